@@ -1,0 +1,129 @@
+#include "app/serve.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <thread>
+
+#include "app/log.h"
+#include "app/startup.h"
+#include "commands/registry.h"
+#include "platform/assets.h"
+#include "platform/bridge.h"
+
+namespace tavorin {
+
+namespace {
+
+bool write_token_file(const std::string& path, const std::string& token) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return false;
+  ::fchmod(fd, 0600);
+  bool ok = ::write(fd, token.data(), token.size()) == static_cast<ssize_t>(token.size());
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+std::optional<ServeOptions> parse_command_line(const std::vector<std::string>& args, bool& desktop) {
+  ServeOptions o;
+  desktop = true;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](const char* flag) -> std::optional<std::string> {
+      if (i + 1 >= args.size()) {
+        std::cerr << "tavorin: " << flag << " needs a value\n";
+        return std::nullopt;
+      }
+      return args[++i];
+    };
+    if (a == "serve" && i == 0) {
+      desktop = false;
+    } else if (a == "--data-dir") {
+      auto v = value("--data-dir");
+      if (!v) return std::nullopt;
+      o.data_dir = *v;
+    } else if (a == "--port") {
+      auto v = value("--port");
+      if (!v) return std::nullopt;
+      try {
+        size_t used = 0;
+        int p = std::stoi(*v, &used);
+        if (used != v->size() || p < 0 || p > 65535) throw std::out_of_range("port");
+        o.port = p;
+      } catch (...) {
+        std::cerr << "tavorin: --port takes a number from 0 to 65535\n";
+        return std::nullopt;
+      }
+    } else if (a == "--token-file") {
+      auto v = value("--token-file");
+      if (!v) return std::nullopt;
+      o.token_file = *v;
+    } else if (a == "--test-hooks") {
+      o.test_hooks = true;
+    } else if (a == "--autostart") {
+      // Passed by the launch-at-login entry; a start at login is like any other.
+    } else {
+      std::cerr << "tavorin: unknown argument " << a << "\n"
+                << "usage: tavorin [serve] [--data-dir DIR] [--port N] [--token-file FILE]\n";
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+int run_serve(const ServeOptions& o) {
+  // SIGINT and SIGTERM end the program cleanly; they are taken by one thread so
+  // no other thread is interrupted mid-write.
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  AppConfig cfg;
+  if (o.data_dir) cfg.data_dir = *o.data_dir;
+  App app(cfg);
+  setup_app(app, nullptr);
+
+  std::thread([&app, set] {
+    int sig = 0;
+    sigwait(&set, &sig);
+    app.request_exit(0);
+  }).detach();
+
+  platform::BridgeOptions bo;
+  bo.port = o.port;
+  bo.token = platform::new_bridge_token();
+  bo.test_hooks = o.test_hooks;
+  bo.assets = &assets::embedded_assets();
+  bo.csp_policy = assets::content_security_policy({});
+  bo.commands = &cmd::command_table();
+  platform::Bridge bridge(app, bo);
+  try {
+    bridge.start();
+  } catch (const std::exception& e) {
+    log::error("rovendra_desktop_lib", "Bridge could not start", {{"err", e.what()}});
+    std::cerr << "tavorin: " << e.what() << "\n";
+    return 1;
+  }
+  if (o.token_file && !write_token_file(*o.token_file, bo.token)) {
+    std::cerr << "tavorin: cannot write the token file " << *o.token_file << "\n";
+    return 1;
+  }
+  std::printf("Tavorin listening on %s\n", bridge.url().c_str());
+  if (o.print_token_url) std::printf("Deschideți în browser: %s#token=%s\n", bridge.url().c_str(), bo.token.c_str());
+  std::fflush(stdout);
+
+  const int code = app.wait_for_exit();
+  bridge.stop();
+  return code;
+}
+
+}  // namespace tavorin

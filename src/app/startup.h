@@ -1,0 +1,20 @@
+#pragma once
+#include <filesystem>
+
+#include "platform/shell.h"
+#include "state/app.h"
+
+namespace tavorin {
+
+// The database file "data.db" in the application-data folder; creates the folder.
+std::filesystem::path db_file_path(App& app);
+
+// Opens the pool, migrates, registers AppState and starts the background work.
+// Never fails: when the database cannot be used, it logs "Failed to initialize
+// SQLite pool" and the program runs without state.
+void initialize_backend(App& app);
+
+// Logging, start-up sequence, tray; throws only when the tray cannot be built.
+void setup_app(App& app, platform::TrayHost* tray);
+
+}  // namespace tavorin

@@ -1,0 +1,23 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/registry.h"
+
+namespace tavorin::cmd {
+
+// Each command family registers its commands here.
+void register_system_commands(CommandTable& t);
+
+struct DiagnosticReport {
+  std::string app_version, os, arch;
+  std::vector<std::string> log_tail;
+  static DiagnosticReport decode(const Json& v);
+};
+
+// The support e-mail link with the diagnostic in its body.
+std::string build_feedback_body(const DiagnosticReport& r, const std::optional<std::string>& user_message,
+                                const std::string& log_folder);
+
+}  // namespace tavorin::cmd

@@ -1,0 +1,146 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "error/app_error.h"
+#include "state/app.h"
+#include "support/json_args.h"
+
+namespace tavorin::cmd {
+
+enum class Mode { Sync, Async };
+
+struct Reply {
+  bool ok = false;
+  Json value;  // the result; or the rejection: a JSON string or {kind, message}
+};
+
+// One call of the page: name, arguments, and the channel that takes exactly one answer.
+struct Call {
+  std::string name;
+  Json args = Json::object();
+  bool bytes_payload = false;
+  App* app = nullptr;
+  std::function<void(Reply)> respond;
+};
+
+// A failure of the command layer itself, answered as a plain JSON string.
+class LayerError : public std::exception {
+ public:
+  explicit LayerError(std::string t) : text(std::move(t)) {}
+  const char* what() const noexcept override { return text.c_str(); }
+  std::string text;
+};
+
+struct Ctx {
+  App& app;
+  const Call& call;
+};
+
+// How a handler parameter is taken from the call. Named arguments are read under
+// their camelCase key; `AppState&` comes from the registry of shared state.
+template <class T>
+struct Param {
+  using Held = std::decay_t<T>;
+  static Held take(Ctx& cx, const std::string& key) {
+    const auto& name = cx.call.name;
+    const std::string head = "invalid args `" + key + "` for command `" + name + "`: ";
+    if (cx.call.bytes_payload)
+      throw LayerError(head + "command " + name + " expected a value for key " + key +
+                       " but the IPC call used a bytes payload");
+    auto it = cx.call.args.find(key);
+    if (it == cx.call.args.end()) {
+      if constexpr (args::is_optional<Held>::value) return Held{};
+      throw LayerError(head + "command " + name + " missing required key " + key);
+    }
+    try {
+      return args::decode<Held>(*it);
+    } catch (const args::DecodeError& e) {
+      throw LayerError(head + e.what());
+    }
+  }
+  static T get(Held& h) { return std::move(h); }
+};
+
+template <>
+struct Param<AppState&> {
+  using Held = std::shared_ptr<AppState>;
+  static Held take(Ctx& cx, const std::string& key) {
+    auto s = cx.app.state();
+    if (!s)
+      throw LayerError("state not managed for field `" + key + "` on command `" + cx.call.name +
+                       "`. You must call `.manage()` before using this command");
+    return s;
+  }
+  static AppState& get(Held& h) { return *h; }
+};
+
+struct Entry {
+  std::string name;
+  Mode mode;
+  std::function<Json(Ctx&)> run;
+};
+
+class CommandTable {
+ public:
+  // One declaration per command: name, mode, handler and the keys of its
+  // parameters in order ("state" for the shared state).
+  template <class... A>
+  void add(std::string name, Mode mode, Json (*fn)(Ctx&, A...), std::vector<std::string> keys = {}) {
+    if (keys.size() != sizeof...(A)) throw std::logic_error("parameter keys do not match handler of " + name);
+    auto run = [fn, keys = std::move(keys)](Ctx& cx) -> Json {
+      return call_with<A...>(fn, cx, keys, std::index_sequence_for<A...>{});
+    };
+    insert(Entry{std::move(name), mode, std::move(run)});
+  }
+
+  const Entry* find(std::string_view name) const;
+  std::size_t size() const { return entries_.size(); }
+  std::vector<std::string> names() const;
+
+ private:
+  template <class... A, std::size_t... I>
+  static Json call_with(Json (*fn)(Ctx&, A...), Ctx& cx, const std::vector<std::string>& keys,
+                        std::index_sequence<I...>) {
+    // Brace initialisation takes the parameters left to right: the first one
+    // that cannot be taken ends the call before the body runs.
+    std::tuple<typename Param<A>::Held...> held{Param<A>::take(cx, keys[I])...};
+    return fn(cx, Param<A>::get(std::get<I>(held))...);
+  }
+  void insert(Entry e);
+  std::vector<std::unique_ptr<Entry>> entries_;
+  std::unordered_map<std::string_view, const Entry*> index_;
+};
+
+// The table of every command built into this program.
+const CommandTable& command_table();
+
+// Passes the call to its handler; false (and the call unanswered) for a name
+// outside the table.
+bool dispatch_command(const CommandTable& table, Call&& call);
+
+// The guard in front of the dispatcher: public commands, state, idle timeout,
+// session and role. Answers refusals itself.
+bool command_guard(const CommandTable& table, Call&& call);
+
+// The idle timeout as TAVORIN_IDLE_TIMEOUT_SECS gives it, read anew each call.
+std::int64_t idle_timeout_secs();
+bool is_public_command(std::string_view name);
+// The last role, in the order admin, contabil, operator, viewer, that may run the command.
+std::uint8_t last_allowed_role(std::string_view name);
+
+// The whole road without HTTP: guard, dispatcher, handler; waits for the answer.
+// Behaves byte for byte like the bridge.
+Reply invoke(App& app, std::string_view name, const Json& args);
+Reply invoke_raw(App& app, std::string_view name, std::string_view body);
+Reply invoke_with(const CommandTable& table, App& app, std::string_view name, const Json& args);
+
+std::string not_found_text(std::string_view name);
+
+}  // namespace tavorin::cmd

@@ -1,0 +1,94 @@
+#include "db/pool.h"
+
+namespace tavorin::db {
+
+using steady = std::chrono::steady_clock;
+
+PooledConnection::PooledConnection(std::shared_ptr<Pool> pool, std::unique_ptr<Connection> c,
+                                   steady::time_point born)
+    : pool_(std::move(pool)), conn_(std::move(c)), born_(born) {}
+
+PooledConnection::~PooledConnection() {
+  if (!conn_ || !pool_) return;
+  if (conn_->in_transaction()) {
+    try {
+      conn_->exec("ROLLBACK");
+    } catch (...) {
+      conn_.reset();  // a connection we cannot bring back to a clean state is closed
+    }
+  }
+  pool_->give_back(std::move(conn_), born_);
+}
+
+std::shared_ptr<Pool> Pool::open(PoolOptions opts) {
+  std::shared_ptr<Pool> p(new Pool(std::move(opts)));
+  auto c = std::make_unique<Connection>(Connection::open(p->opts_.path, p->opts_.busy_timeout_ms));
+  {
+    std::lock_guard lk(p->mu_);
+    p->open_ = 1;
+  }
+  p->give_back(std::move(c), steady::now());
+  return p;
+}
+
+PooledConnection Pool::acquire() {
+  std::unique_lock lk(mu_);
+  const auto deadline = steady::now() + opts_.acquire_timeout;
+  for (;;) {
+    if (closed_) throw Error("pool closed");
+    const auto now = steady::now();
+    while (!idle_.empty()) {
+      Idle it = std::move(idle_.front());
+      idle_.pop_front();
+      if (now - it.since > opts_.idle_timeout || now - it.born > opts_.max_lifetime) {
+        --open_;
+        continue;  // closed by the unique_ptr
+      }
+      lk.unlock();
+      if (it.conn->ping()) return PooledConnection(shared_from_this(), std::move(it.conn), it.born);
+      lk.lock();
+      --open_;
+    }
+    if (open_ < opts_.max_connections) {
+      ++open_;
+      lk.unlock();
+      try {
+        auto c = std::make_unique<Connection>(Connection::open(opts_.path, opts_.busy_timeout_ms));
+        return PooledConnection(shared_from_this(), std::move(c), steady::now());
+      } catch (...) {
+        lk.lock();
+        --open_;
+        cv_.notify_one();
+        throw;
+      }
+    }
+    if (cv_.wait_until(lk, deadline) == std::cv_status::timeout && idle_.empty() &&
+        open_ >= opts_.max_connections)
+      throw Error("pool timed out while waiting for an open connection");
+  }
+}
+
+void Pool::give_back(std::unique_ptr<Connection> c, steady::time_point born) {
+  std::lock_guard lk(mu_);
+  if (!c || closed_) {
+    --open_;
+  } else {
+    idle_.push_back({std::move(c), born, steady::now()});
+  }
+  cv_.notify_one();
+}
+
+void Pool::close() {
+  std::lock_guard lk(mu_);
+  closed_ = true;
+  open_ -= static_cast<int>(idle_.size());
+  idle_.clear();
+  cv_.notify_all();
+}
+
+int Pool::open_count() const {
+  std::lock_guard lk(mu_);
+  return open_;
+}
+
+}  // namespace tavorin::db

@@ -1,0 +1,70 @@
+#pragma once
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "db/sqlite.h"
+
+namespace tavorin::db {
+
+struct PoolOptions {
+  std::string path;
+  int max_connections = 5;
+  std::chrono::milliseconds acquire_timeout{30000};
+  std::chrono::milliseconds idle_timeout{10 * 60 * 1000};
+  std::chrono::milliseconds max_lifetime{30 * 60 * 1000};
+  int busy_timeout_ms = 5000;
+};
+
+class Pool;
+
+// A connection borrowed from the pool; goes back when it leaves scope. A
+// connection left inside a transaction (an exception path) is rolled back first.
+class PooledConnection {
+ public:
+  PooledConnection(std::shared_ptr<Pool> pool, std::unique_ptr<Connection> c,
+                   std::chrono::steady_clock::time_point born);
+  ~PooledConnection();
+  PooledConnection(PooledConnection&&) noexcept = default;
+  Connection& operator*() { return *conn_; }
+  Connection* operator->() { return conn_.get(); }
+
+ private:
+  std::shared_ptr<Pool> pool_;
+  std::unique_ptr<Connection> conn_;
+  std::chrono::steady_clock::time_point born_;
+};
+
+class Pool : public std::enable_shared_from_this<Pool> {
+ public:
+  // Opens one connection at once (creating the file), so an unusable path fails here.
+  static std::shared_ptr<Pool> open(PoolOptions opts);
+  PooledConnection acquire();
+  const std::string& path() const { return opts_.path; }
+  void close();
+  int open_count() const;
+
+ private:
+  explicit Pool(PoolOptions o) : opts_(std::move(o)) {}
+  friend class PooledConnection;
+  void give_back(std::unique_ptr<Connection> c, std::chrono::steady_clock::time_point born);
+
+  struct Idle {
+    std::unique_ptr<Connection> conn;
+    std::chrono::steady_clock::time_point born;
+    std::chrono::steady_clock::time_point since;
+  };
+  PoolOptions opts_;
+  mutable std::mutex mu_;
+  std::condition_variable cv_;
+  std::deque<Idle> idle_;
+  int open_ = 0;
+  bool closed_ = false;
+};
+
+using PoolPtr = std::shared_ptr<Pool>;
+
+}  // namespace tavorin::db

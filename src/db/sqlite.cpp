@@ -1,0 +1,188 @@
+#include "db/sqlite.h"
+
+#include <cstring>
+
+namespace tavorin::db {
+
+namespace {
+const char* type_name(int t) {
+  switch (t) {
+    case SQLITE_INTEGER: return "INTEGER";
+    case SQLITE_FLOAT: return "REAL";
+    case SQLITE_TEXT: return "TEXT";
+    case SQLITE_BLOB: return "BLOB";
+    case SQLITE_NULL: return "NULL";
+  }
+  return "?";
+}
+}  // namespace
+
+Statement::Statement(Connection& c, std::string_view sql) : conn_(&c) {
+  const char* tail = nullptr;
+  int rc = sqlite3_prepare_v2(c.raw(), sql.data(), static_cast<int>(sql.size()), &st_, &tail);
+  if (rc != SQLITE_OK) throw Error("prepare failed: " + c.message() + " in: " + std::string(sql.substr(0, 200)), rc);
+}
+
+Statement::~Statement() {
+  if (st_) sqlite3_finalize(st_);
+}
+
+Statement::Statement(Statement&& o) noexcept : conn_(o.conn_), st_(o.st_) { o.st_ = nullptr; }
+
+void Statement::fail(const char* what) const {
+  throw Error(std::string(what) + ": " + conn_->message(), sqlite3_errcode(conn_->raw()));
+}
+
+Statement& Statement::bind(int i, std::int64_t v) {
+  if (sqlite3_bind_int64(st_, i, v) != SQLITE_OK) fail("bind");
+  return *this;
+}
+Statement& Statement::bind(int i, double v) {
+  if (sqlite3_bind_double(st_, i, v) != SQLITE_OK) fail("bind");
+  return *this;
+}
+Statement& Statement::bind(int i, std::string_view v) {
+  if (sqlite3_bind_text64(st_, i, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK) fail("bind");
+  return *this;
+}
+Statement& Statement::bind_blob(int i, const void* p, std::size_t n) {
+  if (sqlite3_bind_blob64(st_, i, p, n, SQLITE_TRANSIENT) != SQLITE_OK) fail("bind");
+  return *this;
+}
+Statement& Statement::bind_null(int i) {
+  if (sqlite3_bind_null(st_, i) != SQLITE_OK) fail("bind");
+  return *this;
+}
+
+bool Statement::step() {
+  int rc = sqlite3_step(st_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  fail("step");
+}
+
+int Statement::run() {
+  while (step()) {
+  }
+  return sqlite3_changes(conn_->raw());
+}
+
+void Statement::reset() {
+  sqlite3_reset(st_);
+  sqlite3_clear_bindings(st_);
+}
+
+int Statement::column_count() const { return sqlite3_column_count(st_); }
+std::string Statement::column_name(int col) const {
+  const char* n = sqlite3_column_name(st_, col);
+  return n ? n : "";
+}
+int Statement::column_type(int col) const { return sqlite3_column_type(st_, col); }
+bool Statement::is_null(int col) const { return sqlite3_column_type(st_, col) == SQLITE_NULL; }
+
+void Statement::check_type(int col, int type, const char* want) const {
+  int t = sqlite3_column_type(st_, col);
+  if (t != type)
+    throw Error("error decoding column \"" + column_name(col) + "\": expected " + want + ", found " + type_name(t));
+}
+
+std::int64_t Statement::get_int(int col) const {
+  check_type(col, SQLITE_INTEGER, "INTEGER");
+  return sqlite3_column_int64(st_, col);
+}
+double Statement::get_double(int col) const {
+  int t = sqlite3_column_type(st_, col);
+  if (t != SQLITE_FLOAT && t != SQLITE_INTEGER) check_type(col, SQLITE_FLOAT, "REAL");
+  return sqlite3_column_double(st_, col);
+}
+std::string Statement::get_text(int col) const {
+  check_type(col, SQLITE_TEXT, "TEXT");
+  auto p = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
+  return std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st_, col)));
+}
+std::vector<unsigned char> Statement::get_blob(int col) const {
+  check_type(col, SQLITE_BLOB, "BLOB");
+  auto p = static_cast<const unsigned char*>(sqlite3_column_blob(st_, col));
+  return std::vector<unsigned char>(p, p + sqlite3_column_bytes(st_, col));
+}
+std::optional<std::int64_t> Statement::opt_int(int col) const {
+  if (is_null(col)) return std::nullopt;
+  return get_int(col);
+}
+std::optional<std::string> Statement::opt_text(int col) const {
+  if (is_null(col)) return std::nullopt;
+  return get_text(col);
+}
+
+Connection Connection::open(const std::string& path, int busy_timeout_ms) {
+  Connection c;
+  int rc = sqlite3_open_v2(path.c_str(), &c.db_,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string m = c.db_ ? sqlite3_errmsg(c.db_) : "out of memory";
+    throw Error("unable to open database file " + path + ": " + m, rc);
+  }
+  sqlite3_extended_result_codes(c.db_, 1);
+  // Every connection waits for a lock instead of failing at once: a lost write on
+  // "database is locked" would be lost data.
+  sqlite3_busy_timeout(c.db_, busy_timeout_ms);
+  c.exec("PRAGMA foreign_keys = ON");
+  c.exec("PRAGMA journal_mode = WAL");
+  return c;
+}
+
+Connection::~Connection() {
+  if (db_) sqlite3_close_v2(db_);
+}
+Connection::Connection(Connection&& o) noexcept : db_(o.db_) { o.db_ = nullptr; }
+Connection& Connection::operator=(Connection&& o) noexcept {
+  if (this != &o) {
+    if (db_) sqlite3_close_v2(db_);
+    db_ = o.db_;
+    o.db_ = nullptr;
+  }
+  return *this;
+}
+
+std::string Connection::message() const { return db_ ? sqlite3_errmsg(db_) : "no connection"; }
+
+void Connection::exec(std::string_view sql) {
+  std::string s(sql);
+  char* err = nullptr;
+  int rc = sqlite3_exec(db_, s.c_str(), nullptr, nullptr, &err);
+  if (rc != SQLITE_OK) {
+    std::string m = err ? err : message();
+    sqlite3_free(err);
+    throw Error(m, rc);
+  }
+}
+
+std::int64_t Connection::changes() const { return sqlite3_changes64(db_); }
+bool Connection::in_transaction() const { return !sqlite3_get_autocommit(db_); }
+
+bool Connection::ping() {
+  try {
+    Statement st(*this, "SELECT 1");
+    return st.step();
+  } catch (const Error&) {
+    return false;
+  }
+}
+
+Transaction::Transaction(Connection& c, Mode m) : c_(c) {
+  c_.exec(m == Mode::Immediate ? "BEGIN IMMEDIATE" : "BEGIN");
+}
+Transaction::~Transaction() {
+  if (!done_) {
+    try {
+      c_.exec("ROLLBACK");
+    } catch (...) {
+    }
+  }
+}
+void Transaction::commit() {
+  c_.exec("COMMIT");
+  done_ = true;
+}
+
+}  // namespace tavorin::db

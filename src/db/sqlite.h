@@ -1,0 +1,115 @@
+#pragma once
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavorin::db {
+
+// An error of the SQL layer: query, connection, pool or row decoding. The
+// command layer turns it into the masked `Database` kind of AppError.
+class Error : public std::runtime_error {
+ public:
+  explicit Error(const std::string& m, int code = SQLITE_ERROR) : std::runtime_error(m), code_(code) {}
+  int code() const { return code_; }
+
+ private:
+  int code_;
+};
+
+class Connection;
+
+class Statement {
+ public:
+  Statement(Connection& c, std::string_view sql);
+  ~Statement();
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  Statement(Statement&& o) noexcept;
+
+  // Parameters are 1-based, as in "?1".
+  Statement& bind(int i, std::int64_t v);
+  Statement& bind(int i, int v) { return bind(i, static_cast<std::int64_t>(v)); }
+  Statement& bind(int i, double v);
+  Statement& bind(int i, std::string_view v);
+  Statement& bind(int i, const char* v) { return bind(i, std::string_view(v)); }
+  Statement& bind(int i, const std::string& v) { return bind(i, std::string_view(v)); }
+  Statement& bind_blob(int i, const void* p, std::size_t n);
+  Statement& bind_null(int i);
+  template <class T>
+  Statement& bind(int i, const std::optional<T>& v) {
+    return v ? bind(i, *v) : bind_null(i);
+  }
+
+  // Advances to the next row; false when done.
+  bool step();
+  // Runs to completion, ignoring rows; answers the number of changed rows.
+  int run();
+  void reset();
+
+  // Typed reads that check the storage class: a value of another class is a
+  // decoding error, never a silent conversion.
+  bool is_null(int col) const;
+  std::int64_t get_int(int col) const;
+  double get_double(int col) const;  // INTEGER is accepted and widened
+  std::string get_text(int col) const;
+  std::vector<unsigned char> get_blob(int col) const;
+  std::optional<std::int64_t> opt_int(int col) const;
+  std::optional<std::string> opt_text(int col) const;
+  bool get_bool(int col) const { return get_int(col) != 0; }
+  int column_count() const;
+  std::string column_name(int col) const;
+  int column_type(int col) const;
+
+ private:
+  [[noreturn]] void fail(const char* what) const;
+  void check_type(int col, int type, const char* want) const;
+  Connection* conn_;
+  sqlite3_stmt* st_ = nullptr;
+};
+
+class Connection {
+ public:
+  // Opens (creating when missing) with the options every connection of the
+  // program has: foreign keys on, WAL, busy timeout.
+  static Connection open(const std::string& path, int busy_timeout_ms = 5000);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  Connection(Connection&& o) noexcept;
+  Connection& operator=(Connection&& o) noexcept;
+
+  // Runs one or more statements with no parameters.
+  void exec(std::string_view sql);
+  Statement prepare(std::string_view sql) { return Statement(*this, sql); }
+  std::int64_t changes() const;
+  bool in_transaction() const;
+  bool ping();
+  sqlite3* raw() const { return db_; }
+  std::string message() const;
+
+ private:
+  Connection() = default;
+  sqlite3* db_ = nullptr;
+};
+
+// A transaction that rolls back unless committed. BEGIN IMMEDIATE by default:
+// writers take the write lock up front, so two writers wait on the busy timeout
+// instead of failing half-way.
+class Transaction {
+ public:
+  enum class Mode { Deferred, Immediate };
+  explicit Transaction(Connection& c, Mode m = Mode::Immediate);
+  ~Transaction();
+  void commit();
+
+ private:
+  Connection& c_;
+  bool done_ = false;
+};
+
+}  // namespace tavorin::db

@@ -1,0 +1,267 @@
+#include "platform/bridge.h"
+
+#include <httplib.h>
+#include <openssl/crypto.h>
+
+#include <atomic>
+#include <chrono>
+#include <regex>
+
+#include "app/log.h"
+#include "support/clock.h"
+#include "support/ids.h"
+
+namespace tavorin::platform {
+
+namespace {
+constexpr const char* kTarget = "rovendra_desktop_lib::bridge";
+constexpr const char* kJson = "application/json; charset=utf-8";
+
+void send_json(httplib::Response& res, int status, const Json& j) {
+  res.status = status;
+  res.set_content(compact(j), kJson);
+}
+
+bool valid_event_name(const std::string& n) {
+  if (n.empty() || n.size() > 64) return false;
+  for (char c : n)
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == ':')) return false;
+  return true;
+}
+}  // namespace
+
+std::string new_bridge_token() {
+  unsigned char b[32];
+  random_bytes(b, sizeof b);
+  static const char* hex = "0123456789abcdef";
+  std::string s;
+  for (unsigned char c : b) {
+    s.push_back(hex[c >> 4]);
+    s.push_back(hex[c & 15]);
+  }
+  return s;
+}
+
+bool token_equal(const std::string& a, const std::string& b) {
+  if (a.size() != b.size() || a.empty()) return false;
+  return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+struct Bridge::Impl {
+  App& app;
+  BridgeOptions opts;
+  httplib::Server svr;
+  std::thread thread;
+  std::atomic<bool> stopping{false};
+  int port = 0;
+
+  Impl(App& a, BridgeOptions o) : app(a), opts(std::move(o)) {}
+
+  bool host_ok(const httplib::Request& req) const {
+    const std::string host = req.get_header_value("Host");
+    const std::string p = std::to_string(port);
+    if (host != "127.0.0.1:" + p && host != "localhost:" + p) return false;
+    if (req.has_header("Origin")) {
+      const std::string origin = req.get_header_value("Origin");
+      if (origin != "http://127.0.0.1:" + p && origin != "http://localhost:" + p) return false;
+    }
+    return true;
+  }
+
+  bool token_ok(const httplib::Request& req) const {
+    return token_equal(req.get_header_value("X-Tavorin-Token"), opts.token);
+  }
+
+  void setup() {
+    svr.new_task_queue = [] { return new httplib::ThreadPool(64); };
+    svr.set_payload_max_length(opts.max_body);
+    svr.set_keep_alive_max_count(100000);
+    svr.set_keep_alive_timeout(5);
+    svr.set_read_timeout(30, 0);
+
+    // Host and Origin first (a page on another site must not reach the bridge
+    // through DNS rebinding), then the token for everything that is no asset.
+    svr.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+      if (!host_ok(req)) {
+        send_json(res, 403, Json("FORBIDDEN_ORIGIN"));
+        return httplib::Server::HandlerResponse::Handled;
+      }
+      const bool api = req.path.rfind("/ipc/", 0) == 0 || req.path == "/events" ||
+                       req.path.rfind("/plugin/", 0) == 0 || req.path.rfind("/test/", 0) == 0;
+      if (api && !token_ok(req)) {
+        send_json(res, 401, Json("INVALID_TOKEN"));
+        return httplib::Server::HandlerResponse::Handled;
+      }
+      return httplib::Server::HandlerResponse::Unhandled;
+    });
+
+    svr.Post(R"(/ipc/([^/]*))", [this](const httplib::Request& req, httplib::Response& res) {
+      const std::string name = req.matches[1];
+      auto r = cmd::invoke_raw(app, name, req.body);
+      send_json(res, r.ok ? 200 : 400, r.value);
+    });
+
+    svr.Get("/events", [this](const httplib::Request&, httplib::Response& res) {
+      auto sub = app.events().subscribe();
+      res.set_header("Cache-Control", "no-store");
+      res.set_chunked_content_provider(
+          "text/event-stream",
+          [this, sub](size_t, httplib::DataSink& sink) {
+            static const std::string hello = ": connected\n\n";
+            if (!sink.write(hello.data(), hello.size())) return false;
+            while (!stopping && sink.is_writable()) {
+              auto ev = sub->next(std::chrono::milliseconds(250));
+              if (sub->closed()) break;
+              if (!ev) continue;
+              std::string block = "event: " + ev->name + "\ndata: " + compact(ev->payload) + "\n\n";
+              if (!sink.write(block.data(), block.size())) break;
+            }
+            sink.done();
+            return true;
+          },
+          [sub](bool) { sub->close(); });
+    });
+
+    svr.Post("/plugin/process/exit", [this](const httplib::Request& req, httplib::Response& res) {
+      int code = 0;
+      try {
+        if (!req.body.empty()) {
+          auto j = args::parse_strict(req.body);
+          if (j.is_object() && j.contains("code")) code = args::decode<int>(j["code"]);
+        }
+      } catch (const std::exception& e) {
+        send_json(res, 400, Json(std::string("invalid args: ") + e.what()));
+        return;
+      }
+      send_json(res, 200, nullptr);
+      app.request_exit(code);
+    });
+
+    svr.Post("/plugin/event/emit", [this](const httplib::Request& req, httplib::Response& res) {
+      try {
+        auto j = args::parse_strict(req.body);
+        auto name = args::field<std::string>(j, "event");
+        if (!valid_event_name(name)) throw args::DecodeError("invalid event name");
+        app.emit(name, j.contains("payload") ? j["payload"] : Json(nullptr));
+        send_json(res, 200, nullptr);
+      } catch (const std::exception& e) {
+        send_json(res, 400, Json(std::string("invalid args: ") + e.what()));
+      }
+    });
+
+    if (opts.test_hooks) setup_test_hooks();
+
+    svr.Post(R"(/plugin/.*)", [](const httplib::Request& req, httplib::Response& res) {
+      send_json(res, 404, Json("Plugin command " + req.path.substr(8) + " not found"));
+    });
+
+    svr.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+      if (!opts.assets) {
+        res.status = 404;
+        return;
+      }
+      auto a = assets::serve_asset(*opts.assets, req.path, opts.csp_policy);
+      if (!a) {
+        log::error(kTarget, "asset not found", {{"path", req.path}});
+        res.status = 404;
+        return;
+      }
+      if (a->asset_path != req.path) log::debug(kTarget, "asset fallback", {{"path", req.path}, {"served", a->asset_path}});
+      if (a->csp) res.set_header("Content-Security-Policy", *a->csp);
+      res.set_header("X-Content-Type-Options", "nosniff");
+      res.set_header("Cache-Control", "no-cache");
+      res.set_content(std::move(a->body), a->mime);
+    });
+  }
+
+  void setup_test_hooks() {
+    // Only with --test-hooks: the end-to-end tests move time and put a session
+    // in place without waiting for real minutes.
+    svr.Post("/test/clock", [](const httplib::Request& req, httplib::Response& res) {
+      try {
+        auto j = args::parse_strict(req.body);
+        static std::shared_ptr<VirtualClock> virt;
+        if (!virt) {
+          virt = std::make_shared<VirtualClock>(clock().now());
+          set_clock(virt);
+        }
+        if (j.contains("setUnix"))
+          virt->set(Clock::time_point(std::chrono::seconds(args::decode<std::int64_t>(j["setUnix"]))));
+        if (j.contains("advanceSecs"))
+          virt->advance(std::chrono::seconds(args::decode<std::int64_t>(j["advanceSecs"])));
+        send_json(res, 200, Json(now_unix()));
+      } catch (const std::exception& e) {
+        send_json(res, 400, Json(e.what()));
+      }
+    });
+    svr.Post("/test/session", [this](const httplib::Request& req, httplib::Response& res) {
+      try {
+        auto j = args::parse_strict(req.body);
+        auto state = app.state();
+        if (!state) throw std::runtime_error("no state");
+        if (j.value("end", false)) {
+          state->session->end();
+        } else {
+          state->session->start(role_byte(args::field<std::string>(j, "role")),
+                                args::field<std::optional<std::string>>(j, "userId").value_or("test-user"),
+                                now_unix());
+        }
+        auto s = state->session->snapshot();
+        Json out = Json::object();
+        out["active"] = s.active;
+        out["role"] = s.role;
+        out["userId"] = s.user_id ? Json(*s.user_id) : Json(nullptr);
+        out["lastActivity"] = s.last_activity;
+        send_json(res, 200, out);
+      } catch (const std::exception& e) {
+        send_json(res, 400, Json(e.what()));
+      }
+    });
+    svr.Post("/test/emit", [this](const httplib::Request& req, httplib::Response& res) {
+      try {
+        auto j = args::parse_strict(req.body);
+        app.emit(args::field<std::string>(j, "event"), j.contains("payload") ? j["payload"] : Json(nullptr));
+        send_json(res, 200, nullptr);
+      } catch (const std::exception& e) {
+        send_json(res, 400, Json(e.what()));
+      }
+    });
+  }
+};
+
+Bridge::Bridge(App& app, BridgeOptions opts) : impl_(std::make_unique<Impl>(app, std::move(opts))) {
+  impl_->setup();
+}
+
+Bridge::~Bridge() { stop(); }
+
+int Bridge::start() {
+  auto& i = *impl_;
+  if (i.opts.port == 0) {
+    i.port = i.svr.bind_to_any_port(i.opts.host.c_str());
+    if (i.port <= 0) throw std::runtime_error("cannot bind the bridge to " + i.opts.host);
+  } else {
+    if (!i.svr.bind_to_port(i.opts.host.c_str(), i.opts.port))
+      throw std::runtime_error("port " + std::to_string(i.opts.port) + " is in use");
+    i.port = i.opts.port;
+  }
+  port_ = i.port;
+  i.thread = std::thread([&i] { i.svr.listen_after_bind(); });
+  while (!i.svr.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return port_;
+}
+
+void Bridge::stop() {
+  if (!impl_) return;
+  auto& i = *impl_;
+  i.stopping = true;
+  i.app.events().close_all();
+  if (i.thread.joinable()) {
+    i.svr.stop();
+    i.thread.join();
+  }
+}
+
+std::string Bridge::url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+}  // namespace tavorin::platform

@@ -1,0 +1,62 @@
+#pragma once
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/shell.h"
+
+namespace tavorin::platform {
+
+class RecordingWindow final : public Window {
+ public:
+  void show() override { add("show"); }
+  void unminimize() override { add("unminimize"); }
+  void set_focus() override { add("set_focus"); }
+  void hide() override { add("hide"); }
+  std::vector<std::string> calls() {
+    std::lock_guard lk(mu_);
+    return calls_;
+  }
+
+ private:
+  void add(const char* c) {
+    std::lock_guard lk(mu_);
+    calls_.emplace_back(c);
+  }
+  std::mutex mu_;
+  std::vector<std::string> calls_;
+};
+
+class RecordingNotifier final : public OsNotifier {
+ public:
+  struct Shown {
+    std::string title, body;
+  };
+  void show(const std::string& t, const std::string& b) override {
+    std::lock_guard lk(mu_);
+    shown_.push_back({t, b});
+  }
+  std::vector<Shown> shown() {
+    std::lock_guard lk(mu_);
+    return shown_;
+  }
+
+ private:
+  std::mutex mu_;
+  std::vector<Shown> shown_;
+};
+
+class RecordingTray final : public TrayHost {
+ public:
+  void build(const std::vector<TrayMenuEntry>& menu, std::function<void(const std::string&)> on_menu,
+             std::function<void(TrayIconEvent)> on_icon) override {
+    this->menu = menu;
+    this->on_menu = std::move(on_menu);
+    this->on_icon = std::move(on_icon);
+  }
+  std::vector<TrayMenuEntry> menu;
+  std::function<void(const std::string&)> on_menu;
+  std::function<void(TrayIconEvent)> on_icon;
+};
+
+}  // namespace tavorin::platform

@@ -1,0 +1,88 @@
+#include "state/app.h"
+
+#include <cstdlib>
+#include <thread>
+
+#include "error/app_error.h"
+
+namespace tavorin {
+
+namespace {
+std::optional<std::filesystem::path> xdg_data_home() {
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x && std::filesystem::path(x).is_absolute())
+    return std::filesystem::path(x);
+  if (const char* h = std::getenv("HOME"); h && *h) return std::filesystem::path(h) / ".local" / "share";
+  return std::nullopt;
+}
+}  // namespace
+
+App::App(AppConfig cfg) : cfg_(std::move(cfg)), workers_(std::make_unique<ThreadPool>(cfg_.command_workers)) {}
+
+App::~App() { events_.close_all(); }
+
+std::filesystem::path App::app_data_dir() const {
+  if (cfg_.data_dir) return std::filesystem::absolute(*cfg_.data_dir).lexically_normal();
+  auto base = xdg_data_home();
+  if (!base) throw AppError::shell("unknown path");
+  return *base / kIdentifier;
+}
+
+std::filesystem::path App::log_dir() const {
+  if (cfg_.data_dir) return app_data_dir() / "logs";
+  auto base = xdg_data_home();
+  if (!base) return {};
+  return *base / kIdentifier / "logs";
+}
+
+std::shared_ptr<AppState> App::state() const {
+  std::lock_guard lk(mu_);
+  return state_;
+}
+
+void App::manage(std::shared_ptr<AppState> s) {
+  std::lock_guard lk(mu_);
+  if (!state_) state_ = std::move(s);  // one value per process, never replaced
+}
+
+void App::set_main_window(std::shared_ptr<platform::Window> w) {
+  std::lock_guard lk(mu_);
+  main_ = std::move(w);
+}
+
+std::shared_ptr<platform::Window> App::window(const std::string& label) const {
+  std::lock_guard lk(mu_);
+  return label == "main" ? main_ : nullptr;
+}
+
+void App::set_notifier(std::shared_ptr<platform::OsNotifier> n) {
+  std::lock_guard lk(mu_);
+  notifier_ = std::move(n);
+}
+
+std::shared_ptr<platform::OsNotifier> App::notifier() const {
+  std::lock_guard lk(mu_);
+  return notifier_;
+}
+
+void App::spawn(std::function<void()> job) { std::thread(std::move(job)).detach(); }
+
+void App::request_exit(int code) {
+  {
+    std::lock_guard lk(mu_);
+    if (!exit_code_) exit_code_ = code;
+  }
+  exit_cv_.notify_all();
+}
+
+int App::wait_for_exit() {
+  std::unique_lock lk(mu_);
+  exit_cv_.wait(lk, [&] { return exit_code_.has_value(); });
+  return *exit_code_;
+}
+
+std::optional<int> App::exit_code() const {
+  std::lock_guard lk(mu_);
+  return exit_code_;
+}
+
+}  // namespace tavorin

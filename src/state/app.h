@@ -1,0 +1,101 @@
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/events.h"
+#include "platform/shell.h"
+#include "state/app_state.h"
+#include "support/thread_pool.h"
+
+namespace tavorin {
+
+class App;
+
+// Where the neighbouring subsystems plug into start-up, the tray and the
+// background. Each stays empty (does nothing, finds nothing) until the
+// subsystem that owns it is built.
+struct Hooks {
+  // Repairs a company's half-done stock transfers; answers how many it repaired.
+  std::function<std::int64_t(db::Pool&, const std::string& company_id)> recover_stock_transfers;
+  struct Task {
+    std::string name;
+    std::function<void(App&)> body;
+  };
+  // The periodic tasks, in start order, each run under the supervisor.
+  std::vector<Task> periodic_tasks;
+  std::function<void(const std::string& name, App&, std::function<void(App&)> body)> supervise;
+  std::function<void(App&)> crash_recovery;
+  // Whether the company has stored ANAF tokens.
+  std::function<bool(const std::string& company_id)> has_token_bundle;
+  std::function<void(App&, db::Pool&, const std::string& company_id, std::mutex& token_lock)>
+      poll_submitted_for_company;
+  std::function<void(App&, db::Pool&, const std::string& company_id, bool use_test_env)> sync_spv_for_company;
+};
+
+struct AppConfig {
+  // Replaces the application-data folder (database, archive, invoices,
+  // receipts); logs then go to its "logs" folder.
+  std::optional<std::filesystem::path> data_dir;
+  unsigned command_workers = 16;
+};
+
+// The application handle: paths, the registry of the shared state, events,
+// windows and the OS facilities.
+class App {
+ public:
+  explicit App(AppConfig cfg);
+  ~App();
+
+  static constexpr const char* kIdentifier = "com.merovan.rovendra";
+  static constexpr const char* kName = "Tavorin";
+  static constexpr const char* kVersion = "0.7.16";
+
+  // The application-data folder (not created here). Throws AppError Shell when
+  // the system names no data folder.
+  std::filesystem::path app_data_dir() const;
+  std::filesystem::path log_dir() const;
+
+  std::shared_ptr<AppState> state() const;
+  void manage(std::shared_ptr<AppState> s);
+
+  platform::EventBus& events() { return events_; }
+  void emit(const std::string& name, platform::Json payload) { events_.emit(name, std::move(payload)); }
+
+  void set_main_window(std::shared_ptr<platform::Window> w);
+  std::shared_ptr<platform::Window> window(const std::string& label) const;
+
+  void set_notifier(std::shared_ptr<platform::OsNotifier> n);
+  std::shared_ptr<platform::OsNotifier> notifier() const;
+
+  Hooks& hooks() { return hooks_; }
+  ThreadPool& workers() { return *workers_; }
+  // Starts a detached background job (tasks, tray synchronisation).
+  void spawn(std::function<void()> job);
+
+  void request_exit(int code);
+  // Blocks until an exit is requested; answers the code.
+  int wait_for_exit();
+  std::optional<int> exit_code() const;
+
+ private:
+  AppConfig cfg_;
+  mutable std::mutex mu_;
+  std::shared_ptr<AppState> state_;
+  std::shared_ptr<platform::Window> main_;
+  std::shared_ptr<platform::OsNotifier> notifier_;
+  platform::EventBus events_;
+  Hooks hooks_;
+  std::unique_ptr<ThreadPool> workers_;
+  std::condition_variable exit_cv_;
+  std::optional<int> exit_code_;
+};
+
+}  // namespace tavorin

@@ -1,0 +1,59 @@
+#include "support/json_args.h"
+
+#include <set>
+
+namespace tavorin::args {
+
+std::string describe(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
+    case Json::value_t::number_integer: return "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
+    case Json::value_t::number_unsigned: return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
+    case Json::value_t::number_float: {
+      std::string s = v.dump();
+      if (s.find_first_of(".eE") == std::string::npos) s += ".0";
+      return "floating point `" + s + "`";
+    }
+    case Json::value_t::string: {
+      std::string s = v.get<std::string>();
+      if (s.size() > 64) s = s.substr(0, 64) + "...";
+      return "string " + Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+    case Json::value_t::array: return "sequence";
+    case Json::value_t::object: return "map";
+    default: return "value";
+  }
+}
+
+void wrong_type(const Json& v, std::string_view expected) {
+  throw DecodeError("invalid type: " + describe(v) + ", expected " + std::string(expected));
+}
+
+void expect_object(const Json& v, std::string_view type_name) {
+  if (!v.is_object()) wrong_type(v, "struct " + std::string(type_name));
+}
+
+Json parse_strict(std::string_view text) {
+  std::vector<std::set<std::string>> seen;
+  std::string dup;
+  Json::parser_callback_t cb = [&](int, Json::parse_event_t ev, Json& parsed) {
+    switch (ev) {
+      case Json::parse_event_t::object_start: seen.emplace_back(); break;
+      case Json::parse_event_t::object_end:
+        if (!seen.empty()) seen.pop_back();
+        break;
+      case Json::parse_event_t::key:
+        if (!seen.empty() && !seen.back().insert(parsed.get<std::string>()).second && dup.empty())
+          dup = parsed.get<std::string>();
+        break;
+      default: break;
+    }
+    return true;
+  };
+  Json j = Json::parse(text.begin(), text.end(), cb, true, false);
+  if (!dup.empty()) throw DecodeError("duplicate field `" + dup + "`");
+  return j;
+}
+
+}  // namespace tavorin::args

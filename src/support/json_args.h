@@ -1,0 +1,126 @@
+#pragma once
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+// Strict reading of command arguments: a value of the wrong JSON type is an
+// error with a description of the fault, never a silent conversion.
+namespace tavorin::args {
+
+using Json = nlohmann::ordered_json;
+
+class DecodeError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// "integer `5`", "string \"x\"", "map", "sequence", "null", "boolean `true`".
+std::string describe(const Json& v);
+[[noreturn]] void wrong_type(const Json& v, std::string_view expected);
+
+template <class T>
+struct is_optional : std::false_type {};
+template <class T>
+struct is_optional<std::optional<T>> : std::true_type {};
+
+template <class T>
+struct Decoder;  // specialise, or give the type `static T decode(const Json&)`
+
+template <class T>
+T decode(const Json& v) {
+  if constexpr (requires { Decoder<T>::decode(v); }) {
+    return Decoder<T>::decode(v);
+  } else {
+    return T::decode(v);
+  }
+}
+
+template <>
+struct Decoder<std::string> {
+  static std::string decode(const Json& v) {
+    if (!v.is_string()) wrong_type(v, "a string");
+    return v.get<std::string>();
+  }
+};
+template <>
+struct Decoder<bool> {
+  static bool decode(const Json& v) {
+    if (!v.is_boolean()) wrong_type(v, "a boolean");
+    return v.get<bool>();
+  }
+};
+template <>
+struct Decoder<std::int64_t> {
+  static std::int64_t decode(const Json& v) {
+    if (v.is_number_integer()) return v.get<std::int64_t>();
+    if (v.is_number_unsigned()) {
+      auto u = v.get<std::uint64_t>();
+      if (u > static_cast<std::uint64_t>(INT64_MAX))
+        throw DecodeError("invalid value: integer `" + std::to_string(u) + "`, expected i64");
+      return static_cast<std::int64_t>(u);
+    }
+    wrong_type(v, "i64");
+  }
+};
+template <>
+struct Decoder<int> {
+  static int decode(const Json& v) {
+    auto x = Decoder<std::int64_t>::decode(v);
+    if (x < INT32_MIN || x > INT32_MAX)
+      throw DecodeError("invalid value: integer `" + std::to_string(x) + "`, expected i32");
+    return static_cast<int>(x);
+  }
+};
+template <>
+struct Decoder<double> {
+  static double decode(const Json& v) {
+    if (!v.is_number()) wrong_type(v, "f64");
+    return v.get<double>();
+  }
+};
+template <>
+struct Decoder<Json> {
+  static Json decode(const Json& v) { return v; }
+};
+template <class T>
+struct Decoder<std::optional<T>> {
+  static std::optional<T> decode(const Json& v) {
+    if (v.is_null()) return std::nullopt;
+    return args::decode<T>(v);
+  }
+};
+template <class T>
+struct Decoder<std::vector<T>> {
+  static std::vector<T> decode(const Json& v) {
+    if (!v.is_array()) wrong_type(v, "a sequence");
+    std::vector<T> out;
+    out.reserve(v.size());
+    for (auto& e : v) out.push_back(args::decode<T>(e));
+    return out;
+  }
+};
+
+// For record types: checks the object and reads fields by key.
+void expect_object(const Json& v, std::string_view type_name);
+template <class T>
+T field(const Json& obj, const char* key) {
+  auto it = obj.find(key);
+  if (it == obj.end()) {
+    if constexpr (is_optional<T>::value) return std::nullopt;
+    throw DecodeError(std::string("missing field `") + key + "`");
+  }
+  return decode<T>(*it);
+}
+
+// Parses a request body. Duplicate keys in an object are refused: which of two
+// values was meant cannot be known.
+Json parse_strict(std::string_view text);
+
+}  // namespace tavorin::args

@@ -1,0 +1,19 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tavorin::text {
+
+// Trims Unicode white space at both ends.
+std::string trim(std::string_view s);
+// The largest length <= limit that does not split a UTF-8 character.
+std::size_t utf8_floor(std::string_view s, std::size_t limit);
+bool valid_utf8(std::string_view s);
+// Keeps ASCII letters, digits and "-._~"; every other byte becomes %XX.
+std::string percent_encode(std::string_view s);
+// A path as text; bytes with no Unicode form become U+FFFD.
+std::string path_display(const std::filesystem::path& p);
+std::string utf8_lossy(std::string_view s);
+
+}  // namespace tavorin::text
