@@ -1,12 +1,99 @@
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/pool.h"
+#include "error/app_error.h"
 
 namespace tavorin::db {
 
-// The ids of the active companies, by legal name.
+// Reads the current row of a statement by column name, so a record never
+// depends on the position of a column in its query. Every read checks the
+// storage class (TEXT for text, INTEGER for integers and flags, REAL for real
+// numbers) and that text is valid UTF-8; a mismatch or a column the query does
+// not select throws db::Error naming the column. NULL is accepted everywhere:
+// the optional reads give none, the required ones "", 0 or false.
+// The column names are looked up once, when the reader is made; it reads
+// whichever row the statement currently stands on.
+class NamedRow {
+ public:
+  explicit NamedRow(const Statement& st);
+
+  std::string text(std::string_view col) const;
+  std::optional<std::string> opt_text(std::string_view col) const;
+  std::int64_t integer(std::string_view col) const;
+  std::optional<std::int64_t> opt_integer(std::string_view col) const;
+  bool flag(std::string_view col) const;  // any non-zero INTEGER is true
+  std::optional<double> opt_real(std::string_view col) const;
+
+ private:
+  int index(std::string_view col) const;
+  // The storage class of the value, after checking it is NULL or `want`.
+  bool present(int i, int want) const;
+  const Statement& st_;
+  std::vector<std::string> names_;
+};
+
+// An optional value as JSON: null when absent.
+template <class T>
+Json json_or_null(const std::optional<T>& v) {
+  return v ? Json(*v) : Json(nullptr);
+}
+
+struct Company {
+  std::string id;
+  std::string cui;
+  std::string legal_name;
+  std::optional<std::string> trade_name;
+  std::optional<std::string> registry_number;
+  bool vat_payer = true;
+  bool cash_vat = false;
+  std::string address;
+  std::string city;
+  std::string county;
+  std::optional<std::string> postal_code;
+  std::string country;
+  std::optional<std::string> email;
+  std::optional<std::string> phone;
+  std::optional<std::string> iban;
+  std::optional<std::string> bank_name;
+  bool is_active = true;
+  bool spv_enabled = false;
+  std::string tax_regime;
+  std::string invoice_series;
+  std::int64_t last_invoice_number = 0;
+  std::optional<std::string> logo_path;
+  std::int64_t created_at = 0;
+  std::int64_t updated_at = 0;
+
+  // camelCase keys in field order; absent fields as null.
+  Json to_json() const;
+};
+
+// The one column list of every full company read; callers append their own
+// condition (" WHERE cui = ?1", ...).
+inline constexpr std::string_view kCompanySelect =
+    "SELECT id, cui, legal_name, trade_name, registry_number, vat_payer, cash_vat, address, city, county, "
+    "postal_code, country, email, phone, iban, bank_name, is_active, spv_enabled, tax_regime, invoice_series, "
+    "last_invoice_number, logo_path, created_at, updated_at FROM companies";
+
+Company read_company_row(const NamedRow& row);
+Company read_company_row(const Statement& st);
+
+// The active companies, by the bytes of their legal name (then by id, so equal
+// names keep one order). Throws db::Error on any failure of the read.
+std::vector<Company> list_active_companies(Pool& pool);
+std::vector<Company> list_active_companies(Connection& conn);
+
+// One company, active or not. Throws AppError NotFound when no row has the id,
+// db::Error on a failure of the read.
+Company load_company(Pool& pool, std::string_view company_id);
+Company load_company(Connection& conn, std::string_view company_id);
+
+// The ids of the active companies, in the order of list_active_companies.
 std::vector<std::string> list_active_company_ids(Pool& pool);
 
 }  // namespace tavorin::db

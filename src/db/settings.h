@@ -2,14 +2,41 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "db/pool.h"
 
 namespace tavorin::db {
 
-// The stored text of a global setting; none when the key has no row or a null value.
-std::optional<std::string> get_setting_value(Pool& pool, std::string_view key);
-// "1" or "true" give true, any other stored value false, no row the default.
+// The installation-wide settings: text values under text keys (compared
+// exactly), in the global table `settings`. No cache: a value written is seen
+// by the next read. Failures of the database throw db::Error.
+
+// The stored text of a key; none when the key has no row. An empty text is a
+// value like any other.
+std::optional<std::string> read_setting(Pool& pool, std::string_view key);
+std::optional<std::string> read_setting(Connection& conn, std::string_view key);
+
+// Exactly "1" or "true" give true, any other stored value false, no row the
+// default. Errors of the read are passed on.
 bool get_bool_setting(Pool& pool, std::string_view key, bool dflt);
+
+// Inserts or replaces the value; updated_at takes the current time of the
+// program's clock. Keys of the OAuth and SmartBill token families are refused
+// with AppError Validation and nothing is written: tokens live only in the OS
+// credential store.
+void put_setting(Pool& pool, std::string_view key, std::string_view value);
+void put_setting(Connection& conn, std::string_view key, std::string_view value);
+
+// Every row as (key, value), by the bytes of the key.
+std::vector<std::pair<std::string, std::string>> list_settings(Pool& pool);
+
+// True for keys that begin with "anaf_token_" or "smartbill_token_" (exact
+// bytes, case matters; the prefix alone is protected).
+bool is_protected_setting_key(std::string_view key);
+
+// Older name of read_setting, kept for its callers.
+std::optional<std::string> get_setting_value(Pool& pool, std::string_view key);
 
 }  // namespace tavorin::db

@@ -54,6 +54,7 @@ struct Bridge::Impl {
   std::thread thread;
   std::atomic<bool> stopping{false};
   int port = 0;
+  int listen_fd = -1;
 
   Impl(App& a, BridgeOptions o) : app(a), opts(std::move(o)) {}
 
@@ -74,6 +75,11 @@ struct Bridge::Impl {
 
   void setup() {
     svr.new_task_queue = [] { return new httplib::ThreadPool(64); };
+    svr.set_socket_options([this](socket_t fd) {
+      int yes = 1;
+      ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+      listen_fd = fd;
+    });
     svr.set_payload_max_length(opts.max_body);
     svr.set_keep_alive_max_count(100000);
     svr.set_keep_alive_timeout(5);
@@ -170,6 +176,20 @@ struct Bridge::Impl {
       if (a->csp) res.set_header("Content-Security-Policy", *a->csp);
       res.set_header("X-Content-Type-Options", "nosniff");
       res.set_header("Cache-Control", "no-cache");
+      // The table stores every file as one Brotli stream: a browser that takes
+      // Brotli gets the stored bytes as they are instead of a fresh compression.
+      const auto* entry = assets::find_asset(*opts.assets, a->asset_path);
+      if (entry && req.get_header_value("Accept-Encoding").find("br") != std::string::npos) {
+        res.set_header("Content-Encoding", "br");
+        res.set_header("Vary", "Accept-Encoding");
+        // A sized content provider is sent as is; a plain body would be
+        // compressed a second time by the HTTP library.
+        const char* data = reinterpret_cast<const char*>(entry->data);
+        res.set_content_provider(entry->size, a->mime, [data](size_t offset, size_t length, httplib::DataSink& sink) {
+          return sink.write(data + offset, length);
+        });
+        return;
+      }
       res.set_content(std::move(a->body), a->mime);
     });
   }
@@ -246,6 +266,10 @@ int Bridge::start() {
     i.port = i.opts.port;
   }
   port_ = i.port;
+  // The HTTP library listens with a backlog of five; many clients connecting at
+  // once (a page opening its event stream while queries start) would then see
+  // dropped connections. Listening again on the same socket raises the backlog.
+  if (i.listen_fd >= 0) ::listen(i.listen_fd, SOMAXCONN);
   i.thread = std::thread([&i] { i.svr.listen_after_bind(); });
   while (!i.svr.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return port_;

@@ -1,0 +1,56 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "db/companies.h"
+#include "db/pool.h"
+#include "error/app_error.h"
+
+namespace tavorin::db {
+
+// A business partner of one company: customer, supplier or both.
+struct Contact {
+  std::string id;
+  std::string company_id;
+  std::string contact_type;  // "CUSTOMER", "SUPPLIER", "BOTH" as written; passed on unchecked
+  std::optional<std::string> cui;
+  std::string legal_name;
+  bool vat_payer = false;
+  bool is_individual = false;
+  bool cash_vat = false;
+  std::optional<std::string> address;
+  std::optional<std::string> city;
+  std::optional<std::string> county;
+  std::string country;
+  std::optional<std::string> email;
+  std::optional<std::string> phone;
+  std::optional<std::string> currency;
+  std::optional<std::string> iban;
+  std::optional<std::string> bank_name;
+  std::optional<std::string> swift;
+  std::optional<std::int64_t> payment_term_days;
+  std::int64_t created_at = 0;
+  std::int64_t updated_at = 0;
+
+  // camelCase keys in field order; absent fields as null.
+  Json to_json() const;
+};
+
+// Every column of `contacts`; queries of their own (the contact search) append
+// their condition and map each row with read_contact_row.
+inline constexpr std::string_view kContactSelect =
+    "SELECT id, company_id, contact_type, cui, legal_name, vat_payer, is_individual, cash_vat, address, city, "
+    "county, country, email, phone, currency, iban, bank_name, swift, payment_term_days, created_at, updated_at "
+    "FROM contacts";
+
+Contact read_contact_row(const NamedRow& row);
+Contact read_contact_row(const Statement& st);
+
+// The contact of that company. A contact of another company is as missing as
+// one that does not exist: AppError NotFound. db::Error on a failure of the read.
+Contact load_contact(Pool& pool, std::string_view contact_id, std::string_view company_id);
+Contact load_contact(Connection& conn, std::string_view contact_id, std::string_view company_id);
+
+}  // namespace tavorin::db

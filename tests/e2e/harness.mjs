@@ -1,0 +1,139 @@
+// Starts the real program (`tavorin serve`) on a fresh data folder and a free port, and
+// Debian's Chromium through playwright-core, for the end-to-end tests.
+
+import { spawn } from "node:child_process";
+import { mkdtemp, readFile, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { createInterface } from "node:readline";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+
+export const TAVORIN_BIN = process.env.TAVORIN_BIN || path.resolve(here, "../../build/tavorin");
+export const CHROMIUM = process.env.TAVORIN_CHROMIUM || "/usr/bin/chromium";
+
+const LISTENING = /^Tavorin listening on (http:\/\/127\.0\.0\.1:(\d+)\/)$/;
+const START_TIMEOUT_MS = 20_000;
+const STOP_GRACE_MS = 5_000;
+
+/**
+ * Runs `tavorin serve` until stop() is called. Resolves once the program prints its
+ * listening line; the token is read from the token file it wrote.
+ */
+export async function startTavorin({ extraArgs = [], env = {} } = {}) {
+  const root = await mkdtemp(path.join(tmpdir(), "tavorin-e2e-"));
+  const dataDir = path.join(root, "data");
+  const tokenFile = path.join(root, "token");
+  const child = spawn(
+    TAVORIN_BIN,
+    ["serve", "--data-dir", dataDir, "--port", "0", "--token-file", tokenFile, ...extraArgs],
+    { env: { ...process.env, ...env }, stdio: ["ignore", "pipe", "pipe"] },
+  );
+
+  let stderr = "";
+  child.stderr.setEncoding("utf8");
+  child.stderr.on("data", (chunk) => {
+    stderr = (stderr + chunk).slice(-8_000);
+  });
+  const exited = new Promise((resolve) => child.once("exit", (code, signal) => resolve({ code, signal })));
+
+  let baseUrl;
+  try {
+    baseUrl = await new Promise((resolve, reject) => {
+      const timer = setTimeout(
+        () => reject(new Error(`tavorin did not report listening within ${START_TIMEOUT_MS} ms\n${stderr}`)),
+        START_TIMEOUT_MS,
+      );
+      child.once("error", (error) => {
+        clearTimeout(timer);
+        reject(new Error(`cannot start ${TAVORIN_BIN}: ${error.message}`));
+      });
+      void exited.then(({ code, signal }) => {
+        clearTimeout(timer);
+        reject(new Error(`tavorin exited before listening (code ${code}, signal ${signal})\n${stderr}`));
+      });
+      const lines = createInterface({ input: child.stdout });
+      lines.on("line", (line) => {
+        const match = LISTENING.exec(line);
+        if (match) {
+          clearTimeout(timer);
+          resolve(match[1]);
+        }
+      });
+    });
+  } catch (error) {
+    await kill(child, exited);
+    await rm(root, { recursive: true, force: true });
+    throw error;
+  }
+
+  const token = (await readFile(tokenFile, "utf8")).trim();
+  if (!/^[0-9a-f]{64}$/.test(token)) {
+    await kill(child, exited);
+    throw new Error(`unexpected token file content: ${JSON.stringify(token)}`);
+  }
+
+  return {
+    baseUrl,
+    token,
+    dataDir,
+    get stderr() {
+      return stderr;
+    },
+    async stop() {
+      await kill(child, exited);
+      await rm(root, { recursive: true, force: true });
+    },
+  };
+}
+
+async function kill(child, exited) {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  child.kill("SIGTERM");
+  const timer = setTimeout(() => child.kill("SIGKILL"), STOP_GRACE_MS);
+  await exited;
+  clearTimeout(timer);
+}
+
+/** Headless Chromium; playwright gives every launch a fresh temporary profile. */
+export function launchBrowser() {
+  return chromium.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    args: [
+      "--headless",
+      "--no-sandbox",
+      "--disable-gpu",
+      "--disable-quic",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+    ],
+  });
+}
+
+/**
+ * Collects what the page reports as errors: console errors (a refused inline script or
+ * any other policy violation shows up here) and uncaught exceptions.
+ */
+export function watchErrors(page) {
+  const errors = [];
+  page.on("console", (message) => {
+    if (message.type() === "error") errors.push(`console: ${message.text()}`);
+  });
+  page.on("pageerror", (error) => errors.push(`pageerror: ${error.message}`));
+  return errors;
+}
+
+/** Calls a backend route directly, as the page would. */
+export async function bridgePost(server, route, body = {}) {
+  const response = await fetch(new URL(route, server.baseUrl), {
+    method: "POST",
+    headers: { "Content-Type": "application/json", "X-Tavorin-Token": server.token },
+    body: JSON.stringify(body),
+  });
+  return { status: response.status, body: await response.text() };
+}

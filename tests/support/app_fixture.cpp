@@ -1,0 +1,53 @@
+#include "support/app_fixture.h"
+
+#include <unistd.h>
+
+#include <random>
+#include <stdexcept>
+
+#include "error/app_error.h"
+#include "support/ids.h"
+
+namespace tavorin::fixture {
+
+TempDir::TempDir() {
+  auto base = std::filesystem::temp_directory_path();
+  path_ = base / ("tavorin-test-" + std::to_string(::getpid()) + "-" + new_id());
+  std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+TestApp::TestApp(bool start)
+    : clock_(std::make_shared<VirtualClock>(Clock::time_point(std::chrono::seconds(kStartUnix)))) {
+  set_clock(clock_);
+  AppConfig cfg;
+  cfg.data_dir = dir_.path();
+  cfg.command_workers = 4;
+  app_ = std::make_unique<App>(cfg);
+  if (start) initialize_backend(*app_);
+}
+
+TestApp::~TestApp() {
+  app_.reset();
+  set_clock(nullptr);
+}
+
+AppState& TestApp::state() {
+  auto s = app_->state();
+  if (!s) throw std::runtime_error("the backend did not start");
+  return *s;
+}
+
+cmd::Reply TestApp::call(const std::string& name, const Json& args) { return cmd::invoke(*app_, name, args); }
+
+std::string TestApp::call_text(const std::string& name, const Json& args) { return compact(call(name, args).value); }
+
+void TestApp::sign_in(const std::string& role, const std::string& user_id) {
+  state().session->start(role_byte(role), user_id, now_unix());
+}
+
+}  // namespace tavorin::fixture

@@ -1,0 +1,55 @@
+#pragma once
+// Namespace: tavorin::fixture (TestApp, TempDir, kStartUnix).
+// A whole backend in a temporary data folder, driven through the same road as
+// the bridge (guard, dispatcher, handler), with a virtual clock.
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/startup.h"
+#include "commands/registry.h"
+#include "state/app.h"
+#include "support/clock.h"
+
+namespace tavorin::fixture {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// 2026-12-15 10:00:00 UTC, a Tuesday.
+constexpr std::int64_t kStartUnix = 1797328800;
+
+class TestApp {
+ public:
+  // Starts the backend (pool, migrations, AppState) unless `start` is false.
+  explicit TestApp(bool start = true);
+  ~TestApp();
+
+  App& app() { return *app_; }
+  AppState& state();
+  db::Pool& pool() { return *state().pool; }
+  VirtualClock& clock() { return *clock_; }
+  const std::filesystem::path& dir() const { return dir_.path(); }
+
+  cmd::Reply call(const std::string& name, const Json& args = Json::object());
+  // The answer as the bridge would send it: the JSON text.
+  std::string call_text(const std::string& name, const Json& args = Json::object());
+  // Puts a signed-in session in place (sign-in commands are tested on their own).
+  void sign_in(const std::string& role, const std::string& user_id = "user-1");
+  void advance(std::chrono::seconds s) { clock_->advance(s); }
+
+ private:
+  TempDir dir_;
+  std::shared_ptr<VirtualClock> clock_;
+  std::unique_ptr<App> app_;
+};
+
+}  // namespace tavorin::fixture
