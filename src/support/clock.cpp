@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <thread>
+#include <vector>
 
 namespace tavorin {
 
@@ -51,6 +52,10 @@ Clock& clock() {
 }
 void set_clock(std::shared_ptr<Clock> c) {
   std::lock_guard lk(slot_mu());
+  // A thread may still hold a reference from clock(): the replaced clock is kept
+  // alive for the rest of the process (replacements happen only in tests).
+  static std::vector<std::shared_ptr<Clock>> retired;
+  retired.push_back(slot());
   slot() = c ? std::move(c) : std::make_shared<SystemClock>();
 }
 

@@ -138,7 +138,9 @@ TEST(StartupRefusal, WithoutStateOnlyThePublicCommandsAnswer) {
       EXPECT_EQ(t.call_text(name), "\"SERVICE_UNAVAILABLE\"") << name;
     }
 
-    if (k.is_database) EXPECT_EQ(bookkeeping(t.dir()), before) << "the refused file was changed";
+    if (k.is_database) {
+      EXPECT_EQ(bookkeeping(t.dir()), before) << "the refused file was changed";
+    }
   }
 }
 

@@ -118,7 +118,7 @@ const LineCase kLines[] = {
     {"l-6", "1", "1e15", "19", "100", "1.000000", "1000000000000000.00", "19.00", "100.00"},
 };
 
-class Rebuilds : public ::testing::Test {
+class MigrationRebuilds : public ::testing::Test {
  protected:
   // A file as the program of version 3 left it: invoices with lines, events,
   // payments, a recurring template and received invoices, money as REAL.
@@ -165,7 +165,7 @@ class Rebuilds : public ::testing::Test {
   MigrationHarness h;
 };
 
-TEST_F(Rebuilds, KeepEveryRowAndTurnNumbersIntoDecimalText) {
+TEST_F(MigrationRebuilds, KeepEveryRowAndTurnNumbersIntoDecimalText) {
   h.migrate_through(6);
   EXPECT_EQ(h.applied_versions(), range(1, 6));
   auto& c = h.db();
@@ -216,7 +216,7 @@ TEST_F(Rebuilds, KeepEveryRowAndTurnNumbersIntoDecimalText) {
                                       "'ev-3' | 'inv-2' | 'CREATED' | 1700000200"}));
 }
 
-TEST_F(Rebuilds, LeaveReferencesThatStillActOnTheRebuiltTables) {
+TEST_F(MigrationRebuilds, LeaveReferencesThatStillActOnTheRebuiltTables) {
   h.migrate_all();
   auto& c = h.db();
   EXPECT_EQ(rows("invoices"), 2);
@@ -240,7 +240,7 @@ TEST_F(Rebuilds, LeaveReferencesThatStillActOnTheRebuiltTables) {
 // Enforcement is off during the rebuild, so the migrator checks the
 // references before it commits: a file that already held a dangling row is
 // not carried forward silently; the script is rolled back whole.
-TEST_F(Rebuilds, DanglingReferenceStopsTheRebuildAndKeepsTheOldTables) {
+TEST_F(MigrationRebuilds, DanglingReferenceStopsTheRebuildAndKeepsTheOldTables) {
   h.migrate_through(4);
   auto& c = h.db();
   c.exec("PRAGMA foreign_keys = OFF");
@@ -602,12 +602,12 @@ TEST(StockBackfills, ProductTypesDefaultLocationsAndFullCost) {
 
 // ---- the migrator's refusals -----------------------------------------------
 
-class Refusal : public ::testing::Test {
+class MigratorRefusal : public ::testing::Test {
  protected:
   MigrationHarness h;
 };
 
-TEST_F(Refusal, AnAppliedVersionTheProgramDoesNotCarryStopsBeforeAnything) {
+TEST_F(MigratorRefusal, AnAppliedVersionTheProgramDoesNotCarryStopsBeforeAnything) {
   h.migrate_through(50);
   h.db().exec(
       "INSERT INTO _schema_migrations (version, description, success, checksum, execution_time) VALUES (101, 'newer', "
@@ -622,7 +622,7 @@ TEST_F(Refusal, AnAppliedVersionTheProgramDoesNotCarryStopsBeforeAnything) {
   EXPECT_FALSE(h.has_column("dividends", "beneficiary_cnp")) << "migration 51 ran";
 }
 
-TEST_F(Refusal, APartlyAppliedScriptStopsBeforeAnythingAndNamesTheLowest) {
+TEST_F(MigratorRefusal, APartlyAppliedScriptStopsBeforeAnythingAndNamesTheLowest) {
   h.migrate_through(50);
   h.db().exec("UPDATE _schema_migrations SET success = 0 WHERE version IN (30, 20)");
   const auto schema = schema_snapshot(h.db());
@@ -640,7 +640,7 @@ std::string with_one_line_end_changed(std::string sql) {
   return sql;
 }
 
-TEST_F(Refusal, AScriptChangedAfterItWasAppliedStopsAtThatVersion) {
+TEST_F(MigratorRefusal, AScriptChangedAfterItWasAppliedStopsAtThatVersion) {
   struct Case {
     std::string name;
     std::int64_t version;
@@ -677,7 +677,7 @@ TEST_F(Refusal, AScriptChangedAfterItWasAppliedStopsAtThatVersion) {
   }
 }
 
-TEST_F(Refusal, ScriptsBelowAChangedOneThatThisRunAppliedStay) {
+TEST_F(MigratorRefusal, ScriptsBelowAChangedOneThatThisRunAppliedStay) {
   // A file that has 12 but not 11 (applied by a list without it).
   h.run(MigrationList().through(12).remove(11).span());
   EXPECT_FALSE(h.has_column("contacts", "currency"));
@@ -691,7 +691,7 @@ TEST_F(Refusal, ScriptsBelowAChangedOneThatThisRunAppliedStay) {
   EXPECT_FALSE(h.has_table("products"));
 }
 
-TEST_F(Refusal, AFailingScriptLeavesNothingOfItselfAndTheNextStartRetriesIt) {
+TEST_F(MigratorRefusal, AFailingScriptLeavesNothingOfItselfAndTheNextStartRetriesIt) {
   MigrationList list;
   list.through(13).replace(13, list.sql(13) +
                                    "\r\nALTER TABLE contacts ADD COLUMN probe TEXT;\r\n"
@@ -712,7 +712,7 @@ TEST_F(Refusal, AFailingScriptLeavesNothingOfItselfAndTheNextStartRetriesIt) {
   EXPECT_TRUE(h.has_table("products"));
 }
 
-TEST_F(Refusal, AFailedTimingUpdateStopsTheRunButKeepsTheScript) {
+TEST_F(MigratorRefusal, AFailedTimingUpdateStopsTheRunButKeepsTheScript) {
   MigrationList list;
   list.through(2).add(3, "timing probe",
                       "CREATE TABLE probe (id TEXT PRIMARY KEY);\r\n"
@@ -729,7 +729,7 @@ TEST_F(Refusal, AFailedTimingUpdateStopsTheRunButKeepsTheScript) {
   EXPECT_EQ(h.applied_versions(), range(1, 3));
 }
 
-TEST_F(Refusal, NoneOnAnUpToDateFileWhichASecondStartLeavesAsItIs) {
+TEST_F(MigratorRefusal, NoneOnAnUpToDateFileWhichASecondStartLeavesAsItIs) {
   h.migrate_all();
   const auto schema = schema_snapshot(h.db());
   const auto books = bookkeeping_snapshot(h.db());

@@ -1,0 +1,114 @@
+// The one wrapper through which every backend command is called, and the texts that turn
+// any failure into one Romanian sentence.
+
+import { toast } from "sonner";
+import { hasBridge, invoke } from "./bridge";
+import { queryClient } from "./queryClient";
+import { useAuthStore } from "./store";
+
+export const OUTSIDE_SHELL_MESSAGE =
+  "Aplicația trebuie deschisă ca aplicație nativă (nu din browser). Porniți Tavorin din Finder, Dock sau meniu Start.";
+export const DEFAULT_FALLBACK = "A apărut o eroare neașteptată.";
+
+let sessionExpired = false;
+
+/** Set when a call was refused for an expired session; the sign-in form announces it once. */
+export function getSessionExpiredFlag(): boolean {
+  return sessionExpired;
+}
+
+export function setSessionExpiredFlag(value: boolean): void {
+  sessionExpired = value;
+}
+
+type ErrorObject = { kind?: unknown; message?: unknown };
+
+function classify(error: unknown): ErrorObject | null {
+  if (typeof error === "string") {
+    try {
+      const parsed: unknown = JSON.parse(error);
+      return parsed !== null && typeof parsed === "object" ? (parsed as ErrorObject) : null;
+    } catch {
+      return null;
+    }
+  }
+  if (error !== null && typeof error === "object") return error as ErrorObject;
+  return null;
+}
+
+/** Calls one backend command; rejects with the error value as the bridge delivered it. */
+export async function invokeCommand<T = unknown>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+  if (!hasBridge()) throw { message: OUTSIDE_SHELL_MESSAGE };
+  try {
+    return await invoke<T>(command, args);
+  } catch (error) {
+    const value = classify(error);
+    if (value !== null && value.kind === "SessionExpired") {
+      useAuthStore.getState().clearCurrentUser();
+      void queryClient.invalidateQueries({ queryKey: ["auth", "status"] });
+      sessionExpired = true;
+      throw value;
+    }
+    throw error;
+  }
+}
+
+// Kinds whose detail is hidden from the user; the developer console gets the whole object.
+const MASKED_KINDS = new Set(["Database", "Migration", "Io", "Json", "Shell"]);
+
+const FIXED_TEXTS: Record<string, [text: string, tag: string]> = {
+  Xlsx: ["Eroare la generarea fișierului Excel.", "[app-error:xlsx]"],
+  Xml: ["Eroare la generarea fișierului XML.", "[app-error:xml]"],
+  Pdf: ["Eroare la generarea PDF.", "[app-error:pdf]"],
+  Archive: ["Eroare la arhivă/backup. Verificați spațiul pe disc și permisiunile.", "[app-error:archive]"],
+};
+
+const MESSAGE_KINDS: Record<string, string | null> = {
+  Validation: null,
+  NotFound: "Element negăsit.",
+  Conflict: "Conflict de date.",
+  SessionExpired: "Sesiunea a expirat. Vă rugăm să vă autentificați din nou.",
+};
+
+/** One sentence for any failure. */
+export function errorText(error: unknown, fallback: string = DEFAULT_FALLBACK): string {
+  if (error !== null && typeof error === "object" && "kind" in error && "message" in error) {
+    const { kind, message } = error as { kind: unknown; message: unknown };
+    const text = typeof message === "string" ? message : "";
+    if (typeof kind === "string" && kind in MESSAGE_KINDS) {
+      return text !== "" ? text : (MESSAGE_KINDS[kind] ?? fallback);
+    }
+    if (typeof kind === "string" && kind in FIXED_TEXTS) {
+      const [fixed, tag] = FIXED_TEXTS[kind];
+      console.error(tag, error);
+      return fixed;
+    }
+    // `Other` carries reasons the user needs (an ANAF refusal, a failed export), so its
+    // message is shown; the console still gets the whole object.
+    if (kind === "Other") {
+      console.error("[app-error]", error);
+      return text !== "" ? text : fallback;
+    }
+    if (typeof kind === "string" && MASKED_KINDS.has(kind)) {
+      console.error("[app-error]", error);
+      return fallback;
+    }
+    console.error("[app-error:unknown-kind]", error);
+    return fallback;
+  }
+  if (typeof error === "string") return error;
+  if (error instanceof Error) {
+    console.error("[js-error]", error);
+    return fallback;
+  }
+  console.error("[unknown-error]", error);
+  return fallback;
+}
+
+/** Short notices in the corner of the window. */
+export const notify = {
+  success: (text: string) => toast.success(text),
+  error: (text: string) => toast.error(text),
+  info: (text: string) => toast.info(text),
+  warn: (text: string) => toast.warning(text),
+};

@@ -1,0 +1,103 @@
+// State of the interface that is not backend data. The interface store is kept in local
+// storage under "varnesta-app-state" (the pre-paint theme script in index.html reads the
+// same entry); the session-user store lives only as long as the page.
+
+import { create } from "zustand";
+import { createJSONStorage, persist } from "zustand/middleware";
+
+export type Theme = "system" | "light" | "dark";
+export type Density = "compact" | "comfortable" | "relaxed";
+
+export const APP_STATE_KEY = "varnesta-app-state";
+export const APP_STATE_VERSION = 2;
+
+type PersistedState = {
+  theme: Theme;
+  density: Density;
+  sidebarCollapsed: boolean;
+  activeCompanyId: string | null;
+};
+
+export type AppState = PersistedState & {
+  commandOpen: boolean;
+  selectedInvoiceId: string | null;
+  setTheme: (theme: Theme) => void;
+  setDensity: (density: Density) => void;
+  toggleSidebar: () => void;
+  setSidebarCollapsed: (collapsed: boolean) => void;
+  setCommandOpen: (open: boolean) => void;
+  setActiveCompanyId: (id: string | null) => void;
+  setSelectedInvoiceId: (id: string | null) => void;
+};
+
+/** Brings a stored state of an older version to the current one. */
+export function migrateAppState(stored: unknown, version: number): Record<string, unknown> {
+  const state: Record<string, unknown> =
+    stored !== null && typeof stored === "object" ? { ...(stored as Record<string, unknown>) } : {};
+  // Before version 1 there was no theme choice: everyone was on the light theme.
+  if (version < 1) state.theme = "light";
+  // Version 2 made "system" the default; a stored "light" was the old default, not a choice.
+  if (version < 2 && (state.theme === "light" || state.theme === undefined)) state.theme = "system";
+  return state;
+}
+
+const DENSITY_CLASSES = ["density-compact", "density-comfy", "density-relaxed"];
+
+/** Puts the density class on the root element (relaxed has none: the stylesheet's defaults). */
+export function applyDensity(density: Density, root: Element | undefined = globalThis.document?.documentElement): void {
+  if (!root) return;
+  root.classList.remove(...DENSITY_CLASSES);
+  if (density === "compact") root.classList.add("density-compact");
+  else if (density === "comfortable") root.classList.add("density-comfy");
+}
+
+export const useAppStore = create<AppState>()(
+  persist(
+    (set) => ({
+      theme: "system",
+      density: "comfortable",
+      sidebarCollapsed: false,
+      commandOpen: false,
+      activeCompanyId: null,
+      selectedInvoiceId: null,
+      setTheme: (theme) => set({ theme }),
+      setDensity: (density) => {
+        applyDensity(density);
+        set({ density });
+      },
+      toggleSidebar: () => set((s) => ({ sidebarCollapsed: !s.sidebarCollapsed })),
+      setSidebarCollapsed: (sidebarCollapsed) => set({ sidebarCollapsed }),
+      setCommandOpen: (commandOpen) => set({ commandOpen }),
+      setActiveCompanyId: (activeCompanyId) => set({ activeCompanyId }),
+      setSelectedInvoiceId: (selectedInvoiceId) => set({ selectedInvoiceId }),
+    }),
+    {
+      name: APP_STATE_KEY,
+      version: APP_STATE_VERSION,
+      storage: createJSONStorage(() => localStorage),
+      partialize: (s): PersistedState => ({
+        theme: s.theme,
+        density: s.density,
+        sidebarCollapsed: s.sidebarCollapsed,
+        activeCompanyId: s.activeCompanyId,
+      }),
+      migrate: (stored, version) => migrateAppState(stored, version) as unknown as AppState,
+    },
+  ),
+);
+
+export type CurrentUser = { id?: string; username?: string; role?: string; [key: string]: unknown };
+
+type AuthState = {
+  currentUser: CurrentUser | null;
+  role: string | null;
+  setCurrentUser: (user: CurrentUser) => void;
+  clearCurrentUser: () => void;
+};
+
+export const useAuthStore = create<AuthState>()((set) => ({
+  currentUser: null,
+  role: null,
+  setCurrentUser: (user) => set({ currentUser: user, role: typeof user.role === "string" ? user.role : null }),
+  clearCurrentUser: () => set({ currentUser: null, role: null }),
+}));
