@@ -56,6 +56,7 @@ void BM_BridgeRoundTrip(benchmark::State& st) {
   auto& b = backend();
   httplib::Client c("127.0.0.1", b.port);
   c.set_keep_alive(true);
+  c.set_tcp_nodelay(true);
   httplib::Headers h = {{"X-Tavorin-Token", b.token}};
   for (auto _ : st) {
     auto r = c.Post("/ipc/get_app_info", h, "{}", "application/json");
@@ -75,6 +76,7 @@ void BM_BridgeThroughput8Clients(benchmark::State& st) {
       ts.emplace_back([&] {
         httplib::Client c("127.0.0.1", b.port);
         c.set_keep_alive(true);
+        c.set_tcp_nodelay(true);
         httplib::Headers h = {{"X-Tavorin-Token", b.token}};
         for (int k = 0; k < kCalls; ++k)
           if (auto r = c.Post("/ipc/get_app_info", h, "{}", "application/json"); r && r->status == 200) ++ok;

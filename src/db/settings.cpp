@@ -15,7 +15,7 @@ bool is_protected_setting_key(std::string_view key) {
 }
 
 std::optional<std::string> read_setting(Connection& conn, std::string_view key) {
-  auto st = conn.prepare("SELECT value FROM settings WHERE key = ?1");
+  auto st = conn.cached("SELECT value FROM settings WHERE key = ?1");
   st.bind(1, key);
   if (!st.step()) return std::nullopt;
   // The column is TEXT NOT NULL; anything else is a damaged row, reported as such.

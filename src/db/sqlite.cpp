@@ -23,11 +23,25 @@ Statement::Statement(Connection& c, std::string_view sql) : conn_(&c) {
   if (rc != SQLITE_OK) throw Error("prepare failed: " + c.message() + " in: " + std::string(sql.substr(0, 200)), rc);
 }
 
-Statement::~Statement() {
-  if (st_) sqlite3_finalize(st_);
+Statement::Statement(Connection& c, sqlite3_stmt* kept, bool* busy) : conn_(&c), st_(kept), busy_(busy) {
+  *busy_ = true;
 }
 
-Statement::Statement(Statement&& o) noexcept : conn_(o.conn_), st_(o.st_) { o.st_ = nullptr; }
+Statement::~Statement() {
+  if (!st_) return;
+  if (busy_) {
+    sqlite3_reset(st_);
+    sqlite3_clear_bindings(st_);
+    *busy_ = false;
+  } else {
+    sqlite3_finalize(st_);
+  }
+}
+
+Statement::Statement(Statement&& o) noexcept : conn_(o.conn_), st_(o.st_), busy_(o.busy_) {
+  o.st_ = nullptr;
+  o.busy_ = nullptr;
+}
 
 void Statement::fail(const char* what) const {
   throw Error(std::string(what) + ": " + conn_->message(), sqlite3_errcode(conn_->raw()));
@@ -131,17 +145,43 @@ Connection Connection::open(const std::string& path, int busy_timeout_ms) {
   return c;
 }
 
+void Connection::finalize_cache() {
+  for (auto& [sql, k] : cache_)
+    if (k.st) sqlite3_finalize(k.st);
+  cache_.clear();
+}
+
 Connection::~Connection() {
+  finalize_cache();
   if (db_) sqlite3_close_v2(db_);
 }
-Connection::Connection(Connection&& o) noexcept : db_(o.db_) { o.db_ = nullptr; }
+Connection::Connection(Connection&& o) noexcept : db_(o.db_), cache_(std::move(o.cache_)) {
+  o.db_ = nullptr;
+  o.cache_.clear();
+}
 Connection& Connection::operator=(Connection&& o) noexcept {
   if (this != &o) {
+    finalize_cache();
     if (db_) sqlite3_close_v2(db_);
     db_ = o.db_;
+    cache_ = std::move(o.cache_);
     o.db_ = nullptr;
+    o.cache_.clear();
   }
   return *this;
+}
+
+Statement Connection::cached(std::string_view sql) {
+  auto it = cache_.find(std::string(sql));
+  if (it == cache_.end()) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st,
+                                nullptr);
+    if (rc != SQLITE_OK) throw Error("prepare failed: " + message() + " in: " + std::string(sql.substr(0, 200)), rc);
+    it = cache_.emplace(std::string(sql), Kept{st, false}).first;
+  }
+  if (it->second.busy) return Statement(*this, sql);
+  return Statement(*this, it->second.st, &it->second.busy);
 }
 
 std::string Connection::message() const { return db_ ? sqlite3_errmsg(db_) : "no connection"; }

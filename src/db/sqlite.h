@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tavorin::db {
@@ -26,6 +27,8 @@ class Connection;
 class Statement {
  public:
   Statement(Connection& c, std::string_view sql);
+  // A statement kept prepared by its connection: reset, not finalized, at the end.
+  Statement(Connection& c, sqlite3_stmt* kept, bool* busy);
   ~Statement();
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
@@ -70,6 +73,7 @@ class Statement {
   void check_type(int col, int type, const char* want) const;
   Connection* conn_;
   sqlite3_stmt* st_ = nullptr;
+  bool* busy_ = nullptr;
 };
 
 class Connection {
@@ -86,6 +90,9 @@ class Connection {
   // Runs one or more statements with no parameters.
   void exec(std::string_view sql);
   Statement prepare(std::string_view sql) { return Statement(*this, sql); }
+  // For hot queries with fixed text: prepared once per connection and reused.
+  // A statement still in use (a nested call) gets a fresh one instead.
+  Statement cached(std::string_view sql);
   std::int64_t changes() const;
   bool in_transaction() const;
   bool ping();
@@ -94,7 +101,13 @@ class Connection {
 
  private:
   Connection() = default;
+  void finalize_cache();
+  struct Kept {
+    sqlite3_stmt* st = nullptr;
+    bool busy = false;
+  };
   sqlite3* db_ = nullptr;
+  std::unordered_map<std::string, Kept> cache_;
 };
 
 // A transaction that rolls back unless committed. BEGIN IMMEDIATE by default:

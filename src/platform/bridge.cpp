@@ -5,6 +5,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+
 #include <regex>
 
 #include "app/log.h"
@@ -78,6 +81,9 @@ struct Bridge::Impl {
     svr.set_socket_options([this](socket_t fd) {
       int yes = 1;
       ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+      // Answers are small and the page waits for each one: no Nagle delay.
+      // Accepted sockets inherit the option from the listening socket.
+      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
       listen_fd = fd;
     });
     svr.set_payload_max_length(opts.max_body);
