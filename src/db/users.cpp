@@ -191,6 +191,7 @@ Json SessionUser::to_json() const {
 void start_session(AppState& state, const SessionUser& user) {
   {
     std::lock_guard lk(g_kept_mu);
+    std::erase_if(g_kept, [](const auto& e) { return e.second.session.expired(); });
     g_kept[state.session.get()] = Kept{state.session, user};
   }
   state.session->start(role_byte(user.role), user.id, now_unix());
@@ -206,16 +207,20 @@ std::optional<SessionUser> end_session(AppState& state) {
 
 std::optional<SessionUser> current_session_user(AppState& state) {
   const auto snap = state.session->snapshot();
-  if (!snap.user_id) return std::nullopt;
-  SessionUser u{*snap.user_id, "", role_text(snap.role)};
-  bool found = false;
+  std::optional<SessionUser> kept;
   {
     std::lock_guard lk(g_kept_mu);
     auto it = g_kept.find(state.session.get());
-    if (it != g_kept.end() && it->second.session.lock() == state.session && it->second.user.id == u.id) {
-      u = it->second.user;
-      found = true;
-    }
+    if (it != g_kept.end() && it->second.session.lock() == state.session) kept = it->second.user;
+  }
+  // An idle expiry empties the session's id but the user stays on record
+  // until the next sign-in or sign-out.
+  if (!snap.user_id) return kept;
+  SessionUser u{*snap.user_id, "", role_text(snap.role)};
+  bool found = false;
+  if (kept && kept->id == u.id) {
+    u = *kept;
+    found = true;
   }
   if (!found && state.pool) {
     // A session put in place without the sign-in commands: the name comes

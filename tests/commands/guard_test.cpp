@@ -27,8 +27,10 @@ TEST(Guard, PublicCommandsPassWithoutStateOrSession) {
   const auto dir = std::filesystem::absolute(t.dir()).lexically_normal().string();
   EXPECT_EQ(compact(r.value), R"({"name":"Tavorin","version":"0.7.16","dbPath":")" + dir +
                                   R"(/data.db","appDataDir":")" + dir + R"("})");
-  // Public but not built yet: past the guard, answered as unknown names are.
-  EXPECT_EQ(t.call_text("auth_status"), R"("Command auth_status not found")");
+  // Public commands reach their handler without state; one that needs the state
+  // cannot take that parameter and says so.
+  EXPECT_EQ(t.call_text("auth_status"),
+            R"("state not managed for field `state` on command `auth_status`. You must call `.manage()` before using this command")");
 }
 
 TEST(Guard, WithoutStateEveryGuardedCommandIsServiceUnavailable) {

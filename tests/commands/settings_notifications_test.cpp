@@ -1,0 +1,150 @@
+// The settings and notification commands through the guard and the dispatcher.
+#include <gtest/gtest.h>
+
+#include "support/app_fixture.h"
+
+using namespace tavorin;
+using fixture::kStartUnix;
+using fixture::TestApp;
+
+namespace {
+
+std::int64_t q_int(TestApp& t, const std::string& sql) {
+  auto c = t.pool().acquire();
+  auto st = c->prepare(sql);
+  if (!st.step()) throw std::runtime_error("no row: " + sql);
+  return st.get_int(0);
+}
+
+void exec(TestApp& t, const std::string& sql) {
+  auto c = t.pool().acquire();
+  c->exec(sql);
+}
+
+std::string validation(const std::string& text) {
+  return R"({"kind":"Validation","message":"Date invalide: )" + text + R"("})";
+}
+
+void add_notification(TestApp& t, const std::string& id, std::int64_t created_at, bool read = false,
+                      std::optional<std::int64_t> read_at = std::nullopt) {
+  auto c = t.pool().acquire();
+  c->prepare(
+       "INSERT INTO notifications (id, notification_type, title, body, data, is_read, read_at, created_at) "
+       "VALUES (?1, 'contract_expiry', 'Titlu', 'Corp', NULL, ?2, ?3, ?4)")
+      .bind(1, id)
+      .bind(2, read ? 1 : 0)
+      .bind(3, read_at)
+      .bind(4, created_at)
+      .run();
+}
+
+}  // namespace
+
+TEST(SettingsCommands, ProtectedKeysAreNeverAnsweredNorWritten) {
+  TestApp t;
+  t.sign_in("contabil");
+  EXPECT_EQ(t.call_text("get_all_settings"), "{}");
+  exec(t,
+       "INSERT INTO settings (key, value, updated_at) VALUES ('anaf_token_access_x', 'secret', 0), "
+       "('smartbill_token_c1', 'secret', 0), ('archive_path_override', '/arhiva', 0)");
+  EXPECT_EQ(t.call_text("get_all_settings"), R"({"archive_path_override":"/arhiva"})");
+  EXPECT_EQ(t.call_text("get_setting", {{"key", "smartbill_token_c1"}}), "null");
+  EXPECT_EQ(t.call_text("get_setting", {{"key", "anaf_token_access_x"}}), "null");
+  EXPECT_EQ(t.call_text("get_setting", {{"key", "archive_path_override"}}), R"("/arhiva")");
+
+  struct Case {
+    const char* key;
+    std::string answer;  // empty: stored
+  } cases[] = {
+      {"smartbill_token_c1", validation("Cheile cu prefixul 'smartbill_token_' sunt protejate.")},
+      {"smartbill_token_", validation("Cheile cu prefixul 'smartbill_token_' sunt protejate.")},
+      {"anaf_token_", validation("Cheile cu prefixul 'anaf_token_' sunt protejate.")},
+      {"anaf_token_refresh_c1", validation("Cheile cu prefixul 'anaf_token_' sunt protejate.")},
+      {"archive_path_override",
+       validation("Cheia 'archive_path_override' nu poate fi scrisă direct; folosiți acțiunea dedicată (validată).")},
+      {"anaf_token", ""},
+      {"ARCHIVE_PATH_OVERRIDE", ""},
+      {"smartbill_token", ""},
+      {"", ""},
+  };
+  for (auto& c : cases) {
+    const auto text = t.call_text("set_setting", {{"key", c.key}, {"value", ""}});
+    EXPECT_EQ(text, c.answer.empty() ? "null" : c.answer) << c.key;
+  }
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM settings WHERE value = 'secret'"), 2);  // untouched
+  EXPECT_EQ(t.call_text("get_setting", {{"key", "archive_path_override"}}), R"("/arhiva")");
+  EXPECT_EQ(t.call_text("get_setting", {{"key", "anaf_token"}}), R"("")");  // empty text, not null
+}
+
+TEST(SettingsCommands, WrittenValueIsReadBackAndRolesAreChecked) {
+  TestApp t;
+  t.sign_in("admin");
+  EXPECT_EQ(t.call_text("set_setting", {{"key", "quiet_hours"}, {"value", "1"}}), "null");
+  EXPECT_EQ(t.call_text("set_setting", {{"key", "nota"}, {"value", "  cu spații  "}}), "null");
+  t.sign_in("viewer");
+  EXPECT_EQ(t.call_text("get_setting", {{"key", "quiet_hours"}}), R"("1")");
+  EXPECT_EQ(t.call_text("get_setting", {{"key", "nota"}}), R"("  cu spații  ")");
+  EXPECT_EQ(t.call_text("get_setting", {{"key", "missing"}}), "null");
+  // Refused by the guard before the key is looked at.
+  for (const char* role : {"operator", "viewer"}) {
+    t.sign_in(role);
+    EXPECT_EQ(t.call_text("set_setting", {{"key", "archive_path_override"}, {"value", "x"}}), R"("FORBIDDEN")");
+  }
+  EXPECT_FALSE(t.call("get_setting", {{"key", 5}}).ok);
+}
+
+TEST(NotificationCommands, ListIsNewestFirstCappedAndFiltered) {
+  TestApp t;
+  t.sign_in("viewer");
+  EXPECT_EQ(t.call_text("unread_notification_count"), "0");
+  EXPECT_EQ(t.call_text("list_notifications"), "[]");
+  for (int i = 0; i < 250; ++i) add_notification(t, "n" + std::to_string(i), 1000 + i, i % 2 == 0, 5000);
+  auto all = t.call("list_notifications");
+  ASSERT_TRUE(all.ok) << all.value;
+  ASSERT_EQ(all.value.size(), 200u);
+  EXPECT_EQ(all.value[0]["createdAt"], 1249);
+  EXPECT_EQ(all.value[199]["createdAt"], 1050);
+  EXPECT_EQ(compact(all.value[0]),
+            R"({"id":"n249","notificationType":"contract_expiry","title":"Titlu","body":"Corp","data":null,)"
+            R"("isRead":false,"readAt":5000,"osNotificationShown":false,"createdAt":1249})");
+  auto unread = t.call("list_notifications", {{"onlyUnread", true}});
+  ASSERT_EQ(unread.value.size(), 125u);
+  for (auto& n : unread.value) EXPECT_EQ(n["isRead"], false);
+  EXPECT_EQ(t.call("list_notifications", {{"onlyUnread", nullptr}}).value.size(), 200u);
+  EXPECT_EQ(t.call_text("unread_notification_count"), "125");
+  EXPECT_FALSE(t.call("list_notifications", {{"onlyUnread", "true"}}).ok);
+}
+
+TEST(NotificationCommands, MarkingAndDeleting) {
+  TestApp t;
+  t.sign_in("contabil");
+  add_notification(t, "old-read", 10, true, 100);
+  add_notification(t, "a", 20);
+  add_notification(t, "b", 30);
+  auto read_at = [&](const std::string& id) {
+    return q_int(t, "SELECT COALESCE(read_at, -1) FROM notifications WHERE id = '" + id + "'");
+  };
+
+  EXPECT_EQ(t.call_text("mark_notification_read", {{"id", "none"}}), "null");
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM notifications WHERE is_read = 1"), 1);
+  EXPECT_EQ(t.call_text("mark_notification_read", {{"id", "a"}}), "null");
+  EXPECT_EQ(read_at("a"), kStartUnix);
+  t.advance(std::chrono::seconds(7));
+  t.call("mark_notification_read", {{"id", "a"}});
+  EXPECT_EQ(read_at("a"), kStartUnix + 7);
+
+  t.advance(std::chrono::seconds(3));
+  EXPECT_EQ(t.call_text("mark_all_notifications_read"), "null");
+  EXPECT_EQ(read_at("old-read"), 100);  // already read: kept
+  EXPECT_EQ(read_at("a"), kStartUnix + 7);
+  EXPECT_EQ(read_at("b"), kStartUnix + 10);
+
+  add_notification(t, "c", 40);
+  EXPECT_EQ(t.call_text("delete_notification", {{"id", "c"}}), "null");  // unread may be deleted one by one
+  EXPECT_EQ(t.call_text("delete_notification", {{"id", "c"}}), R"({"kind":"NotFound","message":"Înregistrare inexistentă"})");
+  add_notification(t, "d", 50);
+  EXPECT_EQ(t.call_text("delete_all_read_notifications"), "3");
+  EXPECT_EQ(t.call_text("delete_all_read_notifications"), "0");
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM notifications"), 1);  // the unread one stays
+  EXPECT_FALSE(t.call("delete_notification").ok);              // id is required
+}
