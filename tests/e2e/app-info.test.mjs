@@ -1,14 +1,14 @@
 // The page served by `tavorin serve`, in headless Chromium: the token hand-over, the
-// application information read through the bridge, the language switch, the pre-paint
-// theme script under the page's content-security policy, and the pages without a token.
+// application card of the settings page read through the bridge, the language switch,
+// the pre-paint theme script under the page's content-security policy, and the pages
+// without a valid token.
 
 import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
-import { launchBrowser, startTavorin, watchErrors } from "./harness.mjs";
+import { fakeCompanies, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
 
-const NO_TOKEN_TEXT = "Nu s-au putut încărca informațiile aplicației. Lipsește cheia de acces.";
-const BAD_TOKEN_TEXT = "Nu s-au putut încărca informațiile aplicației. Cheia de acces nu mai este valabilă.";
+const BAD_TOKEN_DETAIL = "Detalii: Cheia de acces nu mai este valabilă.";
 
 describe("page served by tavorin", () => {
   let server;
@@ -30,12 +30,17 @@ describe("page served by tavorin", () => {
     if (initScript) await context.addInitScript(initScript);
     const page = await context.newPage();
     const errors = watchErrors(page);
+    await fakeCompanies(page);
     return { context, page, errors };
+  }
+
+  async function openSettings(page, settingsLabel = "Setări") {
+    await page.locator(".account-card").click();
+    await page.getByRole("menuitem", { name: settingsLabel }).click();
   }
 
   async function expectAppInfo(page, { version = "Versiune", dataDir = "Director date" } = {}) {
     await page.getByTestId("app-version").waitFor({ timeout: 10_000 });
-    assert.equal(await page.getByRole("heading", { level: 1 }).textContent(), "Tavorin");
     assert.equal(await page.getByTestId("app-name").textContent(), "Tavorin");
     assert.equal(await page.getByTestId("app-version").textContent(), "0.7.16");
     assert.equal(await page.getByTestId("app-data-dir").textContent(), server.dataDir);
@@ -45,26 +50,36 @@ describe("page served by tavorin", () => {
     assert.ok(labels.includes(dataDir), `labels ${labels}`);
   }
 
-  test("token in the fragment: app information through the bridge, fragment removed, no errors", async () => {
+  test("token in the fragment: sign-in, app information through the bridge, fragment removed", async () => {
     const { context, page, errors } = await openPage();
     try {
       await page.goto(`${server.baseUrl}#token=${server.token}`);
+      await passSignIn(page);
+      await openSettings(page);
       await expectAppInfo(page);
       assert.equal(page.url(), server.baseUrl);
       assert.equal(await page.title(), "Tavorin");
 
-      // A reload of the tab finds the token kept for it.
+      // A reload of the tab finds the token kept for it; the router starts again at "/".
       await page.reload();
+      await passSignIn(page);
+      await page.getByTestId("start-page").waitFor();
+      await openSettings(page);
       await expectAppInfo(page);
 
       // The language switch re-renders in English and the choice survives a reload.
-      await page.getByRole("button", { name: "Schimbă limba" }).click();
+      await page.locator(".account-card").click();
+      await page.getByRole("menuitem", { name: /Limbă/ }).click();
       await page.getByText("App information").waitFor();
+      assert.equal(await page.getByTestId("language-pill").textContent(), "EN");
       assert.equal(await page.evaluate(() => localStorage.getItem("varnesta.lang")), "en");
       await page.reload();
+      await passSignIn(page);
+      await page.getByText("Welcome to Tavorin").waitFor();
+      await openSettings(page, "Settings");
       await expectAppInfo(page, { version: "Version", dataDir: "Data directory" });
 
-      assert.deepEqual(errors, []);
+      assert.deepEqual(realErrors(errors), []);
     } finally {
       await context.close();
     }
@@ -76,8 +91,10 @@ describe("page served by tavorin", () => {
     });
     try {
       await page.goto(server.baseUrl);
+      await passSignIn(page);
+      await openSettings(page);
       await expectAppInfo(page);
-      assert.deepEqual(errors, []);
+      assert.deepEqual(realErrors(errors), []);
     } finally {
       await context.close();
     }
@@ -98,9 +115,12 @@ describe("page served by tavorin", () => {
       try {
         await page.emulateMedia({ colorScheme });
         await page.goto(`${server.baseUrl}#token=${server.token}`);
-        await expectAppInfo(page);
+        // Before any script of the application has run, the class is the inline script's.
+        await page.waitForFunction(() => document.readyState !== "loading");
         assert.equal(await page.evaluate(() => document.documentElement.classList.contains("dark")), dark);
-        assert.deepEqual(errors, []);
+        await passSignIn(page);
+        assert.equal(await page.evaluate(() => document.documentElement.classList.contains("dark")), dark);
+        assert.deepEqual(realErrors(errors), []);
       } finally {
         await context.close();
       }
@@ -113,15 +133,15 @@ describe("page served by tavorin", () => {
     });
     try {
       await page.goto(`${server.baseUrl}#token=${server.token}`);
-      await expectAppInfo(page);
+      await passSignIn(page);
       assert.equal(await page.evaluate(() => document.documentElement.classList.contains("dark")), false);
-      assert.deepEqual(errors, []);
+      assert.deepEqual(realErrors(errors), []);
     } finally {
       await context.close();
     }
   });
 
-  test("without a token the page shows the error text and makes no call", async () => {
+  test("without a token the page asks for the native application and makes no call", async () => {
     const { context, page, errors } = await openPage();
     const calls = [];
     page.on("request", (request) => {
@@ -129,10 +149,8 @@ describe("page served by tavorin", () => {
     });
     try {
       await page.goto(server.baseUrl);
-      const alert = page.getByRole("alert");
-      await alert.waitFor({ timeout: 10_000 });
-      assert.equal((await alert.getByTestId("app-info-error").textContent()).startsWith(NO_TOKEN_TEXT), true);
-      assert.equal(await page.getByRole("heading", { level: 1 }).textContent(), "Tavorin");
+      await page.getByRole("heading", { name: "Deschideți aplicația nativă" }).waitFor({ timeout: 10_000 });
+      assert.ok((await page.locator("body").innerText()).includes("Tavorin este o aplicație desktop și nu poate rula în browser."));
       assert.deepEqual(calls, [server.baseUrl]);
       assert.deepEqual(errors, []);
     } finally {
@@ -140,15 +158,16 @@ describe("page served by tavorin", () => {
     }
   });
 
-  test("a token the server refuses shows the error text", async () => {
+  test("a token the server refuses stops at the sign-in gate with the reason", async () => {
     const { context, page, errors } = await openPage();
     try {
       await page.goto(`${server.baseUrl}#token=${"0".repeat(64)}`);
-      const alert = page.getByRole("alert");
+      const alert = page.getByTestId("auth-error");
       await alert.waitFor({ timeout: 10_000 });
-      assert.ok((await alert.textContent()).startsWith(BAD_TOKEN_TEXT));
+      assert.ok((await alert.textContent()).startsWith("Nu s-a putut verifica sesiunea. Reporniți aplicația."));
+      assert.ok((await page.getByTestId("auth-error-detail").textContent()).startsWith(BAD_TOKEN_DETAIL));
       assert.equal(page.url(), server.baseUrl);
-      // The refused requests themselves are reported by the browser; nothing else may be.
+      // The refused request itself is reported by the browser; nothing else may be.
       assert.deepEqual(
         errors.filter((e) => !/status of 401/.test(e)),
         [],

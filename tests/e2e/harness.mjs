@@ -137,3 +137,54 @@ export async function bridgePost(server, route, body = {}) {
   });
   return { status: response.status, body: await response.text() };
 }
+
+/**
+ * Errors of the page that are faults: the browser's own notes about refused requests
+ * ("Failed to load resource ... 400/404") are left out, since commands of subsystems that
+ * are not built yet answer "not found" and the shell must live with that.
+ */
+export function realErrors(errors) {
+  return errors.filter((e) => !/Failed to load resource: the server responded with a status of (400|404)/.test(e));
+}
+
+export const ADMIN = { username: "admin", password: "Parola-Lunga-2026!" };
+
+/**
+ * Passes the sign-in gate through its real forms: creates the first administrator when
+ * the program asks for one, signs in when it shows the sign-in form, and does nothing
+ * when a session is already open.
+ */
+export async function passSignIn(page) {
+  const setup = page.getByRole("button", { name: "Creează administratorul" });
+  const login = page.getByRole("button", { name: "Intră", exact: true });
+  const frame = page.locator(".sidebar, [data-testid=onboarding]");
+  await setup.or(login).or(frame).first().waitFor({ timeout: 10_000 });
+  if ((await setup.count()) > 0 || (await login.count()) > 0) {
+    await page.getByLabel("Utilizator").fill(ADMIN.username);
+    await page.getByLabel("Parolă").fill(ADMIN.password);
+    await setup.or(login).first().click();
+  }
+  await frame.first().waitFor({ timeout: 10_000 });
+}
+
+/**
+ * The companies subsystem is not part of this build yet: until it is, the tests answer
+ * `list_companies` in the browser with one company so that the frame stands behind the
+ * first-run gate. Every other call goes to the real program.
+ */
+export async function fakeCompanies(page, companies = [{ id: "c1", legalName: "Ștefan Țesătorie SRL", cui: "RO123456" }]) {
+  await page.route("**/ipc/list_companies", (route) =>
+    route.fulfill({ status: 200, contentType: "application/json", body: JSON.stringify(companies) }),
+  );
+}
+
+/** Fails the test on any request that leaves the program's own address. */
+export function watchHosts(page, baseUrl) {
+  const foreign = [];
+  const own = new URL(baseUrl).host;
+  page.on("request", (request) => {
+    const url = new URL(request.url());
+    if (url.protocol !== "data:" && url.protocol !== "blob:" && url.host !== own) foreign.push(request.url());
+  });
+  return foreign;
+}

@@ -6,6 +6,7 @@ import "@fontsource/jetbrains-mono/400.css";
 import "@fontsource/jetbrains-mono/500.css";
 import "./index.css";
 import "./i18n";
+import "./lib/store";
 
 import { QueryClientProvider } from "@tanstack/react-query";
 import { RouterProvider } from "@tanstack/react-router";
@@ -13,40 +14,54 @@ import { CircleCheck, Info, OctagonX, TriangleAlert } from "lucide-react";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { Toaster } from "sonner";
-import { getToken } from "./lib/bridge";
+import { AuthGate } from "./components/AuthGate";
+import { DesktopOnlyNotice } from "./components/DesktopOnlyNotice";
+import { ErrorBoundary } from "./components/ErrorBoundary";
+import { hasBridge } from "./lib/bridge";
+import { installIconPress } from "./lib/iconPress";
 import { queryClient } from "./lib/queryClient";
 import { createAppRouter } from "./router";
 
-// Take the token out of the URL fragment before the router reads the address.
-getToken();
-const router = createAppRouter();
+installIconPress();
+const root = createRoot(document.getElementById("root")!);
 
-createRoot(document.getElementById("root")!).render(
-  <StrictMode>
-    <QueryClientProvider client={queryClient}>
-      <RouterProvider router={router} />
-      <Toaster
-        position="bottom-right"
-        offset={24}
-        mobileOffset={16}
-        gap={14}
-        visibleToasts={3}
-        duration={4000}
-        icons={{
-          success: <CircleCheck className="size-4" />,
-          info: <Info className="size-4" />,
-          warning: <TriangleAlert className="size-4" />,
-          error: <OctagonX className="size-4" />,
-        }}
-        toastOptions={{
-          style: {
-            background: "var(--color-popover)",
-            color: "var(--color-popover-foreground)",
-            border: "1px solid var(--color-border)",
-            borderRadius: "10px",
-          },
-        }}
-      />
-    </QueryClientProvider>
-  </StrictMode>,
-);
+// hasBridge() also takes the token out of the URL fragment.
+if (!hasBridge()) {
+  root.render(<DesktopOnlyNotice />);
+} else {
+  const router = createAppRouter();
+  root.render(
+    <StrictMode>
+      <QueryClientProvider client={queryClient}>
+        <ErrorBoundary>
+          <AuthGate>
+            <RouterProvider router={router} />
+          </AuthGate>
+        </ErrorBoundary>
+        <Toaster
+          position="bottom-right"
+          offset={24}
+          mobileOffset={16}
+          gap={14}
+          visibleToasts={3}
+          duration={4000}
+          style={{ width: 356 }}
+          icons={{
+            success: <CircleCheck size={16} />,
+            info: <Info size={16} />,
+            warning: <TriangleAlert size={16} />,
+            error: <OctagonX size={16} />,
+          }}
+          toastOptions={{
+            style: {
+              background: "var(--popover)",
+              color: "var(--popover-foreground)",
+              border: "1px solid var(--border)",
+              borderRadius: "var(--radius)",
+            },
+          }}
+        />
+      </QueryClientProvider>
+    </StrictMode>,
+  );
+}

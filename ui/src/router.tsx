@@ -1,71 +1,53 @@
 import {
-  Link,
-  Outlet,
+  createMemoryHistory,
   createRootRoute,
   createRoute,
   createRouter,
+  lazyRouteComponent,
+  type AnyRoute,
 } from "@tanstack/react-router";
-import { Languages } from "lucide-react";
-import { useTranslation } from "react-i18next";
-import { toggleLanguage } from "./i18n";
-import { AppInfoPage } from "./pages/AppInfoPage";
+import type { ComponentType } from "react";
+import { AppFrame } from "./components/AppFrame";
+import { PlaceholderPage } from "./pages/PlaceholderPage";
+import { StartPage } from "./pages/StartPage";
+import { ROUTES, validateInvoicesSearch, validateReportsSearch } from "./routes";
 
-function Frame() {
-  const { t, i18n } = useTranslation();
-  return (
-    <div className="flex min-h-screen flex-col bg-background text-foreground">
-      <header className="flex items-center justify-between border-b border-border px-6 py-3">
-        <div className="flex items-center gap-3">
-          <img src="/tavorin.png" alt="" width={28} height={28} className="rounded-md" />
-          <h1 className="text-lg font-semibold tracking-tight">Tavorin</h1>
-        </div>
-        <button
-          type="button"
-          onClick={() => void toggleLanguage()}
-          title={t("shell.language.switch")}
-          aria-label={t("shell.language.switch")}
-          className="flex items-center gap-1.5 rounded-full border border-border px-3 py-1 text-xs font-medium hover:bg-muted"
-        >
-          <Languages aria-hidden="true" className="size-3.5" />
-          {i18n.language.startsWith("en") ? "EN" : "RO"}
-        </button>
-      </header>
-      <main className="flex flex-1 items-start justify-center p-6">
-        <Outlet />
-      </main>
-    </div>
-  );
+// Each lazily loaded page is its own chunk, fetched the first time its route is shown.
+const lazyModules = import.meta.glob<Record<string, ComponentType>>("./pages/lazy/*.tsx");
+
+function lazyPage(name: string) {
+  const load = lazyModules[`./pages/lazy/${name}.tsx`];
+  if (!load) throw new Error(`no page chunk ${name}`);
+  return lazyRouteComponent(load, name);
 }
 
-function NotFound() {
-  const { t } = useTranslation();
-  return (
-    <div className="flex flex-col items-center gap-3 text-sm">
-      <p>{t("shell.notFound.message")}</p>
-      <Link to="/" className="underline">
-        {t("shell.notFound.home")}
-      </Link>
-    </div>
-  );
-}
+const rootRoute = createRootRoute({ component: AppFrame });
 
-const rootRoute = createRootRoute({ component: Frame, notFoundComponent: NotFound });
+const SEARCH: Record<string, (search: Record<string, unknown>) => Record<string, unknown>> = {
+  "/invoices": validateInvoicesSearch,
+  "/reports": validateReportsSearch,
+};
 
-const indexRoute = createRoute({
-  getParentRoute: () => rootRoute,
-  path: "/",
-  component: AppInfoPage,
+const children: AnyRoute[] = ROUTES.map((entry) => {
+  const component =
+    entry.path === "/"
+      ? StartPage
+      : entry.lazy
+        ? lazyPage(entry.lazy)
+        : () => <PlaceholderPage titleKey={entry.titleKey} />;
+  return createRoute({
+    getParentRoute: () => rootRoute,
+    path: entry.path,
+    component,
+    validateSearch: SEARCH[entry.path],
+  }) as unknown as AnyRoute;
 });
 
-const routeTree = rootRoute.addChildren([indexRoute]);
-
-/** Built after the token has been taken out of the address (see main.tsx). */
 export function createAppRouter() {
-  return createRouter({ routeTree });
-}
-
-declare module "@tanstack/react-router" {
-  interface Register {
-    router: ReturnType<typeof createAppRouter>;
-  }
+  return createRouter({
+    routeTree: rootRoute.addChildren(children),
+    history: createMemoryHistory({ initialEntries: ["/"] }),
+    defaultPreload: "intent",
+    defaultPreloadStaleTime: 0,
+  });
 }

@@ -62,8 +62,16 @@ void i18n.use(initReactI18next).init({
   react: { useSuspense: false },
 });
 
+function markDocument(language: string): void {
+  if (typeof document !== "undefined") document.documentElement.lang = language;
+}
+
 storeLanguage(i18n.language);
-i18n.on("languageChanged", storeLanguage);
+markDocument(i18n.language);
+i18n.on("languageChanged", (language) => {
+  storeLanguage(language);
+  markDocument(language);
+});
 
 /** The language switch: English when the current language is not English, else Romanian. */
 export function toggleLanguage(): Promise<unknown> {

@@ -19,3 +19,53 @@ export async function exitProcess(code = 0): Promise<void> {
 export async function emitEvent(event: string, payload: unknown = null): Promise<void> {
   await pluginCall("event", "emit", { event, payload });
 }
+
+/** A plugin that this build of the backend does not carry yet answers 404. */
+function isMissingPlugin(error: unknown): boolean {
+  return error === "BRIDGE_HTTP_404";
+}
+
+export type MessageKind = "info" | "warning" | "error";
+
+/**
+ * Asks the user to confirm an action with OK and Cancel and answers true only for OK.
+ * Where the shell has no message box (tavorin serve in a browser), the browser's own
+ * confirm() asks instead.
+ */
+export async function confirmAction(message: string, options: { title?: string; kind?: MessageKind } = {}): Promise<boolean> {
+  try {
+    const answer = await pluginCall<unknown>("dialog", "message", {
+      message,
+      title: options.title ?? null,
+      kind: options.kind ?? null,
+      buttons: "OkCancel",
+    });
+    return answer === "Ok";
+  } catch (error) {
+    if (isMissingPlugin(error) && typeof globalThis.confirm === "function") return globalThis.confirm(message);
+    throw error;
+  }
+}
+
+/** Opens an https:, http:, mailto: or tel: address with the system's program. */
+export async function openUrl(url: string): Promise<void> {
+  try {
+    await pluginCall("opener", "open_url", { url });
+  } catch (error) {
+    if (isMissingPlugin(error) && typeof globalThis.open === "function") {
+      globalThis.open(url, "_blank", "noopener");
+      return;
+    }
+    throw error;
+  }
+}
+
+/** The native window's theme, or null when the shell cannot tell. */
+export async function windowTheme(): Promise<"light" | "dark" | null> {
+  try {
+    const theme = await pluginCall<unknown>("window", "theme", {});
+    return theme === "dark" || theme === "light" ? theme : null;
+  } catch {
+    return null;
+  }
+}

@@ -1,8 +1,9 @@
 import { useQuery } from "@tanstack/react-query";
 import { TriangleAlert } from "lucide-react";
 import { useTranslation } from "react-i18next";
-import { invoke } from "../lib/bridge";
+import { api } from "../lib/api";
 import { errorDetail } from "../lib/errorDetail";
+import { queryKeys } from "../lib/queryKeys";
 
 export type AppInfo = {
   name: string;
@@ -11,17 +12,18 @@ export type AppInfo = {
   appDataDir: string;
 };
 
-export function AppInfoPage() {
+/** The application card of the settings page. */
+export function AppInfoCard() {
   const { t } = useTranslation();
   const info = useQuery({
-    queryKey: ["appInfo"],
-    queryFn: () => invoke<AppInfo>("get_app_info", {}),
+    queryKey: queryKeys.appInfo,
+    queryFn: () => api.system.appInfo<AppInfo>(),
   });
 
   return (
     <section
       aria-labelledby="app-info-title"
-      className="w-full max-w-2xl rounded-[10px] border border-border bg-card p-6 shadow-sm"
+      className="card app-info"
     >
       <h2 id="app-info-title" className="mb-4 text-base font-semibold">
         {t("shell.appInfo.title")}

@@ -1,0 +1,59 @@
+// An idle session that expires while a page is open: the next command is refused, the
+// sign-in form comes back with its notice once, and after signing in the same route shows.
+
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+import { ADMIN, bridgePost, fakeCompanies, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+
+const NOTICE = "Sesiunea a expirat din cauza inactivității. Vă rugăm să vă autentificați din nou.";
+
+describe("session expiry in the page", () => {
+  let server;
+  let browser;
+
+  before(async () => {
+    server = await startTavorin({ extraArgs: ["--test-hooks"], env: { TAVORIN_IDLE_TIMEOUT_SECS: "60" } });
+    await bridgePost(server, "/test/clock", { setUnix: 1797328800 });
+    browser = await launchBrowser();
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.stop();
+  });
+
+  test("returns to the sign-in form with the notice, then to the same route", async () => {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    const errors = watchErrors(page);
+    await fakeCompanies(page);
+    try {
+      await page.goto(`${server.baseUrl}#token=${server.token}`);
+      await passSignIn(page);
+      await page.locator('[data-nav="chitante"]').click();
+      await page.getByRole("heading", { name: "Chitanțe", exact: true }).waitFor();
+
+      await bridgePost(server, "/test/clock", { advanceSecs: 61 });
+      // F5 refetches what is on screen; the guarded unread count meets the expired session.
+      await page.keyboard.press("F5");
+      const notice = page.getByRole("status");
+      await notice.waitFor({ timeout: 10_000 });
+      assert.equal(await notice.textContent(), NOTICE);
+      assert.equal(await page.locator(".sidebar").count(), 0);
+
+      await page.getByLabel("Utilizator").fill(ADMIN.username);
+      await page.getByLabel("Parolă").fill(ADMIN.password);
+      await page.getByRole("button", { name: "Intră", exact: true }).click();
+      await page.getByRole("heading", { name: "Chitanțe", exact: true }).waitFor({ timeout: 10_000 });
+
+      // The notice is shown once per expiry: signing out brings the form without it.
+      await page.locator(".account-card").click();
+      await page.getByRole("menuitem", { name: "Deconectare" }).click();
+      await page.getByRole("button", { name: "Intră", exact: true }).waitFor();
+      assert.equal(await page.getByRole("status").count(), 0);
+      assert.deepEqual(realErrors(errors), []);
+    } finally {
+      await context.close();
+    }
+  });
+});

@@ -1,0 +1,269 @@
+// The shell every page runs in, against `tavorin serve` in headless Chromium: the sign-in
+// gate, the frame with its sidebar and placeholder pages, the palette and shortcuts, the
+// theme, backend events, and the onboarding wizard while no company exists.
+
+import assert from "node:assert/strict";
+import { mkdir } from "node:fs/promises";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+import { fileURLToPath } from "node:url";
+import {
+  bridgePost,
+  fakeCompanies,
+  launchBrowser,
+  passSignIn,
+  realErrors,
+  startTavorin,
+  watchErrors,
+  watchHosts,
+} from "./harness.mjs";
+
+const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
+
+describe("application shell", () => {
+  let server;
+  let browser;
+
+  before(async () => {
+    server = await startTavorin();
+    browser = await launchBrowser();
+    await mkdir(ARTIFACTS, { recursive: true });
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.stop();
+  });
+
+  async function openFrame({ companies = true } = {}) {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    const page = await context.newPage();
+    const errors = watchErrors(page);
+    const foreign = watchHosts(page, server.baseUrl);
+    if (companies) await fakeCompanies(page);
+    await page.goto(`${server.baseUrl}#token=${server.token}`);
+    await passSignIn(page);
+    return { context, page, errors, foreign };
+  }
+
+  async function expectPlaceholder(page, title) {
+    const placeholder = page.getByTestId("placeholder-page");
+    // The previous page may still be shown for a moment: wait for this one's title.
+    await placeholder.getByRole("heading", { level: 2, name: title, exact: true }).waitFor({ timeout: 10_000 });
+    assert.ok((await placeholder.textContent()).includes("nu este încă disponibilă"));
+  }
+
+  test("cold load: first contentful paint under one second", async () => {
+    // Each load runs in a fresh context (empty cache and storage). The other test files run
+    // beside this one and load the machine, so the best of five loads is what is judged.
+    const times = [];
+    for (let i = 0; i < 5; i++) {
+      const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+      const page = await context.newPage();
+      try {
+        await page.goto(`${server.baseUrl}#token=${server.token}`);
+        await page.locator(".full-panel, .sidebar, [data-testid=onboarding]").first().waitFor({ timeout: 10_000 });
+        const fcp = await page.evaluate(
+          () => performance.getEntriesByName("first-contentful-paint")[0]?.startTime ?? null,
+        );
+        if (fcp !== null) times.push(Math.round(fcp));
+      } finally {
+        await context.close();
+      }
+    }
+    console.log(`first contentful paint of five cold loads: ${times.join(", ")} ms`);
+    assert.ok(times.length > 0 && Math.min(...times) < 1000, `first contentful paint ${times}`);
+  });
+
+  test("a missing sign-in command leaves a clear error at the gate", async () => {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    const errors = watchErrors(page);
+    await page.route("**/ipc/auth_status", (route) =>
+      route.fulfill({ status: 400, contentType: "application/json", body: JSON.stringify("Command auth_status not found") }),
+    );
+    try {
+      await page.goto(`${server.baseUrl}#token=${server.token}`);
+      await page.getByTestId("auth-error").waitFor({ timeout: 10_000 });
+      assert.equal(
+        await page.getByTestId("auth-error-detail").textContent(),
+        "Detalii: Command auth_status not found",
+      );
+      assert.equal(await page.locator(".sidebar").count(), 0);
+      assert.deepEqual(realErrors(errors), []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test("the frame: sidebar, every navigation item reaches its route, nothing leaves 127.0.0.1", async () => {
+    const { context, page, errors, foreign } = await openFrame();
+    try {
+      await page.getByTestId("start-page").waitFor();
+      assert.equal(await page.locator(".company-name").textContent(), "Ștefan Țesătorie SRL");
+      assert.equal(await page.locator(".nav-item.active").textContent(), "Privire generală");
+
+      // Open every "more" area, then visit each item of the four sections.
+      const more = page.getByRole("button", { name: /Mai multe/ });
+      while ((await more.count()) > 0) await more.first().click();
+      const items = await page.locator(".nav-item").evaluateAll((links) =>
+        links.map((a) => ({ key: a.getAttribute("data-nav"), label: a.textContent })),
+      );
+      assert.equal(items.length, 39);
+      for (const { key, label } of items) {
+        if (key === "privire") continue;
+        await page.locator(`[data-nav="${key}"]`).click();
+        await expectPlaceholder(page, key === "mesaje-spv" ? "Mesaje SPV și notificări" : label);
+        assert.equal(await page.locator(".nav-item.active").first().getAttribute("data-nav"), key);
+      }
+
+      // The profile menu reaches the four routes the sidebar does not list.
+      for (const [entry, title] of [
+        ["Setări", "Setări"],
+        ["Documente", "Documente"],
+        ["Utilizatori", "Utilizatori"],
+        ["Ajutor", "Ajutor"],
+      ]) {
+        await page.locator(".account-card").click();
+        await page.getByRole("menuitem", { name: entry, exact: true }).click();
+        await expectPlaceholder(page, title);
+      }
+
+      // The company popup leads to the new-company form.
+      await page.locator(".company-button").click();
+      await page.getByRole("button", { name: "Adaugă companie" }).click();
+      await expectPlaceholder(page, "Companie nouă");
+
+      // The "new" menu, a static segment before "$id".
+      await page.getByRole("button", { name: /Nou/ }).click();
+      await page.getByRole("menuitem", { name: "Factură nouă" }).click();
+      await expectPlaceholder(page, "Factură nouă");
+      assert.equal(await page.locator(".nav-item.active").getAttribute("data-nav"), "facturi-emise");
+
+      // With no active company chosen, the SPV status claims no connection.
+      assert.ok(!(await page.getByTestId("spv-status").textContent()).includes("Conectat"));
+
+      assert.deepEqual(foreign, []);
+      assert.deepEqual(realErrors(errors), []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test("the palette opens with Ctrl+K, filters, and navigates; the shortcut help opens with Ctrl+/", async () => {
+    const { context, page, errors } = await openFrame();
+    try {
+      await page.getByTestId("start-page").waitFor();
+      await page.keyboard.press("Control+k");
+      const input = page.getByPlaceholder("Caută comenzi, facturi, contacte…");
+      await input.waitFor();
+      await page.waitForFunction(() => document.activeElement?.getAttribute("placeholder")?.startsWith("Caută comenzi"));
+      await input.fill("rapo");
+      assert.deepEqual(await page.locator(".palette-item").allTextContents(), ["Rapoarte"]);
+      await page.keyboard.press("Enter");
+      await expectPlaceholder(page, "Rapoarte");
+      assert.equal(await page.locator(".palette").count(), 0);
+
+      await page.keyboard.press("Control+k");
+      await input.fill("zzzz");
+      assert.equal(await page.locator(".palette-empty").textContent(), "Niciun rezultat pentru „zzzz”");
+      await page.keyboard.press("Escape");
+      assert.equal(await page.locator(".palette").count(), 0);
+
+      await page.keyboard.press("Control+n");
+      await expectPlaceholder(page, "Factură nouă");
+
+      await page.keyboard.press("Control+/");
+      await page.getByRole("heading", { name: "Scurtături tastatură" }).waitFor();
+      await page.keyboard.press("Escape");
+      await page.getByRole("heading", { name: "Scurtături tastatură" }).waitFor({ state: "detached" });
+      assert.deepEqual(realErrors(errors), []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test("theme and density survive a reload; screenshots of both themes", async () => {
+    const { context, page, errors } = await openFrame();
+    try {
+      await page.getByTestId("start-page").waitFor();
+      const stored = () => page.evaluate(() => JSON.parse(localStorage.getItem("varnesta-app-state")));
+      // Nothing is written before the first change.
+      assert.equal(await stored(), null);
+      assert.ok(await page.evaluate(() => document.documentElement.classList.contains("density-comfy")));
+      await page.screenshot({ path: path.join(ARTIFACTS, "frame-light.png") });
+
+      await page.keyboard.press("Control+k");
+      await page.getByText("Comută tema (întunecată)").click();
+      assert.deepEqual(await stored(), {
+        state: { theme: "dark", density: "comfortable", sidebarCollapsed: false, activeCompanyId: null },
+        version: 2,
+      });
+      assert.ok(await page.evaluate(() => document.documentElement.classList.contains("dark")));
+
+      await page.evaluate(() => {
+        const entry = JSON.parse(localStorage.getItem("varnesta-app-state"));
+        entry.state.density = "compact";
+        localStorage.setItem("varnesta-app-state", JSON.stringify(entry));
+      });
+      await page.reload();
+      await passSignIn(page);
+      await page.getByTestId("start-page").waitFor();
+      const classes = await page.evaluate(() => document.documentElement.className);
+      assert.match(classes, /\bdark\b/);
+      assert.match(classes, /\bdensity-compact\b/);
+      await page.screenshot({ path: path.join(ARTIFACTS, "frame-dark.png") });
+      // The interface fonts are the embedded ones.
+      assert.ok(await page.evaluate(() => document.fonts.check('13px "Inter"')));
+      assert.deepEqual(realErrors(errors), []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test("a backend event refreshes the queries it names, seen on the network", async () => {
+    const { context, page, errors } = await openFrame();
+    try {
+      await page.getByTestId("start-page").waitFor();
+      const asked = [];
+      page.on("request", (request) => {
+        if (request.url().endsWith("/ipc/unread_notification_count")) asked.push(request.url());
+      });
+      // The page subscribes shortly after the frame mounts: emit until the refetch shows.
+      const deadline = Date.now() + 10_000;
+      while (asked.length === 0 && Date.now() < deadline) {
+        const emitted = await bridgePost(server, "/plugin/event/emit", { event: "new_notification", payload: {} });
+        assert.equal(emitted.status, 200, emitted.body);
+        await page.waitForTimeout(300);
+      }
+      assert.ok(asked.length > 0, "unread count not asked again after new_notification");
+
+      // tray_navigate moves the router.
+      await bridgePost(server, "/plugin/event/emit", { event: "tray_navigate", payload: "/receipts" });
+      await expectPlaceholder(page, "Chitanțe");
+      assert.deepEqual(realErrors(errors), []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test("without companies the onboarding wizard stands in front of the frame", async () => {
+    // list_companies is answered by the real program here: not built yet, so it fails,
+    // and a failed list counts as empty.
+    const { context, page, errors } = await openFrame({ companies: false });
+    try {
+      await page.getByRole("heading", { name: "Bun venit la Tavorin" }).waitFor();
+      assert.equal(await page.locator(".sidebar").count(), 0);
+      await page.getByRole("button", { name: "Începe configurarea" }).click();
+      await page.getByRole("button", { name: "Continuă" }).click();
+      assert.equal(await page.locator(".error-line").textContent(), "CUI este obligatoriu.");
+      await page.getByPlaceholder("ex. RO12345678").fill("RO123");
+      await page.getByPlaceholder("S.C. Exemplu S.R.L.").fill("Exemplu SRL");
+      await page.getByRole("button", { name: "Continuă" }).click();
+      assert.equal(await page.locator(".error-line").textContent(), "Localitatea este obligatorie.");
+      assert.deepEqual(realErrors(errors), []);
+    } finally {
+      await context.close();
+    }
+  });
+});

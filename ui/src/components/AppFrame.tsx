@@ -1,0 +1,101 @@
+import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { Outlet, useLocation, useNavigate } from "@tanstack/react-router";
+import { Suspense, useEffect, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { api } from "../lib/api";
+import { subscribeBackendEvents } from "../lib/backendEvents";
+import { useAppStore } from "../lib/store";
+import { useTheme } from "../lib/useTheme";
+import { Banner } from "./Banner";
+import { CommandPalette } from "./CommandPalette";
+import { FirstRunGate } from "./FirstRunGate";
+import { ShortcutsHelp } from "./ShortcutsHelp";
+import { Sidebar } from "./Sidebar";
+import { TopBar } from "./TopBar";
+
+type FormVersion = { form: string; bundled?: string; latest?: string };
+
+function FormVersionBanner() {
+  const { t } = useTranslation();
+  const [dismissed, setDismissed] = useState(false);
+  const versions = useQuery({
+    queryKey: ["anaf", "formVersions"],
+    // A failed check (no network, server away) simply shows nothing.
+    queryFn: () => api.system.checkFormVersions<FormVersion[]>().catch(() => [] as FormVersion[]),
+    staleTime: 3_600_000,
+  });
+  const list = Array.isArray(versions.data) ? versions.data : [];
+  if (dismissed || list.length === 0) return null;
+  return (
+    <div className="form-banner">
+      <Banner
+        variant="warning"
+        actions={
+          <button type="button" className="banner-close" aria-label={t("shell.banner.close")} onClick={() => setDismissed(true)}>
+            ×
+          </button>
+        }
+      >
+        {t("shell.banner.formStale", { forms: list.map((v) => v.form).join(", ") })}
+      </Banner>
+    </div>
+  );
+}
+
+/** The frame of every page: layout, global listeners and shortcuts, palette and help. */
+export function AppFrame() {
+  useTheme();
+  const queryClient = useQueryClient();
+  const navigate = useNavigate();
+  const pathname = useLocation({ select: (l) => l.pathname });
+  const collapsed = useAppStore((s) => s.sidebarCollapsed);
+  const setCommandOpen = useAppStore((s) => s.setCommandOpen);
+  const [helpOpen, setHelpOpen] = useState(false);
+
+  useEffect(
+    () => subscribeBackendEvents({ queryClient, navigate: (to) => void navigate({ to }) }),
+    [queryClient, navigate],
+  );
+
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      const mod = event.ctrlKey || event.metaKey;
+      if (mod && event.key === "k") {
+        event.preventDefault();
+        setCommandOpen(true);
+      } else if (mod && event.key === "n") {
+        event.preventDefault();
+        void navigate({ to: "/invoices/new" });
+      } else if (event.key === "F5") {
+        event.preventDefault();
+        void queryClient.refetchQueries({ type: "active" });
+      } else if (mod && event.key === "/") {
+        event.preventDefault();
+        setHelpOpen(true);
+      }
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [navigate, queryClient, setCommandOpen]);
+
+  return (
+    <>
+      <FirstRunGate>
+        <div className={`app-grid${collapsed ? " sidebar-collapsed" : ""}`}>
+          <Sidebar />
+          <TopBar />
+          <main className="content">
+            <FormVersionBanner />
+            <div className="page-container" key={pathname}>
+              <Suspense fallback={<div className="route-loading" />}>
+                <Outlet />
+              </Suspense>
+            </div>
+          </main>
+        </div>
+      </FirstRunGate>
+      <CommandPalette />
+      {helpOpen && <ShortcutsHelp onClose={() => setHelpOpen(false)} />}
+    </>
+  );
+}

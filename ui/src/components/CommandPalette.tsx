@@ -1,0 +1,190 @@
+import { useQuery } from "@tanstack/react-query";
+import { useNavigate } from "@tanstack/react-router";
+import { useEffect, useMemo, useRef, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { api } from "../lib/api";
+import { isMacPlatform, platformKeys } from "../lib/nav";
+import { useAppStore } from "../lib/store";
+import { Icon } from "./Icon";
+
+export type PaletteEntry = {
+  id: string;
+  label: string;
+  hint?: string;
+  icon: string;
+  section: string;
+  action: () => void;
+};
+
+/** Entries whose label or section contains the typed text (as typed, spaces included). */
+export function visibleEntries<E extends { label: string; section: string }>(entries: E[], query: string): E[] {
+  if (query.trim() === "") return entries;
+  const needle = query.toLowerCase();
+  return entries.filter((e) => e.label.toLowerCase().includes(needle) || e.section.toLowerCase().includes(needle));
+}
+
+type InvoiceList = { items?: { id: string; fullNumber?: string; issueDate?: string }[] };
+
+export function CommandPalette() {
+  const { t } = useTranslation();
+  const navigate = useNavigate();
+  const open = useAppStore((s) => s.commandOpen);
+  const setOpen = useAppStore((s) => s.setCommandOpen);
+  const theme = useAppStore((s) => s.theme);
+  const setTheme = useAppStore((s) => s.setTheme);
+  const companyId = useAppStore((s) => s.activeCompanyId);
+  const [query, setQuery] = useState("");
+  const [selected, setSelected] = useState(0);
+  const input = useRef<HTMLInputElement>(null);
+  const mac = isMacPlatform();
+
+  const filter = { companyId, page: { offset: 0, limit: 5 } };
+  const recent = useQuery({
+    queryKey: ["invoices", "list", filter],
+    queryFn: () => api.invoices.list<InvoiceList>(filter),
+    enabled: open && companyId !== null,
+  });
+
+  useEffect(() => {
+    if (!open) return;
+    setQuery("");
+    setSelected(0);
+    const timer = setTimeout(() => input.current?.focus(), 10);
+    return () => clearTimeout(timer);
+  }, [open]);
+
+  const close = () => {
+    setOpen(false);
+    setQuery("");
+    setSelected(0);
+  };
+
+  const entries = useMemo<PaletteEntry[]>(() => {
+    const go = (to: string, params?: { id: string }) => () => {
+      void navigate(params ? { to, params } : { to });
+    };
+    const nav = t("shell.palette.sections.navigate");
+    const act = t("shell.palette.sections.actions");
+    const rec = t("shell.palette.sections.recent");
+    const recentEntries: PaletteEntry[] =
+      companyId !== null && !recent.isError
+        ? (recent.data?.items ?? []).map((inv) => ({
+            id: `inv-${inv.id}`,
+            label: t("shell.palette.invoiceItem", { n: inv.fullNumber }),
+            hint: inv.issueDate,
+            icon: "docUp",
+            section: rec,
+            action: go("/invoices/$id", { id: inv.id }),
+          }))
+        : [];
+    return [
+      ...recentEntries,
+      { id: "nav-dashboard", label: t("shell.palette.dashboard"), hint: "G D", icon: "grid", section: nav, action: go("/") },
+      { id: "nav-invoices", label: t("shell.nav.invoicesIssued"), hint: "G F", icon: "docUp", section: nav, action: go("/invoices") },
+      { id: "nav-received", label: t("shell.nav.invoicesReceived"), hint: "G R", icon: "docDown", section: nav, action: go("/received") },
+      { id: "nav-contacts", label: t("shell.nav.contacts"), hint: "G C", icon: "users", section: nav, action: go("/contacts") },
+      { id: "nav-companies", label: t("shell.nav.companies"), icon: "building", section: nav, action: go("/companies") },
+      { id: "nav-reports", label: t("shell.nav.reports"), icon: "chart", section: nav, action: go("/reports") },
+      { id: "nav-notifications", label: t("shell.palette.anafNotifications"), icon: "bell", section: nav, action: go("/notifications") },
+      { id: "nav-settings", label: t("shell.profile.settings"), icon: "cog", section: nav, action: go("/settings") },
+      { id: "act-new-invoice", label: t("shell.topbar.newInvoice"), hint: platformKeys("Ctrl+N", mac), icon: "plus", section: act, action: go("/invoices/new") },
+      { id: "act-new-contact", label: t("shell.palette.openContacts"), icon: "users", section: act, action: go("/contacts") },
+      { id: "act-new-company", label: t("shell.palette.newCompany"), icon: "building", section: act, action: go("/companies/new") },
+      {
+        id: "act-toggle-theme",
+        label: t(theme === "dark" ? "shell.palette.toggleThemeLight" : "shell.palette.toggleThemeDark"),
+        icon: "eye",
+        section: act,
+        action: () => setTheme(theme === "dark" ? "light" : "dark"),
+      },
+    ];
+  }, [t, navigate, companyId, recent.data, recent.isError, theme, setTheme, mac]);
+
+  if (!open) return null;
+  const visible = visibleEntries(entries, query);
+  const run = (entry: PaletteEntry | undefined) => {
+    if (!entry) return;
+    entry.action();
+    close();
+  };
+  const sections: string[] = [];
+  for (const e of visible) if (!sections.includes(e.section)) sections.push(e.section);
+
+  return (
+    <div className="palette-backdrop" onClick={close}>
+      <div className="palette" role="dialog" aria-modal="true" onClick={(e) => e.stopPropagation()}>
+        <div className="palette-search">
+          <Icon name="lens" />
+          <input
+            ref={input}
+            value={query}
+            autoComplete="off"
+            placeholder={t("shell.palette.placeholder")}
+            onChange={(e) => {
+              setQuery(e.target.value);
+              setSelected(0);
+            }}
+            onKeyDown={(e) => {
+              if (e.key === "ArrowDown") {
+                e.preventDefault();
+                setSelected((s) => Math.min(s + 1, Math.max(visible.length - 1, 0)));
+              } else if (e.key === "ArrowUp") {
+                e.preventDefault();
+                setSelected((s) => Math.max(s - 1, 0));
+              } else if (e.key === "Enter") {
+                e.preventDefault();
+                run(visible[selected]);
+              } else if (e.key === "Escape") {
+                e.preventDefault();
+                close();
+              }
+            }}
+          />
+          {query !== "" && (
+            <button type="button" className="icon-btn small" aria-label={t("shared.common.close")} onClick={() => setQuery("")}>
+              <Icon name="xMark" />
+            </button>
+          )}
+        </div>
+        <div className="palette-list" role="listbox">
+          {visible.length === 0 && <div className="dim palette-empty">{t("shell.palette.noResults", { query })}</div>}
+          {sections.map((section) => (
+            <div key={section}>
+              <div className="palette-heading">{section}</div>
+              {visible
+                .filter((e) => e.section === section)
+                .map((entry) => {
+                  const index = visible.indexOf(entry);
+                  return (
+                    <div
+                      key={entry.id}
+                      role="option"
+                      aria-selected={index === selected}
+                      className={`palette-item${index === selected ? " active" : ""}`}
+                      onMouseEnter={() => setSelected(index)}
+                      onClick={() => run(entry)}
+                    >
+                      <Icon name={entry.icon} />
+                      <span className="grow">{entry.label}</span>
+                      {entry.hint && <kbd>{entry.hint}</kbd>}
+                    </div>
+                  );
+                })}
+            </div>
+          ))}
+        </div>
+        <div className="palette-foot dim">
+          <span>
+            <kbd>↑↓</kbd> {t("shell.palette.footNavigate")}
+          </span>
+          <span>
+            <kbd>↵</kbd> {t("shell.palette.footRun")}
+          </span>
+          <span>
+            <kbd>Esc</kbd> {t("shell.palette.footClose")}
+          </span>
+        </div>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,260 @@
+import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useNavigate } from "@tanstack/react-router";
+import { useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { useTranslation } from "react-i18next";
+import { api } from "../lib/api";
+import { errorText, notify } from "../lib/invoke";
+import { notificationIcon, notificationTarget } from "../lib/nav";
+import { queryKeys } from "../lib/queryKeys";
+import { useAppStore } from "../lib/store";
+import { Icon } from "./Icon";
+import { useUnreadCount } from "./Sidebar";
+
+type Notification = {
+  id: string;
+  notificationType: string;
+  title: string;
+  body: string;
+  data?: string | null;
+  isRead: boolean;
+  createdAt: number;
+};
+
+const NEW_MENU = [
+  { key: "shell.topbar.newInvoice", icon: "docUp", to: "/invoices/new" },
+  { key: "shell.topbar.newReceipt", icon: "receipt", to: "/receipts" },
+  { key: "shell.topbar.newContact", icon: "users", to: "/contacts" },
+  { key: "shell.topbar.newProduct", icon: "cube", to: "/products" },
+  null,
+  { key: "shell.topbar.importSpv", icon: "docDown", to: "/received" },
+] as const;
+
+function useOutsideClose(open: boolean, close: () => void) {
+  const ref = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    if (!open) return;
+    const onDown = (event: MouseEvent) => {
+      if (!ref.current?.contains(event.target as Node)) close();
+    };
+    document.addEventListener("mousedown", onDown);
+    return () => document.removeEventListener("mousedown", onDown);
+  }, [open, close]);
+  return ref;
+}
+
+export function TopBar() {
+  const { t } = useTranslation();
+  const navigate = useNavigate();
+  const queryClient = useQueryClient();
+  const toggleSidebar = useAppStore((s) => s.toggleSidebar);
+  const setCommandOpen = useAppStore((s) => s.setCommandOpen);
+  const companyId = useAppStore((s) => s.activeCompanyId);
+  const unread = useUnreadCount();
+  const [newOpen, setNewOpen] = useState(false);
+  const [bellOpen, setBellOpen] = useState(false);
+  const [syncing, setSyncing] = useState(false);
+  const [settling, setSettling] = useState(false);
+  const running = useRef(false);
+
+  const testMode = useQuery({
+    queryKey: queryKeys.anaf.testMode,
+    queryFn: () => api.settings.get<string | null>("use_anaf_test_env"),
+  });
+  const anafAuth = useQuery({
+    queryKey: queryKeys.anaf.auth(companyId ?? ""),
+    queryFn: () => api.anaf.isAuthenticated<boolean>(companyId),
+    enabled: companyId !== null,
+    staleTime: 30_000,
+  });
+  const notifications = useQuery({
+    queryKey: queryKeys.notifications.list(false),
+    queryFn: () => api.notifications.list<Notification[]>(false),
+    enabled: bellOpen,
+  });
+
+  // The bell swings when the unread count grows past the last one seen.
+  const lastSeen = useRef<number | null>(null);
+  const [swing, setSwing] = useState(false);
+  useEffect(() => {
+    if (lastSeen.current !== null && unread > lastSeen.current) {
+      setSwing(true);
+      const timer = setTimeout(() => setSwing(false), 600);
+      lastSeen.current = unread;
+      return () => clearTimeout(timer);
+    }
+    lastSeen.current = unread;
+  }, [unread]);
+
+  const markRead = useMutation({
+    mutationFn: (id: string) => api.notifications.markRead(id),
+    onSuccess: () => void queryClient.invalidateQueries({ queryKey: queryKeys.notifications.all }),
+  });
+
+  const newRef = useOutsideClose(newOpen, () => setNewOpen(false));
+  const bellRef = useOutsideClose(bellOpen, () => setBellOpen(false));
+
+  async function sync() {
+    if (companyId === null) {
+      notify.warn(t("shell.notify.selectCompany"));
+      return;
+    }
+    if (running.current) return;
+    running.current = true;
+    setSyncing(true);
+    try {
+      const count = await api.anaf.syncSpv<number>(companyId, testMode.data === "1");
+      void queryClient.invalidateQueries({ queryKey: queryKeys.received.all });
+      void queryClient.invalidateQueries({ queryKey: queryKeys.notifications.all });
+      const n = typeof count === "number" ? count : 0;
+      if (n > 0) notify.success(t("shell.notify.spvNew", { count: n }));
+      else notify.info(t("shell.notify.noNewSpv"));
+      void navigate({ to: "/received" });
+    } catch (error) {
+      notify.error(errorText(error, t("shell.notify.spvSyncFailed")));
+    } finally {
+      running.current = false;
+      setSyncing(false);
+      setSettling(true);
+      setTimeout(() => setSettling(false), 400);
+    }
+  }
+
+  function activate(n: Notification) {
+    if (!n.isRead) markRead.mutate(n.id);
+    setBellOpen(false);
+    const target = notificationTarget(n.data);
+    void navigate(target.params ? { to: target.to, params: target.params } : { to: target.to });
+  }
+
+  const onSearchKey = (event: KeyboardEvent) => {
+    if (event.key === "Enter" || event.key === " ") {
+      event.preventDefault();
+      setCommandOpen(true);
+    }
+  };
+
+  // Without an active company there is nothing to be connected: neither state is claimed.
+  const spv =
+    companyId === null ? "none" : anafAuth.data === true ? "connected" : "notAuth";
+
+  return (
+    <header className="topbar">
+      <button type="button" className="icon-btn" aria-label={t("shell.topbar.collapseMenu")} title={t("shell.topbar.collapseMenu")} onClick={toggleSidebar}>
+        <Icon name="collapse" />
+      </button>
+      <div className="search-field" onClick={() => setCommandOpen(true)}>
+        <Icon name="lens" />
+        <input readOnly placeholder={t("shell.topbar.searchPlaceholder")} onKeyDown={onSearchKey} aria-label={t("shell.topbar.searchPlaceholder")} />
+        <kbd>⌘ K</kbd>
+      </div>
+      <div className="grow" />
+      <div className="spv-status" data-testid="spv-status">
+        SPV:{" "}
+        {spv === "connected" && (
+          <>
+            <span className="status-dot ok" /> {t("shell.topbar.spvConnected")}
+          </>
+        )}
+        {spv === "notAuth" && (
+          <>
+            <Icon name="shield" className="ic error" /> {t("shell.topbar.spvNotAuth")}
+          </>
+        )}
+        {spv === "none" && <span className="dim">{t("shell.topbar.spvNoCompany")}</span>}
+      </div>
+      <button
+        type="button"
+        className={`icon-btn${syncing ? " spinning" : ""}${settling ? " settle" : ""}`}
+        data-spv-sync
+        aria-label={t("shell.topbar.syncSpv")}
+        title={t("shell.topbar.syncSpv")}
+        disabled={syncing}
+        onClick={() => void sync()}
+      >
+        <Icon name="sync" />
+      </button>
+      <div className="menu-anchor" ref={newRef}>
+        <button type="button" className="btn primary" aria-expanded={newOpen} onClick={() => setNewOpen((o) => !o)}>
+          <Icon name="plus" /> {t("shell.topbar.new")} <Icon name="chevD" />
+        </button>
+        {newOpen && (
+          <div className="popup menu" role="menu">
+            <div className="popup-heading">{t("shell.topbar.create")}</div>
+            {NEW_MENU.map((entry, i) =>
+              entry === null ? (
+                <hr key={i} />
+              ) : (
+                <button
+                  type="button"
+                  role="menuitem"
+                  key={entry.key}
+                  className="popup-row"
+                  onClick={() => {
+                    setNewOpen(false);
+                    void navigate({ to: entry.to });
+                  }}
+                >
+                  <Icon name={entry.icon} /> {t(entry.key)}
+                </button>
+              ),
+            )}
+          </div>
+        )}
+      </div>
+      <div className="menu-anchor" ref={bellRef}>
+        <button
+          type="button"
+          className={`icon-btn bell${swing ? " swing" : ""}`}
+          aria-label={t("shell.profile.notifications")}
+          title={t("shell.profile.notifications")}
+          aria-expanded={bellOpen}
+          onClick={() => setBellOpen((o) => !o)}
+        >
+          <Icon name="bell" />
+          {unread > 0 && <span className={`bell-dot${swing ? " pop" : ""}`} />}
+        </button>
+        {bellOpen && (
+          <div className="popup notif-popup">
+            <div className="popup-head row">
+              <b className="grow">{t("shell.topbar.notifTitle")}</b>
+              <button
+                type="button"
+                className="link"
+                onClick={() => {
+                  setBellOpen(false);
+                  void navigate({ to: "/notifications" });
+                }}
+              >
+                {t("shell.topbar.notifSeeAll")}
+              </button>
+            </div>
+            {(notifications.data ?? []).slice(0, 6).map((n) => (
+              <div
+                key={n.id}
+                role="button"
+                tabIndex={0}
+                className="notif-row"
+                onClick={() => activate(n)}
+                onKeyDown={(e) => {
+                  if (e.key === "Enter" || e.key === " ") {
+                    e.preventDefault();
+                    activate(n);
+                  }
+                }}
+              >
+                <Icon name={notificationIcon(n.notificationType)} />
+                <div>
+                  <div style={{ fontWeight: n.isRead ? 400 : 600 }}>{n.title}</div>
+                  <div className="dim">{n.body}</div>
+                </div>
+              </div>
+            ))}
+            {!notifications.isFetching && (notifications.data ?? []).length === 0 && (
+              <div className="dim notif-empty">{t("shell.topbar.notifEmpty")}</div>
+            )}
+          </div>
+        )}
+      </div>
+    </header>
+  );
+}

@@ -1,0 +1,89 @@
+import { describe, expect, it } from "vitest";
+import i18n from "../i18n";
+import { formatDateDots, formatDateLong, formatMoney, formatNumber, monthNamesRo, parseAmount, parseDate } from "./format";
+
+describe("amounts", () => {
+  it.each([
+    ["1234567.891", "1.234.567,89"],
+    [null, "0,00"],
+    [undefined, "0,00"],
+    ["abc", "0,00"],
+    ["-15.5", "-15,50"],
+    [0.005, "0,01"],
+    [1234.5, "1.234,50"],
+    ["12.30 RON", "12,30"],
+  ])("formatMoney(%j) = %s", (value, text) => {
+    expect(formatMoney(value)).toBe(text);
+  });
+
+  it("parseAmount reads backend decimals and numbers; anything else is 0", () => {
+    expect(parseAmount("100.00")).toBe(100);
+    expect(parseAmount(7)).toBe(7);
+    expect(parseAmount(null)).toBe(0);
+    expect(parseAmount("x12")).toBe(0);
+  });
+
+  it("formatNumber writes the given count of decimals", () => {
+    expect(formatNumber(1234.5678, 3)).toBe("1.234,568");
+    expect(formatNumber(2, 0)).toBe("2");
+  });
+});
+
+describe("dates", () => {
+  it.each([
+    ["2026-03-05T10:20:00", "05.03.2026"],
+    ["2026-03-05", "05.03.2026"],
+    ["05.03.2026", ""],
+    ["", ""],
+    [null, ""],
+  ])("formatDateDots(%j) = %j", (value, text) => {
+    expect(formatDateDots(value)).toBe(text);
+  });
+
+  it("parseDate keeps a day as that local day, whatever the time zone", () => {
+    const day = parseDate("2026-03-05");
+    expect([day.getFullYear(), day.getMonth(), day.getDate(), day.getHours()]).toEqual([2026, 2, 5, 0]);
+    const same = new Date(2020, 0, 1);
+    expect(parseDate(same)).toBe(same);
+  });
+
+  it("formatDateLong writes the month's name, the time only when asked", () => {
+    expect(formatDateLong("2026-03-05")).toBe("5 martie 2026");
+    expect(formatDateLong("2026-03-05T10:20:00", true)).toMatch(/^5 martie 2026.*10:20$/);
+    expect(monthNamesRo[11]).toBe("Decembrie");
+  });
+});
+
+describe("translations", () => {
+  it("chooses Romanian plural categories one, few and other", () => {
+    const t = i18n.getFixedT("ro");
+    expect(t("shell.notify.spvNew", { count: 1 })).toBe("1 mesaj SPV nou descărcat");
+    expect(t("shell.notify.spvNew", { count: 5 })).toBe("5 mesaje SPV noi descărcate");
+    expect(t("shell.notify.spvNew", { count: 20 })).toBe("20 de mesaje SPV noi descărcate");
+  });
+
+  it("chooses English one and other", () => {
+    const t = i18n.getFixedT("en");
+    expect(t("shell.notify.spvNew", { count: 1 })).toBe("1 new SPV message downloaded");
+    expect(t("shell.notify.spvNew", { count: 5 })).toBe("5 new SPV messages downloaded");
+  });
+
+  it("falls back to Romanian, then to the key itself", () => {
+    const en = i18n.getFixedT("en");
+    i18n.addResource("ro", "translation", "settings.only.ro", "Doar în română");
+    expect(en("settings.only.ro")).toBe("Doar în română");
+    expect(en("nowhere.at.all")).toBe("nowhere.at.all");
+  });
+
+  it("every key of one language exists in the other", () => {
+    const keys = (tree: unknown, prefix = ""): string[] =>
+      Object.entries(tree as Record<string, unknown>).flatMap(([k, v]) =>
+        typeof v === "object" && v !== null ? keys(v, `${prefix}${k}.`) : [`${prefix}${k}`],
+      );
+    const strip = (list: string[]) => new Set(list.map((k) => k.replace(/_(one|few|other)$/, "")));
+    const ro = strip(keys(i18n.getResourceBundle("ro", "translation")).filter((k) => !k.startsWith("settings.")));
+    const en = strip(keys(i18n.getResourceBundle("en", "translation")));
+    expect([...ro].filter((k) => !en.has(k))).toEqual([]);
+    expect([...en].filter((k) => !ro.has(k))).toEqual([]);
+  });
+});

@@ -1,0 +1,42 @@
+import { useCallback, useEffect, useRef, useState } from "react";
+
+/** Closing with a short closing style first; Escape closes too when asked. */
+export function useClosingAnimation(onClose: () => void, delay = 140, closeOnEscape = false) {
+  const [closing, setClosing] = useState(false);
+  const pending = useRef(false);
+  const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const callback = useRef(onClose);
+  callback.current = onClose;
+
+  const close = useCallback(() => {
+    if (pending.current) return;
+    pending.current = true;
+    setClosing(true);
+    const reduced = window.matchMedia?.("(prefers-reduced-motion: reduce)").matches;
+    timer.current = setTimeout(
+      () => {
+        pending.current = false;
+        timer.current = null;
+        setClosing(false);
+        callback.current();
+      },
+      reduced ? 0 : delay,
+    );
+  }, [delay]);
+
+  useEffect(() => {
+    if (!closeOnEscape) return;
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === "Escape") close();
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [closeOnEscape, close]);
+
+  // An unmounted dialog drops its pending callback.
+  useEffect(() => () => {
+    if (timer.current) clearTimeout(timer.current);
+  }, []);
+
+  return { close, closing };
+}

@@ -1,0 +1,5 @@
+import { PlaceholderPage } from "../PlaceholderPage";
+
+export function AssetsPage() {
+  return <PlaceholderPage titleKey="shell.nav.assets" />;
+}

@@ -1,0 +1,5 @@
+import { PlaceholderPage } from "../PlaceholderPage";
+
+export function DeconturiPage() {
+  return <PlaceholderPage titleKey="shell.nav.deconturi" />;
+}

@@ -1,0 +1,5 @@
+import { PlaceholderPage } from "../PlaceholderPage";
+
+export function InvoiceDetailPage() {
+  return <PlaceholderPage titleKey="shell.pages.invoiceDetail" />;
+}

@@ -1,0 +1,5 @@
+import { PlaceholderPage } from "../PlaceholderPage";
+
+export function NirPage() {
+  return <PlaceholderPage titleKey="shell.nav.nir" />;
+}

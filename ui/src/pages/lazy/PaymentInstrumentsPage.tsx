@@ -1,0 +1,5 @@
+import { PlaceholderPage } from "../PlaceholderPage";
+
+export function PaymentInstrumentsPage() {
+  return <PlaceholderPage titleKey="shell.nav.paymentInstruments" />;
+}

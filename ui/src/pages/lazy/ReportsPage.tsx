@@ -1,0 +1,5 @@
+import { PlaceholderPage } from "../PlaceholderPage";
+
+export function ReportsPage() {
+  return <PlaceholderPage titleKey="shell.nav.reports" />;
+}
