@@ -8,7 +8,10 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 
+#include <deque>
+#include <mutex>
 #include <regex>
+#include <set>
 
 #include "app/log.h"
 #include "support/clock.h"
@@ -58,6 +61,20 @@ struct Bridge::Impl {
   std::atomic<bool> stopping{false};
   int port = 0;
   int listen_fd = -1;
+  // Without a desktop window there is no native dialog: the tests script the
+  // answers (through /test/dialog), and an empty queue tells the page to use its
+  // browser fallback.
+  std::mutex dialog_mu;
+  std::deque<Json> dialog_answers;
+  std::set<std::string> picked_paths;  // chosen in a dialog: allowed for this run
+
+  bool next_dialog_answer(Json& out) {
+    std::lock_guard lk(dialog_mu);
+    if (dialog_answers.empty()) return false;
+    out = std::move(dialog_answers.front());
+    dialog_answers.pop_front();
+    return true;
+  }
 
   Impl(App& a, BridgeOptions o) : app(a), opts(std::move(o)) {}
 
@@ -161,6 +178,24 @@ struct Bridge::Impl {
       }
     });
 
+    svr.Post(R"(/plugin/dialog/(message|open|save))", [this](const httplib::Request& req, httplib::Response& res) {
+      const std::string cmd = req.matches[1];
+      Json answer;
+      if (!next_dialog_answer(answer)) {
+        send_json(res, 404, Json("Plugin command dialog/" + cmd + " not available without the desktop window"));
+        return;
+      }
+      if (cmd == "message") {
+        if (!(answer == "Ok" || answer == "Cancel")) answer = "Cancel";
+      } else if (answer.is_string()) {
+        std::lock_guard lk(dialog_mu);
+        picked_paths.insert(answer.get<std::string>());
+      } else {
+        answer = nullptr;  // cancelled
+      }
+      send_json(res, 200, answer);
+    });
+
     if (opts.test_hooks) setup_test_hooks();
 
     svr.Post(R"(/plugin/.*)", [](const httplib::Request& req, httplib::Response& res) {
@@ -239,6 +274,17 @@ struct Bridge::Impl {
         out["userId"] = s.user_id ? Json(*s.user_id) : Json(nullptr);
         out["lastActivity"] = s.last_activity;
         send_json(res, 200, out);
+      } catch (const std::exception& e) {
+        send_json(res, 400, Json(e.what()));
+      }
+    });
+    svr.Post("/test/dialog", [this](const httplib::Request& req, httplib::Response& res) {
+      try {
+        auto j = args::parse_strict(req.body);
+        auto answers = args::field<std::vector<Json>>(j, "answers");
+        std::lock_guard lk(dialog_mu);
+        for (auto& a : answers) dialog_answers.push_back(a);
+        send_json(res, 200, Json(dialog_answers.size()));
       } catch (const std::exception& e) {
         send_json(res, 400, Json(e.what()));
       }

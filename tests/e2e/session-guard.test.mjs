@@ -74,3 +74,24 @@ describe("test hooks are off by default", () => {
     }
   });
 });
+
+describe("scripted dialogs of tavorin serve", () => {
+  let server;
+
+  before(async () => {
+    server = await startTavorin({ extraArgs: ["--test-hooks"] });
+  });
+
+  after(async () => {
+    await server?.stop();
+  });
+
+  test("answers come from the scripted queue, then the page is told to fall back", async () => {
+    await post(server, "/test/dialog", { answers: ["Cancel", "Ok", "/tmp/out.csv", null] });
+    assert.equal((await post(server, "/plugin/dialog/message", { message: "Ștergeți?", buttons: "OkCancel" })).value, "Cancel");
+    assert.equal((await post(server, "/plugin/dialog/message", { message: "Ștergeți?", buttons: "OkCancel" })).value, "Ok");
+    assert.equal((await post(server, "/plugin/dialog/save", { defaultPath: "raport.csv" })).value, "/tmp/out.csv");
+    assert.equal((await post(server, "/plugin/dialog/open", {})).value, null);
+    assert.equal((await post(server, "/plugin/dialog/message", { message: "x" })).status, 404);
+  });
+});
