@@ -4,20 +4,6 @@
 
 namespace tavorin::db {
 
-namespace {
-
-const char* storage_name(int t) {
-  switch (t) {
-    case SQLITE_INTEGER: return "INTEGER";
-    case SQLITE_FLOAT: return "REAL";
-    case SQLITE_TEXT: return "TEXT";
-    case SQLITE_BLOB: return "BLOB";
-    case SQLITE_NULL: return "NULL";
-  }
-  return "?";
-}
-
-}  // namespace
 
 NamedRow::NamedRow(const Statement& st) : st_(st) {
   const int n = st.column_count();
@@ -35,8 +21,8 @@ bool NamedRow::present(int i, int want) const {
   const int t = st_.column_type(i);
   if (t == SQLITE_NULL) return false;
   if (t != want)
-    throw Error("error decoding column \"" + names_[static_cast<size_t>(i)] + "\": expected " + storage_name(want) +
-                ", found " + storage_name(t));
+    throw Error("error decoding column \"" + names_[static_cast<size_t>(i)] + "\": expected " + storage_class_name(want) +
+                ", found " + storage_class_name(t));
   return true;
 }
 

@@ -4,8 +4,7 @@
 
 namespace tavorin::db {
 
-namespace {
-const char* type_name(int t) {
+const char* storage_class_name(int t) {
   switch (t) {
     case SQLITE_INTEGER: return "INTEGER";
     case SQLITE_FLOAT: return "REAL";
@@ -15,7 +14,6 @@ const char* type_name(int t) {
   }
   return "?";
 }
-}  // namespace
 
 Statement::Statement(Connection& c, std::string_view sql) : conn_(&c) {
   const char* tail = nullptr;
@@ -97,7 +95,7 @@ bool Statement::is_null(int col) const { return sqlite3_column_type(st_, col) ==
 void Statement::check_type(int col, int type, const char* want) const {
   int t = sqlite3_column_type(st_, col);
   if (t != type)
-    throw Error("error decoding column \"" + column_name(col) + "\": expected " + want + ", found " + type_name(t));
+    throw Error("error decoding column \"" + column_name(col) + "\": expected " + want + ", found " + storage_class_name(t));
 }
 
 std::int64_t Statement::get_int(int col) const {

@@ -24,6 +24,9 @@ class Error : public std::runtime_error {
 
 class Connection;
 
+// "INTEGER", "REAL", "TEXT", "BLOB" or "NULL" for an SQLite storage class.
+const char* storage_class_name(int type);
+
 class Statement {
  public:
   Statement(Connection& c, std::string_view sql);

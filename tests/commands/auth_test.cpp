@@ -28,24 +28,6 @@ std::string locked_text(int minutes) {
          std::to_string(minutes) + R"( minut(e)."})";
 }
 
-std::int64_t q_int(TestApp& t, const std::string& sql) {
-  auto c = t.pool().acquire();
-  auto st = c->prepare(sql);
-  if (!st.step()) throw std::runtime_error("no row: " + sql);
-  return st.get_int(0);
-}
-
-std::string q_text(TestApp& t, const std::string& sql) {
-  auto c = t.pool().acquire();
-  auto st = c->prepare(sql);
-  if (!st.step()) throw std::runtime_error("no row: " + sql);
-  return st.is_null(0) ? "NULL" : st.get_text(0);
-}
-
-void exec(TestApp& t, const std::string& sql) {
-  auto c = t.pool().acquire();
-  c->exec(sql);
-}
 
 Json creds(const std::string& u, const std::string& p) { return {{"username", u}, {"password", p}}; }
 

@@ -9,17 +9,6 @@ using fixture::TestApp;
 
 namespace {
 
-std::int64_t q_int(TestApp& t, const std::string& sql) {
-  auto c = t.pool().acquire();
-  auto st = c->prepare(sql);
-  if (!st.step()) throw std::runtime_error("no row: " + sql);
-  return st.get_int(0);
-}
-
-void exec(TestApp& t, const std::string& sql) {
-  auto c = t.pool().acquire();
-  c->exec(sql);
-}
 
 std::string validation(const std::string& text) {
   return R"({"kind":"Validation","message":"Date invalide: )" + text + R"("})";

@@ -50,4 +50,23 @@ void TestApp::sign_in(const std::string& role, const std::string& user_id) {
   state().session->start(role_byte(role), user_id, now_unix());
 }
 
+std::int64_t q_int(TestApp& t, const std::string& sql) {
+  auto c = t.pool().acquire();
+  auto st = c->prepare(sql);
+  if (!st.step()) throw std::runtime_error("no row: " + sql);
+  return st.get_int(0);
+}
+
+std::string q_text(TestApp& t, const std::string& sql) {
+  auto c = t.pool().acquire();
+  auto st = c->prepare(sql);
+  if (!st.step()) throw std::runtime_error("no row: " + sql);
+  return st.is_null(0) ? "NULL" : st.get_text(0);
+}
+
+void exec(TestApp& t, const std::string& sql) {
+  auto c = t.pool().acquire();
+  c->exec(sql);
+}
+
 }  // namespace tavorin::fixture

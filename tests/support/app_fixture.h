@@ -52,4 +52,9 @@ class TestApp {
   std::unique_ptr<App> app_;
 };
 
+// One-value queries for checking rows in tests.
+std::int64_t q_int(TestApp& t, const std::string& sql);
+std::string q_text(TestApp& t, const std::string& sql);  // "NULL" for a null value
+void exec(TestApp& t, const std::string& sql);
+
 }  // namespace tavorin::fixture
