@@ -10,6 +10,7 @@ namespace tavorin::cmd {
 // Each command family registers its commands here.
 void register_system_commands(CommandTable& t);
 void register_auth_commands(CommandTable& t); void register_user_commands(CommandTable& t); void register_settings_commands(CommandTable& t); void register_notification_commands(CommandTable& t); void register_activity_commands(CommandTable& t);
+void register_system_extra_commands(CommandTable& t);
 
 struct DiagnosticReport {
   std::string app_version, os, arch;

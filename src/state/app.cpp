@@ -64,6 +64,26 @@ std::shared_ptr<platform::OsNotifier> App::notifier() const {
   return notifier_;
 }
 
+void App::set_autostart(std::shared_ptr<platform::Autostart> a) {
+  std::lock_guard lk(mu_);
+  autostart_ = std::move(a);
+}
+
+std::shared_ptr<platform::Autostart> App::autostart() const {
+  std::lock_guard lk(mu_);
+  return autostart_;
+}
+
+void App::set_opener(std::shared_ptr<platform::Opener> o) {
+  std::lock_guard lk(mu_);
+  opener_ = std::move(o);
+}
+
+std::shared_ptr<platform::Opener> App::opener() const {
+  std::lock_guard lk(mu_);
+  return opener_;
+}
+
 void App::spawn(std::function<void()> job) { std::thread(std::move(job)).detach(); }
 
 void App::request_exit(int code) {

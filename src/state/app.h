@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/autostart.h"
 #include "platform/events.h"
+#include "platform/opener.h"
 #include "platform/shell.h"
 #include "state/app_state.h"
 #include "support/thread_pool.h"
@@ -75,6 +77,12 @@ class App {
   void set_notifier(std::shared_ptr<platform::OsNotifier> n);
   std::shared_ptr<platform::OsNotifier> notifier() const;
 
+  // Launch at login and the opener; the real ones unless replaced.
+  void set_autostart(std::shared_ptr<platform::Autostart> a);
+  std::shared_ptr<platform::Autostart> autostart() const;
+  void set_opener(std::shared_ptr<platform::Opener> o);
+  std::shared_ptr<platform::Opener> opener() const;
+
   Hooks& hooks() { return hooks_; }
   ThreadPool& workers() { return *workers_; }
   // Starts a detached background job (tasks, tray synchronisation).
@@ -91,6 +99,8 @@ class App {
   std::shared_ptr<AppState> state_;
   std::shared_ptr<platform::Window> main_;
   std::shared_ptr<platform::OsNotifier> notifier_;
+  std::shared_ptr<platform::Autostart> autostart_ = platform::make_default_autostart();
+  std::shared_ptr<platform::Opener> opener_ = platform::make_default_opener();
   platform::EventBus events_;
   Hooks hooks_;
   std::unique_ptr<ThreadPool> workers_;

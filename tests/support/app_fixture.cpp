@@ -6,6 +6,8 @@
 #include <stdexcept>
 
 #include "error/app_error.h"
+#include "platform/autostart.h"
+#include "platform/opener.h"
 #include "support/ids.h"
 
 namespace tavorin::fixture {
@@ -28,6 +30,9 @@ TestApp::TestApp(bool start)
   cfg.data_dir = dir_.path();
   cfg.command_workers = 4;
   app_ = std::make_unique<App>(cfg);
+  // Tests never touch the desktop: no real autostart entry, no real opener.
+  app_->set_autostart(std::make_shared<platform::RecordingAutostart>());
+  app_->set_opener(std::make_shared<platform::RecordingOpener>());
   if (start) initialize_backend(*app_);
 }
 
