@@ -8,6 +8,7 @@ const CommandTable& command_table() {
     register_system_commands(t);
     register_auth_commands(t); register_user_commands(t); register_settings_commands(t); register_notification_commands(t); register_activity_commands(t);
     register_system_extra_commands(t);
+    register_company_commands(t); register_contact_commands(t);
     return t;
   }();
   return table;

@@ -155,16 +155,26 @@ export const ADMIN = { username: "admin", password: "Parola-Lunga-2026!" };
  * when a session is already open.
  */
 export async function passSignIn(page) {
-  const setup = page.getByRole("button", { name: "Creează administratorul" });
-  const login = page.getByRole("button", { name: "Intră", exact: true });
+  const setup = page.getByRole("button", { name: "Creați contul", exact: true });
+  const login = page.getByRole("button", { name: "Autentificare", exact: true });
   const frame = page.locator(".sidebar, [data-testid=onboarding]");
   await setup.or(login).or(frame).first().waitFor({ timeout: 10_000 });
-  if ((await setup.count()) > 0 || (await login.count()) > 0) {
-    await page.getByLabel("Utilizator").fill(ADMIN.username);
-    await page.getByLabel("Parolă").fill(ADMIN.password);
-    await setup.or(login).first().click();
+  if ((await setup.count()) > 0) {
+    await page.getByPlaceholder("Nume utilizator (ex: admin)").fill(ADMIN.username);
+    await page.getByPlaceholder("Parolă (minim 8 caractere)").fill(ADMIN.password);
+    await page.getByPlaceholder("Confirmare parolă").fill(ADMIN.password);
+    await setup.click();
+  } else if ((await login.count()) > 0) {
+    await signIn(page);
   }
   await frame.first().waitFor({ timeout: 10_000 });
+}
+
+/** Fills and submits the sign-in form. */
+export async function signIn(page, { username = ADMIN.username, password = ADMIN.password } = {}) {
+  await page.getByPlaceholder("Nume utilizator", { exact: true }).fill(username);
+  await page.getByPlaceholder("Parolă", { exact: true }).fill(password);
+  await page.getByRole("button", { name: "Autentificare", exact: true }).click();
 }
 
 /**

@@ -3,7 +3,7 @@
 
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { ADMIN, bridgePost, fakeCompanies, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { bridgePost, fakeCompanies, launchBrowser, passSignIn, realErrors, signIn, startTavorin, watchErrors } from "./harness.mjs";
 
 const NOTICE = "Sesiunea a expirat din cauza inactivității. Vă rugăm să vă autentificați din nou.";
 
@@ -36,21 +36,19 @@ describe("session expiry in the page", () => {
       await bridgePost(server, "/test/clock", { advanceSecs: 61 });
       // F5 refetches what is on screen; the guarded unread count meets the expired session.
       await page.keyboard.press("F5");
-      const notice = page.getByRole("status");
+      const notice = page.getByRole("alert");
       await notice.waitFor({ timeout: 10_000 });
       assert.equal(await notice.textContent(), NOTICE);
       assert.equal(await page.locator(".sidebar").count(), 0);
 
-      await page.getByLabel("Utilizator").fill(ADMIN.username);
-      await page.getByLabel("Parolă").fill(ADMIN.password);
-      await page.getByRole("button", { name: "Intră", exact: true }).click();
+      await signIn(page);
       await page.getByRole("heading", { name: "Chitanțe", exact: true }).waitFor({ timeout: 10_000 });
 
       // The notice is shown once per expiry: signing out brings the form without it.
       await page.locator(".account-card").click();
       await page.getByRole("menuitem", { name: "Deconectare" }).click();
-      await page.getByRole("button", { name: "Intră", exact: true }).waitFor();
-      assert.equal(await page.getByRole("status").count(), 0);
+      await page.getByRole("button", { name: "Autentificare", exact: true }).waitFor();
+      assert.equal(await page.getByRole("alert").count(), 0);
       assert.deepEqual(realErrors(errors), []);
     } finally {
       await context.close();

@@ -53,6 +53,11 @@ describe("application shell", () => {
     assert.ok((await placeholder.textContent()).includes("nu este încă disponibilă"));
   }
 
+  // Routes whose pages are built show their own heading instead of the placeholder.
+  async function expectBuiltPage(page, testId, title) {
+    await page.getByTestId(testId).getByRole("heading", { level: 2, name: title, exact: true }).waitFor({ timeout: 10_000 });
+  }
+
   test("cold load: first contentful paint under one second", async () => {
     // Each load runs in a fresh context (empty cache and storage). The other test files run
     // beside this one and load the machine, so the best of five loads is what is judged.
@@ -113,20 +118,22 @@ describe("application shell", () => {
       for (const { key, label } of items) {
         if (key === "privire") continue;
         await page.locator(`[data-nav="${key}"]`).click();
-        await expectPlaceholder(page, key === "mesaje-spv" ? "Mesaje SPV și notificări" : label);
+        if (key === "mesaje-spv") await expectBuiltPage(page, "notifications-page", "Mesaje SPV / Notificări");
+        else await expectPlaceholder(page, label);
         assert.equal(await page.locator(".nav-item.active").first().getAttribute("data-nav"), key);
       }
 
       // The profile menu reaches the four routes the sidebar does not list.
-      for (const [entry, title] of [
-        ["Setări", "Setări"],
+      for (const [entry, title, built] of [
+        ["Setări", "Setări", "settings-page"],
         ["Documente", "Documente"],
-        ["Utilizatori", "Utilizatori"],
+        ["Utilizatori", "Utilizatori", "users-page"],
         ["Ajutor", "Ajutor"],
       ]) {
         await page.locator(".account-card").click();
         await page.getByRole("menuitem", { name: entry, exact: true }).click();
-        await expectPlaceholder(page, title);
+        if (built) await expectBuiltPage(page, built, title);
+        else await expectPlaceholder(page, title);
       }
 
       // The company popup leads to the new-company form.

@@ -1,11 +1,12 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
-import { useEffect, useState, type FormEvent, type ReactNode } from "react";
+import { useEffect, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../lib/api";
 import { errorDetail } from "../lib/errorDetail";
-import { errorText, getSessionExpiredFlag, setSessionExpiredFlag } from "../lib/invoke";
 import { queryKeys } from "../lib/queryKeys";
 import { useAuthStore, type CurrentUser } from "../lib/store";
+import { LoginForm } from "../pages/auth/LoginForm";
+import { SetupAdminForm } from "../pages/auth/SetupAdminForm";
 
 export type AuthStatus = { authenticated?: boolean; needsSetup?: boolean; currentUser?: CurrentUser | null };
 
@@ -18,6 +19,7 @@ export function AuthGate({ children }: { children: ReactNode }) {
     staleTime: 300_000,
     retry: false,
   });
+  const queryClient = useQueryClient();
   const setCurrentUser = useAuthStore((s) => s.setCurrentUser);
   const clearCurrentUser = useAuthStore((s) => s.clearCurrentUser);
 
@@ -44,70 +46,8 @@ export function AuthGate({ children }: { children: ReactNode }) {
       </div>
     );
   }
-  if (status.data?.needsSetup) return <CredentialsForm mode="setup" />;
+  const refresh = () => void queryClient.invalidateQueries({ queryKey: queryKeys.auth.status });
+  if (status.data?.needsSetup) return <SetupAdminForm onSuccess={refresh} />;
   if (status.data?.authenticated) return <>{children}</>;
-  return <CredentialsForm mode="login" />;
-}
-
-/** A minimal form for the first administrator and for signing in. */
-function CredentialsForm({ mode }: { mode: "setup" | "login" }) {
-  const { t } = useTranslation();
-  const queryClient = useQueryClient();
-  const [username, setUsername] = useState("");
-  const [password, setPassword] = useState("");
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  // Each expiry is announced once, however many calls were refused.
-  const [expired] = useState(() => {
-    const flag = mode === "login" && getSessionExpiredFlag();
-    if (flag) setSessionExpiredFlag(false);
-    return flag;
-  });
-
-  async function submit(event: FormEvent) {
-    event.preventDefault();
-    setBusy(true);
-    setError(null);
-    try {
-      if (mode === "setup") await api.auth.setupAdmin(username, password);
-      else await api.auth.login(username, password);
-      await queryClient.invalidateQueries({ queryKey: queryKeys.auth.status });
-    } catch (failure) {
-      setError(errorText(failure));
-    } finally {
-      setBusy(false);
-    }
-  }
-
-  return (
-    <div className="full-panel">
-      <form className="card auth-form" onSubmit={(e) => void submit(e)}>
-        <h1>{t(mode === "setup" ? "auth.setup.title" : "auth.login.title")}</h1>
-        {mode === "setup" && <p className="dim">{t("auth.setup.lead")}</p>}
-        {expired && (
-          <p className="notice" role="status">
-            {t("auth.login.sessionExpiredNotice")}
-          </p>
-        )}
-        <label>
-          {t("auth.login.username")}
-          <input className="input" value={username} onChange={(e) => setUsername(e.target.value)} autoComplete="username" />
-        </label>
-        <label>
-          {t("auth.login.password")}
-          <input
-            className="input"
-            type="password"
-            value={password}
-            onChange={(e) => setPassword(e.target.value)}
-            autoComplete={mode === "setup" ? "new-password" : "current-password"}
-          />
-        </label>
-        {error && <p className="error-line">{error}</p>}
-        <button type="submit" className="btn primary" disabled={busy}>
-          {busy ? t("auth.login.submitting") : t(mode === "setup" ? "auth.setup.submit" : "auth.login.submit")}
-        </button>
-      </form>
-    </div>
-  );
+  return <LoginForm onSuccess={refresh} />;
 }

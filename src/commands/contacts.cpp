@@ -1,0 +1,188 @@
+// The partners of a company: list, type-ahead search, one partner, creation,
+// partial update and a deletion that refuses while documents point to it.
+#include "commands/families.h"
+#include "db/contacts.h"
+#include "db/contacts_store.h"
+#include "db/sqlite.h"
+#include "support/clock.h"
+#include "support/fiscal_code.h"
+
+namespace tavorin::cmd {
+
+namespace {
+
+constexpr const char* kSelectCompany = "Selectați o companie activă.";
+
+struct ContactFilter {
+  std::optional<std::string> company_id, query;
+  static ContactFilter decode(const Json& v) {
+    args::expect_object(v, "ContactFilter");
+    ContactFilter f;
+    f.company_id = args::field<std::optional<std::string>>(v, "companyId");
+    f.query = args::field<std::optional<std::string>>(v, "query");
+    return f;
+  }
+};
+
+struct UpdateContactInput {
+  std::optional<db::ContactTypeWord> contact_type;
+  std::optional<std::string> cui, legal_name;
+  std::optional<bool> vat_payer, is_individual, cash_vat;
+  std::optional<std::string> address, city, county, country, email, phone, currency, iban, bank_name, swift;
+  std::optional<std::int64_t> payment_term_days;
+  static UpdateContactInput decode(const Json& v) {
+    args::expect_object(v, "UpdateContactInput");
+    UpdateContactInput in;
+    in.contact_type = args::field<std::optional<db::ContactTypeWord>>(v, "contactType");
+    in.cui = args::field<std::optional<std::string>>(v, "cui");
+    in.legal_name = args::field<std::optional<std::string>>(v, "legalName");
+    in.vat_payer = args::field<std::optional<bool>>(v, "vatPayer");
+    in.is_individual = args::field<std::optional<bool>>(v, "isIndividual");
+    in.cash_vat = args::field<std::optional<bool>>(v, "cashVat");
+    in.address = args::field<std::optional<std::string>>(v, "address");
+    in.city = args::field<std::optional<std::string>>(v, "city");
+    in.county = args::field<std::optional<std::string>>(v, "county");
+    in.country = args::field<std::optional<std::string>>(v, "country");
+    in.email = args::field<std::optional<std::string>>(v, "email");
+    in.phone = args::field<std::optional<std::string>>(v, "phone");
+    in.currency = args::field<std::optional<std::string>>(v, "currency");
+    in.iban = args::field<std::optional<std::string>>(v, "iban");
+    in.bank_name = args::field<std::optional<std::string>>(v, "bankName");
+    in.swift = args::field<std::optional<std::string>>(v, "swift");
+    in.payment_term_days = args::field<std::optional<std::int64_t>>(v, "paymentTermDays");
+    return in;
+  }
+};
+
+std::optional<std::string> non_empty(const std::optional<std::string>& s) {
+  return s && !s->empty() ? s : std::nullopt;
+}
+
+Json query_contacts(db::Pool& pool, const std::optional<std::string>& company_id,
+                    const std::optional<std::string>& query) {
+  auto c = pool.acquire();
+  auto st = c->cached(std::string(db::kContactSelect) +
+                      " WHERE (?1 IS NULL OR company_id = ?1) AND (?2 IS NULL OR legal_name LIKE '%' || ?2 || '%' "
+                      "OR cui LIKE '%' || ?2 || '%') ORDER BY legal_name");
+  st.bind(1, non_empty(company_id)).bind(2, non_empty(query));
+  Json out = Json::array();
+  db::NamedRow row(st);
+  while (st.step()) out.push_back(db::read_contact_row(row).to_json());
+  return out;
+}
+
+Json list_contacts(Ctx&, AppState& state, std::optional<ContactFilter> filter) {
+  if (!filter || !non_empty(filter->company_id)) throw AppError::validation(kSelectCompany);
+  return query_contacts(*state.pool, filter->company_id, filter->query);
+}
+
+// An empty company would search the partners of every company: refused as the list is.
+Json search_contacts(Ctx&, AppState& state, std::string query, std::string company_id) {
+  if (company_id.empty()) throw AppError::validation(kSelectCompany);
+  return query_contacts(*state.pool, company_id, query);
+}
+
+Json get_contact(Ctx&, AppState& state, std::string id, std::string company_id) {
+  return db::load_contact(*state.pool, id, company_id).to_json();
+}
+
+Json create_contact(Ctx&, AppState& state, db::CreateContactInput input) {
+  return db::insert_contact(*state.pool, std::move(input)).to_json();
+}
+
+Json update_contact(Ctx&, AppState& state, std::string id, std::string company_id, UpdateContactInput in) {
+  auto c = state.pool->acquire();
+  db::Transaction tx(*c);
+  const db::Contact old = db::load_contact(*c, id, company_id);
+  // The code is checked only when it changes, so a duplicate already stored
+  // never blocks the editing of either partner's other details.
+  if (in.cui) {
+    const std::string key = fiscal::cui_match_key(*in.cui);
+    const std::string old_key = old.cui ? fiscal::cui_match_key(*old.cui) : std::string();
+    if (!key.empty() && key != old_key) {
+      const db::Company company = db::load_company(*c, company_id);
+      if (fiscal::cui_match_key(company.cui) == key) throw AppError::validation(db::kOwnCompanyContact);
+      if (db::find_contact_by_match_key(*c, company_id, key, id)) throw AppError::validation(db::kDuplicateContact);
+    }
+  }
+  auto pick = [](const std::optional<std::string>& n, const std::optional<std::string>& o) { return n ? n : o; };
+  c->prepare(
+       "UPDATE contacts SET contact_type = ?3, cui = ?4, legal_name = ?5, vat_payer = ?6, is_individual = ?7, "
+       "cash_vat = ?8, address = ?9, city = ?10, county = ?11, country = ?12, email = ?13, phone = ?14, "
+       "currency = ?15, iban = ?16, bank_name = ?17, swift = ?18, payment_term_days = ?19, updated_at = ?20 "
+       "WHERE id = ?1 AND company_id = ?2")
+      .bind(1, id)
+      .bind(2, company_id)
+      .bind(3, in.contact_type ? in.contact_type->word : old.contact_type)
+      .bind(4, pick(in.cui, old.cui))
+      .bind(5, in.legal_name.value_or(old.legal_name))
+      .bind(6, static_cast<std::int64_t>(in.vat_payer.value_or(old.vat_payer)))
+      .bind(7, static_cast<std::int64_t>(in.is_individual.value_or(old.is_individual)))
+      .bind(8, static_cast<std::int64_t>(in.cash_vat.value_or(old.cash_vat)))
+      .bind(9, pick(in.address, old.address))
+      .bind(10, pick(in.city, old.city))
+      .bind(11, pick(in.county, old.county))
+      .bind(12, in.country.value_or(old.country))
+      .bind(13, pick(in.email, old.email))
+      .bind(14, pick(in.phone, old.phone))
+      .bind(15, pick(in.currency, old.currency))
+      .bind(16, pick(in.iban, old.iban))
+      .bind(17, pick(in.bank_name, old.bank_name))
+      .bind(18, pick(in.swift, old.swift))
+      .bind(19, in.payment_term_days ? in.payment_term_days : old.payment_term_days)
+      .bind(20, now_unix())
+      .run();
+  tx.commit();
+  return db::load_contact(*c, id, company_id).to_json();
+}
+
+// Every table whose rows point to a partner, with the label of its count.
+struct Reference {
+  const char* table;
+  const char* column;
+  const char* label;
+};
+constexpr Reference kReferences[] = {
+    {"invoices", "contact_id", " factură(i)"},
+    {"quotes", "contact_id", " ofertă/oferte"},
+    {"orders", "contact_id", " comandă/comenzi"},
+    {"contracts", "contact_id", " contract(e)"},
+    {"avize", "contact_id", " aviz(e) de însoțire"},
+    {"receipts", "contact_id", " chitanță(e)"},
+    {"recurring_invoices", "client_id", " șablon(oane) de factură recurentă"},
+};
+
+Json delete_contact(Ctx&, AppState& state, std::string id, std::string company_id) {
+  auto c = state.pool->acquire();
+  db::Transaction tx(*c);
+  db::load_contact(*c, id, company_id);
+  std::string labels;
+  for (const auto& r : kReferences) {
+    auto st = c->prepare(std::string("SELECT COUNT(*) FROM ") + r.table + " WHERE " + r.column +
+                         " = ?1 AND company_id = ?2");
+    st.bind(1, id).bind(2, company_id);
+    st.step();
+    const std::int64_t n = st.get_int(0);
+    if (n > 0) labels += (labels.empty() ? "" : ", ") + std::to_string(n) + r.label;
+  }
+  if (!labels.empty())
+    throw AppError::validation("Partenerul este referențiat de " + labels +
+                               " — ștergeți sau reasignați-le mai întâi.");
+  const int n = c->prepare("DELETE FROM contacts WHERE id = ?1 AND company_id = ?2").bind(1, id).bind(2, company_id).run();
+  if (n == 0) throw AppError::not_found();
+  tx.commit();
+  return nullptr;
+}
+
+}  // namespace
+
+void register_contact_commands(CommandTable& t) {
+  t.add("list_contacts", Mode::Async, list_contacts, {"state", "filter"});
+  t.add("search_contacts", Mode::Async, search_contacts, {"state", "query", "companyId"});
+  t.add("get_contact", Mode::Async, get_contact, {"state", "id", "companyId"});
+  t.add("create_contact", Mode::Async, create_contact, {"state", "input"});
+  t.add("update_contact", Mode::Async, update_contact, {"state", "id", "companyId", "input"});
+  t.add("delete_contact", Mode::Async, delete_contact, {"state", "id", "companyId"});
+}
+
+}  // namespace tavorin::cmd

@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "db/contacts.h"
+#include "db/pool.h"
+#include "support/json_args.h"
+
+namespace tavorin::db {
+
+// "CUSTOMER", "SUPPLIER" or "BOTH", exactly; any other word is refused when decoding.
+struct ContactTypeWord {
+  std::string word;
+  static ContactTypeWord decode(const Json& v);
+};
+
+struct CreateContactInput {
+  std::string company_id;
+  ContactTypeWord contact_type;
+  std::optional<std::string> cui;
+  std::string legal_name;
+  std::optional<bool> vat_payer, is_individual, cash_vat;
+  std::optional<std::string> address, city, county, country, email, phone, currency, iban, bank_name, swift;
+  std::optional<std::int64_t> payment_term_days;
+  static CreateContactInput decode(const Json& v);
+};
+
+// The partner is checked (own company, control digit of a Romanian legal
+// person, another partner with the same code by its match key) and written in
+// one write transaction, so two inserts of one code cannot both pass.
+// Validation or NotFound AppError for a refusal; db::Error for a failed statement.
+Contact insert_contact(Pool& pool, CreateContactInput in);
+
+// The id of another partner of the company whose code has this match key, if
+// any (`except_id` is left out of the search).
+std::optional<std::string> find_contact_by_match_key(Connection& c, std::string_view company_id,
+                                                     std::string_view key, std::string_view except_id = {});
+
+inline constexpr const char* kOwnCompanyContact = "Nu puteți adăuga propria companie ca și contact.";
+inline constexpr const char* kDuplicateContact = "Există deja un contact cu acest CUI pentru această companie.";
+
+}  // namespace tavorin::db

@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace tavorin::fiscal {
+
+// Upper-cases by the full Unicode mapping ("ß" becomes "SS"); bytes that are
+// not valid UTF-8 are kept as they are.
+std::string upper_full(std::string_view s);
+
+// The comparison form of a fiscal code: trimmed, upper-cased, one leading "RO"
+// removed and trimmed again. Two spellings of one taxpayer's code ("RO 123",
+// "ro123", "123") have the same key; inner blanks and hyphens stay.
+std::string cui_match_key(std::string_view cui);
+
+// Checks a Romanian fiscal code (blanks, lower case and the "RO" prefix are
+// tolerated). Throws AppError Validation with the format or the control-digit
+// message; returns normally for an acceptable code.
+void validate_cui(std::string_view cui);
+
+}  // namespace tavorin::fiscal

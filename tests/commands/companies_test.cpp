@@ -1,0 +1,305 @@
+// Companies through the guard and the dispatcher: creation with its defaults,
+// one row per taxpayer with reactivation, updates, the soft delete, and the
+// turnover ceilings read from the invoices and the ledger.
+#include <gtest/gtest.h>
+
+#include "support/app_fixture.h"
+
+using namespace tavorin;
+using fixture::exec;
+using fixture::kStartUnix;
+using fixture::q_int;
+using fixture::q_text;
+using fixture::TestApp;
+
+namespace {
+
+constexpr const char* kNotFound = R"({"kind":"NotFound","message":"Înregistrare inexistentă"})";
+
+Json company_input(const std::string& cui) {
+  return {{"cui", cui}, {"legalName", "Firma SRL"}, {"address", "Str. 1"}, {"city", "Cluj"}, {"county", "Cluj"}};
+}
+
+struct Books {
+  TestApp t;
+  Books() { t.sign_in("admin"); }
+  cmd::Reply create(const Json& input) { return t.call("create_company", {{"input", input}}); }
+  std::string add(const std::string& cui, Json extra = Json::object()) {
+    Json in = company_input(cui);
+    for (auto& [k, v] : extra.items()) in[k] = v;
+    auto r = create(in);
+    if (!r.ok) throw std::runtime_error(compact(r.value));
+    return r.value["id"];
+  }
+  std::string err(const cmd::Reply& r) { return r.ok ? "ok" : compact(r.value); }
+};
+
+TEST(Companies, CreateWithRequiredKeysOnly) {
+  Books b;
+  auto r = b.create(company_input(" ro1234565 "));
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  const Json& c = r.value;
+  EXPECT_EQ(c["cui"], "ro1234565");  // stored trimmed
+  EXPECT_EQ(c["vatPayer"], true);
+  EXPECT_EQ(c["country"], "RO");
+  EXPECT_EQ(c["invoiceSeries"], "FACT");
+  EXPECT_EQ(c["taxRegime"], "micro");
+  EXPECT_EQ(c["isActive"], true);
+  EXPECT_EQ(c["spvEnabled"], false);
+  EXPECT_EQ(c["cashVat"], false);
+  EXPECT_EQ(c["lastInvoiceNumber"], 0);
+  EXPECT_TRUE(c["tradeName"].is_null());
+  EXPECT_EQ(c["createdAt"], kStartUnix);
+  EXPECT_EQ(c["createdAt"], c["updatedAt"]);
+  const std::string id = c["id"];
+  EXPECT_EQ(q_text(b.t, "SELECT metadata FROM audit_log WHERE action = 'company_created' AND entity_id = '" + id + "'"),
+            "ro1234565");
+  auto next = b.t.call("get_next_invoice_number", {{"companyId", id}});
+  EXPECT_EQ(compact(next.value), "1");
+}
+
+TEST(Companies, CodeValidationAndOneCompanyPerTaxpayer) {
+  Books b;
+  EXPECT_EQ(b.err(b.create(company_input("1234566"))),
+            R"({"kind":"Validation","message":"Date invalide: CUI invalid (cifra de control nu corespunde)."})");
+  EXPECT_EQ(b.err(b.create(company_input("RO-1"))),
+            R"({"kind":"Validation","message":"Date invalide: CUI invalid: 'RO-1'. Format așteptat: 2-10 cifre, cu sau fără prefix RO."})");
+  b.add("1234565");
+  for (const char* again : {"RO1234565", " ro 1234565", "1234565"})
+    EXPECT_EQ(b.err(b.create(company_input(again))),
+              std::string(R"({"kind":"Conflict","message":"Conflict: Există deja o companie cu CUI )") + again + "\"}")
+        << again;
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM companies"), 1);
+}
+
+TEST(Companies, CreatingAnInactiveTaxpayerAgainReactivatesTheRow) {
+  Books b;
+  const std::string id = b.add("RO1234565", {{"tradeName", "Vechi"}});
+  exec(b.t, "UPDATE companies SET last_invoice_number = 41 WHERE id = '" + id + "'");
+  ASSERT_TRUE(b.t.call("delete_company", {{"id", id}}).ok);
+  b.t.advance(std::chrono::seconds(60));
+  auto r = b.create(company_input("1234565"));
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  EXPECT_EQ(r.value["id"], id);
+  EXPECT_EQ(r.value["isActive"], true);
+  EXPECT_EQ(r.value["cui"], "RO1234565");
+  EXPECT_EQ(r.value["lastInvoiceNumber"], 41);
+  EXPECT_TRUE(r.value["tradeName"].is_null());  // replaced from the input
+  EXPECT_EQ(r.value["createdAt"], kStartUnix);
+  EXPECT_EQ(r.value["updatedAt"], kStartUnix + 60);
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM audit_log WHERE action = 'company_created'"), 2);
+  EXPECT_EQ(compact(b.t.call("get_next_invoice_number", {{"companyId", id}}).value), "42");
+}
+
+TEST(Companies, UpdateMergesAndDeactivates) {
+  Books b;
+  const std::string id = b.add("1234565", {{"tradeName", "Marca"}});
+  b.t.advance(std::chrono::seconds(10));
+  auto r = b.t.call("update_company", {{"id", id}, {"input", {{"tradeName", nullptr}, {"email", ""},
+                                                              {"cashVat", true}, {"cui", "19"}}}});
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  EXPECT_EQ(r.value["tradeName"], "Marca");
+  EXPECT_EQ(r.value["email"], "");
+  EXPECT_EQ(r.value["cashVat"], true);
+  EXPECT_EQ(r.value["cui"], "1234565");
+  EXPECT_EQ(r.value["updatedAt"], kStartUnix + 10);
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM audit_log WHERE action = 'company_updated' AND metadata IS NULL"), 1);
+  ASSERT_TRUE(b.t.call("update_company", {{"id", id}, {"input", {{"isActive", false}}}}).ok);
+  EXPECT_EQ(compact(b.t.call("list_companies").value), "[]");
+  EXPECT_TRUE(b.t.call("get_company", {{"id", id}}).ok);
+  EXPECT_EQ(b.err(b.t.call("update_company", {{"id", "none"}, {"input", Json::object()}})), kNotFound);
+}
+
+TEST(Companies, DeleteIsSoftAndRepeatable) {
+  Books b;
+  const std::string id = b.add("1234565");
+  b.add("19", {{"legalName", "Alfa SRL"}});
+  EXPECT_EQ(b.t.call("list_companies").value.size(), 2u);
+  EXPECT_TRUE(b.t.call("delete_company", {{"id", id}}).ok);
+  EXPECT_TRUE(b.t.call("delete_company", {{"id", id}}).ok);
+  EXPECT_EQ(b.err(b.t.call("delete_company", {{"id", "none"}})), kNotFound);
+  EXPECT_EQ(b.err(b.t.call("get_next_invoice_number", {{"companyId", "none"}})), kNotFound);
+  auto list = b.t.call("list_companies").value;
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]["legalName"], "Alfa SRL");
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM companies"), 2);
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM audit_log WHERE action LIKE 'company_delete%'"), 0);
+}
+
+// ---- turnover ceilings ----
+
+struct Turnover : Books {
+  std::string co, partner;
+  int n = 0;
+  explicit Turnover(Json extra = Json::object()) {
+    co = add("1234565", std::move(extra));
+    auto r = t.call("create_contact", {{"input", {{"companyId", co}, {"contactType", "CUSTOMER"}, {"legalName", "Client"}}}});
+    partner = r.value["id"];
+  }
+  void invoice(const std::string& subtotal, const std::string& status, const std::string& date = "2026-06-01",
+               const std::string& rate = "NULL", const std::string& storno_of = "NULL") {
+    ++n;
+    exec(t, "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
+            "subtotal_amount, vat_amount, total_amount, status, exchange_rate, storno_of_invoice_id) VALUES ('i" +
+                std::to_string(n) + "', '" + co + "', '" + partner + "', 'F', " + std::to_string(n) + ", 'F" +
+                std::to_string(n) + "', '" + date + "', '" + date + "', '" + subtotal + "', '0', '" + subtotal +
+                "', '" + status + "', " + rate + ", " + storno_of + ")");
+  }
+  void ledger(const std::string& account, const std::string& credit, const std::string& debit,
+              const std::string& date = "2026-03-01", const std::string& source = "INVOICE") {
+    ++n;
+    const std::string j = "j" + std::to_string(n);
+    exec(t, "INSERT INTO gl_journal (id, company_id, journal_id, journal_type, transaction_id, transaction_date, "
+            "source_type, source_id) VALUES ('" + j + "', '" + co + "', '" + j + "', 'VZ', '" + j + "', '" + date +
+                "', '" + source + "', '" + j + "')");
+    exec(t, "INSERT INTO gl_entry (id, journal_pk, record_id, account_code, debit, credit) VALUES ('e" +
+                std::to_string(n) + "', '" + j + "', 1, '" + account + "', '" + debit + "', '" + credit + "')");
+  }
+  Json vat(int year = 2026) { return t.call("vat_registration_status", {{"companyId", co}, {"year", year}}).value; }
+  Json regime(double eur, int year = 2026) {
+    return t.call("tax_regime_status", {{"companyId", co}, {"year", year}, {"eurRon", eur}}).value;
+  }
+};
+
+TEST(TaxStatus, VatRegistrationPayerGetsTheFixedReply) {
+  Turnover s;  // a VAT payer by default
+  s.invoice("900000", "VALIDATED");
+  EXPECT_EQ(compact(s.vat()), R"({"applicable":false,"level":"ok","ytdTurnoverRon":"0","plafonRon":"395000","pct":0})");
+}
+
+TEST(TaxStatus, VatRegistrationThresholdTable) {
+  struct Case {
+    std::string subtotal, turnover, level;
+    int pct;
+  } cases[] = {
+      {"395000.00", "395000", "exceeded", 100},
+      {"314025.00", "314025", "approaching", 80},
+      {"314024.99", "314024.99", "ok", 79},
+      {"1234.50", "1234.5", "ok", 0},
+  };
+  for (const auto& c : cases) {
+    Turnover s(Json{{"vatPayer", false}});
+    s.invoice(c.subtotal, "VALIDATED");
+    const Json v = s.vat();
+    EXPECT_EQ(v["applicable"], true);
+    EXPECT_EQ(v["ytdTurnoverRon"], c.turnover) << c.subtotal;
+    EXPECT_EQ(v["level"], c.level) << c.subtotal;
+    EXPECT_EQ(v["pct"], c.pct) << c.subtotal;
+  }
+}
+
+TEST(TaxStatus, VatRegistrationCountsIssuedInvoicesOfTheYearAtTheirRate) {
+  Turnover s(Json{{"vatPayer", false}});
+  EXPECT_EQ(s.vat()["ytdTurnoverRon"], "0");
+  s.invoice("100", "VALIDATED", "2026-01-01", "4.97");  // 497 lei
+  s.invoice("0.1", "STORNED", "2026-12-31");
+  s.invoice("0.2", "VALIDATED", "2026-05-05");          // 0.1 + 0.2 exactly 0.3
+  for (const char* st : {"DRAFT", "QUEUED", "SUBMITTED", "REJECTED"}) s.invoice("1000", st);
+  s.invoice("1000", "VALIDATED", "2025-12-31");
+  s.invoice("1000", "VALIDATED", "2027-01-01");
+  EXPECT_EQ(s.vat()["ytdTurnoverRon"], "497.3");
+}
+
+TEST(TaxStatus, MicroCeilingTable) {
+  struct Case {
+    double eur;
+    std::string subtotal, ceiling, level;
+    int pct;
+    bool note;
+  } cases[] = {
+      {5, "397500.00", "500000.00", "approaching", 80, true},  // 79.5 to the even 80
+      {5, "402500.00", "500000.00", "approaching", 80, true},  // 80.5 to the even 80
+      {5, "500000.00", "500000.00", "approaching", 100, true},
+      {5, "500000.01", "500000.00", "exceeded", 100, true},
+      {5, "100", "500000.00", "ok", 0, false},
+      {4.97654379, "1", "497654.37", "ok", 0, false},  // cut, not rounded
+      {0, "1", "0.00", "exceeded", 0, true},
+      {-3, "0", "0.00", "ok", 0, false},
+  };
+  for (const auto& c : cases) {
+    Turnover s;
+    s.invoice(c.subtotal, "VALIDATED");
+    const Json r = s.regime(c.eur);
+    EXPECT_EQ(r["ceilingRon"], c.ceiling) << c.subtotal << " @" << c.eur;
+    EXPECT_EQ(r["level"], c.level) << c.subtotal << " @" << c.eur;
+    EXPECT_EQ(r["pct"], c.pct) << c.subtotal << " @" << c.eur;
+    EXPECT_EQ(!r["note"].is_null(), c.note) << c.subtotal;
+  }
+  Turnover over;
+  over.invoice("500000.01", "VALIDATED");
+  EXPECT_EQ(over.regime(5)["note"],
+            "Ați depășit plafonul micro de 100.000 EUR. Treceți la impozit pe profit (16%) începând cu trimestrul "
+            "în care a fost depășit plafonul (OUG 89/2025).");
+}
+
+TEST(TaxStatus, ProfitCompanyAndReplyShape) {
+  Turnover s(Json{{"taxRegime", "Micro"}});
+  s.invoice("1234.5", "VALIDATED");
+  EXPECT_EQ(compact(s.regime(5)),
+            R"({"taxRegime":"Micro","ytdTurnoverRon":"1234.50","ceilingRon":"500000.00","pct":0,"level":"na","note":null,)"
+            R"("cashVatPlafonRon":"5000000.00","cashVatLevel":"na","cashVatNote":null})");
+}
+
+TEST(TaxStatus, LedgerTurnoverBeforeInvoices) {
+  {
+    Turnover s;
+    s.invoice("9999", "VALIDATED");
+    s.ledger("704", "100.10", "0.00");
+    s.ledger("707", "0.20", "0.00");
+    s.ledger("609", "50.00", "0");
+    s.ledger("781", "1000", "0");                                  // excluded revenue
+    s.ledger("704", "777", "0", "2026-12-31", "PNL_CLOSE");       // closing journal left out
+    s.ledger("704", "555", "0", "2027-01-01");                    // another year
+    EXPECT_EQ(s.regime(5)["ytdTurnoverRon"], "50.30");
+  }
+  {
+    Turnover s;  // only excluded revenue: 0 from the ledger, no fallback
+    s.invoice("9999", "VALIDATED");
+    s.ledger("781", "1000", "0");
+    EXPECT_EQ(s.regime(5)["ytdTurnoverRon"], "0.00");
+  }
+  {
+    Turnover s;  // only 609: falls back to validated invoices that are not stornos
+    s.ledger("609", "0", "10");
+    s.invoice("100", "VALIDATED");
+    s.invoice("-100", "VALIDATED", "2026-06-02", "NULL", "'i2'");
+    s.invoice("50", "STORNED");
+    EXPECT_EQ(s.regime(5)["ytdTurnoverRon"], "100.00");
+  }
+  {
+    Turnover s;  // a 609 balance larger than the revenue gives 0
+    s.ledger("704", "10", "0");
+    s.ledger("609", "20", "0");
+    EXPECT_EQ(s.regime(5)["ytdTurnoverRon"], "0.00");
+  }
+}
+
+TEST(TaxStatus, CashVatCeilingTable) {
+  struct Case {
+    int year;
+    std::string turnover, level;
+  } cases[] = {
+      {2026, "3999999.99", "ok"},      {2026, "4000000.00", "approaching"}, {2026, "5000000.00", "approaching"},
+      {2026, "5000000.01", "exceeded"}, {2027, "4399999.99", "ok"},        {2027, "4400000.00", "approaching"},
+      {2027, "5500000.01", "exceeded"},
+  };
+  for (const auto& c : cases) {
+    Turnover s(Json{{"vatPayer", true}});
+    ASSERT_TRUE(s.t.call("update_company", {{"id", s.co}, {"input", {{"cashVat", true}}}}).ok);
+    s.ledger("704", c.turnover, "0", std::to_string(c.year) + "-02-01");
+    const Json r = s.regime(5, c.year);
+    EXPECT_EQ(r["cashVatLevel"], c.level) << c.year << " " << c.turnover;
+    EXPECT_EQ(r["cashVatPlafonRon"], c.year >= 2027 ? "5500000.00" : "5000000.00");
+    if (c.level == "approaching")
+      EXPECT_EQ(r["cashVatNote"], std::string("Vă apropiați de plafonul TVA la încasare de ") +
+                                      (c.year >= 2027 ? "5.500.000" : "5.000.000") + " lei — monitorizați cifra de afaceri.");
+  }
+}
+
+TEST(TaxStatus, UnknownCompanyIsNotFound) {
+  Books b;
+  EXPECT_EQ(b.err(b.t.call("vat_registration_status", {{"companyId", "none"}, {"year", 2026}})), kNotFound);
+  EXPECT_EQ(b.err(b.t.call("tax_regime_status", {{"companyId", "none"}, {"year", 2026}, {"eurRon", 5}})), kNotFound);
+}
+
+}  // namespace

@@ -1,0 +1,244 @@
+// The partners of a company through the guard and the dispatcher: the code
+// rules of creation and update, the search, and the refusal to delete a
+// partner that documents still point to.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "support/app_fixture.h"
+
+using namespace tavorin;
+using fixture::exec;
+using fixture::q_int;
+using fixture::q_text;
+using fixture::TestApp;
+
+namespace {
+
+std::string validation(const std::string& text) {
+  return R"({"kind":"Validation","message":"Date invalide: )" + text + R"("})";
+}
+constexpr const char* kNotFound = R"({"kind":"NotFound","message":"Înregistrare inexistentă"})";
+constexpr const char* kOwn = "Nu puteți adăuga propria companie ca și contact.";
+constexpr const char* kDup = "Există deja un contact cu acest CUI pentru această companie.";
+constexpr const char* kControl = "CUI invalid (cifra de control nu corespunde).";
+
+struct Partners {
+  TestApp t;
+  std::string co, other;
+  Partners() {
+    t.sign_in("admin");
+    co = company("RO12345674", "Firma Mea SRL");
+    other = company("9999999994", "Alta SRL");
+  }
+  std::string company(const std::string& cui, const std::string& name) {
+    auto r = t.call("create_company", {{"input", {{"cui", cui}, {"legalName", name}, {"address", "Str. 1"},
+                                                  {"city", "Cluj"}, {"county", "Cluj"}}}});
+    if (!r.ok) throw std::runtime_error(compact(r.value));
+    return r.value["id"];
+  }
+  cmd::Reply create(Json input, const std::string& company_id = "") {
+    input["companyId"] = company_id.empty() ? co : company_id;
+    if (!input.contains("contactType")) input["contactType"] = "CUSTOMER";
+    if (!input.contains("legalName")) input["legalName"] = "Partener";
+    return t.call("create_contact", {{"input", input}});
+  }
+  std::string add(Json input, const std::string& company_id = "") {
+    auto r = create(std::move(input), company_id);
+    if (!r.ok) throw std::runtime_error(compact(r.value));
+    return r.value["id"];
+  }
+  std::string err(const cmd::Reply& r) { return r.ok ? "ok" : compact(r.value); }
+};
+
+TEST(Contacts, CreateStoresTrimmedCodeAndDefaults) {
+  Partners p;
+  auto r = p.create({{"cui", "  ro1234565 "}, {"email", nullptr}});
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  EXPECT_EQ(r.value["cui"], "ro1234565");
+  EXPECT_EQ(r.value["country"], "RO");
+  EXPECT_EQ(r.value["vatPayer"], false);
+  EXPECT_TRUE(r.value["email"].is_null());
+  EXPECT_EQ(r.value["createdAt"], r.value["updatedAt"]);
+  auto blank = p.create({{"cui", "   "}, {"country", ""}});
+  ASSERT_TRUE(blank.ok);
+  EXPECT_TRUE(blank.value["cui"].is_null());
+  EXPECT_EQ(blank.value["country"], "");
+}
+
+TEST(Contacts, CreateCodeRulesTable) {
+  struct Case {
+    Json input;
+    std::string want;  // "ok" or the Validation text
+  } cases[] = {
+      {{{"cui", "1234566"}}, kControl},
+      {{{"cui", "1234566"}, {"isIndividual", true}}, "ok"},
+      {{{"cui", "1234566"}, {"country", "DE"}}, "ok"},
+      {{{"cui", "1234567"}, {"country", " ro "}}, kControl},
+      {{{"cui", "1234567"}, {"country", "ROU"}}, "ok"},
+      {{{"cui", "ro 12345674 "}}, kOwn},     // the company's own code, spelled otherwise
+      {{{"cui", "1960101123456"}}, "ok"},     // a personal numeric code is not tested
+      {{{"cui", "DE123456789"}, {"country", "DE"}}, "ok"},
+  };
+  for (auto& c : cases) {
+    Partners p;
+    auto r = p.create(c.input);
+    EXPECT_EQ(p.err(r), c.want == "ok" ? "ok" : validation(c.want)) << c.input.dump();
+  }
+}
+
+TEST(Contacts, DuplicateByCanonicalCodeWithinOneCompany) {
+  Partners p;
+  p.add({{"cui", "RO1234565"}});
+  for (const char* again : {"1234565", "ro1234565", " RO 1234565", "Ro1234565"})
+    EXPECT_EQ(p.err(p.create({{"cui", again}})), validation(kDup)) << again;
+  // A private person with that identifier is a duplicate too; another company is free.
+  EXPECT_EQ(p.err(p.create({{"cui", "1234565"}, {"isIndividual", true}})), validation(kDup));
+  EXPECT_EQ(p.err(p.create({{"cui", "1234565"}}, p.other)), "ok");
+  p.add({{"cui", "DE123456789"}, {"country", "DE"}});
+  EXPECT_EQ(p.err(p.create({{"cui", "de123456789"}, {"country", "DE"}})), validation(kDup));
+  EXPECT_EQ(q_int(p.t, "SELECT COUNT(*) FROM contacts WHERE company_id = '" + p.co + "'"), 2);
+}
+
+TEST(Contacts, ConcurrentCreationsOfOneCodeLeaveOnePartner) {
+  Partners p;
+  std::atomic<int> ok{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 6; ++i)
+    threads.emplace_back([&, i] {
+      Json in = {{"companyId", p.co}, {"contactType", "SUPPLIER"}, {"legalName", "P" + std::to_string(i)},
+                 {"cui", i % 2 ? "RO1234565" : "1234565"}};
+      if (cmd::invoke(p.t.app(), "create_contact", {{"input", in}}).ok) ++ok;
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(ok.load(), 1);
+  EXPECT_EQ(q_int(p.t, "SELECT COUNT(*) FROM contacts"), 1);
+}
+
+TEST(Contacts, DecodingRefusesUnknownTypeAndMissingCompany) {
+  Partners p;
+  auto r = p.create({{"contactType", "customer"}});
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(compact(r.value).find("unknown variant"), std::string::npos) << compact(r.value);
+  auto missing = p.create({{"cui", "1234565"}}, "no-such-company");
+  EXPECT_EQ(p.err(missing), kNotFound);
+}
+
+TEST(Contacts, ListAndSearch) {
+  Partners p;
+  p.add({{"legalName", "Exemplu SRL"}});
+  p.add({{"legalName", "exemplu srl"}, {"cui", "19"}});
+  p.add({{"legalName", "Reducere 10% SA"}});
+  p.add({{"legalName", "Alt Exemplu SRL"}}, p.other);
+  EXPECT_EQ(p.err(p.t.call("list_contacts", {{"filter", {{"companyId", ""}}}})),
+            validation("Selectați o companie activă."));
+  EXPECT_EQ(p.err(p.t.call("list_contacts")), validation("Selectați o companie activă."));
+  auto all = p.t.call("list_contacts", {{"filter", {{"companyId", p.co}, {"query", ""}}}});
+  ASSERT_TRUE(all.ok);
+  ASSERT_EQ(all.value.size(), 3u);
+  EXPECT_EQ(all.value[0]["legalName"], "Exemplu SRL");  // byte order: capitals first
+  auto srl = p.t.call("search_contacts", {{"query", "srl"}, {"companyId", p.co}});
+  ASSERT_TRUE(srl.ok);
+  EXPECT_EQ(srl.value.size(), 2u);
+  auto by_code = p.t.call("search_contacts", {{"query", "19"}, {"companyId", p.co}});
+  ASSERT_EQ(by_code.value.size(), 1u);
+  EXPECT_EQ(by_code.value[0]["legalName"], "exemplu srl");
+  EXPECT_EQ(p.err(p.t.call("search_contacts", {{"query", "srl"}, {"companyId", ""}})),
+            validation("Selectați o companie activă."));
+}
+
+TEST(Contacts, GetIsScopedToTheCompany) {
+  Partners p;
+  auto id = p.add({});
+  EXPECT_TRUE(p.t.call("get_contact", {{"id", id}, {"companyId", p.co}}).ok);
+  EXPECT_EQ(p.err(p.t.call("get_contact", {{"id", id}, {"companyId", p.other}})), kNotFound);
+}
+
+TEST(Contacts, UpdateMergesAndChecksOnlyAChangedCode) {
+  Partners p;
+  auto id = p.add({{"cui", "1234565"}, {"email", "a@b.ro"}, {"city", "Iași"}});
+  p.add({{"cui", "19"}});
+  p.t.advance(std::chrono::seconds(5));
+  auto r = p.t.call("update_contact",
+                    {{"id", id}, {"companyId", p.co}, {"input", {{"legalName", "Nou"}, {"email", nullptr}}}});
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  EXPECT_EQ(r.value["legalName"], "Nou");
+  EXPECT_EQ(r.value["email"], "a@b.ro");
+  EXPECT_EQ(r.value["city"], "Iași");
+  EXPECT_EQ(r.value["updatedAt"].get<std::int64_t>(), r.value["createdAt"].get<std::int64_t>() + 5);
+  auto upd = [&](Json in) { return p.err(p.t.call("update_contact", {{"id", id}, {"companyId", p.co}, {"input", in}})); };
+  EXPECT_EQ(upd({{"cui", "RO19"}}), validation(kDup));
+  EXPECT_EQ(upd({{"cui", "RO12345674"}}), validation(kOwn));
+  EXPECT_EQ(upd({{"cui", "1234566"}}), "ok");  // no control-digit test on update
+  EXPECT_EQ(upd({{"cui", ""}}), "ok");
+  EXPECT_EQ(q_text(p.t, "SELECT cui FROM contacts WHERE id = '" + id + "'"), "");
+  EXPECT_EQ(p.err(p.t.call("update_contact", {{"id", id}, {"companyId", p.other}, {"input", Json::object()}})),
+            kNotFound);
+}
+
+TEST(Contacts, ExistingDuplicateLeavesBothPartnersEditable) {
+  Partners p;
+  auto a = p.add({{"cui", "1234565"}});
+  auto b = p.add({});
+  // Two partners with one code, as older data or an import may hold them.
+  exec(p.t, "UPDATE contacts SET cui = 'RO1234565' WHERE id = '" + b + "'");
+  for (const auto& id : {a, b}) {
+    auto r = p.t.call("update_contact", {{"id", id}, {"companyId", p.co}, {"input", {{"phone", "0744"}}}});
+    EXPECT_TRUE(r.ok) << compact(r.value);
+    r = p.t.call("update_contact", {{"id", id}, {"companyId", p.co}, {"input", {{"cui", "ro1234565"}}}});
+    EXPECT_TRUE(r.ok) << compact(r.value);  // the same code, spelled otherwise, is no change
+  }
+}
+
+TEST(Contacts, DeleteRefusesWhileDocumentsPointToThePartner) {
+  Partners p;
+  auto id = p.add({});
+  exec(p.t, "INSERT INTO quotes (id, company_id, contact_id, number, issue_date, subtotal_amount, vat_amount, "
+            "total_amount) VALUES ('q1', '" + p.co + "', '" + id + "', 1, '2026-01-01', '1', '0', '1'), "
+            "('q2', '" + p.co + "', '" + id + "', 2, '2026-01-01', '1', '0', '1')");
+  exec(p.t, "INSERT INTO orders (id, company_id, contact_id, number, order_date, subtotal_amount, vat_amount, "
+            "total_amount) VALUES ('o1', '" + p.co + "', '" + id + "', 1, '2026-01-01', '1', '0', '1')");
+  EXPECT_EQ(p.err(p.t.call("delete_contact", {{"id", id}, {"companyId", p.co}})),
+            validation("Partenerul este referențiat de 2 ofertă/oferte, 1 comandă/comenzi — ștergeți sau "
+                       "reasignați-le mai întâi."));
+  exec(p.t, "DELETE FROM quotes; DELETE FROM orders");
+  // A cash receipt alone blocks the deletion with its own label, not a database fault.
+  exec(p.t, "INSERT INTO receipts (id, company_id, number, contact_id, amount, issue_date) VALUES ('r1', '" + p.co +
+                "', 1, '" + id + "', '10', '2026-01-01')");
+  EXPECT_EQ(p.err(p.t.call("delete_contact", {{"id", id}, {"companyId", p.co}})),
+            validation("Partenerul este referențiat de 1 chitanță(e) — ștergeți sau reasignați-le mai întâi."));
+  exec(p.t, "DELETE FROM receipts");
+  EXPECT_EQ(p.err(p.t.call("delete_contact", {{"id", id}, {"companyId", p.other}})), kNotFound);
+  auto r = p.t.call("delete_contact", {{"id", id}, {"companyId", p.co}});
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  EXPECT_TRUE(r.value.is_null());
+  EXPECT_EQ(q_int(p.t, "SELECT COUNT(*) FROM contacts WHERE id = '" + id + "'"), 0);
+  EXPECT_EQ(p.err(p.t.call("delete_contact", {{"id", id}, {"companyId", p.co}})), kNotFound);
+}
+
+TEST(Contacts, DeleteCountsDeliveryNotesAndRecurringTemplates) {
+  Partners p;
+  auto id = p.add({});
+  exec(p.t, "INSERT INTO avize (id, company_id, contact_id, series, number, full_number, aviz_date, created_at, "
+            "updated_at) VALUES ('a1', '" + p.co + "', '" + id + "', 'AV', 1, 'AV1', '2026-01-01', 0, 0)");
+  exec(p.t, "INSERT INTO recurring_invoices (id, company_id, template_name, client_id, frequency, next_issue_date, "
+            "series, lines_json) VALUES ('t1', '" + p.co + "', 'Lunar', '" + id + "', 'monthly', '2026-02-01', "
+            "'FACT', '[]')");
+  EXPECT_EQ(p.err(p.t.call("delete_contact", {{"id", id}, {"companyId", p.co}})),
+            validation("Partenerul este referențiat de 1 aviz(e) de însoțire, 1 șablon(oane) de factură "
+                       "recurentă — ștergeți sau reasignați-le mai întâi."));
+  EXPECT_EQ(q_int(p.t, "SELECT COUNT(*) FROM contacts WHERE id = '" + id + "'"), 1);
+}
+
+TEST(Contacts, ViewerMayReadButNotWrite) {
+  Partners p;
+  p.t.sign_in("viewer");
+  EXPECT_TRUE(p.t.call("list_contacts", {{"filter", {{"companyId", p.co}}}}).ok);
+  auto r = p.create({});
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(compact(r.value).find("FORBIDDEN"), std::string::npos) << compact(r.value);
+}
+
+}  // namespace

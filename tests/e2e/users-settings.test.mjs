@@ -1,0 +1,191 @@
+// The sign-in screens, the users page, the notifications inbox and the settings cards of
+// users and system, in the page served by the real program.
+
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+import {
+  ADMIN,
+  bridgePost,
+  fakeCompanies,
+  launchBrowser,
+  passSignIn,
+  realErrors,
+  signIn,
+  startTavorin,
+  watchErrors,
+} from "./harness.mjs";
+
+describe("sign-in, users and settings", () => {
+  let server;
+  let browser;
+  let context;
+  let page;
+  let errors;
+  const calls = [];
+
+  before(async () => {
+    server = await startTavorin();
+    browser = await launchBrowser();
+    context = await browser.newContext();
+    page = await context.newPage();
+    errors = watchErrors(page);
+    page.on("request", (request) => {
+      const match = /\/ipc\/(\w+)$/.exec(request.url());
+      if (match) calls.push({ command: match[1], body: request.postData() });
+    });
+    await fakeCompanies(page);
+  });
+
+  after(async () => {
+    await context?.close();
+    await browser?.close();
+    await server?.stop();
+  });
+
+  async function openMenu(name) {
+    await page.locator(".account-card").click();
+    await page.getByRole("menuitem", { name }).click();
+  }
+
+  async function getSetting(key) {
+    const answer = await bridgePost(server, "/ipc/get_setting", { key });
+    assert.equal(answer.status, 200, answer.body);
+    return JSON.parse(answer.body);
+  }
+
+  test("first start: the first-administrator form, a mismatch sends nothing, then straight into the application", async () => {
+    await page.goto(`${server.baseUrl}#token=${server.token}`);
+    await page.getByRole("heading", { name: "Configurare cont administrator" }).waitFor({ timeout: 10_000 });
+    assert.ok((await page.locator("body").innerText()).includes("Creați primul cont de administrator pentru a accesa Tavorin."));
+
+    await page.getByPlaceholder("Nume utilizator (ex: admin)").fill(`  ${ADMIN.username}  `);
+    await page.getByPlaceholder("Parolă (minim 8 caractere)").fill(ADMIN.password);
+    await page.getByPlaceholder("Confirmare parolă").fill(`${ADMIN.password}x`);
+    await page.getByRole("button", { name: "Creați contul", exact: true }).click();
+    assert.equal(await page.getByTestId("auth-form-error").textContent(), "Parolele nu corespund.");
+    assert.equal(calls.filter((c) => c.command === "auth_setup_admin").length, 0);
+
+    await page.getByPlaceholder("Confirmare parolă").fill(ADMIN.password);
+    await page.getByRole("button", { name: "Creați contul", exact: true }).click();
+    await page.getByText("Cont administrator creat cu succes!").waitFor({ timeout: 10_000 });
+    await page.locator(".sidebar").waitFor({ timeout: 10_000 });
+    // The name goes out trimmed, the password exactly as typed.
+    const sent = calls.filter((c) => c.command === "auth_setup_admin").map((c) => JSON.parse(c.body));
+    assert.deepEqual(sent, [{ username: ADMIN.username, password: ADMIN.password }]);
+    assert.deepEqual(realErrors(errors), []);
+  });
+
+  test("users page: own row, creating an account, refusals shown in the dialog", async () => {
+    await openMenu("Utilizatori");
+    await page.getByRole("heading", { name: "Utilizatori", level: 2 }).waitFor({ timeout: 10_000 });
+    const own = page.locator('[data-testid=user-row][data-username="admin"]');
+    await own.waitFor();
+    assert.ok((await own.textContent()).includes("(tu)"));
+    assert.equal(await own.getByTestId("role-badge").textContent(), "Administrator");
+    assert.equal(await own.locator("select").count(), 0);
+    assert.equal(await own.getByRole("button", { name: "Dezactivare", exact: true }).count(), 0);
+    assert.equal(await own.getByTestId("user-status").textContent(), "Activ");
+    assert.equal(await own.getByRole("button", { name: "Resetare parolă" }).count(), 1);
+
+    // A short password reaches the backend and its validation message stays in the dialog.
+    await page.getByRole("button", { name: "+ Utilizator nou" }).click();
+    const dialog = page.getByRole("dialog", { name: "Cont nou" });
+    await dialog.getByPlaceholder("Nume utilizator").fill("  Maria.Pop  ");
+    await dialog.getByPlaceholder("Parolă (minim 8 caractere)").fill("scurta");
+    assert.equal(await dialog.getByRole("combobox").inputValue(), "operator");
+    await dialog.getByRole("combobox").selectOption("contabil");
+    await dialog.getByRole("button", { name: "Creați contul" }).click();
+    const inline = dialog.getByTestId("dialog-error");
+    await inline.waitFor();
+    assert.match(await inline.textContent(), /^Date invalide: /);
+
+    await dialog.getByPlaceholder("Parolă (minim 8 caractere)").fill("Parola-Maria-2026");
+    await dialog.getByRole("button", { name: "Creați contul" }).click();
+    await dialog.waitFor({ state: "detached" });
+    const maria = page.locator('[data-testid=user-row][data-username="maria.pop"]');
+    await maria.waitFor({ timeout: 10_000 });
+    assert.equal(await maria.getByTestId("role-badge").textContent(), "Contabil");
+    assert.ok((await maria.textContent()).includes("Niciodată"));
+    const created = calls.filter((c) => c.command === "create_user").map((c) => JSON.parse(c.body).input);
+    assert.deepEqual(created.at(-1), { username: "Maria.Pop", password: "Parola-Maria-2026", role: "contabil" });
+
+    // Another account's row can be deactivated and demoted at once.
+    await maria.getByRole("button", { name: "Dezactivare", exact: true }).click();
+    await maria.getByRole("button", { name: "Activare", exact: true }).waitFor({ timeout: 10_000 });
+    assert.equal(await maria.getByTestId("user-status").textContent(), "Dezactivat");
+    await maria.locator("select").selectOption("viewer");
+    await page.waitForFunction(
+      () => document.querySelector('[data-username="maria.pop"] [data-testid=role-badge]')?.textContent === "Cititor",
+    );
+    assert.deepEqual(realErrors(errors), []);
+  });
+
+  test("sign-out, a wrong password with the backend's text, then sign-in", async () => {
+    await openMenu("Deconectare");
+    await page.getByRole("heading", { name: "Autentificare" }).waitFor({ timeout: 10_000 });
+    assert.equal(await page.getByRole("alert").count(), 0);
+
+    await signIn(page, { password: "nu-este-parola" });
+    const line = page.getByTestId("auth-form-error");
+    await line.waitFor({ timeout: 10_000 });
+    // The refusal is a validation error; the error text function puts its prefix before it.
+    assert.equal(await line.textContent(), "Date invalide: Nume de utilizator sau parolă incorectă.");
+    assert.equal(await page.getByPlaceholder("Parolă", { exact: true }).inputValue(), "nu-este-parola");
+    assert.equal(await page.locator(".sidebar").count(), 0);
+
+    await signIn(page);
+    await page.locator(".sidebar").waitFor({ timeout: 10_000 });
+    await passSignIn(page);
+    assert.deepEqual(realErrors(errors), []);
+  });
+
+  test("notifications inbox of a fresh installation", async () => {
+    await page.locator('[data-nav="mesaje-spv"]').click();
+    await page.getByRole("heading", { name: "Mesaje SPV / Notificări" }).waitFor({ timeout: 10_000 });
+    await page.getByTestId("notifications-empty").waitFor({ timeout: 10_000 });
+    assert.equal(
+      await page.getByTestId("notifications-empty").textContent(),
+      "Nicio notificare. Sistemul va afișa aici mesajele de la ANAF.",
+    );
+    assert.equal(
+      await page.getByTestId("notifications-sub").textContent(),
+      "0 necitite · recipise, notificări, somații și decizii din SPV",
+    );
+    assert.ok(await page.getByRole("button", { name: "Marchează toate citite" }).isDisabled());
+    assert.ok(await page.getByRole("button", { name: "Șterge citite" }).isDisabled());
+    assert.equal(await page.getByTestId("notifications-pager").textContent(), "Afișezi 0 din 0 mesaje");
+    assert.deepEqual(realErrors(errors), []);
+  });
+
+  test("settings: preferences, quiet hours and environment are written at once", async () => {
+    await openMenu("Setări");
+    await page.getByRole("heading", { name: "Setări", level: 2 }).waitFor({ timeout: 10_000 });
+    await page.getByTestId("app-version").waitFor({ timeout: 10_000 });
+    assert.equal(await page.getByTestId("settings-sub").textContent(), "Nicio companie activă · versiune 0.7.16");
+
+    await page.getByTestId("pref-rejected").selectOption("inapp");
+    await page.waitForFunction(() => document.querySelector("[data-testid=pref-rejected]")?.value === "inapp");
+    assert.equal(await getSetting("notif_pref_rejected"), "inapp");
+    assert.equal(await page.getByTestId("pref-validated").inputValue(), "os");
+
+    const quiet = page.getByRole("switch", { name: "Ore liniștite" });
+    assert.equal(await quiet.getAttribute("aria-checked"), "false");
+    await quiet.click();
+    await page.waitForFunction(() => document.querySelector('[aria-label="Ore liniștite"]')?.getAttribute("aria-checked") === "true");
+    assert.equal(await getSetting("quiet_hours"), "1");
+    await quiet.press("Enter");
+    await page.waitForFunction(() => document.querySelector('[aria-label="Ore liniștite"]')?.getAttribute("aria-checked") === "false");
+    assert.equal(await getSetting("quiet_hours"), "0");
+
+    const envRow = page.getByTestId("anaf-env-row");
+    assert.ok((await envRow.textContent()).includes("https://api.anaf.ro/prod/FCTEL/rest/"));
+    await envRow.getByRole("tab", { name: "Test" }).click();
+    await page.waitForFunction(() =>
+      document.querySelector("[data-testid=anaf-env-row]")?.textContent?.includes("https://api.anaf.ro/test/FCTEL/rest/"),
+    );
+    assert.equal(await getSetting("use_anaf_test_env"), "1");
+
+    assert.equal(await page.getByTestId("activity-card").getByText("Nicio activitate înregistrată.").count(), 1);
+    assert.deepEqual(realErrors(errors), []);
+  });
+});
