@@ -9,6 +9,7 @@
 #include <netinet/tcp.h>
 
 #include <deque>
+#include <fstream>
 #include <mutex>
 #include <regex>
 #include <set>
@@ -194,6 +195,33 @@ struct Bridge::Impl {
         answer = nullptr;  // cancelled
       }
       send_json(res, 200, answer);
+    });
+
+    // The page may write only to a path the user picked in a save dialog of this
+    // run: anything else (a path made up by the page) is refused.
+    svr.Post("/plugin/fs/write_text", [this](const httplib::Request& req, httplib::Response& res) {
+      try {
+        auto j = args::parse_strict(req.body);
+        const auto path = args::field<std::string>(j, "path");
+        const auto contents = args::field<std::string>(j, "contents");
+        {
+          std::lock_guard lk(dialog_mu);
+          if (!picked_paths.count(path)) {
+            send_json(res, 403, Json("Calea nu a fost aleasă într-un dialog de salvare."));
+            return;
+          }
+        }
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << contents;
+        out.close();
+        if (!out) {
+          send_json(res, 500, Json("Fișierul nu a putut fi scris: " + path));
+          return;
+        }
+        send_json(res, 200, nullptr);
+      } catch (const std::exception& e) {
+        send_json(res, 400, Json(std::string("invalid args: ") + e.what()));
+      }
     });
 
     if (opts.test_hooks) setup_test_hooks();

@@ -69,3 +69,35 @@ export async function windowTheme(): Promise<"light" | "dark" | null> {
     return null;
   }
 }
+
+/**
+ * Saves a text file the user names: the shell's save dialog and file writing where the
+ * desktop window is there; in a browser (tavorin serve) a download with the proposed
+ * name. Answers the saved path (or the file name of the download), or null when the
+ * user cancelled.
+ */
+export async function saveTextFile(
+  contents: () => Promise<string>,
+  options: { defaultName: string; filterName: string; extension: string },
+): Promise<string | null> {
+  let path: unknown;
+  try {
+    path = await pluginCall<unknown>("dialog", "save", {
+      defaultPath: options.defaultName,
+      filters: [{ name: options.filterName, extensions: [options.extension] }],
+    });
+  } catch (error) {
+    if (!isMissingPlugin(error)) throw error;
+    const text = await contents();
+    const url = URL.createObjectURL(new Blob([text], { type: "text/csv;charset=utf-8" }));
+    const link = document.createElement("a");
+    link.href = url;
+    link.download = options.defaultName;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(url), 10_000);
+    return options.defaultName;
+  }
+  if (typeof path !== "string") return null;
+  await pluginCall("fs", "write_text", { path, contents: await contents() });
+  return path;
+}

@@ -5,6 +5,7 @@ import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
+import { saveTextFile } from "../../lib/shell";
 import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore, type Density, type Theme } from "../../lib/store";
 import { AppInfoCard, type AppInfo } from "../AppInfoCard";
@@ -245,8 +246,29 @@ function ActivityCard({ companyId }: { companyId: string | null }) {
     refetchInterval: 30_000,
   });
   const entries = companyId === null ? [] : (log.data ?? []);
+  const exportCsv = async () => {
+    if (companyId === null) return;
+    try {
+      const saved = await saveTextFile(() => api.system.exportActivityLogCsv<string>(companyId), {
+        defaultName: "jurnal-activitate.csv",
+        filterName: "CSV",
+        extension: "csv",
+      });
+      if (saved !== null) notify.success(t("settingsPage.activity.saved", { path: saved }));
+    } catch (error) {
+      notify.error(errorText(error, t("settingsPage.activity.exportFailed")));
+    }
+  };
   return (
-    <Card title={t("settingsPage.activity.title")} testId="activity-card">
+    <Card
+      title={t("settingsPage.activity.title")}
+      testId="activity-card"
+      extra={
+        <button type="button" className="btn" onClick={() => void exportCsv()} data-testid="activity-export">
+          <Icon name="dl" size={14} /> {t("settingsPage.activity.export")}
+        </button>
+      }
+    >
       {entries.length === 0 ? (
         <p style={{ ...dimText, textAlign: "center", padding: 16 }}>{t("settingsPage.activity.empty")}</p>
       ) : (
