@@ -45,23 +45,6 @@ std::vector<Piece> decode(std::string_view s) {
   return out;
 }
 
-void encode(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 locale_t unicode_locale() {
   static const locale_t loc = [] {
@@ -94,7 +77,7 @@ std::string lower_full(std::string_view s) {
     if (c == 0x3A3) {  // capital sigma: final form at the end of a word
       const bool after_letter = i > 0 && !cps[i - 1].raw && is_cased_letter(cps[i - 1].cp, loc);
       const bool before_letter = i + 1 < cps.size() && !cps[i + 1].raw && is_cased_letter(cps[i + 1].cp, loc);
-      encode(out, after_letter && !before_letter ? 0x3C2 : 0x3C3);
+      text::append_utf8(out, after_letter && !before_letter ? 0x3C2 : 0x3C3);
       continue;
     }
     if (c < 0x80) {
@@ -102,7 +85,7 @@ std::string lower_full(std::string_view s) {
     } else if (loc) {
       c = static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), loc));
     }
-    encode(out, c);
+    text::append_utf8(out, c);
   }
   return out;
 }

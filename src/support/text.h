@@ -15,5 +15,7 @@ std::string percent_encode(std::string_view s);
 // A path as text; bytes with no Unicode form become U+FFFD.
 std::string path_display(const std::filesystem::path& p);
 std::string utf8_lossy(std::string_view s);
+// Appends one Unicode scalar value as UTF-8.
+void append_utf8(std::string& out, char32_t cp);
 
 }  // namespace tavorin::text
