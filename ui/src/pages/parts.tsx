@@ -1,6 +1,8 @@
 // Small building blocks shared by the users, notifications and settings pages.
 
-import type { CSSProperties, ReactNode } from "react";
+import { useMutation } from "@tanstack/react-query";
+import { useState, type CSSProperties, type FormEvent, type ReactNode } from "react";
+import { errorText, notify } from "../lib/invoke";
 
 export const tableStyle: CSSProperties = { width: "100%", borderCollapse: "collapse", fontSize: 13 };
 export const thStyle: CSSProperties = {
@@ -189,4 +191,56 @@ export function Card(props: { title: ReactNode; extra?: ReactNode; children: Rea
       {props.children}
     </section>
   );
+}
+
+/** A required text or password field whose placeholder is also its accessible name. */
+export function TextInput(props: {
+  label: string;
+  value: string;
+  onChange: (value: string) => void;
+  type?: "text" | "password";
+  autoComplete?: string;
+  autoFocus?: boolean;
+}) {
+  return (
+    <input
+      className="input"
+      type={props.type ?? "text"}
+      required
+      autoFocus={props.autoFocus}
+      autoComplete={props.autoComplete}
+      value={props.value}
+      onChange={(e) => props.onChange(e.target.value)}
+      placeholder={props.label}
+      aria-label={props.label}
+    />
+  );
+}
+
+/**
+ * A form's one command: the failure text stays under the fields and shows as a toast;
+ * `submit` clears the last failure and runs the command unless `check` answers a text.
+ */
+export function useFormMutation(run: () => Promise<unknown>, onDone: () => void) {
+  const [failure, setFailure] = useState("");
+  const mutation = useMutation({
+    mutationFn: run,
+    onSuccess: () => onDone(),
+    onError: (error) => {
+      const text = errorText(error);
+      setFailure(text);
+      notify.error(text);
+    },
+  });
+  const submit = (event: FormEvent, check?: () => string) => {
+    event.preventDefault();
+    setFailure("");
+    const problem = check?.() ?? "";
+    if (problem !== "") {
+      setFailure(problem);
+      return;
+    }
+    mutation.mutate();
+  };
+  return { failure, pending: mutation.isPending, submit };
 }

@@ -1,11 +1,11 @@
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
-import { useState, type FormEvent } from "react";
+import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { useAuthStore } from "../../lib/store";
-import { Dialog, dimText, tableStyle, tdStyle, thStyle } from "../parts";
+import { Dialog, TextInput, dimText, tableStyle, tdStyle, thStyle, useFormMutation } from "../parts";
 import { lastLoginDate, ROLE_COLOURS, ROLES, userStatus, type User } from "../users/userRows";
 
 // Fixed texts that stay the same in every language.
@@ -178,49 +178,26 @@ function CreateUserDialog({ onClose, onCreated }: { onClose: () => void; onCreat
   const [username, setUsername] = useState("");
   const [password, setPassword] = useState("");
   const [role, setRole] = useState<string>("operator");
-  const [failure, setFailure] = useState("");
-  const create = useMutation({
-    mutationFn: () => api.auth.createUser({ username: username.trim(), password, role }),
-    onSuccess: () => {
+  const create = useFormMutation(
+    () => api.auth.createUser({ username: username.trim(), password, role }),
+    () => {
       onCreated();
       notify.success(t("auth.users.createBtn"));
       onClose();
     },
-    onError: (error) => {
-      const text = errorText(error);
-      setFailure(text);
-      notify.error(text);
-    },
-  });
-
-  function submit(event: FormEvent) {
-    event.preventDefault();
-    setFailure("");
-    create.mutate();
-  }
+  );
 
   return (
     <Dialog width={360} label={t("auth.users.createTitle")} onClose={onClose}>
-      <form onSubmit={submit} style={{ display: "flex", flexDirection: "column", gap: 10 }}>
+      <form onSubmit={(e) => create.submit(e)} style={{ display: "flex", flexDirection: "column", gap: 10 }}>
         <h3 style={{ margin: 0, fontSize: 16 }}>{t("auth.users.createTitle")}</h3>
-        <input
-          className="input"
-          required
-          autoFocus
-          value={username}
-          onChange={(e) => setUsername(e.target.value)}
-          placeholder={t("auth.login.usernamePlaceholder")}
-          aria-label={t("auth.login.usernamePlaceholder")}
-        />
-        <input
-          className="input"
-          type="password"
-          required
-          autoComplete="new-password"
+        <TextInput label={t("auth.login.usernamePlaceholder")} value={username} onChange={setUsername} autoFocus />
+        <TextInput
+          label={t("auth.setup.passwordPlaceholder")}
           value={password}
-          onChange={(e) => setPassword(e.target.value)}
-          placeholder={t("auth.setup.passwordPlaceholder")}
-          aria-label={t("auth.setup.passwordPlaceholder")}
+          onChange={setPassword}
+          type="password"
+          autoComplete="new-password"
         />
         <select className="input" aria-label={t("auth.users.role")} value={role} onChange={(e) => setRole(e.target.value)}>
           {ROLES.map((r) => (
@@ -229,17 +206,17 @@ function CreateUserDialog({ onClose, onCreated }: { onClose: () => void; onCreat
             </option>
           ))}
         </select>
-        {failure !== "" && (
+        {create.failure !== "" && (
           <p data-testid="dialog-error" style={{ color: "var(--danger)", fontSize: 12, margin: 0 }}>
-            {failure}
+            {create.failure}
           </p>
         )}
         <div style={{ display: "flex", justifyContent: "flex-end", gap: 8 }}>
           <button type="button" className="btn" onClick={onClose}>
             {CANCEL}
           </button>
-          <button type="submit" className="btn primary" disabled={create.isPending}>
-            {create.isPending ? t("auth.users.creating") : t("auth.users.createBtn")}
+          <button type="submit" className="btn primary" disabled={create.pending}>
+            {create.pending ? t("auth.users.creating") : t("auth.users.createBtn")}
           </button>
         </div>
       </form>
@@ -250,52 +227,37 @@ function CreateUserDialog({ onClose, onCreated }: { onClose: () => void; onCreat
 function ResetPasswordDialog({ userId, onClose }: { userId: string; onClose: () => void }) {
   const { t } = useTranslation();
   const [password, setPassword] = useState("");
-  const [failure, setFailure] = useState("");
-  const reset = useMutation({
-    mutationFn: () => api.auth.resetPassword(userId, password),
-    onSuccess: () => {
+  const reset = useFormMutation(
+    () => api.auth.resetPassword(userId, password),
+    () => {
       notify.success(t("auth.users.resetBtn"));
       onClose();
     },
-    onError: (error) => {
-      const text = errorText(error);
-      setFailure(text);
-      notify.error(text);
-    },
-  });
-
-  function submit(event: FormEvent) {
-    event.preventDefault();
-    setFailure("");
-    reset.mutate();
-  }
+  );
 
   return (
     <Dialog width={340} label={t("auth.users.newPassword")} onClose={onClose}>
-      <form onSubmit={submit} style={{ display: "flex", flexDirection: "column", gap: 10 }}>
+      <form onSubmit={(e) => reset.submit(e)} style={{ display: "flex", flexDirection: "column", gap: 10 }}>
         <h3 style={{ margin: 0, fontSize: 16 }}>{t("auth.users.newPassword")}</h3>
-        <input
-          className="input"
-          type="password"
-          required
-          autoFocus
-          autoComplete="new-password"
+        <TextInput
+          label={t("auth.users.newPasswordPlaceholder")}
           value={password}
-          onChange={(e) => setPassword(e.target.value)}
-          placeholder={t("auth.users.newPasswordPlaceholder")}
-          aria-label={t("auth.users.newPasswordPlaceholder")}
+          onChange={setPassword}
+          type="password"
+          autoComplete="new-password"
+          autoFocus
         />
-        {failure !== "" && (
+        {reset.failure !== "" && (
           <p data-testid="dialog-error" style={{ color: "var(--danger)", fontSize: 12, margin: 0 }}>
-            {failure}
+            {reset.failure}
           </p>
         )}
         <div style={{ display: "flex", justifyContent: "flex-end", gap: 8 }}>
           <button type="button" className="btn" onClick={onClose}>
             {CANCEL}
           </button>
-          <button type="submit" className="btn primary" disabled={reset.isPending}>
-            {reset.isPending ? t("auth.users.resetting") : t("auth.users.resetBtn")}
+          <button type="submit" className="btn primary" disabled={reset.pending}>
+            {reset.pending ? t("auth.users.resetting") : t("auth.users.resetBtn")}
           </button>
         </div>
       </form>
