@@ -104,14 +104,10 @@ Json create_company(Ctx&, AppState& state, CreateCompanyInput in) {
     db::Transaction tx(*c);
     auto found = same_taxpayer(*c, key);
     if (found && found->is_active) throw AppError::conflict("Există deja o companie cu CUI " + in.cui);
-    if (found) {
-      id = found->id;
-      c->prepare(
-           "UPDATE companies SET legal_name = ?2, trade_name = ?3, registry_number = ?4, vat_payer = ?5, "
-           "address = ?6, city = ?7, county = ?8, postal_code = ?9, country = ?10, email = ?11, phone = ?12, "
-           "iban = ?13, bank_name = ?14, invoice_series = ?15, is_active = 1, updated_at = ?16, tax_regime = ?17 "
-           "WHERE id = ?1")
-          .bind(1, id)
+    // Both statements take the same numbered fields: ?1 id, ?2..?15 the company's
+    // data, ?16 the time, ?17 the tax regime (and ?18 the code of a new row).
+    auto bind_fields = [&](db::Statement& st) -> db::Statement& {
+      return st.bind(1, id)
           .bind(2, in.legal_name)
           .bind(3, in.trade_name)
           .bind(4, in.registry_number)
@@ -127,34 +123,24 @@ Json create_company(Ctx&, AppState& state, CreateCompanyInput in) {
           .bind(14, in.bank_name)
           .bind(15, in.invoice_series.value_or("FACT"))
           .bind(16, now)
-          .bind(17, in.tax_regime.value_or("micro"))
-          .run();
+          .bind(17, in.tax_regime.value_or("micro"));
+    };
+    if (found) {
+      id = found->id;
+      auto st = c->prepare(
+          "UPDATE companies SET legal_name = ?2, trade_name = ?3, registry_number = ?4, vat_payer = ?5, "
+          "address = ?6, city = ?7, county = ?8, postal_code = ?9, country = ?10, email = ?11, phone = ?12, "
+          "iban = ?13, bank_name = ?14, invoice_series = ?15, is_active = 1, updated_at = ?16, tax_regime = ?17 "
+          "WHERE id = ?1");
+      bind_fields(st).run();
     } else {
       id = new_id();
-      c->prepare(
-           "INSERT INTO companies (id, cui, legal_name, trade_name, registry_number, vat_payer, address, city, "
-           "county, postal_code, country, email, phone, iban, bank_name, invoice_series, tax_regime, created_at, "
-           "updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?18, ?17, "
-           "?17)")
-          .bind(1, id)
-          .bind(2, cui)
-          .bind(3, in.legal_name)
-          .bind(4, in.trade_name)
-          .bind(5, in.registry_number)
-          .bind(6, b(in.vat_payer.value_or(true)))
-          .bind(7, in.address)
-          .bind(8, in.city)
-          .bind(9, in.county)
-          .bind(10, in.postal_code)
-          .bind(11, in.country.value_or("RO"))
-          .bind(12, in.email)
-          .bind(13, in.phone)
-          .bind(14, in.iban)
-          .bind(15, in.bank_name)
-          .bind(16, in.invoice_series.value_or("FACT"))
-          .bind(17, now)
-          .bind(18, in.tax_regime.value_or("micro"))
-          .run();
+      auto st = c->prepare(
+          "INSERT INTO companies (id, cui, legal_name, trade_name, registry_number, vat_payer, address, city, "
+          "county, postal_code, country, email, phone, iban, bank_name, invoice_series, tax_regime, created_at, "
+          "updated_at) VALUES (?1, ?18, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?17, ?16, "
+          "?16)");
+      bind_fields(st).bind(18, cui).run();
     }
     tx.commit();
     out = db::load_company(*c, id);
