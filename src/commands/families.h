@@ -12,6 +12,11 @@ void register_system_commands(CommandTable& t);
 void register_auth_commands(CommandTable& t); void register_user_commands(CommandTable& t); void register_settings_commands(CommandTable& t); void register_notification_commands(CommandTable& t); void register_activity_commands(CommandTable& t);
 void register_system_extra_commands(CommandTable& t);
 void register_company_commands(CommandTable& t); void register_contact_commands(CommandTable& t);
+void register_lookup_commands(CommandTable& t);
+void register_product_commands(CommandTable& t);
+void register_invoice_commands(CommandTable& t);
+void register_received_invoice_commands(CommandTable& t);
+void register_invoice_document_commands(CommandTable& t);
 
 struct DiagnosticReport {
   std::string app_version, os, arch;

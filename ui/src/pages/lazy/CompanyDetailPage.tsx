@@ -1,0 +1,5 @@
+import { PlaceholderPage } from "../PlaceholderPage";
+
+export function CompanyDetailPage() {
+  return <PlaceholderPage titleKey="shell.pages.companyDetail" />;
+}

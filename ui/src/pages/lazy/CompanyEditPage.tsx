@@ -1,0 +1,5 @@
+import { PlaceholderPage } from "../PlaceholderPage";
+
+export function CompanyEditPage() {
+  return <PlaceholderPage titleKey="shell.pages.companyEdit" />;
+}

@@ -1,0 +1,5 @@
+import { PlaceholderPage } from "../PlaceholderPage";
+
+export function CompanyNewPage() {
+  return <PlaceholderPage titleKey="shell.pages.companyNew" />;
+}
