@@ -21,6 +21,23 @@ function lazyPage(name: string) {
   return lazyRouteComponent(load, name);
 }
 
+// Pages of the main chunk, by route: the everyday screens open without a fetch.
+const eagerModules = import.meta.glob<Record<string, ComponentType>>("./pages/eager/*.tsx", { eager: true });
+const EAGER_PAGES: Record<string, string> = {
+  "/companies": "CompaniesPage",
+  "/companies/new": "CompanyNewPage",
+  "/companies/$id": "CompanyDetailPage",
+  "/companies/$id/edit": "CompanyEditPage",
+  "/contacts": "ContactsPage",
+  "/received": "ReceivedPage",
+  "/stornate": "CreditedPage",
+};
+
+function eagerPage(path: string): ComponentType | undefined {
+  const name = EAGER_PAGES[path];
+  return name ? eagerModules[`./pages/eager/${name}.tsx`]?.[name] : undefined;
+}
+
 const rootRoute = createRootRoute({ component: AppFrame });
 
 const SEARCH: Record<string, (search: Record<string, unknown>) => Record<string, unknown>> = {
@@ -34,7 +51,7 @@ const children: AnyRoute[] = ROUTES.map((entry) => {
       ? StartPage
       : entry.lazy
         ? lazyPage(entry.lazy)
-        : () => <PlaceholderPage titleKey={entry.titleKey} />;
+        : (eagerPage(entry.path) ?? (() => <PlaceholderPage titleKey={entry.titleKey} />));
   return createRoute({
     getParentRoute: () => rootRoute,
     path: entry.path,
