@@ -6,7 +6,7 @@ import {
   lazyRouteComponent,
   type AnyRoute,
 } from "@tanstack/react-router";
-import type { ComponentType } from "react";
+import type { ComponentType, ReactElement } from "react";
 import { AppFrame } from "./components/AppFrame";
 import { PlaceholderPage } from "./pages/PlaceholderPage";
 import { StartPage } from "./pages/StartPage";
@@ -22,7 +22,7 @@ function lazyPage(name: string) {
 }
 
 // Pages of the main chunk, by route: the everyday screens open without a fetch.
-const eagerModules = import.meta.glob<Record<string, () => JSX.Element>>("./pages/eager/*.tsx", { eager: true });
+const eagerModules = import.meta.glob<Record<string, () => ReactElement>>("./pages/eager/*.tsx", { eager: true });
 const EAGER_PAGES: Record<string, string> = {
   "/companies": "CompaniesPage",
   "/companies/new": "CompanyNewPage",
@@ -33,7 +33,7 @@ const EAGER_PAGES: Record<string, string> = {
   "/stornate": "CreditedPage",
 };
 
-function eagerPage(path: string): (() => JSX.Element) | undefined {
+function eagerPage(path: string): (() => ReactElement) | undefined {
   const name = EAGER_PAGES[path];
   return name ? eagerModules[`./pages/eager/${name}.tsx`]?.[name] : undefined;
 }
