@@ -14,6 +14,7 @@ const CommandTable& command_table() {
     register_invoice_commands(t);
     register_received_invoice_commands(t);
     register_invoice_document_commands(t);
+    register_invoice_pdf_commands(t);
     return t;
   }();
   return table;

@@ -17,6 +17,7 @@ void register_product_commands(CommandTable& t);
 void register_invoice_commands(CommandTable& t);
 void register_received_invoice_commands(CommandTable& t);
 void register_invoice_document_commands(CommandTable& t);
+void register_invoice_pdf_commands(CommandTable& t);
 
 struct DiagnosticReport {
   std::string app_version, os, arch;

@@ -1,0 +1,310 @@
+// The printed invoice through the dispatcher: the file, its row columns, the
+// template settings, page breaks, the amount in words and the preview; the
+// text is read back with pdftotext, page 1 is rendered with pdftoppm.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "app/log.h"
+#include "pdf/invoice_pdf.h"
+#include "support/app_fixture.h"
+
+using namespace tavorin;
+using fixture::exec;
+using fixture::q_int;
+using fixture::q_text;
+using fixture::TestApp;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string run(const std::string& cmd) {
+  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), &pclose);
+  std::string out;
+  char buf[4096];
+  while (p && std::fgets(buf, sizeof buf, p.get())) out += buf;
+  return out;
+}
+
+std::string pdf_text(const std::string& path, int first = 0, int last = 0) {
+  std::string range = first ? " -f " + std::to_string(first) + " -l " + std::to_string(last) : "";
+  return run("pdftotext -layout" + range + " '" + path + "' - 2>/dev/null");
+}
+
+int pdf_pages(const std::string& path) {
+  const std::string info = run("pdfinfo '" + path + "' 2>/dev/null");
+  const auto at = info.find("Pages:");
+  return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + 6);
+}
+
+std::string read_all(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+struct Books {
+  TestApp t;
+  std::string company, contact;
+
+  Books(bool cash_vat = true) {
+    t.sign_in("admin");
+    auto co = t.call("create_company", {{"input",
+                                         {{"cui", "RO1234565"},
+                                          {"legalName", "Pădurea Verde SRL"},
+                                          {"address", "Str. Șoimului 4"},
+                                          {"city", "Iași"},
+                                          {"county", "Iași"},
+                                          {"registryNumber", "J22/100/2020"},
+                                          {"iban", "RO49AAAA1B31007593840000"},
+                                          {"bankName", "Banca Transilvania"}}}});
+    if (!co.ok) throw std::runtime_error(compact(co.value));
+    company = co.value["id"];
+    exec(t, std::string("UPDATE companies SET cash_vat = ") + (cash_vat ? "1" : "0"));
+    auto ct = t.call("create_contact", {{"input",
+                                         {{"companyId", company},
+                                          {"contactType", "CUSTOMER"},
+                                          {"legalName", "Țesătoria Ștefan SRL"},
+                                          {"cui", "RO18547290"},
+                                          {"address", "Bd. Independenței 1"},
+                                          {"city", "Brașov"},
+                                          {"county", "Brașov"}}}});
+    if (!ct.ok) throw std::runtime_error(compact(ct.value));
+    contact = ct.value["id"];
+  }
+
+  // An invoice written straight into the tables, as the invoice commands leave it.
+  std::string invoice(const std::string& id, int lines, const std::string& total = "121.00",
+                      const std::string& currency = "RON", const std::string& notes = "") {
+    exec(t, "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
+            "currency, subtotal_amount, vat_amount, total_amount, status, notes) VALUES ('" +
+                id + "', '" + company + "', '" + contact + "', 'FACT', " + std::to_string(q_int(t, "SELECT count(*) FROM invoices") + 1) +
+                ", 'FACT-" + id + "', '2026-12-01', '2026-12-31', '" + currency + "', '100.00', '21.00', '" + total +
+                "', 'VALIDATED', " + (notes.empty() ? "NULL" : "'" + notes + "'") + ")");
+    for (int i = 1; i <= lines; ++i) {
+      const bool reduced = i % 2 == 0;
+      exec(t, "INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, "
+              "vat_category, subtotal_amount, vat_amount, total_amount) VALUES ('" +
+                  id + "-" + std::to_string(i) + "', '" + id + "', " + std::to_string(i) + ", 'Îngrășământ bio " +
+                  std::to_string(i) + "', '1', 'H87', '10.00', '" + (reduced ? "11" : "21.00") + "', 'S', '10.00', '" +
+                  (reduced ? "1.10" : "2.10") + "', '12.10')");
+    }
+    return id;
+  }
+
+  cmd::Reply pdf(const std::string& id, const std::string& co = "") {
+    return t.call("generate_invoice_pdf", {{"invoiceId", id}, {"companyId", co.empty() ? company : co}});
+  }
+};
+
+TEST(InvoicePdf, WritesTheFileAndRecordsItOnTheRow) {
+  Books b;
+  b.invoice("inv1", 3);
+  auto r = b.pdf("inv1");
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  const std::string path = r.value;
+  EXPECT_EQ(fs::path(path), b.t.app().app_data_dir() / "invoices" / b.company / "inv1.pdf");
+  EXPECT_EQ(read_all(path).substr(0, 4), "%PDF");
+  EXPECT_EQ(q_text(b.t, "SELECT pdf_path FROM invoices WHERE id='inv1'"), path);
+  EXPECT_EQ(q_int(b.t, "SELECT length(pdf_sha256) FROM invoices WHERE id='inv1'"), 64);
+  EXPECT_EQ(q_int(b.t, "SELECT pdf_size FROM invoices WHERE id='inv1'"), static_cast<std::int64_t>(fs::file_size(path)));
+  EXPECT_EQ(q_text(b.t, "SELECT xml_path FROM invoices WHERE id='inv1'"), "NULL");
+
+  const std::string text = pdf_text(path);
+  for (const char* want :
+       {"Pădurea Verde SRL", "FACTURA Nr. FACT-inv1", "Data emiterii: 2026-12-01", "Scadenta: 2026-12-31", "Moneda: RON",
+        "TVA la încasare", "FURNIZOR", "CUMPARATOR", "Reg. Com.: J22/100/2020",
+        "IBAN: RO49AAAA1B31007593840000 (Banca Transilvania)", "Țesătoria Ștefan SRL", "Brașov, Brașov",
+        "Îngrășământ bio 2", "Detaliu TVA:", "Bază impozabilă", "Subtotal: 100.00 RON", "TOTAL: 121.00 RON",
+        "(O sută douăzeci și unu lei)"})
+    EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+  // Breakdown: ascending rate.
+  const auto detail = text.find("Detaliu TVA:");
+  EXPECT_LT(text.find("11%", detail), text.find("21%", detail));
+
+  // A second call replaces the file and the row's figures.
+  b.t.advance(std::chrono::seconds(90));
+  exec(b.t, "UPDATE invoices SET total_amount = '2500.50' WHERE id = 'inv1'");
+  const auto before = q_text(b.t, "SELECT pdf_sha256 || updated_at FROM invoices WHERE id='inv1'");
+  ASSERT_TRUE(b.pdf("inv1").ok);
+  EXPECT_NE(q_text(b.t, "SELECT pdf_sha256 || updated_at FROM invoices WHERE id='inv1'"), before);
+  EXPECT_NE(pdf_text(path).find("(Două mii cinci sute lei și 50 bani)"), std::string::npos);
+  EXPECT_FALSE(fs::exists(path + ".part"));
+
+  // Page 1 as a picture, kept for looking at.
+  const fs::path art = fs::path(TAVORIN_SOURCE_DIR) / "tests" / "e2e" / "artifacts";
+  fs::create_directories(art);
+  run("pdftoppm -png -r 60 -f 1 -l 1 -singlefile '" + path + "' '" + (art / "invoice-pdf-page1").string() + "'");
+  EXPECT_TRUE(fs::exists(art / "invoice-pdf-page1.png"));
+}
+
+TEST(InvoicePdf, RefusesAnotherCompanysInvoiceAndWritesNothing) {
+  Books b;
+  b.invoice("inv1", 1);
+  auto other = b.t.call("create_company", {{"input",
+                                            {{"cui", "RO18547290"},
+                                             {"legalName", "Alta SRL"},
+                                             {"address", "x"},
+                                             {"city", "Cluj"},
+                                             {"county", "Cluj"}}}});
+  ASSERT_TRUE(other.ok);
+  auto r = b.pdf("inv1", other.value["id"]);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.value["kind"], "NotFound");
+  EXPECT_FALSE(fs::exists(b.t.app().app_data_dir() / "invoices" / std::string(other.value["id"]) / "inv1.pdf"));
+  EXPECT_EQ(b.pdf("missing").value["kind"], "NotFound");
+}
+
+TEST(InvoicePdf, TemplateSettingsAsStored) {
+  const struct {
+    const char* words;  // stored invoice_template_show_words; nullptr = missing
+    bool printed;
+  } cases[] = {{nullptr, true}, {"1", true}, {"0", false}, {"false", false}, {"FALSE", true}, {"no", true}, {"", true}};
+  for (const auto& c : cases) {
+    Books b;
+    b.invoice("inv1", 1);
+    if (c.words)
+      ASSERT_TRUE(b.t.call("set_setting", {{"key", "invoice_template_show_words"}, {"value", c.words}}).ok);
+    ASSERT_TRUE(b.t.call("set_setting", {{"key", "invoice_template_show_vat_detail"}, {"value", "0"}}).ok);
+    ASSERT_TRUE(b.t.call("set_setting", {{"key", "invoice_template_footer_note"},
+                                         {"value", "Mulțumim!\n\nPlata în 30 de zile\na patra linie"}})
+                    .ok);
+    const std::string text = pdf_text(b.pdf("inv1").value);
+    EXPECT_EQ(text.find("lei)") != std::string::npos, c.printed) << (c.words ? c.words : "missing");
+    EXPECT_EQ(text.find("Detaliu TVA:"), std::string::npos);
+    EXPECT_NE(text.find("Plata în 30 de zile"), std::string::npos);
+    EXPECT_EQ(text.find("a patra linie"), std::string::npos);
+  }
+}
+
+TEST(InvoicePdf, ThreeHundredLinesSpanPagesWithTheHeaderRepeated) {
+  Books b;
+  b.invoice("big", 300);
+  const std::string path = b.pdf("big").value;
+  const int pages = pdf_pages(path);
+  ASSERT_GE(pages, 6);
+  for (int p = 2; p <= pages; ++p) {
+    const std::string page = pdf_text(path, p, p);
+    if (page.find("Îngrășământ") != std::string::npos) {
+      EXPECT_NE(page.find("Denumire"), std::string::npos) << "page " << p;
+    }
+  }
+  EXPECT_NE(pdf_text(path, pages, pages).find("TOTAL: 121.00 RON"), std::string::npos);
+  EXPECT_EQ(pdf_text(path, 1, 1).find("TOTAL:"), std::string::npos);
+  EXPECT_NE(pdf_text(path).find("Îngrășământ bio 300"), std::string::npos);
+}
+
+TEST(InvoicePdf, CreditNoteAndForeignCurrencyWords) {
+  const struct {
+    const char* total;
+    const char* currency;
+    const char* words;
+  } cases[] = {
+      {"-121.00", "RON", "(minus o sută douăzeci și unu lei)"},
+      {"250.10", "EUR", "(Două sute cincizeci EUR și 10/100)"},
+  };
+  for (const auto& c : cases) {
+    Books b;
+    b.invoice("inv", 1, c.total, c.currency, "STORNO_OF:FACT-0007|anulare comanda");
+    const std::string text = pdf_text(b.pdf("inv").value);
+    EXPECT_NE(text.find(c.words), std::string::npos) << text;
+    EXPECT_NE(text.find("Storno factura FACT-0007"), std::string::npos);
+    EXPECT_EQ(text.find("anulare comanda"), std::string::npos);
+  }
+}
+
+TEST(InvoicePdf, LongNotesWrapAndContinue) {
+  Books b;
+  std::string notes;
+  for (int i = 0; i < 400; ++i) notes += "cuvânt" + std::to_string(i) + " ";
+  b.invoice("inv", 40, "121.00", "RON", notes);
+  const std::string path = b.pdf("inv").value;
+  const std::string text = pdf_text(path);
+  // Every word is printed; none runs off the page.
+  for (int i : {0, 57, 199, 399}) EXPECT_NE(text.find("cuvânt" + std::to_string(i)), std::string::npos) << i;
+  EXPECT_GE(pdf_pages(path), 2);
+}
+
+TEST(InvoicePdf, LogoDrawnOrSkippedWithAWarning) {
+  Books b;
+  fixture::TempDir dir;
+  const fs::path logo = dir.path() / "logo.png";
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1000, 500);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgb(cr, 0.1, 0.5, 0.2);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_write_to_png(s, logo.c_str());
+  cairo_surface_destroy(s);
+  std::ofstream(dir.path() / "bad.png") << "not an image";
+
+  std::vector<std::string> warnings;
+  const int obs = log::add_observer([&](log::Level l, std::string_view, std::string_view m, const log::Fields&) {
+    if (l == log::Level::Warn) warnings.emplace_back(m);
+  });
+  for (const fs::path& p : {logo, dir.path() / "missing.png", dir.path() / "bad.png"}) {
+    exec(b.t, "UPDATE companies SET logo_path = '" + p.string() + "'");
+    b.invoice("inv-" + p.stem().string(), 1);
+    auto r = b.pdf("inv-" + p.stem().string());
+    EXPECT_TRUE(r.ok) << compact(r.value);
+  }
+  log::remove_observer(obs);
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_EQ(warnings[0], "Invoice logo file not found: " + (dir.path() / "missing.png").string());
+  EXPECT_EQ(warnings[1].rfind("Invoice logo decode failed (" + (dir.path() / "bad.png").string() + "): ", 0), 0u);
+  const std::string with_logo = run("pdfimages -list '" + b.t.app().app_data_dir().string() + "/invoices/" +
+                                    b.company + "/inv-logo.pdf' 2>/dev/null");
+  EXPECT_NE(with_logo.find("1000   500"), std::string::npos) << with_logo;
+}
+
+TEST(InvoicePdf, TemplatePreviewOfTheDemonstrationInvoice) {
+  Books b;
+  fixture::TempDir tmp;
+  const char* old = std::getenv("TMPDIR");
+  const std::string saved = old ? old : "";
+  setenv("TMPDIR", tmp.path().c_str(), 1);
+  auto r = b.t.call("preview_invoice_template", {{"companyId", b.company},
+                                                 {"preset", "modern"},
+                                                 {"accentHex", "1a2b3c"},
+                                                 {"headerNote", "Prima linie\n\na treia"},
+                                                 {"footerNote", ""},
+                                                 {"showWords", true},
+                                                 {"showVatDetail", true}});
+  if (old) setenv("TMPDIR", saved.c_str(), 1);
+  else unsetenv("TMPDIR");
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  EXPECT_EQ(fs::path(std::string(r.value)), tmp.path() / ("tavorin-sablon-preview-" + b.company + ".pdf"));
+  const std::string text = pdf_text(r.value);
+  for (const char* want : {"FACTURA Nr. FACT-DEMO-0001", "Client Demo SRL", "CUI: RO12345674", "Cluj-Napoca, Cluj",
+                           "Servicii consultanță (demo)", "Materiale tipărite (demo)", "TOTAL: 1432.00 RON",
+                           "1200.00 RON", "232.00 RON", "Previzualizare șablon — factură demonstrativă, nu se emite.",
+                           "TVA la încasare", "Prima linie", "(O mie patru sute treizeci și doi lei)"})
+    EXPECT_NE(text.find(want), std::string::npos) << want;
+  EXPECT_EQ(text.find("a treia"), std::string::npos);
+  EXPECT_LT(text.find("11%", text.find("Detaliu TVA:")), text.find("21%", text.find("Detaliu TVA:")));
+  EXPECT_EQ(b.t.call("preview_invoice_template", {{"companyId", "nope"},
+                                                  {"preset", ""},
+                                                  {"accentHex", ""},
+                                                  {"headerNote", ""},
+                                                  {"footerNote", ""},
+                                                  {"showWords", true},
+                                                  {"showVatDetail", true}})
+                .value["kind"],
+            "NotFound");
+}
+
+TEST(InvoicePdfText, EllipsisAndAccent) {
+  EXPECT_EQ(pdf::truncate_with_ellipsis(std::string(110, 'a'), 110), std::string(110, 'a'));
+  EXPECT_EQ(pdf::truncate_with_ellipsis(std::string(111, 'a'), 110), std::string(109, 'a') + "…");
+  EXPECT_EQ(pdf::truncate_with_ellipsis("ăăăăă", 4), "ăăă…");
+  const pdf::Rgb accent{0x1a / 255.0, 0x2b / 255.0, 0x3c / 255.0};
+  for (const char* s : {"#1a2B3c", "1A2B3C", "##1A2B3C", "  #1a2b3c "}) EXPECT_EQ(pdf::accent_colour(s), accent) << s;
+  for (const char* s : {"#FFF", "#12345G", "#12345678", "", "#ăă1234"}) EXPECT_EQ(pdf::accent_colour(s), pdf::Rgb{}) << s;
+}
+
+}  // namespace
