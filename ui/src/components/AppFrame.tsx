@@ -9,6 +9,7 @@ import { useTheme } from "../lib/useTheme";
 import { Banner } from "./Banner";
 import { CommandPalette } from "./CommandPalette";
 import { FirstRunGate } from "./FirstRunGate";
+import { PdfViewerHost } from "./PdfViewerModal";
 import { ShortcutsHelp } from "./ShortcutsHelp";
 import { Sidebar } from "./Sidebar";
 import { TopBar } from "./TopBar";
@@ -95,6 +96,7 @@ export function AppFrame() {
         </div>
       </FirstRunGate>
       <CommandPalette />
+      <PdfViewerHost />
       {helpOpen && <ShortcutsHelp onClose={() => setHelpOpen(false)} />}
     </>
   );
