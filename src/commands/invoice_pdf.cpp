@@ -1,6 +1,9 @@
 // The printable invoice: the PDF of a stored invoice with the saved template,
 // and the template preview on a fixed demonstration invoice.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +16,7 @@
 #include "db/settings.h"
 #include "error/app_error.h"
 #include "pdf/invoice_pdf.h"
+#include "platform/known_folders.h"
 #include "state/app.h"
 #include "state/app_state.h"
 #include "support/clock.h"
@@ -81,6 +85,20 @@ void require_plain_name(std::string_view id) {
   if (id.empty() || id == "." || id == ".." || id.find('/') != std::string_view::npos ||
       id.find('\\') != std::string_view::npos || id.find('\0') != std::string_view::npos)
     throw AppError::not_found();
+}
+
+// The program's own folder in the system's temporary folder, which the page may
+// read from. Its name is predictable, so a folder someone else made (or a link
+// put there) is refused rather than written into.
+fs::path private_temp_dir(App& app) {
+  const fs::path dir = platform::resolve_known_folders(app.app_data_dir(), app.log_dir()).temp;
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+    throw AppError::io("Dosarul temporar al aplicației nu poate fi folosit: " + dir.string());
+  if ((st.st_mode & 0077) != 0) ::chmod(dir.c_str(), 0700);
+  return dir;
 }
 
 }  // namespace
@@ -188,7 +206,7 @@ Demo demo_invoice(const db::Company& company, const std::string& company_id) {
   return d;
 }
 
-Json preview_invoice_template(Ctx&, AppState& state, const std::string& company_id, const std::string& preset,
+Json preview_invoice_template(Ctx& cx, AppState& state, const std::string& company_id, const std::string& preset,
                               const std::string& accent_hex, const std::string& header_note,
                               const std::string& footer_note, bool show_words, bool show_vat_detail) {
   const auto company = db::load_company(*state.pool, company_id);
@@ -196,10 +214,7 @@ Json preview_invoice_template(Ctx&, AppState& state, const std::string& company_
   const Demo demo = demo_invoice(company, company_id);
   pdf::InvoiceTemplateOptions o{preset, accent_hex, header_note, footer_note, show_words, show_vat_detail};
   const std::string bytes = pdf::render_invoice_pdf(demo.invoice, demo.lines, company, demo.buyer, o);
-  std::error_code ec;
-  fs::path tmp = fs::temp_directory_path(ec);
-  if (ec) tmp = ".";
-  const fs::path path = tmp / ("tavorin-sablon-preview-" + company_id + ".pdf");
+  const fs::path path = private_temp_dir(cx.app) / ("tavorin-sablon-preview-" + company_id + ".pdf");
   write_file(path, bytes);
   return path_text(path);
 }

@@ -278,7 +278,10 @@ TEST(InvoicePdf, TemplatePreviewOfTheDemonstrationInvoice) {
   if (old) setenv("TMPDIR", saved.c_str(), 1);
   else unsetenv("TMPDIR");
   ASSERT_TRUE(r.ok) << compact(r.value);
-  EXPECT_EQ(fs::path(std::string(r.value)), tmp.path() / ("tavorin-sablon-preview-" + b.company + ".pdf"));
+  const fs::path written = std::string(r.value);
+  EXPECT_EQ(written.parent_path().parent_path(), tmp.path());
+  EXPECT_EQ(written.filename(), "tavorin-sablon-preview-" + b.company + ".pdf");
+  EXPECT_EQ(fs::status(written.parent_path()).permissions() & fs::perms::others_all, fs::perms::none);
   const std::string text = pdf_text(r.value);
   for (const char* want : {"FACTURA Nr. FACT-DEMO-0001", "Client Demo SRL", "CUI: RO12345674", "Cluj-Napoca, Cluj",
                            "Servicii consultanță (demo)", "Materiale tipărite (demo)", "TOTAL: 1432.00 RON",
