@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 #include <thread>
@@ -78,13 +79,24 @@ std::optional<ServeOptions> parse_command_line(const std::vector<std::string>& a
 }
 
 int run_serve(const ServeOptions& o) {
-  // SIGINT and SIGTERM end the program cleanly; they are taken by one thread so
-  // no other thread is interrupted mid-write.
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  // SIGINT and SIGTERM end the program cleanly. The handler only wakes a
+  // thread of ours through a pipe: libraries start threads of their own before
+  // main (the web engine does), so no signal mask can keep the signal away
+  // from every thread, but a handler catches it wherever it lands.
+  static int sig_pipe[2] = {-1, -1};
+  if (::pipe2(sig_pipe, O_CLOEXEC) != 0) {
+    std::cerr << "tavorin: cannot create a pipe\n";
+    return 1;
+  }
+  struct sigaction sa {};
+  sa.sa_handler = [](int) {
+    const char c = 1;
+    (void)!::write(sig_pipe[1], &c, 1);
+  };
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
   AppConfig cfg;
@@ -92,9 +104,10 @@ int run_serve(const ServeOptions& o) {
   App app(cfg);
   setup_app(app, nullptr);
 
-  std::thread([&app, set] {
-    int sig = 0;
-    sigwait(&set, &sig);
+  std::thread([&app] {
+    char c;
+    while (::read(sig_pipe[0], &c, 1) < 0 && errno == EINTR) {
+    }
     app.request_exit(0);
   }).detach();
 

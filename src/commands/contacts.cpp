@@ -1,5 +1,10 @@
 // The partners of a company: list, type-ahead search, one partner, creation,
 // partial update and a deletion that refuses while documents point to it.
+#include <algorithm>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include "commands/families.h"
 #include "db/contacts.h"
 #include "db/contacts_store.h"
@@ -58,22 +63,42 @@ std::optional<std::string> non_empty(const std::optional<std::string>& s) {
   return s && !s->empty() ? s : std::nullopt;
 }
 
-Json query_contacts(db::Pool& pool, const std::optional<std::string>& company_id,
-                    const std::optional<std::string>& query) {
+// Both callers refuse a call without a company, so the company is a plain
+// equality here. A search walks the index on (company, name, code): the match
+// reads the narrow index and only matching rows are fetched, in name order.
+// The whole list reads the company's rows as stored and orders them here by
+// the bytes of the name, as SQL's ORDER BY would: SQLite's sorter spills a
+// large company's rows to temporary files, and the name index would fetch
+// every row out of place.
+Json query_contacts(db::Pool& pool, const std::string& company_id, const std::optional<std::string>& query) {
   auto c = pool.acquire();
-  auto st = c->cached(std::string(db::kContactSelect) +
-                      " WHERE (?1 IS NULL OR company_id = ?1) AND (?2 IS NULL OR legal_name LIKE '%' || ?2 || '%' "
-                      "OR cui LIKE '%' || ?2 || '%') ORDER BY legal_name");
-  st.bind(1, non_empty(company_id)).bind(2, non_empty(query));
-  Json out = Json::array();
-  db::NamedRow row(st);
-  while (st.step()) out.push_back(db::read_contact_row(row).to_json());
-  return out;
+  const auto search = non_empty(query);
+  auto st = search ? c->cached(std::string(db::kContactSelect) +
+                               " WHERE company_id = ?1 AND (legal_name LIKE '%' || ?2 || '%' "
+                               "OR cui LIKE '%' || ?2 || '%') ORDER BY legal_name")
+                   : c->cached(std::string(db::kContactSelect) + " WHERE company_id = ?1");
+  st.bind(1, company_id);
+  if (search) st.bind(2, *search);
+  Json::array_t rows;
+  while (st.step()) rows.push_back(db::read_contact_select_row(st).to_json());
+  if (!search) {
+    // The name texts stay where they are while the rows move: views into them
+    // are the sort keys.
+    std::vector<std::pair<std::string_view, std::size_t>> keys;
+    keys.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) keys.emplace_back(rows[i].at("legalName").get_ref<const std::string&>(), i);
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    Json::array_t sorted;
+    sorted.reserve(rows.size());
+    for (auto& k : keys) sorted.push_back(std::move(rows[k.second]));
+    rows = std::move(sorted);
+  }
+  return Json(std::move(rows));
 }
 
 Json list_contacts(Ctx&, AppState& state, std::optional<ContactFilter> filter) {
   if (!filter || !non_empty(filter->company_id)) throw AppError::validation(kSelectCompany);
-  return query_contacts(*state.pool, filter->company_id, filter->query);
+  return query_contacts(*state.pool, *filter->company_id, filter->query);
 }
 
 // An empty company would search the partners of every company: refused as the list is.
@@ -94,24 +119,45 @@ Json update_contact(Ctx&, AppState& state, std::string id, std::string company_i
   auto c = state.pool->acquire();
   db::Transaction tx(*c);
   const db::Contact old = db::load_contact(*c, id, company_id);
+  std::optional<std::string> stored_key;
+  {
+    auto st = c->cached("SELECT cui_key FROM contacts WHERE id = ?1 AND company_id = ?2");
+    st.bind(1, id).bind(2, company_id);
+    if (st.step()) stored_key = st.opt_text(0);
+  }
   // The code is checked only when it changes, so a duplicate already stored
   // never blocks the editing of either partner's other details.
+  bool write_key = false;
+  std::optional<std::string> new_key;
   if (in.cui) {
     const std::string key = fiscal::cui_match_key(*in.cui);
     const std::string old_key = old.cui ? fiscal::cui_match_key(*old.cui) : std::string();
-    if (!key.empty() && key != old_key) {
-      const db::Company company = db::load_company(*c, company_id);
-      if (fiscal::cui_match_key(company.cui) == key) throw AppError::validation(db::kOwnCompanyContact);
-      if (db::find_contact_by_match_key(*c, company_id, key, id)) throw AppError::validation(db::kDuplicateContact);
+    if (key != old_key) {
+      if (!key.empty()) {
+        const db::Company company = db::load_company(*c, company_id);
+        if (fiscal::cui_match_key(company.cui) == key) throw AppError::validation(db::kOwnCompanyContact);
+        if (db::find_contact_by_match_key(*c, company_id, key, id)) throw AppError::validation(db::kDuplicateContact);
+      }
+      write_key = true;
+      new_key = db::stored_cui_key(in.cui);
+    }
+  }
+  // A code kept without a key (older data) takes its key once no other
+  // partner of the company holds that code; a duplicate stays without one.
+  if (!write_key && !stored_key) {
+    if (auto key = db::stored_cui_key(in.cui ? in.cui : old.cui);
+        key && !db::find_contact_by_match_key(*c, company_id, *key, id)) {
+      write_key = true;
+      new_key = std::move(key);
     }
   }
   auto pick = [](const std::optional<std::string>& n, const std::optional<std::string>& o) { return n ? n : o; };
-  c->prepare(
-       "UPDATE contacts SET contact_type = ?3, cui = ?4, legal_name = ?5, vat_payer = ?6, is_individual = ?7, "
-       "cash_vat = ?8, address = ?9, city = ?10, county = ?11, country = ?12, email = ?13, phone = ?14, "
-       "currency = ?15, iban = ?16, bank_name = ?17, swift = ?18, payment_term_days = ?19, updated_at = ?20 "
-       "WHERE id = ?1 AND company_id = ?2")
-      .bind(1, id)
+  auto update = c->cached(
+      "UPDATE contacts SET contact_type = ?3, cui = ?4, legal_name = ?5, vat_payer = ?6, is_individual = ?7, "
+      "cash_vat = ?8, address = ?9, city = ?10, county = ?11, country = ?12, email = ?13, phone = ?14, "
+      "currency = ?15, iban = ?16, bank_name = ?17, swift = ?18, payment_term_days = ?19, updated_at = ?20, "
+      "cui_key = CASE WHEN ?21 THEN ?22 ELSE cui_key END WHERE id = ?1 AND company_id = ?2");
+  update.bind(1, id)
       .bind(2, company_id)
       .bind(3, in.contact_type ? in.contact_type->word : old.contact_type)
       .bind(4, pick(in.cui, old.cui))
@@ -131,7 +177,14 @@ Json update_contact(Ctx&, AppState& state, std::string id, std::string company_i
       .bind(18, pick(in.swift, old.swift))
       .bind(19, in.payment_term_days ? in.payment_term_days : old.payment_term_days)
       .bind(20, now_unix())
-      .run();
+      .bind(21, static_cast<std::int64_t>(write_key))
+      .bind(22, new_key);
+  try {
+    update.run();
+  } catch (const db::Error& e) {
+    if (db::is_duplicate_code_violation(e)) throw AppError::validation(db::kDuplicateContact);
+    throw;
+  }
   tx.commit();
   return db::load_contact(*c, id, company_id).to_json();
 }

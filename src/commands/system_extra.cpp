@@ -1,8 +1,6 @@
 // System commands that reach outside the database: the check of the
 // declaration form versions against the maker's published list, launch at
 // login, the manual ANAF synchronisation and opening the archive folder.
-#include <httplib.h>
-
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
@@ -16,6 +14,7 @@
 #include "commands/families.h"
 #include "db/companies.h"
 #include "db/settings.h"
+#include "net/http_client.h"
 #include "support/clock.h"
 
 namespace tavorin::cmd {
@@ -39,63 +38,19 @@ constexpr const char* kFormsPath = "/rovendra/anaf-forms.json";
 constexpr std::size_t kFormsBodyLimit = 1024 * 1024;
 constexpr long kFormsTimeoutDefaultMs = 5000;
 
-// The release server, as configured for this installation.
-std::string forms_base_url() {
-  const char* v = std::getenv("TAVORIN_FORMS_BASE_URL");
-  return v && *v ? std::string(v) : std::string(kFormsBaseDefault);
-}
-
-// The time limit of the request; a positive whole number of milliseconds in
-// TAVORIN_FORMS_TIMEOUT_MS replaces the default.
-std::chrono::milliseconds forms_timeout() {
-  const char* v = std::getenv("TAVORIN_FORMS_TIMEOUT_MS");
-  if (!v || !*v) return std::chrono::milliseconds(kFormsTimeoutDefaultMs);
-  long n = 0;
-  const std::string_view s(v);
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
-  if (ec != std::errc() || end != s.data() + s.size() || n <= 0)
-    return std::chrono::milliseconds(kFormsTimeoutDefaultMs);
-  return std::chrono::milliseconds(n);
-}
-
-// Fetches the published list; none when it cannot be had within the limits.
+// Fetches the published list from the release server configured for this
+// installation (TAVORIN_FORMS_BASE_URL; a path after the host prefixes the
+// request path) within TAVORIN_FORMS_TIMEOUT_MS; none when it cannot be had
+// within the limits.
 std::optional<std::string> fetch_published_forms() {
-  std::string base = forms_base_url();
-  // The client takes scheme, host and port only; a path after them is kept as
-  // a prefix of the request path.
-  std::string prefix;
-  const auto scheme_end = base.find("://");
-  const auto path_start = base.find('/', scheme_end == std::string::npos ? 0 : scheme_end + 3);
-  if (path_start != std::string::npos) {
-    prefix = base.substr(path_start);
-    base.erase(path_start);
-    while (!prefix.empty() && prefix.back() == '/') prefix.pop_back();
+  net::HttpOptions opt;
+  opt.time_limit = net::env_millis("TAVORIN_FORMS_TIMEOUT_MS", std::chrono::milliseconds(kFormsTimeoutDefaultMs));
+  opt.max_body = kFormsBodyLimit;
+  try {
+    return net::get(net::env_text("TAVORIN_FORMS_BASE_URL", kFormsBaseDefault), kFormsPath, opt).body;
+  } catch (const net::HttpError&) {
+    return std::nullopt;
   }
-  const auto limit = forms_timeout();
-  const auto secs = std::chrono::duration_cast<std::chrono::seconds>(limit);
-  const auto usecs = std::chrono::duration_cast<std::chrono::microseconds>(limit - secs);
-
-  httplib::Client cli(base);
-  if (!cli.is_valid()) return std::nullopt;
-  cli.set_connection_timeout(secs.count(), usecs.count());
-  cli.set_read_timeout(secs.count(), usecs.count());
-  cli.set_write_timeout(secs.count(), usecs.count());
-
-  // The per-read limits above do not bound a server that keeps sending slowly;
-  // the deadline does, and the size cap keeps a huge reply out of memory.
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  std::string body;
-  bool cut = false;
-  auto res = cli.Get(prefix + kFormsPath, [&](const char* data, std::size_t n) {
-    if (std::chrono::steady_clock::now() > deadline || body.size() + n > kFormsBodyLimit) {
-      cut = true;
-      return false;
-    }
-    body.append(data, n);
-    return true;
-  });
-  if (!res || cut) return std::nullopt;
-  return body;
 }
 
 // The published forms whose version differs from the built-in one, in the

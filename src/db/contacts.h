@@ -34,8 +34,10 @@ struct Contact {
   std::int64_t created_at = 0;
   std::int64_t updated_at = 0;
 
-  // camelCase keys in field order; absent fields as null.
-  Json to_json() const;
+  // camelCase keys in field order; absent fields as null. The second form
+  // moves the texts into the object (long lists build thousands of these).
+  Json to_json() const&;
+  Json to_json() &&;
 };
 
 // Every column of `contacts`; queries of their own (the contact search) append
@@ -47,6 +49,9 @@ inline constexpr std::string_view kContactSelect =
 
 Contact read_contact_row(const NamedRow& row);
 Contact read_contact_row(const Statement& st);
+// A row of kContactSelect (with any condition appended) read by the columns'
+// positions there, with the same checks as the named read: for long lists.
+Contact read_contact_select_row(const Statement& st);
 
 // The contact of that company. A contact of another company is as missing as
 // one that does not exist: AppError NotFound. db::Error on a failure of the read.

@@ -41,12 +41,6 @@ CreateContactInput CreateContactInput::decode(const Json& v) {
 
 namespace {
 
-bool is_ascii(std::string_view s) {
-  for (unsigned char c : s)
-    if (c >= 0x80) return false;
-  return true;
-}
-
 bool digits_2_to_10(std::string_view k) {
   if (k.size() < 2 || k.size() > 10) return false;
   for (char c : k)
@@ -64,20 +58,30 @@ bool romania(const std::optional<std::string>& country) {
 
 std::optional<std::string> find_contact_by_match_key(Connection& c, std::string_view company_id,
                                                      std::string_view key, std::string_view except_id) {
-  // Narrow by SQL where the key is ASCII (SQLite's upper() folds ASCII only),
-  // then compare the match keys themselves.
-  const bool ascii = is_ascii(key);
-  auto st = c.prepare(ascii ? "SELECT id, cui FROM contacts WHERE company_id = ?1 AND cui IS NOT NULL "
-                              "AND instr(upper(cui), ?2) > 0"
-                            : "SELECT id, cui FROM contacts WHERE company_id = ?1 AND cui IS NOT NULL");
+  {
+    auto st = c.cached("SELECT id FROM contacts WHERE company_id = ?1 AND cui_key = ?2 AND id != ?3 LIMIT 1");
+    st.bind(1, company_id).bind(2, key).bind(3, except_id);
+    if (st.step()) return st.get_text(0);
+  }
+  auto st = c.cached("SELECT id, cui FROM contacts WHERE company_id = ?1 AND cui_key IS NULL AND cui IS NOT NULL");
   st.bind(1, company_id);
-  if (ascii) st.bind(2, key);
   while (st.step()) {
     std::string id = st.get_text(0);
-    if (!except_id.empty() && id == except_id) continue;
+    if (id == except_id) continue;
     if (fiscal::cui_match_key(st.get_text(1)) == key) return id;
   }
   return std::nullopt;
+}
+
+std::optional<std::string> stored_cui_key(const std::optional<std::string>& cui) {
+  if (!cui) return std::nullopt;
+  std::string key = fiscal::cui_match_key(*cui);
+  if (key.empty()) return std::nullopt;
+  return key;
+}
+
+bool is_duplicate_code_violation(const Error& e) {
+  return e.code() == SQLITE_CONSTRAINT_UNIQUE && std::string_view(e.what()).find("contacts.cui_key") != std::string_view::npos;
 }
 
 Contact insert_contact(Pool& pool, CreateContactInput in) {
@@ -100,12 +104,12 @@ Contact insert_contact(Pool& pool, CreateContactInput in) {
   }
   const std::string id = new_id();
   const std::int64_t now = now_unix();
-  conn->prepare(
-          "INSERT INTO contacts (id, company_id, contact_type, cui, legal_name, vat_payer, is_individual, cash_vat, "
-          "address, city, county, country, email, phone, currency, iban, bank_name, swift, payment_term_days, "
-          "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, "
-          "?17, ?18, ?19, ?20, ?20)")
-      .bind(1, id)
+  auto insert = conn->cached(
+      "INSERT INTO contacts (id, company_id, contact_type, cui, legal_name, vat_payer, is_individual, cash_vat, "
+      "address, city, county, country, email, phone, currency, iban, bank_name, swift, payment_term_days, "
+      "created_at, updated_at, cui_key) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, "
+      "?16, ?17, ?18, ?19, ?20, ?20, ?21)");
+  insert.bind(1, id)
       .bind(2, in.company_id)
       .bind(3, in.contact_type.word)
       .bind(4, stored_cui)
@@ -125,7 +129,13 @@ Contact insert_contact(Pool& pool, CreateContactInput in) {
       .bind(18, in.swift)
       .bind(19, in.payment_term_days)
       .bind(20, now)
-      .run();
+      .bind(21, checked ? key : std::optional<std::string>());
+  try {
+    insert.run();
+  } catch (const Error& e) {
+    if (is_duplicate_code_violation(e)) throw AppError::validation(kDuplicateContact);
+    throw;
+  }
   tx.commit();
   return load_contact(*conn, id, in.company_id);
 }

@@ -6,6 +6,7 @@
 
 #include "db/contacts.h"
 #include "db/pool.h"
+#include "db/sqlite.h"
 #include "support/json_args.h"
 
 namespace tavorin::db {
@@ -34,9 +35,18 @@ struct CreateContactInput {
 Contact insert_contact(Pool& pool, CreateContactInput in);
 
 // The id of another partner of the company whose code has this match key, if
-// any (`except_id` is left out of the search).
+// any (`except_id` is left out of the search). Partners with a stored key are
+// found through it; those without one (codes written before the key existed
+// that SQL could not reduce) by their code's key, one by one.
 std::optional<std::string> find_contact_by_match_key(Connection& c, std::string_view company_id,
                                                      std::string_view key, std::string_view except_id = {});
+
+// The stored key of a code: its match key, or none when that is empty.
+std::optional<std::string> stored_cui_key(const std::optional<std::string>& cui);
+
+// A write refused by the unique index on (company, code key): another writer
+// stored the same code first. Callers answer it with kDuplicateContact.
+bool is_duplicate_code_violation(const Error& e);
 
 inline constexpr const char* kOwnCompanyContact = "Nu puteți adăuga propria companie ca și contact.";
 inline constexpr const char* kDuplicateContact = "Există deja un contact cu acest CUI pentru această companie.";

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "db/companies.h"
+#include "db/contacts.h"
 #include "db/pool.h"
 
 namespace tavorin::db {
@@ -127,5 +128,62 @@ bool mark_validated(Pool& pool, std::string_view invoice_id, const std::optional
                     std::string_view company_id);
 bool mark_rejected(Pool& pool, std::string_view invoice_id, const std::optional<std::string>& reason,
                    const std::optional<std::string>& code, std::string_view company_id);
+
+// ---- whole documents, JSON forms and reads by id ---------------------------
+
+// Everything an invoice document (XML, PDF) is made from, read from one
+// snapshot: the invoice, its lines by position, the supplier and the customer.
+struct InvoiceDocument {
+  Invoice invoice;
+  std::vector<InvoiceLineItem> lines;
+  Company company;  // the supplier: the invoice's company
+  Contact contact;  // the customer
+};
+
+// The invoice of that company with its lines, company and customer; AppError
+// NotFound when the invoice is not under that company or its customer is gone.
+InvoiceDocument load_invoice_document(Pool& pool, std::string_view invoice_id, std::string_view company_id);
+InvoiceDocument load_invoice_document(Connection& conn, std::string_view invoice_id, std::string_view company_id);
+
+// The row by id alone; the caller compares company_id itself. NotFound when
+// there is no such row.
+Invoice load_invoice_by_id(Pool& pool, std::string_view invoice_id);
+Invoice load_invoice_by_id(Connection& conn, std::string_view invoice_id);
+// The same with its lines and events (one snapshot).
+InvoiceWithLines load_invoice_with_lines_by_id(Pool& pool, std::string_view invoice_id);
+
+// camelCase keys in field order, decimal texts as strings, absent values null.
+Json write_invoice_json(const Invoice& v);
+Json write_invoice_line_json(const InvoiceLineItem& l);
+Json write_invoice_event_json(const InvoiceEvent& e);
+Json write_invoice_with_lines_json(const InvoiceWithLines& w);
+
+// Series, "-" and the number padded with zeros to at least four digits.
+std::string invoice_full_number(std::string_view series, std::int64_t number);
+
+// ---- the filtered, paged list ---------------------------------------------
+
+inline constexpr std::string_view kInvoiceStatuses[] = {"DRAFT", "QUEUED", "SUBMITTED",
+                                                        "VALIDATED", "REJECTED", "STORNED"};
+
+// Every field optional; an empty text is the same as none. Texts are matched
+// exactly as given (no trimming).
+struct InvoiceFilter {
+  std::optional<std::string> company_id;
+  std::vector<std::string> statuses;  // empty: any status
+  std::optional<std::string> date_from, date_to;  // issue date, both inclusive
+  std::optional<std::string> query;               // inside full number or notes (LIKE)
+  std::optional<std::int64_t> offset, limit;      // both or none; none: 0 and 500
+};
+
+struct InvoicePage {
+  std::vector<Invoice> items;  // newest issue date first, then higher number first
+  std::int64_t total = 0;      // every match, whatever the page
+  std::int64_t offset = 0;
+  std::int64_t limit = 0;
+};
+
+InvoicePage query_invoices(Pool& pool, const InvoiceFilter& filter);
+Json write_invoice_page_json(const InvoicePage& page);
 
 }  // namespace tavorin::db

@@ -15,6 +15,7 @@
 #include <set>
 
 #include "app/log.h"
+#include "platform/plugins.h"
 #include "support/clock.h"
 #include "support/ids.h"
 
@@ -62,22 +63,12 @@ struct Bridge::Impl {
   std::atomic<bool> stopping{false};
   int port = 0;
   int listen_fd = -1;
-  // Without a desktop window there is no native dialog: the tests script the
-  // answers (through /test/dialog), and an empty queue tells the page to use its
-  // browser fallback.
-  std::mutex dialog_mu;
-  std::deque<Json> dialog_answers;
-  std::set<std::string> picked_paths;  // chosen in a dialog: allowed for this run
+  // Dialogs, files, opener, clipboard and theme. Without a desktop window the
+  // tests script the dialogs' answers (through /test/dialog), and an empty
+  // queue tells the page to use its browser fallback.
+  PluginHost plugins;
 
-  bool next_dialog_answer(Json& out) {
-    std::lock_guard lk(dialog_mu);
-    if (dialog_answers.empty()) return false;
-    out = std::move(dialog_answers.front());
-    dialog_answers.pop_front();
-    return true;
-  }
-
-  Impl(App& a, BridgeOptions o) : app(a), opts(std::move(o)) {}
+  Impl(App& a, BridgeOptions o) : app(a), opts(std::move(o)), plugins(a, opts.ui) {}
 
   bool host_ok(const httplib::Request& req) const {
     const std::string host = req.get_header_value("Host");
@@ -179,49 +170,13 @@ struct Bridge::Impl {
       }
     });
 
-    svr.Post(R"(/plugin/dialog/(message|open|save))", [this](const httplib::Request& req, httplib::Response& res) {
-      const std::string cmd = req.matches[1];
-      Json answer;
-      if (!next_dialog_answer(answer)) {
-        send_json(res, 404, Json("Plugin command dialog/" + cmd + " not available without the desktop window"));
+    svr.Post(R"(/plugin/([a-z_-]+)/([a-z_]+))", [this](const httplib::Request& req, httplib::Response& res) {
+      auto r = plugins.call(req.matches[1], req.matches[2], req.body);
+      if (!r) {
+        send_json(res, 404, Json("Plugin command " + req.path.substr(8) + " not found"));
         return;
       }
-      if (cmd == "message") {
-        if (!(answer == "Ok" || answer == "Cancel")) answer = "Cancel";
-      } else if (answer.is_string()) {
-        std::lock_guard lk(dialog_mu);
-        picked_paths.insert(answer.get<std::string>());
-      } else {
-        answer = nullptr;  // cancelled
-      }
-      send_json(res, 200, answer);
-    });
-
-    // The page may write only to a path the user picked in a save dialog of this
-    // run: anything else (a path made up by the page) is refused.
-    svr.Post("/plugin/fs/write_text", [this](const httplib::Request& req, httplib::Response& res) {
-      try {
-        auto j = args::parse_strict(req.body);
-        const auto path = args::field<std::string>(j, "path");
-        const auto contents = args::field<std::string>(j, "contents");
-        {
-          std::lock_guard lk(dialog_mu);
-          if (!picked_paths.count(path)) {
-            send_json(res, 403, Json("Calea nu a fost aleasă într-un dialog de salvare."));
-            return;
-          }
-        }
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << contents;
-        out.close();
-        if (!out) {
-          send_json(res, 500, Json("Fișierul nu a putut fi scris: " + path));
-          return;
-        }
-        send_json(res, 200, nullptr);
-      } catch (const std::exception& e) {
-        send_json(res, 400, Json(std::string("invalid args: ") + e.what()));
-      }
+      send_json(res, r->status, r->body);
     });
 
     if (opts.test_hooks) setup_test_hooks();
@@ -310,12 +265,19 @@ struct Bridge::Impl {
       try {
         auto j = args::parse_strict(req.body);
         auto answers = args::field<std::vector<Json>>(j, "answers");
-        std::lock_guard lk(dialog_mu);
-        for (auto& a : answers) dialog_answers.push_back(a);
-        send_json(res, 200, Json(dialog_answers.size()));
+        send_json(res, 200, Json(plugins.script_dialogs(answers)));
       } catch (const std::exception& e) {
         send_json(res, 400, Json(e.what()));
       }
+    });
+    svr.Post(R"(/test/desktop/([a-z_]+))", [this](const httplib::Request& req, httplib::Response& res) {
+      std::optional<std::pair<int, Json>> r;
+      if (opts.desktop_test_hook) r = opts.desktop_test_hook(req.matches[1], req.body);
+      if (!r) {
+        send_json(res, 404, Json("no desktop window"));
+        return;
+      }
+      send_json(res, r->first, r->second);
     });
     svr.Post("/test/emit", [this](const httplib::Request& req, httplib::Response& res) {
       try {

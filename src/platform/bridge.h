@@ -1,7 +1,10 @@
 #pragma once
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "commands/registry.h"
 #include "platform/assets.h"
@@ -18,6 +21,11 @@ struct BridgeOptions {
   std::string csp_policy;
   const cmd::CommandTable* commands = nullptr;
   std::size_t max_body = 64u << 20;
+  // The desktop window's dialogs, clipboard and theme; none when headless.
+  std::shared_ptr<DesktopUi> ui;
+  // With test_hooks: POST /test/desktop/<what> goes here (the window's own
+  // test hooks); none answers 404.
+  std::function<std::optional<std::pair<int, Json>>(const std::string& what, const std::string& body)> desktop_test_hook;
 };
 
 // The local HTTP bridge between the page and the backend: embedded assets,

@@ -46,6 +46,36 @@ class RecordingNotifier final : public OsNotifier {
   std::vector<Shown> shown_;
 };
 
+// Answers the dialogs from lists given by the test and records what was asked.
+class RecordingDesktopUi final : public DesktopUi {
+ public:
+  std::string message(const MessageBoxRequest& r) override {
+    std::lock_guard lk(mu_);
+    messages.push_back(r);
+    return message_answer;
+  }
+  std::optional<std::vector<std::string>> pick(const FileDialogRequest& r) override {
+    std::lock_guard lk(mu_);
+    dialogs.push_back(r);
+    return pick_answer;
+  }
+  void write_clipboard(const std::string& text) override {
+    std::lock_guard lk(mu_);
+    clipboard.push_back(text);
+  }
+  std::optional<std::string> theme() override { return theme_answer; }
+
+  std::string message_answer = "Ok";
+  std::optional<std::vector<std::string>> pick_answer;
+  std::optional<std::string> theme_answer = "dark";
+  std::vector<MessageBoxRequest> messages;
+  std::vector<FileDialogRequest> dialogs;
+  std::vector<std::string> clipboard;
+
+ private:
+  std::mutex mu_;
+};
+
 class RecordingTray final : public TrayHost {
  public:
   void build(const std::vector<TrayMenuEntry>& menu, std::function<void(const std::string&)> on_menu,

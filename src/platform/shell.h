@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,42 @@ class Window {
   virtual void unminimize() = 0;
   virtual void set_focus() = 0;
   virtual void hide() = 0;
+};
+
+struct MessageBoxRequest {
+  std::string message;
+  std::string title;    // empty: the product name
+  std::string kind;     // "info", "warning", "error" or empty
+  std::string buttons;  // "Ok", "OkCancel", "YesNo"
+};
+
+struct FileFilter {
+  std::string name;
+  std::vector<std::string> extensions;  // without the dot
+};
+
+struct FileDialogRequest {
+  bool save = false;
+  std::string title;
+  std::string default_path;  // a file name, or a path whose folder opens first
+  std::vector<FileFilter> filters;
+  bool multiple = false;   // open only
+  bool directory = false;  // open only: pick a folder
+};
+
+// The native dialogs, clipboard and theme of the desktop window. Every call
+// may come from any thread and waits for the user's answer.
+class DesktopUi {
+ public:
+  virtual ~DesktopUi() = default;
+  // The label of the button pressed ("Ok", "Cancel", "Yes", "No").
+  virtual std::string message(const MessageBoxRequest& r) = 0;
+  // The picked paths; none when the user cancelled.
+  virtual std::optional<std::vector<std::string>> pick(const FileDialogRequest& r) = 0;
+  // Throws std::runtime_error when the clipboard cannot be written.
+  virtual void write_clipboard(const std::string& text) = 0;
+  // "light" or "dark"; none when the window cannot tell.
+  virtual std::optional<std::string> theme() = 0;
 };
 
 class OsNotifier {

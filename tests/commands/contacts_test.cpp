@@ -7,7 +7,10 @@
 #include <thread>
 #include <vector>
 
+#include "db/sqlite.h"
 #include "support/app_fixture.h"
+#include "support/fiscal_code.h"
+#include "support/migration_harness.h"
 
 using namespace tavorin;
 using fixture::exec;
@@ -52,6 +55,10 @@ struct Partners {
   }
   std::string err(const cmd::Reply& r) { return r.ok ? "ok" : compact(r.value); }
 };
+
+std::string key_of(TestApp& t, const std::string& id) {
+  return q_text(t, "SELECT cui_key FROM contacts WHERE id = '" + id + "'");
+}
 
 TEST(Contacts, CreateStoresTrimmedCodeAndDefaults) {
   Partners p;
@@ -149,6 +156,30 @@ TEST(Contacts, ListAndSearch) {
             validation("Selectați o companie activă."));
 }
 
+// The list is in the byte order of the names (capitals first, letters with
+// diacritics after z) whether it is the whole list or a search.
+TEST(Contacts, ListAndSearchOrderByTheBytesOfTheName) {
+  Partners p;
+  for (const char* name : {"beta", "Zeta", "ăla", "Beta", "alfa", "Ștefan", "10% Reducere", "1x0 Alt"})
+    p.add({{"legalName", name}});
+  auto names = [&](const cmd::Reply& r) {
+    std::vector<std::string> out;
+    for (auto& c : r.value) out.push_back(c["legalName"]);
+    return out;
+  };
+  auto all = p.t.call("list_contacts", {{"filter", {{"companyId", p.co}}}});
+  ASSERT_TRUE(all.ok) << compact(all.value);
+  EXPECT_EQ(names(all), (std::vector<std::string>{"10% Reducere", "1x0 Alt", "Beta", "Zeta", "alfa", "beta", "ăla",
+                                                  "Ștefan"}));
+  auto some = p.t.call("search_contacts", {{"query", "ETA"}, {"companyId", p.co}});
+  EXPECT_EQ(names(some), (std::vector<std::string>{"Beta", "Zeta", "beta"}));
+  // "%" and "_" in the query match any text and any one character.
+  EXPECT_EQ(names(p.t.call("search_contacts", {{"query", "1_0"}, {"companyId", p.co}})),
+            (std::vector<std::string>{"1x0 Alt"}));
+  EXPECT_EQ(names(p.t.call("search_contacts", {{"query", "0%Red"}, {"companyId", p.co}})),
+            (std::vector<std::string>{"10% Reducere"}));
+}
+
 TEST(Contacts, GetIsScopedToTheCompany) {
   Partners p;
   auto id = p.add({});
@@ -182,7 +213,7 @@ TEST(Contacts, ExistingDuplicateLeavesBothPartnersEditable) {
   Partners p;
   auto a = p.add({{"cui", "1234565"}});
   auto b = p.add({});
-  // Two partners with one code, as older data or an import may hold them.
+  // Two partners with one code, as older data holds them: the later one without a key.
   exec(p.t, "UPDATE contacts SET cui = 'RO1234565' WHERE id = '" + b + "'");
   for (const auto& id : {a, b}) {
     auto r = p.t.call("update_contact", {{"id", id}, {"companyId", p.co}, {"input", {{"phone", "0744"}}}});
@@ -190,6 +221,118 @@ TEST(Contacts, ExistingDuplicateLeavesBothPartnersEditable) {
     r = p.t.call("update_contact", {{"id", id}, {"companyId", p.co}, {"input", {{"cui", "ro1234565"}}}});
     EXPECT_TRUE(r.ok) << compact(r.value);  // the same code, spelled otherwise, is no change
   }
+  EXPECT_EQ(key_of(p.t, a), "1234565");
+  EXPECT_EQ(key_of(p.t, b), "NULL");
+  // The later partner may move to a free code, and then not back.
+  auto upd = [&](Json in) { return p.err(p.t.call("update_contact", {{"id", b}, {"companyId", p.co}, {"input", in}})); };
+  EXPECT_EQ(upd({{"cui", "19"}}), "ok");
+  EXPECT_EQ(key_of(p.t, b), "19");
+  EXPECT_EQ(upd({{"cui", "RO1234565"}}), validation(kDup));
+  EXPECT_EQ(q_text(p.t, "SELECT cui FROM contacts WHERE id = '" + b + "'"), "19");
+}
+
+TEST(Contacts, TheStoredKeyFollowsTheCode) {
+  Partners p;
+  auto id = p.add({{"cui", " ro 1234565 "}});
+  EXPECT_EQ(key_of(p.t, id), "1234565");
+  EXPECT_EQ(key_of(p.t, p.add({{"cui", "  "}})), "NULL");
+  EXPECT_EQ(key_of(p.t, p.add({{"cui", "de 123-4"}, {"country", "DE"}})), "DE 123-4");
+  EXPECT_EQ(key_of(p.t, p.add({{"cui", "ăß12"}, {"country", "DE"}})), "ĂSS12");
+  auto upd = [&](Json in) { return p.err(p.t.call("update_contact", {{"id", id}, {"companyId", p.co}, {"input", in}})); };
+  EXPECT_EQ(upd({{"cui", "RO19"}}), "ok");
+  EXPECT_EQ(key_of(p.t, id), "19");
+  EXPECT_EQ(upd({{"legalName", "Alt nume"}}), "ok");
+  EXPECT_EQ(key_of(p.t, id), "19");
+  EXPECT_EQ(upd({{"cui", ""}}), "ok");
+  EXPECT_EQ(key_of(p.t, id), "NULL");
+  // The freed code can be taken by another partner.
+  EXPECT_EQ(p.err(p.create({{"cui", "19"}})), "ok");
+}
+
+TEST(Contacts, ACodeKeptWithoutAKeyStillBlocksItsDuplicatesAndGainsItsKey) {
+  Partners p;
+  auto id = p.add({{"legalName", "Vechi"}});
+  // Written before the key existed, with letters SQL cannot upper-case.
+  exec(p.t, "UPDATE contacts SET cui = 'ș-12', country = 'DE', cui_key = NULL WHERE id = '" + id + "'");
+  EXPECT_EQ(p.err(p.create({{"cui", " Ș-12"}, {"country", "DE"}})), validation(kDup));
+  auto r = p.t.call("update_contact", {{"id", id}, {"companyId", p.co}, {"input", {{"phone", "0744"}}}});
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  EXPECT_EQ(key_of(p.t, id), "Ș-12");
+  EXPECT_EQ(p.err(p.create({{"cui", "ș-12"}, {"country", "DE"}})), validation(kDup));
+}
+
+// Another writer that stores the same code between the check and the write
+// (played here by a trigger) runs into the unique index; the refusal is the
+// duplicate message, not a database fault, and nothing is written.
+TEST(Contacts, ACodeStoredByAnotherWriterMeanwhileIsRefusedAsADuplicate) {
+  Partners p;
+  const std::string racer = "INSERT INTO contacts (id, company_id, contact_type, cui, cui_key, legal_name) VALUES "
+                            "('racer', NEW.company_id, 'CUSTOMER', 'RO' || NEW.cui_key, NEW.cui_key, 'Racer')";
+  exec(p.t, "CREATE TRIGGER race_insert BEFORE INSERT ON contacts WHEN NEW.legal_name = 'Slow' BEGIN " + racer +
+                "; END");
+  EXPECT_EQ(p.err(p.create({{"cui", "1234565"}, {"legalName", "Slow"}})), validation(kDup));
+  EXPECT_EQ(q_int(p.t, "SELECT COUNT(*) FROM contacts"), 0);
+
+  auto id = p.add({{"legalName", "Slow2"}});
+  exec(p.t, "CREATE TRIGGER race_update BEFORE UPDATE OF cui_key ON contacts WHEN NEW.cui_key IS NOT NULL "
+            "AND NEW.legal_name = 'Slow2' BEGIN " + racer + "; END");
+  EXPECT_EQ(p.err(p.t.call("update_contact", {{"id", id}, {"companyId", p.co}, {"input", {{"cui", "1234565"}}}})),
+            validation(kDup));
+  EXPECT_EQ(q_text(p.t, "SELECT cui FROM contacts WHERE id = '" + id + "'"), "NULL");
+  EXPECT_EQ(q_int(p.t, "SELECT COUNT(*) FROM contacts"), 1);
+}
+
+// An installation whose partners already share codes: the migration keeps the
+// oldest of each code keyed and leaves the later ones without a key.
+TEST(ContactKeyMigration, ExistingDuplicatesKeepTheOldestKeyed) {
+  fixture::MigrationHarness h;
+  h.migrate_through(100);
+  h.db().exec("INSERT INTO companies (id, cui, legal_name, address, city, county) VALUES "
+              "('co', 'RO12345674', 'Firma', 'Str. 1', 'Cluj', 'CJ'), ('co2', 'RO9999999994', 'Alta', 'Str. 2', "
+              "'Cluj', 'CJ')");
+  struct Row {
+    const char* id;
+    const char* company;
+    std::optional<std::string> cui;
+    int created_at;
+    const char* key;  // after the migration; "NULL" for none
+  } rows[] = {
+      {"a", "co", "RO1234565", 100, "1234565"},
+      {"b", "co", " 1234565 ", 200, "NULL"},       // a later duplicate
+      {"c", "co", "  ro 1234565", 300, "NULL"},   // the same once reduced
+      {"d", "co2", "1234565", 400, "1234565"},    // another company
+      {"e", "co", "de123", 100, "DE123"},
+      {"f", "co", "ro555", 100, "555"},
+      {"g", "co", "RORO5", 100, "RO5"},
+      {"m2", "co", "777", 100, "NULL"},           // equal times: the smaller id keeps it
+      {"m1", "co", "RO777", 100, "777"},
+      {"n1", "co", "ț123", 100, "NULL"},          // beyond ASCII: left to the program
+      {"n2", "co", "12\t3", 100, "NULL"},
+      {"z1", "co", "", 100, "NULL"},
+      {"z2", "co", std::nullopt, 100, "NULL"},
+      {"z3", "co", "RO", 100, "NULL"},
+      {"z4", "co", "   ", 100, "NULL"},
+  };
+  for (auto& r : rows) {
+    auto st = h.db().prepare("INSERT INTO contacts (id, company_id, contact_type, cui, legal_name, created_at, "
+                             "updated_at) VALUES (?1, ?2, 'CUSTOMER', replace(?3, '\\t', char(9)), 'P', ?4, ?4)");
+    st.bind(1, r.id).bind(2, r.company).bind(3, r.cui).bind(4, r.created_at).run();
+  }
+  h.migrate_all();
+  for (auto& r : rows) {
+    auto st = h.db().prepare("SELECT cui, cui_key FROM contacts WHERE id = ?1");
+    st.bind(1, r.id);
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.opt_text(1).value_or("NULL"), r.key) << r.id;
+    // Where SQL gave a key it is the program's own.
+    if (auto key = st.opt_text(1)) EXPECT_EQ(*key, fiscal::cui_match_key(st.get_text(0))) << r.id;
+  }
+  // From now on the index holds: a second keyed 1234565 in the company is refused.
+  EXPECT_THROW(h.db().exec("INSERT INTO contacts (id, company_id, contact_type, cui, cui_key, legal_name) VALUES "
+                           "('x', 'co', 'CUSTOMER', '1234565', '1234565', 'X')"),
+               db::Error);
+  h.db().exec("INSERT INTO contacts (id, company_id, contact_type, cui, cui_key, legal_name) VALUES "
+              "('y', 'co2', 'CUSTOMER', 'DE123', 'DE123', 'Y')");
 }
 
 TEST(Contacts, DeleteRefusesWhileDocumentsPointToThePartner) {

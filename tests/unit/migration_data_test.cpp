@@ -610,13 +610,13 @@ class MigratorRefusal : public ::testing::Test {
 TEST_F(MigratorRefusal, AnAppliedVersionTheProgramDoesNotCarryStopsBeforeAnything) {
   h.migrate_through(50);
   h.db().exec(
-      "INSERT INTO _schema_migrations (version, description, success, checksum, execution_time) VALUES (101, 'newer', "
+      "INSERT INTO _schema_migrations (version, description, success, checksum, execution_time) VALUES (9001, 'newer', "
       "1, zeroblob(48), 5)");
   const auto schema = schema_snapshot(h.db());
   const auto books = bookkeeping_snapshot(h.db());
 
   const auto msg = migration_error([&] { h.migrate_all(); });
-  EXPECT_NE(msg.find("101"), std::string::npos) << msg;
+  EXPECT_NE(msg.find("9001"), std::string::npos) << msg;
   EXPECT_EQ(schema_snapshot(h.db()), schema);
   EXPECT_EQ(bookkeeping_snapshot(h.db()), books);
   EXPECT_FALSE(h.has_column("dividends", "beneficiary_cnp")) << "migration 51 ran";
@@ -708,7 +708,7 @@ TEST_F(MigratorRefusal, AFailingScriptLeavesNothingOfItselfAndTheNextStartRetrie
 
   h.reopen();
   h.migrate_all();
-  EXPECT_EQ(h.applied_versions(), range(1, 100));
+  EXPECT_EQ(h.applied_versions(), range(1, 102));
   EXPECT_TRUE(h.has_table("products"));
 }
 

@@ -176,6 +176,8 @@ const std::vector<std::pair<std::int64_t, std::string>> kScripts = {
     {98, "lookup indexes"},
     {99, "dividend exempt art43 4"},
     {100, "employee deducere suplimentara copii"},
+    {101, "contact cui key"},
+    {102, "products company code unique"},
 };
 
 // ---- what the file holds ---------------------------------------------------
@@ -492,7 +494,7 @@ TEST_F(SchemaContract, BookkeepingHoldsOneSuccessfulRowPerScript) {
     EXPECT_TRUE(std::equal(sum.begin(), sum.end(), want.begin()));
     EXPECT_GE(st.get_int(5), 0);
   }
-  EXPECT_EQ(i, 98u);
+  EXPECT_EQ(i, 100u);
 }
 
 TEST(EmbeddedScripts, AreTheSchemaFilesExactly) {
@@ -501,7 +503,7 @@ TEST(EmbeddedScripts, AreTheSchemaFilesExactly) {
   std::set<std::string> files;
   for (auto& e : fs::directory_iterator(schema_dir()))
     if (e.path().extension() == ".sql") files.insert(e.path().filename().string());
-  EXPECT_EQ(files.size(), 98u);
+  EXPECT_EQ(files.size(), 100u);
 
   for (std::size_t i = 0; i < list.size(); ++i) {
     const auto& m = list[i];

@@ -6,11 +6,16 @@ export const queryKeys = {
     all: ["companies"] as const,
     list: () => ["companies", "list"] as const,
     detail: (id: string) => ["companies", "detail", id] as const,
+    // The ceiling statuses live outside the ["companies"] prefix: a company change does
+    // not make them stale, their own five-minute freshness does.
+    taxRegimeStatus: (companyId: string, year: number) => ["taxRegimeStatus", companyId, year] as const,
+    vatRegistrationStatus: (companyId: string, year: number) => ["vatRegistrationStatus", companyId, year] as const,
   },
   contacts: {
     all: ["contacts"] as const,
     list: (filter: unknown) => ["contacts", "list", filter] as const,
     detail: (id: string) => ["contacts", "detail", id] as const,
+    search: (companyId: string | null, query: string) => ["contacts", "search", companyId, query] as const,
   },
   invoices: {
     all: ["invoices"] as const,
@@ -41,6 +46,13 @@ export const queryKeys = {
     all: ["products"] as const,
     list: (companyId: string, query: unknown) => ["products", "list", companyId, query] as const,
     detail: (id: string) => ["products", "detail", id] as const,
+    search: (companyId: string, text: string) => ["products", "search", companyId, text] as const,
+  },
+  productGroups: {
+    list: (companyId: string) => ["product-groups", companyId] as const,
+  },
+  accountMapping: {
+    list: (companyId: string) => ["account-mapping", companyId] as const,
   },
   recurring: {
     list: (companyId: string) => ["recurringInvoices", companyId] as const,

@@ -3,7 +3,14 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 const bridge = vi.hoisted(() => ({ pluginCall: vi.fn(), BridgeFailure: { Unreachable: "BRIDGE_UNREACHABLE" } }));
 vi.mock("./bridge", () => bridge);
 
-import { confirmAction, windowTheme } from "./shell";
+import {
+  confirmAction,
+  openDialog,
+  readBinaryFile,
+  saveDialog,
+  windowTheme,
+  writeBinaryFile,
+} from "./shell";
 
 afterEach(() => {
   bridge.pluginCall.mockReset();
@@ -57,5 +64,41 @@ describe("window theme", () => {
   it("a shell that cannot tell gives null", async () => {
     bridge.pluginCall.mockRejectedValue("BRIDGE_HTTP_404");
     await expect(windowTheme()).resolves.toBeNull();
+  });
+});
+
+describe("dialogs and binary files", () => {
+  it.each([
+    ["/home/ana/a.xml", "/home/ana/a.xml"],
+    [["/a.csv", "/b.csv"], ["/a.csv", "/b.csv"]],
+    [null, null],
+    [[1], null],
+  ])("the open dialog answering %j gives %j", async (answer, picked) => {
+    bridge.pluginCall.mockResolvedValue(answer);
+    await expect(openDialog({ multiple: true, filters: [{ name: "CSV", extensions: ["csv"] }] })).resolves.toEqual(picked);
+    expect(bridge.pluginCall).toHaveBeenCalledWith("dialog", "open", {
+      title: null,
+      defaultPath: null,
+      filters: [{ name: "CSV", extensions: ["csv"] }],
+      multiple: true,
+      directory: false,
+    });
+  });
+
+  it("a cancelled save dialog gives null", async () => {
+    bridge.pluginCall.mockResolvedValue(null);
+    await expect(saveDialog({ defaultPath: "factura.pdf" })).resolves.toBeNull();
+  });
+
+  it("bytes travel as base64 both ways, every byte value intact", async () => {
+    const bytes = new Uint8Array(40_000).map((_, i) => (i * 7) % 256);
+    bridge.pluginCall.mockResolvedValue(null);
+    await writeBinaryFile("/home/ana/f.pdf", bytes);
+    const sent = bridge.pluginCall.mock.calls[0][2] as { path: string; data: string };
+    expect(sent.path).toBe("/home/ana/f.pdf");
+    expect(Uint8Array.from(atob(sent.data), (c) => c.charCodeAt(0))).toEqual(bytes);
+
+    bridge.pluginCall.mockResolvedValue(sent.data);
+    await expect(readBinaryFile("/home/ana/f.pdf")).resolves.toEqual(bytes);
   });
 });

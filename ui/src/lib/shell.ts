@@ -1,6 +1,11 @@
-// The desktop shell's own facilities (process, events; later dialogs, files, opener,
-// clipboard, window). Every call goes over the bridge's /plugin/<name>/<command> road;
-// no other module of the page calls a plugin directly.
+// The desktop shell's own facilities: process, events, dialogs, files, opener, clipboard
+// and the window's theme. Every call goes over the bridge's /plugin/<name>/<command>
+// road; no other module of the page calls a plugin directly.
+//
+// The shell keeps file access narrow: the page writes only to a path the user picked in
+// a save dialog of this run, and reads, inspects or opens only a picked path or a file
+// in the program's own folders. Everything but process exit, events and the theme needs
+// a signed-in session.
 
 import { BridgeFailure, pluginCall } from "./bridge";
 
@@ -100,4 +105,90 @@ export async function saveTextFile(
   if (typeof path !== "string") return null;
   await pluginCall("fs", "write_text", { path, contents: await contents() });
   return path;
+}
+
+export type FileFilter = { name: string; extensions: string[] };
+
+/** Asks for a file (or several, or a folder); answers the picked paths or null when cancelled. */
+export async function openDialog(
+  options: { title?: string; defaultPath?: string; filters?: FileFilter[]; multiple?: boolean; directory?: boolean } = {},
+): Promise<string | string[] | null> {
+  const answer = await pluginCall<unknown>("dialog", "open", {
+    title: options.title ?? null,
+    defaultPath: options.defaultPath ?? null,
+    filters: options.filters ?? [],
+    multiple: options.multiple ?? false,
+    directory: options.directory ?? false,
+  });
+  if (typeof answer === "string") return answer;
+  if (Array.isArray(answer) && answer.every((p) => typeof p === "string")) return answer as string[];
+  return null;
+}
+
+/** Asks where to save; answers the chosen path or null when cancelled. */
+export async function saveDialog(
+  options: { title?: string; defaultPath?: string; filters?: FileFilter[] } = {},
+): Promise<string | null> {
+  const answer = await pluginCall<unknown>("dialog", "save", {
+    title: options.title ?? null,
+    defaultPath: options.defaultPath ?? null,
+    filters: options.filters ?? [],
+  });
+  return typeof answer === "string" ? answer : null;
+}
+
+/** Writes a text file at a path picked in a save dialog of this run. */
+export async function writeTextFile(path: string, contents: string): Promise<void> {
+  await pluginCall("fs", "write_text", { path, contents });
+}
+
+/** Writes a binary file (a PDF, a ZIP) at a path picked in a save dialog of this run. */
+export async function writeBinaryFile(path: string, bytes: Uint8Array): Promise<void> {
+  await pluginCall("fs", "write_file", { path, data: toBase64(bytes) });
+}
+
+/** Reads a picked or program-produced text file. */
+export async function readTextFile(path: string): Promise<string> {
+  const text = await pluginCall<unknown>("fs", "read_text", { path });
+  if (typeof text !== "string") throw new Error("unexpected answer of fs/read_text");
+  return text;
+}
+
+/** Reads a picked or program-produced file as bytes. */
+export async function readBinaryFile(path: string): Promise<Uint8Array> {
+  const data = await pluginCall<unknown>("fs", "read_file", { path });
+  if (typeof data !== "string") throw new Error("unexpected answer of fs/read_file");
+  return fromBase64(data);
+}
+
+export type FileStat = { size: number; isFile: boolean; isDirectory: boolean; mtime: number };
+
+/** Size, kind and modification time (ms since the epoch) of a picked or program-produced file. */
+export async function fileStat(path: string): Promise<FileStat> {
+  return pluginCall<FileStat>("fs", "stat", { path });
+}
+
+/** Opens a program-produced (or picked) file with the system's default program. */
+export async function openPath(path: string): Promise<void> {
+  await pluginCall("opener", "open_path", { path });
+}
+
+/** Puts a text on the system clipboard. */
+export async function writeClipboardText(text: string): Promise<void> {
+  await pluginCall("clipboard", "write_text", { text });
+}
+
+function toBase64(bytes: Uint8Array): string {
+  let binary = "";
+  for (let i = 0; i < bytes.length; i += 0x8000) {
+    binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  }
+  return btoa(binary);
+}
+
+function fromBase64(text: string): Uint8Array {
+  const binary = atob(text);
+  const out = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i++) out[i] = binary.charCodeAt(i);
+  return out;
 }

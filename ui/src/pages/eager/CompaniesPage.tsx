@@ -1,5 +1,5 @@
-import { PlaceholderPage } from "../PlaceholderPage";
+import { CompaniesList } from "../companies/CompaniesList";
 
 export function CompaniesPage() {
-  return <PlaceholderPage titleKey="shell.nav.companies" />;
+  return <CompaniesList />;
 }

@@ -1,5 +1,8 @@
-import { PlaceholderPage } from "../PlaceholderPage";
+import { useParams } from "@tanstack/react-router";
+import { CompanyDetail } from "../companies/CompanyDetail";
 
 export function CompanyDetailPage() {
-  return <PlaceholderPage titleKey="shell.pages.companyDetail" />;
+  const { id } = useParams({ strict: false }) as { id?: string };
+  // A new id is a new page: nothing of the previous company stays.
+  return <CompanyDetail key={id} id={id ?? ""} />;
 }

@@ -1,5 +1,7 @@
-import { PlaceholderPage } from "../PlaceholderPage";
+import { useParams } from "@tanstack/react-router";
+import { CompanyEditForm } from "../companies/CompanyForms";
 
 export function CompanyEditPage() {
-  return <PlaceholderPage titleKey="shell.pages.companyEdit" />;
+  const { id } = useParams({ strict: false }) as { id?: string };
+  return <CompanyEditForm key={id} id={id ?? ""} />;
 }

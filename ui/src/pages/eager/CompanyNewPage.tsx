@@ -1,5 +1,5 @@
-import { PlaceholderPage } from "../PlaceholderPage";
+import { CompanyCreateForm } from "../companies/CompanyForms";
 
 export function CompanyNewPage() {
-  return <PlaceholderPage titleKey="shell.pages.companyNew" />;
+  return <CompanyCreateForm />;
 }

@@ -1,5 +1,5 @@
-import { PlaceholderPage } from "../PlaceholderPage";
+import { ContactsList } from "../contacts/ContactsList";
 
 export function ContactsPage() {
-  return <PlaceholderPage titleKey="shell.nav.contacts" />;
+  return <ContactsList />;
 }

@@ -1,5 +1,5 @@
-import { PlaceholderPage } from "../PlaceholderPage";
+import { CreditedList } from "../invoices/CreditedList";
 
 export function CreditedPage() {
-  return <PlaceholderPage titleKey="shell.nav.credited" />;
+  return <CreditedList />;
 }

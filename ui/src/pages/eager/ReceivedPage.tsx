@@ -1,5 +1,5 @@
-import { PlaceholderPage } from "../PlaceholderPage";
+import { ReceivedList } from "../received/ReceivedList";
 
 export function ReceivedPage() {
-  return <PlaceholderPage titleKey="shell.nav.invoicesReceived" />;
+  return <ReceivedList />;
 }

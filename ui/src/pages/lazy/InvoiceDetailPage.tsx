@@ -1,5 +1,5 @@
-import { PlaceholderPage } from "../PlaceholderPage";
+import { InvoiceDetail } from "../invoices/InvoiceDetail";
 
 export function InvoiceDetailPage() {
-  return <PlaceholderPage titleKey="shell.pages.invoiceDetail" />;
+  return <InvoiceDetail />;
 }

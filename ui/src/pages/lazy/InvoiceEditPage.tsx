@@ -1,5 +1,5 @@
-import { PlaceholderPage } from "../PlaceholderPage";
+import { EditInvoice } from "../invoices/pages";
 
 export function InvoiceEditPage() {
-  return <PlaceholderPage titleKey="shell.pages.invoiceEdit" />;
+  return <EditInvoice />;
 }

@@ -1,5 +1,5 @@
-import { PlaceholderPage } from "../PlaceholderPage";
+import { NewInvoice } from "../invoices/pages";
 
 export function InvoiceNewPage() {
-  return <PlaceholderPage titleKey="shell.pages.invoiceNew" />;
+  return <NewInvoice />;
 }

@@ -1,5 +1,5 @@
-import { PlaceholderPage } from "../PlaceholderPage";
+import { InvoiceList } from "../invoices/InvoiceList";
 
 export function InvoicesPage() {
-  return <PlaceholderPage titleKey="shell.nav.invoicesIssued" />;
+  return <InvoiceList />;
 }

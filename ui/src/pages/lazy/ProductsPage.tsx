@@ -1,5 +1,5 @@
-import { PlaceholderPage } from "../PlaceholderPage";
+import { ProductsScreen } from "../products/ProductsScreen";
 
 export function ProductsPage() {
-  return <PlaceholderPage titleKey="shell.nav.products" />;
+  return <ProductsScreen />;
 }

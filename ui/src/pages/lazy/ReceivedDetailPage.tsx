@@ -1,5 +1,5 @@
-import { PlaceholderPage } from "../PlaceholderPage";
+import { ReceivedDetail } from "../received/ReceivedDetail";
 
 export function ReceivedDetailPage() {
-  return <PlaceholderPage titleKey="shell.pages.receivedDetail" />;
+  return <ReceivedDetail />;
 }

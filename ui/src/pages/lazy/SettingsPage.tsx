@@ -18,6 +18,9 @@ import {
   PREFERENCE_VALUES,
   toggledQuietHours,
 } from "../settings/settingsLogic";
+import { AccountMappingCard } from "../settings/AccountMappingCard";
+import { ProductGroupsCard } from "../settings/ProductGroupsCard";
+import { InvoiceTemplateCard } from "../settings/InvoiceTemplateCard";
 
 type Company = {
   id: string;
@@ -76,9 +79,12 @@ export function SettingsPage() {
           <AnafCard />
           <CompanyCard companies={companies.data ?? []} active={active} />
           <VatRatesCard />
+          {active && <AccountMappingCard companyId={active.id} />}
+          {active && <ProductGroupsCard companyId={active.id} />}
           <ActivityCard companyId={active?.id ?? null} />
         </Column>
         <Column>
+          <InvoiceTemplateCard company={active} />
           <AppearanceCard />
           <NotificationsCard />
           <AppInfoCard />

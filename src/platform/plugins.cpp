@@ -1,0 +1,435 @@
+#include "platform/plugins.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "app/log.h"
+#include "commands/registry.h"
+#include "error/app_error.h"
+#include "state/app.h"
+#include "support/clock.h"
+#include "support/json_args.h"
+
+namespace tavorin::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kTarget = "rovendra_desktop_lib::plugins";
+constexpr const char* kNoSession = "Comanda shell-ului necesită o sesiune activă: autentificați-vă.";
+constexpr const char* kNotSaved = "Calea nu a fost aleasă într-un dialog de salvare.";
+
+PluginHost::Reply refused(std::string text) { return {403, Json(std::move(text))}; }
+PluginHost::Reply bad_args(const std::exception& e) { return {400, Json(std::string("invalid args: ") + e.what())}; }
+
+std::string opt_text(const Json& j, const char* key) {
+  return args::field<std::optional<std::string>>(j, key).value_or("");
+}
+
+// True when `p` is `root` or lies below it; both already canonical.
+bool inside(const fs::path& root, const fs::path& p) {
+  if (root.empty()) return false;
+  auto r = root.begin(), i = p.begin();
+  for (; r != root.end(); ++r, ++i) {
+    if (r->empty()) continue;  // a trailing separator
+    if (i == p.end() || *i != *r) return false;
+  }
+  return true;
+}
+
+fs::path canonical_or_empty(const fs::path& p) {
+  std::error_code ec;
+  auto c = fs::weakly_canonical(p, ec);
+  return ec ? fs::path() : c;
+}
+
+std::vector<FileFilter> read_filters(const Json& j) {
+  std::vector<FileFilter> out;
+  auto it = j.find("filters");
+  if (it == j.end() || it->is_null()) return out;
+  for (auto& f : args::decode<std::vector<Json>>(*it)) {
+    args::expect_object(f, "DialogFilter");
+    out.push_back({args::field<std::string>(f, "name"), args::field<std::vector<std::string>>(f, "extensions")});
+  }
+  return out;
+}
+
+// Writes through a temporary file beside the target, so a failure part-way
+// leaves the earlier file (or none) instead of a truncated one.
+std::optional<std::string> write_whole(const fs::path& path, std::string_view data) {
+  std::string tmpl = (path.parent_path() / ("." + path.filename().string() + ".tavorin-XXXXXX")).string();
+  int fd = ::mkstemp(tmpl.data());
+  if (fd < 0) return std::string(std::strerror(errno));
+  ::fchmod(fd, 0644);
+  const char* p = data.data();
+  size_t left = data.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      std::string err = std::strerror(errno);
+      ::close(fd);
+      ::unlink(tmpl.c_str());
+      return err;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    std::string err = std::strerror(errno);
+    ::unlink(tmpl.c_str());
+    return err;
+  }
+  if (::rename(tmpl.c_str(), path.c_str()) != 0) {
+    std::string err = std::strerror(errno);
+    ::unlink(tmpl.c_str());
+    return err;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> read_whole(const fs::path& path, std::string& out) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::string(std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::string("nu este un fișier");
+  }
+  out.clear();
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      std::string err = std::strerror(errno);
+      ::close(fd);
+      return err;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string base64_encode(std::string_view in) {
+  static const char* a = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((in.size() + 2) / 3 * 4);
+  size_t i = 0;
+  for (; i + 2 < in.size(); i += 3) {
+    unsigned v = (unsigned char)in[i] << 16 | (unsigned char)in[i + 1] << 8 | (unsigned char)in[i + 2];
+    out += a[v >> 18];
+    out += a[(v >> 12) & 63];
+    out += a[(v >> 6) & 63];
+    out += a[v & 63];
+  }
+  if (i + 1 == in.size()) {
+    unsigned v = (unsigned char)in[i] << 16;
+    out += a[v >> 18];
+    out += a[(v >> 12) & 63];
+    out += "==";
+  } else if (i + 2 == in.size()) {
+    unsigned v = (unsigned char)in[i] << 16 | (unsigned char)in[i + 1] << 8;
+    out += a[v >> 18];
+    out += a[(v >> 12) & 63];
+    out += a[(v >> 6) & 63];
+    out += '=';
+  }
+  return out;
+}
+
+std::string base64_decode(std::string_view in) {
+  auto val = [](char c) -> int {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+  };
+  if (in.size() % 4 != 0) throw std::invalid_argument("base64 text of a bad length");
+  std::string out;
+  out.reserve(in.size() / 4 * 3);
+  for (size_t i = 0; i < in.size(); i += 4) {
+    int v[4];
+    int pad = 0;
+    for (int k = 0; k < 4; ++k) {
+      char c = in[i + k];
+      if (c == '=' && i + 4 == in.size() && k >= 2) {
+        v[k] = 0;
+        ++pad;
+        continue;
+      }
+      if (pad > 0 || (v[k] = val(c)) < 0) throw std::invalid_argument("not a base64 text");
+    }
+    unsigned n = v[0] << 18 | v[1] << 12 | v[2] << 6 | v[3];
+    out += static_cast<char>(n >> 16);
+    if (pad < 2) out += static_cast<char>((n >> 8) & 255);
+    if (pad < 1) out += static_cast<char>(n & 255);
+  }
+  return out;
+}
+
+std::optional<std::string> refuse_url(const std::string& url) {
+  const auto colon = url.find(':');
+  std::string scheme = colon == std::string::npos ? "" : url.substr(0, colon);
+  for (auto& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  bool ok = scheme == "mailto" || scheme == "tel" ||
+            ((scheme == "http" || scheme == "https") && url.compare(colon + 1, 2, "//") == 0 && url.size() > colon + 3);
+  for (unsigned char c : url)
+    if (c < 0x21 || c == 0x7f) ok = false;  // blanks and control characters never belong in an address
+  if (ok) return std::nullopt;
+  return "Adresa nu poate fi deschisă: sunt permise doar adresele http, https, mailto și tel" +
+         (scheme.empty() || scheme.size() > 16 ? std::string(".") : " (nu „" + scheme + ":”).");
+}
+
+PluginHost::PluginHost(App& app, std::shared_ptr<DesktopUi> ui) : app_(app), ui_(std::move(ui)) {}
+
+std::size_t PluginHost::script_dialogs(const std::vector<Json>& answers) {
+  std::lock_guard lk(mu_);
+  for (auto& a : answers) scripted_.push_back(a);
+  return scripted_.size();
+}
+
+std::vector<fs::path> PluginHost::app_folders() const {
+  fs::path data, log;
+  try {
+    data = app_.app_data_dir();
+  } catch (...) {
+  }
+  log = app_.log_dir();
+  auto k = resolve_known_folders(data, log);
+  std::vector<fs::path> out;
+  for (auto& p : {k.data, k.config, k.cache, k.log, k.temp})
+    if (!p.empty()) out.push_back(p);
+  return out;
+}
+
+std::optional<std::string> PluginHost::refuse_path(const std::string& path, Access access) const {
+  if (path.empty() || path.find('\0') != std::string::npos) return "Calea lipsește sau nu este validă.";
+  const fs::path p(path);
+  if (!p.is_absolute()) return "Calea trebuie să fie absolută: " + path;
+  for (auto& part : p)
+    if (part == "..") return "Calea nu poate conține componente „..”: " + path;
+  const std::string norm = p.lexically_normal().string();
+  {
+    std::lock_guard lk(mu_);
+    if (saved_.count(norm)) return std::nullopt;
+    if (access == Access::Read && opened_.count(norm)) return std::nullopt;
+  }
+  if (access == Access::Write) return std::string(kNotSaved);
+  // Inside the app's folders, judged on the real path: a symbolic link below
+  // them that points elsewhere does not carry the page out.
+  const auto real = canonical_or_empty(p);
+  bool lexically_inside = false;
+  for (auto& root : app_folders()) {
+    if (inside(root.lexically_normal(), p.lexically_normal())) lexically_inside = true;
+    const auto real_root = canonical_or_empty(root);
+    if (!real.empty() && !real_root.empty() && inside(real_root, real)) return std::nullopt;
+  }
+  if (lexically_inside) return "Calea trece printr-o legătură simbolică în afara dosarelor aplicației: " + path;
+  return "Calea este în afara dosarelor permise: " + path;
+}
+
+std::optional<PluginHost::Reply> PluginHost::call(const std::string& plugin, const std::string& command,
+                                                  const std::string& body) {
+  enum class Kind { Dialog, WriteText, WriteFile, ReadText, ReadFile, Stat, OpenUrl, OpenPath, Clipboard, Theme };
+  Kind kind;
+  if (plugin == "dialog" && (command == "message" || command == "open" || command == "save")) kind = Kind::Dialog;
+  else if (plugin == "fs" && command == "write_text") kind = Kind::WriteText;
+  else if (plugin == "fs" && command == "write_file") kind = Kind::WriteFile;
+  else if (plugin == "fs" && command == "read_text") kind = Kind::ReadText;
+  else if (plugin == "fs" && command == "read_file") kind = Kind::ReadFile;
+  else if (plugin == "fs" && command == "stat") kind = Kind::Stat;
+  else if (plugin == "opener" && command == "open_url") kind = Kind::OpenUrl;
+  else if (plugin == "opener" && command == "open_path") kind = Kind::OpenPath;
+  else if (plugin == "clipboard" && command == "write_text") kind = Kind::Clipboard;
+  else if (plugin == "window" && command == "theme") kind = Kind::Theme;
+  else return std::nullopt;
+
+  // The window's theme is a query the sign-in screen makes too; every other
+  // command reaches the user's files, programs or clipboard.
+  if (kind == Kind::Theme) {
+    auto t = ui_ ? ui_->theme() : std::nullopt;
+    if (!ui_) return Reply{404, Json("Plugin command window/theme not available without the desktop window")};
+    return Reply{200, t ? Json(*t) : Json(nullptr)};
+  }
+  auto state = app_.state();
+  std::uint8_t role = kRoleNone;
+  if (!state || state->session->check_and_touch(now_unix(), cmd::idle_timeout_secs(), role) != Session::Check::Active)
+    return refused(kNoSession);
+
+  Json j;
+  try {
+    j = args::parse_strict(body.empty() ? std::string_view("{}") : std::string_view(body));
+    args::expect_object(j, "PluginArgs");
+  } catch (const std::exception& e) {
+    return bad_args(e);
+  }
+  try {
+    switch (kind) {
+      case Kind::Dialog: return dialog(command, j);
+      case Kind::WriteText: return write(j, false);
+      case Kind::WriteFile: return write(j, true);
+      case Kind::ReadText: return read(j, false);
+      case Kind::ReadFile: return read(j, true);
+      case Kind::Stat: return stat(j);
+      case Kind::OpenUrl: return open_url(j);
+      case Kind::OpenPath: return open_path(j);
+      case Kind::Clipboard: return clipboard(j);
+      case Kind::Theme: break;
+    }
+  } catch (const args::DecodeError& e) {
+    return bad_args(e);
+  } catch (const std::invalid_argument& e) {
+    return bad_args(e);
+  }
+  return Reply{404, nullptr};
+}
+
+PluginHost::Reply PluginHost::dialog(const std::string& command, const Json& j) {
+  Json answer;
+  bool scripted = false;
+  {
+    std::lock_guard lk(mu_);
+    if (!scripted_.empty()) {
+      answer = std::move(scripted_.front());
+      scripted_.pop_front();
+      scripted = true;
+    }
+  }
+  if (command == "message") {
+    MessageBoxRequest r;
+    r.message = args::field<std::string>(j, "message");
+    r.title = opt_text(j, "title");
+    r.kind = opt_text(j, "kind");
+    r.buttons = opt_text(j, "buttons");
+    if (r.buttons.empty()) r.buttons = "Ok";
+    if (!scripted) {
+      if (!ui_) return {404, Json("Plugin command dialog/message not available without the desktop window")};
+      answer = ui_->message(r);
+    }
+    if (!answer.is_string()) answer = "Cancel";
+    return {200, answer};
+  }
+
+  FileDialogRequest r;
+  r.save = command == "save";
+  r.title = opt_text(j, "title");
+  r.default_path = opt_text(j, "defaultPath");
+  r.filters = read_filters(j);
+  if (!r.save) {
+    r.multiple = args::field<std::optional<bool>>(j, "multiple").value_or(false);
+    r.directory = args::field<std::optional<bool>>(j, "directory").value_or(false);
+  }
+  if (!scripted) {
+    if (!ui_) return {404, Json("Plugin command dialog/" + command + " not available without the desktop window")};
+    auto picked = ui_->pick(r);
+    if (!picked || picked->empty()) answer = nullptr;
+    else if (r.multiple) answer = Json(*picked);
+    else answer = Json((*picked)[0]);
+  }
+  // Only absolute paths count as picked; anything else reads as a cancel.
+  std::vector<std::string> paths;
+  auto take = [&](const Json& v) {
+    if (v.is_string() && fs::path(v.get<std::string>()).is_absolute()) paths.push_back(v.get<std::string>());
+  };
+  if (answer.is_array()) for (auto& v : answer) take(v);
+  else take(answer);
+  if (paths.empty()) return {200, nullptr};
+  {
+    std::lock_guard lk(mu_);
+    for (auto& p : paths) (r.save ? saved_ : opened_).insert(fs::path(p).lexically_normal().string());
+  }
+  if (r.multiple || answer.is_array()) return {200, Json(paths)};
+  return {200, Json(paths[0])};
+}
+
+PluginHost::Reply PluginHost::write(const Json& j, bool binary) {
+  const auto path = args::field<std::string>(j, "path");
+  std::string data;
+  if (binary) data = base64_decode(args::field<std::string>(j, "data"));
+  else data = args::field<std::string>(j, "contents");
+  if (auto why = refuse_path(path, Access::Write)) return refused(*why);
+  if (auto err = write_whole(fs::path(path).lexically_normal(), data)) {
+    log::warn(kTarget, "file write failed", {{"err", *err}});
+    return {500, Json("Fișierul nu a putut fi scris: " + path + " (" + *err + ")")};
+  }
+  return {200, nullptr};
+}
+
+PluginHost::Reply PluginHost::read(const Json& j, bool binary) {
+  const auto path = args::field<std::string>(j, "path");
+  if (auto why = refuse_path(path, Access::Read)) return refused(*why);
+  std::string data;
+  if (auto err = read_whole(path, data)) return {500, Json("Fișierul nu a putut fi citit: " + path + " (" + *err + ")")};
+  if (binary) return {200, Json(base64_encode(data))};
+  // Text goes to the page as a JSON string: it must be UTF-8.
+  try {
+    Json text(data);
+    (void)text.dump();
+    return {200, std::move(text)};
+  } catch (...) {
+  }
+  return {500, Json("Fișierul nu este un text UTF-8: " + path)};
+}
+
+PluginHost::Reply PluginHost::stat(const Json& j) {
+  const auto path = args::field<std::string>(j, "path");
+  if (auto why = refuse_path(path, Access::Read)) return refused(*why);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {500, Json("Fișierul nu poate fi citit: " + path + " (" + std::strerror(errno) + ")")};
+  Json out = Json::object();
+  out["size"] = static_cast<std::uint64_t>(st.st_size);
+  out["isFile"] = S_ISREG(st.st_mode);
+  out["isDirectory"] = S_ISDIR(st.st_mode);
+  out["mtime"] = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+  return {200, out};
+}
+
+PluginHost::Reply PluginHost::open_url(const Json& j) {
+  const auto url = args::field<std::string>(j, "url");
+  if (auto why = refuse_url(url)) return refused(*why);
+  try {
+    app_.opener()->open(url);
+  } catch (const std::exception& e) {
+    return {500, Json(std::string(e.what()))};
+  }
+  return {200, nullptr};
+}
+
+PluginHost::Reply PluginHost::open_path(const Json& j) {
+  const auto path = args::field<std::string>(j, "path");
+  if (auto why = refuse_path(path, Access::Read)) return refused(*why);
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return {500, Json("Fișierul nu există: " + path)};
+  try {
+    app_.opener()->open(fs::path(path).lexically_normal().string());
+  } catch (const std::exception& e) {
+    return {500, Json(std::string(e.what()))};
+  }
+  return {200, nullptr};
+}
+
+PluginHost::Reply PluginHost::clipboard(const Json& j) {
+  const auto text = args::field<std::string>(j, "text");
+  if (!ui_) return {404, Json("Plugin command clipboard/write_text not available without the desktop window")};
+  try {
+    ui_->write_clipboard(text);
+  } catch (const std::exception& e) {
+    return {500, Json(std::string("Clipboard-ul nu a putut fi scris: ") + e.what())};
+  }
+  return {200, nullptr};
+}
+
+}  // namespace tavorin::platform

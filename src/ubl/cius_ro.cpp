@@ -1,0 +1,519 @@
+#include "ubl/cius_ro.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cwctype>
+#include <locale.h>
+
+#include "support/text.h"
+
+namespace tavorin::ubl {
+
+namespace {
+
+using support::Decimal;
+using Lines = std::vector<db::InvoiceLineItem>;
+
+bool blank(std::string_view s) { return text::trim(s).empty(); }
+
+// The stored text as a decimal; 0 when it is not one.
+Decimal dec(std::string_view s) {
+  try {
+    auto d = Decimal::parse(s);
+    return d ? *d : Decimal();
+  } catch (const support::DecimalOverflow&) {
+    return Decimal();
+  }
+}
+
+// Arithmetic beyond the range of the decimal type counts as 0.
+Decimal mul(const Decimal& a, const Decimal& b) {
+  try {
+    return a * b;
+  } catch (const support::DecimalOverflow&) {
+    return Decimal();
+  }
+}
+Decimal add(const Decimal& a, const Decimal& b) {
+  try {
+    return a + b;
+  } catch (const support::DecimalOverflow&) {
+    return Decimal();
+  }
+}
+Decimal sub(const Decimal& a, const Decimal& b) { return add(a, -b); }
+
+Decimal r2(const Decimal& d) { return d.round_dp(2); }
+std::string amt(const Decimal& d) { return fixed_text(d, 2); }
+
+bool differ(const Decimal& a, const Decimal& b) {
+  static const Decimal kTolerance = *Decimal::parse("0.01");
+  return sub(a, b).abs() > kTolerance;
+}
+
+std::string join(const std::vector<std::string>& items, std::string_view sep) {
+  std::string out;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i) out += sep;
+    out += items[i];
+  }
+  return out;
+}
+
+std::string line_list(const std::vector<std::size_t>& nums) {
+  std::string out;
+  for (std::size_t i = 0; i < nums.size(); ++i) {
+    if (i) out += ", ";
+    out += std::to_string(nums[i]);
+  }
+  return out;
+}
+
+bool starts_with_ro(std::string_view s) {
+  return s.size() >= 2 && (s.substr(0, 2) == "RO" || s.substr(0, 2) == "ro");
+}
+
+bool is_romania(std::string_view country) { return iequals_ascii(text::trim(country), "ro"); }
+
+bool passes_county_test(std::string_view county) {
+  if (blank(county)) return false;
+  const std::string code = county_code(county);
+  if ((code.size() != 4 && code.size() != 5) || code.compare(0, 3, "RO-") != 0) return false;
+  for (std::size_t i = 3; i < code.size(); ++i)
+    if (code[i] < 'A' || code[i] > 'Z') return false;
+  return true;
+}
+
+// A real calendar date written YYYY-MM-DD.
+std::optional<std::chrono::sys_days> parse_date(std::string_view s) {
+  if (s.size() != 10 || s[4] != '-' || s[7] != '-') return std::nullopt;
+  int v[3] = {0, 0, 0};
+  const std::size_t starts[3] = {0, 5, 8}, lens[3] = {4, 2, 2};
+  for (int k = 0; k < 3; ++k)
+    for (std::size_t i = 0; i < lens[k]; ++i) {
+      const char c = s[starts[k] + i];
+      if (c < '0' || c > '9') return std::nullopt;
+      v[k] = v[k] * 10 + (c - '0');
+    }
+  const std::chrono::year_month_day ymd{std::chrono::year(v[0]), std::chrono::month(static_cast<unsigned>(v[1])),
+                                        std::chrono::day(static_cast<unsigned>(v[2]))};
+  if (!ymd.ok()) return std::nullopt;
+  return std::chrono::sys_days(ymd);
+}
+
+locale_t utf8_locale() {
+  static const locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  return loc;
+}
+
+// Letters and digits in the Unicode sense, '-' and '_'.
+bool series_chars_ok(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    char32_t cp;
+    std::size_t n = b0 < 0x80 ? 1 : (b0 & 0xE0) == 0xC0 ? 2 : (b0 & 0xF0) == 0xE0 ? 3 : (b0 & 0xF8) == 0xF0 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    cp = n == 1 ? b0 : n == 2 ? (b0 & 0x1F) : n == 3 ? (b0 & 0x0F) : (b0 & 0x07);
+    for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    i += n;
+    if (cp == '-' || cp == '_') continue;
+    if (cp < 0x80) {
+      if (!((cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9'))) return false;
+      continue;
+    }
+    const locale_t loc = utf8_locale();
+    if (!loc || !iswalnum_l(static_cast<wint_t>(cp), loc)) return false;
+  }
+  return true;
+}
+
+bool has_sector(const std::optional<std::string>& a, const std::optional<std::string>& b,
+                const std::optional<std::string>& c) {
+  for (const auto* t : {&a, &b, &c})
+    if (sector_number(t->value_or(""))) return true;
+  return false;
+}
+
+bool valid_category(std::string_view c) {
+  return c == "S" || c == "Z" || c == "E" || c == "AE" || c == "K" || c == "G" || c == "O";
+}
+
+bool any_category(const Lines& lines, std::string_view cat) {
+  for (const auto& l : lines)
+    if (l.vat_category == cat) return true;
+  return false;
+}
+
+// ---- party rules ------------------------------------------------------------
+
+void supplier_code_rule(const db::Company& c, std::vector<std::string>& errors) {
+  const std::string trimmed = text::trim(c.cui);
+  std::string_view rest = trimmed;
+  while (rest.substr(0, 2) == "RO") rest.remove_prefix(2);
+  while (rest.substr(0, 2) == "ro") rest.remove_prefix(2);
+  bool ok = rest.size() >= 2 && rest.size() <= 10;
+  for (char ch : rest)
+    if (ch < '0' || ch > '9') ok = false;
+  if (!ok)
+    errors.push_back("[BR-RO-010] CIF furnizor invalid: '" + trimmed +
+                     "'. Formatul corect: RO urmat de 2-10 cifre (ex. RO12345678).");
+}
+
+void party_rules(const CiusRoCheckInput& in, std::vector<std::string>& errors) {
+  const db::Company& s = in.company;
+  const db::Contact& b = in.contact;
+  supplier_code_rule(s, errors);
+  if (blank(s.legal_name)) errors.push_back("[BR-RO-011] Denumirea legală a furnizorului este obligatorie.");
+  if (blank(s.address)) errors.push_back("[BR-RO-012] Adresa furnizorului este obligatorie.");
+  if (blank(s.city)) errors.push_back("[BR-RO-013] Localitatea furnizorului este obligatorie.");
+  if (blank(s.country)) errors.push_back("[BR-RO-014] Codul de țară al furnizorului este obligatoriu (ex. RO).");
+  if (blank(b.legal_name)) errors.push_back("[BR-RO-015] Denumirea legală a cumpărătorului este obligatorie.");
+  if (!b.is_individual && blank(b.cui.value_or("")))
+    errors.push_back("[BR-RO-016] CIF/identificator cumpărător lipsește. Adăugați CIF-ul clientului.");
+  if (is_romania(b.country) && b.vat_payer) {
+    const std::string cui = text::trim(b.cui.value_or(""));
+    if (cui.size() < 2 || !starts_with_ro(cui))
+      errors.push_back("[BR-RO-017] Cumpărătorul este plătitor TVA dar CIF-ul '" + cui +
+                       "' nu are prefixul 'RO'. Adăugați prefixul RO.");
+  }
+  if (blank(b.country)) errors.push_back("[BR-RO-018] Codul de țară al cumpărătorului este obligatoriu.");
+  if (blank(b.address.value_or("")))
+    errors.push_back(
+        "[BR-RO-080] Adresa cumpărătorului (strada) este obligatorie pentru e-Factura. Completați adresa "
+        "clientului.");
+  if (blank(b.city.value_or("")))
+    errors.push_back(
+        "[BR-RO-090] Localitatea cumpărătorului este obligatorie pentru e-Factura. Completați localitatea "
+        "clientului.");
+  std::vector<std::string> items;
+  if (is_romania(s.country) && !passes_county_test(s.county))
+    items.push_back("județul furnizorului ('" + text::trim(s.county) +
+                    "') lipsește sau nu este un județ românesc valid");
+  if (is_romania(b.country) && !passes_county_test(b.county.value_or("")))
+    items.push_back("județul cumpărătorului ('" + text::trim(b.county.value_or("")) +
+                    "') lipsește sau nu este un județ românesc valid");
+  if (!items.empty())
+    errors.push_back("[BR-RO-110] " + join(items, "; ") +
+                     ". Pentru părțile din România județul este obligatoriu pentru e-Factura — folosiți numele "
+                     "județului (ex. Cluj, Ilfov) sau sectorul pentru București (ex. Sector 3).");
+}
+
+void sector_rule(const CiusRoCheckInput& in, std::vector<std::string>& errors) {
+  const db::Company& s = in.company;
+  const db::Contact& b = in.contact;
+  if (county_code(s.county) == "RO-B" && !has_sector(s.county, s.city, s.address)) {
+    errors.push_back(
+        "[BR-RO-100] Adresa furnizorului din București necesită sectorul (ex. «Sector 3») pentru e-Factura. "
+        "Completați sectorul în câmpul județ, localitate sau adresă.");
+    return;
+  }
+  if (b.county && county_code(*b.county) == "RO-B" && !has_sector(b.county, b.city, b.address))
+    errors.push_back(
+        "[BR-RO-101] Adresa cumpărătorului din București necesită sectorul (ex. «Sector 3») pentru e-Factura. "
+        "Completați sectorul în câmpul județ, localitate sau adresă.");
+}
+
+// ---- header rules -----------------------------------------------------------
+
+void header_rules(const CiusRoCheckInput& in, std::vector<std::string>& errors) {
+  const db::Invoice& inv = in.invoice;
+  if (in.lines.empty())
+    errors.push_back("[BR-RO-020] Factura nu conține nicio linie. Adăugați cel puțin un produs/serviciu.");
+  if (blank(inv.full_number)) errors.push_back("[BR-RO-021] Numărul facturii (full_number) lipsește.");
+  if (!parse_date(inv.issue_date))
+    errors.push_back("[BR-RO-022] Data emiterii '" + inv.issue_date + "' nu este în format ISO (YYYY-MM-DD).");
+  if (!parse_date(inv.due_date))
+    errors.push_back("[BR-RO-023] Data scadenței '" + inv.due_date + "' nu este în format ISO (YYYY-MM-DD).");
+  if (inv.due_date < inv.issue_date)
+    errors.push_back("[BR-RO-024] Data scadenței (" + inv.due_date + ") este înainte de data emiterii (" +
+                     inv.issue_date + "). Scadența trebuie să fie >= data emiterii.");
+  const std::string series = text::trim(inv.series);
+  if (series.empty())
+    errors.push_back("[BR-RO-025] Seria facturii lipsește.");
+  else if (!series_chars_ok(series))
+    errors.push_back("[BR-RO-025] Seria '" + series +
+                     "' conține caractere invalide. Folosiți doar litere, cifre, '-' sau '_'.");
+  if (inv.number < 1)
+    errors.push_back("[BR-RO-026] Numărul facturii (" + std::to_string(inv.number) +
+                     ") trebuie să fie un întreg pozitiv.");
+  const std::string cur = text::trim(inv.currency);
+  bool cur_ok = cur.size() == 3;
+  for (char ch : cur)
+    if (ch < 'A' || ch > 'Z') cur_ok = false;
+  if (!cur_ok)
+    errors.push_back("[BR-RO-027] Codul monedei '" + cur +
+                     "' invalid. Trebuie să fie cod ISO 4217 de 3 litere majuscule (ex. RON, EUR, USD).");
+  if (!is_ron(inv.currency)) {
+    if (!inv.exchange_rate) {
+      errors.push_back("[BR-RO-028] Moneda facturii este '" + inv.currency +
+                       "' (diferită de RON) dar cursul de schimb lipsește. Introduceți cursul BNR valabil la data "
+                       "emiterii.");
+    } else if (!(*inv.exchange_rate > 0)) {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%.6f", *inv.exchange_rate);
+      errors.push_back("[BR-RO-028] Cursul de schimb pentru '" + inv.currency + "' este invalid (" + buf +
+                       "). Cursul trebuie să fie un număr pozitiv (RON per 1 unitate de monedă străină).");
+    }
+  }
+}
+
+void credit_note_rules(const CiusRoCheckInput& in, std::vector<std::string>& errors) {
+  if (!in.billing_reference) return;
+  if (in.billing_reference->empty())
+    errors.push_back(
+        "[BR-RO-050] Factura storno (tip 381) necesită referință la factura originală (BillingReference). "
+        "Refaceți storno-ul din detaliile facturii originale.");
+  std::vector<std::size_t> positive;
+  for (std::size_t i = 0; i < in.lines.size(); ++i)
+    if (dec(in.lines[i].quantity) > Decimal()) positive.push_back(i + 1);
+  if (!positive.empty())
+    errors.push_back("[BR-RO-051] Factura storno trebuie să aibă cantități negative pe toate liniile. Liniile " +
+                     line_list(positive) + " au cantitate pozitivă.");
+}
+
+// ---- line rules -------------------------------------------------------------
+
+template <class Pred>
+std::vector<std::size_t> lines_where(const Lines& lines, Pred p) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (p(lines[i])) out.push_back(i + 1);
+  return out;
+}
+
+void basic_line_rules(const Lines& lines, std::vector<std::string>& errors) {
+  if (auto n = lines_where(lines, [](const auto& l) { return blank(l.name); }); !n.empty())
+    errors.push_back("[BR-RO-030] Liniile " + line_list(n) +
+                     " nu au denumire. Denumirea produsului/serviciului este obligatorie.");
+  if (auto n = lines_where(lines, [](const auto& l) { return dec(l.quantity).is_zero(); }); !n.empty())
+    errors.push_back("[BR-RO-031] Liniile " + line_list(n) +
+                     " au cantitatea zero. Cantitatea trebuie să fie diferită de zero.");
+  if (auto n = lines_where(lines, [](const auto& l) { return blank(l.unit); }); !n.empty())
+    errors.push_back("[BR-RO-032] Liniile " + line_list(n) + " nu au unitate de măsură. Unitatea este obligatorie.");
+  if (auto n = lines_where(lines, [](const auto& l) { return dec(l.unit_price).is_negative(); }); !n.empty())
+    errors.push_back("[BR-RO-033] Liniile " + line_list(n) +
+                     " au prețul unitar negativ. Folosiți cantitate negativă pentru stornare, nu preț negativ.");
+}
+
+void category_rules(const Lines& lines, std::vector<std::string>& errors) {
+  std::vector<std::string> bad;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (!valid_category(lines[i].vat_category))
+      bad.push_back("linia " + std::to_string(i + 1) + " ('" + lines[i].vat_category + "')");
+  if (!bad.empty())
+    errors.push_back("[BR-RO-034] Cod categorie TVA invalid: " + join(bad, "; ") +
+                     ". Valori permise: S, Z, E, AE, K, G, O.");
+  std::vector<std::string> rates;
+  static const Decimal kS[] = {Decimal::from_int(5), Decimal::from_int(9), Decimal::from_int(11),
+                               Decimal::from_int(19), Decimal::from_int(21)};
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto& l = lines[i];
+    const Decimal rate = dec(l.vat_rate);
+    if (l.vat_category == "S") {
+      bool ok = false;
+      for (const auto& r : kS) ok = ok || rate == r;
+      if (!ok)
+        rates.push_back("linia " + std::to_string(i + 1) +
+                        ": categoria S trebuie să aibă cota TVA 5%, 9%, 11%, 19% sau 21% (actual: " + l.vat_rate +
+                        "%)");
+    } else if (valid_category(l.vat_category)) {
+      if (!rate.is_zero())
+        rates.push_back("linia " + std::to_string(i + 1) + ": categoria " + l.vat_category +
+                        " trebuie să aibă cota TVA 0% (actual: " + l.vat_rate + "%)");
+    }
+  }
+  if (!rates.empty()) errors.push_back("[BR-RO-035] Cote TVA incorecte pentru categorii: " + join(rates, "; ") + ".");
+}
+
+void line_amount_rules(const Lines& lines, std::vector<std::string>& errors) {
+  std::vector<std::string> subs, vats;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto& l = lines[i];
+    const Decimal net = r2(mul(dec(l.quantity), dec(l.unit_price)));
+    const Decimal stored = r2(dec(l.subtotal_amount));
+    if (differ(net, stored))
+      subs.push_back("linia " + std::to_string(i + 1) + ": calculat " + amt(net) + " ≠ stocat " + amt(stored));
+    const Decimal vat = r2(mul(net, dec(l.vat_rate)).div100());
+    const Decimal stored_vat = r2(dec(l.vat_amount));
+    if (differ(vat, stored_vat))
+      vats.push_back("linia " + std::to_string(i + 1) + ": TVA calculat " + amt(vat) + " ≠ TVA stocat " +
+                     amt(stored_vat));
+  }
+  if (!subs.empty())
+    errors.push_back("[BR-RO-036] Subtotaluri linie incorecte (cantitate × preț ≠ subtotal): " + join(subs, "; ") +
+                     ".");
+  if (!vats.empty())
+    errors.push_back("[BR-RO-037] Sume TVA linie incorecte (net × cotă TVA ≠ TVA stocat): " + join(vats, "; ") + ".");
+}
+
+// ---- totals -----------------------------------------------------------------
+
+void totals_rules(const CiusRoCheckInput& in, std::vector<std::string>& errors) {
+  const db::Invoice& inv = in.invoice;
+  Decimal sum_sub, sum_vat;
+  for (const auto& l : in.lines) {
+    sum_sub = add(sum_sub, dec(l.subtotal_amount));
+    sum_vat = add(sum_vat, dec(l.vat_amount));
+  }
+  const Decimal lines_sub = r2(sum_sub), inv_sub = r2(dec(inv.subtotal_amount));
+  if (differ(lines_sub, inv_sub))
+    errors.push_back("[BR-RO-040] Suma subtotaluri linii (" + amt(lines_sub) + ") ≠ subtotal factură (" +
+                     amt(inv_sub) + "). Diferență: " + amt(sub(lines_sub, inv_sub).abs()) + " RON.");
+  const Decimal lines_vat = r2(sum_vat), inv_vat = r2(dec(inv.vat_amount));
+  if (differ(lines_vat, inv_vat))
+    errors.push_back("[BR-RO-041] Suma TVA linii (" + amt(lines_vat) + ") ≠ TVA total factură (" + amt(inv_vat) +
+                     "). Diferență: " + amt(sub(lines_vat, inv_vat).abs()) + " RON.");
+  const Decimal total = r2(dec(inv.total_amount));
+  const Decimal expected = r2(add(inv_sub, inv_vat));
+  if (differ(total, expected))
+    errors.push_back("[BR-RO-042] Total factură (" + amt(total) + ") ≠ subtotal (" + amt(inv_sub) + ") + TVA (" +
+                     amt(inv_vat) + ") = " + amt(expected) + ".");
+
+  if (in.lines.empty()) return;
+  struct Group {
+    std::string category, rate_text;
+    Decimal rate, base, vat;
+  };
+  std::vector<Group> groups;  // in the order the groups first occur
+  for (const auto& l : in.lines) {
+    const Decimal rate = dec(l.vat_rate);
+    const std::string rate_text = rate.to_string();
+    Group* g = nullptr;
+    for (auto& x : groups)
+      if (x.category == l.vat_category && x.rate_text == rate_text) g = &x;
+    if (!g) {
+      groups.push_back({l.vat_category, rate_text, rate, {}, {}});
+      g = &groups.back();
+    }
+    g->base = add(g->base, r2(dec(l.subtotal_amount)));
+    g->vat = add(g->vat, r2(dec(l.vat_amount)));
+  }
+  std::vector<std::string> items;
+  for (const auto& g : groups) {
+    const Decimal expected_vat = r2(mul(g.base, g.rate).div100());
+    const Decimal group_vat = r2(g.vat);
+    if (differ(expected_vat, group_vat))
+      items.push_back("categoria " + g.category + " @ " + g.rate_text + "%: TVA calculat " + amt(expected_vat) +
+                      " ≠ TVA sumă linii " + amt(group_vat));
+  }
+  if (!items.empty())
+    errors.push_back("[BR-RO-043] Defalcare TVA pe categorii incorectă: " + join(items, "; ") + ".");
+}
+
+// ---- VAT category combinations ---------------------------------------------
+
+void vat_combination_rules(const CiusRoCheckInput& in, std::vector<std::string>& errors) {
+  const Lines& lines = in.lines;
+  const bool has_o = any_category(lines, "O");
+  bool has_other = false;
+  for (const auto& l : lines)
+    if (l.vat_category != "O") has_other = true;
+  if (has_o && has_other)
+    errors.push_back(
+        "[BR-O-11] O factură cu o linie categorie TVA 'O' (în afara sferei TVA) nu poate conține și alte categorii "
+        "TVA (S/Z/E/AE/K/G). Separați liniile pe facturi distincte.");
+  if (has_o && in.company.vat_payer)
+    errors.push_back(
+        "[BR-O-02] Furnizorul este plătitor de TVA dar factura conține o linie cu categoria TVA 'O' (în afara "
+        "sferei TVA). Un plătitor de TVA nu poate emite linii 'O' — verificați categoria TVA a liniilor sau "
+        "statutul de plătitor al furnizorului.");
+  if (!in.company.vat_payer) {
+    struct Row {
+      std::string_view category, rule, description;
+    };
+    static constexpr Row kRows[] = {
+        {"K", "BR-IC-02", "livrare intracomunitară scutită"},
+        {"G", "BR-G-02", "export în afara UE"},
+        {"E", "BR-E-02", "scutit de TVA"},
+        {"AE", "BR-AE-02", "taxare inversă"},
+        {"Z", "BR-Z-02", "cotă zero de TVA"},
+    };
+    std::vector<std::string> sentences;
+    for (const auto& r : kRows)
+      if (any_category(lines, r.category))
+        sentences.push_back("[" + std::string(r.rule) + "] Factura conține linii cu categoria TVA '" +
+                            std::string(r.category) + "' (" + std::string(r.description) +
+                            "), dar furnizorul nu este plătitor de TVA — ANAF respinge factura pentru că lipsește "
+                            "codul de TVA al furnizorului. Pentru un neplătitor folosiți categoria 'O' (în afara "
+                            "sferei TVA).");
+    if (!sentences.empty()) errors.push_back(join(sentences, " "));
+    bool vat_line = any_category(lines, "S");
+    for (const auto& l : lines) {
+      auto r = Decimal::parse(text::trim(l.vat_rate));
+      if (r && !r->is_zero()) vat_line = true;
+    }
+    if (vat_line)
+      errors.push_back(
+          "[BR-S-02] Furnizor neplătitor de TVA nu poate emite linii cu TVA (categoria S) — folosiți categoria O "
+          "(în afara sferei TVA).");
+  }
+  if (any_category(lines, "K") && blank(in.contact.cui.value_or("")))
+    errors.push_back(
+        "[BR-IC-02] Factura conține linii cu categoria TVA 'K' (livrare intracomunitară scutită), dar cumpărătorul "
+        "nu are CIF/cod de TVA. O livrare intracomunitară scutită cere codul de TVA al cumpărătorului (BT-48) — "
+        "completați codul de TVA al clientului sau folosiți categoria corectă (o vânzare B2C în UE este în mod "
+        "normal taxabilă, categoria 'S').");
+}
+
+// ---- warnings ---------------------------------------------------------------
+
+void warnings(const CiusRoCheckInput& in, std::vector<std::string>& out) {
+  const db::Invoice& inv = in.invoice;
+  auto issue = parse_date(inv.issue_date), due = parse_date(inv.due_date);
+  if (issue && due) {
+    const auto days = (*due - *issue).count();
+    if (days >= 366)
+      out.push_back("[W01] Scadența este la " + std::to_string(days) +
+                    " zile de la emitere. Verificați dacă este corect.");
+  }
+  if (auto n = lines_where(in.lines,
+                           [](const auto& l) { return dec(l.subtotal_amount).is_zero() && dec(l.unit_price).is_zero(); });
+      !n.empty())
+    out.push_back("[W02] Liniile " + line_list(n) + " au valoare zero. Verificați dacă este intenționat.");
+  if (in.company.vat_payer) {
+    const std::string cui = text::trim(in.company.cui);
+    if (cui.size() < 2 || !starts_with_ro(cui))
+      out.push_back("[W03] Furnizorul este plătitor TVA dar CIF-ul '" + cui +
+                    "' nu are prefixul 'RO'. ANAF poate respinge factura.");
+  }
+  if (!in.lines.empty() && !(inv.issue_date < std::string_view("2025-08-01"))) {
+    const bool after_transition = inv.issue_date > std::string_view("2026-07-31");
+    bool historical = false, transitional = false;
+    for (const auto& l : in.lines) {
+      if (l.vat_category != "S") continue;
+      const Decimal r = dec(l.vat_rate);
+      if (r == Decimal::from_int(19) || r == Decimal::from_int(5) || (r == Decimal::from_int(9) && after_transition))
+        historical = true;
+      if (r == Decimal::from_int(9)) transitional = true;
+    }
+    if (historical)
+      out.push_back(
+          "[W04] Cotă TVA istorică (19%/5%/9%) pe o factură din perioada curentă — validă doar pentru regularizări, "
+          "storno de avans sau corecții ale operațiunilor cu fapt generator înainte de 01.08.2025.");
+    if (transitional)
+      out.push_back(
+          "[W05] Cota 9% (tranzitorie, locuințe) cere TOATE condițiile art. 126 Legea 141/2025: locuință ≤ 120 mp "
+          "utili, valoare ≤ 600.000 lei fără TVA, către persoane fizice, cu antecontract anterior datei de "
+          "01.08.2025. Confirmați înainte de emitere.");
+  }
+}
+
+}  // namespace
+
+CiusRoFindings validate_cius_ro(const CiusRoCheckInput& in) {
+  CiusRoFindings f;
+  party_rules(in, f.errors);
+  header_rules(in, f.errors);
+  basic_line_rules(in.lines, f.errors);
+  category_rules(in.lines, f.errors);
+  line_amount_rules(in.lines, f.errors);
+  totals_rules(in, f.errors);
+  credit_note_rules(in, f.errors);
+  vat_combination_rules(in, f.errors);
+  sector_rule(in, f.errors);
+  warnings(in, f.warnings);
+  return f;
+}
+
+}  // namespace tavorin::ubl

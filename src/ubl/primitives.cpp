@@ -1,0 +1,452 @@
+#include "ubl/primitives.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cwctype>
+#include <locale.h>
+
+#include "support/text.h"
+
+namespace tavorin::ubl {
+
+namespace {
+
+locale_t utf8_locale() {
+  static const locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  return loc;
+}
+
+// Decodes one UTF-8 character at s[i]; answers its length, or 0 when invalid.
+std::size_t decode(std::string_view s, std::size_t i, char32_t& cp) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  if (b0 < 0x80) {
+    cp = b0;
+    return 1;
+  }
+  std::size_t n = (b0 & 0xE0) == 0xC0 ? 2 : (b0 & 0xF0) == 0xE0 ? 3 : (b0 & 0xF8) == 0xF0 ? 4 : 0;
+  if (n == 0 || i + n > s.size()) return 0;
+  cp = n == 2 ? (b0 & 0x1F) : n == 3 ? (b0 & 0x0F) : (b0 & 0x07);
+  for (std::size_t k = 1; k < n; ++k) {
+    const auto b = static_cast<unsigned char>(s[i + k]);
+    if ((b & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) || cp > 0x10FFFF ||
+      (cp >= 0xD800 && cp <= 0xDFFF))
+    return 0;
+  return n;
+}
+
+bool is_unicode_space(char32_t c) {
+  return c == 0x20 || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+}  // namespace
+
+// ---- writer -----------------------------------------------------------------
+
+void append_escaped(std::string& out, std::string_view s) {
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char* rep = nullptr;
+    switch (s[i]) {
+      case '"': rep = "&quot;"; break;
+      case '&': rep = "&amp;"; break;
+      case '\'': rep = "&apos;"; break;
+      case '<': rep = "&lt;"; break;
+      case '>': rep = "&gt;"; break;
+      default: continue;
+    }
+    out.append(s.data() + run, i - run);
+    out += rep;
+    run = i + 1;
+  }
+  out.append(s.data() + run, s.size() - run);
+}
+
+std::string xml_escape(std::string_view s) {
+  std::string out;
+  append_escaped(out, s);
+  return out;
+}
+
+std::string strip_forbidden_chars(std::string_view s) {
+  auto forbidden_at = [&](std::size_t i, std::size_t& len) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    len = 1;
+    if (b < 0x20) return b != 0x09 && b != 0x0A && b != 0x0D;
+    // U+FFFE and U+FFFF: EF BF BE / EF BF BF
+    if (b == 0xEF && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xBF &&
+        (static_cast<unsigned char>(s[i + 2]) == 0xBE || static_cast<unsigned char>(s[i + 2]) == 0xBF)) {
+      len = 3;
+      return true;
+    }
+    return false;
+  };
+  std::size_t len;
+  std::size_t i = 0;
+  for (; i < s.size(); ++i)
+    if (forbidden_at(i, len)) break;
+  if (i == s.size()) return std::string(s);
+  std::string out(s.substr(0, i));
+  while (i < s.size()) {
+    if (forbidden_at(i, len)) {
+      i += len;
+    } else {
+      out += s[i];
+      ++i;
+    }
+  }
+  return out;
+}
+
+void XmlOut::open(std::string_view name) {
+  buf_ += '<';
+  buf_ += name;
+  buf_ += '>';
+}
+
+void XmlOut::open(std::string_view name,
+                  std::initializer_list<std::pair<std::string_view, std::string_view>> attrs) {
+  buf_ += '<';
+  buf_ += name;
+  for (const auto& [k, v] : attrs) {
+    buf_ += ' ';
+    buf_ += k;
+    buf_ += "=\"";
+    append_escaped(buf_, v);
+    buf_ += '"';
+  }
+  buf_ += '>';
+}
+
+void XmlOut::close(std::string_view name) {
+  buf_ += "</";
+  buf_ += name;
+  buf_ += '>';
+}
+
+void XmlOut::escaped_element(std::string_view name, std::string_view text) {
+  open(name);
+  append_escaped(buf_, text);
+  close(name);
+}
+
+void write_text_element(XmlOut& w, std::string_view name, std::string_view text) {
+  w.escaped_element(name, strip_forbidden_chars(text));
+}
+
+void write_amount_element(XmlOut& w, std::string_view name, std::string_view amount, std::string_view currency) {
+  w.open(name, {{"currencyID", currency}});
+  append_escaped(w.buffer(), amount);
+  w.close(name);
+}
+
+// ---- numbers ----------------------------------------------------------------
+
+Decimal money_value(std::string_view stored) {
+  auto d = Decimal::parse(text::trim(stored));
+  if (!d) return Decimal();
+  return d->round_dp(2);
+}
+
+std::string fixed_text(const Decimal& d, int dp) {
+  std::string s = d.round_dp(dp).to_string();
+  if (dp <= 0) return s;
+  auto dot = s.find('.');
+  int have = dot == std::string::npos ? 0 : static_cast<int>(s.size() - dot - 1);
+  if (dot == std::string::npos) s += '.';
+  s.append(static_cast<std::size_t>(dp - have), '0');
+  return s;
+}
+
+std::string money_text(std::string_view stored) { return fixed_text(money_value(stored), 2); }
+
+std::optional<Decimal> positive_rate_decimal(std::optional<double> rate) {
+  if (!rate || !std::isfinite(*rate) || !(*rate > 0)) return std::nullopt;
+  Decimal d = Decimal::from_double(*rate);
+  if (d.is_zero() || d.is_negative()) return std::nullopt;
+  return d;
+}
+
+bool is_ron(std::string_view currency) { return currency.size() == 3 && iequals_ascii(currency, "RON"); }
+
+Decimal amount_in_ron(const Decimal& amount, std::string_view currency, const std::optional<Decimal>& rate) {
+  if (is_ron(currency) || !rate) return amount;
+  try {
+    return (amount * *rate).round_dp(2);
+  } catch (const support::DecimalOverflow&) {
+    return amount;
+  }
+}
+
+AppError ubl_write_error(std::string_view message) { return AppError(AppError::Kind::Xml, std::string(message)); }
+
+AppError ubl_utf8_error(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    char32_t cp;
+    std::size_t n = decode(bytes, i, cp);
+    if (n) {
+      i += n;
+      continue;
+    }
+    // An incomplete sequence runs into the end of the bytes; an invalid one does not.
+    const auto b0 = static_cast<unsigned char>(bytes[i]);
+    std::size_t want = (b0 & 0xE0) == 0xC0 ? 2 : (b0 & 0xF0) == 0xE0 ? 3 : (b0 & 0xF8) == 0xF0 ? 4 : 0;
+    std::size_t good = 1;
+    while (want && good < want && i + good < bytes.size() &&
+           (static_cast<unsigned char>(bytes[i + good]) & 0xC0) == 0x80)
+      ++good;
+    if (want && i + good == bytes.size() && good < want)
+      return ubl_write_error("incomplete utf-8 byte sequence from index " + std::to_string(i));
+    return ubl_write_error("invalid utf-8 sequence of 1 bytes from index " + std::to_string(i));
+  }
+  return ubl_write_error("invalid utf-8");
+}
+
+// ---- text -------------------------------------------------------------------
+
+std::string lower_full(std::string_view s) {
+  const locale_t loc = utf8_locale();
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    char32_t cp;
+    std::size_t n = decode(s, i, cp);
+    if (n == 0) {
+      out += s[i++];
+      continue;
+    }
+    i += n;
+    if (cp < 0x80) {
+      out += (cp >= 'A' && cp <= 'Z') ? static_cast<char>(cp - 'A' + 'a') : static_cast<char>(cp);
+      continue;
+    }
+    if (cp == 0x130) {  // capital I with dot: i followed by a combining dot
+      out += "i\xCC\x87";
+      continue;
+    }
+    if (loc) cp = static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), loc));
+    text::append_utf8(out, cp);
+  }
+  return out;
+}
+
+std::string upper_full(std::string_view s) {
+  const locale_t loc = utf8_locale();
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    char32_t cp;
+    std::size_t n = decode(s, i, cp);
+    if (n == 0) {
+      out += s[i++];
+      continue;
+    }
+    i += n;
+    if (cp < 0x80) {
+      out += (cp >= 'a' && cp <= 'z') ? static_cast<char>(cp - 'a' + 'A') : static_cast<char>(cp);
+      continue;
+    }
+    if (cp == 0xDF) {
+      out += "SS";
+      continue;
+    }
+    if (loc) cp = static_cast<char32_t>(towupper_l(static_cast<wint_t>(cp), loc));
+    text::append_utf8(out, cp);
+  }
+  return out;
+}
+
+std::string ascii_uppercase_copy(std::string_view s) {
+  std::string out(s);
+  for (auto& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+bool iequals_ascii(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// ---- code tables ------------------------------------------------------------
+
+std::string_view unit_code(std::string_view unit) {
+  struct Row {
+    std::string_view text, code;
+  };
+  static constexpr Row kUnits[] = {
+      {"kg", "KGM"},    {"kilogram", "KGM"}, {"kilograme", "KGM"},
+      {"g", "GRM"},     {"gram", "GRM"},     {"grame", "GRM"},
+      {"h", "HUR"},     {"hr", "HUR"},       {"ora", "HUR"},        {"ore", "HUR"},       {"oră", "HUR"},
+      {"hour", "HUR"},  {"l", "LTR"},        {"lt", "LTR"},         {"ltr", "LTR"},       {"litru", "LTR"},
+      {"litre", "LTR"}, {"liter", "LTR"},    {"litri", "LTR"},      {"ml", "MLT"},        {"mililitru", "MLT"},
+      {"millilitre", "MLT"}, {"m", "MTR"},   {"metru", "MTR"},      {"metre", "MTR"},     {"meter", "MTR"},
+      {"metri", "MTR"}, {"m2", "MTK"},       {"mp", "MTK"},         {"sqm", "MTK"},       {"metru patrat", "MTK"},
+      {"metru pătrat", "MTK"}, {"m3", "MTQ"}, {"mc", "MTQ"},        {"cbm", "MTQ"},       {"metru cub", "MTQ"},
+      {"km", "KMT"},    {"kilometru", "KMT"}, {"kilometre", "KMT"}, {"t", "TNE"},         {"ton", "TNE"},
+      {"tona", "TNE"},  {"tonă", "TNE"},     {"tonne", "TNE"},      {"set", "SET"},       {"pr", "PR"},
+      {"pair", "PR"},   {"pereche", "PR"},   {"luna", "MON"},       {"luni", "MON"},      {"lună", "MON"},
+      {"month", "MON"}, {"zi", "DAY"},       {"day", "DAY"},        {"zile", "DAY"},      {"days", "DAY"},
+  };
+  if (unit.empty() || unit.size() > 64) return "H87";
+  const std::string low = lower_full(unit);
+  if (low.size() > 13) return "H87";
+  for (const auto& r : kUnits)
+    if (r.text == low) return r.code;
+  return "H87";
+}
+
+std::optional<std::pair<std::string_view, std::string_view>> vat_exemption(std::string_view category) {
+  if (category == "E") return std::pair<std::string_view, std::string_view>{"VATEX-EU-132", "Scutire fără drept de deducere"};
+  if (category == "AE") return std::pair<std::string_view, std::string_view>{"VATEX-EU-AE", "Taxare inversă"};
+  if (category == "G") return std::pair<std::string_view, std::string_view>{"VATEX-EU-G", "Export în afara UE"};
+  if (category == "K") return std::pair<std::string_view, std::string_view>{"VATEX-EU-IC", "Livrare intracomunitară"};
+  if (category == "O") return std::pair<std::string_view, std::string_view>{"VATEX-EU-O", "În afara sferei TVA"};
+  return std::nullopt;
+}
+
+void vat_exemption_reason(XmlOut& w, std::string_view category) {
+  if (auto ex = vat_exemption(category)) {
+    write_text_element(w, "cbc:TaxExemptionReasonCode", ex->first);
+    write_text_element(w, "cbc:TaxExemptionReason", ex->second);
+  }
+}
+
+namespace {
+
+std::string county_lookup_name(std::string_view trimmed) {
+  std::string low = lower_full(trimmed);
+  static constexpr std::pair<std::string_view, std::string_view> kFold[] = {
+      {"ș", "s"}, {"ş", "s"}, {"ț", "t"}, {"ţ", "t"}, {"ă", "a"}, {"â", "i"}, {"î", "i"},
+  };
+  std::string out;
+  out.reserve(low.size());
+  for (std::size_t i = 0; i < low.size();) {
+    bool done = false;
+    for (const auto& [from, to] : kFold) {
+      if (low.compare(i, from.size(), from) == 0) {
+        out += to;
+        i += from.size();
+        done = true;
+        break;
+      }
+    }
+    if (!done) out += low[i++];
+  }
+  return out;
+}
+
+struct CountyRow {
+  std::string_view code;
+  std::array<std::string_view, 10> names;
+};
+
+constexpr CountyRow kCounties[] = {
+    {"RO-AB", {"ab", "alba"}},
+    {"RO-AR", {"ar", "arad"}},
+    {"RO-AG", {"ag", "arges"}},
+    {"RO-BC", {"bc", "bacau"}},
+    {"RO-BH", {"bh", "bihor"}},
+    {"RO-BN", {"bn", "bistrita", "bistrita-nasaud", "bistrita nasaud"}},
+    {"RO-BT", {"bt", "botosani"}},
+    {"RO-BV", {"bv", "brasov"}},
+    {"RO-BR", {"br", "braila"}},
+    {"RO-BZ", {"bz", "buzau"}},
+    {"RO-CS", {"cs", "caras-severin", "caras severin"}},
+    {"RO-CL", {"cl", "calarasi"}},
+    {"RO-CJ", {"cj", "cluj"}},
+    {"RO-CT", {"ct", "constanta"}},
+    {"RO-CV", {"cv", "covasna"}},
+    {"RO-DB", {"db", "dambovita", "dimbovita"}},
+    {"RO-DJ", {"dj", "dolj"}},
+    {"RO-GL", {"gl", "galati"}},
+    {"RO-GR", {"gr", "giurgiu"}},
+    {"RO-GJ", {"gj", "gorj"}},
+    {"RO-HR", {"hr", "harghita"}},
+    {"RO-HD", {"hd", "hunedoara"}},
+    {"RO-IL", {"il", "ialomita"}},
+    {"RO-IS", {"is", "iasi"}},
+    {"RO-IF", {"if", "ilfov"}},
+    {"RO-MM", {"mm", "maramures"}},
+    {"RO-MH", {"mh", "mehedinti"}},
+    {"RO-MS", {"ms", "mures"}},
+    {"RO-NT", {"nt", "neamt"}},
+    {"RO-OT", {"ot", "olt"}},
+    {"RO-PH", {"ph", "prahova"}},
+    {"RO-SM", {"sm", "satu mare", "satu-mare"}},
+    {"RO-SJ", {"sj", "salaj"}},
+    {"RO-SB", {"sb", "sibiu"}},
+    {"RO-SV", {"sv", "suceava"}},
+    {"RO-TR", {"tr", "teleorman"}},
+    {"RO-TM", {"tm", "timis"}},
+    {"RO-TL", {"tl", "tulcea"}},
+    {"RO-VS", {"vs", "vaslui"}},
+    {"RO-VL", {"vl", "valcea", "vilcea"}},
+    {"RO-VN", {"vn", "vrancea"}},
+    {"RO-B",
+     {"b", "bucuresti", "municipiul bucuresti", "ilfov-bucuresti", "sector 1", "sector 2", "sector 3", "sector 4",
+      "sector 5", "sector 6"}},
+};
+
+}  // namespace
+
+std::string county_code(std::string_view county) {
+  const std::string trimmed = text::trim(county);
+  const std::string up = ascii_uppercase_copy(trimmed);
+  if ((up.size() == 4 || up.size() == 5) && up.compare(0, 3, "RO-") == 0 &&
+      std::all_of(up.begin() + 3, up.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+    return up;
+  if (trimmed.empty()) return trimmed;
+  const std::string name = county_lookup_name(trimmed);
+  for (const auto& row : kCounties)
+    for (const auto& n : row.names)
+      if (!n.empty() && n == name) return std::string(row.code);
+  return trimmed;
+}
+
+std::optional<int> sector_number(std::string_view t) {
+  const std::string low = lower_full(t);
+  auto pos = low.find("sector");
+  if (pos == std::string::npos) return std::nullopt;
+  std::size_t i = pos + 6;
+  while (i < low.size()) {
+    if (low[i] == '.') {
+      ++i;
+      continue;
+    }
+    char32_t cp;
+    std::size_t n = decode(low, i, cp);
+    if (n && is_unicode_space(cp)) {
+      i += n;
+      continue;
+    }
+    break;
+  }
+  if (i < low.size() && low[i] >= '1' && low[i] <= '6') return low[i] - '0';
+  return std::nullopt;
+}
+
+std::string city_name_with_sector(std::string_view county, std::string_view city, std::string_view address,
+                                  std::string_view code) {
+  if (code == "RO-B") {
+    for (auto t : {county, city, address})
+      if (auto n = sector_number(t)) return "SECTOR" + std::to_string(*n);
+  }
+  return std::string(city);
+}
+
+void sort_tax_subtotal_keys(std::vector<std::pair<std::string, std::string>>& keys) {
+  std::stable_sort(keys.begin(), keys.end());  // std::string compares bytes as unsigned char
+}
+
+}  // namespace tavorin::ubl

@@ -1,0 +1,68 @@
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavorin::ubl {
+
+// One VAT breakdown row of a received invoice, as stored in
+// received_invoice_vat_lines.
+struct ReceivedUblVatLine {
+  std::string vat_rate;      // whole number as text: "19", "0"
+  std::string vat_category;  // "S", "AE", ...; "S" when the subtotal names none
+  std::string base_amount;   // decimal text, at most two decimals
+  std::string vat_amount;    // decimal text, at most two decimals; "0.00" when absent
+};
+
+// What the inbox of received invoices keeps of a supplier's UBL invoice.
+// Every field has a usable value even for a document that could not be read.
+struct ReceivedUblSummary {
+  // The supplier's tax code: its PartyTaxScheme CompanyID, else the
+  // PartyLegalEntity CompanyID (a supplier that is not a VAT payer has only
+  // that one), else "NECUNOSCUT". A "RO" prefix is kept.
+  std::string issuer_cui = "NECUNOSCUT";
+  std::string issuer_name = "Necunoscut";
+  // The invoice's own cbc:ID (a child of the root), and its split into series
+  // and number: the number is the trailing run of digits, the series what
+  // stands before it without trailing separators. An ID without trailing
+  // digits is all number; an ID of digits only has no series.
+  std::optional<std::string> invoice_id;
+  std::optional<std::string> series;
+  std::optional<std::string> number;
+  std::string total_amount = "0.00";  // PayableAmount
+  bool total_amount_valid = true;     // false once a PayableAmount was not a number
+  // The invoice's own cbc:IssueDate (a child of the root; never the date of a
+  // referenced invoice); the given "today" when the document has none.
+  std::string issue_date;
+  std::string currency = "RON";  // DocumentCurrencyCode, upper-cased
+  // CalculationRate of a TaxExchangeRate (else of the first PricingExchangeRate),
+  // else the RON tax total divided by the document-currency tax total.
+  std::optional<double> exchange_rate;
+  std::optional<std::string> net_amount;  // TaxExclusiveAmount of LegalMonetaryTotal
+  // The VAT total in the document currency: the TaxTotal whose TaxAmount is in
+  // the document currency (the first TaxTotal when the amounts carry no currency).
+  std::optional<std::string> vat_amount;
+  // The VAT total in RON of a foreign-currency invoice (its second TaxTotal),
+  // kept apart; absent for a RON invoice.
+  std::optional<std::string> vat_amount_ron;
+  std::vector<ReceivedUblVatLine> vat_lines;
+  // Why reading stopped early or was refused (malformed XML, a DOCTYPE, an
+  // oversized document); absent when the whole document was read. The fields
+  // above still hold what was read before.
+  std::optional<std::string> read_error;
+};
+
+// Documents larger than this are not read at all (read_error says so).
+inline constexpr std::size_t kMaxReceivedXmlBytes = 50u * 1024u * 1024u;
+
+// Reads a received UBL invoice. Never fails: whatever cannot be read keeps its
+// default. No DTD is processed and no entity is expanded beyond the five
+// predefined ones and character references; a document with a DOCTYPE is
+// refused whole. `today` ("%Y-%m-%d") is the issue date of a document without one.
+ReceivedUblSummary parse_received_invoice_xml(std::string_view bytes, std::string_view today);
+// The same with today's local date from the program clock.
+ReceivedUblSummary parse_received_invoice_xml(std::string_view bytes);
+
+}  // namespace tavorin::ubl

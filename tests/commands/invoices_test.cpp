@@ -1,0 +1,610 @@
+// Issued invoices through the guard and the dispatcher: numbering, stored
+// amounts and texts, events and audit rows, status moves, deletion, credit
+// notes, duplicates, devalidation, the list, and the races that must leave
+// one winner.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "db/invoices.h"
+#include "support/app_fixture.h"
+
+using namespace tavorin;
+using fixture::exec;
+using fixture::q_int;
+using fixture::q_text;
+using fixture::TestApp;
+
+namespace {
+
+std::string validation(const std::string& text) {
+  return R"({"kind":"Validation","message":"Date invalide: )" + text + R"("})";
+}
+constexpr const char* kNotFound = R"({"kind":"NotFound","message":"Înregistrare inexistentă"})";
+constexpr const char* kRate19 =
+    "Cota TVA 19% nu mai este validă pentru facturi emise de la 01.08.2025 (Legea 141/2025) — folosiți 21% sau 11%.";
+
+Json line(double q, double p, double rate, const std::string& cat = "S", const std::string& name = "Servicii") {
+  return {{"name", name}, {"quantity", q}, {"unit", "buc"}, {"unitPrice", p}, {"vatRate", rate}, {"vatCategory", cat}};
+}
+
+struct Invoices {
+  TestApp t;
+  std::string co = "co-1", other = "co-2", client = "ct-1", other_client = "ct-2";
+  Invoices() {
+    t.sign_in("admin");
+    for (auto [id, cui] : {std::pair{co, "RO100"}, std::pair{other, "RO200"}})
+      exec(t, "INSERT INTO companies (id, cui, legal_name, address, city, county) VALUES ('" + id + "', '" + cui +
+                  "', 'Firma " + id + "', 'Str. Mare 1', 'Cluj-Napoca', 'Cluj')");
+    exec(t, "INSERT INTO contacts (id, company_id, contact_type, legal_name) VALUES ('" + client + "', '" + co +
+                "', 'CUSTOMER', 'Client SRL')");
+    exec(t, "INSERT INTO contacts (id, company_id, contact_type, legal_name) VALUES ('" + other_client + "', '" +
+                other + "', 'CUSTOMER', 'Alt Client SRL')");
+  }
+  Json input(Json lines = Json::array({line(2, 25.5, 21)}), const std::string& date = "2026-03-15") {
+    return {{"companyId", co}, {"contactId", client}, {"series", "FACT"}, {"issueDate", date},
+            {"dueDate", "2026-04-15"}, {"lines", std::move(lines)}};
+  }
+  cmd::Reply create(Json in) { return t.call("create_invoice_draft", {{"input", std::move(in)}}); }
+  std::string draft(Json in) {
+    auto r = create(std::move(in));
+    if (!r.ok) throw std::runtime_error(compact(r.value));
+    return r.value["id"];
+  }
+  std::string draft() { return draft(input()); }
+  // A draft moved to VALIDATED the way an accepted submission leaves it.
+  std::string validated(Json in) {
+    auto id = draft(std::move(in));
+    exec(t, "UPDATE invoices SET status = 'VALIDATED' WHERE id = '" + id + "'");
+    return id;
+  }
+  std::string validated() { return validated(input()); }
+  cmd::Reply storno(const std::string& id, const std::string& reason = "Retur", Json due = nullptr) {
+    Json a = {{"invoiceId", id}, {"companyId", co}, {"reason", reason}};
+    if (!due.is_null()) a["dueDate"] = due;
+    return t.call("storno_invoice", a);
+  }
+  std::string status(const std::string& id) { return q_text(t, "SELECT status FROM invoices WHERE id = '" + id + "'"); }
+  std::int64_t counter() { return q_int(t, "SELECT last_invoice_number FROM companies WHERE id = '" + co + "'"); }
+  std::string err(const cmd::Reply& r) { return r.ok ? "ok" : compact(r.value); }
+};
+
+TEST(InvoiceDrafts, CreateTakesTheNextNumberAndStoresAmountsAsTheyCame) {
+  Invoices s;
+  exec(s.t, "UPDATE companies SET last_invoice_number = 41 WHERE id = 'co-1'");
+  Json lines = Json::array({line(2, 25.5, 21), line(1.2345678, 0.125, 21, "E", "Piese")});
+  lines[0]["description"] = "Consultanță";
+  lines[1]["revenueKind"] = "product";
+  auto in = s.input(lines);
+  in["currency"] = "EUR";
+  in["number"] = 999;  // sent by the form, without effect
+  auto r = s.create(in);
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  const Json& v = r.value;
+  EXPECT_EQ(v["number"], 42);
+  EXPECT_EQ(v["fullNumber"], "FACT-0042");
+  EXPECT_EQ(s.counter(), 42);
+  EXPECT_EQ(v["subtotalAmount"], "51.15");  // 51.0 + 0.15 (1.2345678 x 0.125)
+  EXPECT_EQ(v["vatAmount"], "10.71");
+  EXPECT_EQ(v["totalAmount"], "61.86");
+  EXPECT_EQ(v["status"], "DRAFT");
+  EXPECT_EQ(v["currency"], "EUR");
+  EXPECT_TRUE(v["exchangeRate"].is_null());
+  EXPECT_EQ(v["paymentMeansCode"], "30");
+  EXPECT_EQ(v["invoiceKind"], "standard");
+  EXPECT_TRUE(v["stornoOfInvoiceId"].is_null());
+  const std::string id = v["id"];
+
+  auto g = s.t.call("get_invoice", {{"id", id}, {"companyId", s.co}});
+  ASSERT_TRUE(g.ok);
+  const Json& l = g.value["lines"];
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_EQ(l[0]["position"], 1);
+  EXPECT_EQ(l[0]["quantity"], "2");
+  EXPECT_EQ(l[0]["unitPrice"], "25.5");
+  EXPECT_EQ(l[0]["vatRate"], "21");
+  EXPECT_EQ(l[0]["subtotalAmount"], "51.0");
+  EXPECT_EQ(l[0]["vatAmount"], "10.71");
+  EXPECT_EQ(l[0]["totalAmount"], "61.71");
+  EXPECT_EQ(l[0]["description"], "Consultanță");
+  EXPECT_EQ(l[0]["revenueKind"], "goods");
+  EXPECT_EQ(l[1]["quantity"], "1.234568");
+  EXPECT_EQ(l[1]["unitPrice"], "0.13");
+  EXPECT_EQ(l[1]["vatRate"], "0");
+  EXPECT_EQ(l[1]["vatAmount"], "0");
+  EXPECT_EQ(l[1]["subtotalAmount"], "0.15");
+  EXPECT_EQ(l[1]["revenueKind"], "product");
+  ASSERT_EQ(g.value["events"].size(), 1u);
+  EXPECT_EQ(g.value["events"][0]["eventType"], "CREATED");
+  EXPECT_EQ(g.value["events"][0]["message"], "Factură creată ca ciornă");
+  EXPECT_EQ(g.value["events"][0]["createdAt"], fixture::kStartUnix);
+  EXPECT_EQ(q_int(s.t, "SELECT COUNT(*) FROM audit_log WHERE action = 'invoice_created' AND entity_type = 'invoice' "
+                       "AND entity_id = '" + id + "' AND company_id = 'co-1' AND metadata IS NULL"),
+            1);
+
+  // Every series draws from the one counter of the company.
+  auto in2 = s.input();
+  in2["series"] = "B";
+  auto r2 = s.create(in2);
+  EXPECT_EQ(r2.value["fullNumber"], "B-0043");
+}
+
+TEST(InvoiceDrafts, RefusalsTakeNoNumber) {
+  Invoices s;
+  exec(s.t, "INSERT INTO period_locks (id, company_id, period, locked_at, source) VALUES ('l1', 'co-1', '2025-03', 0, "
+            "'manual')");
+  auto with = [&](const char* key, Json value) {
+    auto in = s.input();
+    in[key] = std::move(value);
+    return in;
+  };
+  struct Case {
+    Json in;
+    std::string answer;
+  } cases[] = {
+      {with("paymentMeansCode", "31"), validation("Cod mod de plată invalid: 31")},
+      {with("paymentMeansCode", "030"), validation("Cod mod de plată invalid: 030")},
+      {with("invoiceKind", "Advance"), validation("Tip factură invalid: 'Advance'. Valori permise: standard, advance.")},
+      {s.input(Json::array({line(1, 10, 19)}), "2025-08-01"), validation(kRate19)},
+      {s.input(Json::array(), "2026-03-15"), validation("Factura trebuie să aibă cel puțin o linie.")},
+      {s.input(Json::array({line(1, 10, 21)}), "2025-03-15"),
+       validation("Factura are data într-o perioadă blocată (2025-03) — modificarea necesită declarație "
+                  "rectificativă. Deblocați perioada pentru a continua.")},
+  };
+  for (auto& c : cases) EXPECT_EQ(s.err(s.create(c.in)), c.answer);
+  EXPECT_EQ(s.counter(), 0);
+  EXPECT_EQ(q_int(s.t, "SELECT COUNT(*) FROM invoices"), 0);
+
+  // Accepted alongside: codes the form does not offer, 19 % the day before,
+  // a date too short to name a month.
+  for (const char* code : {"20", "49", "57", "59"}) EXPECT_TRUE(s.create(with("paymentMeansCode", code)).ok) << code;
+  EXPECT_TRUE(s.create(s.input(Json::array({line(1, 10, 19)}), "2025-07-31")).ok);
+  EXPECT_TRUE(s.create(s.input(Json::array({line(1, 10, 21)}), "2025")).ok);
+  // A refused insert in the transaction gives the number back.
+  EXPECT_EQ(s.err(s.create(with("contactId", "nobody"))).find("\"kind\":\"Database\""), 1u);
+  EXPECT_EQ(s.counter(), 6);
+  // A missing required line key is refused before the handler runs.
+  auto bad = s.input(Json::array({{{"name", "x"}, {"quantity", 1}}}));
+  auto r = s.create(bad);
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(compact(r.value).find("unit"), std::string::npos);
+}
+
+TEST(InvoiceDrafts, TwentyParallelDraftsGetTwentyConsecutiveNumbers) {
+  Invoices s;
+  std::vector<std::thread> threads;
+  std::vector<std::int64_t> numbers(20, -1);
+  for (int i = 0; i < 20; ++i)
+    threads.emplace_back([&, i] {
+      auto r = s.create(s.input());
+      if (r.ok) numbers[i] = r.value["number"];
+    });
+  for (auto& th : threads) th.join();
+  std::set<std::int64_t> got(numbers.begin(), numbers.end());
+  EXPECT_EQ(got.size(), 20u);
+  EXPECT_EQ(*got.begin(), 1);
+  EXPECT_EQ(*got.rbegin(), 20);
+  EXPECT_EQ(s.counter(), 20);
+}
+
+TEST(InvoiceDrafts, UpdateRewritesRowAndLinesOfADraftOnly) {
+  Invoices s;
+  const std::string id = s.draft();
+  exec(s.t, "UPDATE invoices SET full_number = 'OLD/7', payment_means_code = '42' WHERE id = '" + id + "'");
+  const std::string old_line = q_text(s.t, "SELECT id FROM invoice_line_items WHERE invoice_id = '" + id + "'");
+  auto in = s.input(Json::array({line(3, 33.333, 21), line(1, 10, 21, "AE")}), "2026-05-02");
+  in["invoiceKind"] = "advance";
+  in["series"] = "ZZ";
+  in["notes"] = "Nou";
+  auto r = s.t.call("update_invoice_draft", {{"id", id}, {"companyId", s.co}, {"input", in}});
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  EXPECT_EQ(r.value["fullNumber"], "FACT-0001");
+  EXPECT_EQ(r.value["series"], "FACT");
+  EXPECT_EQ(r.value["invoiceKind"], "standard");
+  EXPECT_EQ(r.value["paymentMeansCode"], "30");
+  EXPECT_EQ(r.value["issueDate"], "2026-05-02");
+  EXPECT_EQ(r.value["subtotalAmount"], "110.00");
+  EXPECT_EQ(r.value["vatAmount"], "21.00");
+  EXPECT_EQ(r.value["totalAmount"], "131.00");
+  EXPECT_EQ(q_int(s.t, "SELECT COUNT(*) FROM invoice_line_items WHERE invoice_id = '" + id + "'"), 2);
+  EXPECT_EQ(q_int(s.t, "SELECT COUNT(*) FROM invoice_line_items WHERE id = '" + old_line + "'"), 0);
+  EXPECT_EQ(q_text(s.t, "SELECT vat_rate || '/' || vat_amount FROM invoice_line_items WHERE invoice_id = '" + id +
+                            "' AND position = 2"),
+            "0/0");
+  EXPECT_EQ(q_int(s.t, "SELECT COUNT(*) FROM invoice_events WHERE invoice_id = '" + id + "'"), 1);
+  EXPECT_EQ(q_int(s.t, "SELECT COUNT(*) FROM audit_log WHERE action = 'invoice_updated' AND entity_id = '" + id + "'"),
+            1);
+
+  auto upd = [&](const std::string& inv, const std::string& company, Json input) {
+    return s.err(s.t.call("update_invoice_draft", {{"id", inv}, {"companyId", company}, {"input", input}}));
+  };
+  EXPECT_EQ(upd(id, s.other, s.input()), kNotFound);
+  EXPECT_EQ(upd("nope", s.co, s.input()), kNotFound);
+  EXPECT_EQ(upd(id, s.co, s.input(Json::array({line(1, 10, 19)}), "2025-08-01")), validation(kRate19));
+  EXPECT_EQ(upd(id, s.co, s.input(Json::array({line(-1, 10, 21)}))),
+            validation("Cantitate negativă pe linia 'Servicii' — pentru corecții folosiți stornarea."));
+  exec(s.t, "UPDATE invoices SET status = 'QUEUED' WHERE id = '" + id + "'");
+  EXPECT_EQ(upd(id, s.co, s.input()),
+            validation("Factura nu este schiță (status curent: QUEUED). Doar ciornele pot fi modificate."));
+  EXPECT_EQ(q_text(s.t, "SELECT subtotal_amount FROM invoices WHERE id = '" + id + "'"), "110.00");
+}
+
+// An edit that read the draft just before the submission took it must not
+// rewrite what is being sent: the write is conditioned on the draft status.
+TEST(InvoiceDrafts, EditRacingTheSubmissionNeverRewritesAQueuedInvoice) {
+  Invoices s;
+  for (int round = 0; round < 5; ++round) {
+    const std::string id = s.draft();
+    std::atomic<bool> stop{false};
+    std::vector<std::string> answers;
+    std::thread editor([&] {
+      int n = 0;
+      while (!stop) {
+        auto in = s.input(Json::array({line(1, 100 + (++n), 21)}));
+        answers.push_back(s.err(s.t.call("update_invoice_draft", {{"id", id}, {"companyId", s.co}, {"input", in}})));
+      }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    auto q = s.t.call("set_invoice_status", {{"id", id}, {"companyId", s.co}, {"status", "QUEUED"}});
+    ASSERT_TRUE(q.ok) << compact(q.value);
+    const std::string sent = q_text(s.t, "SELECT subtotal_amount || '|' || (SELECT group_concat(unit_price) FROM "
+                                         "invoice_line_items WHERE invoice_id = '" + id + "') FROM invoices WHERE id = '" +
+                                             id + "'");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    stop = true;
+    editor.join();
+    EXPECT_EQ(q_text(s.t, "SELECT subtotal_amount || '|' || (SELECT group_concat(unit_price) FROM invoice_line_items "
+                          "WHERE invoice_id = '" + id + "') FROM invoices WHERE id = '" + id + "'"),
+              sent);
+    for (const auto& a : answers)
+      EXPECT_TRUE(a == "ok" || a.find("nu este schiță") != std::string::npos ||
+                  a.find("s-a schimbat între timp (DRAFT → QUEUED)") != std::string::npos)
+          << a;
+  }
+}
+
+TEST(InvoiceStatus, MovesFollowTheTableAndLeaveAHistoryRow) {
+  Invoices s;
+  const std::string id = s.draft();
+  auto set = [&](const std::string& to, Json message = nullptr) {
+    Json a = {{"id", id}, {"companyId", s.co}, {"status", to}};
+    if (!message.is_null()) a["message"] = message;
+    return s.err(s.t.call("set_invoice_status", a));
+  };
+  s.t.advance(std::chrono::seconds(5));
+  EXPECT_EQ(set("DRAFT"), "ok");
+  EXPECT_EQ(q_int(s.t, "SELECT updated_at FROM invoices WHERE id = '" + id + "'"), fixture::kStartUnix + 5);
+  EXPECT_EQ(q_text(s.t, "SELECT message FROM invoice_events WHERE event_type = 'STATUS_DRAFT'"),
+            "Status schimbat în DRAFT");
+  EXPECT_EQ(set("SUBMITTED"), validation("Tranziție de status nepermisă: DRAFT → SUBMITTED."));
+  EXPECT_EQ(set("QUEUED", ""), "ok");
+  EXPECT_EQ(q_text(s.t, "SELECT message FROM invoice_events WHERE event_type = 'STATUS_QUEUED'"), "");
+  EXPECT_EQ(set("VALIDATED"), "ok");  // straight from QUEUED
+  EXPECT_EQ(set("DRAFT"), validation("Tranziție de status nepermisă: VALIDATED → DRAFT."));
+  EXPECT_EQ(set("STORNED", "manual"), "ok");
+  EXPECT_EQ(set("VALIDATED"), validation("Tranziție de status nepermisă: STORNED → VALIDATED."));
+  exec(s.t, "UPDATE invoices SET status = 'REJECTED' WHERE id = '" + id + "'");
+  EXPECT_EQ(set("QUEUED"), validation("Tranziție de status nepermisă: REJECTED → QUEUED."));
+  auto lower = s.t.call("set_invoice_status", {{"id", id}, {"companyId", s.co}, {"status", "validated"}});
+  EXPECT_FALSE(lower.ok);
+  EXPECT_NE(compact(lower.value).find("unknown variant"), std::string::npos);
+  EXPECT_EQ(s.err(s.t.call("set_invoice_status", {{"id", id}, {"companyId", s.other}, {"status", "REJECTED"}})),
+            kNotFound);
+  EXPECT_EQ(q_int(s.t, "SELECT COUNT(*) FROM audit_log WHERE entity_id = '" + id + "' AND action <> 'invoice_created'"),
+            0);
+}
+
+TEST(InvoiceDeletion, DraftsOnlyAndACreditNoteDraftGivesItsInvoiceBack) {
+  Invoices s;
+  const std::string id = s.draft();
+  auto del = [&](const std::string& inv) { return s.err(s.t.call("delete_invoice", {{"id", inv}, {"companyId", s.co}})); };
+  EXPECT_EQ(s.err(s.t.call("delete_invoice", {{"id", id}, {"companyId", s.other}})), kNotFound);
+  EXPECT_EQ(del(id), "ok");
+  EXPECT_EQ(q_int(s.t, "SELECT COUNT(*) FROM invoice_line_items WHERE invoice_id = '" + id + "'"), 0);
+  EXPECT_EQ(q_int(s.t, "SELECT COUNT(*) FROM invoice_events WHERE invoice_id = '" + id + "'"), 0);
+  EXPECT_EQ(q_int(s.t, "SELECT COUNT(*) FROM audit_log WHERE action = 'invoice_deleted' AND entity_id = '" + id + "'"),
+            1);
+  EXPECT_EQ(del(id), kNotFound);
+  EXPECT_EQ(s.counter(), 1);  // the number is not given back
+
+  const std::string queued = s.draft();
+  exec(s.t, "UPDATE invoices SET status = 'QUEUED' WHERE id = '" + queued + "'");
+  EXPECT_EQ(del(queued), validation("Se pot șterge doar ciornele. Pentru facturile trimise folosiți Storno."));
+
+  // The credit note was never sent: deleting it must not leave the invoice
+  // cancelled by nothing.
+  const std::string inv = s.validated();
+  auto note = s.storno(inv);
+  ASSERT_TRUE(note.ok) << compact(note.value);
+  EXPECT_EQ(s.status(inv), "STORNED");
+  EXPECT_EQ(del(note.value["id"]), "ok");
+  EXPECT_EQ(s.status(inv), "VALIDATED");
+  EXPECT_EQ(q_int(s.t, "SELECT COUNT(*) FROM invoice_events WHERE invoice_id = '" + inv +
+                           "' AND event_type = 'STATUS_VALIDATED'"),
+            1);
+  EXPECT_TRUE(s.storno(inv).ok);
+}
+
+TEST(CreditNotes, NegateTheLinesAndCancelTheInvoiceOnce) {
+  Invoices s;
+  exec(s.t, "UPDATE companies SET last_invoice_number = 40 WHERE id = 'co-1'");
+  auto in = s.input(Json::array({line(3, 12.5, 19, "S", "Cafea"), line(8, 1.25, 21), line(1, 5, 21)}), "2025-07-10");
+  in["notes"] = "Nota originală";
+  in["exchangeRate"] = 4.97;
+  in["currency"] = "EUR";
+  const std::string inv = s.validated(in);  // number 41
+  EXPECT_EQ(q_text(s.t, "SELECT vat_amount FROM invoices WHERE id = '" + inv + "'"), "10.28");  // 7.13 + 2.10 + 1.05
+
+  auto r = s.storno(inv, "Retur marfă", "2027-01-15");
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  const Json& v = r.value;
+  EXPECT_EQ(v["series"], "SFACT");
+  EXPECT_EQ(v["fullNumber"], "SFACT-0042");
+  EXPECT_EQ(v["status"], "DRAFT");
+  EXPECT_EQ(v["issueDate"], "2026-12-15");
+  EXPECT_EQ(v["dueDate"], "2027-01-15");
+  EXPECT_EQ(v["currency"], "EUR");
+  EXPECT_EQ(v["exchangeRate"], 4.97);
+  EXPECT_EQ(v["stornoOfInvoiceId"], inv);
+  EXPECT_EQ(v["notes"], "STORNO_OF:FACT-0041|Storno pentru factura FACT-0041. Motiv: Retur marfă");
+  EXPECT_EQ(v["subtotalAmount"], "-52.50");
+  EXPECT_EQ(v["vatAmount"], "-10.28");
+  EXPECT_EQ(v["totalAmount"], "-62.78");
+  EXPECT_EQ(s.status(inv), "STORNED");
+  const std::string note = v["id"];
+  auto g = s.t.call("get_invoice", {{"id", note}, {"companyId", s.co}});
+  const Json& l = g.value["lines"];
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_EQ(l[0]["quantity"], "-3");
+  EXPECT_EQ(l[0]["unitPrice"], "12.5");
+  EXPECT_EQ(l[0]["vatRate"], "19");
+  EXPECT_EQ(l[0]["subtotalAmount"], "-37.5");
+  EXPECT_EQ(l[0]["vatAmount"], "-7.13");
+  EXPECT_EQ(l[0]["totalAmount"], "-44.63");
+  EXPECT_EQ(l[0]["description"], "Storno: Cafea");
+  // The credit note's lines reverse the invoice's line by line.
+  auto orig = s.t.call("get_invoice", {{"id", inv}, {"companyId", s.co}});
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ("-" + orig.value["lines"][i]["vatAmount"].get<std::string>(), l[i]["vatAmount"].get<std::string>()) << i;
+  EXPECT_EQ(q_text(s.t, "SELECT message FROM invoice_events WHERE invoice_id = '" + inv +
+                            "' AND event_type = 'STATUS_STORNED'"),
+            "Stornată prin SFACT-0042. Motiv: Retur marfă");
+  EXPECT_EQ(q_text(s.t, "SELECT message FROM invoice_events WHERE invoice_id = '" + note +
+                            "' AND event_type = 'STORNO_CREATED'"),
+            "Factură storno pentru FACT-0041. Motiv: Retur marfă");
+  EXPECT_EQ(q_text(s.t, "SELECT metadata FROM audit_log WHERE action = 'invoice_stornoed' AND entity_id = '" + note +
+                            "'"),
+            "FACT-0041");
+
+  const std::string kAgain =
+      validation("Factura originală nu mai este în stare VALIDATED (este posibil să fi fost deja stornată).");
+  EXPECT_EQ(s.err(s.storno(inv)), kAgain);
+  EXPECT_EQ(s.counter(), 42);
+  exec(s.t, "UPDATE invoices SET status = 'VALIDATED' WHERE id = '" + note + "'");
+  EXPECT_EQ(s.err(s.storno(note)), validation("Nu se poate storna o factură care este deja un storno."));
+  EXPECT_EQ(s.err(s.storno(s.draft())), kAgain);
+  EXPECT_EQ(s.err(s.storno(inv, "x", "")), validation("Data scadență invalidă: "));
+  EXPECT_EQ(s.err(s.storno(inv, "x", "2026-02-30")), validation("Data scadență invalidă: 2026-02-30"));
+  EXPECT_EQ(s.err(s.t.call("storno_invoice", {{"invoiceId", inv}, {"companyId", s.other}, {"reason", ""}})),
+            kNotFound);
+
+  // An S series stays; an empty reason ends the notes in "Motiv: "; no due
+  // date means the issue date.
+  auto sin = s.input();
+  sin["series"] = "SF";
+  auto r2 = s.storno(s.validated(sin), "");
+  ASSERT_TRUE(r2.ok);
+  EXPECT_EQ(r2.value["series"], "SF");
+  EXPECT_EQ(r2.value["dueDate"], "2026-12-15");
+  EXPECT_TRUE(r2.value["notes"].get<std::string>().ends_with("Motiv: "));
+}
+
+// Eight lines of 1.25 at 21 %: rounded line by line they would give 2.08,
+// the group's base gives 2.10. The stored lines add up to the stored VAT,
+// and the credit note reverses it exactly.
+TEST(CreditNotes, GroupVatIsStoredOnTheLinesAndReversedExactly) {
+  Invoices s;
+  Json lines = Json::array();
+  for (int i = 0; i < 8; ++i) lines.push_back(line(1, 1.25, 21));
+  const std::string inv = s.validated(s.input(lines));
+  EXPECT_EQ(q_text(s.t, "SELECT vat_amount FROM invoices WHERE id = '" + inv + "'"), "2.10");
+  EXPECT_EQ(q_text(s.t, "SELECT group_concat(vat_amount, ' ') FROM (SELECT vat_amount FROM invoice_line_items WHERE "
+                        "invoice_id = '" + inv + "' ORDER BY position)"),
+            "0.27 0.27 0.26 0.26 0.26 0.26 0.26 0.26");
+  auto note = s.storno(inv);
+  ASSERT_TRUE(note.ok) << compact(note.value);
+  EXPECT_EQ(note.value["vatAmount"], "-2.10");
+  EXPECT_EQ(note.value["totalAmount"], "-12.10");
+}
+
+TEST(CreditNotes, TwoParallelCreditNotesOfOneInvoiceMakeExactlyOne) {
+  Invoices s;
+  for (int round = 0; round < 3; ++round) {
+    const std::string inv = s.validated();
+    const auto before = s.counter();
+    std::atomic<int> ok{0};
+    std::vector<std::thread> th;
+    for (int i = 0; i < 2; ++i)
+      th.emplace_back([&] {
+        if (s.storno(inv).ok) ++ok;
+      });
+    for (auto& x : th) x.join();
+    EXPECT_EQ(ok.load(), 1);
+    EXPECT_EQ(q_int(s.t, "SELECT COUNT(*) FROM invoices WHERE storno_of_invoice_id = '" + inv + "'"), 1);
+    EXPECT_EQ(s.counter(), before + 1);
+  }
+}
+
+TEST(InvoiceDuplicates, CopyLinesAndAmountsUnderTheNextNumber) {
+  Invoices s;
+  exec(s.t, "UPDATE companies SET last_invoice_number = 6 WHERE id = 'co-1'");
+  auto in = s.input(Json::array({line(2, 25.5, 21), line(1, 3, 11)}), "2026-11-03");
+  in["invoiceKind"] = "advance";
+  in["notes"] = "Nu se copiază";
+  const std::string src = s.validated(in);  // FACT-0007
+  exec(s.t, "UPDATE companies SET last_invoice_number = 12 WHERE id = 'co-1'");
+  auto r = s.t.call("duplicate_invoice", {{"invoiceId", src}, {"companyId", s.co}});
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  ASSERT_TRUE(r.value.is_string());
+  auto g = s.t.call("get_invoice", {{"id", r.value}, {"companyId", s.co}});
+  const Json& v = g.value["invoice"];
+  EXPECT_EQ(v["fullNumber"], "FACT-0013");
+  EXPECT_EQ(v["issueDate"], "2026-12-15");
+  EXPECT_EQ(v["dueDate"], "2026-12-15");
+  EXPECT_EQ(v["status"], "DRAFT");
+  EXPECT_EQ(v["invoiceKind"], "standard");
+  EXPECT_EQ(v["notes"], "Duplicat din FACT-0007");
+  EXPECT_EQ(v["subtotalAmount"], "54.0");
+  EXPECT_EQ(v["vatAmount"], "11.04");
+  ASSERT_EQ(g.value["lines"].size(), 2u);
+  EXPECT_EQ(g.value["lines"][1]["vatRate"], "11");
+  EXPECT_EQ(g.value["events"][0]["eventType"], "DUPLICATED");
+  EXPECT_EQ(g.value["events"][0]["message"], "Duplicat din factura FACT-0007");
+  EXPECT_EQ(s.status(src), "VALIDATED");
+  EXPECT_EQ(q_text(s.t, "SELECT metadata FROM audit_log WHERE action = 'invoice_duplicated'"), "FACT-0007");
+
+  const std::string empty = s.draft();
+  exec(s.t, "DELETE FROM invoice_line_items WHERE invoice_id = '" + empty + "'");
+  const auto before = s.counter();
+  EXPECT_EQ(s.err(s.t.call("duplicate_invoice", {{"invoiceId", empty}, {"companyId", s.co}})),
+            validation("Factura sursă nu are linii — nu poate fi duplicată."));
+  EXPECT_EQ(s.counter(), before);
+  EXPECT_EQ(s.err(s.t.call("duplicate_invoice", {{"invoiceId", src}, {"companyId", s.other}})), kNotFound);
+}
+
+TEST(InvoiceDevalidation, ReopensAnUnsentInvoiceUnderItsNumber) {
+  Invoices s;
+  const std::string id = s.validated(s.input(Json::array({line(1, 10, 21)}), "2025-03-10"));
+  auto dev = [&](const std::string& inv) {
+    return s.t.call("devalidate_invoice", {{"invoiceId", inv}, {"companyId", s.co}});
+  };
+  exec(s.t, "INSERT INTO period_locks (id, company_id, period, locked_at, source) VALUES ('l1', 'co-1', '2025-03', 0, "
+            "'manual')");
+  EXPECT_EQ(s.err(dev(id)), validation("Perioada 2025-03 este blocată (declarație depusă) — devalidarea este "
+                                       "interzisă. Corectați prin storno/rectificativă sau deblocați perioada mai "
+                                       "întâi."));
+  exec(s.t, "DELETE FROM period_locks");
+  for (const char* p : {"p1", "p2"})
+    exec(s.t, std::string("INSERT INTO payments (id, invoice_id, company_id, amount, paid_at) VALUES ('") + p + "', '" +
+                  id + "', 'co-1', '1', '2025-03-11')");
+  EXPECT_EQ(s.err(dev(id)), validation("Factura are 2 plată/plăți înregistrată/înregistrate — ștergeți plățile "
+                                       "înainte de devalidare."));
+  exec(s.t, "DELETE FROM payments");
+  exec(s.t, "UPDATE invoices SET anaf_upload_id = '' WHERE id = '" + id + "'");
+  EXPECT_EQ(s.err(dev(id)), validation("Factura a fost deja transmisă la ANAF/SPV — nu poate fi devalidată. Corectați "
+                                       "prin storno (notă de credit) sau rectificativă."));
+  exec(s.t, "UPDATE invoices SET anaf_upload_id = NULL WHERE id = '" + id + "'");
+  exec(s.t, "INSERT INTO gl_journal (id, company_id, journal_id, journal_type, transaction_id, transaction_date, "
+            "source_type, source_id) VALUES ('j1', 'co-1', 'VJ', 'SALES', 't1', '2025-03-10', 'INVOICE', '" + id + "')");
+  auto r = dev(id);
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  EXPECT_EQ(r.value["status"], "DRAFT");
+  EXPECT_EQ(r.value["fullNumber"], "FACT-0001");
+  EXPECT_EQ(q_int(s.t, "SELECT COUNT(*) FROM gl_journal"), 0);
+  EXPECT_EQ(q_text(s.t, "SELECT message FROM invoice_events WHERE event_type = 'STATUS_DEVALIDATED'"),
+            "Devalidată: GL anulat, factură redeschisă pentru corectare. Număr fiscal păstrat: FACT-0001.");
+  EXPECT_EQ(q_text(s.t, "SELECT metadata FROM audit_log WHERE action = 'invoice_devalidated'"), "FACT-0001");
+  EXPECT_EQ(s.err(dev(id)),
+            validation("Devalidarea este permisă doar pentru facturi VALIDATE (status curent: DRAFT)."));
+  EXPECT_EQ(s.err(s.t.call("devalidate_invoice", {{"invoiceId", id}, {"companyId", s.other}})), kNotFound);
+}
+
+TEST(InvoiceList, FiltersPagesAndCountsEveryMatch) {
+  Invoices s;
+  struct Row {
+    const char* date;
+    const char* status;
+    const char* notes;
+  } rows[] = {
+      {"2026-01-05", "DRAFT", "abonament ianuarie"}, {"2026-01-05", "VALIDATED", nullptr},
+      {"2026-02-10", "STORNED", "Chirie"},           {"2026-03-01", "VALIDATED", "100% avans"},
+      {"2025-12-31", "REJECTED", nullptr},
+  };
+  for (const auto& r : rows) {
+    auto in = s.input(Json::array({line(1, 10, 21)}), r.date);
+    if (r.notes) in["notes"] = r.notes;
+    auto id = s.draft(in);
+    exec(s.t, "UPDATE invoices SET status = '" + std::string(r.status) + "' WHERE id = '" + id + "'");
+  }
+  // Another company's invoice never shows.
+  auto foreign = s.input();
+  foreign["companyId"] = s.other;
+  foreign["contactId"] = s.other_client;
+  s.draft(foreign);
+
+  auto list = [&](Json filter) { return s.t.call("list_invoices", {{"filter", filter}}); };
+  auto numbers = [&](const cmd::Reply& r) {
+    std::string out;
+    for (const auto& i : r.value["items"]) out += (out.empty() ? "" : ",") + std::to_string(i["number"].get<int>());
+    return out;
+  };
+  auto all = list({{"companyId", s.co}});
+  ASSERT_TRUE(all.ok) << compact(all.value);
+  EXPECT_EQ(numbers(all), "4,3,2,1,5");  // newest date first, then the higher number
+  EXPECT_EQ(all.value["total"], 5);
+  EXPECT_EQ(all.value["offset"], 0);
+  EXPECT_EQ(all.value["limit"], 500);
+
+  struct Case {
+    Json filter;
+    const char* numbers;
+    int total;
+  } cases[] = {
+      {{{"statuses", Json::array()}}, "4,3,2,1,5", 5},
+      {{{"statuses", {"VALIDATED", "STORNED", "VALIDATED"}}}, "4,3,2", 3},
+      {{{"dateFrom", "2026-01-05"}, {"dateTo", "2026-01-05"}}, "2,1", 2},
+      {{{"dateFrom", ""}, {"dateTo", "2026-01-31"}}, "2,1,5", 3},
+      {{{"dateFrom", "  "}}, "4,3,2,1,5", 5},
+      {{{"dateTo", "  "}}, "", 0},
+      {{{"query", "ABONAMENT"}}, "1", 1},
+      {{{"query", "0003"}}, "3", 1},
+      {{{"query", "100%"}}, "4", 1},
+      {{{"query", "%e"}}, "3,1", 2},
+      {{{"page", {{"offset", 1}, {"limit", 2}}}}, "3,2", 5},
+      {{{"page", {{"offset", 0}, {"limit", 0}}}}, "", 5},
+      {{{"page", {{"offset", 2}, {"limit", -1}}}}, "2,1,5", 5},
+      {{{"page", {{"offset", 50}, {"limit", 10}}}}, "", 5},
+  };
+  for (auto& c : cases) {
+    c.filter["companyId"] = s.co;
+    auto r = list(c.filter);
+    ASSERT_TRUE(r.ok) << compact(c.filter) << compact(r.value);
+    EXPECT_EQ(numbers(r), c.numbers) << compact(c.filter);
+    EXPECT_EQ(r.value["total"], c.total) << compact(c.filter);
+  }
+
+  EXPECT_EQ(s.err(list({{"companyId", s.co}, {"dateFrom", "2025-02-30"}})),
+            validation("Data de început invalidă: '2025-02-30' — folosiți o dată calendaristică reală (AAAA-LL-ZZ)."));
+  EXPECT_EQ(s.err(list({{"companyId", s.co}, {"dateTo", " 2025-13-01 "}})),
+            validation("Data de sfârșit invalidă: ' 2025-13-01 ' — folosiți o dată calendaristică reală (AAAA-LL-ZZ)."));
+  EXPECT_EQ(s.err(list({{"companyId", ""}})), validation("Selectați o companie activă."));
+  EXPECT_EQ(s.err(s.t.call("list_invoices")), validation("Selectați o companie activă."));
+  auto bad_status = list({{"companyId", s.co}, {"statuses", {"Draft"}}});
+  EXPECT_FALSE(bad_status.ok);
+  auto bad_page = list({{"companyId", s.co}, {"page", {{"offset", 1}}}});
+  EXPECT_FALSE(bad_page.ok);
+  EXPECT_NE(compact(bad_page.value).find("limit"), std::string::npos);
+  auto frac = list({{"companyId", s.co}, {"page", {{"offset", 1.5}, {"limit", 2}}}});
+  EXPECT_FALSE(frac.ok);
+
+  // The direct query serves the exports: no company means every company.
+  db::InvoiceFilter f;
+  EXPECT_EQ(db::query_invoices(s.t.pool(), f).total, 6);
+}
+
+TEST(InvoiceRead, AnotherCompanysInvoiceIsNotFound) {
+  Invoices s;
+  const std::string id = s.draft();
+  EXPECT_EQ(s.err(s.t.call("get_invoice", {{"id", id}, {"companyId", s.other}})), kNotFound);
+  EXPECT_EQ(s.err(s.t.call("get_invoice", {{"id", "missing"}, {"companyId", s.co}})), kNotFound);
+  exec(s.t, "DELETE FROM invoice_line_items; DELETE FROM invoice_events;");
+  auto r = s.t.call("get_invoice", {{"id", id}, {"companyId", s.co}});
+  EXPECT_EQ(compact(r.value["lines"]), "[]");
+  EXPECT_EQ(compact(r.value["events"]), "[]");
+  EXPECT_TRUE(r.value["invoice"]["notes"].is_null());
+}
+
+}  // namespace

@@ -1,0 +1,388 @@
+// The product catalogue through the guard and the dispatcher: defaults and
+// stored forms of a new product, the price and VAT refusals, the code rules,
+// the search, the partial update and the deletion with its references.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "support/app_fixture.h"
+#include "support/migration_harness.h"
+
+using namespace tavorin;
+using fixture::exec;
+using fixture::q_int;
+using fixture::q_text;
+using fixture::TestApp;
+
+namespace {
+
+std::string validation(const std::string& text) {
+  return R"({"kind":"Validation","message":"Date invalide: )" + text + R"("})";
+}
+constexpr const char* kNotFound = R"({"kind":"NotFound","message":"Înregistrare inexistentă"})";
+constexpr const char* kDatabase = R"({"kind":"Database","message":"Eroare la accesarea bazei de date."})";
+constexpr const char* kBadPrice = "Preț unitar invalid — folosiți formatul 1234.56.";
+constexpr const char* kNegative = "Prețul unitar nu poate fi negativ.";
+std::string bad_vat(const std::string& v) {
+  return "Cotă TVA invalidă: " + v + ". Valori permise: 0, 5, 9, 11, 19, 21.";
+}
+std::string dup(const std::string& code) {
+  return "Există deja un produs cu codul '" + code + "' pentru această companie.";
+}
+
+struct Catalogue {
+  TestApp t;
+  std::string co, other;
+  Catalogue() {
+    t.sign_in("admin");
+    co = company("RO12345674", "Firma Mea SRL");
+    other = company("9999999994", "Alta SRL");
+  }
+  std::string company(const std::string& cui, const std::string& name) {
+    auto r = t.call("create_company", {{"input", {{"cui", cui}, {"legalName", name}, {"address", "Str. 1"},
+                                                  {"city", "Cluj"}, {"county", "Cluj"}}}});
+    if (!r.ok) throw std::runtime_error(compact(r.value));
+    return r.value["id"];
+  }
+  cmd::Reply create(Json input, const std::string& company_id = "") {
+    if (!input.contains("name")) input["name"] = "Articol";
+    return t.call("create_product", {{"companyId", company_id.empty() ? co : company_id}, {"input", input}});
+  }
+  std::string add(Json input, const std::string& company_id = "") {
+    auto r = create(std::move(input), company_id);
+    if (!r.ok) throw std::runtime_error(compact(r.value));
+    return r.value["id"];
+  }
+  cmd::Reply update(const std::string& id, Json input, const std::string& company_id = "") {
+    return t.call("update_product", {{"id", id}, {"companyId", company_id.empty() ? co : company_id}, {"input", input}});
+  }
+  std::string col(const std::string& id, const std::string& column) {
+    return q_text(t, "SELECT CAST(" + column + " AS TEXT) FROM products WHERE id = '" + id + "'");
+  }
+  static std::string err(const cmd::Reply& r) { return r.ok ? "ok" : compact(r.value); }
+  std::vector<std::string> names(const cmd::Reply& r) {
+    std::vector<std::string> out;
+    for (auto& p : r.value) out.push_back(p["name"]);
+    return out;
+  }
+};
+
+TEST(Products, NewProductTakesTheDefaultsAndAnswersEveryKeyInOrder) {
+  Catalogue c;
+  auto r = c.create({{"name", ""}});
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  const std::string id = r.value["id"];
+  const std::string want =
+      R"({"id":")" + id + R"(","companyId":")" + c.co +
+      R"(","name":"","unit":"buc","unitPrice":"0.00","vatRate":"21","vatCategory":"S","code":null,"barcode":null,)"
+      R"("stockQty":null,"art331Code":null,"valuationMethod":"CMP","stockAccount":"371","isService":false,)"
+      R"("productType":"marfa","productGroupId":null,"active":true,"createdAt":1797328800,"updatedAt":1797328800})";
+  EXPECT_EQ(compact(r.value), want);
+  EXPECT_EQ(c.t.call_text("get_product", {{"id", id}, {"companyId", c.co}}), want);
+  EXPECT_EQ(c.col(id, "avg_cost"), "0.00");
+  EXPECT_EQ(c.col(id, "stock_value"), "0.00");
+}
+
+TEST(Products, PriceAndVatRefusalsAndTheirStoredForms) {
+  struct Case {
+    Json input;
+    std::string want;             // "ok" or the Validation text
+    std::string price, vat;       // stored on success
+  } cases[] = {
+      {{{"vatRate", " 9 "}}, "ok", "0.00", "9"},
+      {{{"vatRate", "+21"}}, "ok", "0.00", "21"},
+      {{{"vatRate", "021"}}, "ok", "0.00", "21"},
+      {{{"vatRate", "-0"}}, "ok", "0.00", "0"},
+      {{{"vatRate", "5"}, {"unitPrice", "19.99"}}, "ok", "19.99", "5"},
+      {{{"vatRate", "19"}, {"unitPrice", " +007.50 "}}, "ok", "7.50", "19"},
+      {{{"unitPrice", "-0.00"}}, "ok", "0.00", "21"},
+      {{{"unitPrice", "100"}}, "ok", "100", "21"},
+      {{{"vatRate", "20"}}, bad_vat("20"), "", ""},
+      {{{"vatRate", ""}}, bad_vat(""), "", ""},
+      {{{"vatRate", " 2 1"}}, bad_vat(" 2 1"), "", ""},
+      {{{"vatRate", "+"}}, bad_vat("+"), "", ""},
+      {{{"vatRate", "21.0"}}, bad_vat("21.0"), "", ""},
+      {{{"vatRate", "99999999999999999999"}}, bad_vat("99999999999999999999"), "", ""},
+      {{{"unitPrice", "-0.01"}}, kNegative, "", ""},
+      {{{"unitPrice", "12,50"}}, kBadPrice, "", ""},
+      {{{"unitPrice", ""}}, kBadPrice, "", ""},
+      {{{"unitPrice", "   "}}, kBadPrice, "", ""},
+      {{{"unitPrice", "1e3"}}, kBadPrice, "", ""},
+      {{{"unitPrice", "5."}}, kBadPrice, "", ""},
+      {{{"unitPrice", "0.00000000000000000000000000001"}}, kBadPrice, "", ""},  // 29 decimals
+      {{{"unitPrice", "abc"}, {"vatRate", "20"}}, kBadPrice, "", ""},            // the price is tested first
+  };
+  for (auto& k : cases) {
+    Catalogue c;
+    auto r = c.create(k.input);
+    SCOPED_TRACE(k.input.dump());
+    if (k.want != "ok") {
+      EXPECT_EQ(c.err(r), validation(k.want));
+      EXPECT_EQ(q_int(c.t, "SELECT COUNT(*) FROM products"), 0);
+      continue;
+    }
+    ASSERT_TRUE(r.ok) << compact(r.value);
+    EXPECT_EQ(r.value["unitPrice"], k.price);
+    EXPECT_EQ(r.value["vatRate"], k.vat);
+  }
+}
+
+TEST(Products, WrongJsonTypesFailTheDecodingBeforeAnythingRuns) {
+  Catalogue c;
+  auto r = c.create({{"unitPrice", 12.5}});
+  EXPECT_EQ(c.err(r), R"("invalid args `input` for command `create_product`: invalid type: floating point `12.5`, )"
+                      R"(expected a string")");
+  auto missing = c.t.call("create_product", {{"companyId", c.co}, {"input", {{"unit", "kg"}}}});
+  EXPECT_NE(c.err(missing).find("missing field `name`"), std::string::npos) << c.err(missing);
+  EXPECT_EQ(q_int(c.t, "SELECT COUNT(*) FROM products"), 0);
+  EXPECT_EQ(c.err(c.t.call("search_products", {{"companyId", c.co}})),
+            R"("invalid args `query` for command `search_products`: command search_products missing required key query")");
+}
+
+TEST(Products, CodeIsTrimmedAndUniquePerCompany) {
+  Catalogue c;
+  auto a = c.create({{"code", "  SVC-001 "}});
+  ASSERT_TRUE(a.ok);
+  EXPECT_EQ(a.value["code"], "SVC-001");
+  EXPECT_TRUE(c.create({{"code", "   "}}).value["code"].is_null());
+  EXPECT_TRUE(c.create({{"code", "   "}}).ok);  // blank codes are no codes and never collide
+  EXPECT_EQ(c.err(c.create({{"code", "SVC-001"}})), validation(dup("SVC-001")));
+  EXPECT_EQ(c.err(c.create({{"code", "\tSVC-001"}})), validation(dup("SVC-001")));
+  EXPECT_EQ(c.err(c.create({{"code", "svc-001"}})), "ok");  // letter case makes another code
+  EXPECT_EQ(c.err(c.create({{"code", "SVC-001"}}, c.other)), "ok");
+  EXPECT_EQ(q_int(c.t, "SELECT COUNT(*) FROM products WHERE code = 'SVC-001'"), 2);
+}
+
+TEST(Products, ConcurrentCreationsOfOneCodeLeaveOneProduct) {
+  Catalogue c;
+  std::atomic<int> ok{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i)
+    threads.emplace_back([&, i] {
+      Json in = {{"name", "P" + std::to_string(i)}, {"code", i % 2 ? " X-1" : "X-1 "}};
+      if (cmd::invoke(c.t.app(), "create_product", {{"companyId", c.co}, {"input", in}}).ok) ++ok;
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(ok.load(), 1);
+  EXPECT_EQ(q_int(c.t, "SELECT COUNT(*) FROM products"), 1);
+}
+
+TEST(Products, TheIndexHoldsAgainstAWriterThatSkipsTheCheck) {
+  Catalogue c;
+  c.add({{"code", "A-1"}});
+  EXPECT_THROW(exec(c.t, "INSERT INTO products (id, company_id, name, code) VALUES ('raw', '" + c.co + "', 'x', 'A-1')"),
+               std::exception);
+  exec(c.t, "INSERT INTO products (id, company_id, name, code) VALUES ('raw1', '" + c.co + "', 'x', ''), ('raw2', '" +
+                c.co + "', 'y', '')");
+}
+
+TEST(Products, TypeAndServiceFlagOnCreation) {
+  struct Case {
+    Json input;
+    std::string type;
+    int service;
+  } cases[] = {
+      {Json::object(), "marfa", 0},
+      {{{"productType", " serviciu "}, {"isService", false}}, "serviciu", 1},
+      {{{"productType", "Serviciu"}}, "marfa", 0},
+      {{{"productType", "Serviciu"}, {"isService", true}}, "serviciu", 1},
+      {{{"productType", "marfa"}, {"isService", true}}, "marfa", 1},
+      {{{"productType", "materie_prima"}}, "materie_prima", 0},
+      {{{"productType", "marfă"}}, "marfa", 0},
+  };
+  Catalogue c;
+  for (auto& k : cases) {
+    auto id = c.add(k.input);
+    EXPECT_EQ(c.col(id, "product_type"), k.type) << k.input.dump();
+    EXPECT_EQ(c.col(id, "is_service"), std::to_string(k.service)) << k.input.dump();
+  }
+}
+
+TEST(Products, OtherFieldsAreStoredAsGiven) {
+  Catalogue c;
+  auto r = c.create({{"name", " Cafea "}, {"unit", "kg"}, {"vatCategory", "AE"}, {"barcode", "5941234567890"},
+                     {"stockQty", "12.5"}, {"art331Code", "29"}, {"productGroupId", "no-such-group"},
+                     {"active", false}});
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  EXPECT_EQ(r.value["name"], " Cafea ");
+  EXPECT_EQ(r.value["unit"], "kg");
+  EXPECT_EQ(r.value["vatCategory"], "AE");
+  EXPECT_EQ(r.value["barcode"], "5941234567890");
+  EXPECT_EQ(r.value["stockQty"], "12.5");
+  EXPECT_EQ(r.value["art331Code"], "29");
+  EXPECT_EQ(r.value["productGroupId"], "no-such-group");
+  EXPECT_EQ(r.value["active"], false);
+  EXPECT_EQ(c.err(c.create({}, "no-such-company")), kDatabase);
+}
+
+TEST(Products, ListAndSearchByNameAndCode) {
+  Catalogue c;
+  c.add({{"name", "Abac"}});
+  c.add({{"name", "Zmeu"}, {"code", "XAB-1"}});
+  c.add({{"name", "abur"}, {"active", false}});
+  c.add({{"name", "Șurub"}});
+  c.add({{"name", "Banană"}}, c.other);
+  auto list = [&](Json q) { return c.t.call("list_products", {{"companyId", c.co}, {"query", q}}); };
+  auto search = [&](const std::string& q) { return c.t.call("search_products", {{"companyId", c.co}, {"query", q}}); };
+  using V = std::vector<std::string>;
+  const V all = {"Abac", "Zmeu", "abur", "Șurub"};  // bytes: capitals, then small letters, then diacritics
+  EXPECT_EQ(c.names(list(nullptr)), all);
+  EXPECT_EQ(c.names(list("")), all);
+  EXPECT_EQ(c.names(c.t.call("list_products", {{"companyId", c.co}})), all);
+  EXPECT_EQ(c.names(search("")), all);
+  EXPECT_EQ(c.names(search("ab")), (V{"Abac", "Zmeu", "abur"}));
+  EXPECT_EQ(c.names(list("AB")), (V{"Abac", "Zmeu", "abur"}));
+  EXPECT_EQ(c.names(search("ș")), V{});
+  EXPECT_EQ(c.names(search("Ș")), V{"Șurub"});
+  EXPECT_EQ(c.names(search("%")), all);
+  EXPECT_EQ(c.names(search("a_a")), V{"Abac"});
+  EXPECT_EQ(c.names(search(" ab")), V{});  // the text is not trimmed
+}
+
+TEST(Products, GetUpdateAndDeleteAreScopedToTheCompany) {
+  Catalogue c;
+  auto id = c.add({{"name", "Mine"}});
+  EXPECT_EQ(c.err(c.t.call("get_product", {{"id", id}, {"companyId", c.other}})), kNotFound);
+  EXPECT_EQ(c.err(c.t.call("get_product", {{"id", "nope"}, {"companyId", c.co}})), kNotFound);
+  EXPECT_EQ(c.err(c.update(id, {{"name", "Theirs"}}, c.other)), kNotFound);
+  EXPECT_EQ(c.err(c.t.call("delete_product", {{"id", id}, {"companyId", c.other}})), kNotFound);
+  EXPECT_EQ(c.col(id, "name"), "Mine");
+}
+
+TEST(Products, UpdateKeepsWhatTheInputLeavesOut) {
+  Catalogue c;
+  auto id = c.add({{"name", "Ceai"}, {"code", "C-1"}, {"unitPrice", "5.00"}, {"stockQty", "3"},
+                   {"productGroupId", "g1"}, {"art331Code", "29"}});
+  c.t.advance(std::chrono::seconds(7));
+  auto r = c.update(id, {{"active", false}, {"productGroupId", nullptr}, {"code", nullptr}});
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  EXPECT_EQ(r.value["active"], false);
+  EXPECT_EQ(r.value["name"], "Ceai");
+  EXPECT_EQ(r.value["code"], "C-1");
+  EXPECT_EQ(r.value["unitPrice"], "5.00");
+  EXPECT_EQ(r.value["stockQty"], "3");
+  EXPECT_EQ(r.value["productGroupId"], "g1");
+  EXPECT_EQ(r.value["art331Code"], "29");
+  EXPECT_EQ(r.value["updatedAt"].get<std::int64_t>(), r.value["createdAt"].get<std::int64_t>() + 7);
+  r = c.update(id, {{"name", ""}, {"unitPrice", " 6.5 "}, {"vatRate", "+9"}, {"unit", "cutie"}});
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  EXPECT_EQ(r.value["name"], "");
+  EXPECT_EQ(r.value["unitPrice"], "6.5");
+  EXPECT_EQ(r.value["vatRate"], "9");
+  EXPECT_EQ(r.value["unit"], "cutie");
+  EXPECT_EQ(c.err(c.update(id, {{"vatRate", "20"}})), validation(bad_vat("20")));
+  EXPECT_EQ(c.err(c.update(id, {{"unitPrice", "-1"}})), validation(kNegative));
+  EXPECT_EQ(c.col(id, "unit_price"), "6.5");
+}
+
+TEST(Products, UpdateCodeRules) {
+  Catalogue c;
+  auto a = c.add({{"name", "A"}, {"code", "A-1"}});
+  auto b = c.add({{"name", "B"}, {"code", "B-2"}});
+  EXPECT_EQ(c.err(c.update(b, {{"code", " A-1 "}})), validation(dup("A-1")));
+  auto r = c.update(b, {{"code", " B-2 "}});  // its own code, between blanks
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  EXPECT_EQ(r.value["code"], "B-2");
+  r = c.update(b, {{"code", ""}});
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  EXPECT_EQ(r.value["code"], "");
+  EXPECT_EQ(c.err(c.update(a, {{"name", "A2"}})), "ok");
+  // A duplicate already stored is refused on every edit until it gets a code of its own.
+  exec(c.t, "UPDATE products SET code = 'A-1', legacy_duplicate_code = 1 WHERE id = '" + b + "'");
+  EXPECT_EQ(c.err(c.update(b, {{"active", false}})), validation(dup("A-1")));
+  EXPECT_EQ(c.err(c.update(b, {{"code", "B-3"}})), "ok");
+  EXPECT_EQ(c.col(b, "legacy_duplicate_code"), "0");
+}
+
+TEST(Products, UpdateTypeAndServiceFlag) {
+  struct Case {
+    std::string stored_type;
+    Json input;
+    std::string type;
+    int service;
+  } cases[] = {
+      {"serviciu", {{"isService", false}}, "marfa", 0},
+      {"marfa", {{"isService", true}}, "marfa", 1},
+      {"marfa", {{"productType", " serviciu"}}, "serviciu", 1},
+      {"serviciu", {{"productType", "marfa"}, {"isService", false}}, "marfa", 0},
+      {"produs_finit", {{"isService", false}}, "produs_finit", 0},
+      {"produs_finit", {{"name", "x"}}, "produs_finit", 0},
+  };
+  for (auto& k : cases) {
+    Catalogue c;
+    auto id = c.add({{"productType", k.stored_type}});
+    auto r = c.update(id, k.input);
+    ASSERT_TRUE(r.ok) << compact(r.value);
+    EXPECT_EQ(r.value["productType"], k.type) << k.stored_type << " " << k.input.dump();
+    EXPECT_EQ(c.col(id, "is_service"), std::to_string(k.service)) << k.stored_type << " " << k.input.dump();
+  }
+}
+
+TEST(Products, DeleteTakesTheStockCardAndRefusesWhileDocumentsNameTheProduct) {
+  Catalogue c;
+  auto kept = c.add({{"name", "Component"}});
+  auto plain = c.add({{"name", "Plain"}});
+  exec(c.t, "INSERT INTO stock_ledger (id, company_id, product_id, entry_date, direction) VALUES ('l1', '" + c.co +
+                "', '" + plain + "', '2026-12-01', 'IN')");
+  exec(c.t, "INSERT INTO stock_movements (id, company_id, movement_ref, movement_date, posting_date) VALUES "
+            "('m1', '" + c.co + "', 'R1', '2026-12-01', '2026-12-01')");
+  exec(c.t, "INSERT INTO stock_movement_lines (id, movement_id, product_id, product_code) VALUES ('ml1', 'm1', '" +
+                plain + "', 'P')");
+  auto r = c.t.call("delete_product", {{"id", plain}, {"companyId", c.co}});
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  EXPECT_TRUE(r.value.is_null());
+  EXPECT_EQ(q_int(c.t, "SELECT COUNT(*) FROM stock_ledger"), 0);
+  EXPECT_EQ(q_text(c.t, "SELECT product_id FROM stock_movement_lines"), "NULL");
+  EXPECT_EQ(c.err(c.t.call("delete_product", {{"id", plain}, {"companyId", c.co}})), kNotFound);
+
+  auto made = c.add({{"name", "Made"}, {"productType", "produs_finit"}});
+  exec(c.t, "INSERT INTO bom (id, company_id, product_id, name, created_at) VALUES ('b1', '" + c.co + "', '" + made +
+                "', 'Rețeta', 0), ('b2', '" + c.co + "', '" + made + "', 'Alta', 0)");
+  exec(c.t, "INSERT INTO bom_lines (id, bom_id, component_product_id, qty, line_no) VALUES ('bl1', 'b1', '" + kept +
+                "', '2', 1)");
+  EXPECT_EQ(c.err(c.t.call("delete_product", {{"id", kept}, {"companyId", c.co}})),
+            validation("Articolul este folosit în 1 componentă(e) de rețetă — ștergeți-le mai întâi sau marcați "
+                       "articolul ca inactiv."));
+  EXPECT_EQ(c.err(c.t.call("delete_product", {{"id", made}, {"companyId", c.co}})),
+            validation("Articolul este folosit în 2 rețetă(e) de fabricație — ștergeți-le mai întâi sau marcați "
+                       "articolul ca inactiv."));
+  EXPECT_EQ(q_int(c.t, "SELECT COUNT(*) FROM products"), 2);
+}
+
+TEST(Products, RolesFollowTheGuard) {
+  Catalogue c;
+  auto id = c.add({});
+  c.t.sign_in("viewer");
+  EXPECT_TRUE(c.t.call("list_products", {{"companyId", c.co}}).ok);
+  EXPECT_TRUE(c.t.call("get_product", {{"id", id}, {"companyId", c.co}}).ok);
+  EXPECT_EQ(c.err(c.create({})), R"("FORBIDDEN")");
+  c.t.sign_in("operator");
+  EXPECT_TRUE(c.update(id, {{"name", "x"}}).ok);
+  EXPECT_EQ(c.err(c.t.call("delete_product", {{"id", id}, {"companyId", c.co}})), R"("FORBIDDEN")");
+  c.t.sign_in("contabil");
+  EXPECT_TRUE(c.t.call("delete_product", {{"id", id}, {"companyId", c.co}}).ok);
+}
+
+// Older installations may hold products that share a code; the script that adds
+// the index leaves them out instead of failing, and keeps the earliest in it.
+TEST(ProductCodeIndex, MigrationLeavesOlderDuplicatesOutOfTheIndex) {
+  fixture::MigrationHarness h;
+  h.migrate_through(101);
+  h.db().exec(
+      "INSERT INTO companies (id, cui, legal_name, address, city, county) VALUES ('c1', 'RO1', 'A', '', '', ''), "
+      "('c2', 'RO2', 'B', '', '', '');"
+      "INSERT INTO products (id, company_id, name, code) VALUES ('p1', 'c1', 'x', 'K'), ('p2', 'c1', 'y', 'K'), "
+      "('p3', 'c1', 'z', 'K'), ('p4', 'c2', 'w', 'K'), ('p5', 'c1', 'v', ''), ('p6', 'c1', 'u', ''), "
+      "('p7', 'c1', 't', NULL), ('p8', 'c1', 's', NULL), ('p9', 'c1', 'r', ' K')");
+  h.migrate_all();
+  EXPECT_EQ(h.text("SELECT group_concat(id, ',') FROM (SELECT id FROM products WHERE legacy_duplicate_code = 1 "
+                   "ORDER BY id)"),
+            "p2,p3");
+  EXPECT_THROW(h.db().exec("INSERT INTO products (id, company_id, name, code) VALUES ('n', 'c1', 'n', 'K')"),
+               std::exception);
+  h.db().exec("INSERT INTO products (id, company_id, name, code) VALUES ('n', 'c2', 'n', 'L')");
+}
+
+}  // namespace

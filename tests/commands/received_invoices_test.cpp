@@ -1,0 +1,538 @@
+// The inbox of received invoices through the guard and the dispatcher: the row
+// in its JSON form, the paged list with its status filter, the advance
+// candidates, the three review marks, the VAT re-reading from the stored XML
+// files and the CSV bytes of a selection.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "app/log.h"
+#include "support/app_fixture.h"
+
+using namespace tavorin;
+using fixture::exec;
+using fixture::q_int;
+using fixture::q_text;
+using fixture::TestApp;
+
+namespace {
+
+std::string validation(const std::string& text) {
+  return R"({"kind":"Validation","message":"Date invalide: )" + text + R"("})";
+}
+constexpr const char* kNotFound = R"({"kind":"NotFound","message":"Înregistrare inexistentă"})";
+constexpr const char* kDatabase = R"({"kind":"Database","message":"Eroare la accesarea bazei de date."})";
+constexpr const char* kSelectCompany = "Selectați o companie activă.";
+
+// One received row; only what a case sets differs from the defaults.
+struct Row {
+  std::string id;
+  std::string company = "c1";
+  std::string issuer_cui = "RO123";
+  std::string issuer_name = "Furnizor SRL";
+  std::optional<std::string> series, number;
+  std::string total = "119.00";
+  std::optional<std::string> net, vat;
+  std::string currency = "RON";
+  std::string issue_date = "2025-03-01";
+  std::string xml_path = "/nonexistent.xml";
+  std::string status = "NEW";
+  std::int64_t is_advance = 0;
+};
+
+struct Inbox {
+  TestApp t;
+  explicit Inbox(const std::string& role = "admin") {
+    t.sign_in(role);
+    company("c1", "RO111");
+    company("c2", "RO222");
+  }
+  void company(const std::string& id, const std::string& cui) {
+    exec(t, "INSERT INTO companies (id, cui, legal_name, address, city, county) VALUES ('" + id + "', '" + cui +
+                "', 'Firma " + id + "', 'Str. 1', 'Cluj', 'Cluj')");
+  }
+  void add(const Row& r) {
+    auto c = t.pool().acquire();
+    c->prepare(
+         "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, number, "
+         "total_amount, net_amount, vat_amount, currency, issue_date, xml_path, status, is_advance, downloaded_at, "
+         "created_at) VALUES (?1, ?2, 'dl-' || ?1, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, 100, 200)")
+        .bind(1, r.id)
+        .bind(2, r.company)
+        .bind(3, r.issuer_cui)
+        .bind(4, r.issuer_name)
+        .bind(5, r.series)
+        .bind(6, r.number)
+        .bind(7, r.total)
+        .bind(8, r.net)
+        .bind(9, r.vat)
+        .bind(10, r.currency)
+        .bind(11, r.issue_date)
+        .bind(12, r.xml_path)
+        .bind(13, r.status)
+        .bind(14, r.is_advance)
+        .run();
+  }
+  void vat_line(const std::string& invoice, const std::string& category, const std::string& base) {
+    exec(t, "INSERT INTO received_invoice_vat_lines (id, received_invoice_id, vat_rate, vat_category, base_amount, "
+            "vat_amount) VALUES ('" + invoice + "-" + category + base + "', '" + invoice + "', '19', '" + category +
+                "', '" + base + "', '0')");
+  }
+  void settle(const std::string& final_id, const std::string& advance_id, const std::string& base,
+              const std::string& company = "c1") {
+    exec(t, "INSERT INTO advance_received_settlements (id, company_id, final_received_id, advance_received_id, "
+            "advance_base, advance_vat, advance_vat_rate) VALUES ('s-" + final_id + "-" + advance_id + "', '" +
+                company + "', '" + final_id + "', '" + advance_id + "', '" + base + "', '0', '19')");
+  }
+  cmd::Reply call(const std::string& name, const Json& args) { return t.call(name, args); }
+  // The answer or the refusal, as the page receives it.
+  std::string err(const cmd::Reply& r) { return compact(r.value); }
+  std::vector<std::string> ids(const Json& list) {
+    std::vector<std::string> out;
+    for (auto& x : list) out.push_back(x["id"]);
+    return out;
+  }
+  std::string write_file(const std::string& name, const std::string& bytes) {
+    auto p = t.dir() / name;
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p.string();
+  }
+};
+
+// Collects the warnings logged while it lives.
+struct Warnings {
+  std::mutex mu;
+  std::vector<std::pair<std::string, log::Fields>> seen;
+  int id;
+  Warnings() {
+    id = log::add_observer([this](log::Level l, std::string_view, std::string_view m, const log::Fields& f) {
+      if (l != log::Level::Warn) return;
+      std::lock_guard<std::mutex> g(mu);
+      seen.emplace_back(std::string(m), f);
+    });
+  }
+  ~Warnings() { log::remove_observer(id); }
+};
+
+}  // namespace
+
+TEST(ReceivedRecord, MinimalRowAnswersNullsAndDefaultsInKeyOrder) {
+  Inbox in;
+  exec(in.t, "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, "
+             "total_amount, currency, issue_date, xml_path, downloaded_at, created_at) VALUES ('r1', 'c1', 'd1', "
+             "'RO9', 'Furnizor', '1234.50', 'RON', '2025-01-05', '/x.xml', 100, 200)");
+  EXPECT_EQ(in.t.call_text("get_received_invoice", {{"id", "r1"}, {"companyId", "c1"}}),
+            R"({"id":"r1","companyId":"c1","anafDownloadId":"d1","anafIndex":null,"issuerCui":"RO9",)"
+            R"("issuerName":"Furnizor","series":null,"number":null,"totalAmount":"1234.50","netAmount":null,)"
+            R"("vatAmount":null,"currency":"RON","exchangeRate":null,"issueDate":"2025-01-05","xmlPath":"/x.xml",)"
+            R"("pdfPath":null,"status":"NEW","intraEuKind":"goods","isAdvance":false,"downloadedAt":100,)"
+            R"("createdAt":200})");
+}
+
+TEST(ReceivedRecord, StoredValuesAreAnsweredAsTheyAre) {
+  Inbox in;
+  in.add({.id = "r1", .series = "FA", .number = "12", .net = "100", .vat = "19.0", .currency = "EUR"});
+  exec(in.t, "UPDATE received_invoices SET is_advance = 2, exchange_rate = 4.9752, anaf_index = '77', "
+             "pdf_path = '/p.pdf', intra_eu_kind = 'services', status = 'whatever' WHERE id = 'r1'");
+  auto r = in.call("get_received_invoice", {{"id", "r1"}, {"companyId", "c1"}});
+  ASSERT_TRUE(r.ok) << in.err(r);
+  EXPECT_EQ(r.value["isAdvance"], true);
+  EXPECT_EQ(compact(r.value["exchangeRate"]), "4.9752");
+  EXPECT_EQ(r.value["netAmount"], "100");
+  EXPECT_EQ(r.value["vatAmount"], "19.0");
+  EXPECT_EQ(r.value["anafIndex"], "77");
+  EXPECT_EQ(r.value["pdfPath"], "/p.pdf");
+  EXPECT_EQ(r.value["intraEuKind"], "services");
+  EXPECT_EQ(r.value["status"], "whatever");
+}
+
+TEST(ReceivedRecord, UnreadableRowFailsWholeAndOtherCompanyIsNotFound) {
+  Inbox in;
+  in.add({.id = "r1"});
+  in.add({.id = "r2", .company = "c2"});
+  EXPECT_EQ(in.err(in.call("get_received_invoice", {{"id", "r2"}, {"companyId", "c1"}})), kNotFound);
+  EXPECT_EQ(in.err(in.call("get_received_invoice", {{"id", "nope"}, {"companyId", "c1"}})), kNotFound);
+  EXPECT_EQ(in.err(in.call("get_received_invoice", {{"id", "r1"}, {"companyId", ""}})), kNotFound);
+  exec(in.t, "UPDATE received_invoices SET downloaded_at = 'yesterday' WHERE id = 'r1'");
+  EXPECT_EQ(in.err(in.call("get_received_invoice", {{"id", "r1"}, {"companyId", "c1"}})), kDatabase);
+  // The list does not answer a partial page either.
+  EXPECT_EQ(in.err(in.call("list_received_invoices", {{"filter", {{"companyId", "c1"}}}})), kDatabase);
+}
+
+TEST(ReceivedList, DefaultPageIsTheNewest500) {
+  Inbox in;
+  {
+    auto c = in.t.pool().acquire();
+    db::Transaction tx(*c);
+    for (int i = 0; i < 502; ++i)
+      c->prepare(
+           "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, total_amount, "
+           "currency, issue_date, xml_path) VALUES (?1, 'c1', ?1, 'RO1', 'F', '1', 'RON', ?2, '/x')")
+          .bind(1, "r" + std::to_string(i))
+          .bind(2, "2024-01-01")
+          .run();
+    tx.commit();
+  }
+  in.add({.id = "newest", .issue_date = "2025-12-31"});
+  in.add({.id = "oldest", .issue_date = "2020-01-01"});
+  in.add({.id = "elsewhere", .company = "c2", .issue_date = "2026-01-01"});
+  auto r = in.call("list_received_invoices", {{"filter", {{"companyId", "c1"}}}});
+  ASSERT_TRUE(r.ok) << in.err(r);
+  EXPECT_EQ(r.value["items"].size(), 500u);
+  EXPECT_EQ(r.value["items"][0]["id"], "newest");
+  EXPECT_EQ(r.value["total"], 504);
+  EXPECT_EQ(r.value["offset"], 0);
+  EXPECT_EQ(r.value["limit"], 500);
+  std::vector<std::string> keys;
+  for (auto& [k, v] : r.value.items()) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"items", "total", "offset", "limit"}));
+}
+
+TEST(ReceivedList, StatusFilterAndPagingTable) {
+  Inbox in;
+  in.add({.id = "n", .issue_date = "2025-01-05", .status = "NEW"});
+  in.add({.id = "a", .issue_date = "2025-01-04", .status = "APPROVED"});
+  in.add({.id = "j1", .issue_date = "2025-01-03", .status = "REJECTED"});
+  in.add({.id = "j2", .issue_date = "2025-01-02", .status = "REJECTED"});
+  in.add({.id = "x", .issue_date = "2025-01-01", .status = "ARCHIVED"});
+  in.add({.id = "other", .company = "c2", .status = "REJECTED"});
+  struct Case {
+    Json filter;
+    std::vector<std::string> ids;
+    std::int64_t total, offset, limit;
+  } cases[] = {
+      {{{"statuses", Json::array()}}, {"n", "a", "j1", "j2", "x"}, 5, 0, 500},
+      {{{"statuses", nullptr}, {"page", nullptr}}, {"n", "a", "j1", "j2", "x"}, 5, 0, 500},
+      {{{"statuses", {"REJECTED"}}}, {"j1", "j2"}, 2, 0, 500},
+      {{{"statuses", {"ARCHIVED", "NEW", "ARCHIVED"}}}, {"n", "x"}, 2, 0, 500},
+      {{{"page", {{"offset", 0}, {"limit", 0}}}}, {}, 5, 0, 0},
+      {{{"page", {{"offset", 1}, {"limit", 2}}}}, {"a", "j1"}, 5, 1, 2},
+      {{{"page", {{"offset", 2}, {"limit", -1}}}}, {"j1", "j2", "x"}, 5, 2, -1},
+      {{{"page", {{"offset", -3}, {"limit", 1}}}}, {"n"}, 5, -3, 1},
+      {{{"page", {{"offset", 10}, {"limit", 5}}}}, {}, 5, 10, 5},
+      {{{"statuses", {"REJECTED", "APPROVED"}}, {"page", {{"offset", 1}, {"limit", 1}}}}, {"j1"}, 3, 1, 1},
+  };
+  for (auto& c : cases) {
+    Json f = c.filter;
+    f["companyId"] = "c1";
+    auto r = in.call("list_received_invoices", {{"filter", f}});
+    ASSERT_TRUE(r.ok) << in.err(r);
+    EXPECT_EQ(in.ids(r.value["items"]), c.ids) << compact(f);
+    EXPECT_EQ(r.value["total"], c.total) << compact(f);
+    EXPECT_EQ(r.value["offset"], c.offset) << compact(f);
+    EXPECT_EQ(r.value["limit"], c.limit) << compact(f);
+  }
+}
+
+TEST(ReceivedList, RefusalsBeforeAnyRead) {
+  Inbox in;
+  const std::string head = "invalid args `filter` for command `list_received_invoices`: ";
+  struct Case {
+    Json args;
+    std::string want;
+  } cases[] = {
+      {{{"filter", Json::object()}}, validation(kSelectCompany)},
+      {{{"filter", {{"companyId", ""}}}}, validation(kSelectCompany)},
+      {{{"filter", {{"companyId", nullptr}}}}, validation(kSelectCompany)},
+      {Json::object(), "\"" + head + "command list_received_invoices missing required key filter\""},
+      {{{"filter", {{"companyId", "c1"}, {"statuses", {"approved"}}}}},
+       "\"" + head +
+           "unknown variant `approved`, expected one of `NEW`, `REVIEWED`, `APPROVED`, `REJECTED`, `ARCHIVED`\""},
+      {{{"filter", {{"companyId", "c1"}, {"page", {{"limit", 5}}}}}}, "\"" + head + "missing field `offset`\""},
+      {{{"filter", {{"companyId", "c1"}, {"page", {{"offset", 0}}}}}}, "\"" + head + "missing field `limit`\""},
+      {{{"filter", {{"companyId", "c1"}, {"page", {{"offset", 0}, {"limit", 2.5}}}}}},
+       "\"" + head + "invalid type: floating point `2.5`, expected i64\""},
+  };
+  for (auto& c : cases) EXPECT_EQ(in.err(in.call("list_received_invoices", c.args)), c.want) << compact(c.args);
+  // The upper-case name is accepted.
+  EXPECT_TRUE(in.call("list_received_invoices", {{"filter", {{"companyId", "c1"}, {"statuses", {"APPROVED"}}}}}).ok);
+}
+
+TEST(ReceivedReview, StatusMovesAnyToAnyWithinTheCompany) {
+  Inbox in;
+  in.add({.id = "r1", .status = "ARCHIVED"});
+  auto set = [&](const std::string& company, const std::string& status) {
+    return in.err(in.call("update_received_status", {{"id", "r1"}, {"companyId", company}, {"status", status}}));
+  };
+  EXPECT_EQ(set("c1", "NEW"), "null");
+  EXPECT_EQ(q_text(in.t, "SELECT status FROM received_invoices WHERE id = 'r1'"), "NEW");
+  EXPECT_EQ(set("c1", "APPROVED"), "null");
+  EXPECT_EQ(set("c1", "APPROVED"), "null");
+  EXPECT_EQ(set("c2", "REJECTED"), kNotFound);
+  EXPECT_EQ(q_text(in.t, "SELECT status FROM received_invoices WHERE id = 'r1'"), "APPROVED");
+  EXPECT_NE(set("c1", "Rejected").find("unknown variant `Rejected`"), std::string::npos);
+  EXPECT_EQ(q_text(in.t, "SELECT status FROM received_invoices WHERE id = 'r1'"), "APPROVED");
+}
+
+TEST(ReceivedReview, AdvanceFlagRefusedWhileSettledAsAdvance) {
+  Inbox in;
+  in.add({.id = "adv", .status = "APPROVED", .is_advance = 1});
+  in.add({.id = "fin", .status = "APPROVED", .is_advance = 1});
+  in.add({.id = "new"});
+  in.settle("fin", "adv", "100.00");
+  auto flag = [&](const std::string& id, bool v, const std::string& company = "c1") {
+    return in.err(in.call("set_received_advance_flag",
+                          {{"receivedInvoiceId", id}, {"companyId", company}, {"isAdvance", v}}));
+  };
+  EXPECT_EQ(flag("adv", false), validation("Factura este referită ca avans într-o regularizare — nu poate fi demarcată."));
+  EXPECT_EQ(q_int(in.t, "SELECT is_advance FROM received_invoices WHERE id = 'adv'"), 1);
+  EXPECT_EQ(flag("adv", true), "null");
+  EXPECT_EQ(flag("fin", false), "null");  // named only as the final invoice
+  EXPECT_EQ(q_int(in.t, "SELECT is_advance FROM received_invoices WHERE id = 'fin'"), 0);
+  EXPECT_EQ(flag("new", true), "null");
+  EXPECT_EQ(q_int(in.t, "SELECT is_advance FROM received_invoices WHERE id = 'new'"), 1);
+  EXPECT_EQ(flag("new", false, "c2"), kNotFound);
+  EXPECT_EQ(flag("nope", true), kNotFound);
+}
+
+TEST(ReceivedReview, IntraEuKindIsExactlyGoodsOrServices) {
+  Inbox in;
+  in.add({.id = "r1"});
+  auto kind = [&](const std::string& k, const std::string& company = "c1") {
+    return in.err(in.call("set_received_intra_eu_kind",
+                          {{"receivedInvoiceId", "r1"}, {"companyId", company}, {"kind", k}}));
+  };
+  EXPECT_EQ(kind("services"), "null");
+  EXPECT_EQ(q_text(in.t, "SELECT intra_eu_kind FROM received_invoices WHERE id = 'r1'"), "services");
+  EXPECT_EQ(kind("Goods"), validation("intra_eu_kind trebuie să fie 'goods' sau 'services', primit: 'Goods'"));
+  EXPECT_EQ(kind(" goods"), validation("intra_eu_kind trebuie să fie 'goods' sau 'services', primit: ' goods'"));
+  EXPECT_EQ(q_text(in.t, "SELECT intra_eu_kind FROM received_invoices WHERE id = 'r1'"), "services");
+  EXPECT_EQ(kind("goods", "c2"), kNotFound);
+  EXPECT_EQ(kind("goods"), "null");
+}
+
+TEST(ReceivedReview, ViewerMayReadButNotMark) {
+  Inbox in("viewer");
+  in.add({.id = "r1"});
+  EXPECT_TRUE(in.call("get_received_invoice", {{"id", "r1"}, {"companyId", "c1"}}).ok);
+  EXPECT_TRUE(in.call("export_received_csv", {{"companyId", "c1"}, {"ids", {"r1"}}}).ok);
+  EXPECT_EQ(in.err(in.call("update_received_status", {{"id", "r1"}, {"companyId", "c1"}, {"status", "APPROVED"}})),
+            "\"FORBIDDEN\"");
+  EXPECT_EQ(in.err(in.call("reparse_received_vat", {{"companyId", "c1"}})), "\"FORBIDDEN\"");
+  EXPECT_EQ(q_text(in.t, "SELECT status FROM received_invoices WHERE id = 'r1'"), "NEW");
+}
+
+TEST(ReceivedAdvanceCandidates, WhoIsOffered) {
+  Inbox in;
+  auto adv = [&](const std::string& id, Row r = {}) {
+    r.id = id;
+    r.status = r.status == "NEW" ? "APPROVED" : r.status;
+    r.is_advance = 1;
+    in.add(r);
+  };
+  in.add({.id = "final", .status = "APPROVED", .is_advance = 1});
+  in.add({.id = "f2", .status = "APPROVED"});
+  adv("settled", {.net = "1000.00", .issue_date = "2025-01-10"});
+  in.settle("final", "settled", "600");
+  in.settle("f2", "settled", "400");
+  adv("part", {.net = "1000.00", .issue_date = "2025-01-09"});
+  in.settle("final", "part", "600");
+  adv("lines", {.net = std::nullopt, .issue_date = "2025-01-08"});
+  in.vat_line("lines", "S", "800");
+  in.vat_line("lines", "S", "200");
+  in.settle("final", "lines", "999.99");
+  adv("totalless", {.total = "1190", .net = "0.00", .vat = "190", .issue_date = "2025-01-07"});
+  in.settle("final", "totalless", "1000", "c2");  // another company's settlement does not count
+  // Two parts that make the base exactly; summed as binary floating point they
+  // come to a hair below it, which would keep offering a settled advance.
+  adv("exact", {.net = "1767.16", .issue_date = "2025-01-06"});
+  in.settle("final", "exact", "795.27");
+  in.settle("f2", "exact", "971.89");
+  adv("reverse", {.net = "100"});
+  in.vat_line("reverse", "AE", "100");
+  adv("intra", {.net = "100"});
+  in.vat_line("intra", "K", "100");
+  adv("pending", {.net = "100", .status = "REVIEWED"});
+  in.add({.id = "plain", .net = "100", .status = "APPROVED"});
+  adv("foreign", {.issuer_cui = "123"});
+  adv("elsewhere", {.company = "c2"});
+
+  auto offered = [&](const std::string& cui, const std::string& exclude = "final") {
+    auto r = in.call("list_received_advance_candidates",
+                     {{"companyId", "c1"}, {"issuerCui", cui}, {"excludeId", exclude}});
+    EXPECT_TRUE(r.ok) << in.err(r);
+    return in.ids(r.value);
+  };
+  EXPECT_EQ(offered("RO123"), (std::vector<std::string>{"part", "lines", "totalless"}));
+  EXPECT_EQ(offered("123"), (std::vector<std::string>{"foreign"}));
+  for (const char* cui : {"ro123", " RO123", "RO123 "}) EXPECT_EQ(offered(cui), std::vector<std::string>{}) << cui;
+  // The final invoice itself is never offered, whatever it is.
+  EXPECT_EQ(offered("RO123", "part"), (std::vector<std::string>{"final", "lines", "totalless"}));
+  EXPECT_EQ(in.err(in.call("list_received_advance_candidates",
+                           {{"companyId", ""}, {"issuerCui", "RO123"}, {"excludeId", "final"}})),
+            validation(kSelectCompany));
+}
+
+TEST(ReceivedAdvanceCandidates, OpenUntilTheWholeBaseIsSettled) {
+  Inbox in;
+  in.add({.id = "final", .status = "APPROVED"});
+  in.add({.id = "a", .net = std::nullopt, .status = "APPROVED", .is_advance = 1});
+  in.vat_line("a", "S", "800");
+  in.vat_line("a", "S", "200");
+  auto offered = [&] {
+    auto r = in.call("list_received_advance_candidates", {{"companyId", "c1"}, {"issuerCui", "RO123"}, {"excludeId", "final"}});
+    return r.ok && r.value.size() == 1;
+  };
+  in.settle("final", "a", "999.99");
+  EXPECT_TRUE(offered());
+  exec(in.t, "UPDATE advance_received_settlements SET advance_base = '1000.00'");
+  EXPECT_FALSE(offered());
+}
+
+TEST(ReceivedReparse, RereadsMissingBreakdownsAndReplacesTheLines) {
+  Inbox in;
+  const std::string two_rates = in.write_file("two.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
+<Invoice xmlns="urn:oasis:names:specification:ubl:schema:xsd:Invoice-2"
+         xmlns:cac="urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2"
+         xmlns:cbc="urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2">
+  <cbc:ID>FA-1</cbc:ID>
+  <cbc:IssueDate>2025-03-01</cbc:IssueDate>
+  <cbc:DocumentCurrencyCode>RON</cbc:DocumentCurrencyCode>
+  <cac:TaxTotal>
+    <cbc:TaxAmount currencyID="RON">28.00</cbc:TaxAmount>
+    <cac:TaxSubtotal>
+      <cbc:TaxableAmount currencyID="RON">100.00</cbc:TaxableAmount>
+      <cbc:TaxAmount currencyID="RON">19.00</cbc:TaxAmount>
+      <cac:TaxCategory><cbc:ID>S</cbc:ID><cbc:Percent>19.00</cbc:Percent><cac:TaxScheme><cbc:ID>VAT</cbc:ID></cac:TaxScheme></cac:TaxCategory>
+    </cac:TaxSubtotal>
+    <cac:TaxSubtotal>
+      <cbc:TaxableAmount currencyID="RON">100.00</cbc:TaxableAmount>
+      <cbc:TaxAmount currencyID="RON">9.00</cbc:TaxAmount>
+      <cac:TaxCategory><cbc:ID>S</cbc:ID><cbc:Percent>9</cbc:Percent><cac:TaxScheme><cbc:ID>VAT</cbc:ID></cac:TaxScheme></cac:TaxCategory>
+    </cac:TaxSubtotal>
+  </cac:TaxTotal>
+  <cac:LegalMonetaryTotal>
+    <cbc:TaxExclusiveAmount currencyID="RON">200.00</cbc:TaxExclusiveAmount>
+    <cbc:PayableAmount currencyID="RON">228.00</cbc:PayableAmount>
+  </cac:LegalMonetaryTotal>
+</Invoice>)");
+  const std::string no_net = in.write_file("nonet.xml", R"(<Invoice xmlns:cac="a" xmlns:cbc="b">
+  <cac:TaxTotal><cbc:TaxAmount>19.00</cbc:TaxAmount>
+    <cac:TaxSubtotal><cbc:TaxableAmount>100.00</cbc:TaxableAmount><cbc:TaxAmount>19.00</cbc:TaxAmount>
+      <cac:TaxCategory><cbc:ID>S</cbc:ID><cbc:Percent>19</cbc:Percent></cac:TaxCategory></cac:TaxSubtotal>
+  </cac:TaxTotal>
+  <cac:LegalMonetaryTotal><cbc:PayableAmount>119.00</cbc:PayableAmount></cac:LegalMonetaryTotal>
+</Invoice>)");
+  const std::string garbage = in.write_file("garbage.xml", "not xml at all");
+  in.add({.id = "two", .xml_path = two_rates});
+  for (const char* cat : {"S", "Z", "E"}) in.vat_line("two", cat, "1");
+  in.add({.id = "nonet", .xml_path = no_net});
+  in.add({.id = "garbage", .xml_path = garbage});
+  in.vat_line("garbage", "S", "5");
+  in.add({.id = "missing", .xml_path = (in.t.dir() / "gone.xml").string()});
+  in.add({.id = "done", .net = "1.00", .vat = "0.19", .xml_path = two_rates});
+  in.add({.id = "other", .company = "c2", .xml_path = two_rates});
+
+  Warnings w;
+  auto r = in.call("reparse_received_vat", {{"companyId", "c1"}});
+  ASSERT_TRUE(r.ok) << in.err(r);
+  EXPECT_EQ(r.value, 3);
+  EXPECT_EQ(q_text(in.t, "SELECT net_amount || '/' || vat_amount FROM received_invoices WHERE id = 'two'"),
+            "200.00/28.00");
+  EXPECT_EQ(q_text(in.t, "SELECT group_concat(vat_rate || ':' || vat_category || ':' || base_amount || ':' || "
+                         "vat_amount, ' ') FROM (SELECT * FROM received_invoice_vat_lines WHERE "
+                         "received_invoice_id = 'two' ORDER BY CAST(vat_rate AS INTEGER) DESC)"),
+            "19:S:100.00:19.00 9:S:100.00:9.00");
+  EXPECT_EQ(q_text(in.t, "SELECT net_amount FROM received_invoices WHERE id = 'nonet'"), "NULL");
+  EXPECT_EQ(q_text(in.t, "SELECT vat_amount FROM received_invoices WHERE id = 'nonet'"), "19.00");
+  EXPECT_EQ(q_int(in.t, "SELECT COUNT(*) FROM received_invoice_vat_lines WHERE received_invoice_id = 'nonet'"), 1);
+  EXPECT_EQ(q_text(in.t, "SELECT COALESCE(net_amount, vat_amount, 'none') FROM received_invoices WHERE id = 'garbage'"),
+            "none");
+  EXPECT_EQ(q_int(in.t, "SELECT COUNT(*) FROM received_invoice_vat_lines WHERE received_invoice_id = 'garbage'"), 0);
+  EXPECT_EQ(q_text(in.t, "SELECT net_amount FROM received_invoices WHERE id = 'done'"), "1.00");
+  EXPECT_EQ(q_text(in.t, "SELECT net_amount FROM received_invoices WHERE id = 'other'"), "NULL");
+  {
+    std::lock_guard<std::mutex> g(w.mu);
+    ASSERT_EQ(w.seen.size(), 1u);
+    EXPECT_EQ(w.seen[0].first, "reparse_received_vat: nu s-a putut citi fișierul XML — se omite");
+    auto& f = w.seen[0].second;
+    ASSERT_EQ(f.size(), 3u);
+    EXPECT_EQ(f[0], (std::pair<std::string, std::string>{"id", "missing"}));
+    EXPECT_EQ(f[1], (std::pair<std::string, std::string>{"path", (in.t.dir() / "gone.xml").string()}));
+    EXPECT_EQ(f[2].first, "error");
+  }
+
+  // What still has no net is read again: the invoice without a tax-exclusive
+  // amount, the garbage file and the missing file (not counted).
+  EXPECT_EQ(in.call("reparse_received_vat", {{"companyId", "c1"}}).value, 2);
+  EXPECT_EQ(q_int(in.t, "SELECT COUNT(*) FROM received_invoice_vat_lines WHERE received_invoice_id = 'nonet'"), 1);
+  // Every company when none is named.
+  EXPECT_EQ(in.call("reparse_received_vat", {{"companyId", nullptr}}).value, 3);
+  EXPECT_EQ(q_text(in.t, "SELECT net_amount FROM received_invoices WHERE id = 'other'"), "200.00");
+  EXPECT_EQ(in.call("reparse_received_vat", Json::object()).value, 2);
+}
+
+TEST(ReceivedReparse, NothingToDoAnswersZero) {
+  Inbox in;
+  in.add({.id = "done", .net = "1.00"});
+  auto r = in.call("reparse_received_vat", {{"companyId", "c1"}});
+  EXPECT_EQ(in.err(r), "0");
+}
+
+// A second run that starts while the first is half-way through replacing an
+// invoice's lines must not leave the lines of both. The second run is started
+// from inside the first one's insert loop (when its refused line is logged)
+// and given time to finish before the first goes on.
+TEST(ReceivedReparse, RunStartedMidwayNeverDuplicatesLines) {
+  Inbox in;
+  std::string xml = "<Invoice><TaxTotal><TaxAmount>40.00</TaxAmount>";
+  for (int rate : {19, 7, 9, 5})
+    xml += "<TaxSubtotal><TaxableAmount>100.00</TaxableAmount><TaxAmount>1.00</TaxAmount><TaxCategory><ID>S</ID>"
+           "<Percent>" + std::to_string(rate) + "</Percent></TaxCategory></TaxSubtotal>";
+  xml += "</TaxTotal></Invoice>";  // no net amount: the second run selects the invoice too
+  in.add({.id = "r1", .xml_path = in.write_file("four.xml", xml)});
+  exec(in.t, "CREATE TRIGGER refuse_seven BEFORE INSERT ON received_invoice_vat_lines WHEN NEW.vat_rate = '7' "
+             "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  std::atomic<bool> started{false};
+  std::future<cmd::Reply> second;
+  const int obs = log::add_observer([&](log::Level, std::string_view, std::string_view m, const log::Fields&) {
+    if (m != "reparse_received_vat: inserare linie TVA eșuată — se continuă" || started.exchange(true)) return;
+    second = std::async(std::launch::async, [&] { return in.call("reparse_received_vat", {{"companyId", "c1"}}); });
+    second.wait_for(std::chrono::milliseconds(500));
+  });
+  auto first = in.call("reparse_received_vat", {{"companyId", "c1"}});
+  ASSERT_TRUE(second.valid());
+  auto later = second.get();
+  log::remove_observer(obs);
+  // A refused line is logged and skipped; the invoice still counts.
+  EXPECT_EQ(in.err(first), "1");
+  EXPECT_EQ(in.err(later), "1");
+  EXPECT_EQ(q_text(in.t, "SELECT group_concat(vat_rate, ',') FROM (SELECT vat_rate FROM received_invoice_vat_lines "
+                         "ORDER BY CAST(vat_rate AS INTEGER))"),
+            "5,9,19");
+}
+
+TEST(ReceivedCsv, BytesOfASelection) {
+  Inbox in;
+  in.add({.id = "march", .issuer_name = "Alfa, Beta SRL", .series = "FA", .number = "12", .total = "119.00",
+          .net = "100.00", .vat = "19.00", .issue_date = "2025-03-10", .status = "APPROVED"});
+  in.add({.id = "jan", .issuer_cui = "-RO1", .issuer_name = "=HYPERLINK(\"x\")", .number = "12", .total = "-150.00",
+          .net = "-126.05", .vat = "-23.95", .currency = "EUR", .issue_date = "2025-01-05"});
+  in.add({.id = "feb", .issuer_name = "@Gamma", .series = "", .total = "10", .issue_date = "2025-02-01",
+          .status = "REJECTED"});
+  in.add({.id = "unselected", .issue_date = "2025-02-02"});
+  in.add({.id = "other", .company = "c2"});
+  auto r = in.call("export_received_csv", {{"companyId", "c1"}, {"ids", {"march", "jan", "feb", "jan", "other"}}});
+  ASSERT_TRUE(r.ok) << in.err(r);
+  EXPECT_EQ(r.value.get<std::string>(),
+            "\xEF\xBB\xBF"
+            "Furnizor,CUI,Serie-Număr,Dată,Net,TVA,Total,Monedă,Status\r\n"
+            "\"'=HYPERLINK(\"\"x\"\")\",'-RO1,12,2025-01-05,-126.05,-23.95,-150.00,EUR,NEW\r\n"
+            "'@Gamma,RO123,,2025-02-01,,,10,RON,REJECTED\r\n"
+            "\"Alfa, Beta SRL\",RO123,FA-12,2025-03-10,100.00,19.00,119.00,RON,APPROVED\r\n");
+}
+
+TEST(ReceivedCsv, EmptyAndForeignSelections) {
+  Inbox in;
+  in.add({.id = "other", .company = "c2"});
+  EXPECT_EQ(in.err(in.call("export_received_csv", {{"companyId", "c1"}, {"ids", Json::array()}})),
+            validation("Selectați cel puțin o factură pentru export."));
+  auto r = in.call("export_received_csv", {{"companyId", "c1"}, {"ids", {"other"}}});
+  ASSERT_TRUE(r.ok) << in.err(r);
+  EXPECT_EQ(r.value.get<std::string>(), "\xEF\xBB\xBF" "Furnizor,CUI,Serie-Număr,Dată,Net,TVA,Total,Monedă,Status\r\n");
+}

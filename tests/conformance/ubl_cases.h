@@ -1,0 +1,173 @@
+#pragma once
+// The set of invoices whose documents are checked against the official UBL 2.1
+// schema and the EN 16931 / CIUS-RO rules, and read back by the received-invoice
+// reader. Each case is a complete, consistent invoice: line amounts are
+// quantity x price, VAT is computed per line, totals are the sums.
+#include <string>
+#include <vector>
+
+#include "support/decimal.h"
+#include "ubl/writer.h"
+
+namespace tavorin::testcases {
+
+inline db::Company supplier(bool vat_payer = true) {
+  db::Company c;
+  c.id = "c-1";
+  c.cui = vat_payer ? "RO12345674" : "12345674";
+  c.legal_name = "Alfa Software SRL";
+  c.address = "Str. Memorandumului 28";
+  c.city = "Cluj-Napoca";
+  c.county = "Cluj";
+  c.country = "RO";
+  c.vat_payer = vat_payer;
+  c.iban = "RO49AAAA1B31007593840000";
+  c.invoice_series = "FCT";
+  return c;
+}
+
+inline db::Contact ro_buyer() {
+  db::Contact k;
+  k.id = "k-1";
+  k.company_id = "c-1";
+  k.contact_type = "CUSTOMER";
+  k.cui = "RO18547290";
+  k.legal_name = "Beta Comerț SA";
+  k.vat_payer = true;
+  k.address = "Bd. Independenței 12";
+  k.city = "Iași";
+  k.county = "Iași";
+  k.country = "RO";
+  return k;
+}
+
+struct LineSpec {
+  std::string name, quantity, unit, price, rate, category;
+};
+
+// A line with its amounts computed the way the invoice records hold them.
+inline db::InvoiceLineItem make_line(int position, const LineSpec& s) {
+  using support::Decimal;
+  db::InvoiceLineItem l;
+  l.id = "l-" + std::to_string(position);
+  l.invoice_id = "i-1";
+  l.position = position;
+  l.name = s.name;
+  l.quantity = s.quantity;
+  l.unit = s.unit;
+  l.unit_price = s.price;
+  l.vat_rate = s.rate;
+  l.vat_category = s.category;
+  const Decimal sub = (*Decimal::parse(s.quantity) * *Decimal::parse(s.price)).round_dp(2);
+  const Decimal vat = s.category == "S" ? (sub * *Decimal::parse(s.rate)).div100().round_dp(2) : Decimal();
+  l.subtotal_amount = sub.to_string();
+  l.vat_amount = vat.to_string();
+  l.total_amount = (sub + vat).to_string();
+  l.revenue_kind = "goods";
+  return l;
+}
+
+inline ubl::InvoiceXmlInput make_invoice(const std::vector<LineSpec>& specs, std::string currency = "RON",
+                                         std::optional<double> rate = std::nullopt) {
+  using support::Decimal;
+  ubl::InvoiceXmlInput in;
+  in.company = supplier();
+  in.contact = ro_buyer();
+  db::Invoice& inv = in.invoice;
+  inv.id = "i-1";
+  inv.company_id = "c-1";
+  inv.contact_id = "k-1";
+  inv.series = "FCT";
+  inv.number = 7;
+  inv.full_number = "FCT-0007";
+  inv.issue_date = "2026-12-15";
+  inv.due_date = "2027-01-14";
+  inv.currency = std::move(currency);
+  inv.exchange_rate = rate;
+  inv.status = "DRAFT";
+  inv.payment_means_code = "42";
+  inv.invoice_kind = "standard";
+  Decimal sub, vat;
+  int pos = 1;
+  for (const auto& s : specs) {
+    in.lines.push_back(make_line(pos++, s));
+    sub += *Decimal::parse(in.lines.back().subtotal_amount);
+    vat += *Decimal::parse(in.lines.back().vat_amount);
+  }
+  inv.subtotal_amount = sub.to_string();
+  inv.vat_amount = vat.to_string();
+  inv.total_amount = (sub + vat).to_string();
+  return in;
+}
+
+struct Case {
+  std::string name;
+  ubl::InvoiceXmlInput input;
+};
+
+// The conformance set: every kind of invoice the program issues.
+inline std::vector<Case> conformance_cases() {
+  std::vector<Case> out;
+  out.push_back({"ron_s21", make_invoice({{"Licență software", "2", "buc", "1500", "21", "S"},
+                                          {"Instalare", "3.5", "ore", "200", "21", "S"}})});
+  out.push_back({"eur_s21", make_invoice({{"Consultanță", "10", "ore", "85.50", "21", "S"}}, "EUR", 4.9752)});
+  out.push_back({"ron_s11", make_invoice({{"Manuale școlare", "40", "buc", "35.90", "11", "S"}})});
+  out.push_back({"ron_s9", make_invoice({{"Apartament (cota tranzitorie)", "1", "buc", "450000", "9", "S"}})});
+  out.push_back({"mixed_rates", make_invoice({{"Laptop", "1", "buc", "4999.99", "21", "S"},
+                                              {"Cărți", "3", "buc", "49.90", "11", "S"},
+                                              {"Mouse", "2", "buc", "79.99", "21", "S"},
+                                              {"Medicamente", "1", "kg", "120", "9", "S"}})});
+  {
+    auto c = make_invoice({{"Deșeuri metalice", "1250", "kg", "1.85", "0", "AE"}});
+    out.push_back({"reverse_charge_ae", std::move(c)});
+  }
+  out.push_back({"exempt_e", make_invoice({{"Curs de formare", "1", "buc", "2500", "0", "E"}})});
+  {
+    auto c = make_invoice({{"Servicii de design", "1", "buc", "3000", "0", "O"}});
+    c.company = supplier(false);
+    out.push_back({"outside_scope_o", std::move(c)});
+  }
+  {
+    auto c = make_invoice({{"Componente electronice", "500", "buc", "12.40", "0", "K"}}, "EUR", 4.9752);
+    c.contact.cui = "DE123456789";
+    c.contact.legal_name = "Gamma Elektronik GmbH";
+    c.contact.address = "Hauptstraße 5";
+    c.contact.city = "München";
+    c.contact.county = std::nullopt;
+    c.contact.country = "DE";
+    c.contact.vat_payer = true;
+    out.push_back({"intra_eu_k", std::move(c)});
+  }
+  {
+    auto c = make_invoice({{"Mentenanță lunară", "1", "luna", "800", "21", "S"}});
+    c.contact.legal_name = "Delta Servicii SRL";
+    c.contact.cui = "RO31000000";
+    c.contact.address = "Str. Lungă 5, Sector 3";
+    c.contact.city = "București";
+    c.contact.county = "Municipiul București";
+    out.push_back({"bucharest_buyer", std::move(c)});
+  }
+  {
+    auto c = make_invoice({{"Reparație telefon", "1", "buc", "250", "21", "S"}});
+    c.contact.cui = std::nullopt;
+    c.contact.legal_name = "Ion Popescu";
+    c.contact.is_individual = true;
+    c.contact.vat_payer = false;
+    c.contact.address = "Str. Florilor 3";
+    c.contact.city = "Brașov";
+    c.contact.county = "Brașov";
+    out.push_back({"private_person", std::move(c)});
+  }
+  {
+    auto c = make_invoice({{"Licență software", "-2", "buc", "1500", "21", "S"}});
+    c.invoice.series = "SFCT";
+    c.invoice.number = 8;
+    c.invoice.full_number = "SFCT-0008";
+    c.invoice.notes = "STORNO_OF:FCT-0007|anulare";
+    c.billing_reference = "FCT-0007";
+    out.push_back({"credit_note", std::move(c)});
+  }
+  return out;
+}
+
+}  // namespace tavorin::testcases

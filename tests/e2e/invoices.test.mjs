@@ -1,0 +1,328 @@
+// The issued-invoice screens (editor, list, detail, credited list) and the received-invoice
+// inbox, in the page served by the real program. Rows the screens cannot make themselves
+// (a validated invoice, received invoices) are written straight into the database file.
+
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdir } from "node:fs/promises";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { after, before, describe, test } from "node:test";
+import { bridgePost, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const ARTIFACTS = path.join(here, "artifacts");
+
+describe("issued and received invoices", () => {
+  let server;
+  let browser;
+  let context;
+  let page;
+  let errors;
+  let company;
+  let customer;
+  const calls = [];
+
+  function sql(statement) {
+    return execFileSync("sqlite3", ["-cmd", ".timeout 5000", path.join(server.dataDir, "data.db"), statement], { encoding: "utf8" }).trim();
+  }
+
+  async function command(name, body) {
+    const answer = await bridgePost(server, `/ipc/${name}`, body);
+    assert.equal(answer.status, 200, `${name}: ${answer.body}`);
+    return JSON.parse(answer.body);
+  }
+
+  async function shot(name) {
+    await page.screenshot({ path: path.join(ARTIFACTS, `invoices-${name}.png`), fullPage: true });
+  }
+
+  const sent = (name) => calls.filter((c) => c.command === name).map((c) => JSON.parse(c.body));
+
+  before(async () => {
+    await mkdir(ARTIFACTS, { recursive: true });
+    server = await startTavorin();
+    browser = await launchBrowser();
+    context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
+    page = await context.newPage();
+    errors = watchErrors(page);
+    page.on("request", (request) => {
+      const match = /\/ipc\/(\w+)$/.exec(request.url());
+      if (match) calls.push({ command: match[1], body: request.postData() });
+    });
+    await page.goto(`${server.baseUrl}#token=${server.token}`);
+    await passSignIn(page);
+
+    company = await command("create_company", {
+      input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lânii 4", city: "Brașov", county: "Brașov", vatPayer: true, invoiceSeries: "FACT", iban: "RO49AAAA1B31007593840000" },
+    });
+    customer = await command("create_contact", {
+      input: { companyId: company.id, contactType: "CUSTOMER", legalName: "Alfa Construcții SA", cui: "RO99887760", country: "RO", city: "Cluj-Napoca", email: "office@alfa.example", paymentTermDays: 15 },
+    });
+    await command("create_contact", { input: { companyId: company.id, contactType: "SUPPLIER", legalName: "Alfa Furnizor SRL", cui: "RO44556610", country: "RO" } });
+
+    // The company becomes the active one the way the sidebar keeps it, then the page starts over.
+    await page.evaluate((id) => {
+      const key = "varnesta-app-state";
+      const stored = JSON.parse(localStorage.getItem(key) ?? "{}");
+      stored.state = { ...(stored.state ?? {}), activeCompanyId: id };
+      stored.version = 2;
+      localStorage.setItem(key, JSON.stringify(stored));
+    }, company.id);
+    await page.reload();
+    await passSignIn(page);
+  });
+
+  after(async () => {
+    await context?.close();
+    await browser?.close();
+    await server?.stop();
+  });
+
+  async function openIssued() {
+    await page.locator("[data-nav=facturi-emise]").click();
+    await page.getByRole("heading", { name: "Facturi emise", level: 2 }).waitFor({ timeout: 10_000 });
+  }
+
+  async function fillLine(n, { name, quantity, price, rate, category }) {
+    await page.getByLabel(`Descriere ${n}`, { exact: true }).fill(name);
+    await page.getByLabel(`Cant. ${n}`, { exact: true }).fill(String(quantity));
+    await page.getByLabel(`Preț unitar ${n}`, { exact: true }).fill(String(price));
+    if (rate !== undefined) await page.getByLabel(`TVA % ${n}`, { exact: true }).selectOption(String(rate));
+    if (category !== undefined) await page.getByLabel(`Categorie ${n}`, { exact: true }).selectOption(category);
+  }
+
+  const text = async (testId) => (await page.getByTestId(testId).first().innerText()).trim();
+
+  test("a draft with several lines and rates: live totals, page checks, save", async () => {
+    await openIssued();
+    await page.getByText("Nicio factură emisă. Creați prima factură cu butonul „Factură nouă”.").waitFor();
+    await page.getByRole("button", { name: /Factură nouă/ }).click();
+    await page.getByTestId("invoice-new-page").waitFor();
+    assert.equal(await page.getByLabel("Serie", { exact: true }).inputValue(), "FACT");
+    assert.equal(await page.getByLabel("Număr", { exact: true }).inputValue(), "0001");
+
+    // Saving without a buyer and with an empty line is stopped by the page's own checks.
+    await page.getByLabel("Cant. 1", { exact: true }).fill("0");
+    await page.getByTestId("save-invoice").click();
+    assert.equal(await text("form-error"), "Selectați un client.");
+
+    await page.getByPlaceholder("Caută client (nume sau CUI)…").fill("Alfa");
+    await page.getByRole("option", { name: /Alfa Construcții SA/ }).click();
+    await page.getByTestId("save-invoice").click();
+    assert.equal(await text("form-error"), "Linia 1: denumirea este obligatorie\nLinia 1: cantitatea trebuie > 0");
+    assert.equal(sent("create_invoice_draft").length, 0);
+
+    await fillLine(1, { name: "Servicii consultanță", quantity: 2, price: 25.5, rate: 21 });
+    await page.getByRole("button", { name: "Adaugă linie" }).click();
+    await fillLine(2, { name: "Carte tehnică", quantity: 3, price: 10, rate: 11 });
+    await page.getByRole("button", { name: "Adaugă linie" }).click();
+    await fillLine(3, { name: "Montaj taxare inversă", quantity: 1, price: 100, category: "AE" });
+    assert.equal(await page.getByLabel("TVA % 3", { exact: true }).inputValue(), "0");
+    assert.deepEqual(await page.getByTestId("line-total").allInnerTexts(), ["61,71", "33,30", "100,00"]);
+    assert.equal(await text("total-subtotal"), "181,00 RON");
+    assert.equal(await text("total-vat"), "14,01 RON");
+    assert.equal(await text("total-pay"), "195,01 RON");
+    await shot("new-draft");
+
+    await page.getByTestId("save-invoice").click();
+    await page.getByTestId("invoice-detail-page").waitFor({ timeout: 10_000 });
+    await page.getByTestId("invoice-number").getByText("FACT-0001").waitFor();
+    const [input] = sent("create_invoice_draft").map((b) => b.input);
+    assert.equal(input.contactId, customer.id);
+    assert.deepEqual(
+      input.lines.map((l) => [l.name, l.quantity, l.unitPrice, l.vatRate, l.vatCategory]),
+      [
+        ["Servicii consultanță", 2, 25.5, 21, "S"],
+        ["Carte tehnică", 3, 10, 11, "S"],
+        ["Montaj taxare inversă", 1, 100, 0, "AE"],
+      ],
+    );
+    // The stored totals are the backend's and agree with what the form showed.
+    assert.equal(await text("detail-total"), "195,01 RON");
+    assert.equal(await text("detail-vat"), "14,01");
+    assert.deepEqual(await page.getByTestId("detail-line-vat").allInnerTexts(), ["21% · S", "11% · S", "0% · AE"]);
+    await shot("detail-draft");
+  });
+
+  test("reopening the draft keeps the stored categories; an edit is saved", async () => {
+    await page.getByRole("button", { name: "Mai multe acțiuni" }).click();
+    await page.getByRole("menuitem", { name: "Editează" }).click();
+    await page.getByTestId("invoice-edit-page").waitFor({ timeout: 10_000 });
+    assert.equal(await page.getByLabel("Număr", { exact: true }).inputValue(), "0001");
+    assert.equal(await page.getByLabel("Categorie 3", { exact: true }).inputValue(), "AE");
+    assert.ok((await page.getByTestId("invoice-edit-page").innerText()).includes("Alfa Construcții SA"));
+
+    await page.getByLabel("Cant. 2", { exact: true }).fill("4");
+    assert.equal(await text("total-pay"), "206,11 RON");
+    await shot("edit-draft");
+    await page.getByTestId("save-invoice").click();
+    await page.getByTestId("invoice-detail-page").waitFor({ timeout: 10_000 });
+    await page.getByTestId("detail-total").getByText("206,11 RON").waitFor();
+    const [update] = sent("update_invoice_draft");
+    assert.equal(update.input.lines[2].vatCategory, "AE");
+  });
+
+  test("duplicating opens the new draft with the next number", async () => {
+    await page.getByRole("button", { name: "Mai multe acțiuni" }).click();
+    await page.getByRole("menuitem", { name: "Duplică" }).click();
+    await page.getByTestId("invoice-number").getByText("FACT-0002").waitFor({ timeout: 10_000 });
+    assert.equal(await text("detail-notes"), "Duplicat din FACT-0001");
+    assert.equal(await text("detail-total"), "206,11 RON");
+  });
+
+  test("a catalogue product fills a new line of the duplicated draft", async () => {
+    await command("create_product", {
+      companyId: company.id,
+      input: { name: "Licență software anuală", unit: "an", unitPrice: "300.00", vatRate: "21", vatCategory: "S", code: "LIC-01", isService: true, productType: "serviciu" },
+    });
+    await page.getByRole("button", { name: "Mai multe acțiuni" }).click();
+    await page.getByRole("menuitem", { name: "Editează" }).click();
+    await page.getByTestId("invoice-edit-page").waitFor({ timeout: 10_000 });
+    await page.getByRole("button", { name: "Adaugă linie" }).click();
+    await page.getByTestId("line-row").nth(3).getByRole("button", { name: "Alege din catalog" }).click();
+    await page.getByPlaceholder("Caută articol…").fill("Lic");
+    await page.getByRole("option", { name: /Licență software anuală/ }).click();
+    assert.equal(await page.getByLabel("Descriere 4", { exact: true }).inputValue(), "Licență software anuală");
+    assert.equal(await page.getByLabel("Preț unitar 4", { exact: true }).inputValue(), "300");
+    assert.equal(await page.getByLabel("UM 4", { exact: true }).inputValue(), "an");
+    assert.equal(await page.getByLabel("Cod 4", { exact: true }).inputValue(), "LIC-01");
+    assert.equal(await text("total-pay"), "569,11 RON");
+    await page.getByTestId("save-invoice").click();
+    await page.getByTestId("detail-total").getByText("569,11 RON").waitFor({ timeout: 10_000 });
+    const last = sent("update_invoice_draft").pop();
+    assert.deepEqual([last.input.lines[3].revenueKind, last.input.lines[3].cpvCode, last.input.lines[3].vatCategory], ["service", "LIC-01", "S"]);
+  });
+
+  test("a validated invoice is credited; the credit note and the credited list show it", async () => {
+    sql("UPDATE invoices SET status = 'VALIDATED' WHERE full_number = 'FACT-0001'");
+    await openIssued();
+    await page.getByRole("button", { name: "Reîncarcă" }).click();
+    await page.getByTestId("invoice-row").filter({ hasText: "FACT-0001" }).click();
+    await page.getByTestId("invoice-detail-page").waitFor();
+    await page.getByTestId("status-chip").getByText("Validată ANAF").waitFor();
+    assert.equal(await page.getByRole("button", { name: "Devalidează" }).count(), 1);
+    await page.getByRole("button", { name: "Storno", exact: true }).click();
+    const dialog = page.getByRole("dialog", { name: "Stornare factură" });
+    assert.equal(await dialog.getByRole("button", { name: "Stornează" }).isDisabled(), true);
+    await dialog.getByLabel("Motivul stornării").fill("  Retur marfă  ");
+    await shot("storno-dialog");
+    await dialog.getByRole("button", { name: "Stornează" }).click();
+
+    await page.getByTestId("invoice-number").getByText("SFACT-0003").waitFor({ timeout: 10_000 });
+    assert.equal(sent("storno_invoice")[0].reason, "Retur marfă");
+    await page.getByTestId("credit-draft-banner").waitFor();
+    assert.equal(await text("detail-notes"), "Storno pentru factura FACT-0001. Motiv: Retur marfă");
+    assert.equal(await text("detail-total"), "-206,11 RON");
+    await shot("credit-note");
+
+    await page.locator("[data-nav=stornate]").click();
+    await page.getByTestId("credited-row").first().waitFor({ timeout: 10_000 });
+    assert.deepEqual(await page.getByTestId("credited-row").allInnerTexts().then((rows) => rows.map((r) => r.split("\t")[0].trim())), ["FACT-0001"]);
+    assert.ok((await page.getByTestId("credited-row").innerText()).includes("206,11 RON"));
+    await shot("credited");
+  });
+
+  test("the list filters by tab, search, period and amount", async () => {
+    await openIssued();
+    await page.getByTestId("invoice-row").first().waitFor();
+    const numbers = async () => (await page.getByTestId("invoice-row").locator("td:nth-child(2)").allInnerTexts()).map((s) => s.trim());
+    assert.deepEqual((await numbers()).sort(), ["FACT-0001", "FACT-0002", "SFACT-0003"]);
+    assert.match(await text("invoices-subtitle"), /^3 facturi · Ștefan Țesătorie SRL$/);
+
+    await page.getByRole("tab", { name: /Schițe/ }).click();
+    assert.deepEqual((await numbers()).sort(), ["FACT-0002", "SFACT-0003"]);
+    assert.match(await text("invoices-subtitle"), /^2 din 3 facturi/);
+    await page.getByPlaceholder("Caută după număr sau client…").fill("sfact");
+    await page.waitForTimeout(400);
+    assert.deepEqual(await numbers(), ["SFACT-0003"]);
+    await page.getByPlaceholder("Caută după număr sau client…").fill("alfa cons");
+    await page.waitForTimeout(400);
+    assert.deepEqual((await numbers()).sort(), ["FACT-0002", "SFACT-0003"]);
+
+    await page.getByRole("tab", { name: /Stornate/ }).click();
+    assert.deepEqual(await numbers(), ["FACT-0001"]);
+    await page.getByRole("tab", { name: /Toate/ }).click();
+    await page.getByRole("button", { name: "Filtre" }).click();
+    await page.getByLabel("Min", { exact: true }).fill("0");
+    await page.keyboard.press("Escape");
+    assert.deepEqual((await numbers()).sort(), ["FACT-0001", "FACT-0002"]);
+    await page.getByLabel("Min", { exact: true }).fill("100000");
+    await page.getByText("Nicio înregistrare pentru filtrele aplicate.").waitFor();
+    await page.getByRole("menuitem", { name: "Resetează filtrele" }).click();
+    await page.mouse.click(5, 5);
+    assert.equal((await numbers()).length, 3);
+
+    // The row menu offers only what the row allows; later features are shown disabled.
+    await page.getByRole("button", { name: "Mai multe FACT-0002" }).click();
+    const menu = page.getByRole("menu");
+    assert.equal(await menu.getByRole("menuitem", { name: "Editează" }).count(), 1);
+    assert.equal(await menu.getByRole("menuitem", { name: "Storno" }).count(), 0);
+    assert.equal(await menu.getByRole("menuitem", { name: "Descarcă PDF" }).isDisabled(), true);
+    await shot("list");
+    await page.mouse.click(5, 5);
+  });
+
+  test("the received list shows the fixture rows and their review statuses change", async () => {
+    const rows = [
+      ["r1", "SPV-1001", "RO445566", "Beta Distribuție SRL", "FB", "120", "1190.00", "1000.00", "190.00", "RON", "2026-03-05", "NEW"],
+      ["r2", "SPV-1002", "RO778899", "Gama Servicii SRL", null, "77", "500.00", "420.17", "79.83", "EUR", "2026-03-04", "REVIEWED"],
+      ["r3", "SPV-1003", "RO121212", "Delta Trade SRL", null, null, "238.00", null, null, "RON", "2026-02-20", "NEW"],
+    ];
+    const value = (v) => (v === null ? "NULL" : `'${v}'`);
+    for (const r of rows) {
+      sql(
+        "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, number, total_amount, net_amount, vat_amount, currency, issue_date, xml_path, status) VALUES (" +
+          [r[0], company.id, ...r.slice(1, 11)].map(value).join(", ") +
+          `, '/nowhere/${r[0]}.xml', '${r[11]}')`,
+      );
+    }
+    await page.locator("[data-nav=facturi-primite]").click();
+    await page.getByTestId("received-row").first().waitFor({ timeout: 10_000 });
+    const inbox = async () => (await page.getByTestId("received-row").allInnerTexts()).map((r) => r.split("\t").map((c) => c.trim()));
+    const listed = await inbox();
+    assert.deepEqual(listed.map((r) => r[3]), ["FB-120", "77", "SPV-1003"]);
+    assert.match(await page.getByTestId("incomplete-banner").innerText(), /1 factură cu defalcare TVA incompletă din XML\./);
+    const footer = await text("received-footer");
+    assert.ok(footer.includes("net 1.000,00"), footer);
+    assert.ok(footer.includes("1 factură în altă monedă exclusă din totaluri"), footer);
+    await shot("received-list");
+
+    await page.getByTestId("received-row").filter({ hasText: "Beta Distribuție" }).getByRole("button", { name: "Aprobă" }).click();
+    await page.getByTestId("received-row").filter({ hasText: "Beta Distribuție" }).getByTestId("received-status").getByText("Aprobată").waitFor({ timeout: 10_000 });
+    assert.equal(sql("SELECT status FROM received_invoices WHERE id = 'r1'"), "APPROVED");
+
+    await page.getByRole("tab", { name: /De revizuit/ }).click();
+    assert.deepEqual((await inbox()).map((r) => r[1].split("\n").pop()), ["Gama Servicii SRL"]);
+    await page.getByRole("tab", { name: /Toate/ }).click();
+
+    // Bulk: archive two selected rows whatever their status.
+    await page.getByLabel("Selectează FB-120").check();
+    await page.getByLabel("Selectează SPV-1003").check();
+    await page.getByTestId("received-bulk").getByRole("button", { name: "Arhivează" }).click();
+    await page.waitForFunction(() => document.querySelectorAll("[data-testid=received-status]").length === 3 && [...document.querySelectorAll("[data-testid=received-status]")].filter((e) => e.textContent === "Arhivată").length === 2);
+    assert.equal(sql("SELECT group_concat(status, ',') FROM (SELECT status FROM received_invoices ORDER BY id)"), "ARCHIVED,REVIEWED,ARCHIVED");
+
+    // The detail page: reject locally, analyse again, approve, mark as advance, set services.
+    await page.getByTestId("received-row").filter({ hasText: "Gama Servicii" }).click();
+    await page.getByTestId("received-detail-page").waitFor();
+    await page.getByRole("button", { name: "Respinge local" }).click();
+    assert.match(await page.getByTestId("status-confirmation").innerText(), /Factura a fost marcată ca respinsă\./);
+    await page.getByRole("button", { name: "Reanalizează" }).click();
+    await page.getByRole("button", { name: "Aprobă local" }).click();
+    await page.getByRole("button", { name: "Marchează ca avans" }).click();
+    await page.getByTestId("advance-chip").waitFor({ timeout: 10_000 });
+    await page.getByRole("tab", { name: "Servicii" }).click();
+    await page.getByRole("tab", { name: "Servicii", selected: true }).waitFor({ timeout: 10_000 });
+    assert.equal(sql("SELECT status || ',' || is_advance || ',' || intra_eu_kind FROM received_invoices WHERE id = 'r2'"), "APPROVED,1,services");
+    assert.deepEqual(
+      sent("update_received_status").filter((b) => b.id === "r2").map((b) => b.status),
+      ["REJECTED", "REVIEWED", "APPROVED"],
+    );
+    await shot("received-detail");
+  });
+
+  test("no errors in the page", () => {
+    assert.deepEqual(realErrors(errors), []);
+  });
+});

@@ -1,0 +1,382 @@
+// The companies list (/companies): search, SPV tabs, the active company, deletion, and the
+// ceiling monitoring of the active company.
+
+import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useNavigate } from "@tanstack/react-router";
+import { Trash2 } from "lucide-react";
+import { useState, type ReactNode } from "react";
+import { useTranslation } from "react-i18next";
+import { Icon } from "../../components/Icon";
+import { QueryErrorPanel } from "../../components/QueryErrorPanel";
+import { api } from "../../lib/api";
+import { notify } from "../../lib/invoke";
+import { useFailureText } from "./failure";
+import { queryKeys } from "../../lib/queryKeys";
+import { confirmAction } from "../../lib/shell";
+import { useAppStore } from "../../lib/store";
+import { Tabs, tableStyle, tdStyle, thStyle } from "../parts";
+import { available } from "./available";
+import { PageHead, Pill, RegimeChip, SearchBox, TabLabel, type Tone } from "./bits";
+import {
+  avatarLetter,
+  builtInEurRate,
+  cashVatCard,
+  filterCompanies,
+  formatLei,
+  formatPct,
+  formatRate,
+  microCard,
+  toNumber,
+  vatCard,
+  type CeilingCard,
+  type Company,
+  type Level,
+  type SpvTab,
+  type TaxRegimeStatus,
+  type VatRegistrationStatus,
+} from "./companyRules";
+
+const FIVE_MINUTES = 5 * 60 * 1000;
+
+export function CompaniesList() {
+  const { t } = useTranslation();
+  const failureText = useFailureText();
+  const navigate = useNavigate();
+  const queryClient = useQueryClient();
+  const activeCompanyId = useAppStore((s) => s.activeCompanyId);
+  const setActiveCompanyId = useAppStore((s) => s.setActiveCompanyId);
+  const [search, setSearch] = useState("");
+  const [tab, setTab] = useState<SpvTab>("all");
+  const companies = useQuery({ queryKey: queryKeys.companies.list(), queryFn: () => api.companies.list<Company[]>() });
+
+  const list = companies.data ?? [];
+  const shown = filterCompanies(list, search, tab);
+  const active = list.find((c) => c.id === activeCompanyId) ?? null;
+  const withSpv = list.filter((c) => c.spvEnabled).length;
+
+  async function onDelete(company: Company) {
+    const ok = await confirmAction(t("companies.confirm.delete", { name: company.legalName }), {
+      title: t("companies.confirm.deleteTitle"),
+      kind: "warning",
+    }).catch(() => false);
+    if (!ok) return;
+    try {
+      await api.companies.delete(company.id);
+      if (useAppStore.getState().activeCompanyId === company.id) setActiveCompanyId(null);
+      await queryClient.invalidateQueries({ queryKey: queryKeys.companies.all });
+    } catch (error) {
+      notify.error(failureText(error, t("companies.notify.deleteError")));
+    }
+  }
+
+  return (
+    <section className="page" data-testid="companies-page">
+      <PageHead
+        title={t("companies.title")}
+        sub={companies.data ? t("companies.head.managed", { count: list.length }) : undefined}
+        actions={
+          <button type="button" className="btn primary" onClick={() => void navigate({ to: "/companies/new" })}>
+            <Icon name="plus" />
+            {t("companies.head.add")}
+          </button>
+        }
+      />
+      <div className="card" style={{ padding: 0, overflow: "hidden" }}>
+        <div style={{ display: "flex", alignItems: "center", gap: 12, padding: "12px 16px", borderBottom: "1px solid var(--border)", flexWrap: "wrap" }}>
+          <h3 style={{ fontSize: 14, fontWeight: 600, margin: 0 }}>{t("companies.toolbar.title")}</h3>
+          <Tabs
+            value={tab}
+            onChange={setTab}
+            options={[
+              { value: "all", label: <TabLabel text={t("companies.tabs.all")} count={list.length} /> },
+              { value: "yes", label: <TabLabel text={t("companies.tabs.withSpv")} count={withSpv} /> },
+              { value: "no", label: <TabLabel text={t("companies.tabs.withoutSpv")} count={list.length - withSpv} /> },
+            ]}
+          />
+          <span style={{ flex: 1 }} />
+          <SearchBox value={search} onChange={setSearch} placeholder={t("companies.toolbar.searchPlaceholder")} />
+          <button
+            type="button"
+            className="icon-btn"
+            title={t("companies.toolbar.refresh")}
+            aria-label={t("companies.toolbar.refresh")}
+            onClick={() => void companies.refetch()}
+          >
+            <Icon name="sync" />
+          </button>
+        </div>
+        {companies.isPending ? (
+          <p className="dim" style={{ padding: 16, fontSize: 13 }}>
+            {t("companies.loading")}
+          </p>
+        ) : companies.isError ? (
+          <div style={{ padding: 16 }}>
+            <QueryErrorPanel error={companies.error} label={t("companies.errorLabel")} onRetry={() => void companies.refetch()} />
+          </div>
+        ) : list.length === 0 ? (
+          <p className="dim" style={{ padding: 24, fontSize: 13, textAlign: "center" }} data-testid="companies-empty">
+            {t("companies.empty.none")}
+          </p>
+        ) : shown.length === 0 ? (
+          <p className="dim" style={{ padding: 24, fontSize: 13, textAlign: "center" }} data-testid="companies-empty">
+            {t("companies.empty.filtered")}
+          </p>
+        ) : (
+          <div style={{ overflowX: "auto" }}>
+            <table style={tableStyle}>
+              <thead style={{ background: "var(--bg-table-header)" }}>
+                <tr>
+                  <th style={thStyle}>{t("companies.table.cui")}</th>
+                  <th style={thStyle}>{t("companies.table.name")}</th>
+                  <th style={thStyle}>{t("companies.table.city")}</th>
+                  <th style={thStyle}>{t("companies.table.county")}</th>
+                  <th style={{ ...thStyle, textAlign: "center" }}>{t("companies.table.spv")}</th>
+                  <th style={thStyle}>{t("companies.table.series")}</th>
+                  <th style={thStyle}>{t("companies.table.regCom")}</th>
+                  <th style={thStyle}>{t("companies.table.active")}</th>
+                  <th style={thStyle} />
+                </tr>
+              </thead>
+              <tbody>
+                {shown.map((c) => {
+                  const isActive = c.id === activeCompanyId;
+                  return (
+                    <tr
+                      key={c.id}
+                      data-testid="company-row"
+                      data-name={c.legalName}
+                      onClick={() => void navigate({ to: "/companies/$id", params: { id: c.id } })}
+                      style={{ cursor: "pointer", background: isActive ? "var(--bg-table-header)" : undefined }}
+                    >
+                      <td style={tdStyle} className="mono">
+                        {c.cui}
+                      </td>
+                      <td style={tdStyle}>
+                        <span style={{ display: "inline-flex", alignItems: "center", gap: 10 }}>
+                          <span
+                            aria-hidden="true"
+                            style={{
+                              width: 28,
+                              height: 28,
+                              borderRadius: 14,
+                              display: "inline-flex",
+                              alignItems: "center",
+                              justifyContent: "center",
+                              fontSize: 12,
+                              fontWeight: 700,
+                              flexShrink: 0,
+                              background: isActive ? "var(--accent)" : "var(--fill)",
+                              color: isActive ? "var(--on-accent)" : "var(--text-muted)",
+                            }}
+                          >
+                            {avatarLetter(c.legalName)}
+                          </span>
+                          <span style={{ fontWeight: isActive ? 650 : 500 }}>{c.legalName}</span>
+                          {c.tradeName && <span className="dim">({c.tradeName})</span>}
+                          <RegimeChip regime={c.taxRegime} />
+                        </span>
+                      </td>
+                      <td style={tdStyle}>{c.city}</td>
+                      <td style={tdStyle}>{c.county}</td>
+                      <td style={{ ...tdStyle, textAlign: "center" }}>{c.spvEnabled ? "✓" : "—"}</td>
+                      <td style={tdStyle} className="mono">
+                        {c.invoiceSeries}
+                      </td>
+                      <td style={tdStyle} className="mono">
+                        {c.registryNumber || "—"}
+                      </td>
+                      <td style={tdStyle}>
+                        {isActive ? (
+                          <Pill tone="ok" icon="checkC" testId="active-chip">
+                            {t("companies.status.active")}
+                          </Pill>
+                        ) : (
+                          <Pill tone="neutral">{t("companies.status.inactive")}</Pill>
+                        )}
+                      </td>
+                      <td style={{ ...tdStyle, textAlign: "right", whiteSpace: "nowrap" }} onClick={(e) => e.stopPropagation()}>
+                        {!isActive && (
+                          <button
+                            type="button"
+                            className="icon-btn small"
+                            title={t("companies.actions.setActive")}
+                            aria-label={t("companies.actions.setActive")}
+                            onClick={() => setActiveCompanyId(c.id)}
+                          >
+                            <Icon name="check" />
+                          </button>
+                        )}
+                        <button
+                          type="button"
+                          className="icon-btn small"
+                          title={t("companies.actions.edit")}
+                          aria-label={t("companies.actions.edit")}
+                          onClick={() => void navigate({ to: "/companies/$id/edit", params: { id: c.id } })}
+                        >
+                          <Icon name="pen" />
+                        </button>
+                        <button
+                          type="button"
+                          className="icon-btn small"
+                          title={t("companies.actions.delete")}
+                          aria-label={t("companies.actions.delete")}
+                          onClick={() => void onDelete(c)}
+                          style={{ color: "var(--vr-error)" }}
+                        >
+                          <Trash2 size={15} strokeWidth={1.75} aria-hidden="true" />
+                        </button>
+                      </td>
+                    </tr>
+                  );
+                })}
+              </tbody>
+            </table>
+          </div>
+        )}
+      </div>
+      {active && <CeilingMonitor company={active} />}
+    </section>
+  );
+}
+
+const LEVEL_TONE: Record<Level, Tone> = { ok: "ok", approaching: "warn", exceeded: "danger", na: "neutral" };
+const LEVEL_ICON: Record<Level, string> = { ok: "checkC", approaching: "triangle", exceeded: "triangle", na: "dot" };
+const BAR: Record<Level, string | null> = { ok: "var(--vr-success)", approaching: "var(--vr-warning)", exceeded: "var(--vr-error)", na: null };
+
+function CeilingMonitor({ company }: { company: Company }) {
+  const { t } = useTranslation();
+  const year = new Date().getFullYear();
+  const builtIn = builtInEurRate(year);
+  // The central bank's rate of 31 December of the previous year, while that command exists;
+  // every failure keeps the built-in rate.
+  const rate = useQuery({
+    queryKey: ["bnrRate", "EUR", `${year - 1}-12-31`],
+    queryFn: async () => {
+      try {
+        const value = await api.bnr.fetchRate<number>("EUR", `${year - 1}-12-31`);
+        return typeof value === "number" && Number.isFinite(value) && value > 0 ? value : builtIn;
+      } catch {
+        return builtIn;
+      }
+    },
+    enabled: available("fetch_bnr_rate"),
+    staleTime: FIVE_MINUTES,
+    retry: false,
+  });
+  const eurRon = available("fetch_bnr_rate") ? rate.data : builtIn;
+  const tax = useQuery({
+    queryKey: [...queryKeys.companies.taxRegimeStatus(company.id, year), eurRon],
+    queryFn: () => api.companies.taxRegimeStatus<TaxRegimeStatus>(company.id, year, eurRon),
+    enabled: eurRon !== undefined,
+    staleTime: FIVE_MINUTES,
+    retry: false,
+  });
+  const vat = useQuery({
+    queryKey: queryKeys.companies.vatRegistrationStatus(company.id, year),
+    queryFn: () => api.companies.vatRegistrationStatus<VatRegistrationStatus>(company.id, year),
+    staleTime: FIVE_MINUTES,
+    retry: false,
+  });
+  const taxReply = tax.data;
+  const vatReply = vat.data;
+  const usedRate = eurRon ?? builtIn;
+  const micro = microCard(taxReply);
+  const microLevel = micro.level;
+
+  return (
+    <section data-testid="ceiling-monitor" style={{ display: "flex", flexDirection: "column", gap: 12 }}>
+      <h3 style={{ fontSize: 14, fontWeight: 600, margin: 0 }}>
+        {t("companies.plafon.heading")} — {company.legalName}{" "}
+        {taxReply && (
+          <span className="dim" style={{ fontWeight: 400 }}>
+            {t("companies.plafon.ytdRevenue", { year, amount: formatLei(taxReply.ytdTurnoverRon) })}
+          </span>
+        )}
+      </h3>
+      <div style={{ display: "grid", gridTemplateColumns: "repeat(auto-fit, minmax(280px, 1fr))", gap: 16 }}>
+        <CeilingCardView
+          title={t("companies.plafon.micro.title")}
+          sub={
+            <>
+              {t("companies.plafon.micro.ps", { year: year - 1, rate: formatRate(usedRate) })}{" "}
+              <b>{taxReply ? `${formatLei(taxReply.ceilingRon)} lei` : "—"}</b>
+            </>
+          }
+          card={micro}
+          testId="card-micro"
+        />
+        <CeilingCardView
+          title={t("companies.plafon.vat.title")}
+          sub={
+            <>
+              {t("companies.plafon.vat.psPrefix")} <b>{`${formatLei(vatReply?.plafonRon ?? 395000)} lei`}</b> {t("companies.plafon.vat.psSuffix")}
+            </>
+          }
+          card={vatCard(vatReply)}
+          testId="card-vat"
+        />
+        <CeilingCardView
+          title={t("companies.plafon.cash.title")}
+          sub={
+            <>
+              {t("companies.plafon.cash.psPrefix")} <b>{`${taxReply ? formatLei(taxReply.cashVatPlafonRon) : "5.000.000"} lei`}</b>{" "}
+              {t("companies.plafon.cash.psSuffix")}
+            </>
+          }
+          card={cashVatCard(taxReply)}
+          testId="card-cash"
+        />
+      </div>
+      {(microLevel === "approaching" || microLevel === "exceeded") && taxReply && (
+        <div role="alert" className={`banner ${microLevel === "exceeded" ? "danger" : "warn"}`} data-testid="micro-banner">
+          <Icon name="triangle" />
+          <span className="banner-body">
+            <b>
+              {t(microLevel === "exceeded" ? "companies.plafon.banner.exceeded" : "companies.plafon.banner.approaching", {
+                pct: formatPct(toNumber(taxReply.pct)),
+              })}
+            </b>{" "}
+            {t("companies.plafon.banner.body1", { amount: formatLei(taxReply.ceilingRon) })} <b>{t("companies.plafon.banner.bodyBold")}</b>{" "}
+            {t("companies.plafon.banner.body2")}
+          </span>
+        </div>
+      )}
+    </section>
+  );
+}
+
+function CeilingCardView({ title, sub, card, testId }: { title: string; sub: ReactNode; card: CeilingCard; testId: string }) {
+  const { t } = useTranslation();
+  const width = card.pct === null ? 0 : Math.min(100, Math.max(0, card.pct));
+  const bar = BAR[card.level];
+  return (
+    <div className="card" data-testid={testId} style={{ padding: 16, display: "flex", flexDirection: "column", gap: 8 }}>
+      <div style={{ display: "flex", alignItems: "flex-start", gap: 8 }}>
+        <div style={{ flex: 1, minWidth: 0 }}>
+          <div style={{ fontWeight: 600, fontSize: 13.5 }}>{title}</div>
+          <div className="dim" style={{ fontSize: 11.5, marginTop: 2 }}>
+            {sub}
+          </div>
+        </div>
+        <Pill tone={LEVEL_TONE[card.level]} icon={LEVEL_ICON[card.level]} testId="level-chip">
+          {t(`companies.plafon.level.${card.level}`)}
+        </Pill>
+      </div>
+      <div style={{ display: "flex", alignItems: "baseline", gap: 6 }}>
+        <span className="mono" style={{ fontSize: 20, fontWeight: 650 }}>
+          {card.value ?? "—"}
+        </span>
+        <span className="dim" style={{ fontSize: 12 }}>
+          {t("companies.plafon.of", { amount: card.ceiling })}
+        </span>
+      </div>
+      <div style={{ height: 6, borderRadius: 3, background: "var(--fill)", overflow: "hidden" }}>
+        {bar && <div style={{ width: `${width}%`, height: "100%", background: bar, borderRadius: 3 }} />}
+      </div>
+      <div style={{ display: "flex", gap: 8, fontSize: 11.5, color: "var(--text-dim)" }}>
+        <span className="mono">{card.pct === null ? "n/a" : `${formatPct(card.pct)}%`}</span>
+        <span style={{ flex: 1, textAlign: "right" }}>{"key" in card.note ? t(card.note.key) : card.note.text}</span>
+      </div>
+    </div>
+  );
+}

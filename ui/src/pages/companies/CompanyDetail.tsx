@@ -1,0 +1,303 @@
+// The company detail page (/companies/$id): identity, address, contact and billing cards,
+// the SPV connection and the ANAF certificates.
+
+import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useNavigate } from "@tanstack/react-router";
+import type { ReactNode } from "react";
+import { useTranslation } from "react-i18next";
+import { Icon } from "../../components/Icon";
+import { api } from "../../lib/api";
+import { notify } from "../../lib/invoke";
+import { useFailureText } from "./failure";
+import { queryKeys } from "../../lib/queryKeys";
+import { tableStyle, tdStyle, thStyle } from "../parts";
+import { available } from "./available";
+import { CompanyNotFound, Crumb, LaterHint, LoadingPage, PageHead, Pill, RegimeChip } from "./bits";
+import { certificateDate, padNumber, type Company } from "./companyRules";
+
+type Certificate = { id: string; issuedAt: number; expiresAt: number; isActive: boolean };
+
+const DASH = "—";
+
+function Rows({ rows }: { rows: [label: string, value: ReactNode][] }) {
+  return (
+    <dl style={{ display: "grid", gridTemplateColumns: "minmax(120px, max-content) 1fr", gap: "8px 16px", margin: 0, fontSize: 13 }}>
+      {rows.map(([label, value]) => (
+        <div key={label} style={{ display: "contents" }}>
+          <dt style={{ color: "var(--text-muted)" }}>{label}</dt>
+          <dd style={{ margin: 0, minWidth: 0, overflowWrap: "anywhere" }}>{value}</dd>
+        </div>
+      ))}
+    </dl>
+  );
+}
+
+function InfoCard({ title, extra, children, testId }: { title: string; extra?: ReactNode; children: ReactNode; testId?: string }) {
+  return (
+    <section className="card" data-testid={testId} style={{ padding: 18 }}>
+      <div style={{ display: "flex", alignItems: "center", gap: 8, marginBottom: 12 }}>
+        <h3 style={{ fontSize: 13.5, fontWeight: 600, margin: 0, flex: 1 }}>{title}</h3>
+        {extra}
+      </div>
+      {children}
+    </section>
+  );
+}
+
+const or = (value: string | null | undefined) => (value && value.trim() !== "" ? value : DASH);
+const mono = (value: string | null | undefined) => <span className="mono">{or(value)}</span>;
+
+export function CompanyDetail({ id }: { id: string }) {
+  const { t } = useTranslation();
+  const navigate = useNavigate();
+  const company = useQuery({ queryKey: queryKeys.companies.detail(id), queryFn: () => api.companies.get<Company>(id) });
+  if (company.isPending) return <LoadingPage title={t("companies.detail.loadingTitle")} />;
+  if (company.isError || !company.data) return <CompanyNotFound id={id} />;
+  const c = company.data;
+  const field = (key: string) => t(`companies.form.fields.${key}`);
+  const number = `${c.invoiceSeries}-${padNumber(c.lastInvoiceNumber)}`;
+
+  return (
+    <section className="page" data-testid="company-detail">
+      <PageHead
+        crumb={<Crumb items={[{ label: t("companies.title"), to: "/companies" }, { label: c.legalName }]} />}
+        title={c.legalName}
+        chips={
+          <>
+            {c.spvEnabled ? (
+              <Pill tone="ok" icon="checkC" testId="spv-chip">
+                {t("companies.detail.spvActive")}
+              </Pill>
+            ) : (
+              <Pill tone="neutral" icon="dot" testId="spv-chip">
+                {t("companies.detail.spvInactive")}
+              </Pill>
+            )}
+            <RegimeChip regime={c.taxRegime} />
+          </>
+        }
+        sub={
+          <span data-testid="company-sub">
+            <span className="mono">{c.cui}</span> · {c.city}, {c.county} · {t("companies.form.subSeries")} <span className="mono">{number}</span>
+          </span>
+        }
+        actions={
+          <>
+            <button type="button" className="btn" onClick={() => void navigate({ to: "/companies" })}>
+              {t("companies.detail.back")}
+            </button>
+            <button type="button" className="btn primary" onClick={() => void navigate({ to: "/companies/$id/edit", params: { id: c.id } })}>
+              <Icon name="pen" />
+              {t("companies.actions.edit")}
+            </button>
+          </>
+        }
+      />
+      <div style={{ display: "grid", gridTemplateColumns: "repeat(auto-fit, minmax(360px, 1fr))", gap: 16, alignItems: "start" }}>
+        <div style={{ display: "flex", flexDirection: "column", gap: 16 }}>
+          <InfoCard title={t("companies.form.sections.identification")} testId="card-identification">
+            <Rows
+              rows={[
+                [field("cui"), mono(c.cui)],
+                [field("legalName"), c.legalName],
+                ...(c.tradeName ? [[field("tradeName"), c.tradeName] as [string, ReactNode]] : []),
+                [field("regCom"), mono(c.registryNumber)],
+                [
+                  field("vatPayer"),
+                  c.vatPayer ? <span style={{ color: "var(--vr-success)" }}>{`✓ ${t("companies.form.yes")}`}</span> : t("companies.form.no"),
+                ],
+                [field("taxRegime"), c.taxRegime === "profit" ? t("companies.form.regime.profit") : t("companies.form.regime.micro")],
+              ]}
+            />
+          </InfoCard>
+          <InfoCard title={t("companies.form.sections.address")}>
+            <Rows
+              rows={[
+                [field("address"), c.address],
+                [field("city"), c.city],
+                [field("county"), c.county],
+                [field("postalCode"), mono(c.postalCode)],
+                [t("companies.detail.kv.country"), c.country],
+              ]}
+            />
+          </InfoCard>
+          <InfoCard title={t("companies.detail.sections.contactPay")}>
+            <Rows
+              rows={[
+                [field("email"), or(c.email)],
+                [field("phone"), mono(c.phone)],
+                [field("iban"), mono(c.iban)],
+                [field("bank"), or(c.bankName)],
+              ]}
+            />
+          </InfoCard>
+        </div>
+        <div style={{ display: "flex", flexDirection: "column", gap: 16 }}>
+          <InfoCard title={t("companies.detail.sections.billing")}>
+            <Rows
+              rows={[
+                [field("invoiceSeries"), mono(c.invoiceSeries)],
+                [t("companies.detail.kv.lastNumber"), <span className="mono" data-testid="last-number">{padNumber(c.lastInvoiceNumber)}</span>],
+              ]}
+            />
+          </InfoCard>
+          <SpvCard company={c} />
+          <CertificatesCard companyId={c.id} />
+        </div>
+      </div>
+    </section>
+  );
+}
+
+function SpvCard({ company }: { company: Company }) {
+  const { t } = useTranslation();
+  const failureText = useFailureText();
+  const queryClient = useQueryClient();
+  const ready = available("anaf_authorize");
+  const connect = useMutation({
+    mutationFn: () => api.anaf.authorize<boolean>(company.id),
+    onSuccess: async (ok) => {
+      if (ok === true) {
+        await Promise.all([
+          queryClient.invalidateQueries({ queryKey: queryKeys.companies.detail(company.id) }),
+          queryClient.invalidateQueries({ queryKey: queryKeys.certificates.list(company.id) }),
+        ]);
+        notify.success(t("companies.detail.spv.notifyConnected"));
+      } else {
+        notify.error(t("companies.detail.spv.notifyCancelled"));
+      }
+    },
+    onError: (error) => notify.error(failureText(error, t("companies.detail.spv.notifyFailed"))),
+  });
+  return (
+    <InfoCard title={t("companies.detail.spv.title")} testId="card-spv">
+      <div style={{ display: "flex", gap: 12, alignItems: "flex-start" }}>
+        <span
+          style={{
+            width: 32,
+            height: 32,
+            borderRadius: 16,
+            display: "inline-flex",
+            alignItems: "center",
+            justifyContent: "center",
+            flexShrink: 0,
+            color: company.spvEnabled ? "var(--vr-success)" : "var(--text-dim)",
+            background: company.spvEnabled ? "var(--vr-success-bg)" : "var(--fill)",
+          }}
+          aria-hidden="true"
+        >
+          <Icon name={company.spvEnabled ? "check" : "xMark"} />
+        </span>
+        <div style={{ flex: 1 }}>
+          <div style={{ fontWeight: 600, fontSize: 13 }}>
+            {company.spvEnabled ? t("companies.detail.spv.connectedTitle") : t("companies.detail.spv.notConnectedTitle")}
+          </div>
+          <p className="dim" style={{ fontSize: 12.5, marginTop: 2 }}>
+            {company.spvEnabled ? t("companies.detail.spv.connectedDesc") : t("companies.detail.spv.notConnectedDesc")}
+          </p>
+        </div>
+      </div>
+      {!company.spvEnabled && (
+        <div style={{ display: "flex", alignItems: "center", gap: 10, marginTop: 12, flexWrap: "wrap" }}>
+          <button type="button" className="btn primary" disabled={!ready || connect.isPending} onClick={() => connect.mutate()}>
+            <Icon name="shield" />
+            {connect.isPending ? t("companies.detail.spv.authorizing") : t("companies.detail.spv.connect")}
+          </button>
+          {!ready && <LaterHint>{t("companies.later.spv")}</LaterHint>}
+        </div>
+      )}
+    </InfoCard>
+  );
+}
+
+function CertificatesCard({ companyId }: { companyId: string }) {
+  const { t } = useTranslation();
+  const failureText = useFailureText();
+  const queryClient = useQueryClient();
+  const listed = available("anaf_get_certificates");
+  const canRefresh = available("anaf_refresh_certificate");
+  const canRevoke = available("anaf_revoke_certificate");
+  const certificates = useQuery({
+    queryKey: queryKeys.certificates.list(companyId),
+    queryFn: () => api.certificates.list<Certificate[]>(companyId),
+    enabled: listed,
+  });
+  const reload = () => queryClient.invalidateQueries({ queryKey: queryKeys.certificates.list(companyId) });
+  const refresh = useMutation({
+    mutationFn: () => api.certificates.refresh(companyId),
+    onSuccess: async () => {
+      await reload();
+      notify.success(t("companies.detail.certs.notifyRefreshed"));
+    },
+    onError: (error) => notify.error(failureText(error, t("companies.detail.certs.notifyRefreshError"))),
+  });
+  // The command acts on the company's authorisation as a whole, whichever row was used.
+  const revoke = useMutation({
+    mutationFn: () => api.certificates.revoke(companyId),
+    onSuccess: async () => {
+      await reload();
+      notify.success(t("companies.detail.certs.notifyRevoked"));
+    },
+    onError: (error) => notify.error(failureText(error, t("companies.detail.certs.notifyRevokeError"))),
+  });
+
+  const list = certificates.data ?? [];
+  let body: ReactNode;
+  if (!listed) body = <LaterHint>{t("companies.later.certs")}</LaterHint>;
+  else if (certificates.isPending) body = <p className="dim" style={{ fontSize: 13 }}>{t("companies.loading")}</p>;
+  else if (certificates.isError || list.length === 0) body = <p className="dim" style={{ fontSize: 13 }}>{t("companies.detail.certs.empty")}</p>;
+  else
+    body = (
+      <table style={tableStyle}>
+        <thead>
+          <tr>
+            <th style={thStyle}>{t("companies.detail.certs.issued")}</th>
+            <th style={thStyle}>{t("companies.detail.certs.expires")}</th>
+            <th style={thStyle}>{t("companies.detail.certs.status")}</th>
+            <th style={thStyle} />
+          </tr>
+        </thead>
+        <tbody>
+          {list.map((cert) => (
+            <tr key={cert.id}>
+              <td style={tdStyle} className="mono">
+                {certificateDate(cert.issuedAt)}
+              </td>
+              <td style={tdStyle} className="mono">
+                {certificateDate(cert.expiresAt)}
+              </td>
+              <td style={tdStyle}>
+                {cert.isActive ? (
+                  <Pill tone="ok" icon="check">
+                    {t("companies.detail.certs.active")}
+                  </Pill>
+                ) : (
+                  <Pill tone="neutral">{t("companies.detail.certs.inactive")}</Pill>
+                )}
+              </td>
+              <td style={{ ...tdStyle, textAlign: "right" }}>
+                <button type="button" className="btn" disabled={!canRevoke || revoke.isPending} onClick={() => revoke.mutate()}>
+                  {t("companies.detail.certs.revoke")}
+                </button>
+              </td>
+            </tr>
+          ))}
+        </tbody>
+      </table>
+    );
+
+  return (
+    <InfoCard
+      title={t("companies.detail.certs.title")}
+      testId="card-certificates"
+      extra={
+        <button type="button" className="btn" disabled={!canRefresh || refresh.isPending} onClick={() => refresh.mutate()}>
+          <Icon name="sync" />
+          {refresh.isPending ? t("companies.detail.certs.authorizing") : t("companies.detail.certs.reauth")}
+        </button>
+      }
+    >
+      {body}
+    </InfoCard>
+  );
+}

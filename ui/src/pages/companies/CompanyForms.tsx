@@ -1,0 +1,447 @@
+// The creation form (/companies/new) and the edit form (/companies/$id/edit).
+
+import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useNavigate } from "@tanstack/react-router";
+import { useEffect, useState, type FormEvent, type ReactNode } from "react";
+import { useTranslation } from "react-i18next";
+import { Icon } from "../../components/Icon";
+import { api } from "../../lib/api";
+import { notify } from "../../lib/invoke";
+import { useFailureText } from "./failure";
+import { queryKeys } from "../../lib/queryKeys";
+import { confirmAction } from "../../lib/shell";
+import { CompanyNotFound, Crumb, FieldMessage, FormCard, FormField, LoadingPage, PageHead } from "./bits";
+import {
+  companyFormProblems,
+  createCompanyInput,
+  emptyCompanyForm,
+  formFromCompany,
+  padNumber,
+  seriesChangeNeedsConfirm,
+  updateCompanyInput,
+  type Company,
+  type CompanyField,
+  type CompanyForm,
+} from "./companyRules";
+
+type AnafReply = { legalName?: string; address?: string; city?: string; county?: string; registryNumber?: string | null };
+
+/** The register's value, unless it is missing or empty: a gap in the register never wipes what was typed. */
+function filled(value: string | null | undefined, typed: string): string {
+  return typeof value === "string" && value.trim() !== "" ? value : typed;
+}
+
+const MONO: CompanyField[] = ["cui", "registryNumber", "postalCode", "phone", "iban", "invoiceSeries"];
+
+function useCompanyForm(initial: CompanyForm, mode: "create" | "edit") {
+  const { t } = useTranslation();
+  const [form, setForm] = useState<CompanyForm>(initial);
+  // After a failed submission the checks follow every change.
+  const [checked, setChecked] = useState(false);
+  const problems = checked ? companyFormProblems(form, mode) : {};
+  const set = (key: CompanyField, value: string) => setForm((f) => ({ ...f, [key]: value }));
+
+  function input(key: CompanyField, options: { placeholder?: string; type?: string; disabled?: boolean; after?: ReactNode; inside?: ReactNode } = {}) {
+    const problem = problems[key];
+    return (
+      <div style={{ display: "flex", gap: 6 }}>
+        <span style={{ position: "relative", flex: 1, display: "flex", minWidth: 0 }}>
+        <input
+          id={`company-${key}`}
+          className={`input${MONO.includes(key) ? " mono" : ""}`}
+          type={options.type ?? "text"}
+          value={form[key]}
+          disabled={options.disabled}
+          placeholder={options.placeholder}
+          aria-label={t(`companies.form.fields.${key === "registryNumber" ? "regCom" : key === "bankName" ? "bank" : key}`)}
+          aria-invalid={problem ? true : undefined}
+          onChange={(e) => set(key, e.target.value)}
+          style={{
+            textTransform: key === "invoiceSeries" ? "uppercase" : undefined,
+            borderColor: problem ? "var(--vr-error)" : undefined,
+            background: options.disabled ? "var(--fill)" : undefined,
+            color: options.disabled ? "var(--text-muted)" : undefined,
+          }}
+        />
+        {options.inside && (
+          <span style={{ position: "absolute", right: 10, top: 9, color: "var(--vr-success)", display: "flex" }} aria-hidden="true">
+            {options.inside}
+          </span>
+        )}
+        </span>
+        {options.after}
+      </div>
+    );
+  }
+
+  function message(key: CompanyField) {
+    const problem = problems[key];
+    return problem ? (
+      <FieldMessage tone="error" testId={`problem-${key}`}>
+        {t(problem)}
+      </FieldMessage>
+    ) : undefined;
+  }
+
+  function select(key: "vatPayer" | "taxRegime") {
+    const options =
+      key === "vatPayer"
+        ? [
+            ["da", t("companies.form.yes")],
+            ["nu", t("companies.form.no")],
+          ]
+        : [
+            ["micro", t("companies.form.regime.micro")],
+            ["profit", t("companies.form.regime.profit")],
+          ];
+    return (
+      <select
+        id={`company-${key}`}
+        className="input"
+        aria-label={t(`companies.form.fields.${key}`)}
+        value={form[key]}
+        onChange={(e) => set(key, e.target.value)}
+      >
+        {options.map(([value, label]) => (
+          <option key={value} value={value}>
+            {label}
+          </option>
+        ))}
+      </select>
+    );
+  }
+
+  /** Runs the checks; answers true when the form may be sent. */
+  function check(): boolean {
+    setChecked(true);
+    return Object.keys(companyFormProblems(form, mode)).length === 0;
+  }
+
+  return { form, setForm, set, input, message, select, check, problems };
+}
+
+function AddressAndContactCards({ f, edit }: { f: ReturnType<typeof useCompanyForm>; edit: boolean }) {
+  const { t } = useTranslation();
+  const ph = (key: string) => (edit ? undefined : t(`companies.form.placeholders.${key}`));
+  return (
+    <>
+      <FormCard title={t("companies.form.sections.address")}>
+        <FormField label={t("companies.form.fields.address")} required wide htmlFor="company-address" messages={f.message("address")}>
+          {f.input("address", { placeholder: ph("address") })}
+        </FormField>
+        <FormField label={t("companies.form.fields.city")} required htmlFor="company-city" messages={f.message("city")}>
+          {f.input("city", { placeholder: ph("city") })}
+        </FormField>
+        <FormField label={t("companies.form.fields.county")} required htmlFor="company-county" messages={f.message("county")}>
+          {f.input("county", { placeholder: ph("county") })}
+        </FormField>
+        <FormField label={t("companies.form.fields.postalCode")} htmlFor="company-postalCode">
+          {f.input("postalCode")}
+        </FormField>
+      </FormCard>
+      <FormCard title={t("companies.form.sections.contactBank")}>
+        <FormField label={t("companies.form.fields.email")} htmlFor="company-email" messages={f.message("email")}>
+          {f.input("email", { type: "email", placeholder: t("companies.form.placeholders.optional") })}
+        </FormField>
+        <FormField label={t("companies.form.fields.phone")} htmlFor="company-phone">
+          {f.input("phone", { placeholder: t("companies.form.placeholders.optional") })}
+        </FormField>
+        <FormField label={t("companies.form.fields.iban")} wide htmlFor="company-iban" messages={f.message("iban")}>
+          {f.input("iban", { placeholder: t("companies.form.placeholders.iban") })}
+        </FormField>
+        <FormField label={t("companies.form.fields.bank")} htmlFor="company-bankName">
+          {f.input("bankName")}
+        </FormField>
+      </FormCard>
+    </>
+  );
+}
+
+function BillingCard({ f, seriesHint }: { f: ReturnType<typeof useCompanyForm>; seriesHint: string }) {
+  const { t } = useTranslation();
+  return (
+    <FormCard title={t("companies.form.sections.billing")}>
+      <FormField
+        label={t("companies.form.fields.invoiceSeries")}
+        required
+        htmlFor="company-invoiceSeries"
+        messages={f.message("invoiceSeries")}
+        hint={seriesHint}
+      >
+        {f.input("invoiceSeries", { placeholder: t("companies.form.placeholders.series") })}
+      </FormField>
+      <FormField label={t("companies.form.fields.taxRegime")} wide htmlFor="company-taxRegime" hint={t("companies.form.regime.hint")}>
+        {f.select("taxRegime")}
+      </FormField>
+    </FormCard>
+  );
+}
+
+function FailureBanner({ text }: { text: string }) {
+  return (
+    <div role="alert" className="banner danger" data-testid="form-failure">
+      <Icon name="triangle" />
+      <span className="banner-body">{text}</span>
+    </div>
+  );
+}
+
+const cardsGrid = { display: "grid", gridTemplateColumns: "repeat(auto-fit, minmax(380px, 1fr))", gap: 16 } as const;
+
+export function CompanyCreateForm() {
+  const { t } = useTranslation();
+  const failureText = useFailureText();
+  const navigate = useNavigate();
+  const queryClient = useQueryClient();
+  const f = useCompanyForm(emptyCompanyForm(), "create");
+  const [found, setFound] = useState(false);
+  const [lookupFailed, setLookupFailed] = useState(false);
+  const [failure, setFailure] = useState("");
+
+  const lookup = useMutation({
+    mutationFn: (cui: string) => api.companies.fetchAnafData<AnafReply>(cui),
+    onMutate: () => setLookupFailed(false),
+    onSuccess: (reply) => {
+      f.setForm((form) => ({
+        ...form,
+        legalName: filled(reply.legalName, form.legalName),
+        address: filled(reply.address, form.address),
+        city: filled(reply.city, form.city),
+        county: filled(reply.county, form.county),
+        registryNumber: filled(reply.registryNumber, form.registryNumber),
+      }));
+      setFound(true);
+      notify.success(t("companies.form.anaf.filled"));
+    },
+    onError: () => {
+      setFound(false);
+      setLookupFailed(true);
+    },
+  });
+
+  const create = useMutation({
+    mutationFn: () => api.companies.create<Company>(createCompanyInput(f.form)),
+    onSuccess: async (company) => {
+      await queryClient.invalidateQueries({ queryKey: queryKeys.companies.all });
+      void navigate({ to: "/companies/$id", params: { id: company.id } });
+    },
+    onError: (error) => {
+      const text = failureText(error, t("companies.form.notify.createError"));
+      setFailure(text);
+      notify.error(text);
+    },
+  });
+
+  function onSubmit(event: FormEvent) {
+    event.preventDefault();
+    if (create.isPending) return;
+    setFailure("");
+    if (f.check()) create.mutate();
+  }
+
+  function onLookup() {
+    const cui = f.form.cui.trim();
+    if (cui === "" || lookup.isPending) return;
+    lookup.mutate(cui);
+  }
+
+  const cuiMessages =
+    f.problems.cui || lookupFailed || found ? (
+      <>
+        {f.message("cui")}
+        {lookupFailed && (
+          <FieldMessage tone="error" testId="anaf-not-found">
+            {t("companies.form.anaf.notFound")}
+          </FieldMessage>
+        )}
+        {found && (
+          <FieldMessage tone="ok" testId="anaf-found">
+            {t("companies.form.anaf.found")}
+          </FieldMessage>
+        )}
+      </>
+    ) : undefined;
+
+  return (
+    <section className="page" data-testid="company-new">
+      <PageHead
+        crumb={<Crumb items={[{ label: t("companies.title"), to: "/companies" }, { label: t("companies.form.newTitle") }]} />}
+        title={t("companies.form.newTitle")}
+        sub={t("companies.form.newSub")}
+        actions={
+          <>
+            <button type="button" className="btn" onClick={() => void navigate({ to: "/companies" })}>
+              {t("companies.form.cancel")}
+            </button>
+            <button type="submit" form="company-form" className="btn primary" disabled={create.isPending}>
+              <Icon name="check" />
+              {create.isPending ? t("companies.form.saving") : t("companies.form.saveCompany")}
+            </button>
+          </>
+        }
+      />
+      <form id="company-form" noValidate onSubmit={onSubmit} style={{ display: "flex", flexDirection: "column", gap: 16 }}>
+        <div style={cardsGrid}>
+          <FormCard title={t("companies.form.sections.identification")}>
+            <FormField label={t("companies.form.fields.cui")} required htmlFor="company-cui" messages={cuiMessages}>
+              {f.input("cui", {
+                placeholder: t("companies.form.placeholders.cui"),
+                inside: found ? <Icon name="check" /> : undefined,
+                after: (
+                  <>
+                    <button
+                      type="button"
+                      className="btn"
+                      title={t("companies.form.anaf.tooltip")}
+                      disabled={lookup.isPending}
+                      onClick={onLookup}
+                      style={{ flexShrink: 0, minWidth: 86, justifyContent: "center" }}
+                    >
+                      {lookup.isPending ? t("companies.form.anaf.searching") : t("companies.form.anaf.button")}
+                    </button>
+                  </>
+                ),
+              })}
+            </FormField>
+            <FormField label={t("companies.form.fields.regCom")} htmlFor="company-registryNumber">
+              {f.input("registryNumber", { placeholder: t("companies.form.placeholders.regCom") })}
+            </FormField>
+            <FormField label={t("companies.form.fields.legalName")} required wide htmlFor="company-legalName" messages={f.message("legalName")}>
+              {f.input("legalName", { placeholder: t("companies.form.placeholders.legalName") })}
+            </FormField>
+            <FormField label={t("companies.form.fields.tradeName")} htmlFor="company-tradeName">
+              {f.input("tradeName")}
+            </FormField>
+            <FormField label={t("companies.form.fields.vatPayer")} htmlFor="company-vatPayer">
+              {f.select("vatPayer")}
+            </FormField>
+          </FormCard>
+          <AddressAndContactCards f={f} edit={false} />
+          <BillingCard f={f} seriesHint={t("companies.form.seriesHint")} />
+        </div>
+        <div className="banner">
+          <Icon name="shield" />
+          <span className="banner-body">
+            <b>{t("companies.form.spvNote.bold")}</b> {t("companies.form.spvNote.rest")}
+          </span>
+        </div>
+        {failure !== "" && <FailureBanner text={failure} />}
+      </form>
+    </section>
+  );
+}
+
+export function CompanyEditForm({ id }: { id: string }) {
+  const { t } = useTranslation();
+  const company = useQuery({ queryKey: queryKeys.companies.detail(id), queryFn: () => api.companies.get<Company>(id) });
+  if (company.isPending) return <LoadingPage title={t("companies.form.editLoadingTitle")} />;
+  if (company.isError || !company.data) return <CompanyNotFound id={id} />;
+  return <EditBody company={company.data} loadedAt={company.dataUpdatedAt} />;
+}
+
+function EditBody({ company, loadedAt }: { company: Company; loadedAt: number }) {
+  const { t } = useTranslation();
+  const failureText = useFailureText();
+  const navigate = useNavigate();
+  const queryClient = useQueryClient();
+  const f = useCompanyForm(formFromCompany(company), "edit");
+  const [failure, setFailure] = useState("");
+  const { setForm } = f;
+
+  // A reload of the company's entry brings its stored values back into the form.
+  useEffect(() => {
+    setForm(formFromCompany(company));
+  }, [loadedAt, setForm]);
+
+  const save = useMutation({
+    mutationFn: () => api.companies.update<Company>(company.id, updateCompanyInput(f.form, company)),
+    onSuccess: async () => {
+      await queryClient.invalidateQueries({ queryKey: queryKeys.companies.all });
+      notify.success(t("companies.form.notify.saved"));
+      void navigate({ to: "/companies" });
+    },
+    onError: (error) => {
+      const text = failureText(error, t("companies.form.notify.saveError"));
+      setFailure(text);
+      notify.error(text);
+    },
+  });
+
+  async function onSubmit(event: FormEvent) {
+    event.preventDefault();
+    if (save.isPending) return;
+    setFailure("");
+    if (!f.check()) return;
+    if (seriesChangeNeedsConfirm(company, f.form.invoiceSeries)) {
+      const ok = await confirmAction(
+        t("companies.form.confirm.series", { count: company.lastInvoiceNumber, oldSeries: company.invoiceSeries, newSeries: f.form.invoiceSeries }),
+        { title: t("companies.form.confirm.seriesTitle"), kind: "warning" },
+      ).catch(() => false);
+      if (!ok) return;
+    }
+    save.mutate();
+  }
+
+  const buttons = (
+    <>
+      <button type="button" className="btn" onClick={() => void navigate({ to: "/companies/$id", params: { id: company.id } })}>
+        {t("companies.form.cancel")}
+      </button>
+      <button type="submit" form="company-form" className="btn primary" disabled={save.isPending}>
+        <Icon name="check" />
+        {save.isPending ? t("companies.form.saving") : t("companies.form.save")}
+      </button>
+    </>
+  );
+  const seriesHint =
+    company.lastInvoiceNumber > 0 ? t("companies.form.seriesHintIssued", { count: company.lastInvoiceNumber }) : t("companies.form.seriesHint");
+
+  return (
+    <section className="page" data-testid="company-edit">
+      <PageHead
+        crumb={
+          <Crumb
+            items={[
+              { label: t("companies.title"), to: "/companies" },
+              { label: company.legalName, to: "/companies/$id", params: { id: company.id } },
+              { label: t("companies.form.editCrumb") },
+            ]}
+          />
+        }
+        title={t("companies.form.editTitle", { name: company.legalName })}
+        sub={
+          <span className="mono">
+            {"CUI "}
+            {company.cui} · {t("companies.form.subSeries")} {company.invoiceSeries}-{padNumber(company.lastInvoiceNumber)}
+          </span>
+        }
+        actions={buttons}
+      />
+      <form id="company-form" noValidate onSubmit={(e) => void onSubmit(e)} style={{ display: "flex", flexDirection: "column", gap: 16 }}>
+        <div style={cardsGrid}>
+          <FormCard title={t("companies.form.sections.identification")}>
+            <FormField label={t("companies.form.fields.cui")} htmlFor="company-cui" hint={t("companies.form.cuiLocked")}>
+              {f.input("cui", { disabled: true })}
+            </FormField>
+            <FormField label={t("companies.form.fields.regCom")} htmlFor="company-registryNumber">
+              {f.input("registryNumber", { placeholder: t("companies.form.placeholders.regCom") })}
+            </FormField>
+            <FormField label={t("companies.form.fields.legalName")} required wide htmlFor="company-legalName" messages={f.message("legalName")}>
+              {f.input("legalName")}
+            </FormField>
+            <FormField label={t("companies.form.fields.tradeName")} htmlFor="company-tradeName">
+              {f.input("tradeName")}
+            </FormField>
+            <FormField label={t("companies.form.fields.vatPayer")} htmlFor="company-vatPayer">
+              {f.select("vatPayer")}
+            </FormField>
+          </FormCard>
+          <AddressAndContactCards f={f} edit />
+          <BillingCard f={f} seriesHint={seriesHint} />
+        </div>
+        {failure !== "" && <FailureBanner text={failure} />}
+        <div style={{ display: "flex", justifyContent: "flex-end", gap: 8 }}>{buttons}</div>
+      </form>
+    </section>
+  );
+}

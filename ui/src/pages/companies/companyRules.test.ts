@@ -1,0 +1,196 @@
+import { describe, expect, test } from "vitest";
+import {
+  cashVatCard,
+  certificateDate,
+  companyFormProblems,
+  createCompanyInput,
+  emptyCompanyForm,
+  filterCompanies,
+  formatLei,
+  formatPct,
+  formatRate,
+  formFromCompany,
+  ibanValid,
+  microCard,
+  padNumber,
+  seriesChangeNeedsConfirm,
+  updateCompanyInput,
+  vatCard,
+  type Company,
+  type CompanyForm,
+} from "./companyRules";
+
+const valid: CompanyForm = {
+  ...emptyCompanyForm(),
+  cui: "RO1234565",
+  legalName: "Exemplu SRL",
+  address: "Str. Exemplu 1",
+  city: "Cluj-Napoca",
+  county: "CJ",
+};
+
+function company(patch: Partial<Company> = {}): Company {
+  return {
+    id: "c1",
+    cui: "RO1234565",
+    legalName: "Exemplu SRL",
+    vatPayer: true,
+    cashVat: false,
+    address: "Str. Exemplu 1",
+    city: "Cluj-Napoca",
+    county: "CJ",
+    country: "RO",
+    isActive: true,
+    spvEnabled: false,
+    taxRegime: "micro",
+    invoiceSeries: "FACT",
+    lastInvoiceNumber: 0,
+    ...patch,
+  };
+}
+
+describe("form checks", () => {
+  test.each([
+    [{}, {}],
+    [{ cui: "ro1234565" }, {}],
+    [{ cui: "1234565" }, {}],
+    [{ cui: "RO 1234565" }, { cui: "companies.form.validation.cui" }],
+    [{ cui: " 1234565" }, { cui: "companies.form.validation.cui" }],
+    [{ cui: "1" }, { cui: "companies.form.validation.cui" }],
+    [{ cui: "12345678901" }, { cui: "companies.form.validation.cui" }],
+    [{ legalName: "A" }, { legalName: "companies.form.validation.legalName" }],
+    [{ legalName: "  " }, { legalName: "companies.form.validation.legalName" }],
+    [{ county: "C" }, { county: "companies.form.validation.county" }],
+    [{ address: "", city: "" }, { address: "companies.form.validation.address", city: "companies.form.validation.city" }],
+    [{ email: "" }, {}],
+    [{ email: "nu-e-email" }, { email: "companies.form.validation.email" }],
+    [{ email: "office@exemplu.ro" }, {}],
+    [{ iban: "ro49 aaaa 1b31 0075 9384 0000" }, {}],
+    [{ iban: "RO49AAAA1B31007593840001" }, { iban: "companies.form.validation.iban" }],
+    [{ iban: "DE89370400440532013000" }, {}],
+    [{ iban: "RO49AAAA1B3100" }, { iban: "companies.form.validation.iban" }],
+    [{ iban: "RO49AAAA1B31007593840000000000000" + "00" }, { iban: "companies.form.validation.iban" }],
+    [{ invoiceSeries: " " }, { invoiceSeries: "companies.form.validation.series" }],
+  ] as [Partial<CompanyForm>, Record<string, string>][])("create %j", (patch, expected) => {
+    expect(companyFormProblems({ ...valid, ...patch }, "create")).toEqual(expected);
+  });
+
+  test("the edit form does not check the fixed code", () => {
+    expect(companyFormProblems({ ...valid, cui: " ro 1 " }, "edit")).toEqual({});
+  });
+
+  test.each([
+    ["GB82WEST12345698765432", true],
+    ["NL91ABNA0417164300", true],
+    ["NO9386011117947", true], // 15 characters, the shortest
+    ["NO938601111794", false], // 14
+    ["", true],
+    ["RO4XAAAA1B31007593840000", false],
+  ])("IBAN %s", (iban, ok) => {
+    expect(ibanValid(iban)).toBe(ok);
+  });
+});
+
+describe("payloads", () => {
+  test("creation: values as typed, empty optional texts left out, Nu as false", () => {
+    const input = createCompanyInput({ ...valid, legalName: " Exemplu SRL ", iban: "ro49 aaaa 1b31 0075 9384 0000", invoiceSeries: "fa" });
+    expect(input).toEqual({
+      cui: "RO1234565",
+      legalName: " Exemplu SRL ",
+      vatPayer: false,
+      address: "Str. Exemplu 1",
+      city: "Cluj-Napoca",
+      county: "CJ",
+      invoiceSeries: "fa",
+      taxRegime: "micro",
+      iban: "ro49 aaaa 1b31 0075 9384 0000",
+    });
+  });
+
+  test("edit: no code, flags always sent, emptied stored texts cleared, never-set ones left out", () => {
+    const stored = company({ tradeName: "Ex", email: "a@b.ro", taxRegime: "profit", vatPayer: true });
+    const form = { ...formFromCompany(stored), tradeName: "", email: "" };
+    const input = updateCompanyInput(form, stored);
+    expect(input).not.toHaveProperty("cui");
+    expect(input).toMatchObject({ vatPayer: true, taxRegime: "profit", tradeName: "", email: "" });
+    expect(input).not.toHaveProperty("phone");
+  });
+
+  test.each([
+    [0, "FACT", "FA", false],
+    [3, "FACT", " FACT ", false],
+    [3, "FACT", "fact", true],
+    [3, "FACT", "FA", true],
+  ])("series change with %i issued: %s → %s asks %s", (issued, stored, typed, asks) => {
+    expect(seriesChangeNeedsConfirm(company({ lastInvoiceNumber: issued, invoiceSeries: stored }), typed)).toBe(asks);
+  });
+});
+
+describe("list and formats", () => {
+  const list = [
+    company({ id: "a", legalName: "Alfa SRL", cui: "RO111", city: "Cluj", spvEnabled: true, tradeName: "Zeta", county: "BV" }),
+    company({ id: "b", legalName: "Beta SA", cui: "222", city: "Iași" }),
+  ];
+  test.each([
+    ["", "all", ["a", "b"]],
+    ["   ", "no", ["b"]],
+    ["ro1", "all", ["a"]],
+    ["IAȘI", "all", ["b"]],
+    ["zeta", "all", []],
+    ["bv", "all", []],
+    ["alfa", "no", []],
+  ] as const)("search %j tab %s", (q, tab, ids) => {
+    expect(filterCompanies(list, q, tab).map((c) => c.id)).toEqual(ids);
+  });
+
+  test("numbers and dates", () => {
+    expect(padNumber(7)).toBe("0007");
+    expect(padNumber(12345)).toBe("12345");
+    expect(formatLei("395000")).toBe("395.000");
+    expect(formatLei("1234.5")).toBe("1.235");
+    expect(formatLei("999.49")).toBe("999");
+    expect(formatLei(undefined)).toBe("0");
+    expect(formatPct(79.46)).toBe("79,5");
+    expect(formatPct(80)).toBe("80");
+    expect(formatRate(5.09853)).toBe("5,0985");
+    expect(certificateDate(new Date(2026, 2, 5, 12).getTime() / 1000)).toBe("05 mar 2026");
+  });
+});
+
+describe("ceiling cards", () => {
+  test("before the replies: no value, ceilings 0, 395000 and 5000000, all not applicable", () => {
+    expect(microCard(undefined)).toMatchObject({ level: "na", value: null, ceiling: "0", pct: null });
+    expect(vatCard(undefined)).toMatchObject({ level: "na", value: null, ceiling: "395.000", pct: null });
+    expect(cashVatCard(undefined)).toMatchObject({ level: "na", value: null, ceiling: "5.000.000", pct: null });
+  });
+
+  test("a micro company approaching, a VAT payer, a cash-VAT company", () => {
+    const tax = {
+      level: "approaching",
+      pct: 80,
+      ytdTurnoverRon: "397500.00",
+      ceilingRon: "500000.00",
+      note: "Vă apropiați…",
+      cashVatLevel: "ok",
+      cashVatPlafonRon: "5000000.00",
+      cashVatNote: null,
+    };
+    expect(microCard(tax)).toMatchObject({ level: "approaching", value: "397.500", ceiling: "500.000", pct: 80, note: { key: "companies.plafon.micro.foot" } });
+    expect(vatCard({ applicable: false, level: "ok", plafonRon: "395000", pct: 0, ytdTurnoverRon: "0" })).toMatchObject({
+      level: "na",
+      value: null,
+      note: { key: "companies.plafon.vat.footNa" },
+    });
+    const cash = cashVatCard(tax);
+    expect(cash.level).toBe("ok");
+    expect(cash.pct).toBeCloseTo(7.95, 5);
+    expect(cash.note).toEqual({ key: "companies.plafon.cash.footOk" });
+  });
+
+  test("a profit company shows the backend's note, else the fixed one", () => {
+    expect(microCard({ level: "na", note: null }).note).toEqual({ key: "companies.plafon.micro.footNa" });
+    expect(cashVatCard({ cashVatLevel: "exceeded", cashVatNote: "Ați depășit…", ytdTurnoverRon: "6000000", cashVatPlafonRon: "5000000.00" }).note).toEqual({
+      text: "Ați depășit…",
+    });
+  });
+});

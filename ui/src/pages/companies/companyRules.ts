@@ -1,0 +1,322 @@
+// The rules of the company screens that need no screen: the form's checks and payloads,
+// the IBAN checksum, the list filter, the number and date formats and the ceiling cards.
+
+export type Company = {
+  id: string;
+  cui: string;
+  legalName: string;
+  tradeName?: string | null;
+  registryNumber?: string | null;
+  vatPayer: boolean;
+  cashVat: boolean;
+  address: string;
+  city: string;
+  county: string;
+  postalCode?: string | null;
+  country: string;
+  email?: string | null;
+  phone?: string | null;
+  iban?: string | null;
+  bankName?: string | null;
+  isActive: boolean;
+  spvEnabled: boolean;
+  taxRegime: string;
+  invoiceSeries: string;
+  lastInvoiceNumber: number;
+  logoPath?: string | null;
+  createdAt?: number;
+  updatedAt?: number;
+};
+
+export type CompanyForm = {
+  cui: string;
+  registryNumber: string;
+  legalName: string;
+  tradeName: string;
+  vatPayer: "da" | "nu";
+  address: string;
+  city: string;
+  county: string;
+  postalCode: string;
+  email: string;
+  phone: string;
+  iban: string;
+  bankName: string;
+  invoiceSeries: string;
+  taxRegime: "micro" | "profit";
+};
+
+export type CompanyField = keyof CompanyForm;
+
+const OPTIONAL_TEXTS = ["tradeName", "registryNumber", "postalCode", "email", "phone", "iban", "bankName"] as const;
+
+export function emptyCompanyForm(): CompanyForm {
+  return {
+    cui: "",
+    registryNumber: "",
+    legalName: "",
+    tradeName: "",
+    vatPayer: "nu",
+    address: "",
+    city: "",
+    county: "",
+    postalCode: "",
+    email: "",
+    phone: "",
+    iban: "",
+    bankName: "",
+    invoiceSeries: "FACT",
+    taxRegime: "micro",
+  };
+}
+
+export function formFromCompany(c: Company): CompanyForm {
+  const text = (value: string | null | undefined) => value ?? "";
+  return {
+    cui: c.cui ?? "",
+    registryNumber: text(c.registryNumber),
+    legalName: c.legalName ?? "",
+    tradeName: text(c.tradeName),
+    vatPayer: c.vatPayer ? "da" : "nu",
+    address: c.address ?? "",
+    city: c.city ?? "",
+    county: c.county ?? "",
+    postalCode: text(c.postalCode),
+    email: text(c.email),
+    phone: text(c.phone),
+    iban: text(c.iban),
+    bankName: text(c.bankName),
+    invoiceSeries: c.invoiceSeries ?? "",
+    taxRegime: c.taxRegime === "profit" ? "profit" : "micro",
+  };
+}
+
+/** ISO 13616 with the MOD 97-10 checksum; blanks and letter case do not count, empty passes. */
+export function ibanValid(text: string): boolean {
+  const iban = text.replace(/\s+/g, "").toUpperCase();
+  if (iban === "") return true;
+  if (!/^[A-Z]{2}[0-9]{2}[A-Z0-9]{11,30}$/.test(iban)) return false;
+  const moved = iban.slice(4) + iban.slice(0, 4);
+  let rest = 0;
+  for (const ch of moved) {
+    const digits = /[0-9]/.test(ch) ? ch : String(ch.charCodeAt(0) - 55);
+    for (const d of digits) rest = (rest * 10 + Number(d)) % 97;
+  }
+  return rest === 1;
+}
+
+const EMAIL = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
+
+export type CompanyProblems = Partial<Record<CompanyField, string>>;
+
+/**
+ * The form's checks: a message key per failing field. The fiscal-code format is checked
+ * only on creation (the edit form shows the code fixed). Required texts are measured
+ * without their outer blanks, so a name of two blanks is not taken for a name.
+ */
+export function companyFormProblems(form: CompanyForm, mode: "create" | "edit"): CompanyProblems {
+  const problems: CompanyProblems = {};
+  if (mode === "create" && !/^(RO)?\d{2,10}$/i.test(form.cui)) problems.cui = "companies.form.validation.cui";
+  if (form.legalName.trim().length < 2) problems.legalName = "companies.form.validation.legalName";
+  if (form.address.trim().length < 2) problems.address = "companies.form.validation.address";
+  if (form.city.trim().length < 2) problems.city = "companies.form.validation.city";
+  if (form.county.trim().length < 2) problems.county = "companies.form.validation.county";
+  if (form.email.trim() !== "" && !EMAIL.test(form.email.trim())) problems.email = "companies.form.validation.email";
+  if (!ibanValid(form.iban)) problems.iban = "companies.form.validation.iban";
+  if (form.invoiceSeries.trim().length < 1) problems.invoiceSeries = "companies.form.validation.series";
+  return problems;
+}
+
+function baseInput(form: CompanyForm): Record<string, unknown> {
+  return {
+    legalName: form.legalName,
+    vatPayer: form.vatPayer === "da",
+    address: form.address,
+    city: form.city,
+    county: form.county,
+    invoiceSeries: form.invoiceSeries,
+    taxRegime: form.taxRegime || "micro",
+  };
+}
+
+/** The creation payload: values as typed, empty optional texts left out. */
+export function createCompanyInput(form: CompanyForm): Record<string, unknown> {
+  const input: Record<string, unknown> = { cui: form.cui, ...baseInput(form) };
+  for (const key of OPTIONAL_TEXTS) if (form[key] !== "") input[key] = form[key];
+  return input;
+}
+
+/**
+ * The edit payload: no code; an optional text the user emptied is sent as an empty text
+ * so the stored value goes (left out, the backend keeps it and the field comes back).
+ */
+export function updateCompanyInput(form: CompanyForm, stored: Company): Record<string, unknown> {
+  const input = baseInput(form);
+  for (const key of OPTIONAL_TEXTS) {
+    if (form[key] !== "") input[key] = form[key];
+    else if ((stored[key] ?? "") !== "") input[key] = "";
+  }
+  return input;
+}
+
+/** Asking first is due when the series really changes on a company that has issued invoices. */
+export function seriesChangeNeedsConfirm(stored: Company, typed: string): boolean {
+  return stored.lastInvoiceNumber > 0 && typed.trim() !== (stored.invoiceSeries ?? "").trim();
+}
+
+export function padNumber(n: number | null | undefined): string {
+  return String(n ?? 0).padStart(4, "0");
+}
+
+export type SpvTab = "all" | "yes" | "no";
+
+export function filterCompanies(list: readonly Company[], search: string, tab: SpvTab): Company[] {
+  const q = search.trim().toLowerCase();
+  return list.filter((c) => {
+    if (tab === "yes" && !c.spvEnabled) return false;
+    if (tab === "no" && c.spvEnabled) return false;
+    if (q === "") return true;
+    return [c.legalName, c.cui, c.city].some((v) => (v ?? "").toLowerCase().includes(q));
+  });
+}
+
+export function avatarLetter(name: string | null | undefined): string {
+  const first = (name ?? "").trim()[0];
+  return first ? first.toUpperCase() : "—";
+}
+
+const MONTHS = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"];
+
+/** Unix seconds as "05 mar 2026" in local time, the same in both languages. */
+export function certificateDate(seconds: number): string {
+  const d = new Date(seconds * 1000);
+  return `${String(d.getDate()).padStart(2, "0")} ${MONTHS[d.getMonth()]} ${d.getFullYear()}`;
+}
+
+// ---------------------------------------------------------------------------------------
+// Ceiling monitoring
+
+/** The EUR rate used when the central bank's rate cannot be had. */
+export function builtInEurRate(year: number): number {
+  return year === 2026 ? 5.0985 : 5;
+}
+
+export function toNumber(value: unknown): number {
+  if (typeof value === "number") return Number.isFinite(value) ? value : 0;
+  if (typeof value !== "string") return 0;
+  const n = Number.parseFloat(value);
+  return Number.isFinite(n) ? n : 0;
+}
+
+function groupThousands(digits: string): string {
+  return digits.replace(/\B(?=(\d{3})+(?!\d))/g, ".");
+}
+
+/** An amount in whole lei, halves up, with "." between thousands. */
+export function formatLei(value: unknown): string {
+  const n = toNumber(value);
+  const whole = Math.floor(Math.abs(n) + 0.5);
+  return (n < 0 && whole !== 0 ? "-" : "") + groupThousands(String(whole));
+}
+
+/** A percent with at most one fractional digit and the decimal comma. */
+export function formatPct(value: number): string {
+  const rounded = Math.round(value * 10) / 10;
+  return String(rounded).replace(".", ",");
+}
+
+/** The rate with at most four fractional digits and the decimal comma. */
+export function formatRate(value: number): string {
+  const rounded = Math.round(value * 10000) / 10000;
+  return String(rounded).replace(".", ",");
+}
+
+export type Level = "ok" | "approaching" | "exceeded" | "na";
+
+export function levelOf(value: unknown): Level {
+  return value === "ok" || value === "approaching" || value === "exceeded" ? value : "na";
+}
+
+export type TaxRegimeStatus = {
+  taxRegime?: string;
+  ytdTurnoverRon?: string;
+  ceilingRon?: string;
+  pct?: number;
+  level?: string;
+  note?: string | null;
+  cashVatPlafonRon?: string;
+  cashVatLevel?: string;
+  cashVatNote?: string | null;
+};
+
+export type VatRegistrationStatus = {
+  applicable?: boolean;
+  level?: string;
+  ytdTurnoverRon?: string;
+  plafonRon?: string;
+  pct?: number;
+};
+
+export type CeilingCard = {
+  level: Level;
+  value: string | null;
+  ceiling: string;
+  pct: number | null;
+  /** A message key, or the backend's own note. */
+  note: { key: string } | { text: string };
+};
+
+export function microCard(status: TaxRegimeStatus | undefined): CeilingCard {
+  const level = levelOf(status?.level);
+  const na = level === "na";
+  return {
+    level,
+    value: status && !na ? formatLei(status.ytdTurnoverRon) : null,
+    ceiling: formatLei(status?.ceilingRon ?? 0),
+    pct: status && !na ? toNumber(status.pct) : null,
+    note: na
+      ? status?.note
+        ? { text: status.note }
+        : { key: "companies.plafon.micro.footNa" }
+      : { key: "companies.plafon.micro.foot" },
+  };
+}
+
+export function vatCard(status: VatRegistrationStatus | undefined): CeilingCard {
+  const applicable = status?.applicable === true;
+  const level = applicable ? levelOf(status?.level) : "na";
+  return {
+    level,
+    value: applicable ? formatLei(status?.ytdTurnoverRon) : null,
+    ceiling: formatLei(status?.plafonRon ?? 395000),
+    pct: applicable ? toNumber(status?.pct) : null,
+    note: !applicable
+      ? { key: "companies.plafon.vat.footNa" }
+      : level === "exceeded"
+        ? { key: "companies.plafon.vat.footExceeded" }
+        : { key: "companies.plafon.vat.footApproaching" },
+  };
+}
+
+export function cashVatCard(status: TaxRegimeStatus | undefined): CeilingCard {
+  const level = levelOf(status?.cashVatLevel);
+  const ceiling = toNumber(status?.cashVatPlafonRon ?? 5000000);
+  const turnover = toNumber(status?.ytdTurnoverRon);
+  const note =
+    level === "na"
+      ? status?.cashVatNote
+        ? { text: status.cashVatNote }
+        : { key: "companies.plafon.cash.footNa" }
+      : level === "exceeded"
+        ? status?.cashVatNote
+          ? { text: status.cashVatNote }
+          : { key: "companies.plafon.cash.footExceeded" }
+        : { key: "companies.plafon.cash.footOk" };
+  return {
+    level,
+    value: level !== "na" ? formatLei(turnover) : null,
+    ceiling: formatLei(ceiling),
+    pct: level === "na" || ceiling === 0 ? null : (turnover / ceiling) * 100,
+    note,
+  };
+}

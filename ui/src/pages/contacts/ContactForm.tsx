@@ -1,0 +1,377 @@
+// The partner form: a large dialog over the partners page, for a new partner or an edited
+// one, with the ANAF fill of Romanian partners and the VIES check of foreign ones.
+
+import { useMutation, useQueryClient } from "@tanstack/react-query";
+import { useEffect, useRef, useState, type FormEvent, type ReactNode } from "react";
+import { useTranslation } from "react-i18next";
+import { Icon } from "../../components/Icon";
+import { api } from "../../lib/api";
+import { notify } from "../../lib/invoke";
+import { queryKeys } from "../../lib/queryKeys";
+import { useClosingAnimation } from "../../lib/useClosingAnimation";
+import { FormField } from "../companies/bits";
+import { useFailureText } from "../companies/failure";
+import {
+  anafLookupCode,
+  contactFormProblem,
+  COUNTRIES,
+  createContactInput,
+  CURRENCIES,
+  emptyContactForm,
+  formFromContact,
+  updateContactInput,
+  viesArgs,
+  type Contact,
+  type ContactForm as Form,
+} from "./contactRules";
+
+type AnafReply = {
+  legalName?: string;
+  address?: string;
+  city?: string;
+  county?: string;
+  vatPayer?: boolean;
+  cashVat?: boolean;
+  active?: boolean;
+  efacturaRegistered?: boolean;
+};
+type ViesReply = { valid?: boolean; name?: string | null; address?: string | null };
+type AnafResult = { inactive: boolean; cashVat: boolean; registered: boolean };
+type ViesResult = { valid: boolean; masked: boolean };
+
+type TextKey = "cui" | "legalName" | "address" | "city" | "county" | "email" | "phone" | "iban" | "bankName" | "swift" | "paymentTermDays";
+const MONO = new Set<TextKey>(["cui", "phone", "iban", "swift", "paymentTermDays"]);
+
+const oneLine = (text: string) => text.trim().replace(/\s*[\r\n]+\s*/g, ", ");
+const nonEmpty = (value: string | null | undefined): value is string => typeof value === "string" && value.trim() !== "";
+
+export function ContactFormDialog({ companyId, contact, onClose }: { companyId: string; contact: Contact | null; onClose: () => void }) {
+  const { t } = useTranslation();
+  const failureText = useFailureText();
+  const queryClient = useQueryClient();
+  const { close, closing } = useClosingAnimation(onClose, 140, true);
+  const [form, setForm] = useState<Form>(() => (contact ? formFromContact(contact) : emptyContactForm()));
+  const [error, setError] = useState("");
+  const [anaf, setAnaf] = useState<AnafResult | null>(null);
+  const [vies, setVies] = useState<ViesResult | null>(null);
+  const lastSent = useRef<string | null>(null);
+  const errorBox = useRef<HTMLDivElement>(null);
+  // The error box sits under the fields: a refusal scrolls it into sight.
+  useEffect(() => {
+    if (error !== "") errorBox.current?.scrollIntoView?.({ block: "nearest" });
+  }, [error]);
+  const set = <K extends keyof Form>(key: K, value: Form[K]) => setForm((f) => ({ ...f, [key]: value }));
+  const romanian = form.country === "RO";
+
+  const lookup = useMutation({
+    mutationFn: (cui: string) => api.companies.fetchAnafData<AnafReply>(cui),
+    onSuccess: (reply) => {
+      setForm((f) => ({
+        ...f,
+        legalName: nonEmpty(reply.legalName) ? reply.legalName : f.legalName,
+        address: nonEmpty(reply.address) ? reply.address : f.address,
+        city: nonEmpty(reply.city) ? reply.city : f.city,
+        county: nonEmpty(reply.county) ? reply.county : f.county,
+        vatPayer: reply.vatPayer === true,
+        cashVat: reply.cashVat === true,
+      }));
+      setAnaf({ inactive: reply.active === false, cashVat: reply.cashVat === true, registered: reply.efacturaRegistered === true });
+      notify.success(t("contacts.notify.anafSuccess", { name: reply.legalName ?? "" }));
+    },
+    onError: () => {
+      setAnaf(null);
+      notify.error(t("contacts.notify.anafError"));
+    },
+  });
+
+  const check = useMutation({
+    mutationFn: (args: { countryCode: string; vatNumber: string }) => api.companies.validateVies<ViesReply>(args.countryCode, args.vatNumber),
+    onSuccess: (reply) => {
+      if (reply.valid === true) {
+        notify.success(t("contacts.notify.viesValid"));
+        setForm((f) => ({
+          ...f,
+          vatPayer: true,
+          legalName: nonEmpty(reply.name) ? reply.name : f.legalName,
+          // A text field holds one line: the register's line breaks become commas.
+          address: nonEmpty(reply.address) ? oneLine(reply.address) : f.address,
+        }));
+        setVies({ valid: true, masked: !nonEmpty(reply.name) && !nonEmpty(reply.address) });
+      } else {
+        notify.warn(t("contacts.notify.viesInvalid"));
+        setVies({ valid: false, masked: false });
+      }
+    },
+    onError: (failure) => {
+      setVies(null);
+      notify.error(failureText(failure, t("contacts.notify.viesError")));
+    },
+  });
+
+  const save = useMutation({
+    mutationFn: () =>
+      contact
+        ? api.contacts.update(contact.id, companyId, updateContactInput(form, contact))
+        : api.contacts.create(createContactInput(form, companyId)),
+    onSuccess: async () => {
+      await queryClient.invalidateQueries({ queryKey: queryKeys.contacts.all });
+      onClose();
+    },
+    onError: (failure) => setError(failureText(failure, t(contact ? "contacts.modal.saveError" : "contacts.modal.createError"))),
+  });
+
+  // Leaving the field and pressing its button come as two events in a row: the second one
+  // must see the first call as running before the screen does.
+  const inFlight = useRef(false);
+
+  function runAnaf(again: boolean) {
+    if (inFlight.current) return;
+    if (again) lastSent.current = null;
+    const due = anafLookupCode(form, lastSent.current);
+    if (!due) return;
+    lastSent.current = due.key;
+    inFlight.current = true;
+    lookup.mutate(due.send, { onSettled: () => (inFlight.current = false) });
+  }
+
+  function runVies() {
+    if (inFlight.current) return;
+    const args = viesArgs(form);
+    if (!args) return;
+    inFlight.current = true;
+    check.mutate(args, { onSettled: () => (inFlight.current = false) });
+  }
+
+  function onSubmit(event: FormEvent) {
+    event.preventDefault();
+    if (save.isPending) return;
+    setError("");
+    const problem = contactFormProblem(form);
+    if (problem) {
+      setError(t(`contacts.modal.${problem}`));
+      return;
+    }
+    save.mutate();
+  }
+
+  const text = (key: TextKey, label: string, options: { placeholder?: string; wide?: boolean; required?: boolean; hint?: ReactNode } = {}) => (
+    <FormField label={label} required={options.required} span={options.wide ? 4 : 2} htmlFor={`contact-${key}`} hint={options.hint}>
+      <input
+        id={`contact-${key}`}
+        className={`input${MONO.has(key) ? " mono" : ""}`}
+        aria-label={label}
+        value={form[key]}
+        placeholder={options.placeholder}
+        autoFocus={key === "legalName"}
+        onChange={(e) => set(key, e.target.value)}
+      />
+    </FormField>
+  );
+
+  const yesNo = (key: "isIndividual" | "vatPayer" | "cashVat", label: string, hint?: string) => (
+    <FormField label={label} span={2} htmlFor={`contact-${key}`} hint={hint}>
+      <select id={`contact-${key}`} className="input" aria-label={label} value={form[key] ? "1" : "0"} onChange={(e) => set(key, e.target.value === "1")}>
+        <option value="1">{t("contacts.modal.yes")}</option>
+        <option value="0">{t("contacts.modal.no")}</option>
+      </select>
+    </FormField>
+  );
+
+  const verified = anaf !== null || vies?.valid === true;
+  const checkMark = (anaf !== null && !anaf.inactive) || vies?.valid === true;
+  const busy = romanian ? lookup.isPending : check.isPending;
+
+  let status: ReactNode = null;
+  if (romanian && anaf) {
+    status = (
+      <span data-testid="anaf-status" style={{ fontSize: 11.5, color: "var(--vr-success)" }}>
+        {t("contacts.modal.anafFound")}
+        {" · "}
+        {anaf.inactive ? <b style={{ color: "var(--vr-error)" }}>{t("contacts.modal.anafInactive")}</b> : t("contacts.modal.anafActive")}
+        {anaf.registered && (
+          <>
+            {" · "}
+            {t("contacts.modal.anafEfactura")}
+          </>
+        )}
+      </span>
+    );
+  } else if (!romanian && vies) {
+    status = vies.valid ? (
+      <span data-testid="vies-status" style={{ fontSize: 11.5, color: "var(--vr-success)" }}>
+        {t("contacts.modal.viesValid")}
+        {vies.masked && (
+          <>
+            {" · "}
+            {t("contacts.modal.viesMasked")}
+          </>
+        )}
+      </span>
+    ) : (
+      <span data-testid="vies-status" style={{ fontSize: 11.5, color: "var(--vr-error)", fontWeight: 600 }}>
+        {t("contacts.modal.viesInvalid")}
+      </span>
+    );
+  }
+
+  const title = contact ? t("contacts.modal.editTitle", { name: contact.legalName }) : t("contacts.newContact");
+  return (
+    <div
+      className={`modal-backdrop${closing ? " closing" : ""}`}
+      onMouseDown={(event) => {
+        if (event.target === event.currentTarget) close();
+      }}
+    >
+      <div role="dialog" aria-modal="true" aria-label={title} className="modal" style={{ width: 920, maxWidth: "calc(100vw - 32px)", maxHeight: "84vh", marginBottom: "8vh" }}>
+        <div className="modal-head">
+          <div style={{ flex: 1 }}>
+            <h2>{title}</h2>
+            <p className="dim" style={{ fontSize: 12.5 }}>
+              {t("contacts.modal.subtitle")}
+            </p>
+          </div>
+          <button type="button" className="icon-btn" aria-label={t("contacts.modal.close")} title={t("contacts.modal.close")} onClick={close}>
+            <Icon name="xMark" />
+          </button>
+        </div>
+        <form onSubmit={onSubmit} style={{ display: "flex", flexDirection: "column", minHeight: 0 }}>
+          <div className="modal-body" style={{ paddingTop: 14 }}>
+            {/* Six narrow columns: a plain field takes two, a wide one four, the code and the type three each. */}
+            <div style={{ display: "grid", gridTemplateColumns: "repeat(6, minmax(0, 1fr))", gap: "12px 14px" }}>
+              <FormField label={t("contacts.modal.cui")} span={3} htmlFor="contact-cui" messages={status ?? undefined}>
+                <div style={{ display: "flex", gap: 6 }}>
+                  <span style={{ position: "relative", flex: 1, display: "flex" }}>
+                    <input
+                      id="contact-cui"
+                      className="input mono"
+                      aria-label={t("contacts.modal.cui")}
+                      value={form.cui}
+                      placeholder={t("contacts.modal.cuiPlaceholder")}
+                      onChange={(e) => set("cui", e.target.value)}
+                      onBlur={() => (romanian ? runAnaf(false) : runVies())}
+                      style={{ borderColor: verified ? "var(--vr-success)" : undefined, paddingRight: checkMark ? 28 : undefined }}
+                    />
+                    {checkMark && (
+                      <span aria-hidden="true" style={{ position: "absolute", right: 9, top: 9, color: "var(--vr-success)", display: "flex" }}>
+                        <Icon name="check" />
+                      </span>
+                    )}
+                  </span>
+                  <button
+                    type="button"
+                    className="btn"
+                    style={{ flexShrink: 0, minWidth: romanian ? 74 : 118, justifyContent: "center" }}
+                    title={romanian ? t("contacts.modal.anafBtnTitle") : t("contacts.modal.viesBtnTitle")}
+                    disabled={busy || form.isIndividual}
+                    onClick={() => (romanian ? runAnaf(true) : runVies())}
+                  >
+                    {busy ? "…" : romanian ? "ANAF ↓" : t("contacts.modal.viesBtn")}
+                  </button>
+                </div>
+              </FormField>
+              <FormField label={t("contacts.modal.contactType")} span={3} htmlFor="contact-contactType">
+                <select
+                  id="contact-contactType"
+                  className="input"
+                  aria-label={t("contacts.modal.contactType")}
+                  value={form.contactType}
+                  onChange={(e) => set("contactType", e.target.value as Form["contactType"])}
+                >
+                  <option value="CUSTOMER">{t("contacts.type.customer")}</option>
+                  <option value="SUPPLIER">{t("contacts.type.supplier")}</option>
+                  <option value="BOTH">{t("contacts.type.both")}</option>
+                </select>
+              </FormField>
+              {text("legalName", t("contacts.modal.name"), { placeholder: t("contacts.modal.namePlaceholder"), wide: true, required: true })}
+              {yesNo("isIndividual", t("contacts.modal.individual"), t("contacts.modal.individualHint"))}
+              {yesNo("vatPayer", t("contacts.modal.vatPayer"))}
+              {yesNo("cashVat", t("contacts.modal.cashVat"), t("contacts.modal.cashVatHint"))}
+              <FormField label={t("contacts.modal.currency")} span={2} htmlFor="contact-currency">
+                <select id="contact-currency" className="input" aria-label={t("contacts.modal.currency")} value={form.currency} onChange={(e) => set("currency", e.target.value)}>
+                  {CURRENCIES.map((c) => (
+                    <option key={c} value={c}>
+                      {c}
+                    </option>
+                  ))}
+                </select>
+              </FormField>
+              {text("address", t("contacts.modal.address"), { placeholder: t("contacts.modal.addressPlaceholder"), wide: true })}
+              {text("city", t("contacts.table.city"), { placeholder: t("contacts.modal.cityPlaceholder") })}
+              {text("county", t("contacts.table.county"), { placeholder: t("contacts.modal.countyPlaceholder") })}
+              <FormField label={t("contacts.modal.country")} span={2} htmlFor="contact-country">
+                <select
+                  id="contact-country"
+                  className="input"
+                  aria-label={t("contacts.modal.country")}
+                  value={form.country}
+                  onChange={(e) => {
+                    set("country", e.target.value);
+                    setAnaf(null);
+                    setVies(null);
+                  }}
+                >
+                  {!COUNTRIES.some(([code]) => code === form.country) && <option value={form.country}>{form.country || "—"}</option>}
+                  {COUNTRIES.map(([code, name]) => (
+                    <option key={code} value={code}>
+                      {`${name} (${code})`}
+                    </option>
+                  ))}
+                </select>
+              </FormField>
+              {text("email", t("contacts.table.email"), { placeholder: t("contacts.modal.optional") })}
+              {text("phone", t("contacts.modal.phone"), { placeholder: t("contacts.modal.optional") })}
+              {text("iban", t("contacts.modal.iban"), { placeholder: "RO49AAAA1B31007593840000", wide: true })}
+              {text("bankName", t("contacts.modal.bankName"), { placeholder: t("contacts.modal.optional") })}
+              {text("swift", t("contacts.modal.swift"), { placeholder: "AAAARODX" })}
+              <FormField label={t("contacts.modal.paymentTermDays")} span={2} htmlFor="contact-paymentTermDays" hint={t("contacts.modal.paymentTermDaysHint")}>
+                <input
+                  id="contact-paymentTermDays"
+                  className="input mono"
+                  type="number"
+                  min={0}
+                  step={1}
+                  aria-label={t("contacts.modal.paymentTermDays")}
+                  value={form.paymentTermDays}
+                  placeholder="30"
+                  onChange={(e) => set("paymentTermDays", e.target.value)}
+                />
+              </FormField>
+            </div>
+            <div style={{ display: "flex", flexDirection: "column", gap: 8, marginTop: 14 }}>
+              {anaf?.inactive && (
+                <div role="alert" className="banner danger" data-testid="inactive-notice">
+                  <Icon name="triangle" />
+                  <span className="banner-body">
+                    {t("contacts.modal.inactivePrefix")} <b>{t("contacts.modal.inactiveBold")}</b> {t("contacts.modal.inactiveSuffix")}
+                  </span>
+                </div>
+              )}
+              {anaf?.cashVat && (
+                <div className="banner warn" data-testid="cashvat-notice">
+                  <Icon name="info" />
+                  <span className="banner-body">
+                    {t("contacts.modal.cashVatPrefix")} <b>{t("contacts.modal.cashVatBold")}</b> {t("contacts.modal.cashVatSuffix")}
+                  </span>
+                </div>
+              )}
+              {error !== "" && (
+                <div ref={errorBox} role="alert" className="banner danger" data-testid="contact-form-error">
+                  <Icon name="triangle" />
+                  <span className="banner-body">{error}</span>
+                </div>
+              )}
+            </div>
+          </div>
+          <div style={{ display: "flex", justifyContent: "flex-end", gap: 8, padding: "12px 18px", borderTop: "1px solid var(--border)" }}>
+            <button type="button" className="btn" disabled={save.isPending} onClick={close}>
+              {t("contacts.modal.cancel")}
+            </button>
+            <button type="submit" className="btn primary" disabled={save.isPending}>
+              {save.isPending ? t("contacts.modal.saving") : t("contacts.modal.save")}
+            </button>
+          </div>
+        </form>
+      </div>
+    </div>
+  );
+}

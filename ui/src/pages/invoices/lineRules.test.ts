@@ -1,0 +1,167 @@
+import { describe, expect, test } from "vitest";
+import { decFromNumber, decToText, round } from "./decimal";
+import {
+  composeNotes,
+  documentFigures,
+  editPageLineProblem,
+  exchangeRateProblem,
+  lineFigures,
+  lineFromStored,
+  lineWarnings,
+  newPageLineProblems,
+  rateOptions,
+  rederive,
+  vatCategoryFor,
+  withCategory,
+  withRate,
+  type EditorLine,
+} from "./lineRules";
+
+const RO = { country: "RO", sellerVatPayer: true, buyerHasVatId: true };
+
+function line(quantity: number, unitPrice: number, vatRate: number, vatCategory = "S", name = "Articol"): EditorLine {
+  return { rowId: `r${quantity}-${unitPrice}-${vatRate}`, name, quantity, unit: "buc", unitPrice, vatRate, vatCategory };
+}
+
+describe("exact decimals", () => {
+  test.each([
+    [0.1, "0.1"],
+    [2.0, "2"],
+    [19.99, "19.99"],
+    [0.1 + 0.2, "0.3"],
+    [1e-7, "0.0000001"],
+    [Number.NaN, "0"],
+  ])("%s reads as %s", (value, text) => {
+    expect(decToText(decFromNumber(value))).toBe(text);
+  });
+
+  test.each([
+    [2.345, "2.35"],
+    [-2.345, "-2.35"],
+    [99.999, "100.00"],
+    [1.005, "1.01"],
+    [10.7, "10.7"],
+  ])("%s rounds half away from zero to %s", (value, text) => {
+    expect(decToText(round(decFromNumber(value)))).toBe(text);
+  });
+});
+
+describe("vatCategoryFor", () => {
+  test.each([
+    [21, "RO", true, true, "S"],
+    [0, "DE", true, true, "K"],
+    [0, " de ", true, true, "K"],
+    [0, "DE", true, false, "S"],
+    [0, "CH", true, true, "G"],
+    [0, "RO", true, true, "E"],
+    [0, "", true, true, "E"],
+    [0, "DE", false, true, "O"],
+    [-1, "RO", true, true, "S"],
+    [Number.NaN, "RO", true, true, "S"],
+  ] as const)("rate %s, country %j, payer %s, VAT id %s → %s", (rate, country, payer, vatId, expected) => {
+    expect(vatCategoryFor(rate, country, payer, vatId)).toBe(expected);
+  });
+
+  test("choosing AE clears the rate, choosing 21 brings S back", () => {
+    const ae = withCategory(line(1, 10, 21), "AE");
+    expect([ae.vatCategory, ae.vatRate]).toEqual(["AE", 0]);
+    const back = withRate(ae, 21, RO);
+    expect([back.vatCategory, back.vatRate]).toEqual(["S", 21]);
+    expect(withCategory(line(1, 10, 11), "S").vatRate).toBe(11);
+  });
+
+  test("a stored AE line at 0 % stays AE when the edit page reads it", () => {
+    const stored = lineFromStored({
+      id: "l1", name: "Montaj", quantity: "2", unit: "buc", unitPrice: "50.00", vatRate: "0", vatCategory: "AE",
+    });
+    expect(stored.vatCategory).toBe("AE");
+    expect([stored.quantity, stored.unitPrice, stored.vatRate]).toEqual([2, 50, 0]);
+    // Only a buyer chosen by the user proposes the categories again.
+    expect(rederive([stored], RO)[0].vatCategory).toBe("E");
+  });
+
+  test("rate options add a stored rate that is not offered, in order", () => {
+    expect(rateOptions([0, 9, 11, 21], 19)).toEqual([0, 9, 11, 19, 21]);
+    expect(rateOptions([], 21)).toEqual([0, 9, 11, 21]);
+  });
+});
+
+describe("line and document figures follow the stored rule", () => {
+  test.each([
+    // quantity, price, rate, category, net, vat, total
+    [2, 25.5, 21, "S", "51.0", "10.71", "61.71"],
+    [3, 33.333, 19, "S", "100.00", "19.00", "119.00"],
+    [0, 12, 21, "S", "0", "0", "0"],
+    [1, 100, 21, "AE", "100", "0", "100"],
+    [1, 100, 21, "s", "100", "0", "100"],
+    [8, 0.125, 21, "S", "1.00", "0.21", "1.21"],
+    [1, 0.05, 21, "S", "0.05", "0.01", "0.06"],
+  ] as const)("%s × %s at %s%% %s", (q, p, r, c, net, vat, total) => {
+    const figures = lineFigures(line(q, p, r, c));
+    expect([decToText(figures.net), decToText(figures.vat), decToText(figures.total)]).toEqual([net, vat, total]);
+  });
+
+  test("document VAT is the sum of the rounded line VATs, grouped by rate and category", () => {
+    // Three lines of 0.07 at 21 %: 0.0147 each rounds to 0.01, so their VAT is 0.03 as the
+    // backend stores it, not the 0.0441 → 0.04 of the group's base taxed at once.
+    const lines = [line(1, 0.07, 21), line(1, 0.07, 21), line(1, 0.07, 21), line(2, 10, 11), line(1, 40, 0, "AE")];
+    const doc = documentFigures(lines);
+    expect(decToText(doc.subtotal)).toBe("60.21");
+    expect(decToText(doc.vat)).toBe("2.23");
+    expect(decToText(doc.total)).toBe("62.44");
+    expect(doc.groups.map((g) => [g.rate, g.category, decToText(g.base), decToText(g.vat)])).toEqual([
+      [21, "S", "0.21", "0.03"],
+      [11, "S", "20", "2.20"],
+      [0, "AE", "40", "0"],
+    ]);
+  });
+
+  test("a rate on a line of another category counts no VAT in the totals", () => {
+    const doc = documentFigures([line(1, 100, 21, "E")]);
+    expect(decToText(doc.vat)).toBe("0");
+    expect(doc.groups[0]).toMatchObject({ rate: 0, category: "E" });
+  });
+});
+
+describe("warnings and checks", () => {
+  test("warnings above the table", () => {
+    expect(lineWarnings([line(1, 1, 19)], "2025-09-01", true)).toEqual(["abrogatedRate"]);
+    expect(lineWarnings([line(1, 1, 9)], "2026-08-01", true)).toEqual(["expiredNine"]);
+    expect(lineWarnings([line(1, 1, 9)], "2026-07-31", true)).toEqual([]);
+    expect(lineWarnings([line(1, 1, 0, "O")], "2026-01-01", false)).toEqual([]);
+    expect(lineWarnings([line(1, 1, 0, "Z")], "2026-01-01", false)).toEqual(["notVatPayer"]);
+  });
+
+  test("the new page reports every failing line, the edit page the first only", () => {
+    const lines = [line(0, 10, 21, "S", " "), line(1, -1, 20)];
+    expect(newPageLineProblems(lines)).toEqual([
+      { key: "nameRequired", n: 1 },
+      { key: "quantityPositive", n: 1 },
+      { key: "priceNegative", n: 2 },
+      { key: "rateInvalid", n: 2, rate: 20 },
+    ]);
+    expect(editPageLineProblem(lines)).toEqual({ key: "nameRequiredLong", n: 1 });
+    expect(editPageLineProblem([line(1, 1, 21), line(1, -1, 21)])).toEqual({ key: "priceNegativeLong", n: 2 });
+    expect(editPageLineProblem([line(1, 1, 5)])).toBeNull();
+  });
+
+  test.each([
+    ["RON", "", false],
+    ["EUR", "", true],
+    ["EUR", "0", true],
+    ["EUR", "abc", true],
+    ["EUR", "4,97", false],
+    ["EUR", "4.9750", false],
+  ])("currency %s with rate %j refused: %s", (currency, rate, refused) => {
+    expect(exchangeRateProblem(currency, rate)).toBe(refused);
+  });
+
+  test.each([
+    ["", "ot", "", "", null],
+    ["Mulțumim", "ot", "", "", "Mulțumim"],
+    ["", "cash", "", "", "Metodă plată: cash"],
+    ["Note", "card", " RO49AAAA ", "F12", "Note\nMetodă plată: card | IBAN: RO49AAAA | Ref: F12"],
+  ])("notes %j method %s iban %j ref %j", (notes, method, iban, ref, expected) => {
+    expect(composeNotes(notes, method, iban, ref)).toBe(expected);
+  });
+});

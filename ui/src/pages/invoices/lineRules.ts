@@ -1,0 +1,289 @@
+// The rules of the invoice form's lines: the proposed VAT category, the line and document
+// figures (worked out exactly as the backend stores them), the warnings above the table
+// and the checks made before a save.
+
+import { add, compare, decFromNumber, decToText, mul, parseDec, percentOf, round, ZERO, type Dec } from "./decimal";
+
+export const VAT_CATEGORIES = ["S", "AE", "E", "Z", "O", "K", "G"] as const;
+export type VatCategory = (typeof VAT_CATEGORIES)[number];
+
+/** Rates the backend accepts at all; which of them still apply at a date is its own rule. */
+export const ALLOWED_RATES = [0, 5, 9, 11, 19, 21] as const;
+/** Rates offered when the VAT-rate list cannot be read or is empty. */
+export const BUILT_IN_RATES = [0, 9, 11, 21] as const;
+
+export const CURRENCIES = ["RON", "EUR", "USD", "GBP", "CHF"] as const;
+export const PAYMENT_MEANS = ["30", "10", "48", "42", "58"] as const;
+export const PAYMENT_METHODS = ["ot", "cash", "card", "comp"] as const;
+
+const EU_OTHER_THAN_RO = new Set(
+  "AT BE BG HR CY CZ DK EE FI FR DE GR HU IE IT LV LT LU MT NL PL PT SK SI ES SE".split(" "),
+);
+
+export type EditorLine = {
+  rowId: string;
+  name: string;
+  description?: string | null;
+  quantity: number;
+  unit: string;
+  unitPrice: number;
+  vatRate: number;
+  vatCategory: string;
+  cpvCode?: string | null;
+  art331Code?: string | null;
+  revenueKind?: string | null;
+};
+
+export type VatContext = { country: string; sellerVatPayer: boolean; buyerHasVatId: boolean };
+
+/** The category proposed for a rate: only a 0 % rate needs the parties to decide it. */
+export function vatCategoryFor(rate: number, country: string | null | undefined, sellerVatPayer: boolean, buyerHasVatId: boolean): VatCategory {
+  if (typeof rate !== "number" || Number.isNaN(rate) || rate !== 0) return "S";
+  if (!sellerVatPayer) return "O";
+  const code = (country ?? "").trim().toUpperCase();
+  if (EU_OTHER_THAN_RO.has(code)) return buyerHasVatId ? "K" : "S";
+  if (code !== "" && code !== "RO") return "G";
+  return "E";
+}
+
+export function newRowId(): string {
+  return globalThis.crypto?.randomUUID?.() ?? `row-${Math.random().toString(36).slice(2)}-${Date.now()}`;
+}
+
+export function newLine(ctx: VatContext): EditorLine {
+  const rate = ctx.sellerVatPayer ? 21 : 0;
+  return {
+    rowId: newRowId(),
+    name: "",
+    quantity: 1,
+    unit: "buc",
+    unitPrice: 0,
+    vatRate: rate,
+    vatCategory: vatCategoryFor(rate, ctx.country, ctx.sellerVatPayer, ctx.buyerHasVatId),
+  };
+}
+
+/** A number typed into a field; text that is not a number is 0. */
+export function readNumber(text: string): number {
+  const value = Number(text.trim() === "" ? "0" : text.trim().replace(",", "."));
+  return Number.isFinite(value) ? value : 0;
+}
+
+/** A stored decimal text as a number, 0 when unreadable. */
+export function storedNumber(text: unknown): number {
+  const value = typeof text === "number" ? text : Number.parseFloat(String(text ?? ""));
+  return Number.isFinite(value) ? value : 0;
+}
+
+export type StoredLine = {
+  id: string;
+  name: string;
+  description?: string | null;
+  quantity: string;
+  unit: string;
+  unitPrice: string;
+  vatRate: string;
+  vatCategory: string;
+  cpvCode?: string | null;
+  art331Code?: string | null;
+  revenueKind?: string | null;
+};
+
+/**
+ * A stored line as the form holds it. The category is taken as stored: a reverse-charge
+ * line at 0 % stays "AE" when the edit page opens, it is never proposed again.
+ */
+export function lineFromStored(line: StoredLine): EditorLine {
+  return {
+    rowId: line.id,
+    name: line.name,
+    description: line.description ?? null,
+    quantity: storedNumber(line.quantity),
+    unit: line.unit,
+    unitPrice: storedNumber(line.unitPrice),
+    vatRate: storedNumber(line.vatRate),
+    vatCategory: line.vatCategory,
+    cpvCode: line.cpvCode ?? null,
+    art331Code: line.art331Code ?? null,
+    revenueKind: line.revenueKind ?? null,
+  };
+}
+
+/** Choosing a rate proposes the category for it. */
+export function withRate(line: EditorLine, rate: number, ctx: VatContext): EditorLine {
+  return { ...line, vatRate: rate, vatCategory: vatCategoryFor(rate, ctx.country, ctx.sellerVatPayer, ctx.buyerHasVatId) };
+}
+
+/** Choosing a category other than S clears the rate; S keeps it. */
+export function withCategory(line: EditorLine, category: string): EditorLine {
+  return category === "S" ? { ...line, vatCategory: category } : { ...line, vatCategory: category, vatRate: 0 };
+}
+
+/** Every line's category proposed again from its rate, after the user changed the buyer. */
+export function rederive(lines: EditorLine[], ctx: VatContext): EditorLine[] {
+  return lines.map((line) => ({ ...line, vatCategory: vatCategoryFor(line.vatRate, ctx.country, ctx.sellerVatPayer, ctx.buyerHasVatId) }));
+}
+
+/** The rate list of a line: the offered rates, with the line's own rate added when missing. */
+export function rateOptions(offered: readonly number[], lineRate: number): number[] {
+  const list = offered.length > 0 ? [...offered] : [...BUILT_IN_RATES];
+  if (list.includes(lineRate)) return list;
+  return [...list, lineRate].sort((a, b) => a - b);
+}
+
+export type Figures = { net: Dec; vat: Dec; total: Dec };
+
+/**
+ * One line's amounts by the stored rule: net = quantity × price rounded to cents; VAT only
+ * for category S, net × rate ÷ 100 rounded to cents; total = net + VAT.
+ */
+export function lineFigures(line: Pick<EditorLine, "quantity" | "unitPrice" | "vatRate" | "vatCategory">): Figures {
+  const net = round(mul(decFromNumber(line.quantity), decFromNumber(line.unitPrice)));
+  const rate = line.vatCategory === "S" ? decFromNumber(line.vatRate) : ZERO;
+  const vat = round(percentOf(mul(net, rate)));
+  return { net, vat, total: add(net, vat) };
+}
+
+export type VatGroup = { rate: number; category: string; base: Dec; vat: Dec };
+export type DocumentFigures = { subtotal: Dec; vat: Dec; total: Dec; groups: VatGroup[] };
+
+/**
+ * The document totals: sums of the rounded line amounts, and the breakdown by
+ * (rate, category) with each group adding its lines' rounded amounts, highest rate first.
+ */
+export function documentFigures(lines: EditorLine[]): DocumentFigures {
+  let subtotal = ZERO;
+  let vat = ZERO;
+  const groups = new Map<string, VatGroup>();
+  for (const line of lines) {
+    const figures = lineFigures(line);
+    subtotal = add(subtotal, figures.net);
+    vat = add(vat, figures.vat);
+    const rate = decToNumberSafe(round(decFromNumber(line.vatCategory === "S" ? line.vatRate : 0)));
+    const key = `${rate}|${line.vatCategory}`;
+    const group = groups.get(key) ?? { rate, category: line.vatCategory, base: ZERO, vat: ZERO };
+    group.base = add(group.base, figures.net);
+    group.vat = add(group.vat, figures.vat);
+    groups.set(key, group);
+  }
+  const sorted = [...groups.values()].sort((a, b) => b.rate - a.rate || (a.category < b.category ? -1 : a.category > b.category ? 1 : 0));
+  return { subtotal, vat, total: add(subtotal, vat), groups: sorted };
+}
+
+function decToNumberSafe(value: Dec): number {
+  return Number(decToText(value));
+}
+
+/** An amount in lei at the typed exchange rate, or null when the rate is not a positive number. */
+export function ronEquivalent(total: Dec, rateText: string): Dec | null {
+  const rate = Number(rateText.trim().replace(",", "."));
+  if (!Number.isFinite(rate) || rate <= 0) return null;
+  return round(mul(total, decFromNumber(rate)));
+}
+
+export type Warning = "abrogatedRate" | "expiredNine" | "notVatPayer";
+
+export function lineWarnings(lines: EditorLine[], issueDate: string, sellerVatPayer: boolean): Warning[] {
+  const out: Warning[] = [];
+  if (lines.some((l) => l.vatRate === 19 || l.vatRate === 5)) out.push("abrogatedRate");
+  if (issueDate > "2026-07-31" && lines.some((l) => l.vatRate === 9)) out.push("expiredNine");
+  if (!sellerVatPayer && lines.some((l) => l.vatCategory === "S" || l.vatCategory === "Z" || l.vatRate > 0)) out.push("notVatPayer");
+  return out;
+}
+
+function allowedRate(rate: number): boolean {
+  return (ALLOWED_RATES as readonly number[]).includes(rate);
+}
+
+export type Problem = { key: string; n?: number; rate?: number };
+
+/** The new page's line checks: every failure of every line, in order. */
+export function newPageLineProblems(lines: EditorLine[]): Problem[] {
+  const out: Problem[] = [];
+  lines.forEach((line, index) => {
+    const n = index + 1;
+    if (line.name.trim() === "") out.push({ key: "nameRequired", n });
+    if (!(line.quantity > 0)) out.push({ key: "quantityPositive", n });
+    if (line.unitPrice < 0) out.push({ key: "priceNegative", n });
+    if (!allowedRate(line.vatRate)) out.push({ key: "rateInvalid", n, rate: line.vatRate });
+  });
+  return out;
+}
+
+/** The edit page's line checks: the first failure only. */
+export function editPageLineProblem(lines: EditorLine[]): Problem | null {
+  for (const [index, line] of lines.entries()) {
+    const n = index + 1;
+    if (line.name.trim() === "") return { key: "nameRequiredLong", n };
+    if (!Number.isFinite(line.quantity) || !(line.quantity > 0)) return { key: "quantityPositiveLong", n };
+    if (!Number.isFinite(line.unitPrice) || line.unitPrice < 0) return { key: "priceNegativeLong", n };
+    if (!allowedRate(line.vatRate)) return { key: "rateInvalid", n, rate: line.vatRate };
+  }
+  return null;
+}
+
+/** A foreign currency needs a positive exchange rate. */
+export function exchangeRateProblem(currency: string, rateText: string): boolean {
+  if (currency === "RON") return false;
+  const rate = Number(rateText.trim().replace(",", "."));
+  return !(rateText.trim() !== "" && Number.isFinite(rate) && rate > 0);
+}
+
+/** The notes sent by the new page: the typed notes, then the payment details that apply. */
+export function composeNotes(notes: string, method: string, iban: string, reference: string): string | null {
+  const parts: string[] = [];
+  if (method !== "ot") parts.push(`Metodă plată: ${method}`);
+  if (iban.trim() !== "") parts.push(`IBAN: ${iban.trim()}`);
+  if (reference.trim() !== "") parts.push(`Ref: ${reference.trim()}`);
+  const tail = parts.join(" | ");
+  const head = notes.trim() === "" ? "" : notes;
+  if (head !== "" && tail !== "") return `${head}\n${tail}`;
+  if (head !== "") return head;
+  return tail === "" ? null : tail;
+}
+
+/** The line as the draft commands take it: the row id stays in the page. */
+export function lineInput(line: EditorLine): Record<string, unknown> {
+  return {
+    name: line.name,
+    description: line.description ?? null,
+    quantity: line.quantity,
+    unit: line.unit,
+    unitPrice: line.unitPrice,
+    vatRate: line.vatRate,
+    vatCategory: line.vatCategory,
+    cpvCode: line.cpvCode ?? null,
+    art331Code: line.art331Code ?? null,
+    revenueKind: line.revenueKind ?? null,
+  };
+}
+
+// ---------------------------------------------------------------------------------------
+// Dates of the form
+
+function pad(n: number): string {
+  return String(n).padStart(2, "0");
+}
+
+export function localDay(date: Date = new Date()): string {
+  return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
+}
+
+/** A YYYY-MM-DD day moved by whole days in the local calendar; an unreadable day stays. */
+export function addDays(day: string, days: number): string {
+  const match = /^(\d{4})-(\d{2})-(\d{2})$/.exec(day);
+  if (!match) return day;
+  return localDay(new Date(Number(match[1]), Number(match[2]) - 1, Number(match[3]) + days));
+}
+
+/** The number shown before saving: padded to four digits. */
+export function paddedNumber(number: number | string | null | undefined): string {
+  const text = String(number ?? "");
+  return text === "" ? "" : text.padStart(4, "0");
+}
+
+export function moneyText(value: Dec): string {
+  return decToText(round(value));
+}
+
+export { compare, parseDec };

@@ -1,0 +1,94 @@
+import { describe, expect, test } from "vitest";
+import {
+  detailActions,
+  displayNotes,
+  efacturaDeadline,
+  filterInvoices,
+  footerSums,
+  monthsOf,
+  NO_FILTERS,
+  tabCounts,
+  type ContactInfo,
+  type Invoice,
+  type ListFilters,
+} from "./listLogic";
+
+function invoice(over: Partial<Invoice>): Invoice {
+  return {
+    id: "i", companyId: "c1", contactId: "k1", series: "FACT", number: 1, fullNumber: "FACT-0001",
+    issueDate: "2026-03-10", dueDate: "2026-04-09", currency: "RON", exchangeRate: null,
+    subtotalAmount: "100", vatAmount: "21", totalAmount: "121", status: "DRAFT",
+    anafUploadId: null, anafIndex: null, anafSubmittedAt: null, anafValidatedAt: null, anafRejectedAt: null,
+    xmlPath: null, pdfPath: null, rejectionReason: null, rejectionCode: null, notes: null,
+    paymentMeansCode: "30", invoiceKind: "standard", stornoOfInvoiceId: null, createdAt: 0, updatedAt: 0,
+    ...over,
+  };
+}
+
+const rows = [
+  invoice({ id: "a", fullNumber: "FACT-0001", status: "VALIDATED", issueDate: "2026-03-10", totalAmount: "121", contactId: "k1" }),
+  invoice({ id: "b", fullNumber: "FACT-0002", status: "REJECTED", issueDate: "2026-02-01", totalAmount: "50.5", contactId: "k2" }),
+  invoice({ id: "c", fullNumber: "FACT-0003", status: "DRAFT", issueDate: "2026-03-15", totalAmount: "1000", currency: "EUR", contactId: "k2" }),
+  invoice({ id: "d", fullNumber: "SFACT-0004", status: "DRAFT", issueDate: "2026-01-20", totalAmount: "-121", contactId: "k1" }),
+];
+const contacts = new Map<string, ContactInfo>([
+  ["k1", { id: "k1", legalName: "Ștefan Țesătorie SRL", cui: "RO123" }],
+  ["k2", { id: "k2", legalName: "Alfa Beta SA", cui: "RO998877" }],
+]);
+
+describe("list filters", () => {
+  test.each<[string, Partial<ListFilters>, string[]]>([
+    ["no filter", {}, ["a", "b", "c", "d"]],
+    ["drafts tab", { tab: "DRAFT" }, ["c", "d"]],
+    ["errors only overrides the tab", { tab: "DRAFT", errorsOnly: true }, ["b"]],
+    ["month", { month: "2026-03" }, ["a", "c"]],
+    ["min", { min: "100" }, ["a", "c"]],
+    ["max with a comma", { max: "50,5" }, ["b", "d"]],
+    ["unreadable bound ignored", { min: "abc" }, ["a", "b", "c", "d"]],
+    ["search by number", { search: "sfact" }, ["d"]],
+    ["search by customer name, any case", { search: "  ALFA " }, ["b", "c"]],
+    ["search by tax code", { search: "998" }, ["b", "c"]],
+    ["all filters together", { tab: "DRAFT", month: "2026-03", search: "alfa", min: "500" }, ["c"]],
+    ["nothing matches", { search: "zzz" }, []],
+  ])("%s", (_name, over, ids) => {
+    expect(filterInvoices(rows, { ...NO_FILTERS, ...over }, contacts).map((r) => r.id)).toEqual(ids);
+  });
+
+  test("tab counts: all is the backend's total, others count loaded rows", () => {
+    const counts = tabCounts(rows, 1200);
+    expect(counts).toMatchObject({ all: 1200, DRAFT: 2, VALIDATED: 1, REJECTED: 1, STORNED: 0 });
+  });
+
+  test("months newest first, footer sums only in lei", () => {
+    expect(monthsOf(rows)).toEqual(["2026-03", "2026-02", "2026-01"]);
+    expect(footerSums(rows)).toEqual({ net: 300, vat: 63, total: 50.5, otherCurrency: 1 });
+  });
+});
+
+describe("invoice page", () => {
+  test("the credit-note marker is not shown in the notes", () => {
+    expect(displayNotes("STORNO_OF:FACT-0001|Storno pentru factura FACT-0001. Motiv: retur")).toBe(
+      "Storno pentru factura FACT-0001. Motiv: retur",
+    );
+    expect(displayNotes("Plata în 30 zile")).toBe("Plata în 30 zile");
+    expect(displayNotes(null)).toBe("");
+  });
+
+  test.each([
+    ["validated with an upload id", { status: "VALIDATED", anafUploadId: "u1" }, { storno: true, advance: true, devalidate: false }],
+    ["validated by hand", { status: "VALIDATED" }, { storno: true, advance: true, devalidate: true }],
+    ["validated credit note", { status: "VALIDATED", stornoOfInvoiceId: "x" }, { storno: false, advance: true, devalidate: true }],
+    ["draft", { status: "DRAFT" }, { storno: false, edit: true, payment: false }],
+  ] as const)("actions of a %s invoice", (_name, over, expected) => {
+    expect(detailActions(invoice(over))).toMatchObject(expected);
+  });
+
+  test("the e-Factura deadline skips weekends and Orthodox Easter", () => {
+    const found = efacturaDeadline("2026-04-10", "DRAFT", new Date(2026, 3, 18));
+    expect(found?.deadline.toDateString()).toBe(new Date(2026, 3, 20).toDateString());
+    expect(found?.daysLeft).toBe(2);
+    expect(efacturaDeadline("2025-12-31", "DRAFT", new Date(2026, 0, 1))).toBeNull();
+    expect(efacturaDeadline("2026-04-10", "VALIDATED", new Date(2026, 3, 18))).toBeNull();
+    expect(efacturaDeadline("2026-04-10", "REJECTED", new Date(2026, 3, 23))?.daysLeft).toBe(-3);
+  });
+});

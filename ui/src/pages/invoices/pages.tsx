@@ -1,0 +1,113 @@
+// The new-invoice and edit pages: their guards, the reads they need, then the shared form.
+
+import { useQuery } from "@tanstack/react-query";
+import { Link, useParams } from "@tanstack/react-router";
+import { useEffect, useRef } from "react";
+import { useTranslation } from "react-i18next";
+import { api } from "../../lib/api";
+import { errorText, notify } from "../../lib/invoke";
+import { queryKeys } from "../../lib/queryKeys";
+import { useAppStore } from "../../lib/store";
+import type { Contact } from "./BuyerPicker";
+import { InvoiceForm, newFormState, type Company, type FormState } from "./InvoiceForm";
+import { lineFromStored, type StoredLine } from "./lineRules";
+import type { Invoice } from "./listLogic";
+
+export type InvoiceWithLines = { invoice: Invoice; lines: (StoredLine & { position: number; subtotalAmount: string; vatAmount: string; totalAmount: string })[]; events: InvoiceEvent[] };
+export type InvoiceEvent = { id: string; invoiceId: string; eventType: string; message: string; metadata: string | null; createdAt: number };
+
+function Guard({ title, text, children }: { title: string; text: string; children?: React.ReactNode }) {
+  return (
+    <section className="page">
+      <h2 className="page-title">{title}</h2>
+      <p style={{ margin: 0, color: "var(--text-dim)", fontSize: 13 }}>{text}</p>
+      {children}
+    </section>
+  );
+}
+
+export function useCompany(companyId: string | null) {
+  return useQuery({
+    queryKey: queryKeys.companies.detail(companyId ?? ""),
+    queryFn: () => api.companies.get<Company>(companyId),
+    enabled: companyId !== null,
+  });
+}
+
+export function NewInvoice() {
+  const { t } = useTranslation();
+  const companyId = useAppStore((s) => s.activeCompanyId);
+  const company = useCompany(companyId);
+  const next = useQuery({
+    queryKey: ["invoices", "nextNumber", companyId],
+    queryFn: () => api.companies.getNextInvoiceNumber<number>(companyId),
+    enabled: companyId !== null,
+    retry: false,
+    gcTime: 0,
+  });
+  if (companyId === null) return <Guard title={t("invoices.form.titleNew")} text={t("invoices.form.noCompanyNew")} />;
+  if (company.isPending || next.isPending) return <Guard title={t("invoices.form.titleNew")} text={t("invoices.common.loading")} />;
+  if (!company.data) return <Guard title={t("invoices.form.titleNew")} text={errorText(company.error)} />;
+  return <InvoiceForm key={company.data.id} mode="new" company={company.data} initial={newFormState(company.data, next.data)} />;
+}
+
+export function EditInvoice() {
+  const { t } = useTranslation();
+  const { id } = useParams({ strict: false }) as { id: string };
+  const companyId = useAppStore((s) => s.activeCompanyId);
+  const company = useCompany(companyId);
+  const invoice = useQuery({
+    queryKey: queryKeys.invoices.detail(id),
+    queryFn: () => api.invoices.get<InvoiceWithLines>(id, companyId),
+    enabled: companyId !== null,
+    retry: false,
+  });
+  const contactId = invoice.data?.invoice.contactId;
+  const contact = useQuery({
+    queryKey: queryKeys.contacts.detail(contactId ?? ""),
+    queryFn: () => api.contacts.get<Contact>(contactId, companyId),
+    enabled: contactId !== undefined && companyId !== null,
+    retry: false,
+  });
+  const told = useRef(false);
+  useEffect(() => {
+    if (contact.isError && !told.current) {
+      told.current = true;
+      notify.error(errorText(contact.error, t("invoices.form.contactFailed")));
+    }
+  }, [contact.isError, contact.error, t]);
+
+  const title = t("invoices.form.titleEdit");
+  if (companyId === null) return <Guard title={title} text={t("invoices.form.noCompanyEdit")} />;
+  if (invoice.isPending || company.isPending || (contactId !== undefined && contact.isPending)) return <Guard title={title} text={t("invoices.common.loading")} />;
+  if (!invoice.data || !company.data) return <Guard title={title} text={t("invoices.form.notFound")} />;
+  const stored = invoice.data.invoice;
+  if (stored.status !== "DRAFT") {
+    return (
+      <Guard title={title} text={t("invoices.form.notDraft")}>
+        <div>
+          <Link to="/invoices/$id" params={{ id }} className="btn">
+            {t("invoices.form.backToInvoice")}
+          </Link>
+        </div>
+      </Guard>
+    );
+  }
+  const initial: FormState = {
+    buyer: contact.data ?? null,
+    series: stored.series,
+    number: String(stored.number),
+    issueDate: stored.issueDate,
+    dueDate: stored.dueDate,
+    currency: stored.currency || "RON",
+    exchangeRate: stored.exchangeRate === null ? "" : String(stored.exchangeRate),
+    notes: stored.notes ?? "",
+    paymentMeansCode: stored.paymentMeansCode || "30",
+    lines: invoice.data.lines.map(lineFromStored),
+    method: "ot",
+    iban: "",
+    reference: "",
+    advance: false,
+  };
+  return <InvoiceForm key={`${stored.id}-${stored.updatedAt}`} mode="edit" company={company.data} initial={initial} invoice={stored} />;
+}

@@ -1,0 +1,250 @@
+// The modal form that creates a product or edits one.
+
+import { useMutation } from "@tanstack/react-query";
+import { useState, type CSSProperties, type FormEvent, type ReactNode } from "react";
+import { createPortal } from "react-dom";
+import { useTranslation } from "react-i18next";
+import { Icon } from "../../components/Icon";
+import { api } from "../../lib/api";
+import { errorText, notify } from "../../lib/invoke";
+import { useClosingAnimation } from "../../lib/useClosingAnimation";
+import {
+  ART331_CODES,
+  buildInput,
+  initialValues,
+  PRODUCT_TYPES,
+  serviceTicked,
+  VAT_CATEGORIES,
+  vatOptions,
+  withService,
+  withType,
+  type FormValues,
+  type Product,
+  type ProductGroup,
+} from "./productRules";
+
+const labelStyle: CSSProperties = { display: "flex", flexDirection: "column", gap: 4, fontSize: 12.5, color: "var(--text-muted)", minWidth: 0 };
+const hintStyle: CSSProperties = { fontSize: 11.5, color: "var(--text-dim)", margin: 0 };
+
+function Field(props: { label: ReactNode; children: ReactNode; hint?: ReactNode; span?: boolean }) {
+  return (
+    <label style={{ ...labelStyle, gridColumn: props.span ? "1 / -1" : undefined }}>
+      <span>{props.label}</span>
+      {props.children}
+      {props.hint && <span style={hintStyle}>{props.hint}</span>}
+    </label>
+  );
+}
+
+export function ProductForm(props: {
+  companyId: string;
+  product: Product | null;
+  groups: readonly ProductGroup[];
+  onClose: () => void;
+  onSaved: () => void;
+}) {
+  const { t } = useTranslation();
+  const { close, closing } = useClosingAnimation(props.onClose, 140, true);
+  const [values, setValues] = useState<FormValues>(() => initialValues(props.product));
+  const [nameError, setNameError] = useState("");
+  const [failure, setFailure] = useState("");
+  const editing = props.product !== null;
+  const set = <K extends keyof FormValues>(key: K, value: FormValues[K]) => setValues((v) => ({ ...v, [key]: value }));
+
+  const save = useMutation({
+    mutationFn: () => {
+      const input = buildInput(values);
+      return props.product === null
+        ? api.products.create(props.companyId, input)
+        : api.products.update(props.product.id, props.companyId, input);
+    },
+    onSuccess: () => {
+      notify.success(editing ? t("products.toast.saved") : t("products.toast.added"));
+      props.onSaved();
+      close();
+    },
+    onError: (error) => setFailure(errorText(error, editing ? t("products.toast.saveError") : t("products.toast.addError"))),
+  });
+
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    if (save.isPending) return;
+    setFailure("");
+    if (values.name.trim() === "") {
+      setNameError(t("products.form.nameRequired"));
+      return;
+    }
+    setNameError("");
+    save.mutate();
+  };
+
+  const service = serviceTicked(values);
+  const title = editing ? t("products.form.titleEdit", { name: props.product?.name ?? "" }) : t("products.form.titleNew");
+  const art331Label = (code: string) => t(`products.art331.${code}`, { defaultValue: "" });
+
+  return createPortal(
+    <div
+      className={`modal-backdrop ${closing ? "closing" : "show"}`}
+      onMouseDown={(e) => {
+        if (e.target === e.currentTarget) close();
+      }}
+    >
+      <div className="modal" role="dialog" aria-modal="true" aria-labelledby="product-form-title" style={{ width: 640, maxWidth: "calc(100vw - 32px)", maxHeight: "90vh" }}>
+        <div className="modal-head">
+          <div className="grow" style={{ flex: 1 }}>
+            <h2 id="product-form-title">{title}</h2>
+            <p className="dim" style={{ margin: 0, fontSize: 12.5 }}>
+              {t("products.form.subtitle")}
+            </p>
+          </div>
+          <button type="button" className="icon-btn" aria-label={t("products.form.close")} title={t("products.form.close")} onClick={close}>
+            <Icon name="xMark" />
+          </button>
+        </div>
+        <form onSubmit={submit} noValidate className="modal-body" style={{ display: "flex", flexDirection: "column", gap: 14, paddingTop: 14 }}>
+          <div style={{ display: "grid", gridTemplateColumns: "1fr 1fr", gap: 12 }}>
+            <Field
+              span
+              label={
+                <>
+                  {t("products.form.name")} <span style={{ color: "var(--danger)" }}>*</span>
+                </>
+              }
+            >
+              <input
+                className="input"
+                autoFocus
+                value={values.name}
+                placeholder={t("products.form.namePlaceholder")}
+                aria-invalid={nameError !== "" || undefined}
+                style={nameError !== "" ? { borderColor: "var(--danger)" } : undefined}
+                onChange={(e) => {
+                  set("name", e.target.value);
+                  setNameError("");
+                }}
+              />
+              {nameError !== "" && (
+                <span className="error-line" data-testid="name-error">
+                  {nameError}
+                </span>
+              )}
+            </Field>
+            <Field label={t("products.form.code")}>
+              <input className="input mono" value={values.code} placeholder={t("products.form.codePlaceholder")} onChange={(e) => set("code", e.target.value)} />
+            </Field>
+            <Field label={t("products.form.unit")}>
+              <input className="input" value={values.unit} placeholder={t("products.form.unitPlaceholder")} onChange={(e) => set("unit", e.target.value)} />
+            </Field>
+            <Field label={t("products.form.price")}>
+              <input
+                className="input mono"
+                type="number"
+                step="0.01"
+                min="0"
+                value={values.unitPrice}
+                placeholder="0.00"
+                onChange={(e) => set("unitPrice", e.target.value)}
+              />
+            </Field>
+            <Field label={t("products.form.vatRate")}>
+              <select className="input" value={values.vatRate} onChange={(e) => set("vatRate", e.target.value)}>
+                {vatOptions(values.vatRate).map((rate) => (
+                  <option key={rate} value={rate}>
+                    {rate}%
+                  </option>
+                ))}
+              </select>
+            </Field>
+            <Field label={t("products.form.vatCategory")}>
+              <select className="input" value={values.vatCategory} onChange={(e) => set("vatCategory", e.target.value)}>
+                {!(VAT_CATEGORIES as readonly string[]).includes(values.vatCategory) && <option value={values.vatCategory}>{values.vatCategory}</option>}
+                {VAT_CATEGORIES.map((c) => (
+                  <option key={c} value={c}>
+                    {`${c} — ${t(`products.categories.${c}`)}`}
+                  </option>
+                ))}
+              </select>
+            </Field>
+            <Field label={t("products.form.productType")}>
+              <select className="input" value={values.productType} onChange={(e) => setValues((v) => withType(v, e.target.value))}>
+                {!(PRODUCT_TYPES as readonly string[]).includes(values.productType) && <option value={values.productType}>{values.productType}</option>}
+                {PRODUCT_TYPES.map((type) => (
+                  <option key={type} value={type}>
+                    {t(`products.productTypes.${type}`)}
+                  </option>
+                ))}
+              </select>
+            </Field>
+            <Field label={t("products.form.group")}>
+              <select className="input" value={values.productGroupId} onChange={(e) => set("productGroupId", e.target.value)}>
+                <option value="">{t("products.form.noGroup")}</option>
+                {values.productGroupId !== "" && !props.groups.some((g) => g.id === values.productGroupId) && (
+                  <option value={values.productGroupId}>{values.productGroupId}</option>
+                )}
+                {props.groups.map((g) => (
+                  <option key={g.id} value={g.id}>
+                    {g.name}
+                  </option>
+                ))}
+              </select>
+            </Field>
+            <div style={{ gridColumn: "1 / -1", display: "flex", flexDirection: "column", gap: 2 }}>
+              <label style={{ display: "flex", alignItems: "center", gap: 8, fontSize: 13 }}>
+                <input type="checkbox" checked={service} onChange={(e) => setValues((v) => withService(v, e.target.checked))} />
+                {t("products.form.service")}
+              </label>
+              <p style={{ ...hintStyle, paddingLeft: 24 }}>{t("products.form.serviceHint")}</p>
+            </div>
+            {!service && (
+              <Field label={t("products.form.stockQty")} hint={t("products.form.stockHint")}>
+                <input
+                  className="input mono"
+                  type="number"
+                  step="0.001"
+                  min="0"
+                  value={values.stockQty}
+                  placeholder="—"
+                  onChange={(e) => set("stockQty", e.target.value)}
+                />
+              </Field>
+            )}
+            {values.vatCategory === "AE" && (
+              <Field label={t("products.form.art331")} span={service}>
+                <select className="input" value={values.art331Code} onChange={(e) => set("art331Code", e.target.value)}>
+                  <option value="">{t("products.form.art331Default", { label: art331Label("22") })}</option>
+                  {values.art331Code !== "" && !(ART331_CODES as readonly string[]).includes(values.art331Code) && (
+                    <option value={values.art331Code}>{values.art331Code}</option>
+                  )}
+                  {ART331_CODES.map((code) => (
+                    <option key={code} value={code}>
+                      {`${code} — ${art331Label(code)}`}
+                    </option>
+                  ))}
+                </select>
+              </Field>
+            )}
+            <label style={{ gridColumn: "1 / -1", display: "flex", alignItems: "center", gap: 8, fontSize: 13 }}>
+              <input type="checkbox" checked={values.active} onChange={(e) => set("active", e.target.checked)} />
+              {t("products.form.active")}
+            </label>
+          </div>
+          {failure !== "" && (
+            <div role="alert" className="banner danger" data-testid="form-error">
+              <Icon name="triangle" />
+              <span>{failure}</span>
+            </div>
+          )}
+          <div style={{ display: "flex", justifyContent: "flex-end", gap: 8 }}>
+            <button type="button" className="btn" disabled={save.isPending} onClick={close}>
+              {t("products.form.cancel")}
+            </button>
+            <button type="submit" className="btn primary" disabled={save.isPending}>
+              {save.isPending ? t("products.form.saving") : editing ? t("products.form.save") : t("products.form.add")}
+            </button>
+          </div>
+        </form>
+      </div>
+    </div>,
+    document.body,
+  );
+}

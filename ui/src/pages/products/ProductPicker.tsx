@@ -1,0 +1,226 @@
+// The catalogue search box that document line editors embed: it searches the company's
+// products from two characters on and hands the chosen product to its owner.
+
+import { useQuery } from "@tanstack/react-query";
+import { useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { useTranslation } from "react-i18next";
+import { Icon } from "../../components/Icon";
+import { api } from "../../lib/api";
+import { formatMoney } from "../../lib/format";
+import { queryKeys } from "../../lib/queryKeys";
+import type { Product } from "./productRules";
+
+export type { Product } from "./productRules";
+
+/** The text that is searched: trimmed, taken over 250 ms after the last keystroke. */
+function useSettledText(text: string, delay = 250): string {
+  const [settled, setSettled] = useState(text.trim());
+  useEffect(() => {
+    const timer = setTimeout(() => setSettled(text.trim()), delay);
+    return () => clearTimeout(timer);
+  }, [text, delay]);
+  return settled;
+}
+
+export function ProductPicker(props: {
+  companyId: string;
+  onPick: (product: Product) => void;
+  placeholder?: string;
+  disabled?: boolean;
+  autoFocus?: boolean;
+  /** Called after a choice, and by Escape with the list closed (the compact form folds back). */
+  onDone?: () => void;
+}) {
+  const { t } = useTranslation();
+  const [text, setText] = useState("");
+  const [open, setOpen] = useState(false);
+  const [highlight, setHighlight] = useState(0);
+  const box = useRef<HTMLDivElement>(null);
+  const input = useRef<HTMLInputElement>(null);
+  const query = useSettledText(text);
+  const listOpen = open && !props.disabled;
+
+  useEffect(() => {
+    if (!listOpen) return;
+    const onDown = (event: MouseEvent) => {
+      if (!box.current?.contains(event.target as Node)) setOpen(false);
+    };
+    document.addEventListener("mousedown", onDown);
+    return () => document.removeEventListener("mousedown", onDown);
+  }, [listOpen]);
+
+  const searching = query.length >= 2;
+  const results = useQuery({
+    queryKey: queryKeys.products.search(props.companyId, query),
+    queryFn: () => api.products.search<Product[]>(props.companyId, query),
+    enabled: listOpen && searching && props.companyId !== "",
+    staleTime: 30_000,
+  });
+  const items = searching ? (results.data ?? []) : [];
+
+  // The highlight returns to the first result whenever the number of results changes.
+  useEffect(() => setHighlight(0), [items.length]);
+
+  const choose = (product: Product) => {
+    props.onPick(product);
+    setText("");
+    setOpen(false);
+    input.current?.blur();
+    props.onDone?.();
+  };
+
+  const onKey = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (!listOpen) {
+      if (event.key === "ArrowDown" || event.key === "Enter") {
+        event.preventDefault();
+        setOpen(true);
+      } else if (event.key === "Escape") {
+        props.onDone?.();
+      }
+      return;
+    }
+    if (event.key === "ArrowDown") {
+      event.preventDefault();
+      setHighlight((h) => (items.length === 0 ? 0 : Math.min(items.length - 1, h + 1)));
+    } else if (event.key === "ArrowUp") {
+      event.preventDefault();
+      setHighlight((h) => Math.max(0, h - 1));
+    } else if (event.key === "Enter") {
+      event.preventDefault();
+      const picked = items[highlight];
+      if (picked) choose(picked);
+    } else if (event.key === "Escape") {
+      event.preventDefault();
+      setOpen(false);
+    }
+  };
+
+  return (
+    <div ref={box} style={{ position: "relative", width: "100%" }} data-testid="product-picker">
+      <div className="search-field" style={{ width: "100%", maxWidth: "none", cursor: "text", opacity: props.disabled ? 0.6 : 1 }}>
+        <Icon name="lens" size={14} />
+        <input
+          ref={input}
+          value={text}
+          disabled={props.disabled}
+          autoFocus={props.autoFocus}
+          placeholder={props.placeholder ?? t("products.picker.placeholder")}
+          aria-label={props.placeholder ?? t("products.picker.placeholder")}
+          role="combobox"
+          aria-expanded={listOpen}
+          aria-autocomplete="list"
+          style={{ cursor: "text" }}
+          onFocus={() => setOpen(true)}
+          onChange={(e) => {
+            setText(e.target.value);
+            setOpen(true);
+          }}
+          onKeyDown={onKey}
+        />
+      </div>
+      {listOpen && (
+        <div
+          role="listbox"
+          className="popup"
+          style={{
+            position: "absolute",
+            top: "calc(100% + 4px)",
+            left: 0,
+            right: 0,
+            zIndex: 40,
+            maxHeight: 260,
+            overflowY: "auto",
+            padding: 4,
+            background: "var(--popover)",
+            border: "1px solid var(--border)",
+            borderRadius: 10,
+            boxShadow: "var(--shadow-pop)",
+          }}
+        >
+          {!searching ? (
+            <PickerNote>{t("products.picker.minChars")}</PickerNote>
+          ) : results.isFetching && items.length === 0 ? (
+            <PickerNote>{t("products.picker.searching")}</PickerNote>
+          ) : items.length === 0 ? (
+            <PickerNote>{t("products.picker.noResults", { q: query })}</PickerNote>
+          ) : (
+            items.map((p, i) => (
+              <div
+                key={p.id}
+                role="option"
+                aria-selected={i === highlight}
+                data-testid="product-option"
+                onMouseEnter={() => setHighlight(i)}
+                onMouseDown={(e) => e.preventDefault()}
+                onClick={() => choose(p)}
+                style={{
+                  padding: "6px 8px",
+                  borderRadius: 6,
+                  cursor: "pointer",
+                  background: i === highlight ? "var(--accent-soft)" : "transparent",
+                }}
+              >
+                <div style={{ display: "flex", gap: 8, fontSize: 13 }}>
+                  <span style={{ flex: 1, fontWeight: 500, overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap" }}>{p.name}</span>
+                  <span className="mono" style={{ whiteSpace: "nowrap" }}>
+                    {formatMoney(p.unitPrice)} RON
+                  </span>
+                </div>
+                <div style={{ fontSize: 11.5, color: "var(--text-dim)" }}>
+                  {p.code ? `${p.code} · ` : ""}
+                  {p.unit} · {t("products.picker.vat", { rate: p.vatRate })}
+                  {p.stockQty !== null && p.stockQty !== undefined ? ` · ${t("products.picker.stock", { n: p.stockQty })}` : ""}
+                </div>
+              </div>
+            ))
+          )}
+        </div>
+      )}
+    </div>
+  );
+}
+
+function PickerNote({ children }: { children: string }) {
+  return <div style={{ padding: "8px 10px", fontSize: 12.5, color: "var(--text-dim)" }}>{children}</div>;
+}
+
+/** The compact form on document lines: a cube button that opens the picker in place. */
+export function CompactProductPicker(props: { companyId: string; onPick: (product: Product) => void; disabled?: boolean }) {
+  const { t } = useTranslation();
+  const [open, setOpen] = useState(false);
+  if (!open) {
+    return (
+      <button
+        type="button"
+        className="icon-btn small"
+        title={t("products.picker.compactTitle")}
+        aria-label={t("products.picker.compactTitle")}
+        disabled={props.disabled}
+        onClick={() => setOpen(true)}
+      >
+        <Icon name="cube" size={14} />
+      </button>
+    );
+  }
+  return (
+    <div style={{ display: "flex", alignItems: "center", gap: 4, minWidth: 300 }}>
+      <ProductPicker
+        companyId={props.companyId}
+        onPick={props.onPick}
+        placeholder={t("products.picker.compactPlaceholder")}
+        autoFocus
+        disabled={props.disabled}
+        onDone={() => setOpen(false)}
+      />
+      <button
+        type="button"
+        className="icon-btn small"
+        title={t("products.picker.close")}
+        aria-label={t("products.picker.close")}
+        onClick={() => setOpen(false)}
+      >
+        <Icon name="xMark" size={14} />
+      </button>
+    </div>
+  );
+}

@@ -1,0 +1,387 @@
+// One received invoice: amounts and VAT breakdown, the review moves, the intra-community
+// kind and the advance mark, its SPV history, files and supplier.
+
+import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { Link, useParams } from "@tanstack/react-router";
+import { useEffect, useState, type ReactNode } from "react";
+import { useTranslation } from "react-i18next";
+import { Icon } from "../../components/Icon";
+import { QueryErrorPanel } from "../../components/QueryErrorPanel";
+import { api } from "../../lib/api";
+import { errorText, notify } from "../../lib/invoke";
+import { queryKeys } from "../../lib/queryKeys";
+import { useAppStore } from "../../lib/store";
+import { formatDay, formatUnix, initials, money } from "../invoices/formatting";
+import { Avatar } from "../invoices/ui";
+import { Chip } from "../parts";
+import { detailNumber, type ReceivedInvoice, type ReceivedStatus } from "./receivedLogic";
+import { ReceivedChip } from "./ReceivedChip";
+
+function Card(props: { title: ReactNode; extra?: ReactNode; children: ReactNode; foot?: ReactNode; testId?: string }) {
+  return (
+    <section className="card" style={{ padding: 0 }} data-testid={props.testId}>
+      <div style={{ display: "flex", alignItems: "center", gap: 8, padding: "12px 16px", borderBottom: "1px solid var(--border)" }}>
+        <h3 style={{ fontSize: 14, fontWeight: 600, margin: 0, flex: 1 }}>{props.title}</h3>
+        {props.extra}
+      </div>
+      <div style={{ padding: "12px 16px" }}>{props.children}</div>
+      {props.foot && <div style={{ padding: "10px 16px", borderTop: "1px solid var(--border)", fontSize: 12, color: "var(--text-dim)" }}>{props.foot}</div>}
+    </section>
+  );
+}
+
+function KV({ k, v }: { k: ReactNode; v: ReactNode }) {
+  return (
+    <div style={{ display: "flex", gap: 12, fontSize: 13, padding: "4px 0" }}>
+      <span style={{ color: "var(--text-dim)", width: 120, flexShrink: 0 }}>{k}</span>
+      <span style={{ flex: 1, minWidth: 0, overflowWrap: "anywhere" }}>{v}</span>
+    </div>
+  );
+}
+
+function Figure({ label, value }: { label: string; value: string }) {
+  return (
+    <div style={{ flex: 1 }}>
+      <div style={{ fontSize: 11.5, color: "var(--text-dim)" }}>{label}</div>
+      <div style={{ fontSize: 16, fontWeight: 600, fontVariantNumeric: "tabular-nums" }}>{value}</div>
+    </div>
+  );
+}
+
+export function ReceivedDetail() {
+  const { t } = useTranslation();
+  const { id } = useParams({ strict: false }) as { id: string };
+  const queryClient = useQueryClient();
+  const companyId = useAppStore((s) => s.activeCompanyId);
+  const [confirmation, setConfirmation] = useState<ReceivedStatus | null>(null);
+
+  const query = useQuery({
+    queryKey: queryKeys.received.detail(id),
+    queryFn: () => api.received.get<ReceivedInvoice>(id, companyId),
+    enabled: companyId !== null,
+    retry: false,
+  });
+  const refetchAll = async () => {
+    await queryClient.invalidateQueries({ queryKey: queryKeys.received.all });
+  };
+
+  useEffect(() => {
+    if (confirmation === null) return;
+    const timer = setTimeout(() => setConfirmation(null), 3000);
+    return () => clearTimeout(timer);
+  }, [confirmation]);
+
+  const move = useMutation({
+    mutationFn: (status: ReceivedStatus) => api.received.updateStatus(id, companyId, status),
+    onSuccess: (_answer, status) => {
+      void refetchAll();
+      setConfirmation(status);
+    },
+    onError: (error) => notify.error(errorText(error, t("received.detail.statusFailed"))),
+  });
+  const reparse = useMutation({
+    mutationFn: () => api.received.reparseVat<number>(companyId),
+    onSuccess: (count) => {
+      void refetchAll();
+      notify.success(t("received.detail.reparsed", { count }));
+    },
+    onError: (error) => notify.error(errorText(error, t("received.detail.reparseFailed"))),
+  });
+  const kind = useMutation({
+    mutationFn: (value: "goods" | "services") => api.received.setIntraEuKind(id, companyId, value),
+    onSuccess: () => void queryClient.invalidateQueries({ queryKey: queryKeys.received.detail(id) }),
+    onError: (error) => notify.error(errorText(error, t("received.detail.intraFailed"))),
+  });
+  const advance = useMutation({
+    mutationFn: (flag: boolean) => api.received.setAdvanceFlag(id, companyId, flag),
+    onSuccess: (_answer, flag) => {
+      void refetchAll();
+      notify.success(flag ? t("received.detail.advanceOn") : t("received.detail.advanceOff"));
+    },
+    onError: (error) => notify.error(errorText(error, t("received.detail.advanceFailed"))),
+  });
+
+  const heading = (body: ReactNode) => (
+    <section className="page" data-testid="received-detail-page">
+      <h2 className="page-title">{t("received.detail.title")}</h2>
+      {body}
+    </section>
+  );
+  const dim = (text: string) => <p style={{ margin: 0, color: "var(--text-dim)", fontSize: 13 }}>{text}</p>;
+  if (companyId === null) return heading(dim(t("received.detail.noCompany")));
+  if (query.isPending) return heading(dim(t("invoices.common.loading")));
+  if (query.isError) {
+    const kindOf = (query.error as { kind?: string } | null)?.kind;
+    if (kindOf === "NotFound") return heading(dim(t("received.detail.notFound")));
+    return heading(<QueryErrorPanel error={query.error} label={t("received.detail.loadLabel")} onRetry={() => void query.refetch()} />);
+  }
+  const inv = query.data;
+  if (!inv) return heading(dim(t("received.detail.notFound")));
+
+  const number = detailNumber(inv);
+  const hasBreakdown = inv.netAmount !== null;
+  const statusHint = t("received.detail.statusHint");
+  const statusButton = (status: ReceivedStatus, label: string, icon: string, danger = false) => (
+    <button
+      key={status}
+      type="button"
+      className={danger ? "btn" : "btn primary"}
+      title={statusHint}
+      disabled={move.isPending}
+      style={danger ? { color: "var(--danger)" } : undefined}
+      onClick={() => move.mutate(status)}
+    >
+      <Icon name={icon} />
+      {label}
+    </button>
+  );
+  const laterButton = (label: string, icon: string, hint: string) => (
+    <span key={label} title={hint} style={{ display: "inline-flex" }}>
+      <button type="button" className="btn" disabled aria-description={hint}>
+        <Icon name={icon} />
+        {label}
+      </button>
+    </span>
+  );
+
+  let moves: ReactNode[] = [];
+  if (inv.status === "NEW" || inv.status === "REVIEWED") {
+    moves = [statusButton("REJECTED", t("received.detail.rejectLocal"), "xMark", true), statusButton("APPROVED", t("received.detail.approveLocal"), "checkC")];
+  } else if (inv.status === "APPROVED") {
+    moves = [
+      <button
+        key="advance"
+        type="button"
+        className="btn"
+        title={t("received.detail.advanceHint")}
+        disabled={advance.isPending}
+        onClick={() => advance.mutate(!inv.isAdvance)}
+      >
+        <Icon name="banknotes" />
+        {inv.isAdvance ? t("received.detail.unmarkAdvance") : t("received.detail.markAdvance")}
+      </button>,
+      laterButton(t("received.detail.settle"), "swap", t("received.later.advance")),
+      statusButton("ARCHIVED", t("received.detail.archive"), "archive"),
+    ];
+  } else if (inv.status === "REJECTED") {
+    moves = [statusButton("REVIEWED", t("received.detail.reanalyse"), "rotL")];
+  }
+
+  const chip = !hasBreakdown ? (
+    <Chip kind="late">{t("received.detail.chipMissing")}</Chip>
+  ) : inv.vatAmount === null ? (
+    <Chip kind="wait">{t("received.detail.chipVatMissing")}</Chip>
+  ) : (
+    <Chip kind="paid">{t("received.detail.chipParsed")}</Chip>
+  );
+  const closing = !hasBreakdown ? t("received.detail.lineMissing") : inv.vatAmount === null ? t("received.detail.lineVatMissing") : t("received.detail.lineParsed");
+
+  return (
+    <section className="page" data-testid="received-detail-page">
+      <div>
+        <div style={{ fontSize: 12, color: "var(--text-dim)", marginBottom: 4, display: "flex", gap: 6, alignItems: "center" }}>
+          <Link to="/received" className="link">
+            {t("received.list.title")}
+          </Link>
+          <Icon name="chevR" size={12} />
+          <span className="mono">{number}</span>
+        </div>
+        <div style={{ display: "flex", gap: 12, alignItems: "flex-start", flexWrap: "wrap" }}>
+          <div style={{ flex: 1, minWidth: 360 }}>
+            <h2 className="page-title" style={{ display: "flex", gap: 10, alignItems: "center" }}>
+              <span className="mono">{number}</span>
+              <ReceivedChip status={inv.status} />
+              {inv.isAdvance && (
+                <span className="pill" style={{ cursor: "default" }} data-testid="advance-chip">
+                  {t("received.detail.advanceChip")}
+                </span>
+              )}
+            </h2>
+            <p style={{ margin: "4px 0 0", fontSize: 13, color: "var(--text-dim)" }}>
+              {inv.issuerName} · CUI {inv.issuerCui} · {t("received.detail.issued", { date: formatDay(inv.issueDate) })}
+            </p>
+          </div>
+          <div style={{ display: "flex", gap: 6, flexWrap: "wrap" }}>
+            {laterButton(t("received.detail.openXml"), "code", t("received.later.open"))}
+            {inv.pdfPath !== null && laterButton(t("received.detail.openPdf"), "docText", t("received.later.open"))}
+            <button type="button" className="btn" title={t("received.detail.reparseHint")} disabled={reparse.isPending} onClick={() => reparse.mutate()}>
+              <Icon name="calc" />
+              {reparse.isPending ? t("received.list.reparsing") : t("received.detail.reparse")}
+            </button>
+            {moves}
+          </div>
+        </div>
+      </div>
+
+      {confirmation !== null && (
+        <div className="banner ok" data-testid="status-confirmation">
+          <Icon name="checkC" />
+          <div className="banner-body">
+            {t("received.detail.marked", { status: t(`received.statusLower.${confirmation}`) })} {t("received.detail.markedNote")}
+          </div>
+          <button type="button" className="banner-close" aria-label={t("received.detail.close")} onClick={() => setConfirmation(null)}>
+            ×
+          </button>
+        </div>
+      )}
+      {!hasBreakdown && (
+        <div className="banner warn" data-testid="breakdown-missing">
+          <Icon name="triangle" />
+          <div className="banner-body">
+            <b>{t("received.detail.missingTitle")}</b> {t("received.detail.missingA")} <b>{t("received.detail.missingB")}</b> {t("received.detail.missingC")}
+          </div>
+        </div>
+      )}
+
+      <div style={{ display: "grid", gridTemplateColumns: "minmax(0, 1fr) 340px", gap: 16, alignItems: "start" }}>
+        <div style={{ display: "flex", flexDirection: "column", gap: 16, minWidth: 0 }}>
+          <Card
+            title={t("received.detail.breakdown")}
+            extra={chip}
+            testId="received-breakdown"
+            foot={
+              <div style={{ display: "flex", gap: 8 }}>
+                <span style={{ flex: 1 }}>{closing}</span>
+                <span>
+                  {t("received.detail.total")} <b>{money(inv.totalAmount)} {inv.currency}</b>
+                </span>
+              </div>
+            }
+          >
+            <div style={{ display: "flex", gap: 16 }}>
+              <Figure label={t("received.detail.base")} value={inv.netAmount === null ? "—" : `${money(inv.netAmount)} ${inv.currency}`} />
+              <Figure label={t("received.detail.vat")} value={inv.vatAmount === null ? "—" : `${money(inv.vatAmount)} ${inv.currency}`} />
+              <Figure label={t("received.detail.total")} value={`${money(inv.totalAmount)} ${inv.currency}`} />
+            </div>
+          </Card>
+
+          <Card title={t("received.detail.intra")}>
+            <div role="tablist" style={{ display: "inline-flex", gap: 2, padding: 2, borderRadius: 8, background: "var(--accent-soft)", marginBottom: 8 }}>
+              {(["goods", "services"] as const).map((value) => {
+                const current = inv.intraEuKind === value;
+                return (
+                  <button
+                    key={value}
+                    type="button"
+                    role="tab"
+                    aria-selected={current}
+                    disabled={current || kind.isPending}
+                    onClick={() => kind.mutate(value)}
+                    style={{
+                      border: 0,
+                      borderRadius: 6,
+                      padding: "4px 12px",
+                      font: "inherit",
+                      fontSize: 12.5,
+                      cursor: current ? "default" : "pointer",
+                      fontWeight: current ? 600 : 400,
+                      background: current ? "var(--bg-content)" : "transparent",
+                      color: current ? "var(--text)" : "var(--text-dim)",
+                    }}
+                  >
+                    {t(`received.detail.${value}`)}
+                  </button>
+                );
+              })}
+            </div>
+            <div style={{ fontSize: 12.5, color: "var(--text-muted)" }}>
+              {t("received.detail.intraRow")} <b>{t("received.detail.goods")}</b> → R5/R18, <b>{t("received.detail.services")}</b> → R7/R20. {t("received.detail.intraNote")}
+            </div>
+          </Card>
+
+          <Card
+            title={t("received.detail.history")}
+            extra={<span style={{ fontSize: 11.5, color: "var(--text-dim)" }}>{t("received.detail.historySub")}</span>}
+            foot={
+              <div style={{ display: "flex", gap: 8 }}>
+                <span style={{ flex: 1 }}>{t("received.detail.autoDownloaded")}</span>
+                <span>{inv.pdfPath !== null ? t("received.detail.archiveXmlPdf") : t("received.detail.archiveXml")}</span>
+              </div>
+            }
+          >
+            <div style={{ display: "flex", flexDirection: "column", gap: 10, fontSize: 13 }}>
+              <div>
+                <div style={{ fontWeight: 500 }}>{t("received.detail.downloaded")}</div>
+                <div style={{ fontSize: 11.5, color: "var(--text-dim)" }}>
+                  {formatUnix(inv.downloadedAt)} · {t("received.detail.downloadId")} <span className="mono">{inv.anafDownloadId}</span>
+                  {inv.anafIndex && (
+                    <>
+                      {" "}
+                      · {t("received.detail.anafIndex")} <span className="mono">{inv.anafIndex}</span>
+                    </>
+                  )}
+                </div>
+              </div>
+              <div>
+                <div style={{ fontWeight: 500 }}>{t("received.detail.registered")}</div>
+                <div style={{ fontSize: 11.5, color: "var(--text-dim)" }}>{formatUnix(inv.createdAt)}</div>
+              </div>
+            </div>
+          </Card>
+
+          <Card title={t("received.detail.files")}>
+            <div style={{ display: "flex", gap: 8, alignItems: "center", fontSize: 13 }}>
+              <Icon name="code" />
+              <div style={{ flex: 1, minWidth: 0 }}>
+                <div style={{ fontWeight: 500 }}>{t("received.detail.xmlFile")}</div>
+                <div className="mono" style={{ fontSize: 11, color: "var(--text-dim)", overflowWrap: "anywhere" }}>
+                  {inv.xmlPath || "—"}
+                </div>
+              </div>
+              {laterButton(t("received.detail.open"), "extLink", t("received.later.open"))}
+            </div>
+            {inv.pdfPath !== null && (
+              <div style={{ display: "flex", gap: 8, alignItems: "center", fontSize: 13, marginTop: 10 }}>
+                <Icon name="docText" />
+                <div style={{ flex: 1, minWidth: 0 }}>
+                  <div style={{ fontWeight: 500 }}>{t("received.detail.pdfFile")}</div>
+                  <div className="mono" style={{ fontSize: 11, color: "var(--text-dim)", overflowWrap: "anywhere" }}>
+                    {inv.pdfPath}
+                  </div>
+                </div>
+                {laterButton(t("received.detail.open"), "extLink", t("received.later.open"))}
+              </div>
+            )}
+          </Card>
+        </div>
+
+        <div style={{ display: "flex", flexDirection: "column", gap: 16 }}>
+          <Card
+            title={t("received.detail.supplier")}
+            extra={
+              <Link to="/contacts" className="link" style={{ fontSize: 12 }}>
+                {t("received.detail.seeContacts")}
+              </Link>
+            }
+          >
+            <div style={{ display: "flex", gap: 10, alignItems: "center", marginBottom: 8 }}>
+              <Avatar text={initials(inv.issuerName)} />
+              <b style={{ fontSize: 13.5 }}>{inv.issuerName}</b>
+            </div>
+            <KV k={t("received.detail.cui")} v={<span className="mono">{inv.issuerCui}</span>} />
+            <KV k={t("received.detail.relation")} v={t("received.detail.relationValue")} />
+          </Card>
+
+          <Card title={t("received.detail.docDetails")}>
+            <KV k={t("received.detail.docNumber")} v={<span className="mono">{number}</span>} />
+            <KV k={t("received.detail.issueDate")} v={formatDay(inv.issueDate)} />
+            <KV k={t("received.detail.currency")} v={inv.currency} />
+            {inv.exchangeRate !== null && <KV k={t("received.detail.exchangeRate")} v={String(inv.exchangeRate)} />}
+            <KV k={t("received.detail.indexAnaf")} v={inv.anafIndex ?? "—"} />
+            <KV k={t("received.detail.downloadIdLabel")} v={<span className="mono">{inv.anafDownloadId}</span>} />
+            <KV k={t("received.detail.downloadedAt")} v={formatUnix(inv.downloadedAt)} />
+            <KV k={t("received.detail.createdAt")} v={formatUnix(inv.createdAt)} />
+          </Card>
+
+          <Card title={t("received.detail.payments")} extra={<Chip kind="late">{t("received.detail.unpaid")}</Chip>}>
+            <p style={{ margin: 0, fontSize: 12, color: "var(--text-muted)" }}>
+              {t("received.detail.paymentsNoteA")} <b>{t("received.detail.paymentsNoteB")}</b> {t("received.detail.paymentsNoteC")}
+            </p>
+            <p style={{ margin: "8px 0 0", fontSize: 13, color: "var(--text-dim)" }}>{t("received.detail.noPayments")}</p>
+            <p style={{ margin: "4px 0 0", fontSize: 11.5, color: "var(--text-dim)" }}>{t("received.later.payments")}</p>
+          </Card>
+        </div>
+      </div>
+    </section>
+  );
+}

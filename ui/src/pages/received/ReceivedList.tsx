@@ -1,0 +1,398 @@
+// The inbox of received invoices: tabs, search, review moves one by one or in bulk, the
+// VAT re-reading and the CSV export of a selection.
+
+import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useNavigate } from "@tanstack/react-router";
+import { useEffect, useState, type CSSProperties } from "react";
+import { useTranslation } from "react-i18next";
+import { Icon } from "../../components/Icon";
+import { QueryErrorPanel } from "../../components/QueryErrorPanel";
+import { api } from "../../lib/api";
+import { errorText, notify } from "../../lib/invoke";
+import { queryKeys } from "../../lib/queryKeys";
+import { saveTextFile } from "../../lib/shell";
+import { useAppStore } from "../../lib/store";
+import { formatDay, initials, money } from "../invoices/formatting";
+import { useCompanyName } from "../invoices/hooks";
+import type { PagedList } from "../invoices/listLogic";
+import { Avatar, numCell } from "../invoices/ui";
+import { Dialog, Tabs } from "../parts";
+import {
+  filterReceived,
+  incomplete,
+  listNumber,
+  RECEIVED_TABS,
+  receivedFooter,
+  receivedTabCounts,
+  rowMoves,
+  toApprove,
+  toggleAll,
+  type ReceivedInvoice,
+  type ReceivedStatus,
+  type ReceivedTab,
+} from "./receivedLogic";
+import { ReceivedChip } from "./ReceivedChip";
+
+const SHOWN = 1000;
+const th: CSSProperties = { textAlign: "left", fontWeight: 600, fontSize: 12, color: "var(--text-dim)", padding: "8px 10px", borderBottom: "1px solid var(--border)", whiteSpace: "nowrap" };
+const td: CSSProperties = { padding: "8px 10px", borderBottom: "1px solid var(--border)", verticalAlign: "middle", fontSize: 13 };
+
+function Later({ hint, icon, children }: { hint: string; icon: string; children: React.ReactNode }) {
+  return (
+    <span title={hint} style={{ display: "inline-flex" }}>
+      <button type="button" className="btn" disabled aria-description={hint}>
+        <Icon name={icon} />
+        {children}
+      </button>
+    </span>
+  );
+}
+
+export function ReceivedList() {
+  const { t, i18n } = useTranslation();
+  const navigate = useNavigate();
+  const queryClient = useQueryClient();
+  const companyId = useAppStore((s) => s.activeCompanyId);
+  const companyName = useCompanyName(companyId);
+  const [typed, setTyped] = useState("");
+  const [search, setSearch] = useState("");
+  const [tab, setTab] = useState<ReceivedTab>("all");
+  const [selection, setSelection] = useState<string[]>([]);
+  const [breakdownOf, setBreakdownOf] = useState<ReceivedInvoice | null>(null);
+
+  useEffect(() => {
+    const timer = setTimeout(() => setSearch(typed), 250);
+    return () => clearTimeout(timer);
+  }, [typed]);
+
+  const filter = { companyId, page: { offset: 0, limit: 1001 } };
+  const list = useQuery({
+    queryKey: queryKeys.received.list(filter),
+    queryFn: () => api.received.list<PagedList<ReceivedInvoice>>(filter),
+    enabled: companyId !== null,
+    staleTime: 30_000,
+  });
+  const refetchAll = () => queryClient.invalidateQueries({ queryKey: queryKeys.received.all });
+
+  const move = useMutation({
+    mutationFn: async (args: { ids: string[]; status: ReceivedStatus }) => {
+      if (companyId === null) throw { kind: "Validation", message: t("received.list.noCompanyShort") };
+      for (const id of args.ids) await api.received.updateStatus(id, companyId, args.status);
+    },
+    onSettled: () => void refetchAll(),
+    onError: (error) => notify.error(errorText(error, t("received.list.statusFailed"))),
+  });
+  const reparse = useMutation({
+    mutationFn: () => api.received.reparseVat<number>(companyId),
+    onSuccess: (count) => {
+      void refetchAll();
+      notify.success(t("received.list.reparsed", { count }));
+    },
+    onError: (error) => notify.error(errorText(error, t("received.list.reparseFailed"))),
+  });
+
+  const exportCsv = async () => {
+    if (selection.length === 0) return notify.warn(t("received.list.selectForExport"));
+    if (companyId === null) return notify.warn(t("received.list.selectCompany"));
+    try {
+      const ids = [...selection];
+      const path = await saveTextFile(() => api.received.exportCsv<string>(companyId, ids), {
+        defaultName: "facturi-primite-selectie.csv",
+        filterName: "CSV",
+        extension: "csv",
+      });
+      if (path !== null) notify.success(t("received.list.exported", { count: ids.length, path }));
+    } catch (error) {
+      notify.error(errorText(error, t("received.list.exportFailed")));
+    }
+  };
+
+  if (companyId === null) {
+    return (
+      <section className="page" data-testid="received-page">
+        <h2 className="page-title">{t("received.list.title")}</h2>
+        <p style={{ margin: 0, color: "var(--text-dim)", fontSize: 13 }}>{t("received.list.noCompany")}</p>
+      </section>
+    );
+  }
+
+  const items = list.data?.items ?? [];
+  const total = list.data?.total ?? 0;
+  const filtered = filterReceived(items, tab, search);
+  const shown = filtered.slice(0, SHOWN);
+  const counts = receivedTabCounts(items, total);
+  const sums = receivedFooter(filtered);
+  const missing = items.filter(incomplete).length;
+  const subtitle =
+    filtered.length !== total
+      ? t("received.list.countOf", { shown: filtered.length, total })
+      : t("received.list.count", { count: total, n: total.toLocaleString(i18n.language) });
+  const setStatus = (ids: string[], status: ReceivedStatus) => move.mutate({ ids, status });
+
+  return (
+    <section className="page" data-testid="received-page">
+      <div style={{ display: "flex", alignItems: "flex-start", gap: 12, flexWrap: "wrap" }}>
+        <div style={{ flex: 1, minWidth: 260 }}>
+          <h2 className="page-title">{t("received.list.title")}</h2>
+          <p style={{ margin: "4px 0 0", fontSize: 13, color: "var(--text-dim)" }} data-testid="received-subtitle">
+            {subtitle}
+            {companyName && ` · ${companyName}`}
+          </p>
+        </div>
+        <button type="button" className="btn" disabled={reparse.isPending} onClick={() => reparse.mutate()}>
+          <Icon name="calc" />
+          {reparse.isPending ? t("received.list.reparsing") : t("received.list.reparse")}
+        </button>
+        <Later hint={t("received.later.import")} icon="docUp">
+          {t("received.list.importXml")}
+        </Later>
+        <button type="button" className="btn" onClick={() => void exportCsv()}>
+          <Icon name="dl" />
+          {t("received.list.exportCsv")}
+        </button>
+        <span title={t("received.later.spv")} style={{ display: "inline-flex" }}>
+          <button type="button" className="btn primary" disabled aria-description={t("received.later.spv")}>
+            <Icon name="sync" />
+            {t("received.list.syncSpv")}
+          </button>
+        </span>
+      </div>
+
+      {missing > 0 && (
+        <div className="banner warn" data-testid="incomplete-banner">
+          <Icon name="triangle" />
+          <div className="banner-body">
+            <b>{t("received.list.incomplete", { count: missing })}</b> {t("received.list.incompleteHint")}
+          </div>
+        </div>
+      )}
+
+      <div className="card" style={{ padding: 0 }}>
+        <div style={{ display: "flex", gap: 8, alignItems: "center", padding: 12, flexWrap: "wrap", borderBottom: "1px solid var(--border)" }}>
+          <Tabs<ReceivedTab>
+            label={t("received.list.col.status")}
+            value={tab}
+            onChange={setTab}
+            options={RECEIVED_TABS.map((value) => ({
+              value,
+              label: (
+                <>
+                  {t(`received.list.tabs.${value}`)} <span style={{ opacity: 0.6 }}>{counts[value]}</span>
+                </>
+              ),
+            }))}
+          />
+          <div style={{ flex: 1 }} />
+          <div style={{ position: "relative", width: 260 }}>
+            <input
+              className="input"
+              aria-label={t("received.list.search")}
+              placeholder={t("received.list.search")}
+              value={typed}
+              onChange={(e) => setTyped(e.target.value)}
+              style={{ paddingLeft: 30 }}
+            />
+            <span style={{ position: "absolute", left: 9, top: 9, color: "var(--text-dim)" }}>
+              <Icon name="lens" size={15} />
+            </span>
+          </div>
+          <button type="button" className="icon-btn" title={t("received.list.refresh")} aria-label={t("received.list.refresh")} onClick={() => void list.refetch()}>
+            <Icon name="sync" />
+          </button>
+        </div>
+
+        {selection.length > 0 && (
+          <div data-testid="received-bulk" style={{ display: "flex", gap: 8, alignItems: "center", padding: "8px 12px", background: "var(--accent-soft)", borderBottom: "1px solid var(--border)", fontSize: 13 }}>
+            <b>{t("received.list.selected", { n: selection.length })}</b>
+            <button type="button" className="btn" disabled={move.isPending} onClick={() => (setStatus(selection, "APPROVED"), setSelection([]))}>
+              <Icon name="checkC" />
+              {t("received.list.approveAll")}
+            </button>
+            <button type="button" className="btn" disabled={move.isPending} onClick={() => (setStatus(selection, "ARCHIVED"), setSelection([]))}>
+              <Icon name="archive" />
+              {t("received.list.archive")}
+            </button>
+            <button type="button" className="btn" style={{ color: "var(--danger)" }} disabled={move.isPending} onClick={() => (setStatus(selection, "REJECTED"), setSelection([]))}>
+              <Icon name="xMark" />
+              {t("received.list.reject")}
+            </button>
+            <button type="button" className="btn" onClick={() => void exportCsv()}>
+              <Icon name="dl" />
+              {t("received.list.exportCsv")}
+            </button>
+            <button type="button" className="btn" onClick={() => setSelection([])}>
+              {t("received.list.deselect")}
+            </button>
+          </div>
+        )}
+
+        {list.data && total > items.length && <div style={{ padding: "8px 12px", color: "var(--warn)", fontSize: 13 }}>{t("received.list.capped", { shown: items.length, total })}</div>}
+
+        {list.isPending ? (
+          <p style={{ padding: 16, margin: 0, color: "var(--text-dim)" }}>{t("invoices.common.loading")}</p>
+        ) : list.isError ? (
+          <div style={{ padding: 12 }}>
+            <QueryErrorPanel error={list.error} label={t("received.list.loadLabel")} onRetry={() => void list.refetch()} />
+          </div>
+        ) : items.length === 0 ? (
+          <p style={{ padding: 24, margin: 0, color: "var(--text-dim)", textAlign: "center" }}>{t("received.list.empty")}</p>
+        ) : filtered.length === 0 ? (
+          <p style={{ padding: 24, margin: 0, color: "var(--text-dim)", textAlign: "center" }}>{t("received.list.emptyFiltered")}</p>
+        ) : (
+          <div style={{ overflowX: "auto" }}>
+            <table style={{ width: "100%", borderCollapse: "collapse" }} data-testid="received-table">
+              <thead>
+                <tr>
+                  <th style={{ ...th, width: 28 }}>
+                    <input
+                      type="checkbox"
+                      aria-label={t("received.list.col.select")}
+                      checked={selection.length > 0 && selection.length === filtered.length}
+                      onChange={() => setSelection(toggleAll(selection, filtered))}
+                    />
+                  </th>
+                  <th style={th}>{t("received.list.col.supplier")}</th>
+                  <th style={th}>{t("received.list.col.cui")}</th>
+                  <th style={th}>{t("received.list.col.number")}</th>
+                  <th style={th}>{t("received.list.col.date")}</th>
+                  <th style={{ ...th, textAlign: "right" }}>{t("received.list.col.net")}</th>
+                  <th style={{ ...th, textAlign: "right" }}>{t("received.list.col.vat")}</th>
+                  <th style={{ ...th, textAlign: "right" }}>{t("received.list.col.total")}</th>
+                  <th style={th}>{t("received.list.col.currency")}</th>
+                  <th style={th}>{t("received.list.col.status")}</th>
+                  <th style={th} />
+                </tr>
+              </thead>
+              <tbody>
+                {shown.map((inv) => {
+                  const checked = selection.includes(inv.id);
+                  const missingHint = t("received.list.missingHint");
+                  return (
+                    <tr key={inv.id} data-testid="received-row" style={{ cursor: "pointer" }} onClick={() => void navigate({ to: "/received/$id", params: { id: inv.id } })}>
+                      <td style={td} onClick={(e) => e.stopPropagation()}>
+                        <input
+                          type="checkbox"
+                          aria-label={`${t("received.list.col.select")} ${listNumber(inv)}`}
+                          checked={checked}
+                          onChange={() => setSelection((s) => (checked ? s.filter((x) => x !== inv.id) : [...s, inv.id]))}
+                        />
+                      </td>
+                      <td style={td}>
+                        <span style={{ display: "inline-flex", gap: 8, alignItems: "center", maxWidth: 260 }}>
+                          <Avatar text={initials(inv.issuerName)} />
+                          <span style={{ fontWeight: 500, whiteSpace: "nowrap", overflow: "hidden", textOverflow: "ellipsis" }} title={inv.issuerName}>
+                            {inv.issuerName}
+                          </span>
+                        </span>
+                      </td>
+                      <td style={td} className="mono">
+                        {inv.issuerCui}
+                      </td>
+                      <td style={td} className="mono">
+                        {listNumber(inv)}
+                      </td>
+                      <td style={{ ...td, whiteSpace: "nowrap" }}>{formatDay(inv.issueDate)}</td>
+                      <td style={{ ...td, ...numCell }} title={inv.netAmount === null ? missingHint : undefined}>
+                        {inv.netAmount === null ? "—" : money(inv.netAmount)}
+                      </td>
+                      <td style={{ ...td, ...numCell }} title={inv.vatAmount === null ? missingHint : undefined}>
+                        {inv.vatAmount === null ? "—" : money(inv.vatAmount)}
+                      </td>
+                      <td style={{ ...td, ...numCell, fontWeight: 600 }}>{money(inv.totalAmount)}</td>
+                      <td style={td} className="mono">
+                        {inv.currency}
+                      </td>
+                      <td style={td}>
+                        <ReceivedChip status={inv.status} />
+                      </td>
+                      <td style={{ ...td, whiteSpace: "nowrap" }} onClick={(e) => e.stopPropagation()}>
+                        <span style={{ display: "inline-flex", gap: 4 }}>
+                          {rowMoves(inv.status, incomplete(inv)).map((m) =>
+                            m.label === "breakdown" ? (
+                              <button
+                                key={m.label}
+                                type="button"
+                                className="icon-btn small"
+                                title={t("received.list.breakdown")}
+                                aria-label={t("received.list.breakdown")}
+                                onClick={() => setBreakdownOf(inv)}
+                              >
+                                <Icon name="calc" size={14} />
+                              </button>
+                            ) : (
+                              <button
+                                key={m.label}
+                                type="button"
+                                className="pill"
+                                disabled={move.isPending}
+                                style={m.label === "reject" ? { color: "var(--danger)" } : undefined}
+                                onClick={() => m.status && setStatus([inv.id], m.status)}
+                              >
+                                {t(`received.list.${m.label}`)}
+                              </button>
+                            ),
+                          )}
+                          <button
+                            type="button"
+                            className="icon-btn small"
+                            title={t("received.list.view")}
+                            aria-label={t("received.list.view")}
+                            onClick={() => void navigate({ to: "/received/$id", params: { id: inv.id } })}
+                          >
+                            <Icon name="eye" size={14} />
+                          </button>
+                        </span>
+                      </td>
+                    </tr>
+                  );
+                })}
+              </tbody>
+            </table>
+          </div>
+        )}
+
+        {items.length > 0 && (
+          <div data-testid="received-footer" style={{ display: "flex", gap: 16, flexWrap: "wrap", padding: "10px 12px", fontSize: 12.5, color: "var(--text-muted)" }}>
+            <span>
+              <b>{t("received.list.footerCount", { count: filtered.length })}</b> · {t("received.list.net")} <b>{money(sums.net)}</b> · {t("received.list.vat")} <b>{money(sums.vat)}</b> ·{" "}
+              {t("received.list.total")} <b>{money(sums.total)}</b>
+            </span>
+            <span>
+              {t("received.list.toApprove")} <b>{toApprove(items)}</b>
+            </span>
+            {filtered.length > SHOWN && <span>{t("received.list.footerShown", { shown: SHOWN, total: filtered.length })}</span>}
+            {sums.otherCurrency > 0 && <span>{t("received.list.otherCurrency", { count: sums.otherCurrency })}</span>}
+            <span>{t("received.list.intraNote")}</span>
+          </div>
+        )}
+      </div>
+
+      <section className="card" style={{ padding: 16 }} title={t("received.later.spv")}>
+        <h3 style={{ fontSize: 14, fontWeight: 600, margin: "0 0 6px" }}>{t("received.list.spvPanel")}</h3>
+        <p style={{ margin: 0, fontSize: 13, color: "var(--text-dim)" }}>{t("received.list.spvPanelHint")}</p>
+        <p style={{ margin: "4px 0 0", fontSize: 11.5, color: "var(--text-dim)" }}>{t("received.later.spv")}</p>
+      </section>
+
+      {breakdownOf && (
+        <Dialog width={460} label={t("received.list.breakdownTitle")} onClose={() => setBreakdownOf(null)}>
+          <h2 style={{ fontSize: 16, margin: 0 }}>{t("received.list.breakdownTitle")}</h2>
+          <div style={{ fontSize: 13, color: "var(--text-dim)" }}>
+            {listNumber(breakdownOf)} · {breakdownOf.issuerName} · {money(breakdownOf.totalAmount)} {breakdownOf.currency}
+          </div>
+          <div className="banner warn">
+            <Icon name="triangle" />
+            <div className="banner-body">{t("received.list.breakdownWarn")}</div>
+          </div>
+          <div style={{ display: "flex", gap: 8, justifyContent: "flex-end" }}>
+            <button type="button" className="btn" onClick={() => setBreakdownOf(null)}>
+              {t("received.list.cancel")}
+            </button>
+            <button type="button" className="btn primary" disabled>
+              {t("received.list.soon")}
+            </button>
+          </div>
+        </Dialog>
+      )}
+    </section>
+  );
+}

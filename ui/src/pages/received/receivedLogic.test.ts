@@ -1,0 +1,77 @@
+import { describe, expect, test } from "vitest";
+import {
+  detailNumber,
+  filterReceived,
+  listNumber,
+  receivedFooter,
+  receivedTabCounts,
+  rowMoves,
+  toApprove,
+  toggleAll,
+  type ReceivedInvoice,
+} from "./receivedLogic";
+
+function received(over: Partial<ReceivedInvoice>): ReceivedInvoice {
+  return {
+    id: "r", companyId: "c1", anafDownloadId: "D-1", anafIndex: null, issuerCui: "RO111", issuerName: "Furnizor SRL",
+    series: "FA", number: "12", totalAmount: "119.00", netAmount: "100.00", vatAmount: "19.00", currency: "RON",
+    exchangeRate: null, issueDate: "2026-03-01", xmlPath: "/x.xml", pdfPath: null, status: "NEW", intraEuKind: "goods",
+    isAdvance: false, downloadedAt: 0, createdAt: 0, ...over,
+  };
+}
+
+const items = [
+  received({ id: "a", issuerName: "Alfa Distribuție SRL", issuerCui: "RO445566", status: "NEW" }),
+  received({ id: "b", issuerName: "Beta Servicii", issuerCui: "RO778899", status: "APPROVED", series: null, number: "77", currency: "EUR", totalAmount: "500" }),
+  received({ id: "c", issuerName: "Gama Trade", status: "REVIEWED", netAmount: null, vatAmount: null, totalAmount: "50.5", series: null, number: null, anafDownloadId: "3001" }),
+  received({ id: "d", issuerName: "Delta", status: "ARCHIVED", currency: "EUR" }),
+];
+
+describe("document numbers", () => {
+  test.each([
+    [{ series: "FA", number: "12" }, "FA-12", "FA-12"],
+    [{ series: null, number: "77" }, "77", "D-1"],
+    [{ series: "", number: "77" }, "77", "D-1"],
+    [{ series: "FA", number: null }, "D-1", "D-1"],
+    [{ series: null, number: null }, "D-1", "D-1"],
+  ])("%j → list %s, detail %s", (over, list, detail) => {
+    const inv = received(over);
+    expect(listNumber(inv)).toBe(list);
+    expect(detailNumber(inv)).toBe(detail);
+  });
+});
+
+describe("inbox filters", () => {
+  test.each<[string, Parameters<typeof filterReceived>[1], string, string[]]>([
+    ["all", "all", "", ["a", "b", "c", "d"]],
+    ["status tab", "APPROVED", "", ["b"]],
+    ["part of a CUI, any case", "all", "ro4455", ["a"]],
+    ["supplier name", "all", "  beta ", ["b"]],
+    ["document number", "all", "3001", ["c"]],
+    ["tab and search together", "NEW", "beta", []],
+  ])("%s", (_name, tab, search, ids) => {
+    expect(filterReceived(items, tab, search).map((i) => i.id)).toEqual(ids);
+  });
+
+  test("counts, sums in lei and the number to approve", () => {
+    expect(receivedTabCounts(items, 1500)).toMatchObject({ all: 1500, NEW: 1, APPROVED: 1, REVIEWED: 1, ARCHIVED: 1, REJECTED: 0 });
+    expect(receivedFooter(items)).toEqual({ net: 100, vat: 19, total: 169.5, otherCurrency: 2 });
+    expect(toApprove(items)).toBe(2);
+  });
+
+  test("the head box clears a full selection and otherwise selects exactly the filtered rows", () => {
+    const filtered = items.slice(0, 2);
+    expect(toggleAll(["a", "b"], filtered)).toEqual([]);
+    expect(toggleAll(["d"], filtered)).toEqual(["a", "b"]);
+  });
+
+  test.each([
+    ["NEW", false, ["approve", "reject"]],
+    ["REVIEWED", true, ["approve", "reject", "breakdown"]],
+    ["APPROVED", true, ["archive"]],
+    ["REJECTED", false, ["reanalyse"]],
+    ["ARCHIVED", false, []],
+  ])("row moves of %s (breakdown missing: %s)", (status, missing, labels) => {
+    expect(rowMoves(status, missing).map((m) => m.label)).toEqual(labels);
+  });
+});

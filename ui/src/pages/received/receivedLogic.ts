@@ -1,0 +1,124 @@
+// The inbox of received invoices works on the rows it loaded: document numbers, the
+// status tabs, the search text and the footer sums are worked out here.
+
+import { parseAmount } from "../../lib/format";
+
+export type ReceivedInvoice = {
+  id: string;
+  companyId: string;
+  anafDownloadId: string;
+  anafIndex: string | null;
+  issuerCui: string;
+  issuerName: string;
+  series: string | null;
+  number: string | null;
+  totalAmount: string;
+  netAmount: string | null;
+  vatAmount: string | null;
+  currency: string;
+  exchangeRate: number | null;
+  issueDate: string;
+  xmlPath: string;
+  pdfPath: string | null;
+  status: string;
+  intraEuKind: string;
+  isAdvance: boolean;
+  downloadedAt: number;
+  createdAt: number;
+};
+
+export const RECEIVED_STATUSES = ["NEW", "REVIEWED", "APPROVED", "REJECTED", "ARCHIVED"] as const;
+export type ReceivedStatus = (typeof RECEIVED_STATUSES)[number];
+export const RECEIVED_TABS = ["all", ...RECEIVED_STATUSES] as const;
+export type ReceivedTab = (typeof RECEIVED_TABS)[number];
+
+/** A status outside the five is shown as new. */
+export function knownReceived(status: string): ReceivedStatus {
+  return (RECEIVED_STATUSES as readonly string[]).includes(status) ? (status as ReceivedStatus) : "NEW";
+}
+
+export const RECEIVED_LOOK: Record<ReceivedStatus, { kind: "paid" | "late" | "wait" | "sent"; icon: string }> = {
+  NEW: { kind: "sent", icon: "dot" },
+  REVIEWED: { kind: "wait", icon: "clock" },
+  APPROVED: { kind: "paid", icon: "checkC" },
+  REJECTED: { kind: "late", icon: "xMark" },
+  ARCHIVED: { kind: "sent", icon: "archive" },
+};
+
+function filled(text: string | null | undefined): text is string {
+  return text !== null && text !== undefined && text !== "";
+}
+
+/** The list's document number: series-number, else the number, else the download id. */
+export function listNumber(inv: Pick<ReceivedInvoice, "series" | "number" | "anafDownloadId">): string {
+  if (filled(inv.series) && filled(inv.number)) return `${inv.series}-${inv.number}`;
+  if (filled(inv.number)) return inv.number;
+  return inv.anafDownloadId;
+}
+
+/** The detail page's document number: series-number, else the download id. */
+export function detailNumber(inv: Pick<ReceivedInvoice, "series" | "number" | "anafDownloadId">): string {
+  return filled(inv.series) && filled(inv.number) ? `${inv.series}-${inv.number}` : inv.anafDownloadId;
+}
+
+export function incomplete(inv: Pick<ReceivedInvoice, "netAmount" | "vatAmount">): boolean {
+  return inv.netAmount === null || inv.vatAmount === null;
+}
+
+export function filterReceived(items: ReceivedInvoice[], tab: ReceivedTab, search: string): ReceivedInvoice[] {
+  const needle = search.trim().toLowerCase();
+  return items.filter((inv) => {
+    if (tab !== "all" && inv.status !== tab) return false;
+    if (needle === "") return true;
+    return [listNumber(inv), inv.issuerName, inv.issuerCui].some((s) => s.toLowerCase().includes(needle));
+  });
+}
+
+export function receivedTabCounts(items: ReceivedInvoice[], total: number): Record<ReceivedTab, number> {
+  const counts = Object.fromEntries(RECEIVED_TABS.map((t) => [t, 0])) as Record<ReceivedTab, number>;
+  counts.all = total;
+  for (const inv of items) if (inv.status !== "all" && inv.status in counts) counts[inv.status as ReceivedTab] += 1;
+  return counts;
+}
+
+export type ReceivedFooter = { net: number; vat: number; total: number; otherCurrency: number };
+
+export function receivedFooter(items: ReceivedInvoice[]): ReceivedFooter {
+  const out: ReceivedFooter = { net: 0, vat: 0, total: 0, otherCurrency: 0 };
+  for (const inv of items) {
+    if (inv.currency !== "RON") {
+      out.otherCurrency += 1;
+      continue;
+    }
+    out.net += parseAmount(inv.netAmount);
+    out.vat += parseAmount(inv.vatAmount);
+    out.total += parseAmount(inv.totalAmount);
+  }
+  return out;
+}
+
+export function toApprove(items: ReceivedInvoice[]): number {
+  return items.filter((i) => i.status === "NEW" || i.status === "REVIEWED").length;
+}
+
+export type Move = { label: "approve" | "reject" | "archive" | "reanalyse" | "breakdown"; status?: ReceivedStatus };
+
+/** The row actions of the list for a status (besides "view"). */
+export function rowMoves(status: string, breakdownMissing: boolean): Move[] {
+  if (status === "NEW" || status === "REVIEWED") {
+    const moves: Move[] = [
+      { label: "approve", status: "APPROVED" },
+      { label: "reject", status: "REJECTED" },
+    ];
+    if (breakdownMissing) moves.push({ label: "breakdown" });
+    return moves;
+  }
+  if (status === "APPROVED") return [{ label: "archive", status: "ARCHIVED" }];
+  if (status === "REJECTED") return [{ label: "reanalyse", status: "REVIEWED" }];
+  return [];
+}
+
+/** The head's check box: clears a full selection of the filtered rows, else selects exactly them. */
+export function toggleAll(selection: string[], filtered: ReceivedInvoice[]): string[] {
+  return selection.length === filtered.length ? [] : filtered.map((i) => i.id);
+}

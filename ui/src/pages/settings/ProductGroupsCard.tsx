@@ -1,0 +1,97 @@
+// The product groups of the active company: listed by name, added and removed here.
+
+import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { Plus, Trash2 } from "lucide-react";
+import { useState } from "react";
+import { useTranslation } from "react-i18next";
+import { api } from "../../lib/api";
+import { errorText, notify } from "../../lib/invoke";
+import { queryKeys } from "../../lib/queryKeys";
+import { Card, dimText, tableStyle, tdStyle } from "../parts";
+
+type ProductGroup = { id: string; companyId: string; name: string; createdAt: number };
+
+export function ProductGroupsCard({ companyId }: { companyId: string }) {
+  const { t } = useTranslation();
+  const queryClient = useQueryClient();
+  const key = queryKeys.productGroups.list(companyId);
+  const groups = useQuery({ queryKey: key, queryFn: () => api.productGroups.list<ProductGroup[]>(companyId) });
+  const [name, setName] = useState("");
+  const reload = () => void queryClient.invalidateQueries({ queryKey: key });
+  const failed = (error: unknown) => notify.error(errorText(error, t("products.accountMapping.saveError")));
+
+  const create = useMutation({
+    mutationFn: (text: string) => api.productGroups.create(companyId, { name: text }),
+    onSuccess: () => {
+      notify.success(t("products.groups.added"));
+      setName("");
+      reload();
+    },
+    onError: failed,
+  });
+  const remove = useMutation({
+    mutationFn: (id: string) => api.productGroups.delete(id, companyId),
+    onSuccess: () => {
+      notify.success(t("products.groups.deleted"));
+      reload();
+    },
+    onError: failed,
+  });
+
+  const trimmed = name.trim();
+  const add = () => {
+    if (trimmed !== "" && !create.isPending) create.mutate(trimmed);
+  };
+  const list = groups.data ?? [];
+
+  return (
+    <Card title={t("products.groups.title")} testId="product-groups-card">
+      {groups.isPending ? (
+        <p style={dimText}>…</p>
+      ) : list.length === 0 ? (
+        <p style={{ ...dimText, padding: "8px 0" }}>{t("products.groups.empty")}</p>
+      ) : (
+        <table style={tableStyle}>
+          <tbody>
+            {list.map((g) => (
+              <tr key={g.id} data-testid="group-row">
+                <td style={tdStyle}>{g.name}</td>
+                <td style={{ ...tdStyle, width: 1 }}>
+                  <button
+                    type="button"
+                    className="icon-btn small"
+                    style={{ color: "var(--danger)" }}
+                    title={t("products.groups.deleteConfirm", { name: g.name })}
+                    aria-label={t("products.groups.deleteConfirm", { name: g.name })}
+                    disabled={remove.isPending}
+                    onClick={() => remove.mutate(g.id)}
+                  >
+                    <Trash2 size={14} strokeWidth={1.75} aria-hidden="true" />
+                  </button>
+                </td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      )}
+      <div style={{ display: "flex", gap: 8, marginTop: 10 }}>
+        <input
+          className="input"
+          value={name}
+          placeholder={t("products.groups.namePlaceholder")}
+          aria-label={t("products.groups.namePlaceholder")}
+          onChange={(e) => setName(e.target.value)}
+          onKeyDown={(e) => {
+            if (e.key === "Enter") {
+              e.preventDefault();
+              add();
+            }
+          }}
+        />
+        <button type="button" className="btn" style={{ flexShrink: 0 }} disabled={create.isPending || trimmed === ""} onClick={add}>
+          <Plus size={14} strokeWidth={1.75} aria-hidden="true" /> {t("products.groups.add")}
+        </button>
+      </div>
+    </Card>
+  );
+}
