@@ -505,6 +505,7 @@ std::optional<std::pair<int, Json>> Shell::test_hook(const std::string& what, co
     args = Json::parse(body, nullptr, false);
     if (args.is_discarded() || !args.is_object()) return std::pair{400, Json("body must be a JSON object")};
   }
+  if (!view) return std::pair{503, Json("the window is closing")};
   if (what == "state") {
     Json out = Json::object();
     on_main([&] {
@@ -758,8 +759,19 @@ std::optional<int> run_desktop(const ServeOptions& o) {
   std::fflush(stdout);
 
   gtk_main();
-  g_loop_gone = true;
   shell.save_state();
+  // The web engine writes the page's storage from processes of its own:
+  // closing the view and giving the loop a moment lets them finish instead
+  // of losing the last writes with the process.
+  gtk_widget_hide(shell.window);
+  gtk_widget_destroy(GTK_WIDGET(shell.view));
+  shell.view = nullptr;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+  while (std::chrono::steady_clock::now() < until) {
+    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  g_loop_gone = true;
   bridge.stop();
   single.reset();
   return app.exit_code().value_or(0);

@@ -89,9 +89,9 @@ const std::vector<RefusedFile> kRefusedFiles = {
      [](const fs::path& d) {
        prepare_migrated_file(d,
                              "INSERT INTO _schema_migrations (version, description, success, checksum, execution_time) "
-                             "VALUES (101, 'from a newer program', 1, zeroblob(48), 1000)");
+                             "VALUES (9001, 'from a newer program', 1, zeroblob(48), 1000)");
      },
-     "101", true},
+     "9001", true},
     {"a partly applied script",
      [](const fs::path& d) { prepare_migrated_file(d, "UPDATE _schema_migrations SET success = 0 WHERE version = 64"); },
      "64", true},
@@ -156,7 +156,7 @@ TEST(StartupRefusal, AFileTheProgramAcceptsGivesTheStateBack) {
   ASSERT_NE(t.app().state(), nullptr);
   // The database is there; what stops the call now is the missing sign-in.
   EXPECT_EQ(t.call("list_companies").value, tavorin::Json("UNAUTHORIZED"));
-  EXPECT_EQ(bookkeeping(t.dir()).size(), 98u);
+  EXPECT_EQ(bookkeeping(t.dir()).size(), 101u);
   EXPECT_EQ(bookkeeping(t.dir()), before) << "an up-to-date file gains nothing at a second start";
 }
 

@@ -11,6 +11,7 @@ import { cpus, loadavg, tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
+import { createServer } from "node:net";
 import { inflateSync } from "node:zlib";
 import { TAVORIN_BIN } from "./harness.mjs";
 
@@ -98,8 +99,15 @@ describe("desktop window under Xvfb", { skip: XVFB ? false : "Xvfb is not instal
   let env;
   let dataDir;
   let tokenFile;
+  let port;
 
   before(async () => {
+    port = await new Promise((resolve) => {
+      const probe = createServer().listen(0, "127.0.0.1", () => {
+        const { port: free } = probe.address();
+        probe.close(() => resolve(free));
+      });
+    });
     const display = freeDisplay();
     xvfb = spawn(XVFB, [`:${display}`, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"], { stdio: "ignore" });
     await waitFor(() => existsSync(`/tmp/.X11-unix/X${display}`), "Xvfb");
@@ -133,7 +141,8 @@ describe("desktop window under Xvfb", { skip: XVFB ? false : "Xvfb is not instal
 
   function startProgram() {
     const started = performance.now();
-    const child = spawn(TAVORIN_BIN, ["--data-dir", dataDir, "--port", "0", "--token-file", tokenFile, "--test-hooks"], {
+    // One port for every start: the page's origin, and with it its storage, stays the same.
+    const child = spawn(TAVORIN_BIN, ["--data-dir", dataDir, "--port", String(port), "--token-file", tokenFile, "--test-hooks"], {
       env,
       stdio: ["ignore", "pipe", "pipe"],
     });

@@ -258,9 +258,70 @@ describe("issued and received invoices", () => {
     const menu = page.getByRole("menu");
     assert.equal(await menu.getByRole("menuitem", { name: "Editează" }).count(), 1);
     assert.equal(await menu.getByRole("menuitem", { name: "Storno" }).count(), 0);
-    assert.equal(await menu.getByRole("menuitem", { name: "Descarcă PDF" }).isDisabled(), true);
+    assert.equal(await menu.getByRole("menuitem", { name: "Descarcă PDF" }).isDisabled(), false);
+    assert.equal(await menu.getByRole("menuitem", { name: "Descarcă XML (UBL)" }).isDisabled(), false);
+    assert.equal(await menu.getByRole("menuitem", { name: "Trimite la ANAF" }).count(), 0);
     await shot("list");
     await page.mouse.click(5, 5);
+  });
+
+  test("the detail page generates the PDF, stores it on the invoice and shows it in the viewer", async () => {
+    await openIssued();
+    await page.getByTestId("invoice-row").filter({ hasText: "FACT-0001" }).first().click();
+    await page.getByTestId("invoice-detail-page").waitFor();
+    await page.getByTestId("invoice-number").getByText("FACT-0001").waitFor();
+    await page.getByTestId("invoice-pdf").click();
+    const viewer = page.getByTestId("pdf-viewer");
+    await viewer.waitFor({ timeout: 15_000 }).catch(async (e) => {
+      await shot("pdf-failure");
+      throw e;
+    });
+    await viewer.locator("canvas.pdf-page").first().waitFor({ timeout: 15_000 });
+    await viewer.getByText("FACT-0001.pdf").first().waitFor();
+    await page.getByText("PDF generat.").waitFor();
+    await page.waitForTimeout(300);
+    await shot("pdf-viewer");
+
+    const [request] = sent("generate_invoice_pdf");
+    assert.deepEqual([request.invoiceId, request.companyId], [sql("SELECT id FROM invoices WHERE full_number = 'FACT-0001'"), company.id]);
+    const stored = sql("SELECT pdf_path FROM invoices WHERE full_number = 'FACT-0001'");
+    assert.match(stored, /\.pdf$/);
+    assert.equal(execFileSync("head", ["-c", "4", stored], { encoding: "utf8" }), "%PDF");
+    await page.keyboard.press("Escape");
+    await viewer.waitFor({ state: "detached" });
+    // The refreshed invoice lists its PDF among the attachments.
+    await page.getByText("FACT-0001.pdf · PDF A4").waitFor({ timeout: 10_000 });
+  });
+
+  test("the detail page generates the UBL XML and lists it among the attachments", async () => {
+    await page.getByTestId("invoice-number").getByText("FACT-0001").waitFor();
+    await page.getByTestId("invoice-xml").click();
+    await page.getByText("XML UBL generat.").waitFor({ timeout: 15_000 });
+    await page.getByText("FACT-0001.xml · UBL 2.1 CIUS-RO").waitFor({ timeout: 10_000 });
+    assert.equal(await page.getByTestId("invoice-xml").innerText(), "XML");
+    const stored = sql("SELECT xml_path FROM invoices WHERE full_number = 'FACT-0001'");
+    assert.match(execFileSync("head", ["-c", "200", stored], { encoding: "utf8" }), /<Invoice|<CreditNote/);
+  });
+
+  test("the stored VAT of a group is its base taxed once, and the form showed the same", async () => {
+    await openIssued();
+    await page.getByRole("button", { name: /Factură nouă/ }).click();
+    await page.getByTestId("invoice-new-page").waitFor();
+    await page.getByPlaceholder("Caută client (nume sau CUI)…").fill("Alfa");
+    await page.getByRole("option", { name: /Alfa Construcții SA/ }).click();
+    // Three lines of 0.07 at 21 %: 0.0147 each; the group's 0.0441 is 0.04, not 3 × 0.01.
+    for (let n = 1; n <= 3; n++) {
+      if (n > 1) await page.getByRole("button", { name: "Adaugă linie" }).click();
+      await fillLine(n, { name: `Șurub ${n}`, quantity: 1, price: 0.07, rate: 21 });
+    }
+    assert.deepEqual(await page.getByTestId("line-total").allInnerTexts(), ["0,09", "0,08", "0,08"]);
+    assert.equal(await text("total-vat"), "0,04 RON");
+    assert.equal(await text("total-pay"), "0,25 RON");
+    await page.getByTestId("save-invoice").click();
+    await page.getByTestId("invoice-detail-page").waitFor({ timeout: 10_000 });
+    await page.getByTestId("detail-total").getByText("0,25 RON").waitFor({ timeout: 10_000 });
+    assert.equal(await text("detail-vat"), "0,04");
+    assert.equal(sql("SELECT group_concat(vat_amount, ',') FROM (SELECT vat_amount FROM invoice_line_items WHERE name LIKE 'Șurub %' ORDER BY position)"), "0.02,0.01,0.01");
   });
 
   test("the received list shows the fixture rows and their review statuses change", async () => {

@@ -87,6 +87,8 @@ describe("scripted dialogs of tavorin serve", () => {
   });
 
   test("answers come from the scripted queue, then the page is told to fall back", async () => {
+    // The shell's dialogs answer a signed-in session only.
+    await post(server, "/test/session", { role: "admin" });
     await post(server, "/test/dialog", { answers: ["Cancel", "Ok", "/tmp/out.csv", null] });
     assert.equal((await post(server, "/plugin/dialog/message", { message: "Ștergeți?", buttons: "OkCancel" })).value, "Cancel");
     assert.equal((await post(server, "/plugin/dialog/message", { message: "Ștergeți?", buttons: "OkCancel" })).value, "Ok");

@@ -58,6 +58,15 @@ describe("application shell", () => {
     await page.getByTestId(testId).getByRole("heading", { level: 2, name: title, exact: true }).waitFor({ timeout: 10_000 });
   }
 
+  // A route that shows either its placeholder under this title or a page of its own;
+  // the container is mounted afresh on every navigation, so what it shows is this route's.
+  async function expectShown(page, title) {
+    const placeholder = page.getByTestId("placeholder-page");
+    const own = page.locator(".page-container [data-testid]").first();
+    await placeholder.getByRole("heading", { level: 2, name: title, exact: true }).or(own).first().waitFor({ timeout: 10_000 });
+    if ((await placeholder.count()) > 0) assert.ok((await placeholder.textContent()).includes("nu este încă disponibilă"));
+  }
+
   test("cold load: first contentful paint under one second", async () => {
     // Each load runs in a fresh context (empty cache and storage). The other test files run
     // beside this one and load the machine, so the best of five loads is what is judged.
@@ -119,7 +128,7 @@ describe("application shell", () => {
         if (key === "privire") continue;
         await page.locator(`[data-nav="${key}"]`).click();
         if (key === "mesaje-spv") await expectBuiltPage(page, "notifications-page", "Mesaje SPV / Notificări");
-        else await expectPlaceholder(page, label);
+        else await expectShown(page, label);
         assert.equal(await page.locator(".nav-item.active").first().getAttribute("data-nav"), key);
       }
 
@@ -139,12 +148,12 @@ describe("application shell", () => {
       // The company popup leads to the new-company form.
       await page.locator(".company-button").click();
       await page.getByRole("button", { name: "Adaugă companie" }).click();
-      await expectPlaceholder(page, "Companie nouă");
+      await page.getByTestId("company-new").waitFor({ timeout: 10_000 });
 
       // The "new" menu, a static segment before "$id".
       await page.getByRole("button", { name: /Nou/ }).click();
       await page.getByRole("menuitem", { name: "Factură nouă" }).click();
-      await expectPlaceholder(page, "Factură nouă");
+      await expectShown(page, "Factură nouă");
       assert.equal(await page.locator(".nav-item.active").getAttribute("data-nav"), "facturi-emise");
 
       // With no active company chosen, the SPV status claims no connection.
@@ -178,7 +187,7 @@ describe("application shell", () => {
       assert.equal(await page.locator(".palette").count(), 0);
 
       await page.keyboard.press("Control+n");
-      await expectPlaceholder(page, "Factură nouă");
+      await expectShown(page, "Factură nouă");
 
       await page.keyboard.press("Control+/");
       await page.getByRole("heading", { name: "Scurtături tastatură" }).waitFor();

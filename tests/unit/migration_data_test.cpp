@@ -708,7 +708,7 @@ TEST_F(MigratorRefusal, AFailingScriptLeavesNothingOfItselfAndTheNextStartRetrie
 
   h.reopen();
   h.migrate_all();
-  EXPECT_EQ(h.applied_versions(), range(1, 102));
+  EXPECT_EQ(h.applied_versions(), range(1, 103));
   EXPECT_TRUE(h.has_table("products"));
 }
 

@@ -178,6 +178,7 @@ const std::vector<std::pair<std::int64_t, std::string>> kScripts = {
     {100, "employee deducere suplimentara copii"},
     {101, "contact cui key"},
     {102, "products company code unique"},
+    {103, "invoice list index"},
 };
 
 // ---- what the file holds ---------------------------------------------------
@@ -494,7 +495,7 @@ TEST_F(SchemaContract, BookkeepingHoldsOneSuccessfulRowPerScript) {
     EXPECT_TRUE(std::equal(sum.begin(), sum.end(), want.begin()));
     EXPECT_GE(st.get_int(5), 0);
   }
-  EXPECT_EQ(i, 100u);
+  EXPECT_EQ(i, 101u);
 }
 
 TEST(EmbeddedScripts, AreTheSchemaFilesExactly) {
@@ -503,7 +504,7 @@ TEST(EmbeddedScripts, AreTheSchemaFilesExactly) {
   std::set<std::string> files;
   for (auto& e : fs::directory_iterator(schema_dir()))
     if (e.path().extension() == ".sql") files.insert(e.path().filename().string());
-  EXPECT_EQ(files.size(), 100u);
+  EXPECT_EQ(files.size(), 101u);
 
   for (std::size_t i = 0; i < list.size(); ++i) {
     const auto& m = list[i];

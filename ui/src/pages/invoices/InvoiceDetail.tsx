@@ -5,14 +5,16 @@ import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { Link, useNavigate, useParams } from "@tanstack/react-router";
 import { useEffect, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
+import { toast } from "sonner";
 import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
-import { openUrl } from "../../lib/shell";
+import { openPdfViewer } from "../../lib/pdfFile";
+import { openPath, openUrl, readTextFile, writeClipboardText } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
 import { Dialog } from "../parts";
-import type { Contact } from "./BuyerPicker";
+import type { Contact } from "../contacts/contactRules";
 import { formatDay, formatUnix, initials, money } from "./formatting";
 import type { Company } from "./InvoiceForm";
 import { detailActions, displayNotes, efacturaDeadline, progressStep, type Invoice } from "./listLogic";
@@ -58,6 +60,7 @@ export function InvoiceDetail() {
   const [dialog, setDialog] = useState<"storno" | "devalidate" | null>(null);
   const [reason, setReason] = useState("");
   const [menuOpen, setMenuOpen] = useState(false);
+  const [copied, setCopied] = useState(false);
 
   useEffect(() => {
     setSelectedInvoiceId(id);
@@ -117,6 +120,46 @@ export function InvoiceDetail() {
     },
     onError: (error) => setFailure(errorText(error, t("invoices.detail.duplicateFailed"))),
   });
+
+  // The PDF is stored first; only then is it shown, so a viewer that cannot open the file
+  // is told apart from a generation that failed.
+  const pdf = useMutation({
+    mutationFn: () => api.ubl.generatePdf<string>(id, companyId),
+    onSuccess: async (path) => {
+      changed();
+      notify.success(t("invoices.detail.pdfDone"));
+      try {
+        await openPdfViewer(path, `${data.data?.invoice.fullNumber || "factura"}.pdf`);
+      } catch (error) {
+        notify.error(t("invoices.detail.pdfOpenFailed", { error: reasonOf(error) }));
+      }
+    },
+    onError: (error) => setFailure(errorText(error, t("invoices.detail.pdfFailed"))),
+  });
+  const openFile = (path: string) => {
+    openPath(path).catch((error: unknown) => notify.error(t("invoices.detail.openFailed", { error: reasonOf(error) })));
+  };
+  const xml = useMutation({
+    mutationFn: (_view: boolean) => api.ubl.generateXml<string>(id, companyId),
+    onSuccess: (path, view) => {
+      changed();
+      if (view) {
+        openFile(path);
+        return;
+      }
+      toast.success(t("invoices.detail.xmlDone"), { action: { label: t("invoices.detail.openFile"), onClick: () => openFile(path) } });
+    },
+    onError: (error) => setFailure(errorText(error, t("invoices.detail.xmlFailed"))),
+  });
+  const copyXml = async (path: string) => {
+    try {
+      await writeClipboardText(await readTextFile(path));
+      setCopied(true);
+      setTimeout(() => setCopied(false), 2000);
+    } catch {
+      notify.error(t("invoices.detail.copyFailed"));
+    }
+  };
 
   // A new invoice id is a new page: banners and dialogs of the previous one go.
   useEffect(() => {
@@ -194,15 +237,18 @@ export function InvoiceDetail() {
             </p>
           </div>
           <div style={{ display: "flex", gap: 6, flexWrap: "wrap", alignItems: "center" }}>
-            <LaterButton feature="files" icon="docText">
-              {t("invoices.detail.pdf")}
-            </LaterButton>
-            <LaterButton feature="files" icon="code">
-              {invoice.xmlPath === null ? t("invoices.detail.generateXml") : t("invoices.detail.xml")}
-            </LaterButton>
-            <LaterButton feature="files" icon="eye">
+            <button type="button" className="btn" disabled={pdf.isPending} onClick={() => pdf.mutate()} data-testid="invoice-pdf">
+              <Icon name="docText" />
+              {pdf.isPending ? t("invoices.detail.pdfBusy") : t("invoices.detail.pdf")}
+            </button>
+            <button type="button" className="btn" disabled={xml.isPending} onClick={() => xml.mutate(false)} data-testid="invoice-xml">
+              <Icon name="code" />
+              {xml.isPending && xml.variables === false ? t("invoices.detail.xmlBusy") : invoice.xmlPath === null ? t("invoices.detail.generateXml") : t("invoices.detail.xml")}
+            </button>
+            <button type="button" className="btn" disabled={xml.isPending} onClick={() => xml.mutate(true)} data-testid="invoice-view-xml">
+              <Icon name="eye" />
               {t("invoices.detail.viewXml")}
-            </LaterButton>
+            </button>
             {actions.storno && (
               <button type="button" className="btn" style={{ color: "var(--danger)" }} onClick={() => (setReason(""), setDialog("storno"))}>
                 <Icon name="undo" />
@@ -268,8 +314,8 @@ export function InvoiceDetail() {
                     {t("invoices.detail.smartbill")}
                   </MenuItem>
                   {invoice.xmlPath !== null && (
-                    <MenuItem icon="clipboard" later="files">
-                      {t("invoices.detail.copyXml")}
+                    <MenuItem icon="clipboard" onClick={() => void copyXml(invoice.xmlPath ?? "")}>
+                      {copied ? t("invoices.detail.copied") : t("invoices.detail.copyXml")}
                     </MenuItem>
                   )}
                 </MenuPanel>
@@ -605,4 +651,10 @@ function EventLine(props: { title: string; when?: string; detail?: string; dange
       </div>
     </div>
   );
+}
+
+/** The reason of a failure, for a message that names it. */
+function reasonOf(error: unknown): string {
+  if (error instanceof Error) return error.message;
+  return errorText(error, String(error));
 }

@@ -10,7 +10,8 @@ import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
-import { BuyerPicker, type Contact } from "./BuyerPicker";
+import { ContactPicker } from "../../components/ContactPicker";
+import type { Contact } from "../contacts/contactRules";
 import { formatDay, money } from "./formatting";
 import { LineItemsEditor } from "./LineItemsEditor";
 import {
@@ -35,6 +36,9 @@ import {
 } from "./lineRules";
 import type { Invoice } from "./listLogic";
 import { Field, LaterButton } from "./ui";
+
+/** The buyer is picked among customers only. */
+const CUSTOMERS = ["CUSTOMER", "BOTH"] as const;
 
 export type Company = {
   id: string;
@@ -317,7 +321,7 @@ export function InvoiceForm(props: { mode: "new" | "edit"; company: Company; ini
               </div>
               <div>
                 <div style={{ fontSize: 12, color: "var(--text-muted)", marginBottom: 4 }}>{t("invoices.form.buyer")}</div>
-                <BuyerPicker companyId={company.id} value={form.buyer} onChange={chooseBuyer} />
+                <ContactPicker companyId={company.id} value={form.buyer} onChange={chooseBuyer} filterType={CUSTOMERS} width="100%" />
               </div>
             </div>
             <div style={{ display: "grid", gridTemplateColumns: "repeat(4, minmax(0, 1fr))", gap: 12 }}>

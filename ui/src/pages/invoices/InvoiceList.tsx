@@ -10,6 +10,7 @@ import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
+import { openPath, readTextFile, saveTextFile } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
 import { Tabs } from "../parts";
 import { formatDay, money } from "./formatting";
@@ -97,6 +98,36 @@ export function InvoiceList() {
     },
     onError: (error) => notify.error(errorText(error, t("invoices.list.duplicateFailed"))),
   });
+
+  const pdf = useMutation({
+    mutationFn: (id: string) => api.ubl.generatePdf<string>(id, companyId),
+    onSuccess: async (path) => {
+      void refresh();
+      notify.success(t("invoices.list.pdfDone"));
+      try {
+        await openPath(path);
+      } catch (error) {
+        notify.error(t("invoices.list.pdfOpenFailed", { error: error instanceof Error ? error.message : errorText(error, String(error)) }));
+      }
+    },
+    onError: (error) => notify.error(errorText(error, t("invoices.list.pdfFailed"))),
+  });
+  // The XML is generated (and stored on the invoice) only once a place to save it was chosen.
+  const saveXml = async (id: string) => {
+    try {
+      const saved = await saveTextFile(
+        async () => {
+          const path = await api.ubl.generateXml<string>(id, companyId);
+          void refresh();
+          return readTextFile(path);
+        },
+        { defaultName: `${id}.xml`, filterName: "XML", extension: "xml" },
+      );
+      if (saved !== null) notify.success(t("invoices.list.xmlSaved", { path: saved }));
+    } catch (error) {
+      notify.error(errorText(error, t("invoices.list.xmlFailed")));
+    }
+  };
 
   if (companyId === null) {
     return (
@@ -444,10 +475,22 @@ export function InvoiceList() {
                     {t("invoices.list.submitAnaf")}
                   </MenuItem>
                 )}
-                <MenuItem icon="docText" later="files">
+                <MenuItem
+                  icon="docText"
+                  onClick={() => {
+                    pdf.mutate(menuRow.id);
+                    closeMenu();
+                  }}
+                >
                   {t("invoices.list.downloadPdf")}
                 </MenuItem>
-                <MenuItem icon="code" later="files">
+                <MenuItem
+                  icon="code"
+                  onClick={() => {
+                    void saveXml(menuRow.id);
+                    closeMenu();
+                  }}
+                >
                   {t("invoices.list.downloadXml")}
                 </MenuItem>
                 {menuRow.status === "VALIDATED" && (

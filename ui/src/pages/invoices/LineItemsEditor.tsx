@@ -13,7 +13,6 @@ import { money } from "./formatting";
 import {
   BUILT_IN_RATES,
   documentFigures,
-  lineFigures,
   newLine,
   rateOptions,
   readNumber,
@@ -106,7 +105,7 @@ export function LineItemsEditor(props: {
         </thead>
         <tbody>
           {props.lines.map((line, index) => {
-            const figures = lineFigures(line);
+            const figures = totals.lines[index];
             const n = index + 1;
             return (
               <tr key={line.rowId} data-testid="line-row">

@@ -5,7 +5,6 @@ import {
   documentFigures,
   editPageLineProblem,
   exchangeRateProblem,
-  lineFigures,
   lineFromStored,
   lineWarnings,
   newPageLineProblems,
@@ -86,31 +85,84 @@ describe("vatCategoryFor", () => {
   });
 });
 
+const texts = (doc: ReturnType<typeof documentFigures>) => ({
+  lines: doc.lines.map((l) => decToText(l.vat)),
+  subtotal: decToText(doc.subtotal),
+  vat: decToText(doc.vat),
+  total: decToText(doc.total),
+});
+
 describe("line and document figures follow the stored rule", () => {
   test.each([
-    // quantity, price, rate, category, net, vat, total
+    // quantity, price, rate, category, net, vat, total — a group of one line is that line rounded
     [2, 25.5, 21, "S", "51.0", "10.71", "61.71"],
     [3, 33.333, 19, "S", "100.00", "19.00", "119.00"],
     [0, 12, 21, "S", "0", "0", "0"],
+    [1, 100, 20.9995, "S", "100", "21.00", "121.00"],
     [1, 100, 21, "AE", "100", "0", "100"],
+    [1, 100, 21, "E", "100", "0", "100"],
     [1, 100, 21, "s", "100", "0", "100"],
     [8, 0.125, 21, "S", "1.00", "0.21", "1.21"],
     [1, 0.05, 21, "S", "0.05", "0.01", "0.06"],
-  ] as const)("%s × %s at %s%% %s", (q, p, r, c, net, vat, total) => {
-    const figures = lineFigures(line(q, p, r, c));
-    expect([decToText(figures.net), decToText(figures.vat), decToText(figures.total)]).toEqual([net, vat, total]);
+  ] as const)("one line %s × %s at %s%% %s", (q, p, r, c, net, vat, total) => {
+    const doc = documentFigures([line(q, p, r, c)]);
+    const only = doc.lines[0];
+    expect([decToText(only.net), decToText(only.vat), decToText(only.total)]).toEqual([net, vat, total]);
+    expect([decToText(doc.subtotal), decToText(doc.vat), decToText(doc.total)]).toEqual([net, vat, total]);
   });
 
-  test("document VAT is the sum of the rounded line VATs, grouped by rate and category", () => {
-    // Three lines of 0.07 at 21 %: 0.0147 each rounds to 0.01, so their VAT is 0.03 as the
-    // backend stores it, not the 0.0441 → 0.04 of the group's base taxed at once.
+  // Cases where the group's VAT rounded once differs from the sum of the lines rounded one by one.
+  test.each([
+    {
+      name: "eight lines of 1.25 at 21 %: 2.10, not 8 × 0.26, the first lines take the cents",
+      lines: Array.from({ length: 8 }, () => line(1, 1.25, 21)),
+      expected: { lines: ["0.27", "0.27", "0.26", "0.26", "0.26", "0.26", "0.26", "0.26"], subtotal: "10.00", vat: "2.10", total: "12.10" },
+    },
+    {
+      name: "three lines of 0.07 at 21 %: 0.0441 → 0.04, not 3 × 0.01",
+      lines: [line(1, 0.07, 21), line(1, 0.07, 21), line(1, 0.07, 21)],
+      expected: { lines: ["0.02", "0.01", "0.01"], subtotal: "0.21", vat: "0.04", total: "0.25" },
+    },
+    {
+      name: "the cent goes to the largest rest, not to the first line",
+      // 0.0105 (rest 0.0005) and 0.0147 (rest 0.0047): 0.0252 → 0.03
+      lines: [line(1, 0.05, 21), line(1, 0.07, 21)],
+      expected: { lines: ["0.01", "0.02"], subtotal: "0.12", vat: "0.03", total: "0.15" },
+    },
+    {
+      name: "groups are per category and rate: an 11 % line and an E line beside the 21 % group",
+      lines: [...Array.from({ length: 8 }, () => line(1, 1.25, 21)), line(1, 0.05, 11), line(1, 1.25, 21, "E")],
+      expected: {
+        lines: ["0.27", "0.27", "0.26", "0.26", "0.26", "0.26", "0.26", "0.26", "0.01", "0"],
+        subtotal: "11.30",
+        vat: "2.11",
+        total: "13.41",
+      },
+    },
+    {
+      name: "an S line at 0 % is its own group beside E lines",
+      lines: [line(1, 0.07, 0), line(1, 0.07, 21), line(1, 0.07, 0, "E"), line(1, 0.07, 21)],
+      expected: { lines: ["0", "0.02", "0", "0.01"], subtotal: "0.28", vat: "0.03", total: "0.31" },
+    },
+  ])("$name", ({ lines, expected }) => {
+    expect(texts(documentFigures(lines))).toEqual(expected);
+  });
+
+  test("a negated group takes exactly the negated shares", () => {
+    const prices = [1.25, 1.25, 1.25, 3.33, 1.25];
+    const plus = texts(documentFigures(prices.map((p) => line(1, p, 21))));
+    const minus = texts(documentFigures(prices.map((p) => line(1, -p, 21))));
+    expect(plus.vat).toBe("1.75"); // 8.33 × 0.21 = 1.7493
+    expect(minus.lines).toEqual(plus.lines.map((v) => (v === "0" ? "0" : `-${v}`)));
+    expect(minus.vat).toBe("-1.75");
+  });
+
+  test("the breakdown adds each group's spread VAT, highest rate first", () => {
     const lines = [line(1, 0.07, 21), line(1, 0.07, 21), line(1, 0.07, 21), line(2, 10, 11), line(1, 40, 0, "AE")];
     const doc = documentFigures(lines);
-    expect(decToText(doc.subtotal)).toBe("60.21");
-    expect(decToText(doc.vat)).toBe("2.23");
-    expect(decToText(doc.total)).toBe("62.44");
+    expect(texts(doc)).toMatchObject({ subtotal: "60.21", vat: "2.24", total: "62.45" });
     expect(doc.groups.map((g) => [g.rate, g.category, decToText(g.base), decToText(g.vat)])).toEqual([
-      [21, "S", "0.21", "0.03"],
+      [21, "S", "0.21", "0.04"],
       [11, "S", "20", "2.20"],
       [0, "AE", "40", "0"],
     ]);

@@ -8,7 +8,7 @@ import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore } from "../../lib/store";
-import type { Contact } from "./BuyerPicker";
+import type { Contact } from "../contacts/contactRules";
 import { InvoiceForm, newFormState, type Company, type FormState } from "./InvoiceForm";
 import { lineFromStored, type StoredLine } from "./lineRules";
 import type { Invoice } from "./listLogic";

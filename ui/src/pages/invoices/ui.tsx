@@ -12,7 +12,6 @@ import { knownStatus, STATUS_LOOK } from "./listLogic";
  */
 export const LATER = {
   anaf: false,
-  files: false,
   payments: false,
   advance: false,
   recurring: false,

@@ -2,7 +2,7 @@
 // defaults, or the company's override of a type, which can be set and reset here.
 
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
-import { useState } from "react";
+import { useState, type CSSProperties } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
@@ -17,6 +17,19 @@ export type AccountMappingView = {
   incomeAccount: string | null;
   usesStock: boolean;
   retailCapable: boolean;
+};
+
+// Text buttons, so that the five account columns keep their room in a narrow card.
+const actionStyle: CSSProperties = {
+  border: 0,
+  background: "none",
+  padding: "2px 0",
+  font: "inherit",
+  fontSize: 12,
+  fontWeight: 600,
+  textAlign: "right",
+  cursor: "pointer",
+  maxWidth: 96,
 };
 
 type Draft = { stock: string; expense: string; income: string };
@@ -122,14 +135,13 @@ export function AccountMappingCard({ companyId }: { companyId: string }) {
                   <td style={tdStyle}>{row.usesStock ? t("products.accountMapping.yes") : t("products.accountMapping.no")}</td>
                   <td style={{ ...tdStyle, textAlign: "right" }}>
                     <span style={{ display: "inline-flex", flexDirection: "column", alignItems: "flex-end", gap: 4 }}>
-                      <button type="button" className="btn" style={{ height: 26, fontSize: 12 }} onClick={() => open(row)}>
+                      <button type="button" style={{ ...actionStyle, color: "var(--accent)" }} onClick={() => open(row)}>
                         {t("products.accountMapping.override")}
                       </button>
                       {row.isOverride && (
                         <button
                           type="button"
-                          className="btn"
-                          style={{ height: 26, fontSize: 12, color: "var(--danger)", borderColor: "color-mix(in srgb, var(--danger) 40%, transparent)" }}
+                          style={{ ...actionStyle, color: "var(--danger)" }}
                           disabled={reset.isPending}
                           onClick={() => reset.mutate(row.productType)}
                         >
