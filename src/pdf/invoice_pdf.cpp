@@ -88,6 +88,17 @@ std::string two_places_cut(const Decimal& d) {
   return s;
 }
 
+// A money text as stored, with at least two decimals ("51.0" prints 51.00);
+// nothing is dropped or rounded, so the printed figure is the stored one.
+std::string money(const std::string& stored) {
+  const std::string t = text::trim(stored);
+  if (!Decimal::parse(t)) return stored;
+  const auto dot = t.find('.');
+  if (dot == std::string::npos) return t + ".00";
+  const std::size_t decimals = t.size() - dot - 1;
+  return decimals >= 2 ? t : t + std::string(2 - decimals, '0');
+}
+
 // Whole percent for the table and the breakdown: nearest, halves to even.
 std::string whole_percent(const Decimal& rate) {
   const Decimal r = rate.round_dp(0);
@@ -461,9 +472,9 @@ std::string render_invoice_pdf(const db::Invoice& inv, const std::vector<db::Inv
     page.text(23, cursor, R, 8, truncate_with_ellipsis(l.name, 28));
     page.text(80, cursor, R, 8, l.unit);
     page.text(90, cursor, R, 8, l.quantity);
-    page.text(105, cursor, R, 8, l.unit_price + " " + inv.currency);
+    page.text(105, cursor, R, 8, money(l.unit_price) + " " + inv.currency);
     page.text(135, cursor, R, 8, whole_percent(read_decimal(l.vat_rate)) + "%");
-    page.text(150, cursor, R, 8, l.subtotal_amount + " " + inv.currency);
+    page.text(150, cursor, R, 8, money(l.subtotal_amount) + " " + inv.currency);
   }
   cursor -= 2;
   page.rule(cursor);
@@ -492,11 +503,13 @@ std::string render_invoice_pdf(const db::Invoice& inv, const std::vector<db::Inv
     });
     page.text(15, cursor, B, 8, "Detaliu TVA:");
     cursor -= 4;
+    // The columns leave room for the longest label ("0% (în afara sferei)"),
+    // and the rule sits under the titles, clear of the first row's letters.
+    constexpr double kBaseX = 50, kVatX = 82, kRuleEnd = 112;
     page.text(15, cursor, B, 7.5, "Cotă");
-    page.text(37, cursor, B, 7.5, "Bază impozabilă");
-    page.text(69, cursor, B, 7.5, "TVA");
-    // The rule sits under the column titles, clear of the first row's letters.
-    page.rule(cursor - 1, 15, 94);
+    page.text(kBaseX, cursor, B, 7.5, "Bază impozabilă");
+    page.text(kVatX, cursor, B, 7.5, "TVA");
+    page.rule(cursor - 1, 15, kRuleEnd);
     cursor -= 4;
     for (const auto& g : groups) {
       if (cursor < 20) {
@@ -504,8 +517,8 @@ std::string render_invoice_pdf(const db::Invoice& inv, const std::vector<db::Inv
         cursor = 282;
       }
       page.text(15, cursor, R, 8, group_label(g));
-      page.text(37, cursor, R, 8, two_places_cut(g.base) + " " + inv.currency);
-      page.text(69, cursor, R, 8, two_places_cut(g.vat) + " " + inv.currency);
+      page.text(kBaseX, cursor, R, 8, two_places_cut(g.base) + " " + inv.currency);
+      page.text(kVatX, cursor, R, 8, two_places_cut(g.vat) + " " + inv.currency);
       cursor -= 4;
     }
   }
@@ -515,11 +528,11 @@ std::string render_invoice_pdf(const db::Invoice& inv, const std::vector<db::Inv
     page.next_page();
     cursor = 282;
   }
-  page.text(125, cursor, R, 9, "Subtotal: " + inv.subtotal_amount + " " + inv.currency);
+  page.text(125, cursor, R, 9, "Subtotal: " + money(inv.subtotal_amount) + " " + inv.currency);
   cursor -= 5;
-  page.text(125, cursor, R, 9, "TVA: " + inv.vat_amount + " " + inv.currency);
+  page.text(125, cursor, R, 9, "TVA: " + money(inv.vat_amount) + " " + inv.currency);
   cursor -= 5;
-  page.text(125, cursor, B, 11, "TOTAL: " + inv.total_amount + " " + inv.currency);
+  page.text(125, cursor, B, 11, "TOTAL: " + money(inv.total_amount) + " " + inv.currency);
   cursor -= 5;
   if (options.show_words) {
     // The words name the invoice's own currency, and a credit note's negative

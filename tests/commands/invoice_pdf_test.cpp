@@ -105,6 +105,9 @@ struct Books {
 TEST(InvoicePdf, WritesTheFileAndRecordsItOnTheRow) {
   Books b;
   b.invoice("inv1", 3);
+  // A reverse-charge line whose amounts keep one decimal, as the line rules store them.
+  exec(b.t, "UPDATE invoice_line_items SET vat_category = 'AE', vat_rate = '0', unit_price = '12.5', "
+            "subtotal_amount = '12.5', vat_amount = '0' WHERE id = 'inv1-3'");
   auto r = b.pdf("inv1");
   ASSERT_TRUE(r.ok) << compact(r.value);
   const std::string path = r.value;
@@ -121,6 +124,7 @@ TEST(InvoicePdf, WritesTheFileAndRecordsItOnTheRow) {
         "TVA la încasare", "FURNIZOR", "CUMPARATOR", "Reg. Com.: J22/100/2020",
         "IBAN: RO49AAAA1B31007593840000 (Banca Transilvania)", "Țesătoria Ștefan SRL", "Brașov, Brașov",
         "Îngrășământ bio 2", "Detaliu TVA:", "Bază impozabilă", "Subtotal: 100.00 RON", "TOTAL: 121.00 RON",
+        "0% (taxare inversă)", "12.50 RON",
         "(O sută douăzeci și unu lei)"})
     EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
   // Breakdown: ascending rate.

@@ -62,7 +62,7 @@ describe("application shell", () => {
   // the container is mounted afresh on every navigation, so what it shows is this route's.
   async function expectShown(page, title) {
     const placeholder = page.getByTestId("placeholder-page");
-    const own = page.locator(".page-container [data-testid]").first();
+    const own = page.locator(".page-container > :not(.route-loading)").first();
     await placeholder.getByRole("heading", { level: 2, name: title, exact: true }).or(own).first().waitFor({ timeout: 10_000 });
     if ((await placeholder.count()) > 0) assert.ok((await placeholder.textContent()).includes("nu este încă disponibilă"));
   }
@@ -145,16 +145,16 @@ describe("application shell", () => {
         else await expectPlaceholder(page, title);
       }
 
-      // The company popup leads to the new-company form.
-      await page.locator(".company-button").click();
-      await page.getByRole("button", { name: "Adaugă companie" }).click();
-      await page.getByTestId("company-new").waitFor({ timeout: 10_000 });
-
       // The "new" menu, a static segment before "$id".
       await page.getByRole("button", { name: /Nou/ }).click();
       await page.getByRole("menuitem", { name: "Factură nouă" }).click();
       await expectShown(page, "Factură nouă");
       assert.equal(await page.locator(".nav-item.active").getAttribute("data-nav"), "facturi-emise");
+
+      // The company popup leads to the new-company form (last: a started form asks before it is left).
+      await page.locator(".company-button").click();
+      await page.getByRole("button", { name: "Adaugă companie" }).click();
+      await page.getByTestId("company-new").waitFor({ timeout: 10_000 });
 
       // With no active company chosen, the SPV status claims no connection.
       assert.ok(!(await page.getByTestId("spv-status").textContent()).includes("Conectat"));
