@@ -11,6 +11,7 @@
 #include "db/sqlite.h"
 #include "state/app.h"
 #include "state/session.h"
+#include "support/allocator.h"
 #include "support/clock.h"
 #include "support/fiscal_code.h"
 #include "support/ids.h"
@@ -73,6 +74,9 @@ struct Partners {
 };
 
 Partners& partners() {
+  // The program settles its allocator first thing in main; so does the bench.
+  static const bool tuned = (support::tune_allocator(), true);
+  (void)tuned;
   static Partners p;
   return p;
 }

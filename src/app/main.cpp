@@ -4,8 +4,10 @@
 
 #include "app/serve.h"
 #include "desktop/desktop.h"
+#include "support/allocator.h"
 
 int main(int argc, char** argv) {
+  tavorin::support::tune_allocator();
   std::vector<std::string> args(argv + 1, argv + argc);
   // A second start brings the running window back and ends; what else it was
   // given does not matter.
