@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "commands/families.h"
+#include "support/csv.h"
 
 namespace tavorin::cmd {
 
@@ -38,22 +39,6 @@ std::vector<Entry> read_entries(AppState& state, const std::string& company_id, 
     out.push_back(std::move(e));
   }
   return out;
-}
-
-// A cell that a spreadsheet would take as a formula gets an apostrophe first.
-std::string formula_guard(const std::string& s) {
-  if (!s.empty() && (s[0] == '\t' || s[0] == '\r' || s[0] == '+' || s[0] == '-' || s[0] == '=' || s[0] == '@'))
-    return "'" + s;
-  return s;
-}
-
-std::string quoted(const std::string& s) {
-  std::string out = "\"";
-  for (char ch : s) {
-    if (ch == '"') out += '"';
-    out += ch;
-  }
-  return out + "\"";
 }
 
 // Days since 1970-01-01 to a proleptic Gregorian date.
@@ -108,7 +93,7 @@ Json export_activity_log_csv(Ctx&, AppState& state, std::string company_id) {
   for (auto& e : read_entries(state, company_id, 500)) {
     // The task name is quoted like the result, so a comma or a line break in
     // it cannot split the row.
-    csv += e.id + "," + quoted(formula_guard(e.entity_id)) + "," + quoted(formula_guard(e.metadata)) + "," +
+    csv += e.id + "," + csv::quoted(csv::formula_guard(e.entity_id)) + "," + csv::quoted(csv::formula_guard(e.metadata)) + "," +
            utc_time_text(e.created_at) + "\r\n";
   }
   return csv;

@@ -1,22 +1,12 @@
 #include "invoicing/received_csv.h"
 
+#include "support/csv.h"
+
 namespace tavorin::invoicing {
 
-std::string received_csv_quote(std::string_view s) {
-  if (s.find_first_of(",\"\n\r") == std::string_view::npos) return std::string(s);
-  std::string out = "\"";
-  for (char ch : s) {
-    if (ch == '"') out += '"';
-    out += ch;
-  }
-  return out + "\"";
-}
+std::string received_csv_quote(std::string_view s) { return csv::quoted_if_needed(s); }
 
-std::string received_csv_safe(std::string_view s) {
-  if (!s.empty() && (s[0] == '\t' || s[0] == '\r' || s[0] == '+' || s[0] == '-' || s[0] == '=' || s[0] == '@'))
-    return received_csv_quote("'" + std::string(s));
-  return received_csv_quote(s);
-}
+std::string received_csv_safe(std::string_view s) { return csv::quoted_if_needed(csv::formula_guard(s)); }
 
 std::string build_received_csv(const std::vector<db::ReceivedCsvRow>& rows) {
   std::string csv = "\xEF\xBB\xBF" "Furnizor,CUI,Serie-Număr,Dată,Net,TVA,Total,Monedă,Status\r\n";
