@@ -110,7 +110,7 @@ TEST(UblReader, EveryWrittenDocumentReadsBack) {
 }
 
 TEST(UblReader, PublishedSamplesReadWithoutError) {
-  const std::filesystem::path dir = std::filesystem::path(TAVORIN_SOURCE_DIR) / "../shared/conformance/ubl/samples";
+  const std::filesystem::path dir = std::filesystem::path(TAVORIN_SOURCE_DIR) / "tests/conformance/kit/samples";
   if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no sample folder at " << dir;
   int n = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir)) {
