@@ -39,22 +39,8 @@ struct UpdateContactInput {
     args::expect_object(v, "UpdateContactInput");
     UpdateContactInput in;
     in.contact_type = args::field<std::optional<db::ContactTypeWord>>(v, "contactType");
-    in.cui = args::field<std::optional<std::string>>(v, "cui");
     in.legal_name = args::field<std::optional<std::string>>(v, "legalName");
-    in.vat_payer = args::field<std::optional<bool>>(v, "vatPayer");
-    in.is_individual = args::field<std::optional<bool>>(v, "isIndividual");
-    in.cash_vat = args::field<std::optional<bool>>(v, "cashVat");
-    in.address = args::field<std::optional<std::string>>(v, "address");
-    in.city = args::field<std::optional<std::string>>(v, "city");
-    in.county = args::field<std::optional<std::string>>(v, "county");
-    in.country = args::field<std::optional<std::string>>(v, "country");
-    in.email = args::field<std::optional<std::string>>(v, "email");
-    in.phone = args::field<std::optional<std::string>>(v, "phone");
-    in.currency = args::field<std::optional<std::string>>(v, "currency");
-    in.iban = args::field<std::optional<std::string>>(v, "iban");
-    in.bank_name = args::field<std::optional<std::string>>(v, "bankName");
-    in.swift = args::field<std::optional<std::string>>(v, "swift");
-    in.payment_term_days = args::field<std::optional<std::int64_t>>(v, "paymentTermDays");
+    db::read_optional_contact_fields(v, in);
     return in;
   }
 };

@@ -17,6 +17,27 @@ struct ContactTypeWord {
   static ContactTypeWord decode(const Json& v);
 };
 
+// The optional partner details that creation and update take alike, read from
+// their camelCase keys into the same-named members of `in`.
+template <class Input>
+void read_optional_contact_fields(const Json& v, Input& in) {
+  in.cui = args::field<std::optional<std::string>>(v, "cui");
+  in.vat_payer = args::field<std::optional<bool>>(v, "vatPayer");
+  in.is_individual = args::field<std::optional<bool>>(v, "isIndividual");
+  in.cash_vat = args::field<std::optional<bool>>(v, "cashVat");
+  in.address = args::field<std::optional<std::string>>(v, "address");
+  in.city = args::field<std::optional<std::string>>(v, "city");
+  in.county = args::field<std::optional<std::string>>(v, "county");
+  in.country = args::field<std::optional<std::string>>(v, "country");
+  in.email = args::field<std::optional<std::string>>(v, "email");
+  in.phone = args::field<std::optional<std::string>>(v, "phone");
+  in.currency = args::field<std::optional<std::string>>(v, "currency");
+  in.iban = args::field<std::optional<std::string>>(v, "iban");
+  in.bank_name = args::field<std::optional<std::string>>(v, "bankName");
+  in.swift = args::field<std::optional<std::string>>(v, "swift");
+  in.payment_term_days = args::field<std::optional<std::int64_t>>(v, "paymentTermDays");
+}
+
 struct CreateContactInput {
   std::string company_id;
   ContactTypeWord contact_type;

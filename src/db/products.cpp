@@ -4,6 +4,7 @@
 
 #include "db/sqlite.h"
 #include "support/clock.h"
+#include "support/decimal.h"
 #include "support/ids.h"
 #include "support/text.h"
 
@@ -33,10 +34,11 @@ Json Product::to_json() const {
   return j;
 }
 
-ProductInput ProductInput::decode(const Json& v) {
-  args::expect_object(v, "ProductInput");
-  ProductInput in;
-  in.name = args::field<std::string>(v, "name");
+namespace {
+
+// What creation and update take alike, read into the same-named members.
+template <class Input>
+void read_optional_product_fields(const Json& v, Input& in) {
   in.unit = args::field<std::optional<std::string>>(v, "unit");
   in.unit_price = args::field<std::optional<std::string>>(v, "unitPrice");
   in.vat_rate = args::field<std::optional<std::string>>(v, "vatRate");
@@ -49,6 +51,15 @@ ProductInput ProductInput::decode(const Json& v) {
   in.product_type = args::field<std::optional<std::string>>(v, "productType");
   in.product_group_id = args::field<std::optional<std::string>>(v, "productGroupId");
   in.active = args::field<std::optional<bool>>(v, "active");
+}
+
+}  // namespace
+
+ProductInput ProductInput::decode(const Json& v) {
+  args::expect_object(v, "ProductInput");
+  ProductInput in;
+  in.name = args::field<std::string>(v, "name");
+  read_optional_product_fields(v, in);
   return in;
 }
 
@@ -56,18 +67,7 @@ UpdateProductInput UpdateProductInput::decode(const Json& v) {
   args::expect_object(v, "UpdateProductInput");
   UpdateProductInput in;
   in.name = args::field<std::optional<std::string>>(v, "name");
-  in.unit = args::field<std::optional<std::string>>(v, "unit");
-  in.unit_price = args::field<std::optional<std::string>>(v, "unitPrice");
-  in.vat_rate = args::field<std::optional<std::string>>(v, "vatRate");
-  in.vat_category = args::field<std::optional<std::string>>(v, "vatCategory");
-  in.code = args::field<std::optional<std::string>>(v, "code");
-  in.barcode = args::field<std::optional<std::string>>(v, "barcode");
-  in.stock_qty = args::field<std::optional<std::string>>(v, "stockQty");
-  in.art331_code = args::field<std::optional<std::string>>(v, "art331Code");
-  in.is_service = args::field<std::optional<bool>>(v, "isService");
-  in.product_type = args::field<std::optional<std::string>>(v, "productType");
-  in.product_group_id = args::field<std::optional<std::string>>(v, "productGroupId");
-  in.active = args::field<std::optional<bool>>(v, "active");
+  read_optional_product_fields(v, in);
   return in;
 }
 
@@ -131,40 +131,17 @@ struct ParsedDecimal {
   bool negative = false;
 };
 
-// An exact decimal written as an optional sign, digits and optionally a point
-// followed by digits; at most 28 decimals and a mantissa below 2^96, the range
-// of the program's decimal type. Canonical text: no plus sign, no leading zeros
-// before the units, the decimals as written, no minus sign on a zero.
+// An exact decimal with an optional sign ("+" as well as "-"). Canonical text:
+// the program's decimal type as it prints the value: no plus sign, no leading
+// zeros before the units, the decimals as written, no minus sign on a zero.
 std::optional<ParsedDecimal> parse_decimal(std::string_view s) {
-  bool neg = false;
-  std::size_t i = 0;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
-  const std::size_t int_start = i;
-  while (i < s.size() && is_digit(s[i])) ++i;
-  std::string_view whole = s.substr(int_start, i - int_start);
-  if (whole.empty()) return std::nullopt;
-  std::string_view frac;
-  if (i < s.size() && s[i] == '.') {
-    const std::size_t f = ++i;
-    while (i < s.size() && is_digit(s[i])) ++i;
-    frac = s.substr(f, i - f);
-    if (frac.empty()) return std::nullopt;
+  if (!s.empty() && s[0] == '+') {
+    s.remove_prefix(1);
+    if (!s.empty() && s[0] == '-') return std::nullopt;
   }
-  if (i != s.size() || frac.size() > 28) return std::nullopt;
-  const unsigned __int128 limit = static_cast<unsigned __int128>(1) << 96;
-  unsigned __int128 mantissa = 0;
-  for (std::string_view part : {whole, frac})
-    for (char ch : part) {
-      mantissa = mantissa * 10 + static_cast<unsigned>(ch - '0');
-      if (mantissa >= limit) return std::nullopt;
-    }
-  std::size_t lead = 0;
-  while (lead + 1 < whole.size() && whole[lead] == '0') ++lead;
-  ParsedDecimal out;
-  out.negative = neg && mantissa != 0;
-  out.text = (out.negative ? "-" : "") + std::string(whole.substr(lead));
-  if (!frac.empty()) out.text += "." + std::string(frac);
-  return out;
+  const auto d = support::Decimal::parse(s);
+  if (!d) return std::nullopt;
+  return ParsedDecimal{d->to_string(), d->is_negative()};
 }
 
 // A signed 64-bit whole number: an optional sign and ASCII digits only.

@@ -4,9 +4,6 @@
 
 namespace tavorin::text {
 
-namespace {
-
-// Decodes one UTF-8 character at s[i]; answers its length, or 0 when invalid.
 std::size_t decode_one(std::string_view s, std::size_t i, char32_t& cp) {
   const auto b0 = static_cast<unsigned char>(s[i]);
   std::size_t n;
@@ -41,8 +38,6 @@ bool is_space(char32_t c) {
   return c == 0x20 || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
-
-}  // namespace
 
 std::string trim(std::string_view s) {
   std::size_t start = 0, end = s.size();

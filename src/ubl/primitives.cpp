@@ -17,32 +17,6 @@ locale_t utf8_locale() {
   return loc;
 }
 
-// Decodes one UTF-8 character at s[i]; answers its length, or 0 when invalid.
-std::size_t decode(std::string_view s, std::size_t i, char32_t& cp) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  if (b0 < 0x80) {
-    cp = b0;
-    return 1;
-  }
-  std::size_t n = (b0 & 0xE0) == 0xC0 ? 2 : (b0 & 0xF0) == 0xE0 ? 3 : (b0 & 0xF8) == 0xF0 ? 4 : 0;
-  if (n == 0 || i + n > s.size()) return 0;
-  cp = n == 2 ? (b0 & 0x1F) : n == 3 ? (b0 & 0x0F) : (b0 & 0x07);
-  for (std::size_t k = 1; k < n; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) || cp > 0x10FFFF ||
-      (cp >= 0xD800 && cp <= 0xDFFF))
-    return 0;
-  return n;
-}
-
-bool is_unicode_space(char32_t c) {
-  return c == 0x20 || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
 }  // namespace
 
 // ---- writer -----------------------------------------------------------------
@@ -187,7 +161,7 @@ AppError ubl_write_error(std::string_view message) { return AppError(AppError::K
 AppError ubl_utf8_error(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
     char32_t cp;
-    std::size_t n = decode(bytes, i, cp);
+    std::size_t n = text::decode_one(bytes, i, cp);
     if (n) {
       i += n;
       continue;
@@ -214,7 +188,7 @@ std::string lower_full(std::string_view s) {
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) {
     char32_t cp;
-    std::size_t n = decode(s, i, cp);
+    std::size_t n = text::decode_one(s, i, cp);
     if (n == 0) {
       out += s[i++];
       continue;
@@ -240,7 +214,7 @@ std::string upper_full(std::string_view s) {
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) {
     char32_t cp;
-    std::size_t n = decode(s, i, cp);
+    std::size_t n = text::decode_one(s, i, cp);
     if (n == 0) {
       out += s[i++];
       continue;
@@ -425,8 +399,8 @@ std::optional<int> sector_number(std::string_view t) {
       continue;
     }
     char32_t cp;
-    std::size_t n = decode(low, i, cp);
-    if (n && is_unicode_space(cp)) {
+    std::size_t n = text::decode_one(low, i, cp);
+    if (n && text::is_space(cp)) {
       i += n;
       continue;
     }

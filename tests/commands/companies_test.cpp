@@ -11,10 +11,10 @@ using fixture::kStartUnix;
 using fixture::q_int;
 using fixture::q_text;
 using fixture::TestApp;
+using fixture::kNotFound;
 
 namespace {
 
-constexpr const char* kNotFound = R"({"kind":"NotFound","message":"Înregistrare inexistentă"})";
 
 Json company_input(const std::string& cui) {
   return {{"cui", cui}, {"legalName", "Firma SRL"}, {"address", "Str. 1"}, {"city", "Cluj"}, {"county", "Cluj"}};

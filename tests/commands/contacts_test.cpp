@@ -17,13 +17,11 @@ using fixture::exec;
 using fixture::q_int;
 using fixture::q_text;
 using fixture::TestApp;
+using fixture::validation;
+using fixture::kNotFound;
 
 namespace {
 
-std::string validation(const std::string& text) {
-  return R"({"kind":"Validation","message":"Date invalide: )" + text + R"("})";
-}
-constexpr const char* kNotFound = R"({"kind":"NotFound","message":"Înregistrare inexistentă"})";
 constexpr const char* kOwn = "Nu puteți adăuga propria companie ca și contact.";
 constexpr const char* kDup = "Există deja un contact cu acest CUI pentru această companie.";
 constexpr const char* kControl = "CUI invalid (cifra de control nu corespunde).";
@@ -36,12 +34,7 @@ struct Partners {
     co = company("RO12345674", "Firma Mea SRL");
     other = company("9999999994", "Alta SRL");
   }
-  std::string company(const std::string& cui, const std::string& name) {
-    auto r = t.call("create_company", {{"input", {{"cui", cui}, {"legalName", name}, {"address", "Str. 1"},
-                                                  {"city", "Cluj"}, {"county", "Cluj"}}}});
-    if (!r.ok) throw std::runtime_error(compact(r.value));
-    return r.value["id"];
-  }
+  std::string company(const std::string& cui, const std::string& name) { return t.add_company(cui, name); }
   cmd::Reply create(Json input, const std::string& company_id = "") {
     input["companyId"] = company_id.empty() ? co : company_id;
     if (!input.contains("contactType")) input["contactType"] = "CUSTOMER";

@@ -17,10 +17,10 @@ using fixture::exec;
 using fixture::q_int;
 using fixture::q_text;
 using fixture::TestApp;
+using fixture::kNotFound;
 
 namespace {
 
-constexpr const char* kNotFound = R"({"kind":"NotFound","message":"Înregistrare inexistentă"})";
 
 std::string slurp(const std::string& p) {
   std::ifstream f(p, std::ios::binary);

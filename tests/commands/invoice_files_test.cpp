@@ -11,10 +11,10 @@ using namespace tavorin;
 using fixture::exec;
 using fixture::q_text;
 using fixture::TestApp;
+using fixture::kNotFound;
 
 namespace {
 
-constexpr const char* kNotFound = R"({"kind":"NotFound","message":"Înregistrare inexistentă"})";
 // SHA-256 of "abc" and of the empty message.
 constexpr const char* kAbc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
 constexpr const char* kEmpty = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";

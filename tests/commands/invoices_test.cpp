@@ -17,13 +17,11 @@ using fixture::exec;
 using fixture::q_int;
 using fixture::q_text;
 using fixture::TestApp;
+using fixture::validation;
+using fixture::kNotFound;
 
 namespace {
 
-std::string validation(const std::string& text) {
-  return R"({"kind":"Validation","message":"Date invalide: )" + text + R"("})";
-}
-constexpr const char* kNotFound = R"({"kind":"NotFound","message":"Înregistrare inexistentă"})";
 constexpr const char* kRate19 =
     "Cota TVA 19% nu mai este validă pentru facturi emise de la 01.08.2025 (Legea 141/2025) — folosiți 21% sau 11%.";
 

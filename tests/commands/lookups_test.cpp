@@ -23,6 +23,8 @@ using fakes::FakeAnafRegister;
 using fakes::FakeVies;
 using fakes::Scripted;
 using fixture::TestApp;
+using fixture::validation;
+using fixture::kNotFound;
 
 namespace {
 
@@ -44,11 +46,7 @@ class EnvVar {
   std::optional<std::string> old_;
 };
 
-std::string validation(const std::string& text) {
-  return R"({"kind":"Validation","message":"Date invalide: )" + text + R"("})";
-}
 std::string other(const std::string& text) { return R"({"kind":"Other","message":")" + text + R"("})"; }
-constexpr const char* kNotFound = R"({"kind":"NotFound","message":"Înregistrare inexistentă"})";
 constexpr const char* kOutage = " — serviciul VIES este temporar indisponibil. Încercați din nou.";
 
 int closed_port() {

@@ -10,10 +10,10 @@ using fixture::exec;
 using fixture::q_int;
 using fixture::q_text;
 using fixture::TestApp;
+using fixture::kNotFound;
 
 namespace {
 
-constexpr const char* kNotFound = R"({"kind":"NotFound","message":"Înregistrare inexistentă"})";
 constexpr const char* kDatabase = R"({"kind":"Database","message":"Eroare la accesarea bazei de date."})";
 
 struct Books {
@@ -24,12 +24,7 @@ struct Books {
     co = company("RO12345674", "Firma Mea SRL");
     other = company("9999999994", "Alta SRL");
   }
-  std::string company(const std::string& cui, const std::string& name) {
-    auto r = t.call("create_company", {{"input", {{"cui", cui}, {"legalName", name}, {"address", "Str. 1"},
-                                                  {"city", "Cluj"}, {"county", "Cluj"}}}});
-    if (!r.ok) throw std::runtime_error(compact(r.value));
-    return r.value["id"];
-  }
+  std::string company(const std::string& cui, const std::string& name) { return t.add_company(cui, name); }
   static std::string err(const cmd::Reply& r) { return r.ok ? "ok" : compact(r.value); }
   cmd::Reply group(const std::string& name, const std::string& company_id = "") {
     return t.call("create_product_group", {{"companyId", company_id.empty() ? co : company_id}, {"input", {{"name", name}}}});

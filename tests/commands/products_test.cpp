@@ -15,13 +15,11 @@ using fixture::exec;
 using fixture::q_int;
 using fixture::q_text;
 using fixture::TestApp;
+using fixture::validation;
+using fixture::kNotFound;
 
 namespace {
 
-std::string validation(const std::string& text) {
-  return R"({"kind":"Validation","message":"Date invalide: )" + text + R"("})";
-}
-constexpr const char* kNotFound = R"({"kind":"NotFound","message":"Înregistrare inexistentă"})";
 constexpr const char* kDatabase = R"({"kind":"Database","message":"Eroare la accesarea bazei de date."})";
 constexpr const char* kBadPrice = "Preț unitar invalid — folosiți formatul 1234.56.";
 constexpr const char* kNegative = "Prețul unitar nu poate fi negativ.";
@@ -40,12 +38,7 @@ struct Catalogue {
     co = company("RO12345674", "Firma Mea SRL");
     other = company("9999999994", "Alta SRL");
   }
-  std::string company(const std::string& cui, const std::string& name) {
-    auto r = t.call("create_company", {{"input", {{"cui", cui}, {"legalName", name}, {"address", "Str. 1"},
-                                                  {"city", "Cluj"}, {"county", "Cluj"}}}});
-    if (!r.ok) throw std::runtime_error(compact(r.value));
-    return r.value["id"];
-  }
+  std::string company(const std::string& cui, const std::string& name) { return t.add_company(cui, name); }
   cmd::Reply create(Json input, const std::string& company_id = "") {
     if (!input.contains("name")) input["name"] = "Articol";
     return t.call("create_product", {{"companyId", company_id.empty() ? co : company_id}, {"input", input}});

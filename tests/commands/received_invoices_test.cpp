@@ -19,13 +19,11 @@ using fixture::exec;
 using fixture::q_int;
 using fixture::q_text;
 using fixture::TestApp;
+using fixture::validation;
+using fixture::kNotFound;
 
 namespace {
 
-std::string validation(const std::string& text) {
-  return R"({"kind":"Validation","message":"Date invalide: )" + text + R"("})";
-}
-constexpr const char* kNotFound = R"({"kind":"NotFound","message":"Înregistrare inexistentă"})";
 constexpr const char* kDatabase = R"({"kind":"Database","message":"Eroare la accesarea bazei de date."})";
 constexpr const char* kSelectCompany = "Selectați o companie activă.";
 

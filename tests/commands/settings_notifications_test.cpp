@@ -6,13 +6,11 @@
 using namespace tavorin;
 using fixture::kStartUnix;
 using fixture::TestApp;
+using fixture::validation;
 
 namespace {
 
 
-std::string validation(const std::string& text) {
-  return R"({"kind":"Validation","message":"Date invalide: )" + text + R"("})";
-}
 
 void add_notification(TestApp& t, const std::string& id, std::int64_t created_at, bool read = false,
                       std::optional<std::int64_t> read_at = std::nullopt) {

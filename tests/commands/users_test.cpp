@@ -9,14 +9,12 @@
 using namespace tavorin;
 using fixture::kStartUnix;
 using fixture::TestApp;
+using fixture::validation;
+using fixture::kNotFound;
 
 namespace {
 
 
-std::string validation(const std::string& text) {
-  return R"({"kind":"Validation","message":"Date invalide: )" + text + R"("})";
-}
-constexpr const char* kNotFound = R"({"kind":"NotFound","message":"Înregistrare inexistentă"})";
 constexpr const char* kLastAdmin = "Nu puteți dezactiva/retrograda ultimul administrator activ.";
 
 Json input(const std::string& u, const std::string& p, const std::string& r) {

@@ -74,4 +74,15 @@ void exec(TestApp& t, const std::string& sql) {
   c->exec(sql);
 }
 
+std::string TestApp::add_company(const std::string& cui, const std::string& legal_name) {
+  auto r = call("create_company", {{"input", {{"cui", cui}, {"legalName", legal_name}, {"address", "Str. 1"},
+                                              {"city", "Cluj"}, {"county", "Cluj"}}}});
+  if (!r.ok) throw std::runtime_error(compact(r.value));
+  return r.value["id"];
+}
+
+std::string validation(const std::string& text) {
+  return R"({"kind":"Validation","message":"Date invalide: )" + text + R"("})";
+}
+
 }  // namespace tavorin::fixture

@@ -45,12 +45,18 @@ class TestApp {
   // Puts a signed-in session in place (sign-in commands are tested on their own).
   void sign_in(const std::string& role, const std::string& user_id = "user-1");
   void advance(std::chrono::seconds s) { clock_->advance(s); }
+  // A company made through create_company with a plain Cluj address; its id.
+  std::string add_company(const std::string& cui, const std::string& legal_name);
 
  private:
   TempDir dir_;
   std::shared_ptr<VirtualClock> clock_;
   std::unique_ptr<App> app_;
 };
+
+// Refusals as the bridge sends them.
+std::string validation(const std::string& text);
+inline constexpr const char* kNotFound = R"({"kind":"NotFound","message":"Înregistrare inexistentă"})";
 
 // One-value queries for checking rows in tests.
 std::int64_t q_int(TestApp& t, const std::string& sql);
