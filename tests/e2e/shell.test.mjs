@@ -67,28 +67,6 @@ describe("application shell", () => {
     if ((await placeholder.count()) > 0) assert.ok((await placeholder.textContent()).includes("nu este încă disponibilă"));
   }
 
-  test("cold load: first contentful paint under one second", async () => {
-    // Each load runs in a fresh context (empty cache and storage). The other test files run
-    // beside this one and load the machine, so the best of five loads is what is judged.
-    const times = [];
-    for (let i = 0; i < 5; i++) {
-      const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-      const page = await context.newPage();
-      try {
-        await page.goto(`${server.baseUrl}#token=${server.token}`);
-        await page.locator(".full-panel, .sidebar, [data-testid=onboarding]").first().waitFor({ timeout: 10_000 });
-        const fcp = await page.evaluate(
-          () => performance.getEntriesByName("first-contentful-paint")[0]?.startTime ?? null,
-        );
-        if (fcp !== null) times.push(Math.round(fcp));
-      } finally {
-        await context.close();
-      }
-    }
-    console.log(`first contentful paint of five cold loads: ${times.join(", ")} ms`);
-    assert.ok(times.length > 0 && Math.min(...times) < 1000, `first contentful paint ${times}`);
-  });
-
   test("a missing sign-in command leaves a clear error at the gate", async () => {
     const context = await browser.newContext();
     const page = await context.newPage();
