@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "app/startup.h"
@@ -28,6 +29,7 @@ struct Partners {
   std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tavorin-contacts-bench-" + new_id());
   std::unique_ptr<App> app;
   std::string company_id;
+  std::set<std::string> checked;  // calls whose answer was checked
 
   Partners() {
     AppConfig cfg;
@@ -81,15 +83,22 @@ Partners& partners() {
   return p;
 }
 
+// Timed on the bridge's road: the body as the page sends it, the reply as the text
+// that goes back. The answer is checked once, outside the timing.
 void run(benchmark::State& st, const char* name, const Json& args, std::size_t want) {
   auto& p = partners();
-  for (auto _ : st) {
-    auto r = cmd::invoke(*p.app, name, args);
-    if (!r.ok || r.value.size() != want) {
-      st.SkipWithError((std::string(name) + " answered otherwise: " + std::to_string(r.value.size())).c_str());
-      break;
+  const std::string body = compact(args);
+  // Checked once, not at every repetition: reading 25 MB back into a tree is no part of the call.
+  if (p.checked.insert(name + body).second) {
+    const auto first = cmd::invoke(*p.app, name, args);
+    if (!first.ok || first.value.size() != want) {
+      st.SkipWithError((std::string(name) + " answered otherwise: " + compact(first.value).substr(0, 200)).c_str());
+      return;
     }
-    benchmark::DoNotOptimize(r);
+  }
+  for (auto _ : st) {
+    auto text = cmd::wire_text(cmd::invoke_raw(*p.app, name, body));
+    benchmark::DoNotOptimize(text);
   }
 }
 
@@ -105,24 +114,12 @@ void BM_SearchContactsByCode(benchmark::State& st) {
 }
 BENCHMARK(BM_SearchContactsByCode)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()->MeasureProcessCPUTime();
 
-// The whole list of the company, and the same as the text the bridge sends.
+// The whole list of the company.
 void BM_ListContacts(benchmark::State& st) {
   Json filter = Json::object();
   filter["companyId"] = partners().company_id;
   run(st, "list_contacts", {{"filter", filter}}, kPartners);
 }
 BENCHMARK(BM_ListContacts)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()->MeasureProcessCPUTime();
-
-void BM_ListContactsAsText(benchmark::State& st) {
-  auto& p = partners();
-  Json filter = Json::object();
-  filter["companyId"] = p.company_id;
-  const Json args = {{"filter", filter}};
-  for (auto _ : st) {
-    auto r = cmd::invoke(*p.app, "list_contacts", args);
-    benchmark::DoNotOptimize(compact(r.value));
-  }
-}
-BENCHMARK(BM_ListContactsAsText)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace

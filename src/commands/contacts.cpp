@@ -11,6 +11,7 @@
 #include "db/sqlite.h"
 #include "support/clock.h"
 #include "support/fiscal_code.h"
+#include "support/json_text.h"
 
 namespace tavorin::cmd {
 
@@ -55,8 +56,9 @@ std::optional<std::string> non_empty(const std::optional<std::string>& s) {
 // The whole list reads the company's rows as stored and orders them here by
 // the bytes of the name, as SQL's ORDER BY would: SQLite's sorter spills a
 // large company's rows to temporary files, and the name index would fetch
-// every row out of place.
-Json query_contacts(db::Pool& pool, const std::string& company_id, const std::optional<std::string>& query) {
+// every row out of place. Rows are written as JSON text as they are read (a
+// company may hold tens of thousands); the sort then moves slices of text.
+JsonReply query_contacts(db::Pool& pool, const std::string& company_id, const std::optional<std::string>& query) {
   auto c = pool.acquire();
   const auto search = non_empty(query);
   auto st = search ? c->cached(std::string(db::kContactSelect) +
@@ -65,30 +67,55 @@ Json query_contacts(db::Pool& pool, const std::string& company_id, const std::op
                    : c->cached(std::string(db::kContactSelect) + " WHERE company_id = ?1");
   st.bind(1, company_id);
   if (search) st.bind(2, *search);
-  Json::array_t rows;
-  while (st.step()) rows.push_back(db::read_contact_select_row(st).to_json());
-  if (!search) {
-    // The name texts stay where they are while the rows move: views into them
-    // are the sort keys.
-    std::vector<std::pair<std::string_view, std::size_t>> keys;
-    keys.reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) keys.emplace_back(rows[i].at("legalName").get_ref<const std::string&>(), i);
-    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    Json::array_t sorted;
-    sorted.reserve(rows.size());
-    for (auto& k : keys) sorted.push_back(std::move(rows[k.second]));
-    rows = std::move(sorted);
+
+  // Rows go into blocks of about a megabyte, so a long list never copies what
+  // it has written to grow; the answer is then put together at its exact size.
+  constexpr std::size_t kBlock = 1 << 20;
+  struct Row {
+    std::size_t name_at, name_size;  // in `names`
+    std::size_t block, at, size;     // in `blocks`
+  };
+  std::vector<std::string> blocks;
+  std::string names;
+  std::vector<Row> rows;
+  std::size_t total = 2;  // the brackets
+  while (st.step()) {
+    if (blocks.empty() || blocks.back().size() > kBlock - kBlock / 16) {
+      blocks.emplace_back();
+      blocks.back().reserve(kBlock);
+    }
+    std::string& out = blocks.back();
+    const std::size_t at = out.size();
+    support::JsonText w(out);
+    const std::string_view name = db::write_contact_select_row(st, w);
+    rows.push_back({names.size(), name.size(), blocks.size() - 1, at, out.size() - at});
+    total += out.size() - at + 1;
+    if (!search) names.append(name);
   }
-  return Json(std::move(rows));
+  if (!search) {
+    const std::string_view all(names);
+    std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+      return all.substr(a.name_at, a.name_size) < all.substr(b.name_at, b.name_size);
+    });
+  }
+  std::string text;
+  text.reserve(total);
+  text.push_back('[');
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i) text.push_back(',');
+    text.append(blocks[rows[i].block], rows[i].at, rows[i].size);
+  }
+  text.push_back(']');
+  return {std::move(text)};
 }
 
-Json list_contacts(Ctx&, AppState& state, std::optional<ContactFilter> filter) {
+JsonReply list_contacts(Ctx&, AppState& state, std::optional<ContactFilter> filter) {
   if (!filter || !non_empty(filter->company_id)) throw AppError::validation(kSelectCompany);
   return query_contacts(*state.pool, *filter->company_id, filter->query);
 }
 
 // An empty company would search the partners of every company: refused as the list is.
-Json search_contacts(Ctx&, AppState& state, std::string query, std::string company_id) {
+JsonReply search_contacts(Ctx&, AppState& state, std::string query, std::string company_id) {
   if (company_id.empty()) throw AppError::validation(kSelectCompany);
   return query_contacts(*state.pool, company_id, query);
 }

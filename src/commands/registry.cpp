@@ -27,6 +27,8 @@ std::vector<std::string> CommandTable::names() const {
   return out;
 }
 
+std::string wire_text(Reply&& r) { return r.text.empty() ? compact(r.value) : std::move(r.text); }
+
 std::string not_found_text(std::string_view name) { return "Command " + std::string(name) + " not found"; }
 
 namespace {
@@ -35,7 +37,7 @@ void run_entry(const Entry& entry, Call& call) {
   Ctx cx{*call.app, call};
   Reply r;
   try {
-    r = {true, entry.run(cx)};
+    r = entry.run(cx);
   } catch (const LayerError& e) {
     r = {false, Json(e.text)};
   } catch (const AppError& e) {
@@ -195,7 +197,11 @@ bool command_guard(const CommandTable& table, Call&& call) {
   return dispatch_command(table, std::move(call));
 }
 
-Reply invoke_with(const CommandTable& table, App& app, std::string_view name, const Json& args) {
+namespace {
+
+// Guard, dispatcher and handler, waiting for the answer; a result written as
+// text by its handler stays text.
+Reply run_call(const CommandTable& table, App& app, std::string_view name, const Json& args) {
   auto promise = std::make_shared<std::promise<Reply>>();
   auto fut = promise->get_future();
   Call call;
@@ -205,6 +211,14 @@ Reply invoke_with(const CommandTable& table, App& app, std::string_view name, co
   call.respond = [promise](Reply r) { promise->set_value(std::move(r)); };
   if (!command_guard(table, std::move(call))) return {false, Json(not_found_text(name))};
   return fut.get();
+}
+
+}  // namespace
+
+Reply invoke_with(const CommandTable& table, App& app, std::string_view name, const Json& args) {
+  Reply r = run_call(table, app, name, args);
+  if (!r.text.empty()) r.value = Json::parse(r.text);
+  return r;
 }
 
 Reply invoke(App& app, std::string_view name, const Json& args) {
@@ -228,7 +242,7 @@ Reply invoke_raw(App& app, std::string_view name, std::string_view body) {
   if (!args.is_object())
     return {false, Json("invalid args for command `" + std::string(name) +
                         "`: the arguments must be a JSON object, found " + args::describe(args))};
-  return invoke(app, name, args);
+  return run_call(command_table(), app, name, args);
 }
 
 }  // namespace tavorin::cmd

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -19,6 +20,17 @@ enum class Mode { Sync, Async };
 struct Reply {
   bool ok = false;
   Json value;  // the result; or the rejection: a JSON string or {kind, message}
+  // A result the handler wrote as compact JSON text itself (value stays null
+  // on the bridge's road; `invoke` reads it back into value for callers in process).
+  std::string text;
+};
+
+// What the bridge sends for a reply: the handler's text, or the value serialised.
+std::string wire_text(Reply&& r);
+
+// The result of a handler that writes its JSON text itself (see support::JsonText).
+struct JsonReply {
+  std::string text;
 };
 
 // One call of the page: name, arguments, and the channel that takes exactly one answer.
@@ -84,18 +96,23 @@ struct Param<AppState&> {
 struct Entry {
   std::string name;
   Mode mode;
-  std::function<Json(Ctx&)> run;
+  std::function<Reply(Ctx&)> run;
 };
 
 class CommandTable {
  public:
   // One declaration per command: name, mode, handler and the keys of its
   // parameters in order ("state" for the shared state).
-  template <class... A>
-  void add(std::string name, Mode mode, Json (*fn)(Ctx&, A...), std::vector<std::string> keys = {}) {
+  template <class R, class... A>
+  void add(std::string name, Mode mode, R (*fn)(Ctx&, A...), std::vector<std::string> keys = {}) {
+    static_assert(std::is_same_v<R, Json> || std::is_same_v<R, JsonReply>, "a handler answers Json or JsonReply");
     if (keys.size() != sizeof...(A)) throw std::logic_error("parameter keys do not match handler of " + name);
-    auto run = [fn, keys = std::move(keys)](Ctx& cx) -> Json {
-      return call_with<A...>(fn, cx, keys, std::index_sequence_for<A...>{});
+    auto run = [fn, keys = std::move(keys)](Ctx& cx) -> Reply {
+      R r = call_with<R, A...>(fn, cx, keys, std::index_sequence_for<A...>{});
+      if constexpr (std::is_same_v<R, JsonReply>)
+        return Reply{true, Json(), std::move(r.text)};
+      else
+        return Reply{true, std::move(r), {}};
     };
     insert(Entry{std::move(name), mode, std::move(run)});
   }
@@ -105,8 +122,8 @@ class CommandTable {
   std::vector<std::string> names() const;
 
  private:
-  template <class... A, std::size_t... I>
-  static Json call_with(Json (*fn)(Ctx&, A...), Ctx& cx, const std::vector<std::string>& keys,
+  template <class R, class... A, std::size_t... I>
+  static R call_with(R (*fn)(Ctx&, A...), Ctx& cx, const std::vector<std::string>& keys,
                         std::index_sequence<I...>) {
     // Brace initialisation takes the parameters left to right: the first one
     // that cannot be taken ends the call before the body runs.
@@ -137,7 +154,9 @@ std::uint8_t last_allowed_role(std::string_view name);
 
 // The whole road without HTTP: guard, dispatcher, handler; waits for the answer.
 // Behaves byte for byte like the bridge.
+// A result its handler wrote as text is also read back into value.
 Reply invoke(App& app, std::string_view name, const Json& args);
+// The bridge's road: the body as the page sent it; a text result stays text (see wire_text).
 Reply invoke_raw(App& app, std::string_view name, std::string_view body);
 Reply invoke_with(const CommandTable& table, App& app, std::string_view name, const Json& args);
 

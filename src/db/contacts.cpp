@@ -70,59 +70,65 @@ Contact read_contact_row(const Statement& st) { return read_contact_row(NamedRow
 
 namespace {
 
-// Positional twins of the named reads, failing with the same texts.
+// Positional twins of the named reads, failing with the same texts, and
+// reading texts in place.
 struct Columns {
   const Statement& st;
-  bool present(int i, int want) const {
-    const int t = st.column_type(i);
-    if (t == SQLITE_NULL) return false;
-    if (t != want)
-      throw Error("error decoding column \"" + st.column_name(i) + "\": expected " + storage_class_name(want) +
-                  ", found " + storage_class_name(t));
-    return true;
-  }
-  std::optional<std::string> opt_text(int i) const {
-    if (!present(i, SQLITE_TEXT)) return std::nullopt;
-    std::string v = st.get_text(i);
-    if (!text::valid_utf8(v)) throw Error("error decoding column \"" + st.column_name(i) + "\": invalid UTF-8");
+  std::optional<std::string_view> opt_view(int i) const {
+    const auto v = st.opt_text_view(i);
+    if (v && !text::valid_utf8(*v)) throw Error("error decoding column \"" + st.column_name(i) + "\": invalid UTF-8");
     return v;
   }
-  std::string text(int i) const { return opt_text(i).value_or(std::string()); }
-  std::optional<std::int64_t> opt_integer(int i) const {
-    if (!present(i, SQLITE_INTEGER)) return std::nullopt;
-    return st.get_int(i);
-  }
+  std::optional<std::int64_t> opt_integer(int i) const { return st.opt_int(i); }
   std::int64_t integer(int i) const { return opt_integer(i).value_or(0); }
 };
 
 }  // namespace
 
-Contact read_contact_select_row(const Statement& st) {
-  if (st.column_count() < 21) return read_contact_row(st);
+std::string_view write_contact_select_row(const Statement& st, support::JsonText& w) {
   const Columns r{st};
-  Contact c;
-  c.id = r.text(0);
-  c.company_id = r.text(1);
-  c.contact_type = r.text(2);
-  c.cui = r.opt_text(3);
-  c.legal_name = r.text(4);
-  c.vat_payer = r.integer(5) != 0;
-  c.is_individual = r.integer(6) != 0;
-  c.cash_vat = r.integer(7) != 0;
-  c.address = r.opt_text(8);
-  c.city = r.opt_text(9);
-  c.county = r.opt_text(10);
-  c.country = r.text(11);
-  c.email = r.opt_text(12);
-  c.phone = r.opt_text(13);
-  c.currency = r.opt_text(14);
-  c.iban = r.opt_text(15);
-  c.bank_name = r.opt_text(16);
-  c.swift = r.opt_text(17);
-  c.payment_term_days = r.opt_integer(18);
-  c.created_at = r.integer(19);
-  c.updated_at = r.integer(20);
-  return c;
+  // Same keys and order as Contact::to_json; missing required texts read as "" as the named read does.
+  auto text = [&](const char* key, int i) {
+    w.key(key);
+    const std::string_view v = r.opt_view(i).value_or(std::string_view());
+    w.string(v);
+    return v;
+  };
+  auto opt_text = [&](const char* key, int i) {
+    w.key(key);
+    if (auto v = r.opt_view(i)) w.string(*v); else w.null();
+  };
+  auto flag = [&](const char* key, int i) {
+    w.key(key);
+    w.boolean(r.integer(i) != 0);
+  };
+  w.begin_object();
+  text("id", 0);
+  text("companyId", 1);
+  text("contactType", 2);
+  opt_text("cui", 3);
+  const std::string_view name = text("legalName", 4);
+  flag("vatPayer", 5);
+  flag("isIndividual", 6);
+  flag("cashVat", 7);
+  opt_text("address", 8);
+  opt_text("city", 9);
+  opt_text("county", 10);
+  text("country", 11);
+  opt_text("email", 12);
+  opt_text("phone", 13);
+  opt_text("currency", 14);
+  opt_text("iban", 15);
+  opt_text("bankName", 16);
+  opt_text("swift", 17);
+  w.key("paymentTermDays");
+  if (auto d = r.opt_integer(18)) w.integer(*d); else w.null();
+  w.key("createdAt");
+  w.integer(r.integer(19));
+  w.key("updatedAt");
+  w.integer(r.integer(20));
+  w.end_object();
+  return name;
 }
 
 Contact load_contact(Connection& conn, std::string_view contact_id, std::string_view company_id) {

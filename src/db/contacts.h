@@ -7,6 +7,7 @@
 #include "db/companies.h"
 #include "db/pool.h"
 #include "error/app_error.h"
+#include "support/json_text.h"
 
 namespace tavorin::db {
 
@@ -49,9 +50,11 @@ inline constexpr std::string_view kContactSelect =
 
 Contact read_contact_row(const NamedRow& row);
 Contact read_contact_row(const Statement& st);
-// A row of kContactSelect (with any condition appended) read by the columns'
-// positions there, with the same checks as the named read: for long lists.
-Contact read_contact_select_row(const Statement& st);
+// A row of kContactSelect (with any condition appended) written as the JSON
+// of Contact::to_json, read by the columns' positions with the same checks as
+// the named read, without building the contact: for long lists. Answers the
+// legal name (valid until the statement steps on).
+std::string_view write_contact_select_row(const Statement& st, support::JsonText& w);
 
 // The contact of that company. A contact of another company is as missing as
 // one that does not exist: AppError NotFound. db::Error on a failure of the read.

@@ -107,19 +107,30 @@ double Statement::get_double(int col) const {
   if (t != SQLITE_FLOAT && t != SQLITE_INTEGER) check_type(col, SQLITE_FLOAT, "REAL");
   return sqlite3_column_double(st_, col);
 }
+std::string_view Statement::text_bytes(int col) const {
+  auto p = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
+  return std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st_, col)));
+}
 std::string Statement::get_text(int col) const {
   check_type(col, SQLITE_TEXT, "TEXT");
-  auto p = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
-  return std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st_, col)));
+  return std::string(text_bytes(col));
 }
 std::vector<unsigned char> Statement::get_blob(int col) const {
   check_type(col, SQLITE_BLOB, "BLOB");
   auto p = static_cast<const unsigned char*>(sqlite3_column_blob(st_, col));
   return std::vector<unsigned char>(p, p + sqlite3_column_bytes(st_, col));
 }
+std::optional<std::string_view> Statement::opt_text_view(int col) const {
+  const int t = sqlite3_column_type(st_, col);
+  if (t == SQLITE_NULL) return std::nullopt;
+  if (t != SQLITE_TEXT) check_type(col, SQLITE_TEXT, "TEXT");
+  return text_bytes(col);
+}
 std::optional<std::int64_t> Statement::opt_int(int col) const {
-  if (is_null(col)) return std::nullopt;
-  return get_int(col);
+  const int t = sqlite3_column_type(st_, col);
+  if (t == SQLITE_NULL) return std::nullopt;
+  if (t != SQLITE_INTEGER) check_type(col, SQLITE_INTEGER, "INTEGER");
+  return sqlite3_column_int64(st_, col);
 }
 std::optional<std::string> Statement::opt_text(int col) const {
   if (is_null(col)) return std::nullopt;

@@ -63,6 +63,9 @@ class Statement {
   std::int64_t get_int(int col) const;
   double get_double(int col) const;  // INTEGER is accepted and widened
   std::string get_text(int col) const;
+  // NULL as nullopt; the text stays in SQLite's buffer (valid until the next
+  // step or reset) and the storage class is looked at once: for long lists.
+  std::optional<std::string_view> opt_text_view(int col) const;
   std::vector<unsigned char> get_blob(int col) const;
   std::optional<std::int64_t> opt_int(int col) const;
   std::optional<std::string> opt_text(int col) const;
@@ -74,6 +77,7 @@ class Statement {
  private:
   [[noreturn]] void fail(const char* what) const;
   void check_type(int col, int type, const char* want) const;
+  std::string_view text_bytes(int col) const;
   Connection* conn_;
   sqlite3_stmt* st_ = nullptr;
   bool* busy_ = nullptr;

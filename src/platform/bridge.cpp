@@ -119,7 +119,10 @@ struct Bridge::Impl {
     svr.Post(R"(/ipc/([^/]*))", [this](const httplib::Request& req, httplib::Response& res) {
       const std::string name = req.matches[1];
       auto r = cmd::invoke_raw(app, name, req.body);
-      send_json(res, r.ok ? 200 : 400, r.value);
+      res.status = r.ok ? 200 : 400;
+      // Moved, not copied: a whole partner list is tens of megabytes.
+      res.body = cmd::wire_text(std::move(r));
+      res.set_header("Content-Type", kJson);
     });
 
     svr.Get("/events", [this](const httplib::Request&, httplib::Response& res) {

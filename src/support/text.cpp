@@ -1,6 +1,7 @@
 #include "support/text.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace tavorin::text {
 
@@ -72,6 +73,16 @@ std::size_t utf8_floor(std::string_view s, std::size_t limit) {
 
 bool valid_utf8(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
+    // Plain ASCII, the bulk of most texts, is passed over eight bytes at a time.
+    std::uint64_t word;
+    if (i + 8 <= s.size() && (std::memcpy(&word, s.data() + i, 8), (word & 0x8080808080808080ull) == 0)) {
+      i += 8;
+      continue;
+    }
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     char32_t cp;
     std::size_t n = decode_one(s, i, cp);
     if (n == 0) return false;

@@ -3,6 +3,7 @@
 // partner that documents still point to.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -171,6 +172,39 @@ TEST(Contacts, ListAndSearchOrderByTheBytesOfTheName) {
             (std::vector<std::string>{"1x0 Alt"}));
   EXPECT_EQ(names(p.t.call("search_contacts", {{"query", "0%Red"}, {"companyId", p.co}})),
             (std::vector<std::string>{"10% Reducere"}));
+}
+
+// The list is written as text row by row; each row must be the text of the
+// partner's own page, whatever its characters, and a row that cannot be read
+// fails the list instead of being sent broken.
+TEST(Contacts, TheListSendsEachPartnerAsItsOwnPageDoes) {
+  Partners p;
+  std::vector<std::string> ids;
+  for (const char* name : {"Zeta \"Ghilimele\" SRL", "Alfa\\Beta\tSRL", "Ștefan Țesătorie — 😀", "Linie\nnouă\x01\x7f"})
+    ids.push_back(p.add({{"legalName", name}}));
+  ids.push_back(p.add({{"legalName", "Complet SRL"}, {"cui", "RO1234565"}, {"address", "Str. \"Lungă\" 1"}, {"city", "Cluj"},
+                       {"email", "a@b.ro"}, {"iban", "RO49AAAA1B31007593840000"}, {"paymentTermDays", 30},
+                       {"vatPayer", true}, {"cashVat", true}}));
+  std::vector<std::pair<std::string, std::string>> pages;  // name, page text
+  for (auto& id : ids) {
+    auto one = p.t.call("get_contact", {{"id", id}, {"companyId", p.co}});
+    ASSERT_TRUE(one.ok) << compact(one.value);
+    pages.emplace_back(one.value["legalName"], compact(one.value));
+  }
+  std::sort(pages.begin(), pages.end());
+  std::string want = "[";
+  for (auto& [name, text] : pages) want += (want.size() > 1 ? "," : "") + text;
+  want += "]";
+  EXPECT_EQ(p.t.call_text("list_contacts", {{"filter", {{"companyId", p.co}}}}), want);
+  EXPECT_EQ(compact(p.t.call("list_contacts", {{"filter", {{"companyId", p.co}}}}).value), want);
+  EXPECT_EQ(p.t.call_text("search_contacts", {{"query", "Complet"}, {"companyId", p.co}}), "[" + pages[1].second + "]");
+  EXPECT_EQ(p.t.call_text("search_contacts", {{"query", "nimic"}, {"companyId", p.co}}), "[]");
+  EXPECT_EQ(p.t.call_text("list_contacts", {{"filter", {{"companyId", p.other}}}}), "[]");
+
+  exec(p.t, "UPDATE contacts SET city = CAST(x'c328' AS TEXT) WHERE id = '" + ids[0] + "'");
+  EXPECT_EQ(p.t.call_text("list_contacts", {{"filter", {{"companyId", p.co}}}}), fixture::kDatabase);
+  exec(p.t, "UPDATE contacts SET city = NULL, payment_term_days = 'treizeci' WHERE id = '" + ids[0] + "'");
+  EXPECT_EQ(p.t.call_text("search_contacts", {{"query", "Zeta"}, {"companyId", p.co}}), fixture::kDatabase);
 }
 
 TEST(Contacts, GetIsScopedToTheCompany) {

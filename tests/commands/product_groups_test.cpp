@@ -10,11 +10,11 @@ using fixture::exec;
 using fixture::q_int;
 using fixture::q_text;
 using fixture::TestApp;
+using fixture::kDatabase;
 using fixture::kNotFound;
 
 namespace {
 
-constexpr const char* kDatabase = R"({"kind":"Database","message":"Eroare la accesarea bazei de date."})";
 
 struct Books {
   TestApp t;

@@ -15,12 +15,12 @@ using fixture::exec;
 using fixture::q_int;
 using fixture::q_text;
 using fixture::TestApp;
+using fixture::kDatabase;
 using fixture::validation;
 using fixture::kNotFound;
 
 namespace {
 
-constexpr const char* kDatabase = R"({"kind":"Database","message":"Eroare la accesarea bazei de date."})";
 constexpr const char* kBadPrice = "Preț unitar invalid — folosiți formatul 1234.56.";
 constexpr const char* kNegative = "Prețul unitar nu poate fi negativ.";
 std::string bad_vat(const std::string& v) {

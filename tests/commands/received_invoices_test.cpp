@@ -19,12 +19,12 @@ using fixture::exec;
 using fixture::q_int;
 using fixture::q_text;
 using fixture::TestApp;
+using fixture::kDatabase;
 using fixture::validation;
 using fixture::kNotFound;
 
 namespace {
 
-constexpr const char* kDatabase = R"({"kind":"Database","message":"Eroare la accesarea bazei de date."})";
 constexpr const char* kSelectCompany = "Selectați o companie activă.";
 
 // One received row; only what a case sets differs from the defaults.

@@ -49,7 +49,9 @@ AppState& TestApp::state() {
 
 cmd::Reply TestApp::call(const std::string& name, const Json& args) { return cmd::invoke(*app_, name, args); }
 
-std::string TestApp::call_text(const std::string& name, const Json& args) { return compact(call(name, args).value); }
+std::string TestApp::call_text(const std::string& name, const Json& args) {
+  return cmd::wire_text(cmd::invoke_raw(*app_, name, compact(args)));
+}
 
 void TestApp::sign_in(const std::string& role, const std::string& user_id) {
   state().session->start(role_byte(role), user_id, now_unix());

@@ -40,7 +40,8 @@ class TestApp {
   const std::filesystem::path& dir() const { return dir_.path(); }
 
   cmd::Reply call(const std::string& name, const Json& args = Json::object());
-  // The answer as the bridge would send it: the JSON text.
+  // The answer as the bridge sends it: the arguments as JSON text in, the
+  // reply's text out (a handler that writes its own text is not read back).
   std::string call_text(const std::string& name, const Json& args = Json::object());
   // Puts a signed-in session in place (sign-in commands are tested on their own).
   void sign_in(const std::string& role, const std::string& user_id = "user-1");
@@ -57,6 +58,7 @@ class TestApp {
 // Refusals as the bridge sends them.
 std::string validation(const std::string& text);
 inline constexpr const char* kNotFound = R"({"kind":"NotFound","message":"Înregistrare inexistentă"})";
+inline constexpr const char* kDatabase = R"({"kind":"Database","message":"Eroare la accesarea bazei de date."})";
 
 // One-value queries for checking rows in tests.
 std::int64_t q_int(TestApp& t, const std::string& sql);
