@@ -120,17 +120,23 @@ std::vector<unsigned char> Statement::get_blob(int col) const {
   auto p = static_cast<const unsigned char*>(sqlite3_column_blob(st_, col));
   return std::vector<unsigned char>(p, p + sqlite3_column_bytes(st_, col));
 }
+// The column's value is read once and looked at through it: each column call
+// looks the column up again. The value is unprotected (used only while this
+// statement is in this thread's hands, as every Statement is).
 std::optional<std::string_view> Statement::opt_text_view(int col) const {
-  const int t = sqlite3_column_type(st_, col);
+  sqlite3_value* v = sqlite3_column_value(st_, col);
+  const int t = sqlite3_value_type(v);
   if (t == SQLITE_NULL) return std::nullopt;
   if (t != SQLITE_TEXT) check_type(col, SQLITE_TEXT, "TEXT");
-  return text_bytes(col);
+  auto p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+  return std::string_view(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(v)));
 }
 std::optional<std::int64_t> Statement::opt_int(int col) const {
-  const int t = sqlite3_column_type(st_, col);
+  sqlite3_value* v = sqlite3_column_value(st_, col);
+  const int t = sqlite3_value_type(v);
   if (t == SQLITE_NULL) return std::nullopt;
   if (t != SQLITE_INTEGER) check_type(col, SQLITE_INTEGER, "INTEGER");
-  return sqlite3_column_int64(st_, col);
+  return sqlite3_value_int64(v);
 }
 std::optional<std::string> Statement::opt_text(int col) const {
   if (is_null(col)) return std::nullopt;
