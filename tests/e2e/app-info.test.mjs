@@ -5,28 +5,17 @@
 
 import assert from "node:assert/strict";
 import path from "node:path";
-import { after, before, describe, test } from "node:test";
-import { fakeCompanies, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { describe, test } from "node:test";
+import { fakeCompanies, passSignIn, realErrors, serverAndBrowser, watchErrors } from "./harness.mjs";
 
 const BAD_TOKEN_DETAIL = "Detalii: Cheia de acces nu mai este valabilă.";
 
 describe("page served by tavorin", () => {
-  let server;
-  let browser;
-
-  before(async () => {
-    server = await startTavorin();
-    browser = await launchBrowser();
-  });
-
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-  });
+  const env = serverAndBrowser();
 
   /** A fresh browser context (own storage) with one page whose errors are collected. */
   async function openPage({ initScript } = {}) {
-    const context = await browser.newContext();
+    const context = await env.browser.newContext();
     if (initScript) await context.addInitScript(initScript);
     const page = await context.newPage();
     const errors = watchErrors(page);
@@ -43,8 +32,8 @@ describe("page served by tavorin", () => {
     await page.getByTestId("app-version").waitFor({ timeout: 10_000 });
     assert.equal(await page.getByTestId("app-name").textContent(), "Tavorin");
     assert.equal(await page.getByTestId("app-version").textContent(), "0.7.16");
-    assert.equal(await page.getByTestId("app-data-dir").textContent(), server.dataDir);
-    assert.equal(await page.getByTestId("app-db-path").textContent(), path.join(server.dataDir, "data.db"));
+    assert.equal(await page.getByTestId("app-data-dir").textContent(), env.server.dataDir);
+    assert.equal(await page.getByTestId("app-db-path").textContent(), path.join(env.server.dataDir, "data.db"));
     const labels = await page.locator("dt").allTextContents();
     assert.ok(labels.includes(version), `labels ${labels}`);
     assert.ok(labels.includes(dataDir), `labels ${labels}`);
@@ -53,11 +42,11 @@ describe("page served by tavorin", () => {
   test("token in the fragment: sign-in, app information through the bridge, fragment removed", async () => {
     const { context, page, errors } = await openPage();
     try {
-      await page.goto(`${server.baseUrl}#token=${server.token}`);
+      await page.goto(`${env.server.baseUrl}#token=${env.server.token}`);
       await passSignIn(page);
       await openSettings(page);
       await expectAppInfo(page);
-      assert.equal(page.url(), server.baseUrl);
+      assert.equal(page.url(), env.server.baseUrl);
       assert.equal(await page.title(), "Tavorin");
 
       // A reload of the tab finds the token kept for it; the router starts again at "/".
@@ -87,10 +76,10 @@ describe("page served by tavorin", () => {
 
   test("token injected by the desktop window before any page script", async () => {
     const { context, page, errors } = await openPage({
-      initScript: `window.__TAVORIN_TOKEN__ = ${JSON.stringify(server.token)};`,
+      initScript: `window.__TAVORIN_TOKEN__ = ${JSON.stringify(env.server.token)};`,
     });
     try {
-      await page.goto(server.baseUrl);
+      await page.goto(env.server.baseUrl);
       await passSignIn(page);
       await openSettings(page);
       await expectAppInfo(page);
@@ -114,7 +103,7 @@ describe("page served by tavorin", () => {
       });
       try {
         await page.emulateMedia({ colorScheme });
-        await page.goto(`${server.baseUrl}#token=${server.token}`);
+        await page.goto(`${env.server.baseUrl}#token=${env.server.token}`);
         // Before any script of the application has run, the class is the inline script's.
         await page.waitForFunction(() => document.readyState !== "loading");
         assert.equal(await page.evaluate(() => document.documentElement.classList.contains("dark")), dark);
@@ -132,7 +121,7 @@ describe("page served by tavorin", () => {
       initScript: `localStorage.setItem("varnesta-app-state", "{not json");`,
     });
     try {
-      await page.goto(`${server.baseUrl}#token=${server.token}`);
+      await page.goto(`${env.server.baseUrl}#token=${env.server.token}`);
       await passSignIn(page);
       assert.equal(await page.evaluate(() => document.documentElement.classList.contains("dark")), false);
       assert.deepEqual(realErrors(errors), []);
@@ -148,10 +137,10 @@ describe("page served by tavorin", () => {
       if (!request.url().includes("/assets/") && !request.url().endsWith(".png")) calls.push(request.url());
     });
     try {
-      await page.goto(server.baseUrl);
+      await page.goto(env.server.baseUrl);
       await page.getByRole("heading", { name: "Deschideți aplicația nativă" }).waitFor({ timeout: 10_000 });
       assert.ok((await page.locator("body").innerText()).includes("Tavorin este o aplicație desktop și nu poate rula în browser."));
-      assert.deepEqual(calls, [server.baseUrl]);
+      assert.deepEqual(calls, [env.server.baseUrl]);
       assert.deepEqual(errors, []);
     } finally {
       await context.close();
@@ -161,12 +150,12 @@ describe("page served by tavorin", () => {
   test("a token the server refuses stops at the sign-in gate with the reason", async () => {
     const { context, page, errors } = await openPage();
     try {
-      await page.goto(`${server.baseUrl}#token=${"0".repeat(64)}`);
+      await page.goto(`${env.server.baseUrl}#token=${"0".repeat(64)}`);
       const alert = page.getByTestId("auth-error");
       await alert.waitFor({ timeout: 10_000 });
       assert.ok((await alert.textContent()).startsWith("Nu s-a putut verifica sesiunea. Reporniți aplicația."));
       assert.ok((await page.getByTestId("auth-error-detail").textContent()).startsWith(BAD_TOKEN_DETAIL));
-      assert.equal(page.url(), server.baseUrl);
+      assert.equal(page.url(), env.server.baseUrl);
       // The refused request itself is reported by the browser; nothing else may be.
       assert.deepEqual(
         errors.filter((e) => !/status of 401/.test(e)),

@@ -7,6 +7,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
+import { after, before } from "node:test";
 import { chromium } from "playwright-core";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -119,6 +120,23 @@ export function launchBrowser() {
  * Collects what the page reports as errors: console errors (a refused inline script or
  * any other policy violation shows up here) and uncaught exceptions.
  */
+/**
+ * Starts `tavorin serve` and a browser before the tests of the suite (or file) it is called in,
+ * and stops both after them; the two are read from the returned object once started.
+ */
+export function serverAndBrowser(options) {
+  const env = { server: null, browser: null };
+  before(async () => {
+    env.server = await startTavorin(options);
+    env.browser = await launchBrowser();
+  });
+  after(async () => {
+    await env.browser?.close();
+    await env.server?.stop();
+  });
+  return env;
+}
+
 export function watchErrors(page) {
   const errors = [];
   page.on("console", (message) => {

@@ -3,26 +3,16 @@
 // eight browsers at once; the best of five loads is judged.
 
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { launchBrowser, startTavorin } from "../harness.mjs";
+import { test } from "node:test";
+import { serverAndBrowser } from "../harness.mjs";
 
 const BUDGET_MS = 1000;
 
-let server;
-let browser;
-
-before(async () => {
-  server = await startTavorin();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const env = serverAndBrowser();
 
 test("cold load: first contentful paint under one second", async () => {
   // Each load runs in a fresh context: empty cache and storage.
+  const { server, browser } = env;
   const times = [];
   for (let i = 0; i < 5; i++) {
     const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
