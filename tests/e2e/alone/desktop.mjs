@@ -1,7 +1,8 @@
 // The desktop program itself under Xvfb: `tavorin` opens its window with the page,
 // closing hides it, a second start brings it back and ends, the tray's items reach the
 // page, the window state survives a restart, and the page's exit ends the process with 0.
-// The window is driven through the program's own test hooks (--test-hooks).
+// The window is driven through the program's own test hooks (--test-hooks). It runs
+// after the other files, alone, since it times the start-up.
 
 import assert from "node:assert/strict";
 import { spawn, spawnSync } from "node:child_process";
@@ -13,9 +14,9 @@ import { after, before, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { createServer } from "node:net";
 import { inflateSync } from "node:zlib";
-import { TAVORIN_BIN } from "./harness.mjs";
+import { TAVORIN_BIN } from "../harness.mjs";
 
-const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
+const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "..", "artifacts");
 const XVFB = ["/usr/bin/Xvfb", "/usr/local/bin/Xvfb"].find((p) => existsSync(p));
 const START_BUDGET_MS = 1500;
 
@@ -299,8 +300,8 @@ describe("desktop window under Xvfb", { skip: XVFB ? false : "Xvfb is not instal
     program = startProgram();
     await program.ready();
     const { elapsed } = await pageShown(program);
-    // The budget is judged on a machine that is not already overloaded (the other test
-    // files and builds run beside this one); the figure is printed either way.
+    // The budget is judged on a machine that is not already overloaded (a build or another
+    // program beside this one); the figure is printed either way.
     const load = loadavg()[0] / cpus().length;
     console.log(
       `desktop start-up, exec to the page shown in the window: ${elapsed} ms (budget ${START_BUDGET_MS} ms, load ${load.toFixed(2)} per CPU)`,
