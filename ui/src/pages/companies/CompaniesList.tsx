@@ -3,20 +3,19 @@
 
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
-import { Trash2 } from "lucide-react";
 import { useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
-import { QueryErrorPanel } from "../../components/QueryErrorPanel";
+import { IconButton, RefreshButton, Toolbar } from "../../components/ListParts";
 import { api } from "../../lib/api";
 import { notify } from "../../lib/invoke";
 import { useFailureText } from "./failure";
 import { queryKeys } from "../../lib/queryKeys";
 import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
-import { Tabs, tableStyle, tdStyle, thStyle } from "../parts";
+import { Tabs, tdStyle } from "../parts";
 import { available } from "./available";
-import { PageHead, Pill, RegimeChip, SearchBox, TabLabel, type Tone } from "./bits";
+import { DeleteButton, DirectoryTable, InitialsBadge, PageHead, Pill, RegimeChip, SearchBox, TabLabel, type Tone } from "./bits";
 import {
   avatarLetter,
   builtInEurRate,
@@ -82,7 +81,7 @@ export function CompaniesList() {
         }
       />
       <div className="card" style={{ padding: 0, overflow: "hidden" }}>
-        <div style={{ display: "flex", alignItems: "center", gap: 12, padding: "12px 16px", borderBottom: "1px solid var(--border)", flexWrap: "wrap" }}>
+        <Toolbar roomy>
           <h3 style={{ fontSize: 14, fontWeight: 600, margin: 0 }}>{t("companies.toolbar.title")}</h3>
           <Tabs
             value={tab}
@@ -95,144 +94,85 @@ export function CompaniesList() {
           />
           <span style={{ flex: 1 }} />
           <SearchBox value={search} onChange={setSearch} placeholder={t("companies.toolbar.searchPlaceholder")} />
-          <button
-            type="button"
-            className="icon-btn"
-            title={t("companies.toolbar.refresh")}
-            aria-label={t("companies.toolbar.refresh")}
-            onClick={() => void companies.refetch()}
-          >
-            <Icon name="sync" />
-          </button>
-        </div>
-        {companies.isPending ? (
-          <p className="dim" style={{ padding: 16, fontSize: 13 }}>
-            {t("companies.loading")}
-          </p>
-        ) : companies.isError ? (
-          <div style={{ padding: 16 }}>
-            <QueryErrorPanel error={companies.error} label={t("companies.errorLabel")} onRetry={() => void companies.refetch()} />
-          </div>
-        ) : list.length === 0 ? (
-          <p className="dim" style={{ padding: 24, fontSize: 13, textAlign: "center" }} data-testid="companies-empty">
-            {t("companies.empty.none")}
-          </p>
-        ) : shown.length === 0 ? (
-          <p className="dim" style={{ padding: 24, fontSize: 13, textAlign: "center" }} data-testid="companies-empty">
-            {t("companies.empty.filtered")}
-          </p>
-        ) : (
-          <div style={{ overflowX: "auto" }}>
-            <table style={tableStyle}>
-              <thead style={{ background: "var(--bg-table-header)" }}>
-                <tr>
-                  <th style={thStyle}>{t("companies.table.cui")}</th>
-                  <th style={thStyle}>{t("companies.table.name")}</th>
-                  <th style={thStyle}>{t("companies.table.city")}</th>
-                  <th style={thStyle}>{t("companies.table.county")}</th>
-                  <th style={{ ...thStyle, textAlign: "center" }}>{t("companies.table.spv")}</th>
-                  <th style={thStyle}>{t("companies.table.series")}</th>
-                  <th style={thStyle}>{t("companies.table.regCom")}</th>
-                  <th style={thStyle}>{t("companies.table.active")}</th>
-                  <th style={thStyle} />
-                </tr>
-              </thead>
-              <tbody>
-                {shown.map((c) => {
-                  const isActive = c.id === activeCompanyId;
-                  return (
-                    <tr
-                      key={c.id}
-                      data-testid="company-row"
-                      data-name={c.legalName}
-                      onClick={() => void navigate({ to: "/companies/$id", params: { id: c.id } })}
-                      style={{ cursor: "pointer", background: isActive ? "var(--bg-table-header)" : undefined }}
-                    >
-                      <td style={tdStyle} className="mono">
-                        {c.cui}
-                      </td>
-                      <td style={tdStyle}>
-                        <span style={{ display: "inline-flex", alignItems: "center", gap: 10 }}>
-                          <span
-                            aria-hidden="true"
-                            style={{
-                              width: 28,
-                              height: 28,
-                              borderRadius: 14,
-                              display: "inline-flex",
-                              alignItems: "center",
-                              justifyContent: "center",
-                              fontSize: 12,
-                              fontWeight: 700,
-                              flexShrink: 0,
-                              background: isActive ? "var(--accent)" : "var(--fill)",
-                              color: isActive ? "var(--on-accent)" : "var(--text-muted)",
-                            }}
-                          >
-                            {avatarLetter(c.legalName)}
-                          </span>
-                          <span style={{ fontWeight: isActive ? 650 : 500 }}>{c.legalName}</span>
-                          {c.tradeName && <span className="dim">({c.tradeName})</span>}
-                          <RegimeChip regime={c.taxRegime} />
-                        </span>
-                      </td>
-                      <td style={tdStyle}>{c.city}</td>
-                      <td style={tdStyle}>{c.county}</td>
-                      <td style={{ ...tdStyle, textAlign: "center" }}>{c.spvEnabled ? "✓" : "—"}</td>
-                      <td style={tdStyle} className="mono">
-                        {c.invoiceSeries}
-                      </td>
-                      <td style={tdStyle} className="mono">
-                        {c.registryNumber || "—"}
-                      </td>
-                      <td style={tdStyle}>
-                        {isActive ? (
-                          <Pill tone="ok" icon="checkC" testId="active-chip">
-                            {t("companies.status.active")}
-                          </Pill>
-                        ) : (
-                          <Pill tone="neutral">{t("companies.status.inactive")}</Pill>
-                        )}
-                      </td>
-                      <td style={{ ...tdStyle, textAlign: "right", whiteSpace: "nowrap" }} onClick={(e) => e.stopPropagation()}>
-                        {!isActive && (
-                          <button
-                            type="button"
-                            className="icon-btn small"
-                            title={t("companies.actions.setActive")}
-                            aria-label={t("companies.actions.setActive")}
-                            onClick={() => setActiveCompanyId(c.id)}
-                          >
-                            <Icon name="check" />
-                          </button>
-                        )}
-                        <button
-                          type="button"
-                          className="icon-btn small"
-                          title={t("companies.actions.edit")}
-                          aria-label={t("companies.actions.edit")}
-                          onClick={() => void navigate({ to: "/companies/$id/edit", params: { id: c.id } })}
-                        >
-                          <Icon name="pen" />
-                        </button>
-                        <button
-                          type="button"
-                          className="icon-btn small"
-                          title={t("companies.actions.delete")}
-                          aria-label={t("companies.actions.delete")}
-                          onClick={() => void onDelete(c)}
-                          style={{ color: "var(--vr-error)" }}
-                        >
-                          <Trash2 size={15} strokeWidth={1.75} aria-hidden="true" />
-                        </button>
-                      </td>
-                    </tr>
-                  );
-                })}
-              </tbody>
-            </table>
-          </div>
-        )}
+          <RefreshButton label={t("companies.toolbar.refresh")} onClick={() => void companies.refetch()} />
+        </Toolbar>
+        <DirectoryTable
+          query={companies}
+          loading={t("companies.loading")}
+          errorLabel={t("companies.errorLabel")}
+          empty={list.length === 0 ? t("companies.empty.none") : shown.length === 0 ? t("companies.empty.filtered") : null}
+          emptyTestId="companies-empty"
+          columns={[
+            { label: t("companies.table.cui") },
+            { label: t("companies.table.name") },
+            { label: t("companies.table.city") },
+            { label: t("companies.table.county") },
+            { label: t("companies.table.spv"), center: true },
+            { label: t("companies.table.series") },
+            { label: t("companies.table.regCom") },
+            { label: t("companies.table.active") },
+          ]}
+        >
+          {shown.map((c) => {
+            const isActive = c.id === activeCompanyId;
+            return (
+              <tr
+                key={c.id}
+                data-testid="company-row"
+                data-name={c.legalName}
+                onClick={() => void navigate({ to: "/companies/$id", params: { id: c.id } })}
+                style={{ cursor: "pointer", background: isActive ? "var(--bg-table-header)" : undefined }}
+              >
+                <td style={tdStyle} className="mono">
+                  {c.cui}
+                </td>
+                <td style={tdStyle}>
+                  <span style={{ display: "inline-flex", alignItems: "center", gap: 10 }}>
+                    <InitialsBadge
+                      text={avatarLetter(c.legalName)}
+                      radius={14}
+                      fontSize={12}
+                      background={isActive ? "var(--accent)" : "var(--fill)"}
+                      color={isActive ? "var(--on-accent)" : "var(--text-muted)"}
+                    />
+                    <span style={{ fontWeight: isActive ? 650 : 500 }}>{c.legalName}</span>
+                    {c.tradeName && <span className="dim">({c.tradeName})</span>}
+                    <RegimeChip regime={c.taxRegime} />
+                  </span>
+                </td>
+                <td style={tdStyle}>{c.city}</td>
+                <td style={tdStyle}>{c.county}</td>
+                <td style={{ ...tdStyle, textAlign: "center" }}>{c.spvEnabled ? "✓" : "—"}</td>
+                <td style={tdStyle} className="mono">
+                  {c.invoiceSeries}
+                </td>
+                <td style={tdStyle} className="mono">
+                  {c.registryNumber || "—"}
+                </td>
+                <td style={tdStyle}>
+                  {isActive ? (
+                    <Pill tone="ok" icon="checkC" testId="active-chip">
+                      {t("companies.status.active")}
+                    </Pill>
+                  ) : (
+                    <Pill tone="neutral">{t("companies.status.inactive")}</Pill>
+                  )}
+                </td>
+                <td style={{ ...tdStyle, textAlign: "right", whiteSpace: "nowrap" }} onClick={(e) => e.stopPropagation()}>
+                  {!isActive && (
+                    <IconButton small label={t("companies.actions.setActive")} onClick={() => setActiveCompanyId(c.id)}>
+                      <Icon name="check" />
+                    </IconButton>
+                  )}
+                  <IconButton small label={t("companies.actions.edit")} onClick={() => void navigate({ to: "/companies/$id/edit", params: { id: c.id } })}>
+                    <Icon name="pen" />
+                  </IconButton>
+                  <DeleteButton label={t("companies.actions.delete")} onClick={() => void onDelete(c)} />
+                </td>
+              </tr>
+            );
+          })}
+        </DirectoryTable>
       </div>
       {active && <CeilingMonitor company={active} />}
     </section>

@@ -10,7 +10,7 @@ import { notify } from "../../lib/invoke";
 import { useFailureText } from "./failure";
 import { queryKeys } from "../../lib/queryKeys";
 import { confirmAction } from "../../lib/shell";
-import { CompanyNotFound, Crumb, FieldMessage, FormCard, FormField, LoadingPage, PageHead } from "./bits";
+import { CompanyNotFound, Crumb, FieldMessage, FormButtons, FormCard, FormField, LoadingPage, PageHead } from "./bits";
 import {
   companyFormProblems,
   createCompanyInput,
@@ -33,6 +33,11 @@ function filled(value: string | null | undefined, typed: string): string {
 
 const MONO: CompanyField[] = ["cui", "registryNumber", "postalCode", "phone", "iban", "invoiceSeries"];
 
+/** The text key of a field's label (and of its box's accessible name). */
+const labelKey = (key: CompanyField) => `companies.form.fields.${key === "registryNumber" ? "regCom" : key === "bankName" ? "bank" : key}`;
+
+type InputOptions = { placeholder?: string; type?: string; disabled?: boolean; after?: ReactNode; inside?: ReactNode };
+
 function useCompanyForm(initial: CompanyForm, mode: "create" | "edit") {
   const { t } = useTranslation();
   const [form, setForm] = useState<CompanyForm>(initial);
@@ -41,7 +46,7 @@ function useCompanyForm(initial: CompanyForm, mode: "create" | "edit") {
   const problems = checked ? companyFormProblems(form, mode) : {};
   const set = (key: CompanyField, value: string) => setForm((f) => ({ ...f, [key]: value }));
 
-  function input(key: CompanyField, options: { placeholder?: string; type?: string; disabled?: boolean; after?: ReactNode; inside?: ReactNode } = {}) {
+  function input(key: CompanyField, options: InputOptions = {}) {
     const problem = problems[key];
     return (
       <div style={{ display: "flex", gap: 6 }}>
@@ -53,7 +58,7 @@ function useCompanyForm(initial: CompanyForm, mode: "create" | "edit") {
           value={form[key]}
           disabled={options.disabled}
           placeholder={options.placeholder}
-          aria-label={t(`companies.form.fields.${key === "registryNumber" ? "regCom" : key === "bankName" ? "bank" : key}`)}
+          aria-label={t(labelKey(key))}
           aria-invalid={problem ? true : undefined}
           onChange={(e) => set(key, e.target.value)}
           style={{
@@ -81,6 +86,16 @@ function useCompanyForm(initial: CompanyForm, mode: "create" | "edit") {
         {t(problem)}
       </FieldMessage>
     ) : undefined;
+  }
+
+  /** The labelled text field of `key`, with its check message or else the hint given. */
+  function field(key: CompanyField, options: InputOptions & { required?: boolean; wide?: boolean; hint?: ReactNode } = {}) {
+    const { required, wide, hint, ...inputOptions } = options;
+    return (
+      <FormField label={t(labelKey(key))} required={required} wide={wide} htmlFor={`company-${key}`} messages={message(key)} hint={hint}>
+        {input(key, inputOptions)}
+      </FormField>
+    );
   }
 
   function select(key: "vatPayer" | "taxRegime") {
@@ -117,7 +132,22 @@ function useCompanyForm(initial: CompanyForm, mode: "create" | "edit") {
     return Object.keys(companyFormProblems(form, mode)).length === 0;
   }
 
-  return { form, setForm, set, input, message, select, check, problems };
+  return { form, setForm, set, input, field, message, select, check, problems };
+}
+
+/** The identification fields after the fiscal code, the same on both forms. */
+function IdentityFields({ f, edit }: { f: ReturnType<typeof useCompanyForm>; edit: boolean }) {
+  const { t } = useTranslation();
+  return (
+    <>
+      {f.field("registryNumber", { placeholder: t("companies.form.placeholders.regCom") })}
+      {f.field("legalName", { required: true, wide: true, placeholder: edit ? undefined : t("companies.form.placeholders.legalName") })}
+      {f.field("tradeName")}
+      <FormField label={t("companies.form.fields.vatPayer")} htmlFor="company-vatPayer">
+        {f.select("vatPayer")}
+      </FormField>
+    </>
+  );
 }
 
 function AddressAndContactCards({ f, edit }: { f: ReturnType<typeof useCompanyForm>; edit: boolean }) {
@@ -126,32 +156,16 @@ function AddressAndContactCards({ f, edit }: { f: ReturnType<typeof useCompanyFo
   return (
     <>
       <FormCard title={t("companies.form.sections.address")}>
-        <FormField label={t("companies.form.fields.address")} required wide htmlFor="company-address" messages={f.message("address")}>
-          {f.input("address", { placeholder: ph("address") })}
-        </FormField>
-        <FormField label={t("companies.form.fields.city")} required htmlFor="company-city" messages={f.message("city")}>
-          {f.input("city", { placeholder: ph("city") })}
-        </FormField>
-        <FormField label={t("companies.form.fields.county")} required htmlFor="company-county" messages={f.message("county")}>
-          {f.input("county", { placeholder: ph("county") })}
-        </FormField>
-        <FormField label={t("companies.form.fields.postalCode")} htmlFor="company-postalCode">
-          {f.input("postalCode")}
-        </FormField>
+        {f.field("address", { required: true, wide: true, placeholder: ph("address") })}
+        {f.field("city", { required: true, placeholder: ph("city") })}
+        {f.field("county", { required: true, placeholder: ph("county") })}
+        {f.field("postalCode")}
       </FormCard>
       <FormCard title={t("companies.form.sections.contactBank")}>
-        <FormField label={t("companies.form.fields.email")} htmlFor="company-email" messages={f.message("email")}>
-          {f.input("email", { type: "email", placeholder: t("companies.form.placeholders.optional") })}
-        </FormField>
-        <FormField label={t("companies.form.fields.phone")} htmlFor="company-phone">
-          {f.input("phone", { placeholder: t("companies.form.placeholders.optional") })}
-        </FormField>
-        <FormField label={t("companies.form.fields.iban")} wide htmlFor="company-iban" messages={f.message("iban")}>
-          {f.input("iban", { placeholder: t("companies.form.placeholders.iban") })}
-        </FormField>
-        <FormField label={t("companies.form.fields.bank")} htmlFor="company-bankName">
-          {f.input("bankName")}
-        </FormField>
+        {f.field("email", { type: "email", placeholder: t("companies.form.placeholders.optional") })}
+        {f.field("phone", { placeholder: t("companies.form.placeholders.optional") })}
+        {f.field("iban", { wide: true, placeholder: t("companies.form.placeholders.iban") })}
+        {f.field("bankName")}
       </FormCard>
     </>
   );
@@ -161,15 +175,7 @@ function BillingCard({ f, seriesHint }: { f: ReturnType<typeof useCompanyForm>; 
   const { t } = useTranslation();
   return (
     <FormCard title={t("companies.form.sections.billing")}>
-      <FormField
-        label={t("companies.form.fields.invoiceSeries")}
-        required
-        htmlFor="company-invoiceSeries"
-        messages={f.message("invoiceSeries")}
-        hint={seriesHint}
-      >
-        {f.input("invoiceSeries", { placeholder: t("companies.form.placeholders.series") })}
-      </FormField>
+      {f.field("invoiceSeries", { required: true, hint: seriesHint, placeholder: t("companies.form.placeholders.series") })}
       <FormField label={t("companies.form.fields.taxRegime")} wide htmlFor="company-taxRegime" hint={t("companies.form.regime.hint")}>
         {f.select("taxRegime")}
       </FormField>
@@ -269,15 +275,7 @@ export function CompanyCreateForm() {
         title={t("companies.form.newTitle")}
         sub={t("companies.form.newSub")}
         actions={
-          <>
-            <button type="button" className="btn" onClick={() => void navigate({ to: "/companies" })}>
-              {t("companies.form.cancel")}
-            </button>
-            <button type="submit" form="company-form" className="btn primary" disabled={create.isPending}>
-              <Icon name="check" />
-              {create.isPending ? t("companies.form.saving") : t("companies.form.saveCompany")}
-            </button>
-          </>
+          <FormButtons onCancel={() => void navigate({ to: "/companies" })} pending={create.isPending} saveLabel={t("companies.form.saveCompany")} />
         }
       />
       <form id="company-form" noValidate onSubmit={onSubmit} style={{ display: "flex", flexDirection: "column", gap: 16 }}>
@@ -303,18 +301,7 @@ export function CompanyCreateForm() {
                 ),
               })}
             </FormField>
-            <FormField label={t("companies.form.fields.regCom")} htmlFor="company-registryNumber">
-              {f.input("registryNumber", { placeholder: t("companies.form.placeholders.regCom") })}
-            </FormField>
-            <FormField label={t("companies.form.fields.legalName")} required wide htmlFor="company-legalName" messages={f.message("legalName")}>
-              {f.input("legalName", { placeholder: t("companies.form.placeholders.legalName") })}
-            </FormField>
-            <FormField label={t("companies.form.fields.tradeName")} htmlFor="company-tradeName">
-              {f.input("tradeName")}
-            </FormField>
-            <FormField label={t("companies.form.fields.vatPayer")} htmlFor="company-vatPayer">
-              {f.select("vatPayer")}
-            </FormField>
+            <IdentityFields f={f} edit={false} />
           </FormCard>
           <AddressAndContactCards f={f} edit={false} />
           <BillingCard f={f} seriesHint={t("companies.form.seriesHint")} />
@@ -383,15 +370,7 @@ function EditBody({ company, loadedAt }: { company: Company; loadedAt: number })
   }
 
   const buttons = (
-    <>
-      <button type="button" className="btn" onClick={() => void navigate({ to: "/companies/$id", params: { id: company.id } })}>
-        {t("companies.form.cancel")}
-      </button>
-      <button type="submit" form="company-form" className="btn primary" disabled={save.isPending}>
-        <Icon name="check" />
-        {save.isPending ? t("companies.form.saving") : t("companies.form.save")}
-      </button>
-    </>
+    <FormButtons onCancel={() => void navigate({ to: "/companies/$id", params: { id: company.id } })} pending={save.isPending} saveLabel={t("companies.form.save")} />
   );
   const seriesHint =
     company.lastInvoiceNumber > 0 ? t("companies.form.seriesHintIssued", { count: company.lastInvoiceNumber }) : t("companies.form.seriesHint");
@@ -420,21 +399,8 @@ function EditBody({ company, loadedAt }: { company: Company; loadedAt: number })
       <form id="company-form" noValidate onSubmit={(e) => void onSubmit(e)} style={{ display: "flex", flexDirection: "column", gap: 16 }}>
         <div style={cardsGrid}>
           <FormCard title={t("companies.form.sections.identification")}>
-            <FormField label={t("companies.form.fields.cui")} htmlFor="company-cui" hint={t("companies.form.cuiLocked")}>
-              {f.input("cui", { disabled: true })}
-            </FormField>
-            <FormField label={t("companies.form.fields.regCom")} htmlFor="company-registryNumber">
-              {f.input("registryNumber", { placeholder: t("companies.form.placeholders.regCom") })}
-            </FormField>
-            <FormField label={t("companies.form.fields.legalName")} required wide htmlFor="company-legalName" messages={f.message("legalName")}>
-              {f.input("legalName")}
-            </FormField>
-            <FormField label={t("companies.form.fields.tradeName")} htmlFor="company-tradeName">
-              {f.input("tradeName")}
-            </FormField>
-            <FormField label={t("companies.form.fields.vatPayer")} htmlFor="company-vatPayer">
-              {f.select("vatPayer")}
-            </FormField>
+            {f.field("cui", { disabled: true, hint: t("companies.form.cuiLocked") })}
+            <IdentityFields f={f} edit />
           </FormCard>
           <AddressAndContactCards f={f} edit />
           <BillingCard f={f} seriesHint={seriesHint} />

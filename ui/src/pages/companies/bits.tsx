@@ -2,9 +2,12 @@
 // and the labelled form field.
 
 import { Link } from "@tanstack/react-router";
+import { Trash2 } from "lucide-react";
 import type { CSSProperties, ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
+import { IconButton, ListBody, ScrollTable, type ListQuery } from "../../components/ListParts";
+import { tableStyle, thStyle } from "../parts";
 
 export function Crumb({ items }: { items: { label: ReactNode; to?: string; params?: Record<string, string> }[] }) {
   return (
@@ -207,5 +210,98 @@ export function SearchBox({ value, onChange, placeholder }: { value: string; onC
         style={{ flex: 1, minWidth: 0, border: 0, background: "none", font: "inherit", fontSize: 13, color: "var(--text)", outline: "none" }}
       />
     </label>
+  );
+}
+
+/** The red bin at the end of a company or partner row. */
+export function DeleteButton({ label, onClick }: { label: string; onClick: () => void }) {
+  return (
+    <IconButton small label={label} onClick={onClick} style={{ color: "var(--vr-error)" }}>
+      <Trash2 size={15} strokeWidth={1.75} aria-hidden="true" />
+    </IconButton>
+  );
+}
+
+/**
+ * The table of the companies and partners pages inside its loading, failure and empty
+ * states: the column heads (the last, unnamed one holds the row buttons), the rows, and
+ * whatever follows the table (a pager).
+ */
+export function DirectoryTable(props: {
+  query: ListQuery;
+  loading: string;
+  errorLabel: string;
+  empty: string | null;
+  emptyPadding?: number;
+  emptyTestId: string;
+  columns: readonly { label: string; center?: boolean }[];
+  after?: ReactNode;
+  children: ReactNode;
+}) {
+  return (
+    <ListBody
+      query={props.query}
+      look="dim"
+      loading={props.loading}
+      errorLabel={props.errorLabel}
+      empty={props.empty}
+      emptyPadding={props.emptyPadding}
+      emptyTestId={props.emptyTestId}
+    >
+      <ScrollTable style={tableStyle}>
+        <thead style={{ background: "var(--bg-table-header)" }}>
+          <tr>
+            {props.columns.map((column, index) => (
+              <th key={index} style={column.center ? { ...thStyle, textAlign: "center" } : thStyle}>
+                {column.label}
+              </th>
+            ))}
+            <th style={thStyle} />
+          </tr>
+        </thead>
+        <tbody>{props.children}</tbody>
+      </ScrollTable>
+      {props.after}
+    </ListBody>
+  );
+}
+
+/** The square or round badge with a name's initials at the start of a table row. */
+export function InitialsBadge(props: { text: string; radius: number; fontSize: number; background: string; color: string }) {
+  return (
+    <span
+      aria-hidden="true"
+      style={{
+        width: 28,
+        height: 28,
+        borderRadius: props.radius,
+        display: "inline-flex",
+        alignItems: "center",
+        justifyContent: "center",
+        fontSize: props.fontSize,
+        fontWeight: 700,
+        flexShrink: 0,
+        background: props.background,
+        color: props.color,
+      }}
+    >
+      {props.text}
+    </span>
+  );
+}
+
+/** The cancel and save buttons of a company form. */
+export function FormButtons({ onCancel, pending, saveLabel }: { onCancel: () => void; pending: boolean; saveLabel: string }) {
+  const { t } = useTranslation();
+  return (
+    <>
+      <button type="button" className="btn" onClick={onCancel}>
+        {t("companies.form.cancel")}
+      </button>
+      <button type="submit" form="company-form" className="btn primary" disabled={pending}>
+        <Icon name="check" />
+        {pending ? t("companies.form.saving") : saveLabel}
+      </button>
+    </>
   );
 }

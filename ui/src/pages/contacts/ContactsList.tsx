@@ -1,28 +1,37 @@
 // The partners page (/contacts): the customers and suppliers of the active company.
 
 import { useQuery, useQueryClient } from "@tanstack/react-query";
-import { Trash2 } from "lucide-react";
-import { useState } from "react";
+import { useState, type CSSProperties } from "react";
 import { useTranslation } from "react-i18next";
 import { ContactPicker } from "../../components/ContactPicker";
 import { Icon } from "../../components/Icon";
-import { QueryErrorPanel } from "../../components/QueryErrorPanel";
+import { IconButton, MessagePage, PageButtons, RefreshButton, Toolbar } from "../../components/ListParts";
 import { api } from "../../lib/api";
 import { notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
-import { Tabs, tableStyle, tdStyle, thStyle } from "../parts";
+import { Tabs, tdStyle } from "../parts";
 import { available } from "../companies/available";
-import { LaterHint, PageHead, Pill, SearchBox, TabLabel } from "../companies/bits";
+import { DeleteButton, DirectoryTable, InitialsBadge, LaterHint, PageHead, Pill, SearchBox, TabLabel } from "../companies/bits";
 import { useFailureText } from "../companies/failure";
 import { ContactFormDialog } from "./ContactForm";
-import { contactInitials, filterContacts, pager, tabCounts, type Contact, type ContactTab } from "./contactRules";
+import { contactInitials, filterContacts, pager, tabCounts, type Contact, type ContactTab, type Pager } from "./contactRules";
 
 type CompanyName = { id: string; legalName?: string | null };
 type FormState = { mode: "closed" } | { mode: "create" } | { mode: "edit"; contact: Contact };
 
 const DASH = "—";
+const pageButtonStyle = (active: boolean): CSSProperties => ({
+  height: 26,
+  minWidth: 26,
+  padding: "0 8px",
+  justifyContent: "center",
+  fontSize: 12,
+  background: active ? "var(--accent)" : undefined,
+  color: active ? "var(--on-accent)" : undefined,
+  borderColor: active ? "var(--accent)" : undefined,
+});
 const or = (value: string | null | undefined) => (value && value !== "" ? value : DASH);
 
 export function ContactsList() {
@@ -30,15 +39,14 @@ export function ContactsList() {
   const companyId = useAppStore((s) => s.activeCompanyId);
   if (!companyId) {
     return (
-      <section className="page" data-testid="contacts-page">
-        <h2 className="page-title">{t("contacts.title")}</h2>
+      <MessagePage testId="contacts-page" title={t("contacts.title")}>
         <div className="card" style={{ display: "flex", gap: 10, alignItems: "center" }}>
           <Icon name="building" />
           <p className="dim" style={{ fontSize: 13 }}>
             {t("contacts.selectCompany")}
           </p>
         </div>
-      </section>
+      </MessagePage>
     );
   }
   return <CompanyContacts key={companyId} companyId={companyId} />;
@@ -95,15 +103,7 @@ function CompanyContacts({ companyId }: { companyId: string }) {
         }
         actions={
           <>
-            <button
-              type="button"
-              className="icon-btn"
-              title={t("contacts.refresh")}
-              aria-label={t("contacts.refresh")}
-              onClick={() => void contacts.refetch()}
-            >
-              <Icon name="sync" />
-            </button>
+            <RefreshButton label={t("contacts.refresh")} onClick={() => void contacts.refetch()} />
             <button type="button" className="btn" disabled={!csvReady} title={csvReady ? undefined : t("contacts.later.importCsv")}>
               <Icon name="docUp" />
               {t("contacts.importCsv")}
@@ -125,7 +125,7 @@ function CompanyContacts({ companyId }: { companyId: string }) {
         </div>
       )}
       <div className="card" style={{ padding: 0, overflow: "hidden" }}>
-        <div style={{ display: "flex", alignItems: "center", gap: 12, padding: "12px 16px", borderBottom: "1px solid var(--border)", flexWrap: "wrap" }}>
+        <Toolbar roomy>
           <Tabs
             value={tab}
             onChange={(value) => {
@@ -158,157 +158,57 @@ function CompanyContacts({ companyId }: { companyId: string }) {
             }}
             placeholder={t("contacts.searchPlaceholder")}
           />
-        </div>
-        {contacts.isPending ? (
-          <p className="dim" style={{ padding: 16, fontSize: 13 }}>
-            {t("contacts.loading")}
-          </p>
-        ) : contacts.isError ? (
-          <div style={{ padding: 16 }}>
-            <QueryErrorPanel error={contacts.error} label={t("contacts.errorLabel")} onRetry={() => void contacts.refetch()} />
-          </div>
-        ) : shown.length === 0 ? (
-          <p className="dim" style={{ padding: 28, fontSize: 13, textAlign: "center" }} data-testid="contacts-empty">
-            {list.length === 0 ? t("contacts.emptyNone") : t("contacts.emptyFiltered")}
-          </p>
-        ) : (
-          <>
-            <div style={{ overflowX: "auto" }}>
-              <table style={tableStyle}>
-                <thead style={{ background: "var(--bg-table-header)" }}>
-                  <tr>
-                    <th style={thStyle}>{t("contacts.table.cui")}</th>
-                    <th style={thStyle}>{t("contacts.table.name")}</th>
-                    <th style={thStyle}>{t("contacts.table.type")}</th>
-                    <th style={thStyle}>{t("contacts.table.city")}</th>
-                    <th style={thStyle}>{t("contacts.table.county")}</th>
-                    <th style={{ ...thStyle, textAlign: "center" }}>{t("contacts.table.vat")}</th>
-                    <th style={thStyle}>{t("contacts.table.email")}</th>
-                    <th style={thStyle} />
-                  </tr>
-                </thead>
-                <tbody>
-                  {rows.map((c) => (
-                    <tr key={c.id} data-testid="contact-row" data-name={c.legalName}>
-                      <td style={tdStyle} className="mono">
-                        {or(c.cui)}
-                      </td>
-                      <td style={tdStyle}>
-                        <span style={{ display: "inline-flex", alignItems: "center", gap: 10 }}>
-                          <span
-                            aria-hidden="true"
-                            style={{
-                              width: 28,
-                              height: 28,
-                              borderRadius: 7,
-                              display: "inline-flex",
-                              alignItems: "center",
-                              justifyContent: "center",
-                              fontSize: 11,
-                              fontWeight: 700,
-                              flexShrink: 0,
-                              background: "var(--fill)",
-                              color: "var(--text-muted)",
-                            }}
-                          >
-                            {contactInitials(c.legalName)}
-                          </span>
-                          <span style={{ fontWeight: 500 }}>{c.legalName}</span>
-                          {c.isIndividual && <Pill tone="accent">{t("contacts.individualChip")}</Pill>}
-                        </span>
-                      </td>
-                      <td style={tdStyle}>
-                        {c.contactType === "SUPPLIER"
-                          ? t("contacts.type.supplier")
-                          : c.contactType === "BOTH"
-                            ? t("contacts.type.both")
-                            : t("contacts.type.customer")}
-                      </td>
-                      <td style={tdStyle}>{or(c.city)}</td>
-                      <td style={tdStyle}>{or(c.county)}</td>
-                      <td style={{ ...tdStyle, textAlign: "center" }}>{c.vatPayer ? "✓" : DASH}</td>
-                      <td style={tdStyle}>{or(c.email)}</td>
-                      <td style={{ ...tdStyle, textAlign: "right", whiteSpace: "nowrap" }}>
-                        <button
-                          type="button"
-                          className="icon-btn small"
-                          title={t("contacts.actions.edit")}
-                          aria-label={t("contacts.actions.edit")}
-                          onClick={() => setForm({ mode: "edit", contact: c })}
-                        >
-                          <Icon name="pen" />
-                        </button>
-                        <button
-                          type="button"
-                          className="icon-btn small"
-                          title={t("contacts.actions.delete")}
-                          aria-label={t("contacts.actions.delete")}
-                          style={{ color: "var(--vr-error)" }}
-                          onClick={() => void onDelete(c)}
-                        >
-                          <Trash2 size={15} strokeWidth={1.75} aria-hidden="true" />
-                        </button>
-                      </td>
-                    </tr>
-                  ))}
-                </tbody>
-              </table>
-            </div>
-            <div
-              data-testid="contacts-pager"
-              style={{ display: "flex", alignItems: "center", gap: 8, padding: "10px 16px", borderTop: "1px solid var(--border)", fontSize: 12.5 }}
-            >
-              <span className="dim" style={{ flex: 1 }}>
-                {t("contacts.pager.showing")}{" "}
-                <b style={{ color: "var(--text)" }}>
-                  {p.first}–{p.last}
-                </b>{" "}
-                {t("contacts.pager.of")} <b style={{ color: "var(--text)" }}>{grouping.format(shown.length)}</b> {t("contacts.pager.items")}
-              </span>
-              <button
-                type="button"
-                className="icon-btn small"
-                aria-label={t("contacts.pager.prev")}
-                title={t("contacts.pager.prev")}
-                disabled={p.current <= 1}
-                onClick={() => setPage(p.current - 1)}
-              >
-                <Icon name="chevL" />
-              </button>
-              {p.buttons.map((n) => (
-                <button
-                  key={n}
-                  type="button"
-                  className="btn"
-                  aria-current={n === p.current ? "page" : undefined}
-                  onClick={() => setPage(n)}
-                  style={{
-                    height: 26,
-                    minWidth: 26,
-                    padding: "0 8px",
-                    justifyContent: "center",
-                    fontSize: 12,
-                    background: n === p.current ? "var(--accent)" : undefined,
-                    color: n === p.current ? "var(--on-accent)" : undefined,
-                    borderColor: n === p.current ? "var(--accent)" : undefined,
-                  }}
-                >
-                  {n}
-                </button>
-              ))}
-              <button
-                type="button"
-                className="icon-btn small"
-                aria-label={t("contacts.pager.next")}
-                title={t("contacts.pager.next")}
-                disabled={p.current >= p.pages}
-                onClick={() => setPage(p.current + 1)}
-              >
-                <Icon name="chevR" />
-              </button>
-            </div>
-          </>
-        )}
+        </Toolbar>
+        <DirectoryTable
+          query={contacts}
+          loading={t("contacts.loading")}
+          errorLabel={t("contacts.errorLabel")}
+          empty={shown.length > 0 ? null : list.length === 0 ? t("contacts.emptyNone") : t("contacts.emptyFiltered")}
+          emptyPadding={28}
+          emptyTestId="contacts-empty"
+          columns={[
+            { label: t("contacts.table.cui") },
+            { label: t("contacts.table.name") },
+            { label: t("contacts.table.type") },
+            { label: t("contacts.table.city") },
+            { label: t("contacts.table.county") },
+            { label: t("contacts.table.vat"), center: true },
+            { label: t("contacts.table.email") },
+          ]}
+          after={<ContactsPager pager={p} total={grouping.format(shown.length)} onPage={setPage} />}
+        >
+          {rows.map((c) => (
+            <tr key={c.id} data-testid="contact-row" data-name={c.legalName}>
+              <td style={tdStyle} className="mono">
+                {or(c.cui)}
+              </td>
+              <td style={tdStyle}>
+                <span style={{ display: "inline-flex", alignItems: "center", gap: 10 }}>
+                  <InitialsBadge text={contactInitials(c.legalName)} radius={7} fontSize={11} background="var(--fill)" color="var(--text-muted)" />
+                  <span style={{ fontWeight: 500 }}>{c.legalName}</span>
+                  {c.isIndividual && <Pill tone="accent">{t("contacts.individualChip")}</Pill>}
+                </span>
+              </td>
+              <td style={tdStyle}>
+                {c.contactType === "SUPPLIER"
+                  ? t("contacts.type.supplier")
+                  : c.contactType === "BOTH"
+                    ? t("contacts.type.both")
+                    : t("contacts.type.customer")}
+              </td>
+              <td style={tdStyle}>{or(c.city)}</td>
+              <td style={tdStyle}>{or(c.county)}</td>
+              <td style={{ ...tdStyle, textAlign: "center" }}>{c.vatPayer ? "✓" : DASH}</td>
+              <td style={tdStyle}>{or(c.email)}</td>
+              <td style={{ ...tdStyle, textAlign: "right", whiteSpace: "nowrap" }}>
+                <IconButton small label={t("contacts.actions.edit")} onClick={() => setForm({ mode: "edit", contact: c })}>
+                  <Icon name="pen" />
+                </IconButton>
+                <DeleteButton label={t("contacts.actions.delete")} onClick={() => void onDelete(c)} />
+              </td>
+            </tr>
+          ))}
+        </DirectoryTable>
       </div>
       {form.mode !== "closed" && (
         <ContactFormDialog
@@ -318,5 +218,32 @@ function CompanyContacts({ companyId }: { companyId: string }) {
         />
       )}
     </section>
+  );
+}
+
+function ContactsPager({ pager: p, total, onPage }: { pager: Pager; total: string; onPage: (page: number) => void }) {
+  const { t } = useTranslation();
+  return (
+    <div
+      data-testid="contacts-pager"
+      style={{ display: "flex", alignItems: "center", gap: 8, padding: "10px 16px", borderTop: "1px solid var(--border)", fontSize: 12.5 }}
+    >
+      <span className="dim" style={{ flex: 1 }}>
+        {t("contacts.pager.showing")}{" "}
+        <b style={{ color: "var(--text)" }}>
+          {p.first}–{p.last}
+        </b>{" "}
+        {t("contacts.pager.of")} <b style={{ color: "var(--text)" }}>{total}</b> {t("contacts.pager.items")}
+      </span>
+      <PageButtons
+        current={p.current}
+        pages={p.pages}
+        buttons={p.buttons}
+        onPage={onPage}
+        prevLabel={t("contacts.pager.prev")}
+        nextLabel={t("contacts.pager.next")}
+        buttonStyle={pageButtonStyle}
+      />
+    </div>
   );
 }

@@ -1,16 +1,12 @@
 // The read-only list of credited invoices among the company's 500 newest.
 
-import { useQuery } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
-import { QueryErrorPanel } from "../../components/QueryErrorPanel";
-import { api } from "../../lib/api";
-import { queryKeys } from "../../lib/queryKeys";
+import { ListBody, ListSubtitle, MessagePage } from "../../components/ListParts";
 import { useAppStore } from "../../lib/store";
 import { formatDay, initials, money } from "./formatting";
-import { useCompanyName, useContactsMap } from "./hooks";
-import type { Invoice, PagedList } from "./listLogic";
+import { useCompanyName, useContactsMap, useInvoiceList } from "./hooks";
 import { Avatar, numCell, StatusChip } from "./ui";
 
 const th = { textAlign: "left", fontWeight: 600, fontSize: 12, color: "var(--text-dim)", padding: "8px 12px", borderBottom: "1px solid var(--border)" } as const;
@@ -21,12 +17,7 @@ export function CreditedList() {
   const navigate = useNavigate();
   const companyId = useAppStore((s) => s.activeCompanyId);
   const filter = { companyId };
-  const list = useQuery({
-    queryKey: queryKeys.invoices.list(filter),
-    queryFn: () => api.invoices.list<PagedList<Invoice>>(filter),
-    enabled: companyId !== null,
-    staleTime: 30_000,
-  });
+  const list = useInvoiceList(filter);
   const contacts = useContactsMap(companyId);
   const companyName = useCompanyName(companyId);
 
@@ -37,22 +28,14 @@ export function CreditedList() {
     </div>
   );
   if (companyId === null) {
-    return (
-      <section className="page" data-testid="credited-page">
-        {head}
-        <p style={{ margin: 0, color: "var(--text-dim)", fontSize: 13 }}>{t("invoices.credited.noCompany")}</p>
-      </section>
-    );
+    return <MessagePage testId="credited-page" head={head} text={t("invoices.credited.noCompany")} />;
   }
   const rows = (list.data?.items ?? []).filter((r) => r.status === "STORNED");
   return (
     <section className="page" data-testid="credited-page">
       <div>
         {head}
-        <p style={{ margin: "4px 0 0", fontSize: 13, color: "var(--text-dim)" }}>
-          {t("invoices.credited.count", { count: rows.length })}
-          {companyName && ` · ${companyName}`}
-        </p>
+        <ListSubtitle text={t("invoices.credited.count", { count: rows.length })} companyName={companyName} />
       </div>
       <div className="banner">
         <Icon name="info" />
@@ -65,15 +48,12 @@ export function CreditedList() {
         </div>
       </div>
       <div className="card" style={{ padding: 0 }}>
-        {list.isPending ? (
-          <p style={{ padding: 16, margin: 0, color: "var(--text-dim)" }}>{t("invoices.common.loading")}</p>
-        ) : list.isError ? (
-          <div style={{ padding: 12 }}>
-            <QueryErrorPanel error={list.error} label={t("invoices.credited.loadLabel")} onRetry={() => void list.refetch()} />
-          </div>
-        ) : rows.length === 0 ? (
-          <p style={{ padding: 24, margin: 0, color: "var(--text-dim)", textAlign: "center" }}>{t("invoices.credited.empty")}</p>
-        ) : (
+        <ListBody
+          query={list}
+          loading={t("invoices.common.loading")}
+          errorLabel={t("invoices.credited.loadLabel")}
+          empty={rows.length === 0 ? t("invoices.credited.empty") : null}
+        >
           <table style={{ width: "100%", borderCollapse: "collapse" }} data-testid="credited-table">
             <thead>
               <tr>
@@ -110,7 +90,7 @@ export function CreditedList() {
               })}
             </tbody>
           </table>
-        )}
+        </ListBody>
       </div>
     </section>
   );

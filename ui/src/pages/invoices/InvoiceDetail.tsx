@@ -2,11 +2,12 @@
 // (credit note, devalidation, duplication, editing a draft).
 
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
-import { Link, useNavigate, useParams } from "@tanstack/react-router";
-import { useEffect, useState, type ReactNode } from "react";
+import { useNavigate, useParams } from "@tanstack/react-router";
+import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { Icon } from "../../components/Icon";
+import { MessagePage } from "../../components/ListParts";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
@@ -15,35 +16,11 @@ import { openPath, openUrl, readTextFile, writeClipboardText } from "../../lib/s
 import { useAppStore } from "../../lib/store";
 import { Dialog } from "../parts";
 import type { Contact } from "../contacts/contactRules";
-import { formatDay, formatUnix, initials, money } from "./formatting";
+import { formatDay, formatUnix, money } from "./formatting";
 import type { Company } from "./InvoiceForm";
 import { detailActions, displayNotes, efacturaDeadline, progressStep, type Invoice } from "./listLogic";
 import type { InvoiceWithLines } from "./pages";
-import { Avatar, LaterButton, MenuHeading, MenuItem, MenuPanel, numCell, StatusChip } from "./ui";
-
-function Card(props: { title: ReactNode; extra?: ReactNode; children: ReactNode; testId?: string; foot?: ReactNode }) {
-  return (
-    <section className="card" data-testid={props.testId} style={{ padding: 0 }}>
-      <div style={{ display: "flex", alignItems: "center", gap: 8, padding: "12px 16px", borderBottom: "1px solid var(--border)" }}>
-        <h3 style={{ fontSize: 14, fontWeight: 600, margin: 0, flex: 1 }}>{props.title}</h3>
-        {props.extra}
-      </div>
-      <div style={{ padding: "12px 16px" }}>{props.children}</div>
-      {props.foot && <div style={{ padding: "10px 16px", borderTop: "1px solid var(--border)", fontSize: 12, color: "var(--text-dim)" }}>{props.foot}</div>}
-    </section>
-  );
-}
-
-function KV({ k, v, testId }: { k: ReactNode; v: ReactNode; testId?: string }) {
-  return (
-    <div style={{ display: "flex", gap: 12, fontSize: 13, padding: "4px 0" }}>
-      <span style={{ color: "var(--text-dim)", width: 110, flexShrink: 0 }}>{k}</span>
-      <span data-testid={testId} style={{ flex: 1, minWidth: 0, overflowWrap: "anywhere" }}>
-        {v}
-      </span>
-    </div>
-  );
-}
+import { DetailCard, DetailCrumb, KV, LaterButton, MenuHeading, MenuItem, MenuPanel, numCell, PartyCard, PartyHead, StatusChip } from "./ui";
 
 const th = { textAlign: "left", fontWeight: 600, fontSize: 12, color: "var(--text-dim)", padding: "6px 8px", borderBottom: "1px solid var(--border)" } as const;
 const td = { padding: "8px", borderBottom: "1px solid var(--border)", fontSize: 13, verticalAlign: "top" } as const;
@@ -168,12 +145,7 @@ export function InvoiceDetail() {
     setMenuOpen(false);
   }, [id]);
 
-  const heading = (text: string) => (
-    <section className="page" data-testid="invoice-detail-page">
-      <h2 className="page-title">{t("invoices.detail.title")}</h2>
-      <p style={{ margin: 0, color: "var(--text-dim)", fontSize: 13 }}>{text}</p>
-    </section>
-  );
+  const heading = (text: string) => <MessagePage testId="invoice-detail-page" title={t("invoices.detail.title")} text={text} />;
   if (companyId === null) return heading(t("invoices.detail.noCompany"));
   if (data.isPending) return heading(t("invoices.common.loading"));
   if (!data.data || !invoice) return heading(t("invoices.detail.notFound"));
@@ -210,13 +182,7 @@ export function InvoiceDetail() {
   return (
     <section className="page" data-testid="invoice-detail-page">
       <div>
-        <div style={{ fontSize: 12, color: "var(--text-dim)", marginBottom: 4, display: "flex", gap: 6, alignItems: "center" }}>
-          <Link to="/invoices" className="link">
-            {t("invoices.list.title")}
-          </Link>
-          <Icon name="chevR" size={12} />
-          <span className="mono">{invoice.fullNumber}</span>
-        </div>
+        <DetailCrumb to="/invoices" listLabel={t("invoices.list.title")} number={invoice.fullNumber} />
         <div style={{ display: "flex", alignItems: "flex-start", gap: 12, flexWrap: "wrap" }}>
           <div style={{ flex: 1, minWidth: 260 }}>
             <h2 className="page-title" style={{ display: "flex", alignItems: "center", gap: 10 }}>
@@ -383,7 +349,7 @@ export function InvoiceDetail() {
 
       <div style={{ display: "grid", gridTemplateColumns: "minmax(0, 1fr) 340px", gap: 16, alignItems: "start" }}>
         <div style={{ display: "flex", flexDirection: "column", gap: 16, minWidth: 0 }}>
-          <Card title={t("invoices.detail.linesTitle")} extra={<span className="mono" style={{ fontSize: 12, color: "var(--text-dim)" }}>{invoice.currency}</span>} testId="detail-lines">
+          <DetailCard title={t("invoices.detail.linesTitle")} extra={<span className="mono" style={{ fontSize: 12, color: "var(--text-dim)" }}>{invoice.currency}</span>} testId="detail-lines">
             {lines.length === 0 ? (
               <p style={{ margin: 0, color: "var(--text-dim)", fontSize: 13 }}>{t("invoices.detail.noLines")}</p>
             ) : (
@@ -443,9 +409,9 @@ export function InvoiceDetail() {
                 </tfoot>
               </table>
             )}
-          </Card>
+          </DetailCard>
 
-          <Card
+          <DetailCard
             title={t("invoices.detail.anafTitle")}
             extra={<span style={{ fontSize: 11.5, color: "var(--text-dim)" }}>{t("invoices.detail.anafEnvProd")}</span>}
             foot={
@@ -506,25 +472,14 @@ export function InvoiceDetail() {
                 </div>
               ))}
             </div>
-          </Card>
+          </DetailCard>
         </div>
 
         <div style={{ display: "flex", flexDirection: "column", gap: 16 }}>
-          <Card
-            title={t("invoices.detail.client")}
-            extra={
-              <Link to="/contacts" className="link" style={{ fontSize: 12 }}>
-                {t("invoices.detail.seeContact")}
-              </Link>
-            }
-            testId="detail-client"
-          >
+          <PartyCard title={t("invoices.detail.client")} linkLabel={t("invoices.detail.seeContact")} testId="detail-client">
             {customer ? (
               <>
-                <div style={{ display: "flex", gap: 10, alignItems: "center", marginBottom: 8 }}>
-                  <Avatar text={initials(customer.legalName)} />
-                  <b style={{ fontSize: 13.5 }}>{customer.legalName}</b>
-                </div>
+                <PartyHead name={customer.legalName} />
                 <KV k={t("invoices.detail.cui")} v={<span className="mono">{customer.cui ?? "—"}</span>} />
                 <KV k={t("invoices.detail.address")} v={[customer.address, customer.city, customer.county].filter(Boolean).join(", ") || "—"} />
                 <KV k={t("invoices.detail.emailLabel")} v={customer.email ?? "—"} />
@@ -537,9 +492,9 @@ export function InvoiceDetail() {
             ) : (
               <KV k={t("invoices.detail.clientId")} v={<span className="mono">{invoice.contactId}</span>} />
             )}
-          </Card>
+          </PartyCard>
 
-          <Card title={t("invoices.detail.details")} testId="detail-details">
+          <DetailCard title={t("invoices.detail.details")} testId="detail-details">
             <KV k={t("invoices.detail.series")} v={<span className="mono">{invoice.series}</span>} />
             <KV k={t("invoices.detail.supplier")} v={company.data ? `${company.data.legalName} · ${company.data.cui}` : invoice.companyId} />
             <KV k={t("invoices.detail.currency")} v={invoice.currency} />
@@ -558,12 +513,12 @@ export function InvoiceDetail() {
               }
             />
             {notes !== "" && <KV k={t("invoices.detail.notes")} v={<span style={{ whiteSpace: "pre-line" }}>{notes}</span>} testId="detail-notes" />}
-          </Card>
+          </DetailCard>
 
-          <Card title={t("invoices.detail.payments")} extra={<span title={t("invoices.later.payments")} className="pill" style={{ cursor: "default", opacity: 0.6 }}>—</span>}>
+          <DetailCard title={t("invoices.detail.payments")} extra={<span title={t("invoices.later.payments")} className="pill" style={{ cursor: "default", opacity: 0.6 }}>—</span>}>
             <p style={{ margin: 0, fontSize: 13, color: "var(--text-dim)" }}>{t("invoices.detail.noPayments")}</p>
             <p style={{ margin: "6px 0 0", fontSize: 11.5, color: "var(--text-dim)" }}>{t("invoices.later.payments")}</p>
-          </Card>
+          </DetailCard>
         </div>
       </div>
 

@@ -3,15 +3,16 @@
 
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useNavigate, useSearch } from "@tanstack/react-router";
-import { useEffect, useMemo, useState, type CSSProperties } from "react";
+import { useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
-import { QueryErrorPanel } from "../../components/QueryErrorPanel";
+import { IconButton, ListBody, ListHead, ListSubtitle, MessagePage, RefreshButton, ScrollTable, SearchInput, Toolbar } from "../../components/ListParts";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { openPath, readTextFile, saveTextFile } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
+import { useDebounced } from "../../lib/useDebounced";
 import { Tabs } from "../parts";
 import { formatDay, money } from "./formatting";
 import {
@@ -24,17 +25,29 @@ import {
   TABS,
   type Invoice,
   type ListFilters,
-  type PagedList,
   type Tab,
 } from "./listLogic";
-import { useCompanyName, useContactsMap } from "./hooks";
-import { LATER, LaterButton, MenuHeading, MenuItem, numCell, PaymentChip, StatusChip } from "./ui";
+import { useCompanyName, useContactsMap, useInvoiceList } from "./hooks";
+import {
+  CappedNote,
+  CountLabel,
+  HeadCheck,
+  LATER,
+  LaterButton,
+  ListFooter,
+  listTd as td,
+  listTh as th,
+  MenuHeading,
+  MenuItem,
+  numCell,
+  PaymentChip,
+  RowCheck,
+  SelectionBar,
+  StatusChip,
+} from "./ui";
 
 const SHOWN = 1000;
 const LOADED = 1001;
-
-const th: CSSProperties = { textAlign: "left", fontWeight: 600, fontSize: 12, color: "var(--text-dim)", padding: "8px 10px", borderBottom: "1px solid var(--border)", whiteSpace: "nowrap" };
-const td: CSSProperties = { padding: "8px 10px", borderBottom: "1px solid var(--border)", verticalAlign: "middle", fontSize: 13 };
 
 function monthLabel(month: string, language: string): string {
   const [y, m] = month.split("-").map(Number);
@@ -48,28 +61,20 @@ export function InvoiceList() {
   const { t, i18n } = useTranslation();
   const navigate = useNavigate();
   const queryClient = useQueryClient();
-  const search = useSearch({ strict: false }) as { view?: string };
+  const route = useSearch({ strict: false }) as { view?: string };
   const companyId = useAppStore((s) => s.activeCompanyId);
   const setSelectedInvoiceId = useAppStore((s) => s.setSelectedInvoiceId);
-  const [filters, setFilters] = useState<ListFilters>({ ...NO_FILTERS, tab: search.view === "storned" ? "STORNED" : "all" });
+  const [filters, setFilters] = useState<ListFilters>({ ...NO_FILTERS, tab: route.view === "storned" ? "STORNED" : "all" });
   const [typed, setTyped] = useState("");
   const [selection, setSelection] = useState<string[]>([]);
   const [menu, setMenu] = useState<Menu | null>(null);
   const [reason, setReason] = useState("");
   const [popup, setPopup] = useState<"period" | "filters" | "export" | null>(null);
 
-  useEffect(() => {
-    const timer = setTimeout(() => setFilters((f) => ({ ...f, search: typed })), 250);
-    return () => clearTimeout(timer);
-  }, [typed]);
+  const search = useDebounced(typed, 250);
 
   const filter = { companyId, page: { offset: 0, limit: LOADED } };
-  const list = useQuery({
-    queryKey: queryKeys.invoices.list(filter),
-    queryFn: () => api.invoices.list<PagedList<Invoice>>(filter),
-    enabled: companyId !== null,
-    staleTime: 30_000,
-  });
+  const list = useInvoiceList(filter);
   const contacts = useContactsMap(companyId);
   const companyName = useCompanyName(companyId);
   const summaries = useQuery({
@@ -130,17 +135,12 @@ export function InvoiceList() {
   };
 
   if (companyId === null) {
-    return (
-      <section className="page" data-testid="invoices-page">
-        <h2 className="page-title">{t("invoices.list.title")}</h2>
-        <p style={{ margin: 0, color: "var(--text-dim)", fontSize: 13 }}>{t("invoices.list.noCompany")}</p>
-      </section>
-    );
+    return <MessagePage testId="invoices-page" title={t("invoices.list.title")} text={t("invoices.list.noCompany")} />;
   }
 
   const rows = list.data?.items ?? [];
   const total = list.data?.total ?? 0;
-  const filtered = filterInvoices(rows, filters, contacts);
+  const filtered = filterInvoices(rows, { ...filters, search }, contacts);
   const shown = filtered.slice(0, SHOWN);
   const counts = tabCounts(rows, total);
   const sums = footerSums(filtered);
@@ -168,14 +168,7 @@ export function InvoiceList() {
 
   return (
     <section className="page" data-testid="invoices-page">
-      <div style={{ display: "flex", alignItems: "flex-start", gap: 12 }}>
-        <div style={{ flex: 1 }}>
-          <h2 className="page-title">{t("invoices.list.title")}</h2>
-          <p style={{ margin: "4px 0 0", fontSize: 13, color: "var(--text-dim)" }} data-testid="invoices-subtitle">
-            {subtitle}
-            {companyName && ` · ${companyName}`}
-          </p>
-        </div>
+      <ListHead title={t("invoices.list.title")} subtitle={<ListSubtitle text={subtitle} companyName={companyName} testId="invoices-subtitle" />}>
         <button type="button" className="btn primary" onClick={() => void navigate({ to: "/invoices/new" })}>
           <Icon name="plus" />
           {t("invoices.list.newInvoice")}
@@ -183,34 +176,18 @@ export function InvoiceList() {
             ⌘ N
           </span>
         </button>
-      </div>
+      </ListHead>
 
       <div className="card" style={{ padding: 0 }}>
-        <div style={{ display: "flex", gap: 8, alignItems: "center", padding: 12, flexWrap: "wrap", borderBottom: "1px solid var(--border)" }}>
-          <div style={{ position: "relative", width: 200 }}>
-            <input
-              className="input"
-              aria-label={t("invoices.list.search")}
-              placeholder={t("invoices.list.search")}
-              value={typed}
-              onChange={(e) => setTyped(e.target.value)}
-              style={{ paddingLeft: 30 }}
-            />
-            <span style={{ position: "absolute", left: 9, top: 9, color: "var(--text-dim)" }}>
-              <Icon name="lens" size={15} />
-            </span>
-          </div>
+        <Toolbar>
+          <SearchInput value={typed} onChange={setTyped} label={t("invoices.list.search")} width={200} />
           <Tabs<Tab>
             label={t("invoices.list.col.status")}
             value={filters.tab}
             onChange={(tab) => setFilters((f) => ({ ...f, tab }))}
             options={TABS.map((tab) => ({
               value: tab,
-              label: (
-                <>
-                  {t(`invoices.list.tabs.${tab}`)} <span style={{ opacity: 0.6 }}>{counts[tab]}</span>
-                </>
-              ),
+              label: <CountLabel text={t(`invoices.list.tabs.${tab}`)} count={counts[tab]} />,
             }))}
           />
           <div style={{ flex: 1 }} />
@@ -261,9 +238,7 @@ export function InvoiceList() {
               </Popup>
             )}
           </div>
-          <button type="button" className="icon-btn" title={t("invoices.list.refresh")} aria-label={t("invoices.list.refresh")} onClick={() => void list.refetch()}>
-            <Icon name="sync" />
-          </button>
+          <RefreshButton label={t("invoices.list.refresh")} onClick={() => void list.refetch()} />
           <div style={{ position: "relative" }}>
             <button type="button" className="btn" onClick={() => setPopup(popup === "export" ? null : "export")}>
               <Icon name="dl" />
@@ -279,11 +254,10 @@ export function InvoiceList() {
               </Popup>
             )}
           </div>
-        </div>
+        </Toolbar>
 
         {selection.length > 0 && (
-          <div data-testid="bulk-bar" style={{ display: "flex", gap: 8, alignItems: "center", padding: "8px 12px", background: "var(--accent-soft)", borderBottom: "1px solid var(--border)", fontSize: 13 }}>
-            <b>{t("invoices.list.selected", { n: selection.length })}</b>
+          <SelectionBar testId="bulk-bar" label={t("invoices.list.selected", { n: selection.length })} deselectLabel={t("invoices.list.deselect")} onDeselect={() => setSelection([])}>
             <LaterButton feature="anaf" icon="send">
               {t("invoices.list.bulkSubmit")}
             </LaterButton>
@@ -291,118 +265,91 @@ export function InvoiceList() {
               <Icon name="printer" />
               {t("invoices.list.print")}
             </button>
-            <button type="button" className="btn" onClick={() => setSelection([])}>
-              {t("invoices.list.deselect")}
-            </button>
-          </div>
+          </SelectionBar>
         )}
 
-        {list.data && total > rows.length && (
-          <div style={{ padding: "8px 12px", color: "var(--warn)", fontSize: 13 }}>{t("invoices.list.capped", { shown: rows.length, total })}</div>
-        )}
+        {list.data && total > rows.length && <CappedNote>{t("invoices.list.capped", { shown: rows.length, total })}</CappedNote>}
 
-        {list.isPending ? (
-          <p style={{ padding: 16, margin: 0, color: "var(--text-dim)" }}>{t("invoices.common.loading")}</p>
-        ) : list.isError ? (
-          <div style={{ padding: 12 }}>
-            <QueryErrorPanel error={list.error} label={t("invoices.list.loadLabel")} onRetry={() => void list.refetch()} />
-          </div>
-        ) : rows.length === 0 ? (
-          <p style={{ padding: 24, margin: 0, color: "var(--text-dim)", textAlign: "center" }}>{t("invoices.list.empty")}</p>
-        ) : filtered.length === 0 ? (
-          <p style={{ padding: 24, margin: 0, color: "var(--text-dim)", textAlign: "center" }}>{t("invoices.list.emptyFiltered")}</p>
-        ) : (
-          <div style={{ overflowX: "auto" }}>
-            <table style={{ width: "100%", borderCollapse: "collapse" }} data-testid="invoices-table">
-              <thead>
-                <tr>
-                  <th style={{ ...th, width: 28 }}>
-                    <input
-                      type="checkbox"
-                      aria-label={t("invoices.list.col.select")}
-                      checked={allSelected}
-                      onChange={() => setSelection(allSelected ? [] : filtered.map((r) => r.id))}
-                    />
-                  </th>
-                  <th style={th}>{t("invoices.list.col.number")}</th>
-                  <th style={th}>{t("invoices.list.col.date")}</th>
-                  <th style={th}>{t("invoices.list.col.client")}</th>
-                  <th style={{ ...th, textAlign: "right" }}>{t("invoices.list.col.net")}</th>
-                  <th style={{ ...th, textAlign: "right" }}>{t("invoices.list.col.vat")}</th>
-                  <th style={{ ...th, textAlign: "right" }}>{t("invoices.list.col.total")}</th>
-                  <th style={th}>{t("invoices.list.col.currency")}</th>
-                  <th style={th}>{t("invoices.list.col.status")}</th>
-                  <th style={th}>{t("invoices.list.col.payment")}</th>
-                  <th style={{ ...th, width: 72 }} />
-                </tr>
-              </thead>
-              <tbody>
-                {shown.map((row) => {
-                  const contact = contacts.get(row.contactId);
-                  const checked = selection.includes(row.id);
-                  return (
-                    <tr key={row.id} data-testid="invoice-row" onClick={() => open(row)} style={{ cursor: "pointer" }}>
-                      <td style={td} onClick={(e) => e.stopPropagation()}>
-                        <input
-                          type="checkbox"
-                          aria-label={`${t("invoices.list.col.select")} ${row.fullNumber}`}
-                          checked={checked}
-                          onChange={() => setSelection((s) => (checked ? s.filter((x) => x !== row.id) : [...s, row.id]))}
-                        />
-                      </td>
-                      <td style={{ ...td, fontWeight: 600 }} className="mono">
-                        {row.fullNumber}
-                      </td>
-                      <td style={{ ...td, whiteSpace: "nowrap" }}>{formatDay(row.issueDate)}</td>
-                      <td style={td}>{contact?.legalName ?? "—"}</td>
-                      <td style={{ ...td, ...numCell }}>{money(row.subtotalAmount)}</td>
-                      <td style={{ ...td, ...numCell }}>{money(row.vatAmount)}</td>
-                      <td style={{ ...td, ...numCell, fontWeight: 600 }}>{money(row.totalAmount)}</td>
-                      <td style={td} className="mono">
-                        {row.currency}
-                      </td>
-                      <td style={td}>
-                        <StatusChip status={row.status} />
-                      </td>
-                      <td style={td}>
-                        {row.status === "DRAFT" || row.status === "STORNED" || !LATER.payments ? (
-                          <span style={{ color: "var(--text-dim)" }} title={LATER.payments ? undefined : t("invoices.later.payments")}>
-                            —
-                          </span>
-                        ) : (
-                          <PaymentChip status={paymentOf.get(row.id)} />
-                        )}
-                      </td>
-                      <td style={{ ...td, whiteSpace: "nowrap" }} onClick={(e) => e.stopPropagation()}>
-                        <button type="button" className="icon-btn small" title={t("invoices.list.view")} aria-label={t("invoices.list.view")} onClick={() => open(row)}>
-                          <Icon name="eye" size={14} />
-                        </button>
-                        <button
-                          type="button"
-                          className="icon-btn small"
-                          title={t("invoices.list.more")}
-                          aria-label={`${t("invoices.list.more")} ${row.fullNumber}`}
-                          onClick={(e) => openMenu(row, e.currentTarget)}
-                        >
-                          <Icon name="dots" size={14} />
-                        </button>
-                      </td>
-                    </tr>
-                  );
-                })}
-              </tbody>
-            </table>
-          </div>
-        )}
+        <ListBody
+          query={list}
+          loading={t("invoices.common.loading")}
+          errorLabel={t("invoices.list.loadLabel")}
+          empty={rows.length === 0 ? t("invoices.list.empty") : filtered.length === 0 ? t("invoices.list.emptyFiltered") : null}
+        >
+          <ScrollTable style={{ width: "100%", borderCollapse: "collapse" }} testId="invoices-table">
+            <thead>
+              <tr>
+                <HeadCheck label={t("invoices.list.col.select")} checked={allSelected} onToggle={() => setSelection(allSelected ? [] : filtered.map((r) => r.id))} />
+                <th style={th}>{t("invoices.list.col.number")}</th>
+                <th style={th}>{t("invoices.list.col.date")}</th>
+                <th style={th}>{t("invoices.list.col.client")}</th>
+                <th style={{ ...th, textAlign: "right" }}>{t("invoices.list.col.net")}</th>
+                <th style={{ ...th, textAlign: "right" }}>{t("invoices.list.col.vat")}</th>
+                <th style={{ ...th, textAlign: "right" }}>{t("invoices.list.col.total")}</th>
+                <th style={th}>{t("invoices.list.col.currency")}</th>
+                <th style={th}>{t("invoices.list.col.status")}</th>
+                <th style={th}>{t("invoices.list.col.payment")}</th>
+                <th style={{ ...th, width: 72 }} />
+              </tr>
+            </thead>
+            <tbody>
+              {shown.map((row) => {
+                const contact = contacts.get(row.contactId);
+                return (
+                  <tr key={row.id} data-testid="invoice-row" onClick={() => open(row)} style={{ cursor: "pointer" }}>
+                    <RowCheck label={`${t("invoices.list.col.select")} ${row.fullNumber}`} id={row.id} selection={selection} onChange={setSelection} />
+                    <td style={{ ...td, fontWeight: 600 }} className="mono">
+                      {row.fullNumber}
+                    </td>
+                    <td style={{ ...td, whiteSpace: "nowrap" }}>{formatDay(row.issueDate)}</td>
+                    <td style={td}>{contact?.legalName ?? "—"}</td>
+                    <td style={{ ...td, ...numCell }}>{money(row.subtotalAmount)}</td>
+                    <td style={{ ...td, ...numCell }}>{money(row.vatAmount)}</td>
+                    <td style={{ ...td, ...numCell, fontWeight: 600 }}>{money(row.totalAmount)}</td>
+                    <td style={td} className="mono">
+                      {row.currency}
+                    </td>
+                    <td style={td}>
+                      <StatusChip status={row.status} />
+                    </td>
+                    <td style={td}>
+                      {row.status === "DRAFT" || row.status === "STORNED" || !LATER.payments ? (
+                        <span style={{ color: "var(--text-dim)" }} title={LATER.payments ? undefined : t("invoices.later.payments")}>
+                          —
+                        </span>
+                      ) : (
+                        <PaymentChip status={paymentOf.get(row.id)} />
+                      )}
+                    </td>
+                    <td style={{ ...td, whiteSpace: "nowrap" }} onClick={(e) => e.stopPropagation()}>
+                      <IconButton small label={t("invoices.list.view")} onClick={() => open(row)}>
+                        <Icon name="eye" size={14} />
+                      </IconButton>
+                      <button
+                        type="button"
+                        className="icon-btn small"
+                        title={t("invoices.list.more")}
+                        aria-label={`${t("invoices.list.more")} ${row.fullNumber}`}
+                        onClick={(e) => openMenu(row, e.currentTarget)}
+                      >
+                        <Icon name="dots" size={14} />
+                      </button>
+                    </td>
+                  </tr>
+                );
+              })}
+            </tbody>
+          </ScrollTable>
+        </ListBody>
 
         {filtered.length > 0 && (
-          <div data-testid="invoices-footer" style={{ display: "flex", gap: 16, flexWrap: "wrap", padding: "10px 12px", fontSize: 12.5, color: "var(--text-muted)" }}>
+          <ListFooter testId="invoices-footer">
             <span>
               {t("invoices.list.footer")} <b>{money(sums.net)}</b> · {t("invoices.list.footerVat")} <b>{money(sums.vat)}</b> · {t("invoices.list.footerTotal")} <b>{money(sums.total)}</b>
             </span>
             {filtered.length > SHOWN && <span>{t("invoices.list.footerShown", { shown: SHOWN, total: filtered.length })}</span>}
             {sums.otherCurrency > 0 && <span>{t("invoices.list.otherCurrency", { count: sums.otherCurrency })}</span>}
-          </div>
+          </ListFooter>
         )}
       </div>
 

@@ -42,6 +42,23 @@ const cell: CSSProperties = { padding: "4px 4px", borderBottom: "1px solid var(-
 const head: CSSProperties = { ...cell, fontSize: 11, fontWeight: 600, color: "var(--text-dim)", textAlign: "left", whiteSpace: "nowrap" };
 const small: CSSProperties = { height: 30, padding: "0 6px" };
 
+/** One box of a line; a number box takes any fraction. */
+function LineInput(props: { label: string; value: string; onChange: (value: string) => void; placeholder?: string; number?: boolean; min?: number }) {
+  return (
+    <input
+      className="input"
+      style={small}
+      type={props.number ? "number" : undefined}
+      step={props.number ? "any" : undefined}
+      min={props.min}
+      placeholder={props.placeholder}
+      aria-label={props.label}
+      value={props.value}
+      onChange={(e) => props.onChange(e.target.value)}
+    />
+  );
+}
+
 export function LineItemsEditor(props: {
   lines: EditorLine[];
   onChange: (lines: EditorLine[]) => void;
@@ -111,58 +128,42 @@ export function LineItemsEditor(props: {
               <tr key={line.rowId} data-testid="line-row">
                 <td style={{ ...cell, color: "var(--text-dim)" }}>{n}</td>
                 <td style={cell}>
-                  <input
-                    className="input"
-                    style={small}
+                  <LineInput
+                    label={`${t("invoices.lineItems.code")} ${n}`}
                     placeholder={t("invoices.lineItems.codePlaceholder")}
-                    aria-label={`${t("invoices.lineItems.code")} ${n}`}
                     value={line.cpvCode ?? ""}
-                    onChange={(e) => update(index, { ...line, cpvCode: e.target.value === "" ? null : e.target.value })}
+                    onChange={(value) => update(index, { ...line, cpvCode: value === "" ? null : value })}
                   />
                 </td>
                 <td style={cell}>
                   <div style={{ display: "flex", gap: 4, alignItems: "center", position: "relative" }}>
-                    <input
-                      className="input"
-                      style={small}
+                    <LineInput
+                      label={`${t("invoices.lineItems.name")} ${n}`}
                       placeholder={t("invoices.lineItems.namePlaceholder")}
-                      aria-label={`${t("invoices.lineItems.name")} ${n}`}
                       value={line.name}
-                      onChange={(e) => update(index, { ...line, name: e.target.value })}
+                      onChange={(value) => update(index, { ...line, name: value })}
                     />
                     {props.companyId && <CompactProductPicker companyId={props.companyId} onPick={(p) => pick(index, p)} />}
                   </div>
                 </td>
                 <td style={cell}>
-                  <input
-                    className="input"
-                    style={small}
-                    type="number"
-                    step="any"
-                    aria-label={`${t("invoices.lineItems.quantity")} ${n}`}
+                  <LineInput
+                    number
+                    label={`${t("invoices.lineItems.quantity")} ${n}`}
                     value={String(line.quantity)}
-                    onChange={(e) => update(index, { ...line, quantity: readNumber(e.target.value) })}
+                    onChange={(value) => update(index, { ...line, quantity: readNumber(value) })}
                   />
                 </td>
                 <td style={cell}>
-                  <input
-                    className="input"
-                    style={small}
-                    aria-label={`${t("invoices.lineItems.unit")} ${n}`}
-                    value={line.unit}
-                    onChange={(e) => update(index, { ...line, unit: e.target.value })}
-                  />
+                  <LineInput label={`${t("invoices.lineItems.unit")} ${n}`} value={line.unit} onChange={(value) => update(index, { ...line, unit: value })} />
                 </td>
                 <td style={cell}>
-                  <input
-                    className="input"
-                    style={small}
-                    type="number"
-                    step="any"
+                  <LineInput
+                    number
                     min={0}
-                    aria-label={`${t("invoices.lineItems.unitPrice")} ${n}`}
+                    label={`${t("invoices.lineItems.unitPrice")} ${n}`}
                     value={String(line.unitPrice)}
-                    onChange={(e) => update(index, { ...line, unitPrice: readNumber(e.target.value) })}
+                    onChange={(value) => update(index, { ...line, unitPrice: readNumber(value) })}
                   />
                 </td>
                 <td style={cell}>

@@ -1,12 +1,23 @@
-// Reads shared by the invoice lists: the company's contacts by id and its legal name.
+// Reads shared by the invoice lists: the invoices themselves, the company's contacts by id
+// and its legal name.
 
 import { useQuery } from "@tanstack/react-query";
 import { useMemo } from "react";
 import { api } from "../../lib/api";
 import { queryKeys } from "../../lib/queryKeys";
-import type { ContactInfo } from "./listLogic";
+import type { ContactInfo, Invoice, PagedList } from "./listLogic";
 
 type Company = { id: string; legalName: string };
+
+/** The company's invoices as the backend pages them; nothing is asked before a company is chosen. */
+export function useInvoiceList(filter: { companyId: string | null; page?: { offset: number; limit: number } }) {
+  return useQuery({
+    queryKey: queryKeys.invoices.list(filter),
+    queryFn: () => api.invoices.list<PagedList<Invoice>>(filter),
+    enabled: filter.companyId !== null,
+    staleTime: 30_000,
+  });
+}
 
 export function useContactsMap(companyId: string | null) {
   const filter = { companyId };

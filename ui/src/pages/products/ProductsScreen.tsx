@@ -6,6 +6,7 @@ import { Trash2 } from "lucide-react";
 import { useMemo, useState, type CSSProperties } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
+import { IconButton, ListHead, MessagePage, PageButtons, RefreshButton } from "../../components/ListParts";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
 import { formatMoney } from "../../lib/format";
@@ -13,6 +14,7 @@ import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
+import { InitialsBadge } from "../companies/bits";
 import { Chip, Tabs, dimText, tableStyle, tdStyle, thStyle } from "../parts";
 import { ProductForm } from "./ProductForm";
 import {
@@ -44,12 +46,7 @@ export function ProductsScreen() {
   const { t } = useTranslation();
   const companyId = useAppStore((s) => s.activeCompanyId);
   if (!companyId) {
-    return (
-      <section className="page" data-testid="products-page">
-        <h2 className="page-title">{t("products.title")}</h2>
-        <p style={dimText}>{t("products.noCompany")}</p>
-      </section>
-    );
+    return <MessagePage testId="products-page" title={t("products.title")} text={t("products.noCompany")} />;
   }
   return <Catalogue companyId={companyId} />;
 }
@@ -106,20 +103,20 @@ function Catalogue({ companyId }: { companyId: string }) {
 
   return (
     <section className="page" data-testid="products-page">
-      <div style={{ display: "flex", alignItems: "flex-start", gap: 12 }}>
-        <div style={{ flex: 1, minWidth: 0 }}>
-          <h2 className="page-title">{t("products.title")}</h2>
+      <ListHead
+        title={t("products.title")}
+        minWidth={0}
+        subtitle={
           <p style={dimText} data-testid="products-sub">
             {subtitle}
           </p>
-        </div>
-        <button type="button" className="icon-btn" title={t("products.refresh")} aria-label={t("products.refresh")} onClick={() => void products.refetch()}>
-          <Icon name="sync" />
-        </button>
+        }
+      >
+        <RefreshButton label={t("products.refresh")} onClick={() => void products.refetch()} />
         <button type="button" className="btn primary" onClick={() => setModal({ kind: "create" })}>
           <Icon name="plus" size={14} /> {t("products.newProduct")}
         </button>
-      </div>
+      </ListHead>
 
       {banner && (
         <div className="banner warn" role="status" data-testid="negative-stock">
@@ -203,14 +200,7 @@ function Catalogue({ companyId }: { companyId: string }) {
               ))}
             </tbody>
           </table>
-          <Pager
-            view={view}
-            total={filtered.length}
-            number={number}
-            onPage={(n) => {
-              setPage(n);
-            }}
-          />
+          <Pager view={view} total={filtered.length} number={number} onPage={setPage} />
         </div>
       )}
 
@@ -251,24 +241,7 @@ function ProductRow(props: {
     >
       <td style={tdStyle}>
         <span style={{ display: "inline-flex", alignItems: "center", gap: 10, minWidth: 0 }}>
-          <span
-            aria-hidden="true"
-            style={{
-              width: 28,
-              height: 28,
-              borderRadius: 14,
-              flexShrink: 0,
-              display: "inline-flex",
-              alignItems: "center",
-              justifyContent: "center",
-              fontSize: 11,
-              fontWeight: 700,
-              background: "color-mix(in srgb, var(--accent) 14%, transparent)",
-              color: "var(--accent)",
-            }}
-          >
-            {initials(p.name)}
-          </span>
+          <InitialsBadge text={initials(p.name)} radius={14} fontSize={11} background="color-mix(in srgb, var(--accent) 14%, transparent)" color="var(--accent)" />
           <span style={{ display: "inline-flex", alignItems: "center", gap: 6, flexWrap: "wrap" }}>
             <span style={{ fontWeight: props.selected ? 650 : 450 }}>{p.name}</span>
             {p.vatCategory === "AE" && (
@@ -307,23 +280,15 @@ function ProductRow(props: {
       </td>
       <td style={{ ...tdStyle, whiteSpace: "nowrap" }} onClick={(e) => e.stopPropagation()}>
         <span style={{ display: "inline-flex", gap: 2 }}>
-          <button type="button" className="icon-btn small" title={t("products.actions.edit")} aria-label={t("products.actions.edit")} onClick={props.onEdit}>
+          <IconButton small label={t("products.actions.edit")} onClick={props.onEdit}>
             <Icon name="pen" size={14} />
-          </button>
-          <button type="button" className="icon-btn small" title={t("products.actions.stockCard")} aria-label={t("products.actions.stockCard")} onClick={props.onSelect}>
+          </IconButton>
+          <IconButton small label={t("products.actions.stockCard")} onClick={props.onSelect}>
             <Icon name="clipboardList" size={14} />
-          </button>
-          <button
-            type="button"
-            className="icon-btn small"
-            title={t("products.actions.delete")}
-            aria-label={t("products.actions.delete")}
-            disabled={props.deleting}
-            style={{ color: "var(--danger)" }}
-            onClick={props.onDelete}
-          >
+          </IconButton>
+          <IconButton small label={t("products.actions.delete")} disabled={props.deleting} style={{ color: "var(--danger)" }} onClick={props.onDelete}>
             <Trash2 size={14} strokeWidth={1.75} aria-hidden="true" />
-          </button>
+          </IconButton>
         </span>
       </td>
     </tr>
@@ -339,38 +304,16 @@ function Pager(props: { view: ReturnType<typeof pageView>; total: number; number
         {t("products.pager.showing")} {props.number(view.first)}–{props.number(view.last)} {t("products.pager.of")} {props.number(props.total)}{" "}
         {t("products.pager.items")}
       </span>
-      <button
-        type="button"
-        className="icon-btn small"
-        title={t("products.pager.prev")}
-        aria-label={t("products.pager.prev")}
-        disabled={view.page <= 1}
-        onClick={() => props.onPage(view.page - 1)}
-      >
-        <Icon name="chevL" size={14} />
-      </button>
-      {view.buttons.map((n) => (
-        <button
-          key={n}
-          type="button"
-          className="btn"
-          aria-current={n === view.page ? "page" : undefined}
-          style={{ height: 26, minWidth: 26, padding: "0 8px", fontWeight: n === view.page ? 700 : 400, borderColor: n === view.page ? "var(--accent)" : undefined }}
-          onClick={() => props.onPage(n)}
-        >
-          {n}
-        </button>
-      ))}
-      <button
-        type="button"
-        className="icon-btn small"
-        title={t("products.pager.next")}
-        aria-label={t("products.pager.next")}
-        disabled={view.page >= view.pages}
-        onClick={() => props.onPage(view.page + 1)}
-      >
-        <Icon name="chevR" size={14} />
-      </button>
+      <PageButtons
+        current={view.page}
+        pages={view.pages}
+        buttons={view.buttons}
+        onPage={props.onPage}
+        prevLabel={t("products.pager.prev")}
+        nextLabel={t("products.pager.next")}
+        iconSize={14}
+        buttonStyle={(active) => ({ height: 26, minWidth: 26, padding: "0 8px", fontWeight: active ? 700 : 400, borderColor: active ? "var(--accent)" : undefined })}
+      />
     </div>
   );
 }

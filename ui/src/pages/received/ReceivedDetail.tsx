@@ -2,41 +2,25 @@
 // kind and the advance mark, its SPV history, files and supplier.
 
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
-import { Link, useParams } from "@tanstack/react-router";
+import { useParams } from "@tanstack/react-router";
 import { useEffect, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
+import { MessagePage } from "../../components/ListParts";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore } from "../../lib/store";
-import { formatDay, formatUnix, initials, money } from "../invoices/formatting";
-import { Avatar } from "../invoices/ui";
+import { formatDay, formatUnix, money } from "../invoices/formatting";
+import { DetailCard, DetailCrumb, KV, PartyCard, PartyHead } from "../invoices/ui";
 import { Chip } from "../parts";
 import { detailNumber, type ReceivedInvoice, type ReceivedStatus } from "./receivedLogic";
 import { ReceivedChip } from "./ReceivedChip";
 
-function Card(props: { title: ReactNode; extra?: ReactNode; children: ReactNode; foot?: ReactNode; testId?: string }) {
-  return (
-    <section className="card" style={{ padding: 0 }} data-testid={props.testId}>
-      <div style={{ display: "flex", alignItems: "center", gap: 8, padding: "12px 16px", borderBottom: "1px solid var(--border)" }}>
-        <h3 style={{ fontSize: 14, fontWeight: 600, margin: 0, flex: 1 }}>{props.title}</h3>
-        {props.extra}
-      </div>
-      <div style={{ padding: "12px 16px" }}>{props.children}</div>
-      {props.foot && <div style={{ padding: "10px 16px", borderTop: "1px solid var(--border)", fontSize: 12, color: "var(--text-dim)" }}>{props.foot}</div>}
-    </section>
-  );
-}
-
-function KV({ k, v }: { k: ReactNode; v: ReactNode }) {
-  return (
-    <div style={{ display: "flex", gap: 12, fontSize: 13, padding: "4px 0" }}>
-      <span style={{ color: "var(--text-dim)", width: 120, flexShrink: 0 }}>{k}</span>
-      <span style={{ flex: 1, minWidth: 0, overflowWrap: "anywhere" }}>{v}</span>
-    </div>
-  );
+/** A detail row; the supplier's labels need a wider column than the issued invoice's. */
+function WideKV(props: { k: ReactNode; v: ReactNode }) {
+  return <KV {...props} keyWidth={120} />;
 }
 
 function Figure({ label, value }: { label: string; value: string }) {
@@ -101,22 +85,21 @@ export function ReceivedDetail() {
     onError: (error) => notify.error(errorText(error, t("received.detail.advanceFailed"))),
   });
 
-  const heading = (body: ReactNode) => (
-    <section className="page" data-testid="received-detail-page">
-      <h2 className="page-title">{t("received.detail.title")}</h2>
-      {body}
-    </section>
-  );
-  const dim = (text: string) => <p style={{ margin: 0, color: "var(--text-dim)", fontSize: 13 }}>{text}</p>;
-  if (companyId === null) return heading(dim(t("received.detail.noCompany")));
-  if (query.isPending) return heading(dim(t("invoices.common.loading")));
+  const title = t("received.detail.title");
+  const heading = (text: string) => <MessagePage testId="received-detail-page" title={title} text={text} />;
+  if (companyId === null) return heading(t("received.detail.noCompany"));
+  if (query.isPending) return heading(t("invoices.common.loading"));
   if (query.isError) {
     const kindOf = (query.error as { kind?: string } | null)?.kind;
-    if (kindOf === "NotFound") return heading(dim(t("received.detail.notFound")));
-    return heading(<QueryErrorPanel error={query.error} label={t("received.detail.loadLabel")} onRetry={() => void query.refetch()} />);
+    if (kindOf === "NotFound") return heading(t("received.detail.notFound"));
+    return (
+      <MessagePage testId="received-detail-page" title={title}>
+        <QueryErrorPanel error={query.error} label={t("received.detail.loadLabel")} onRetry={() => void query.refetch()} />
+      </MessagePage>
+    );
   }
   const inv = query.data;
-  if (!inv) return heading(dim(t("received.detail.notFound")));
+  if (!inv) return heading(t("received.detail.notFound"));
 
   const number = detailNumber(inv);
   const hasBreakdown = inv.netAmount !== null;
@@ -179,13 +162,7 @@ export function ReceivedDetail() {
   return (
     <section className="page" data-testid="received-detail-page">
       <div>
-        <div style={{ fontSize: 12, color: "var(--text-dim)", marginBottom: 4, display: "flex", gap: 6, alignItems: "center" }}>
-          <Link to="/received" className="link">
-            {t("received.list.title")}
-          </Link>
-          <Icon name="chevR" size={12} />
-          <span className="mono">{number}</span>
-        </div>
+        <DetailCrumb to="/received" listLabel={t("received.list.title")} number={number} />
         <div style={{ display: "flex", gap: 12, alignItems: "flex-start", flexWrap: "wrap" }}>
           <div style={{ flex: 1, minWidth: 360 }}>
             <h2 className="page-title" style={{ display: "flex", gap: 10, alignItems: "center" }}>
@@ -235,7 +212,7 @@ export function ReceivedDetail() {
 
       <div style={{ display: "grid", gridTemplateColumns: "minmax(0, 1fr) 340px", gap: 16, alignItems: "start" }}>
         <div style={{ display: "flex", flexDirection: "column", gap: 16, minWidth: 0 }}>
-          <Card
+          <DetailCard
             title={t("received.detail.breakdown")}
             extra={chip}
             testId="received-breakdown"
@@ -253,9 +230,9 @@ export function ReceivedDetail() {
               <Figure label={t("received.detail.vat")} value={inv.vatAmount === null ? "—" : `${money(inv.vatAmount)} ${inv.currency}`} />
               <Figure label={t("received.detail.total")} value={`${money(inv.totalAmount)} ${inv.currency}`} />
             </div>
-          </Card>
+          </DetailCard>
 
-          <Card title={t("received.detail.intra")}>
+          <DetailCard title={t("received.detail.intra")}>
             <div role="tablist" style={{ display: "inline-flex", gap: 2, padding: 2, borderRadius: 8, background: "var(--accent-soft)", marginBottom: 8 }}>
               {(["goods", "services"] as const).map((value) => {
                 const current = inv.intraEuKind === value;
@@ -287,9 +264,9 @@ export function ReceivedDetail() {
             <div style={{ fontSize: 12.5, color: "var(--text-muted)" }}>
               {t("received.detail.intraRow")} <b>{t("received.detail.goods")}</b> → R5/R18, <b>{t("received.detail.services")}</b> → R7/R20. {t("received.detail.intraNote")}
             </div>
-          </Card>
+          </DetailCard>
 
-          <Card
+          <DetailCard
             title={t("received.detail.history")}
             extra={<span style={{ fontSize: 11.5, color: "var(--text-dim)" }}>{t("received.detail.historySub")}</span>}
             foot={
@@ -317,9 +294,9 @@ export function ReceivedDetail() {
                 <div style={{ fontSize: 11.5, color: "var(--text-dim)" }}>{formatUnix(inv.createdAt)}</div>
               </div>
             </div>
-          </Card>
+          </DetailCard>
 
-          <Card title={t("received.detail.files")}>
+          <DetailCard title={t("received.detail.files")}>
             <div style={{ display: "flex", gap: 8, alignItems: "center", fontSize: 13 }}>
               <Icon name="code" />
               <div style={{ flex: 1, minWidth: 0 }}>
@@ -342,44 +319,34 @@ export function ReceivedDetail() {
                 {laterButton(t("received.detail.open"), "extLink", t("received.later.open"))}
               </div>
             )}
-          </Card>
+          </DetailCard>
         </div>
 
         <div style={{ display: "flex", flexDirection: "column", gap: 16 }}>
-          <Card
-            title={t("received.detail.supplier")}
-            extra={
-              <Link to="/contacts" className="link" style={{ fontSize: 12 }}>
-                {t("received.detail.seeContacts")}
-              </Link>
-            }
-          >
-            <div style={{ display: "flex", gap: 10, alignItems: "center", marginBottom: 8 }}>
-              <Avatar text={initials(inv.issuerName)} />
-              <b style={{ fontSize: 13.5 }}>{inv.issuerName}</b>
-            </div>
-            <KV k={t("received.detail.cui")} v={<span className="mono">{inv.issuerCui}</span>} />
-            <KV k={t("received.detail.relation")} v={t("received.detail.relationValue")} />
-          </Card>
+          <PartyCard title={t("received.detail.supplier")} linkLabel={t("received.detail.seeContacts")}>
+            <PartyHead name={inv.issuerName} />
+            <WideKV k={t("received.detail.cui")} v={<span className="mono">{inv.issuerCui}</span>} />
+            <WideKV k={t("received.detail.relation")} v={t("received.detail.relationValue")} />
+          </PartyCard>
 
-          <Card title={t("received.detail.docDetails")}>
-            <KV k={t("received.detail.docNumber")} v={<span className="mono">{number}</span>} />
-            <KV k={t("received.detail.issueDate")} v={formatDay(inv.issueDate)} />
-            <KV k={t("received.detail.currency")} v={inv.currency} />
-            {inv.exchangeRate !== null && <KV k={t("received.detail.exchangeRate")} v={String(inv.exchangeRate)} />}
-            <KV k={t("received.detail.indexAnaf")} v={inv.anafIndex ?? "—"} />
-            <KV k={t("received.detail.downloadIdLabel")} v={<span className="mono">{inv.anafDownloadId}</span>} />
-            <KV k={t("received.detail.downloadedAt")} v={formatUnix(inv.downloadedAt)} />
-            <KV k={t("received.detail.createdAt")} v={formatUnix(inv.createdAt)} />
-          </Card>
+          <DetailCard title={t("received.detail.docDetails")}>
+            <WideKV k={t("received.detail.docNumber")} v={<span className="mono">{number}</span>} />
+            <WideKV k={t("received.detail.issueDate")} v={formatDay(inv.issueDate)} />
+            <WideKV k={t("received.detail.currency")} v={inv.currency} />
+            {inv.exchangeRate !== null && <WideKV k={t("received.detail.exchangeRate")} v={String(inv.exchangeRate)} />}
+            <WideKV k={t("received.detail.indexAnaf")} v={inv.anafIndex ?? "—"} />
+            <WideKV k={t("received.detail.downloadIdLabel")} v={<span className="mono">{inv.anafDownloadId}</span>} />
+            <WideKV k={t("received.detail.downloadedAt")} v={formatUnix(inv.downloadedAt)} />
+            <WideKV k={t("received.detail.createdAt")} v={formatUnix(inv.createdAt)} />
+          </DetailCard>
 
-          <Card title={t("received.detail.payments")} extra={<Chip kind="late">{t("received.detail.unpaid")}</Chip>}>
+          <DetailCard title={t("received.detail.payments")} extra={<Chip kind="late">{t("received.detail.unpaid")}</Chip>}>
             <p style={{ margin: 0, fontSize: 12, color: "var(--text-muted)" }}>
               {t("received.detail.paymentsNoteA")} <b>{t("received.detail.paymentsNoteB")}</b> {t("received.detail.paymentsNoteC")}
             </p>
             <p style={{ margin: "8px 0 0", fontSize: 13, color: "var(--text-dim)" }}>{t("received.detail.noPayments")}</p>
             <p style={{ margin: "4px 0 0", fontSize: 11.5, color: "var(--text-dim)" }}>{t("received.later.payments")}</p>
-          </Card>
+          </DetailCard>
         </div>
       </div>
     </section>

@@ -3,19 +3,20 @@
 
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
-import { useEffect, useState, type CSSProperties } from "react";
+import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
-import { QueryErrorPanel } from "../../components/QueryErrorPanel";
+import { IconButton, ListBody, ListHead, ListSubtitle, MessagePage, RefreshButton, ScrollTable, SearchInput, Toolbar } from "../../components/ListParts";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { saveTextFile } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
+import { useDebounced } from "../../lib/useDebounced";
 import { formatDay, initials, money } from "../invoices/formatting";
 import { useCompanyName } from "../invoices/hooks";
 import type { PagedList } from "../invoices/listLogic";
-import { Avatar, numCell } from "../invoices/ui";
+import { Avatar, CappedNote, CountLabel, HeadCheck, ListFooter, listTd as td, listTh as th, numCell, RowCheck, SelectionBar } from "../invoices/ui";
 import { Dialog, Tabs } from "../parts";
 import {
   filterReceived,
@@ -34,8 +35,6 @@ import {
 import { ReceivedChip } from "./ReceivedChip";
 
 const SHOWN = 1000;
-const th: CSSProperties = { textAlign: "left", fontWeight: 600, fontSize: 12, color: "var(--text-dim)", padding: "8px 10px", borderBottom: "1px solid var(--border)", whiteSpace: "nowrap" };
-const td: CSSProperties = { padding: "8px 10px", borderBottom: "1px solid var(--border)", verticalAlign: "middle", fontSize: 13 };
 
 function Later({ hint, icon, children }: { hint: string; icon: string; children: React.ReactNode }) {
   return (
@@ -55,15 +54,11 @@ export function ReceivedList() {
   const companyId = useAppStore((s) => s.activeCompanyId);
   const companyName = useCompanyName(companyId);
   const [typed, setTyped] = useState("");
-  const [search, setSearch] = useState("");
   const [tab, setTab] = useState<ReceivedTab>("all");
   const [selection, setSelection] = useState<string[]>([]);
   const [breakdownOf, setBreakdownOf] = useState<ReceivedInvoice | null>(null);
 
-  useEffect(() => {
-    const timer = setTimeout(() => setSearch(typed), 250);
-    return () => clearTimeout(timer);
-  }, [typed]);
+  const search = useDebounced(typed, 250);
 
   const filter = { companyId, page: { offset: 0, limit: 1001 } };
   const list = useQuery({
@@ -108,12 +103,7 @@ export function ReceivedList() {
   };
 
   if (companyId === null) {
-    return (
-      <section className="page" data-testid="received-page">
-        <h2 className="page-title">{t("received.list.title")}</h2>
-        <p style={{ margin: 0, color: "var(--text-dim)", fontSize: 13 }}>{t("received.list.noCompany")}</p>
-      </section>
-    );
+    return <MessagePage testId="received-page" title={t("received.list.title")} text={t("received.list.noCompany")} />;
   }
 
   const items = list.data?.items ?? [];
@@ -131,14 +121,7 @@ export function ReceivedList() {
 
   return (
     <section className="page" data-testid="received-page">
-      <div style={{ display: "flex", alignItems: "flex-start", gap: 12, flexWrap: "wrap" }}>
-        <div style={{ flex: 1, minWidth: 260 }}>
-          <h2 className="page-title">{t("received.list.title")}</h2>
-          <p style={{ margin: "4px 0 0", fontSize: 13, color: "var(--text-dim)" }} data-testid="received-subtitle">
-            {subtitle}
-            {companyName && ` · ${companyName}`}
-          </p>
-        </div>
+      <ListHead title={t("received.list.title")} subtitle={<ListSubtitle text={subtitle} companyName={companyName} testId="received-subtitle" />} wrap minWidth={260}>
         <button type="button" className="btn" disabled={reparse.isPending} onClick={() => reparse.mutate()}>
           <Icon name="calc" />
           {reparse.isPending ? t("received.list.reparsing") : t("received.list.reparse")}
@@ -156,7 +139,7 @@ export function ReceivedList() {
             {t("received.list.syncSpv")}
           </button>
         </span>
-      </div>
+      </ListHead>
 
       {missing > 0 && (
         <div className="banner warn" data-testid="incomplete-banner">
@@ -168,42 +151,23 @@ export function ReceivedList() {
       )}
 
       <div className="card" style={{ padding: 0 }}>
-        <div style={{ display: "flex", gap: 8, alignItems: "center", padding: 12, flexWrap: "wrap", borderBottom: "1px solid var(--border)" }}>
+        <Toolbar>
           <Tabs<ReceivedTab>
             label={t("received.list.col.status")}
             value={tab}
             onChange={setTab}
             options={RECEIVED_TABS.map((value) => ({
               value,
-              label: (
-                <>
-                  {t(`received.list.tabs.${value}`)} <span style={{ opacity: 0.6 }}>{counts[value]}</span>
-                </>
-              ),
+              label: <CountLabel text={t(`received.list.tabs.${value}`)} count={counts[value]} />,
             }))}
           />
           <div style={{ flex: 1 }} />
-          <div style={{ position: "relative", width: 260 }}>
-            <input
-              className="input"
-              aria-label={t("received.list.search")}
-              placeholder={t("received.list.search")}
-              value={typed}
-              onChange={(e) => setTyped(e.target.value)}
-              style={{ paddingLeft: 30 }}
-            />
-            <span style={{ position: "absolute", left: 9, top: 9, color: "var(--text-dim)" }}>
-              <Icon name="lens" size={15} />
-            </span>
-          </div>
-          <button type="button" className="icon-btn" title={t("received.list.refresh")} aria-label={t("received.list.refresh")} onClick={() => void list.refetch()}>
-            <Icon name="sync" />
-          </button>
-        </div>
+          <SearchInput value={typed} onChange={setTyped} label={t("received.list.search")} width={260} />
+          <RefreshButton label={t("received.list.refresh")} onClick={() => void list.refetch()} />
+        </Toolbar>
 
         {selection.length > 0 && (
-          <div data-testid="received-bulk" style={{ display: "flex", gap: 8, alignItems: "center", padding: "8px 12px", background: "var(--accent-soft)", borderBottom: "1px solid var(--border)", fontSize: 13 }}>
-            <b>{t("received.list.selected", { n: selection.length })}</b>
+          <SelectionBar testId="received-bulk" label={t("received.list.selected", { n: selection.length })} deselectLabel={t("received.list.deselect")} onDeselect={() => setSelection([])}>
             <button type="button" className="btn" disabled={move.isPending} onClick={() => (setStatus(selection, "APPROVED"), setSelection([]))}>
               <Icon name="checkC" />
               {t("received.list.approveAll")}
@@ -220,139 +184,105 @@ export function ReceivedList() {
               <Icon name="dl" />
               {t("received.list.exportCsv")}
             </button>
-            <button type="button" className="btn" onClick={() => setSelection([])}>
-              {t("received.list.deselect")}
-            </button>
-          </div>
+          </SelectionBar>
         )}
 
-        {list.data && total > items.length && <div style={{ padding: "8px 12px", color: "var(--warn)", fontSize: 13 }}>{t("received.list.capped", { shown: items.length, total })}</div>}
+        {list.data && total > items.length && <CappedNote>{t("received.list.capped", { shown: items.length, total })}</CappedNote>}
 
-        {list.isPending ? (
-          <p style={{ padding: 16, margin: 0, color: "var(--text-dim)" }}>{t("invoices.common.loading")}</p>
-        ) : list.isError ? (
-          <div style={{ padding: 12 }}>
-            <QueryErrorPanel error={list.error} label={t("received.list.loadLabel")} onRetry={() => void list.refetch()} />
-          </div>
-        ) : items.length === 0 ? (
-          <p style={{ padding: 24, margin: 0, color: "var(--text-dim)", textAlign: "center" }}>{t("received.list.empty")}</p>
-        ) : filtered.length === 0 ? (
-          <p style={{ padding: 24, margin: 0, color: "var(--text-dim)", textAlign: "center" }}>{t("received.list.emptyFiltered")}</p>
-        ) : (
-          <div style={{ overflowX: "auto" }}>
-            <table style={{ width: "100%", borderCollapse: "collapse" }} data-testid="received-table">
-              <thead>
-                <tr>
-                  <th style={{ ...th, width: 28 }}>
-                    <input
-                      type="checkbox"
-                      aria-label={t("received.list.col.select")}
-                      checked={selection.length > 0 && selection.length === filtered.length}
-                      onChange={() => setSelection(toggleAll(selection, filtered))}
-                    />
-                  </th>
-                  <th style={th}>{t("received.list.col.supplier")}</th>
-                  <th style={th}>{t("received.list.col.cui")}</th>
-                  <th style={th}>{t("received.list.col.number")}</th>
-                  <th style={th}>{t("received.list.col.date")}</th>
-                  <th style={{ ...th, textAlign: "right" }}>{t("received.list.col.net")}</th>
-                  <th style={{ ...th, textAlign: "right" }}>{t("received.list.col.vat")}</th>
-                  <th style={{ ...th, textAlign: "right" }}>{t("received.list.col.total")}</th>
-                  <th style={th}>{t("received.list.col.currency")}</th>
-                  <th style={th}>{t("received.list.col.status")}</th>
-                  <th style={th} />
-                </tr>
-              </thead>
-              <tbody>
-                {shown.map((inv) => {
-                  const checked = selection.includes(inv.id);
-                  const missingHint = t("received.list.missingHint");
-                  return (
-                    <tr key={inv.id} data-testid="received-row" style={{ cursor: "pointer" }} onClick={() => void navigate({ to: "/received/$id", params: { id: inv.id } })}>
-                      <td style={td} onClick={(e) => e.stopPropagation()}>
-                        <input
-                          type="checkbox"
-                          aria-label={`${t("received.list.col.select")} ${listNumber(inv)}`}
-                          checked={checked}
-                          onChange={() => setSelection((s) => (checked ? s.filter((x) => x !== inv.id) : [...s, inv.id]))}
-                        />
-                      </td>
-                      <td style={td}>
-                        <span style={{ display: "inline-flex", gap: 8, alignItems: "center", maxWidth: 260 }}>
-                          <Avatar text={initials(inv.issuerName)} />
-                          <span style={{ fontWeight: 500, whiteSpace: "nowrap", overflow: "hidden", textOverflow: "ellipsis" }} title={inv.issuerName}>
-                            {inv.issuerName}
-                          </span>
+        <ListBody
+          query={list}
+          loading={t("invoices.common.loading")}
+          errorLabel={t("received.list.loadLabel")}
+          empty={items.length === 0 ? t("received.list.empty") : filtered.length === 0 ? t("received.list.emptyFiltered") : null}
+        >
+          <ScrollTable style={{ width: "100%", borderCollapse: "collapse" }} testId="received-table">
+            <thead>
+              <tr>
+                <HeadCheck
+                  label={t("received.list.col.select")}
+                  checked={selection.length > 0 && selection.length === filtered.length}
+                  onToggle={() => setSelection(toggleAll(selection, filtered))}
+                />
+                <th style={th}>{t("received.list.col.supplier")}</th>
+                <th style={th}>{t("received.list.col.cui")}</th>
+                <th style={th}>{t("received.list.col.number")}</th>
+                <th style={th}>{t("received.list.col.date")}</th>
+                <th style={{ ...th, textAlign: "right" }}>{t("received.list.col.net")}</th>
+                <th style={{ ...th, textAlign: "right" }}>{t("received.list.col.vat")}</th>
+                <th style={{ ...th, textAlign: "right" }}>{t("received.list.col.total")}</th>
+                <th style={th}>{t("received.list.col.currency")}</th>
+                <th style={th}>{t("received.list.col.status")}</th>
+                <th style={th} />
+              </tr>
+            </thead>
+            <tbody>
+              {shown.map((inv) => {
+                const missingHint = t("received.list.missingHint");
+                return (
+                  <tr key={inv.id} data-testid="received-row" style={{ cursor: "pointer" }} onClick={() => void navigate({ to: "/received/$id", params: { id: inv.id } })}>
+                    <RowCheck label={`${t("received.list.col.select")} ${listNumber(inv)}`} id={inv.id} selection={selection} onChange={setSelection} />
+                    <td style={td}>
+                      <span style={{ display: "inline-flex", gap: 8, alignItems: "center", maxWidth: 260 }}>
+                        <Avatar text={initials(inv.issuerName)} />
+                        <span style={{ fontWeight: 500, whiteSpace: "nowrap", overflow: "hidden", textOverflow: "ellipsis" }} title={inv.issuerName}>
+                          {inv.issuerName}
                         </span>
-                      </td>
-                      <td style={td} className="mono">
-                        {inv.issuerCui}
-                      </td>
-                      <td style={td} className="mono">
-                        {listNumber(inv)}
-                      </td>
-                      <td style={{ ...td, whiteSpace: "nowrap" }}>{formatDay(inv.issueDate)}</td>
-                      <td style={{ ...td, ...numCell }} title={inv.netAmount === null ? missingHint : undefined}>
-                        {inv.netAmount === null ? "—" : money(inv.netAmount)}
-                      </td>
-                      <td style={{ ...td, ...numCell }} title={inv.vatAmount === null ? missingHint : undefined}>
-                        {inv.vatAmount === null ? "—" : money(inv.vatAmount)}
-                      </td>
-                      <td style={{ ...td, ...numCell, fontWeight: 600 }}>{money(inv.totalAmount)}</td>
-                      <td style={td} className="mono">
-                        {inv.currency}
-                      </td>
-                      <td style={td}>
-                        <ReceivedChip status={inv.status} />
-                      </td>
-                      <td style={{ ...td, whiteSpace: "nowrap" }} onClick={(e) => e.stopPropagation()}>
-                        <span style={{ display: "inline-flex", gap: 4 }}>
-                          {rowMoves(inv.status, incomplete(inv)).map((m) =>
-                            m.label === "breakdown" ? (
-                              <button
-                                key={m.label}
-                                type="button"
-                                className="icon-btn small"
-                                title={t("received.list.breakdown")}
-                                aria-label={t("received.list.breakdown")}
-                                onClick={() => setBreakdownOf(inv)}
-                              >
-                                <Icon name="calc" size={14} />
-                              </button>
-                            ) : (
-                              <button
-                                key={m.label}
-                                type="button"
-                                className="pill"
-                                disabled={move.isPending}
-                                style={m.label === "reject" ? { color: "var(--danger)" } : undefined}
-                                onClick={() => m.status && setStatus([inv.id], m.status)}
-                              >
-                                {t(`received.list.${m.label}`)}
-                              </button>
-                            ),
-                          )}
-                          <button
-                            type="button"
-                            className="icon-btn small"
-                            title={t("received.list.view")}
-                            aria-label={t("received.list.view")}
-                            onClick={() => void navigate({ to: "/received/$id", params: { id: inv.id } })}
-                          >
-                            <Icon name="eye" size={14} />
-                          </button>
-                        </span>
-                      </td>
-                    </tr>
-                  );
-                })}
-              </tbody>
-            </table>
-          </div>
-        )}
+                      </span>
+                    </td>
+                    <td style={td} className="mono">
+                      {inv.issuerCui}
+                    </td>
+                    <td style={td} className="mono">
+                      {listNumber(inv)}
+                    </td>
+                    <td style={{ ...td, whiteSpace: "nowrap" }}>{formatDay(inv.issueDate)}</td>
+                    <td style={{ ...td, ...numCell }} title={inv.netAmount === null ? missingHint : undefined}>
+                      {inv.netAmount === null ? "—" : money(inv.netAmount)}
+                    </td>
+                    <td style={{ ...td, ...numCell }} title={inv.vatAmount === null ? missingHint : undefined}>
+                      {inv.vatAmount === null ? "—" : money(inv.vatAmount)}
+                    </td>
+                    <td style={{ ...td, ...numCell, fontWeight: 600 }}>{money(inv.totalAmount)}</td>
+                    <td style={td} className="mono">
+                      {inv.currency}
+                    </td>
+                    <td style={td}>
+                      <ReceivedChip status={inv.status} />
+                    </td>
+                    <td style={{ ...td, whiteSpace: "nowrap" }} onClick={(e) => e.stopPropagation()}>
+                      <span style={{ display: "inline-flex", gap: 4 }}>
+                        {rowMoves(inv.status, incomplete(inv)).map((m) =>
+                          m.label === "breakdown" ? (
+                            <IconButton key={m.label} small label={t("received.list.breakdown")} onClick={() => setBreakdownOf(inv)}>
+                              <Icon name="calc" size={14} />
+                            </IconButton>
+                          ) : (
+                            <button
+                              key={m.label}
+                              type="button"
+                              className="pill"
+                              disabled={move.isPending}
+                              style={m.label === "reject" ? { color: "var(--danger)" } : undefined}
+                              onClick={() => m.status && setStatus([inv.id], m.status)}
+                            >
+                              {t(`received.list.${m.label}`)}
+                            </button>
+                          ),
+                        )}
+                        <IconButton small label={t("received.list.view")} onClick={() => void navigate({ to: "/received/$id", params: { id: inv.id } })}>
+                          <Icon name="eye" size={14} />
+                        </IconButton>
+                      </span>
+                    </td>
+                  </tr>
+                );
+              })}
+            </tbody>
+          </ScrollTable>
+        </ListBody>
 
         {items.length > 0 && (
-          <div data-testid="received-footer" style={{ display: "flex", gap: 16, flexWrap: "wrap", padding: "10px 12px", fontSize: 12.5, color: "var(--text-muted)" }}>
+          <ListFooter testId="received-footer">
             <span>
               <b>{t("received.list.footerCount", { count: filtered.length })}</b> · {t("received.list.net")} <b>{money(sums.net)}</b> · {t("received.list.vat")} <b>{money(sums.vat)}</b> ·{" "}
               {t("received.list.total")} <b>{money(sums.total)}</b>
@@ -363,7 +293,7 @@ export function ReceivedList() {
             {filtered.length > SHOWN && <span>{t("received.list.footerShown", { shown: SHOWN, total: filtered.length })}</span>}
             {sums.otherCurrency > 0 && <span>{t("received.list.otherCurrency", { count: sums.otherCurrency })}</span>}
             <span>{t("received.list.intraNote")}</span>
-          </div>
+          </ListFooter>
         )}
       </div>
 
