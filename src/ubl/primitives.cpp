@@ -182,7 +182,13 @@ AppError ubl_utf8_error(std::string_view bytes) {
 
 // ---- text -------------------------------------------------------------------
 
-std::string lower_full(std::string_view s) {
+namespace {
+
+// Case mapping by code point: ASCII by hand, the one letter whose mapping is
+// two characters by its text, the rest through the C library in a UTF-8
+// locale. Bytes that are no UTF-8 are kept as they are.
+template <class MapOne>
+std::string map_case(std::string_view s, char32_t wide, std::string_view wide_text, MapOne map_one) {
   const locale_t loc = utf8_locale();
   std::string out;
   out.reserve(s.size());
@@ -194,44 +200,30 @@ std::string lower_full(std::string_view s) {
       continue;
     }
     i += n;
-    if (cp < 0x80) {
-      out += (cp >= 'A' && cp <= 'Z') ? static_cast<char>(cp - 'A' + 'a') : static_cast<char>(cp);
+    if (cp == wide) {
+      out += wide_text;
       continue;
     }
-    if (cp == 0x130) {  // capital I with dot: i followed by a combining dot
-      out += "i\xCC\x87";
-      continue;
-    }
-    if (loc) cp = static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), loc));
-    text::append_utf8(out, cp);
+    text::append_utf8(out, map_one(cp, loc));
   }
   return out;
 }
 
+}  // namespace
+
+std::string lower_full(std::string_view s) {
+  // Capital I with dot: i followed by a combining dot.
+  return map_case(s, 0x130, "i\xCC\x87", [](char32_t cp, locale_t loc) -> char32_t {
+    if (cp < 0x80) return (cp >= 'A' && cp <= 'Z') ? cp - 'A' + 'a' : cp;
+    return loc ? static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), loc)) : cp;
+  });
+}
+
 std::string upper_full(std::string_view s) {
-  const locale_t loc = utf8_locale();
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    char32_t cp;
-    std::size_t n = text::decode_one(s, i, cp);
-    if (n == 0) {
-      out += s[i++];
-      continue;
-    }
-    i += n;
-    if (cp < 0x80) {
-      out += (cp >= 'a' && cp <= 'z') ? static_cast<char>(cp - 'a' + 'A') : static_cast<char>(cp);
-      continue;
-    }
-    if (cp == 0xDF) {
-      out += "SS";
-      continue;
-    }
-    if (loc) cp = static_cast<char32_t>(towupper_l(static_cast<wint_t>(cp), loc));
-    text::append_utf8(out, cp);
-  }
-  return out;
+  return map_case(s, 0xDF, "SS", [](char32_t cp, locale_t loc) -> char32_t {
+    if (cp < 0x80) return (cp >= 'a' && cp <= 'z') ? cp - 'a' + 'A' : cp;
+    return loc ? static_cast<char32_t>(towupper_l(static_cast<wint_t>(cp), loc)) : cp;
+  });
 }
 
 std::string ascii_uppercase_copy(std::string_view s) {

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "support/text.h"
+#include "ubl/namespaces.h"
 
 namespace tavorin::ubl {
 
@@ -178,11 +179,7 @@ std::string build_invoice_xml(const InvoiceXmlInput& in) {
   XmlOut w;
   w.buffer().reserve(4096 + in.lines.size() * 900);
   w.raw("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
-  // The namespace names of UBL 2.1 documents, as e-Factura requires them byte for
-  // byte; a document under any other name is refused.
-  w.open("Invoice", {{"xmlns", "urn:oasis:names:specification:ubl:schema:xsd:Invoice-2"},
-                     {"xmlns:cac", "urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2"},
-                     {"xmlns:cbc", "urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2"}});
+  w.open("Invoice", {{"xmlns", kInvoiceNs}, {"xmlns:cac", kAggregateNs}, {"xmlns:cbc", kBasicNs}});
   write_text_element(w, "cbc:CustomizationID", kCustomizationId);
   write_text_element(w, "cbc:ProfileID", kProfileId);
   write_text_element(w, "cbc:ID", inv.full_number);

@@ -13,6 +13,7 @@
 
 #include "app/log.h"
 #include "support/app_fixture.h"
+#include "ubl/namespaces.h"
 
 using namespace tavorin;
 using fixture::exec;
@@ -384,10 +385,9 @@ TEST(ReceivedAdvanceCandidates, OpenUntilTheWholeBaseIsSettled) {
 
 TEST(ReceivedReparse, RereadsMissingBreakdownsAndReplacesTheLines) {
   Inbox in;
-  const std::string two_rates = in.write_file("two.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
-<Invoice xmlns="urn:oasis:names:specification:ubl:schema:xsd:Invoice-2"
-         xmlns:cac="urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2"
-         xmlns:cbc="urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2">
+  const std::string two_rates = in.write_file("two.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Invoice xmlns=\"" + std::string(ubl::kInvoiceNs) +
+                                                        "\" xmlns:cac=\"" + std::string(ubl::kAggregateNs) +
+                                                        "\" xmlns:cbc=\"" + std::string(ubl::kBasicNs) + "\">" + R"(
   <cbc:ID>FA-1</cbc:ID>
   <cbc:IssueDate>2025-03-01</cbc:IssueDate>
   <cbc:DocumentCurrencyCode>RON</cbc:DocumentCurrencyCode>

@@ -93,6 +93,18 @@ void retotal(Input& in) {
 
 }  // namespace
 
+// Each case changes the base invoice and must yield exactly its errors and warnings.
+void check_cases(const std::vector<Case>& cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Input in = base();
+    c.change(in);
+    auto f = ubl::validate_cius_ro(in);
+    EXPECT_EQ(all(f.errors), all(c.errors));
+    EXPECT_EQ(all(f.warnings), all(c.warnings));
+  }
+}
+
 TEST(UblCiusRo, ACleanInvoiceHasNoFindings) {
   auto f = ubl::validate_cius_ro(base());
   EXPECT_EQ(all(f.errors), "");
@@ -185,14 +197,7 @@ TEST(UblCiusRo, PartyRules) {
          in.contact.city = "București";
        }, {}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Input in = base();
-    c.change(in);
-    auto f = ubl::validate_cius_ro(in);
-    EXPECT_EQ(all(f.errors), all(c.errors));
-    EXPECT_EQ(all(f.warnings), all(c.warnings));
-  }
+  check_cases(cases);
 }
 
 TEST(UblCiusRo, HeaderAndCreditNoteRules) {
@@ -273,14 +278,7 @@ TEST(UblCiusRo, HeaderAndCreditNoteRules) {
          in.invoice.due_date = "2028-01-01";
        }, {}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Input in = base();
-    c.change(in);
-    auto f = ubl::validate_cius_ro(in);
-    EXPECT_EQ(all(f.errors), all(c.errors));
-    EXPECT_EQ(all(f.warnings), all(c.warnings));
-  }
+  check_cases(cases);
 }
 
 TEST(UblCiusRo, LineAndTotalsRules) {
@@ -394,14 +392,7 @@ TEST(UblCiusRo, LineAndTotalsRules) {
         "[BR-RO-043] Defalcare TVA pe categorii incorectă: categoria S @ 19%: TVA calculat 0.19 ≠ TVA sumă linii 0.22; "
         "categoria S @ 19.00%: TVA calculat 0.19 ≠ TVA sumă linii 0.22."}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Input in = base();
-    c.change(in);
-    auto f = ubl::validate_cius_ro(in);
-    EXPECT_EQ(all(f.errors), all(c.errors));
-    EXPECT_EQ(all(f.warnings), all(c.warnings));
-  }
+  check_cases(cases);
 }
 
 TEST(UblCiusRo, VatCategoryAndRateRules) {
@@ -497,14 +488,7 @@ TEST(UblCiusRo, VatCategoryAndRateRules) {
        }, {}, {kW04, kW05}},
       {"rate warnings: 11 never warns", lines({{"A", "1", "buc", "100", "11", "S"}}), {}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Input in = base();
-    c.change(in);
-    auto f = ubl::validate_cius_ro(in);
-    EXPECT_EQ(all(f.errors), all(c.errors));
-    EXPECT_EQ(all(f.warnings), all(c.warnings));
-  }
+  check_cases(cases);
 }
 
 TEST(UblCiusRo, EveryRuleRunsAndTheOrderIsFixed) {

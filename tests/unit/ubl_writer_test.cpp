@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "conformance/ubl_cases.h"
+#include "ubl/namespaces.h"
 #include "ubl/primitives.h"
 #include "ubl/writer.h"
 
@@ -15,10 +16,8 @@ using testcases::make_invoice;
 
 namespace {
 
-const std::string kNs =
-    R"(<Invoice xmlns="urn:oasis:names:specification:ubl:schema:xsd:Invoice-2" )"
-    R"(xmlns:cac="urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2" )"
-    R"(xmlns:cbc="urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2">)";
+const std::string kNs = "<Invoice xmlns=\"" + std::string(ubl::kInvoiceNs) + "\" xmlns:cac=\"" +
+                        std::string(ubl::kAggregateNs) + "\" xmlns:cbc=\"" + std::string(ubl::kBasicNs) + "\">";
 
 // The text between the first `from` and the next `to` after it; "" when absent.
 std::string between(const std::string& s, const std::string& from, const std::string& to) {
