@@ -1,6 +1,7 @@
 // Starts the real program (`tavorin serve`) on a fresh data folder and a free port, and
 // Debian's Chromium through playwright-core, for the end-to-end tests.
 
+import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { mkdtemp, readFile, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
@@ -144,6 +145,25 @@ export function watchErrors(page) {
   });
   page.on("pageerror", (error) => errors.push(`pageerror: ${error.message}`));
   return errors;
+}
+
+/**
+ * Reads `read()` until it deep-equals `expected`, for what the page shows after a refetch or
+ * a debounced search: on a loaded machine one read right after the click can still see the
+ * previous rows. Fails with the last value read.
+ */
+export async function eventually(read, expected, { timeout = 10_000, message } = {}) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const actual = await read();
+    try {
+      assert.deepStrictEqual(actual, expected, message);
+      return;
+    } catch (error) {
+      if (Date.now() >= deadline) throw error;
+    }
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
 }
 
 /** Calls a backend route directly, as the page would. */

@@ -8,7 +8,7 @@ import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { bridgePost, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { bridgePost, eventually, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const ARTIFACTS = path.join(here, "artifacts");
@@ -226,32 +226,31 @@ describe("issued and received invoices", () => {
   test("the list filters by tab, search, period and amount", async () => {
     await openIssued();
     await page.getByTestId("invoice-row").first().waitFor();
-    const numbers = async () => (await page.getByTestId("invoice-row").locator("td:nth-child(2)").allInnerTexts()).map((s) => s.trim());
-    assert.deepEqual((await numbers()).sort(), ["FACT-0001", "FACT-0002", "SFACT-0003"]);
+    const numbers = async () => (await page.getByTestId("invoice-row").locator("td:nth-child(2)").allInnerTexts()).map((s) => s.trim()).sort();
+    const shows = (expected) => eventually(numbers, expected);
+    await shows(["FACT-0001", "FACT-0002", "SFACT-0003"]);
     assert.match(await text("invoices-subtitle"), /^3 facturi · Ștefan Țesătorie SRL$/);
 
     await page.getByRole("tab", { name: /Schițe/ }).click();
-    assert.deepEqual((await numbers()).sort(), ["FACT-0002", "SFACT-0003"]);
+    await shows(["FACT-0002", "SFACT-0003"]);
     assert.match(await text("invoices-subtitle"), /^2 din 3 facturi/);
     await page.getByPlaceholder("Caută după număr sau client…").fill("sfact");
-    await page.waitForTimeout(400);
-    assert.deepEqual(await numbers(), ["SFACT-0003"]);
+    await shows(["SFACT-0003"]);
     await page.getByPlaceholder("Caută după număr sau client…").fill("alfa cons");
-    await page.waitForTimeout(400);
-    assert.deepEqual((await numbers()).sort(), ["FACT-0002", "SFACT-0003"]);
+    await shows(["FACT-0002", "SFACT-0003"]);
 
     await page.getByRole("tab", { name: /Stornate/ }).click();
-    assert.deepEqual(await numbers(), ["FACT-0001"]);
+    await shows(["FACT-0001"]);
     await page.getByRole("tab", { name: /Toate/ }).click();
     await page.getByRole("button", { name: "Filtre" }).click();
     await page.getByLabel("Min", { exact: true }).fill("0");
     await page.keyboard.press("Escape");
-    assert.deepEqual((await numbers()).sort(), ["FACT-0001", "FACT-0002"]);
+    await shows(["FACT-0001", "FACT-0002"]);
     await page.getByLabel("Min", { exact: true }).fill("100000");
     await page.getByText("Nicio înregistrare pentru filtrele aplicate.").waitFor();
     await page.getByRole("menuitem", { name: "Resetează filtrele" }).click();
     await page.mouse.click(5, 5);
-    assert.equal((await numbers()).length, 3);
+    await shows(["FACT-0001", "FACT-0002", "SFACT-0003"]);
 
     // The row menu offers only what the row allows; later features are shown disabled.
     await page.getByRole("button", { name: "Mai multe FACT-0002" }).click();
@@ -354,7 +353,7 @@ describe("issued and received invoices", () => {
     assert.equal(sql("SELECT status FROM received_invoices WHERE id = 'r1'"), "APPROVED");
 
     await page.getByRole("tab", { name: /De revizuit/ }).click();
-    assert.deepEqual((await inbox()).map((r) => r[1].split("\n").pop()), ["Gama Servicii SRL"]);
+    await eventually(async () => (await inbox()).map((r) => r[1].split("\n").pop()), ["Gama Servicii SRL"]);
     await page.getByRole("tab", { name: /Toate/ }).click();
 
     // Bulk: archive two selected rows whatever their status.

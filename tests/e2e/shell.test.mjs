@@ -58,13 +58,15 @@ describe("application shell", () => {
     await page.getByTestId(testId).getByRole("heading", { level: 2, name: title, exact: true }).waitFor({ timeout: 10_000 });
   }
 
-  // A route that shows either its placeholder under this title or a page of its own;
-  // the container is mounted afresh on every navigation, so what it shows is this route's.
-  async function expectShown(page, title) {
-    const placeholder = page.getByTestId("placeholder-page");
-    const own = page.locator(".page-container > :not(.route-loading)").first();
-    await placeholder.getByRole("heading", { level: 2, name: title, exact: true }).or(own).first().waitFor({ timeout: 10_000 });
-    if ((await placeholder.count()) > 0) assert.ok((await placeholder.textContent()).includes("nu este încă disponibilă"));
+  // A route shows either its placeholder under this title or a page of its own. The page
+  // container is keyed by its path, so waiting on this path's container never mistakes the
+  // previous route's page (still shown while the next chunk loads) for this one.
+  async function expectShown(page, path, title) {
+    const shown = page.locator(`.page-container[data-path="${path}"] > :not(.route-loading)`).first();
+    await shown.waitFor({ timeout: 10_000 });
+    if ((await shown.getAttribute("data-testid")) !== "placeholder-page") return;
+    assert.equal(await shown.getByRole("heading", { level: 2 }).textContent(), title);
+    assert.ok((await shown.textContent()).includes("nu este încă disponibilă"));
   }
 
   test("a missing sign-in command leaves a clear error at the gate", async () => {
@@ -99,14 +101,14 @@ describe("application shell", () => {
       const more = page.getByRole("button", { name: /Mai multe/ });
       while ((await more.count()) > 0) await more.first().click();
       const items = await page.locator(".nav-item").evaluateAll((links) =>
-        links.map((a) => ({ key: a.getAttribute("data-nav"), label: a.textContent })),
+        links.map((a) => ({ key: a.getAttribute("data-nav"), label: a.textContent, path: a.getAttribute("href") })),
       );
       assert.equal(items.length, 39);
-      for (const { key, label } of items) {
+      for (const { key, label, path } of items) {
         if (key === "privire") continue;
         await page.locator(`[data-nav="${key}"]`).click();
         if (key === "mesaje-spv") await expectBuiltPage(page, "notifications-page", "Mesaje SPV / Notificări");
-        else await expectShown(page, label);
+        else await expectShown(page, path, label);
         assert.equal(await page.locator(".nav-item.active").first().getAttribute("data-nav"), key);
       }
 
@@ -126,7 +128,7 @@ describe("application shell", () => {
       // The "new" menu, a static segment before "$id".
       await page.getByRole("button", { name: /Nou/ }).click();
       await page.getByRole("menuitem", { name: "Factură nouă" }).click();
-      await expectShown(page, "Factură nouă");
+      await expectShown(page, "/invoices/new", "Factură nouă");
       assert.equal(await page.locator(".nav-item.active").getAttribute("data-nav"), "facturi-emise");
 
       // The company popup leads to the new-company form (last: a started form asks before it is left).
@@ -165,7 +167,7 @@ describe("application shell", () => {
       assert.equal(await page.locator(".palette").count(), 0);
 
       await page.keyboard.press("Control+n");
-      await expectShown(page, "Factură nouă");
+      await expectShown(page, "/invoices/new", "Factură nouă");
 
       await page.keyboard.press("Control+/");
       await page.getByRole("heading", { name: "Scurtături tastatură" }).waitFor();

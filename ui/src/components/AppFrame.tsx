@@ -1,5 +1,5 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
-import { Outlet, useLocation, useNavigate } from "@tanstack/react-router";
+import { Outlet, useNavigate, useRouterState } from "@tanstack/react-router";
 import { Suspense, useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../lib/api";
@@ -48,7 +48,9 @@ export function AppFrame() {
   useTheme();
   const queryClient = useQueryClient();
   const navigate = useNavigate();
-  const pathname = useLocation({ select: (l) => l.pathname });
+  // The container is keyed by the path of the page it shows, not the address being loaded:
+  // while a page's chunk loads the previous page stays, and must not be remounted as if new.
+  const pathname = useRouterState({ select: (s) => s.matches[s.matches.length - 1]?.pathname ?? s.location.pathname });
   const collapsed = useAppStore((s) => s.sidebarCollapsed);
   const setCommandOpen = useAppStore((s) => s.setCommandOpen);
   const [helpOpen, setHelpOpen] = useState(false);
@@ -87,7 +89,7 @@ export function AppFrame() {
           <TopBar />
           <main className="content">
             <FormVersionBanner />
-            <div className="page-container" key={pathname}>
+            <div className="page-container" key={pathname} data-path={pathname}>
               <Suspense fallback={<div className="route-loading" />}>
                 <Outlet />
               </Suspense>
