@@ -9,7 +9,7 @@ import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { startFakeRegisters } from "./fake-anaf.mjs";
-import { bridgePost, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { bridgePost, eventually, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const ARTIFACTS = path.join(here, "artifacts");
@@ -164,7 +164,7 @@ describe("companies and partners", () => {
     await page.getByTestId("card-vat").getByText("Nu se aplică").waitFor();
     await page.getByText("· venituri cumulate").waitFor({ timeout: 10_000 });
     await page.getByPlaceholder("Caută companie…").fill("cluj");
-    assert.equal(await page.getByTestId("company-row").count(), 1);
+    await eventually(() => page.getByTestId("company-row").count(), 1);
     await page.getByPlaceholder("Caută companie…").fill("");
     await shot("companies-list");
     assert.deepEqual(realErrors(errors), []);
@@ -300,12 +300,12 @@ describe("companies and partners", () => {
     await form.waitFor({ state: "detached" });
 
     await page.getByRole("tab", { name: /Furnizori/ }).click();
-    assert.equal(await page.getByTestId("contact-row").count(), 1);
+    await eventually(() => page.getByTestId("contact-row").count(), 1);
     await page.getByRole("tab", { name: /Toți/ }).click();
     await page.getByPlaceholder("Nume sau CUI…").fill("bragadiru");
-    assert.equal(await page.getByTestId("contact-row").count(), 1);
+    await eventually(() => page.getByTestId("contact-row").count(), 1);
     await page.getByPlaceholder("Nume sau CUI…").fill("");
-    assert.equal(await page.getByTestId("contact-row").count(), 4);
+    await eventually(() => page.getByTestId("contact-row").count(), 4);
     await shot("contacts-list");
     assert.deepEqual(realErrors(errors), []);
   });
