@@ -418,7 +418,10 @@ void Shell::build_window(const std::string& token, const std::string& url) {
                                                                  "base-cache-directory", cache_dir.c_str(), nullptr);
   WebKitWebContext* ctx = webkit_web_context_new_with_website_data_manager(dm);
   g_object_unref(dm);
-  webkit_web_context_set_cache_model(ctx, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  // With the browser's caches the modules the page preloads are used instead of
+  // fetched a second time, and the page's files are read from the disk cache at
+  // the next start.
+  webkit_web_context_set_cache_model(ctx, WEBKIT_CACHE_MODEL_WEB_BROWSER);
 
   // The token reaches the page before any of its scripts, and only on the
   // program's own origin; it is never part of the address or the HTML.

@@ -199,10 +199,15 @@ struct Bridge::Impl {
         res.status = 404;
         return;
       }
-      if (a->asset_path != req.path) log::debug(kTarget, "asset fallback", {{"path", req.path}, {"served", a->asset_path}});
+      const bool exact = std::string_view(req.path).substr(1) == a->asset_path;
+      if (!exact) log::debug(kTarget, "asset fallback", {{"path", req.path}, {"served", a->asset_path}});
       if (a->csp) res.set_header("Content-Security-Policy", *a->csp);
       res.set_header("X-Content-Type-Options", "nosniff");
-      res.set_header("Cache-Control", "no-cache");
+      // Files under /assets/ carry a hash of their content in their name and a new build
+      // names them anew, so the web view may keep them for good and a restart reads them
+      // from its cache. The page and any other file are asked for again each time.
+      const bool hashed = exact && req.path.rfind("/assets/", 0) == 0;
+      res.set_header("Cache-Control", hashed ? "public, max-age=31536000, immutable" : "no-cache");
       // The table stores every file as one Brotli stream: a browser that takes
       // Brotli gets the stored bytes as they are instead of a fresh compression.
       const auto* entry = assets::find_asset(*opts.assets, a->asset_path);

@@ -166,6 +166,25 @@ TEST_F(BridgeTest, AssetPathsNeverLeaveTheTable) {
   }
 }
 
+// Files whose names carry their content's hash may be kept by the web view for good; the
+// page, other files and what falls back to the page are asked for again every time, so a
+// new build is seen at the next start.
+TEST_F(BridgeTest, OnlyHashedAssetsAreKept) {
+  const std::string kept = "public, max-age=31536000, immutable";
+  for (auto [path, cache] : std::initializer_list<std::pair<const char*, std::string>>{
+           {"/assets/index-Ab12Cd34.js", kept},
+           {"/assets/index-Zx90Yw12.css", kept},
+           {"/", "no-cache"},
+           {"/about.html", "no-cache"},
+           {"/assets/index-Missing1.js", "no-cache"},  // answered with the page
+       }) {
+    auto r = client().Get(path);
+    ASSERT_TRUE(r) << path;
+    EXPECT_EQ(r->status, 200) << path;
+    EXPECT_EQ(r->get_header_value("Cache-Control"), cache) << path;
+  }
+}
+
 TEST_F(BridgeTest, EventsReachTheStream) {
   std::atomic<bool> got{false};
   std::string seen;
