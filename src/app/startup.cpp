@@ -4,7 +4,7 @@
 
 #include "app/log.h"
 #include "app/tray.h"
-#include "db/companies.h"
+#include "companies/companies.h"
 #include "db/migrate.h"
 #include "error/app_error.h"
 

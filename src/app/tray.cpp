@@ -1,6 +1,6 @@
 #include "app/tray.h"
 
-#include "db/companies.h"
+#include "companies/companies.h"
 #include "db/settings.h"
 #include "error/app_error.h"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "db/companies.h"
+#include "companies/companies.h"
 #include "db/pool.h"
 #include "error/app_error.h"
 

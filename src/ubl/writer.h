@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "db/companies.h"
-#include "db/contacts.h"
-#include "db/invoices.h"
+#include "companies/companies.h"
+#include "contacts/contacts.h"
+#include "invoices/invoices.h"
 #include "db/pool.h"
 #include "support/decimal.h"
 #include "ubl/primitives.h"

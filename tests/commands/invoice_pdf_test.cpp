@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "app/log.h"
-#include "pdf/invoice_pdf.h"
+#include "ubl/invoice_pdf.h"
 #include "support/app_fixture.h"
 
 using namespace tavorin;

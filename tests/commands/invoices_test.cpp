@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "db/invoices.h"
+#include "invoices/invoices.h"
 #include "support/app_fixture.h"
 
 using namespace tavorin;

@@ -15,7 +15,7 @@
 
 #include "fakes/lookup_fakes.h"
 #include "fakes/test_tls.h"
-#include "net/http_client.h"
+#include "support/http_client.h"
 #include "support/app_fixture.h"
 
 using namespace tavorin;

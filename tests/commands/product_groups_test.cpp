@@ -2,7 +2,7 @@
 // guard and the dispatcher.
 #include <gtest/gtest.h>
 
-#include "db/account_mappings.h"
+#include "products/account_mappings.h"
 #include "support/app_fixture.h"
 
 using namespace tavorin;

@@ -4,7 +4,7 @@
 
 #include "app/tray.h"
 #include "db/settings.h"
-#include "notifications/notifications.h"
+#include "system/notifications.h"
 #include "platform/fakes.h"
 #include "support/app_fixture.h"
 

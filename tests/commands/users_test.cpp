@@ -4,7 +4,7 @@
 
 #include "app/log.h"
 #include "support/app_fixture.h"
-#include "support/password.h"
+#include "users/password.h"
 
 using namespace tavorin;
 using fixture::kStartUnix;

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "app/log.h"
-#include "db/companies.h"
-#include "db/contacts.h"
+#include "companies/companies.h"
+#include "contacts/contacts.h"
 #include "db/contracts.h"
-#include "db/invoices.h"
+#include "invoices/invoices.h"
 #include "error/app_error.h"
 #include "support/app_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "error/app_error.h"
-#include "invoicing/lines.h"
+#include "invoices/lines.h"
 
 using namespace tavorin;
 using invoicing::compute_document_totals;

@@ -1,0 +1,149 @@
+#include "companies/companies.h"
+
+#include "support/text.h"
+
+namespace tavorin::db {
+
+
+NamedRow::NamedRow(const Statement& st) : st_(st) {
+  const int n = st.column_count();
+  names_.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) names_.push_back(st.column_name(i));
+}
+
+int NamedRow::index(std::string_view col) const {
+  for (size_t i = 0; i < names_.size(); ++i)
+    if (names_[i] == col) return static_cast<int>(i);
+  throw Error("no column found for name: " + std::string(col));
+}
+
+bool NamedRow::present(int i, int want) const {
+  const int t = st_.column_type(i);
+  if (t == SQLITE_NULL) return false;
+  if (t != want)
+    throw Error("error decoding column \"" + names_[static_cast<size_t>(i)] + "\": expected " + storage_class_name(want) +
+                ", found " + storage_class_name(t));
+  return true;
+}
+
+std::optional<std::string> NamedRow::opt_text(std::string_view col) const {
+  const int i = index(col);
+  if (!present(i, SQLITE_TEXT)) return std::nullopt;
+  std::string v = st_.get_text(i);
+  if (!text::valid_utf8(v))
+    throw Error("error decoding column \"" + names_[static_cast<size_t>(i)] + "\": invalid UTF-8");
+  return v;
+}
+
+std::string NamedRow::text(std::string_view col) const { return opt_text(col).value_or(std::string()); }
+
+std::optional<std::int64_t> NamedRow::opt_integer(std::string_view col) const {
+  const int i = index(col);
+  if (!present(i, SQLITE_INTEGER)) return std::nullopt;
+  return st_.get_int(i);
+}
+
+std::int64_t NamedRow::integer(std::string_view col) const { return opt_integer(col).value_or(0); }
+
+bool NamedRow::flag(std::string_view col) const { return integer(col) != 0; }
+
+std::optional<double> NamedRow::opt_real(std::string_view col) const {
+  const int i = index(col);
+  if (!present(i, SQLITE_FLOAT)) return std::nullopt;
+  return st_.get_double(i);
+}
+
+Json Company::to_json() const {
+  Json j = Json::object();
+  j["id"] = id;
+  j["cui"] = cui;
+  j["legalName"] = legal_name;
+  j["tradeName"] = json_or_null(trade_name);
+  j["registryNumber"] = json_or_null(registry_number);
+  j["vatPayer"] = vat_payer;
+  j["cashVat"] = cash_vat;
+  j["address"] = address;
+  j["city"] = city;
+  j["county"] = county;
+  j["postalCode"] = json_or_null(postal_code);
+  j["country"] = country;
+  j["email"] = json_or_null(email);
+  j["phone"] = json_or_null(phone);
+  j["iban"] = json_or_null(iban);
+  j["bankName"] = json_or_null(bank_name);
+  j["isActive"] = is_active;
+  j["spvEnabled"] = spv_enabled;
+  j["taxRegime"] = tax_regime;
+  j["invoiceSeries"] = invoice_series;
+  j["lastInvoiceNumber"] = last_invoice_number;
+  j["logoPath"] = json_or_null(logo_path);
+  j["createdAt"] = created_at;
+  j["updatedAt"] = updated_at;
+  return j;
+}
+
+Company read_company_row(const NamedRow& r) {
+  Company c;
+  c.id = r.text("id");
+  c.cui = r.text("cui");
+  c.legal_name = r.text("legal_name");
+  c.trade_name = r.opt_text("trade_name");
+  c.registry_number = r.opt_text("registry_number");
+  c.vat_payer = r.flag("vat_payer");
+  c.cash_vat = r.flag("cash_vat");
+  c.address = r.text("address");
+  c.city = r.text("city");
+  c.county = r.text("county");
+  c.postal_code = r.opt_text("postal_code");
+  c.country = r.text("country");
+  c.email = r.opt_text("email");
+  c.phone = r.opt_text("phone");
+  c.iban = r.opt_text("iban");
+  c.bank_name = r.opt_text("bank_name");
+  c.is_active = r.flag("is_active");
+  c.spv_enabled = r.flag("spv_enabled");
+  c.tax_regime = r.text("tax_regime");
+  c.invoice_series = r.text("invoice_series");
+  c.last_invoice_number = r.integer("last_invoice_number");
+  c.logo_path = r.opt_text("logo_path");
+  c.created_at = r.integer("created_at");
+  c.updated_at = r.integer("updated_at");
+  return c;
+}
+
+Company read_company_row(const Statement& st) { return read_company_row(NamedRow(st)); }
+
+std::vector<Company> list_active_companies(Connection& conn) {
+  auto st = conn.prepare(std::string(kCompanySelect) + " WHERE is_active = 1 ORDER BY legal_name, id");
+  NamedRow row(st);
+  std::vector<Company> out;
+  while (st.step()) out.push_back(read_company_row(row));
+  return out;
+}
+
+std::vector<Company> list_active_companies(Pool& pool) {
+  auto c = pool.acquire();
+  return list_active_companies(*c);
+}
+
+Company load_company(Connection& conn, std::string_view company_id) {
+  auto st = conn.prepare(std::string(kCompanySelect) + " WHERE id = ?1");
+  st.bind(1, company_id);
+  if (!st.step()) throw AppError::not_found();
+  return read_company_row(st);
+}
+
+Company load_company(Pool& pool, std::string_view company_id) {
+  auto c = pool.acquire();
+  return load_company(*c, company_id);
+}
+
+std::vector<std::string> list_active_company_ids(Pool& pool) {
+  auto c = pool.acquire();
+  auto st = c->prepare("SELECT id FROM companies WHERE is_active = 1 ORDER BY legal_name, id");
+  std::vector<std::string> out;
+  while (st.step()) out.push_back(st.get_text(0));
+  return out;
+}
+
+}  // namespace tavorin::db

@@ -1,0 +1,147 @@
+// Issued invoices: reading one, the paged list, draft creation and editing,
+// status moves, deletion, credit notes, duplicates and devalidation.
+#include "commands/families.h"
+#include "db/audit.h"
+#include "invoices/invoices.h"
+#include "invoices/issued.h"
+#include "support/text.h"
+
+namespace tavorin::cmd {
+
+namespace {
+
+constexpr const char* kSelectCompany = "Selectați o companie activă.";
+
+// One of the six stored status texts exactly, in upper case.
+struct InvoiceStatusArg {
+  std::string value;
+  static InvoiceStatusArg decode(const Json& v) {
+    if (!v.is_string()) args::wrong_type(v, "a string");
+    const auto& w = v.get_ref<const std::string&>();
+    for (auto s : db::kInvoiceStatuses)
+      if (w == s) return {w};
+    throw args::DecodeError("unknown variant `" + w +
+                            "`, expected one of `DRAFT`, `QUEUED`, `SUBMITTED`, `VALIDATED`, `REJECTED`, `STORNED`");
+  }
+};
+
+struct InvoicePageArg {
+  std::int64_t offset = 0;
+  std::int64_t limit = 0;
+  static InvoicePageArg decode(const Json& v) {
+    args::expect_object(v, "Page");
+    return {args::field<std::int64_t>(v, "offset"), args::field<std::int64_t>(v, "limit")};
+  }
+};
+
+struct InvoiceFilterArg {
+  std::optional<std::string> company_id;
+  std::optional<std::vector<InvoiceStatusArg>> statuses;
+  std::optional<std::string> date_from, date_to, query;
+  std::optional<InvoicePageArg> page;
+  static InvoiceFilterArg decode(const Json& v) {
+    args::expect_object(v, "InvoiceFilter");
+    InvoiceFilterArg f;
+    f.company_id = args::field<std::optional<std::string>>(v, "companyId");
+    f.statuses = args::field<std::optional<std::vector<InvoiceStatusArg>>>(v, "statuses");
+    f.date_from = args::field<std::optional<std::string>>(v, "dateFrom");
+    f.date_to = args::field<std::optional<std::string>>(v, "dateTo");
+    f.query = args::field<std::optional<std::string>>(v, "query");
+    f.page = args::field<std::optional<InvoicePageArg>>(v, "page");
+    return f;
+  }
+};
+
+void check_filter_date(const std::optional<std::string>& value, const char* label) {
+  if (!value || value->empty()) return;
+  const std::string trimmed = text::trim(*value);
+  if (trimmed.empty() || invoicing::is_calendar_date(trimmed)) return;
+  throw AppError::validation(std::string(label) + " invalidă: '" + *value +
+                             "' — folosiți o dată calendaristică reală (AAAA-LL-ZZ).");
+}
+
+Json get_invoice(Ctx&, AppState& state, std::string id, std::string company_id) {
+  auto w = db::load_invoice_with_lines_by_id(*state.pool, id);
+  if (w.invoice.company_id != company_id) throw AppError::not_found();
+  return db::write_invoice_with_lines_json(w);
+}
+
+Json list_invoices(Ctx&, AppState& state, std::optional<InvoiceFilterArg> filter) {
+  InvoiceFilterArg f = filter.value_or(InvoiceFilterArg{});
+  if (!f.company_id || f.company_id->empty()) throw AppError::validation(kSelectCompany);
+  check_filter_date(f.date_from, "Data de început");
+  check_filter_date(f.date_to, "Data de sfârșit");
+  db::InvoiceFilter q;
+  q.company_id = f.company_id;
+  if (f.statuses)
+    for (auto& s : *f.statuses) q.statuses.push_back(s.value);
+  q.date_from = f.date_from;
+  q.date_to = f.date_to;
+  q.query = f.query;
+  if (f.page) {
+    q.offset = f.page->offset;
+    q.limit = f.page->limit;
+  }
+  return db::write_invoice_page_json(db::query_invoices(*state.pool, q));
+}
+
+Json create_invoice_draft(Ctx&, AppState& state, invoicing::CreateInvoiceInput input) {
+  const db::Invoice inv = invoicing::insert_invoice_draft(*state.pool, input, /*record_audit=*/true);
+  return db::write_invoice_json(inv);
+}
+
+Json update_invoice_draft(Ctx&, AppState& state, std::string id, std::string company_id,
+                          invoicing::CreateInvoiceInput input) {
+  const db::Invoice inv = invoicing::update_invoice_draft(*state.pool, id, company_id, input);
+  db::insert_audit_log(*state.pool, "invoice_updated", "invoice", id, company_id, std::nullopt);
+  return db::write_invoice_json(inv);
+}
+
+Json set_invoice_status(Ctx&, AppState& state, std::string id, std::string company_id, InvoiceStatusArg status,
+                        std::optional<std::string> message) {
+  invoicing::set_invoice_status(*state.pool, id, company_id, status.value, message);
+  return nullptr;
+}
+
+Json delete_invoice(Ctx&, AppState& state, std::string id, std::string company_id) {
+  invoicing::delete_invoice_draft(*state.pool, id, company_id);
+  db::insert_audit_log(*state.pool, "invoice_deleted", "invoice", id, company_id, std::nullopt);
+  return nullptr;
+}
+
+Json storno_invoice(Ctx&, AppState& state, std::string invoice_id, std::string company_id, std::string reason,
+                    std::optional<std::string> due_date) {
+  const db::Invoice note = invoicing::storno_invoice(*state.pool, invoice_id, company_id, reason, due_date);
+  const std::string credited = db::load_invoice_by_id(*state.pool, invoice_id).full_number;
+  db::insert_audit_log(*state.pool, "invoice_stornoed", "invoice", note.id, company_id, credited);
+  return db::write_invoice_json(note);
+}
+
+Json duplicate_invoice(Ctx&, AppState& state, std::string invoice_id, std::string company_id) {
+  const std::string id = invoicing::duplicate_invoice(*state.pool, invoice_id, company_id);
+  const db::Invoice src = db::load_invoice_by_id(*state.pool, invoice_id);
+  db::insert_audit_log(*state.pool, "invoice_duplicated", "invoice", id, company_id, src.full_number);
+  return id;
+}
+
+Json devalidate_invoice(Ctx&, AppState& state, std::string invoice_id, std::string company_id) {
+  const db::Invoice inv = invoicing::devalidate_invoice(*state.pool, invoice_id, company_id);
+  db::insert_audit_log(*state.pool, "invoice_devalidated", "invoice", invoice_id, company_id, inv.full_number);
+  return db::write_invoice_json(inv);
+}
+
+}  // namespace
+
+void register_invoice_commands(CommandTable& t) {
+  t.add("get_invoice", Mode::Async, get_invoice, {"state", "id", "companyId"});
+  t.add("list_invoices", Mode::Async, list_invoices, {"state", "filter"});
+  t.add("create_invoice_draft", Mode::Async, create_invoice_draft, {"state", "input"});
+  t.add("update_invoice_draft", Mode::Async, update_invoice_draft, {"state", "id", "companyId", "input"});
+  t.add("set_invoice_status", Mode::Async, set_invoice_status, {"state", "id", "companyId", "status", "message"});
+  t.add("delete_invoice", Mode::Async, delete_invoice, {"state", "id", "companyId"});
+  t.add("storno_invoice", Mode::Async, storno_invoice, {"state", "invoiceId", "companyId", "reason", "dueDate"});
+  t.add("duplicate_invoice", Mode::Async, duplicate_invoice, {"state", "invoiceId", "companyId"});
+  t.add("devalidate_invoice", Mode::Async, devalidate_invoice, {"state", "invoiceId", "companyId"});
+}
+
+}  // namespace tavorin::cmd

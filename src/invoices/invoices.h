@@ -1,0 +1,189 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "companies/companies.h"
+#include "contacts/contacts.h"
+#include "db/pool.h"
+
+namespace tavorin::db {
+
+// An issued invoice as stored. Amounts are the decimal text of the row, kept
+// exactly as written (never parsed or normalised here).
+struct Invoice {
+  std::string id;
+  std::string company_id;
+  std::string contact_id;
+  std::string series;
+  std::int64_t number = 0;
+  std::string full_number;
+  std::string issue_date;
+  std::string due_date;
+  std::string currency;
+  std::optional<double> exchange_rate;
+  std::string subtotal_amount;
+  std::string vat_amount;
+  std::string total_amount;
+  std::string status;  // DRAFT, QUEUED, SUBMITTED, VALIDATED, REJECTED, STORNED
+  std::optional<std::string> anaf_upload_id;
+  std::optional<std::string> anaf_index;
+  std::optional<std::int64_t> anaf_submitted_at;
+  std::optional<std::int64_t> anaf_validated_at;
+  std::optional<std::int64_t> anaf_rejected_at;
+  std::optional<std::string> xml_path;
+  std::optional<std::string> pdf_path;
+  std::optional<std::string> signature_xml_path;
+  std::optional<std::string> rejection_reason;
+  std::optional<std::string> rejection_code;
+  std::optional<std::string> notes;
+  std::string payment_means_code;
+  std::string invoice_kind;  // "standard" or "advance"
+  std::optional<std::string> storno_of_invoice_id;
+  std::int64_t created_at = 0;
+  std::int64_t updated_at = 0;
+};
+
+struct InvoiceLineItem {
+  std::string id;
+  std::string invoice_id;
+  std::int64_t position = 0;
+  std::string name;
+  std::optional<std::string> description;
+  std::string quantity;
+  std::string unit;
+  std::string unit_price;
+  std::string vat_rate;
+  std::string vat_category;
+  std::string subtotal_amount;
+  std::string vat_amount;
+  std::string total_amount;
+  std::optional<std::string> cpv_code;
+  std::optional<std::string> art331_code;
+  std::string revenue_kind;  // "goods" when the column is NULL
+};
+
+struct InvoiceEvent {
+  std::string id;
+  std::string invoice_id;
+  std::string event_type;
+  std::string message;
+  std::optional<std::string> metadata;
+  std::int64_t created_at = 0;
+};
+
+struct InvoiceWithLines {
+  Invoice invoice;
+  std::vector<InvoiceLineItem> lines;  // by position
+  std::vector<InvoiceEvent> events;    // oldest first
+};
+
+inline constexpr std::string_view kInvoiceSelect =
+    "SELECT id, company_id, contact_id, series, number, full_number, issue_date, due_date, currency, "
+    "exchange_rate, subtotal_amount, vat_amount, total_amount, status, anaf_upload_id, anaf_index, "
+    "anaf_submitted_at, anaf_validated_at, anaf_rejected_at, xml_path, pdf_path, signature_xml_path, "
+    "rejection_reason, rejection_code, notes, payment_means_code, COALESCE(invoice_kind,'standard') AS "
+    "invoice_kind, storno_of_invoice_id, created_at, updated_at FROM invoices";
+inline constexpr std::string_view kInvoiceLineSelect =
+    "SELECT id, invoice_id, position, name, description, quantity, unit, unit_price, vat_rate, vat_category, "
+    "subtotal_amount, vat_amount, total_amount, cpv_code, art331_code, COALESCE(revenue_kind,'goods') AS "
+    "revenue_kind FROM invoice_line_items";
+inline constexpr std::string_view kInvoiceEventSelect =
+    "SELECT id, invoice_id, event_type, message, metadata, created_at FROM invoice_events";
+
+Invoice read_invoice_row(const NamedRow& row);
+InvoiceLineItem read_invoice_line_row(const NamedRow& row);
+InvoiceEvent read_invoice_event_row(const NamedRow& row);
+
+// The invoice of that company; AppError NotFound when there is none under it,
+// db::Error on a failure of the read.
+Invoice load_invoice(Pool& pool, std::string_view invoice_id, std::string_view company_id);
+Invoice load_invoice(Connection& conn, std::string_view invoice_id, std::string_view company_id);
+
+// The lines by position (then id); empty for an invoice without lines or one
+// that does not exist. The caller has matched the invoice to its company.
+std::vector<InvoiceLineItem> list_invoice_lines(Pool& pool, std::string_view invoice_id);
+std::vector<InvoiceLineItem> list_invoice_lines(Connection& conn, std::string_view invoice_id);
+
+// The history, oldest first; events of the same second in the order of their
+// time-ordered ids, i.e. as they were written.
+std::vector<InvoiceEvent> list_invoice_events(Pool& pool, std::string_view invoice_id);
+std::vector<InvoiceEvent> list_invoice_events(Connection& conn, std::string_view invoice_id);
+
+// The invoice with its lines and events, read from one snapshot of the
+// database, so totals, lines and history always belong together. On a
+// connection that is already inside a transaction it reads within that one.
+InvoiceWithLines load_invoice_with_lines(Pool& pool, std::string_view invoice_id, std::string_view company_id);
+InvoiceWithLines load_invoice_with_lines(Connection& conn, std::string_view invoice_id,
+                                         std::string_view company_id);
+
+// ANAF's final answer for an uploaded invoice. Only an invoice of that company
+// that is still SUBMITTED or QUEUED moves; a late, repeated or crossing answer
+// changes nothing and is logged as a warning. Either way the call succeeds:
+// the answer tells whether the row changed, so a caller announces only a
+// change that happened. db::Error on a failure of the statement.
+bool mark_validated(Pool& pool, std::string_view invoice_id, const std::optional<std::string>& anaf_index,
+                    std::string_view company_id);
+bool mark_rejected(Pool& pool, std::string_view invoice_id, const std::optional<std::string>& reason,
+                   const std::optional<std::string>& code, std::string_view company_id);
+
+// ---- whole documents, JSON forms and reads by id ---------------------------
+
+// Everything an invoice document (XML, PDF) is made from, read from one
+// snapshot: the invoice, its lines by position, the supplier and the customer.
+struct InvoiceDocument {
+  Invoice invoice;
+  std::vector<InvoiceLineItem> lines;
+  Company company;  // the supplier: the invoice's company
+  Contact contact;  // the customer
+};
+
+// The invoice of that company with its lines, company and customer; AppError
+// NotFound when the invoice is not under that company or its customer is gone.
+InvoiceDocument load_invoice_document(Pool& pool, std::string_view invoice_id, std::string_view company_id);
+InvoiceDocument load_invoice_document(Connection& conn, std::string_view invoice_id, std::string_view company_id);
+
+// The row by id alone; the caller compares company_id itself. NotFound when
+// there is no such row.
+Invoice load_invoice_by_id(Pool& pool, std::string_view invoice_id);
+Invoice load_invoice_by_id(Connection& conn, std::string_view invoice_id);
+// The same with its lines and events (one snapshot).
+InvoiceWithLines load_invoice_with_lines_by_id(Pool& pool, std::string_view invoice_id);
+
+// camelCase keys in field order, decimal texts as strings, absent values null.
+Json write_invoice_json(const Invoice& v);
+Json write_invoice_line_json(const InvoiceLineItem& l);
+Json write_invoice_event_json(const InvoiceEvent& e);
+Json write_invoice_with_lines_json(const InvoiceWithLines& w);
+
+// Series, "-" and the number padded with zeros to at least four digits.
+std::string invoice_full_number(std::string_view series, std::int64_t number);
+
+// ---- the filtered, paged list ---------------------------------------------
+
+inline constexpr std::string_view kInvoiceStatuses[] = {"DRAFT", "QUEUED", "SUBMITTED",
+                                                        "VALIDATED", "REJECTED", "STORNED"};
+
+// Every field optional; an empty text is the same as none. Texts are matched
+// exactly as given (no trimming).
+struct InvoiceFilter {
+  std::optional<std::string> company_id;
+  std::vector<std::string> statuses;  // empty: any status
+  std::optional<std::string> date_from, date_to;  // issue date, both inclusive
+  std::optional<std::string> query;               // inside full number or notes (LIKE)
+  std::optional<std::int64_t> offset, limit;      // both or none; none: 0 and 500
+};
+
+struct InvoicePage {
+  std::vector<Invoice> items;  // newest issue date first, then higher number first
+  std::int64_t total = 0;      // every match, whatever the page
+  std::int64_t offset = 0;
+  std::int64_t limit = 0;
+};
+
+InvoicePage query_invoices(Pool& pool, const InvoiceFilter& filter);
+Json write_invoice_page_json(const InvoicePage& page);
+
+}  // namespace tavorin::db

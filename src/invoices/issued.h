@@ -1,0 +1,72 @@
+#pragma once
+// The life of an issued invoice: draft creation and editing, status moves,
+// deletion, credit notes, duplicates and devalidation. Each operation checks
+// first and then writes in one transaction; the answers are the stored rows.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "invoices/invoices.h"
+#include "db/pool.h"
+#include "invoices/lines.h"
+
+namespace tavorin::invoicing {
+
+// The draft input shared by creation and editing (and by the conversion of
+// orders and quotes into invoices).
+struct CreateInvoiceInput {
+  std::string company_id;
+  std::string contact_id;
+  std::string series;
+  std::string issue_date;
+  std::string due_date;
+  std::optional<std::string> currency;        // none: "RON"
+  std::optional<double> exchange_rate;        // none: NULL
+  std::optional<std::string> notes;
+  std::optional<std::string> payment_means_code;  // none: "30"
+  std::optional<std::string> invoice_kind;        // none: "standard"
+  std::vector<CreateLineInput> lines;
+
+  static CreateInvoiceInput decode(const Json& v);
+};
+
+// The texts the commands answer when a concurrent change won.
+inline constexpr const char* kNotDraftEdit = "Factura nu este schiță (status curent: ";
+
+// Stores a new draft with the company's next number; answers the stored row.
+// With `record_audit` the "invoice_created" audit row goes into the same
+// commit (one disk sync instead of two); its failure is only logged, as ever.
+db::Invoice insert_invoice_draft(db::Pool& pool, const CreateInvoiceInput& in, bool record_audit = false);
+
+// Rewrites a draft of that company: row and lines in one transaction, and
+// only while it is still a draft.
+db::Invoice update_invoice_draft(db::Pool& pool, std::string_view id, std::string_view company_id,
+                                 const CreateInvoiceInput& in);
+
+// Whether a requested status change may be made from the stored status.
+bool can_transition(std::string_view from, std::string_view to);
+void set_invoice_status(db::Pool& pool, std::string_view id, std::string_view company_id, std::string_view status,
+                        const std::optional<std::string>& message);
+
+// Deletes a draft (its lines, events and cascading rows go with it). A draft
+// credit note gives its credited invoice back its VALIDATED status.
+void delete_invoice_draft(db::Pool& pool, std::string_view id, std::string_view company_id);
+
+// The credit-note lines of the credited lines, by position; adds each line's
+// subtotal and VAT to the running sums.
+std::vector<db::InvoiceLineItem> build_storno_lines(const std::vector<db::InvoiceLineItem>& credited,
+                                                    Decimal& running_subtotal, Decimal& running_vat);
+db::Invoice storno_invoice(db::Pool& pool, std::string_view invoice_id, std::string_view company_id,
+                           std::string_view reason, const std::optional<std::string>& due_date);
+// Answers the new draft's id.
+std::string duplicate_invoice(db::Pool& pool, std::string_view invoice_id, std::string_view company_id);
+db::Invoice devalidate_invoice(db::Pool& pool, std::string_view invoice_id, std::string_view company_id);
+
+// "%Y-%m-%d" naming a real calendar day.
+bool is_calendar_date(std::string_view text);
+// Today's local calendar date from the program clock.
+std::string today_local();
+
+}  // namespace tavorin::invoicing

@@ -1,0 +1,193 @@
+#include "invoices/lines.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <map>
+
+#include "error/app_error.h"
+#include "support/ids.h"
+#include "support/json_args.h"
+
+namespace tavorin::invoicing {
+
+namespace {
+
+constexpr double kRateTable[] = {0, 5, 9, 11, 19, 21};
+
+const Decimal& rate_tolerance() {
+  static const Decimal d = *Decimal::parse("0.001");
+  return d;
+}
+
+bool near(const Decimal& r, int target) {
+  return (r - Decimal::from_int(target)).abs() < rate_tolerance();
+}
+
+std::string fill(std::string_view pattern, std::string_view value) {
+  std::string out(pattern);
+  auto at = out.find("{}");
+  if (at != std::string::npos) out.replace(at, 2, value);
+  return out;
+}
+
+}  // namespace
+
+CreateLineInput CreateLineInput::decode(const Json& v) {
+  args::expect_object(v, "CreateLineInput");
+  CreateLineInput l;
+  l.name = args::field<std::string>(v, "name");
+  l.description = args::field<std::optional<std::string>>(v, "description");
+  l.quantity = args::field<double>(v, "quantity");
+  l.unit = args::field<std::string>(v, "unit");
+  l.unit_price = args::field<double>(v, "unitPrice");
+  l.vat_rate = args::field<double>(v, "vatRate");
+  l.vat_category = args::field<std::string>(v, "vatCategory");
+  l.cpv_code = args::field<std::optional<std::string>>(v, "cpvCode");
+  l.art331_code = args::field<std::optional<std::string>>(v, "art331Code");
+  l.revenue_kind = args::field<std::optional<std::string>>(v, "revenueKind");
+  return l;
+}
+
+bool is_vat_rate_blocked(std::string_view issue_date, double rate) {
+  if (issue_date < std::string_view("2025-08-01")) return false;
+  const Decimal r = Decimal::from_double(rate);
+  if (near(r, 19) || near(r, 5)) return true;
+  if (near(r, 9)) return issue_date > std::string_view("2026-07-31");
+  return false;
+}
+
+std::string shortest_double_text(double v) {
+  char buf[512];
+  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  if (res.ec != std::errc()) return std::to_string(v);
+  return std::string(buf, res.ptr);
+}
+
+void check_document_lines(const std::vector<CreateLineInput>& lines, std::string_view issue_date) {
+  if (lines.empty()) throw AppError::validation(kNoLines);
+  for (const auto& l : lines) {
+    if (!std::isfinite(l.quantity) || !std::isfinite(l.unit_price) || !std::isfinite(l.vat_rate))
+      throw AppError::validation(fill("Valori numerice invalide pe linia '{}'.", l.name));
+    const Decimal r = Decimal::from_double(l.vat_rate);
+    bool in_table = false;
+    for (double t : kRateTable) in_table = in_table || near(r, static_cast<int>(t));
+    if (!in_table)
+      throw AppError::validation(fill("Cotă TVA invalidă: {}%. Valori permise: 0, 5, 9, 11, 19, 21.",
+                                      shortest_double_text(l.vat_rate)));
+    if (is_vat_rate_blocked(issue_date, l.vat_rate))
+      throw AppError::validation(fill("Cota TVA {}% nu mai este validă pentru facturi emise de la 01.08.2025 "
+                                      "(Legea 141/2025) — folosiți 21% sau 11%.",
+                                      shortest_double_text(l.vat_rate)));
+    if (l.quantity < 0)
+      throw AppError::validation(
+          fill("Cantitate negativă pe linia '{}' — pentru corecții folosiți stornarea.", l.name));
+    if (l.unit_price < 0)
+      throw AppError::validation(
+          fill("Preț unitar negativ pe linia '{}' — pentru corecții folosiți stornarea.", l.name));
+  }
+}
+
+Decimal effective_vat_rate(double rate, std::string_view vat_category) {
+  return vat_category == "S" ? Decimal::from_double(rate) : Decimal{};
+}
+
+std::vector<Decimal> spread_group_vat(const std::vector<VatShareInput>& lines) {
+  const Decimal cent = *Decimal::parse("0.01");
+  std::vector<Decimal> out(lines.size());
+  // Groups in order of first appearance; members by input order.
+  std::map<std::string, std::vector<std::size_t>> groups;
+  for (std::size_t i = 0; i < lines.size(); ++i) groups[lines[i].group].push_back(i);
+  for (const auto& [key, members] : groups) {
+    Decimal base;
+    for (auto i : members) base += lines[i].subtotal;
+    // Work on magnitudes so that a credit note's shares are exactly the
+    // negated shares of the invoice it reverses.
+    const bool negative = base.is_negative();
+    std::vector<Decimal> exact(members.size()), floor(members.size()), rest(members.size());
+    Decimal floor_sum;
+    Decimal exact_sum;
+    for (std::size_t k = 0; k < members.size(); ++k) {
+      const auto& l = lines[members[k]];
+      Decimal e = (l.subtotal * l.rate).div100();
+      if (negative) e = -e;
+      exact[k] = e;
+      exact_sum += e;
+      // Down to whole cents (toward minus infinity, so a rest is never negative).
+      Decimal f = e.truncate_dp(2);
+      if (f > e) f -= cent;
+      floor[k] = f;
+      rest[k] = e - f;
+      floor_sum += f;
+    }
+    const Decimal group_vat = exact_sum.round_dp(2);
+    Decimal missing = group_vat - floor_sum;
+    std::vector<std::size_t> order(members.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rest[a] > rest[b]; });
+    std::vector<Decimal> share = floor;
+    for (auto k : order) {
+      if (!(missing > Decimal{})) break;
+      share[k] += cent;
+      missing -= cent;
+    }
+    for (std::size_t k = 0; k < members.size(); ++k) out[members[k]] = negative ? -share[k] : share[k];
+  }
+  return out;
+}
+
+DocumentTotals compute_document_totals(const std::vector<CreateLineInput>& lines, std::string_view issue_date) {
+  check_document_lines(lines, issue_date);
+  DocumentTotals doc;
+  std::size_t at = 0;
+  try {
+    std::vector<VatShareInput> shares;
+    shares.reserve(lines.size());
+    std::vector<Decimal> subtotals;
+    for (at = 0; at < lines.size(); ++at) {
+      const auto& l = lines[at];
+      const Decimal q = Decimal::from_double(l.quantity);
+      const Decimal p = Decimal::from_double(l.unit_price);
+      const Decimal r = effective_vat_rate(l.vat_rate, l.vat_category);
+      Decimal subtotal = (q * p).round_dp(2);
+      // Check the line's own VAT fits before the group sums are made.
+      (void)(subtotal * r).div100().round_dp(2);
+      shares.push_back({subtotal, r, l.vat_category + "|" + r.normalized().to_string()});
+      subtotals.push_back(subtotal);
+    }
+    at = 0;
+    const std::vector<Decimal> vats = spread_group_vat(shares);
+    Decimal sub_sum, vat_sum;
+    for (at = 0; at < lines.size(); ++at) {
+      LineTotals t;
+      t.id = new_id();
+      t.subtotal = subtotals[at].to_string();
+      t.vat = vats[at].to_string();
+      t.total = (subtotals[at] + vats[at]).to_string();
+      sub_sum += subtotals[at];
+      vat_sum += vats[at];
+      doc.lines.push_back(std::move(t));
+    }
+    doc.subtotal = sub_sum.round_dp(2).to_string();
+    doc.vat = vat_sum.round_dp(2).to_string();
+    doc.total = (sub_sum + vat_sum).round_dp(2).to_string();
+  } catch (const support::DecimalOverflow&) {
+    const std::string name = at < lines.size() ? lines[at].name : std::string();
+    throw AppError::validation(fill("Valori prea mari pe linia '{}' — sumele depășesc domeniul permis.", name));
+  }
+  return doc;
+}
+
+std::string stored_quantity(double quantity) { return Decimal::from_double(quantity).round_dp(6).to_string(); }
+
+std::string stored_unit_price(double unit_price) {
+  return Decimal::from_double(unit_price).round_dp(2).to_string();
+}
+
+std::string stored_vat_rate(double rate, std::string_view vat_category) {
+  return vat_category == "S" ? Decimal::from_double(rate).round_dp(2).to_string() : "0";
+}
+
+Decimal decimal_or_zero(std::string_view text) { return Decimal::parse(text).value_or(Decimal{}); }
+
+}  // namespace tavorin::invoicing

@@ -1,0 +1,197 @@
+// The inbox of received invoices (list, one invoice, advance candidates, the
+// three review marks, the VAT re-reading and the CSV export of a selection),
+// and the check of an issued invoice's generated files against the
+// fingerprints recorded when they were written.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <unordered_set>
+
+#include "app/log.h"
+#include "commands/families.h"
+#include "invoices/invoices.h"
+#include "invoices/received_invoices.h"
+#include "db/sqlite.h"
+#include "invoices/received_csv.h"
+#include "invoices/received_vat_reader.h"
+#include "support/file_hash.h"
+
+namespace tavorin::cmd {
+
+namespace {
+
+constexpr const char* kSelectCompany = "Selectați o companie activă.";
+constexpr std::string_view kLogTarget = "rovendra_desktop_lib::commands::received_invoices";
+
+struct ReceivedPage {
+  std::int64_t offset = 0;
+  std::int64_t limit = 0;
+  static ReceivedPage decode(const Json& v) {
+    args::expect_object(v, "Page");
+    return {args::field<std::int64_t>(v, "offset"), args::field<std::int64_t>(v, "limit")};
+  }
+};
+
+struct ReceivedFilter {
+  std::optional<std::string> company_id;
+  std::optional<std::vector<db::ReceivedInvoiceStatus>> statuses;
+  std::optional<ReceivedPage> page;
+  static ReceivedFilter decode(const Json& v) {
+    args::expect_object(v, "ReceivedFilter");
+    ReceivedFilter f;
+    f.company_id = args::field<std::optional<std::string>>(v, "companyId");
+    f.statuses = args::field<std::optional<std::vector<db::ReceivedInvoiceStatus>>>(v, "statuses");
+    f.page = args::field<std::optional<ReceivedPage>>(v, "page");
+    return f;
+  }
+};
+
+constexpr std::int64_t kDefaultLimit = 500;
+
+Json list_received_invoices(Ctx&, AppState& state, ReceivedFilter filter) {
+  if (!filter.company_id || filter.company_id->empty()) throw AppError::validation(kSelectCompany);
+  const std::int64_t offset = filter.page ? filter.page->offset : 0;
+  const std::int64_t limit = filter.page ? filter.page->limit : kDefaultLimit;
+  return db::query_received_invoices(*state.pool, filter.company_id,
+                                     filter.statuses.value_or(std::vector<db::ReceivedInvoiceStatus>{}), offset,
+                                     limit)
+      .to_json();
+}
+
+Json get_received_invoice(Ctx&, AppState& state, std::string id, std::string company_id) {
+  return db::load_received_invoice(*state.pool, id, company_id).to_json();
+}
+
+Json list_received_advance_candidates(Ctx&, AppState& state, std::string company_id, std::string issuer_cui,
+                                      std::string exclude_id) {
+  if (company_id.empty()) throw AppError::validation(kSelectCompany);
+  return db::write_received_invoice_json(
+      db::list_received_advance_candidates(*state.pool, company_id, issuer_cui, exclude_id));
+}
+
+Json update_received_status(Ctx&, AppState& state, std::string id, std::string company_id,
+                            db::ReceivedInvoiceStatus status) {
+  if (db::set_received_status(*state.pool, id, company_id, status) == 0) throw AppError::not_found();
+  return nullptr;
+}
+
+Json set_received_advance_flag(Ctx&, AppState& state, std::string id, std::string company_id, bool is_advance) {
+  if (db::set_received_advance_flag(*state.pool, id, company_id, is_advance) == 0) throw AppError::not_found();
+  return nullptr;
+}
+
+Json set_received_intra_eu_kind(Ctx&, AppState& state, std::string id, std::string company_id, std::string kind) {
+  if (kind != db::kIntraEuGoods && kind != db::kIntraEuServices)
+    throw AppError::validation("intra_eu_kind trebuie să fie 'goods' sau 'services', primit: '" + kind + "'");
+  if (db::set_received_intra_eu_kind(*state.pool, id, company_id, kind) == 0) throw AppError::not_found();
+  return nullptr;
+}
+
+// The whole file, or the reason it could not be read. A folder is no file.
+std::optional<std::string> read_whole_file(const std::string& path, std::string& error) {
+  if (path.empty()) {
+    error = "empty path";
+    return std::nullopt;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return std::nullopt;
+  }
+  std::string bytes;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = std::strerror(errno);
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    bytes.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+Json reparse_received_vat(Ctx&, AppState& state, std::optional<std::string> company_id) {
+  // Fetched whole before the first file is read; a failure here fails the command.
+  const auto targets = db::list_received_without_net(*state.pool, company_id);
+  std::int64_t updated = 0;
+  for (const auto& t : targets) {
+    std::string error;
+    const auto bytes = read_whole_file(t.xml_path, error);
+    if (!bytes) {
+      log::warn(kLogTarget, "reparse_received_vat: nu s-a putut citi fișierul XML — se omite",
+                {{"id", t.id}, {"path", t.xml_path}, {"error", error}});
+      continue;
+    }
+    if (db::store_received_vat_breakdown(*state.pool, t.id, invoicing::read_received_vat_breakdown(*bytes)))
+      ++updated;
+  }
+  return updated;
+}
+
+Json export_received_csv(Ctx&, AppState& state, std::string company_id, std::vector<std::string> ids) {
+  if (ids.empty()) throw AppError::validation("Selectați cel puțin o factură pentru export.");
+  const std::unordered_set<std::string> wanted(ids.begin(), ids.end());
+  return invoicing::build_received_csv(db::list_received_for_export(*state.pool, company_id, wanted));
+}
+
+const char* check_invoice_file(const std::optional<std::string>& path, const std::optional<std::string>& digest,
+                               const std::optional<std::int64_t>& size) {
+  if (!path || path->empty()) return "not_applicable";
+  if (!digest || !size) return "not_fingerprinted";
+  const auto got = support::file_sha256(*path);
+  if (!got) return "missing";
+  if (got->first == *digest && *size >= 0 && got->second == static_cast<std::uint64_t>(*size)) return "ok";
+  return "corrupted";
+}
+
+Json verify_invoice_files(Ctx&, AppState& state, std::string id, std::string company_id) {
+  db::load_invoice(*state.pool, id, company_id);
+  std::optional<std::string> xml_path, xml_sha, pdf_path, pdf_sha;
+  std::optional<std::int64_t> xml_size, pdf_size;
+  {
+    auto c = state.pool->acquire();
+    auto st = c->prepare(
+        "SELECT xml_path, xml_sha256, xml_size, pdf_path, pdf_sha256, pdf_size FROM invoices "
+        "WHERE id = ?1 AND company_id = ?2");
+    st.bind(1, id).bind(2, company_id);
+    if (!st.step()) throw db::Error("no fingerprint row for invoice " + id);
+    const db::NamedRow r(st);
+    xml_path = r.opt_text("xml_path");
+    xml_sha = r.opt_text("xml_sha256");
+    xml_size = r.opt_integer("xml_size");
+    pdf_path = r.opt_text("pdf_path");
+    pdf_sha = r.opt_text("pdf_sha256");
+    pdf_size = r.opt_integer("pdf_size");
+  }
+  // The files are read after the connection has gone back to the pool.
+  Json out = Json::object();
+  out["xml"] = check_invoice_file(xml_path, xml_sha, xml_size);
+  out["pdf"] = check_invoice_file(pdf_path, pdf_sha, pdf_size);
+  return out;
+}
+
+}  // namespace
+
+void register_received_invoice_commands(CommandTable& t) {
+  t.add("list_received_invoices", Mode::Async, list_received_invoices, {"state", "filter"});
+  t.add("get_received_invoice", Mode::Async, get_received_invoice, {"state", "id", "companyId"});
+  t.add("list_received_advance_candidates", Mode::Async, list_received_advance_candidates,
+        {"state", "companyId", "issuerCui", "excludeId"});
+  t.add("update_received_status", Mode::Async, update_received_status, {"state", "id", "companyId", "status"});
+  t.add("set_received_advance_flag", Mode::Async, set_received_advance_flag,
+        {"state", "receivedInvoiceId", "companyId", "isAdvance"});
+  t.add("set_received_intra_eu_kind", Mode::Async, set_received_intra_eu_kind,
+        {"state", "receivedInvoiceId", "companyId", "kind"});
+  t.add("reparse_received_vat", Mode::Async, reparse_received_vat, {"state", "companyId"});
+  t.add("export_received_csv", Mode::Async, export_received_csv, {"state", "companyId", "ids"});
+  t.add("verify_invoice_files", Mode::Async, verify_invoice_files, {"state", "id", "companyId"});
+}
+
+}  // namespace tavorin::cmd

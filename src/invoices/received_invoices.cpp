@@ -1,0 +1,344 @@
+#include "invoices/received_invoices.h"
+
+#include <cmath>
+
+#include "app/log.h"
+#include "support/decimal.h"
+#include "support/ids.h"
+
+namespace tavorin::db {
+
+namespace {
+
+constexpr std::string_view kLogTarget = "rovendra_desktop_lib::db::received_invoices";
+
+[[noreturn]] void bad_column(std::string_view col, std::string_view why) {
+  throw Error("error decoding column \"" + std::string(col) + "\": " + std::string(why));
+}
+
+std::string required_text(const NamedRow& r, std::string_view col) {
+  auto v = r.opt_text(col);
+  if (!v) bad_column(col, "unexpected null value");
+  return std::move(*v);
+}
+
+std::int64_t required_integer(const NamedRow& r, std::string_view col) {
+  auto v = r.opt_integer(col);
+  if (!v) bad_column(col, "unexpected null value");
+  return *v;
+}
+
+// A stored amount as an exact decimal; blanks around it are allowed, anything
+// that is not a decimal counts as zero, as SQL would read it.
+support::Decimal amount_or_zero(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
+    s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
+    s.remove_suffix(1);
+  return support::Decimal::parse(s).value_or(support::Decimal());
+}
+
+// The shared status condition: ?1 company (NULL for all), ?2 the filter
+// switch, ?3..?7 one flag per status in declaration order.
+constexpr const char* kStatusCondition =
+    "WHERE (?1 IS NULL OR company_id = ?1) AND (NOT ?2 OR status = CASE WHEN ?3 THEN 'NEW'      ELSE NULL END OR "
+    "status = CASE WHEN ?4 THEN 'REVIEWED' ELSE NULL END OR status = CASE WHEN ?5 THEN 'APPROVED' ELSE NULL END "
+    "OR status = CASE WHEN ?6 THEN 'REJECTED' ELSE NULL END OR status = CASE WHEN ?7 THEN 'ARCHIVED' ELSE NULL "
+    "END)";
+
+void bind_status_condition(Statement& st, const std::optional<std::string>& company_id,
+                           const std::vector<ReceivedInvoiceStatus>& statuses) {
+  bool flags[5] = {false, false, false, false, false};
+  for (const auto& s : statuses) flags[s.value] = true;
+  st.bind(1, company_id).bind(2, static_cast<std::int64_t>(!statuses.empty()));
+  for (int i = 0; i < 5; ++i) st.bind(3 + i, static_cast<std::int64_t>(flags[i]));
+}
+
+}  // namespace
+
+Json ReceivedInvoice::to_json() const {
+  Json j = Json::object();
+  j["id"] = id;
+  j["companyId"] = company_id;
+  j["anafDownloadId"] = anaf_download_id;
+  j["anafIndex"] = json_or_null(anaf_index);
+  j["issuerCui"] = issuer_cui;
+  j["issuerName"] = issuer_name;
+  j["series"] = json_or_null(series);
+  j["number"] = json_or_null(number);
+  j["totalAmount"] = total_amount;
+  j["netAmount"] = json_or_null(net_amount);
+  j["vatAmount"] = json_or_null(vat_amount);
+  j["currency"] = currency;
+  j["exchangeRate"] = exchange_rate && std::isfinite(*exchange_rate) ? Json(*exchange_rate) : Json(nullptr);
+  j["issueDate"] = issue_date;
+  j["xmlPath"] = xml_path;
+  j["pdfPath"] = json_or_null(pdf_path);
+  j["status"] = status;
+  j["intraEuKind"] = intra_eu_kind;
+  j["isAdvance"] = is_advance;
+  j["downloadedAt"] = downloaded_at;
+  j["createdAt"] = created_at;
+  return j;
+}
+
+ReceivedInvoice read_received_invoice_row(const Statement& st) {
+  const NamedRow r(st);
+  ReceivedInvoice x;
+  x.id = required_text(r, "id");
+  x.company_id = required_text(r, "company_id");
+  x.anaf_download_id = required_text(r, "anaf_download_id");
+  x.anaf_index = r.opt_text("anaf_index");
+  x.issuer_cui = required_text(r, "issuer_cui");
+  x.issuer_name = required_text(r, "issuer_name");
+  x.series = r.opt_text("series");
+  x.number = r.opt_text("number");
+  x.total_amount = required_text(r, "total_amount");
+  x.net_amount = r.opt_text("net_amount");
+  x.vat_amount = r.opt_text("vat_amount");
+  x.currency = required_text(r, "currency");
+  x.exchange_rate = r.opt_real("exchange_rate");
+  x.issue_date = required_text(r, "issue_date");
+  x.xml_path = required_text(r, "xml_path");
+  x.pdf_path = r.opt_text("pdf_path");
+  x.status = required_text(r, "status");
+  x.intra_eu_kind = required_text(r, "intra_eu_kind");
+  x.is_advance = required_integer(r, "is_advance") != 0;
+  x.downloaded_at = required_integer(r, "downloaded_at");
+  x.created_at = required_integer(r, "created_at");
+  return x;
+}
+
+Json write_received_invoice_json(const std::vector<ReceivedInvoice>& list) {
+  Json out = Json::array();
+  for (const auto& x : list) out.push_back(x.to_json());
+  return out;
+}
+
+ReceivedInvoiceStatus ReceivedInvoiceStatus::decode(const Json& v) {
+  if (!v.is_string()) args::wrong_type(v, "a string");
+  const auto& w = v.get_ref<const std::string&>();
+  for (std::size_t i = 0; i < kNames.size(); ++i)
+    if (w == kNames[i]) return {static_cast<Value>(i)};
+  throw args::DecodeError("unknown variant `" + w +
+                          "`, expected one of `NEW`, `REVIEWED`, `APPROVED`, `REJECTED`, `ARCHIVED`");
+}
+
+Json ReceivedPagedList::to_json() const {
+  Json j = Json::object();
+  j["items"] = write_received_invoice_json(items);
+  j["total"] = total;
+  j["offset"] = offset;
+  j["limit"] = limit;
+  return j;
+}
+
+ReceivedPagedList query_received_invoices(Pool& pool, const std::optional<std::string>& company_id,
+                                          const std::vector<ReceivedInvoiceStatus>& statuses, std::int64_t offset,
+                                          std::int64_t limit) {
+  auto c = pool.acquire();
+  ReceivedPagedList out;
+  out.offset = offset;
+  out.limit = limit;
+  {
+    auto st = c->cached(std::string("SELECT COUNT(*) FROM received_invoices ") + kStatusCondition);
+    bind_status_condition(st, company_id, statuses);
+    if (!st.step()) throw Error("count of received invoices answered no row");
+    out.total = st.get_int(0);
+  }
+  auto st = c->cached(std::string(kReceivedInvoiceSelect) + " " + kStatusCondition +
+                      " ORDER BY issue_date DESC LIMIT ?8 OFFSET ?9");
+  bind_status_condition(st, company_id, statuses);
+  st.bind(8, limit).bind(9, offset);
+  while (st.step()) out.items.push_back(read_received_invoice_row(st));
+  return out;
+}
+
+ReceivedInvoice load_received_invoice(Pool& pool, std::string_view id, std::string_view company_id) {
+  auto c = pool.acquire();
+  auto st = c->cached(std::string(kReceivedInvoiceSelect) + " WHERE id = ?1 AND company_id = ?2");
+  st.bind(1, id).bind(2, company_id);
+  if (!st.step()) throw AppError::not_found();
+  return read_received_invoice_row(st);
+}
+
+std::string received_advance_base(const std::optional<std::string>& net_amount,
+                                  const std::vector<std::string>& line_bases, const std::string& total_amount,
+                                  const std::optional<std::string>& vat_amount) {
+  const support::Decimal zero;
+  const support::Decimal net = amount_or_zero(net_amount.value_or("0"));
+  if (net > zero) return net.to_string();
+  support::Decimal lines;
+  for (const auto& b : line_bases) lines += amount_or_zero(b);
+  if (lines > zero) return lines.to_string();
+  const support::Decimal total = amount_or_zero(total_amount);
+  const support::Decimal vat = amount_or_zero(vat_amount.value_or("0"));
+  if (vat > zero) return (total - vat).to_string();
+  return total.to_string();
+}
+
+bool received_advance_still_open(const std::vector<std::string>& settled_bases, const std::string& advance_base) {
+  support::Decimal settled;
+  for (const auto& b : settled_bases) settled += amount_or_zero(b);
+  return settled < amount_or_zero(advance_base);
+}
+
+std::vector<ReceivedInvoice> list_received_advance_candidates(Pool& pool, std::string_view company_id,
+                                                              std::string_view issuer_cui,
+                                                              std::string_view exclude_id) {
+  auto c = pool.acquire();
+  // The row conditions in SQL; the settled-versus-base comparison in exact
+  // decimals below, since summing REAL values can put 600 + 400 a hair under
+  // or over 1000.
+  auto st = c->prepare(std::string(kReceivedInvoiceSelect) +
+                       " WHERE company_id = ?1 AND COALESCE(is_advance, 0) = 1 AND issuer_cui = ?2 AND id <> ?3 "
+                       "AND status = 'APPROVED' AND NOT EXISTS (SELECT 1 FROM received_invoice_vat_lines l "
+                       "WHERE l.received_invoice_id = received_invoices.id AND l.vat_category IN ('AE', 'K')) "
+                       "ORDER BY issue_date DESC");
+  st.bind(1, company_id).bind(2, issuer_cui).bind(3, exclude_id);
+  std::vector<ReceivedInvoice> rows;
+  while (st.step()) rows.push_back(read_received_invoice_row(st));
+
+  // Both lists are read as texts; a value that is not text counts as zero.
+  auto texts = [](Statement& q) {
+    std::vector<std::string> out;
+    while (q.step()) out.push_back(q.column_type(0) == SQLITE_TEXT ? q.get_text(0) : std::string());
+    return out;
+  };
+  std::vector<ReceivedInvoice> out;
+  for (auto& r : rows) {
+    auto lq = c->cached("SELECT base_amount FROM received_invoice_vat_lines WHERE received_invoice_id = ?1");
+    lq.bind(1, r.id);
+    const auto bases = texts(lq);
+    auto sq = c->cached(
+        "SELECT advance_base FROM advance_received_settlements WHERE company_id = ?1 AND advance_received_id = ?2");
+    sq.bind(1, company_id).bind(2, r.id);
+    const auto settled = texts(sq);
+    const std::string base = received_advance_base(r.net_amount, bases, r.total_amount, r.vat_amount);
+    if (received_advance_still_open(settled, base)) out.push_back(std::move(r));
+  }
+  return out;
+}
+
+int set_received_status(Pool& pool, std::string_view id, std::string_view company_id, ReceivedInvoiceStatus s) {
+  auto c = pool.acquire();
+  return c->prepare("UPDATE received_invoices SET status = ?2 WHERE id = ?1 AND company_id = ?3")
+      .bind(1, id)
+      .bind(2, s.name())
+      .bind(3, company_id)
+      .run();
+}
+
+int set_received_advance_flag(Pool& pool, std::string_view id, std::string_view company_id, bool is_advance) {
+  auto c = pool.acquire();
+  Transaction tx(*c);
+  if (!is_advance) {
+    auto st = c->prepare(
+        "SELECT COUNT(*) FROM advance_received_settlements WHERE company_id = ?1 AND advance_received_id = ?2");
+    st.bind(1, company_id).bind(2, id);
+    if (!st.step()) throw Error("count of settlements answered no row");
+    if (st.get_int(0) > 0) throw AppError::validation(kAdvanceInSettlement);
+  }
+  const int n = c->prepare("UPDATE received_invoices SET is_advance = ?1 WHERE id = ?2 AND company_id = ?3")
+                    .bind(1, static_cast<std::int64_t>(is_advance ? 1 : 0))
+                    .bind(2, id)
+                    .bind(3, company_id)
+                    .run();
+  tx.commit();
+  return n;
+}
+
+int set_received_intra_eu_kind(Pool& pool, std::string_view id, std::string_view company_id,
+                               std::string_view kind) {
+  auto c = pool.acquire();
+  return c->prepare("UPDATE received_invoices SET intra_eu_kind = ?1 WHERE id = ?2 AND company_id = ?3")
+      .bind(1, kind)
+      .bind(2, id)
+      .bind(3, company_id)
+      .run();
+}
+
+std::vector<ReceivedToReparse> list_received_without_net(Pool& pool, const std::optional<std::string>& company_id) {
+  auto c = pool.acquire();
+  auto st = c->prepare(
+      "SELECT id, xml_path FROM received_invoices WHERE net_amount IS NULL AND (?1 IS NULL OR company_id = ?1)");
+  st.bind(1, company_id);
+  std::vector<ReceivedToReparse> out;
+  auto text_or_empty = [&](int col) { return st.column_type(col) == SQLITE_TEXT ? st.get_text(col) : std::string(); };
+  while (st.step()) out.push_back({text_or_empty(0), text_or_empty(1)});
+  return out;
+}
+
+bool store_received_vat_breakdown(Pool& pool, const std::string& id, const ReceivedVatBreakdown& b) {
+  try {
+    auto c = pool.acquire();
+    // One write transaction per invoice: a second run that read the same file
+    // waits for this one and then replaces its lines instead of adding to them.
+    Transaction tx(*c);
+    c->prepare("UPDATE received_invoices SET net_amount = ?2, vat_amount = ?3 WHERE id = ?1")
+        .bind(1, id)
+        .bind(2, b.net_amount)
+        .bind(3, b.vat_amount)
+        .run();
+    try {
+      c->prepare("DELETE FROM received_invoice_vat_lines WHERE received_invoice_id = ?1").bind(1, id).run();
+    } catch (const Error&) {
+      // The old lines stay; the new ones are still written.
+    }
+    for (const auto& l : b.lines) {
+      try {
+        c->prepare(
+             "INSERT INTO received_invoice_vat_lines (id, received_invoice_id, vat_rate, vat_category, base_amount, "
+             "vat_amount) VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
+            .bind(1, new_id())
+            .bind(2, id)
+            .bind(3, l.vat_rate)
+            .bind(4, l.vat_category)
+            .bind(5, l.base_amount)
+            .bind(6, l.vat_amount)
+            .run();
+      } catch (const Error& e) {
+        log::warn(kLogTarget, "reparse_received_vat: inserare linie TVA eșuată — se continuă",
+                  {{"id", id}, {"error", e.what()}});
+      }
+    }
+    tx.commit();
+  } catch (const Error& e) {
+    log::warn(kLogTarget, "reparse_received_vat: UPDATE eșuat — se omite", {{"id", id}, {"error", e.what()}});
+    return false;
+  }
+  return true;
+}
+
+std::vector<ReceivedCsvRow> list_received_for_export(Pool& pool, std::string_view company_id,
+                                                     const std::unordered_set<std::string>& ids) {
+  auto c = pool.acquire();
+  auto st = c->prepare(
+      "SELECT issuer_name, issuer_cui, COALESCE(series, '') AS series, COALESCE(number, '') AS number, issue_date, "
+      "COALESCE(net_amount, '') AS net_amount, COALESCE(vat_amount, '') AS vat_amount, total_amount, "
+      "COALESCE(currency, 'RON') AS currency, status, id FROM received_invoices WHERE company_id = ?1 "
+      "ORDER BY issue_date ASC");
+  st.bind(1, company_id);
+  auto text = [&](int col) { return st.column_type(col) == SQLITE_TEXT ? st.get_text(col) : std::string(); };
+  std::vector<ReceivedCsvRow> out;
+  while (st.step()) {
+    std::string id = text(10);
+    if (!ids.count(id)) continue;
+    ReceivedCsvRow r;
+    r.id = std::move(id);
+    r.issuer_name = text(0);
+    r.issuer_cui = text(1);
+    r.series = text(2);
+    r.number = text(3);
+    r.issue_date = text(4);
+    r.net_amount = text(5);
+    r.vat_amount = text(6);
+    r.total_amount = text(7);
+    r.currency = text(8);
+    r.status = text(9);
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+}  // namespace tavorin::db

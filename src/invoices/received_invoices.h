@@ -1,0 +1,170 @@
+#pragma once
+// The inbox of received supplier invoices: the row record, its JSON form, the
+// review marks and the reads and writes of the inbox commands. Rows are
+// inserted elsewhere (SPV synchronisation, imports); nothing here inserts or
+// deletes a received invoice.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "companies/companies.h"
+#include "db/pool.h"
+#include "error/app_error.h"
+#include "support/json_args.h"
+
+namespace tavorin::db {
+
+// One row of `received_invoices`. Amounts are the stored decimal texts, passed
+// on exactly; status and kind are passed on unchecked.
+struct ReceivedInvoice {
+  std::string id;
+  std::string company_id;
+  std::string anaf_download_id;
+  std::optional<std::string> anaf_index;
+  std::string issuer_cui;
+  std::string issuer_name;
+  std::optional<std::string> series;
+  std::optional<std::string> number;
+  std::string total_amount;
+  std::optional<std::string> net_amount;
+  std::optional<std::string> vat_amount;
+  std::string currency;
+  std::optional<double> exchange_rate;
+  std::string issue_date;
+  std::string xml_path;
+  std::optional<std::string> pdf_path;
+  std::string status;
+  std::string intra_eu_kind;
+  bool is_advance = false;
+  std::int64_t downloaded_at = 0;
+  std::int64_t created_at = 0;
+
+  // All 21 keys in field order; absent optionals as null, a rate that is not
+  // finite as null.
+  Json to_json() const;
+};
+
+// The column list of every whole-row read; queries append their own clauses.
+inline constexpr std::string_view kReceivedInvoiceSelect =
+    "SELECT id, company_id, anaf_download_id, anaf_index, issuer_cui, issuer_name, series, number, total_amount, "
+    "net_amount, vat_amount, currency, exchange_rate, issue_date, xml_path, pdf_path, status, intra_eu_kind, "
+    "COALESCE(is_advance, 0) AS is_advance, downloaded_at, created_at FROM received_invoices";
+
+// Reads one row of that select by column name. A missing column, or a value
+// that does not fit its field (NULL where text is required, text where a number
+// is), throws db::Error: no partial record.
+ReceivedInvoice read_received_invoice_row(const Statement& st);
+
+// A JSON array of the records in list order.
+Json write_received_invoice_json(const std::vector<ReceivedInvoice>& list);
+
+// The local review mark of a received invoice.
+struct ReceivedInvoiceStatus {
+  enum Value { New, Reviewed, Approved, Rejected, Archived };
+  Value value = New;
+  static constexpr std::array<std::string_view, 5> kNames = {"NEW", "REVIEWED", "APPROVED", "REJECTED",
+                                                             "ARCHIVED"};
+  std::string_view name() const { return kNames[value]; }
+  // Exactly one of the five names, upper case; anything else is a decoding error.
+  static ReceivedInvoiceStatus decode(const Json& v);
+};
+
+// The kinds of an intra-community acquisition, as stored.
+inline constexpr std::string_view kIntraEuGoods = "goods";
+inline constexpr std::string_view kIntraEuServices = "services";
+
+struct ReceivedPagedList {
+  std::vector<ReceivedInvoice> items;
+  std::int64_t total = 0;
+  std::int64_t offset = 0;
+  std::int64_t limit = 0;
+  Json to_json() const;  // items, total, offset, limit
+};
+
+// The company's inbox (all companies for none), newest issue date first. An
+// empty status list lists every status. Offset and limit are bound as given
+// (SQLite: a negative limit is no limit, a negative offset counts as 0).
+ReceivedPagedList query_received_invoices(Pool& pool, const std::optional<std::string>& company_id,
+                                          const std::vector<ReceivedInvoiceStatus>& statuses, std::int64_t offset,
+                                          std::int64_t limit);
+
+// The received invoice of that company; AppError NotFound when there is none.
+ReceivedInvoice load_received_invoice(Pool& pool, std::string_view id, std::string_view company_id);
+
+// Approved received advances of the supplier (CUI compared exactly) that the
+// final invoice `exclude_id` may still settle: no reverse-charge VAT line, and
+// the part already settled below the advance's base, both as exact decimals.
+// Newest issue date first.
+std::vector<ReceivedInvoice> list_received_advance_candidates(Pool& pool, std::string_view company_id,
+                                                              std::string_view issuer_cui,
+                                                              std::string_view exclude_id);
+
+// The advance base of a received advance: its net when above zero, else the sum
+// of its VAT-line bases when above zero, else total less VAT when the VAT is
+// above zero, else the total. Texts that do not read as decimals count as zero.
+// Answered as the exact decimal text of the result.
+std::string received_advance_base(const std::optional<std::string>& net_amount,
+                                  const std::vector<std::string>& line_bases, const std::string& total_amount,
+                                  const std::optional<std::string>& vat_amount);
+// Whether the settled bases add up to less than the advance base.
+bool received_advance_still_open(const std::vector<std::string>& settled_bases, const std::string& advance_base);
+
+// Single-column updates of one row of the company; each answers the number of
+// rows changed (0: no such invoice in that company).
+int set_received_status(Pool& pool, std::string_view id, std::string_view company_id, ReceivedInvoiceStatus s);
+int set_received_intra_eu_kind(Pool& pool, std::string_view id, std::string_view company_id,
+                               std::string_view kind);
+
+// Sets or removes the advance flag. Removing it is refused (AppError
+// Validation) while a settlement uses the invoice as its advance; the check and
+// the write share one write transaction, so a settlement recorded meanwhile
+// cannot be left pointing at an invoice that is no longer an advance.
+// Answers the number of rows changed.
+int set_received_advance_flag(Pool& pool, std::string_view id, std::string_view company_id, bool is_advance);
+inline constexpr const char* kAdvanceInSettlement =
+    "Factura este referită ca avans într-o regularizare — nu poate fi demarcată.";
+
+// An invoice whose VAT breakdown has not been read from its XML yet.
+struct ReceivedToReparse {
+  std::string id;
+  std::string xml_path;
+};
+// Every invoice with a NULL net amount (of the company, or of all companies).
+std::vector<ReceivedToReparse> list_received_without_net(Pool& pool, const std::optional<std::string>& company_id);
+
+struct ReceivedVatLine {
+  std::string vat_rate;
+  std::string vat_category;
+  std::string base_amount;
+  std::string vat_amount;
+};
+
+// What a new reading of an invoice's XML gave.
+struct ReceivedVatBreakdown {
+  std::optional<std::string> net_amount;
+  std::optional<std::string> vat_amount;
+  std::vector<ReceivedVatLine> lines;
+};
+
+// Writes the net and VAT amounts and replaces the invoice's VAT lines, all in
+// one write transaction, so two readings of one invoice at the same time never
+// leave the lines of both. False (warning logged, nothing changed) when the
+// amounts cannot be written; a VAT line that cannot be inserted is logged and
+// the others still go in.
+bool store_received_vat_breakdown(Pool& pool, const std::string& id, const ReceivedVatBreakdown& b);
+
+// The columns of the CSV export, read as text (a value that is not text counts
+// as the empty text).
+struct ReceivedCsvRow {
+  std::string id, issuer_name, issuer_cui, series, number, issue_date, net_amount, vat_amount, total_amount,
+      currency, status;
+};
+// The company's rows whose id is in the set, oldest issue date first.
+std::vector<ReceivedCsvRow> list_received_for_export(Pool& pool, std::string_view company_id,
+                                                     const std::unordered_set<std::string>& ids);
+
+}  // namespace tavorin::db

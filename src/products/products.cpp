@@ -1,0 +1,375 @@
+#include "products/products.h"
+
+#include <cstring>
+
+#include "db/sqlite.h"
+#include "support/clock.h"
+#include "support/decimal.h"
+#include "support/ids.h"
+#include "support/text.h"
+
+namespace tavorin::db {
+
+Json Product::to_json() const {
+  Json j = Json::object();
+  j["id"] = id;
+  j["companyId"] = company_id;
+  j["name"] = name;
+  j["unit"] = unit;
+  j["unitPrice"] = unit_price;
+  j["vatRate"] = vat_rate;
+  j["vatCategory"] = vat_category;
+  j["code"] = json_or_null(code);
+  j["barcode"] = json_or_null(barcode);
+  j["stockQty"] = json_or_null(stock_qty);
+  j["art331Code"] = json_or_null(art331_code);
+  j["valuationMethod"] = json_or_null(valuation_method);
+  j["stockAccount"] = json_or_null(stock_account);
+  j["isService"] = is_service;
+  j["productType"] = product_type;
+  j["productGroupId"] = json_or_null(product_group_id);
+  j["active"] = active;
+  j["createdAt"] = created_at;
+  j["updatedAt"] = updated_at;
+  return j;
+}
+
+namespace {
+
+// What creation and update take alike, read into the same-named members.
+template <class Input>
+void read_optional_product_fields(const Json& v, Input& in) {
+  in.unit = args::field<std::optional<std::string>>(v, "unit");
+  in.unit_price = args::field<std::optional<std::string>>(v, "unitPrice");
+  in.vat_rate = args::field<std::optional<std::string>>(v, "vatRate");
+  in.vat_category = args::field<std::optional<std::string>>(v, "vatCategory");
+  in.code = args::field<std::optional<std::string>>(v, "code");
+  in.barcode = args::field<std::optional<std::string>>(v, "barcode");
+  in.stock_qty = args::field<std::optional<std::string>>(v, "stockQty");
+  in.art331_code = args::field<std::optional<std::string>>(v, "art331Code");
+  in.is_service = args::field<std::optional<bool>>(v, "isService");
+  in.product_type = args::field<std::optional<std::string>>(v, "productType");
+  in.product_group_id = args::field<std::optional<std::string>>(v, "productGroupId");
+  in.active = args::field<std::optional<bool>>(v, "active");
+}
+
+}  // namespace
+
+ProductInput ProductInput::decode(const Json& v) {
+  args::expect_object(v, "ProductInput");
+  ProductInput in;
+  in.name = args::field<std::string>(v, "name");
+  read_optional_product_fields(v, in);
+  return in;
+}
+
+UpdateProductInput UpdateProductInput::decode(const Json& v) {
+  args::expect_object(v, "UpdateProductInput");
+  UpdateProductInput in;
+  in.name = args::field<std::optional<std::string>>(v, "name");
+  read_optional_product_fields(v, in);
+  return in;
+}
+
+Product decode_product_row(const NamedRow& r) {
+  Product p;
+  p.id = r.text("id");
+  p.company_id = r.text("company_id");
+  p.name = r.text("name");
+  p.unit = r.text("unit");
+  p.unit_price = r.text("unit_price");
+  p.vat_rate = r.text("vat_rate");
+  p.vat_category = r.text("vat_category");
+  p.code = r.opt_text("code");
+  p.barcode = r.opt_text("barcode");
+  p.stock_qty = r.opt_text("stock_qty");
+  p.art331_code = r.opt_text("art331_code");
+  p.valuation_method = r.opt_text("valuation_method");
+  p.stock_account = r.opt_text("stock_account");
+  p.is_service = r.flag("is_service");
+  p.product_type = r.text("product_type");
+  p.product_group_id = r.opt_text("product_group_id");
+  p.active = r.flag("active");
+  p.created_at = r.integer("created_at");
+  p.updated_at = r.integer("updated_at");
+  return p;
+}
+
+Product get_product_row(Connection& c, std::string_view id, std::string_view company_id) {
+  auto st = c.prepare(std::string(kProductSelect) + " WHERE id = ?1");
+  st.bind(1, id);
+  if (!st.step()) throw AppError::not_found();
+  Product p = decode_product_row(NamedRow(st));
+  // Another company's product is answered as missing, never disclosed.
+  if (p.company_id != company_id) throw AppError::not_found();
+  return p;
+}
+
+Product get_product_row(Pool& pool, std::string_view id, std::string_view company_id) {
+  auto c = pool.acquire();
+  return get_product_row(*c, id, company_id);
+}
+
+std::string normalize_product_type(const std::optional<std::string>& type, bool is_service) {
+  if (type) {
+    std::string t = text::trim(*type);
+    for (const char* known : kProductTypes)
+      if (t == known) return t;
+  }
+  return is_service ? "serviciu" : "marfa";
+}
+
+namespace {
+
+constexpr const char* kBadPrice = "Preț unitar invalid — folosiți formatul 1234.56.";
+constexpr const char* kNegativePrice = "Prețul unitar nu poate fi negativ.";
+
+bool is_digit(char ch) { return ch >= '0' && ch <= '9'; }
+
+struct ParsedDecimal {
+  std::string text;  // canonical
+  bool negative = false;
+};
+
+// An exact decimal with an optional sign ("+" as well as "-"). Canonical text:
+// the program's decimal type as it prints the value: no plus sign, no leading
+// zeros before the units, the decimals as written, no minus sign on a zero.
+std::optional<ParsedDecimal> parse_decimal(std::string_view s) {
+  if (!s.empty() && s[0] == '+') {
+    s.remove_prefix(1);
+    if (!s.empty() && s[0] == '-') return std::nullopt;
+  }
+  const auto d = support::Decimal::parse(s);
+  if (!d) return std::nullopt;
+  return ParsedDecimal{d->to_string(), d->is_negative()};
+}
+
+// A signed 64-bit whole number: an optional sign and ASCII digits only.
+std::optional<std::int64_t> parse_i64(std::string_view s) {
+  std::size_t i = 0;
+  bool neg = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
+  if (i == s.size()) return std::nullopt;
+  unsigned __int128 v = 0;
+  const unsigned __int128 max = neg ? static_cast<unsigned __int128>(INT64_MAX) + 1 : INT64_MAX;
+  for (; i < s.size(); ++i) {
+    if (!is_digit(s[i])) return std::nullopt;
+    v = v * 10 + static_cast<unsigned>(s[i] - '0');
+    if (v > max) return std::nullopt;
+  }
+  return neg ? static_cast<std::int64_t>(-static_cast<__int128>(v)) : static_cast<std::int64_t>(v);
+}
+
+std::optional<std::string> trimmed_code(const std::optional<std::string>& code) {
+  if (!code) return std::nullopt;
+  std::string t = text::trim(*code);
+  if (t.empty()) return std::nullopt;
+  return t;
+}
+
+// Whether another product of the company (other than `except_id`) has this exact code.
+bool code_taken(Connection& c, std::string_view company_id, std::string_view code, std::string_view except_id) {
+  auto st = except_id.empty()
+                ? c.prepare("SELECT id FROM products WHERE company_id = ?1 AND code = ?2 LIMIT 1")
+                : c.prepare("SELECT id FROM products WHERE company_id = ?1 AND code = ?2 AND id != ?3 LIMIT 1");
+  st.bind(1, company_id).bind(2, code);
+  if (!except_id.empty()) st.bind(3, except_id);
+  return st.step();
+}
+
+bool unique_violation(const Error& e) { return e.code() == SQLITE_CONSTRAINT_UNIQUE; }
+
+}  // namespace
+
+std::string duplicate_product_code_text(std::string_view code) {
+  return "Există deja un produs cu codul '" + std::string(code) + "' pentru această companie.";
+}
+
+CanonicalPriceAndVat validate_product_price_and_vat(const std::optional<std::string>& unit_price,
+                                                    const std::optional<std::string>& vat_rate) {
+  CanonicalPriceAndVat out;
+  if (unit_price) {
+    auto d = parse_decimal(text::trim(*unit_price));
+    if (!d) throw AppError::validation(kBadPrice);
+    if (d->negative) throw AppError::validation(kNegativePrice);
+    out.unit_price = std::move(d->text);
+  }
+  if (vat_rate) {
+    auto v = parse_i64(text::trim(*vat_rate));
+    const bool allowed = v && (*v == 0 || *v == 5 || *v == 9 || *v == 11 || *v == 19 || *v == 21);
+    if (!allowed)
+      throw AppError::validation("Cotă TVA invalidă: " + *vat_rate + ". Valori permise: 0, 5, 9, 11, 19, 21.");
+    out.vat_rate = std::to_string(*v);
+  }
+  return out;
+}
+
+Product insert_product(Connection& c, std::string_view company_id, const ProductInput& in) {
+  std::optional<Transaction> tx;
+  if (!c.in_transaction()) tx.emplace(c);
+  const std::optional<std::string> code = trimmed_code(in.code);
+  if (code && code_taken(c, company_id, *code, {})) throw AppError::validation(duplicate_product_code_text(*code));
+  const CanonicalPriceAndVat canon = validate_product_price_and_vat(in.unit_price, in.vat_rate);
+  const std::string id = new_id();
+  const std::int64_t now = now_unix();
+  const std::string type = normalize_product_type(in.product_type, in.is_service.value_or(false));
+  const bool service = in.is_service.value_or(false) || type == "serviciu";
+  try {
+    c.prepare(
+         "INSERT INTO products (id, company_id, name, unit, unit_price, vat_rate, vat_category, code, barcode, "
+         "stock_qty, art331_code, is_service, product_type, product_group_id, active, created_at, updated_at) "
+         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?16)")
+        .bind(1, id)
+        .bind(2, company_id)
+        .bind(3, in.name)
+        .bind(4, in.unit.value_or("buc"))
+        .bind(5, canon.unit_price.value_or("0.00"))
+        .bind(6, canon.vat_rate.value_or("21"))
+        .bind(7, in.vat_category.value_or("S"))
+        .bind(8, code)
+        .bind(9, in.barcode)
+        .bind(10, in.stock_qty)
+        .bind(11, in.art331_code)
+        .bind(12, static_cast<std::int64_t>(service))
+        .bind(13, type)
+        .bind(14, in.product_group_id)
+        .bind(15, static_cast<std::int64_t>(in.active.value_or(true)))
+        .bind(16, now)
+        .run();
+  } catch (const Error& e) {
+    // The index catches a writer that skipped the check above.
+    if (code && unique_violation(e)) throw AppError::validation(duplicate_product_code_text(*code));
+    throw;
+  }
+  Product p = get_product_row(c, id, company_id);
+  if (tx) tx->commit();
+  return p;
+}
+
+Product insert_product(Pool& pool, std::string_view company_id, const ProductInput& in) {
+  auto c = pool.acquire();
+  return insert_product(*c, company_id, in);
+}
+
+std::vector<Product> query_products(Pool& pool, std::string_view company_id, const std::optional<std::string>& text) {
+  auto c = pool.acquire();
+  auto st = c->cached(std::string(kProductSelect) +
+                      " WHERE company_id = ?1 AND (?2 IS NULL OR name LIKE '%' || ?2 || '%' OR code LIKE '%' || ?2 "
+                      "|| '%') ORDER BY name");
+  st.bind(1, company_id);
+  if (text && !text->empty())
+    st.bind(2, *text);
+  else
+    st.bind_null(2);
+  std::vector<Product> out;
+  NamedRow row(st);
+  while (st.step()) out.push_back(decode_product_row(row));
+  return out;
+}
+
+Product update_product(Pool& pool, std::string_view id, std::string_view company_id, const UpdateProductInput& in) {
+  auto c = pool.acquire();
+  Transaction tx(*c);
+  const Product old = get_product_row(*c, id, company_id);
+  // The effective code is tested even when it is not being changed.
+  const std::string code = text::trim(in.code ? *in.code : old.code.value_or(""));
+  if (!code.empty() && code_taken(*c, company_id, code, id))
+    throw AppError::validation(duplicate_product_code_text(code));
+  const CanonicalPriceAndVat canon = validate_product_price_and_vat(in.unit_price, in.vat_rate);
+  const std::int64_t now = now_unix();
+  const bool service_flag = in.is_service.value_or(old.is_service);
+  std::string type;
+  if (in.product_type)
+    type = normalize_product_type(in.product_type, service_flag);
+  else if (in.is_service && !*in.is_service && old.product_type == "serviciu")
+    type = "marfa";
+  else
+    type = normalize_product_type(old.product_type, service_flag);
+  const bool service = service_flag || type == "serviciu";
+  auto pick = [](const std::optional<std::string>& n, const std::optional<std::string>& o) { return n ? n : o; };
+  try {
+    c->prepare(
+         "UPDATE products SET name = ?2, unit = ?3, unit_price = ?4, vat_rate = ?5, vat_category = ?6, code = ?7, "
+         "barcode = ?8, stock_qty = ?9, art331_code = ?10, is_service = ?11, product_type = ?12, "
+         "product_group_id = ?13, active = ?14, updated_at = ?15, "
+         "legacy_duplicate_code = CASE WHEN ?17 THEN 0 ELSE legacy_duplicate_code END "
+         "WHERE id = ?1 AND company_id = ?16")
+        .bind(1, id)
+        .bind(2, in.name.value_or(old.name))
+        .bind(3, in.unit.value_or(old.unit))
+        .bind(4, canon.unit_price.value_or(old.unit_price))
+        .bind(5, canon.vat_rate.value_or(old.vat_rate))
+        .bind(6, in.vat_category.value_or(old.vat_category))
+        .bind(7, in.code ? std::optional<std::string>(code) : old.code)
+        .bind(8, pick(in.barcode, old.barcode))
+        .bind(9, pick(in.stock_qty, old.stock_qty))
+        .bind(10, pick(in.art331_code, old.art331_code))
+        .bind(11, static_cast<std::int64_t>(service))
+        .bind(12, type)
+        .bind(13, pick(in.product_group_id, old.product_group_id))
+        .bind(14, static_cast<std::int64_t>(in.active.value_or(old.active)))
+        .bind(15, now)
+        .bind(16, company_id)
+        // A new code passed the test above, so an older duplicate given one joins the index.
+        .bind(17, static_cast<std::int64_t>(in.code.has_value()))
+        .run();
+  } catch (const Error& e) {
+    if (!code.empty() && unique_violation(e)) throw AppError::validation(duplicate_product_code_text(code));
+    throw;
+  }
+  Product p = get_product_row(*c, id, company_id);
+  tx.commit();
+  return p;
+}
+
+namespace {
+
+// Every table whose rows name a product and keep it from being deleted, with the
+// label of its count.
+struct Reference {
+  const char* table;
+  const char* column;
+  const char* label;
+};
+constexpr Reference kReferences[] = {
+    {"nir_lines", "product_id", " linie(i) de NIR"},
+    {"aviz_lines", "product_id", " linie(i) de aviz de însoțire"},
+    {"stock_transfers", "product_id", " transfer(uri) de stoc"},
+    {"bom", "product_id", " rețetă(e) de fabricație"},
+    {"bom_lines", "component_product_id", " componentă(e) de rețetă"},
+    {"dezmembrari", "dismantled_product_id", " dezmembrare(ări)"},
+    {"dezmembrare_lines", "product_id", " linie(i) de dezmembrare"},
+};
+
+constexpr const char* kReferenceTail = " — ștergeți-le mai întâi sau marcați articolul ca inactiv.";
+
+}  // namespace
+
+void delete_product(Pool& pool, std::string_view id, std::string_view company_id) {
+  auto c = pool.acquire();
+  Transaction tx(*c);
+  get_product_row(*c, id, company_id);
+  // The foreign keys would refuse the delete anyway; counting first lets the user
+  // read which documents hold the product instead of a bare database error.
+  std::string labels;
+  for (const auto& r : kReferences) {
+    auto st = c->prepare(std::string("SELECT COUNT(*) FROM ") + r.table + " WHERE " + r.column + " = ?1");
+    st.bind(1, id);
+    st.step();
+    const std::int64_t n = st.get_int(0);
+    if (n > 0) labels += (labels.empty() ? "" : ", ") + std::to_string(n) + r.label;
+  }
+  if (!labels.empty()) throw AppError::validation("Articolul este folosit în " + labels + kReferenceTail);
+  int n = 0;
+  try {
+    n = c->prepare("DELETE FROM products WHERE id = ?1 AND company_id = ?2").bind(1, id).bind(2, company_id).run();
+  } catch (const Error& e) {
+    if (e.code() == SQLITE_CONSTRAINT_FOREIGNKEY)
+      throw AppError::validation(std::string("Articolul este folosit în alte documente") + kReferenceTail);
+    throw;
+  }
+  if (n == 0) throw AppError::not_found();
+  tx.commit();
+}
+
+}  // namespace tavorin::db

@@ -1,0 +1,116 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "companies/companies.h"
+#include "db/pool.h"
+#include "error/app_error.h"
+#include "support/json_args.h"
+
+namespace tavorin::db {
+
+// The five product types, in the order every list shows them. The type picks
+// the product's default ledger accounts.
+inline constexpr const char* kProductTypes[] = {"marfa", "produs_finit", "materie_prima", "material_consumabil",
+                                                "serviciu"};
+
+// One row of `products` as the rest of the system reads it.
+struct Product {
+  std::string id;
+  std::string company_id;
+  std::string name;
+  std::string unit;
+  std::string unit_price;
+  std::string vat_rate;
+  std::string vat_category;
+  std::optional<std::string> code;
+  std::optional<std::string> barcode;
+  std::optional<std::string> stock_qty;
+  std::optional<std::string> art331_code;
+  std::optional<std::string> valuation_method;
+  std::optional<std::string> stock_account;
+  bool is_service = false;
+  std::string product_type;
+  std::optional<std::string> product_group_id;
+  bool active = true;
+  std::int64_t created_at = 0;
+  std::int64_t updated_at = 0;
+
+  // camelCase keys in field order; absent values as null.
+  Json to_json() const;
+};
+
+// What creates a product: the `input` of create_product, and what imports build.
+struct ProductInput {
+  std::string name;
+  std::optional<std::string> unit, unit_price, vat_rate, vat_category, code, barcode, stock_qty, art331_code;
+  std::optional<bool> is_service;
+  std::optional<std::string> product_type, product_group_id;
+  std::optional<bool> active;
+  static ProductInput decode(const Json& v);
+};
+
+// The `input` of update_product: every key optional; absent or null keeps the stored value.
+struct UpdateProductInput {
+  std::optional<std::string> name, unit, unit_price, vat_rate, vat_category, code, barcode, stock_qty, art331_code;
+  std::optional<bool> is_service;
+  std::optional<std::string> product_type, product_group_id;
+  std::optional<bool> active;
+  static UpdateProductInput decode(const Json& v);
+};
+
+// The nineteen columns of the record; queries of their own append their condition.
+inline constexpr std::string_view kProductSelect =
+    "SELECT id, company_id, name, unit, unit_price, vat_rate, vat_category, code, barcode, stock_qty, art331_code, "
+    "valuation_method, stock_account, is_service, product_type, product_group_id, active, created_at, updated_at "
+    "FROM products";
+
+// Reads a row of kProductSelect by column name; db::Error for a missing column or a
+// null where a value is required.
+Product decode_product_row(const NamedRow& row);
+
+// The product with this id if it belongs to this company, else AppError NotFound.
+Product get_product_row(Pool& pool, std::string_view id, std::string_view company_id);
+Product get_product_row(Connection& c, std::string_view id, std::string_view company_id);
+
+// The type to store: the trimmed text when it is exactly one of the five types,
+// otherwise "serviciu" for a service and "marfa" for anything else.
+std::string normalize_product_type(const std::optional<std::string>& type, bool is_service);
+
+// The texts to store for a price and a VAT rate that passed the checks: trimmed,
+// without a plus sign or leading zeros ("+021" is stored as "21", " 9 " as "9",
+// "007.50" as "7.50"), so readers that parse strictly never meet another spelling.
+struct CanonicalPriceAndVat {
+  std::optional<std::string> unit_price;
+  std::optional<std::string> vat_rate;
+};
+
+// Tests the given price and rate (in this order, the first failure wins) and
+// answers their canonical texts; AppError Validation with the Romanian text of
+// the failure.
+CanonicalPriceAndVat validate_product_price_and_vat(const std::optional<std::string>& unit_price,
+                                                    const std::optional<std::string>& vat_rate);
+
+// Creates a product after its checks and answers it as stored. The code check and
+// the insert share one write transaction (the caller's, when the connection is
+// already in one), so two inserts of one code cannot both pass.
+Product insert_product(Pool& pool, std::string_view company_id, const ProductInput& in);
+Product insert_product(Connection& c, std::string_view company_id, const ProductInput& in);
+
+// The products of the company whose name or code contains the text (the database's
+// LIKE), all of them for an absent or empty text; ordered by name.
+std::vector<Product> query_products(Pool& pool, std::string_view company_id, const std::optional<std::string>& text);
+
+// Changes the given fields of a product of the company and answers it as stored.
+Product update_product(Pool& pool, std::string_view id, std::string_view company_id, const UpdateProductInput& in);
+
+// Removes a product of the company. A product that documents still name is
+// refused with a Validation text naming them; NotFound for an unknown product.
+void delete_product(Pool& pool, std::string_view id, std::string_view company_id);
+
+std::string duplicate_product_code_text(std::string_view code);
+
+}  // namespace tavorin::db

@@ -1,0 +1,98 @@
+#include "system/notifications.h"
+
+#include <ctime>
+
+#include "support/clock.h"
+#include "support/ids.h"
+
+namespace tavorin::notifications {
+
+Json Notification::to_json() const {
+  Json j = Json::object();
+  j["id"] = id;
+  j["notificationType"] = notification_type;
+  j["title"] = title;
+  j["body"] = body;
+  j["data"] = data ? Json(*data) : Json(nullptr);
+  j["isRead"] = is_read;
+  j["readAt"] = read_at ? Json(*read_at) : Json(nullptr);
+  j["osNotificationShown"] = os_notification_shown;
+  j["createdAt"] = created_at;
+  return j;
+}
+
+Notification Notification::read(const db::Statement& st) {
+  Notification n;
+  n.id = st.get_text(0);
+  n.notification_type = st.get_text(1);
+  n.title = st.get_text(2);
+  n.body = st.get_text(3);
+  n.data = st.opt_text(4);
+  n.is_read = st.get_int(5) != 0;
+  n.read_at = st.opt_int(6);
+  n.os_notification_shown = st.get_int(7) != 0;
+  n.created_at = st.get_int(8);
+  return n;
+}
+
+Notification insert_notification(db::Pool& pool, const std::string& type, const std::string& title,
+                                 const std::string& body, const std::optional<std::string>& data) {
+  const auto id = new_id();
+  const auto now = now_unix();
+  auto c = pool.acquire();
+  c->prepare(
+       "INSERT INTO notifications (id, notification_type, title, body, data, created_at) "
+       "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
+      .bind(1, id)
+      .bind(2, type)
+      .bind(3, title)
+      .bind(4, body)
+      .bind(5, data)
+      .bind(6, now)
+      .run();
+  auto st = c->prepare(std::string("SELECT ") + Notification::kColumns + " FROM notifications WHERE id = ?1");
+  st.bind(1, id);
+  if (!st.step()) throw db::Error("inserted notification not found");
+  return Notification::read(st);
+}
+
+namespace {
+
+std::optional<std::string> read_setting(db::Pool& pool, const std::string& key) {
+  try {
+    auto c = pool.acquire();
+    auto st = c->prepare("SELECT value FROM settings WHERE key = ?1");
+    st.bind(1, key);
+    if (!st.step() || st.column_type(0) != SQLITE_TEXT) return std::nullopt;
+    return st.get_text(0);
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+int local_hour() {
+  const std::time_t t = static_cast<std::time_t>(now_unix());
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return tm.tm_hour;
+}
+
+}  // namespace
+
+void show_os_notification(App& app, const std::string& kind, const std::string& title, const std::string& body) {
+  auto state = app.state();
+  if (!state) return;
+  if (read_setting(*state->pool, "quiet_hours") == std::optional<std::string>("1")) {
+    const int h = local_hour();
+    if (h >= 22 || h <= 6) return;
+  }
+  if (auto ch = read_setting(*state->pool, "notif_pref_" + kind); ch && *ch != "os") return;
+  if (auto n = app.notifier()) {
+    try {
+      n->show(title, body);
+    } catch (...) {
+    }
+  }
+}
+
+}  // namespace tavorin::notifications

@@ -1,0 +1,154 @@
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "commands/families.h"
+#include "companies/companies.h"
+#include "contacts/contacts.h"
+#include "invoices/invoices.h"
+#include "db/period_locks.h"
+#include "state/app_state.h"
+#include "support/clock.h"
+#include "support/file_hash.h"
+#include "support/text.h"
+#include "ubl/cius_ro.h"
+#include "ubl/structure.h"
+#include "ubl/writer.h"
+
+namespace tavorin::cmd {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The writer's input for a stored invoice: its lines, its company, its
+// customer and, for a credit note, the credited invoice's number.
+ubl::InvoiceXmlInput load_xml_input(db::Pool& pool, const std::string& invoice_id, const std::string& company_id) {
+  db::InvoiceWithLines w = db::load_invoice_with_lines(pool, invoice_id, company_id);
+  ubl::InvoiceXmlInput in;
+  in.company = db::load_company(pool, w.invoice.company_id);
+  in.contact = db::load_contact(pool, w.invoice.contact_id, w.invoice.company_id);
+  in.billing_reference = ubl::storno_billing_reference(pool, w.invoice);
+  in.invoice = std::move(w.invoice);
+  in.lines = std::move(w.lines);
+  return in;
+}
+
+// "invoices" in the application-data folder, then the company id; the working
+// directory stands in for a data folder the system does not name.
+fs::path company_invoices_dir(const App& app, const std::string& company_id) {
+  fs::path base;
+  try {
+    base = app.app_data_dir();
+  } catch (const AppError&) {
+    base = ".";
+  }
+  return base / "invoices" / company_id;
+}
+
+Json generate_invoice_xml(Ctx& cx, AppState& state, std::string invoice_id, std::string company_id) {
+  db::Pool& pool = *state.pool;
+  ubl::InvoiceXmlInput in = load_xml_input(pool, invoice_id, company_id);
+  const fs::path dir = company_invoices_dir(cx.app, in.invoice.company_id);
+  std::error_code ec;
+  fs::create_directories(dir, ec);  // a failure shows in the write below
+  const fs::path path = dir / (invoice_id + ".xml");
+
+  const std::string xml = ubl::build_invoice_xml(in);
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) throw AppError::io("cannot open " + path.string() + " for writing");
+    out.write(xml.data(), static_cast<std::streamsize>(xml.size()));
+    out.flush();
+    if (!out) throw AppError::io("cannot write " + path.string());
+  }
+  const std::string path_text = path.string();
+  if (!text::valid_utf8(path_text)) throw AppError(AppError::Kind::Xml, "Cale fişier invalidă UTF-8");
+
+  const auto digest = support::file_sha256(path_text);
+  auto conn = pool.acquire();
+  auto st = conn->prepare(
+      "UPDATE invoices SET xml_path = ?2, xml_sha256 = ?3, xml_size = ?4, updated_at = ?5 WHERE id = ?1 AND "
+      "company_id = ?6");
+  st.bind(1, invoice_id).bind(2, path_text);
+  if (digest) {
+    st.bind(3, digest->first).bind(4, static_cast<std::int64_t>(digest->second));
+  } else {
+    st.bind_null(3).bind_null(4);
+  }
+  st.bind(5, now_unix()).bind(6, company_id);
+  st.step();
+  if (conn->changes() == 0) throw AppError::not_found();
+  return Json(path_text);
+}
+
+Json validate_invoice_xml(Ctx&, AppState& state, std::string invoice_id, std::string company_id) {
+  db::Invoice inv = db::load_invoice(*state.pool, invoice_id, company_id);
+  if (!inv.xml_path) throw AppError::validation("XML nu a fost generat încă pentru această factură.");
+  std::error_code ec;
+  const auto size = fs::file_size(*inv.xml_path, ec);
+  if (ec) throw AppError::io(*inv.xml_path + ": " + ec.message());
+  // An oversized file is judged without being read into memory.
+  if (size > ubl::kMaxInvoiceXmlBytes) {
+    ubl::XmlStructureCheck r;
+    r.errors.push_back("XML parse error: document too large (" + std::to_string(size) + " bytes; at most " +
+                       std::to_string(ubl::kMaxInvoiceXmlBytes) + ")");
+    r.valid = false;
+    return r.to_json();
+  }
+  std::ifstream f(*inv.xml_path, std::ios::binary);
+  if (!f) throw AppError::io("cannot read " + *inv.xml_path);
+  std::ostringstream ss;
+  ss << f.rdbuf();
+  if (f.bad()) throw AppError::io("cannot read " + *inv.xml_path);
+  const std::string text = std::move(ss).str();
+  if (!text::valid_utf8(text)) throw AppError::io(*inv.xml_path + ": " + ubl::ubl_utf8_error(text).text());
+  return ubl::check_invoice_xml_structure(text).to_json();
+}
+
+Json validate_invoice_draft(Ctx&, AppState& state, std::string id, std::string company_id) {
+  db::Pool& pool = *state.pool;
+  ubl::InvoiceXmlInput in = load_xml_input(pool, id, company_id);
+  std::vector<std::string> errors, warnings;
+  std::string xml;
+  try {
+    xml = ubl::build_invoice_xml(in);
+  } catch (const AppError& e) {
+    Json out = Json::object();
+    out["isValid"] = false;
+    out["errors"] = Json::array({e.display()});
+    out["warnings"] = Json::array();
+    return out;
+  }
+  ubl::XmlStructureCheck structure = ubl::check_invoice_xml_structure(xml);
+  ubl::CiusRoFindings rules = ubl::validate_cius_ro(in);
+  errors = std::move(structure.errors);
+  errors.insert(errors.end(), rules.errors.begin(), rules.errors.end());
+  warnings = std::move(structure.warnings);
+  warnings.insert(warnings.end(), rules.warnings.begin(), rules.warnings.end());
+
+  // The month of the stored issue date, when it has one that does not split a character.
+  const std::string& date = in.invoice.issue_date;
+  if (date.size() == 7 || (date.size() > 7 && (static_cast<unsigned char>(date[7]) & 0xC0) != 0x80)) {
+    const std::string period = date.substr(0, 7);
+    if (db::period_lock_exists(pool, in.invoice.company_id, period))
+      warnings.push_back("Factura este datată în perioada " + period +
+                         ", BLOCATĂ (declarație depusă). Înregistrarea în contabilitate nu se va posta până la "
+                         "deblocarea perioadei și depunerea unei declarații rectificative.");
+  }
+  Json out = Json::object();
+  out["isValid"] = errors.empty();
+  out["errors"] = errors;
+  out["warnings"] = warnings;
+  return out;
+}
+
+}  // namespace
+
+void register_invoice_document_commands(CommandTable& t) {
+  t.add("generate_invoice_xml", Mode::Async, generate_invoice_xml, {"state", "invoiceId", "companyId"});
+  t.add("validate_invoice_xml", Mode::Async, validate_invoice_xml, {"state", "invoiceId", "companyId"});
+  t.add("validate_invoice_draft", Mode::Async, validate_invoice_draft, {"state", "id", "companyId"});
+}
+
+}  // namespace tavorin::cmd

@@ -1,0 +1,597 @@
+#include "ubl/invoice_pdf.h"
+
+#include <cairo-ft.h>
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "app/log.h"
+#include "error/app_error.h"
+#include "support/amount_words.h"
+#include "support/decimal.h"
+#include "support/text.h"
+
+extern "C" {
+extern const unsigned char tavorin_font_regular_begin[], tavorin_font_regular_end[];
+extern const unsigned char tavorin_font_bold_begin[], tavorin_font_bold_end[];
+}
+
+namespace tavorin::pdf {
+namespace {
+
+constexpr const char* kLogTarget = "rovendra_desktop_lib::ubl::pdf";
+constexpr double kPtPerMm = 2.834646;  // 72 / 25.4
+constexpr double kPageW = 210.0, kPageH = 297.0;
+
+using support::Decimal;
+
+std::size_t utf8_length(std::string_view s) {
+  std::size_t n = 0;
+  for (unsigned char c : s)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+// Byte offset of the n-th code point (or the end).
+std::size_t utf8_offset(std::string_view s, std::size_t n) {
+  std::size_t i = 0;
+  for (; i < s.size(); ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+      if (n == 0) return i;
+      --n;
+    }
+  }
+  return s.size();
+}
+
+std::vector<std::string> split_lines(std::string_view text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (true) {
+    const auto lf = text.find('\n', start);
+    std::string_view line = text.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start);
+    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    out.emplace_back(line);
+    if (lf == std::string_view::npos) break;
+    start = lf + 1;
+  }
+  return out;
+}
+
+Decimal read_decimal(std::string_view s) {
+  return Decimal::parse(text::trim(s)).value_or(Decimal{});
+}
+
+// A decimal with exactly two places, the further ones dropped (not rounded).
+std::string two_places_cut(const Decimal& d) {
+  std::string s = d.to_string();
+  const bool neg = !s.empty() && s[0] == '-';
+  if (neg) s.erase(0, 1);
+  auto dot = s.find('.');
+  if (dot == std::string::npos) {
+    s += ".00";
+  } else {
+    std::string frac = s.substr(dot + 1);
+    frac.resize(2, '0');
+    s = s.substr(0, dot) + "." + frac;
+  }
+  if (neg && s != "0.00") s = "-" + s;
+  return s;
+}
+
+// A money text as stored, with at least two decimals ("51.0" prints 51.00);
+// nothing is dropped or rounded, so the printed figure is the stored one.
+std::string money(const std::string& stored) {
+  const std::string t = text::trim(stored);
+  if (!Decimal::parse(t)) return stored;
+  const auto dot = t.find('.');
+  if (dot == std::string::npos) return t + ".00";
+  const std::size_t decimals = t.size() - dot - 1;
+  return decimals >= 2 ? t : t + std::string(2 - decimals, '0');
+}
+
+// Whole percent for the table and the breakdown: nearest, halves to even.
+std::string whole_percent(const Decimal& rate) {
+  const Decimal r = rate.round_dp(0);
+  // round_dp goes half away from zero; step back where that is not the even neighbour.
+  Decimal diff = rate - r;
+  Decimal rounded = r;
+  if (diff.abs() == *Decimal::parse("0.5")) {
+    // exactly between two integers: r is the one away from zero
+    const auto s = r.normalized().to_string();
+    const char last = s.back();
+    if ((last - '0') % 2 != 0) rounded = rate.is_negative() ? r + Decimal::from_int(1) : r - Decimal::from_int(1);
+  }
+  return rounded.normalized().to_string();
+}
+
+// The rate as a key: times 100, cut toward zero.
+std::int64_t rate_key(std::string_view rate) {
+  const auto d = Decimal::parse(text::trim(rate));
+  if (!d) return 0;
+  const Decimal scaled = *d * Decimal::from_int(100);
+  std::string s = scaled.to_string();
+  if (auto dot = s.find('.'); dot != std::string::npos) s.erase(dot);
+  try {
+    return std::stoll(s);
+  } catch (...) {
+    return 0;
+  }
+}
+
+// The two faces, loaded once for the process: cairo keeps scaled fonts in its
+// caches beyond one document, so the faces (and their library) stay alive.
+struct Faces {
+  cairo_font_face_t* regular = nullptr;
+  cairo_font_face_t* bold = nullptr;
+};
+
+const Faces& faces() {
+  static const Faces loaded = [] {
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib) != 0) throw AppError(AppError::Kind::Pdf, "FreeType could not be initialised");
+    auto load = [&](const unsigned char* begin, const unsigned char* end, const char* name) {
+      FT_Face face = nullptr;
+      const auto size = static_cast<FT_Long>(end - begin);
+      if (size <= 0 || FT_New_Memory_Face(lib, begin, size, 0, &face) != 0)
+        throw AppError(AppError::Kind::Pdf, std::string("Font could not be added: ") + name);
+      cairo_font_face_t* f = cairo_ft_font_face_create_for_ft_face(face, 0);
+      if (cairo_font_face_status(f) != CAIRO_STATUS_SUCCESS)
+        throw AppError(AppError::Kind::Pdf, cairo_status_to_string(cairo_font_face_status(f)));
+      return f;
+    };
+    Faces f;
+    f.regular = load(tavorin_font_regular_begin, tavorin_font_regular_end, "LiberationSans-Regular");
+    f.bold = load(tavorin_font_bold_begin, tavorin_font_bold_end, "LiberationSans-Bold");
+    return f;
+  }();
+  return loaded;
+}
+
+// One document being drawn, in millimetres from the bottom-left corner.
+class Page {
+ public:
+  explicit Page(std::string* sink) : sink_(sink) {
+    surface_ = cairo_pdf_surface_create_for_stream(
+        [](void* closure, const unsigned char* data, unsigned int len) {
+          static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), len);
+          return CAIRO_STATUS_SUCCESS;
+        },
+        sink_, kPageW * kPtPerMm, kPageH * kPtPerMm);
+    cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, "Factura");
+    cr_ = cairo_create(surface_);
+    cairo_set_line_width(cr_, 1.0);
+  }
+  ~Page() {
+    if (cr_) cairo_destroy(cr_);
+    if (surface_) cairo_surface_destroy(surface_);
+  }
+  Page(const Page&) = delete;
+  Page& operator=(const Page&) = delete;
+
+  void text(double x, double y, cairo_font_face_t* face, double size, std::string_view s, Rgb colour = {}) {
+    if (s.empty()) return;
+    const std::string t = text::valid_utf8(s) ? std::string(s) : text::utf8_lossy(s);
+    cairo_set_source_rgb(cr_, colour.r, colour.g, colour.b);
+    cairo_set_font_face(cr_, face);
+    cairo_set_font_size(cr_, size);
+    cairo_move_to(cr_, x * kPtPerMm, (kPageH - y) * kPtPerMm);
+    cairo_show_text(cr_, t.c_str());
+    cairo_new_path(cr_);
+    if (colour != Rgb{}) cairo_set_source_rgb(cr_, 0, 0, 0);
+  }
+
+  // Width of a text in millimetres.
+  double width(cairo_font_face_t* face, double size, const std::string& s) {
+    cairo_set_font_face(cr_, face);
+    cairo_set_font_size(cr_, size);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr_, s.c_str(), &e);
+    return e.x_advance / kPtPerMm;
+  }
+
+  void rule(double y, double x0 = 15, double x1 = 195, Rgb colour = {}) {
+    cairo_set_source_rgb(cr_, colour.r, colour.g, colour.b);
+    cairo_move_to(cr_, x0 * kPtPerMm, (kPageH - y) * kPtPerMm);
+    cairo_line_to(cr_, x1 * kPtPerMm, (kPageH - y) * kPtPerMm);
+    cairo_stroke(cr_);
+    if (colour != Rgb{}) cairo_set_source_rgb(cr_, 0, 0, 0);
+  }
+
+  // The image with its bottom-left corner at (x, y) mm, `w_mm` wide.
+  void image(cairo_surface_t* img, double x, double y, double w_mm, double h_mm) {
+    const int w = cairo_image_surface_get_width(img), h = cairo_image_surface_get_height(img);
+    cairo_save(cr_);
+    cairo_translate(cr_, x * kPtPerMm, (kPageH - y - h_mm) * kPtPerMm);
+    cairo_scale(cr_, w_mm * kPtPerMm / w, h_mm * kPtPerMm / h);
+    cairo_set_source_surface(cr_, img, 0, 0);
+    cairo_paint(cr_);
+    cairo_restore(cr_);
+  }
+
+  void next_page() { cairo_show_page(cr_); }
+
+  std::string finish() {
+    cairo_destroy(cr_);
+    cr_ = nullptr;
+    cairo_surface_finish(surface_);
+    const auto status = cairo_surface_status(surface_);
+    cairo_surface_destroy(surface_);
+    surface_ = nullptr;
+    if (status != CAIRO_STATUS_SUCCESS) throw AppError(AppError::Kind::Pdf, cairo_status_to_string(status));
+    return std::move(*sink_);
+  }
+
+ private:
+  std::string* sink_;
+  cairo_surface_t* surface_ = nullptr;
+  cairo_t* cr_ = nullptr;
+};
+
+// The company logo as a cairo image; none (with a warning) when it cannot be had.
+cairo_surface_t* load_logo(const std::string& path) {
+  std::error_code ec;
+  const auto st = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(st)) {
+    log::warn(kLogTarget, "Invoice logo file not found: " + path);
+    return nullptr;
+  }
+  GError* err = nullptr;
+  GdkPixbuf* pb = gdk_pixbuf_new_from_file(path.c_str(), &err);
+  if (!pb) {
+    log::warn(kLogTarget, "Invoice logo decode failed (" + path + "): " + (err ? err->message : "unknown format"));
+    if (err) g_error_free(err);
+    return nullptr;
+  }
+  const int w = gdk_pixbuf_get_width(pb), h = gdk_pixbuf_get_height(pb);
+  const int channels = gdk_pixbuf_get_n_channels(pb), stride = gdk_pixbuf_get_rowstride(pb);
+  const bool alpha = gdk_pixbuf_get_has_alpha(pb);
+  const guchar* px = gdk_pixbuf_read_pixels(pb);
+  cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_surface_flush(img);
+  unsigned char* dst = cairo_image_surface_get_data(img);
+  const int dst_stride = cairo_image_surface_get_stride(img);
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(dst + y * dst_stride);
+    const guchar* src = px + y * stride;
+    for (int x = 0; x < w; ++x) {
+      const guchar* p = src + x * channels;
+      const unsigned a = alpha ? p[3] : 255;
+      const unsigned r = p[0] * a / 255, g = p[1] * a / 255, b = p[2] * a / 255;
+      row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+  }
+  cairo_surface_mark_dirty(img);
+  g_object_unref(pb);
+  return img;
+}
+
+struct VatGroup {
+  std::int64_t key = 0;
+  std::string category;
+  Decimal base, vat;
+};
+
+std::string group_label(const VatGroup& g) {
+  static const std::map<std::string, std::string, std::less<>> fixed = {
+      {"AE", "0% (taxare inversă)"}, {"E", "0% (scutit)"},           {"G", "0% (export)"},
+      {"K", "0% (intracomunitar)"},  {"O", "0% (în afara sferei)"}, {"Z", "0% (cotă zero)"}};
+  if (auto it = fixed.find(g.category); it != fixed.end()) return it->second;
+  const Decimal rate = Decimal::from_int(g.key).div100();
+  const std::string pct = whole_percent(rate) + "%";
+  return g.category == "S" ? pct : pct + " (" + g.category + ")";
+}
+
+// Notes wrapped at word boundaries to `max_mm`; a word longer than a line is
+// broken where it no longer fits.
+std::vector<std::string> wrap(Page& page, cairo_font_face_t* face, double size, const std::string& text,
+                              double max_mm) {
+  std::vector<std::string> out;
+  for (const auto& para : split_lines(text)) {
+    std::string line;
+    std::size_t i = 0;
+    if (para.empty()) {
+      out.emplace_back();
+      continue;
+    }
+    while (i < para.size()) {
+      std::size_t sp = para.find(' ', i);
+      std::string word = para.substr(i, sp == std::string::npos ? std::string::npos : sp - i);
+      i = sp == std::string::npos ? para.size() : sp + 1;
+      std::string candidate = line.empty() ? word : line + " " + word;
+      if (page.width(face, size, candidate) <= max_mm) {
+        line = std::move(candidate);
+        continue;
+      }
+      if (!line.empty()) out.push_back(std::move(line));
+      line.clear();
+      // The word alone may still be too long: cut it by code points.
+      while (page.width(face, size, word) > max_mm && utf8_length(word) > 1) {
+        std::size_t n = utf8_length(word);
+        std::size_t fit = 1;
+        while (fit < n && page.width(face, size, word.substr(0, utf8_offset(word, fit + 1))) <= max_mm) ++fit;
+        out.push_back(word.substr(0, utf8_offset(word, fit)));
+        word = word.substr(utf8_offset(word, fit));
+      }
+      line = std::move(word);
+    }
+    out.push_back(std::move(line));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string truncate_with_ellipsis(std::string_view text, std::size_t n) {
+  if (utf8_length(text) <= n) return std::string(text);
+  if (n == 0) return {};
+  return std::string(text.substr(0, utf8_offset(text, n - 1))) + "…";
+}
+
+Rgb accent_colour(std::string_view accent_hex) {
+  std::string s = text::trim(accent_hex);
+  std::string_view v = s;
+  while (!v.empty() && v.front() == '#') v.remove_prefix(1);
+  if (v.size() != 6) return {};
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  int parts[3];
+  for (int i = 0; i < 3; ++i) {
+    const int hi = hex(v[i * 2]), lo = hex(v[i * 2 + 1]);
+    if (hi < 0 || lo < 0) return {};
+    parts[i] = hi * 16 + lo;
+  }
+  return {parts[0] / 255.0, parts[1] / 255.0, parts[2] / 255.0};
+}
+
+std::string render_invoice_pdf(const db::Invoice& inv, const std::vector<db::InvoiceLineItem>& lines,
+                               const db::Company& company, const db::Contact& buyer,
+                               const InvoiceTemplateOptions& options) {
+  std::string bytes;
+  Page page(&bytes);
+  cairo_font_face_t* const R = faces().regular;
+  cairo_font_face_t* const B = faces().bold;
+
+  const Rgb accent = accent_colour(options.accent_hex);
+  const bool modern = options.preset == "modern";
+  const bool minimal = options.preset == "minimal";
+  const Rgb title_colour = modern || minimal ? accent : Rgb{};
+  const Rgb heading_colour = modern ? accent : Rgb{};
+
+  // Header: name, logo, title, date line.
+  page.text(15, 282, B, 16, company.legal_name);
+  if (company.logo_path && !company.logo_path->empty()) {
+    if (cairo_surface_t* logo = load_logo(*company.logo_path)) {
+      const int w = cairo_image_surface_get_width(logo), h = cairo_image_surface_get_height(logo);
+      const double s = w < 378 ? 1.0 : (32.0 * 300.0 / 25.4) / w;
+      const double w_mm = w * s * 25.4 / 300.0, h_mm = h * s * 25.4 / 300.0;
+      page.image(logo, 195 - w_mm, 274, w_mm, h_mm);
+      cairo_surface_destroy(logo);
+    }
+  }
+  page.text(15, 274, B, 16, "FACTURA Nr. " + inv.full_number, title_colour);
+  page.text(15, 268, R, 9,
+            "Data emiterii: " + inv.issue_date + "   Scadenta: " + inv.due_date + "   Moneda: " + inv.currency);
+
+  double cursor = 260;
+  const std::string header_note = text::trim(options.header_note);
+  if (!header_note.empty()) {
+    double y = 260;
+    const auto note_lines = split_lines(header_note);
+    for (std::size_t i = 0; i < note_lines.size() && i < 2; ++i) {
+      const std::string l = text::trim(note_lines[i]);
+      if (l.empty()) continue;
+      page.text(15, y, R, 8, truncate_with_ellipsis(l, 110));
+      y -= 4.5;
+    }
+    cursor = y - 1.5;
+  }
+
+  if (company.cash_vat &&
+      std::any_of(lines.begin(), lines.end(), [](const auto& l) { return text::trim(l.vat_category) == "S"; })) {
+    page.text(15, cursor, B, 9, "TVA la încasare");
+    cursor -= 6;
+  }
+
+  // Parties.
+  page.rule(cursor + 2, 15, 195, heading_colour);
+  const double H = cursor - 2;
+  page.text(15, H, B, 11, "FURNIZOR", heading_colour);
+  page.text(110, H, B, 11, "CUMPARATOR", heading_colour);
+
+  double s_y = H - 5;
+  auto supplier_row = [&](cairo_font_face_t* f, double size, const std::string& t) {
+    page.text(15, s_y, f, size, t);
+    s_y -= 5;
+  };
+  supplier_row(B, 9, company.legal_name);
+  supplier_row(R, 9, "CUI: " + company.cui);
+  if (company.registry_number) supplier_row(R, 9, "Reg. Com.: " + *company.registry_number);
+  supplier_row(R, 9, company.address);
+  supplier_row(R, 9, company.city + ", " + company.county + ", " + company.country);
+  if (company.iban) {
+    supplier_row(R, 8,
+                 company.bank_name ? "IBAN: " + *company.iban + " (" + *company.bank_name + ")" : "IBAN: " + *company.iban);
+  }
+
+  double b_y = H - 5;
+  auto buyer_row = [&](const std::string& t) {
+    page.text(110, b_y, R, 9, t);
+    b_y -= 5;
+  };
+  buyer_row(buyer.legal_name);
+  if (buyer.cui) buyer_row("CUI: " + *buyer.cui);
+  if (buyer.address) buyer_row(*buyer.address);
+  {
+    std::string loc = buyer.city.value_or("") + ", " + buyer.county.value_or("");
+    const auto first = loc.find_first_not_of(", ");
+    if (first == std::string::npos) loc.clear();
+    else loc = loc.substr(first, loc.find_last_not_of(", ") - first + 1);
+    if (!loc.empty()) buyer_row(loc);
+  }
+
+  const double T = std::min(H - 30, s_y - 4);
+
+  // Line table.
+  const Rgb table_rule = modern ? accent : Rgb{};
+  auto headers = [&](double y) {
+    page.text(15, y, B, 8, "Nr");
+    page.text(23, y, B, 8, "Denumire");
+    page.text(80, y, B, 8, "UM");
+    page.text(90, y, B, 8, "Cant");
+    page.text(105, y, B, 8, "Pret unitar");
+    page.text(135, y, B, 8, "TVA%");
+    page.text(150, y, B, 8, "Valoare");
+  };
+  page.rule(T, 15, 195, table_rule);
+  headers(T - 5);
+  cursor = T - 10;
+  page.rule(cursor + 1);
+  for (const auto& l : lines) {
+    cursor -= 5;
+    if (cursor < 24) {
+      page.next_page();
+      headers(282);
+      page.rule(278);
+      cursor = 272;
+    }
+    page.text(15, cursor, R, 8, std::to_string(l.position));
+    page.text(23, cursor, R, 8, truncate_with_ellipsis(l.name, 28));
+    page.text(80, cursor, R, 8, l.unit);
+    page.text(90, cursor, R, 8, l.quantity);
+    page.text(105, cursor, R, 8, money(l.unit_price) + " " + inv.currency);
+    page.text(135, cursor, R, 8, whole_percent(read_decimal(l.vat_rate)) + "%");
+    page.text(150, cursor, R, 8, money(l.subtotal_amount) + " " + inv.currency);
+  }
+  cursor -= 2;
+  page.rule(cursor);
+  cursor -= 6;
+  if (cursor < 55) {
+    page.next_page();
+    cursor = 282;
+  }
+
+  // VAT breakdown.
+  if (options.show_vat_detail && !lines.empty()) {
+    std::vector<VatGroup> groups;
+    for (const auto& l : lines) {
+      const std::int64_t key = rate_key(l.vat_rate);
+      auto it = std::find_if(groups.begin(), groups.end(),
+                             [&](const VatGroup& g) { return g.key == key && g.category == l.vat_category; });
+      if (it == groups.end()) {
+        groups.push_back({key, l.vat_category, {}, {}});
+        it = groups.end() - 1;
+      }
+      it->base += read_decimal(l.subtotal_amount);
+      it->vat += read_decimal(l.vat_amount);
+    }
+    std::sort(groups.begin(), groups.end(), [](const VatGroup& a, const VatGroup& b) {
+      return a.key != b.key ? a.key < b.key : a.category < b.category;
+    });
+    page.text(15, cursor, B, 8, "Detaliu TVA:");
+    cursor -= 4;
+    // The columns leave room for the longest label ("0% (în afara sferei)"),
+    // and the rule sits under the titles, clear of the first row's letters.
+    constexpr double kBaseX = 50, kVatX = 82, kRuleEnd = 112;
+    page.text(15, cursor, B, 7.5, "Cotă");
+    page.text(kBaseX, cursor, B, 7.5, "Bază impozabilă");
+    page.text(kVatX, cursor, B, 7.5, "TVA");
+    page.rule(cursor - 1, 15, kRuleEnd);
+    cursor -= 4;
+    for (const auto& g : groups) {
+      if (cursor < 20) {
+        page.next_page();
+        cursor = 282;
+      }
+      page.text(15, cursor, R, 8, group_label(g));
+      page.text(kBaseX, cursor, R, 8, two_places_cut(g.base) + " " + inv.currency);
+      page.text(kVatX, cursor, R, 8, two_places_cut(g.vat) + " " + inv.currency);
+      cursor -= 4;
+    }
+  }
+
+  // Totals.
+  if (cursor < 35) {
+    page.next_page();
+    cursor = 282;
+  }
+  page.text(125, cursor, R, 9, "Subtotal: " + money(inv.subtotal_amount) + " " + inv.currency);
+  cursor -= 5;
+  page.text(125, cursor, R, 9, "TVA: " + money(inv.vat_amount) + " " + inv.currency);
+  cursor -= 5;
+  page.text(125, cursor, B, 11, "TOTAL: " + money(inv.total_amount) + " " + inv.currency);
+  cursor -= 5;
+  if (options.show_words) {
+    // The words name the invoice's own currency, and a credit note's negative
+    // total reads "minus …" rather than "zero lei".
+    const std::string amount = read_decimal(inv.total_amount).to_string();
+    page.text(125, cursor, R, 8, "(" + support::amount_in_words_for_currency(amount, inv.currency) + ")");
+  }
+
+  // Notes, wrapped to the page width and continued on a new page when needed.
+  if (inv.notes) {
+    std::string printed = *inv.notes;
+    constexpr std::string_view kMarker = "STORNO_OF:";
+    if (printed.rfind(kMarker, 0) == 0) {
+      const std::string rest = printed.substr(kMarker.size());
+      printed = "Storno factura " + rest.substr(0, rest.find('|'));
+    }
+    if (!printed.empty()) {
+      cursor -= 10;
+      if (cursor < 25) {
+        page.next_page();
+        cursor = 282;
+      }
+      page.text(15, cursor, B, 9, "Note:");
+      cursor -= 5;
+      const auto wrapped = wrap(page, R, 8, printed, 180);
+      for (std::size_t i = 0; i < wrapped.size(); ++i) {
+        if (i > 0) {
+          cursor -= 4;
+          if (cursor < 15) {
+            page.next_page();
+            cursor = 282;
+          }
+        }
+        page.text(15, cursor, R, 8, wrapped[i]);
+      }
+    }
+  }
+
+  // Footer note.
+  const std::string footer = text::trim(options.footer_note);
+  if (!footer.empty()) {
+    cursor -= 10;
+    const auto footer_lines = split_lines(footer);
+    const double needed = 18 + 4.5 * static_cast<double>(std::min<std::size_t>(footer_lines.size(), 3));
+    if (cursor < needed) {
+      page.next_page();
+      cursor = 282;
+    }
+    page.rule(cursor + 2);
+    cursor -= 2;
+    for (std::size_t i = 0; i < footer_lines.size() && i < 3; ++i) {
+      const std::string l = text::trim(footer_lines[i]);
+      if (l.empty()) continue;
+      page.text(15, cursor, R, 8, truncate_with_ellipsis(l, 120));
+      cursor -= 4.5;
+    }
+  }
+
+  return page.finish();
+}
+
+}  // namespace tavorin::pdf
