@@ -2,7 +2,7 @@ import { expect, test } from "vitest";
 import { LATER_COMMANDS } from "./available";
 
 // The backend's command sources, read as text at test time.
-const sources = import.meta.glob<string>("../../../../src/commands/*.cpp", { query: "?raw", import: "default", eager: true });
+const sources = import.meta.glob<string>("../../../../src/**/*.cpp", { query: "?raw", import: "default", eager: true });
 
 function registered(): Set<string> {
   const names = new Set<string>();
