@@ -191,7 +191,7 @@ bool command_guard(const CommandTable& table, Call&& call) {
   if (check == Session::Check::Expired) return refuse(call, session_expired_text());
   if (check == Session::Check::Inactive) return refuse(call, "UNAUTHORIZED");
 
-  const std::uint8_t effective = role <= kRoleViewer ? role : kRoleViewer;
+  const std::uint8_t effective = role <= kRoleViewer ? role : std::uint8_t{kRoleViewer};
   if (effective > last_allowed_role(call.name)) return refuse(call, "FORBIDDEN");
 
   return dispatch_command(table, std::move(call));

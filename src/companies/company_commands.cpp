@@ -283,7 +283,7 @@ std::optional<std::int64_t> round_half_even(__int128 num, __int128 den) {
 // Thousands separated by dots: "5.000.000".
 std::string dotted(std::int64_t v) {
   std::string s = std::to_string(v);
-  for (int i = static_cast<int>(s.size()) - 3; i > 0; i -= 3) s.insert(static_cast<std::size_t>(i), ".");
+  for (int i = static_cast<int>(s.size()) - 3; i > 0; i -= 3) s.insert(static_cast<std::size_t>(i), 1, '.');
   return s;
 }
 

@@ -290,9 +290,10 @@ TEST(TaxStatus, CashVatCeilingTable) {
     const Json r = s.regime(5, c.year);
     EXPECT_EQ(r["cashVatLevel"], c.level) << c.year << " " << c.turnover;
     EXPECT_EQ(r["cashVatPlafonRon"], c.year >= 2027 ? "5500000.00" : "5000000.00");
-    if (c.level == "approaching")
+    if (c.level == "approaching") {
       EXPECT_EQ(r["cashVatNote"], std::string("Vă apropiați de plafonul TVA la încasare de ") +
                                       (c.year >= 2027 ? "5.500.000" : "5.000.000") + " lei — monitorizați cifra de afaceri.");
+    }
   }
 }
 

@@ -352,7 +352,9 @@ TEST(ContactKeyMigration, ExistingDuplicatesKeepTheOldestKeyed) {
     ASSERT_TRUE(st.step());
     EXPECT_EQ(st.opt_text(1).value_or("NULL"), r.key) << r.id;
     // Where SQL gave a key it is the program's own.
-    if (auto key = st.opt_text(1)) EXPECT_EQ(*key, fiscal::cui_match_key(st.get_text(0))) << r.id;
+    if (auto key = st.opt_text(1)) {
+      EXPECT_EQ(*key, fiscal::cui_match_key(st.get_text(0))) << r.id;
+    }
   }
   // From now on the index holds: a second keyed 1234565 in the company is refused.
   EXPECT_THROW(h.db().exec("INSERT INTO contacts (id, company_id, contact_type, cui, cui_key, legal_name) VALUES "

@@ -172,8 +172,9 @@ TEST(InvoicePdf, TemplateSettingsAsStored) {
   for (const auto& c : cases) {
     Books b;
     b.invoice("inv1", 1);
-    if (c.words)
+    if (c.words) {
       ASSERT_TRUE(b.t.call("set_setting", {{"key", "invoice_template_show_words"}, {"value", c.words}}).ok);
+    }
     ASSERT_TRUE(b.t.call("set_setting", {{"key", "invoice_template_show_vat_detail"}, {"value", "0"}}).ok);
     ASSERT_TRUE(b.t.call("set_setting", {{"key", "invoice_template_footer_note"},
                                          {"value", "Mulțumim!\n\nPlata în 30 de zile\na patra linie"}})
