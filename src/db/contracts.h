@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "companies/companies.h"
+#include "db/row.h"
 #include "db/pool.h"
 #include "error/app_error.h"
 

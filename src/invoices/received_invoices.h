@@ -11,7 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "companies/companies.h"
+#include "db/row.h"
 #include "db/pool.h"
 #include "error/app_error.h"
 #include "support/json_args.h"

@@ -1,6 +1,6 @@
 #include "products/account_mappings.h"
 
-#include "companies/companies.h"
+#include "db/row.h"
 #include "products/products.h"
 #include "db/sqlite.h"
 #include "support/clock.h"

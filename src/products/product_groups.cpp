@@ -1,6 +1,6 @@
 #include "products/product_groups.h"
 
-#include "companies/companies.h"
+#include "db/row.h"
 #include "db/sqlite.h"
 #include "support/clock.h"
 #include "support/ids.h"
