@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+#include "app/log.h"
+#include "error/app_error.h"
+#include "support/text.h"
 
 namespace tavorin::support {
 
@@ -112,7 +117,41 @@ struct Big {
     }
     return 0;
   }
+  int bit_length() const {
+    for (int i = 7; i >= 0; --i)
+      if (w[i]) return i * 32 + 32 - std::countl_zero(w[i]);
+    return 0;
+  }
+  bool bit(int i) const { return (w[i / 32] >> (i % 32)) & 1u; }
+  void shift_left_one() {
+    for (int i = 7; i > 0; --i) w[i] = (w[i] << 1) | (w[i - 1] >> 31);
+    w[0] <<= 1;
+  }
+  // n = q * d + r with r < d, for d > 0 (and d below 2^255).
+  static void divmod(const Big& n, const Big& d, Big& q, Big& r) {
+    q = {};
+    r = {};
+    for (int i = n.bit_length() - 1; i >= 0; --i) {
+      r.shift_left_one();
+      if (n.bit(i)) r.w[0] |= 1u;
+      if (cmp(r, d) >= 0) {
+        r = sub(r, d);
+        q.w[i / 32] |= 1u << (i % 32);
+      }
+    }
+  }
 };
+
+// Whether a quotient q with the rest r of the divisor d goes up by one:
+// `half` is the sign of 2r - d.
+bool rounds_up(Rounding mode, int half, bool q_odd, bool rest) {
+  switch (mode) {
+    case Rounding::HalfAwayFromZero: return half >= 0 && rest;
+    case Rounding::HalfEven: return half > 0 || (half == 0 && q_odd);
+    case Rounding::TowardZero: return false;
+  }
+  return false;
+}
 
 void scale_up(Big& b, int by) {
   for (int i = 0; i < by; ++i) b.mul_small(10);
@@ -268,6 +307,63 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
   return d;
 }
 
+Decimal Decimal::parse_or_zero(std::string_view text) { return parse(text).value_or(Decimal{}); }
+
+std::optional<Decimal> Decimal::from_double_text(double v, int max_dp) {
+  if (!std::isfinite(v)) return std::nullopt;
+  max_dp = std::clamp(max_dp, 0, kMaxScale);
+  // Shortest round trip, as "-d.ddde-XX".
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  if (res.ec != std::errc()) return std::nullopt;
+  const std::string_view t(buf, static_cast<std::size_t>(res.ptr - buf));
+  const auto e = t.find('e');
+  int exp = 0;
+  std::from_chars(t.data() + e + 1 + (t[e + 1] == '+' ? 1 : 0), t.data() + t.size(), exp);
+  bool neg = false;
+  Big mag;
+  int frac = 0;
+  bool dot = false;
+  for (char c : t.substr(0, e)) {
+    if (c == '-') {
+      neg = true;
+    } else if (c == '.') {
+      dot = true;
+    } else {
+      mag.mul_small(10);
+      mag.add_small(static_cast<std::uint32_t>(c - '0'));
+      if (dot) ++frac;
+    }
+  }
+  int scale = frac - exp;  // value = mag / 10^scale
+  try {
+    if (scale < 0) {
+      scale_up(mag, -scale);
+      scale = 0;
+    }
+  } catch (const DecimalOverflow&) {
+    return std::nullopt;
+  }
+  if (scale > max_dp) {
+    // Half away from zero: only the first dropped digit counts.
+    const int drop = scale - max_dp;
+    if (drop > 40) {
+      mag = Big{};
+    } else {
+      std::uint32_t first = 0;
+      for (int i = 0; i < drop; ++i) first = mag.div_small(10);
+      if (first >= 5) mag.add_small(1);
+    }
+    scale = max_dp;
+  }
+  if (!mag.fits96()) return std::nullopt;
+  Decimal d;
+  d.mag_ = mag.low128();
+  d.scale_ = static_cast<std::uint8_t>(scale);
+  d.neg_ = neg && d.mag_ != 0;
+  return d.normalized();
+}
+
 std::string Decimal::to_string() const {
   std::string digits = u128_text(mag_);
   if (scale_ > 0) {
@@ -278,13 +374,14 @@ std::string Decimal::to_string() const {
   return digits;
 }
 
-Decimal Decimal::round_dp(int dp) const {
+Decimal Decimal::round_dp(int dp, Rounding mode) const {
   if (dp < 0) dp = 0;
   if (scale_ <= dp) return *this;
   u128 div = pow10(scale_ - dp);
   u128 q = mag_ / div;
   u128 r = mag_ % div;
-  if (r * 2 >= div) ++q;
+  const u128 twice = r * 2;
+  if (rounds_up(mode, twice > div ? 1 : twice == div ? 0 : -1, (q & 1) != 0, r != 0)) ++q;
   Decimal d;
   d.mag_ = q;
   d.scale_ = static_cast<std::uint8_t>(dp);
@@ -297,14 +394,14 @@ Decimal Decimal::round_dp(int dp) const {
   return d;
 }
 
-Decimal Decimal::truncate_dp(int dp) const {
-  if (dp < 0) dp = 0;
-  if (scale_ <= dp) return *this;
-  Decimal d;
-  d.mag_ = mag_ / pow10(scale_ - dp);
-  d.scale_ = static_cast<std::uint8_t>(dp);
-  d.neg_ = neg_ && d.mag_ != 0;
-  return d;
+std::string Decimal::to_fixed(int dp, Rounding mode) const {
+  std::string s = round_dp(dp, mode).to_string();
+  if (dp <= 0) return s;
+  const auto dot = s.find('.');
+  const int have = dot == std::string::npos ? 0 : static_cast<int>(s.size() - dot - 1);
+  if (dot == std::string::npos) s += '.';
+  s.append(static_cast<std::size_t>(dp - have), '0');
+  return s;
 }
 
 Decimal Decimal::normalized() const {
@@ -328,25 +425,64 @@ Decimal Decimal::operator-() const {
   return d;
 }
 
-Decimal Decimal::div100() const {
-  Decimal d = *this;
-  if (mag_ % 100 == 0) {
-    d.mag_ = mag_ / 100;
-    return d;
+Decimal Decimal::div100() const { return *this / from_int(100); }
+
+Decimal Decimal::divide(const Decimal& a, const Decimal& b, int dp, Rounding mode) {
+  if (b.mag_ == 0) throw DecimalDivisionByZero("decimal division by zero");
+  if (dp < 0) dp = 0;
+  if (dp > kMaxScale) throw DecimalOverflow("decimal overflow");
+  // a / b * 10^dp = A * 10^(dp + sb - sa) / B
+  Big num = Big::of(a.mag_), den = Big::of(b.mag_);
+  const int e = dp + b.scale_ - a.scale_;
+  if (e >= 0) scale_up(num, e);
+  else scale_up(den, -e);
+  Big q, r;
+  Big::divmod(num, den, q, r);
+  if (rounds_up(mode, Big::cmp(Big::add(r, r), den), q.bit(0), !r.is_zero())) q.add_small(1);
+  if (!q.fits96()) throw DecimalOverflow("decimal overflow");
+  Decimal d;
+  d.mag_ = q.low128();
+  d.scale_ = static_cast<std::uint8_t>(dp);
+  d.neg_ = (a.neg_ != b.neg_) && d.mag_ != 0;
+  return d;
+}
+
+Decimal operator/(const Decimal& a, const Decimal& b) {
+  if (b.mag_ == 0) throw DecimalDivisionByZero("decimal division by zero");
+  // First at the dividend's decimals less the divisor's.
+  int scale = std::max(0, a.scale_ - b.scale_);
+  Big num = Big::of(a.mag_);
+  scale_up(num, scale + b.scale_ - a.scale_);
+  const Big den = Big::of(b.mag_);
+  Big q, r;
+  Big::divmod(num, den, q, r);
+  // One decimal more at a time while the quotient is not exact and the next
+  // digit still fits.
+  constexpr u128 kRoomForDigit = kLimit96 / 10;
+  while (!r.is_zero() && scale < Decimal::kMaxScale && q.fits96() && q.low128() < kRoomForDigit) {
+    r.mul_small(10);
+    Big digit, rest;
+    Big::divmod(r, den, digit, rest);
+    q.mul_small(10);
+    q.add_small(digit.w[0]);
+    r = rest;
+    ++scale;
   }
-  int scale = scale_;
-  Big b = Big::of(mag_);
-  if (mag_ % 10 == 0) {
-    b.div_small(10);
-    scale += 1;
-  } else {
-    scale += 2;
-  }
-  auto [m, s] = fit(b, scale);
+  if (!r.is_zero() && Big::cmp(Big::add(r, r), den) >= 0) q.add_small(1);
+  auto [m, s] = fit(q, scale);
+  Decimal d;
   d.mag_ = m;
   d.scale_ = static_cast<std::uint8_t>(s);
-  d.neg_ = neg_ && m != 0;
+  d.neg_ = (a.neg_ != b.neg_) && m != 0;
   return d;
+}
+
+std::optional<std::int64_t> Decimal::to_int64() const {
+  const Decimal n = normalized();
+  if (n.scale_ != 0) return std::nullopt;
+  const u128 limit = static_cast<u128>(INT64_MAX) + (n.neg_ ? 1 : 0);
+  if (n.mag_ > limit) return std::nullopt;
+  return n.neg_ ? static_cast<std::int64_t>(-static_cast<__int128>(n.mag_)) : static_cast<std::int64_t>(n.mag_);
 }
 
 double Decimal::to_double() const { return std::strtod(to_string().c_str(), nullptr); }
@@ -407,6 +543,29 @@ std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) {
   if (c < 0) return std::strong_ordering::less;
   if (c > 0) return std::strong_ordering::greater;
   return std::strong_ordering::equal;
+}
+
+// ---- readers -----------------------------------------------------------------
+
+Decimal parse_decimal_or_refuse(std::string_view text, std::string_view refusal) {
+  const std::string trimmed = text::trim(text);
+  std::string_view t = trimmed;
+  if (!t.empty() && t[0] == '+') {
+    t.remove_prefix(1);
+    if (!t.empty() && t[0] == '-') throw AppError::validation(std::string(refusal));
+  }
+  auto d = Decimal::parse(t);
+  if (!d) throw AppError::validation(std::string(refusal));
+  return *d;
+}
+
+Decimal parse_money_or_zero(std::string_view context, std::string_view text) {
+  const std::string trimmed = text::trim(text);
+  if (auto d = Decimal::parse(trimmed)) return *d;
+  if (!trimmed.empty())
+    log::warn("tavorin::money", "valoare monetară invalidă — se folosește 0",
+              {{"context", std::string(context)}, {"value", std::string(text)}});
+  return Decimal{};
 }
 
 }  // namespace tavorin::support
