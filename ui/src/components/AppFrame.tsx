@@ -13,8 +13,7 @@ import { PdfViewerHost } from "./PdfViewerModal";
 import { ShortcutsHelp } from "./ShortcutsHelp";
 import { Sidebar } from "./Sidebar";
 import { TopBar } from "./TopBar";
-
-type FormVersion = { form: string; bundled?: string; latest?: string };
+import type { FormVersion } from "../lib/api/types";
 
 function FormVersionBanner() {
   const { t } = useTranslation();
@@ -22,7 +21,7 @@ function FormVersionBanner() {
   const versions = useQuery({
     queryKey: ["anaf", "formVersions"],
     // A failed check (no network, server away) simply shows nothing.
-    queryFn: () => api.system.checkFormVersions<FormVersion[]>().catch(() => [] as FormVersion[]),
+    queryFn: () => api.system.checkFormVersions().catch(() => [] as FormVersion[]),
     staleTime: 3_600_000,
   });
   const list = Array.isArray(versions.data) ? versions.data : [];

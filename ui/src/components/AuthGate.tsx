@@ -4,18 +4,16 @@ import { useTranslation } from "react-i18next";
 import { api } from "../lib/api";
 import { errorDetail } from "../lib/errorDetail";
 import { queryKeys } from "../lib/queryKeys";
-import { useAuthStore, type CurrentUser } from "../lib/store";
+import { useAuthStore } from "../lib/store";
 import { LoginForm } from "../pages/auth/LoginForm";
 import { SetupAdminForm } from "../pages/auth/SetupAdminForm";
-
-export type AuthStatus = { authenticated?: boolean; needsSetup?: boolean; currentUser?: CurrentUser | null };
 
 /** Stands before every page: first administrator, sign-in, or the application. */
 export function AuthGate({ children }: { children: ReactNode }) {
   const { t } = useTranslation();
   const status = useQuery({
     queryKey: queryKeys.auth.status,
-    queryFn: () => api.auth.status<AuthStatus>(),
+    queryFn: () => api.auth.status(),
     staleTime: 300_000,
     retry: false,
   });

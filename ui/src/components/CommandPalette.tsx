@@ -23,8 +23,6 @@ export function visibleEntries<E extends { label: string; section: string }>(ent
   return entries.filter((e) => e.label.toLowerCase().includes(needle) || e.section.toLowerCase().includes(needle));
 }
 
-type InvoiceList = { items?: { id: string; fullNumber?: string; issueDate?: string }[] };
-
 export function CommandPalette() {
   const { t } = useTranslation();
   const navigate = useNavigate();
@@ -41,7 +39,7 @@ export function CommandPalette() {
   const filter = { companyId, page: { offset: 0, limit: 5 } };
   const recent = useQuery({
     queryKey: ["invoices", "list", filter],
-    queryFn: () => api.invoices.list<InvoiceList>(filter),
+    queryFn: () => api.invoices.list(filter),
     enabled: open && companyId !== null,
   });
 

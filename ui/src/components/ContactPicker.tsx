@@ -6,9 +6,9 @@ import { useEffect, useId, useRef, useState, type CSSProperties, type KeyboardEv
 import { useTranslation } from "react-i18next";
 import { api } from "../lib/api";
 import { queryKeys } from "../lib/queryKeys";
-import type { Contact, ContactType } from "../pages/contacts/contactRules";
 import { pickerResults, pickerState } from "../pages/contacts/pickerRules";
 import { Icon } from "./Icon";
+import type { Contact, ContactType } from "../lib/api/types";
 
 export type ContactPickerProps = {
   value: Contact | null | undefined;
@@ -57,7 +57,7 @@ export function ContactPicker({ value, onChange, companyId, placeholder, disable
   const enabled = open && query.length >= 2 && Boolean(companyId);
   const search = useQuery({
     queryKey: queryKeys.contacts.search(companyId ?? null, query),
-    queryFn: () => api.contacts.search<Contact[]>(query, companyId),
+    queryFn: () => api.contacts.search(query, companyId!),
     enabled,
     staleTime: 30_000,
   });

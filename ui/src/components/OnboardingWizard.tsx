@@ -6,18 +6,9 @@ import { errorText, notify } from "../lib/invoke";
 import { queryKeys } from "../lib/queryKeys";
 import { useAppStore } from "../lib/store";
 import { Icon } from "./Icon";
+import type { AnafCompanyData, CreateCompanyInput } from "../lib/api/types";
 
 const STEPS = ["welcome", "company", "anafSpv", "numbering", "done"] as const;
-
-type Lookup = {
-  legalName?: string;
-  address?: string;
-  city?: string;
-  county?: string;
-  vatPayer?: boolean;
-  cashVat?: boolean;
-  registryNumber?: string | null;
-};
 
 type Form = {
   cui: string;
@@ -67,7 +58,7 @@ export function OnboardingWizard() {
     iban: "",
     bankName: "",
   });
-  const [lookup, setLookup] = useState<Lookup | null>(null);
+  const [lookup, setLookup] = useState<AnafCompanyData | null>(null);
   const [looking, setLooking] = useState(false);
   const [lookupError, setLookupError] = useState<string | null>(null);
   const [showOptional, setShowOptional] = useState(false);
@@ -93,7 +84,7 @@ export function OnboardingWizard() {
     setLookupError(null);
     setLooking(true);
     try {
-      const answer = await api.companies.fetchAnafData<Lookup>(cui);
+      const answer = await api.companies.fetchAnafData(cui);
       setLookup(answer);
       setForm((f) => ({
         ...f,
@@ -115,7 +106,7 @@ export function OnboardingWizard() {
     if (created) return setStep(2);
     const problem = companyFormError(form);
     if (problem) return setCompanyError(t(problem));
-    const input: Record<string, unknown> = {
+    const input: CreateCompanyInput = {
       cui: form.cui.trim(),
       legalName: form.legalName.trim(),
       address: form.address.trim(),
@@ -130,7 +121,7 @@ export function OnboardingWizard() {
     }
     setSaving(true);
     try {
-      const company = await api.companies.create<{ id: string; legalName: string }>(input);
+      const company = await api.companies.create(input);
       setActiveCompanyId(company.id);
       setCreated({ id: company.id, legalName: company.legalName ?? input.legalName });
       setStep(2);
@@ -147,7 +138,7 @@ export function OnboardingWizard() {
     setAuthorizing(true);
     try {
       await api.anaf.authorize(created.id);
-      const ok = (await api.anaf.isAuthenticated<boolean>(created.id)) === true;
+      const ok = (await api.anaf.isAuthenticated(created.id)) === true;
       setConnected(ok);
       if (!ok) setAnafError(t("onboarding.errors.spvIncomplete"));
     } catch (error) {

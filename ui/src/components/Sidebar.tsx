@@ -10,16 +10,14 @@ import { exitProcess } from "../lib/shell";
 import { useAppStore, useAuthStore } from "../lib/store";
 import { Icon } from "./Icon";
 
-export type Company = { id: string; legalName?: string | null; cui?: string | null };
-
 export function useCompanies() {
-  return useQuery({ queryKey: queryKeys.companies.list(), queryFn: () => api.companies.list<Company[]>() });
+  return useQuery({ queryKey: queryKeys.companies.list(), queryFn: () => api.companies.list() });
 }
 
 export function useUnreadCount(): number {
   const count = useQuery({
     queryKey: queryKeys.notifications.unreadCount(),
-    queryFn: () => api.notifications.unreadCount<number>(),
+    queryFn: () => api.notifications.unreadCount(),
     refetchInterval: 60_000,
   });
   return typeof count.data === "number" ? count.data : 0;

@@ -9,16 +9,7 @@ import { queryKeys } from "../lib/queryKeys";
 import { useAppStore } from "../lib/store";
 import { Icon } from "./Icon";
 import { useUnreadCount } from "./Sidebar";
-
-type Notification = {
-  id: string;
-  notificationType: string;
-  title: string;
-  body: string;
-  data?: string | null;
-  isRead: boolean;
-  createdAt: number;
-};
+import type { Notification } from "../lib/api/types";
 
 const NEW_MENU = [
   { key: "shell.topbar.newInvoice", icon: "docUp", to: "/invoices/new" },
@@ -58,17 +49,17 @@ export function TopBar() {
 
   const testMode = useQuery({
     queryKey: queryKeys.anaf.testMode,
-    queryFn: () => api.settings.get<string | null>("use_anaf_test_env"),
+    queryFn: () => api.settings.get("use_anaf_test_env"),
   });
   const anafAuth = useQuery({
     queryKey: queryKeys.anaf.auth(companyId ?? ""),
-    queryFn: () => api.anaf.isAuthenticated<boolean>(companyId),
+    queryFn: () => api.anaf.isAuthenticated(companyId!),
     enabled: companyId !== null,
     staleTime: 30_000,
   });
   const notifications = useQuery({
     queryKey: queryKeys.notifications.list(false),
-    queryFn: () => api.notifications.list<Notification[]>(false),
+    queryFn: () => api.notifications.list(false),
     enabled: bellOpen,
   });
 
@@ -102,7 +93,7 @@ export function TopBar() {
     running.current = true;
     setSyncing(true);
     try {
-      const count = await api.anaf.syncSpv<number>(companyId, testMode.data === "1");
+      const count = await api.anaf.syncSpv(companyId, testMode.data === "1");
       void queryClient.invalidateQueries({ queryKey: queryKeys.received.all });
       void queryClient.invalidateQueries({ queryKey: queryKeys.notifications.all });
       const n = typeof count === "number" ? count : 0;

@@ -5,19 +5,12 @@ import { api } from "../lib/api";
 import { errorDetail } from "../lib/errorDetail";
 import { queryKeys } from "../lib/queryKeys";
 
-export type AppInfo = {
-  name: string;
-  version: string;
-  dbPath: string;
-  appDataDir: string;
-};
-
 /** The application card of the settings page. */
 export function AppInfoCard() {
   const { t } = useTranslation();
   const info = useQuery({
     queryKey: queryKeys.appInfo,
-    queryFn: () => api.system.appInfo<AppInfo>(),
+    queryFn: () => api.system.appInfo(),
   });
 
   return (

@@ -1,8 +1,10 @@
 // The API layer: one method per entry of the command table, each building its argument
-// object and calling invokeCommand once. No caching, no conversion of results.
+// object and calling invokeCommand once. No caching, no conversion of results; a method's
+// result type is the one its entry declares.
 
 import { invokeCommand } from "../invoke";
 import { rootCommands, standaloneCommands } from "./commands";
+import type { Method } from "./entry";
 
 // ---------------------------------------------------------------------------------------
 // Reading an entry
@@ -86,19 +88,9 @@ export function buildArgs(entry: ParsedEntry, values: readonly unknown[]): Recor
 }
 
 // ---------------------------------------------------------------------------------------
-// Types: the parameters of a method follow its entry (optional ones may be left out).
+// Types: each method takes and answers what its entry declares (see entry.ts).
 
-type ParamList<S extends string> = S extends `${string}(${infer P})${string}` ? Split<P> : [];
-type Split<S extends string> = S extends `${infer H}, ${infer R}` ? [H, ...Split<R>] : S extends "" ? [] : [S];
-type IsOptional<P extends string> = P extends `${string}?` | `${string}=${string}` | `...${string}` ? true : false;
-type Args<P extends string[]> = P extends [infer H extends string, ...infer R extends string[]]
-  ? IsOptional<H> extends true
-    ? [arg?: unknown, ...Args<R>]
-    : [arg: unknown, ...Args<R>]
-  : [];
-
-export type Method<S extends string> = <T = unknown>(...args: Args<ParamList<S>>) => Promise<T>;
-type Domain<D> = { [M in keyof D]: D[M] extends string ? Method<D[M]> : never };
+type Domain<D> = { [M in keyof D]: Method<D[M]> };
 type Layer<T> = { [K in keyof T]: Domain<T[K]> };
 
 function build<T extends Record<string, Record<string, string>>>(table: T): Layer<T> {

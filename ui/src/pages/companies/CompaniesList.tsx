@@ -28,12 +28,10 @@ import {
   toNumber,
   vatCard,
   type CeilingCard,
-  type Company,
   type Level,
   type SpvTab,
-  type TaxRegimeStatus,
-  type VatRegistrationStatus,
 } from "./companyRules";
+import type { Company } from "../../lib/api/types";
 
 const FIVE_MINUTES = 5 * 60 * 1000;
 
@@ -46,7 +44,7 @@ export function CompaniesList() {
   const setActiveCompanyId = useAppStore((s) => s.setActiveCompanyId);
   const [search, setSearch] = useState("");
   const [tab, setTab] = useState<SpvTab>("all");
-  const companies = useQuery({ queryKey: queryKeys.companies.list(), queryFn: () => api.companies.list<Company[]>() });
+  const companies = useQuery({ queryKey: queryKeys.companies.list(), queryFn: () => api.companies.list() });
 
   const list = companies.data ?? [];
   const shown = filterCompanies(list, search, tab);
@@ -193,7 +191,7 @@ function CeilingMonitor({ company }: { company: Company }) {
     queryKey: ["bnrRate", "EUR", `${year - 1}-12-31`],
     queryFn: async () => {
       try {
-        const value = await api.bnr.fetchRate<number>("EUR", `${year - 1}-12-31`);
+        const value = await api.bnr.fetchRate("EUR", `${year - 1}-12-31`);
         return typeof value === "number" && Number.isFinite(value) && value > 0 ? value : builtIn;
       } catch {
         return builtIn;
@@ -206,14 +204,14 @@ function CeilingMonitor({ company }: { company: Company }) {
   const eurRon = available("fetch_bnr_rate") ? rate.data : builtIn;
   const tax = useQuery({
     queryKey: [...queryKeys.companies.taxRegimeStatus(company.id, year), eurRon],
-    queryFn: () => api.companies.taxRegimeStatus<TaxRegimeStatus>(company.id, year, eurRon),
+    queryFn: () => api.companies.taxRegimeStatus(company.id, year, eurRon!),
     enabled: eurRon !== undefined,
     staleTime: FIVE_MINUTES,
     retry: false,
   });
   const vat = useQuery({
     queryKey: queryKeys.companies.vatRegistrationStatus(company.id, year),
-    queryFn: () => api.companies.vatRegistrationStatus<VatRegistrationStatus>(company.id, year),
+    queryFn: () => api.companies.vatRegistrationStatus(company.id, year),
     staleTime: FIVE_MINUTES,
     retry: false,
   });

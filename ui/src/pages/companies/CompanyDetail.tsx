@@ -13,9 +13,8 @@ import { queryKeys } from "../../lib/queryKeys";
 import { tableStyle, tdStyle, thStyle } from "../parts";
 import { available } from "./available";
 import { CompanyNotFound, Crumb, LaterHint, LoadingPage, PageHead, Pill, RegimeChip } from "./bits";
-import { certificateDate, padNumber, type Company } from "./companyRules";
-
-type Certificate = { id: string; issuedAt: number; expiresAt: number; isActive: boolean };
+import { certificateDate, padNumber } from "./companyRules";
+import type { Company } from "../../lib/api/types";
 
 const DASH = "—";
 
@@ -50,7 +49,7 @@ const mono = (value: string | null | undefined) => <span className="mono">{or(va
 export function CompanyDetail({ id }: { id: string }) {
   const { t } = useTranslation();
   const navigate = useNavigate();
-  const company = useQuery({ queryKey: queryKeys.companies.detail(id), queryFn: () => api.companies.get<Company>(id) });
+  const company = useQuery({ queryKey: queryKeys.companies.detail(id), queryFn: () => api.companies.get(id) });
   if (company.isPending) return <LoadingPage title={t("companies.detail.loadingTitle")} />;
   if (company.isError || !company.data) return <CompanyNotFound id={id} />;
   const c = company.data;
@@ -155,7 +154,7 @@ function SpvCard({ company }: { company: Company }) {
   const queryClient = useQueryClient();
   const ready = available("anaf_authorize");
   const connect = useMutation({
-    mutationFn: () => api.anaf.authorize<boolean>(company.id),
+    mutationFn: () => api.anaf.authorize(company.id),
     onSuccess: async (ok) => {
       if (ok === true) {
         await Promise.all([
@@ -219,7 +218,7 @@ function CertificatesCard({ companyId }: { companyId: string }) {
   const canRevoke = available("anaf_revoke_certificate");
   const certificates = useQuery({
     queryKey: queryKeys.certificates.list(companyId),
-    queryFn: () => api.certificates.list<Certificate[]>(companyId),
+    queryFn: () => api.certificates.list(companyId),
     enabled: listed,
   });
   const reload = () => queryClient.invalidateQueries({ queryKey: queryKeys.certificates.list(companyId) });

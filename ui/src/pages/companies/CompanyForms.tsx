@@ -19,12 +19,10 @@ import {
   padNumber,
   seriesChangeNeedsConfirm,
   updateCompanyInput,
-  type Company,
   type CompanyField,
   type CompanyForm,
 } from "./companyRules";
-
-type AnafReply = { legalName?: string; address?: string; city?: string; county?: string; registryNumber?: string | null };
+import type { Company } from "../../lib/api/types";
 
 /** The register's value, unless it is missing or empty: a gap in the register never wipes what was typed. */
 function filled(value: string | null | undefined, typed: string): string {
@@ -205,7 +203,7 @@ export function CompanyCreateForm() {
   const [failure, setFailure] = useState("");
 
   const lookup = useMutation({
-    mutationFn: (cui: string) => api.companies.fetchAnafData<AnafReply>(cui),
+    mutationFn: (cui: string) => api.companies.fetchAnafData(cui),
     onMutate: () => setLookupFailed(false),
     onSuccess: (reply) => {
       f.setForm((form) => ({
@@ -226,7 +224,7 @@ export function CompanyCreateForm() {
   });
 
   const create = useMutation({
-    mutationFn: () => api.companies.create<Company>(createCompanyInput(f.form)),
+    mutationFn: () => api.companies.create(createCompanyInput(f.form)),
     onSuccess: async (company) => {
       await queryClient.invalidateQueries({ queryKey: queryKeys.companies.all });
       void navigate({ to: "/companies/$id", params: { id: company.id } });
@@ -320,7 +318,7 @@ export function CompanyCreateForm() {
 
 export function CompanyEditForm({ id }: { id: string }) {
   const { t } = useTranslation();
-  const company = useQuery({ queryKey: queryKeys.companies.detail(id), queryFn: () => api.companies.get<Company>(id) });
+  const company = useQuery({ queryKey: queryKeys.companies.detail(id), queryFn: () => api.companies.get(id) });
   if (company.isPending) return <LoadingPage title={t("companies.form.editLoadingTitle")} />;
   if (company.isError || !company.data) return <CompanyNotFound id={id} />;
   return <EditBody company={company.data} loadedAt={company.dataUpdatedAt} />;
@@ -341,7 +339,7 @@ function EditBody({ company, loadedAt }: { company: Company; loadedAt: number })
   }, [loadedAt, setForm]);
 
   const save = useMutation({
-    mutationFn: () => api.companies.update<Company>(company.id, updateCompanyInput(f.form, company)),
+    mutationFn: () => api.companies.update(company.id, updateCompanyInput(f.form, company)),
     onSuccess: async () => {
       await queryClient.invalidateQueries({ queryKey: queryKeys.companies.all });
       notify.success(t("companies.form.notify.saved"));

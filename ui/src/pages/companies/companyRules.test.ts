@@ -16,9 +16,9 @@ import {
   seriesChangeNeedsConfirm,
   updateCompanyInput,
   vatCard,
-  type Company,
   type CompanyForm,
 } from "./companyRules";
+import type { Company } from "../../lib/api/types";
 
 const valid: CompanyForm = {
   ...emptyCompanyForm(),

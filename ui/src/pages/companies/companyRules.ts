@@ -1,32 +1,7 @@
 // The rules of the company screens that need no screen: the form's checks and payloads,
 // the IBAN checksum, the list filter, the number and date formats and the ceiling cards.
 
-export type Company = {
-  id: string;
-  cui: string;
-  legalName: string;
-  tradeName?: string | null;
-  registryNumber?: string | null;
-  vatPayer: boolean;
-  cashVat: boolean;
-  address: string;
-  city: string;
-  county: string;
-  postalCode?: string | null;
-  country: string;
-  email?: string | null;
-  phone?: string | null;
-  iban?: string | null;
-  bankName?: string | null;
-  isActive: boolean;
-  spvEnabled: boolean;
-  taxRegime: string;
-  invoiceSeries: string;
-  lastInvoiceNumber: number;
-  logoPath?: string | null;
-  createdAt?: number;
-  updatedAt?: number;
-};
+import type { Company, CreateCompanyInput, TaxRegimeStatus, UpdateCompanyInput, VatRegistrationStatus } from "../../lib/api/types";
 
 export type CompanyForm = {
   cui: string;
@@ -127,7 +102,7 @@ export function companyFormProblems(form: CompanyForm, mode: "create" | "edit"):
   return problems;
 }
 
-function baseInput(form: CompanyForm): Record<string, unknown> {
+function baseInput(form: CompanyForm): UpdateCompanyInput {
   return {
     legalName: form.legalName,
     vatPayer: form.vatPayer === "da",
@@ -140,8 +115,8 @@ function baseInput(form: CompanyForm): Record<string, unknown> {
 }
 
 /** The creation payload: values as typed, empty optional texts left out. */
-export function createCompanyInput(form: CompanyForm): Record<string, unknown> {
-  const input: Record<string, unknown> = { cui: form.cui, ...baseInput(form) };
+export function createCompanyInput(form: CompanyForm): CreateCompanyInput {
+  const input: CreateCompanyInput = { cui: form.cui, ...baseInput(form) } as CreateCompanyInput;
   for (const key of OPTIONAL_TEXTS) if (form[key] !== "") input[key] = form[key];
   return input;
 }
@@ -150,7 +125,7 @@ export function createCompanyInput(form: CompanyForm): Record<string, unknown> {
  * The edit payload: no code; an optional text the user emptied is sent as an empty text
  * so the stored value goes (left out, the backend keeps it and the field comes back).
  */
-export function updateCompanyInput(form: CompanyForm, stored: Company): Record<string, unknown> {
+export function updateCompanyInput(form: CompanyForm, stored: Company): UpdateCompanyInput {
   const input = baseInput(form);
   for (const key of OPTIONAL_TEXTS) {
     if (form[key] !== "") input[key] = form[key];
@@ -236,26 +211,6 @@ export type Level = "ok" | "approaching" | "exceeded" | "na";
 export function levelOf(value: unknown): Level {
   return value === "ok" || value === "approaching" || value === "exceeded" ? value : "na";
 }
-
-export type TaxRegimeStatus = {
-  taxRegime?: string;
-  ytdTurnoverRon?: string;
-  ceilingRon?: string;
-  pct?: number;
-  level?: string;
-  note?: string | null;
-  cashVatPlafonRon?: string;
-  cashVatLevel?: string;
-  cashVatNote?: string | null;
-};
-
-export type VatRegistrationStatus = {
-  applicable?: boolean;
-  level?: string;
-  ytdTurnoverRon?: string;
-  plafonRon?: string;
-  pct?: number;
-};
 
 export type CeilingCard = {
   level: Level;

@@ -21,21 +21,10 @@ import {
   formFromContact,
   updateContactInput,
   viesArgs,
-  type Contact,
   type ContactForm as Form,
 } from "./contactRules";
+import type { Contact } from "../../lib/api/types";
 
-type AnafReply = {
-  legalName?: string;
-  address?: string;
-  city?: string;
-  county?: string;
-  vatPayer?: boolean;
-  cashVat?: boolean;
-  active?: boolean;
-  efacturaRegistered?: boolean;
-};
-type ViesReply = { valid?: boolean; name?: string | null; address?: string | null };
 type AnafResult = { inactive: boolean; cashVat: boolean; registered: boolean };
 type ViesResult = { valid: boolean; masked: boolean };
 
@@ -64,7 +53,7 @@ export function ContactFormDialog({ companyId, contact, onClose }: { companyId: 
   const romanian = form.country === "RO";
 
   const lookup = useMutation({
-    mutationFn: (cui: string) => api.companies.fetchAnafData<AnafReply>(cui),
+    mutationFn: (cui: string) => api.companies.fetchAnafData(cui),
     onSuccess: (reply) => {
       setForm((f) => ({
         ...f,
@@ -85,7 +74,7 @@ export function ContactFormDialog({ companyId, contact, onClose }: { companyId: 
   });
 
   const check = useMutation({
-    mutationFn: (args: { countryCode: string; vatNumber: string }) => api.companies.validateVies<ViesReply>(args.countryCode, args.vatNumber),
+    mutationFn: (args: { countryCode: string; vatNumber: string }) => api.companies.validateVies(args.countryCode, args.vatNumber),
     onSuccess: (reply) => {
       if (reply.valid === true) {
         notify.success(t("contacts.notify.viesValid"));

@@ -16,9 +16,9 @@ import { available } from "../companies/available";
 import { DeleteButton, DirectoryTable, InitialsBadge, LaterHint, PageHead, Pill, SearchBox, TabLabel } from "../companies/bits";
 import { useFailureText } from "../companies/failure";
 import { ContactFormDialog } from "./ContactForm";
-import { contactInitials, filterContacts, pager, tabCounts, type Contact, type ContactTab, type Pager } from "./contactRules";
+import { contactInitials, filterContacts, pager, tabCounts, type ContactTab, type Pager } from "./contactRules";
+import type { Contact } from "../../lib/api/types";
 
-type CompanyName = { id: string; legalName?: string | null };
 type FormState = { mode: "closed" } | { mode: "create" } | { mode: "edit"; contact: Contact };
 
 const DASH = "—";
@@ -61,8 +61,8 @@ function CompanyContacts({ companyId }: { companyId: string }) {
   const [page, setPage] = useState(1);
   const [form, setForm] = useState<FormState>({ mode: "closed" });
   const filter = { companyId };
-  const contacts = useQuery({ queryKey: queryKeys.contacts.list(filter), queryFn: () => api.contacts.list<Contact[]>(filter) });
-  const companies = useQuery({ queryKey: queryKeys.companies.list(), queryFn: () => api.companies.list<CompanyName[]>() });
+  const contacts = useQuery({ queryKey: queryKeys.contacts.list(filter), queryFn: () => api.contacts.list(filter) });
+  const companies = useQuery({ queryKey: queryKeys.companies.list(), queryFn: () => api.companies.list() });
   const companyName = companies.data?.find((c) => c.id === companyId)?.legalName;
 
   const list = contacts.data ?? [];

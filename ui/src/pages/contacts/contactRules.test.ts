@@ -11,9 +11,9 @@ import {
   tabCounts,
   updateContactInput,
   viesArgs,
-  type Contact,
   type ContactForm,
 } from "./contactRules";
+import type { Contact } from "../../lib/api/types";
 
 const form = (patch: Partial<ContactForm>): ContactForm => ({ ...emptyContactForm(), legalName: "Exemplu SRL", ...patch });
 

@@ -1,32 +1,9 @@
 // The rules of the partners page that need no screen: the form's checks, the payloads it
 // sends, the look-up triggers, the list filter, the initials badge and the pager.
 
-export type ContactType = "CUSTOMER" | "SUPPLIER" | "BOTH";
-export type ContactTab = "all" | ContactType;
+import type { Contact, ContactFields, ContactType, CreateContactInput } from "../../lib/api/types";
 
-export type Contact = {
-  id: string;
-  companyId: string;
-  contactType: ContactType | string;
-  cui?: string | null;
-  legalName: string;
-  vatPayer: boolean;
-  isIndividual: boolean;
-  cashVat: boolean;
-  address?: string | null;
-  city?: string | null;
-  county?: string | null;
-  country: string;
-  email?: string | null;
-  phone?: string | null;
-  currency?: string | null;
-  iban?: string | null;
-  bankName?: string | null;
-  swift?: string | null;
-  paymentTermDays?: number | null;
-  createdAt?: number;
-  updatedAt?: number;
-};
+export type ContactTab = "all" | ContactType;
 
 export const PAGE_SIZE = 50;
 export const CURRENCIES = ["RON", "EUR", "USD", "GBP", "CHF"] as const;
@@ -177,8 +154,8 @@ export function termDays(text: string): number | undefined {
   return Number.isInteger(value) && value >= 0 ? value : undefined;
 }
 
-function commonPayload(form: ContactForm, previous: Contact | null): Record<string, unknown> {
-  const payload: Record<string, unknown> = {
+function commonPayload(form: ContactForm, previous: Contact | null): ContactFields {
+  const payload: ContactFields = {
     contactType: form.contactType,
     legalName: form.legalName,
     vatPayer: form.vatPayer,
@@ -203,11 +180,11 @@ function hasText(value: unknown): boolean {
   return typeof value === "string" && value.trim() !== "";
 }
 
-export function createContactInput(form: ContactForm, companyId: string): Record<string, unknown> {
+export function createContactInput(form: ContactForm, companyId: string): CreateContactInput {
   return { companyId, ...commonPayload(form, null) };
 }
 
-export function updateContactInput(form: ContactForm, previous: Contact): Record<string, unknown> {
+export function updateContactInput(form: ContactForm, previous: Contact): ContactFields {
   return commonPayload(form, previous);
 }
 

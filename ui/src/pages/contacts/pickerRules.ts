@@ -1,6 +1,6 @@
+import type { Contact, ContactType } from "../../lib/api/types";
 // What the contact picker's list shows, apart from the screen.
 
-import type { Contact, ContactType } from "./contactRules";
 
 /** The search reply, limited to the given partner types when a limit is given. */
 export function pickerResults(reply: readonly Contact[] | undefined, filterType?: readonly ContactType[]): Contact[] {

@@ -15,11 +15,8 @@ import { openPdfViewer } from "../../lib/pdfFile";
 import { openPath, openUrl, readTextFile, writeClipboardText } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
 import { Dialog } from "../parts";
-import type { Contact } from "../contacts/contactRules";
 import { formatDay, formatUnix, money } from "./formatting";
-import type { Company } from "./InvoiceForm";
-import { detailActions, displayNotes, efacturaDeadline, progressStep, type Invoice } from "./listLogic";
-import type { InvoiceWithLines } from "./pages";
+import { detailActions, displayNotes, efacturaDeadline, progressStep } from "./listLogic";
 import { DetailCard, DetailCrumb, KV, LaterButton, MenuHeading, MenuItem, MenuPanel, numCell, PartyCard, PartyHead, StatusChip } from "./ui";
 
 const th = { textAlign: "left", fontWeight: 600, fontSize: 12, color: "var(--text-dim)", padding: "6px 8px", borderBottom: "1px solid var(--border)" } as const;
@@ -46,7 +43,7 @@ export function InvoiceDetail() {
 
   const data = useQuery({
     queryKey: queryKeys.invoices.detail(id),
-    queryFn: () => api.invoices.get<InvoiceWithLines>(id, companyId),
+    queryFn: () => api.invoices.get(id, companyId!),
     enabled: companyId !== null,
     retry: false,
     // The status moves in the background too (submission, status polling): read it afresh.
@@ -55,12 +52,12 @@ export function InvoiceDetail() {
   const invoice = data.data?.invoice;
   const company = useQuery({
     queryKey: queryKeys.companies.detail(invoice?.companyId ?? ""),
-    queryFn: () => api.companies.get<Company>(invoice?.companyId),
+    queryFn: () => api.companies.get(invoice?.companyId!),
     enabled: invoice !== undefined,
   });
   const contact = useQuery({
     queryKey: queryKeys.contacts.detail(invoice?.contactId ?? ""),
-    queryFn: () => api.contacts.get<Contact>(invoice?.contactId, companyId),
+    queryFn: () => api.contacts.get(invoice?.contactId!, companyId!),
     enabled: invoice !== undefined,
     retry: false,
   });
@@ -70,7 +67,7 @@ export function InvoiceDetail() {
     void queryClient.invalidateQueries({ queryKey: queryKeys.invoices.all });
   };
   const storno = useMutation({
-    mutationFn: (text: string) => api.invoices.storno<Invoice>(id, companyId, text),
+    mutationFn: (text: string) => api.invoices.storno(id, companyId!, text),
     onSuccess: (note) => {
       changed();
       setMessage(t("invoices.detail.stornoCreated", { nr: note.fullNumber }));
@@ -80,7 +77,7 @@ export function InvoiceDetail() {
     onError: (error) => setFailure(errorText(error, t("invoices.detail.stornoFailed"))),
   });
   const devalidate = useMutation({
-    mutationFn: () => api.invoices.devalidate<Invoice>(id, companyId),
+    mutationFn: () => api.invoices.devalidate(id, companyId!),
     onSuccess: () => {
       changed();
       notify.success(t("invoices.detail.devalidated"));
@@ -89,7 +86,7 @@ export function InvoiceDetail() {
     onSettled: () => setDialog(null),
   });
   const duplicate = useMutation({
-    mutationFn: () => api.invoices.duplicate<string>(id, companyId),
+    mutationFn: () => api.invoices.duplicate(id, companyId!),
     onSuccess: (newId) => {
       changed();
       notify.success(t("invoices.detail.duplicated"));
@@ -101,7 +98,7 @@ export function InvoiceDetail() {
   // The PDF is stored first; only then is it shown, so a viewer that cannot open the file
   // is told apart from a generation that failed.
   const pdf = useMutation({
-    mutationFn: () => api.ubl.generatePdf<string>(id, companyId),
+    mutationFn: () => api.ubl.generatePdf(id, companyId!),
     onSuccess: async (path) => {
       changed();
       notify.success(t("invoices.detail.pdfDone"));
@@ -117,7 +114,7 @@ export function InvoiceDetail() {
     openPath(path).catch((error: unknown) => notify.error(t("invoices.detail.openFailed", { error: reasonOf(error) })));
   };
   const xml = useMutation({
-    mutationFn: (_view: boolean) => api.ubl.generateXml<string>(id, companyId),
+    mutationFn: (_view: boolean) => api.ubl.generateXml(id, companyId!),
     onSuccess: (path, view) => {
       changed();
       if (view) {

@@ -11,7 +11,6 @@ import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { ContactPicker } from "../../components/ContactPicker";
-import type { Contact } from "../contacts/contactRules";
 import { formatDay, money } from "./formatting";
 import { LineItemsEditor } from "./LineItemsEditor";
 import {
@@ -34,27 +33,11 @@ import {
   type EditorLine,
   type VatContext,
 } from "./lineRules";
-import type { Invoice } from "./listLogic";
 import { Field, LaterButton } from "./ui";
+import type { Company, Contact, Invoice, InvoiceDraftInput } from "../../lib/api/types";
 
 /** The buyer is picked among customers only. */
 const CUSTOMERS = ["CUSTOMER", "BOTH"] as const;
-
-export type Company = {
-  id: string;
-  cui: string;
-  legalName: string;
-  vatPayer: boolean;
-  iban: string | null;
-  bankName: string | null;
-  invoiceSeries: string;
-  lastInvoiceNumber: number;
-  country: string;
-  city: string;
-  address: string;
-};
-
-type DraftValidation = { isValid: boolean; errors: string[]; warnings: string[] };
 
 export type FormState = {
   buyer: Contact | null;
@@ -127,7 +110,7 @@ export function InvoiceForm(props: { mode: "new" | "edit"; company: Company; ini
 
   const validation = useQuery({
     queryKey: queryKeys.invoiceValidation.get(props.invoice?.id ?? ""),
-    queryFn: () => api.invoices.validateDraft<DraftValidation>(props.invoice?.id ?? "", company.id),
+    queryFn: () => api.invoices.validateDraft(props.invoice?.id ?? "", company.id),
     enabled: props.invoice !== undefined,
     staleTime: 30_000,
     retry: false,
@@ -176,7 +159,7 @@ export function InvoiceForm(props: { mode: "new" | "edit"; company: Company; ini
     return null;
   }
 
-  function input(): Record<string, unknown> {
+  function input(): InvoiceDraftInput {
     const foreign = form.currency !== "RON";
     const notes = isNew ? composeNotes(form.notes, form.method, form.iban, form.reference) : form.notes.trim() === "" ? null : form.notes;
     return {
@@ -197,8 +180,8 @@ export function InvoiceForm(props: { mode: "new" | "edit"; company: Company; ini
 
   const save = useMutation({
     mutationFn: async () => {
-      if (isNew) return api.invoices.createDraft<Invoice>(input());
-      return api.invoices.updateDraft<Invoice>(props.invoice?.id, company.id, input());
+      if (isNew) return api.invoices.createDraft(input());
+      return api.invoices.updateDraft(props.invoice?.id!, company.id, input());
     },
     onSuccess: async (saved) => {
       await queryClient.invalidateQueries({ queryKey: queryKeys.invoices.all });

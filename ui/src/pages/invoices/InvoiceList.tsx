@@ -23,7 +23,6 @@ import {
   NO_FILTERS,
   tabCounts,
   TABS,
-  type Invoice,
   type ListFilters,
   type Tab,
 } from "./listLogic";
@@ -45,6 +44,7 @@ import {
   SelectionBar,
   StatusChip,
 } from "./ui";
+import type { Invoice } from "../../lib/api/types";
 
 const SHOWN = 1000;
 const LOADED = 1001;
@@ -79,14 +79,14 @@ export function InvoiceList() {
   const companyName = useCompanyName(companyId);
   const summaries = useQuery({
     queryKey: queryKeys.payments.summaries(companyId ?? ""),
-    queryFn: () => api.payments.listSummaries<{ invoiceId: string; paymentStatus: string }[]>(companyId),
+    queryFn: () => api.payments.listSummaries(companyId!),
     enabled: companyId !== null && LATER.payments,
   });
   const paymentOf = useMemo(() => new Map((summaries.data ?? []).map((s) => [s.invoiceId, s.paymentStatus])), [summaries.data]);
 
   const refresh = () => queryClient.invalidateQueries({ queryKey: queryKeys.invoices.all });
   const storno = useMutation({
-    mutationFn: (args: { id: string; reason: string }) => api.invoices.storno<Invoice>(args.id, companyId, args.reason),
+    mutationFn: (args: { id: string; reason: string }) => api.invoices.storno(args.id, companyId!, args.reason),
     onSuccess: (note) => {
       notify.success(t("invoices.list.stornoCreated", { number: note.fullNumber }));
       void refresh();
@@ -95,7 +95,7 @@ export function InvoiceList() {
     onError: (error) => notify.error(errorText(error, t("invoices.list.stornoFailed"))),
   });
   const duplicate = useMutation({
-    mutationFn: (id: string) => api.invoices.duplicate<string>(id, companyId),
+    mutationFn: (id: string) => api.invoices.duplicate(id, companyId!),
     onSuccess: (id) => {
       notify.success(t("invoices.list.duplicated"));
       void refresh();
@@ -105,7 +105,7 @@ export function InvoiceList() {
   });
 
   const pdf = useMutation({
-    mutationFn: (id: string) => api.ubl.generatePdf<string>(id, companyId),
+    mutationFn: (id: string) => api.ubl.generatePdf(id, companyId!),
     onSuccess: async (path) => {
       void refresh();
       notify.success(t("invoices.list.pdfDone"));
@@ -122,7 +122,7 @@ export function InvoiceList() {
     try {
       const saved = await saveTextFile(
         async () => {
-          const path = await api.ubl.generateXml<string>(id, companyId);
+          const path = await api.ubl.generateXml(id, companyId!);
           void refresh();
           return readTextFile(path);
         },

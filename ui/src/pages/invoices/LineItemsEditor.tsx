@@ -7,7 +7,7 @@ import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
 import { queryKeys } from "../../lib/queryKeys";
-import { CompactProductPicker, type Product } from "../products/ProductPicker";
+import { CompactProductPicker } from "../products/ProductPicker";
 import { decToText } from "./decimal";
 import { money } from "./formatting";
 import {
@@ -23,14 +23,13 @@ import {
   type EditorLine,
   type VatContext,
 } from "./lineRules";
-
-type VatRateRecord = { id: string; rate: string; active?: boolean };
+import type { Product } from "../../lib/api/types";
 
 /** The rates offered: the active VAT-rate records, else the built-in list. */
 export function useOfferedRates(): number[] {
   const rates = useQuery({
     queryKey: queryKeys.vatRates.list(true),
-    queryFn: () => api.vatRates.list<VatRateRecord[]>(true),
+    queryFn: () => api.vatRates.list(true),
     retry: false,
     staleTime: 60_000,
   });

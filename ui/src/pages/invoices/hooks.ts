@@ -5,15 +5,12 @@ import { useQuery } from "@tanstack/react-query";
 import { useMemo } from "react";
 import { api } from "../../lib/api";
 import { queryKeys } from "../../lib/queryKeys";
-import type { ContactInfo, Invoice, PagedList } from "./listLogic";
-
-type Company = { id: string; legalName: string };
 
 /** The company's invoices as the backend pages them; nothing is asked before a company is chosen. */
 export function useInvoiceList(filter: { companyId: string | null; page?: { offset: number; limit: number } }) {
   return useQuery({
     queryKey: queryKeys.invoices.list(filter),
-    queryFn: () => api.invoices.list<PagedList<Invoice>>(filter),
+    queryFn: () => api.invoices.list(filter),
     enabled: filter.companyId !== null,
     staleTime: 30_000,
   });
@@ -23,14 +20,14 @@ export function useContactsMap(companyId: string | null) {
   const filter = { companyId };
   const contacts = useQuery({
     queryKey: queryKeys.contacts.list(filter),
-    queryFn: () => api.contacts.list<ContactInfo[]>(filter),
+    queryFn: () => api.contacts.list(filter),
     enabled: companyId !== null,
   });
   return useMemo(() => new Map((contacts.data ?? []).map((c) => [c.id, c])), [contacts.data]);
 }
 
 export function useCompanyName(companyId: string | null): string {
-  const companies = useQuery({ queryKey: queryKeys.companies.list(), queryFn: () => api.companies.list<Company[]>() });
+  const companies = useQuery({ queryKey: queryKeys.companies.list(), queryFn: () => api.companies.list() });
   return companies.data?.find((c) => c.id === companyId)?.legalName ?? "";
 }
 

@@ -3,6 +3,7 @@
 // and the checks made before a save.
 
 import { add, compare, decFromNumber, decToText, mul, parseDec, percentOf, round, ZERO, type Dec } from "./decimal";
+import type { InvoiceLineInput } from "../../lib/api/types";
 
 export const VAT_CATEGORIES = ["S", "AE", "E", "Z", "O", "K", "G"] as const;
 export type VatCategory = (typeof VAT_CATEGORIES)[number];
@@ -290,7 +291,7 @@ export function composeNotes(notes: string, method: string, iban: string, refere
 }
 
 /** The line as the draft commands take it: the row id stays in the page. */
-export function lineInput(line: EditorLine): Record<string, unknown> {
+export function lineInput(line: EditorLine): InvoiceLineInput {
   return {
     name: line.name,
     description: line.description ?? null,

@@ -9,9 +9,9 @@ import {
   NO_FILTERS,
   tabCounts,
   type ContactInfo,
-  type Invoice,
   type ListFilters,
 } from "./listLogic";
+import type { Invoice } from "../../lib/api/types";
 
 function invoice(over: Partial<Invoice>): Invoice {
   return {

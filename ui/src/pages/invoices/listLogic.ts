@@ -1,43 +1,10 @@
 // The issued-invoice list works on the rows it loaded: tabs, month, amount range and the
 // search text are all applied here, and the footer sums are taken over what passes.
 
+import type { Contact, Invoice } from "../../lib/api/types";
 import { parseAmount } from "../../lib/format";
 
-export type Invoice = {
-  id: string;
-  companyId: string;
-  contactId: string;
-  series: string;
-  number: number;
-  fullNumber: string;
-  issueDate: string;
-  dueDate: string;
-  currency: string;
-  exchangeRate: number | null;
-  subtotalAmount: string;
-  vatAmount: string;
-  totalAmount: string;
-  status: string;
-  anafUploadId: string | null;
-  anafIndex: string | null;
-  anafSubmittedAt: number | null;
-  anafValidatedAt: number | null;
-  anafRejectedAt: number | null;
-  xmlPath: string | null;
-  pdfPath: string | null;
-  rejectionReason: string | null;
-  rejectionCode: string | null;
-  notes: string | null;
-  paymentMeansCode: string;
-  invoiceKind: string;
-  stornoOfInvoiceId: string | null;
-  createdAt: number;
-  updatedAt: number;
-};
-
-export type PagedList<T> = { items: T[]; total: number; offset: number; limit: number };
-
-export type ContactInfo = { id: string; legalName: string; cui?: string | null };
+export type ContactInfo = Pick<Contact, "id" | "legalName" | "cui">;
 
 export const INVOICE_STATUSES = ["DRAFT", "QUEUED", "SUBMITTED", "VALIDATED", "REJECTED", "STORNED"] as const;
 export type InvoiceStatus = (typeof INVOICE_STATUSES)[number];

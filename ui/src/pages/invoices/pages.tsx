@@ -8,13 +8,8 @@ import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore } from "../../lib/store";
-import type { Contact } from "../contacts/contactRules";
-import { InvoiceForm, newFormState, type Company, type FormState } from "./InvoiceForm";
-import { lineFromStored, type StoredLine } from "./lineRules";
-import type { Invoice } from "./listLogic";
-
-export type InvoiceWithLines = { invoice: Invoice; lines: (StoredLine & { position: number; subtotalAmount: string; vatAmount: string; totalAmount: string })[]; events: InvoiceEvent[] };
-export type InvoiceEvent = { id: string; invoiceId: string; eventType: string; message: string; metadata: string | null; createdAt: number };
+import { InvoiceForm, newFormState, type FormState } from "./InvoiceForm";
+import { lineFromStored } from "./lineRules";
 
 function Guard({ title, text, children }: { title: string; text: string; children?: React.ReactNode }) {
   return (
@@ -29,7 +24,7 @@ function Guard({ title, text, children }: { title: string; text: string; childre
 export function useCompany(companyId: string | null) {
   return useQuery({
     queryKey: queryKeys.companies.detail(companyId ?? ""),
-    queryFn: () => api.companies.get<Company>(companyId),
+    queryFn: () => api.companies.get(companyId!),
     enabled: companyId !== null,
   });
 }
@@ -40,7 +35,7 @@ export function NewInvoice() {
   const company = useCompany(companyId);
   const next = useQuery({
     queryKey: ["invoices", "nextNumber", companyId],
-    queryFn: () => api.companies.getNextInvoiceNumber<number>(companyId),
+    queryFn: () => api.companies.getNextInvoiceNumber(companyId!),
     enabled: companyId !== null,
     retry: false,
     gcTime: 0,
@@ -58,14 +53,14 @@ export function EditInvoice() {
   const company = useCompany(companyId);
   const invoice = useQuery({
     queryKey: queryKeys.invoices.detail(id),
-    queryFn: () => api.invoices.get<InvoiceWithLines>(id, companyId),
+    queryFn: () => api.invoices.get(id, companyId!),
     enabled: companyId !== null,
     retry: false,
   });
   const contactId = invoice.data?.invoice.contactId;
   const contact = useQuery({
     queryKey: queryKeys.contacts.detail(contactId ?? ""),
-    queryFn: () => api.contacts.get<Contact>(contactId, companyId),
+    queryFn: () => api.contacts.get(contactId!, companyId!),
     enabled: contactId !== undefined && companyId !== null,
     retry: false,
   });

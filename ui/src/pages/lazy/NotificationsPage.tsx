@@ -19,10 +19,10 @@ import {
   rangeText,
   rowTimeLabel,
   syncTimeLabel,
-  type Notification,
   type TimeLabel,
 } from "../notifications/logic";
 import { Chip, dimText } from "../parts";
+import type { Notification } from "../../lib/api/types";
 
 const CHIP_ICONS: Record<string, string> = { warning: "triangle", check: "checkC", clock: "clock", sync: "sync", send: "send" };
 
@@ -36,15 +36,15 @@ export function NotificationsPage() {
 
   const list = useQuery({
     queryKey: queryKeys.notifications.list(false),
-    queryFn: () => api.notifications.list<Notification[]>(false),
+    queryFn: () => api.notifications.list(false),
   });
   const unread = useQuery({
     queryKey: queryKeys.notifications.unreadCount(),
-    queryFn: () => api.notifications.unreadCount<number>(),
+    queryFn: () => api.notifications.unreadCount(),
   });
   const lastSync = useQuery({
     queryKey: queryKeys.settings.get("last_sync_at"),
-    queryFn: () => api.settings.get<string | null>("last_sync_at"),
+    queryFn: () => api.settings.get("last_sync_at"),
   });
   const stale = () => void queryClient.invalidateQueries({ queryKey: queryKeys.notifications.all });
 

@@ -8,7 +8,7 @@ import { errorText, notify } from "../../lib/invoke";
 import { saveTextFile } from "../../lib/shell";
 import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore, type Density, type Theme } from "../../lib/store";
-import { AppInfoCard, type AppInfo } from "../AppInfoCard";
+import { AppInfoCard } from "../AppInfoCard";
 import { Card, Chip, SettingsRow, Switch, Tabs, dimText, tableStyle, tdStyle, thStyle } from "../parts";
 import {
   anafRestBase,
@@ -21,24 +21,13 @@ import {
 import { AccountMappingCard } from "../settings/AccountMappingCard";
 import { ProductGroupsCard } from "../settings/ProductGroupsCard";
 import { InvoiceTemplateCard } from "../settings/InvoiceTemplateCard";
-
-type Company = {
-  id: string;
-  legalName?: string | null;
-  cui?: string | null;
-  invoiceSeries?: string | null;
-  lastInvoiceNumber?: number | null;
-  vatPayer?: boolean | null;
-  spvEnabled?: boolean | null;
-};
-
-type ActivityEntry = { id: string; createdAt: number; entityId?: string | null; metadata?: string | null };
+import type { Company } from "../../lib/api/types";
 
 /** A stored setting; a failed read counts as missing, so the control shows its default. */
 function useSetting(key: string) {
   return useQuery({
     queryKey: queryKeys.settings.get(key),
-    queryFn: () => api.settings.get<string | null>(key),
+    queryFn: () => api.settings.get(key),
     retry: false,
   });
 }
@@ -57,8 +46,8 @@ function useWriteSetting() {
 export function SettingsPage() {
   const { t } = useTranslation();
   const activeCompanyId = useAppStore((s) => s.activeCompanyId);
-  const companies = useQuery({ queryKey: queryKeys.companies.list(), queryFn: () => api.companies.list<Company[]>() });
-  const info = useQuery({ queryKey: queryKeys.appInfo, queryFn: () => api.system.appInfo<AppInfo>() });
+  const companies = useQuery({ queryKey: queryKeys.companies.list(), queryFn: () => api.companies.list() });
+  const info = useQuery({ queryKey: queryKeys.appInfo, queryFn: () => api.system.appInfo() });
   const active = (companies.data ?? []).find((c) => c.id === activeCompanyId) ?? null;
 
   return (
@@ -247,7 +236,7 @@ function ActivityCard({ companyId }: { companyId: string | null }) {
   const { t, i18n } = useTranslation();
   const log = useQuery({
     queryKey: [...queryKeys.system.activityLog, companyId],
-    queryFn: () => api.system.getActivityLog<ActivityEntry[]>(companyId),
+    queryFn: () => api.system.getActivityLog(companyId!),
     enabled: companyId !== null,
     refetchInterval: 30_000,
   });
@@ -255,7 +244,7 @@ function ActivityCard({ companyId }: { companyId: string | null }) {
   const exportCsv = async () => {
     if (companyId === null) return;
     try {
-      const saved = await saveTextFile(() => api.system.exportActivityLogCsv<string>(companyId), {
+      const saved = await saveTextFile(() => api.system.exportActivityLogCsv(companyId), {
         defaultName: "jurnal-activitate.csv",
         filterName: "CSV",
         extension: "csv",
@@ -382,7 +371,7 @@ function SystemCard() {
   const queryClient = useQueryClient();
   const autostart = useQuery({
     queryKey: queryKeys.system.autostart,
-    queryFn: () => api.system.getAutostart<boolean>(),
+    queryFn: () => api.system.getAutostart(),
     staleTime: Infinity,
     retry: false,
   });

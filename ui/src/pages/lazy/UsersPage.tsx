@@ -6,7 +6,8 @@ import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { useAuthStore } from "../../lib/store";
 import { Dialog, TextInput, dimText, tableStyle, tdStyle, thStyle, useFormMutation } from "../parts";
-import { lastLoginDate, ROLE_COLOURS, ROLES, userStatus, type User } from "../users/userRows";
+import { lastLoginDate, ROLE_COLOURS, ROLES, userStatus } from "../users/userRows";
+import type { User } from "../../lib/api/types";
 
 // Fixed texts that stay the same in every language.
 const CANCEL = "Anulare";
@@ -46,7 +47,7 @@ export function UsersPage() {
   const me = useAuthStore((s) => s.currentUser);
   const [createOpen, setCreateOpen] = useState(false);
   const [resetFor, setResetFor] = useState<string | null>(null);
-  const users = useQuery({ queryKey: queryKeys.auth.users, queryFn: () => api.auth.listUsers<User[]>() });
+  const users = useQuery({ queryKey: queryKeys.auth.users, queryFn: () => api.auth.listUsers() });
   const refresh = () => void queryClient.invalidateQueries({ queryKey: queryKeys.auth.users });
 
   const changeRole = useMutation({

@@ -9,8 +9,8 @@ import {
   rangeText,
   rowTimeLabel,
   syncTimeLabel,
-  type Notification,
 } from "./logic";
+import type { Notification } from "../../lib/api/types";
 
 const row = (over: Partial<Notification>): Notification => ({
   id: "n",

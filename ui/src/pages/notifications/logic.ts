@@ -1,16 +1,7 @@
 // The rules of the notifications inbox that need no React: kinds, filtering, paging,
 // time labels and where a notification leads.
 
-export type Notification = {
-  id: string;
-  notificationType: string;
-  title: string;
-  body: string;
-  data: string | null;
-  isRead: boolean;
-  readAt?: number | null;
-  createdAt: number;
-};
+import type { Notification } from "../../lib/api/types";
 
 export type KindLabel = "error" | "receipt" | "reminder" | "system" | "notification";
 export type ChipClass = "late" | "paid" | "wait" | "sent";

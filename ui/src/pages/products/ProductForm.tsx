@@ -19,9 +19,8 @@ import {
   withService,
   withType,
   type FormValues,
-  type Product,
-  type ProductGroup,
 } from "./productRules";
+import type { Product, ProductGroup } from "../../lib/api/types";
 
 const labelStyle: CSSProperties = { display: "flex", flexDirection: "column", gap: 4, fontSize: 12.5, color: "var(--text-muted)", minWidth: 0 };
 const hintStyle: CSSProperties = { fontSize: 11.5, color: "var(--text-dim)", margin: 0 };

@@ -8,9 +8,7 @@ import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
 import { formatMoney } from "../../lib/format";
 import { queryKeys } from "../../lib/queryKeys";
-import type { Product } from "./productRules";
-
-export type { Product } from "./productRules";
+import type { Product } from "../../lib/api/types";
 
 /** The text that is searched: trimmed, taken over 250 ms after the last keystroke. */
 function useSettledText(text: string, delay = 250): string {
@@ -52,7 +50,7 @@ export function ProductPicker(props: {
   const searching = query.length >= 2;
   const results = useQuery({
     queryKey: queryKeys.products.search(props.companyId, query),
-    queryFn: () => api.products.search<Product[]>(props.companyId, query),
+    queryFn: () => api.products.search(props.companyId, query),
     enabled: listOpen && searching && props.companyId !== "",
     staleTime: 30_000,
   });

@@ -29,13 +29,11 @@ import {
   pageView,
   selectedProduct,
   stockAccountOf,
-  type Product,
-  type ProductGroup,
   type Tab,
 } from "./productRules";
 import { StockCard } from "./StockCard";
+import type { Product } from "../../lib/api/types";
 
-type Company = { id: string; legalName?: string | null };
 type Modal = { kind: "closed" } | { kind: "create" } | { kind: "edit"; product: Product };
 
 const numberCell: CSSProperties = { ...tdStyle, textAlign: "right", fontVariantNumeric: "tabular-nums", whiteSpace: "nowrap" };
@@ -61,11 +59,11 @@ function Catalogue({ companyId }: { companyId: string }) {
   const [page, setPage] = useState(1);
 
   const listKey = queryKeys.products.list(companyId, null);
-  const products = useQuery({ queryKey: listKey, queryFn: () => api.products.list<Product[]>(companyId) });
-  const companies = useQuery({ queryKey: queryKeys.companies.list(), queryFn: () => api.companies.list<Company[]>() });
+  const products = useQuery({ queryKey: listKey, queryFn: () => api.products.list(companyId) });
+  const companies = useQuery({ queryKey: queryKeys.companies.list(), queryFn: () => api.companies.list() });
   const groups = useQuery({
     queryKey: queryKeys.productGroups.list(companyId),
-    queryFn: () => api.productGroups.list<ProductGroup[]>(companyId),
+    queryFn: () => api.productGroups.list(companyId),
   });
   const refetch = () => void queryClient.invalidateQueries({ queryKey: queryKeys.products.all });
 

@@ -7,7 +7,8 @@ import type { ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { Chip, Tabs, tableStyle, thStyle } from "../parts";
-import { formatQty, methodOf, stockAccountOf, type Product } from "./productRules";
+import { formatQty, methodOf, stockAccountOf } from "./productRules";
+import type { Product } from "../../lib/api/types";
 
 function Labelled({ label, children, width }: { label: string; children: ReactNode; width?: number }) {
   return (

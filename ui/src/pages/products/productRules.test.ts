@@ -11,8 +11,8 @@ import {
   vatOptions,
   withService,
   withType,
-  type Product,
 } from "./productRules";
+import type { Product } from "../../lib/api/types";
 
 function product(over: Partial<Product>): Product {
   return {

@@ -2,31 +2,8 @@
 // it, filtering and paging on the client, the selected row, the negative-stock banner,
 // the form's type/service coupling and the input a saved form sends.
 
+import type { Product, ProductInput } from "../../lib/api/types";
 import { parseAmount } from "../../lib/format";
-
-export type Product = {
-  id: string;
-  companyId: string;
-  name: string;
-  unit: string;
-  unitPrice: string;
-  vatRate: string;
-  vatCategory: string;
-  code: string | null;
-  barcode: string | null;
-  stockQty: string | null;
-  art331Code: string | null;
-  valuationMethod: string | null;
-  stockAccount: string | null;
-  isService: boolean;
-  productType: string;
-  productGroupId: string | null;
-  active: boolean;
-  createdAt: number;
-  updatedAt: number;
-};
-
-export type ProductGroup = { id: string; companyId: string; name: string; createdAt: number };
 
 export const PRODUCT_TYPES = ["marfa", "produs_finit", "materie_prima", "material_consumabil", "serviciu"] as const;
 export const VAT_RATES = ["0", "9", "11", "21"] as const;
@@ -179,25 +156,10 @@ export function serviceTicked(v: FormValues): boolean {
   return v.productType === "serviciu" || v.isService;
 }
 
-export type ProductInputPayload = {
-  name: string;
-  code?: string;
-  unit: string;
-  unitPrice: string;
-  vatRate: string;
-  vatCategory: string;
-  stockQty?: string;
-  art331Code?: string;
-  isService: boolean;
-  productType: string;
-  productGroupId?: string;
-  active: boolean;
-};
-
 /** The input of create_product / update_product: empty optional fields are left out, so an update keeps them. */
-export function buildInput(v: FormValues): ProductInputPayload {
+export function buildInput(v: FormValues): ProductInput {
   const service = serviceTicked(v);
-  const input: ProductInputPayload = {
+  const input: ProductInput = {
     name: v.name.trim(),
     unit: v.unit === "" ? "buc" : v.unit,
     unitPrice: v.unitPrice === "" ? "0.00" : v.unitPrice,

@@ -15,7 +15,7 @@ import { useAppStore } from "../../lib/store";
 import { formatDay, formatUnix, money } from "../invoices/formatting";
 import { DetailCard, DetailCrumb, KV, PartyCard, PartyHead } from "../invoices/ui";
 import { Chip } from "../parts";
-import { detailNumber, type ReceivedInvoice, type ReceivedStatus } from "./receivedLogic";
+import { detailNumber, type ReceivedStatus } from "./receivedLogic";
 import { ReceivedChip } from "./ReceivedChip";
 
 /** A detail row; the supplier's labels need a wider column than the issued invoice's. */
@@ -41,7 +41,7 @@ export function ReceivedDetail() {
 
   const query = useQuery({
     queryKey: queryKeys.received.detail(id),
-    queryFn: () => api.received.get<ReceivedInvoice>(id, companyId),
+    queryFn: () => api.received.get(id, companyId!),
     enabled: companyId !== null,
     retry: false,
   });
@@ -56,7 +56,7 @@ export function ReceivedDetail() {
   }, [confirmation]);
 
   const move = useMutation({
-    mutationFn: (status: ReceivedStatus) => api.received.updateStatus(id, companyId, status),
+    mutationFn: (status: ReceivedStatus) => api.received.updateStatus(id, companyId!, status),
     onSuccess: (_answer, status) => {
       void refetchAll();
       setConfirmation(status);
@@ -64,7 +64,7 @@ export function ReceivedDetail() {
     onError: (error) => notify.error(errorText(error, t("received.detail.statusFailed"))),
   });
   const reparse = useMutation({
-    mutationFn: () => api.received.reparseVat<number>(companyId),
+    mutationFn: () => api.received.reparseVat(companyId),
     onSuccess: (count) => {
       void refetchAll();
       notify.success(t("received.detail.reparsed", { count }));
@@ -72,12 +72,12 @@ export function ReceivedDetail() {
     onError: (error) => notify.error(errorText(error, t("received.detail.reparseFailed"))),
   });
   const kind = useMutation({
-    mutationFn: (value: "goods" | "services") => api.received.setIntraEuKind(id, companyId, value),
+    mutationFn: (value: "goods" | "services") => api.received.setIntraEuKind(id, companyId!, value),
     onSuccess: () => void queryClient.invalidateQueries({ queryKey: queryKeys.received.detail(id) }),
     onError: (error) => notify.error(errorText(error, t("received.detail.intraFailed"))),
   });
   const advance = useMutation({
-    mutationFn: (flag: boolean) => api.received.setAdvanceFlag(id, companyId, flag),
+    mutationFn: (flag: boolean) => api.received.setAdvanceFlag(id, companyId!, flag),
     onSuccess: (_answer, flag) => {
       void refetchAll();
       notify.success(flag ? t("received.detail.advanceOn") : t("received.detail.advanceOff"));

@@ -15,7 +15,6 @@ import { useAppStore } from "../../lib/store";
 import { useDebounced } from "../../lib/useDebounced";
 import { formatDay, initials, money } from "../invoices/formatting";
 import { useCompanyName } from "../invoices/hooks";
-import type { PagedList } from "../invoices/listLogic";
 import { Avatar, CappedNote, CountLabel, HeadCheck, ListFooter, listTd as td, listTh as th, numCell, RowCheck, SelectionBar } from "../invoices/ui";
 import { Dialog, Tabs } from "../parts";
 import {
@@ -28,11 +27,11 @@ import {
   rowMoves,
   toApprove,
   toggleAll,
-  type ReceivedInvoice,
   type ReceivedStatus,
   type ReceivedTab,
 } from "./receivedLogic";
 import { ReceivedChip } from "./ReceivedChip";
+import type { ReceivedInvoice } from "../../lib/api/types";
 
 const SHOWN = 1000;
 
@@ -63,7 +62,7 @@ export function ReceivedList() {
   const filter = { companyId, page: { offset: 0, limit: 1001 } };
   const list = useQuery({
     queryKey: queryKeys.received.list(filter),
-    queryFn: () => api.received.list<PagedList<ReceivedInvoice>>(filter),
+    queryFn: () => api.received.list(filter),
     enabled: companyId !== null,
     staleTime: 30_000,
   });
@@ -78,7 +77,7 @@ export function ReceivedList() {
     onError: (error) => notify.error(errorText(error, t("received.list.statusFailed"))),
   });
   const reparse = useMutation({
-    mutationFn: () => api.received.reparseVat<number>(companyId),
+    mutationFn: () => api.received.reparseVat(companyId),
     onSuccess: (count) => {
       void refetchAll();
       notify.success(t("received.list.reparsed", { count }));
@@ -91,7 +90,7 @@ export function ReceivedList() {
     if (companyId === null) return notify.warn(t("received.list.selectCompany"));
     try {
       const ids = [...selection];
-      const path = await saveTextFile(() => api.received.exportCsv<string>(companyId, ids), {
+      const path = await saveTextFile(() => api.received.exportCsv(companyId, ids), {
         defaultName: "facturi-primite-selectie.csv",
         filterName: "CSV",
         extension: "csv",

@@ -8,8 +8,8 @@ import {
   rowMoves,
   toApprove,
   toggleAll,
-  type ReceivedInvoice,
 } from "./receivedLogic";
+import type { ReceivedInvoice } from "../../lib/api/types";
 
 function received(over: Partial<ReceivedInvoice>): ReceivedInvoice {
   return {

@@ -1,31 +1,8 @@
 // The inbox of received invoices works on the rows it loaded: document numbers, the
 // status tabs, the search text and the footer sums are worked out here.
 
+import type { ReceivedInvoice } from "../../lib/api/types";
 import { parseAmount } from "../../lib/format";
-
-export type ReceivedInvoice = {
-  id: string;
-  companyId: string;
-  anafDownloadId: string;
-  anafIndex: string | null;
-  issuerCui: string;
-  issuerName: string;
-  series: string | null;
-  number: string | null;
-  totalAmount: string;
-  netAmount: string | null;
-  vatAmount: string | null;
-  currency: string;
-  exchangeRate: number | null;
-  issueDate: string;
-  xmlPath: string;
-  pdfPath: string | null;
-  status: string;
-  intraEuKind: string;
-  isAdvance: boolean;
-  downloadedAt: number;
-  createdAt: number;
-};
 
 export const RECEIVED_STATUSES = ["NEW", "REVIEWED", "APPROVED", "REJECTED", "ARCHIVED"] as const;
 export type ReceivedStatus = (typeof RECEIVED_STATUSES)[number];

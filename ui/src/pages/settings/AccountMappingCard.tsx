@@ -5,19 +5,10 @@ import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useState, type CSSProperties } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
+import type { AccountMappingInput, AccountMappingView } from "../../lib/api/types";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { Card, dimText, tableStyle, tdStyle, thStyle } from "../parts";
-
-export type AccountMappingView = {
-  productType: string;
-  isOverride: boolean;
-  stockAccount: string | null;
-  expenseAccount: string | null;
-  incomeAccount: string | null;
-  usesStock: boolean;
-  retailCapable: boolean;
-};
 
 // Text buttons, so that the five account columns keep their room in a narrow card.
 const actionStyle: CSSProperties = {
@@ -35,7 +26,7 @@ const actionStyle: CSSProperties = {
 type Draft = { stock: string; expense: string; income: string };
 
 /** What the panel sends: the typed texts unchanged, an empty field as null, the flags of the row. */
-export function mappingInput(row: AccountMappingView, draft: Draft) {
+export function mappingInput(row: AccountMappingView, draft: Draft): AccountMappingInput {
   const orNull = (text: string) => (text === "" ? null : text);
   return {
     stockAccount: orNull(draft.stock),
@@ -50,7 +41,7 @@ export function AccountMappingCard({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
   const queryClient = useQueryClient();
   const key = queryKeys.accountMapping.list(companyId);
-  const list = useQuery({ queryKey: key, queryFn: () => api.accountMapping.list<AccountMappingView[]>(companyId) });
+  const list = useQuery({ queryKey: key, queryFn: () => api.accountMapping.list(companyId) });
   const [editing, setEditing] = useState<AccountMappingView | null>(null);
   const [draft, setDraft] = useState<Draft>({ stock: "", expense: "", income: "" });
   const reload = () => void queryClient.invalidateQueries({ queryKey: key });

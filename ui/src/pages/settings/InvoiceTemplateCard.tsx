@@ -23,17 +23,7 @@ import {
   valuesFromSettings,
   type TemplateValues,
 } from "./templateLogic";
-
-export type TemplateCompany = {
-  id: string;
-  legalName?: string | null;
-  cui?: string | null;
-  vatPayer?: boolean | null;
-  registryNumber?: string | null;
-  address?: string | null;
-  city?: string | null;
-  invoiceSeries?: string | null;
-};
+import type { Company } from "../../lib/api/types";
 
 const FIELDS = Object.keys(TEMPLATE_KEYS) as (keyof TemplateValues)[];
 const label: CSSProperties = { fontSize: 13, fontWeight: 500, display: "block", marginBottom: 4 };
@@ -43,7 +33,7 @@ function useTemplateSettings(): TemplateValues | null {
   const results = useQueries({
     queries: FIELDS.map((f) => ({
       queryKey: queryKeys.settings.get(TEMPLATE_KEYS[f]),
-      queryFn: () => api.settings.get<string | null>(TEMPLATE_KEYS[f]),
+      queryFn: () => api.settings.get(TEMPLATE_KEYS[f]),
       retry: false,
     })),
   });
@@ -53,7 +43,7 @@ function useTemplateSettings(): TemplateValues | null {
   return valuesFromSettings(stored);
 }
 
-export function InvoiceTemplateCard(props: { company: TemplateCompany | null }) {
+export function InvoiceTemplateCard(props: { company: Company | null }) {
   const { t } = useTranslation();
   const queryClient = useQueryClient();
   const stored = useTemplateSettings();
@@ -101,7 +91,7 @@ export function InvoiceTemplateCard(props: { company: TemplateCompany | null }) 
     }
     setGenerating(true);
     try {
-      const path = await api.ubl.previewInvoiceTemplate<string>(props.company.id, {
+      const path = await api.ubl.previewInvoiceTemplate(props.company.id, {
         preset: values.preset,
         accentHex: values.accent,
         headerNote: values.headerNote,
@@ -280,7 +270,7 @@ function NoteField(props: {
 }
 
 /** The page's own drawing of the PDF, following the unsaved values. */
-function TemplateMock(props: { values: TemplateValues; company: TemplateCompany | null }) {
+function TemplateMock(props: { values: TemplateValues; company: Company | null }) {
   const { t } = useTranslation();
   const m = (k: string) => t(`invoiceTemplate.modal.mock.${k}`);
   const colours = mockColours(props.values);

@@ -9,13 +9,11 @@ import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { Card, dimText, tableStyle, tdStyle } from "../parts";
 
-type ProductGroup = { id: string; companyId: string; name: string; createdAt: number };
-
 export function ProductGroupsCard({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
   const queryClient = useQueryClient();
   const key = queryKeys.productGroups.list(companyId);
-  const groups = useQuery({ queryKey: key, queryFn: () => api.productGroups.list<ProductGroup[]>(companyId) });
+  const groups = useQuery({ queryKey: key, queryFn: () => api.productGroups.list(companyId) });
   const [name, setName] = useState("");
   const reload = () => void queryClient.invalidateQueries({ queryKey: key });
   const failed = (error: unknown) => notify.error(errorText(error, t("products.accountMapping.saveError")));

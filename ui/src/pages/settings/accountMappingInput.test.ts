@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { mappingInput, type AccountMappingView } from "./AccountMappingCard";
+import { mappingInput } from "./AccountMappingCard";
+import type { AccountMappingView } from "../../lib/api/types";
 
 const row: AccountMappingView = {
   productType: "marfa",

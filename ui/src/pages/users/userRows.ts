@@ -1,15 +1,6 @@
 // What a row of the users list shows, apart from the markup.
 
-export type User = {
-  id: string;
-  username: string;
-  role: string;
-  isActive: boolean;
-  failedAttempts?: number;
-  lockedUntil: number | null;
-  createdAt?: number;
-  lastLogin: number | null;
-};
+import type { User } from "../../lib/api/types";
 
 export const ROLES = ["admin", "contabil", "operator", "viewer"] as const;
 

@@ -1,0 +1,34 @@
+// The ANAF connection of a company: authorisation, e-Factura submission and the SPV inbox,
+// the company's certificates and the e-Transport declarations.
+
+import { command } from "./entry";
+
+export type Certificate = { id: string; issuedAt: number; expiresAt: number; isActive: boolean };
+
+export const anaf = {
+  /** Whether the authorisation completed. */
+  authorize: command("anaf_authorize(companyId)").as<(companyId: string) => boolean>(),
+  isAuthenticated: command("anaf_is_authenticated(companyId)").as<(companyId: string) => boolean>(),
+  logout: "anaf_logout(companyId)",
+  setOauthClientSecret: "anaf_set_oauth_client_secret(secret)",
+  hasOauthClientSecret: "anaf_has_oauth_client_secret",
+  submitInvoice: "anaf_submit_invoice(companyId, invoiceId, testMode=false)",
+  checkStatus: "anaf_check_invoice_status(companyId, invoiceId, testMode=false)",
+  /** How many invoices the sync brought in. */
+  syncSpv: command("anaf_sync_spv(companyId, testMode=false)").as<(companyId: string, testMode?: boolean) => number>(),
+  listSpvInbox: "anaf_list_spv_inbox(companyId, days=60, testMode=false)",
+} as const;
+
+export const certificates = {
+  list: command("anaf_get_certificates(companyId)").as<(companyId: string) => Certificate[]>(),
+  refresh: command("anaf_refresh_certificate(companyId)").as<(companyId: string) => unknown>(),
+  revoke: command("anaf_revoke_certificate(companyId)").as<(companyId: string) => unknown>(),
+} as const;
+
+export const etransport = {
+  validate: "etransport_validate(declaration)",
+  generateXml: "etransport_generate_xml(declaration)",
+  submit: "etransport_submit(companyId, declaration, testMode=false)",
+  listDeclarations: "list_etransport_declarations(companyId)",
+} as const;
+

@@ -1,0 +1,64 @@
+// The company's partners: customers and suppliers.
+
+import { command } from "./entry";
+
+export type ContactType = "CUSTOMER" | "SUPPLIER" | "BOTH";
+
+export type Contact = {
+  id: string;
+  companyId: string;
+  contactType: ContactType | string;
+  cui?: string | null;
+  legalName: string;
+  vatPayer: boolean;
+  isIndividual: boolean;
+  cashVat: boolean;
+  address?: string | null;
+  city?: string | null;
+  county?: string | null;
+  country: string;
+  email?: string | null;
+  phone?: string | null;
+  currency?: string | null;
+  iban?: string | null;
+  bankName?: string | null;
+  swift?: string | null;
+  paymentTermDays?: number | null;
+  createdAt?: number;
+  updatedAt?: number;
+};
+
+/** The company whose partners are listed, and an optional search text. */
+export type ContactFilter = { companyId?: string | null; query?: string | null };
+
+/** The fields a partner form sends; an optional text left out is not stored (or kept, on an edit). */
+export type ContactFields = {
+  contactType?: string;
+  legalName?: string;
+  vatPayer?: boolean;
+  isIndividual?: boolean;
+  cashVat?: boolean;
+  country?: string;
+  currency?: string;
+  cui?: string;
+  address?: string;
+  city?: string;
+  county?: string;
+  email?: string;
+  phone?: string;
+  iban?: string;
+  bankName?: string;
+  swift?: string;
+  paymentTermDays?: number;
+};
+
+export type CreateContactInput = ContactFields & { companyId: string };
+
+export const contacts = {
+  list: command("list_contacts(filter)").as<(filter: ContactFilter) => Contact[]>(),
+  get: command("get_contact(id, companyId)").as<(id: string, companyId: string) => Contact>(),
+  create: command("create_contact(input)").as<(input: CreateContactInput) => Contact>(),
+  update: command("update_contact(id, companyId, input)").as<(id: string, companyId: string, input: ContactFields) => Contact>(),
+  delete: command("delete_contact(id, companyId)").as<(id: string, companyId: string) => null>(),
+  search: command("search_contacts(query, companyId)").as<(query: string, companyId: string) => Contact[]>(),
+} as const;

@@ -1,0 +1,60 @@
+// Tax declarations: D300 and the others, their XML previews and exports, and SAF-T.
+
+export const declarations = {
+  compute: "compute_d300(companyId, periodFrom, periodTo)",
+  reconcileEtva: "reconcile_etva(companyId, periodFrom, periodTo, precompletat)",
+  fetchEtvaPrecompletat: "etva_fetch_precompletat(companyId, an, luna, testMode=false)",
+  computePayroll: "compute_payroll(input)",
+  intrastatStatus: "intrastat_status(companyId, asOf)",
+  cashVatPlafonStatus: "cash_vat_plafon_status(companyId, asOf)",
+  computeD100: "compute_d100(companyId, periodFrom, periodTo, quarter, year, priorPayments)",
+  previewD100Xml: "preview_d100_xml(header)",
+  exportD100Xml: "export_d100_xml(companyId, header, destPath, skipDukOverride=false) as {params {companyId, header, destPath, skipDukOverride}}",
+  validateDeclarationXml: "validate_declaration_xml(declKind, xml)",
+  exportDeclarationXlsx: "export_declaration_xlsx(tables, destPath)",
+  openDocInBrowser: "open_doc_in_browser(html, fileName)",
+  computeD101: "compute_d101(companyId, periodFrom, periodTo, input)",
+  previewD101Xml: "preview_d101_xml(header)",
+  exportD101Xml: "export_d101_xml(companyId, header, destPath, isRectificative=false, skipDukOverride=false) as {params {companyId, header, destPath, isRectificative, skipDukOverride}}",
+  export: "export_d300(companyId, periodFrom, periodTo, destPath, manualDeductibleVat?)",
+  previewD300Xml: "preview_d300_xml(companyId, periodFrom, periodTo, submission)",
+  exportD300Official: "export_d300_official(companyId, periodFrom, periodTo, destPath, submission, skipDukOverride=false)",
+  preflight: "preflight_declaration(companyId, kind, periodFrom, periodTo)",
+  listFilings: "list_declaration_filings(companyId)",
+  deleteFiling: "delete_declaration_filing(id, companyId)",
+} as const;
+
+export const d390 = {
+  compute: "compute_d390(companyId, periodFrom, periodTo)",
+  export: "export_d390(companyId, periodFrom, periodTo, destPath, submission)",
+  previewD390Xml: "preview_d390_xml(companyId, periodFrom, periodTo, submission?)",
+} as const;
+
+export const d394 = {
+  compute: "compute_d394(companyId, periodFrom, periodTo)",
+  export: "export_d394(companyId, periodFrom, periodTo, destPath)",
+  previewD394Xml: "preview_d394_xml(companyId, periodFrom, periodTo, submission)",
+  exportD394Official: "export_d394_official(companyId, periodFrom, periodTo, destPath, submission, skipDukOverride=false)",
+} as const;
+
+export const d301 = {
+  previewXml: "preview_d301_xml(companyId, luna, an, dRec, data)",
+  exportXmlOfficial: "export_d301_xml(companyId, luna, an, dRec, data, destPath, skipDukOverride=false) as {params {companyId, luna, an, dRec, data, destPath, skipDukOverride}}",
+  aggregateRows: "aggregate_d301_rows(companyId, luna, an)",
+} as const;
+
+export const d700 = {
+  previewXml: "preview_d700_xml(input)",
+  exportXmlOfficial: "export_d700_xml(input, destPath, skipDukOverride=false) as {params {input, destPath, skipDukOverride}}",
+} as const;
+
+export const d710 = {
+  previewXml: "preview_d710_xml(input)",
+  exportXmlOfficial: "export_d710_xml(input, destPath, skipDukOverride=false) as {params {input, destPath, skipDukOverride}}",
+} as const;
+
+export const saft = {
+  exportD406: "export_saft_d406(companyId, year, month?) as {params {companyId, year, month}}",
+  exportSaftOfficial: "export_saft_official(companyId, year, month, destPath, skipDukOverride=false, quarter=null) as {params {companyId, year, month, quarter, destPath}, skipDukOverride}",
+  previewSaftOfficial: "preview_saft_official_xml(params)",
+} as const;

@@ -1,0 +1,25 @@
+// The in-app notifications: listed, counted, marked read and deleted.
+
+import { command } from "./entry";
+
+export type Notification = {
+  id: string;
+  notificationType: string;
+  title: string;
+  body: string;
+  data: string | null;
+  isRead: boolean;
+  readAt?: number | null;
+  osNotificationShown?: boolean;
+  createdAt: number;
+};
+
+export const notifications = {
+  list: command("list_notifications(onlyUnread=false)").as<(onlyUnread?: boolean) => Notification[]>(),
+  unreadCount: command("unread_notification_count").as<() => number>(),
+  markRead: command("mark_notification_read(id)").as<(id: string) => null>(),
+  markAllRead: command("mark_all_notifications_read").as<() => null>(),
+  deleteOne: command("delete_notification(id)").as<(id: string) => null>(),
+  /** How many read notifications were deleted. */
+  deleteAllRead: command("delete_all_read_notifications").as<() => number>(),
+} as const;

@@ -1,0 +1,81 @@
+// The company's products and services, their groups, and the ledger accounts of each
+// product type.
+
+import { command } from "./entry";
+
+export type Product = {
+  id: string;
+  companyId: string;
+  name: string;
+  unit: string;
+  unitPrice: string;
+  vatRate: string;
+  vatCategory: string;
+  code: string | null;
+  barcode: string | null;
+  stockQty: string | null;
+  art331Code: string | null;
+  valuationMethod: string | null;
+  stockAccount: string | null;
+  isService: boolean;
+  productType: string;
+  productGroupId: string | null;
+  active: boolean;
+  createdAt: number;
+  updatedAt: number;
+};
+
+/** What a product form sends; an optional field left out is not stored (or kept, on an edit). */
+export type ProductInput = {
+  name: string;
+  code?: string;
+  unit: string;
+  unitPrice: string;
+  vatRate: string;
+  vatCategory: string;
+  stockQty?: string;
+  art331Code?: string;
+  isService: boolean;
+  productType: string;
+  productGroupId?: string;
+  active: boolean;
+};
+
+export type ProductGroup = { id: string; companyId: string; name: string; createdAt: number };
+
+/** The accounts of one product type: the built-in defaults, or the company's override. */
+export type AccountMappingView = {
+  productType: string;
+  isOverride: boolean;
+  stockAccount: string | null;
+  expenseAccount: string | null;
+  incomeAccount: string | null;
+  usesStock: boolean;
+  retailCapable: boolean;
+};
+
+export type AccountMappingInput = Omit<AccountMappingView, "productType" | "isOverride">;
+
+export const products = {
+  list: command("list_products(companyId, query?)").as<(companyId: string, query?: string | null) => Product[]>(),
+  get: command("get_product(id, companyId)").as<(id: string, companyId: string) => Product>(),
+  create: command("create_product(companyId, input)").as<(companyId: string, input: ProductInput) => Product>(),
+  update: command("update_product(id, companyId, input)").as<(id: string, companyId: string, input: ProductInput) => Product>(),
+  delete: command("delete_product(id, companyId)").as<(id: string, companyId: string) => null>(),
+  search: command("search_products(companyId, query)").as<(companyId: string, query: string) => Product[]>(),
+} as const;
+
+export const productGroups = {
+  list: command("list_product_groups(companyId)").as<(companyId: string) => ProductGroup[]>(),
+  create: command("create_product_group(companyId, input)").as<(companyId: string, input: { name: string }) => ProductGroup>(),
+  delete: command("delete_product_group(id, companyId)").as<(id: string, companyId: string) => null>(),
+} as const;
+
+export const accountMapping = {
+  resolve: command("resolve_accounts(companyId, productType)").as<(companyId: string, productType: string) => AccountMappingInput>(),
+  list: command("list_account_mappings(companyId)").as<(companyId: string) => AccountMappingView[]>(),
+  set: command("set_account_mapping(companyId, productType, input)").as<
+    (companyId: string, productType: string, input: AccountMappingInput) => AccountMappingView
+  >(),
+  reset: command("reset_account_mapping(companyId, productType)").as<(companyId: string, productType: string) => AccountMappingView>(),
+} as const;

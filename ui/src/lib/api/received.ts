@@ -1,0 +1,50 @@
+// The inbox of received invoices: the list, one invoice, the review marks, the VAT
+// re-reading and the CSV export of a selection.
+
+import { command } from "./entry";
+import type { Page, PagedList } from "./invoices";
+
+export type ReceivedInvoice = {
+  id: string;
+  companyId: string;
+  anafDownloadId: string;
+  anafIndex: string | null;
+  issuerCui: string;
+  issuerName: string;
+  series: string | null;
+  number: string | null;
+  totalAmount: string;
+  netAmount: string | null;
+  vatAmount: string | null;
+  currency: string;
+  exchangeRate: number | null;
+  issueDate: string;
+  xmlPath: string;
+  pdfPath: string | null;
+  status: string;
+  intraEuKind: string;
+  isAdvance: boolean;
+  downloadedAt: number;
+  createdAt: number;
+};
+
+export type ReceivedFilter = { companyId?: string | null; statuses?: string[] | null; page?: Page | null };
+
+export const received = {
+  list: command("list_received_invoices(filter)").as<(filter: ReceivedFilter) => PagedList<ReceivedInvoice>>(),
+  get: command("get_received_invoice(id, companyId)").as<(id: string, companyId: string) => ReceivedInvoice>(),
+  updateStatus: command("update_received_status(id, companyId, status)").as<(id: string, companyId: string, status: string) => null>(),
+  /** How many invoices got their VAT breakdown. */
+  reparseVat: command("reparse_received_vat(companyId?)").as<(companyId?: string | null) => number>(),
+  /** The CSV text of the chosen invoices. */
+  exportCsv: command("export_received_csv(companyId, ids)").as<(companyId: string, ids: string[]) => string>(),
+  setIntraEuKind: command("set_received_intra_eu_kind(receivedInvoiceId, companyId, kind)").as<
+    (receivedInvoiceId: string, companyId: string, kind: "goods" | "services") => null
+  >(),
+  setAdvanceFlag: command("set_received_advance_flag(receivedInvoiceId, companyId, isAdvance)").as<
+    (receivedInvoiceId: string, companyId: string, isAdvance: boolean) => null
+  >(),
+  advanceCandidates: command("list_received_advance_candidates(companyId, issuerCui, excludeId)").as<
+    (companyId: string, issuerCui: string, excludeId: string) => ReceivedInvoice[]
+  >(),
+} as const;
