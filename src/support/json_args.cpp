@@ -30,6 +30,10 @@ void wrong_type(const Json& v, std::string_view expected) {
   throw DecodeError("invalid type: " + describe(v) + ", expected " + std::string(expected));
 }
 
+void out_of_range(const Json& v, std::string_view expected) {
+  throw DecodeError("invalid value: " + describe(v) + ", expected " + std::string(expected));
+}
+
 void expect_object(const Json& v, std::string_view type_name) {
   if (!v.is_object()) wrong_type(v, "struct " + std::string(type_name));
 }
