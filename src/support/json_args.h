@@ -139,8 +139,13 @@ T field(const Json& obj, const char* key) {
   return decode<T>(*it);
 }
 
+// The deepest nesting of arrays and objects a request may use. Deeper trees
+// are refused while they are read, before they are built: nothing of the
+// program needs more, and every later walk of the tree stays shallow.
+inline constexpr int kMaxNesting = 512;
+
 // Parses a request body. Duplicate keys in an object are refused: which of two
-// values was meant cannot be known.
+// values was meant cannot be known. Nesting deeper than kMaxNesting is refused.
 Json parse_strict(std::string_view text);
 
 }  // namespace tavorin::args

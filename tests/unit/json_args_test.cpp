@@ -1,6 +1,8 @@
-// The strict argument reader: integers against the range of their type.
+// The strict argument reader: integers against the range of their type, and
+// the nesting depth a request may use.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
 #include "support/json_args.h"
@@ -15,6 +17,23 @@ std::string read_as(const std::string& text) {
   try {
     return std::to_string(args::decode<T>(args::parse_strict(text)));
   } catch (const args::DecodeError& e) {
+    return e.what();
+  }
+}
+
+std::string nested(int depth, const char* open, const char* close, const char* inner = "1") {
+  std::string s;
+  for (int i = 0; i < depth; ++i) s += open;
+  s += inner;
+  for (int i = 0; i < depth; ++i) s += close;
+  return s;
+}
+
+std::string parse_error(const std::string& text) {
+  try {
+    args::parse_strict(text);
+    return "";
+  } catch (const std::exception& e) {
     return e.what();
   }
 }
@@ -58,4 +77,27 @@ TEST(ArgumentReader, IntegersOutsideTheirTypeAreRefused) {
   EXPECT_THROW(args::decode<std::vector<std::uint32_t>>(args::parse_strict("[1,-1]")), args::DecodeError);
   EXPECT_EQ(args::decode<std::vector<std::uint32_t>>(args::parse_strict("[0,4294967295]")),
             (std::vector<std::uint32_t>{0, 4294967295u}));
+}
+
+TEST(ArgumentReader, NestingDeeperThanTheLimitIsRefusedWhileReading) {
+  const std::string refused = "recursion limit exceeded: more than 512 levels of nesting";
+  // The limit itself is read, with arrays, objects and the two mixed.
+  EXPECT_EQ(parse_error(nested(512, "[", "]")), "");
+  EXPECT_EQ(parse_error(nested(511, "{\"a\":", "}", "[]")), "");
+  EXPECT_EQ(parse_error(nested(256, "[{\"k\":", "}]")), "");
+  EXPECT_EQ(parse_error(nested(513, "[", "]")), refused);
+  EXPECT_EQ(parse_error(nested(512, "{\"a\":", "}", "{}")), refused);
+  EXPECT_EQ(parse_error(nested(257, "[{\"k\":", "}]")), refused);
+  // Deep beyond any stack: refused at once, whether closed or not.
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(parse_error(nested(1000000, "[", "]")), refused);
+  EXPECT_EQ(parse_error(std::string(1000000, '[')), refused);
+  EXPECT_EQ(parse_error("{\"a\":" + nested(1000000, "{\"b\":", "}")), refused);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  // Wide trees are not deep: many siblings at one level are fine.
+  std::string wide = "[";
+  for (int i = 0; i < 100000; ++i) wide += i ? ",[1]" : "[1]";
+  EXPECT_EQ(parse_error(wide + "]"), "");
+  // Duplicate keys are still found at any depth up to the limit.
+  EXPECT_EQ(parse_error(nested(400, "{\"a\":", "}", "{\"x\":1,\"x\":2}")), "duplicate field `x`");
 }
