@@ -201,12 +201,12 @@ namespace {
 
 // Guard, dispatcher and handler, waiting for the answer; a result written as
 // text by its handler stays text.
-Reply run_call(const CommandTable& table, App& app, std::string_view name, const Json& args) {
+Reply run_call(const CommandTable& table, App& app, std::string_view name, Json&& args) {
   auto promise = std::make_shared<std::promise<Reply>>();
   auto fut = promise->get_future();
   Call call;
   call.name = std::string(name);
-  call.args = args;
+  call.args = std::move(args);
   call.app = &app;
   call.respond = [promise](Reply r) { promise->set_value(std::move(r)); };
   if (!command_guard(table, std::move(call))) return {false, Json(not_found_text(name))};
@@ -215,14 +215,14 @@ Reply run_call(const CommandTable& table, App& app, std::string_view name, const
 
 }  // namespace
 
-Reply invoke_with(const CommandTable& table, App& app, std::string_view name, const Json& args) {
-  Reply r = run_call(table, app, name, args);
+Reply invoke_with(const CommandTable& table, App& app, std::string_view name, Json args) {
+  Reply r = run_call(table, app, name, std::move(args));
   if (!r.text.empty()) r.value = Json::parse(r.text);
   return r;
 }
 
-Reply invoke(App& app, std::string_view name, const Json& args) {
-  return invoke_with(command_table(), app, name, args);
+Reply invoke(App& app, std::string_view name, Json args) {
+  return invoke_with(command_table(), app, name, std::move(args));
 }
 
 Reply invoke_raw(App& app, std::string_view name, std::string_view body) {
@@ -242,7 +242,7 @@ Reply invoke_raw(App& app, std::string_view name, std::string_view body) {
   if (!args.is_object())
     return {false, Json("invalid args for command `" + std::string(name) +
                         "`: the arguments must be a JSON object, found " + args::describe(args))};
-  return run_call(command_table(), app, name, args);
+  return run_call(command_table(), app, name, std::move(args));
 }
 
 }  // namespace tavorin::cmd

@@ -155,10 +155,12 @@ std::uint8_t last_allowed_role(std::string_view name);
 // The whole road without HTTP: guard, dispatcher, handler; waits for the answer.
 // Behaves byte for byte like the bridge.
 // A result its handler wrote as text is also read back into value.
-Reply invoke(App& app, std::string_view name, const Json& args);
+// The arguments are the call's own from here on: moved along, never copied
+// (a caller that keeps its tree passes a copy).
+Reply invoke(App& app, std::string_view name, Json args);
 // The bridge's road: the body as the page sent it; a text result stays text (see wire_text).
 Reply invoke_raw(App& app, std::string_view name, std::string_view body);
-Reply invoke_with(const CommandTable& table, App& app, std::string_view name, const Json& args);
+Reply invoke_with(const CommandTable& table, App& app, std::string_view name, Json args);
 
 std::string not_found_text(std::string_view name);
 

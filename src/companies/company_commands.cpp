@@ -9,6 +9,7 @@
 #include "companies/companies.h"
 #include "db/sqlite.h"
 #include "companies/turnover.h"
+#include "invoices/issued.h"
 #include "support/clock.h"
 #include "support/fiscal_code.h"
 #include "support/ids.h"
@@ -211,7 +212,9 @@ Json get_next_invoice_number(Ctx&, AppState& state, std::string company_id) {
   auto st = c->prepare("SELECT last_invoice_number FROM companies WHERE id = ?1");
   st.bind(1, company_id);
   if (!st.step()) throw AppError::not_found();
-  return st.get_int(0) + 1;
+  const std::int64_t last = st.get_int(0);
+  if (last == INT64_MAX) throw AppError::validation(invoicing::kInvoiceNumbersExhausted);
+  return last + 1;
 }
 
 // ---- turnover ceilings ----

@@ -47,14 +47,19 @@ std::string checked_payment_means(const std::optional<std::string>& given) {
 }
 
 // Raises the company's one invoice counter and answers the new value; inside
-// the caller's transaction, so a rollback gives the number back.
+// the caller's transaction, so a rollback gives the number back. A counter at
+// the largest integer has no next number: SQLite would turn the sum into a
+// floating-point value, so the counter is not raised and the issue refused.
 std::int64_t take_invoice_number(db::Connection& c, std::string_view company_id) {
-  c.cached("UPDATE companies SET last_invoice_number = last_invoice_number + 1 WHERE id = ?1")
-      .bind(1, company_id)
-      .run();
+  const int raised = c.cached("UPDATE companies SET last_invoice_number = last_invoice_number + 1 "
+                              "WHERE id = ?1 AND last_invoice_number < 9223372036854775807")
+                         .bind(1, company_id)
+                         .run();
   auto st = c.cached("SELECT last_invoice_number FROM companies WHERE id = ?1");
   st.bind(1, company_id);
   if (!st.step()) throw db::Error("the company of the invoice does not exist");
+  if (raised == 0)
+    throw AppError::validation(kInvoiceNumbersExhausted);
   return st.get_int(0);
 }
 

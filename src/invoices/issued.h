@@ -34,6 +34,9 @@ struct CreateInvoiceInput {
 
 // The texts the commands answer when a concurrent change won.
 inline constexpr const char* kNotDraftEdit = "Factura nu este schiță (status curent: ";
+// The counter of a company's invoice numbers has reached the largest integer.
+inline constexpr const char* kInvoiceNumbersExhausted =
+    "Numărul facturii a ajuns la valoarea maximă: nu se mai pot aloca numere noi.";
 
 // Stores a new draft with the company's next number; answers the stored row.
 // With `record_audit` the "invoice_created" audit row goes into the same

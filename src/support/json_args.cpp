@@ -30,16 +30,36 @@ void wrong_type(const Json& v, std::string_view expected) {
   throw DecodeError("invalid type: " + describe(v) + ", expected " + std::string(expected));
 }
 
+void out_of_range(const Json& v, std::string_view expected) {
+  throw DecodeError("invalid value: " + describe(v) + ", expected " + std::string(expected));
+}
+
 void expect_object(const Json& v, std::string_view type_name) {
   if (!v.is_object()) wrong_type(v, "struct " + std::string(type_name));
 }
 
+namespace {
+
+// The reader keeps its own stack, so reading a deep text costs no stack; a
+// tree that deep would cost it on every copy and walk. The depth given at the
+// start of a container is the number of containers around it.
+void refuse_deeper(int depth) {
+  if (depth >= kMaxNesting)
+    throw DecodeError("recursion limit exceeded: more than " + std::to_string(kMaxNesting) + " levels of nesting");
+}
+
+}  // namespace
+
 Json parse_strict(std::string_view text) {
   std::vector<std::set<std::string>> seen;
   std::string dup;
-  Json::parser_callback_t cb = [&](int, Json::parse_event_t ev, Json& parsed) {
+  Json::parser_callback_t cb = [&](int depth, Json::parse_event_t ev, Json& parsed) {
     switch (ev) {
-      case Json::parse_event_t::object_start: seen.emplace_back(); break;
+      case Json::parse_event_t::array_start: refuse_deeper(depth); break;
+      case Json::parse_event_t::object_start:
+        refuse_deeper(depth);
+        seen.emplace_back();
+        break;
       case Json::parse_event_t::object_end:
         if (!seen.empty()) seen.pop_back();
         break;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -56,26 +57,45 @@ struct Decoder<bool> {
     return v.get<bool>();
   }
 };
-template <>
-struct Decoder<std::int64_t> {
-  static std::int64_t decode(const Json& v) {
-    if (v.is_number_integer()) return v.get<std::int64_t>();
-    if (v.is_number_unsigned()) {
-      auto u = v.get<std::uint64_t>();
-      if (u > static_cast<std::uint64_t>(INT64_MAX))
-        throw DecodeError("invalid value: integer `" + std::to_string(u) + "`, expected i64");
-      return static_cast<std::int64_t>(u);
-    }
-    wrong_type(v, "i64");
+// The name of an integer type in the refusal texts: "i32", "u64", ...
+template <class T>
+constexpr const char* integer_name() {
+  constexpr bool s = std::is_signed_v<T>;
+  switch (sizeof(T)) {
+    case 1: return s ? "i8" : "u8";
+    case 2: return s ? "i16" : "u16";
+    case 4: return s ? "i32" : "u32";
+    default: return s ? "i64" : "u64";
   }
-};
-template <>
-struct Decoder<int> {
-  static int decode(const Json& v) {
-    auto x = Decoder<std::int64_t>::decode(v);
-    if (x < INT32_MIN || x > INT32_MAX)
-      throw DecodeError("invalid value: integer `" + std::to_string(x) + "`, expected i32");
-    return static_cast<int>(x);
+}
+
+[[noreturn]] void out_of_range(const Json& v, std::string_view expected);
+
+// Every integer type: a whole JSON number that its type cannot hold is refused,
+// never wrapped (2^63 is no i64, -1 is no u32). A number the reader holds as
+// unsigned is looked at as unsigned before any conversion.
+template <class T>
+  requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>)
+struct Decoder<T> {
+  static T decode(const Json& v) {
+    if (v.is_number_unsigned()) {
+      const auto u = v.get<std::uint64_t>();
+      if (u > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) out_of_range(v, integer_name<T>());
+      return static_cast<T>(u);
+    }
+    if (v.is_number_integer()) {
+      const auto i = v.get<std::int64_t>();
+      if constexpr (std::is_signed_v<T>) {
+        if (i < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
+            i > static_cast<std::int64_t>(std::numeric_limits<T>::max()))
+          out_of_range(v, integer_name<T>());
+      } else {
+        if (i < 0 || static_cast<std::uint64_t>(i) > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+          out_of_range(v, integer_name<T>());
+      }
+      return static_cast<T>(i);
+    }
+    wrong_type(v, integer_name<T>());
   }
 };
 template <>
@@ -119,8 +139,13 @@ T field(const Json& obj, const char* key) {
   return decode<T>(*it);
 }
 
+// The deepest nesting of arrays and objects a request may use. Deeper trees
+// are refused while they are read, before they are built: nothing of the
+// program needs more, and every later walk of the tree stays shallow.
+inline constexpr int kMaxNesting = 512;
+
 // Parses a request body. Duplicate keys in an object are refused: which of two
-// values was meant cannot be known.
+// values was meant cannot be known. Nesting deeper than kMaxNesting is refused.
 Json parse_strict(std::string_view text);
 
 }  // namespace tavorin::args

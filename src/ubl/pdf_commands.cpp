@@ -153,7 +153,7 @@ Demo demo_invoice(const db::Company& company, const std::string& company_id) {
   i.company_id = company_id;
   i.contact_id = "preview-client";
   i.series = company.invoice_series;
-  i.number = company.last_invoice_number + 1;
+  i.number = company.last_invoice_number < INT64_MAX ? company.last_invoice_number + 1 : company.last_invoice_number;
   i.full_number = company.invoice_series + "-DEMO-0001";
   i.issue_date = "2026-06-15";
   i.due_date = "2026-07-15";

@@ -153,6 +153,55 @@ TEST(Dispatcher, ArgumentTexts) {
   EXPECT_EQ(t.call_text("build_feedback_mailto", {{"report", extra}}), a);
 }
 
+// Whole numbers outside their argument's type are refused by the reader, as the
+// page's JSON text arrives: never wrapped into another value.
+TEST(Dispatcher, IntegersOutsideTheirTypeAreRefused) {
+  TestApp t;
+  t.sign_in("admin");
+  const std::string co = t.add_company("RO12345674", "Firma Mea SRL");
+  auto raw = [&](const char* name, const std::string& body) {
+    return cmd::wire_text(cmd::invoke_raw(t.app(), name, body));
+  };
+  const std::string vat = "invalid args `year` for command `vat_registration_status`: ";
+  const std::string contact = "invalid args `input` for command `create_contact`: ";
+  const std::string page = "invalid args `filter` for command `list_invoices`: ";
+  auto year = [&](const char* v) { return R"({"companyId":")" + co + R"(","year":)" + v + "}"; };
+  auto term = [&](const char* v) {
+    return R"({"input":{"companyId":")" + co + R"(","contactType":"CUSTOMER","legalName":"P","paymentTermDays":)" + v +
+           "}}";
+  };
+  auto offset = [&](const char* v) { return R"({"filter":{"companyId":")" + co + R"(","page":{"offset":)" + v + R"(,"limit":5}}})"; };
+  struct Case {
+    const char* name;
+    std::string body, want;
+  } cases[] = {
+      {"vat_registration_status", year("18446744073709551615"),
+       vat + "invalid value: integer `18446744073709551615`, expected i32"},
+      {"vat_registration_status", year("9223372036854775808"),
+       vat + "invalid value: integer `9223372036854775808`, expected i32"},
+      {"vat_registration_status", year("2147483648"), vat + "invalid value: integer `2147483648`, expected i32"},
+      {"vat_registration_status", year("-2147483649"), vat + "invalid value: integer `-2147483649`, expected i32"},
+      {"vat_registration_status", year("-9223372036854775808"),
+       vat + "invalid value: integer `-9223372036854775808`, expected i32"},
+      {"vat_registration_status", year("2026.0"), vat + "invalid type: floating point `2026.0`, expected i32"},
+      {"vat_registration_status", year("1e3"), vat + "invalid type: floating point `1000.0`, expected i32"},
+      {"create_contact", term("9223372036854775808"),
+       contact + "invalid value: integer `9223372036854775808`, expected i64"},
+      {"create_contact", term("18446744073709551615"),
+       contact + "invalid value: integer `18446744073709551615`, expected i64"},
+      {"list_invoices", offset("9223372036854775808"),
+       page + "invalid value: integer `9223372036854775808`, expected i64"},
+  };
+  for (auto& c : cases) EXPECT_EQ(raw(c.name, c.body), Json(c.want).dump()) << c.body;
+  EXPECT_EQ(fixture::q_int(t, "SELECT COUNT(*) FROM contacts"), 0);
+
+  // The ends of each range are taken as they are.
+  EXPECT_EQ(raw("vat_registration_status", year("2147483647")).find("invalid"), std::string::npos);
+  EXPECT_EQ(raw("vat_registration_status", year("-2147483648")).find("invalid"), std::string::npos);
+  EXPECT_EQ(raw("create_contact", term("9223372036854775807")).find("invalid"), std::string::npos);
+  EXPECT_EQ(fixture::q_int(t, "SELECT payment_term_days FROM contacts"), INT64_MAX);
+}
+
 TEST(SystemCommands, CsvTemplates) {
   TestApp t;
   t.sign_in("viewer");

@@ -171,6 +171,33 @@ TEST(InvoiceDrafts, RefusalsTakeNoNumber) {
   EXPECT_NE(compact(r.value).find("unit"), std::string::npos);
 }
 
+// The counter is an SQLite integer: past its largest value the sum would turn
+// into a floating-point number. The last number is given, the next refused.
+TEST(InvoiceDrafts, TheCounterAtItsLargestRefusesTheNextNumber) {
+  Invoices s;
+  exec(s.t, "UPDATE companies SET last_invoice_number = 9223372036854775806 WHERE id = 'co-1'");
+  auto last = s.create(s.input());
+  ASSERT_TRUE(last.ok) << compact(last.value);
+  EXPECT_EQ(last.value["number"], INT64_MAX);
+  EXPECT_EQ(last.value["fullNumber"], "FACT-9223372036854775807");
+  const std::string id = last.value["id"];
+  const std::string exhausted = validation("Numărul facturii a ajuns la valoarea maximă: nu se mai pot aloca numere noi.");
+  EXPECT_EQ(s.err(s.t.call("get_next_invoice_number", {{"companyId", s.co}})), exhausted);
+  EXPECT_EQ(s.err(s.create(s.input())), exhausted);
+  EXPECT_EQ(s.err(s.t.call("duplicate_invoice", {{"invoiceId", id}, {"companyId", s.co}})), exhausted);
+  exec(s.t, "UPDATE invoices SET status = 'VALIDATED' WHERE id = '" + id + "'");
+  EXPECT_EQ(s.err(s.storno(id)), exhausted);
+  EXPECT_EQ(s.counter(), INT64_MAX);
+  EXPECT_EQ(q_text(s.t, "SELECT typeof(last_invoice_number) FROM companies WHERE id = 'co-1'"), "integer");
+  EXPECT_EQ(q_int(s.t, "SELECT COUNT(*) FROM invoices"), 1);
+  EXPECT_EQ(s.status(id), "VALIDATED");
+  // The other company numbers on.
+  auto other = s.create({{"companyId", s.other}, {"contactId", s.other_client}, {"series", "FACT"},
+                         {"issueDate", "2026-03-15"}, {"dueDate", "2026-04-15"}, {"lines", {line(1, 10, 21)}}});
+  ASSERT_TRUE(other.ok) << compact(other.value);
+  EXPECT_EQ(other.value["number"], 1);
+}
+
 TEST(InvoiceDrafts, TwentyParallelDraftsGetTwentyConsecutiveNumbers) {
   Invoices s;
   std::vector<std::thread> threads;
