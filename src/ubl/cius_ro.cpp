@@ -5,7 +5,9 @@
 #include <cwctype>
 #include <locale.h>
 
+#include "support/code_lists.h"
 #include "support/text.h"
+#include "ubl/xml_pull.h"
 
 namespace tavorin::ubl {
 
@@ -456,6 +458,103 @@ void vat_combination_rules(const CiusRoCheckInput& in, std::vector<std::string>&
         "normal taxabilă, categoria 'S').");
 }
 
+// ---- code lists and lengths of the written document --------------------------
+
+// "57 de caractere", "115 caractere": Romanian puts "de" before a count whose
+// last two digits are 0 or from 20 up.
+std::string characters(std::size_t n) {
+  const std::size_t tail = n % 100;
+  return std::to_string(n) + (tail == 0 || tail >= 20 ? " de caractere" : " caractere");
+}
+
+// "[rule] <what> are N caractere; e-Factura acceptă cel mult M de caractere."
+void length_rule(std::string_view rule, std::string_view what, std::string_view written, std::size_t max,
+                 std::vector<std::string>& errors) {
+  const std::size_t n = written_length(written);
+  if (n > max)
+    errors.push_back("[" + std::string(rule) + "] " + std::string(what) + " are " + characters(n) +
+                     "; e-Factura acceptă cel mult " + characters(max) + ".");
+}
+
+void code_list_rules(const CiusRoCheckInput& in, std::vector<std::string>& errors) {
+  const db::Company& s = in.company;
+  const db::Contact& b = in.contact;
+
+  std::vector<std::string> countries;
+  for (const auto& [who, country] : {std::pair<const char*, std::string_view>{"furnizor", s.country},
+                                     std::pair<const char*, std::string_view>{"cumpărător", b.country}}) {
+    const std::string_view code = trim_xml_space(country);
+    if (!blank(country) && !codes::is_country(code))
+      countries.push_back(std::string(who) + " ('" + std::string(code) + "')");
+  }
+  if (!countries.empty())
+    errors.push_back("[BR-CL-14] Cod de țară invalid: " + join(countries, "; ") +
+                     ". Folosiți codul ISO 3166-1 alpha-2 al țării, cu majuscule (ex. RO, DE, FR).");
+
+  // A county that has the form of a code but is not one of the list.
+  auto unknown_code = [](std::string_view country, std::string_view county) {
+    return is_romania(country) && passes_county_test(county) && !codes::is_ro_county(county_code(county));
+  };
+  static constexpr std::string_view kCountyHint =
+      "' nu există în lista ISO 3166-2:RO. Folosiți numele județului (ex. Cluj, Ilfov) sau sectorul pentru "
+      "București (ex. Sector 3).";
+  if (unknown_code(s.country, s.county))
+    errors.push_back("[BR-RO-110] Codul de județ al furnizorului '" + county_code(s.county) + std::string(kCountyHint));
+  if (b.county && unknown_code(b.country, *b.county))
+    errors.push_back("[BR-RO-111] Codul de județ al cumpărătorului '" + county_code(*b.county) +
+                     std::string(kCountyHint));
+
+  const std::string cur = text::trim(in.invoice.currency);
+  bool shaped = cur.size() == 3;
+  for (char ch : cur)
+    if (ch < 'A' || ch > 'Z') shaped = false;
+  if (shaped && !codes::is_currency(cur))
+    errors.push_back("[BR-CL-04] Codul monedei '" + cur +
+                     "' nu există în lista ISO 4217. Folosiți codul oficial al monedei (ex. RON, EUR, USD).");
+
+  const std::string_view means = trim_xml_space(in.invoice.payment_means_code);
+  if ((means == "30" || means == "58") && !(s.iban && !s.iban->empty()))
+    errors.push_back("[BR-61] Modul de plată " + std::string(means) +
+                     " (transfer bancar) cere contul IBAN al furnizorului pe factură. Completați IBAN-ul companiei "
+                     "sau alegeți alt mod de plată.");
+
+  // The buyer's VAT identifier, where the document carries one.
+  if (!any_category(in.lines, "O") && b.cui && (any_category(in.lines, "K") || b.vat_payer)) {
+    const std::string id = customer_vat_identifier(b);
+    if (id.size() >= 2 && !codes::is_vat_prefix(std::string_view(id).substr(0, 2)))
+      errors.push_back("[BR-CO-09] Codul de TVA al cumpărătorului ('" + id +
+                       "') nu începe cu prefixul de țară ISO 3166-1 (ex. RO, DE, FR). Corectați CIF-ul clientului.");
+  }
+}
+
+void length_rules(const CiusRoCheckInput& in, std::vector<std::string>& errors) {
+  const db::Company& s = in.company;
+  const db::Contact& b = in.contact;
+  length_rule("BR-RO-L155", "Numărul facturii", in.invoice.full_number, 200, errors);
+  if (in.billing_reference)
+    length_rule("BR-RO-L156", "Referința la factura stornată", *in.billing_reference, 200, errors);
+  length_rule("BR-RO-L201", "Denumirea furnizorului", s.legal_name, 200, errors);
+  length_rule("BR-RO-L151", "Adresa furnizorului", s.address, 150, errors);
+  length_rule("BR-RO-L0501", "Localitatea furnizorului",
+              city_name_with_sector(s.county, s.city, s.address, county_code(s.county)), 50, errors);
+  length_rule("BR-RO-L203", "Denumirea cumpărătorului", b.legal_name, 200, errors);
+  if (b.address) length_rule("BR-RO-L152", "Adresa cumpărătorului", *b.address, 150, errors);
+  if (b.city)
+    length_rule("BR-RO-L0502", "Localitatea cumpărătorului",
+                b.county ? city_name_with_sector(*b.county, *b.city, b.address.value_or(""), county_code(*b.county))
+                         : *b.city,
+                50, errors);
+  if (auto n = lines_where(in.lines, [](const auto& l) { return written_length(l.name) > 100; }); !n.empty())
+    errors.push_back("[BR-RO-L1024] Liniile " + line_list(n) +
+                     " au denumirea mai lungă de 100 de caractere, cât acceptă e-Factura. Scurtați denumirea "
+                     "produsului/serviciului.");
+  if (auto n = lines_where(in.lines,
+                           [](const auto& l) { return written_length(l.description ? *l.description : l.name) > 200; });
+      !n.empty())
+    errors.push_back("[BR-RO-L212] Liniile " + line_list(n) +
+                     " au descrierea mai lungă de 200 de caractere, cât acceptă e-Factura. Scurtați descrierea.");
+}
+
 // ---- warnings ---------------------------------------------------------------
 
 void warnings(const CiusRoCheckInput& in, std::vector<std::string>& out) {
@@ -512,6 +611,8 @@ CiusRoFindings validate_cius_ro(const CiusRoCheckInput& in) {
   credit_note_rules(in, f.errors);
   vat_combination_rules(in, f.errors);
   sector_rule(in, f.errors);
+  code_list_rules(in, f.errors);
+  length_rules(in, f.errors);
   warnings(in, f.warnings);
   return f;
 }

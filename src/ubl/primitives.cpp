@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cwctype>
 #include <locale.h>
+#include <unordered_map>
 
+#include "support/code_lists.h"
 #include "support/text.h"
 
 namespace tavorin::ubl {
@@ -74,6 +76,24 @@ std::string strip_forbidden_chars(std::string_view s) {
     }
   }
   return out;
+}
+
+std::size_t written_length(std::string_view raw) {
+  const std::string s = strip_forbidden_chars(raw);
+  std::size_t n = 0;
+  bool pending_space = false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      pending_space = n > 0;
+      continue;
+    }
+    if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) continue;  // inside a character
+    if (pending_space) ++n;
+    pending_space = false;
+    ++n;
+  }
+  return n;
 }
 
 void XmlOut::open(std::string_view name) {
@@ -247,28 +267,16 @@ bool iequals_ascii(std::string_view a, std::string_view b) {
 // ---- code tables ------------------------------------------------------------
 
 std::string_view unit_code(std::string_view unit) {
-  struct Row {
-    std::string_view text, code;
-  };
-  static constexpr Row kUnits[] = {
-      {"kg", "KGM"},    {"kilogram", "KGM"}, {"kilograme", "KGM"},
-      {"g", "GRM"},     {"gram", "GRM"},     {"grame", "GRM"},
-      {"h", "HUR"},     {"hr", "HUR"},       {"ora", "HUR"},        {"ore", "HUR"},       {"oră", "HUR"},
-      {"hour", "HUR"},  {"l", "LTR"},        {"lt", "LTR"},         {"ltr", "LTR"},       {"litru", "LTR"},
-      {"litre", "LTR"}, {"liter", "LTR"},    {"litri", "LTR"},      {"ml", "MLT"},        {"mililitru", "MLT"},
-      {"millilitre", "MLT"}, {"m", "MTR"},   {"metru", "MTR"},      {"metre", "MTR"},     {"meter", "MTR"},
-      {"metri", "MTR"}, {"m2", "MTK"},       {"mp", "MTK"},         {"sqm", "MTK"},       {"metru patrat", "MTK"},
-      {"metru pătrat", "MTK"}, {"m3", "MTQ"}, {"mc", "MTQ"},        {"cbm", "MTQ"},       {"metru cub", "MTQ"},
-      {"km", "KMT"},    {"kilometru", "KMT"}, {"kilometre", "KMT"}, {"t", "TNE"},         {"ton", "TNE"},
-      {"tona", "TNE"},  {"tonă", "TNE"},     {"tonne", "TNE"},      {"set", "SET"},       {"pr", "PR"},
-      {"pair", "PR"},   {"pereche", "PR"},   {"luna", "MON"},       {"luni", "MON"},      {"lună", "MON"},
-      {"month", "MON"}, {"zi", "DAY"},       {"day", "DAY"},        {"zile", "DAY"},      {"days", "DAY"},
-  };
+  // The unit texts and their codes are kept with the other code lists.
+  static const std::unordered_map<std::string_view, std::string_view> kUnits = [] {
+    std::unordered_map<std::string_view, std::string_view> m;
+    for (const auto& u : codes::units()) m.emplace(u.text, u.code);
+    return m;
+  }();
   if (unit.empty() || unit.size() > 64) return "H87";
   const std::string low = lower_full(unit);
   if (low.size() > 13) return "H87";
-  for (const auto& r : kUnits)
-    if (r.text == low) return r.code;
+  if (auto it = kUnits.find(low); it != kUnits.end()) return it->second;
   return "H87";
 }
 
@@ -312,58 +320,6 @@ std::string county_lookup_name(std::string_view trimmed) {
   return out;
 }
 
-struct CountyRow {
-  std::string_view code;
-  std::array<std::string_view, 10> names;
-};
-
-constexpr CountyRow kCounties[] = {
-    {"RO-AB", {"ab", "alba"}},
-    {"RO-AR", {"ar", "arad"}},
-    {"RO-AG", {"ag", "arges"}},
-    {"RO-BC", {"bc", "bacau"}},
-    {"RO-BH", {"bh", "bihor"}},
-    {"RO-BN", {"bn", "bistrita", "bistrita-nasaud", "bistrita nasaud"}},
-    {"RO-BT", {"bt", "botosani"}},
-    {"RO-BV", {"bv", "brasov"}},
-    {"RO-BR", {"br", "braila"}},
-    {"RO-BZ", {"bz", "buzau"}},
-    {"RO-CS", {"cs", "caras-severin", "caras severin"}},
-    {"RO-CL", {"cl", "calarasi"}},
-    {"RO-CJ", {"cj", "cluj"}},
-    {"RO-CT", {"ct", "constanta"}},
-    {"RO-CV", {"cv", "covasna"}},
-    {"RO-DB", {"db", "dambovita", "dimbovita"}},
-    {"RO-DJ", {"dj", "dolj"}},
-    {"RO-GL", {"gl", "galati"}},
-    {"RO-GR", {"gr", "giurgiu"}},
-    {"RO-GJ", {"gj", "gorj"}},
-    {"RO-HR", {"hr", "harghita"}},
-    {"RO-HD", {"hd", "hunedoara"}},
-    {"RO-IL", {"il", "ialomita"}},
-    {"RO-IS", {"is", "iasi"}},
-    {"RO-IF", {"if", "ilfov"}},
-    {"RO-MM", {"mm", "maramures"}},
-    {"RO-MH", {"mh", "mehedinti"}},
-    {"RO-MS", {"ms", "mures"}},
-    {"RO-NT", {"nt", "neamt"}},
-    {"RO-OT", {"ot", "olt"}},
-    {"RO-PH", {"ph", "prahova"}},
-    {"RO-SM", {"sm", "satu mare", "satu-mare"}},
-    {"RO-SJ", {"sj", "salaj"}},
-    {"RO-SB", {"sb", "sibiu"}},
-    {"RO-SV", {"sv", "suceava"}},
-    {"RO-TR", {"tr", "teleorman"}},
-    {"RO-TM", {"tm", "timis"}},
-    {"RO-TL", {"tl", "tulcea"}},
-    {"RO-VS", {"vs", "vaslui"}},
-    {"RO-VL", {"vl", "valcea", "vilcea"}},
-    {"RO-VN", {"vn", "vrancea"}},
-    {"RO-B",
-     {"b", "bucuresti", "municipiul bucuresti", "ilfov-bucuresti", "sector 1", "sector 2", "sector 3", "sector 4",
-      "sector 5", "sector 6"}},
-};
-
 }  // namespace
 
 std::string county_code(std::string_view county) {
@@ -373,10 +329,15 @@ std::string county_code(std::string_view county) {
       std::all_of(up.begin() + 3, up.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
     return up;
   if (trimmed.empty()) return trimmed;
-  const std::string name = county_lookup_name(trimmed);
-  for (const auto& row : kCounties)
-    for (const auto& n : row.names)
-      if (!n.empty() && n == name) return std::string(row.code);
+  // Every spelling of every county, with its code, from the county list.
+  static const std::unordered_map<std::string_view, std::string_view> kNames = [] {
+    std::unordered_map<std::string_view, std::string_view> m;
+    for (const auto& c : codes::ro_counties())
+      for (const auto& n : c.lookup_names)
+        if (!n.empty()) m.emplace(n, c.code);
+    return m;
+  }();
+  if (auto it = kNames.find(county_lookup_name(trimmed)); it != kNames.end()) return std::string(it->second);
   return trimmed;
 }
 

@@ -43,6 +43,11 @@ std::string xml_escape(std::string_view s);
 // return stay).
 std::string strip_forbidden_chars(std::string_view s);
 
+// The length the e-invoice rules give a written text: its characters once
+// those XML forbids are removed and its XML white space (blank, tab, line
+// feed, carriage return) is trimmed and collapsed to single blanks.
+std::size_t written_length(std::string_view text);
+
 // Start tag, cleaned and escaped text, end tag.
 void write_text_element(XmlOut& w, std::string_view name, std::string_view text);
 // <name currencyID="cur">amount</name>, both escaped.

@@ -213,7 +213,11 @@ std::string build_invoice_xml(const InvoiceXmlInput& in) {
     w.open("cac:Address");
     const db::Contact& k = in.contact;
     write_text_element(w, "cbc:StreetName", k.address.value_or(""));
-    write_text_element(w, "cbc:CityName", k.city.value_or(""));
+    // The city as the buyer's own address writes it: a Bucharest sector as SECTORn.
+    const std::string city = k.city.value_or("");
+    write_text_element(w, "cbc:CityName",
+                       k.county ? city_name_with_sector(*k.county, city, k.address.value_or(""), county_code(*k.county))
+                                : city);
     write_text_element(w, "cbc:CountrySubentity",
                        k.county && !text::trim(*k.county).empty() ? county_code(*k.county) : text::trim(k.country));
     write_country(w, k.country);

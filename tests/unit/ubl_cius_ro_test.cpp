@@ -68,6 +68,9 @@ const std::string kCountyTail =
     ". Pentru părțile din România județul este obligatoriu pentru e-Factura — folosiți numele județului (ex. Cluj, "
     "Ilfov) sau sectorul pentru București (ex. Sector 3).";
 
+const std::string kCL14 = "[BR-CL-14] Cod de țară invalid: ";
+const std::string kCL14Tail = ". Folosiți codul ISO 3166-1 alpha-2 al țării, cu majuscule (ex. RO, DE, FR).";
+
 void set_line(Input& in, std::size_t i, const std::string& qty, const std::string& price, const std::string& sub,
               const std::string& rate, const std::string& vat) {
   auto& l = in.lines[i];
@@ -154,7 +157,7 @@ TEST(UblCiusRo, PartyRules) {
          in.contact.country = "Romania";
          in.contact.county = "Nowhere";
        },
-       {}},
+       {kCL14 + "cumpărător ('Romania')" + kCL14Tail}},
       {"buyer country and address missing",
        [](Input& in) {
          in.contact.country = " ";
@@ -175,7 +178,8 @@ TEST(UblCiusRo, PartyRules) {
        },
        {"[BR-RO-110] județul furnizorului ('') lipsește sau nu este un județ românesc valid; județul cumpărătorului "
         "('') lipsește sau nu este un județ românesc valid" +
-        kCountyTail}},
+            kCountyTail,
+        kCL14 + "furnizor ('ro')" + kCL14Tail}},
       {"both in Bucharest without a sector",
        [](Input& in) {
          in.company.county = "București";
@@ -196,6 +200,147 @@ TEST(UblCiusRo, PartyRules) {
          in.contact.country = "DE";
          in.contact.city = "București";
        }, {}},
+  };
+  check_cases(cases);
+}
+
+// The official code lists and the lengths the official rules allow, each on
+// both sides of its limit; lengths count characters of the text as written.
+TEST(UblCiusRo, CodeListAndLengthRules) {
+  auto len = [](const std::string& rule, const std::string& what, int n, int max) {
+    auto chars = [](int k) { return std::to_string(k) + (k % 100 == 0 || k % 100 >= 20 ? " de caractere" : " caractere"); };
+    return "[" + rule + "] " + what + " are " + chars(n) + "; e-Factura acceptă cel mult " + chars(max) + ".";
+  };
+  auto repeat = [](const std::string& piece, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += piece;
+    return s;
+  };
+  const std::string county_hint =
+      "' nu există în lista ISO 3166-2:RO. Folosiți numele județului (ex. Cluj, Ilfov) sau sectorul pentru București "
+      "(ex. Sector 3).";
+  const std::string br61 =
+      " (transfer bancar) cere contul IBAN al furnizorului pe factură. Completați IBAN-ul companiei sau alegeți alt "
+      "mod de plată.";
+  const std::vector<Case> cases = {
+      {"foreign buyer with a code", [](Input& in) { in.contact.country = " DE "; }, {}},
+      {"the code the rules give Kosovo", [](Input& in) { in.contact.country = "1A"; }, {}},
+      {"country names and lower case",
+       [](Input& in) {
+         in.company.country = "Germania";
+         in.contact.country = "ro";
+       },
+       {kCL14 + "furnizor ('Germania'); cumpărător ('ro')" + kCL14Tail}},
+      {"county codes of the list", [](Input& in) { in.contact.county = "ro-cj"; }, {}},
+      {"county codes of the right form that do not exist",
+       [&](Input& in) {
+         in.company.county = "ro-xx";
+         in.contact.county = " RO-SI";
+       },
+       {"[BR-RO-110] Codul de județ al furnizorului 'RO-XX" + county_hint,
+        "[BR-RO-111] Codul de județ al cumpărătorului 'RO-SI" + county_hint}},
+      {"a foreign buyer's region is not judged", [](Input& in) {
+         in.contact.country = "DE";
+         in.contact.county = "RO-SI";
+       }, {}},
+      {"a currency of the list", [](Input& in) {
+         in.invoice.currency = "EUR";
+         in.invoice.exchange_rate = 4.97;
+       }, {}},
+      {"a currency of the right form that does not exist",
+       [](Input& in) {
+         in.invoice.currency = "LEI";
+         in.invoice.exchange_rate = 1.0;
+       },
+       {"[BR-CL-04] Codul monedei 'LEI' nu există în lista ISO 4217. Folosiți codul oficial al monedei (ex. RON, EUR, "
+        "USD)."}},
+      {"credit transfer without an account",
+       [](Input& in) {
+         in.company.iban = std::nullopt;
+         in.invoice.payment_means_code = "30";
+       },
+       {"[BR-61] Modul de plată 30" + br61}},
+      {"SEPA transfer with an empty account",
+       [](Input& in) {
+         in.company.iban = "";
+         in.invoice.payment_means_code = "58";
+       },
+       {"[BR-61] Modul de plată 58" + br61}},
+      {"card payment needs no account",
+       [](Input& in) {
+         in.company.iban = std::nullopt;
+         in.invoice.payment_means_code = "48";
+       },
+       {}},
+      {"a buyer's VAT identifier without a country prefix",
+       [](Input& in) {
+         in.contact.country = "DE";
+         in.contact.cui = "QQ123456";
+       },
+       {"[BR-CO-09] Codul de TVA al cumpărătorului ('QQ123456') nu începe cu prefixul de țară ISO 3166-1 (ex. RO, DE, "
+        "FR). Corectați CIF-ul clientului."}},
+      {"Greece writes EL", [](Input& in) {
+         in.contact.country = "GR";
+         in.contact.cui = "EL123456789";
+       }, {}},
+      {"no identifier is written for a buyer that is not a VAT payer", [](Input& in) {
+         in.contact.country = "DE";
+         in.contact.cui = "QQ123456";
+         in.contact.vat_payer = false;
+       }, {}},
+      {"item name of 100 letters with diacritics", [&](Input& in) { in.lines[0].name = repeat("ă", 100); }, {}},
+      {"item name of 101 characters",
+       [&](Input& in) { in.lines[0].name = repeat("x", 101); },
+       {"[BR-RO-L1024] Liniile 1 au denumirea mai lungă de 100 de caractere, cât acceptă e-Factura. Scurtați "
+        "denumirea produsului/serviciului."}},
+      {"white space inside a name counts once",
+       [&](Input& in) { in.lines[0].name = "  " + repeat("x", 49) + " \t\n  " + repeat("y", 50) + "  "; }, {}},
+      {"item description of 200 and of 201 characters",
+       [&](Input& in) {
+         in.lines.push_back(in.lines[0]);
+         in.lines[0].description = repeat("d", 200);
+         in.lines[1].description = repeat("d", 201);
+         retotal(in);
+       },
+       {"[BR-RO-L212] Liniile 2 au descrierea mai lungă de 200 de caractere, cât acceptă e-Factura. Scurtați "
+        "descrierea."}},
+      {"names, streets and cities one over",
+       [&](Input& in) {
+         in.company.legal_name = repeat("N", 201);
+         in.company.address = repeat("s", 151);
+         in.company.city = repeat("c", 51);
+         in.contact.legal_name = repeat("n", 215);
+         in.contact.address = repeat("s", 151);
+         in.contact.city = repeat("c", 51);
+       },
+       {len("BR-RO-L201", "Denumirea furnizorului", 201, 200), len("BR-RO-L151", "Adresa furnizorului", 151, 150),
+        len("BR-RO-L0501", "Localitatea furnizorului", 51, 50), len("BR-RO-L203", "Denumirea cumpărătorului", 215, 200),
+        len("BR-RO-L152", "Adresa cumpărătorului", 151, 150), len("BR-RO-L0502", "Localitatea cumpărătorului", 51, 50)}},
+      {"names, streets and cities at their limits",
+       [&](Input& in) {
+         in.company.legal_name = repeat("N", 200);
+         in.company.address = repeat("s", 150);
+         in.company.city = repeat("c", 50);
+         in.contact.legal_name = repeat("n", 200);
+       },
+       {}},
+      {"a Bucharest city is written as its sector",
+       [&](Input& in) {
+         in.contact.county = "București";
+         in.contact.city = repeat("c", 60);
+         in.contact.address = "Str. Lungă 1, Sector 2";
+       },
+       {}},
+      {"invoice number over 200",
+       [&](Input& in) { in.invoice.full_number = repeat("F", 196) + "-0007"; },
+       {len("BR-RO-L155", "Numărul facturii", 201, 200)}},
+      {"credited invoice number over 200",
+       [&](Input& in) {
+         set_line(in, 0, "-1", "100", "-100.00", "21", "-21.00");
+         retotal(in);
+         in.billing_reference = repeat("F", 205);
+       },
+       {len("BR-RO-L156", "Referința la factura stornată", 205, 200)}},
   };
   check_cases(cases);
 }

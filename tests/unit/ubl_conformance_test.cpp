@@ -49,9 +49,6 @@ TEST(UblConformance, WriteSet) {
 //  - series_with_slash: the official rules accept any invoice number text; the
 //    checker refuses a series with characters other than letters, digits, '-'
 //    and '_' (BR-RO-025). The product follows its checker.
-//  - long_item_name: the official rules limit an item name to 100 characters
-//    (BR-RO-L100); the checker has no length rules and accepts it, so such an
-//    invoice passes the draft validation and is refused by e-Factura.
 std::vector<testcases::Case> disagreement_cases() {
   std::vector<testcases::Case> out;
   out.push_back({"eur_without_rate.official-accepts",
@@ -62,8 +59,6 @@ std::vector<testcases::Case> disagreement_cases() {
     c.invoice.full_number = "F/A-0007";
     out.push_back({"series_with_slash.official-accepts", std::move(c)});
   }
-  out.push_back({"long_item_name.official-refuses",
-                 testcases::make_invoice({{std::string(30, 'X') + " " + std::string(120, 'Y'), "1", "buc", "100", "21", "S"}})});
   return out;
 }
 
@@ -87,8 +82,6 @@ TEST(UblConformance, WhereTheCheckerDiffersFromTheOfficialRules) {
   auto slash = ubl::validate_cius_ro(cases[1].input);
   EXPECT_EQ(joined(slash.errors),
             "[BR-RO-025] Seria 'F/A' conține caractere invalide. Folosiți doar litere, cifre, '-' sau '_'.\n");
-  auto long_name = ubl::validate_cius_ro(cases[2].input);
-  EXPECT_EQ(joined(long_name.errors), "");
 }
 
 TEST(UblConformance, EveryCasePassesTheProgramsOwnChecks) {

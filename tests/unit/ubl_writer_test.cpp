@@ -321,6 +321,14 @@ TEST(UblWriter, PartyTaxSchemesAndLegalEntities) {
                                               "</cac:Address></cac:DeliveryLocation>"),
               std::string::npos);
     EXPECT_EQ(count(ubl::build_invoice_xml(one_line("0", "k")), "Delivery"), 0u);
+    // A Bucharest delivery address names its sector as the postal address does.
+    in.contact.country = "RO";
+    in.contact.county = "București";
+    in.contact.address = "Str. Mare 3, Sector 4";
+    EXPECT_NE(ubl::build_invoice_xml(in).find("<cac:DeliveryLocation><cac:Address><cbc:StreetName>Str. Mare 3, Sector "
+                                              "4</cbc:StreetName><cbc:CityName>SECTOR4</cbc:CityName>"
+                                              "<cbc:CountrySubentity>RO-B</cbc:CountrySubentity>"),
+              std::string::npos);
   }
   {  // the buyer's address parts are left out one by one
     auto in = one_line();

@@ -1,0 +1,125 @@
+#include "support/code_lists.h"
+
+#include <unordered_set>
+
+namespace tavorin::codes {
+
+namespace embedded {
+extern const std::string_view kIso3166_1;
+extern const std::string_view kIso4217;
+extern const std::string_view kIso3166_2_Ro;
+extern const std::string_view kSectorRo;
+extern const std::string_view kUnitsRec20;
+}  // namespace embedded
+
+namespace {
+
+// The rows of a list file: lines without the "#" comments and blank lines,
+// each split at its tabs.
+std::vector<std::vector<std::string>> rows(std::string_view text) {
+  std::vector<std::vector<std::string>> out;
+  while (!text.empty()) {
+    const auto end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line.front() == '#') continue;
+    std::vector<std::string> cols;
+    for (;;) {
+      const auto tab = line.find('\t');
+      cols.emplace_back(line.substr(0, tab));
+      if (tab == std::string_view::npos) break;
+      line.remove_prefix(tab + 1);
+    }
+    out.push_back(std::move(cols));
+  }
+  return out;
+}
+
+std::vector<std::string> split_commas(std::string_view s) {
+  std::vector<std::string> out;
+  while (!s.empty()) {
+    const auto comma = s.find(',');
+    out.emplace_back(s.substr(0, comma));
+    s.remove_prefix(comma == std::string_view::npos ? s.size() : comma + 1);
+  }
+  return out;
+}
+
+std::vector<std::string> first_column(std::string_view text) {
+  std::vector<std::string> out;
+  for (auto& r : rows(text)) out.push_back(std::move(r[0]));
+  return out;
+}
+
+struct Sets {
+  std::unordered_set<std::string_view> countries, currencies, counties, sectors;
+};
+
+const Sets& sets() {
+  static const Sets s = [] {
+    Sets x;
+    for (const auto& c : countries()) x.countries.insert(c);
+    for (const auto& c : currencies()) x.currencies.insert(c);
+    for (const auto& c : ro_counties()) x.counties.insert(c.code);
+    for (const auto& c : bucharest_sectors()) x.sectors.insert(c.code);
+    return x;
+  }();
+  return s;
+}
+
+}  // namespace
+
+const std::vector<std::string>& countries() {
+  static const auto v = first_column(embedded::kIso3166_1);
+  return v;
+}
+
+const std::vector<std::string>& currencies() {
+  static const auto v = first_column(embedded::kIso4217);
+  return v;
+}
+
+const std::vector<County>& ro_counties() {
+  static const auto v = [] {
+    std::vector<County> out;
+    for (auto& r : rows(embedded::kIso3166_2_Ro)) {
+      r.resize(3);
+      out.push_back({std::move(r[0]), std::move(r[1]), split_commas(r[2])});
+    }
+    return out;
+  }();
+  return v;
+}
+
+const std::vector<NamedCode>& bucharest_sectors() {
+  static const auto v = [] {
+    std::vector<NamedCode> out;
+    for (auto& r : rows(embedded::kSectorRo)) {
+      r.resize(2);
+      out.push_back({std::move(r[0]), std::move(r[1])});
+    }
+    return out;
+  }();
+  return v;
+}
+
+const std::vector<UnitCode>& units() {
+  static const auto v = [] {
+    std::vector<UnitCode> out;
+    for (auto& r : rows(embedded::kUnitsRec20)) {
+      r.resize(2);
+      out.push_back({std::move(r[0]), std::move(r[1])});
+    }
+    return out;
+  }();
+  return v;
+}
+
+bool is_country(std::string_view code) { return sets().countries.count(code) != 0; }
+bool is_vat_prefix(std::string_view prefix) { return prefix == "EL" || is_country(prefix); }
+bool is_currency(std::string_view code) { return sets().currencies.count(code) != 0; }
+bool is_ro_county(std::string_view code) { return sets().counties.count(code) != 0; }
+bool is_bucharest_sector(std::string_view city) { return sets().sectors.count(city) != 0; }
+
+}  // namespace tavorin::codes

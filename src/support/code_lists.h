@@ -1,0 +1,43 @@
+#pragma once
+// The code lists e-invoices are judged by, kept as data in src/support/codes
+// and built into the program: countries (ISO 3166-1 alpha-2), currencies
+// (ISO 4217), Romanian counties (ISO 3166-2:RO), the city names of Bucharest's
+// sectors, and the unit codes (UN/ECE Recommendation 20) the invoice writes.
+// Codes compare exactly: "ro" is not a country, "eur" not a currency.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavorin::codes {
+
+bool is_country(std::string_view code);
+// The first two letters a VAT identifier may start with: a country code, or
+// EL, the prefix Greece writes its VAT numbers with.
+bool is_vat_prefix(std::string_view prefix);
+bool is_currency(std::string_view code);
+// RO-AB ... RO-VS and RO-B.
+bool is_ro_county(std::string_view code);
+// SECTOR1 ... SECTOR6.
+bool is_bucharest_sector(std::string_view city);
+
+struct County {
+  std::string code;                       // "RO-CJ"
+  std::string name;                       // "Cluj", as the forms show it
+  std::vector<std::string> lookup_names;  // lower case, without diacritics: "cj", "cluj"
+};
+struct NamedCode {
+  std::string code, name;
+};
+struct UnitCode {
+  std::string text;  // lower case, as a line's unit is compared: "kg", "oră"
+  std::string code;  // "KGM"
+};
+
+// In the order of their files.
+const std::vector<std::string>& countries();
+const std::vector<std::string>& currencies();
+const std::vector<County>& ro_counties();
+const std::vector<NamedCode>& bucharest_sectors();  // {"SECTOR3", "Sector 3"}
+const std::vector<UnitCode>& units();
+
+}  // namespace tavorin::codes
