@@ -35,11 +35,19 @@ bool get_bool_setting(Pool& pool, std::string_view key, bool dflt) {
   return *v == "1" || *v == "true";
 }
 
-void put_setting(Connection& conn, std::string_view key, std::string_view value) {
+namespace {
+
+void refuse_protected(std::string_view key) {
   if (key.starts_with(kSmartbillTokenPrefix))
     throw AppError::validation("Cheile cu prefixul 'smartbill_token_' sunt protejate.");
   if (key.starts_with(kAnafTokenPrefix))
     throw AppError::validation("Cheile cu prefixul 'anaf_token_' sunt protejate.");
+}
+
+}  // namespace
+
+void put_setting(Connection& conn, std::string_view key, std::string_view value) {
+  refuse_protected(key);
   conn.prepare(
           "INSERT INTO settings (key, value, updated_at) VALUES (?1, ?2, ?3) "
           "ON CONFLICT(key) DO UPDATE SET value = excluded.value, updated_at = excluded.updated_at")
@@ -52,6 +60,22 @@ void put_setting(Connection& conn, std::string_view key, std::string_view value)
 void put_setting(Pool& pool, std::string_view key, std::string_view value) {
   auto c = pool.acquire();
   put_setting(*c, key, value);
+}
+
+void put_setting_value(Connection& conn, std::string_view key, std::string_view value) {
+  refuse_protected(key);
+  conn.prepare(
+          "INSERT INTO settings (key, value, updated_at) VALUES (?1, ?2, ?3) "
+          "ON CONFLICT(key) DO UPDATE SET value = excluded.value")
+      .bind(1, key)
+      .bind(2, value)
+      .bind(3, now_unix())
+      .run();
+}
+
+void put_setting_value(Pool& pool, std::string_view key, std::string_view value) {
+  auto c = pool.acquire();
+  put_setting_value(*c, key, value);
 }
 
 std::vector<std::pair<std::string, std::string>> list_settings(Pool& pool) {

@@ -29,6 +29,13 @@ bool get_bool_setting(Pool& pool, std::string_view key, bool dflt);
 void put_setting(Pool& pool, std::string_view key, std::string_view value);
 void put_setting(Connection& conn, std::string_view key, std::string_view value);
 
+// Writes the value and leaves the time of an existing row as it was; a new row
+// takes the current time of the program's clock. For the records whose rows
+// note only the last choice (launch at login, the last synchronisation). The
+// token keys are refused as by put_setting.
+void put_setting_value(Pool& pool, std::string_view key, std::string_view value);
+void put_setting_value(Connection& conn, std::string_view key, std::string_view value);
+
 // Every row as (key, value), by the bytes of the key.
 std::vector<std::pair<std::string, std::string>> list_settings(Pool& pool);
 

@@ -239,5 +239,9 @@ void Transaction::commit() {
   c_.exec("COMMIT");
   done_ = true;
 }
+void Transaction::rollback() {
+  c_.exec("ROLLBACK");
+  done_ = true;
+}
 
 }  // namespace tavorin::db

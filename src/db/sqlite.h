@@ -126,6 +126,8 @@ class Transaction {
   explicit Transaction(Connection& c, Mode m = Mode::Immediate);
   ~Transaction();
   void commit();
+  // Ends it now; unlike the destructor, a failed rollback is thrown as the fault it is.
+  void rollback();
 
  private:
   Connection& c_;

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "db/settings.h"
 #include "support/clock.h"
 #include "support/ids.h"
 
@@ -58,13 +59,10 @@ Notification insert_notification(db::Pool& pool, const std::string& type, const 
 
 namespace {
 
-std::optional<std::string> read_setting(db::Pool& pool, const std::string& key) {
+// A value that cannot be read counts as no value: the notice is still shown.
+std::optional<std::string> readable_setting(db::Pool& pool, const std::string& key) {
   try {
-    auto c = pool.acquire();
-    auto st = c->prepare("SELECT value FROM settings WHERE key = ?1");
-    st.bind(1, key);
-    if (!st.step() || st.column_type(0) != SQLITE_TEXT) return std::nullopt;
-    return st.get_text(0);
+    return db::read_setting(pool, key);
   } catch (...) {
     return std::nullopt;
   }
@@ -82,11 +80,11 @@ int local_hour() {
 void show_os_notification(App& app, const std::string& kind, const std::string& title, const std::string& body) {
   auto state = app.state();
   if (!state) return;
-  if (read_setting(*state->pool, "quiet_hours") == std::optional<std::string>("1")) {
+  if (readable_setting(*state->pool, "quiet_hours") == std::optional<std::string>("1")) {
     const int h = local_hour();
     if (h >= 22 || h <= 6) return;
   }
-  if (auto ch = read_setting(*state->pool, "notif_pref_" + kind); ch && *ch != "os") return;
+  if (auto ch = readable_setting(*state->pool, "notif_pref_" + kind); ch && *ch != "os") return;
   if (auto n = app.notifier()) {
     try {
       n->show(title, body);

@@ -112,10 +112,7 @@ Json set_autostart(Ctx& cx, AppState& state, bool enabled) {
     facility_failed(e);
   }
   // The facility is the authority; the row only records the last choice.
-  auto conn = state.pool->acquire();
-  conn->prepare("INSERT INTO settings(key, value) VALUES('autostart', ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value")
-      .bind(1, enabled ? "1" : "0")
-      .run();
+  db::put_setting_value(*state.pool, "autostart", enabled ? "1" : "0");
   return nullptr;
 }
 
@@ -176,12 +173,7 @@ Json manual_sync(Ctx& cx, AppState& state) {
   const std::int64_t now = now_unix();
   if (spv_done) {
     try {
-      auto conn = state.pool->acquire();
-      conn->prepare(
-              "INSERT INTO settings(key, value) VALUES('last_sync_at', ?1) "
-              "ON CONFLICT(key) DO UPDATE SET value = excluded.value")
-          .bind(1, std::to_string(now))
-          .run();
+      db::put_setting_value(*state.pool, "last_sync_at", std::to_string(now));
     } catch (...) {
     }
   }

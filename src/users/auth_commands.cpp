@@ -26,13 +26,7 @@ std::size_t char_count(std::string_view s) {
 
 std::int64_t count_users(AppState& state) {
   auto c = state.pool->acquire();
-  auto st = c->prepare("SELECT COUNT(*) FROM users");
-  st.step();
-  return st.get_int(0);
-}
-
-std::string text_or_empty(const db::Statement& st, int col) {
-  return st.column_type(col) == SQLITE_TEXT ? st.get_text(col) : std::string();
+  return users::count_users(*c);
 }
 
 Json auth_setup_admin(Ctx&, AppState& state, std::string username, std::string password) {
@@ -45,18 +39,7 @@ Json auth_setup_admin(Ctx&, AppState& state, std::string username, std::string p
   const std::string hash = password::hash_password(password);
   {
     auto c = state.pool->acquire();
-    // The insert itself checks that the table is still empty, so two setups
-    // racing past the count above cannot both create an administrator.
-    const int added = c->prepare(
-                           "INSERT INTO users (id, username, password_hash, role, is_active, failed_attempts, "
-                           "created_at)\n"
-                           "SELECT ?1, ?2, ?3, 'admin', 1, 0, ?4 WHERE NOT EXISTS (SELECT 1 FROM users)")
-                          .bind(1, id)
-                          .bind(2, name)
-                          .bind(3, hash)
-                          .bind(4, now_unix())
-                          .run();
-    if (added == 0) throw AppError::conflict(kExists);
+    if (!users::insert_first_admin(*c, id, name, hash, now_unix())) throw AppError::conflict(kExists);
   }
   const users::SessionUser user{id, name, "admin"};
   users::start_session(state, user);
@@ -65,38 +48,14 @@ Json auth_setup_admin(Ctx&, AppState& state, std::string username, std::string p
   return user.to_json();
 }
 
-struct LoginRow {
-  std::string id, password_hash, role;
-  std::int64_t is_active = 1;
-  std::optional<std::int64_t> locked_until;
-};
-
 Json auth_login(Ctx&, AppState& state, std::string username, std::string password) {
   const std::string name = users::normalize_username(username);
   const std::int64_t now = now_unix();
 
-  std::optional<LoginRow> row;
+  std::optional<users::SignInRow> row;
   {
     auto c = state.pool->acquire();
-    auto st = c->prepare(
-        "SELECT id, password_hash, role, is_active, failed_attempts, locked_until\n"
-        "FROM users WHERE username = ?1");
-    st.bind(1, name);
-    if (st.step()) {
-      LoginRow r;
-      r.id = text_or_empty(st, 0);
-      r.password_hash = text_or_empty(st, 1);
-      r.role = text_or_empty(st, 2);
-      // The two columns that refuse a sign-in fail closed: a value that cannot
-      // be read is a database fault, never an open door.
-      if (st.column_type(3) != SQLITE_INTEGER) throw db::Error("users.is_active is not an integer");
-      r.is_active = st.get_int(3);
-      if (!st.is_null(5)) {
-        if (st.column_type(5) != SQLITE_INTEGER) throw db::Error("users.locked_until is not an integer");
-        r.locked_until = st.get_int(5);
-      }
-      row = std::move(r);
-    }
+    row = users::find_sign_in_row(*c, name);
   }
 
   if (!row) {
@@ -111,27 +70,14 @@ Json auth_login(Ctx&, AppState& state, std::string username, std::string passwor
   }
 
   if (!password::verify_password(password, row->password_hash)) {
-    // Counted in the statement itself: wrong passwords arriving together each
-    // add one, and the lock follows the count they reach.
     auto c = state.pool->acquire();
-    c->prepare(
-         "UPDATE users SET failed_attempts = (CASE WHEN typeof(failed_attempts) = 'integer' "
-         "THEN failed_attempts ELSE 0 END) + 1, "
-         "locked_until = CASE WHEN (CASE WHEN typeof(failed_attempts) = 'integer' THEN failed_attempts ELSE 0 END) "
-         "+ 1 >= ?1 THEN ?2 ELSE NULL END WHERE id = ?3")
-        .bind(1, kMaxFailedAttempts)
-        .bind(2, now + kLockSeconds)
-        .bind(3, row->id)
-        .run();
+    users::record_failed_sign_in(*c, row->id, kMaxFailedAttempts, now + kLockSeconds);
     throw AppError::validation(kBadCredentials);
   }
 
   {
     auto c = state.pool->acquire();
-    c->prepare("UPDATE users SET failed_attempts = 0, locked_until = NULL, last_login = ?1 WHERE id = ?2")
-        .bind(1, now)
-        .bind(2, row->id)
-        .run();
+    users::record_sign_in(*c, row->id, now);
   }
   const users::SessionUser user{row->id, name, row->role};
   users::start_session(state, user);

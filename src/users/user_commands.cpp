@@ -72,15 +72,7 @@ Json create_user(Ctx&, AppState& state, CreateUserInput input) {
   users::User created;
   {
     auto c = state.pool->acquire();
-    c->prepare(
-         "INSERT INTO users (id, username, password_hash, role, is_active, failed_attempts, created_at) "
-         "VALUES (?1, ?2, ?3, ?4, 1, 0, ?5)")
-        .bind(1, id)
-        .bind(2, name)
-        .bind(3, hash)
-        .bind(4, input.role)
-        .bind(5, now_unix())
-        .run();
+    users::insert_user(*c, id, name, hash, input.role, now_unix());
     auto u = users::find_user(*c, id);
     if (!u) throw db::Error("created user not found");
     created = std::move(*u);
@@ -98,31 +90,14 @@ Json update_user(Ctx&, AppState& state, std::string user_id, UpdateUserInput inp
   {
     auto c = state.pool->acquire();
     db::Transaction tx(*c);
-    auto st = c->prepare("SELECT role, is_active FROM users WHERE id = ?1");
-    st.bind(1, user_id);
-    if (!st.step()) throw AppError::not_found();
-    const std::string role = st.get_text(0);
-    const std::int64_t active = st.get_int(1);
-    const bool demotes = input.role && *input.role != "admin";
-    const bool deactivates = input.is_active && !*input.is_active;
-    if (role == "admin" && active == 1 && (demotes || deactivates)) {
-      auto cnt = c->prepare("SELECT COUNT(*) FROM users WHERE role = 'admin' AND is_active = 1 AND id != ?1");
-      cnt.bind(1, user_id);
-      cnt.step();
-      if (cnt.get_int(0) == 0) {
+    switch (users::update_user_row(*c, user_id, input.role, input.is_active)) {
+      case users::UserUpdate::NotFound: throw AppError::not_found();
+      case users::UserUpdate::LastAdmin:
         // A rollback that fails is reported as the database fault it is.
-        cnt.reset();
-        st.reset();
-        c->exec("ROLLBACK");
+        tx.rollback();
         throw AppError::validation("Nu puteți dezactiva/retrograda ultimul administrator activ.");
-      }
+      case users::UserUpdate::Updated: break;
     }
-    if (input.role) c->prepare("UPDATE users SET role = ?1 WHERE id = ?2").bind(1, *input.role).bind(2, user_id).run();
-    if (input.is_active)
-      c->prepare("UPDATE users SET is_active = ?1 WHERE id = ?2")
-          .bind(1, *input.is_active ? 1 : 0)
-          .bind(2, user_id)
-          .run();
     tx.commit();
     after = users::find_user(*c, user_id);
   }
@@ -136,15 +111,12 @@ Json reset_password(Ctx&, AppState& state, std::string user_id, std::string new_
   const auto actor = users::current_session_user(state);
   check_password(new_password);
   const std::string hash = password::hash_password(new_password);
-  int changed;
+  bool changed;
   {
     auto c = state.pool->acquire();
-    changed = c->prepare("UPDATE users SET password_hash = ?1, failed_attempts = 0, locked_until = NULL WHERE id = ?2")
-                  .bind(1, hash)
-                  .bind(2, user_id)
-                  .run();
+    changed = users::reset_user_password(*c, user_id, hash);
   }
-  if (changed == 0) throw AppError::not_found();
+  if (!changed) throw AppError::not_found();
   users::insert_user_audit_log(*state.pool, "PASSWORD_RESET", "user", user_id, std::nullopt, std::nullopt,
                                id_of(actor), label_of(actor));
   return nullptr;

@@ -6,9 +6,7 @@
 #include <map>
 #include <mutex>
 
-#include "app/log.h"
 #include "support/clock.h"
-#include "support/ids.h"
 #include "support/text.h"
 
 namespace tavorin::users {
@@ -90,12 +88,6 @@ std::string lower_full(std::string_view s) {
   return out;
 }
 
-int column(const db::Statement& st, const char* name) {
-  for (int i = 0; i < st.column_count(); ++i)
-    if (st.column_name(i) == name) return i;
-  throw db::Error(std::string("no column named ") + name);
-}
-
 // The signed-in user's name and role, kept next to the session (which holds
 // only the id). Tied to the session object, so a later state never sees it.
 struct Kept {
@@ -121,46 +113,6 @@ std::string role_text(std::uint8_t b) {
     case kRoleViewer: return "viewer";
     default: return "";
   }
-}
-
-Json User::to_json() const {
-  Json j = Json::object();
-  j["id"] = id;
-  j["username"] = username;
-  j["role"] = role;
-  j["isActive"] = is_active;
-  j["failedAttempts"] = failed_attempts;
-  j["lockedUntil"] = locked_until ? Json(*locked_until) : Json(nullptr);
-  j["createdAt"] = created_at;
-  j["lastLogin"] = last_login ? Json(*last_login) : Json(nullptr);
-  return j;
-}
-
-User User::read(const db::Statement& st) {
-  User u;
-  u.id = st.get_text(column(st, "id"));
-  u.username = st.get_text(column(st, "username"));
-  u.role = st.get_text(column(st, "role"));
-  u.is_active = st.get_int(column(st, "is_active")) != 0;
-  u.failed_attempts = st.get_int(column(st, "failed_attempts"));
-  u.locked_until = st.opt_int(column(st, "locked_until"));
-  u.created_at = st.get_int(column(st, "created_at"));
-  u.last_login = st.opt_int(column(st, "last_login"));
-  return u;
-}
-
-std::optional<User> find_user(db::Connection& c, std::string_view id) {
-  auto st = c.prepare(std::string(User::kSelect) + "FROM users WHERE id = ?1");
-  st.bind(1, id);
-  if (!st.step()) return std::nullopt;
-  return User::read(st);
-}
-
-std::vector<User> list_users(db::Connection& c) {
-  auto st = c.prepare(std::string(User::kSelect) + "FROM users ORDER BY created_at ASC");
-  std::vector<User> out;
-  while (st.step()) out.push_back(User::read(st));
-  return out;
 }
 
 Json SessionUser::to_json() const {
@@ -210,42 +162,11 @@ std::optional<SessionUser> current_session_user(AppState& state) {
     // from the account, the role from the session.
     try {
       auto c = state.pool->acquire();
-      auto st = c->prepare("SELECT username FROM users WHERE id = ?1");
-      st.bind(1, u.id);
-      if (st.step() && !st.is_null(0)) u.username = st.get_text(0);
+      if (auto name = find_username(*c, u.id)) u.username = std::move(*name);
     } catch (const std::exception&) {
     }
   }
   return u;
-}
-
-void insert_user_audit_log(db::Pool& pool, std::string_view action, std::string_view entity_type,
-                           std::string_view entity_id, const std::optional<std::string>& company_id,
-                           const std::optional<std::string>& metadata, const std::optional<std::string>& user_id,
-                           const std::optional<std::string>& user_label) {
-  try {
-    auto c = pool.acquire();
-    // The time comes from the program's clock, like every other audit entry.
-    c->prepare(
-         "INSERT INTO audit_log (id, action, entity_type, entity_id, company_id, metadata, user_id, user_label, "
-         "created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")
-        .bind(1, new_id())
-        .bind(2, action)
-        .bind(3, entity_type)
-        .bind(4, entity_id)
-        .bind(5, company_id)
-        .bind(6, metadata)
-        .bind(7, user_id)
-        .bind(8, user_label)
-        .bind(9, now_unix())
-        .run();
-  } catch (const std::exception& e) {
-    log::warn("rovendra_desktop_lib::db::audit", "Failed to write attributed audit_log entry (non-fatal)",
-              {{"action", std::string(action)},
-               {"entity_type", std::string(entity_type)},
-               {"entity_id", std::string(entity_id)},
-               {"error", std::string(e.what())}});
-  }
 }
 
 }  // namespace tavorin::users

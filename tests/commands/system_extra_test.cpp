@@ -259,6 +259,18 @@ TEST(Autostart, AnExistingRowKeepsItsUpdatedAt) {
   EXPECT_EQ(st.get_int(1), kStartUnix);
 }
 
+// A row written for the first time is dated by the program's clock (ten years
+// ahead here, so the machine's own clock would show), like every setting.
+TEST(Autostart, ANewRowTakesTheProgramClock) {
+  TestApp t;
+  t.app().set_autostart(std::make_shared<platform::RecordingAutostart>());
+  t.advance(std::chrono::seconds(10LL * 366 * 86400));
+  t.sign_in("admin");
+  ASSERT_EQ(t.call_text("set_autostart", {{"enabled", true}}), "null");
+  EXPECT_EQ(fixture::q_int(t, "SELECT updated_at FROM settings WHERE key = 'autostart'"),
+            kStartUnix + 10LL * 366 * 86400);
+}
+
 TEST(Autostart, ARefusalIsOtherWithTheFacilityTextAndKeepsTheRow) {
   TestApp t;
   auto facility = std::make_shared<platform::RecordingAutostart>();
@@ -460,6 +472,19 @@ TEST(ManualSync, StepsPerCompanyAndWhatTheRunRecords) {
       EXPECT_TRUE(events.empty()) << c.name;
     }
   }
+}
+
+TEST(ManualSync, AFirstLastSyncRowTakesTheProgramClock) {
+  TestApp t;
+  insert_company(t.pool(), "c1", "Alfa SRL");
+  SyncHooks hooks;
+  hooks.install(t.app(), {"c1"});
+  t.advance(std::chrono::seconds(10LL * 366 * 86400));
+  t.sign_in("operator");
+  ASSERT_TRUE(t.call("manual_sync").ok);
+  const std::string now = std::to_string(kStartUnix + 10LL * 366 * 86400);
+  EXPECT_EQ(setting(t, "last_sync_at"), now);
+  EXPECT_EQ(std::to_string(fixture::q_int(t, "SELECT updated_at FROM settings WHERE key = 'last_sync_at'")), now);
 }
 
 TEST(ManualSync, NothingToSynchroniseAnswersZeroWithoutMovingTheTime) {
