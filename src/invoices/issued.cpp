@@ -362,9 +362,9 @@ std::vector<db::InvoiceLineItem> build_storno_lines(const std::vector<db::Invoic
   out.reserve(credited.size());
   for (std::size_t i = 0; i < credited.size(); ++i) {
     const auto& src = credited[i];
-    const Decimal q = -decimal_or_zero(src.quantity);
-    const Decimal price = decimal_or_zero(src.unit_price);
-    const Decimal rate = decimal_or_zero(src.vat_rate);
+    const Decimal q = -Decimal::parse_or_zero(src.quantity);
+    const Decimal price = Decimal::parse_or_zero(src.unit_price);
+    const Decimal rate = Decimal::parse_or_zero(src.vat_rate);
     const Decimal subtotal = (q * price).round_dp(2);
     db::InvoiceLineItem l;
     l.id = new_id();
