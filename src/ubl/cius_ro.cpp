@@ -1,10 +1,12 @@
 #include "ubl/cius_ro.h"
 
+#include <locale.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cwctype>
-#include <locale.h>
 
+#include "support/dates.h"
 #include "support/text.h"
 
 namespace tavorin::ubl {
@@ -70,23 +72,6 @@ bool passes_county_test(std::string_view county) {
   for (std::size_t i = 3; i < code.size(); ++i)
     if (code[i] < 'A' || code[i] > 'Z') return false;
   return true;
-}
-
-// A real calendar date written YYYY-MM-DD.
-std::optional<std::chrono::sys_days> parse_date(std::string_view s) {
-  if (s.size() != 10 || s[4] != '-' || s[7] != '-') return std::nullopt;
-  int v[3] = {0, 0, 0};
-  const std::size_t starts[3] = {0, 5, 8}, lens[3] = {4, 2, 2};
-  for (int k = 0; k < 3; ++k)
-    for (std::size_t i = 0; i < lens[k]; ++i) {
-      const char c = s[starts[k] + i];
-      if (c < '0' || c > '9') return std::nullopt;
-      v[k] = v[k] * 10 + (c - '0');
-    }
-  const std::chrono::year_month_day ymd{std::chrono::year(v[0]), std::chrono::month(static_cast<unsigned>(v[1])),
-                                        std::chrono::day(static_cast<unsigned>(v[2]))};
-  if (!ymd.ok()) return std::nullopt;
-  return std::chrono::sys_days(ymd);
 }
 
 locale_t utf8_locale() {
@@ -209,9 +194,9 @@ void header_rules(const CiusRoCheckInput& in, std::vector<std::string>& errors) 
   if (in.lines.empty())
     errors.push_back("[BR-RO-020] Factura nu conține nicio linie. Adăugați cel puțin un produs/serviciu.");
   if (blank(inv.full_number)) errors.push_back("[BR-RO-021] Numărul facturii (full_number) lipsește.");
-  if (!parse_date(inv.issue_date))
+  if (!dates::parse_date(inv.issue_date))
     errors.push_back("[BR-RO-022] Data emiterii '" + inv.issue_date + "' nu este în format ISO (YYYY-MM-DD).");
-  if (!parse_date(inv.due_date))
+  if (!dates::parse_date(inv.due_date))
     errors.push_back("[BR-RO-023] Data scadenței '" + inv.due_date + "' nu este în format ISO (YYYY-MM-DD).");
   if (inv.due_date < inv.issue_date)
     errors.push_back("[BR-RO-024] Data scadenței (" + inv.due_date + ") este înainte de data emiterii (" +
@@ -451,9 +436,9 @@ void vat_combination_rules(const CiusRoCheckInput& in, std::vector<std::string>&
 
 void warnings(const CiusRoCheckInput& in, std::vector<std::string>& out) {
   const db::Invoice& inv = in.invoice;
-  auto issue = parse_date(inv.issue_date), due = parse_date(inv.due_date);
+  auto issue = dates::parse_date(inv.issue_date), due = dates::parse_date(inv.due_date);
   if (issue && due) {
-    const auto days = (*due - *issue).count();
+    const auto days = (std::chrono::sys_days(*due) - std::chrono::sys_days(*issue)).count();
     if (days >= 366)
       out.push_back("[W01] Scadența este la " + std::to_string(days) +
                     " zile de la emitere. Verificați dacă este corect.");

@@ -2,9 +2,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <ctime>
 
-#include "support/clock.h"
+#include "support/dates.h"
 #include "support/decimal.h"
 #include "support/text.h"
 #include "ubl/primitives.h"
@@ -201,15 +200,6 @@ void split_id(ReceivedUblSummary& s) {
   if (e > 0) s.series = id.substr(0, e);
 }
 
-std::string local_today() {
-  std::time_t t = static_cast<std::time_t>(to_unix(clock().now()));
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
-  return buf;
-}
-
 }  // namespace
 
 ReceivedUblSummary parse_received_invoice_xml(std::string_view bytes, std::string_view today) {
@@ -278,7 +268,7 @@ ReceivedUblSummary parse_received_invoice_xml(std::string_view bytes, std::strin
 }
 
 ReceivedUblSummary parse_received_invoice_xml(std::string_view bytes) {
-  return parse_received_invoice_xml(bytes, local_today());
+  return parse_received_invoice_xml(bytes, dates::local_today_text());
 }
 
 }  // namespace tavorin::ubl
