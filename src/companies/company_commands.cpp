@@ -219,38 +219,41 @@ Json get_next_invoice_number(Ctx&, AppState& state, std::string company_id) {
 
 // ---- turnover ceilings ----
 
-constexpr __int128 kVatCeilingLei = 395000;
+using support::Decimal;
+using support::Rounding;
+
+const Decimal kVatCeilingLei = Decimal::from_int(395000);
 
 // The year's issued invoices in lei, summed exactly: subtotal text times the
-// stored rate (1 when none). A subtotal that is not a decimal counts as 0.
-__int128 invoice_turnover_cents(db::Pool& pool, const std::string& where, const std::string& company_id,
-                                const std::string& first, const std::string& last) {
+// stored rate (1 when none), rounded to two decimals and never below 0. A
+// subtotal that is not a decimal counts as 0.
+Decimal invoice_turnover(db::Pool& pool, const std::string& where, const std::string& company_id,
+                         const std::string& first, const std::string& last) {
   auto c = pool.acquire();
   auto st = c->prepare("SELECT subtotal_amount, exchange_rate FROM invoices WHERE company_id = ?1 AND " + where +
                        " AND issue_date >= ?2 AND issue_date <= ?3");
   st.bind(1, company_id).bind(2, first).bind(3, last);
-  db::ExactDec total;
+  Decimal total;
   while (st.step()) {
-    std::optional<db::ExactDec> sub;
-    if (st.column_type(0) == SQLITE_TEXT) sub = db::parse_exact(st.get_text(0));
-    else if (st.column_type(0) == SQLITE_INTEGER || st.column_type(0) == SQLITE_FLOAT)
-      sub = db::exact_from_double(st.get_double(0), 8, 1e15);
-    db::ExactDec rate{1, 0};
-    if (!st.is_null(1)) {
-      auto r = db::exact_from_double(st.get_double(1), 8, 1e6);
-      rate = r.value_or(db::ExactDec{});
+    std::optional<Decimal> sub;
+    if (st.column_type(0) == SQLITE_TEXT) {
+      sub = Decimal::parse(st.get_text(0));
+    } else if (st.column_type(0) == SQLITE_INTEGER || st.column_type(0) == SQLITE_FLOAT) {
+      const double v = st.get_double(0);
+      if (std::fabs(v) < 1e15) sub = Decimal::from_double_text(v, 8);
     }
-    if (sub) total = db::add(total, db::mul(*sub, rate));
+    Decimal rate = Decimal::from_int(1);
+    if (!st.is_null(1)) {
+      const double r = st.get_double(1);
+      rate = std::fabs(r) < 1e6 ? Decimal::from_double_text(r, 8).value_or(Decimal{}) : Decimal{};
+    }
+    if (sub) total += *sub * rate;
   }
-  const __int128 cents = db::round_cents(total);
-  return cents > 0 ? cents : 0;
+  total = total.round_dp(2);
+  return total.is_negative() ? Decimal{} : total;
 }
 
 std::string year_day(int year, const char* md) { return std::to_string(year) + md; }
-
-std::int64_t round_half_away(__int128 num, __int128 den) {  // num >= 0, den > 0
-  return static_cast<std::int64_t>((2 * num + den) / (2 * den));
-}
 
 Json vat_registration_status(Ctx&, AppState& state, std::string company_id, int year) {
   const db::Company co = db::load_company(*state.pool, company_id);
@@ -259,33 +262,25 @@ Json vat_registration_status(Ctx&, AppState& state, std::string company_id, int 
     j["applicable"] = false;
     j["level"] = "ok";
     j["ytdTurnoverRon"] = "0";
-    j["plafonRon"] = "395000";
+    j["plafonRon"] = kVatCeilingLei.to_string();
     j["pct"] = 0;
     return j;
   }
-  const __int128 t = invoice_turnover_cents(*state.pool, "status IN ('VALIDATED','STORNED')", company_id,
-                                            year_day(year, "-01-01"), year_day(year, "-12-31"));
-  // turnover / 395000 * 100, with the turnover in hundredths
-  const std::int64_t pct = round_half_away(t, kVatCeilingLei);
+  const Decimal t = invoice_turnover(*state.pool, "status IN ('VALIDATED','STORNED')", company_id,
+                                     year_day(year, "-01-01"), year_day(year, "-12-31"));
+  const std::int64_t pct =
+      Decimal::divide(t * Decimal::from_int(100), kVatCeilingLei, 0).to_int64().value_or(0);
   j["applicable"] = true;
-  j["level"] = t >= kVatCeilingLei * 100 ? "exceeded" : pct >= 80 ? "approaching" : "ok";
-  j["ytdTurnoverRon"] = db::cents_plain(t);
-  j["plafonRon"] = "395000";
+  j["level"] = t >= kVatCeilingLei ? "exceeded" : pct >= 80 ? "approaching" : "ok";
+  j["ytdTurnoverRon"] = t.normalized().to_string();
+  j["plafonRon"] = kVatCeilingLei.to_string();
   j["pct"] = pct;
   return j;
 }
 
-// num / den rounded to a whole number, halves to the even neighbour.
-std::optional<std::int64_t> round_half_even(__int128 num, __int128 den) {
-  __int128 q = num / den, r = num % den;
-  if (2 * r > den || (2 * r == den && q % 2 != 0)) ++q;
-  if (q > INT64_MAX) return std::nullopt;
-  return static_cast<std::int64_t>(q);
-}
-
 // Thousands separated by dots: "5.000.000".
-std::string dotted(std::int64_t v) {
-  std::string s = std::to_string(v);
+std::string dotted(const Decimal& whole) {
+  std::string s = whole.to_fixed(0);
   for (int i = static_cast<int>(s.size()) - 3; i > 0; i -= 3) s.insert(static_cast<std::size_t>(i), 1, '.');
   return s;
 }
@@ -293,36 +288,36 @@ std::string dotted(std::int64_t v) {
 Json tax_regime_status(Ctx&, AppState& state, std::string company_id, int year, double eur_ron) {
   const db::Company co = db::load_company(*state.pool, company_id);
   const std::string first = year_day(year, "-01-01"), last = year_day(year, "-12-31");
-  __int128 t;
+  Decimal t;
   if (auto ledger = db::turnover_between(*state.pool, company_id, first, last)) {
     t = *ledger;
   } else {
-    t = invoice_turnover_cents(*state.pool, "status = 'VALIDATED' AND storno_of_invoice_id IS NULL", company_id,
-                               first, last);
+    t = invoice_turnover(*state.pool, "status = 'VALIDATED' AND storno_of_invoice_id IS NULL", company_id, first,
+                         last);
   }
   // Lei per euro; anything but a positive finite number gives no ceiling.
-  db::ExactDec rate;
-  if (std::isfinite(eur_ron) && eur_ron > 0) rate = db::exact_from_double(eur_ron, 12, 1e12).value_or(db::ExactDec{});
+  Decimal rate;
+  if (std::isfinite(eur_ron) && eur_ron > 0 && eur_ron < 1e12)
+    rate = Decimal::from_double_text(eur_ron, 12).value_or(Decimal{});
   // The ceiling of cash VAT of the year asked about.
-  const std::int64_t cash_ceiling = year >= 2027 ? 5500000 : 5000000;
+  const Decimal cash_ceiling = Decimal::from_int(year >= 2027 ? 5500000 : 5000000);
+  const Decimal ceiling = Decimal::from_int(100000) * rate;
   Json j = Json::object();
   j["taxRegime"] = co.tax_regime;
-  j["ytdTurnoverRon"] = db::cents_two(t);
-  // 100000 * rate, written with two decimals, the rest cut off.
-  const __int128 ceil_scaled = rate.m * 100000;  // the ceiling is ceil_scaled / 10^scale
-  __int128 p10 = 1;
-  for (int i = 0; i < rate.scale; ++i) p10 *= 10;
-  j["ceilingRon"] = db::cents_two(ceil_scaled * 100 / p10);
+  j["ytdTurnoverRon"] = t.to_fixed(2);
+  j["ceilingRon"] = ceiling.to_fixed(2, Rounding::TowardZero);
   std::int64_t pct = 0;
   Json level = "na", note = nullptr;
   if (co.tax_regime == "micro") {
-    // turnover > ceiling  <=>  t * 10^scale > ceil_scaled * 100
-    const __int128 lhs = t * p10, rhs = ceil_scaled * 100;
-    if (ceil_scaled == 0) {
-      level = t > 0 ? "exceeded" : "ok";
+    if (ceiling.is_zero()) {
+      level = t.is_zero() ? "ok" : "exceeded";
     } else {
-      pct = round_half_even(lhs, ceil_scaled).value_or(0);
-      level = lhs > rhs ? "exceeded" : pct >= 80 ? "approaching" : "ok";
+      try {
+        pct = Decimal::divide(t * Decimal::from_int(100), ceiling, 0, Rounding::HalfEven).to_int64().value_or(0);
+      } catch (const support::DecimalOverflow&) {
+        pct = 0;
+      }
+      level = t > ceiling ? "exceeded" : pct >= 80 ? "approaching" : "ok";
     }
     if (level == "approaching")
       note = "Vă apropiați de plafonul micro de 100.000 EUR — monitorizați cifra de afaceri pentru a anticipa "
@@ -334,16 +329,15 @@ Json tax_regime_status(Ctx&, AppState& state, std::string company_id, int year, 
   j["pct"] = pct;
   j["level"] = level;
   j["note"] = note;
-  j["cashVatPlafonRon"] = std::to_string(cash_ceiling) + ".00";
+  j["cashVatPlafonRon"] = cash_ceiling.to_fixed(2);
   Json cash_level = "na", cash_note = nullptr;
   if (co.cash_vat) {
-    const __int128 ceil_cents = static_cast<__int128>(cash_ceiling) * 100;
-    if (t > ceil_cents) {
+    if (t > cash_ceiling) {
       cash_level = "exceeded";
       cash_note = "Ați depășit plafonul TVA la încasare de " + dotted(cash_ceiling) +
                   " lei. Treceți la exigibilitate normală de la sfârșitul perioadei fiscale următoare celei în care "
                   "l-ați depășit; depuneți declarația de mențiuni până pe 20 (OUG 8/2026).";
-    } else if (t * 100 >= ceil_cents * 80) {
+    } else if (t * Decimal::from_int(100) >= cash_ceiling * Decimal::from_int(80)) {
       cash_level = "approaching";
       cash_note = "Vă apropiați de plafonul TVA la încasare de " + dotted(cash_ceiling) +
                   " lei — monitorizați cifra de afaceri.";

@@ -2,7 +2,6 @@
 // the tax authority's register data of a Romanian fiscal code. Neither reads
 // nor writes the database; each call sends one request with its own client.
 #include <clocale>
-#include <ctime>
 #include <cwctype>
 #include <locale.h>
 #include <wctype.h>
@@ -16,7 +15,7 @@
 
 #include "commands/families.h"
 #include "support/http_client.h"
-#include "support/clock.h"
+#include "support/dates.h"
 #include "support/fiscal_code.h"
 #include "support/text.h"
 
@@ -209,15 +208,6 @@ std::optional<std::uint64_t> whole_number(std::string_view s) {
   return v;
 }
 
-std::string local_date_today() {
-  const std::time_t t = std::chrono::system_clock::to_time_t(clock().now());
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
-  return buf;
-}
-
 bool listed_as_not_found(const Json& reply, const std::string& code, std::uint64_t number) {
   const Json& list = member(reply, "notFound");
   if (!list.is_array()) return false;
@@ -263,7 +253,7 @@ Json fetch_anaf_company_data(Ctx&, std::string cui) {
 
   Json item = Json::object();
   item["cui"] = *number;
-  item["data"] = local_date_today();
+  item["data"] = dates::local_today_text();
   Json request = Json::array();
   request.push_back(std::move(item));
 

@@ -4,6 +4,7 @@
 #include "db/audit.h"
 #include "invoices/invoices.h"
 #include "invoices/issued.h"
+#include "support/dates.h"
 #include "support/text.h"
 
 namespace tavorin::cmd {
@@ -55,7 +56,7 @@ struct InvoiceFilterArg {
 void check_filter_date(const std::optional<std::string>& value, const char* label) {
   if (!value || value->empty()) return;
   const std::string trimmed = text::trim(*value);
-  if (trimmed.empty() || invoicing::is_calendar_date(trimmed)) return;
+  if (trimmed.empty() || dates::parse_date_short_parts(trimmed)) return;
   throw AppError::validation(std::string(label) + " invalidă: '" + *value +
                              "' — folosiți o dată calendaristică reală (AAAA-LL-ZZ).");
 }

@@ -1,12 +1,11 @@
 #include "invoices/issued.h"
 
-#include <ctime>
-
 #include "db/audit.h"
 #include "db/period_locks.h"
 #include "db/sqlite.h"
 #include "error/app_error.h"
 #include "support/clock.h"
+#include "support/dates.h"
 #include "support/ids.h"
 #include "support/json_args.h"
 
@@ -26,16 +25,8 @@ std::string changed_meanwhile(std::string_view expected, std::string_view found)
          "). Reîncărcați factura și reîncercați.";
 }
 
-// The month "YYYY-MM" of an issue date: its first seven bytes, when they end
-// on a whole character. None for a shorter text.
-std::optional<std::string> issue_period(std::string_view date) {
-  if (date.size() < 7) return std::nullopt;
-  if (date.size() > 7 && (static_cast<unsigned char>(date[7]) & 0xC0) == 0x80) return std::nullopt;
-  return std::string(date.substr(0, 7));
-}
-
 void check_period_lock(db::Pool& pool, std::string_view company_id, std::string_view issue_date) {
-  if (auto period = issue_period(issue_date); period && db::period_lock_exists(pool, company_id, *period))
+  if (auto period = dates::month_of(issue_date); period && db::period_lock_exists(pool, company_id, *period))
     throw AppError::validation(lock_message(*period));
 }
 
@@ -165,35 +156,6 @@ CreateInvoiceInput CreateInvoiceInput::decode(const Json& v) {
   return in;
 }
 
-bool is_calendar_date(std::string_view s) {
-  // YYYY-M(M)-D(D), as the date pattern reads it.
-  std::size_t i = 0;
-  auto number = [&](std::size_t min_digits, std::size_t max_digits, int& out) {
-    std::size_t start = i;
-    out = 0;
-    while (i < s.size() && i - start < max_digits && s[i] >= '0' && s[i] <= '9') out = out * 10 + (s[i++] - '0');
-    return i - start >= min_digits;
-  };
-  int y = 0, m = 0, d = 0;
-  if (!number(4, 4, y) || i >= s.size() || s[i++] != '-') return false;
-  if (!number(1, 2, m) || i >= s.size() || s[i++] != '-') return false;
-  if (!number(1, 2, d) || i != s.size()) return false;
-  if (m < 1 || m > 12 || d < 1) return false;
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  const int max = m == 2 && leap ? 29 : kDays[m - 1];
-  return d <= max;
-}
-
-std::string today_local() {
-  std::time_t t = static_cast<std::time_t>(now_unix());
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
-  return buf;
-}
-
 db::Invoice insert_invoice_draft(db::Pool& pool, const CreateInvoiceInput& in, bool record_audit) {
   const DocumentTotals totals = compute_document_totals(in.lines, in.issue_date);
   const std::string payment_means = checked_payment_means(in.payment_means_code);
@@ -206,7 +168,7 @@ db::Invoice insert_invoice_draft(db::Pool& pool, const CreateInvoiceInput& in, b
 
   auto c = pool.acquire();
   // The lock is read before the transaction, on the connection that then writes.
-  if (auto period = issue_period(in.issue_date); period && db::period_lock_exists(*c, in.company_id, *period))
+  if (auto period = dates::month_of(in.issue_date); period && db::period_lock_exists(*c, in.company_id, *period))
     throw AppError::validation(lock_message(*period));
   db::Transaction tx(*c);
   const std::int64_t number = take_invoice_number(*c, in.company_id);
@@ -367,9 +329,9 @@ std::vector<db::InvoiceLineItem> build_storno_lines(const std::vector<db::Invoic
   out.reserve(credited.size());
   for (std::size_t i = 0; i < credited.size(); ++i) {
     const auto& src = credited[i];
-    const Decimal q = -decimal_or_zero(src.quantity);
-    const Decimal price = decimal_or_zero(src.unit_price);
-    const Decimal rate = decimal_or_zero(src.vat_rate);
+    const Decimal q = -Decimal::parse_or_zero(src.quantity);
+    const Decimal price = Decimal::parse_or_zero(src.unit_price);
+    const Decimal rate = Decimal::parse_or_zero(src.vat_rate);
     const Decimal subtotal = (q * price).round_dp(2);
     db::InvoiceLineItem l;
     l.id = new_id();
@@ -402,7 +364,7 @@ std::vector<db::InvoiceLineItem> build_storno_lines(const std::vector<db::Invoic
 
 db::Invoice storno_invoice(db::Pool& pool, std::string_view invoice_id, std::string_view company_id,
                            std::string_view reason, const std::optional<std::string>& due_date) {
-  if (due_date && !is_calendar_date(*due_date)) throw AppError::validation("Data scadență invalidă: " + *due_date);
+  if (due_date) dates::read_date_short_parts(*due_date, "Data scadență invalidă: " + *due_date);
   const db::InvoiceWithLines credited = db::load_invoice_with_lines_by_id(pool, invoice_id);
   const db::Invoice& orig = credited.invoice;
   if (orig.company_id != company_id) throw AppError::not_found();
@@ -417,7 +379,7 @@ db::Invoice storno_invoice(db::Pool& pool, std::string_view invoice_id, std::str
   } catch (const support::DecimalOverflow&) {
     throw AppError::validation("Sumele facturii depășesc domeniul permis — stornarea nu poate fi calculată.");
   }
-  const std::string issue = today_local();
+  const std::string issue = dates::local_today_text();
   const std::string due = due_date.value_or(issue);
   const std::string id = new_id();
   const std::int64_t now = now_unix();
@@ -481,7 +443,7 @@ std::string duplicate_invoice(db::Pool& pool, std::string_view invoice_id, std::
   if (src.invoice.company_id != company_id) throw AppError::not_found();
   if (src.lines.empty()) throw AppError::validation("Factura sursă nu are linii — nu poate fi duplicată.");
   const std::string id = new_id();
-  const std::string today = today_local();
+  const std::string today = dates::local_today_text();
   const std::int64_t now = now_unix();
   const auto& s = src.invoice;
 
@@ -530,7 +492,7 @@ db::Invoice devalidate_invoice(db::Pool& pool, std::string_view invoice_id, std:
     throw AppError::validation(
         "Factura a fost deja transmisă la ANAF/SPV — nu poate fi devalidată. Corectați prin storno (notă de credit) "
         "sau rectificativă.");
-  if (auto period = issue_period(inv.issue_date); period && db::period_lock_exists(pool, company_id, *period))
+  if (auto period = dates::month_of(inv.issue_date); period && db::period_lock_exists(pool, company_id, *period))
     throw AppError::validation("Perioada " + *period +
                                " este blocată (declarație depusă) — devalidarea este interzisă. Corectați prin "
                                "storno/rectificativă sau deblocați perioada mai întâi.");

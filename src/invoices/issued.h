@@ -67,9 +67,4 @@ db::Invoice storno_invoice(db::Pool& pool, std::string_view invoice_id, std::str
 std::string duplicate_invoice(db::Pool& pool, std::string_view invoice_id, std::string_view company_id);
 db::Invoice devalidate_invoice(db::Pool& pool, std::string_view invoice_id, std::string_view company_id);
 
-// "%Y-%m-%d" naming a real calendar day.
-bool is_calendar_date(std::string_view text);
-// Today's local calendar date from the program clock.
-std::string today_local();
-
 }  // namespace tavorin::invoicing

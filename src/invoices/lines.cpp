@@ -188,6 +188,4 @@ std::string stored_vat_rate(double rate, std::string_view vat_category) {
   return vat_category == "S" ? Decimal::from_double(rate).round_dp(2).to_string() : "0";
 }
 
-Decimal decimal_or_zero(std::string_view text) { return Decimal::parse(text).value_or(Decimal{}); }
-
 }  // namespace tavorin::invoicing

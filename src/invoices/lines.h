@@ -86,7 +86,4 @@ std::string stored_vat_rate(double rate, std::string_view vat_category);
 // exponent (21, 19.5).
 std::string shortest_double_text(double v);
 
-// The stored decimal text read exactly; 0 for anything that is not one.
-Decimal decimal_or_zero(std::string_view text);
-
 }  // namespace tavorin::invoicing

@@ -28,15 +28,6 @@ std::int64_t required_integer(const NamedRow& r, std::string_view col) {
   return *v;
 }
 
-// A stored amount as an exact decimal; blanks around it are allowed, anything
-// that is not a decimal counts as zero, as SQL would read it.
-support::Decimal amount_or_zero(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
-    s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
-    s.remove_suffix(1);
-  return support::Decimal::parse(s).value_or(support::Decimal());
-}
 
 // The shared status condition: ?1 company (NULL for all), ?2 the filter
 // switch, ?3..?7 one flag per status in declaration order.
@@ -166,21 +157,21 @@ std::string received_advance_base(const std::optional<std::string>& net_amount,
                                   const std::vector<std::string>& line_bases, const std::string& total_amount,
                                   const std::optional<std::string>& vat_amount) {
   const support::Decimal zero;
-  const support::Decimal net = amount_or_zero(net_amount.value_or("0"));
+  const support::Decimal net = support::parse_money_or_zero("received.net_amount", net_amount.value_or("0"));
   if (net > zero) return net.to_string();
   support::Decimal lines;
-  for (const auto& b : line_bases) lines += amount_or_zero(b);
+  for (const auto& b : line_bases) lines += support::parse_money_or_zero("received.line_base", b);
   if (lines > zero) return lines.to_string();
-  const support::Decimal total = amount_or_zero(total_amount);
-  const support::Decimal vat = amount_or_zero(vat_amount.value_or("0"));
+  const support::Decimal total = support::parse_money_or_zero("received.total_amount", total_amount);
+  const support::Decimal vat = support::parse_money_or_zero("received.vat_amount", vat_amount.value_or("0"));
   if (vat > zero) return (total - vat).to_string();
   return total.to_string();
 }
 
 bool received_advance_still_open(const std::vector<std::string>& settled_bases, const std::string& advance_base) {
   support::Decimal settled;
-  for (const auto& b : settled_bases) settled += amount_or_zero(b);
-  return settled < amount_or_zero(advance_base);
+  for (const auto& b : settled_bases) settled += support::parse_money_or_zero("received.settled_base", b);
+  return settled < support::parse_money_or_zero("received.advance_base", advance_base);
 }
 
 std::vector<ReceivedInvoice> list_received_advance_candidates(Pool& pool, std::string_view company_id,

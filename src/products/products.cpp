@@ -126,24 +126,6 @@ constexpr const char* kNegativePrice = "Prețul unitar nu poate fi negativ.";
 
 bool is_digit(char ch) { return ch >= '0' && ch <= '9'; }
 
-struct ParsedDecimal {
-  std::string text;  // canonical
-  bool negative = false;
-};
-
-// An exact decimal with an optional sign ("+" as well as "-"). Canonical text:
-// the program's decimal type as it prints the value: no plus sign, no leading
-// zeros before the units, the decimals as written, no minus sign on a zero.
-std::optional<ParsedDecimal> parse_decimal(std::string_view s) {
-  if (!s.empty() && s[0] == '+') {
-    s.remove_prefix(1);
-    if (!s.empty() && s[0] == '-') return std::nullopt;
-  }
-  const auto d = support::Decimal::parse(s);
-  if (!d) return std::nullopt;
-  return ParsedDecimal{d->to_string(), d->is_negative()};
-}
-
 // A signed 64-bit whole number: an optional sign and ASCII digits only.
 std::optional<std::int64_t> parse_i64(std::string_view s) {
   std::size_t i = 0;
@@ -189,10 +171,11 @@ CanonicalPriceAndVat validate_product_price_and_vat(const std::optional<std::str
                                                     const std::optional<std::string>& vat_rate) {
   CanonicalPriceAndVat out;
   if (unit_price) {
-    auto d = parse_decimal(text::trim(*unit_price));
-    if (!d) throw AppError::validation(kBadPrice);
-    if (d->negative) throw AppError::validation(kNegativePrice);
-    out.unit_price = std::move(d->text);
+    // Canonical text: no plus sign, no leading zeros before the units, the
+    // decimals as written, no minus sign on a zero.
+    const support::Decimal d = support::parse_decimal_or_refuse(*unit_price, kBadPrice);
+    if (d.is_negative()) throw AppError::validation(kNegativePrice);
+    out.unit_price = d.to_string();
   }
   if (vat_rate) {
     auto v = parse_i64(text::trim(*vat_rate));

@@ -20,59 +20,32 @@ void join(std::string& out, std::string_view part) {
   out += part;
 }
 
-// The parts of a decimal text: sign, whole digits and the bani after rounding
-// to two decimals, halves away from zero.
+// The parts of an amount: sign, whole part and the bani after rounding to two
+// decimals, halves away from zero.
 struct Split {
   bool negative = false;
   std::uint64_t whole = 0;
-  bool whole_fits = true;
   int cents = 0;
 };
 
-Split split_amount(std::string_view s) {
+Split split_amount(const Decimal& amount) {
   Split r;
-  const std::string trimmed = text::trim(s);
-  std::string_view t = trimmed;
-  if (!t.empty() && (t[0] == '-' || t[0] == '+')) {
-    r.negative = t[0] == '-';
-    t.remove_prefix(1);
-  }
-  const auto dot = t.find('.');
-  std::string_view int_part = t.substr(0, dot);
-  std::string_view frac = dot == std::string_view::npos ? std::string_view{} : t.substr(dot + 1);
-  auto digits_only = [](std::string_view d) {
-    for (char c : d)
-      if (c < '0' || c > '9') return false;
-    return true;
-  };
-  if ((int_part.empty() && frac.empty()) || !digits_only(int_part) || !digits_only(frac)) return Split{};
-  // Whole digits as a number with a carry slot for the rounding below.
-  std::string whole(int_part.empty() ? "0" : std::string(int_part));
-  int cents = 0;
-  for (std::size_t i = 0; i < 2; ++i) cents = cents * 10 + (i < frac.size() ? frac[i] - '0' : 0);
-  if (frac.size() > 2 && frac[2] >= '5') ++cents;
-  if (cents == 100) {
-    cents = 0;
-    int i = static_cast<int>(whole.size()) - 1;
-    while (i >= 0 && whole[i] == '9') whole[i--] = '0';
-    if (i < 0) whole.insert(whole.begin(), '1');
-    else ++whole[i];
-  }
+  const Decimal rounded = amount.round_dp(2);
+  const Decimal magnitude = rounded.abs();
+  const Decimal whole = magnitude.truncate_dp(0);
+  r.cents = static_cast<int>(((magnitude - whole) * Decimal::from_int(100)).to_int64().value_or(0));
+  r.negative = rounded.is_negative();
   std::uint64_t n = 0;
-  for (char c : whole) {
+  for (char c : whole.to_string()) {
     const unsigned d = static_cast<unsigned>(c - '0');
-    if (n > (UINT64_MAX - d) / 10) {
-      r.whole_fits = false;
-      n = 0;
-      break;
-    }
+    if (n > (UINT64_MAX - d) / 10) return {r.negative, 0, r.cents};
     n = n * 10 + d;
   }
   r.whole = n;
-  r.cents = cents;
-  if (n == 0 && cents == 0 && r.whole_fits) r.negative = false;
   return r;
 }
+
+Decimal read_amount(std::string_view text) { return Decimal::parse_or_zero(text::trim(text)); }
 
 std::string capitalised(std::string words) {
   if (words.empty()) return words;
@@ -113,7 +86,9 @@ std::string number_to_words_ro(std::uint64_t n) {
   return std::to_string(n);
 }
 
-std::string amount_in_words_lei(std::string_view amount) {
+std::string amount_in_words_lei(std::string_view amount) { return amount_in_words_lei(read_amount(amount)); }
+
+std::string amount_in_words_lei(const Decimal& amount) {
   const Split s = split_amount(amount);
   std::string out = s.whole == 0 ? std::string("zero lei") : capitalised(number_to_words_ro(s.whole)) + " lei";
   if (s.cents) out += " și " + std::to_string(s.cents) + " bani";
@@ -121,6 +96,10 @@ std::string amount_in_words_lei(std::string_view amount) {
 }
 
 std::string amount_in_words_for_currency(std::string_view amount, std::string_view currency) {
+  return amount_in_words_for_currency(read_amount(amount), currency);
+}
+
+std::string amount_in_words_for_currency(const Decimal& amount, std::string_view currency) {
   const Split s = split_amount(amount);
   std::string out;
   if (currency == "RON" || currency.empty()) {

@@ -1,9 +1,9 @@
 #include "system/notifications.h"
 
-#include <ctime>
 
 #include "db/settings.h"
 #include "support/clock.h"
+#include "support/dates.h"
 #include "support/ids.h"
 
 namespace tavorin::notifications {
@@ -68,20 +68,13 @@ std::optional<std::string> readable_setting(db::Pool& pool, const std::string& k
   }
 }
 
-int local_hour() {
-  const std::time_t t = static_cast<std::time_t>(now_unix());
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  return tm.tm_hour;
-}
-
 }  // namespace
 
 void show_os_notification(App& app, const std::string& kind, const std::string& title, const std::string& body) {
   auto state = app.state();
   if (!state) return;
   if (readable_setting(*state->pool, "quiet_hours") == std::optional<std::string>("1")) {
-    const int h = local_hour();
+    const int h = dates::local_now().hour;
     if (h >= 22 || h <= 6) return;
   }
   if (auto ch = readable_setting(*state->pool, "notif_pref_" + kind); ch && *ch != "os") return;

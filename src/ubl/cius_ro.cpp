@@ -1,11 +1,13 @@
 #include "ubl/cius_ro.h"
 
+#include <locale.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cwctype>
-#include <locale.h>
 
 #include "support/code_lists.h"
+#include "support/dates.h"
 #include "support/text.h"
 #include "ubl/xml_pull.h"
 
@@ -17,16 +19,6 @@ using support::Decimal;
 using Lines = std::vector<db::InvoiceLineItem>;
 
 bool blank(std::string_view s) { return text::trim(s).empty(); }
-
-// The stored text as a decimal; 0 when it is not one.
-Decimal dec(std::string_view s) {
-  try {
-    auto d = Decimal::parse(s);
-    return d ? *d : Decimal();
-  } catch (const support::DecimalOverflow&) {
-    return Decimal();
-  }
-}
 
 // Arithmetic beyond the range of the decimal type counts as 0.
 Decimal mul(const Decimal& a, const Decimal& b) {
@@ -45,8 +37,6 @@ Decimal add(const Decimal& a, const Decimal& b) {
 }
 Decimal sub(const Decimal& a, const Decimal& b) { return add(a, -b); }
 
-Decimal r2(const Decimal& d) { return d.round_dp(2); }
-std::string amt(const Decimal& d) { return fixed_text(d, 2); }
 
 bool differ(const Decimal& a, const Decimal& b) {
   static const Decimal kTolerance = *Decimal::parse("0.01");
@@ -84,23 +74,6 @@ bool passes_county_test(std::string_view county) {
   for (std::size_t i = 3; i < code.size(); ++i)
     if (code[i] < 'A' || code[i] > 'Z') return false;
   return true;
-}
-
-// A real calendar date written YYYY-MM-DD.
-std::optional<std::chrono::sys_days> parse_date(std::string_view s) {
-  if (s.size() != 10 || s[4] != '-' || s[7] != '-') return std::nullopt;
-  int v[3] = {0, 0, 0};
-  const std::size_t starts[3] = {0, 5, 8}, lens[3] = {4, 2, 2};
-  for (int k = 0; k < 3; ++k)
-    for (std::size_t i = 0; i < lens[k]; ++i) {
-      const char c = s[starts[k] + i];
-      if (c < '0' || c > '9') return std::nullopt;
-      v[k] = v[k] * 10 + (c - '0');
-    }
-  const std::chrono::year_month_day ymd{std::chrono::year(v[0]), std::chrono::month(static_cast<unsigned>(v[1])),
-                                        std::chrono::day(static_cast<unsigned>(v[2]))};
-  if (!ymd.ok()) return std::nullopt;
-  return std::chrono::sys_days(ymd);
 }
 
 locale_t utf8_locale() {
@@ -223,9 +196,9 @@ void header_rules(const CiusRoCheckInput& in, std::vector<std::string>& errors) 
   if (in.lines.empty())
     errors.push_back("[BR-RO-020] Factura nu conține nicio linie. Adăugați cel puțin un produs/serviciu.");
   if (blank(inv.full_number)) errors.push_back("[BR-RO-021] Numărul facturii (full_number) lipsește.");
-  if (!parse_date(inv.issue_date))
+  if (!dates::parse_date(inv.issue_date))
     errors.push_back("[BR-RO-022] Data emiterii '" + inv.issue_date + "' nu este în format ISO (YYYY-MM-DD).");
-  if (!parse_date(inv.due_date))
+  if (!dates::parse_date(inv.due_date))
     errors.push_back("[BR-RO-023] Data scadenței '" + inv.due_date + "' nu este în format ISO (YYYY-MM-DD).");
   if (inv.due_date < inv.issue_date)
     errors.push_back("[BR-RO-024] Data scadenței (" + inv.due_date + ") este înainte de data emiterii (" +
@@ -268,7 +241,7 @@ void credit_note_rules(const CiusRoCheckInput& in, std::vector<std::string>& err
         "Refaceți storno-ul din detaliile facturii originale.");
   std::vector<std::size_t> positive;
   for (std::size_t i = 0; i < in.lines.size(); ++i)
-    if (dec(in.lines[i].quantity) > Decimal()) positive.push_back(i + 1);
+    if (Decimal::parse_or_zero(in.lines[i].quantity) > Decimal()) positive.push_back(i + 1);
   if (!positive.empty())
     errors.push_back("[BR-RO-051] Factura storno trebuie să aibă cantități negative pe toate liniile. Liniile " +
                      line_list(positive) + " au cantitate pozitivă.");
@@ -288,12 +261,14 @@ void basic_line_rules(const Lines& lines, std::vector<std::string>& errors) {
   if (auto n = lines_where(lines, [](const auto& l) { return blank(l.name); }); !n.empty())
     errors.push_back("[BR-RO-030] Liniile " + line_list(n) +
                      " nu au denumire. Denumirea produsului/serviciului este obligatorie.");
-  if (auto n = lines_where(lines, [](const auto& l) { return dec(l.quantity).is_zero(); }); !n.empty())
+  if (auto n = lines_where(lines, [](const auto& l) { return Decimal::parse_or_zero(l.quantity).is_zero(); });
+      !n.empty())
     errors.push_back("[BR-RO-031] Liniile " + line_list(n) +
                      " au cantitatea zero. Cantitatea trebuie să fie diferită de zero.");
   if (auto n = lines_where(lines, [](const auto& l) { return blank(l.unit); }); !n.empty())
     errors.push_back("[BR-RO-032] Liniile " + line_list(n) + " nu au unitate de măsură. Unitatea este obligatorie.");
-  if (auto n = lines_where(lines, [](const auto& l) { return dec(l.unit_price).is_negative(); }); !n.empty())
+  if (auto n = lines_where(lines, [](const auto& l) { return Decimal::parse_or_zero(l.unit_price).is_negative(); });
+      !n.empty())
     errors.push_back("[BR-RO-033] Liniile " + line_list(n) +
                      " au prețul unitar negativ. Folosiți cantitate negativă pentru stornare, nu preț negativ.");
 }
@@ -311,7 +286,7 @@ void category_rules(const Lines& lines, std::vector<std::string>& errors) {
                                Decimal::from_int(19), Decimal::from_int(21)};
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const auto& l = lines[i];
-    const Decimal rate = dec(l.vat_rate);
+    const Decimal rate = Decimal::parse_or_zero(l.vat_rate);
     if (l.vat_category == "S") {
       bool ok = false;
       for (const auto& r : kS) ok = ok || rate == r;
@@ -332,15 +307,16 @@ void line_amount_rules(const Lines& lines, std::vector<std::string>& errors) {
   std::vector<std::string> subs, vats;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const auto& l = lines[i];
-    const Decimal net = r2(mul(dec(l.quantity), dec(l.unit_price)));
-    const Decimal stored = r2(dec(l.subtotal_amount));
+    const Decimal net = mul(Decimal::parse_or_zero(l.quantity), Decimal::parse_or_zero(l.unit_price)).round_dp(2);
+    const Decimal stored = Decimal::parse_or_zero(l.subtotal_amount).round_dp(2);
     if (differ(net, stored))
-      subs.push_back("linia " + std::to_string(i + 1) + ": calculat " + amt(net) + " ≠ stocat " + amt(stored));
-    const Decimal vat = r2(mul(net, dec(l.vat_rate)).div100());
-    const Decimal stored_vat = r2(dec(l.vat_amount));
+      subs.push_back("linia " + std::to_string(i + 1) + ": calculat " + net.to_fixed(2) + " ≠ stocat " +
+                     stored.to_fixed(2));
+    const Decimal vat = mul(net, Decimal::parse_or_zero(l.vat_rate)).div100().round_dp(2);
+    const Decimal stored_vat = Decimal::parse_or_zero(l.vat_amount).round_dp(2);
     if (differ(vat, stored_vat))
-      vats.push_back("linia " + std::to_string(i + 1) + ": TVA calculat " + amt(vat) + " ≠ TVA stocat " +
-                     amt(stored_vat));
+      vats.push_back("linia " + std::to_string(i + 1) + ": TVA calculat " + vat.to_fixed(2) + " ≠ TVA stocat " +
+                     stored_vat.to_fixed(2));
   }
   if (!subs.empty())
     errors.push_back("[BR-RO-036] Subtotaluri linie incorecte (cantitate × preț ≠ subtotal): " + join(subs, "; ") +
@@ -355,22 +331,22 @@ void totals_rules(const CiusRoCheckInput& in, std::vector<std::string>& errors) 
   const db::Invoice& inv = in.invoice;
   Decimal sum_sub, sum_vat;
   for (const auto& l : in.lines) {
-    sum_sub = add(sum_sub, dec(l.subtotal_amount));
-    sum_vat = add(sum_vat, dec(l.vat_amount));
+    sum_sub = add(sum_sub, Decimal::parse_or_zero(l.subtotal_amount));
+    sum_vat = add(sum_vat, Decimal::parse_or_zero(l.vat_amount));
   }
-  const Decimal lines_sub = r2(sum_sub), inv_sub = r2(dec(inv.subtotal_amount));
+  const Decimal lines_sub = sum_sub.round_dp(2), inv_sub = Decimal::parse_or_zero(inv.subtotal_amount).round_dp(2);
   if (differ(lines_sub, inv_sub))
-    errors.push_back("[BR-RO-040] Suma subtotaluri linii (" + amt(lines_sub) + ") ≠ subtotal factură (" +
-                     amt(inv_sub) + "). Diferență: " + amt(sub(lines_sub, inv_sub).abs()) + " RON.");
-  const Decimal lines_vat = r2(sum_vat), inv_vat = r2(dec(inv.vat_amount));
+    errors.push_back("[BR-RO-040] Suma subtotaluri linii (" + lines_sub.to_fixed(2) + ") ≠ subtotal factură (" +
+                     inv_sub.to_fixed(2) + "). Diferență: " + sub(lines_sub, inv_sub).abs().to_fixed(2) + " RON.");
+  const Decimal lines_vat = sum_vat.round_dp(2), inv_vat = Decimal::parse_or_zero(inv.vat_amount).round_dp(2);
   if (differ(lines_vat, inv_vat))
-    errors.push_back("[BR-RO-041] Suma TVA linii (" + amt(lines_vat) + ") ≠ TVA total factură (" + amt(inv_vat) +
-                     "). Diferență: " + amt(sub(lines_vat, inv_vat).abs()) + " RON.");
-  const Decimal total = r2(dec(inv.total_amount));
-  const Decimal expected = r2(add(inv_sub, inv_vat));
+    errors.push_back("[BR-RO-041] Suma TVA linii (" + lines_vat.to_fixed(2) + ") ≠ TVA total factură (" +
+                     inv_vat.to_fixed(2) + "). Diferență: " + sub(lines_vat, inv_vat).abs().to_fixed(2) + " RON.");
+  const Decimal total = Decimal::parse_or_zero(inv.total_amount).round_dp(2);
+  const Decimal expected = add(inv_sub, inv_vat).round_dp(2);
   if (differ(total, expected))
-    errors.push_back("[BR-RO-042] Total factură (" + amt(total) + ") ≠ subtotal (" + amt(inv_sub) + ") + TVA (" +
-                     amt(inv_vat) + ") = " + amt(expected) + ".");
+    errors.push_back("[BR-RO-042] Total factură (" + total.to_fixed(2) + ") ≠ subtotal (" + inv_sub.to_fixed(2) +
+                     ") + TVA (" + inv_vat.to_fixed(2) + ") = " + expected.to_fixed(2) + ".");
 
   if (in.lines.empty()) return;
   struct Group {
@@ -379,7 +355,7 @@ void totals_rules(const CiusRoCheckInput& in, std::vector<std::string>& errors) 
   };
   std::vector<Group> groups;  // in the order the groups first occur
   for (const auto& l : in.lines) {
-    const Decimal rate = dec(l.vat_rate);
+    const Decimal rate = Decimal::parse_or_zero(l.vat_rate);
     const std::string rate_text = rate.to_string();
     Group* g = nullptr;
     for (auto& x : groups)
@@ -388,16 +364,16 @@ void totals_rules(const CiusRoCheckInput& in, std::vector<std::string>& errors) 
       groups.push_back({l.vat_category, rate_text, rate, {}, {}});
       g = &groups.back();
     }
-    g->base = add(g->base, r2(dec(l.subtotal_amount)));
-    g->vat = add(g->vat, r2(dec(l.vat_amount)));
+    g->base = add(g->base, Decimal::parse_or_zero(l.subtotal_amount).round_dp(2));
+    g->vat = add(g->vat, Decimal::parse_or_zero(l.vat_amount).round_dp(2));
   }
   std::vector<std::string> items;
   for (const auto& g : groups) {
-    const Decimal expected_vat = r2(mul(g.base, g.rate).div100());
-    const Decimal group_vat = r2(g.vat);
+    const Decimal expected_vat = mul(g.base, g.rate).div100().round_dp(2);
+    const Decimal group_vat = g.vat.round_dp(2);
     if (differ(expected_vat, group_vat))
-      items.push_back("categoria " + g.category + " @ " + g.rate_text + "%: TVA calculat " + amt(expected_vat) +
-                      " ≠ TVA sumă linii " + amt(group_vat));
+      items.push_back("categoria " + g.category + " @ " + g.rate_text + "%: TVA calculat " + expected_vat.to_fixed(2) +
+                      " ≠ TVA sumă linii " + group_vat.to_fixed(2));
   }
   if (!items.empty())
     errors.push_back("[BR-RO-043] Defalcare TVA pe categorii incorectă: " + join(items, "; ") + ".");
@@ -559,15 +535,18 @@ void length_rules(const CiusRoCheckInput& in, std::vector<std::string>& errors) 
 
 void warnings(const CiusRoCheckInput& in, std::vector<std::string>& out) {
   const db::Invoice& inv = in.invoice;
-  auto issue = parse_date(inv.issue_date), due = parse_date(inv.due_date);
+  auto issue = dates::parse_date(inv.issue_date), due = dates::parse_date(inv.due_date);
   if (issue && due) {
-    const auto days = (*due - *issue).count();
+    const auto days = (std::chrono::sys_days(*due) - std::chrono::sys_days(*issue)).count();
     if (days >= 366)
       out.push_back("[W01] Scadența este la " + std::to_string(days) +
                     " zile de la emitere. Verificați dacă este corect.");
   }
   if (auto n = lines_where(in.lines,
-                           [](const auto& l) { return dec(l.subtotal_amount).is_zero() && dec(l.unit_price).is_zero(); });
+                           [](const auto& l) {
+                             return Decimal::parse_or_zero(l.subtotal_amount).is_zero() &&
+                                    Decimal::parse_or_zero(l.unit_price).is_zero();
+                           });
       !n.empty())
     out.push_back("[W02] Liniile " + line_list(n) + " au valoare zero. Verificați dacă este intenționat.");
   if (in.company.vat_payer) {
@@ -581,7 +560,7 @@ void warnings(const CiusRoCheckInput& in, std::vector<std::string>& out) {
     bool historical = false, transitional = false;
     for (const auto& l : in.lines) {
       if (l.vat_category != "S") continue;
-      const Decimal r = dec(l.vat_rate);
+      const Decimal r = Decimal::parse_or_zero(l.vat_rate);
       if (r == Decimal::from_int(19) || r == Decimal::from_int(5) || (r == Decimal::from_int(9) && after_transition))
         historical = true;
       if (r == Decimal::from_int(9)) transitional = true;

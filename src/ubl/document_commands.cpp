@@ -5,10 +5,11 @@
 #include "commands/families.h"
 #include "companies/companies.h"
 #include "contacts/contacts.h"
-#include "invoices/invoices.h"
 #include "db/period_locks.h"
+#include "invoices/invoices.h"
 #include "state/app_state.h"
 #include "support/clock.h"
+#include "support/dates.h"
 #include "support/file_hash.h"
 #include "support/text.h"
 #include "ubl/cius_ro.h"
@@ -127,10 +128,8 @@ Json validate_invoice_draft(Ctx&, AppState& state, std::string id, std::string c
   warnings = std::move(structure.warnings);
   warnings.insert(warnings.end(), rules.warnings.begin(), rules.warnings.end());
 
-  // The month of the stored issue date, when it has one that does not split a character.
-  const std::string& date = in.invoice.issue_date;
-  if (date.size() == 7 || (date.size() > 7 && (static_cast<unsigned char>(date[7]) & 0xC0) != 0x80)) {
-    const std::string period = date.substr(0, 7);
+  if (const auto month = dates::month_of(in.invoice.issue_date)) {
+    const std::string& period = *month;
     if (db::period_lock_exists(pool, in.invoice.company_id, period))
       warnings.push_back("Factura este datată în perioada " + period +
                          ", BLOCATĂ (declarație depusă). Înregistrarea în contabilitate nu se va posta până la "

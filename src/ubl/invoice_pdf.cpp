@@ -67,27 +67,6 @@ std::vector<std::string> split_lines(std::string_view text) {
   return out;
 }
 
-Decimal read_decimal(std::string_view s) {
-  return Decimal::parse(text::trim(s)).value_or(Decimal{});
-}
-
-// A decimal with exactly two places, the further ones dropped (not rounded).
-std::string two_places_cut(const Decimal& d) {
-  std::string s = d.to_string();
-  const bool neg = !s.empty() && s[0] == '-';
-  if (neg) s.erase(0, 1);
-  auto dot = s.find('.');
-  if (dot == std::string::npos) {
-    s += ".00";
-  } else {
-    std::string frac = s.substr(dot + 1);
-    frac.resize(2, '0');
-    s = s.substr(0, dot) + "." + frac;
-  }
-  if (neg && s != "0.00") s = "-" + s;
-  return s;
-}
-
 // A money text as stored, with at least two decimals ("51.0" prints 51.00);
 // nothing is dropped or rounded, so the printed figure is the stored one.
 std::string money(const std::string& stored) {
@@ -101,31 +80,14 @@ std::string money(const std::string& stored) {
 
 // Whole percent for the table and the breakdown: nearest, halves to even.
 std::string whole_percent(const Decimal& rate) {
-  const Decimal r = rate.round_dp(0);
-  // round_dp goes half away from zero; step back where that is not the even neighbour.
-  Decimal diff = rate - r;
-  Decimal rounded = r;
-  if (diff.abs() == *Decimal::parse("0.5")) {
-    // exactly between two integers: r is the one away from zero
-    const auto s = r.normalized().to_string();
-    const char last = s.back();
-    if ((last - '0') % 2 != 0) rounded = rate.is_negative() ? r + Decimal::from_int(1) : r - Decimal::from_int(1);
-  }
-  return rounded.normalized().to_string();
+  return rate.round_dp(0, support::Rounding::HalfEven).normalized().to_string();
 }
 
 // The rate as a key: times 100, cut toward zero.
 std::int64_t rate_key(std::string_view rate) {
   const auto d = Decimal::parse(text::trim(rate));
   if (!d) return 0;
-  const Decimal scaled = *d * Decimal::from_int(100);
-  std::string s = scaled.to_string();
-  if (auto dot = s.find('.'); dot != std::string::npos) s.erase(dot);
-  try {
-    return std::stoll(s);
-  } catch (...) {
-    return 0;
-  }
+  return (*d * Decimal::from_int(100)).truncate_dp(0).to_int64().value_or(0);
 }
 
 // The two faces, loaded once for the process: cairo keeps scaled fonts in its
@@ -473,7 +435,7 @@ std::string render_invoice_pdf(const db::Invoice& inv, const std::vector<db::Inv
     page.text(80, cursor, R, 8, l.unit);
     page.text(90, cursor, R, 8, l.quantity);
     page.text(105, cursor, R, 8, money(l.unit_price) + " " + inv.currency);
-    page.text(135, cursor, R, 8, whole_percent(read_decimal(l.vat_rate)) + "%");
+    page.text(135, cursor, R, 8, whole_percent(support::parse_money_or_zero("pdf.vat_rate", l.vat_rate)) + "%");
     page.text(150, cursor, R, 8, money(l.subtotal_amount) + " " + inv.currency);
   }
   cursor -= 2;
@@ -495,8 +457,8 @@ std::string render_invoice_pdf(const db::Invoice& inv, const std::vector<db::Inv
         groups.push_back({key, l.vat_category, {}, {}});
         it = groups.end() - 1;
       }
-      it->base += read_decimal(l.subtotal_amount);
-      it->vat += read_decimal(l.vat_amount);
+      it->base += support::parse_money_or_zero("pdf.subtotal", l.subtotal_amount);
+      it->vat += support::parse_money_or_zero("pdf.vat", l.vat_amount);
     }
     std::sort(groups.begin(), groups.end(), [](const VatGroup& a, const VatGroup& b) {
       return a.key != b.key ? a.key < b.key : a.category < b.category;
@@ -517,8 +479,8 @@ std::string render_invoice_pdf(const db::Invoice& inv, const std::vector<db::Inv
         cursor = 282;
       }
       page.text(15, cursor, R, 8, group_label(g));
-      page.text(kBaseX, cursor, R, 8, two_places_cut(g.base) + " " + inv.currency);
-      page.text(kVatX, cursor, R, 8, two_places_cut(g.vat) + " " + inv.currency);
+      page.text(kBaseX, cursor, R, 8, g.base.to_fixed(2, support::Rounding::TowardZero) + " " + inv.currency);
+      page.text(kVatX, cursor, R, 8, g.vat.to_fixed(2, support::Rounding::TowardZero) + " " + inv.currency);
       cursor -= 4;
     }
   }
@@ -537,7 +499,7 @@ std::string render_invoice_pdf(const db::Invoice& inv, const std::vector<db::Inv
   if (options.show_words) {
     // The words name the invoice's own currency, and a credit note's negative
     // total reads "minus …" rather than "zero lei".
-    const std::string amount = read_decimal(inv.total_amount).to_string();
+    const Decimal amount = support::parse_money_or_zero("pdf.total", inv.total_amount);
     page.text(125, cursor, R, 8, "(" + support::amount_in_words_for_currency(amount, inv.currency) + ")");
   }
 

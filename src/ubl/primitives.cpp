@@ -140,23 +140,9 @@ void write_amount_element(XmlOut& w, std::string_view name, std::string_view amo
 
 // ---- numbers ----------------------------------------------------------------
 
-Decimal money_value(std::string_view stored) {
-  auto d = Decimal::parse(text::trim(stored));
-  if (!d) return Decimal();
-  return d->round_dp(2);
-}
+Decimal money_value(std::string_view stored) { return support::parse_money_or_zero("ubl.amount", stored).round_dp(2); }
 
-std::string fixed_text(const Decimal& d, int dp) {
-  std::string s = d.round_dp(dp).to_string();
-  if (dp <= 0) return s;
-  auto dot = s.find('.');
-  int have = dot == std::string::npos ? 0 : static_cast<int>(s.size() - dot - 1);
-  if (dot == std::string::npos) s += '.';
-  s.append(static_cast<std::size_t>(dp - have), '0');
-  return s;
-}
-
-std::string money_text(std::string_view stored) { return fixed_text(money_value(stored), 2); }
+std::string money_text(std::string_view stored) { return money_value(stored).to_fixed(2); }
 
 std::optional<Decimal> positive_rate_decimal(std::optional<double> rate) {
   if (!rate || !std::isfinite(*rate) || !(*rate > 0)) return std::nullopt;

@@ -53,13 +53,14 @@ void write_text_element(XmlOut& w, std::string_view name, std::string_view text)
 // <name currencyID="cur">amount</name>, both escaped.
 void write_amount_element(XmlOut& w, std::string_view name, std::string_view amount, std::string_view currency);
 
-// A stored amount as the decimal it stands for: trimmed, 0 when unreadable,
-// rounded to two decimals half away from zero.
+// A stored amount as the decimal it stands for: read by the lenient reader
+// (trimmed, 0 with a warning when unreadable), rounded to two decimals half
+// away from zero.
 Decimal money_value(std::string_view stored);
 // The same printed with exactly two decimals ("5" gives "5.00").
 std::string money_text(std::string_view stored);
 // A decimal printed with exactly `dp` decimals (rounded half away from zero).
-std::string fixed_text(const Decimal& d, int dp);
+inline std::string fixed_text(const Decimal& d, int dp) { return d.to_fixed(dp); }
 
 // A usable exchange rate: present, finite and above zero.
 std::optional<Decimal> positive_rate_decimal(std::optional<double> rate);

@@ -2,9 +2,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <ctime>
 
-#include "support/clock.h"
+#include "support/dates.h"
 #include "support/decimal.h"
 #include "support/text.h"
 #include "ubl/primitives.h"
@@ -15,14 +14,6 @@ namespace tavorin::ubl {
 namespace {
 
 using support::Decimal;
-
-std::optional<Decimal> read_decimal(std::string_view t) {
-  try {
-    return Decimal::parse(t);
-  } catch (const support::DecimalOverflow&) {
-    return std::nullopt;
-  }
-}
 
 std::string amount_text(const Decimal& d) { return d.round_dp(2).to_string(); }
 
@@ -149,7 +140,7 @@ struct Reader {
       if (depth == 2 && !out.invoice_id) out.invoice_id = std::string(t);
     } else if (local == "Percent") {
       if (tax_category > 0)
-        if (auto d = read_decimal(t)) sub.rate = d->round_dp(0).to_string();
+        if (auto d = Decimal::parse(t)) sub.rate = d->round_dp(0).to_string();
     } else if (local == "CompanyID") {
       if (party_tax_scheme > 0 && out.issuer_cui.empty()) out.issuer_cui = std::string(t);
       if (party_legal_entity > 0 && !legal_entity_cui) legal_entity_cui = std::string(t);
@@ -159,22 +150,22 @@ struct Reader {
       if (depth == 2 && !root_issue_date) root_issue_date = std::string(t);
     } else if (local == "TaxAmount") {
       if (tax_total > 0 && tax_subtotal == 0) {
-        if (auto d = read_decimal(t)) tax_total_amount(*d);
+        if (auto d = Decimal::parse(t)) tax_total_amount(*d);
       } else if (tax_subtotal > 0) {
-        if (auto d = read_decimal(t)) sub.tax = amount_text(*d);
+        if (auto d = Decimal::parse(t)) sub.tax = amount_text(*d);
       }
     } else if (local == "TaxableAmount") {
       if (tax_subtotal > 0)
-        if (auto d = read_decimal(t)) sub.base = amount_text(*d);
+        if (auto d = Decimal::parse(t)) sub.base = amount_text(*d);
     } else if (local == "PayableAmount") {
-      if (auto d = read_decimal(t)) {
+      if (auto d = Decimal::parse(t)) {
         out.total_amount = amount_text(*d);
       } else {
         out.total_amount_valid = false;
       }
     } else if (local == "TaxExclusiveAmount") {
       if (monetary_total > 0 && !out.net_amount)
-        if (auto d = read_decimal(t)) out.net_amount = amount_text(*d);
+        if (auto d = Decimal::parse(t)) out.net_amount = amount_text(*d);
     } else if (local == "CalculationRate") {
       if (tax_exchange_rate > 0) {
         if (auto r = read_real(t)) {
@@ -207,15 +198,6 @@ void split_id(ReceivedUblSummary& s) {
   std::size_t e = d;
   while (e > 0 && is_separator(id[e - 1])) --e;
   if (e > 0) s.series = id.substr(0, e);
-}
-
-std::string local_today() {
-  std::time_t t = static_cast<std::time_t>(to_unix(clock().now()));
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
-  return buf;
 }
 
 }  // namespace
@@ -286,7 +268,7 @@ ReceivedUblSummary parse_received_invoice_xml(std::string_view bytes, std::strin
 }
 
 ReceivedUblSummary parse_received_invoice_xml(std::string_view bytes) {
-  return parse_received_invoice_xml(bytes, local_today());
+  return parse_received_invoice_xml(bytes, dates::local_today_text());
 }
 
 }  // namespace tavorin::ubl

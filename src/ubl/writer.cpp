@@ -48,8 +48,7 @@ std::string customer_vat_identifier(const db::Contact& contact) {
 }
 
 std::string quantity_text(std::string_view stored) {
-  auto d = Decimal::parse(text::trim(stored));
-  return fixed_text(d ? *d : Decimal(), 6);
+  return support::parse_money_or_zero("ubl.quantity", stored).to_fixed(6);
 }
 
 void write_supplier_party(XmlOut& w, const db::Company& c, bool has_outside_scope) {
@@ -125,12 +124,12 @@ Decimal write_tax_total(XmlOut& w, const std::vector<db::InvoiceLineItem>& lines
   }
   const Decimal total = money_value(vat_amount);
   w.open("cac:TaxTotal");
-  write_amount_element(w, "cbc:TaxAmount", fixed_text(total, 2), currency);
+  write_amount_element(w, "cbc:TaxAmount", total.to_fixed(2), currency);
   for (const auto& [key, sums] : groups) {
     const auto& [rate, category] = key;
     w.open("cac:TaxSubtotal");
-    write_amount_element(w, "cbc:TaxableAmount", fixed_text(sums.first, 2), currency);
-    write_amount_element(w, "cbc:TaxAmount", fixed_text(sums.second, 2), currency);
+    write_amount_element(w, "cbc:TaxableAmount", sums.first.to_fixed(2), currency);
+    write_amount_element(w, "cbc:TaxAmount", sums.second.to_fixed(2), currency);
     w.open("cac:TaxCategory");
     write_text_element(w, "cbc:ID", category);
     if (category != "O") write_text_element(w, "cbc:Percent", rate);
@@ -237,7 +236,7 @@ std::string build_invoice_xml(const InvoiceXmlInput& in) {
   if (foreign) {
     const Decimal ron = amount_in_ron(total_vat, inv.currency, positive_rate_decimal(inv.exchange_rate));
     w.open("cac:TaxTotal");
-    write_amount_element(w, "cbc:TaxAmount", fixed_text(ron, 2), "RON");
+    write_amount_element(w, "cbc:TaxAmount", ron.to_fixed(2), "RON");
     w.close("cac:TaxTotal");
   }
   w.open("cac:LegalMonetaryTotal");

@@ -274,6 +274,22 @@ TEST(TaxStatus, LedgerTurnoverBeforeInvoices) {
   }
 }
 
+TEST(TaxStatus, StoredAmountsAreReadExactly) {
+  {
+    Turnover s;  // ledger texts are trimmed; one that is no decimal counts 0
+    s.ledger("704", " 100.10 ", "0");
+    s.ledger("704", "abc", "0");
+    s.ledger("704", "0.000000000000000000000000001", "0");
+    s.ledger("706", "12345678901234567.895", "0.005");  // wider than a double keeps
+    EXPECT_EQ(s.regime(5)["ytdTurnoverRon"], "12345678901234667.99");
+  }
+  {
+    Turnover s(Json{{"vatPayer", false}});  // 0.1 leu at a rate of 3 decimals, 3 times
+    for (int i = 0; i < 3; ++i) s.invoice("0.1", "VALIDATED", "2026-01-0" + std::to_string(i + 1), "4.975");
+    EXPECT_EQ(s.vat()["ytdTurnoverRon"], "1.49");
+  }
+}
+
 TEST(TaxStatus, CashVatCeilingTable) {
   struct Case {
     int year;

@@ -1,0 +1,118 @@
+#include "support/dates.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "error/app_error.h"
+#include "support/clock.h"
+
+namespace tavorin::dates {
+
+namespace {
+
+using namespace std::chrono;
+
+// Reads `min` to `max` ASCII digits at s[i].
+bool number(std::string_view s, std::size_t& i, std::size_t min, std::size_t max, int& out) {
+  const std::size_t start = i;
+  out = 0;
+  while (i < s.size() && i - start < max && s[i] >= '0' && s[i] <= '9') out = out * 10 + (s[i++] - '0');
+  return i - start >= min;
+}
+
+bool dash(std::string_view s, std::size_t& i) { return i < s.size() && s[i++] == '-'; }
+
+std::optional<Date> read_parts(std::string_view s, std::size_t min_md) {
+  std::size_t i = 0;
+  int y = 0, m = 0, d = 0;
+  if (!number(s, i, 4, 4, y) || !dash(s, i) || !number(s, i, min_md, 2, m) || !dash(s, i) ||
+      !number(s, i, min_md, 2, d) || i != s.size())
+    return std::nullopt;
+  const Date date{year(y), month(static_cast<unsigned>(m)), day(static_cast<unsigned>(d))};
+  if (!date.ok()) return std::nullopt;
+  return date;
+}
+
+}  // namespace
+
+std::optional<Date> parse_date(std::string_view text) { return read_parts(text, 2); }
+
+Date read_date(std::string_view text, std::string_view refusal) {
+  if (auto d = parse_date(text)) return *d;
+  throw AppError::validation(std::string(refusal));
+}
+
+std::optional<Date> parse_date_short_parts(std::string_view text) { return read_parts(text, 1); }
+
+Date read_date_short_parts(std::string_view text, std::string_view refusal) {
+  if (auto d = parse_date_short_parts(text)) return *d;
+  throw AppError::validation(std::string(refusal));
+}
+
+std::optional<Month> parse_month(std::string_view text) {
+  std::size_t i = 0;
+  int y = 0, m = 0;
+  if (!number(text, i, 4, 4, y) || !dash(text, i) || !number(text, i, 2, 2, m) || i != text.size())
+    return std::nullopt;
+  const Month out{year(y), month(static_cast<unsigned>(m))};
+  if (!out.ok()) return std::nullopt;
+  return out;
+}
+
+Month read_month(std::string_view text, std::string_view refusal) {
+  if (auto m = parse_month(text)) return *m;
+  throw AppError::validation(std::string(refusal));
+}
+
+std::string to_text(const Date& d) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(d.year()), static_cast<unsigned>(d.month()),
+                static_cast<unsigned>(d.day()));
+  return buf;
+}
+
+std::string to_text(const Month& m) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%04d-%02u", static_cast<int>(m.year()), static_cast<unsigned>(m.month()));
+  return buf;
+}
+
+Period month_bounds(const Month& m) {
+  return {Date{m.year(), m.month(), day(1)}, Date{year_month_day_last{m.year(), month_day_last{m.month()}}}};
+}
+
+Period quarter_bounds(std::chrono::year y, int quarter) {
+  const unsigned q = static_cast<unsigned>(std::clamp(quarter, 1, 4));
+  const month first{q * 3 - 2}, last{q * 3};
+  return {Date{y, first, day(1)}, Date{year_month_day_last{y, month_day_last{last}}}};
+}
+
+Period year_bounds(std::chrono::year y) { return {Date{y, January, day(1)}, Date{y, December, day(31)}}; }
+
+Month previous_month(const Month& m) { return m - months(1); }
+
+std::optional<std::string> month_of(std::string_view date) {
+  if (date.size() < 7) return std::nullopt;
+  if (date.size() > 7 && (static_cast<unsigned char>(date[7]) & 0xC0) == 0x80) return std::nullopt;
+  return std::string(date.substr(0, 7));
+}
+
+LocalTime local_now() {
+  const std::time_t t = static_cast<std::time_t>(now_unix());
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  LocalTime out;
+  out.date = Date{year(tm.tm_year + 1900), month(static_cast<unsigned>(tm.tm_mon + 1)),
+                  day(static_cast<unsigned>(tm.tm_mday))};
+  out.hour = tm.tm_hour;
+  out.minute = tm.tm_min;
+  out.second = tm.tm_sec;
+  return out;
+}
+
+Date local_today() { return local_now().date; }
+
+std::string local_today_text() { return to_text(local_today()); }
+
+}  // namespace tavorin::dates

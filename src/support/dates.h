@@ -1,0 +1,64 @@
+#pragma once
+// Calendar dates and accounting periods as the program writes them: dates
+// "YYYY-MM-DD" and months "YYYY-MM", read strictly (a real calendar day,
+// months 01 to 12) before they drive a posting, a lock check or a period.
+// The readers that refuse take the caller's Romanian text, so each command
+// keeps its own words. Local dates come from the program clock in the
+// machine's time zone (Europe/Bucharest in practice and in tests).
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavorin::dates {
+
+using Date = std::chrono::year_month_day;
+using Month = std::chrono::year_month;
+
+// Exactly "YYYY-MM-DD" naming a real day: "2024-02-29" yes, "2025-02-29",
+// "2025-1-05", "2025-01-05 " and "2025-13-01" no.
+std::optional<Date> parse_date(std::string_view text);
+// The same, or AppError Validation with `refusal`.
+Date read_date(std::string_view text, std::string_view refusal);
+
+// A real day written with four digits of year and one or two of month and
+// day ("2025-1-5", "2025-01-05"), as the date fields of the invoice list and
+// of a credit note's due date accept it.
+std::optional<Date> parse_date_short_parts(std::string_view text);
+Date read_date_short_parts(std::string_view text, std::string_view refusal);
+
+// Exactly "YYYY-MM" with a month of 01 to 12.
+std::optional<Month> parse_month(std::string_view text);
+Month read_month(std::string_view text, std::string_view refusal);
+
+// "2025-03-07", "2025-03".
+std::string to_text(const Date& d);
+std::string to_text(const Month& m);
+
+// First and last day, both included.
+struct Period {
+  Date first, last;
+};
+Period month_bounds(const Month& m);
+// Quarter 1 to 4 (January-March is 1); anything else counts as the nearest.
+Period quarter_bounds(std::chrono::year y, int quarter);
+Period year_bounds(std::chrono::year y);
+// 2025-01 gives 2024-12.
+Month previous_month(const Month& m);
+
+// The month "YYYY-MM" a stored date text belongs to: its first seven bytes,
+// when they end on a whole character. None for a shorter text. This is the
+// period a document's lock check and warnings name; the text itself is not
+// checked further.
+std::optional<std::string> month_of(std::string_view date_text);
+
+// Today and now on the local calendar, from the program clock.
+Date local_today();
+std::string local_today_text();
+struct LocalTime {
+  Date date;
+  int hour = 0, minute = 0, second = 0;
+};
+LocalTime local_now();
+
+}  // namespace tavorin::dates
