@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { visibleEntries } from "./components/CommandPalette";
-import { companyFormError, previewNumber } from "./components/OnboardingWizard";
+import { companyFormError, previewNumber } from "./components/onboarding/rules";
 import { initials, isItemActive, NAV_SECTIONS, notificationIcon, notificationTarget, platformKeys } from "./lib/nav";
 import { ROUTES, validateInvoicesSearch, validateReportsSearch } from "./routes";
 

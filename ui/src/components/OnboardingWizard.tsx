@@ -1,44 +1,18 @@
+// The first-run wizard: welcome, the user's company, the ANAF connection, the invoice
+// numbering and a recap. The steps are in onboarding/; the wizard holds their state and
+// does the saving.
+
 import { useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../lib/api";
-import { errorText, notify } from "../lib/invoke";
+import type { AnafCompanyData, CreateCompanyInput } from "../lib/api/types";
+import { errorText } from "../lib/invoke";
 import { queryKeys } from "../lib/queryKeys";
 import { useAppStore } from "../lib/store";
 import { Icon } from "./Icon";
-import type { AnafCompanyData, CreateCompanyInput } from "../lib/api/types";
-
-const STEPS = ["welcome", "company", "anafSpv", "numbering", "done"] as const;
-
-type Form = {
-  cui: string;
-  legalName: string;
-  address: string;
-  city: string;
-  county: string;
-  vatPayer: boolean;
-  taxRegime: "micro" | "profit";
-  email: string;
-  phone: string;
-  iban: string;
-  bankName: string;
-};
-
-/** The first check of the company step that fails, as a translation key. */
-export function companyFormError(form: Pick<Form, "cui" | "legalName" | "city" | "county" | "address">): string | null {
-  if (!form.cui.trim()) return "onboarding.errors.cuiRequired";
-  if (!form.legalName.trim()) return "onboarding.errors.nameRequired";
-  if (!form.city.trim()) return "onboarding.errors.cityRequired";
-  if (!form.county.trim()) return "onboarding.errors.countyRequired";
-  if (!form.address.trim()) return "onboarding.errors.addressRequired";
-  return null;
-}
-
-export function previewNumber(series: string, next: string, withYear: boolean, year: number): string {
-  const s = series.trim().toUpperCase() || "FAC";
-  const n = next.trim() || "0001";
-  return withYear ? `${s}-${year}-${n}` : `${s}-${n}`;
-}
+import { companyFormError, previewNumber, STEPS, type Form } from "./onboarding/rules";
+import { CompanyStep, DoneStep, NumberingStep, SpvStep, WelcomeStep } from "./onboarding/steps";
 
 export function OnboardingWizard() {
   const { t } = useTranslation();
@@ -189,30 +163,6 @@ export function OnboardingWizard() {
           ? t("onboarding.nav.start")
           : t("onboarding.nav.next");
 
-  const field = (key: keyof Form, label: string, placeholder: string, extra: { maxLength?: number; upper?: boolean } = {}) => (
-    <label className="field">
-      <span>{t(label)}</span>
-      <input
-        className="input"
-        value={form[key] as string}
-        placeholder={placeholder}
-        maxLength={extra.maxLength}
-        style={extra.upper ? { textTransform: "uppercase" } : undefined}
-        onChange={(e) => set(key, e.target.value as never)}
-      />
-    </label>
-  );
-
-  const choice = <V,>(value: V, options: [V, string][], onPick: (v: V) => void) => (
-    <div className="choice">
-      {options.map(([v, label]) => (
-        <button key={String(v)} type="button" className={`choice-btn${v === value ? " on" : ""}`} onClick={() => onPick(v)}>
-          {label}
-        </button>
-      ))}
-    </div>
-  );
-
   return (
     <div className="onboarding" data-testid="onboarding">
       <div className="card onboarding-card">
@@ -230,162 +180,35 @@ export function OnboardingWizard() {
         </div>
 
         <div className="onboarding-body">
-          {step === 0 && (
-            <>
-              <h1>{t("onboarding.welcome.title")}</h1>
-              <p className="lead">{t("onboarding.welcome.lead")}</p>
-              <p className="note">
-                <Icon name="info" /> {t("onboarding.welcome.note")}
-              </p>
-            </>
-          )}
+          {step === 0 && <WelcomeStep />}
           {step === 1 && (
-            <>
-              <h1>{t("onboarding.company.title")}</h1>
-              <p className="lead">{t("onboarding.company.lead")}</p>
-              <div className="row">
-                {field("cui", "onboarding.company.cuiLabel", "ex. RO12345678")}
-                <button type="button" className="btn" disabled={looking} onClick={() => void runLookup()}>
-                  <Icon name="lens" /> {looking ? t("onboarding.company.searching") : t("onboarding.company.searchAnaf")}
-                </button>
-              </div>
-              {lookup && (
-                <div className="fetched">
-                  <p>
-                    <Icon name="check" /> {t("onboarding.company.fetched")}
-                  </p>
-                  <p className="dim">
-                    {t("onboarding.company.cashVat")}: {lookup.cashVat ? t("onboarding.company.yes") : t("onboarding.company.no")}
-                    {lookup.registryNumber && ` · ${t("onboarding.company.regCom")} ${lookup.registryNumber}`}
-                  </p>
-                </div>
-              )}
-              {field("legalName", "onboarding.company.nameLabel", "S.C. Exemplu S.R.L.")}
-              {field("address", "onboarding.company.addressLabel", "Str. Exemplu nr. 1")}
-              <div className="row">
-                {field("city", "onboarding.company.cityLabel", "București")}
-                {field("county", "onboarding.company.countyLabel", "B", { maxLength: 2, upper: true })}
-              </div>
-              <div className="field">
-                <span>{t("onboarding.company.vatPayerLabel")}</span>
-                {choice(form.vatPayer, [[false, t("onboarding.company.no")], [true, t("onboarding.company.yes")]], (v) => set("vatPayer", v))}
-              </div>
-              <div className="field">
-                <span>{t("onboarding.company.regimeLabel")}</span>
-                {choice<Form["taxRegime"]>(
-                  form.taxRegime,
-                  [
-                    ["micro", t("onboarding.company.regimeMicro")],
-                    ["profit", t("onboarding.company.regimeProfit")],
-                  ],
-                  (v) => set("taxRegime", v),
-                )}
-              </div>
-              <button type="button" className="link" onClick={() => setShowOptional((s) => !s)}>
-                {showOptional ? t("onboarding.company.hideOptional") : t("onboarding.company.showOptional")}
-              </button>
-              {showOptional && (
-                <>
-                  {field("email", "onboarding.company.emailLabel", "contact@exemplu.ro")}
-                  {field("phone", "onboarding.company.phoneLabel", "+40 722 000 000")}
-                  {field("iban", "onboarding.company.ibanLabel", "RO49AAAA…")}
-                  {field("bankName", "onboarding.company.bankLabel", "Banca Transilvania")}
-                </>
-              )}
-              {lookupError && <p className="error-line">{lookupError}</p>}
-              {companyError && <p className="error-line">{companyError}</p>}
-            </>
+            <CompanyStep
+              form={form}
+              set={set}
+              lookup={lookup}
+              looking={looking}
+              lookupError={lookupError}
+              companyError={companyError}
+              showOptional={showOptional}
+              onLookup={() => void runLookup()}
+              onToggleOptional={() => setShowOptional((s) => !s)}
+            />
           )}
-          {step === 2 && (
-            <>
-              <h1>{t("onboarding.spv.title")}</h1>
-              <p className="lead">{t("onboarding.spv.lead")}</p>
-              <div className="card row">
-                <Icon name="shield" />
-                <div className="grow">
-                  <b>{t("onboarding.spv.cardTitle")}</b>
-                  <div className="dim">{t(connected ? "onboarding.spv.connectedSub" : "onboarding.spv.disconnectedSub")}</div>
-                </div>
-                <span className="pill">{t(connected ? "onboarding.spv.connected" : "onboarding.spv.notConnected")}</span>
-              </div>
-              {!connected && (
-                <button type="button" className="btn primary wide" disabled={authorizing} onClick={() => void connect()}>
-                  <Icon name="extLink" /> {authorizing ? t("onboarding.spv.authorizing") : t("onboarding.spv.connect")}
-                </button>
-              )}
-              {anafError && <p className="error-line">{anafError}</p>}
-              <p className="note">{t("onboarding.spv.note")}</p>
-              {!connected && (
-                <button type="button" className="link" onClick={() => setStep(3)}>
-                  {t("onboarding.spv.skip")}
-                </button>
-              )}
-            </>
-          )}
+          {step === 2 && <SpvStep connected={connected} authorizing={authorizing} anafError={anafError} onConnect={() => void connect()} onSkip={() => setStep(3)} />}
           {step === 3 && (
-            <>
-              <h1>{t("onboarding.serie.title")}</h1>
-              <p className="lead">{t("onboarding.serie.lead")}</p>
-              <div className="row">
-                <label className="field">
-                  <span>{t("onboarding.serie.serieLabel")}</span>
-                  <input className="input" value={series} style={{ textTransform: "uppercase" }} onChange={(e) => setSeries(e.target.value)} />
-                </label>
-                <label className="field">
-                  <span>{t("onboarding.serie.nextNoLabel")}</span>
-                  <input
-                    className="input"
-                    value={nextNo}
-                    onChange={(e) => setNextNo(e.target.value)}
-                    onBlur={() => {
-                      const v = nextNo.trim();
-                      if (v !== "" && v !== "0001") notify.info(t("onboarding.notify.customStartNo"));
-                    }}
-                  />
-                </label>
-              </div>
-              <div className="field">
-                <span>{t("onboarding.serie.yearLabel")}</span>
-                {choice(
-                  withYear,
-                  [
-                    [true, t("onboarding.serie.yearYes", { year })],
-                    [false, t("onboarding.serie.yearNo")],
-                  ],
-                  (v) => {
-                    setWithYear(v);
-                    if (v) notify.info(t("onboarding.notify.yearFormat"));
-                  },
-                )}
-              </div>
-              <p>
-                {t("onboarding.serie.preview")}: <span className="mono">{preview}</span>
-              </p>
-              {numberingError && <p className="error-line">{numberingError}</p>}
-            </>
+            <NumberingStep
+              series={series}
+              setSeries={setSeries}
+              nextNo={nextNo}
+              setNextNo={setNextNo}
+              withYear={withYear}
+              setWithYear={setWithYear}
+              year={year}
+              preview={preview}
+              numberingError={numberingError}
+            />
           )}
-          {step === 4 && (
-            <>
-              <div className="done-ring">
-                <Icon name="check" size={28} />
-              </div>
-              <h1>{t("onboarding.doneStep.title")}</h1>
-              <p className="lead">{t("onboarding.doneStep.lead")}</p>
-              <dl className="recap">
-                <dt>{t("onboarding.doneStep.company")}</dt>
-                <dd>
-                  {created?.legalName}
-                  {form.cui.trim() && ` · ${form.cui.trim()}`}
-                </dd>
-                <dt>{t("onboarding.company.regimeLabel")}</dt>
-                <dd>{t(form.taxRegime === "micro" ? "onboarding.doneStep.regimeMicro" : "onboarding.doneStep.regimeProfit")}</dd>
-                <dt>{t("onboarding.doneStep.anafSpv")}</dt>
-                <dd>{connected ? t("onboarding.spv.connected") : t("onboarding.doneStep.notConnectedSettings")}</dd>
-                <dt>{t("onboarding.doneStep.serie")}</dt>
-                <dd className="mono">{preview}</dd>
-              </dl>
-            </>
-          )}
+          {step === 4 && <DoneStep form={form} created={created} connected={connected} preview={preview} />}
         </div>
 
         <div className="onboarding-foot">

@@ -8,7 +8,8 @@ import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore } from "../../lib/store";
-import { InvoiceForm, newFormState, type FormState } from "./InvoiceForm";
+import { newFormState, type FormState } from "./form/formState";
+import { InvoiceForm } from "./InvoiceForm";
 import { lineFromStored } from "./lineRules";
 
 function Guard({ title, text, children }: { title: string; text: string; children?: React.ReactNode }) {

@@ -1,0 +1,83 @@
+// The two confirmations of the invoice page: the credit note, which asks for its reason,
+// and the devalidation.
+
+import { useState } from "react";
+import { useTranslation } from "react-i18next";
+import type { Invoice } from "../../../lib/api/types";
+import { Dialog } from "../../parts";
+
+type Props<A extends unknown[]> = { invoice: Invoice; busy: boolean; onClose: () => void; onConfirm: (...args: A) => void };
+
+export function StornoDialog({ invoice, busy, onClose, onConfirm }: Props<[reason: string]>) {
+  const { t } = useTranslation();
+  const [reason, setReason] = useState("");
+  return (
+    <Dialog width={480} label={t("invoices.detail.stornoDialog")} onClose={onClose}>
+      <div>
+        <h2 style={{ fontSize: 16, margin: 0 }}>{t("invoices.detail.stornoDialog")}</h2>
+        <div style={{ fontSize: 12.5, color: "var(--text-dim)" }}>
+          {invoice.fullNumber} · {t("invoices.detail.stornoSub")}
+        </div>
+      </div>
+      <label className="field">
+        <span>{t("invoices.detail.stornoReasonLabel")}</span>
+        <textarea
+          className="input"
+          required
+          rows={3}
+          autoFocus
+          style={{ height: "auto", padding: 8 }}
+          placeholder={t("invoices.detail.stornoReason")}
+          aria-label={t("invoices.detail.stornoReasonLabel")}
+          value={reason}
+          onChange={(e) => setReason(e.target.value)}
+        />
+      </label>
+      <div style={{ display: "flex", alignItems: "center", gap: 8 }}>
+        <span style={{ flex: 1, fontSize: 12, color: "var(--text-dim)" }}>{t("invoices.detail.stornoFoot")}</span>
+        <button type="button" className="btn" onClick={onClose}>
+          {t("invoices.common.cancel")}
+        </button>
+        <button
+          type="button"
+          className="btn primary"
+          disabled={reason.trim() === "" || busy}
+          onClick={() => onConfirm(reason.trim())}
+        >
+          {busy ? t("invoices.detail.stornoBusy") : t("invoices.detail.stornoGo")}
+        </button>
+      </div>
+    </Dialog>
+  );
+}
+
+export function DevalidateDialog({ invoice, busy, onClose, onConfirm }: Props<[]>) {
+  const { t } = useTranslation();
+  return (
+    <Dialog width={500} label={t("invoices.detail.devalidateDialog")} onClose={onClose}>
+      <div>
+        <h2 style={{ fontSize: 16, margin: 0 }}>{t("invoices.detail.devalidateDialog")}</h2>
+        <div style={{ fontSize: 12.5, color: "var(--text-dim)" }}>
+          {invoice.fullNumber} · {t("invoices.detail.devalidateSub")}
+        </div>
+      </div>
+      <div style={{ fontSize: 13 }}>
+        <b>{t("invoices.detail.devalidateOp")}</b>
+        <ul style={{ margin: "6px 0", paddingLeft: 18 }}>
+          <li>{t("invoices.detail.devalidateP1")}</li>
+          <li>{t("invoices.detail.devalidateP2")}</li>
+          <li>{t("invoices.detail.devalidateP3", { nr: invoice.fullNumber })}</li>
+        </ul>
+        <div style={{ color: "var(--text-dim)", fontSize: 12 }}>{t("invoices.detail.devalidateForbidden")}</div>
+      </div>
+      <div style={{ display: "flex", gap: 8, justifyContent: "flex-end" }}>
+        <button type="button" className="btn" onClick={onClose}>
+          {t("invoices.common.cancel")}
+        </button>
+        <button type="button" className="btn primary" disabled={busy} onClick={() => onConfirm()}>
+          {busy ? t("invoices.detail.devalidateBusy") : t("invoices.detail.devalidateGo")}
+        </button>
+      </div>
+    </Dialog>
+  );
+}

@@ -1,0 +1,55 @@
+// The head of the invoice form: its title, the company and number, and the buttons.
+
+import { useTranslation } from "react-i18next";
+import { Icon } from "../../../components/Icon";
+import { LaterButton } from "../ui";
+
+type Props = {
+  isNew: boolean;
+  companyName: string;
+  fullNumber: string;
+  saving: boolean;
+  onCancel: () => void;
+  onSubmit: () => void;
+};
+
+export function FormHeader({ isNew, companyName, fullNumber, saving, onCancel, onSubmit }: Props) {
+  const { t } = useTranslation();
+  const title = isNew ? t("invoices.form.titleNew") : t("invoices.form.titleEdit");
+  return (
+    <div style={{ display: "flex", alignItems: "flex-start", gap: 12, flexWrap: "wrap" }}>
+      <div style={{ flex: 1, minWidth: 240 }}>
+        <h2 className="page-title">
+          {title}
+          {!isNew && <span style={{ color: "var(--text-dim)", fontWeight: 500 }}> {t("invoices.form.existingDraft")}</span>}
+        </h2>
+        <p style={{ margin: "4px 0 0", fontSize: 13, color: "var(--text-dim)" }}>
+          {companyName} · {fullNumber}
+        </p>
+      </div>
+      <button type="button" className="btn" onClick={onCancel}>
+        {t("invoices.form.cancel")} <span className="mono" style={{ fontSize: 10, color: "var(--text-dim)" }}>Esc</span>
+      </button>
+      {isNew && (
+        <span title={t("invoices.form.soon")}>
+          <button type="button" className="btn" disabled>
+            <Icon name="eye" />
+            {t("invoices.form.previewPdf")}
+          </button>
+        </span>
+      )}
+      {isNew && (
+        <LaterButton feature="anaf" icon="send">
+          {t("invoices.form.saveSend")}
+        </LaterButton>
+      )}
+      <button type="button" className="btn primary" onClick={onSubmit} disabled={saving} data-testid="save-invoice">
+        <Icon name="check" />
+        {saving ? t("invoices.form.saving") : isNew ? t("invoices.form.save") : t("invoices.form.saveChanges")}
+        <span className="mono" style={{ fontSize: 10, opacity: 0.75 }}>
+          Ctrl+S
+        </span>
+      </button>
+    </div>
+  );
+}

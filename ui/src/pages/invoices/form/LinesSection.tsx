@@ -1,0 +1,50 @@
+// The lines of the invoice form, under the warnings their rates call for.
+
+import { useTranslation } from "react-i18next";
+import type { Company } from "../../../lib/api/types";
+import { money } from "../formatting";
+import { LineItemsEditor } from "../LineItemsEditor";
+import type { ronEquivalent, Warning } from "../lineRules";
+import type { FormState, SetField } from "./formState";
+import { Card } from "./parts";
+
+type Props = { form: FormState; set: SetField; company: Company; country: string; warnings: Warning[]; ron: ReturnType<typeof ronEquivalent> };
+
+export function LinesSection({ form, set, company, country, warnings, ron }: Props) {
+  const { t } = useTranslation();
+  return (
+    <>
+  {warnings.length > 0 && (
+    <div className="banner warn" data-testid="line-warnings" style={{ flexDirection: "column", alignItems: "stretch", gap: 4 }}>
+      {warnings.map((w) =>
+        w === "abrogatedRate" ? (
+          <div key={w}>
+            {t("invoices.form.warn.abrogatedRateA")} <b>21%</b> {t("invoices.form.warn.abrogatedRateB")} <b>11%</b> {t("invoices.form.warn.abrogatedRateC")}
+          </div>
+        ) : (
+          <div key={w}>{t(`invoices.form.warn.${w}`)}</div>
+        ),
+      )}
+    </div>
+  )}
+
+  <Card title={t("invoices.form.lines")} extra={<span className="mono" style={{ fontSize: 12, color: "var(--text-dim)" }}>{form.currency}</span>}>
+    <LineItemsEditor
+      lines={form.lines}
+      onChange={(lines) => set("lines", lines)}
+      country={country}
+      sellerVatPayer={company.vatPayer}
+      showTotals={false}
+      companyId={company.id}
+      currency={form.currency}
+      issueDate={form.issueDate}
+    />
+    {ron && (
+      <div style={{ fontSize: 12, color: "var(--text-dim)", textAlign: "right" }}>
+        {t("invoices.form.ronEquivalent", { rate: Number(form.exchangeRate.replace(",", ".")).toFixed(4) })}: <b>{money(ron)} RON</b>
+      </div>
+    )}
+  </Card>
+    </>
+  );
+}

@@ -1,0 +1,97 @@
+// The parties and the details of the invoice: issuer, buyer, series and number, the two
+// dates and the currency with its rate.
+
+import { useTranslation } from "react-i18next";
+import { ContactPicker } from "../../../components/ContactPicker";
+import { DateField } from "../../../components/DateField";
+import type { Company, Contact } from "../../../lib/api/types";
+import { money } from "../formatting";
+import { CURRENCIES, paddedNumber, type ronEquivalent } from "../lineRules";
+import { Field, LaterButton } from "../ui";
+import type { FormState, SetField } from "./formState";
+import { Card, grid2 } from "./parts";
+
+/** The buyer is picked among customers only. */
+const CUSTOMERS = ["CUSTOMER", "BOTH"] as const;
+
+type Props = {
+  form: FormState;
+  set: SetField;
+  company: Company;
+  isNew: boolean;
+  ron: ReturnType<typeof ronEquivalent>;
+  chooseBuyer: (buyer: Contact | null) => void;
+  changeIssueDate: (issueDate: string) => void;
+  onDueDate: (dueDate: string) => void;
+};
+
+export function PartiesCard({ form, set, company, isNew, ron, chooseBuyer, changeIssueDate, onDueDate }: Props) {
+  const { t } = useTranslation();
+  return (
+    <Card title={t("invoices.form.parties")}>
+      <div style={grid2}>
+        <div>
+          <div style={{ fontSize: 12, color: "var(--text-muted)", marginBottom: 4 }}>{t("invoices.form.issuer")}</div>
+          <div style={{ fontWeight: 600, fontSize: 13 }}>{company.legalName}</div>
+          <div className="mono" style={{ fontSize: 11, color: "var(--text-dim)" }}>
+            {[company.cui, company.city].filter(Boolean).join(" · ")}
+          </div>
+        </div>
+        <div>
+          <div style={{ fontSize: 12, color: "var(--text-muted)", marginBottom: 4 }}>{t("invoices.form.buyer")}</div>
+          <ContactPicker companyId={company.id} value={form.buyer} onChange={chooseBuyer} filterType={CUSTOMERS} width="100%" />
+        </div>
+      </div>
+      <div style={{ display: "grid", gridTemplateColumns: "repeat(4, minmax(0, 1fr))", gap: 12 }}>
+        <Field label={t("invoices.form.series")}>
+          <input className="input" value={form.series} readOnly={!isNew} aria-label={t("invoices.form.series")} onChange={(e) => set("series", e.target.value)} />
+        </Field>
+        <Field label={t("invoices.form.number")} hint={isNew ? t("invoices.form.numberAuto") : t("invoices.form.numberKept")}>
+          <input className="input mono" value={paddedNumber(form.number)} readOnly aria-label={t("invoices.form.number")} />
+        </Field>
+        <Field label={t("invoices.form.issueDate")}>
+          <DateField className="input" style={{ width: "100%" }} aria-label={t("invoices.form.issueDate")} value={form.issueDate} onChange={changeIssueDate} />
+        </Field>
+        <Field label={t("invoices.form.dueDate")}>
+          <DateField
+            className="input"
+            style={{ width: "100%" }}
+            aria-label={t("invoices.form.dueDate")}
+            value={form.dueDate}
+            onChange={onDueDate}
+          />
+        </Field>
+      </div>
+      <div style={{ display: "flex", gap: 12, alignItems: "flex-end", flexWrap: "wrap" }}>
+        <Field label={t("invoices.form.currency")} style={{ flex: "0 0 120px" }}>
+          <select className="input" aria-label={t("invoices.form.currency")} value={form.currency} onChange={(e) => set("currency", e.target.value)}>
+            {[...new Set([...CURRENCIES, form.currency])].map((c) => (
+              <option key={c}>{c}</option>
+            ))}
+          </select>
+        </Field>
+        {form.currency !== "RON" && (
+          <>
+            <Field label={t("invoices.form.exchangeRate", { currency: form.currency })} style={{ flex: "0 0 180px" }}>
+              <input
+                className="input"
+                type="number"
+                min={0.0001}
+                step={0.0001}
+                aria-label={t("invoices.form.exchangeRate", { currency: form.currency })}
+                value={form.exchangeRate}
+                onChange={(e) => set("exchangeRate", e.target.value)}
+              />
+            </Field>
+            <LaterButton feature="bnr" icon="bank">
+              {t("invoices.form.fetchBnr")}
+            </LaterButton>
+            <span style={{ fontSize: 13, paddingBottom: 8 }}>
+              {t("invoices.form.totalRon")} <b>{ron ? `${money(ron)} RON` : "—"}</b>
+            </span>
+          </>
+        )}
+      </div>
+    </Card>
+  );
+}

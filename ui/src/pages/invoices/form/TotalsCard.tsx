@@ -1,0 +1,42 @@
+// The totals of the invoice: base and VAT per rate, the sums and the equivalent in lei.
+
+import { useTranslation } from "react-i18next";
+import { money } from "../formatting";
+import type { Dec } from "../decimal";
+import type { DocumentFigures } from "../lineRules";
+import type { FormState } from "./formState";
+import { Card, TotalRow } from "./parts";
+
+type Props = { form: FormState; figures: DocumentFigures; ron: Dec | null };
+
+export function TotalsCard({ form, figures, ron }: Props) {
+  const { t } = useTranslation();
+  return (
+    <Card title={t("invoices.form.totals")} testId="totals-card">
+      <div style={{ display: "flex", flexDirection: "column", gap: 6, fontSize: 13 }}>
+        {figures.groups.map((g) => (
+          <div key={`${g.rate}|${g.category}`} style={{ display: "contents" }}>
+            <TotalRow
+              label={
+                g.category === "S"
+                  ? t("invoices.form.base", { rate: g.rate })
+                  : g.rate === 0 && g.category === "AE"
+                    ? t("invoices.form.baseZero")
+                    : t("invoices.form.baseCat", { rate: g.rate, category: g.category })
+              }
+              value={money(g.base)}
+            />
+            {g.category === "S" && <TotalRow label={t("invoices.form.vatRow", { rate: g.rate })} value={money(g.vat)} dim />}
+          </div>
+        ))}
+        <div style={{ borderTop: "1px solid var(--border)", margin: "4px 0" }} />
+        <TotalRow label={t("invoices.form.subtotal")} value={`${money(figures.subtotal)} ${form.currency}`} testId="total-subtotal" />
+        <TotalRow label={t("invoices.form.vatTotal")} value={`${money(figures.vat)} ${form.currency}`} testId="total-vat" />
+        <TotalRow label={<b>{t("invoices.form.toPay")}</b>} value={<b>{`${money(figures.total)} ${form.currency}`}</b>} testId="total-pay" big />
+        {ron && (
+          <TotalRow label={t("invoices.form.ronEquivalent", { rate: Number(form.exchangeRate.replace(",", ".")).toFixed(4) })} value={`${money(ron)} RON`} dim />
+        )}
+      </div>
+    </Card>
+  );
+}

@@ -1,0 +1,46 @@
+// What the invoice form holds while it is filled in, and the form of a new invoice.
+
+import type { Company, Contact } from "../../../lib/api/types";
+import { addDays, localDay, newLine, type EditorLine } from "../lineRules";
+
+export type FormState = {
+  buyer: Contact | null;
+  series: string;
+  number: string;
+  issueDate: string;
+  dueDate: string;
+  currency: string;
+  exchangeRate: string;
+  notes: string;
+  paymentMeansCode: string;
+  lines: EditorLine[];
+  method: string;
+  iban: string;
+  reference: string;
+  advance: boolean;
+};
+
+/** Sets one field of the form. */
+export type SetField = <K extends keyof FormState>(key: K, value: FormState[K]) => void;
+
+/** The form of a new invoice, once the company is known. */
+export function newFormState(company: Company, nextNumber: number | null | undefined): FormState {
+  const today = localDay();
+  const number = nextNumber ?? (Number.isFinite(company.lastInvoiceNumber) ? company.lastInvoiceNumber + 1 : 1);
+  return {
+    buyer: null,
+    series: company.invoiceSeries ?? "",
+    number: String(number),
+    issueDate: today,
+    dueDate: addDays(today, 30),
+    currency: "RON",
+    exchangeRate: "",
+    notes: "",
+    paymentMeansCode: "30",
+    lines: [newLine({ country: "RO", sellerVatPayer: company.vatPayer, buyerHasVatId: true })],
+    method: "ot",
+    iban: "",
+    reference: "",
+    advance: false,
+  };
+}

@@ -1,0 +1,130 @@
+// The invoice list's toolbar: search, status tabs, the month, the advanced filters,
+// refresh, and the export and import menu.
+
+import type { Dispatch, ReactNode, SetStateAction } from "react";
+import { useTranslation } from "react-i18next";
+import { Icon } from "../../../components/Icon";
+import { RefreshButton, SearchInput, Toolbar } from "../../../components/ListParts";
+import { Tabs } from "../../parts";
+import { TABS, type ListFilters, type Tab } from "../listLogic";
+import { CountLabel, MenuHeading, MenuItem } from "../ui";
+
+export type ListPopup = "period" | "filters" | "export" | null;
+
+type Props = {
+  typed: string;
+  setTyped: (text: string) => void;
+  filters: ListFilters;
+  setFilters: Dispatch<SetStateAction<ListFilters>>;
+  counts: Record<Tab, number>;
+  months: string[];
+  activeFilters: number;
+  popup: ListPopup;
+  setPopup: (popup: ListPopup) => void;
+  onRefresh: () => void;
+};
+
+function monthLabel(month: string, language: string): string {
+  const [y, m] = month.split("-").map(Number);
+  const text = new Intl.DateTimeFormat(language.startsWith("en") ? "en-GB" : "ro-RO", { month: "long", year: "numeric" }).format(new Date(y, m - 1, 1));
+  return text.charAt(0).toUpperCase() + text.slice(1);
+}
+
+export function ListToolbar({ typed, setTyped, filters, setFilters, counts, months, activeFilters, popup, setPopup, onRefresh }: Props) {
+  const { t, i18n } = useTranslation();
+  return (
+    <Toolbar>
+      <SearchInput value={typed} onChange={setTyped} label={t("invoices.list.search")} width={200} />
+      <Tabs<Tab>
+        label={t("invoices.list.col.status")}
+        value={filters.tab}
+        onChange={(tab) => setFilters((f) => ({ ...f, tab }))}
+        options={TABS.map((tab) => ({
+          value: tab,
+          label: <CountLabel text={t(`invoices.list.tabs.${tab}`)} count={counts[tab]} />,
+        }))}
+      />
+      <div style={{ flex: 1 }} />
+      <div style={{ position: "relative" }}>
+        <button type="button" className="btn" onClick={() => setPopup(popup === "period" ? null : "period")}>
+          <Icon name="calendar" />
+          {filters.month ? monthLabel(filters.month, i18n.language) : t("invoices.list.allMonths")}
+        </button>
+        {popup === "period" && (
+          <Popup onClose={() => setPopup(null)} label={t("invoices.list.period")}>
+            <MenuHeading>{t("invoices.list.period")}</MenuHeading>
+            <MenuItem onClick={() => (setFilters((f) => ({ ...f, month: null })), setPopup(null))}>{t("invoices.list.allMonths")}</MenuItem>
+            {months.map((m) => (
+              <MenuItem key={m} onClick={() => (setFilters((f) => ({ ...f, month: m })), setPopup(null))}>
+                {monthLabel(m, i18n.language)}
+              </MenuItem>
+            ))}
+          </Popup>
+        )}
+      </div>
+      <div style={{ position: "relative" }}>
+        <button type="button" className="btn" onClick={() => setPopup(popup === "filters" ? null : "filters")}>
+          <Icon name="funnel" />
+          {t("invoices.list.filters")}
+          {activeFilters > 0 && <span className="badge" style={{ fontSize: 10, padding: "0 5px", borderRadius: 8, background: "var(--accent)", color: "var(--on-accent)" }}>{activeFilters}</span>}
+        </button>
+        {popup === "filters" && (
+          <Popup onClose={() => setPopup(null)} label={t("invoices.list.advancedFilters")}>
+            <MenuHeading>{t("invoices.list.advancedFilters")}</MenuHeading>
+            <label style={{ display: "flex", gap: 8, alignItems: "center", fontSize: 13, padding: "6px 8px" }}>
+              <input
+                type="checkbox"
+                checked={filters.errorsOnly}
+                onChange={(e) => setFilters((f) => ({ ...f, errorsOnly: e.target.checked, tab: e.target.checked ? "all" : f.tab }))}
+              />
+              {t("invoices.list.errorsOnly")}
+            </label>
+            <div style={{ fontSize: 12, color: "var(--text-dim)", padding: "4px 8px" }}>{t("invoices.list.totalRange")}</div>
+            <div style={{ display: "flex", gap: 6, padding: "0 8px 6px" }}>
+              <input className="input" type="number" placeholder={t("invoices.list.min")} aria-label={t("invoices.list.min")} value={filters.min} onChange={(e) => setFilters((f) => ({ ...f, min: e.target.value }))} />
+              <input className="input" type="number" placeholder={t("invoices.list.max")} aria-label={t("invoices.list.max")} value={filters.max} onChange={(e) => setFilters((f) => ({ ...f, max: e.target.value }))} />
+            </div>
+            {activeFilters > 0 && (
+              <MenuItem icon="rotL" onClick={() => setFilters((f) => ({ ...f, errorsOnly: false, min: "", max: "" }))}>
+                {t("invoices.list.resetFilters")}
+              </MenuItem>
+            )}
+          </Popup>
+        )}
+      </div>
+      <RefreshButton label={t("invoices.list.refresh")} onClick={onRefresh} />
+      <div style={{ position: "relative" }}>
+        <button type="button" className="btn" onClick={() => setPopup(popup === "export" ? null : "export")}>
+          <Icon name="dl" />
+          {t("invoices.list.export")}
+        </button>
+        {popup === "export" && (
+          <Popup onClose={() => setPopup(null)} label={t("invoices.list.export")}>
+            <MenuItem icon="docDown" later="exchange">{t("invoices.list.sagaCsv")}</MenuItem>
+            <MenuItem icon="docDown" later="exchange">{t("invoices.list.exportXlsx")}</MenuItem>
+            <MenuHeading>{t("invoices.list.import")}</MenuHeading>
+            <MenuItem icon="docUp" later="exchange">{t("invoices.list.importXml")}</MenuItem>
+            <MenuItem icon="docUp" later="exchange">{t("invoices.list.importCsv")}</MenuItem>
+          </Popup>
+        )}
+      </div>
+    </Toolbar>
+  );
+}
+
+function Popup(props: { children: ReactNode; onClose: () => void; label: string }) {
+  return (
+    <>
+      <div style={{ position: "fixed", inset: 0, zIndex: 40 }} onMouseDown={props.onClose} />
+      <div
+        role="menu"
+        aria-label={props.label}
+        className="card"
+        style={{ position: "absolute", right: 0, top: "calc(100% + 4px)", zIndex: 41, padding: 6, minWidth: 220, maxHeight: 360, overflowY: "auto", display: "flex", flexDirection: "column", gap: 2, boxShadow: "var(--shadow-pop)" }}
+      >
+        {props.children}
+      </div>
+    </>
+  );
+}
+
