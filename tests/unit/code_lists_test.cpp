@@ -100,7 +100,9 @@ TEST(CodeLists, TheWriterEmitsOnlyListedCodes) {
   const auto categories = rule_list("BR-CL-18");
   for (const char* cat : {"S", "Z", "E", "AE", "K", "G", "O"}) {
     EXPECT_TRUE(categories.count(cat)) << cat;
-    if (auto ex = ubl::vat_exemption(cat)) EXPECT_TRUE(vatex.count(std::string(ex->first))) << cat;
+    if (auto ex = ubl::vat_exemption(cat)) {
+      EXPECT_TRUE(vatex.count(std::string(ex->first))) << cat;
+    }
   }
   const auto means = rule_list("BR-CL-16");
   for (const char* m : {"10", "20", "30", "42", "48", "49", "57", "58", "59"}) EXPECT_TRUE(means.count(m)) << m;
