@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,25 +10,10 @@
 #include <thread>
 
 #include "app/log.h"
+#include "app/program.h"
 #include "app/startup.h"
-#include "commands/registry.h"
-#include "platform/assets.h"
-#include "platform/bridge.h"
 
 namespace tavorin {
-
-namespace {
-
-bool write_token_file(const std::string& path, const std::string& token) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return false;
-  ::fchmod(fd, 0600);
-  bool ok = ::write(fd, token.data(), token.size()) == static_cast<ssize_t>(token.size());
-  ::close(fd);
-  return ok;
-}
-
-}  // namespace
 
 std::optional<ServeOptions> parse_command_line(const std::vector<std::string>& args, bool& desktop) {
   ServeOptions o;
@@ -99,9 +83,8 @@ int run_serve(const ServeOptions& o) {
   sigaction(SIGTERM, &sa, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
-  AppConfig cfg;
-  if (o.data_dir) cfg.data_dir = *o.data_dir;
-  App app(cfg);
+  Program program = build_program(o);
+  App& app = *program.app;
   setup_app(app, nullptr);
 
   std::thread([&app] {
@@ -111,14 +94,7 @@ int run_serve(const ServeOptions& o) {
     app.request_exit(0);
   }).detach();
 
-  platform::BridgeOptions bo;
-  bo.port = o.port;
-  bo.token = platform::new_bridge_token();
-  bo.test_hooks = o.test_hooks;
-  bo.assets = &assets::embedded_assets();
-  bo.csp_policy = assets::content_security_policy({});
-  bo.commands = &cmd::command_table();
-  platform::Bridge bridge(app, bo);
+  platform::Bridge& bridge = *program.bridge;
   try {
     bridge.start();
   } catch (const std::exception& e) {
@@ -126,12 +102,13 @@ int run_serve(const ServeOptions& o) {
     std::cerr << "tavorin: " << e.what() << "\n";
     return 1;
   }
-  if (o.token_file && !write_token_file(*o.token_file, bo.token)) {
+  if (o.token_file && !write_token_file(*o.token_file, program.token)) {
     std::cerr << "tavorin: cannot write the token file " << *o.token_file << "\n";
     return 1;
   }
   std::printf("Tavorin listening on %s\n", bridge.url().c_str());
-  if (o.print_token_url) std::printf("Deschideți în browser: %s#token=%s\n", bridge.url().c_str(), bo.token.c_str());
+  if (o.print_token_url)
+    std::printf("Deschideți în browser: %s#token=%s\n", bridge.url().c_str(), program.token.c_str());
   std::fflush(stdout);
 
   const int code = app.wait_for_exit();

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <system_error>
+#include <thread>
 
 #include "app/log.h"
 #include "app/tray.h"
@@ -11,7 +12,74 @@
 namespace tavorin {
 
 namespace {
+
 constexpr const char* kTarget = "rovendra_desktop_lib";
+
+// Runs the recoveries of one phase for every active company, one after the
+// other; a failed one is logged and the next goes on.
+void run_recoveries(App& app, db::Pool& pool, const std::vector<hooks::StartupRecovery>& recoveries) {
+  if (recoveries.empty()) return;
+  std::vector<std::string> companies;
+  try {
+    companies = db::list_active_company_ids(pool);
+  } catch (...) {
+    return;
+  }
+  for (const auto& r : recoveries) {
+    for (const auto& id : companies) {
+      try {
+        const auto n = r.run(app, pool, id);
+        if (n > 0)
+          log::warn(kTarget, "Recovered incomplete work at startup",
+                    {{"recovery", r.name}, {"company", id}, {"recovered", std::to_string(n)}});
+      } catch (const AppError& e) {
+        log::warn(kTarget, "Start-up recovery failed", {{"recovery", r.name}, {"err", e.debug()}, {"company", id}});
+      } catch (const std::exception& e) {
+        log::warn(kTarget, "Start-up recovery failed", {{"recovery", r.name}, {"err", e.what()}, {"company", id}});
+      }
+    }
+  }
+}
+
+std::vector<hooks::StartupRecovery> recoveries_of(App& app, hooks::RecoveryPhase phase) {
+  std::vector<hooks::StartupRecovery> out;
+  for (const auto& r : app.hooks().recoveries)
+    if (r.phase == phase && r.run) out.push_back(r);
+  return out;
+}
+
+}  // namespace
+
+void supervise(App& app, const hooks::BackgroundTask& task) {
+  for (int restarts = 0;; ++restarts) {
+    try {
+      task.run(app);
+      return;
+    } catch (const AppError& e) {
+      log::error(kTarget, "Background task failed", {{"task", task.name}, {"err", e.debug()}});
+    } catch (const std::exception& e) {
+      log::error(kTarget, "Background task failed", {{"task", task.name}, {"err", e.what()}});
+    } catch (...) {
+      log::error(kTarget, "Background task failed", {{"task", task.name}});
+    }
+    std::this_thread::sleep_for(task.restart_delay);
+    if (app.exit_code()) return;
+    log::info(kTarget, "Background task restarted",
+              {{"task", task.name}, {"restart_count", std::to_string(restarts + 1)}});
+  }
+}
+
+void start_background(App& app, db::Pool& pool) {
+  run_recoveries(app, pool, recoveries_of(app, hooks::RecoveryPhase::Blocking));
+  for (const auto& task : app.hooks().tasks) {
+    if (!task.run) continue;
+    app.spawn([&app, task] { supervise(app, task); });
+  }
+  auto later = recoveries_of(app, hooks::RecoveryPhase::Background);
+  if (!later.empty()) {
+    auto shared = pool.shared_from_this();
+    app.spawn([&app, shared, later] { run_recoveries(app, *shared, later); });
+  }
 }
 
 std::filesystem::path db_file_path(App& app) {
@@ -50,43 +118,7 @@ void initialize_backend(App& app) {
   app.manage(state);
   log::info(kTarget, "AppState initialized");
 
-  auto& hooks = app.hooks();
-  if (hooks.recover_stock_transfers) {
-    std::vector<std::string> companies;
-    bool listed = true;
-    try {
-      companies = db::list_active_company_ids(*pool);
-    } catch (...) {
-      listed = false;
-    }
-    if (listed) {
-      for (auto& id : companies) {
-        try {
-          const auto n = hooks.recover_stock_transfers(*pool, id);
-          if (n > 0)
-            log::warn(kTarget, "Recovered incomplete stock transfers at startup",
-                      {{"company", id}, {"recovered", std::to_string(n)}});
-        } catch (const AppError& e) {
-          log::warn(kTarget, "Stock-transfer recovery failed", {{"err", e.debug()}, {"company", id}});
-        } catch (const std::exception& e) {
-          log::warn(kTarget, "Stock-transfer recovery failed", {{"err", e.what()}, {"company", id}});
-        }
-      }
-    }
-  }
-
-  for (auto& task : hooks.periodic_tasks) {
-    if (hooks.supervise) {
-      auto body = task.body;
-      auto name = task.name;
-      auto supervise = hooks.supervise;
-      app.spawn([supervise, name, body, &app] { supervise(name, app, body); });
-    }
-  }
-  if (hooks.crash_recovery) {
-    auto rec = hooks.crash_recovery;
-    app.spawn([rec, &app] { rec(app); });
-  }
+  start_background(app, *pool);
 }
 
 void setup_app(App& app, platform::TrayHost* tray) {

@@ -14,6 +14,15 @@ std::filesystem::path db_file_path(App& app);
 // SQLite pool" and the program runs without state.
 void initialize_backend(App& app);
 
+// The registered work around a database just opened: the blocking recoveries
+// for every active company, then every task that has a `run` under the
+// supervisor, then the background recoveries on a thread of their own.
+void start_background(App& app, db::Pool& pool);
+
+// Runs a task's `run`; one that throws is logged and started again after the
+// task's restart delay, until the program exits.
+void supervise(App& app, const hooks::BackgroundTask& task);
+
 // Logging, start-up sequence, tray; throws only when the tray cannot be built.
 void setup_app(App& app, platform::TrayHost* tray);
 

@@ -1,7 +1,6 @@
 #include "app/tray.h"
 
 #include "companies/companies.h"
-#include "db/settings.h"
 #include "error/app_error.h"
 
 namespace tavorin {
@@ -70,35 +69,19 @@ void handle_tray_menu(App& app, const std::string& id) {
   }
 }
 
-void tray_sync(App& app) {
+hooks::SyncOutcome tray_sync(App& app) {
   auto state = app.state();
-  if (!state) return;
-  auto& hooks = app.hooks();
+  if (!state) return {};
   std::vector<std::string> companies;
   try {
     companies = db::list_active_company_ids(*state->pool);
   } catch (...) {
   }
-  for (auto& id : companies) {
-    if (!hooks.has_token_bundle || !hooks.has_token_bundle(id)) continue;
-    try {
-      if (hooks.poll_submitted_for_company)
-        hooks.poll_submitted_for_company(app, *state->pool, id, *state->token_refresh_lock);
-    } catch (...) {
-    }
-    bool test_env = false;
-    try {
-      test_env = db::get_bool_setting(*state->pool, "use_anaf_test_env", false);
-    } catch (...) {
-    }
-    try {
-      if (hooks.sync_spv_for_company) hooks.sync_spv_for_company(app, *state->pool, id, test_env);
-    } catch (...) {
-    }
-  }
+  const auto outcome = hooks::run_sync(app, *state->pool, *state->token_refresh_lock, companies);
   Json payload = Json::object();
   payload["source"] = "tray";
   app.emit("sync_completed", payload);
+  return outcome;
 }
 
 }  // namespace tavorin

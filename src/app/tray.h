@@ -14,7 +14,7 @@ void build_tray(App& app, platform::TrayHost& host);
 void handle_tray_menu(App& app, const std::string& id);
 void handle_tray_icon_event(App& app, platform::TrayIconEvent ev);
 // Status poll then SPV synchronisation for every active company with tokens;
-// ends with `sync_completed` {"source":"tray"}.
-void tray_sync(App& app);
+// ends with `sync_completed` {"source":"tray"}. Answers the run's counts.
+hooks::SyncOutcome tray_sync(App& app);
 
 }  // namespace tavorin

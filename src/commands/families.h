@@ -7,17 +7,27 @@
 
 namespace tavorin::cmd {
 
-// Each command family registers its commands here.
-void register_system_commands(CommandTable& t);
-void register_auth_commands(CommandTable& t); void register_user_commands(CommandTable& t); void register_settings_commands(CommandTable& t); void register_notification_commands(CommandTable& t); void register_activity_commands(CommandTable& t);
-void register_system_extra_commands(CommandTable& t);
-void register_company_commands(CommandTable& t); void register_contact_commands(CommandTable& t);
-void register_lookup_commands(CommandTable& t);
-void register_product_commands(CommandTable& t);
-void register_invoice_commands(CommandTable& t);
-void register_received_invoice_commands(CommandTable& t);
-void register_invoice_document_commands(CommandTable& t);
-void register_invoice_pdf_commands(CommandTable& t);
+// A command family adds its commands to the table from its own file, with one
+// line at namespace scope:
+//
+//   const FamilyRegistrar kFamily("products", register_product_commands);
+//
+// The registrar runs before main; the table is built on first use, family by
+// family in the order of their names, so the order of the objects on the link
+// line never matters. Nothing refers to a family's object but its registrar:
+// the program and the tests link the whole core library so that none is dropped.
+class FamilyRegistrar {
+ public:
+  FamilyRegistrar(const char* name, void (*add)(CommandTable&));
+};
+
+struct Family {
+  std::string name;
+  void (*add)(CommandTable&);
+};
+
+// Every registered family, ordered by name.
+std::vector<Family> registered_families();
 
 struct DiagnosticReport {
   std::string app_version, os, arch;

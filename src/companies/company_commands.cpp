@@ -352,7 +352,7 @@ Json tax_regime_status(Ctx&, AppState& state, std::string company_id, int year, 
 
 }  // namespace
 
-void register_company_commands(CommandTable& t) {
+static void register_company_commands(CommandTable& t) {
   t.add("create_company", Mode::Async, create_company, {"state", "input"});
   t.add("update_company", Mode::Async, update_company, {"state", "id", "input"});
   t.add("delete_company", Mode::Async, delete_company, {"state", "id"});
@@ -362,5 +362,7 @@ void register_company_commands(CommandTable& t) {
   t.add("vat_registration_status", Mode::Async, vat_registration_status, {"state", "companyId", "year"});
   t.add("tax_regime_status", Mode::Async, tax_regime_status, {"state", "companyId", "year", "eurRon"});
 }
+
+const FamilyRegistrar kFamily("companies", register_company_commands);
 
 }  // namespace tavorin::cmd

@@ -302,9 +302,11 @@ Json fetch_anaf_company_data(Ctx&, std::string cui) {
 
 }  // namespace
 
-void register_lookup_commands(CommandTable& t) {
+static void register_lookup_commands(CommandTable& t) {
   t.add("validate_vies", Mode::Async, validate_vies, {"countryCode", "vatNumber"});
   t.add("fetch_anaf_company_data", Mode::Async, fetch_anaf_company_data, {"cui"});
 }
+
+const FamilyRegistrar kFamily("lookups", register_lookup_commands);
 
 }  // namespace tavorin::cmd

@@ -242,7 +242,7 @@ Json delete_contact(Ctx&, AppState& state, std::string id, std::string company_i
 
 }  // namespace
 
-void register_contact_commands(CommandTable& t) {
+static void register_contact_commands(CommandTable& t) {
   t.add("list_contacts", Mode::Async, list_contacts, {"state", "filter"});
   t.add("search_contacts", Mode::Async, search_contacts, {"state", "query", "companyId"});
   t.add("get_contact", Mode::Async, get_contact, {"state", "id", "companyId"});
@@ -250,5 +250,7 @@ void register_contact_commands(CommandTable& t) {
   t.add("update_contact", Mode::Async, update_contact, {"state", "id", "companyId", "input"});
   t.add("delete_contact", Mode::Async, delete_contact, {"state", "id", "companyId"});
 }
+
+const FamilyRegistrar kFamily("contacts", register_contact_commands);
 
 }  // namespace tavorin::cmd

@@ -1,10 +1,8 @@
 #include "desktop/desktop.h"
 
-#include <fcntl.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
@@ -22,13 +20,12 @@
 #include <thread>
 
 #include "app/log.h"
+#include "app/program.h"
 #include "app/startup.h"
 #include "app/tray.h"
-#include "commands/registry.h"
 #include "desktop/icon.h"
 #include "desktop/single_instance.h"
 #include "desktop/window_state.h"
-#include "platform/assets.h"
 #include "platform/bridge.h"
 #include "platform/known_folders.h"
 #include "platform/os_notifier.h"
@@ -678,38 +675,29 @@ std::optional<int> run_desktop(const ServeOptions& o) {
   g_set_application_name("Tavorin");
   if (!gtk_init_check(nullptr, nullptr)) return std::nullopt;
 
-  AppConfig cfg;
-  if (o.data_dir) cfg.data_dir = *o.data_dir;
-  App app(cfg);
-  Shell shell(app, o);
-  auto ui = std::make_shared<GtkUi>(shell);
-
-  platform::BridgeOptions bo;
-  bo.port = o.port;
-  bo.token = platform::new_bridge_token();
-  bo.test_hooks = o.test_hooks;
-  bo.assets = &assets::embedded_assets();
-  bo.csp_policy = assets::content_security_policy({});
-  bo.commands = &cmd::command_table();
-  bo.ui = ui;
-  if (o.test_hooks) bo.desktop_test_hook = [&shell](const std::string& what, const std::string& body) {
-    return shell.test_hook(what, body);
-  };
-  platform::Bridge bridge(app, bo);
+  // The window's part of the bridge (dialogs, clipboard, theme and its test
+  // hooks) needs the shell, and the shell the application handle.
+  std::unique_ptr<Shell> shell_holder;
+  Program program = build_program(o, [&](App& a, platform::BridgeOptions& bo) {
+    shell_holder = std::make_unique<Shell>(a, o);
+    bo.ui = std::make_shared<GtkUi>(*shell_holder);
+    if (o.test_hooks)
+      bo.desktop_test_hook = [s = shell_holder.get()](const std::string& what, const std::string& body) {
+        return s->test_hook(what, body);
+      };
+  });
+  App& app = *program.app;
+  Shell& shell = *shell_holder;
+  platform::Bridge& bridge = *program.bridge;
   try {
     bridge.start();
   } catch (const std::exception& e) {
     std::cerr << "tavorin: " << e.what() << "\n";
     return 1;
   }
-  if (o.token_file) {
-    int fd = ::open(o.token_file->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    bool ok = fd >= 0 && ::write(fd, bo.token.data(), bo.token.size()) == static_cast<ssize_t>(bo.token.size());
-    if (fd >= 0) ::close(fd);
-    if (!ok) {
-      std::cerr << "tavorin: cannot write the token file " << *o.token_file << "\n";
-      return 1;
-    }
+  if (o.token_file && !write_token_file(*o.token_file, program.token)) {
+    std::cerr << "tavorin: cannot write the token file " << *o.token_file << "\n";
+    return 1;
   }
 
   fs::path config_dir;
@@ -719,7 +707,7 @@ std::optional<int> run_desktop(const ServeOptions& o) {
   if (auto c = platform::xdg_base("XDG_CACHE_HOME", ".cache")) icon_dir = *c / App::kIdentifier / "icons";
   else icon_dir = app.app_data_dir() / "icons";
 
-  shell.build_window(bo.token, bridge.url());
+  shell.build_window(program.token, bridge.url());
   {
     std::lock_guard lk(restore_mu);
     main_window = std::make_shared<MainWindow>(shell);

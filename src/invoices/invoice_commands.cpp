@@ -133,7 +133,7 @@ Json devalidate_invoice(Ctx&, AppState& state, std::string invoice_id, std::stri
 
 }  // namespace
 
-void register_invoice_commands(CommandTable& t) {
+static void register_invoice_commands(CommandTable& t) {
   t.add("get_invoice", Mode::Async, get_invoice, {"state", "id", "companyId"});
   t.add("list_invoices", Mode::Async, list_invoices, {"state", "filter"});
   t.add("create_invoice_draft", Mode::Async, create_invoice_draft, {"state", "input"});
@@ -144,5 +144,7 @@ void register_invoice_commands(CommandTable& t) {
   t.add("duplicate_invoice", Mode::Async, duplicate_invoice, {"state", "invoiceId", "companyId"});
   t.add("devalidate_invoice", Mode::Async, devalidate_invoice, {"state", "invoiceId", "companyId"});
 }
+
+const FamilyRegistrar kFamily("invoices", register_invoice_commands);
 
 }  // namespace tavorin::cmd

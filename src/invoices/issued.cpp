@@ -7,6 +7,7 @@
 #include "support/clock.h"
 #include "support/dates.h"
 #include "support/ids.h"
+#include "support/test_hooks.h"
 #include "support/json_args.h"
 
 namespace tavorin::invoicing {
@@ -172,6 +173,8 @@ db::Invoice insert_invoice_draft(db::Pool& pool, const CreateInvoiceInput& in, b
     throw AppError::validation(lock_message(*period));
   db::Transaction tx(*c);
   const std::int64_t number = take_invoice_number(*c, in.company_id);
+  // Crash tests stop here: the counter is raised and no row holds the number yet.
+  test_hooks::pause_point("invoice.create.after_number");
   c->cached(
        "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
        "currency, exchange_rate, subtotal_amount, vat_amount, total_amount, status, notes, payment_means_code, "

@@ -179,7 +179,7 @@ Json verify_invoice_files(Ctx&, AppState& state, std::string id, std::string com
 
 }  // namespace
 
-void register_received_invoice_commands(CommandTable& t) {
+static void register_received_invoice_commands(CommandTable& t) {
   t.add("list_received_invoices", Mode::Async, list_received_invoices, {"state", "filter"});
   t.add("get_received_invoice", Mode::Async, get_received_invoice, {"state", "id", "companyId"});
   t.add("list_received_advance_candidates", Mode::Async, list_received_advance_candidates,
@@ -193,5 +193,7 @@ void register_received_invoice_commands(CommandTable& t) {
   t.add("export_received_csv", Mode::Async, export_received_csv, {"state", "companyId", "ids"});
   t.add("verify_invoice_files", Mode::Async, verify_invoice_files, {"state", "id", "companyId"});
 }
+
+const FamilyRegistrar kFamily("received_invoices", register_received_invoice_commands);
 
 }  // namespace tavorin::cmd

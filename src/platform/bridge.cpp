@@ -16,6 +16,7 @@
 
 #include "app/log.h"
 #include "platform/plugins.h"
+#include "platform/test_routes.h"
 #include "support/clock.h"
 #include "support/ids.h"
 
@@ -296,6 +297,8 @@ struct Bridge::Impl {
         send_json(res, 400, Json(e.what()));
       }
     });
+    // Pause points, one pass of a background task, the registrations.
+    add_test_routes(svr, app);
   }
 };
 

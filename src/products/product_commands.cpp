@@ -81,7 +81,7 @@ Json resolve_accounts(Ctx&, AppState& state, std::string company_id, std::string
 
 }  // namespace
 
-void register_product_commands(CommandTable& t) {
+static void register_product_commands(CommandTable& t) {
   t.add("list_products", Mode::Async, list_products, {"state", "companyId", "query"});
   t.add("search_products", Mode::Async, search_products, {"state", "companyId", "query"});
   t.add("get_product", Mode::Async, get_product, {"state", "id", "companyId"});
@@ -96,5 +96,7 @@ void register_product_commands(CommandTable& t) {
   t.add("reset_account_mapping", Mode::Async, reset_account_mapping, {"state", "companyId", "productType"});
   t.add("resolve_accounts", Mode::Async, resolve_accounts, {"state", "companyId", "productType"});
 }
+
+const FamilyRegistrar kFamily("products", register_product_commands);
 
 }  // namespace tavorin::cmd

@@ -15,32 +15,12 @@
 #include "platform/opener.h"
 #include "platform/shell.h"
 #include "state/app_state.h"
+#include "state/hooks.h"
 #include "support/thread_pool.h"
 
 namespace tavorin {
 
 class App;
-
-// Where the neighbouring subsystems plug into start-up, the tray and the
-// background. Each stays empty (does nothing, finds nothing) until the
-// subsystem that owns it is built.
-struct Hooks {
-  // Repairs a company's half-done stock transfers; answers how many it repaired.
-  std::function<std::int64_t(db::Pool&, const std::string& company_id)> recover_stock_transfers;
-  struct Task {
-    std::string name;
-    std::function<void(App&)> body;
-  };
-  // The periodic tasks, in start order, each run under the supervisor.
-  std::vector<Task> periodic_tasks;
-  std::function<void(const std::string& name, App&, std::function<void(App&)> body)> supervise;
-  std::function<void(App&)> crash_recovery;
-  // Whether the company has stored ANAF tokens.
-  std::function<bool(const std::string& company_id)> has_token_bundle;
-  std::function<void(App&, db::Pool&, const std::string& company_id, std::mutex& token_lock)>
-      poll_submitted_for_company;
-  std::function<void(App&, db::Pool&, const std::string& company_id, bool use_test_env)> sync_spv_for_company;
-};
 
 struct AppConfig {
   // Replaces the application-data folder (database, archive, invoices,
@@ -83,7 +63,9 @@ class App {
   void set_opener(std::shared_ptr<platform::Opener> o);
   std::shared_ptr<platform::Opener> opener() const;
 
-  Hooks& hooks() { return hooks_; }
+  // The tasks, recoveries and sync contributors of this program: what was
+  // registered, and what a test added.
+  hooks::Hooks& hooks() { return hooks_; }
   ThreadPool& workers() { return *workers_; }
   // Starts a detached background job (tasks, tray synchronisation).
   void spawn(std::function<void()> job);
@@ -102,7 +84,7 @@ class App {
   std::shared_ptr<platform::Autostart> autostart_ = platform::make_default_autostart();
   std::shared_ptr<platform::Opener> opener_ = platform::make_default_opener();
   platform::EventBus events_;
-  Hooks hooks_;
+  hooks::Hooks hooks_ = hooks::registered();
   std::unique_ptr<ThreadPool> workers_;
   std::condition_variable exit_cv_;
   std::optional<int> exit_code_;

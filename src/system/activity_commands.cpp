@@ -101,9 +101,11 @@ Json export_activity_log_csv(Ctx&, AppState& state, std::string company_id) {
 
 }  // namespace
 
-void register_activity_commands(CommandTable& t) {
+static void register_activity_commands(CommandTable& t) {
   t.add("get_activity_log", Mode::Async, get_activity_log, {"state", "companyId"});
   t.add("export_activity_log_csv", Mode::Async, export_activity_log_csv, {"state", "companyId"});
 }
+
+const FamilyRegistrar kFamily("activity", register_activity_commands);
 
 }  // namespace tavorin::cmd

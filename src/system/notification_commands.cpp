@@ -52,7 +52,7 @@ Json delete_all_read_notifications(Ctx&, AppState& state) {
 
 }  // namespace
 
-void register_notification_commands(CommandTable& t) {
+static void register_notification_commands(CommandTable& t) {
   t.add("list_notifications", Mode::Async, list_notifications, {"state", "onlyUnread"});
   t.add("unread_notification_count", Mode::Async, unread_notification_count, {"state"});
   t.add("mark_notification_read", Mode::Async, mark_notification_read, {"state", "id"});
@@ -60,5 +60,7 @@ void register_notification_commands(CommandTable& t) {
   t.add("delete_notification", Mode::Async, delete_notification, {"state", "id"});
   t.add("delete_all_read_notifications", Mode::Async, delete_all_read_notifications, {"state"});
 }
+
+const FamilyRegistrar kFamily("notifications", register_notification_commands);
 
 }  // namespace tavorin::cmd

@@ -37,10 +37,12 @@ Json set_setting(Ctx&, AppState& state, std::string key, std::string value) {
 
 }  // namespace
 
-void register_settings_commands(CommandTable& t) {
+static void register_settings_commands(CommandTable& t) {
   t.add("get_all_settings", Mode::Async, get_all_settings, {"state"});
   t.add("get_setting", Mode::Async, get_setting, {"state", "key"});
   t.add("set_setting", Mode::Async, set_setting, {"state", "key", "value"});
 }
+
+const FamilyRegistrar kFamily("settings", register_settings_commands);
 
 }  // namespace tavorin::cmd

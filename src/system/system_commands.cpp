@@ -75,12 +75,14 @@ std::string build_feedback_body(const DiagnosticReport& r, const std::optional<s
          "&body=" + text::percent_encode(body);
 }
 
-void register_system_commands(CommandTable& t) {
+static void register_system_commands(CommandTable& t) {
   t.add("get_app_info", Mode::Sync, get_app_info);
   t.add("get_db_path", Mode::Sync, get_db_path);
   t.add("get_invoices_csv_template", Mode::Sync, get_invoices_csv_template);
   t.add("get_contacts_csv_template", Mode::Sync, get_contacts_csv_template);
   t.add("build_feedback_mailto", Mode::Sync, build_feedback_mailto, {"report", "userMessage"});
 }
+
+const FamilyRegistrar kFamily("system", register_system_commands);
 
 }  // namespace tavorin::cmd

@@ -118,60 +118,21 @@ Json set_autostart(Ctx& cx, AppState& state, bool enabled) {
 
 // ---- manual synchronisation ------------------------------------------------
 
-// Runs the status poll and the SPV synchronisation now, for every active
-// company with ANAF tokens, one company after the other. A company's failed
-// step is passed over; but a run in which every step that ran failed is not
-// reported as a synchronisation, and the time of the last synchronisation
-// moves only when an SPV synchronisation went through.
+// Runs the registered sync contributors (the status poll and the SPV
+// synchronisation) now, for every active company they apply to, one company
+// after the other. A company's failed step is passed over; but a run in which
+// every step that ran failed is not reported as a synchronisation, and the
+// time of the last synchronisation moves only when a step that marks one (the
+// SPV synchronisation) went through. The counts are the contributors' answers.
 Json manual_sync(Ctx& cx, AppState& state) {
   const auto companies = db::list_active_company_ids(*state.pool);
-  auto& hooks = cx.app.hooks();
-  // The hooks answer no count yet; these stay zero until they do.
-  std::int64_t status_polls = 0;
-  std::int64_t new_received = 0;
-  int attempted = 0;
-  int succeeded = 0;
-  bool spv_done = false;
+  const auto run = hooks::run_sync(cx.app, *state.pool, *state.token_refresh_lock, companies);
 
-  for (const auto& id : companies) {
-    bool has_tokens = false;
-    try {
-      has_tokens = hooks.has_token_bundle && hooks.has_token_bundle(id);
-    } catch (...) {
-    }
-    if (!has_tokens) continue;
-
-    if (hooks.poll_submitted_for_company) {
-      ++attempted;
-      try {
-        hooks.poll_submitted_for_company(cx.app, *state.pool, id, *state.token_refresh_lock);
-        ++succeeded;
-      } catch (...) {
-      }
-    }
-
-    bool test_env = false;
-    try {
-      test_env = db::get_bool_setting(*state.pool, "use_anaf_test_env", false);
-    } catch (...) {
-    }
-
-    if (hooks.sync_spv_for_company) {
-      ++attempted;
-      try {
-        hooks.sync_spv_for_company(cx.app, *state.pool, id, test_env);
-        ++succeeded;
-        spv_done = true;
-      } catch (...) {
-      }
-    }
-  }
-
-  if (attempted > 0 && succeeded == 0)
+  if (run.attempted > 0 && run.succeeded == 0)
     throw AppError::other("Sincronizarea ANAF a eșuat pentru toate companiile.");
 
   const std::int64_t now = now_unix();
-  if (spv_done) {
+  if (run.marked) {
     try {
       db::put_setting_value(*state.pool, "last_sync_at", std::to_string(now));
     } catch (...) {
@@ -179,8 +140,8 @@ Json manual_sync(Ctx& cx, AppState& state) {
   }
 
   Json result = Json::object();
-  result["statusPolls"] = status_polls;
-  result["newReceived"] = new_received;
+  result["statusPolls"] = run.status_polls;
+  result["newReceived"] = run.new_received;
   result["updatedAt"] = now;
   try {
     cx.app.emit("sync_completed", result);
@@ -233,12 +194,14 @@ Json open_archive_folder(Ctx& cx, AppState& state) {
 
 }  // namespace
 
-void register_system_extra_commands(CommandTable& t) {
+static void register_system_extra_commands(CommandTable& t) {
   t.add("check_form_versions", Mode::Async, check_form_versions);
   t.add("get_autostart", Mode::Async, get_autostart);
   t.add("set_autostart", Mode::Async, set_autostart, {"state", "enabled"});
   t.add("manual_sync", Mode::Async, manual_sync, {"state"});
   t.add("open_archive_folder", Mode::Async, open_archive_folder, {"state"});
 }
+
+const FamilyRegistrar kFamily("system_extra", register_system_extra_commands);
 
 }  // namespace tavorin::cmd

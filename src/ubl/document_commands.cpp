@@ -144,10 +144,12 @@ Json validate_invoice_draft(Ctx&, AppState& state, std::string id, std::string c
 
 }  // namespace
 
-void register_invoice_document_commands(CommandTable& t) {
+static void register_invoice_document_commands(CommandTable& t) {
   t.add("generate_invoice_xml", Mode::Async, generate_invoice_xml, {"state", "invoiceId", "companyId"});
   t.add("validate_invoice_xml", Mode::Async, validate_invoice_xml, {"state", "invoiceId", "companyId"});
   t.add("validate_invoice_draft", Mode::Async, validate_invoice_draft, {"state", "id", "companyId"});
 }
+
+const FamilyRegistrar kFamily("invoice_documents", register_invoice_document_commands);
 
 }  // namespace tavorin::cmd

@@ -221,10 +221,12 @@ Json preview_invoice_template(Ctx& cx, AppState& state, const std::string& compa
 
 }  // namespace
 
-void register_invoice_pdf_commands(CommandTable& t) {
+static void register_invoice_pdf_commands(CommandTable& t) {
   t.add("generate_invoice_pdf", Mode::Async, generate_invoice_pdf, {"state", "invoiceId", "companyId"});
   t.add("preview_invoice_template", Mode::Async, preview_invoice_template,
         {"state", "companyId", "preset", "accentHex", "headerNote", "footerNote", "showWords", "showVatDetail"});
 }
+
+const FamilyRegistrar kFamily("invoice_pdf", register_invoice_pdf_commands);
 
 }  // namespace tavorin::cmd

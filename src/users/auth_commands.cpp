@@ -108,11 +108,13 @@ Json auth_status(Ctx&, AppState& state) {
 
 }  // namespace
 
-void register_auth_commands(CommandTable& t) {
+static void register_auth_commands(CommandTable& t) {
   t.add("auth_setup_admin", Mode::Async, auth_setup_admin, {"state", "username", "password"});
   t.add("auth_login", Mode::Async, auth_login, {"state", "username", "password"});
   t.add("auth_logout", Mode::Async, auth_logout, {"state"});
   t.add("auth_status", Mode::Async, auth_status, {"state"});
 }
+
+const FamilyRegistrar kFamily("auth", register_auth_commands);
 
 }  // namespace tavorin::cmd

@@ -124,11 +124,13 @@ Json reset_password(Ctx&, AppState& state, std::string user_id, std::string new_
 
 }  // namespace
 
-void register_user_commands(CommandTable& t) {
+static void register_user_commands(CommandTable& t) {
   t.add("list_users", Mode::Async, list_users, {"state"});
   t.add("create_user", Mode::Async, create_user, {"state", "input"});
   t.add("update_user", Mode::Async, update_user, {"state", "userId", "input"});
   t.add("reset_password", Mode::Async, reset_password, {"state", "userId", "newPassword"});
 }
+
+const FamilyRegistrar kFamily("users", register_user_commands);
 
 }  // namespace tavorin::cmd

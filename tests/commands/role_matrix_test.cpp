@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 
 #include "support/app_fixture.h"
 
@@ -48,5 +49,23 @@ TEST(RoleMatrix, PublicCommandsNeedNoSession) {
     const auto text = t.call_text(name);
     EXPECT_NE(text, R"("UNAUTHORIZED")") << name;
     EXPECT_NE(text, R"("FORBIDDEN")") << name;
+  }
+}
+
+// A command built without its row would be guarded by the prefix rules alone;
+// the public ones need no session and so no row.
+TEST(RoleMatrix, EveryRegisteredCommandHasItsRowAndTheGuardAgrees) {
+  std::map<std::string, std::uint8_t> rows;
+  for (auto& c : kTable) EXPECT_TRUE(rows.emplace(c.name, c.last_role).second) << c.name << " listed twice";
+  const auto names = cmd::command_table().names();
+  ASSERT_FALSE(names.empty());
+  for (const auto& name : names) {
+    if (cmd::is_public_command(name)) continue;
+    auto it = rows.find(name);
+    if (it == rows.end()) {
+      ADD_FAILURE() << name << " is registered but has no row in role_table.inc";
+      continue;
+    }
+    EXPECT_EQ(cmd::last_allowed_role(name), it->second) << name;
   }
 }

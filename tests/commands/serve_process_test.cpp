@@ -13,7 +13,9 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <thread>
 
+#include "commands/families.h"
 #include "db/sqlite.h"
 #include "support/app_fixture.h"
 
@@ -29,7 +31,7 @@ struct Serve {
   std::string first_line;
   std::string rest;
 
-  Serve(const std::filesystem::path& dir) {
+  explicit Serve(const std::filesystem::path& dir, const std::vector<std::string>& extra = {}) {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe");
     posix_spawn_file_actions_t fa;
@@ -38,6 +40,7 @@ struct Serve {
     posix_spawn_file_actions_addclose(&fa, fds[0]);
     const std::string data = dir.string(), tok = (dir.parent_path() / (dir.filename().string() + ".token")).string();
     std::vector<std::string> args = {TAVORIN_BIN, "serve", "--data-dir", data, "--port", "0", "--token-file", tok};
+    args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -87,6 +90,15 @@ struct Serve {
   httplib::Result ipc(const std::string& name) {
     httplib::Client c("127.0.0.1", port);
     return c.Post(("/ipc/" + name).c_str(), {{"X-Tavorin-Token", token}}, "{}", "application/json");
+  }
+  // A POST with the token and a JSON body; the answer's status and body.
+  std::pair<int, std::string> post(const std::string& route, const std::string& body,
+                                   std::chrono::seconds limit = std::chrono::seconds(20)) {
+    httplib::Client c("127.0.0.1", port);
+    c.set_read_timeout(limit);
+    auto r = c.Post(route.c_str(), {{"X-Tavorin-Token", token}}, body, "application/json");
+    if (!r) return {0, ""};
+    return {r->status, r->body};
   }
   ~Serve() {
     if (pid > 0) {
@@ -157,4 +169,80 @@ TEST(ServeProcess, ADatabaseThatCannotBeMigratedLeavesTheProgramAnswering) {
   ss << log.rdbuf();
   EXPECT_NE(ss.str().find("Failed to initialize SQLite pool"), std::string::npos);
   EXPECT_NE(ss.str().find("migration 3 was previously applied but has been modified"), std::string::npos);
+}
+
+// A write stopped between the invoice counter and the invoice row, and the
+// process killed there: the next start finds a sound file, no counter moved
+// without its invoice, and the next draft takes the number the lost one had.
+TEST(ServeProcess, KilledInTheMiddleOfAnInvoiceWriteLeavesNothingHalfWritten) {
+  tavorin::fixture::TempDir dir;
+  const auto data = dir.path() / "data";
+  std::string company, contact;
+  auto input = [&] {
+    return R"({"input":{"companyId":")" + company + R"(","contactId":")" + contact +
+           R"(","series":"FACT","issueDate":"2026-12-10","dueDate":"2027-01-10","lines":[{"name":"Servicii",)"
+           R"("quantity":1,"unit":"buc","unitPrice":100,"vatRate":21,"vatCategory":"S"}]}})";
+  };
+  {
+    Serve s(data, {"--test-hooks"});
+    ASSERT_GT(s.port, 0) << s.first_line;
+    ASSERT_EQ(s.post("/test/session", R"({"role":"admin"})").first, 200);
+    auto co = s.post("/ipc/create_company",
+                     R"({"input":{"cui":"RO12345674","legalName":"Firma Mea SRL","address":"Str. 1","city":"Cluj","county":"Cluj"}})");
+    ASSERT_EQ(co.first, 200) << co.second;
+    company = tavorin::Json::parse(co.second)["id"];
+    auto ct = s.post("/ipc/create_contact",
+                     R"({"input":{"companyId":")" + company + R"(","contactType":"CUSTOMER","legalName":"Client"}})");
+    ASSERT_EQ(ct.first, 200) << ct.second;
+    contact = tavorin::Json::parse(ct.second)["id"];
+
+    ASSERT_EQ(s.post("/test/pause", R"({"name":"invoice.create.after_number"})").first, 200);
+    std::thread writer([&] { s.post("/ipc/create_invoice_draft", input(), std::chrono::seconds(30)); });
+    auto reached = s.post("/test/pause/wait", R"({"name":"invoice.create.after_number","timeoutMs":20000})");
+    EXPECT_EQ(reached.second, R"({"name":"invoice.create.after_number","reached":true})");
+    kill(s.pid, SIGKILL);
+    EXPECT_EQ(s.wait_exit(), -SIGKILL);
+    writer.join();
+  }
+  {
+    auto c = tavorin::db::Connection::open((data / "data.db").string());
+    auto integrity = c.prepare("PRAGMA integrity_check");
+    ASSERT_TRUE(integrity.step());
+    EXPECT_EQ(integrity.get_text(0), "ok");
+    EXPECT_FALSE(c.prepare("PRAGMA foreign_key_check").step());
+    auto counter = c.prepare("SELECT last_invoice_number FROM companies WHERE id = ?1");
+    counter.bind(1, company);
+    ASSERT_TRUE(counter.step());
+    EXPECT_EQ(counter.get_int(0), 0);
+    for (auto table : {"invoices", "invoice_line_items", "invoice_events"}) {
+      auto n = c.prepare(std::string("SELECT COUNT(*) FROM ") + table);
+      ASSERT_TRUE(n.step());
+      EXPECT_EQ(n.get_int(0), 0) << table;
+    }
+  }
+  Serve s(data, {"--test-hooks"});
+  ASSERT_GT(s.port, 0);
+  ASSERT_EQ(s.post("/test/session", R"({"role":"admin"})").first, 200);
+  auto r = s.post("/ipc/create_invoice_draft", input());
+  ASSERT_EQ(r.first, 200) << r.second;
+  EXPECT_EQ(tavorin::Json::parse(r.second)["number"], 1);
+}
+
+// Every family, task, recovery and sync contributor of the sources is in the
+// program itself, not only in the test binary.
+TEST(ServeProcess, TheProgramCarriesEveryRegisteredFamily) {
+  tavorin::fixture::TempDir dir;
+  Serve s(dir.path() / "data", {"--test-hooks"});
+  ASSERT_GT(s.port, 0);
+  httplib::Client c("127.0.0.1", s.port);
+  auto r = c.Get("/test/registry", {{"X-Tavorin-Token", s.token}});
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->status, 200);
+  const auto reg = tavorin::Json::parse(r->body);
+  tavorin::Json families = tavorin::Json::array();
+  for (const auto& f : tavorin::cmd::registered_families()) families.push_back(f.name);
+  EXPECT_EQ(reg["families"], families);
+  EXPECT_EQ(reg["commands"], tavorin::cmd::command_table().size());
+  // The test binary registers a probe task of its own; the program none of it.
+  EXPECT_EQ(std::find(reg["tasks"].begin(), reg["tasks"].end(), "test_probe"), reg["tasks"].end());
 }

@@ -156,7 +156,7 @@ TEST(StartupRefusal, AFileTheProgramAcceptsGivesTheStateBack) {
   ASSERT_NE(t.app().state(), nullptr);
   // The database is there; what stops the call now is the missing sign-in.
   EXPECT_EQ(t.call("list_companies").value, tavorin::Json("UNAUTHORIZED"));
-  EXPECT_EQ(bookkeeping(t.dir()).size(), 101u);
+  EXPECT_EQ(bookkeeping(t.dir()).size(), tavorin::db::embedded_migrations().size());
   EXPECT_EQ(bookkeeping(t.dir()), before) << "an up-to-date file gains nothing at a second start";
 }
 

@@ -402,20 +402,34 @@ struct SyncHooks {
   bool poll_fails = false;
   bool spv_fails = false;
 
-  void install(App& app, std::set<std::string> with_tokens) {
-    auto& h = app.hooks();
-    h.has_token_bundle = [with_tokens](const std::string& id) { return with_tokens.count(id) > 0; };
-    h.poll_submitted_for_company = [this](App&, db::Pool&, const std::string& id, std::mutex& lock) {
-      std::lock_guard lk(mu);
-      calls.push_back("poll " + id);
-      locks.push_back(&lock);
-      if (poll_fails) throw AppError::other("ANAF indisponibil");
-    };
-    h.sync_spv_for_company = [this](App&, db::Pool&, const std::string& id, bool test_env) {
-      std::lock_guard lk(mu);
-      calls.push_back("spv " + id + (test_env ? " test" : " prod"));
-      if (spv_fails) throw std::runtime_error("timeout");
-    };
+  // The two ANAF steps as the background subsystem registers them, answering
+  // `counts` each.
+  void install(App& app, std::set<std::string> with_tokens, std::int64_t polled = 0, std::int64_t received = 0) {
+    auto has_tokens = [with_tokens](const std::string& id) { return with_tokens.count(id) > 0; };
+    app.hooks().add(hooks::SyncContributor{
+        .name = "status_poll",
+        .order = 10,
+        .counts = hooks::SyncCount::StatusPolls,
+        .applies = has_tokens,
+        .run = [this, polled](const hooks::SyncContext& cx) -> std::int64_t {
+          std::lock_guard lk(mu);
+          calls.push_back("poll " + cx.company_id);
+          locks.push_back(&cx.token_lock);
+          if (poll_fails) throw AppError::other("ANAF indisponibil");
+          return polled;
+        }});
+    app.hooks().add(hooks::SyncContributor{
+        .name = "spv_sync",
+        .order = 20,
+        .counts = hooks::SyncCount::NewReceived,
+        .marks_sync = true,
+        .applies = has_tokens,
+        .run = [this, received](const hooks::SyncContext& cx) -> std::int64_t {
+          std::lock_guard lk(mu);
+          calls.push_back("spv " + cx.company_id + (cx.use_test_env ? " test" : " prod"));
+          if (spv_fails) throw std::runtime_error("timeout");
+          return received;
+        }});
   }
 };
 
@@ -485,6 +499,19 @@ TEST(ManualSync, AFirstLastSyncRowTakesTheProgramClock) {
   const std::string now = std::to_string(kStartUnix + 10LL * 366 * 86400);
   EXPECT_EQ(setting(t, "last_sync_at"), now);
   EXPECT_EQ(std::to_string(fixture::q_int(t, "SELECT updated_at FROM settings WHERE key = 'last_sync_at'")), now);
+}
+
+TEST(ManualSync, AnswersTheSumOfWhatTheStepsCounted) {
+  TestApp t;
+  insert_company(t.pool(), "c1", "Alfa SRL");
+  insert_company(t.pool(), "c2", "Beta SRL");
+  insert_company(t.pool(), "c3", "Gama SRL");
+  SyncHooks hooks;
+  hooks.install(t.app(), {"c1", "c2"}, 3, 2);
+  t.sign_in("contabil");
+  auto r = t.call("manual_sync");
+  ASSERT_TRUE(r.ok) << r.value;
+  EXPECT_EQ(compact(r.value), R"({"statusPolls":6,"newReceived":4,"updatedAt":)" + std::to_string(kStartUnix) + "}");
 }
 
 TEST(ManualSync, NothingToSynchroniseAnswersZeroWithoutMovingTheTime) {

@@ -97,20 +97,37 @@ TEST(TraySync, RunsBothStepsForEveryCompanyWithTokensThenReports) {
   db::put_setting(t.pool(), "use_anaf_test_env", "1");
   std::vector<std::string> calls;
   std::mutex mu;
-  auto& h = t.app().hooks();
-  h.has_token_bundle = [](const std::string& id) { return id != "c3"; };
-  h.poll_submitted_for_company = [&](App&, db::Pool&, const std::string& id, std::mutex&) {
-    std::lock_guard lk(mu);
-    calls.push_back("poll " + id);
-    if (id == "c1") throw AppError::other("ANAF indisponibil");
-  };
-  h.sync_spv_for_company = [&](App&, db::Pool&, const std::string& id, bool test_env) {
-    std::lock_guard lk(mu);
-    calls.push_back("spv " + id + (test_env ? " test" : " prod"));
-  };
+  auto has_tokens = [](const std::string& id) { return id != "c3"; };
+  t.app().hooks().add(hooks::SyncContributor{
+      .name = "spv_sync",
+      .order = 20,
+      .counts = hooks::SyncCount::NewReceived,
+      .marks_sync = true,
+      .applies = has_tokens,
+      .run = [&](const hooks::SyncContext& cx) -> std::int64_t {
+        std::lock_guard lk(mu);
+        calls.push_back("spv " + cx.company_id + (cx.use_test_env ? " test" : " prod"));
+        return 2;
+      }});
+  t.app().hooks().add(hooks::SyncContributor{
+      .name = "status_poll",
+      .order = 10,
+      .counts = hooks::SyncCount::StatusPolls,
+      .applies = has_tokens,
+      .run = [&](const hooks::SyncContext& cx) -> std::int64_t {
+        std::lock_guard lk(mu);
+        calls.push_back("poll " + cx.company_id);
+        if (cx.company_id == "c1") throw AppError::other("ANAF indisponibil");
+        return 5;
+      }});
   auto sub = t.app().events().subscribe();
-  tray_sync(t.app());
+  const auto outcome = tray_sync(t.app());
   EXPECT_EQ(calls, (std::vector<std::string>{"poll c1", "spv c1 test", "poll c2", "spv c2 test"}));
+  // The failed poll of c1 counts nothing; the steps that went through answer their counts.
+  EXPECT_EQ(outcome.status_polls, 5);
+  EXPECT_EQ(outcome.new_received, 4);
+  EXPECT_EQ(outcome.attempted, 4);
+  EXPECT_EQ(outcome.succeeded, 3);
   auto events = drain(sub);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].name, "sync_completed");

@@ -76,12 +76,15 @@ std::vector<std::string> bookkeeping_snapshot(Connection& c) {
   return dump(c, "SELECT * FROM _schema_migrations ORDER BY version");
 }
 
+// The versions of the program's scripts from `from` to `to`, inclusive.
 std::vector<std::int64_t> range(std::int64_t from, std::int64_t to) {
   std::vector<std::int64_t> v;
-  for (auto i = from; i <= to; ++i)
-    if (i != 5 && i != 7) v.push_back(i);
+  for (const auto& m : tavorin::db::embedded_migrations())
+    if (m.version >= from && m.version <= to) v.push_back(m.version);
   return v;
 }
+
+std::int64_t newest_version() { return tavorin::db::embedded_migrations().back().version; }
 
 // Runs `fn`, which must fail with a migration error; answers its message.
 template <class F>
@@ -708,7 +711,7 @@ TEST_F(MigratorRefusal, AFailingScriptLeavesNothingOfItselfAndTheNextStartRetrie
 
   h.reopen();
   h.migrate_all();
-  EXPECT_EQ(h.applied_versions(), range(1, 103));
+  EXPECT_EQ(h.applied_versions(), range(1, newest_version()));
   EXPECT_TRUE(h.has_table("products"));
 }
 

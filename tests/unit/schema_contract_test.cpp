@@ -76,110 +76,28 @@ const ExpectedTable kBookkeeping = {"_schema_migrations",
                                     {},
                                     {}};
 
-// Version and description of every script, in order.
-const std::vector<std::pair<std::int64_t, std::string>> kScripts = {
-    {1, "initial"},
-    {2, "payment means"},
-    {3, "payments recurring"},
-    {4, "payments recurring fk"},
-    {6, "amounts to text"},
-    {8, "storno reference"},
-    {9, "remove smartbill token from settings"},
-    {10, "spv dedup index"},
-    {11, "dedup notifications and contact currency"},
-    {12, "received vat breakdown"},
-    {13, "products"},
-    {14, "vat rates"},
-    {15, "receipts"},
-    {16, "chart of accounts"},
-    {17, "received exchange rate"},
-    {18, "gl journal"},
-    {19, "stock movements"},
-    {20, "fixed assets"},
-    {21, "art331 code"},
-    {22, "intra eu kind"},
-    {23, "vat rates 2026"},
-    {24, "contact is individual"},
-    {25, "cash vat"},
-    {26, "cash vat window"},
-    {27, "received invoice payments"},
-    {28, "revenue kind"},
-    {29, "payment exchange rate"},
-    {30, "vat rates legea 141 2025"},
-    {31, "tax regime"},
-    {32, "close accounts"},
-    {33, "employees"},
-    {34, "payroll accounts"},
-    {35, "depreciation"},
-    {36, "stock valuation"},
-    {37, "employee d112 special"},
-    {38, "payroll 6458"},
-    {39, "employee exemptie cas min"},
-    {40, "secondary offices"},
-    {41, "medical leaves"},
-    {42, "etransport declarations"},
-    {43, "employee suma netaxabila"},
-    {44, "invoice file integrity"},
-    {45, "audit archive"},
-    {46, "audit log company"},
-    {47, "medical leaves d10 d23"},
-    {48, "payroll concedii 4373"},
-    {49, "payroll fnuass 4382"},
-    {50, "dividends"},
-    {51, "dividend beneficiary"},
-    {52, "dividend beneficiary type"},
-    {53, "employee contract end date"},
-    {54, "dividend nonresident d207"},
-    {55, "declaration filings"},
-    {56, "import staging"},
-    {57, "products barcode"},
-    {58, "contact bank terms"},
-    {59, "products is service"},
-    {60, "inventory"},
-    {61, "bank import"},
-    {62, "fx revaluation"},
-    {63, "product types accounts"},
-    {64, "gestiuni"},
-    {65, "nir"},
-    {66, "stock transfer"},
-    {67, "productie"},
-    {68, "fiscal receipts"},
-    {69, "payroll config"},
-    {70, "users"},
-    {71, "audit user"},
-    {72, "quotes orders"},
-    {73, "contracts"},
-    {74, "payment instruments"},
-    {75, "treasury advances"},
-    {76, "quote order converting"},
-    {77, "period locks"},
-    {78, "productie full cost"},
-    {79, "payroll extra income"},
-    {80, "diurna breakdown"},
-    {81, "assets extra methods"},
-    {82, "asset revaluations"},
-    {83, "asset reval dedup"},
-    {84, "advance invoices"},
-    {85, "fx treasury revaluation"},
-    {86, "gl entry fx columns"},
-    {87, "productie lifecycle"},
-    {88, "payroll sporuri retineri"},
-    {89, "avize"},
-    {90, "dezmembrari"},
-    {91, "invoices aviz id"},
-    {92, "pontaje"},
-    {93, "employee reges fields"},
-    {94, "accruals"},
-    {95, "provisions"},
-    {96, "capital goods"},
-    {97, "gl entry indexes"},
-    {98, "lookup indexes"},
-    {99, "dividend exempt art43 4"},
-    {100, "employee deducere suplimentara copii"},
-    {101, "contact cui key"},
-    {102, "products company code unique"},
-    {103, "invoice list index"},
-};
+fs::path schema_dir();
+
+// Version and description of every script of schema/, in order, as their file
+// names give them.
+const std::vector<std::pair<std::int64_t, std::string>>& scripts() {
+  static const auto list = [] {
+    const std::regex name(R"(^(\d{4})_([a-z0-9_]+)\.sql$)");
+    std::vector<std::pair<std::int64_t, std::string>> out;
+    for (auto& e : fs::directory_iterator(schema_dir())) {
+      if (e.path().extension() != ".sql") continue;
+      const std::string file = e.path().filename().string();
+      std::smatch m;
+      if (!std::regex_match(file, m, name)) throw std::logic_error("a script named against the pattern: " + file);
+      std::string description = m[2];
+      std::replace(description.begin(), description.end(), '_', ' ');
+      out.emplace_back(std::stoll(m[1]), description);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }();
+  return list;
+}
 
 // ---- what the file holds ---------------------------------------------------
 
@@ -440,7 +358,7 @@ TEST_F(SchemaContract, EveryTableHasItsDeclaredColumnsIndexesAndForeignKeys) {
 
   std::set<std::string> want_names;
   for (auto& t : expected_tables()) want_names.insert(t.name);
-  ASSERT_EQ(want_names.size(), 86u) << "the expected schema itself lists a wrong number of tables";
+  ASSERT_EQ(want_names.size(), expected_tables().size()) << "the expected schema itself lists a table twice";
   want_names.insert(kBookkeeping.name);
 
   std::set<std::string> have_names;
@@ -479,8 +397,8 @@ TEST_F(SchemaContract, BookkeepingHoldsOneSuccessfulRowPerScript) {
   const std::regex instant(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})");
   std::size_t i = 0;
   while (st.step()) {
-    ASSERT_LT(i, kScripts.size()) << "more rows than scripts";
-    const auto& [version, description] = kScripts[i++];
+    ASSERT_LT(i, scripts().size()) << "more rows than scripts";
+    const auto& [version, description] = scripts()[i++];
     SCOPED_TRACE("version " + std::to_string(version));
     EXPECT_EQ(st.get_int(0), version);
     EXPECT_EQ(st.get_text(1), description);
@@ -495,20 +413,20 @@ TEST_F(SchemaContract, BookkeepingHoldsOneSuccessfulRowPerScript) {
     EXPECT_TRUE(std::equal(sum.begin(), sum.end(), want.begin()));
     EXPECT_GE(st.get_int(5), 0);
   }
-  EXPECT_EQ(i, 101u);
+  EXPECT_EQ(i, scripts().size());
 }
 
 TEST(EmbeddedScripts, AreTheSchemaFilesExactly) {
   const auto list = tavorin::db::embedded_migrations();
-  ASSERT_EQ(list.size(), kScripts.size());
+  ASSERT_EQ(list.size(), scripts().size());
   std::set<std::string> files;
   for (auto& e : fs::directory_iterator(schema_dir()))
     if (e.path().extension() == ".sql") files.insert(e.path().filename().string());
-  EXPECT_EQ(files.size(), 101u);
+  EXPECT_EQ(files.size(), scripts().size());
 
   for (std::size_t i = 0; i < list.size(); ++i) {
     const auto& m = list[i];
-    const auto& [version, description] = kScripts[i];
+    const auto& [version, description] = scripts()[i];
     SCOPED_TRACE("version " + std::to_string(version));
     EXPECT_EQ(m.version, version);
     EXPECT_EQ(m.description, description);

@@ -1,0 +1,292 @@
+// Runs every tests/cases/*.case file against a fresh backend, along the
+// in-process road of the bridge (guard, dispatcher, handler). One line, one
+// step; full-line `#` comments and blank lines are passed over:
+//
+//   as <role>                       a signed-in session (admin, contabil, operator, viewer); `as none` ends it
+//   company <var> <cui> <name…>     a company made through create_company; its id in $var
+//   advance <seconds>               moves the virtual clock
+//   call <command> [<json args>]    calls the command ({} when the arguments are left out)
+//   ok [<json>]                     the last call succeeded (with exactly this value)
+//   has <json>                      it succeeded, and its value holds what is given (objects: the keys given)
+//   err <json>                      it was refused with exactly this value ("FORBIDDEN", {"kind":…})
+//   invalid <text>                  it was refused as Validation with "Date invalide: <text>"
+//   capture <var> <json pointer>    keeps a value of the last reply as $var ("/id"; "" for the whole value)
+//   count <n> <SQL>                 the query's one number is n
+//
+// `$var` in JSON stands for the kept value's JSON ({"companyId": $co}); in SQL,
+// for its text without quotes. Every call is followed by its expected reply.
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <optional>
+#include <regex>
+
+#include "support/app_fixture.h"
+
+using namespace tavorin;
+using fixture::TestApp;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path cases_dir() { return fs::path(TAVORIN_SOURCE_DIR) / "tests" / "cases"; }
+
+std::vector<std::string> case_files() {
+  std::vector<std::string> out;
+  if (fs::is_directory(cases_dir()))
+    for (auto& e : fs::directory_iterator(cases_dir()))
+      if (e.is_regular_file() && e.path().extension() == ".case") out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::pair<std::string, std::string> head_and_rest(const std::string& line) {
+  const auto sp = line.find_first_of(" \t");
+  if (sp == std::string::npos) return {line, ""};
+  const auto rest = line.find_first_not_of(" \t", sp);
+  return {line.substr(0, sp), rest == std::string::npos ? "" : line.substr(rest)};
+}
+
+// Whether `have` holds `want`: objects by the keys of `want`, arrays element
+// by element with the same length, anything else equal.
+bool holds(const Json& have, const Json& want, std::string& where) {
+  if (want.is_object()) {
+    if (!have.is_object()) return false;
+    for (auto& [k, v] : want.items()) {
+      auto it = have.find(k);
+      if (it == have.end()) {
+        where = "/" + k + " missing";
+        return false;
+      }
+      if (!holds(*it, v, where)) {
+        where = "/" + k + where;
+        return false;
+      }
+    }
+    return true;
+  }
+  if (want.is_array()) {
+    if (!have.is_array() || have.size() != want.size()) return false;
+    for (std::size_t i = 0; i < want.size(); ++i)
+      if (!holds(have[i], want[i], where)) {
+        where = "/" + std::to_string(i) + where;
+        return false;
+      }
+    return true;
+  }
+  return have == want;
+}
+
+class CaseRun {
+ public:
+  explicit CaseRun(const fs::path& file) : path_(file.string()) {}
+
+  void run() {
+    std::ifstream in(path_);
+    ASSERT_TRUE(in) << "cannot read " << path_;
+    std::string line;
+    while (std::getline(in, line)) {
+      ++line_no_;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      const auto first = line.find_first_not_of(" \t");
+      if (first == std::string::npos || line[first] == '#') continue;
+      step(line.substr(first));
+    }
+    expect_answered();
+  }
+
+ private:
+  void fail(const std::string& what) { ADD_FAILURE_AT(path_.c_str(), line_no_) << what; }
+
+  // `$name` replaced: by the kept value's JSON text, or its plain text.
+  std::optional<std::string> substitute(const std::string& s, bool as_json) {
+    static const std::regex var(R"(\$([A-Za-z_][A-Za-z0-9_]*))");
+    std::string out;
+    std::size_t last = 0;
+    for (std::sregex_iterator it(s.begin(), s.end(), var), end; it != end; ++it) {
+      const auto& m = *it;
+      out.append(s, last, static_cast<std::size_t>(m.position(0)) - last);
+      auto v = vars_.find(m[1]);
+      if (v == vars_.end()) {
+        fail("no value kept as $" + m[1].str());
+        return std::nullopt;
+      }
+      out += as_json || !v->second.is_string() ? compact(v->second) : v->second.get<std::string>();
+      last = static_cast<std::size_t>(m.position(0) + m.length(0));
+    }
+    out.append(s, last, std::string::npos);
+    return out;
+  }
+
+  std::optional<Json> json_of(const std::string& text) {
+    auto s = substitute(text, true);
+    if (!s) return std::nullopt;
+    Json j = Json::parse(*s, nullptr, false);
+    if (j.is_discarded()) {
+      fail("not JSON: " + *s);
+      return std::nullopt;
+    }
+    return j;
+  }
+
+  void expect_answered() {
+    if (pending_) fail("the call of " + pending_->call + " (line " + std::to_string(pending_->line) +
+                       ") has no expected reply");
+    pending_.reset();
+  }
+
+  // The reply the expectation lines talk about; the call it answers counts as checked.
+  const cmd::Reply* reply_to_check() {
+    if (!last_) {
+      if (!broken_) fail("no call before this line");
+      return nullptr;
+    }
+    pending_.reset();
+    return &*last_;
+  }
+
+  std::string described(const cmd::Reply& r) { return std::string(r.ok ? "ok " : "err ") + compact(r.value); }
+
+  void step(const std::string& line) {
+    const auto [word, rest] = head_and_rest(line);
+    if (word == "as") {
+      if (rest == "none") t_.state().session->end();
+      else t_.sign_in(rest);
+    } else if (word == "company") {
+      const auto [var, tail] = head_and_rest(rest);
+      const auto [cui, name] = head_and_rest(tail);
+      if (var.empty() || cui.empty() || name.empty()) return fail("company <var> <cui> <name>");
+      try {
+        vars_[var] = t_.add_company(cui, name);
+      } catch (const std::exception& e) {
+        fail(std::string("the company was not made: ") + e.what());
+      }
+    } else if (word == "advance") {
+      t_.advance(std::chrono::seconds(std::stoll(rest)));
+    } else if (word == "call") {
+      expect_answered();
+      const auto [name, args_text] = head_and_rest(rest);
+      Json args = Json::object();
+      last_.reset();
+      broken_ = true;
+      if (!args_text.empty()) {
+        auto j = json_of(args_text);
+        if (!j) return;
+        args = *j;
+      }
+      broken_ = false;
+      last_ = t_.call(name, args);
+      pending_ = Pending{name, line_no_};
+    } else if (word == "ok" || word == "has") {
+      const auto* r = reply_to_check();
+      if (!r) return;
+      if (!r->ok) return fail("expected a success, got " + described(*r));
+      if (rest.empty()) {
+        if (word == "has") fail("has <json>");
+        return;
+      }
+      auto want = json_of(rest);
+      if (!want) return;
+      std::string where;
+      if (word == "ok" ? r->value != *want : !holds(r->value, *want, where))
+        fail("expected " + word + " " + compact(*want) + (where.empty() ? "" : " (at " + where + ")") + "\n     got " +
+             described(*r));
+    } else if (word == "err" || word == "invalid") {
+      const auto* r = reply_to_check();
+      if (!r) return;
+      Json want;
+      if (word == "invalid") {
+        auto text = substitute(rest, false);
+        if (!text) return;
+        want = Json{{"kind", "Validation"}, {"message", "Date invalide: " + *text}};
+      } else {
+        auto j = json_of(rest);
+        if (!j) return;
+        want = *j;
+      }
+      if (r->ok || r->value != want) fail("expected err " + compact(want) + "\n     got " + described(*r));
+    } else if (word == "capture") {
+      const auto [var, pointer] = head_and_rest(rest);
+      if (!last_) {
+        if (!broken_) fail("no call before this line");
+        return;
+      }
+      try {
+        vars_[var] = last_->value.at(Json::json_pointer(pointer));
+      } catch (const std::exception& e) {
+        fail("nothing at " + pointer + " in " + described(*last_) + ": " + e.what());
+      }
+    } else if (word == "count") {
+      const auto [n, sql] = head_and_rest(rest);
+      auto q = substitute(sql, false);
+      if (!q) return;
+      try {
+        const auto have = fixture::q_int(t_, *q);
+        if (have != std::stoll(n)) fail("count " + std::to_string(have) + ", expected " + n + ": " + *q);
+      } catch (const std::exception& e) {
+        fail(std::string("query failed: ") + e.what());
+      }
+    } else {
+      fail("unknown step `" + word + "`");
+    }
+  }
+
+  struct Pending {
+    std::string call;
+    int line;
+  };
+
+  std::string path_;
+  bool broken_ = false;  // the last call line could not be run: its expectations are passed over
+  int line_no_ = 0;
+  TestApp t_;
+  std::map<std::string, Json, std::less<>> vars_;
+  std::optional<cmd::Reply> last_;
+  std::optional<Pending> pending_;
+};
+
+class CaseFile : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(CaseFile, RepliesAsWritten) { CaseRun(cases_dir() / GetParam()).run(); }
+
+INSTANTIATE_TEST_SUITE_P(Cases, CaseFile, ::testing::ValuesIn(case_files()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = fs::path(info.param).stem().string();
+                           for (auto& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+
+// The harness must see a wrong reply: a file whose lines disagree with the
+// replies fails on exactly those lines.
+TEST(CaseFileSelfCheck, ReportsEveryLineThatDisagrees) {
+  fixture::TempDir dir;
+  const fs::path file = dir.path() / "selfcheck.case";
+  std::ofstream(file) << "# wrong on purpose\n"
+                         "as viewer\n"
+                         "call create_product {\"companyId\": \"x\", \"input\": {\"name\": \"A\"}}\n"
+                         "ok\n"                                          // 4: refused, not ok
+                         "call get_app_info\n"
+                         "has {\"name\": \"Altceva\"}\n"                 // 6: another name
+                         "capture v /version\n"
+                         "call get_app_info\n"
+                         "has {\"version\": $v}\n"                       // right
+                         "call get_app_info\n"                          // 10: no expected reply
+                         "call list_products {\"companyId\": $missing}\n"  // 11: no such value
+                         "err \"FORBIDDEN\"\n"
+                         "frobnicate\n";                                // 13: unknown step
+  ::testing::TestPartResultArray failures;
+  {
+    ::testing::ScopedFakeTestPartResultReporter reporter(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+    CaseRun(file).run();
+  }
+  std::vector<int> lines;
+  for (int i = 0; i < failures.size(); ++i) lines.push_back(failures.GetTestPartResult(i).line_number());
+  EXPECT_EQ(lines, (std::vector<int>{4, 6, 11, 11, 13})) << "line 11 also answers the unchecked call of line 10";
+}
+
+}  // namespace
