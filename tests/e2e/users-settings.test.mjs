@@ -6,6 +6,7 @@ import { after, before, describe, test } from "node:test";
 import {
   ADMIN,
   bridgePost,
+  eventually,
   fakeCompanies,
   launchBrowser,
   passSignIn,
@@ -73,6 +74,12 @@ describe("sign-in, users and settings", () => {
     const sent = calls.filter((c) => c.command === "auth_setup_admin").map((c) => JSON.parse(c.body));
     assert.deepEqual(sent, [{ username: ADMIN.username, password: ADMIN.password }]);
     assert.deepEqual(realErrors(errors), []);
+  });
+
+  test("the account card names the signed-in user and their role", async () => {
+    const card = page.locator(".account-card");
+    await eventually(() => card.getByTestId("account-text").locator("span").allTextContents(), ["admin", "Administrator"]);
+    assert.equal(await card.locator(".avatar").textContent(), "A");
   });
 
   test("users page: own row, creating an account, refusals shown in the dialog", async () => {

@@ -29,14 +29,14 @@ export function AuthGate({ children }: { children: ReactNode }) {
 
   if (status.isPending) {
     return (
-      <div className="full-panel" style={{ color: "var(--text-dim)", fontSize: 14 }}>
+      <div className="full-panel text-(--text-dim) text-[14px]">
         {t("shared.common.loading")}
       </div>
     );
   }
   if (status.isError) {
     return (
-      <div className="full-panel" role="alert" data-testid="auth-error" style={{ fontSize: 14, padding: 24 }}>
+      <div className="full-panel p-6 text-[14px]" role="alert" data-testid="auth-error">
         <p>{t("shared.common.authLoadError")}</p>
         <p className="dim" data-testid="auth-error-detail">
           {t("shell.authGate.detail", { message: errorDetail(status.error, t) })}

@@ -110,22 +110,11 @@ export function ContactPicker({ value, onChange, companyId, placeholder, disable
     return (
       <div
         data-testid="contact-picker-card"
-        style={{
-          width: boxWidth,
-          maxWidth: "100%",
-          display: "flex",
-          alignItems: "center",
-          gap: 8,
-          padding: "6px 10px",
-          border: "1px solid var(--input-border)",
-          borderRadius: 8,
-          background: "var(--input-bg)",
-          boxSizing: "border-box",
-        }}
+        className="px-2.5 py-1.5 gap-2 border border-(--input-border) max-w-full flex items-center rounded-[8px] bg-(--input-bg) box-border" style={{ width: boxWidth }}
       >
-        <div style={{ flex: 1, minWidth: 0 }}>
-          <div style={{ fontSize: 13, fontWeight: 600, overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap" }}>{value.legalName}</div>
-          <div className="mono" style={{ fontSize: 11.5, color: "var(--text-muted)" }}>
+        <div className="flex-1 min-w-0">
+          <div className="overflow-hidden text-[13px] font-semibold text-ellipsis whitespace-nowrap">{value.legalName}</div>
+          <div className="mono text-[11.5px] text-(--text-muted)">
             {codeLine(value)}
           </div>
         </div>
@@ -150,7 +139,7 @@ export function ContactPicker({ value, onChange, companyId, placeholder, disable
   }
 
   return (
-    <div ref={root} style={{ position: "relative", width: boxWidth, maxWidth: "100%" }}>
+    <div ref={root} className="relative max-w-full" style={{ width: boxWidth }}>
       <input
         ref={input}
         id={inputId}
@@ -174,12 +163,11 @@ export function ContactPicker({ value, onChange, companyId, placeholder, disable
         <div
           id={listId}
           role="listbox"
-          className="popup"
-          style={{ top: 38, left: 0, right: 0, minWidth: 0, maxHeight: 260, overflowY: "auto", padding: 4 }}
+          className="popup p-1 top-9.5 right-0 left-0 min-w-0 max-h-[260px] overflow-y-auto"
         >
-          {state === "minChars" && <div className="dim" style={{ padding: "8px 10px", fontSize: 12.5 }}>{text("minChars")}</div>}
-          {state === "searching" && <div className="dim" style={{ padding: "8px 10px", fontSize: 12.5 }}>{text("searching")}</div>}
-          {state === "empty" && <div className="dim" style={{ padding: "8px 10px", fontSize: 12.5 }}>{text("noResults", { q: query })}</div>}
+          {state === "minChars" && <div className="dim px-2.5 py-2 text-[12.5px]">{text("minChars")}</div>}
+          {state === "searching" && <div className="dim px-2.5 py-2 text-[12.5px]">{text("searching")}</div>}
+          {state === "empty" && <div className="dim px-2.5 py-2 text-[12.5px]">{text("noResults", { q: query })}</div>}
           {state === "results" &&
             results.map((contact, index) => (
               <div
@@ -189,15 +177,10 @@ export function ContactPicker({ value, onChange, companyId, placeholder, disable
                 onMouseEnter={() => setHighlight(index)}
                 onMouseDown={(event) => event.preventDefault()}
                 onClick={() => pick(contact)}
-                style={{
-                  padding: "6px 10px",
-                  borderRadius: 6,
-                  cursor: "pointer",
-                  background: index === highlight ? "var(--accent-soft)" : undefined,
-                }}
+                className={`px-2.5 py-1.5 rounded-[6px] cursor-pointer ${index === highlight ? "bg-(--accent-soft)" : ""}`}
               >
-                <div style={{ fontSize: 13, fontWeight: 500 }}>{contact.legalName}</div>
-                <div className="mono" style={{ fontSize: 11.5, color: "var(--text-muted)" }}>
+                <div className="text-[13px] font-medium">{contact.legalName}</div>
+                <div className="mono text-[11.5px] text-(--text-muted)">
                   {codeLine(contact)}
                 </div>
               </div>

@@ -33,27 +33,21 @@ export function DateField({ value, onChange, placeholder = "zz.ll.aaaa", style, 
 
   const shown = formatDateDots(value);
   return (
-    <span style={{ position: "relative", display: "inline-block" }}>
+    <span className="relative inline-block">
       <input
         {...rest}
         ref={input}
         type="date"
         value={value}
         onChange={(event) => onChange(event.target.value)}
-        className={className}
-        style={{ ...style, color: "transparent" }}
+        className={className ? `${className} text-transparent` : "text-transparent"}
+        style={style}
       />
       <span
         aria-hidden="true"
-        style={{
-          ...overlay,
-          position: "absolute",
-          inset: 0,
-          display: "flex",
-          alignItems: "center",
-          pointerEvents: "none",
-          color: shown ? "var(--text)" : "var(--text-dim)",
-        }}
+        className={`inset-0 absolute flex items-center pointer-events-none ${shown ? "text-(--text)" : "text-(--text-dim)"}`}
+        // the input's own padding and font, read from it, so the day sits where its text would
+        style={overlay}
       >
         {shown || placeholder}
       </span>

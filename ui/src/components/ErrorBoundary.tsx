@@ -24,9 +24,9 @@ export class ErrorBoundary extends Component<Props, State> {
       error instanceof Error && error.message ? error.message : i18n.t("shared.misc.errUnknown");
     return (
       <div className="error-boundary" role="alert">
-        <div style={{ fontSize: 32 }}>⚠️</div>
-        <div style={{ fontWeight: 700, fontSize: 14 }}>{i18n.t("shared.misc.errTitle")}</div>
-        <div style={{ fontSize: 12, color: "var(--text-muted)" }}>{message}</div>
+        <div className="text-[32px]">⚠️</div>
+        <div className="font-bold text-[14px]">{i18n.t("shared.misc.errTitle")}</div>
+        <div className="text-[12px] text-(--text-muted)">{message}</div>
         <button type="button" className="btn" onClick={() => window.location.reload()}>
           {i18n.t("shared.misc.errReload")}
         </button>

@@ -9,7 +9,7 @@ export function FirstRunGate({ children }: { children: ReactNode }) {
   const companies = useCompanies();
   if (companies.isPending) {
     return (
-      <div className="full-panel" style={{ fontSize: 13.5, color: "var(--text-2)" }}>
+      <div className="full-panel text-[13.5px] text-(--text-2)">
         <span className="spinner" aria-hidden="true" /> {t("onboarding.loading")}
       </div>
     );

@@ -2,7 +2,7 @@
 // head and tool bar, the page shown before a company is chosen, the loading/error/empty
 // states of a list and the page buttons of a pager.
 
-import type { CSSProperties, ReactNode } from "react";
+import type { ReactNode } from "react";
 import { Icon } from "./Icon";
 import { QueryErrorPanel } from "./QueryErrorPanel";
 
@@ -12,17 +12,16 @@ export function IconButton(props: {
   onClick?: () => void;
   small?: boolean;
   disabled?: boolean;
-  style?: CSSProperties;
+  className?: string;
   children: ReactNode;
 }) {
   return (
     <button
       type="button"
-      className={props.small ? "icon-btn small" : "icon-btn"}
+      className={[props.small ? "icon-btn small" : "icon-btn", props.className].filter(Boolean).join(" ")}
       title={props.label}
       aria-label={props.label}
       disabled={props.disabled}
-      style={props.style}
       onClick={props.onClick}
     >
       {props.children}
@@ -42,16 +41,16 @@ export function RefreshButton({ label, onClick }: { label: string; onClick: () =
 /** A text box with the lens inside it at the left; the placeholder is its accessible name. */
 export function SearchInput({ value, onChange, label, width }: { value: string; onChange: (value: string) => void; label: string; width: number }) {
   return (
-    <div style={{ position: "relative", width }}>
-      <input className="input" aria-label={label} placeholder={label} value={value} onChange={(e) => onChange(e.target.value)} style={{ paddingLeft: 30 }} />
-      <span style={{ position: "absolute", left: 9, top: 9, color: "var(--text-dim)" }}>
+    <div className="relative" style={{ width }}>
+      <input className="input pl-7.5" aria-label={label} placeholder={label} value={value} onChange={(e) => onChange(e.target.value)} />
+      <span className="top-[9px] left-[9px] absolute text-(--text-dim)">
         <Icon name="lens" size={15} />
       </span>
     </div>
   );
 }
 
-export const dimLine: CSSProperties = { margin: 0, color: "var(--text-dim)", fontSize: 13 };
+export const dimLine = "m-0 text-(--text-dim) text-[13px]";
 
 /**
  * A page that has nothing to show yet: its title (or a heading of its own) and one dim line
@@ -61,7 +60,7 @@ export function MessagePage(props: { testId: string; title?: string; head?: Reac
   return (
     <section className="page" data-testid={props.testId}>
       {props.head ?? <h2 className="page-title">{props.title}</h2>}
-      {props.children ?? <p style={dimLine}>{props.text}</p>}
+      {props.children ?? <p className={dimLine}>{props.text}</p>}
     </section>
   );
 }
@@ -88,27 +87,27 @@ export function ListBody(props: {
   const emptyPadding = props.emptyPadding ?? 24;
   if (query.isPending) {
     return dim ? (
-      <p className="dim" style={{ padding: 16, fontSize: 13 }}>
+      <p className="dim p-4 text-[13px]">
         {props.loading}
       </p>
     ) : (
-      <p style={{ padding: 16, margin: 0, color: "var(--text-dim)" }}>{props.loading}</p>
+      <p className="p-4 m-0 text-(--text-dim)">{props.loading}</p>
     );
   }
   if (query.isError) {
     return (
-      <div style={{ padding: dim ? 16 : 12 }}>
+      <div className={dim ? "p-4" : "p-3"}>
         <QueryErrorPanel error={query.error} label={props.errorLabel} onRetry={() => void query.refetch()} />
       </div>
     );
   }
   if (props.empty !== null) {
     return dim ? (
-      <p className="dim" style={{ padding: emptyPadding, fontSize: 13, textAlign: "center" }} data-testid={props.emptyTestId}>
+      <p className="dim text-[13px] text-center" style={{ padding: emptyPadding }} data-testid={props.emptyTestId}>
         {props.empty}
       </p>
     ) : (
-      <p style={{ padding: emptyPadding, margin: 0, color: "var(--text-dim)", textAlign: "center" }} data-testid={props.emptyTestId}>
+      <p className="m-0 text-(--text-dim) text-center" style={{ padding: emptyPadding }} data-testid={props.emptyTestId}>
         {props.empty}
       </p>
     );
@@ -125,7 +124,8 @@ export function PageButtons(props: {
   prevLabel: string;
   nextLabel: string;
   iconSize?: number;
-  buttonStyle: (active: boolean) => CSSProperties;
+  /** The classes of a page button beside "btn", as it is the current page or not. */
+  buttonClass: (active: boolean) => string;
 }) {
   const { current } = props;
   return (
@@ -134,7 +134,7 @@ export function PageButtons(props: {
         <Icon name="chevL" size={props.iconSize} />
       </IconButton>
       {props.buttons.map((n) => (
-        <button key={n} type="button" className="btn" aria-current={n === current ? "page" : undefined} style={props.buttonStyle(n === current)} onClick={() => props.onPage(n)}>
+        <button key={n} type="button" className={`btn ${props.buttonClass(n === current)}`} aria-current={n === current ? "page" : undefined} onClick={() => props.onPage(n)}>
           {n}
         </button>
       ))}
@@ -148,8 +148,8 @@ export function PageButtons(props: {
 /** The title of a list page with its subtitle under it, the page's buttons at the right. */
 export function ListHead(props: { title: string; subtitle: ReactNode; wrap?: boolean; minWidth?: number; children?: ReactNode }) {
   return (
-    <div style={{ display: "flex", alignItems: "flex-start", gap: 12, flexWrap: props.wrap ? "wrap" : undefined }}>
-      <div style={{ flex: 1, minWidth: props.minWidth }}>
+    <div className={`gap-3 flex items-start ${props.wrap ? "flex-wrap" : ""}`}>
+      <div className="flex-1" style={{ minWidth: props.minWidth }}>
         <h2 className="page-title">{props.title}</h2>
         {props.subtitle}
       </div>
@@ -161,7 +161,7 @@ export function ListHead(props: { title: string; subtitle: ReactNode; wrap?: boo
 /** The count line under a list's title, followed by the active company's name. */
 export function ListSubtitle({ text, companyName, testId }: { text: string; companyName: string; testId?: string }) {
   return (
-    <p style={{ margin: "4px 0 0", fontSize: 13, color: "var(--text-dim)" }} data-testid={testId}>
+    <p className="mx-0 mt-1 mb-0 text-[13px] text-(--text-dim)" data-testid={testId}>
       {text}
       {companyName && ` · ${companyName}`}
     </p>
@@ -171,17 +171,17 @@ export function ListSubtitle({ text, companyName, testId }: { text: string; comp
 /** The bar of tabs, search and buttons over a list; `roomy` is the partner screens' spacing. */
 export function Toolbar({ roomy, children }: { roomy?: boolean; children: ReactNode }) {
   return roomy ? (
-    <div style={{ display: "flex", alignItems: "center", gap: 12, padding: "12px 16px", borderBottom: "1px solid var(--border)", flexWrap: "wrap" }}>{children}</div>
+    <div className="px-4 py-3 gap-3 border-b border-b-(--border) flex items-center flex-wrap">{children}</div>
   ) : (
-    <div style={{ display: "flex", gap: 8, alignItems: "center", padding: 12, flexWrap: "wrap", borderBottom: "1px solid var(--border)" }}>{children}</div>
+    <div className="p-3 gap-2 border-b border-b-(--border) flex items-center flex-wrap">{children}</div>
   );
 }
 
 /** A list's table in a box that scrolls sideways when the columns do not fit. */
-export function ScrollTable({ style, testId, children }: { style: CSSProperties; testId?: string; children: ReactNode }) {
+export function ScrollTable({ className, testId, children }: { className: string; testId?: string; children: ReactNode }) {
   return (
-    <div style={{ overflowX: "auto" }}>
-      <table style={style} data-testid={testId}>
+    <div className="overflow-x-auto">
+      <table className={className} data-testid={testId}>
         {children}
       </table>
     </div>

@@ -118,8 +118,7 @@ export function PdfViewerModal(props: { doc: PdfDocument; onClose: () => void })
 
   return (
     <div
-      className="modal-backdrop"
-      style={{ background: "rgba(0,0,0,0.6)", zIndex: 60 }}
+      className="modal-backdrop bg-[rgba(0,0,0,0.6)] z-60"
       onMouseDown={(event) => {
         if (event.target === event.currentTarget) onClose();
       }}
@@ -128,16 +127,15 @@ export function PdfViewerModal(props: { doc: PdfDocument; onClose: () => void })
         role="dialog"
         aria-modal="true"
         aria-label={doc.name}
-        className="modal"
+        className="modal p-0 w-[min(1000px,94vw)] h-[92vh] flex flex-col"
         data-testid="pdf-viewer"
-        style={{ width: "min(1000px, 94vw)", height: "92vh", padding: 0, display: "flex", flexDirection: "column" }}
       >
-        <div style={{ display: "flex", alignItems: "center", gap: 8, padding: "10px 14px", borderBottom: "1px solid var(--border)" }}>
-          <strong style={{ flex: 1, overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap" }} title={doc.path}>
+        <div className="px-3.5 py-2.5 gap-2 border-b border-b-(--border) flex items-center">
+          <strong className="overflow-hidden flex-1 text-ellipsis whitespace-nowrap" title={doc.path}>
             {doc.name}
           </strong>
           {pages !== null && (
-            <span style={{ color: "var(--text-dim)", fontSize: 13 }} data-testid="pdf-page-count">
+            <span className="text-(--text-dim) text-[13px]" data-testid="pdf-page-count">
               {t("shared.pdfViewer.pages", { count: pages })}
             </span>
           )}
@@ -150,7 +148,7 @@ export function PdfViewerModal(props: { doc: PdfDocument; onClose: () => void })
           >
             −
           </button>
-          <span style={{ minWidth: 48, textAlign: "center", fontSize: 13 }}>{Math.round(ZOOMS[zoomIndex] * 100)}%</span>
+          <span className="min-w-[48px] text-center text-[13px]">{Math.round(ZOOMS[zoomIndex] * 100)}%</span>
           <button
             type="button"
             className="btn btn-ghost"
@@ -178,9 +176,9 @@ export function PdfViewerModal(props: { doc: PdfDocument; onClose: () => void })
             {t("shared.common.close")}
           </button>
         </div>
-        <div style={{ flex: 1, overflow: "auto", background: "var(--surface-2, #e5e5e5)", padding: 16 }}>
+        <div className="p-4 overflow-auto flex-1 bg-[var(--surface-2,#e5e5e5)]">
           {failed ? (
-            <p role="alert" style={{ color: "var(--danger, #b00020)" }}>
+            <p role="alert" className="text-[var(--danger,#b00020)]">
               {failed}
             </p>
           ) : (

@@ -61,6 +61,10 @@ export function Sidebar() {
     return () => document.removeEventListener("mousedown", onDown);
   }, [popup]);
 
+  // The signed-in user and their role; the generic name only while no session is known.
+  const accountName = currentUser?.username || t("shell.profile.defaultAccount");
+  const accountRole = currentUser?.role ? t(`auth.roles.${currentUser.role}`, { defaultValue: currentUser.role }) : t("shell.profile.defaultAccount");
+
   const logout = useMutation({
     mutationFn: () => api.auth.logout(),
     onSuccess: () => {
@@ -235,10 +239,10 @@ export function Sidebar() {
           aria-label={t("shared.common.account")}
           onClick={() => setPopup((p) => (p === "profile" ? null : "profile"))}
         >
-          <span className="avatar">{initials("Tavorin", 2).slice(0, 1)}</span>
-          <span className="label account-text">
-            <span>{t("shell.profile.defaultAccount")}</span>
-            <span className="dim">{t("shell.profile.defaultAccount")}</span>
+          <span className="avatar">{initials(accountName, 2).slice(0, 1)}</span>
+          <span className="label account-text" data-testid="account-text">
+            <span>{accountName}</span>
+            <span className="dim">{accountRole}</span>
           </span>
         </button>
       </div>

@@ -235,7 +235,7 @@ export function TopBar() {
               >
                 <Icon name={notificationIcon(n.notificationType)} />
                 <div>
-                  <div style={{ fontWeight: n.isRead ? 400 : 600 }}>{n.title}</div>
+                  <div className={n.isRead ? "font-normal" : "font-semibold"}>{n.title}</div>
                   <div className="dim">{n.body}</div>
                 </div>
               </div>

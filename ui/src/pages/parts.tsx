@@ -1,27 +1,19 @@
 // Small building blocks shared by the users, notifications and settings pages.
 
 import { useMutation } from "@tanstack/react-query";
-import { useState, type CSSProperties, type FormEvent, type ReactNode } from "react";
+import { useState, type FormEvent, type ReactNode } from "react";
 import { errorText, notify } from "../lib/invoke";
 
-export const tableStyle: CSSProperties = { width: "100%", borderCollapse: "collapse", fontSize: 13 };
-export const thStyle: CSSProperties = {
-  textAlign: "left",
-  fontWeight: 600,
-  fontSize: 12,
-  color: "var(--text-dim)",
-  padding: "8px 10px",
-  borderBottom: "1px solid var(--border)",
-};
-export const tdStyle: CSSProperties = { padding: "8px 10px", borderBottom: "1px solid var(--border)", verticalAlign: "middle" };
-export const dimText: CSSProperties = { color: "var(--text-dim)", fontSize: 13, margin: 0 };
+export const tableClass = "w-full border-collapse text-[13px]";
+export const thClass = "px-2.5 py-2 border-b border-b-(--border) text-left font-semibold text-[12px] text-(--text-dim)";
+export const tdClass = "px-2.5 py-2 border-b border-b-(--border) align-middle";
+export const dimText = "m-0 text-(--text-dim) text-[13px]";
 
 /** A centred panel over a half-transparent black backdrop; a click on the backdrop closes it. */
 export function Dialog(props: { width: number; label: string; onClose: () => void; children: ReactNode }) {
   return (
     <div
-      className="modal-backdrop"
-      style={{ background: "rgba(0,0,0,0.5)" }}
+      className="modal-backdrop bg-[rgba(0,0,0,0.5)]"
       onMouseDown={(event) => {
         if (event.target === event.currentTarget) props.onClose();
       }}
@@ -30,8 +22,8 @@ export function Dialog(props: { width: number; label: string; onClose: () => voi
         role="dialog"
         aria-modal="true"
         aria-label={props.label}
-        className="modal"
-        style={{ width: "100%", maxWidth: props.width, padding: 20, boxSizing: "border-box", gap: 12 }}
+        className="modal p-5 gap-3 w-full box-border"
+        style={{ maxWidth: props.width }}
       >
         {props.children}
       </div>
@@ -47,7 +39,7 @@ export function Tabs<T extends string>(props: {
   label?: string;
 }) {
   return (
-    <div role="tablist" aria-label={props.label} style={{ display: "inline-flex", gap: 2, padding: 2, borderRadius: 8, background: "var(--accent-soft)" }}>
+    <div role="tablist" aria-label={props.label} className="p-0.5 gap-0.5 inline-flex rounded-[8px] bg-(--accent-soft)">
       {props.options.map((option) => {
         const active = option.value === props.value;
         return (
@@ -57,18 +49,7 @@ export function Tabs<T extends string>(props: {
             role="tab"
             aria-selected={active}
             onClick={() => props.onChange(option.value)}
-            style={{
-              border: 0,
-              borderRadius: 6,
-              padding: "4px 10px",
-              font: "inherit",
-              fontSize: 12,
-              cursor: "pointer",
-              fontWeight: active ? 600 : 400,
-              background: active ? "var(--bg-content)" : "transparent",
-              color: active ? "var(--text)" : "var(--text-dim)",
-              boxShadow: active ? "0 1px 2px rgba(0,0,0,0.08)" : "none",
-            }}
+            className={`px-2.5 py-1 border-none rounded-[6px] [font-style:inherit] [font-variant:inherit] [font-stretch:inherit] text-[12px] [line-height:inherit] [font-family:inherit] cursor-pointer ${active ? "font-semibold" : "font-normal"} ${active ? "bg-(--bg-content)" : "bg-none bg-transparent"} ${active ? "text-(--text)" : "text-(--text-dim)"} ${active ? "[box-shadow:0_1px_2px_rgba(0,0,0,0.08)]" : "[box-shadow:none]"}`}
           >
             {option.label}
           </button>
@@ -97,29 +78,10 @@ export function Switch(props: { on: boolean; label: string; onToggle: () => void
           props.onToggle();
         }
       }}
-      style={{
-        display: "inline-block",
-        width: 34,
-        height: 20,
-        borderRadius: 10,
-        position: "relative",
-        cursor: props.disabled ? "default" : "pointer",
-        background: props.on ? "var(--accent)" : "var(--border-strong)",
-        transition: "background 0.15s",
-        flexShrink: 0,
-      }}
+      className={`inline-block w-[34px] h-[20px] rounded-[10px] relative [transition:background_0.15s] shrink-0 ${props.disabled ? "cursor-default" : "cursor-pointer"} ${props.on ? "bg-(--accent)" : "bg-(--border-strong)"}`}
     >
       <span
-        style={{
-          position: "absolute",
-          top: 2,
-          left: props.on ? 16 : 2,
-          width: 16,
-          height: 16,
-          borderRadius: 8,
-          background: "var(--bg-content)",
-          transition: "left 0.15s",
-        }}
+        className={`top-0.5 absolute w-[16px] h-[16px] rounded-[8px] bg-(--bg-content) [transition:left_0.15s] ${props.on ? "left-4" : "left-0.5"}`}
       />
     </span>
   );
@@ -137,20 +99,8 @@ export function Chip(props: { kind: "paid" | "late" | "wait" | "sent"; children:
   const colour = CHIP_COLOURS[props.kind];
   return (
     <span
-      className={`chip ${props.kind}`}
-      style={{
-        display: "inline-flex",
-        alignItems: "center",
-        gap: 4,
-        padding: "1px 8px",
-        borderRadius: 999,
-        fontSize: 11,
-        fontWeight: 600,
-        color: colour,
-        border: `1px solid color-mix(in srgb, ${colour} 35%, transparent)`,
-        background: `color-mix(in srgb, ${colour} 10%, transparent)`,
-        whiteSpace: "nowrap",
-      }}
+      className={`chip ${props.kind} px-2 py-[1px] gap-1 inline-flex items-center rounded-[999px] text-[11px] font-semibold whitespace-nowrap`}
+      style={{ color: colour, border: `1px solid color-mix(in srgb, ${colour} 35%, transparent)`, background: `color-mix(in srgb, ${colour} 10%, transparent)` }}
     >
       {props.children}
     </span>
@@ -162,20 +112,19 @@ export function SettingsRow(props: { title: ReactNode; description?: ReactNode; 
   return (
     <div
       data-testid={props.testId}
-      style={{ display: "flex", alignItems: "center", gap: 12, padding: "10px 0", borderTop: "1px solid var(--border)" }}
+      className="px-0 py-2.5 gap-3 border-t border-t-(--border) flex items-center"
     >
-      <div style={{ flex: 1, minWidth: 0 }}>
-        <div style={{ fontSize: 13, fontWeight: 500, color: props.danger ? "var(--danger)" : undefined }}>{props.title}</div>
+      <div className="flex-1 min-w-0">
+        <div className={`text-[13px] font-medium ${props.danger ? "text-(--danger)" : ""}`}>{props.title}</div>
         {props.description != null && (
           <div
-            className={props.mono ? "mono" : undefined}
-            style={{ fontSize: 12, color: "var(--text-dim)", marginTop: 2, overflowWrap: "anywhere", fontVariantNumeric: props.mono ? "tabular-nums" : undefined }}
+            className={`mt-0.5 text-[12px] text-(--text-dim) wrap-anywhere${props.mono ? " mono tabular-nums" : ""}`}
           >
             {props.description}
           </div>
         )}
       </div>
-      {props.children != null && <div style={{ display: "flex", alignItems: "center", gap: 8, flexShrink: 0 }}>{props.children}</div>}
+      {props.children != null && <div className="gap-2 flex items-center shrink-0">{props.children}</div>}
     </div>
   );
 }
@@ -183,9 +132,9 @@ export function SettingsRow(props: { title: ReactNode; description?: ReactNode; 
 /** A card with a title line and optional controls at the right of it. */
 export function Card(props: { title: ReactNode; extra?: ReactNode; children: ReactNode; testId?: string }) {
   return (
-    <section className="card" data-testid={props.testId} style={{ padding: 16 }}>
-      <div style={{ display: "flex", alignItems: "center", gap: 8, marginBottom: 8 }}>
-        <h3 style={{ fontSize: 14, fontWeight: 600, margin: 0, flex: 1 }}>{props.title}</h3>
+    <section className="card p-4" data-testid={props.testId}>
+      <div className="mb-2 gap-2 flex items-center">
+        <h3 className="m-0 text-[14px] font-semibold flex-1">{props.title}</h3>
         {props.extra}
       </div>
       {props.children}

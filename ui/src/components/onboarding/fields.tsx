@@ -13,11 +13,10 @@ export function TextField({ form, set, name, label, placeholder, maxLength, uppe
     <label className="field">
       <span>{t(label)}</span>
       <input
-        className="input"
+        className={`input ${upper ? "uppercase" : ""}`}
         value={form[name] as string}
         placeholder={placeholder}
         maxLength={maxLength}
-        style={upper ? { textTransform: "uppercase" } : undefined}
         onChange={(e) => set(name, e.target.value as never)}
       />
     </label>

@@ -147,7 +147,7 @@ export function NumberingStep({ series, setSeries, nextNo, setNextNo, withYear, 
       <div className="row">
         <label className="field">
           <span>{t("onboarding.serie.serieLabel")}</span>
-          <input className="input" value={series} style={{ textTransform: "uppercase" }} onChange={(e) => setSeries(e.target.value)} />
+          <input className="input uppercase" value={series} onChange={(e) => setSeries(e.target.value)} />
         </label>
         <label className="field">
           <span>{t("onboarding.serie.nextNoLabel")}</span>

@@ -3,39 +3,15 @@ import type { FormEvent, ReactNode } from "react";
 /** The centred card of the full-window sign-in screens. */
 export function AuthCard(props: { onSubmit: (event: FormEvent) => void; children: ReactNode; testId: string }) {
   return (
-    <div className="full-panel" style={{ background: "var(--canvas)" }}>
+    <div className="full-panel bg-(--canvas)">
       <form
-        className="card"
+        className="card gap-3 w-full max-w-[400px] box-border flex flex-col text-left rounded-[12px] [box-shadow:0_4px_16px_rgba(0,0,0,0.06)]"
         data-testid={props.testId}
         onSubmit={props.onSubmit}
-        style={{
-          width: "100%",
-          maxWidth: 400,
-          boxSizing: "border-box",
-          display: "flex",
-          flexDirection: "column",
-          gap: 12,
-          textAlign: "left",
-          borderRadius: 12,
-          boxShadow: "0 4px 16px rgba(0,0,0,0.06)",
-        }}
       >
         <span
-          className="logo-tile"
+          className="logo-tile w-[48px] h-[48px] rounded-[12px] self-center bg-(--accent) text-(--on-accent) inline-flex items-center justify-center font-bold text-[22px]"
           aria-hidden="true"
-          style={{
-            width: 48,
-            height: 48,
-            borderRadius: 12,
-            alignSelf: "center",
-            background: "var(--accent)",
-            color: "var(--on-accent)",
-            display: "inline-flex",
-            alignItems: "center",
-            justifyContent: "center",
-            fontWeight: 700,
-            fontSize: 22,
-          }}
         >
           T
         </span>
@@ -45,6 +21,6 @@ export function AuthCard(props: { onSubmit: (event: FormEvent) => void; children
   );
 }
 
-export const titleStyle = { fontSize: 20, fontWeight: 600, textAlign: "center", margin: 0 } as const;
-export const subStyle = { fontSize: 13, color: "var(--text-dim)", textAlign: "center", margin: 0 } as const;
-export const errorStyle = { color: "var(--danger)", fontSize: 13, margin: 0 } as const;
+export const titleClass = "m-0 text-[20px] font-semibold text-center";
+export const subClass = "m-0 text-[13px] text-(--text-dim) text-center";
+export const errorClass = "m-0 text-(--danger) text-[13px]";

@@ -3,7 +3,7 @@ import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
 import { getSessionExpiredFlag, setSessionExpiredFlag } from "../../lib/invoke";
 import { TextInput, useFormMutation } from "../parts";
-import { AuthCard, errorStyle, subStyle, titleStyle } from "./AuthCard";
+import { AuthCard, errorClass, subClass, titleClass } from "./AuthCard";
 
 /** The sign-in form; after an expired session it announces the expiry once. */
 export function LoginForm({ onSuccess }: { onSuccess: () => void }) {
@@ -21,12 +21,12 @@ export function LoginForm({ onSuccess }: { onSuccess: () => void }) {
   return (
     <AuthCard onSubmit={(e) => login.submit(e)} testId="login-form">
       {expired && (
-        <p className="notice" role="alert" style={{ margin: 0 }}>
+        <p className="notice m-0" role="alert">
           {t("auth.login.sessionExpiredNotice")}
         </p>
       )}
-      <h1 style={titleStyle}>{t("auth.login.title")}</h1>
-      <p style={subStyle}>{t("auth.login.sub")}</p>
+      <h1 className={titleClass}>{t("auth.login.title")}</h1>
+      <p className={subClass}>{t("auth.login.sub")}</p>
       <TextInput label={t("auth.login.usernamePlaceholder")} value={username} onChange={setUsername} autoComplete="username" autoFocus />
       <TextInput
         label={t("auth.login.passwordPlaceholder")}
@@ -36,7 +36,7 @@ export function LoginForm({ onSuccess }: { onSuccess: () => void }) {
         autoComplete="current-password"
       />
       {login.failure !== "" && (
-        <p style={errorStyle} data-testid="auth-form-error">
+        <p className={errorClass} data-testid="auth-form-error">
           {login.failure}
         </p>
       )}

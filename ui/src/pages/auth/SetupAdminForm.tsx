@@ -3,7 +3,7 @@ import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
 import { notify } from "../../lib/invoke";
 import { TextInput, useFormMutation } from "../parts";
-import { AuthCard, errorStyle, subStyle, titleStyle } from "./AuthCard";
+import { AuthCard, errorClass, subClass, titleClass } from "./AuthCard";
 
 /** The form that creates the first administrator; the backend signs that account in. */
 export function SetupAdminForm({ onSuccess }: { onSuccess: () => void }) {
@@ -22,13 +22,13 @@ export function SetupAdminForm({ onSuccess }: { onSuccess: () => void }) {
   const mismatch = () => (password !== confirm ? t("auth.setup.passwordMismatch") : "");
   return (
     <AuthCard onSubmit={(e) => setup.submit(e, mismatch)} testId="setup-admin-form">
-      <h1 style={titleStyle}>{t("auth.setup.title")}</h1>
-      <p style={subStyle}>{t("auth.setup.sub")}</p>
+      <h1 className={titleClass}>{t("auth.setup.title")}</h1>
+      <p className={subClass}>{t("auth.setup.sub")}</p>
       <TextInput label={t("auth.setup.usernamePlaceholder")} value={username} onChange={setUsername} autoComplete="username" />
       <TextInput label={t("auth.setup.passwordPlaceholder")} value={password} onChange={setPassword} type="password" autoComplete="new-password" />
       <TextInput label={t("auth.setup.confirmPlaceholder")} value={confirm} onChange={setConfirm} type="password" autoComplete="new-password" />
       {setup.failure !== "" && (
-        <p style={errorStyle} data-testid="auth-form-error">
+        <p className={errorClass} data-testid="auth-form-error">
           {setup.failure}
         </p>
       )}

@@ -13,7 +13,7 @@ import { useFailureText } from "./failure";
 import { queryKeys } from "../../lib/queryKeys";
 import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
-import { Tabs, tdStyle } from "../parts";
+import { Tabs, tdClass } from "../parts";
 import { available } from "./available";
 import { DeleteButton, DirectoryTable, InitialsBadge, PageHead, Pill, RegimeChip, SearchBox, TabLabel, type Tone } from "./bits";
 import {
@@ -78,9 +78,9 @@ export function CompaniesList() {
           </button>
         }
       />
-      <div className="card" style={{ padding: 0, overflow: "hidden" }}>
+      <div className="card p-0 overflow-hidden">
         <Toolbar roomy>
-          <h3 style={{ fontSize: 14, fontWeight: 600, margin: 0 }}>{t("companies.toolbar.title")}</h3>
+          <h3 className="m-0 text-[14px] font-semibold">{t("companies.toolbar.title")}</h3>
           <Tabs
             value={tab}
             onChange={setTab}
@@ -90,7 +90,7 @@ export function CompaniesList() {
               { value: "no", label: <TabLabel text={t("companies.tabs.withoutSpv")} count={list.length - withSpv} /> },
             ]}
           />
-          <span style={{ flex: 1 }} />
+          <span className="flex-1" />
           <SearchBox value={search} onChange={setSearch} placeholder={t("companies.toolbar.searchPlaceholder")} />
           <RefreshButton label={t("companies.toolbar.refresh")} onClick={() => void companies.refetch()} />
         </Toolbar>
@@ -119,13 +119,13 @@ export function CompaniesList() {
                 data-testid="company-row"
                 data-name={c.legalName}
                 onClick={() => void navigate({ to: "/companies/$id", params: { id: c.id } })}
-                style={{ cursor: "pointer", background: isActive ? "var(--bg-table-header)" : undefined }}
+                className={`cursor-pointer ${isActive ? "bg-(--bg-table-header)" : ""}`}
               >
-                <td style={tdStyle} className="mono">
+                <td className={`mono ${tdClass}`}>
                   {c.cui}
                 </td>
-                <td style={tdStyle}>
-                  <span style={{ display: "inline-flex", alignItems: "center", gap: 10 }}>
+                <td className={tdClass}>
+                  <span className="gap-2.5 inline-flex items-center">
                     <InitialsBadge
                       text={avatarLetter(c.legalName)}
                       radius={14}
@@ -133,21 +133,21 @@ export function CompaniesList() {
                       background={isActive ? "var(--accent)" : "var(--fill)"}
                       color={isActive ? "var(--on-accent)" : "var(--text-muted)"}
                     />
-                    <span style={{ fontWeight: isActive ? 650 : 500 }}>{c.legalName}</span>
+                    <span className={isActive ? "font-[650]" : "font-medium"}>{c.legalName}</span>
                     {c.tradeName && <span className="dim">({c.tradeName})</span>}
                     <RegimeChip regime={c.taxRegime} />
                   </span>
                 </td>
-                <td style={tdStyle}>{c.city}</td>
-                <td style={tdStyle}>{c.county}</td>
-                <td style={{ ...tdStyle, textAlign: "center" }}>{c.spvEnabled ? "✓" : "—"}</td>
-                <td style={tdStyle} className="mono">
+                <td className={tdClass}>{c.city}</td>
+                <td className={tdClass}>{c.county}</td>
+                <td className={`${tdClass} text-center`}>{c.spvEnabled ? "✓" : "—"}</td>
+                <td className={`mono ${tdClass}`}>
                   {c.invoiceSeries}
                 </td>
-                <td style={tdStyle} className="mono">
+                <td className={`mono ${tdClass}`}>
                   {c.registryNumber || "—"}
                 </td>
-                <td style={tdStyle}>
+                <td className={tdClass}>
                   {isActive ? (
                     <Pill tone="ok" icon="checkC" testId="active-chip">
                       {t("companies.status.active")}
@@ -156,7 +156,7 @@ export function CompaniesList() {
                     <Pill tone="neutral">{t("companies.status.inactive")}</Pill>
                   )}
                 </td>
-                <td style={{ ...tdStyle, textAlign: "right", whiteSpace: "nowrap" }} onClick={(e) => e.stopPropagation()}>
+                <td className={`${tdClass} text-right whitespace-nowrap`} onClick={(e) => e.stopPropagation()}>
                   {!isActive && (
                     <IconButton small label={t("companies.actions.setActive")} onClick={() => setActiveCompanyId(c.id)}>
                       <Icon name="check" />
@@ -222,16 +222,16 @@ function CeilingMonitor({ company }: { company: Company }) {
   const microLevel = micro.level;
 
   return (
-    <section data-testid="ceiling-monitor" style={{ display: "flex", flexDirection: "column", gap: 12 }}>
-      <h3 style={{ fontSize: 14, fontWeight: 600, margin: 0 }}>
+    <section data-testid="ceiling-monitor" className="gap-3 flex flex-col">
+      <h3 className="m-0 text-[14px] font-semibold">
         {t("companies.plafon.heading")} — {company.legalName}{" "}
         {taxReply && (
-          <span className="dim" style={{ fontWeight: 400 }}>
+          <span className="dim font-normal">
             {t("companies.plafon.ytdRevenue", { year, amount: formatLei(taxReply.ytdTurnoverRon) })}
           </span>
         )}
       </h3>
-      <div style={{ display: "grid", gridTemplateColumns: "repeat(auto-fit, minmax(280px, 1fr))", gap: 16 }}>
+      <div className="gap-4 grid grid-cols-[repeat(auto-fit,minmax(280px,1fr))]">
         <CeilingCardView
           title={t("companies.plafon.micro.title")}
           sub={
@@ -288,11 +288,11 @@ function CeilingCardView({ title, sub, card, testId }: { title: string; sub: Rea
   const width = card.pct === null ? 0 : Math.min(100, Math.max(0, card.pct));
   const bar = BAR[card.level];
   return (
-    <div className="card" data-testid={testId} style={{ padding: 16, display: "flex", flexDirection: "column", gap: 8 }}>
-      <div style={{ display: "flex", alignItems: "flex-start", gap: 8 }}>
-        <div style={{ flex: 1, minWidth: 0 }}>
-          <div style={{ fontWeight: 600, fontSize: 13.5 }}>{title}</div>
-          <div className="dim" style={{ fontSize: 11.5, marginTop: 2 }}>
+    <div className="card p-4 gap-2 flex flex-col" data-testid={testId}>
+      <div className="gap-2 flex items-start">
+        <div className="flex-1 min-w-0">
+          <div className="font-semibold text-[13.5px]">{title}</div>
+          <div className="dim mt-0.5 text-[11.5px]">
             {sub}
           </div>
         </div>
@@ -300,20 +300,20 @@ function CeilingCardView({ title, sub, card, testId }: { title: string; sub: Rea
           {t(`companies.plafon.level.${card.level}`)}
         </Pill>
       </div>
-      <div style={{ display: "flex", alignItems: "baseline", gap: 6 }}>
-        <span className="mono" style={{ fontSize: 20, fontWeight: 650 }}>
+      <div className="gap-1.5 flex items-baseline">
+        <span className="mono text-[20px] font-[650]">
           {card.value ?? "—"}
         </span>
-        <span className="dim" style={{ fontSize: 12 }}>
+        <span className="dim text-[12px]">
           {t("companies.plafon.of", { amount: card.ceiling })}
         </span>
       </div>
-      <div style={{ height: 6, borderRadius: 3, background: "var(--fill)", overflow: "hidden" }}>
-        {bar && <div style={{ width: `${width}%`, height: "100%", background: bar, borderRadius: 3 }} />}
+      <div className="overflow-hidden h-[6px] rounded-[3px] bg-(--fill)">
+        {bar && <div className="h-full rounded-[3px]" style={{ width: `${width}%`, background: bar }} />}
       </div>
-      <div style={{ display: "flex", gap: 8, fontSize: 11.5, color: "var(--text-dim)" }}>
+      <div className="gap-2 flex text-[11.5px] text-(--text-dim)">
         <span className="mono">{card.pct === null ? "n/a" : `${formatPct(card.pct)}%`}</span>
-        <span style={{ flex: 1, textAlign: "right" }}>{"key" in card.note ? t(card.note.key) : card.note.text}</span>
+        <span className="flex-1 text-right">{"key" in card.note ? t(card.note.key) : card.note.text}</span>
       </div>
     </div>
   );

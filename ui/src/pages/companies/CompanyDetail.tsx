@@ -10,7 +10,7 @@ import { api } from "../../lib/api";
 import { notify } from "../../lib/invoke";
 import { useFailureText } from "./failure";
 import { queryKeys } from "../../lib/queryKeys";
-import { tableStyle, tdStyle, thStyle } from "../parts";
+import { tableClass, tdClass, thClass } from "../parts";
 import { available } from "./available";
 import { CompanyNotFound, Crumb, LaterHint, LoadingPage, PageHead, Pill, RegimeChip } from "./bits";
 import { certificateDate, padNumber } from "./companyRules";
@@ -20,11 +20,11 @@ const DASH = "—";
 
 function Rows({ rows }: { rows: [label: string, value: ReactNode][] }) {
   return (
-    <dl style={{ display: "grid", gridTemplateColumns: "minmax(120px, max-content) 1fr", gap: "8px 16px", margin: 0, fontSize: 13 }}>
+    <dl className="m-0 gap-y-2 gap-x-4 grid grid-cols-[minmax(120px,max-content)_1fr] text-[13px]">
       {rows.map(([label, value]) => (
-        <div key={label} style={{ display: "contents" }}>
-          <dt style={{ color: "var(--text-muted)" }}>{label}</dt>
-          <dd style={{ margin: 0, minWidth: 0, overflowWrap: "anywhere" }}>{value}</dd>
+        <div key={label} className="contents">
+          <dt className="text-(--text-muted)">{label}</dt>
+          <dd className="m-0 min-w-0 wrap-anywhere">{value}</dd>
         </div>
       ))}
     </dl>
@@ -33,9 +33,9 @@ function Rows({ rows }: { rows: [label: string, value: ReactNode][] }) {
 
 function InfoCard({ title, extra, children, testId }: { title: string; extra?: ReactNode; children: ReactNode; testId?: string }) {
   return (
-    <section className="card" data-testid={testId} style={{ padding: 18 }}>
-      <div style={{ display: "flex", alignItems: "center", gap: 8, marginBottom: 12 }}>
-        <h3 style={{ fontSize: 13.5, fontWeight: 600, margin: 0, flex: 1 }}>{title}</h3>
+    <section className="card p-4.5" data-testid={testId}>
+      <div className="mb-3 gap-2 flex items-center">
+        <h3 className="m-0 text-[13.5px] font-semibold flex-1">{title}</h3>
         {extra}
       </div>
       {children}
@@ -92,8 +92,8 @@ export function CompanyDetail({ id }: { id: string }) {
           </>
         }
       />
-      <div style={{ display: "grid", gridTemplateColumns: "repeat(auto-fit, minmax(360px, 1fr))", gap: 16, alignItems: "start" }}>
-        <div style={{ display: "flex", flexDirection: "column", gap: 16 }}>
+      <div className="gap-4 grid grid-cols-[repeat(auto-fit,minmax(360px,1fr))] [align-items:start]">
+        <div className="gap-4 flex flex-col">
           <InfoCard title={t("companies.form.sections.identification")} testId="card-identification">
             <Rows
               rows={[
@@ -103,7 +103,7 @@ export function CompanyDetail({ id }: { id: string }) {
                 [field("regCom"), mono(c.registryNumber)],
                 [
                   field("vatPayer"),
-                  c.vatPayer ? <span style={{ color: "var(--vr-success)" }}>{`✓ ${t("companies.form.yes")}`}</span> : t("companies.form.no"),
+                  c.vatPayer ? <span className="text-(--vr-success)">{`✓ ${t("companies.form.yes")}`}</span> : t("companies.form.no"),
                 ],
                 [field("taxRegime"), c.taxRegime === "profit" ? t("companies.form.regime.profit") : t("companies.form.regime.micro")],
               ]}
@@ -131,7 +131,7 @@ export function CompanyDetail({ id }: { id: string }) {
             />
           </InfoCard>
         </div>
-        <div style={{ display: "flex", flexDirection: "column", gap: 16 }}>
+        <div className="gap-4 flex flex-col">
           <InfoCard title={t("companies.detail.sections.billing")}>
             <Rows
               rows={[
@@ -170,34 +170,24 @@ function SpvCard({ company }: { company: Company }) {
   });
   return (
     <InfoCard title={t("companies.detail.spv.title")} testId="card-spv">
-      <div style={{ display: "flex", gap: 12, alignItems: "flex-start" }}>
+      <div className="gap-3 flex items-start">
         <span
-          style={{
-            width: 32,
-            height: 32,
-            borderRadius: 16,
-            display: "inline-flex",
-            alignItems: "center",
-            justifyContent: "center",
-            flexShrink: 0,
-            color: company.spvEnabled ? "var(--vr-success)" : "var(--text-dim)",
-            background: company.spvEnabled ? "var(--vr-success-bg)" : "var(--fill)",
-          }}
+          className={`w-[32px] h-[32px] rounded-[16px] inline-flex items-center justify-center shrink-0 ${company.spvEnabled ? "text-(--vr-success)" : "text-(--text-dim)"} ${company.spvEnabled ? "bg-(--vr-success-bg)" : "bg-(--fill)"}`}
           aria-hidden="true"
         >
           <Icon name={company.spvEnabled ? "check" : "xMark"} />
         </span>
-        <div style={{ flex: 1 }}>
-          <div style={{ fontWeight: 600, fontSize: 13 }}>
+        <div className="flex-1">
+          <div className="font-semibold text-[13px]">
             {company.spvEnabled ? t("companies.detail.spv.connectedTitle") : t("companies.detail.spv.notConnectedTitle")}
           </div>
-          <p className="dim" style={{ fontSize: 12.5, marginTop: 2 }}>
+          <p className="dim mt-0.5 text-[12.5px]">
             {company.spvEnabled ? t("companies.detail.spv.connectedDesc") : t("companies.detail.spv.notConnectedDesc")}
           </p>
         </div>
       </div>
       {!company.spvEnabled && (
-        <div style={{ display: "flex", alignItems: "center", gap: 10, marginTop: 12, flexWrap: "wrap" }}>
+        <div className="mt-3 gap-2.5 flex items-center flex-wrap">
           <button type="button" className="btn primary" disabled={!ready || connect.isPending} onClick={() => connect.mutate()}>
             <Icon name="shield" />
             {connect.isPending ? t("companies.detail.spv.authorizing") : t("companies.detail.spv.connect")}
@@ -243,29 +233,29 @@ function CertificatesCard({ companyId }: { companyId: string }) {
   const list = certificates.data ?? [];
   let body: ReactNode;
   if (!listed) body = <LaterHint>{t("companies.later.certs")}</LaterHint>;
-  else if (certificates.isPending) body = <p className="dim" style={{ fontSize: 13 }}>{t("companies.loading")}</p>;
-  else if (certificates.isError || list.length === 0) body = <p className="dim" style={{ fontSize: 13 }}>{t("companies.detail.certs.empty")}</p>;
+  else if (certificates.isPending) body = <p className="dim text-[13px]">{t("companies.loading")}</p>;
+  else if (certificates.isError || list.length === 0) body = <p className="dim text-[13px]">{t("companies.detail.certs.empty")}</p>;
   else
     body = (
-      <table style={tableStyle}>
+      <table className={tableClass}>
         <thead>
           <tr>
-            <th style={thStyle}>{t("companies.detail.certs.issued")}</th>
-            <th style={thStyle}>{t("companies.detail.certs.expires")}</th>
-            <th style={thStyle}>{t("companies.detail.certs.status")}</th>
-            <th style={thStyle} />
+            <th className={thClass}>{t("companies.detail.certs.issued")}</th>
+            <th className={thClass}>{t("companies.detail.certs.expires")}</th>
+            <th className={thClass}>{t("companies.detail.certs.status")}</th>
+            <th className={thClass} />
           </tr>
         </thead>
         <tbody>
           {list.map((cert) => (
             <tr key={cert.id}>
-              <td style={tdStyle} className="mono">
+              <td className={`mono ${tdClass}`}>
                 {certificateDate(cert.issuedAt)}
               </td>
-              <td style={tdStyle} className="mono">
+              <td className={`mono ${tdClass}`}>
                 {certificateDate(cert.expiresAt)}
               </td>
-              <td style={tdStyle}>
+              <td className={tdClass}>
                 {cert.isActive ? (
                   <Pill tone="ok" icon="check">
                     {t("companies.detail.certs.active")}
@@ -274,7 +264,7 @@ function CertificatesCard({ companyId }: { companyId: string }) {
                   <Pill tone="neutral">{t("companies.detail.certs.inactive")}</Pill>
                 )}
               </td>
-              <td style={{ ...tdStyle, textAlign: "right" }}>
+              <td className={`${tdClass} text-right`}>
                 <button type="button" className="btn" disabled={!canRevoke || revoke.isPending} onClick={() => revoke.mutate()}>
                   {t("companies.detail.certs.revoke")}
                 </button>

@@ -47,11 +47,11 @@ function useCompanyForm(initial: CompanyForm, mode: "create" | "edit") {
   function input(key: CompanyField, options: InputOptions = {}) {
     const problem = problems[key];
     return (
-      <div style={{ display: "flex", gap: 6 }}>
-        <span style={{ position: "relative", flex: 1, display: "flex", minWidth: 0 }}>
+      <div className="gap-1.5 flex">
+        <span className="relative flex-1 flex min-w-0">
         <input
           id={`company-${key}`}
-          className={`input${MONO.includes(key) ? " mono" : ""}`}
+          className={`input${MONO.includes(key) ? " mono" : ""} ${key === "invoiceSeries" ? "uppercase" : ""} ${problem ? "border-(--vr-error)" : ""} ${options.disabled ? "bg-(--fill)" : ""} ${options.disabled ? "text-(--text-muted)" : ""}`}
           type={options.type ?? "text"}
           value={form[key]}
           disabled={options.disabled}
@@ -59,15 +59,9 @@ function useCompanyForm(initial: CompanyForm, mode: "create" | "edit") {
           aria-label={t(labelKey(key))}
           aria-invalid={problem ? true : undefined}
           onChange={(e) => set(key, e.target.value)}
-          style={{
-            textTransform: key === "invoiceSeries" ? "uppercase" : undefined,
-            borderColor: problem ? "var(--vr-error)" : undefined,
-            background: options.disabled ? "var(--fill)" : undefined,
-            color: options.disabled ? "var(--text-muted)" : undefined,
-          }}
         />
         {options.inside && (
-          <span style={{ position: "absolute", right: 10, top: 9, color: "var(--vr-success)", display: "flex" }} aria-hidden="true">
+          <span className="top-[9px] right-2.5 absolute text-(--vr-success) flex" aria-hidden="true">
             {options.inside}
           </span>
         )}
@@ -190,7 +184,7 @@ function FailureBanner({ text }: { text: string }) {
   );
 }
 
-const cardsGrid = { display: "grid", gridTemplateColumns: "repeat(auto-fit, minmax(380px, 1fr))", gap: 16 } as const;
+const cardsGrid = "gap-4 grid grid-cols-[repeat(auto-fit,minmax(380px,1fr))]";
 
 export function CompanyCreateForm() {
   const { t } = useTranslation();
@@ -276,8 +270,8 @@ export function CompanyCreateForm() {
           <FormButtons onCancel={() => void navigate({ to: "/companies" })} pending={create.isPending} saveLabel={t("companies.form.saveCompany")} />
         }
       />
-      <form id="company-form" noValidate onSubmit={onSubmit} style={{ display: "flex", flexDirection: "column", gap: 16 }}>
-        <div style={cardsGrid}>
+      <form id="company-form" noValidate onSubmit={onSubmit} className="gap-4 flex flex-col">
+        <div className={cardsGrid}>
           <FormCard title={t("companies.form.sections.identification")}>
             <FormField label={t("companies.form.fields.cui")} required htmlFor="company-cui" messages={cuiMessages}>
               {f.input("cui", {
@@ -287,11 +281,10 @@ export function CompanyCreateForm() {
                   <>
                     <button
                       type="button"
-                      className="btn"
+                      className="btn shrink-0 min-w-[86px] justify-center"
                       title={t("companies.form.anaf.tooltip")}
                       disabled={lookup.isPending}
                       onClick={onLookup}
-                      style={{ flexShrink: 0, minWidth: 86, justifyContent: "center" }}
                     >
                       {lookup.isPending ? t("companies.form.anaf.searching") : t("companies.form.anaf.button")}
                     </button>
@@ -394,8 +387,8 @@ function EditBody({ company, loadedAt }: { company: Company; loadedAt: number })
         }
         actions={buttons}
       />
-      <form id="company-form" noValidate onSubmit={(e) => void onSubmit(e)} style={{ display: "flex", flexDirection: "column", gap: 16 }}>
-        <div style={cardsGrid}>
+      <form id="company-form" noValidate onSubmit={(e) => void onSubmit(e)} className="gap-4 flex flex-col">
+        <div className={cardsGrid}>
           <FormCard title={t("companies.form.sections.identification")}>
             {f.field("cui", { disabled: true, hint: t("companies.form.cuiLocked") })}
             <IdentityFields f={f} edit />
@@ -404,7 +397,7 @@ function EditBody({ company, loadedAt }: { company: Company; loadedAt: number })
           <BillingCard f={f} seriesHint={seriesHint} />
         </div>
         {failure !== "" && <FailureBanner text={failure} />}
-        <div style={{ display: "flex", justifyContent: "flex-end", gap: 8 }}>{buttons}</div>
+        <div className="gap-2 flex justify-end">{buttons}</div>
       </form>
     </section>
   );

@@ -3,24 +3,24 @@
 
 import { Link } from "@tanstack/react-router";
 import { Trash2 } from "lucide-react";
-import type { CSSProperties, ReactNode } from "react";
+import type { ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { IconButton, ListBody, ScrollTable, type ListQuery } from "../../components/ListParts";
-import { tableStyle, thStyle } from "../parts";
+import { tableClass, thClass } from "../parts";
 
 export function Crumb({ items }: { items: { label: ReactNode; to?: string; params?: Record<string, string> }[] }) {
   return (
-    <nav aria-label="breadcrumb" style={{ display: "flex", alignItems: "center", gap: 6, fontSize: 12.5, color: "var(--text-dim)" }}>
+    <nav aria-label="breadcrumb" className="gap-1.5 flex items-center text-[12.5px] text-(--text-dim)">
       {items.map((item, index) => (
-        <span key={index} style={{ display: "inline-flex", alignItems: "center", gap: 6 }}>
+        <span key={index} className="gap-1.5 inline-flex items-center">
           {index > 0 && <span aria-hidden="true">›</span>}
           {item.to ? (
-            <Link to={item.to} params={item.params} style={{ color: "var(--text-muted)", textDecoration: "none" }}>
+            <Link to={item.to} params={item.params} className="text-(--text-muted) no-underline">
               {item.label}
             </Link>
           ) : (
-            <span style={{ color: "var(--text)" }}>{item.label}</span>
+            <span className="text-(--text)">{item.label}</span>
           )}
         </span>
       ))}
@@ -30,21 +30,21 @@ export function Crumb({ items }: { items: { label: ReactNode; to?: string; param
 
 export function PageHead({ crumb, title, chips, sub, actions }: { crumb?: ReactNode; title: ReactNode; chips?: ReactNode; sub?: ReactNode; actions?: ReactNode }) {
   return (
-    <div style={{ display: "flex", flexDirection: "column", gap: 6 }}>
+    <div className="gap-1.5 flex flex-col">
       {crumb}
-      <div style={{ display: "flex", alignItems: "flex-start", gap: 12, flexWrap: "wrap" }}>
-        <div style={{ flex: 1, minWidth: 240 }}>
-          <div style={{ display: "flex", alignItems: "center", gap: 8, flexWrap: "wrap" }}>
+      <div className="gap-3 flex items-start flex-wrap">
+        <div className="flex-1 min-w-[240px]">
+          <div className="gap-2 flex items-center flex-wrap">
             <h2 className="page-title">{title}</h2>
             {chips}
           </div>
           {sub != null && (
-            <p className="dim" style={{ fontSize: 13, marginTop: 4 }}>
+            <p className="dim mt-1 text-[13px]">
               {sub}
             </p>
           )}
         </div>
-        {actions && <div style={{ display: "flex", gap: 8, alignItems: "center" }}>{actions}</div>}
+        {actions && <div className="gap-2 flex items-center">{actions}</div>}
       </div>
     </div>
   );
@@ -60,7 +60,7 @@ export function CompanyNotFound({ id }: { id: string }) {
         <Icon name="triangle" />
         <span className="banner-body">
           {t("companies.notFound.pre")} <span className="mono">{id}</span> {t("companies.notFound.post")}{" "}
-          <Link to="/companies" style={{ color: "inherit", fontWeight: 600 }}>
+          <Link to="/companies" className="text-inherit font-semibold">
             {t("companies.notFound.backToList")}
           </Link>
         </span>
@@ -74,7 +74,7 @@ export function LoadingPage({ title }: { title: string }) {
   return (
     <section className="page">
       <h2 className="page-title">{title}</h2>
-      <p className="dim" style={{ fontSize: 13, display: "flex", alignItems: "center", gap: 8 }}>
+      <p className="dim gap-2 text-[13px] flex items-center">
         <span className="spinner" aria-hidden="true" /> {t("companies.loadingCompany")}
       </p>
     </section>
@@ -83,33 +83,20 @@ export function LoadingPage({ title }: { title: string }) {
 
 export type Tone = "ok" | "warn" | "danger" | "neutral" | "accent";
 
-const TONES: Record<Tone, { fg: string; bg: string; bd: string }> = {
-  ok: { fg: "var(--vr-success)", bg: "var(--vr-success-bg)", bd: "var(--vr-success-bd)" },
-  warn: { fg: "var(--vr-warning)", bg: "var(--vr-warning-bg)", bd: "var(--vr-warning-bd)" },
-  danger: { fg: "var(--vr-error)", bg: "var(--vr-error-bg)", bd: "var(--vr-error-bd)" },
-  neutral: { fg: "var(--text-muted)", bg: "var(--fill)", bd: "var(--border)" },
-  accent: { fg: "var(--text)", bg: "var(--accent-soft)", bd: "var(--accent-border)" },
+/** The text, fill and border colours of each tone. */
+const TONES: Record<Tone, string> = {
+  ok: "text-(--vr-success) bg-(--vr-success-bg) border border-(--vr-success-bd)",
+  warn: "text-(--vr-warning) bg-(--vr-warning-bg) border border-(--vr-warning-bd)",
+  danger: "text-(--vr-error) bg-(--vr-error-bg) border border-(--vr-error-bd)",
+  neutral: "text-(--text-muted) bg-(--fill) border border-(--border)",
+  accent: "text-(--text) bg-(--accent-soft) border border-(--accent-border)",
 };
 
 export function Pill({ tone, icon, children, testId }: { tone: Tone; icon?: string; children: ReactNode; testId?: string }) {
-  const c = TONES[tone];
   return (
     <span
       data-testid={testId}
-      style={{
-        display: "inline-flex",
-        alignItems: "center",
-        gap: 4,
-        padding: "1px 8px",
-        borderRadius: 999,
-        fontSize: 11.5,
-        fontWeight: 600,
-        lineHeight: "18px",
-        color: c.fg,
-        background: c.bg,
-        border: `1px solid ${c.bd}`,
-        whiteSpace: "nowrap",
-      }}
+      className={`px-2 py-[1px] gap-1 inline-flex items-center rounded-[999px] text-[11.5px] font-semibold leading-[18px] whitespace-nowrap ${TONES[tone]}`}
     >
       {icon && <Icon name={icon} size={12} />}
       {children}
@@ -122,7 +109,7 @@ export function RegimeChip({ regime }: { regime: string }) {
   return <Pill tone="neutral">{regime === "profit" ? t("companies.regime.profit") : t("companies.regime.micro")}</Pill>;
 }
 
-export const labelStyle: CSSProperties = { fontSize: 12, fontWeight: 500, color: "var(--text-muted)" };
+export const labelClass = "text-[12px] font-medium text-(--text-muted)";
 
 /** A labelled control with its check message (red) or else its hint (dim) under it. */
 export function FormField(props: {
@@ -137,21 +124,21 @@ export function FormField(props: {
   children: ReactNode;
 }) {
   return (
-    <div style={{ display: "flex", flexDirection: "column", gap: 4, gridColumn: props.span ? `span ${props.span}` : props.wide ? "span 2" : undefined, minWidth: 0 }}>
-      <label htmlFor={props.htmlFor} style={labelStyle}>
+    <div className="gap-1 flex flex-col min-w-0" style={{ gridColumn: props.span ? `span ${props.span}` : props.wide ? "span 2" : undefined }}>
+      <label htmlFor={props.htmlFor} className={labelClass}>
         {props.label}
-        {props.required && <span style={{ color: "var(--vr-error)", marginLeft: 3 }}>*</span>}
+        {props.required && <span className="ml-[3px] text-(--vr-error)">*</span>}
       </label>
       {props.children}
       {props.messages}
-      {!props.messages && props.hint != null && <span style={{ fontSize: 11.5, color: "var(--text-dim)" }}>{props.hint}</span>}
+      {!props.messages && props.hint != null && <span className="text-[11.5px] text-(--text-dim)">{props.hint}</span>}
     </div>
   );
 }
 
 export function FieldMessage({ tone, children, testId }: { tone: "error" | "ok"; children: ReactNode; testId?: string }) {
   return (
-    <span data-testid={testId} style={{ fontSize: 11.5, color: tone === "error" ? "var(--vr-error)" : "var(--vr-success)" }}>
+    <span data-testid={testId} className={`text-[11.5px] ${tone === "error" ? "text-(--vr-error)" : "text-(--vr-success)"}`}>
       {children}
     </span>
   );
@@ -159,9 +146,9 @@ export function FieldMessage({ tone, children, testId }: { tone: "error" | "ok";
 
 export function FormCard({ title, children }: { title: string; children: ReactNode }) {
   return (
-    <section className="card" style={{ padding: 18 }}>
-      <h3 style={{ fontSize: 13.5, fontWeight: 600, margin: "0 0 12px" }}>{title}</h3>
-      <div style={{ display: "grid", gridTemplateColumns: "repeat(2, minmax(0, 1fr))", gap: "12px 14px" }}>{children}</div>
+    <section className="card p-4.5">
+      <h3 className="mx-0 mt-0 mb-3 text-[13.5px] font-semibold">{title}</h3>
+      <div className="gap-y-3 gap-x-3.5 grid grid-cols-[repeat(2,minmax(0,1fr))]">{children}</div>
     </section>
   );
 }
@@ -169,7 +156,7 @@ export function FormCard({ title, children }: { title: string; children: ReactNo
 /** A control of a later part of the program: shown, disabled, with the reason beside it. */
 export function LaterHint({ children }: { children: ReactNode }) {
   return (
-    <span data-testid="later-hint" style={{ display: "inline-flex", alignItems: "center", gap: 5, fontSize: 11.5, color: "var(--text-dim)" }}>
+    <span data-testid="later-hint" className="gap-[5px] inline-flex items-center text-[11.5px] text-(--text-dim)">
       <Icon name="clock" size={12} />
       {children}
     </span>
@@ -179,7 +166,7 @@ export function LaterHint({ children }: { children: ReactNode }) {
 export function TabLabel({ text, count }: { text: string; count: number }) {
   return (
     <>
-      {text} <span style={{ color: "var(--text-dim)", fontWeight: 500, marginLeft: 2 }}>{count}</span>
+      {text} <span className="ml-0.5 text-(--text-dim) font-medium">{count}</span>
     </>
   );
 }
@@ -187,18 +174,7 @@ export function TabLabel({ text, count }: { text: string; count: number }) {
 export function SearchBox({ value, onChange, placeholder }: { value: string; onChange: (v: string) => void; placeholder: string }) {
   return (
     <label
-      style={{
-        display: "flex",
-        alignItems: "center",
-        gap: 6,
-        height: 32,
-        padding: "0 10px",
-        width: 240,
-        border: "1px solid var(--input-border)",
-        borderRadius: 8,
-        background: "var(--input-bg)",
-        color: "var(--text-dim)",
-      }}
+      className="px-2.5 py-0 gap-1.5 border border-(--input-border) flex items-center h-[32px] w-[240px] rounded-[8px] bg-(--input-bg) text-(--text-dim)"
     >
       <Icon name="lens" size={14} />
       <input
@@ -207,7 +183,7 @@ export function SearchBox({ value, onChange, placeholder }: { value: string; onC
         placeholder={placeholder}
         aria-label={placeholder}
         onChange={(e) => onChange(e.target.value)}
-        style={{ flex: 1, minWidth: 0, border: 0, background: "none", font: "inherit", fontSize: 13, color: "var(--text)", outline: "none" }}
+        className="border-none bg-none flex-1 min-w-0 bg-transparent [font-style:inherit] [font-variant:inherit] [font-weight:inherit] [font-stretch:inherit] text-[13px] [line-height:inherit] [font-family:inherit] text-(--text) outline-none"
       />
     </label>
   );
@@ -216,7 +192,7 @@ export function SearchBox({ value, onChange, placeholder }: { value: string; onC
 /** The red bin at the end of a company or partner row. */
 export function DeleteButton({ label, onClick }: { label: string; onClick: () => void }) {
   return (
-    <IconButton small label={label} onClick={onClick} style={{ color: "var(--vr-error)" }}>
+    <IconButton small label={label} onClick={onClick} className="text-(--vr-error)">
       <Trash2 size={15} strokeWidth={1.75} aria-hidden="true" />
     </IconButton>
   );
@@ -248,15 +224,15 @@ export function DirectoryTable(props: {
       emptyPadding={props.emptyPadding}
       emptyTestId={props.emptyTestId}
     >
-      <ScrollTable style={tableStyle}>
-        <thead style={{ background: "var(--bg-table-header)" }}>
+      <ScrollTable className={tableClass}>
+        <thead className="bg-(--bg-table-header)">
           <tr>
             {props.columns.map((column, index) => (
-              <th key={index} style={column.center ? { ...thStyle, textAlign: "center" } : thStyle}>
+              <th key={index} className={column.center ? "px-2.5 py-2 border-b border-b-(--border) text-center font-semibold text-[12px] text-(--text-dim)" : "px-2.5 py-2 border-b border-b-(--border) text-left font-semibold text-[12px] text-(--text-dim)"}>
                 {column.label}
               </th>
             ))}
-            <th style={thStyle} />
+            <th className={thClass} />
           </tr>
         </thead>
         <tbody>{props.children}</tbody>
@@ -271,19 +247,7 @@ export function InitialsBadge(props: { text: string; radius: number; fontSize: n
   return (
     <span
       aria-hidden="true"
-      style={{
-        width: 28,
-        height: 28,
-        borderRadius: props.radius,
-        display: "inline-flex",
-        alignItems: "center",
-        justifyContent: "center",
-        fontSize: props.fontSize,
-        fontWeight: 700,
-        flexShrink: 0,
-        background: props.background,
-        color: props.color,
-      }}
+      className="w-[28px] h-[28px] inline-flex items-center justify-center font-bold shrink-0" style={{ borderRadius: props.radius, fontSize: props.fontSize, background: props.background, color: props.color }}
     >
       {props.text}
     </span>

@@ -173,10 +173,10 @@ export function ContactFormDialog({ companyId, contact, onClose }: { companyId: 
   let status: ReactNode = null;
   if (romanian && anaf) {
     status = (
-      <span data-testid="anaf-status" style={{ fontSize: 11.5, color: "var(--vr-success)" }}>
+      <span data-testid="anaf-status" className="text-[11.5px] text-(--vr-success)">
         {t("contacts.modal.anafFound")}
         {" · "}
-        {anaf.inactive ? <b style={{ color: "var(--vr-error)" }}>{t("contacts.modal.anafInactive")}</b> : t("contacts.modal.anafActive")}
+        {anaf.inactive ? <b className="text-(--vr-error)">{t("contacts.modal.anafInactive")}</b> : t("contacts.modal.anafActive")}
         {anaf.registered && (
           <>
             {" · "}
@@ -187,7 +187,7 @@ export function ContactFormDialog({ companyId, contact, onClose }: { companyId: 
     );
   } else if (!romanian && vies) {
     status = vies.valid ? (
-      <span data-testid="vies-status" style={{ fontSize: 11.5, color: "var(--vr-success)" }}>
+      <span data-testid="vies-status" className="text-[11.5px] text-(--vr-success)">
         {t("contacts.modal.viesValid")}
         {vies.masked && (
           <>
@@ -197,7 +197,7 @@ export function ContactFormDialog({ companyId, contact, onClose }: { companyId: 
         )}
       </span>
     ) : (
-      <span data-testid="vies-status" style={{ fontSize: 11.5, color: "var(--vr-error)", fontWeight: 600 }}>
+      <span data-testid="vies-status" className="text-[11.5px] text-(--vr-error) font-semibold">
         {t("contacts.modal.viesInvalid")}
       </span>
     );
@@ -211,11 +211,11 @@ export function ContactFormDialog({ companyId, contact, onClose }: { companyId: 
         if (event.target === event.currentTarget) close();
       }}
     >
-      <div role="dialog" aria-modal="true" aria-label={title} className="modal" style={{ width: 920, maxWidth: "calc(100vw - 32px)", maxHeight: "84vh", marginBottom: "8vh" }}>
+      <div role="dialog" aria-modal="true" aria-label={title} className="modal mb-[8vh] w-[920px] max-w-[calc(100vw_-_32px)] max-h-[84vh]">
         <div className="modal-head">
-          <div style={{ flex: 1 }}>
+          <div className="flex-1">
             <h2>{title}</h2>
-            <p className="dim" style={{ fontSize: 12.5 }}>
+            <p className="dim text-[12.5px]">
               {t("contacts.modal.subtitle")}
             </p>
           </div>
@@ -223,33 +223,31 @@ export function ContactFormDialog({ companyId, contact, onClose }: { companyId: 
             <Icon name="xMark" />
           </button>
         </div>
-        <form onSubmit={onSubmit} style={{ display: "flex", flexDirection: "column", minHeight: 0 }}>
-          <div className="modal-body" style={{ paddingTop: 14 }}>
+        <form onSubmit={onSubmit} className="flex flex-col min-h-0">
+          <div className="modal-body pt-3.5">
             {/* Six narrow columns: a plain field takes two, a wide one four, the code and the type three each. */}
-            <div style={{ display: "grid", gridTemplateColumns: "repeat(6, minmax(0, 1fr))", gap: "12px 14px" }}>
+            <div className="gap-y-3 gap-x-3.5 grid grid-cols-[repeat(6,minmax(0,1fr))]">
               <FormField label={t("contacts.modal.cui")} span={3} htmlFor="contact-cui" messages={status ?? undefined}>
-                <div style={{ display: "flex", gap: 6 }}>
-                  <span style={{ position: "relative", flex: 1, display: "flex" }}>
+                <div className="gap-1.5 flex">
+                  <span className="relative flex-1 flex">
                     <input
                       id="contact-cui"
-                      className="input mono"
+                      className={`input mono ${verified ? "border-(--vr-success)" : ""} ${checkMark ? "pr-7" : ""}`}
                       aria-label={t("contacts.modal.cui")}
                       value={form.cui}
                       placeholder={t("contacts.modal.cuiPlaceholder")}
                       onChange={(e) => set("cui", e.target.value)}
                       onBlur={() => (romanian ? runAnaf(false) : runVies())}
-                      style={{ borderColor: verified ? "var(--vr-success)" : undefined, paddingRight: checkMark ? 28 : undefined }}
                     />
                     {checkMark && (
-                      <span aria-hidden="true" style={{ position: "absolute", right: 9, top: 9, color: "var(--vr-success)", display: "flex" }}>
+                      <span aria-hidden="true" className="top-[9px] right-[9px] absolute text-(--vr-success) flex">
                         <Icon name="check" />
                       </span>
                     )}
                   </span>
                   <button
                     type="button"
-                    className="btn"
-                    style={{ flexShrink: 0, minWidth: romanian ? 74 : 118, justifyContent: "center" }}
+                    className={`btn shrink-0 justify-center ${romanian ? "min-w-[74px]" : "min-w-[118px]"}`}
                     title={romanian ? t("contacts.modal.anafBtnTitle") : t("contacts.modal.viesBtnTitle")}
                     disabled={busy || form.isIndividual}
                     onClick={() => (romanian ? runAnaf(true) : runVies())}
@@ -326,7 +324,7 @@ export function ContactFormDialog({ companyId, contact, onClose }: { companyId: 
                 />
               </FormField>
             </div>
-            <div style={{ display: "flex", flexDirection: "column", gap: 8, marginTop: 14 }}>
+            <div className="mt-3.5 gap-2 flex flex-col">
               {anaf?.inactive && (
                 <div role="alert" className="banner danger" data-testid="inactive-notice">
                   <Icon name="triangle" />
@@ -351,7 +349,7 @@ export function ContactFormDialog({ companyId, contact, onClose }: { companyId: 
               )}
             </div>
           </div>
-          <div style={{ display: "flex", justifyContent: "flex-end", gap: 8, padding: "12px 18px", borderTop: "1px solid var(--border)" }}>
+          <div className="px-4.5 py-3 gap-2 border-t border-t-(--border) flex justify-end">
             <button type="button" className="btn" disabled={save.isPending} onClick={close}>
               {t("contacts.modal.cancel")}
             </button>

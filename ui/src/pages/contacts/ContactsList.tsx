@@ -1,7 +1,7 @@
 // The partners page (/contacts): the customers and suppliers of the active company.
 
 import { useQuery, useQueryClient } from "@tanstack/react-query";
-import { useState, type CSSProperties } from "react";
+import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { ContactPicker } from "../../components/ContactPicker";
 import { Icon } from "../../components/Icon";
@@ -11,7 +11,7 @@ import { notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
-import { Tabs, tdStyle } from "../parts";
+import { Tabs, tdClass } from "../parts";
 import { available } from "../companies/available";
 import { DeleteButton, DirectoryTable, InitialsBadge, LaterHint, PageHead, Pill, SearchBox, TabLabel } from "../companies/bits";
 import { useFailureText } from "../companies/failure";
@@ -22,16 +22,8 @@ import type { Contact } from "../../lib/api/types";
 type FormState = { mode: "closed" } | { mode: "create" } | { mode: "edit"; contact: Contact };
 
 const DASH = "—";
-const pageButtonStyle = (active: boolean): CSSProperties => ({
-  height: 26,
-  minWidth: 26,
-  padding: "0 8px",
-  justifyContent: "center",
-  fontSize: 12,
-  background: active ? "var(--accent)" : undefined,
-  color: active ? "var(--on-accent)" : undefined,
-  borderColor: active ? "var(--accent)" : undefined,
-});
+const pageButtonClass = (active: boolean) =>
+  `px-2 py-0 h-[26px] min-w-[26px] justify-center text-[12px]${active ? " border-(--accent) bg-(--accent) text-(--on-accent)" : ""}`;
 const or = (value: string | null | undefined) => (value && value !== "" ? value : DASH);
 
 export function ContactsList() {
@@ -40,9 +32,9 @@ export function ContactsList() {
   if (!companyId) {
     return (
       <MessagePage testId="contacts-page" title={t("contacts.title")}>
-        <div className="card" style={{ display: "flex", gap: 10, alignItems: "center" }}>
+        <div className="card gap-2.5 flex items-center">
           <Icon name="building" />
-          <p className="dim" style={{ fontSize: 13 }}>
+          <p className="dim text-[13px]">
             {t("contacts.selectCompany")}
           </p>
         </div>
@@ -120,11 +112,11 @@ function CompanyContacts({ companyId }: { companyId: string }) {
         }
       />
       {(!csvReady || !wizardReady) && (
-        <div style={{ marginTop: -8, display: "flex", justifyContent: "flex-end" }}>
+        <div className="-mt-2 flex justify-end">
           <LaterHint>{t("contacts.later.note")}</LaterHint>
         </div>
       )}
-      <div className="card" style={{ padding: 0, overflow: "hidden" }}>
+      <div className="card p-0 overflow-hidden">
         <Toolbar roomy>
           <Tabs
             value={tab}
@@ -139,7 +131,7 @@ function CompanyContacts({ companyId }: { companyId: string }) {
               { value: "BOTH", label: <TabLabel text={t("contacts.tabs.both")} count={counts.BOTH} /> },
             ]}
           />
-          <span style={{ flex: 1 }} />
+          <span className="flex-1" />
           <ContactPicker
             value={null}
             companyId={companyId}
@@ -179,28 +171,28 @@ function CompanyContacts({ companyId }: { companyId: string }) {
         >
           {rows.map((c) => (
             <tr key={c.id} data-testid="contact-row" data-name={c.legalName}>
-              <td style={tdStyle} className="mono">
+              <td className={`mono ${tdClass}`}>
                 {or(c.cui)}
               </td>
-              <td style={tdStyle}>
-                <span style={{ display: "inline-flex", alignItems: "center", gap: 10 }}>
+              <td className={tdClass}>
+                <span className="gap-2.5 inline-flex items-center">
                   <InitialsBadge text={contactInitials(c.legalName)} radius={7} fontSize={11} background="var(--fill)" color="var(--text-muted)" />
-                  <span style={{ fontWeight: 500 }}>{c.legalName}</span>
+                  <span className="font-medium">{c.legalName}</span>
                   {c.isIndividual && <Pill tone="accent">{t("contacts.individualChip")}</Pill>}
                 </span>
               </td>
-              <td style={tdStyle}>
+              <td className={tdClass}>
                 {c.contactType === "SUPPLIER"
                   ? t("contacts.type.supplier")
                   : c.contactType === "BOTH"
                     ? t("contacts.type.both")
                     : t("contacts.type.customer")}
               </td>
-              <td style={tdStyle}>{or(c.city)}</td>
-              <td style={tdStyle}>{or(c.county)}</td>
-              <td style={{ ...tdStyle, textAlign: "center" }}>{c.vatPayer ? "✓" : DASH}</td>
-              <td style={tdStyle}>{or(c.email)}</td>
-              <td style={{ ...tdStyle, textAlign: "right", whiteSpace: "nowrap" }}>
+              <td className={tdClass}>{or(c.city)}</td>
+              <td className={tdClass}>{or(c.county)}</td>
+              <td className={`${tdClass} text-center`}>{c.vatPayer ? "✓" : DASH}</td>
+              <td className={tdClass}>{or(c.email)}</td>
+              <td className={`${tdClass} text-right whitespace-nowrap`}>
                 <IconButton small label={t("contacts.actions.edit")} onClick={() => setForm({ mode: "edit", contact: c })}>
                   <Icon name="pen" />
                 </IconButton>
@@ -226,14 +218,14 @@ function ContactsPager({ pager: p, total, onPage }: { pager: Pager; total: strin
   return (
     <div
       data-testid="contacts-pager"
-      style={{ display: "flex", alignItems: "center", gap: 8, padding: "10px 16px", borderTop: "1px solid var(--border)", fontSize: 12.5 }}
+      className="px-4 py-2.5 gap-2 border-t border-t-(--border) flex items-center text-[12.5px]"
     >
-      <span className="dim" style={{ flex: 1 }}>
+      <span className="dim flex-1">
         {t("contacts.pager.showing")}{" "}
-        <b style={{ color: "var(--text)" }}>
+        <b className="text-(--text)">
           {p.first}–{p.last}
         </b>{" "}
-        {t("contacts.pager.of")} <b style={{ color: "var(--text)" }}>{total}</b> {t("contacts.pager.items")}
+        {t("contacts.pager.of")} <b className="text-(--text)">{total}</b> {t("contacts.pager.items")}
       </span>
       <PageButtons
         current={p.current}
@@ -242,7 +234,7 @@ function ContactsPager({ pager: p, total, onPage }: { pager: Pager; total: strin
         onPage={onPage}
         prevLabel={t("contacts.pager.prev")}
         nextLabel={t("contacts.pager.next")}
-        buttonStyle={pageButtonStyle}
+        buttonClass={pageButtonClass}
       />
     </div>
   );

@@ -9,8 +9,8 @@ import { formatDay, initials, money } from "./formatting";
 import { useCompanyName, useContactsMap, useInvoiceList } from "./hooks";
 import { Avatar, numCell, StatusChip } from "./ui";
 
-const th = { textAlign: "left", fontWeight: 600, fontSize: 12, color: "var(--text-dim)", padding: "8px 12px", borderBottom: "1px solid var(--border)" } as const;
-const td = { padding: "8px 12px", borderBottom: "1px solid var(--border)", fontSize: 13, verticalAlign: "middle" } as const;
+const th = "px-3 py-2 border-b border-b-(--border) text-left font-semibold text-[12px] text-(--text-dim)";
+const td = "px-3 py-2 border-b border-b-(--border) text-[13px] align-middle";
 
 export function CreditedList() {
   const { t } = useTranslation();
@@ -23,7 +23,7 @@ export function CreditedList() {
 
   const head = (
     <div>
-      <div style={{ fontSize: 12, color: "var(--text-dim)", marginBottom: 4 }}>{t("invoices.credited.crumb")}</div>
+      <div className="mb-1 text-[12px] text-(--text-dim)">{t("invoices.credited.crumb")}</div>
       <h2 className="page-title">{t("invoices.credited.title")}</h2>
     </div>
   );
@@ -47,42 +47,42 @@ export function CreditedList() {
           {t("invoices.credited.bannerE")}
         </div>
       </div>
-      <div className="card" style={{ padding: 0 }}>
+      <div className="card p-0">
         <ListBody
           query={list}
           loading={t("invoices.common.loading")}
           errorLabel={t("invoices.credited.loadLabel")}
           empty={rows.length === 0 ? t("invoices.credited.empty") : null}
         >
-          <table style={{ width: "100%", borderCollapse: "collapse" }} data-testid="credited-table">
+          <table className="w-full border-collapse" data-testid="credited-table">
             <thead>
               <tr>
-                <th style={th}>{t("invoices.list.col.number")}</th>
-                <th style={th}>{t("invoices.list.col.date")}</th>
-                <th style={th}>{t("invoices.list.col.client")}</th>
-                <th style={{ ...th, textAlign: "right" }}>{t("invoices.credited.colTotal")}</th>
-                <th style={th}>{t("invoices.list.col.status")}</th>
+                <th className={th}>{t("invoices.list.col.number")}</th>
+                <th className={th}>{t("invoices.list.col.date")}</th>
+                <th className={th}>{t("invoices.list.col.client")}</th>
+                <th className="px-3 py-2 border-b border-b-(--border) text-right font-semibold text-[12px] text-(--text-dim)">{t("invoices.credited.colTotal")}</th>
+                <th className={th}>{t("invoices.list.col.status")}</th>
               </tr>
             </thead>
             <tbody>
               {rows.map((row) => {
                 const name = contacts.get(row.contactId)?.legalName ?? "—";
                 return (
-                  <tr key={row.id} data-testid="credited-row" style={{ cursor: "pointer" }} onClick={() => void navigate({ to: "/invoices/$id", params: { id: row.id } })}>
-                    <td style={{ ...td, fontWeight: 600 }} className="mono">
+                  <tr key={row.id} data-testid="credited-row" className="cursor-pointer" onClick={() => void navigate({ to: "/invoices/$id", params: { id: row.id } })}>
+                    <td className={`mono ${td} font-semibold`}>
                       {row.fullNumber}
                     </td>
-                    <td style={td}>{formatDay(row.issueDate)}</td>
-                    <td style={td}>
-                      <span style={{ display: "inline-flex", alignItems: "center", gap: 8 }}>
+                    <td className={td}>{formatDay(row.issueDate)}</td>
+                    <td className={td}>
+                      <span className="gap-2 inline-flex items-center">
                         <Avatar text={initials(name === "—" ? "" : name)} />
                         {name}
                       </span>
                     </td>
-                    <td style={{ ...td, ...numCell, fontWeight: 600 }}>
+                    <td className={`${td} ${numCell} font-semibold`}>
                       {money(row.totalAmount)} {row.currency}
                     </td>
-                    <td style={td}>
+                    <td className={td}>
                       <StatusChip status="STORNED" />
                     </td>
                   </tr>

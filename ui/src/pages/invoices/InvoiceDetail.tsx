@@ -128,14 +128,14 @@ export function InvoiceDetail() {
 
       <ProgressStrip steps={steps} step={step} />
 
-      <div style={{ display: "grid", gridTemplateColumns: "minmax(0, 1fr) 340px", gap: 16, alignItems: "start" }}>
-        <div style={{ display: "flex", flexDirection: "column", gap: 16, minWidth: 0 }}>
+      <div className="gap-4 grid grid-cols-[minmax(0,1fr)_340px] [align-items:start]">
+        <div className="gap-4 flex flex-col min-w-0">
           <LinesCard invoice={invoice} lines={lines} />
 
           <AnafCard invoice={invoice} events={events} actions={actions} />
         </div>
 
-        <div style={{ display: "flex", flexDirection: "column", gap: 16 }}>
+        <div className="gap-4 flex flex-col">
           <ClientCard invoice={invoice} customer={customer} />
 
           <DetailsCard invoice={invoice} company={company.data} notes={notes} />

@@ -177,7 +177,7 @@ export function InvoiceForm(props: { mode: "new" | "edit"; company: Company; ini
       {failure !== "" && (
         <div role="alert" className="banner danger">
           <Icon name="triangle" />
-          <div className="banner-body" style={{ whiteSpace: "pre-line" }} data-testid="form-error">
+          <div className="banner-body whitespace-pre-line" data-testid="form-error">
             {failure}
           </div>
           <button type="button" className="banner-close" aria-label="×" onClick={() => setFailure("")}>
@@ -186,8 +186,8 @@ export function InvoiceForm(props: { mode: "new" | "edit"; company: Company; ini
         </div>
       )}
 
-      <div style={{ display: "grid", gridTemplateColumns: "minmax(0, 1fr) 320px", gap: 16, alignItems: "start" }}>
-        <div style={{ display: "flex", flexDirection: "column", gap: 16, minWidth: 0 }}>
+      <div className="gap-4 grid grid-cols-[minmax(0,1fr)_320px] [align-items:start]">
+        <div className="gap-4 flex flex-col min-w-0">
           <PartiesCard
             form={form}
             set={set}
@@ -202,16 +202,16 @@ export function InvoiceForm(props: { mode: "new" | "edit"; company: Company; ini
             }}
           />
         </div>
-        <div style={{ display: "flex", flexDirection: "column", gap: 16, minWidth: 0 }}>
+        <div className="gap-4 flex flex-col min-w-0">
           <TotalsCard form={form} figures={figures} ron={ron} />
         </div>
-        <div style={{ gridColumn: "1 / -1", display: "flex", flexDirection: "column", gap: 16, minWidth: 0 }}>
+        <div className="gap-4 col-span-full flex flex-col min-w-0">
           <LinesSection form={form} set={set} company={company} country={ctx.country} warnings={warnings} ron={ron} />
         </div>
-        <div style={{ display: "flex", flexDirection: "column", gap: 16, minWidth: 0 }}>
+        <div className="gap-4 flex flex-col min-w-0">
           <PaymentCard form={form} set={set} company={company} isNew={isNew} />
         </div>
-        <div style={{ display: "flex", flexDirection: "column", gap: 16, minWidth: 0 }}>
+        <div className="gap-4 flex flex-col min-w-0">
           <ValidationCard form={form} isNew={isNew} fullNumber={fullNumber} server={validation.data} checking={validation.isFetching} />
         </div>
       </div>

@@ -90,13 +90,13 @@ export function InvoiceList() {
         <button type="button" className="btn primary" onClick={() => void navigate({ to: "/invoices/new" })}>
           <Icon name="plus" />
           {t("invoices.list.newInvoice")}
-          <span className="mono" style={{ fontSize: 10, opacity: 0.75 }}>
+          <span className="mono text-[10px] opacity-75">
             ⌘ N
           </span>
         </button>
       </ListHead>
 
-      <div className="card" style={{ padding: 0 }}>
+      <div className="card p-0">
         <ListToolbar
           typed={typed}
           setTyped={setTyped}

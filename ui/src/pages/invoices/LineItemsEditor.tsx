@@ -2,7 +2,6 @@
 // category, with the line figures worked out as the backend stores them.
 
 import { useQuery } from "@tanstack/react-query";
-import type { CSSProperties } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
@@ -37,16 +36,15 @@ export function useOfferedRates(): number[] {
   return list.length > 0 ? list : [...BUILT_IN_RATES];
 }
 
-const cell: CSSProperties = { padding: "4px 4px", borderBottom: "1px solid var(--border)", verticalAlign: "middle" };
-const head: CSSProperties = { ...cell, fontSize: 11, fontWeight: 600, color: "var(--text-dim)", textAlign: "left", whiteSpace: "nowrap" };
-const small: CSSProperties = { height: 30, padding: "0 6px" };
+const cell = "p-1 border-b border-b-(--border) align-middle";
+const head = `${cell} text-[11px] font-semibold text-(--text-dim) text-left whitespace-nowrap`;
+const small = "px-1.5 py-0 h-[30px]";
 
 /** One box of a line; a number box takes any fraction. */
 function LineInput(props: { label: string; value: string; onChange: (value: string) => void; placeholder?: string; number?: boolean; min?: number }) {
   return (
     <input
-      className="input"
-      style={small}
+      className={`input ${small}`}
       type={props.number ? "number" : undefined}
       step={props.number ? "any" : undefined}
       min={props.min}
@@ -97,26 +95,26 @@ export function LineItemsEditor(props: {
 
   const totals = documentFigures(props.lines);
   return (
-    <div style={{ overflowX: "auto" }}>
-      <table style={{ width: "100%", borderCollapse: "collapse", fontSize: 13 }} data-testid="line-items">
+    <div className="overflow-x-auto">
+      <table className="w-full border-collapse text-[13px]" data-testid="line-items">
         <thead>
           <tr>
-            <th style={{ ...head, width: 24 }}>{t("invoices.lineItems.no")}</th>
-            <th style={{ ...head, width: 80 }}>{t("invoices.lineItems.code")}</th>
-            <th style={{ ...head, minWidth: 240 }}>{t("invoices.lineItems.name")}</th>
-            <th style={{ ...head, width: 72 }}>{t("invoices.lineItems.quantity")}</th>
-            <th style={{ ...head, width: 64 }}>{t("invoices.lineItems.unit")}</th>
-            <th style={{ ...head, width: 96 }}>{t("invoices.lineItems.unitPrice")}</th>
-            <th style={{ ...head, width: 76 }}>{t("invoices.lineItems.rate")}</th>
-            <th style={{ ...head, width: 170 }}>
+            <th className={`${head} w-[24px]`}>{t("invoices.lineItems.no")}</th>
+            <th className={`${head} w-[80px]`}>{t("invoices.lineItems.code")}</th>
+            <th className={`${head} min-w-[240px]`}>{t("invoices.lineItems.name")}</th>
+            <th className={`${head} w-[72px]`}>{t("invoices.lineItems.quantity")}</th>
+            <th className={`${head} w-[64px]`}>{t("invoices.lineItems.unit")}</th>
+            <th className={`${head} w-[96px]`}>{t("invoices.lineItems.unitPrice")}</th>
+            <th className={`${head} w-[76px]`}>{t("invoices.lineItems.rate")}</th>
+            <th className={`${head} w-[170px]`}>
               {t("invoices.lineItems.category")}{" "}
-              <span title={t("invoices.lineItems.catHelp")} style={{ cursor: "help", borderBottom: "1px dotted" }}>
+              <span title={t("invoices.lineItems.catHelp")} className="[border-bottom:1px_dotted_currentcolor] cursor-help">
                 ?
               </span>
             </th>
-            <th style={{ ...head, width: 96, textAlign: "right" }}>{t("invoices.lineItems.net")}</th>
-            <th style={{ ...head, width: 104, textAlign: "right" }}>{t("invoices.lineItems.total")}</th>
-            <th style={{ ...head, width: 32 }} />
+            <th className="p-1 border-b border-b-(--border) align-middle text-[11px] font-semibold text-(--text-dim) text-right whitespace-nowrap w-[96px]">{t("invoices.lineItems.net")}</th>
+            <th className="p-1 border-b border-b-(--border) align-middle text-[11px] font-semibold text-(--text-dim) text-right whitespace-nowrap w-[104px]">{t("invoices.lineItems.total")}</th>
+            <th className={`${head} w-[32px]`} />
           </tr>
         </thead>
         <tbody>
@@ -125,8 +123,8 @@ export function LineItemsEditor(props: {
             const n = index + 1;
             return (
               <tr key={line.rowId} data-testid="line-row">
-                <td style={{ ...cell, color: "var(--text-dim)" }}>{n}</td>
-                <td style={cell}>
+                <td className={`${cell} text-(--text-dim)`}>{n}</td>
+                <td className={cell}>
                   <LineInput
                     label={`${t("invoices.lineItems.code")} ${n}`}
                     placeholder={t("invoices.lineItems.codePlaceholder")}
@@ -134,8 +132,8 @@ export function LineItemsEditor(props: {
                     onChange={(value) => update(index, { ...line, cpvCode: value === "" ? null : value })}
                   />
                 </td>
-                <td style={cell}>
-                  <div style={{ display: "flex", gap: 4, alignItems: "center", position: "relative" }}>
+                <td className={cell}>
+                  <div className="gap-1 flex items-center relative">
                     <LineInput
                       label={`${t("invoices.lineItems.name")} ${n}`}
                       placeholder={t("invoices.lineItems.namePlaceholder")}
@@ -145,7 +143,7 @@ export function LineItemsEditor(props: {
                     {props.companyId && <CompactProductPicker companyId={props.companyId} onPick={(p) => pick(index, p)} />}
                   </div>
                 </td>
-                <td style={cell}>
+                <td className={cell}>
                   <LineInput
                     number
                     label={`${t("invoices.lineItems.quantity")} ${n}`}
@@ -153,10 +151,10 @@ export function LineItemsEditor(props: {
                     onChange={(value) => update(index, { ...line, quantity: readNumber(value) })}
                   />
                 </td>
-                <td style={cell}>
+                <td className={cell}>
                   <LineInput label={`${t("invoices.lineItems.unit")} ${n}`} value={line.unit} onChange={(value) => update(index, { ...line, unit: value })} />
                 </td>
-                <td style={cell}>
+                <td className={cell}>
                   <LineInput
                     number
                     min={0}
@@ -165,10 +163,9 @@ export function LineItemsEditor(props: {
                     onChange={(value) => update(index, { ...line, unitPrice: readNumber(value) })}
                   />
                 </td>
-                <td style={cell}>
+                <td className={cell}>
                   <select
-                    className="input"
-                    style={small}
+                    className={`input ${small}`}
                     aria-label={`${t("invoices.lineItems.rate")} ${n}`}
                     value={String(line.vatRate)}
                     onChange={(e) => update(index, withRate(line, Number(e.target.value), ctx))}
@@ -180,10 +177,9 @@ export function LineItemsEditor(props: {
                     ))}
                   </select>
                 </td>
-                <td style={cell}>
+                <td className={cell}>
                   <select
-                    className="input"
-                    style={small}
+                    className={`input ${small}`}
                     aria-label={`${t("invoices.lineItems.category")} ${n}`}
                     title={t(`invoices.lineItems.catLong.${line.vatCategory}`, { defaultValue: line.vatCategory })}
                     value={line.vatCategory}
@@ -197,21 +193,20 @@ export function LineItemsEditor(props: {
                     ))}
                   </select>
                 </td>
-                <td style={{ ...cell, textAlign: "right", fontVariantNumeric: "tabular-nums" }} data-testid="line-net">
+                <td className={`${cell} text-right tabular-nums`} data-testid="line-net">
                   {money(figures.net)}
                 </td>
-                <td style={{ ...cell, textAlign: "right", fontVariantNumeric: "tabular-nums", fontWeight: 500 }} data-testid="line-total">
+                <td className={`${cell} text-right tabular-nums font-medium`} data-testid="line-total">
                   {money(figures.total)}
                 </td>
-                <td style={cell}>
+                <td className={cell}>
                   <button
                     type="button"
-                    className="icon-btn small"
+                    className={`icon-btn small ${props.lines.length <= 1 ? "opacity-35" : "opacity-100"}`}
                     title={t("invoices.lineItems.delete")}
                     aria-label={`${t("invoices.lineItems.delete")} ${n}`}
                     disabled={props.lines.length <= 1}
                     onClick={() => props.onChange(props.lines.filter((_, i) => i !== index))}
-                    style={{ opacity: props.lines.length <= 1 ? 0.35 : 1 }}
                   >
                     <Icon name="xMark" size={14} />
                   </button>
@@ -220,7 +215,7 @@ export function LineItemsEditor(props: {
             );
           })}
           <tr>
-            <td style={{ ...cell, borderBottom: 0 }} colSpan={11}>
+            <td className="p-1 [border-bottom-style:none] align-middle" colSpan={11}>
               <button type="button" className="btn" onClick={() => props.onChange([...props.lines, newLine(ctx)])}>
                 <Icon name="plus" />
                 {t("invoices.lineItems.add")}
@@ -231,12 +226,12 @@ export function LineItemsEditor(props: {
         {props.showTotals !== false && (
           <tfoot>
             <tr>
-              <td colSpan={8} style={{ ...cell, textAlign: "right", color: "var(--text-dim)" }}>
+              <td colSpan={8} className={`${cell} text-right text-(--text-dim)`}>
                 {decToText(totals.subtotal)} + {decToText(totals.vat)} {currency}
               </td>
-              <td style={{ ...cell, textAlign: "right" }}>{money(totals.subtotal)}</td>
-              <td style={{ ...cell, textAlign: "right", fontWeight: 600 }}>{money(totals.total)}</td>
-              <td style={cell} />
+              <td className={`${cell} text-right`}>{money(totals.subtotal)}</td>
+              <td className={`${cell} text-right font-semibold`}>{money(totals.total)}</td>
+              <td className={cell} />
             </tr>
           </tfoot>
         )}

@@ -16,7 +16,7 @@ function Guard({ title, text, children }: { title: string; text: string; childre
   return (
     <section className="page">
       <h2 className="page-title">{title}</h2>
-      <p style={{ margin: 0, color: "var(--text-dim)", fontSize: 13 }}>{text}</p>
+      <p className="m-0 text-(--text-dim) text-[13px]">{text}</p>
       {children}
     </section>
   );

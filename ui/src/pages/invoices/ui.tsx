@@ -1,7 +1,7 @@
 // Small pieces shared by the invoice screens.
 
 import { Link } from "@tanstack/react-router";
-import type { CSSProperties, Dispatch, ReactNode, SetStateAction } from "react";
+import type { Dispatch, ReactNode, SetStateAction } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { Chip } from "../parts";
@@ -24,12 +24,12 @@ export const LATER = {
 export type LaterFeature = keyof typeof LATER;
 
 /** A button of a later feature: disabled, its hint as tooltip and accessible description. */
-export function LaterButton(props: { feature: LaterFeature; icon?: string; children: ReactNode; className?: string; style?: CSSProperties }) {
+export function LaterButton(props: { feature: LaterFeature; icon?: string; children: ReactNode; className?: string }) {
   const { t } = useTranslation();
   const hint = t(`invoices.later.${props.feature}`);
   return (
-    <span title={hint} style={{ display: "inline-flex" }} data-later={props.feature}>
-      <button type="button" className={props.className ?? "btn"} disabled aria-description={hint} style={props.style}>
+    <span title={hint} className="inline-flex" data-later={props.feature}>
+      <button type="button" className={props.className ?? "btn"} disabled aria-description={hint}>
         {props.icon && <Icon name={props.icon} />}
         {props.children}
       </button>
@@ -61,34 +61,22 @@ export function Avatar({ text }: { text: string }) {
   return (
     <span
       aria-hidden="true"
-      style={{
-        display: "inline-flex",
-        alignItems: "center",
-        justifyContent: "center",
-        width: 28,
-        height: 28,
-        borderRadius: 8,
-        flexShrink: 0,
-        fontSize: 11,
-        fontWeight: 700,
-        background: "var(--accent-soft)",
-        color: "var(--accent)",
-      }}
+      className="inline-flex items-center justify-center w-[28px] h-[28px] rounded-[8px] shrink-0 text-[11px] font-bold bg-(--accent-soft) text-(--accent)"
     >
       {text}
     </span>
   );
 }
 
-export const numCell: CSSProperties = { textAlign: "right", fontVariantNumeric: "tabular-nums", whiteSpace: "nowrap" };
+export const numCell = "text-right tabular-nums whitespace-nowrap";
 
 /** A label over its control. */
-export function Field(props: { label: ReactNode; hint?: ReactNode; children: ReactNode; style?: CSSProperties }) {
+export function Field(props: { label: ReactNode; hint?: ReactNode; children: ReactNode; className?: string }) {
   return (
-    <label className="field" style={props.style}>
+    <label className={props.className ? `field ${props.className}` : "field"}>
       <span>{props.label}</span>
       {props.children}
-      {props.hint && <span style={{ fontSize: 11, color: "var(--text-dim)" }}>{props.hint}</span>}
+      {props.hint && <span className="text-[11px] text-(--text-dim)">{props.hint}</span>}
     </label>
   );
 }
@@ -97,23 +85,11 @@ export function Field(props: { label: ReactNode; hint?: ReactNode; children: Rea
 export function MenuPanel(props: { children: ReactNode; onClose: () => void; up?: boolean; label: string }) {
   return (
     <>
-      <div style={{ position: "fixed", inset: 0, zIndex: 40 }} onMouseDown={props.onClose} onWheel={props.onClose} />
+      <div className="inset-0 fixed z-40" onMouseDown={props.onClose} onWheel={props.onClose} />
       <div
         role="menu"
         aria-label={props.label}
-        className="card"
-        style={{
-          position: "absolute",
-          right: 0,
-          [props.up ? "bottom" : "top"]: "calc(100% + 4px)",
-          zIndex: 41,
-          padding: 6,
-          minWidth: 220,
-          display: "flex",
-          flexDirection: "column",
-          gap: 2,
-          boxShadow: "var(--shadow-pop)",
-        }}
+        className={`card absolute right-0 ${props.up ? "bottom-[calc(100%_+_4px)]" : "top-[calc(100%_+_4px)]"} p-1.5 gap-0.5 z-41 min-w-[220px] flex flex-col [box-shadow:var(--shadow-pop)]`}
       >
         {props.children}
       </div>
@@ -131,21 +107,7 @@ export function MenuItem(props: { icon?: string; children: ReactNode; onClick?: 
       disabled={props.later !== undefined}
       title={hint}
       onClick={props.onClick}
-      style={{
-        display: "flex",
-        alignItems: "center",
-        gap: 8,
-        border: 0,
-        background: "transparent",
-        font: "inherit",
-        fontSize: 13,
-        textAlign: "left",
-        padding: "6px 8px",
-        borderRadius: 6,
-        cursor: props.later ? "default" : "pointer",
-        color: props.danger ? "var(--danger)" : "var(--text)",
-        opacity: props.later ? 0.5 : 1,
-      }}
+      className={`px-2 py-1.5 gap-2 border-none bg-none flex items-center bg-transparent [font-style:inherit] [font-variant:inherit] [font-weight:inherit] [font-stretch:inherit] text-[13px] [line-height:inherit] [font-family:inherit] text-left rounded-[6px] ${props.later ? "cursor-default" : "cursor-pointer"} ${props.danger ? "text-(--danger)" : "text-(--text)"} ${props.later ? "opacity-50" : "opacity-100"}`}
       onMouseEnter={(e) => {
         if (!props.later) e.currentTarget.style.background = "var(--accent-soft)";
       }}
@@ -154,23 +116,25 @@ export function MenuItem(props: { icon?: string; children: ReactNode; onClick?: 
       }}
     >
       {props.icon && <Icon name={props.icon} />}
-      <span style={{ flex: 1 }}>{props.children}</span>
+      <span className="flex-1">{props.children}</span>
     </button>
   );
 }
 
 export function MenuHeading({ children }: { children: ReactNode }) {
-  return <div style={{ fontSize: 11, fontWeight: 600, color: "var(--text-dim)", padding: "6px 8px 2px", textTransform: "uppercase" }}>{children}</div>;
+  return <div className="px-2 pt-1.5 pb-0.5 text-[11px] font-semibold text-(--text-dim) uppercase">{children}</div>;
 }
 
-export const listTh: CSSProperties = { textAlign: "left", fontWeight: 600, fontSize: 12, color: "var(--text-dim)", padding: "8px 10px", borderBottom: "1px solid var(--border)", whiteSpace: "nowrap" };
-export const listTd: CSSProperties = { padding: "8px 10px", borderBottom: "1px solid var(--border)", verticalAlign: "middle", fontSize: 13 };
+export const listTh = "px-2.5 py-2 border-b border-b-(--border) text-left font-semibold text-[12px] text-(--text-dim) whitespace-nowrap";
+/** A list header over figures, set to the right. */
+export const listThNum = "px-2.5 py-2 border-b border-b-(--border) text-right font-semibold text-[12px] text-(--text-dim) whitespace-nowrap";
+export const listTd = "px-2.5 py-2 border-b border-b-(--border) align-middle text-[13px]";
 
 /** A tab's text followed by its dimmed count. */
 export function CountLabel({ text, count }: { text: string; count: number }) {
   return (
     <>
-      {text} <span style={{ opacity: 0.6 }}>{count}</span>
+      {text} <span className="opacity-60">{count}</span>
     </>
   );
 }
@@ -178,7 +142,7 @@ export function CountLabel({ text, count }: { text: string; count: number }) {
 /** The bar over a list while rows are ticked: how many, the bulk commands, then "deselect". */
 export function SelectionBar(props: { testId: string; label: string; deselectLabel: string; onDeselect: () => void; children: ReactNode }) {
   return (
-    <div data-testid={props.testId} style={{ display: "flex", gap: 8, alignItems: "center", padding: "8px 12px", background: "var(--accent-soft)", borderBottom: "1px solid var(--border)", fontSize: 13 }}>
+    <div data-testid={props.testId} className="px-3 py-2 gap-2 border-b border-b-(--border) flex items-center bg-(--accent-soft) text-[13px]">
       <b>{props.label}</b>
       {props.children}
       <button type="button" className="btn" onClick={props.onDeselect}>
@@ -190,13 +154,13 @@ export function SelectionBar(props: { testId: string; label: string; deselectLab
 
 /** The warning that the backend holds more rows than were loaded. */
 export function CappedNote({ children }: { children: ReactNode }) {
-  return <div style={{ padding: "8px 12px", color: "var(--warn)", fontSize: 13 }}>{children}</div>;
+  return <div className="px-3 py-2 text-(--warn) text-[13px]">{children}</div>;
 }
 
 /** The sums line under a list. */
 export function ListFooter({ testId, children }: { testId: string; children: ReactNode }) {
   return (
-    <div data-testid={testId} style={{ display: "flex", gap: 16, flexWrap: "wrap", padding: "10px 12px", fontSize: 12.5, color: "var(--text-muted)" }}>
+    <div data-testid={testId} className="px-3 py-2.5 gap-4 flex flex-wrap text-[12.5px] text-(--text-muted)">
       {children}
     </div>
   );
@@ -205,13 +169,13 @@ export function ListFooter({ testId, children }: { testId: string; children: Rea
 /** A card of a detail page: title line with optional controls, body, optional dim footer. */
 export function DetailCard(props: { title: ReactNode; extra?: ReactNode; children: ReactNode; testId?: string; foot?: ReactNode }) {
   return (
-    <section className="card" data-testid={props.testId} style={{ padding: 0 }}>
-      <div style={{ display: "flex", alignItems: "center", gap: 8, padding: "12px 16px", borderBottom: "1px solid var(--border)" }}>
-        <h3 style={{ fontSize: 14, fontWeight: 600, margin: 0, flex: 1 }}>{props.title}</h3>
+    <section className="card p-0" data-testid={props.testId}>
+      <div className="px-4 py-3 gap-2 border-b border-b-(--border) flex items-center">
+        <h3 className="m-0 text-[14px] font-semibold flex-1">{props.title}</h3>
         {props.extra}
       </div>
-      <div style={{ padding: "12px 16px" }}>{props.children}</div>
-      {props.foot && <div style={{ padding: "10px 16px", borderTop: "1px solid var(--border)", fontSize: 12, color: "var(--text-dim)" }}>{props.foot}</div>}
+      <div className="px-4 py-3">{props.children}</div>
+      {props.foot && <div className="px-4 py-2.5 border-t border-t-(--border) text-[12px] text-(--text-dim)">{props.foot}</div>}
     </section>
   );
 }
@@ -219,9 +183,9 @@ export function DetailCard(props: { title: ReactNode; extra?: ReactNode; childre
 /** One labelled value of a detail card; `keyWidth` is the width of the label column. */
 export function KV({ k, v, testId, keyWidth = 110 }: { k: ReactNode; v: ReactNode; testId?: string; keyWidth?: number }) {
   return (
-    <div style={{ display: "flex", gap: 12, fontSize: 13, padding: "4px 0" }}>
-      <span style={{ color: "var(--text-dim)", width: keyWidth, flexShrink: 0 }}>{k}</span>
-      <span data-testid={testId} style={{ flex: 1, minWidth: 0, overflowWrap: "anywhere" }}>
+    <div className="px-0 py-1 gap-3 flex text-[13px]">
+      <span className="text-(--text-dim) shrink-0" style={{ width: keyWidth }}>{k}</span>
+      <span data-testid={testId} className="flex-1 min-w-0 wrap-anywhere">
         {v}
       </span>
     </div>
@@ -231,9 +195,9 @@ export function KV({ k, v, testId, keyWidth = 110 }: { k: ReactNode; v: ReactNod
 /** The partner at the top of its card: initials badge and name. */
 export function PartyHead({ name }: { name: string }) {
   return (
-    <div style={{ display: "flex", gap: 10, alignItems: "center", marginBottom: 8 }}>
+    <div className="mb-2 gap-2.5 flex items-center">
       <Avatar text={initials(name)} />
-      <b style={{ fontSize: 13.5 }}>{name}</b>
+      <b className="text-[13.5px]">{name}</b>
     </div>
   );
 }
@@ -241,7 +205,7 @@ export function PartyHead({ name }: { name: string }) {
 /** The tick box in a list's header that selects or clears all the rows. */
 export function HeadCheck({ label, checked, onToggle }: { label: string; checked: boolean; onToggle: () => void }) {
   return (
-    <th style={{ ...listTh, width: 28 }}>
+    <th className={`${listTh} w-[28px]`}>
       <input type="checkbox" aria-label={label} checked={checked} onChange={onToggle} />
     </th>
   );
@@ -251,7 +215,7 @@ export function HeadCheck({ label, checked, onToggle }: { label: string; checked
 export function RowCheck({ label, id, selection, onChange }: { label: string; id: string; selection: string[]; onChange: Dispatch<SetStateAction<string[]>> }) {
   const checked = selection.includes(id);
   return (
-    <td style={listTd} onClick={(e) => e.stopPropagation()}>
+    <td className={listTd} onClick={(e) => e.stopPropagation()}>
       <input type="checkbox" aria-label={label} checked={checked} onChange={() => onChange((s) => (checked ? s.filter((x) => x !== id) : [...s, id]))} />
     </td>
   );
@@ -263,7 +227,7 @@ export function PartyCard(props: { title: string; linkLabel: string; testId?: st
     <DetailCard
       title={props.title}
       extra={
-        <Link to="/contacts" className="link" style={{ fontSize: 12 }}>
+        <Link to="/contacts" className="link text-[12px]">
           {props.linkLabel}
         </Link>
       }
@@ -277,7 +241,7 @@ export function PartyCard(props: { title: string; linkLabel: string; testId?: st
 /** The crumb over a document's detail page: back to its list, then the document's number. */
 export function DetailCrumb({ to, listLabel, number }: { to: "/invoices" | "/received"; listLabel: string; number: string }) {
   return (
-    <div style={{ fontSize: 12, color: "var(--text-dim)", marginBottom: 4, display: "flex", gap: 6, alignItems: "center" }}>
+    <div className="mb-1 gap-1.5 text-[12px] text-(--text-dim) flex items-center">
       <Link to={to} className="link">
         {listLabel}
       </Link>

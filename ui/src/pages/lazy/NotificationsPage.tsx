@@ -123,18 +123,18 @@ export function NotificationsPage() {
   const deleteReadDisabled = readCount === 0 || deleteRead.isPending;
   return (
     <section className="page" data-testid="notifications-page">
-      <div style={{ display: "flex", alignItems: "flex-start", gap: 12 }}>
-        <div style={{ flex: 1 }}>
+      <div className="gap-3 flex items-start">
+        <div className="flex-1">
           <h2 className="page-title">{t("notifications.title")}</h2>
-          <p style={dimText} data-testid="notifications-sub">
+          <p className={dimText} data-testid="notifications-sub">
             {t("notifications.sub.unread", { n: unreadCount })}
             {syncAt !== null && t("notifications.sub.lastSync", { when: label(syncTimeLabel(syncAt, now, i18n.language)) })}
           </p>
         </div>
-        <button type="button" className="btn" disabled={markAllDisabled} style={{ opacity: markAllDisabled ? 0.5 : 1 }} onClick={() => markAll.mutate()}>
+        <button type="button" className={`btn ${markAllDisabled ? "opacity-50" : "opacity-100"}`} disabled={markAllDisabled} onClick={() => markAll.mutate()}>
           <Icon name="checkC" /> {t("notifications.head.markAllRead")}
         </button>
-        <button type="button" className="btn" disabled={deleteReadDisabled} style={{ opacity: deleteReadDisabled ? 0.5 : 1 }} onClick={() => void askDeleteRead()}>
+        <button type="button" className={`btn ${deleteReadDisabled ? "opacity-50" : "opacity-100"}`} disabled={deleteReadDisabled} onClick={() => void askDeleteRead()}>
           <Icon name="xMark" /> {t("notifications.head.deleteRead")}
         </button>
         <button type="button" className="btn" onClick={() => void list.refetch()}>
@@ -150,30 +150,28 @@ export function NotificationsPage() {
         </span>
       </div>
 
-      <div className="card" style={{ padding: 0 }}>
-        <div style={{ display: "flex", alignItems: "center", gap: 8, padding: "10px 14px", borderBottom: "1px solid var(--border)" }}>
-          <div role="tablist" style={{ display: "flex", gap: 4, flex: 1 }}>
+      <div className="card p-0">
+        <div className="px-3.5 py-2.5 gap-2 border-b border-b-(--border) flex items-center">
+          <div role="tablist" className="gap-1 flex flex-1">
             {(["all", "unread"] as const).map((name) => (
               <button
                 key={name}
                 type="button"
                 role="tab"
                 aria-selected={tab === name}
-                className="btn"
-                style={{ fontWeight: tab === name ? 600 : 400, background: tab === name ? "var(--accent-soft)" : undefined }}
+                className={`btn ${tab === name ? "font-semibold" : "font-normal"} ${tab === name ? "bg-(--accent-soft)" : ""}`}
                 onClick={() => {
                   setTab(name);
                   setChosenPage(1);
                 }}
               >
-                {t(`notifications.tabs.${name}`)} <span className="mono" style={{ color: "var(--text-dim)" }}>{name === "all" ? rows.length : unreadCount}</span>
+                {t(`notifications.tabs.${name}`)} <span className="mono text-(--text-dim)">{name === "all" ? rows.length : unreadCount}</span>
               </button>
             ))}
           </div>
           <input
-            className="input"
+            className="input w-[240px]"
             type="search"
-            style={{ width: 240 }}
             value={search}
             placeholder={t("notifications.search")}
             aria-label={t("notifications.search")}
@@ -185,44 +183,36 @@ export function NotificationsPage() {
         </div>
 
         {list.isPending ? (
-          <p style={{ ...dimText, padding: 16 }}>{t("notifications.states.loading")}</p>
+          <p className={`${dimText} p-4`}>{t("notifications.states.loading")}</p>
         ) : list.isError ? (
-          <div style={{ padding: 12 }}>
+          <div className="p-3">
             <QueryErrorPanel error={list.error} label={t("notifications.states.errorLabel")} onRetry={() => void list.refetch()} />
           </div>
         ) : shown.length === 0 ? (
-          <p style={{ ...dimText, padding: 24, textAlign: "center" }} data-testid="notifications-empty">
+          <p className={`${dimText} p-6 text-center`} data-testid="notifications-empty">
             {emptyText}
           </p>
         ) : (
-          <ul style={{ listStyle: "none", margin: 0, padding: 0 }}>
+          <ul className="p-0 m-0 [list-style:none]">
             {shown.map((row) => {
               const kind = notificationKind(row.notificationType);
               return (
                 <li
                   key={row.id}
                   data-testid="notification-row"
-                  className={row.isRead ? "notification-row" : "notification-row unread"}
+                  className={`px-3.5 py-2.5 gap-2.5 border-b border-b-(--border) flex items-center cursor-pointer ${
+                    row.isRead ? "notification-row font-normal" : "notification-row unread bg-(--accent-soft) font-medium"
+                  }`}
                   onClick={() => open(row)}
-                  style={{
-                    display: "flex",
-                    alignItems: "center",
-                    gap: 10,
-                    padding: "10px 14px",
-                    borderBottom: "1px solid var(--border)",
-                    cursor: "pointer",
-                    background: row.isRead ? undefined : "var(--accent-soft)",
-                    fontWeight: row.isRead ? 400 : 500,
-                  }}
                 >
                   <span className="avatar">{kind.avatar}</span>
-                  <div style={{ flex: 1, minWidth: 0 }}>
-                    <div style={{ display: "flex", alignItems: "center", gap: 6, fontSize: 12, color: "var(--text-dim)" }}>
+                  <div className="flex-1 min-w-0">
+                    <div className="gap-1.5 flex items-center text-[12px] text-(--text-dim)">
                       <span>{kind.sender}</span>
-                      {!row.isRead && <span aria-hidden="true" style={{ width: 6, height: 6, borderRadius: 3, background: "var(--accent)" }} />}
+                      {!row.isRead && <span aria-hidden="true" className="w-[6px] h-[6px] rounded-[3px] bg-(--accent)" />}
                       <span>{label(rowTimeLabel(row.createdAt, now, i18n.language))}</span>
                     </div>
-                    <div style={{ fontSize: 13, overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap" }}>
+                    <div className="overflow-hidden text-[13px] text-ellipsis whitespace-nowrap">
                       {row.title}
                       {row.body !== "" && ` — ${row.body}`}
                     </div>
@@ -250,8 +240,8 @@ export function NotificationsPage() {
           </ul>
         )}
 
-        <div style={{ display: "flex", alignItems: "center", gap: 8, padding: "10px 14px", fontSize: 12, color: "var(--text-dim)" }}>
-          <span style={{ flex: 1 }} data-testid="notifications-pager">
+        <div className="px-3.5 py-2.5 gap-2 flex items-center text-[12px] text-(--text-dim)">
+          <span className="flex-1" data-testid="notifications-pager">
             {t("notifications.pager.showing")} {rangeText(pager)} {t("notifications.pager.of")} {filtered.length} {t("notifications.pager.messages")}
             {expiry !== null && expiry > 0 && ` ${t("notifications.pager.oldestExpire")} ${t("notifications.pager.days", { count: expiry })}`}
           </span>

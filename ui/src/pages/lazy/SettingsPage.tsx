@@ -9,7 +9,7 @@ import { saveTextFile } from "../../lib/shell";
 import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore, type Density, type Theme } from "../../lib/store";
 import { AppInfoCard } from "../AppInfoCard";
-import { Card, Chip, SettingsRow, Switch, Tabs, dimText, tableStyle, tdStyle, thStyle } from "../parts";
+import { Card, Chip, SettingsRow, Switch, Tabs, dimText, tableClass, tdClass, thClass } from "../parts";
 import {
   anafRestBase,
   invoiceNumbers,
@@ -52,10 +52,10 @@ export function SettingsPage() {
 
   return (
     <section className="page" data-testid="settings-page">
-      <div style={{ display: "flex", alignItems: "flex-start", gap: 12 }}>
-        <div style={{ flex: 1 }}>
+      <div className="gap-3 flex items-start">
+        <div className="flex-1">
           <h2 className="page-title">{t("settingsPage.title")}</h2>
-          <p style={dimText} data-testid="settings-sub">
+          <p className={dimText} data-testid="settings-sub">
             {active?.legalName ?? t("settingsPage.noActiveCompany")}
             {info.data && ` · ${t("settingsPage.version", { v: info.data.version })}`}
           </p>
@@ -63,7 +63,7 @@ export function SettingsPage() {
         {/* The page-wide save button arrives with the forms it saves (invoice template, ANAF, SmartBill);
             the cards here save each change as it is made. */}
       </div>
-      <div style={{ display: "grid", gridTemplateColumns: "repeat(auto-fit, minmax(360px, 1fr))", gap: 16, alignItems: "start" }}>
+      <div className="gap-4 grid grid-cols-[repeat(auto-fit,minmax(360px,1fr))] [align-items:start]">
         <Column>
           <AnafCard />
           <CompanyCard companies={companies.data ?? []} active={active} />
@@ -85,7 +85,7 @@ export function SettingsPage() {
 }
 
 function Column({ children }: { children: ReactNode }) {
-  return <div style={{ display: "flex", flexDirection: "column", gap: 16, minWidth: 0 }}>{children}</div>;
+  return <div className="gap-4 flex flex-col min-w-0">{children}</div>;
 }
 
 function AnafCard() {
@@ -119,15 +119,14 @@ function CompanyCard({ companies, active }: { companies: Company[]; active: Comp
     <Card
       title={t("settingsPage.company.title")}
       testId="company-card"
-      extra={<span style={{ fontSize: 12, color: "var(--text-dim)" }}>{active?.legalName ?? t("settingsPage.company.notSelected")}</span>}
+      extra={<span className="text-[12px] text-(--text-dim)">{active?.legalName ?? t("settingsPage.company.notSelected")}</span>}
     >
       <SettingsRow title={t("settingsPage.company.working")} description={t("settingsPage.company.workingDesc")}>
         {companies.length === 0 ? (
-          <span style={{ fontSize: 12, color: "var(--text-dim)" }}>{t("settingsPage.company.noneConfigured")}</span>
+          <span className="text-[12px] text-(--text-dim)">{t("settingsPage.company.noneConfigured")}</span>
         ) : (
           <select
-            className="input"
-            style={{ width: 220 }}
+            className="input w-[220px]"
             aria-label={t("settingsPage.company.working")}
             value={active?.id ?? ""}
             onChange={(e) => setActiveCompanyId(e.target.value === "" ? null : e.target.value)}
@@ -157,7 +156,7 @@ function CompanyCard({ companies, active }: { companies: Company[]; active: Comp
             </button>
           </SettingsRow>
           <SettingsRow title={t("settingsPage.company.cui")} description={active.cui ?? ""} mono>
-            <span style={{ fontSize: 12, color: "var(--text-dim)" }}>
+            <span className="text-[12px] text-(--text-dim)">
               {active.vatPayer ? t("settingsPage.company.vatPayer") : t("settingsPage.company.nonVatPayer")}
             </span>
           </SettingsRow>
@@ -185,16 +184,16 @@ function VatRatesCard() {
       title={t("settingsPage.vat.title")}
       testId="vat-card"
       extra={
-        <Link to="/vat-rates" style={{ fontSize: 12 }}>
+        <Link to="/vat-rates" className="text-[12px]">
           {t("settingsPage.vat.catalog")}
         </Link>
       }
     >
-      <table style={tableStyle}>
+      <table className={tableClass}>
         <thead>
           <tr>
             {["period", "standard", "reduced", "reduced2", "status"].map((key) => (
-              <th key={key} style={thStyle}>
+              <th key={key} className={thClass}>
                 {t(`settingsPage.vat.${key}`)}
               </th>
             ))}
@@ -202,24 +201,24 @@ function VatRatesCard() {
         </thead>
         <tbody className="mono">
           <tr>
-            <td style={tdStyle}>{t("settingsPage.vat.until")}</td>
-            <td style={tdStyle}>19%</td>
-            <td style={tdStyle}>9%</td>
-            <td style={tdStyle}>5%</td>
-            <td style={tdStyle}>
+            <td className={tdClass}>{t("settingsPage.vat.until")}</td>
+            <td className={tdClass}>19%</td>
+            <td className={tdClass}>9%</td>
+            <td className={tdClass}>5%</td>
+            <td className={tdClass}>
               <Chip kind="sent">{t("settingsPage.vat.historic")}</Chip>
             </td>
           </tr>
           <tr>
-            <td style={tdStyle}>{t("settingsPage.vat.from")}</td>
-            <td style={tdStyle}>
+            <td className={tdClass}>{t("settingsPage.vat.from")}</td>
+            <td className={tdClass}>
               <strong>21%</strong>
             </td>
-            <td style={tdStyle}>
+            <td className={tdClass}>
               <strong>11%</strong>
             </td>
-            <td style={tdStyle}>—</td>
-            <td style={tdStyle}>
+            <td className={tdClass}>—</td>
+            <td className={tdClass}>
               <Chip kind="paid">
                 <Icon name="check" size={12} /> {t("settingsPage.vat.inForce")}
               </Chip>
@@ -227,7 +226,7 @@ function VatRatesCard() {
           </tr>
         </tbody>
       </table>
-      <p style={{ ...dimText, fontSize: 12, marginTop: 8 }}>{t("settingsPage.vat.note")}</p>
+      <p className="mx-0 mt-2 mb-0 text-(--text-dim) text-[12px]">{t("settingsPage.vat.note")}</p>
     </Card>
   );
 }
@@ -265,24 +264,24 @@ function ActivityCard({ companyId }: { companyId: string | null }) {
       }
     >
       {entries.length === 0 ? (
-        <p style={{ ...dimText, textAlign: "center", padding: 16 }}>{t("settingsPage.activity.empty")}</p>
+        <p className={`${dimText} p-4 text-center`}>{t("settingsPage.activity.empty")}</p>
       ) : (
-        <table style={tableStyle}>
+        <table className={tableClass}>
           <thead>
             <tr>
-              <th style={{ ...thStyle, width: 150 }}>{t("settingsPage.activity.time")}</th>
-              <th style={thStyle}>{t("settingsPage.activity.task")}</th>
-              <th style={thStyle}>{t("settingsPage.activity.result")}</th>
+              <th className={`${thClass} w-[150px]`}>{t("settingsPage.activity.time")}</th>
+              <th className={thClass}>{t("settingsPage.activity.task")}</th>
+              <th className={thClass}>{t("settingsPage.activity.result")}</th>
             </tr>
           </thead>
           <tbody>
             {entries.slice(0, 20).map((entry) => (
               <tr key={entry.id}>
-                <td style={tdStyle} className="mono">
+                <td className={`mono ${tdClass}`}>
                   {new Date(entry.createdAt * 1000).toLocaleString(i18n.language)}
                 </td>
-                <td style={tdStyle}>{entry.entityId ? entry.entityId : "—"}</td>
-                <td style={tdStyle}>{entry.metadata ? entry.metadata : "—"}</td>
+                <td className={tdClass}>{entry.entityId ? entry.entityId : "—"}</td>
+                <td className={tdClass}>{entry.metadata ? entry.metadata : "—"}</td>
               </tr>
             ))}
           </tbody>
@@ -329,8 +328,7 @@ function PreferenceRow({ kind }: { kind: (typeof notificationPreferenceKinds)[nu
   return (
     <SettingsRow title={title}>
       <select
-        className="input"
-        style={{ width: 170 }}
+        className="input w-[170px]"
         aria-label={title}
         data-testid={`pref-${kind}`}
         value={preferenceOf(stored.data)}

@@ -5,7 +5,7 @@ import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { useAuthStore } from "../../lib/store";
-import { Dialog, TextInput, dimText, tableStyle, tdStyle, thStyle, useFormMutation } from "../parts";
+import { Dialog, TextInput, dimText, tableClass, tdClass, thClass, useFormMutation } from "../parts";
 import { lastLoginDate, ROLE_COLOURS, ROLES, userStatus } from "../users/userRows";
 import type { User } from "../../lib/api/types";
 
@@ -24,16 +24,7 @@ export function RoleBadge({ role }: { role: string }) {
   return (
     <span
       data-testid="role-badge"
-      style={{
-        display: "inline-block",
-        padding: "1px 8px",
-        borderRadius: 999,
-        fontSize: 11,
-        fontWeight: 600,
-        color: colour,
-        background: `color-mix(in srgb, ${colour} 10%, transparent)`,
-        border: `1px solid color-mix(in srgb, ${colour} 35%, transparent)`,
-      }}
+      className="px-2 py-[1px] inline-block rounded-[999px] text-[11px] font-semibold" style={{ color: colour, background: `color-mix(in srgb, ${colour} 10%, transparent)`, border: `1px solid color-mix(in srgb, ${colour} 35%, transparent)` }}
     >
       {label(role)}
     </span>
@@ -73,10 +64,10 @@ export function UsersPage() {
   const now = Math.floor(Date.now() / 1000);
   return (
     <section className="page" data-testid="users-page">
-      <div style={{ display: "flex", alignItems: "flex-start", gap: 12 }}>
-        <div style={{ flex: 1 }}>
+      <div className="gap-3 flex items-start">
+        <div className="flex-1">
           <h2 className="page-title">{t("auth.users.title")}</h2>
-          <p style={dimText}>{t("auth.users.sub")}</p>
+          <p className={dimText}>{t("auth.users.sub")}</p>
         </div>
         <button type="button" className="btn primary" onClick={() => setCreateOpen(true)}>
           {"+ "}
@@ -84,19 +75,19 @@ export function UsersPage() {
         </button>
       </div>
       {users.isPending ? (
-        <p style={dimText}>{t("shared.common.loading")}</p>
+        <p className={dimText}>{t("shared.common.loading")}</p>
       ) : list.length === 0 ? (
-        <p style={dimText}>{t("auth.users.noUsers")}</p>
+        <p className={dimText}>{t("auth.users.noUsers")}</p>
       ) : (
-        <div className="card" style={{ padding: 0, overflow: "auto" }}>
-          <table style={tableStyle}>
+        <div className="card p-0 overflow-auto">
+          <table className={tableClass}>
             <thead>
               <tr>
-                <th style={thStyle}>{t("auth.users.username")}</th>
-                <th style={thStyle}>{t("auth.users.role")}</th>
-                <th style={thStyle}>{t("auth.users.status")}</th>
-                <th style={thStyle}>{t("auth.users.lastLogin")}</th>
-                <th style={thStyle}>{t("auth.users.actions")}</th>
+                <th className={thClass}>{t("auth.users.username")}</th>
+                <th className={thClass}>{t("auth.users.role")}</th>
+                <th className={thClass}>{t("auth.users.status")}</th>
+                <th className={thClass}>{t("auth.users.lastLogin")}</th>
+                <th className={thClass}>{t("auth.users.actions")}</th>
               </tr>
             </thead>
             <tbody>
@@ -106,18 +97,17 @@ export function UsersPage() {
                 const last = lastLoginDate(user.lastLogin);
                 return (
                   <tr key={user.id} data-testid="user-row" data-username={user.username}>
-                    <td style={tdStyle}>
+                    <td className={tdClass}>
                       <strong>{user.username}</strong>
-                      {own && <span style={{ color: "var(--accent)", marginLeft: 6 }}>{OWN_MARK}</span>}
+                      {own && <span className="ml-1.5 text-(--accent)">{OWN_MARK}</span>}
                     </td>
-                    <td style={tdStyle}>
-                      <span style={{ display: "inline-flex", alignItems: "center", gap: 8 }}>
+                    <td className={tdClass}>
+                      <span className="gap-2 inline-flex items-center">
                         <RoleBadge role={user.role} />
                         {!own && (
                           <select
-                            className="input"
+                            className="input w-auto h-[26px] text-[12px]"
                             aria-label={t("auth.users.role")}
-                            style={{ width: "auto", height: 26, fontSize: 12 }}
                             value={user.role}
                             onChange={(e) => changeRole.mutate({ id: user.id, role: e.target.value })}
                           >
@@ -130,29 +120,28 @@ export function UsersPage() {
                         )}
                       </span>
                     </td>
-                    <td style={tdStyle} data-testid="user-status">
+                    <td className={tdClass} data-testid="user-status">
                       {status === "locked" ? (
-                        <span style={{ color: "var(--danger)" }}>{t("auth.users.locked")}</span>
+                        <span className="text-(--danger)">{t("auth.users.locked")}</span>
                       ) : status === "active" ? (
-                        <span style={{ color: "#4caf50" }}>{t("auth.users.active")}</span>
+                        <span className="text-[#4caf50]">{t("auth.users.active")}</span>
                       ) : (
-                        <span style={{ color: "var(--text-dim)" }}>{t("auth.users.inactive")}</span>
+                        <span className="text-(--text-dim)">{t("auth.users.inactive")}</span>
                       )}
                     </td>
-                    <td style={tdStyle} className="mono">
+                    <td className={`mono ${tdClass}`}>
                       {last ?? t("auth.users.never")}
                     </td>
-                    <td style={tdStyle}>
-                      <span style={{ display: "inline-flex", gap: 6 }}>
+                    <td className={tdClass}>
+                      <span className="gap-1.5 inline-flex">
                         <button type="button" className="btn" disabled={toggleActive.isPending} onClick={() => setResetFor(user.id)}>
                           {t("auth.users.resetPwd")}
                         </button>
                         {!own && (
                           <button
                             type="button"
-                            className="btn"
+                            className={`btn ${user.isActive ? "text-(--danger)" : "text-[#4caf50]"}`}
                             disabled={toggleActive.isPending}
-                            style={{ color: user.isActive ? "var(--danger)" : "#4caf50" }}
                             onClick={() => onToggle(user)}
                           >
                             {user.isActive ? t("auth.users.deactivate") : t("auth.users.activate")}
@@ -190,8 +179,8 @@ function CreateUserDialog({ onClose, onCreated }: { onClose: () => void; onCreat
 
   return (
     <Dialog width={360} label={t("auth.users.createTitle")} onClose={onClose}>
-      <form onSubmit={(e) => create.submit(e)} style={{ display: "flex", flexDirection: "column", gap: 10 }}>
-        <h3 style={{ margin: 0, fontSize: 16 }}>{t("auth.users.createTitle")}</h3>
+      <form onSubmit={(e) => create.submit(e)} className="gap-2.5 flex flex-col">
+        <h3 className="m-0 text-[16px]">{t("auth.users.createTitle")}</h3>
         <TextInput label={t("auth.login.usernamePlaceholder")} value={username} onChange={setUsername} autoFocus />
         <TextInput
           label={t("auth.setup.passwordPlaceholder")}
@@ -208,11 +197,11 @@ function CreateUserDialog({ onClose, onCreated }: { onClose: () => void; onCreat
           ))}
         </select>
         {create.failure !== "" && (
-          <p data-testid="dialog-error" style={{ color: "var(--danger)", fontSize: 12, margin: 0 }}>
+          <p data-testid="dialog-error" className="m-0 text-(--danger) text-[12px]">
             {create.failure}
           </p>
         )}
-        <div style={{ display: "flex", justifyContent: "flex-end", gap: 8 }}>
+        <div className="gap-2 flex justify-end">
           <button type="button" className="btn" onClick={onClose}>
             {CANCEL}
           </button>
@@ -238,8 +227,8 @@ function ResetPasswordDialog({ userId, onClose }: { userId: string; onClose: () 
 
   return (
     <Dialog width={340} label={t("auth.users.newPassword")} onClose={onClose}>
-      <form onSubmit={(e) => reset.submit(e)} style={{ display: "flex", flexDirection: "column", gap: 10 }}>
-        <h3 style={{ margin: 0, fontSize: 16 }}>{t("auth.users.newPassword")}</h3>
+      <form onSubmit={(e) => reset.submit(e)} className="gap-2.5 flex flex-col">
+        <h3 className="m-0 text-[16px]">{t("auth.users.newPassword")}</h3>
         <TextInput
           label={t("auth.users.newPasswordPlaceholder")}
           value={password}
@@ -249,11 +238,11 @@ function ResetPasswordDialog({ userId, onClose }: { userId: string; onClose: () 
           autoFocus
         />
         {reset.failure !== "" && (
-          <p data-testid="dialog-error" style={{ color: "var(--danger)", fontSize: 12, margin: 0 }}>
+          <p data-testid="dialog-error" className="m-0 text-(--danger) text-[12px]">
             {reset.failure}
           </p>
         )}
-        <div style={{ display: "flex", justifyContent: "flex-end", gap: 8 }}>
+        <div className="gap-2 flex justify-end">
           <button type="button" className="btn" onClick={onClose}>
             {CANCEL}
           </button>

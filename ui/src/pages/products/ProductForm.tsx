@@ -1,7 +1,7 @@
 // The modal form that creates a product or edits one.
 
 import { useMutation } from "@tanstack/react-query";
-import { useState, type CSSProperties, type FormEvent, type ReactNode } from "react";
+import { useState, type FormEvent, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
@@ -22,15 +22,15 @@ import {
 } from "./productRules";
 import type { Product, ProductGroup } from "../../lib/api/types";
 
-const labelStyle: CSSProperties = { display: "flex", flexDirection: "column", gap: 4, fontSize: 12.5, color: "var(--text-muted)", minWidth: 0 };
-const hintStyle: CSSProperties = { fontSize: 11.5, color: "var(--text-dim)", margin: 0 };
+const labelClass = "gap-1 flex flex-col text-[12.5px] text-(--text-muted) min-w-0";
+const hintClass = "m-0 text-[11.5px] text-(--text-dim)";
 
 function Field(props: { label: ReactNode; children: ReactNode; hint?: ReactNode; span?: boolean }) {
   return (
-    <label style={{ ...labelStyle, gridColumn: props.span ? "1 / -1" : undefined }}>
+    <label className={`${labelClass} ${props.span ? "col-span-full" : ""}`}>
       <span>{props.label}</span>
       {props.children}
-      {props.hint && <span style={hintStyle}>{props.hint}</span>}
+      {props.hint && <span className={hintClass}>{props.hint}</span>}
     </label>
   );
 }
@@ -88,11 +88,11 @@ export function ProductForm(props: {
         if (e.target === e.currentTarget) close();
       }}
     >
-      <div className="modal" role="dialog" aria-modal="true" aria-labelledby="product-form-title" style={{ width: 640, maxWidth: "calc(100vw - 32px)", maxHeight: "90vh" }}>
+      <div className="modal w-[640px] max-w-[calc(100vw_-_32px)] max-h-[90vh]" role="dialog" aria-modal="true" aria-labelledby="product-form-title">
         <div className="modal-head">
-          <div className="grow" style={{ flex: 1 }}>
+          <div className="grow flex-1">
             <h2 id="product-form-title">{title}</h2>
-            <p className="dim" style={{ margin: 0, fontSize: 12.5 }}>
+            <p className="dim m-0 text-[12.5px]">
               {t("products.form.subtitle")}
             </p>
           </div>
@@ -100,23 +100,22 @@ export function ProductForm(props: {
             <Icon name="xMark" />
           </button>
         </div>
-        <form onSubmit={submit} noValidate className="modal-body" style={{ display: "flex", flexDirection: "column", gap: 14, paddingTop: 14 }}>
-          <div style={{ display: "grid", gridTemplateColumns: "1fr 1fr", gap: 12 }}>
+        <form onSubmit={submit} noValidate className="modal-body pt-3.5 gap-3.5 flex flex-col">
+          <div className="gap-3 grid grid-cols-[1fr_1fr]">
             <Field
               span
               label={
                 <>
-                  {t("products.form.name")} <span style={{ color: "var(--danger)" }}>*</span>
+                  {t("products.form.name")} <span className="text-(--danger)">*</span>
                 </>
               }
             >
               <input
-                className="input"
+                className={`input ${nameError !== "" ? "border-(--danger)" : ""}`}
                 autoFocus
                 value={values.name}
                 placeholder={t("products.form.namePlaceholder")}
                 aria-invalid={nameError !== "" || undefined}
-                style={nameError !== "" ? { borderColor: "var(--danger)" } : undefined}
                 onChange={(e) => {
                   set("name", e.target.value);
                   setNameError("");
@@ -187,12 +186,12 @@ export function ProductForm(props: {
                 ))}
               </select>
             </Field>
-            <div style={{ gridColumn: "1 / -1", display: "flex", flexDirection: "column", gap: 2 }}>
-              <label style={{ display: "flex", alignItems: "center", gap: 8, fontSize: 13 }}>
+            <div className="gap-0.5 col-span-full flex flex-col">
+              <label className="gap-2 flex items-center text-[13px]">
                 <input type="checkbox" checked={service} onChange={(e) => setValues((v) => withService(v, e.target.checked))} />
                 {t("products.form.service")}
               </label>
-              <p style={{ ...hintStyle, paddingLeft: 24 }}>{t("products.form.serviceHint")}</p>
+              <p className={`${hintClass} pl-6`}>{t("products.form.serviceHint")}</p>
             </div>
             {!service && (
               <Field label={t("products.form.stockQty")} hint={t("products.form.stockHint")}>
@@ -222,7 +221,7 @@ export function ProductForm(props: {
                 </select>
               </Field>
             )}
-            <label style={{ gridColumn: "1 / -1", display: "flex", alignItems: "center", gap: 8, fontSize: 13 }}>
+            <label className="gap-2 col-span-full flex items-center text-[13px]">
               <input type="checkbox" checked={values.active} onChange={(e) => set("active", e.target.checked)} />
               {t("products.form.active")}
             </label>
@@ -233,7 +232,7 @@ export function ProductForm(props: {
               <span>{failure}</span>
             </div>
           )}
-          <div style={{ display: "flex", justifyContent: "flex-end", gap: 8 }}>
+          <div className="gap-2 flex justify-end">
             <button type="button" className="btn" disabled={save.isPending} onClick={close}>
               {t("products.form.cancel")}
             </button>

@@ -94,8 +94,8 @@ export function ProductPicker(props: {
   };
 
   return (
-    <div ref={box} style={{ position: "relative", width: "100%" }} data-testid="product-picker">
-      <div className="search-field" style={{ width: "100%", maxWidth: "none", cursor: "text", opacity: props.disabled ? 0.6 : 1 }}>
+    <div ref={box} className="relative w-full" data-testid="product-picker">
+      <div className={`search-field w-full max-w-none cursor-text ${props.disabled ? "opacity-60" : "opacity-100"}`}>
         <Icon name="lens" size={14} />
         <input
           ref={input}
@@ -107,7 +107,7 @@ export function ProductPicker(props: {
           role="combobox"
           aria-expanded={listOpen}
           aria-autocomplete="list"
-          style={{ cursor: "text" }}
+          className="cursor-text"
           onFocus={() => setOpen(true)}
           onChange={(e) => {
             setText(e.target.value);
@@ -119,21 +119,7 @@ export function ProductPicker(props: {
       {listOpen && (
         <div
           role="listbox"
-          className="popup"
-          style={{
-            position: "absolute",
-            top: "calc(100% + 4px)",
-            left: 0,
-            right: 0,
-            zIndex: 40,
-            maxHeight: 260,
-            overflowY: "auto",
-            padding: 4,
-            background: "var(--popover)",
-            border: "1px solid var(--border)",
-            borderRadius: 10,
-            boxShadow: "var(--shadow-pop)",
-          }}
+          className="popup p-1 top-[calc(100%_+_4px)] right-0 left-0 border border-(--border) absolute z-40 max-h-[260px] overflow-y-auto bg-(--popover) rounded-[10px] [box-shadow:var(--shadow-pop)]"
         >
           {!searching ? (
             <PickerNote>{t("products.picker.minChars")}</PickerNote>
@@ -151,20 +137,15 @@ export function ProductPicker(props: {
                 onMouseEnter={() => setHighlight(i)}
                 onMouseDown={(e) => e.preventDefault()}
                 onClick={() => choose(p)}
-                style={{
-                  padding: "6px 8px",
-                  borderRadius: 6,
-                  cursor: "pointer",
-                  background: i === highlight ? "var(--accent-soft)" : "transparent",
-                }}
+                className={`px-2 py-1.5 rounded-[6px] cursor-pointer ${i === highlight ? "bg-(--accent-soft)" : "bg-none bg-transparent"}`}
               >
-                <div style={{ display: "flex", gap: 8, fontSize: 13 }}>
-                  <span style={{ flex: 1, fontWeight: 500, overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap" }}>{p.name}</span>
-                  <span className="mono" style={{ whiteSpace: "nowrap" }}>
+                <div className="gap-2 flex text-[13px]">
+                  <span className="overflow-hidden flex-1 font-medium text-ellipsis whitespace-nowrap">{p.name}</span>
+                  <span className="mono whitespace-nowrap">
                     {formatMoney(p.unitPrice)} RON
                   </span>
                 </div>
-                <div style={{ fontSize: 11.5, color: "var(--text-dim)" }}>
+                <div className="text-[11.5px] text-(--text-dim)">
                   {p.code ? `${p.code} · ` : ""}
                   {p.unit} · {t("products.picker.vat", { rate: p.vatRate })}
                   {p.stockQty !== null && p.stockQty !== undefined ? ` · ${t("products.picker.stock", { n: p.stockQty })}` : ""}
@@ -179,7 +160,7 @@ export function ProductPicker(props: {
 }
 
 function PickerNote({ children }: { children: string }) {
-  return <div style={{ padding: "8px 10px", fontSize: 12.5, color: "var(--text-dim)" }}>{children}</div>;
+  return <div className="px-2.5 py-2 text-[12.5px] text-(--text-dim)">{children}</div>;
 }
 
 /** The compact form on document lines: a cube button that opens the picker in place. */
@@ -201,7 +182,7 @@ export function CompactProductPicker(props: { companyId: string; onPick: (produc
     );
   }
   return (
-    <div style={{ display: "flex", alignItems: "center", gap: 4, minWidth: 300 }}>
+    <div className="gap-1 flex items-center min-w-[300px]">
       <ProductPicker
         companyId={props.companyId}
         onPick={props.onPick}

@@ -3,7 +3,7 @@
 
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { Trash2 } from "lucide-react";
-import { useMemo, useState, type CSSProperties } from "react";
+import { useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { IconButton, ListHead, MessagePage, PageButtons, RefreshButton } from "../../components/ListParts";
@@ -15,7 +15,7 @@ import { queryKeys } from "../../lib/queryKeys";
 import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
 import { InitialsBadge } from "../companies/bits";
-import { Chip, Tabs, dimText, tableStyle, tdStyle, thStyle } from "../parts";
+import { Chip, Tabs, dimText, tableClass, tdClass, thClass } from "../parts";
 import { ProductForm } from "./ProductForm";
 import {
   filterProducts,
@@ -36,9 +36,9 @@ import type { Product } from "../../lib/api/types";
 
 type Modal = { kind: "closed" } | { kind: "create" } | { kind: "edit"; product: Product };
 
-const numberCell: CSSProperties = { ...tdStyle, textAlign: "right", fontVariantNumeric: "tabular-nums", whiteSpace: "nowrap" };
-const numberHead: CSSProperties = { ...thStyle, textAlign: "right", whiteSpace: "nowrap" };
-const headCell: CSSProperties = { ...thStyle, whiteSpace: "nowrap" };
+const numberCell = `${tdClass} text-right tabular-nums whitespace-nowrap`;
+const numberHead = "px-2.5 py-2 border-b border-b-(--border) text-right font-semibold text-[12px] text-(--text-dim) whitespace-nowrap";
+const headCell = `${thClass} whitespace-nowrap`;
 
 export function ProductsScreen() {
   const { t } = useTranslation();
@@ -105,7 +105,7 @@ function Catalogue({ companyId }: { companyId: string }) {
         title={t("products.title")}
         minWidth={0}
         subtitle={
-          <p style={dimText} data-testid="products-sub">
+          <p className={dimText} data-testid="products-sub">
             {subtitle}
           </p>
         }
@@ -126,7 +126,7 @@ function Catalogue({ companyId }: { companyId: string }) {
         </div>
       )}
 
-      <div style={{ display: "flex", alignItems: "center", gap: 12, flexWrap: "wrap" }}>
+      <div className="gap-3 flex items-center flex-wrap">
         <Tabs<Tab>
           value={tab}
           onChange={(value) => {
@@ -138,13 +138,13 @@ function Catalogue({ companyId }: { companyId: string }) {
             { value: "active", label: `${t("products.tabs.active")} ${all.filter((p) => p.active).length}` },
           ]}
         />
-        <div className="search-field" style={{ cursor: "text", marginLeft: "auto" }}>
+        <div className="search-field ml-auto cursor-text">
           <Icon name="lens" size={14} />
           <input
             value={search}
             placeholder={t("products.searchPlaceholder")}
             aria-label={t("products.searchPlaceholder")}
-            style={{ cursor: "text" }}
+            className="cursor-text"
             onChange={(e) => {
               setSearch(e.target.value);
               setPage(1);
@@ -154,34 +154,34 @@ function Catalogue({ companyId }: { companyId: string }) {
       </div>
 
       {products.isPending ? (
-        <p style={dimText}>{t("products.loading")}</p>
+        <p className={dimText}>{t("products.loading")}</p>
       ) : products.isError ? (
         <QueryErrorPanel error={products.error} label={t("products.loadLabel")} onRetry={() => void products.refetch()} />
       ) : all.length === 0 ? (
-        <div className="card" style={{ textAlign: "center", padding: 32 }}>
+        <div className="card p-8 text-center">
           <Icon name="cube" size={28} />
-          <p style={{ ...dimText, marginTop: 8 }} data-testid="products-empty">
+          <p className="mx-0 mt-2 mb-0 text-(--text-dim) text-[13px]" data-testid="products-empty">
             {t("products.empty")}
           </p>
         </div>
       ) : filtered.length === 0 ? (
-        <p style={{ ...dimText, textAlign: "center", padding: 16 }} data-testid="products-no-results">
+        <p className={`${dimText} p-4 text-center`} data-testid="products-no-results">
           {t("products.noResults")}
         </p>
       ) : (
-        <div className="card" style={{ padding: 0, overflow: "auto" }}>
-          <table style={tableStyle}>
+        <div className="card p-0 overflow-auto">
+          <table className={tableClass}>
             <thead>
               <tr>
-                <th style={headCell}>{t("products.cols.name")}</th>
-                <th style={headCell}>{t("products.cols.code")}</th>
-                <th style={headCell}>{t("products.cols.unit")}</th>
-                <th style={numberHead}>{t("products.cols.price")}</th>
-                <th style={numberHead}>{t("products.cols.vat")}</th>
-                <th style={headCell}>{t("products.cols.method")}</th>
-                <th style={headCell}>{t("products.cols.stockAccount")}</th>
-                <th style={numberHead}>{t("products.cols.stock")}</th>
-                <th style={{ ...thStyle, width: 1 }} aria-label={t("products.cols.actions")} />
+                <th className={headCell}>{t("products.cols.name")}</th>
+                <th className={headCell}>{t("products.cols.code")}</th>
+                <th className={headCell}>{t("products.cols.unit")}</th>
+                <th className={numberHead}>{t("products.cols.price")}</th>
+                <th className={numberHead}>{t("products.cols.vat")}</th>
+                <th className={headCell}>{t("products.cols.method")}</th>
+                <th className={headCell}>{t("products.cols.stockAccount")}</th>
+                <th className={numberHead}>{t("products.cols.stock")}</th>
+                <th className={`${thClass} w-[1px]`} aria-label={t("products.cols.actions")} />
               </tr>
             </thead>
             <tbody>
@@ -235,13 +235,13 @@ function ProductRow(props: {
       data-name={p.name}
       aria-selected={props.selected}
       onClick={props.onSelect}
-      style={{ cursor: "pointer", background: props.selected ? "var(--accent-soft)" : undefined }}
+      className={`cursor-pointer ${props.selected ? "bg-(--accent-soft)" : ""}`}
     >
-      <td style={tdStyle}>
-        <span style={{ display: "inline-flex", alignItems: "center", gap: 10, minWidth: 0 }}>
+      <td className={tdClass}>
+        <span className="gap-2.5 inline-flex items-center min-w-0">
           <InitialsBadge text={initials(p.name)} radius={14} fontSize={11} background="color-mix(in srgb, var(--accent) 14%, transparent)" color="var(--accent)" />
-          <span style={{ display: "inline-flex", alignItems: "center", gap: 6, flexWrap: "wrap" }}>
-            <span style={{ fontWeight: props.selected ? 650 : 450 }}>{p.name}</span>
+          <span className="gap-1.5 inline-flex items-center flex-wrap">
+            <span className={props.selected ? "font-[650]" : "font-[450]"}>{p.name}</span>
             {p.vatCategory === "AE" && (
               <Chip kind="wait">
                 {t("products.art331Chip")} · {p.art331Code ?? "22"} {t(`products.art331.${p.art331Code ?? "22"}`, { defaultValue: "" })}
@@ -251,21 +251,21 @@ function ProductRow(props: {
           </span>
         </span>
       </td>
-      <td style={{ ...tdStyle, whiteSpace: "nowrap" }} className="mono">
+      <td className={`mono ${tdClass} whitespace-nowrap`}>
         {p.code ? p.code : "—"}
       </td>
-      <td style={tdStyle}>{p.unit}</td>
-      <td style={numberCell} className="mono">
+      <td className={tdClass}>{p.unit}</td>
+      <td className={`mono ${numberCell}`}>
         {formatMoney(p.unitPrice)}
       </td>
-      <td style={numberCell} className="mono">
+      <td className={`mono ${numberCell}`}>
         {p.vatRate}%
       </td>
-      <td style={tdStyle}>{stocked ? <Chip kind="sent">{methodOf(p)}</Chip> : "—"}</td>
-      <td style={tdStyle} className="mono">
+      <td className={tdClass}>{stocked ? <Chip kind="sent">{methodOf(p)}</Chip> : "—"}</td>
+      <td className={`mono ${tdClass}`}>
         {stocked ? stockAccountOf(p) : "—"}
       </td>
-      <td style={numberCell} className="mono">
+      <td className={`mono ${numberCell}`}>
         {!stocked ? (
           "—"
         ) : negative ? (
@@ -276,15 +276,15 @@ function ProductRow(props: {
           formatQty(p.stockQty)
         )}
       </td>
-      <td style={{ ...tdStyle, whiteSpace: "nowrap" }} onClick={(e) => e.stopPropagation()}>
-        <span style={{ display: "inline-flex", gap: 2 }}>
+      <td className={`${tdClass} whitespace-nowrap`} onClick={(e) => e.stopPropagation()}>
+        <span className="gap-0.5 inline-flex">
           <IconButton small label={t("products.actions.edit")} onClick={props.onEdit}>
             <Icon name="pen" size={14} />
           </IconButton>
           <IconButton small label={t("products.actions.stockCard")} onClick={props.onSelect}>
             <Icon name="clipboardList" size={14} />
           </IconButton>
-          <IconButton small label={t("products.actions.delete")} disabled={props.deleting} style={{ color: "var(--danger)" }} onClick={props.onDelete}>
+          <IconButton small label={t("products.actions.delete")} disabled={props.deleting} className="text-(--danger)" onClick={props.onDelete}>
             <Trash2 size={14} strokeWidth={1.75} aria-hidden="true" />
           </IconButton>
         </span>
@@ -297,8 +297,8 @@ function Pager(props: { view: ReturnType<typeof pageView>; total: number; number
   const { t } = useTranslation();
   const { view } = props;
   return (
-    <div style={{ display: "flex", alignItems: "center", gap: 8, padding: "8px 12px", fontSize: 12.5, color: "var(--text-dim)" }} data-testid="pager">
-      <span style={{ flex: 1 }}>
+    <div className="px-3 py-2 gap-2 flex items-center text-[12.5px] text-(--text-dim)" data-testid="pager">
+      <span className="flex-1">
         {t("products.pager.showing")} {props.number(view.first)}–{props.number(view.last)} {t("products.pager.of")} {props.number(props.total)}{" "}
         {t("products.pager.items")}
       </span>
@@ -310,7 +310,7 @@ function Pager(props: { view: ReturnType<typeof pageView>; total: number; number
         prevLabel={t("products.pager.prev")}
         nextLabel={t("products.pager.next")}
         iconSize={14}
-        buttonStyle={(active) => ({ height: 26, minWidth: 26, padding: "0 8px", fontWeight: active ? 700 : 400, borderColor: active ? "var(--accent)" : undefined })}
+        buttonClass={(active) => `px-2 py-0 h-[26px] min-w-[26px] ${active ? "border-(--accent) font-bold" : "font-normal"}`}
       />
     </div>
   );

@@ -6,13 +6,13 @@
 import type { ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
-import { Chip, Tabs, tableStyle, thStyle } from "../parts";
+import { Chip, Tabs, tableClass, thClass } from "../parts";
 import { formatQty, methodOf, stockAccountOf } from "./productRules";
 import type { Product } from "../../lib/api/types";
 
 function Labelled({ label, children, width }: { label: string; children: ReactNode; width?: number }) {
   return (
-    <label style={{ display: "flex", flexDirection: "column", gap: 4, fontSize: 12, color: "var(--text-muted)", width }}>
+    <label className="gap-1 flex flex-col text-[12px] text-(--text-muted)" style={{ width }}>
       <span>{label}</span>
       {children}
     </label>
@@ -25,16 +25,16 @@ export function StockCard({ product }: { product: Product }) {
   const account = stockAccountOf(product);
   const today = new Date().toISOString().slice(0, 10);
   return (
-    <section className="card" data-testid="stock-card" aria-disabled="true" style={{ padding: 16, display: "flex", flexDirection: "column", gap: 12 }}>
-      <div style={{ display: "flex", alignItems: "center", gap: 10, flexWrap: "wrap" }}>
-        <h3 style={{ margin: 0, fontSize: 14, fontWeight: 600, flex: 1 }}>{t("products.stock.title", { name: product.name })}</h3>
+    <section className="card p-4 gap-3 flex flex-col" data-testid="stock-card" aria-disabled="true">
+      <div className="gap-2.5 flex items-center flex-wrap">
+        <h3 className="m-0 text-[14px] font-semibold flex-1">{t("products.stock.title", { name: product.name })}</h3>
         <Chip kind="sent">{t("products.stock.chip", { method, account })}</Chip>
-        <select className="input" disabled title={t("products.stock.methodTitle")} aria-label={t("products.stock.methodTitle")} value={method} style={{ width: 180 }}>
+        <select className="input w-[180px]" disabled title={t("products.stock.methodTitle")} aria-label={t("products.stock.methodTitle")} value={method}>
           <option value="CMP">{t("products.stock.cmp")}</option>
           <option value="FIFO">FIFO</option>
           <option value="LIFO">LIFO</option>
         </select>
-        <input className="input mono" disabled title={t("products.stock.accountTitle")} aria-label={t("products.stock.accountTitle")} placeholder="371" value={account} readOnly style={{ width: 80 }} />
+        <input className="input mono w-[80px]" disabled title={t("products.stock.accountTitle")} aria-label={t("products.stock.accountTitle")} placeholder="371" value={account} readOnly />
         <button type="button" className="btn" disabled>
           <Icon name="dl" size={14} /> {t("products.stock.export")}
         </button>
@@ -43,9 +43,9 @@ export function StockCard({ product }: { product: Product }) {
         <Icon name="info" />
         <span>{t("products.stock.unavailable")}</span>
       </div>
-      <div style={{ display: "flex", flexDirection: "column", gap: 10, opacity: 0.6 }}>
+      <div className="gap-2.5 flex flex-col opacity-60">
         <Tabs value="in" options={[{ value: "in", label: t("products.stock.receipt") }, { value: "out", label: t("products.stock.issue") }]} onChange={() => {}} />
-        <div style={{ display: "flex", gap: 10, alignItems: "flex-end", flexWrap: "wrap" }}>
+        <div className="gap-2.5 flex items-end flex-wrap">
           <Labelled label={t("products.stock.date")} width={150}>
             <input className="input" type="date" disabled value={today} readOnly />
           </Labelled>
@@ -62,12 +62,12 @@ export function StockCard({ product }: { product: Product }) {
             {t("products.stock.record")}
           </button>
         </div>
-        <p style={{ margin: 0, fontSize: 11.5, color: "var(--text-dim)" }}>{t("products.stock.note")}</p>
-        <table style={tableStyle}>
+        <p className="m-0 text-[11.5px] text-(--text-dim)">{t("products.stock.note")}</p>
+        <table className={tableClass}>
           <thead>
             <tr>
               {(["date", "kind", "qty", "unitCost", "value", "runQty", "runValue"] as const).map((key) => (
-                <th key={key} style={thStyle}>
+                <th key={key} className={thClass}>
                   {t(`products.stock.cols.${key}`)}
                 </th>
               ))}
@@ -75,7 +75,7 @@ export function StockCard({ product }: { product: Product }) {
           </thead>
           <tbody>
             <tr>
-              <td colSpan={7} style={{ padding: 14, textAlign: "center", color: "var(--text-dim)", fontSize: 12.5 }}>
+              <td colSpan={7} className="p-3.5 text-center text-(--text-dim) text-[12.5px]">
                 {t("products.stock.empty")}
                 {product.stockQty !== null && ` · ${t("products.cols.stock")}: ${formatQty(product.stockQty)} ${product.unit}`}
               </td>

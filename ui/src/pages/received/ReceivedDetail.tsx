@@ -25,9 +25,9 @@ function WideKV(props: { k: ReactNode; v: ReactNode }) {
 
 function Figure({ label, value }: { label: string; value: string }) {
   return (
-    <div style={{ flex: 1 }}>
-      <div style={{ fontSize: 11.5, color: "var(--text-dim)" }}>{label}</div>
-      <div style={{ fontSize: 16, fontWeight: 600, fontVariantNumeric: "tabular-nums" }}>{value}</div>
+    <div className="flex-1">
+      <div className="text-[11.5px] text-(--text-dim)">{label}</div>
+      <div className="text-[16px] font-semibold tabular-nums">{value}</div>
     </div>
   );
 }
@@ -108,10 +108,9 @@ export function ReceivedDetail() {
     <button
       key={status}
       type="button"
-      className={danger ? "btn" : "btn primary"}
+      className={danger ? "btn text-(--danger)" : "btn primary"}
       title={statusHint}
       disabled={move.isPending}
-      style={danger ? { color: "var(--danger)" } : undefined}
       onClick={() => move.mutate(status)}
     >
       <Icon name={icon} />
@@ -119,7 +118,7 @@ export function ReceivedDetail() {
     </button>
   );
   const laterButton = (label: string, icon: string, hint: string) => (
-    <span key={label} title={hint} style={{ display: "inline-flex" }}>
+    <span key={label} title={hint} className="inline-flex">
       <button type="button" className="btn" disabled aria-description={hint}>
         <Icon name={icon} />
         {label}
@@ -163,22 +162,22 @@ export function ReceivedDetail() {
     <section className="page" data-testid="received-detail-page">
       <div>
         <DetailCrumb to="/received" listLabel={t("received.list.title")} number={number} />
-        <div style={{ display: "flex", gap: 12, alignItems: "flex-start", flexWrap: "wrap" }}>
-          <div style={{ flex: 1, minWidth: 360 }}>
-            <h2 className="page-title" style={{ display: "flex", gap: 10, alignItems: "center" }}>
+        <div className="gap-3 flex items-start flex-wrap">
+          <div className="flex-1 min-w-[360px]">
+            <h2 className="page-title gap-2.5 flex items-center">
               <span className="mono">{number}</span>
               <ReceivedChip status={inv.status} />
               {inv.isAdvance && (
-                <span className="pill" style={{ cursor: "default" }} data-testid="advance-chip">
+                <span className="pill cursor-default" data-testid="advance-chip">
                   {t("received.detail.advanceChip")}
                 </span>
               )}
             </h2>
-            <p style={{ margin: "4px 0 0", fontSize: 13, color: "var(--text-dim)" }}>
+            <p className="mx-0 mt-1 mb-0 text-[13px] text-(--text-dim)">
               {inv.issuerName} · CUI {inv.issuerCui} · {t("received.detail.issued", { date: formatDay(inv.issueDate) })}
             </p>
           </div>
-          <div style={{ display: "flex", gap: 6, flexWrap: "wrap" }}>
+          <div className="gap-1.5 flex flex-wrap">
             {laterButton(t("received.detail.openXml"), "code", t("received.later.open"))}
             {inv.pdfPath !== null && laterButton(t("received.detail.openPdf"), "docText", t("received.later.open"))}
             <button type="button" className="btn" title={t("received.detail.reparseHint")} disabled={reparse.isPending} onClick={() => reparse.mutate()}>
@@ -210,22 +209,22 @@ export function ReceivedDetail() {
         </div>
       )}
 
-      <div style={{ display: "grid", gridTemplateColumns: "minmax(0, 1fr) 340px", gap: 16, alignItems: "start" }}>
-        <div style={{ display: "flex", flexDirection: "column", gap: 16, minWidth: 0 }}>
+      <div className="gap-4 grid grid-cols-[minmax(0,1fr)_340px] [align-items:start]">
+        <div className="gap-4 flex flex-col min-w-0">
           <DetailCard
             title={t("received.detail.breakdown")}
             extra={chip}
             testId="received-breakdown"
             foot={
-              <div style={{ display: "flex", gap: 8 }}>
-                <span style={{ flex: 1 }}>{closing}</span>
+              <div className="gap-2 flex">
+                <span className="flex-1">{closing}</span>
                 <span>
                   {t("received.detail.total")} <b>{money(inv.totalAmount)} {inv.currency}</b>
                 </span>
               </div>
             }
           >
-            <div style={{ display: "flex", gap: 16 }}>
+            <div className="gap-4 flex">
               <Figure label={t("received.detail.base")} value={inv.netAmount === null ? "—" : `${money(inv.netAmount)} ${inv.currency}`} />
               <Figure label={t("received.detail.vat")} value={inv.vatAmount === null ? "—" : `${money(inv.vatAmount)} ${inv.currency}`} />
               <Figure label={t("received.detail.total")} value={`${money(inv.totalAmount)} ${inv.currency}`} />
@@ -233,7 +232,7 @@ export function ReceivedDetail() {
           </DetailCard>
 
           <DetailCard title={t("received.detail.intra")}>
-            <div role="tablist" style={{ display: "inline-flex", gap: 2, padding: 2, borderRadius: 8, background: "var(--accent-soft)", marginBottom: 8 }}>
+            <div role="tablist" className="p-0.5 mb-2 gap-0.5 inline-flex rounded-[8px] bg-(--accent-soft)">
               {(["goods", "services"] as const).map((value) => {
                 const current = inv.intraEuKind === value;
                 return (
@@ -244,42 +243,32 @@ export function ReceivedDetail() {
                     aria-selected={current}
                     disabled={current || kind.isPending}
                     onClick={() => kind.mutate(value)}
-                    style={{
-                      border: 0,
-                      borderRadius: 6,
-                      padding: "4px 12px",
-                      font: "inherit",
-                      fontSize: 12.5,
-                      cursor: current ? "default" : "pointer",
-                      fontWeight: current ? 600 : 400,
-                      background: current ? "var(--bg-content)" : "transparent",
-                      color: current ? "var(--text)" : "var(--text-dim)",
-                    }}
+                    className={`px-3 py-1 border-none rounded-[6px] [font-style:inherit] [font-variant:inherit] [font-stretch:inherit] text-[12.5px] [line-height:inherit] [font-family:inherit] ${current ? "cursor-default" : "cursor-pointer"} ${current ? "font-semibold" : "font-normal"} ${current ? "bg-(--bg-content)" : "bg-none bg-transparent"} ${current ? "text-(--text)" : "text-(--text-dim)"}`}
                   >
                     {t(`received.detail.${value}`)}
                   </button>
                 );
               })}
             </div>
-            <div style={{ fontSize: 12.5, color: "var(--text-muted)" }}>
+            <div className="text-[12.5px] text-(--text-muted)">
               {t("received.detail.intraRow")} <b>{t("received.detail.goods")}</b> → R5/R18, <b>{t("received.detail.services")}</b> → R7/R20. {t("received.detail.intraNote")}
             </div>
           </DetailCard>
 
           <DetailCard
             title={t("received.detail.history")}
-            extra={<span style={{ fontSize: 11.5, color: "var(--text-dim)" }}>{t("received.detail.historySub")}</span>}
+            extra={<span className="text-[11.5px] text-(--text-dim)">{t("received.detail.historySub")}</span>}
             foot={
-              <div style={{ display: "flex", gap: 8 }}>
-                <span style={{ flex: 1 }}>{t("received.detail.autoDownloaded")}</span>
+              <div className="gap-2 flex">
+                <span className="flex-1">{t("received.detail.autoDownloaded")}</span>
                 <span>{inv.pdfPath !== null ? t("received.detail.archiveXmlPdf") : t("received.detail.archiveXml")}</span>
               </div>
             }
           >
-            <div style={{ display: "flex", flexDirection: "column", gap: 10, fontSize: 13 }}>
+            <div className="gap-2.5 flex flex-col text-[13px]">
               <div>
-                <div style={{ fontWeight: 500 }}>{t("received.detail.downloaded")}</div>
-                <div style={{ fontSize: 11.5, color: "var(--text-dim)" }}>
+                <div className="font-medium">{t("received.detail.downloaded")}</div>
+                <div className="text-[11.5px] text-(--text-dim)">
                   {formatUnix(inv.downloadedAt)} · {t("received.detail.downloadId")} <span className="mono">{inv.anafDownloadId}</span>
                   {inv.anafIndex && (
                     <>
@@ -290,29 +279,29 @@ export function ReceivedDetail() {
                 </div>
               </div>
               <div>
-                <div style={{ fontWeight: 500 }}>{t("received.detail.registered")}</div>
-                <div style={{ fontSize: 11.5, color: "var(--text-dim)" }}>{formatUnix(inv.createdAt)}</div>
+                <div className="font-medium">{t("received.detail.registered")}</div>
+                <div className="text-[11.5px] text-(--text-dim)">{formatUnix(inv.createdAt)}</div>
               </div>
             </div>
           </DetailCard>
 
           <DetailCard title={t("received.detail.files")}>
-            <div style={{ display: "flex", gap: 8, alignItems: "center", fontSize: 13 }}>
+            <div className="gap-2 flex items-center text-[13px]">
               <Icon name="code" />
-              <div style={{ flex: 1, minWidth: 0 }}>
-                <div style={{ fontWeight: 500 }}>{t("received.detail.xmlFile")}</div>
-                <div className="mono" style={{ fontSize: 11, color: "var(--text-dim)", overflowWrap: "anywhere" }}>
+              <div className="flex-1 min-w-0">
+                <div className="font-medium">{t("received.detail.xmlFile")}</div>
+                <div className="mono text-[11px] text-(--text-dim) wrap-anywhere">
                   {inv.xmlPath || "—"}
                 </div>
               </div>
               {laterButton(t("received.detail.open"), "extLink", t("received.later.open"))}
             </div>
             {inv.pdfPath !== null && (
-              <div style={{ display: "flex", gap: 8, alignItems: "center", fontSize: 13, marginTop: 10 }}>
+              <div className="mt-2.5 gap-2 flex items-center text-[13px]">
                 <Icon name="docText" />
-                <div style={{ flex: 1, minWidth: 0 }}>
-                  <div style={{ fontWeight: 500 }}>{t("received.detail.pdfFile")}</div>
-                  <div className="mono" style={{ fontSize: 11, color: "var(--text-dim)", overflowWrap: "anywhere" }}>
+                <div className="flex-1 min-w-0">
+                  <div className="font-medium">{t("received.detail.pdfFile")}</div>
+                  <div className="mono text-[11px] text-(--text-dim) wrap-anywhere">
                     {inv.pdfPath}
                   </div>
                 </div>
@@ -322,7 +311,7 @@ export function ReceivedDetail() {
           </DetailCard>
         </div>
 
-        <div style={{ display: "flex", flexDirection: "column", gap: 16 }}>
+        <div className="gap-4 flex flex-col">
           <PartyCard title={t("received.detail.supplier")} linkLabel={t("received.detail.seeContacts")}>
             <PartyHead name={inv.issuerName} />
             <WideKV k={t("received.detail.cui")} v={<span className="mono">{inv.issuerCui}</span>} />
@@ -341,11 +330,11 @@ export function ReceivedDetail() {
           </DetailCard>
 
           <DetailCard title={t("received.detail.payments")} extra={<Chip kind="late">{t("received.detail.unpaid")}</Chip>}>
-            <p style={{ margin: 0, fontSize: 12, color: "var(--text-muted)" }}>
+            <p className="m-0 text-[12px] text-(--text-muted)">
               {t("received.detail.paymentsNoteA")} <b>{t("received.detail.paymentsNoteB")}</b> {t("received.detail.paymentsNoteC")}
             </p>
-            <p style={{ margin: "8px 0 0", fontSize: 13, color: "var(--text-dim)" }}>{t("received.detail.noPayments")}</p>
-            <p style={{ margin: "4px 0 0", fontSize: 11.5, color: "var(--text-dim)" }}>{t("received.later.payments")}</p>
+            <p className="mx-0 mt-2 mb-0 text-[13px] text-(--text-dim)">{t("received.detail.noPayments")}</p>
+            <p className="mx-0 mt-1 mb-0 text-[11.5px] text-(--text-dim)">{t("received.later.payments")}</p>
           </DetailCard>
         </div>
       </div>

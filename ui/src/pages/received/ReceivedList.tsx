@@ -15,7 +15,7 @@ import { useAppStore } from "../../lib/store";
 import { useDebounced } from "../../lib/useDebounced";
 import { formatDay, initials, money } from "../invoices/formatting";
 import { useCompanyName } from "../invoices/hooks";
-import { Avatar, CappedNote, CountLabel, HeadCheck, ListFooter, listTd as td, listTh as th, numCell, RowCheck, SelectionBar } from "../invoices/ui";
+import { Avatar, CappedNote, CountLabel, HeadCheck, ListFooter, listTd as td, listTh as th, listThNum as thNum, numCell, RowCheck, SelectionBar } from "../invoices/ui";
 import { Dialog, Tabs } from "../parts";
 import {
   filterReceived,
@@ -37,7 +37,7 @@ const SHOWN = 1000;
 
 function Later({ hint, icon, children }: { hint: string; icon: string; children: React.ReactNode }) {
   return (
-    <span title={hint} style={{ display: "inline-flex" }}>
+    <span title={hint} className="inline-flex">
       <button type="button" className="btn" disabled aria-description={hint}>
         <Icon name={icon} />
         {children}
@@ -132,7 +132,7 @@ export function ReceivedList() {
           <Icon name="dl" />
           {t("received.list.exportCsv")}
         </button>
-        <span title={t("received.later.spv")} style={{ display: "inline-flex" }}>
+        <span title={t("received.later.spv")} className="inline-flex">
           <button type="button" className="btn primary" disabled aria-description={t("received.later.spv")}>
             <Icon name="sync" />
             {t("received.list.syncSpv")}
@@ -149,7 +149,7 @@ export function ReceivedList() {
         </div>
       )}
 
-      <div className="card" style={{ padding: 0 }}>
+      <div className="card p-0">
         <Toolbar>
           <Tabs<ReceivedTab>
             label={t("received.list.col.status")}
@@ -160,7 +160,7 @@ export function ReceivedList() {
               label: <CountLabel text={t(`received.list.tabs.${value}`)} count={counts[value]} />,
             }))}
           />
-          <div style={{ flex: 1 }} />
+          <div className="flex-1" />
           <SearchInput value={typed} onChange={setTyped} label={t("received.list.search")} width={260} />
           <RefreshButton label={t("received.list.refresh")} onClick={() => void list.refetch()} />
         </Toolbar>
@@ -175,7 +175,7 @@ export function ReceivedList() {
               <Icon name="archive" />
               {t("received.list.archive")}
             </button>
-            <button type="button" className="btn" style={{ color: "var(--danger)" }} disabled={move.isPending} onClick={() => (setStatus(selection, "REJECTED"), setSelection([]))}>
+            <button type="button" className="btn text-(--danger)" disabled={move.isPending} onClick={() => (setStatus(selection, "REJECTED"), setSelection([]))}>
               <Icon name="xMark" />
               {t("received.list.reject")}
             </button>
@@ -194,7 +194,7 @@ export function ReceivedList() {
           errorLabel={t("received.list.loadLabel")}
           empty={items.length === 0 ? t("received.list.empty") : filtered.length === 0 ? t("received.list.emptyFiltered") : null}
         >
-          <ScrollTable style={{ width: "100%", borderCollapse: "collapse" }} testId="received-table">
+          <ScrollTable className="w-full border-collapse" testId="received-table">
             <thead>
               <tr>
                 <HeadCheck
@@ -202,54 +202,54 @@ export function ReceivedList() {
                   checked={selection.length > 0 && selection.length === filtered.length}
                   onToggle={() => setSelection(toggleAll(selection, filtered))}
                 />
-                <th style={th}>{t("received.list.col.supplier")}</th>
-                <th style={th}>{t("received.list.col.cui")}</th>
-                <th style={th}>{t("received.list.col.number")}</th>
-                <th style={th}>{t("received.list.col.date")}</th>
-                <th style={{ ...th, textAlign: "right" }}>{t("received.list.col.net")}</th>
-                <th style={{ ...th, textAlign: "right" }}>{t("received.list.col.vat")}</th>
-                <th style={{ ...th, textAlign: "right" }}>{t("received.list.col.total")}</th>
-                <th style={th}>{t("received.list.col.currency")}</th>
-                <th style={th}>{t("received.list.col.status")}</th>
-                <th style={th} />
+                <th className={th}>{t("received.list.col.supplier")}</th>
+                <th className={th}>{t("received.list.col.cui")}</th>
+                <th className={th}>{t("received.list.col.number")}</th>
+                <th className={th}>{t("received.list.col.date")}</th>
+                <th className={thNum}>{t("received.list.col.net")}</th>
+                <th className={thNum}>{t("received.list.col.vat")}</th>
+                <th className={thNum}>{t("received.list.col.total")}</th>
+                <th className={th}>{t("received.list.col.currency")}</th>
+                <th className={th}>{t("received.list.col.status")}</th>
+                <th className={th} />
               </tr>
             </thead>
             <tbody>
               {shown.map((inv) => {
                 const missingHint = t("received.list.missingHint");
                 return (
-                  <tr key={inv.id} data-testid="received-row" style={{ cursor: "pointer" }} onClick={() => void navigate({ to: "/received/$id", params: { id: inv.id } })}>
+                  <tr key={inv.id} data-testid="received-row" className="cursor-pointer" onClick={() => void navigate({ to: "/received/$id", params: { id: inv.id } })}>
                     <RowCheck label={`${t("received.list.col.select")} ${listNumber(inv)}`} id={inv.id} selection={selection} onChange={setSelection} />
-                    <td style={td}>
-                      <span style={{ display: "inline-flex", gap: 8, alignItems: "center", maxWidth: 260 }}>
+                    <td className={td}>
+                      <span className="gap-2 inline-flex items-center max-w-[260px]">
                         <Avatar text={initials(inv.issuerName)} />
-                        <span style={{ fontWeight: 500, whiteSpace: "nowrap", overflow: "hidden", textOverflow: "ellipsis" }} title={inv.issuerName}>
+                        <span className="overflow-hidden font-medium whitespace-nowrap text-ellipsis" title={inv.issuerName}>
                           {inv.issuerName}
                         </span>
                       </span>
                     </td>
-                    <td style={td} className="mono">
+                    <td className={`mono ${td}`}>
                       {inv.issuerCui}
                     </td>
-                    <td style={td} className="mono">
+                    <td className={`mono ${td}`}>
                       {listNumber(inv)}
                     </td>
-                    <td style={{ ...td, whiteSpace: "nowrap" }}>{formatDay(inv.issueDate)}</td>
-                    <td style={{ ...td, ...numCell }} title={inv.netAmount === null ? missingHint : undefined}>
+                    <td className={`${td} whitespace-nowrap`}>{formatDay(inv.issueDate)}</td>
+                    <td className={`${td} ${numCell}`} title={inv.netAmount === null ? missingHint : undefined}>
                       {inv.netAmount === null ? "—" : money(inv.netAmount)}
                     </td>
-                    <td style={{ ...td, ...numCell }} title={inv.vatAmount === null ? missingHint : undefined}>
+                    <td className={`${td} ${numCell}`} title={inv.vatAmount === null ? missingHint : undefined}>
                       {inv.vatAmount === null ? "—" : money(inv.vatAmount)}
                     </td>
-                    <td style={{ ...td, ...numCell, fontWeight: 600 }}>{money(inv.totalAmount)}</td>
-                    <td style={td} className="mono">
+                    <td className={`${td} ${numCell} font-semibold`}>{money(inv.totalAmount)}</td>
+                    <td className={`mono ${td}`}>
                       {inv.currency}
                     </td>
-                    <td style={td}>
+                    <td className={td}>
                       <ReceivedChip status={inv.status} />
                     </td>
-                    <td style={{ ...td, whiteSpace: "nowrap" }} onClick={(e) => e.stopPropagation()}>
-                      <span style={{ display: "inline-flex", gap: 4 }}>
+                    <td className={`${td} whitespace-nowrap`} onClick={(e) => e.stopPropagation()}>
+                      <span className="gap-1 inline-flex">
                         {rowMoves(inv.status, incomplete(inv)).map((m) =>
                           m.label === "breakdown" ? (
                             <IconButton key={m.label} small label={t("received.list.breakdown")} onClick={() => setBreakdownOf(inv)}>
@@ -259,9 +259,8 @@ export function ReceivedList() {
                             <button
                               key={m.label}
                               type="button"
-                              className="pill"
+                              className={`pill ${m.label === "reject" ? "text-(--danger)" : ""}`}
                               disabled={move.isPending}
-                              style={m.label === "reject" ? { color: "var(--danger)" } : undefined}
                               onClick={() => m.status && setStatus([inv.id], m.status)}
                             >
                               {t(`received.list.${m.label}`)}
@@ -296,23 +295,23 @@ export function ReceivedList() {
         )}
       </div>
 
-      <section className="card" style={{ padding: 16 }} title={t("received.later.spv")}>
-        <h3 style={{ fontSize: 14, fontWeight: 600, margin: "0 0 6px" }}>{t("received.list.spvPanel")}</h3>
-        <p style={{ margin: 0, fontSize: 13, color: "var(--text-dim)" }}>{t("received.list.spvPanelHint")}</p>
-        <p style={{ margin: "4px 0 0", fontSize: 11.5, color: "var(--text-dim)" }}>{t("received.later.spv")}</p>
+      <section className="card p-4" title={t("received.later.spv")}>
+        <h3 className="mx-0 mt-0 mb-1.5 text-[14px] font-semibold">{t("received.list.spvPanel")}</h3>
+        <p className="m-0 text-[13px] text-(--text-dim)">{t("received.list.spvPanelHint")}</p>
+        <p className="mx-0 mt-1 mb-0 text-[11.5px] text-(--text-dim)">{t("received.later.spv")}</p>
       </section>
 
       {breakdownOf && (
         <Dialog width={460} label={t("received.list.breakdownTitle")} onClose={() => setBreakdownOf(null)}>
-          <h2 style={{ fontSize: 16, margin: 0 }}>{t("received.list.breakdownTitle")}</h2>
-          <div style={{ fontSize: 13, color: "var(--text-dim)" }}>
+          <h2 className="m-0 text-[16px]">{t("received.list.breakdownTitle")}</h2>
+          <div className="text-[13px] text-(--text-dim)">
             {listNumber(breakdownOf)} · {breakdownOf.issuerName} · {money(breakdownOf.totalAmount)} {breakdownOf.currency}
           </div>
           <div className="banner warn">
             <Icon name="triangle" />
             <div className="banner-body">{t("received.list.breakdownWarn")}</div>
           </div>
-          <div style={{ display: "flex", gap: 8, justifyContent: "flex-end" }}>
+          <div className="gap-2 flex justify-end">
             <button type="button" className="btn" onClick={() => setBreakdownOf(null)}>
               {t("received.list.cancel")}
             </button>

@@ -2,26 +2,16 @@
 // defaults, or the company's override of a type, which can be set and reset here.
 
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
-import { useState, type CSSProperties } from "react";
+import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
 import type { AccountMappingInput, AccountMappingView } from "../../lib/api/types";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
-import { Card, dimText, tableStyle, tdStyle, thStyle } from "../parts";
+import { Card, dimText, tableClass, tdClass, thClass } from "../parts";
 
 // Text buttons, so that the five account columns keep their room in a narrow card.
-const actionStyle: CSSProperties = {
-  border: 0,
-  background: "none",
-  padding: "2px 0",
-  font: "inherit",
-  fontSize: 12,
-  fontWeight: 600,
-  textAlign: "right",
-  cursor: "pointer",
-  maxWidth: 96,
-};
+const actionClass = "px-0 py-0.5 border-none bg-none bg-transparent [font-style:inherit] [font-variant:inherit] font-semibold [font-stretch:inherit] text-[12px] [line-height:inherit] [font-family:inherit] text-right cursor-pointer max-w-[96px]";
 
 type Draft = { stock: string; expense: string; income: string };
 
@@ -74,65 +64,57 @@ export function AccountMappingCard({ companyId }: { companyId: string }) {
 
   return (
     <Card title={t("products.accountMapping.title")} testId="account-mapping-card">
-      <p style={{ ...dimText, fontSize: 12, marginBottom: 10 }}>{t("products.accountMapping.subtitle")}</p>
+      <p className="mx-0 mt-0 mb-2.5 text-(--text-dim) text-[12px]">{t("products.accountMapping.subtitle")}</p>
       {list.isPending ? (
-        <p style={dimText}>…</p>
+        <p className={dimText}>…</p>
       ) : (
-        <div style={{ overflowX: "auto" }}>
-          <table style={tableStyle}>
+        <div className="overflow-x-auto">
+          <table className={tableClass}>
             <thead>
               <tr>
-                <th style={thStyle}>{t("products.accountMapping.colType")}</th>
-                <th style={thStyle}>{t("products.accountMapping.colStock")}</th>
-                <th style={thStyle}>{t("products.accountMapping.colExpense")}</th>
-                <th style={thStyle}>{t("products.accountMapping.colIncome")}</th>
-                <th style={thStyle}>{t("products.accountMapping.colUsesStock")}</th>
-                <th style={thStyle} />
+                <th className={thClass}>{t("products.accountMapping.colType")}</th>
+                <th className={thClass}>{t("products.accountMapping.colStock")}</th>
+                <th className={thClass}>{t("products.accountMapping.colExpense")}</th>
+                <th className={thClass}>{t("products.accountMapping.colIncome")}</th>
+                <th className={thClass}>{t("products.accountMapping.colUsesStock")}</th>
+                <th className={thClass} />
               </tr>
             </thead>
             <tbody>
               {(list.data ?? []).map((row) => (
                 <tr key={row.productType} data-testid="mapping-row" data-type={row.productType}>
-                  <td style={tdStyle}>
-                    <span style={{ display: "inline-flex", alignItems: "center", gap: 6, flexWrap: "wrap" }}>
+                  <td className={tdClass}>
+                    <span className="gap-1.5 inline-flex items-center flex-wrap">
                       {typeLabel(row.productType)}
                       {row.isOverride && (
                         <span
                           data-testid="override-chip"
-                          style={{
-                            fontSize: 10.5,
-                            fontWeight: 600,
-                            padding: "0 6px",
-                            borderRadius: 999,
-                            lineHeight: "17px",
-                            color: "var(--accent)",
-                            background: "color-mix(in srgb, var(--accent) 12%, transparent)",
-                          }}
+                          className="px-1.5 py-0 text-[10.5px] font-semibold rounded-[999px] leading-[17px] text-(--accent) [background-color:color-mix(in_srgb,var(--accent)_12%,transparent)]"
                         >
                           {t("products.accountMapping.overrideLabel")}
                         </span>
                       )}
                     </span>
                   </td>
-                  <td style={tdStyle} className="mono">
+                  <td className={`mono ${tdClass}`}>
                     {account(row.stockAccount)}
                   </td>
-                  <td style={tdStyle} className="mono">
+                  <td className={`mono ${tdClass}`}>
                     {account(row.expenseAccount)}
                   </td>
-                  <td style={tdStyle} className="mono">
+                  <td className={`mono ${tdClass}`}>
                     {account(row.incomeAccount)}
                   </td>
-                  <td style={tdStyle}>{row.usesStock ? t("products.accountMapping.yes") : t("products.accountMapping.no")}</td>
-                  <td style={{ ...tdStyle, textAlign: "right" }}>
-                    <span style={{ display: "inline-flex", flexDirection: "column", alignItems: "flex-end", gap: 4 }}>
-                      <button type="button" style={{ ...actionStyle, color: "var(--accent)" }} onClick={() => open(row)}>
+                  <td className={tdClass}>{row.usesStock ? t("products.accountMapping.yes") : t("products.accountMapping.no")}</td>
+                  <td className={`${tdClass} text-right`}>
+                    <span className="gap-1 inline-flex flex-col items-end">
+                      <button type="button" className={`${actionClass} text-(--accent)`} onClick={() => open(row)}>
                         {t("products.accountMapping.override")}
                       </button>
                       {row.isOverride && (
                         <button
                           type="button"
-                          style={{ ...actionStyle, color: "var(--danger)" }}
+                          className={`${actionClass} text-(--danger)`}
                           disabled={reset.isPending}
                           onClick={() => reset.mutate(row.productType)}
                         >
@@ -148,9 +130,9 @@ export function AccountMappingCard({ companyId }: { companyId: string }) {
         </div>
       )}
       {editing && (
-        <div data-testid="mapping-panel" style={{ marginTop: 12, paddingTop: 12, borderTop: "1px solid var(--border)", display: "flex", flexDirection: "column", gap: 10 }}>
-          <div style={{ fontSize: 13, fontWeight: 600 }}>{`${typeLabel(editing.productType)} — ${t("products.accountMapping.override")}`}</div>
-          <div style={{ display: "flex", gap: 10 }}>
+        <div data-testid="mapping-panel" className="pt-3 mt-3 gap-2.5 border-t border-t-(--border) flex flex-col">
+          <div className="text-[13px] font-semibold">{`${typeLabel(editing.productType)} — ${t("products.accountMapping.override")}`}</div>
+          <div className="gap-2.5 flex">
             {(
               [
                 ["stock", "colStock"],
@@ -169,14 +151,13 @@ export function AccountMappingCard({ companyId }: { companyId: string }) {
               </label>
             ))}
           </div>
-          <div style={{ display: "flex", justifyContent: "flex-end", gap: 8 }}>
+          <div className="gap-2 flex justify-end">
             <button type="button" className="btn" onClick={() => setEditing(null)}>
               {t("shared.common.cancel")}
             </button>
             <button
               type="button"
-              className="btn"
-              style={{ background: "var(--text)", color: "var(--bg-content)", borderColor: "var(--text)" }}
+              className="btn border-(--text) bg-(--text) text-(--bg-content)"
               disabled={save.isPending}
               onClick={() => save.mutate(editing)}
             >

@@ -2,7 +2,7 @@
 // two switches; a live imitation in a modal and the real demonstration PDF.
 
 import { useQueries, useQueryClient } from "@tanstack/react-query";
-import { useEffect, useRef, useState, type CSSProperties } from "react";
+import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
@@ -26,8 +26,8 @@ import {
 import type { Company } from "../../lib/api/types";
 
 const FIELDS = Object.keys(TEMPLATE_KEYS) as (keyof TemplateValues)[];
-const label: CSSProperties = { fontSize: 13, fontWeight: 500, display: "block", marginBottom: 4 };
-const hint: CSSProperties = { fontSize: 12, color: "var(--text-dim)", margin: "4px 0 0" };
+const label = "mb-1 text-[13px] font-medium block";
+const hint = "mx-0 mt-1 mb-0 text-[12px] text-(--text-dim)";
 
 function useTemplateSettings(): TemplateValues | null {
   const results = useQueries({
@@ -118,14 +118,14 @@ export function InvoiceTemplateCard(props: { company: Company | null }) {
       title={
         <>
           {t("invoiceTemplate.title")}{" "}
-          <span style={{ fontWeight: 400, color: "var(--text-dim)", fontSize: 12 }}>· {t("invoiceTemplate.subtitle")}</span>
+          <span className="font-normal text-(--text-dim) text-[12px]">· {t("invoiceTemplate.subtitle")}</span>
         </>
       }
       testId="invoice-template-card"
     >
-      <div style={{ display: "grid", gap: 12 }}>
+      <div className="gap-3 grid">
         <div>
-          <label style={label} htmlFor="template-preset">
+          <label className={label} htmlFor="template-preset">
             {t("invoiceTemplate.preset.label")}
           </label>
           <select id="template-preset" className="input" value={values.preset} onChange={(e) => set("preset", e.target.value)}>
@@ -135,20 +135,20 @@ export function InvoiceTemplateCard(props: { company: Company | null }) {
               </option>
             ))}
           </select>
-          <p style={hint}>{t("invoiceTemplate.preset.hint")}</p>
+          <p className={hint}>{t("invoiceTemplate.preset.hint")}</p>
         </div>
         <div>
-          <label style={label} htmlFor="template-accent">
+          <label className={label} htmlFor="template-accent">
             {t("invoiceTemplate.accent.label")}
           </label>
-          <div style={{ display: "flex", gap: 8 }}>
+          <div className="gap-2 flex">
             <input
               type="color"
               title={t("invoiceTemplate.accent.pickerTitle")}
               aria-label={t("invoiceTemplate.accent.pickerTitle")}
               value={pickerColour(values.accent)}
               onChange={(e) => set("accent", e.target.value.toUpperCase())}
-              style={{ width: 44, height: 34, padding: 2, border: "1px solid var(--input-border)", borderRadius: 8, background: "var(--input-bg)" }}
+              className="p-0.5 border border-(--input-border) w-[44px] h-[34px] rounded-[8px] bg-(--input-bg)"
             />
             <input
               id="template-accent"
@@ -158,7 +158,7 @@ export function InvoiceTemplateCard(props: { company: Company | null }) {
               onChange={(e) => set("accent", e.target.value)}
             />
           </div>
-          <p style={hint}>{t("invoiceTemplate.accent.hint")}</p>
+          <p className={hint}>{t("invoiceTemplate.accent.hint")}</p>
         </div>
         <NoteField
           id="template-header"
@@ -188,13 +188,13 @@ export function InvoiceTemplateCard(props: { company: Company | null }) {
             />
           </SettingsRow>
         </div>
-        <div style={{ display: "flex", alignItems: "center", gap: 8 }}>
+        <div className="gap-2 flex items-center">
           {saveButton}
           <button type="button" className="btn" onClick={() => setModalOpen(true)} data-testid="template-preview">
             {t("invoiceTemplate.preview")}
           </button>
           {saved && (
-            <span role="status" style={{ fontSize: 13, color: "var(--accent-green)" }}>
+            <span role="status" className="text-[13px] text-(--accent-green)">
               {t("invoiceTemplate.common.saved")}
             </span>
           )}
@@ -202,19 +202,18 @@ export function InvoiceTemplateCard(props: { company: Company | null }) {
       </div>
       {modalOpen && (
         <Dialog width={760} label={t("invoiceTemplate.modal.title")} onClose={() => setModalOpen(false)}>
-          <div style={{ display: "flex", alignItems: "baseline", gap: 8 }}>
-            <h3 style={{ margin: 0, fontSize: 15 }}>{t("invoiceTemplate.modal.title")}</h3>
-            <span style={{ fontSize: 12, color: "var(--text-dim)" }}>{t("invoiceTemplate.modal.live")}</span>
+          <div className="gap-2 flex items-baseline">
+            <h3 className="m-0 text-[15px]">{t("invoiceTemplate.modal.title")}</h3>
+            <span className="text-[12px] text-(--text-dim)">{t("invoiceTemplate.modal.live")}</span>
           </div>
           <TemplateMock values={values} company={props.company} />
-          <div style={{ display: "flex", alignItems: "center", gap: 8 }}>
-            <span style={{ flex: 1, fontSize: 12, color: "var(--text-dim)" }}>{t("invoiceTemplate.modal.liveNote")}</span>
+          <div className="gap-2 flex items-center">
+            <span className="flex-1 text-[12px] text-(--text-dim)">{t("invoiceTemplate.modal.liveNote")}</span>
             <button
               type="button"
-              className="btn"
+              className={`btn ${!props.company || generating ? "opacity-50" : "opacity-100"}`}
               title={t("invoiceTemplate.modal.openRealTitle")}
               disabled={!props.company || generating}
-              style={{ opacity: !props.company || generating ? 0.5 : 1 }}
               onClick={() => void openReal()}
               data-testid="template-open-real"
             >
@@ -249,20 +248,19 @@ function NoteField(props: {
   const { t } = useTranslation();
   return (
     <div>
-      <label style={label} htmlFor={props.id}>
+      <label className={label} htmlFor={props.id}>
         {t(`invoiceTemplate.${props.texts}.label`)}
       </label>
       <textarea
         id={props.id}
-        className="input"
+        className="input px-2.5 py-2 h-auto resize-y"
         rows={props.rows}
         maxLength={props.max}
         value={props.value}
         placeholder={t(`invoiceTemplate.${props.texts}.ph`)}
         onChange={(e) => props.onChange(e.target.value)}
-        style={{ height: "auto", padding: "8px 10px", resize: "vertical" }}
       />
-      <p style={hint}>
+      <p className={hint}>
         {t(`invoiceTemplate.${props.texts}.hint`)} · {props.value.length}/{props.max}
       </p>
     </div>
@@ -281,64 +279,67 @@ function TemplateMock(props: { values: TemplateValues; company: Company | null }
   const identity = [cui, c?.registryNumber].filter(Boolean).join(" · ");
   const address = c ? [c.address, c.city].filter(Boolean).join(", ") : m("address");
   const rule = colours.rules ? `1px solid ${colours.accent}` : "1px solid #d4d4d8";
-  const cell: CSSProperties = { padding: "3px 4px", textAlign: "right" };
-  const heading: CSSProperties = { color: colours.heading, fontWeight: 600, fontSize: 11, marginTop: 10, paddingBottom: 2, borderBottom: rule };
+  const cell = "px-1 py-[3px] text-right";
+  const cellLeft = "px-1 py-[3px] text-left";
+  const heading = "pb-0.5 mt-2.5 font-semibold text-[11px]";
+  // the headings take the template's colours
+  const headingColours = { color: colours.heading, borderBottom: rule };
 
   return (
     <div
       data-testid="template-mock"
-      style={{ background: "#fff", color: "#1D1D1F", borderRadius: 6, padding: 24, fontSize: 11, boxShadow: "0 1px 4px rgba(0,0,0,.2)", fontFamily: "Inter, sans-serif" }}
+      className="p-6 bg-[#fff] text-[#1D1D1F] rounded-[6px] text-[11px] [box-shadow:0_1px_4px_rgba(0,0,0,.2)] [font-family:Inter,sans-serif]"
     >
-      <div style={{ display: "flex", justifyContent: "space-between", gap: 16 }}>
+      <div className="gap-4 flex justify-between">
         <div>
-          <div style={{ fontWeight: 700, fontSize: 14 }}>{c?.legalName ?? m("company")}</div>
-          <div style={{ color: "#52525b" }}>{identity}</div>
-          <div style={{ color: "#52525b" }}>{address}</div>
+          <div className="font-bold text-[14px]">{c?.legalName ?? m("company")}</div>
+          <div className="text-[#52525b]">{identity}</div>
+          <div className="text-[#52525b]">{address}</div>
         </div>
-        <div style={{ border: "1px dashed #a1a1aa", padding: "10px 16px", color: "#a1a1aa", alignSelf: "flex-start" }}>{m("logo")}</div>
+        <div className="px-4 py-2.5 [border:1px_dashed_#a1a1aa] text-[#a1a1aa] self-start">{m("logo")}</div>
       </div>
-      <div style={{ marginTop: 12, fontSize: 18, fontWeight: 700, color: colours.title }}>
+      <div className="mt-3 text-[18px] font-bold" style={{ color: colours.title }}>
         {m("invoiceTitle")}{" "}
-        <span style={{ fontSize: 13 }}>
+        <span className="text-[13px]">
           {m("no")} {c?.invoiceSeries || "FAC"}-DEMO-0001 · {mockDate(new Date())}
         </span>
       </div>
-      {header && <div style={{ whiteSpace: "pre-line", color: "#52525b", marginTop: 4 }}>{header}</div>}
-      <div style={heading}>{m("buyer")}</div>
-      <div style={{ marginTop: 3 }}>{m("buyerLine")}</div>
-      <div style={heading}>{m("items")}</div>
-      <table style={{ width: "100%", borderCollapse: "collapse", marginTop: 4 }}>
+      {header && <div className="mt-1 whitespace-pre-line text-[#52525b]">{header}</div>}
+      <div className={heading} style={headingColours}>{m("buyer")}</div>
+      <div className="mt-[3px]">{m("buyerLine")}</div>
+      <div className={heading} style={headingColours}>{m("items")}</div>
+      <table className="mt-1 w-full border-collapse">
         <thead>
-          <tr style={{ color: "#52525b" }}>
-            <th style={{ ...cell, textAlign: "left" }}>{m("name")}</th>
-            <th style={cell}>{m("qty")}</th>
-            <th style={cell}>{m("price")}</th>
-            <th style={cell}>{m("vat")}</th>
-            <th style={cell}>{m("amount")}</th>
+          <tr className="text-[#52525b]">
+            <th className={cellLeft}>{m("name")}</th>
+            <th className={cell}>{m("qty")}</th>
+            <th className={cell}>{m("price")}</th>
+            <th className={cell}>{m("vat")}</th>
+            <th className={cell}>{m("amount")}</th>
           </tr>
         </thead>
         <tbody>
           <tr>
-            <td style={{ ...cell, textAlign: "left" }}>{m("row1")}</td>
-            <td style={cell}>10</td>
-            <td style={cell}>100,00</td>
-            <td style={cell}>21%</td>
-            <td style={cell}>1.000,00</td>
+            <td className={cellLeft}>{m("row1")}</td>
+            <td className={cell}>10</td>
+            <td className={cell}>100,00</td>
+            <td className={cell}>21%</td>
+            <td className={cell}>1.000,00</td>
           </tr>
           <tr>
-            <td style={{ ...cell, textAlign: "left" }}>{m("row2")}</td>
-            <td style={cell}>5</td>
-            <td style={cell}>40,00</td>
-            <td style={cell}>11%</td>
-            <td style={cell}>200,00</td>
+            <td className={cellLeft}>{m("row2")}</td>
+            <td className={cell}>5</td>
+            <td className={cell}>40,00</td>
+            <td className={cell}>11%</td>
+            <td className={cell}>200,00</td>
           </tr>
         </tbody>
       </table>
-      <div style={{ display: "flex", justifyContent: "space-between", gap: 16, marginTop: 10 }}>
+      <div className="mt-2.5 gap-4 flex justify-between">
         <div>
           {props.values.showVatDetail && (
             <div data-testid="template-mock-vat">
-              <div style={{ ...heading, marginTop: 0 }}>{m("vatDetail")}</div>
+              <div className="pb-0.5 mt-0 font-semibold text-[11px]" style={headingColours}>{m("vatDetail")}</div>
               <div>
                 {m("rate")} 21% · {m("base")} 1.000,00 · {m("vat")} 210,00
               </div>
@@ -348,24 +349,24 @@ function TemplateMock(props: { values: TemplateValues; company: Company | null }
             </div>
           )}
         </div>
-        <div style={{ textAlign: "right" }}>
+        <div className="text-right">
           <div>
             {m("subtotal")}: 1.200,00 RON
           </div>
           <div>
             {m("vat")}: 232,00 RON
           </div>
-          <div style={{ fontWeight: 700, fontSize: 13 }}>
+          <div className="font-bold text-[13px]">
             {m("total")}: 1.432,00 RON
           </div>
           {props.values.showWords && (
-            <div data-testid="template-mock-words" style={{ color: "#52525b" }}>
+            <div data-testid="template-mock-words" className="text-[#52525b]">
               {m("words")}
             </div>
           )}
         </div>
       </div>
-      {footer && <div style={{ whiteSpace: "pre-line", borderTop: "1px solid #d4d4d8", marginTop: 12, paddingTop: 6, color: "#52525b" }}>{footer}</div>}
+      {footer && <div className="pt-1.5 mt-3 border-t border-t-[#d4d4d8] whitespace-pre-line text-[#52525b]">{footer}</div>}
     </div>
   );
 }

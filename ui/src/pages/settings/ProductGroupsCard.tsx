@@ -7,7 +7,7 @@ import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
-import { Card, dimText, tableStyle, tdStyle } from "../parts";
+import { Card, dimText, tableClass, tdClass } from "../parts";
 
 export function ProductGroupsCard({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
@@ -45,20 +45,19 @@ export function ProductGroupsCard({ companyId }: { companyId: string }) {
   return (
     <Card title={t("products.groups.title")} testId="product-groups-card">
       {groups.isPending ? (
-        <p style={dimText}>…</p>
+        <p className={dimText}>…</p>
       ) : list.length === 0 ? (
-        <p style={{ ...dimText, padding: "8px 0" }}>{t("products.groups.empty")}</p>
+        <p className={`${dimText} px-0 py-2`}>{t("products.groups.empty")}</p>
       ) : (
-        <table style={tableStyle}>
+        <table className={tableClass}>
           <tbody>
             {list.map((g) => (
               <tr key={g.id} data-testid="group-row">
-                <td style={tdStyle}>{g.name}</td>
-                <td style={{ ...tdStyle, width: 1 }}>
+                <td className={tdClass}>{g.name}</td>
+                <td className={`${tdClass} w-[1px]`}>
                   <button
                     type="button"
-                    className="icon-btn small"
-                    style={{ color: "var(--danger)" }}
+                    className="icon-btn small text-(--danger)"
                     title={t("products.groups.deleteConfirm", { name: g.name })}
                     aria-label={t("products.groups.deleteConfirm", { name: g.name })}
                     disabled={remove.isPending}
@@ -72,7 +71,7 @@ export function ProductGroupsCard({ companyId }: { companyId: string }) {
           </tbody>
         </table>
       )}
-      <div style={{ display: "flex", gap: 8, marginTop: 10 }}>
+      <div className="mt-2.5 gap-2 flex">
         <input
           className="input"
           value={name}
@@ -86,7 +85,7 @@ export function ProductGroupsCard({ companyId }: { companyId: string }) {
             }
           }}
         />
-        <button type="button" className="btn" style={{ flexShrink: 0 }} disabled={create.isPending || trimmed === ""} onClick={add}>
+        <button type="button" className="btn shrink-0" disabled={create.isPending || trimmed === ""} onClick={add}>
           <Plus size={14} strokeWidth={1.75} aria-hidden="true" /> {t("products.groups.add")}
         </button>
       </div>

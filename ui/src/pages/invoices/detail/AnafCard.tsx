@@ -15,19 +15,19 @@ export function AnafCard({ invoice, events, actions }: Props) {
   return (
     <DetailCard
       title={t("invoices.detail.anafTitle")}
-      extra={<span style={{ fontSize: 11.5, color: "var(--text-dim)" }}>{t("invoices.detail.anafEnvProd")}</span>}
+      extra={<span className="text-[11.5px] text-(--text-dim)">{t("invoices.detail.anafEnvProd")}</span>}
       foot={
-        <div style={{ display: "flex", gap: 8, alignItems: "center" }}>
+        <div className="gap-2 flex items-center">
           <span title={t("invoices.later.anaf")}>{t("invoices.detail.notAuthenticated")}</span>
-          <button type="button" className="link" disabled title={t("invoices.later.anaf")} style={{ border: 0, background: "none", padding: 0, font: "inherit", opacity: 0.6 }}>
+          <button type="button" className="link p-0 border-none [font:inherit] bg-none bg-transparent opacity-60" disabled title={t("invoices.later.anaf")}>
             {t("invoices.detail.authorize")}
           </button>
-          <span style={{ flex: 1 }} />
+          <span className="flex-1" />
           <span>{t("invoices.detail.archiveNote")}</span>
         </div>
       }
     >
-      <div style={{ display: "flex", gap: 8, marginBottom: 12 }}>
+      <div className="mb-3 gap-2 flex">
         {actions.submit && (
           <LaterButton feature="anaf" icon="send">
             {t("invoices.detail.sendAnaf")}
@@ -39,7 +39,7 @@ export function AnafCard({ invoice, events, actions }: Props) {
           </LaterButton>
         )}
       </div>
-      <div style={{ display: "flex", flexDirection: "column", gap: 8, fontSize: 13 }}>
+      <div className="gap-2 flex flex-col text-[13px]">
         {invoice.anafSubmittedAt !== null && (
           <EventLine title={t("invoices.detail.xmlSent")} when={formatUnix(invoice.anafSubmittedAt)} detail={`${t("invoices.detail.uploadIndex")} ${invoice.anafUploadId ?? "—"}`} />
         )}
@@ -62,13 +62,13 @@ export function AnafCard({ invoice, events, actions }: Props) {
           <EventLine title={t("invoices.detail.notSent")} detail={invoice.xmlPath !== null ? t("invoices.detail.xmlReady") : t("invoices.detail.xmlNeeded")} />
         )}
       </div>
-      <div style={{ fontSize: 12, fontWeight: 600, color: "var(--text-dim)", margin: "14px 0 6px" }}>{t("invoices.detail.journal")}</div>
-      <div style={{ display: "flex", flexDirection: "column", gap: 6 }} data-testid="event-journal">
+      <div className="mx-0 mt-3.5 mb-1.5 text-[12px] font-semibold text-(--text-dim)">{t("invoices.detail.journal")}</div>
+      <div className="gap-1.5 flex flex-col" data-testid="event-journal">
         {events.map((event) => (
-          <div key={event.id} style={{ fontSize: 12.5, display: "flex", gap: 8 }} data-testid="event-row">
-            <b style={{ flex: 1 }}>{event.message}</b>
-            <span style={{ color: "var(--text-dim)", whiteSpace: "nowrap" }}>{formatUnix(event.createdAt)}</span>
-            <span className="mono" style={{ color: "var(--text-dim)", fontSize: 11 }}>
+          <div key={event.id} className="gap-2 text-[12.5px] flex" data-testid="event-row">
+            <b className="flex-1">{event.message}</b>
+            <span className="text-(--text-dim) whitespace-nowrap">{formatUnix(event.createdAt)}</span>
+            <span className="mono text-(--text-dim) text-[11px]">
               {event.eventType}
             </span>
           </div>
@@ -80,13 +80,13 @@ export function AnafCard({ invoice, events, actions }: Props) {
 
 function EventLine(props: { title: string; when?: string; detail?: string; danger?: boolean }) {
   return (
-    <div style={{ display: "flex", gap: 8 }}>
-      <span style={{ color: props.danger ? "var(--danger)" : "var(--text-dim)", marginTop: 1 }}>
+    <div className="gap-2 flex">
+      <span className={`mt-[1px] ${props.danger ? "text-(--danger)" : "text-(--text-dim)"}`}>
         <Icon name={props.danger ? "xMark" : "dot"} />
       </span>
-      <div style={{ flex: 1 }}>
-        <div style={{ fontWeight: 500, color: props.danger ? "var(--danger)" : undefined }}>{props.title}</div>
-        <div style={{ fontSize: 11.5, color: "var(--text-dim)" }}>{[props.when, props.detail].filter(Boolean).join(" · ")}</div>
+      <div className="flex-1">
+        <div className={`font-medium ${props.danger ? "text-(--danger)" : ""}`}>{props.title}</div>
+        <div className="text-[11.5px] text-(--text-dim)">{[props.when, props.detail].filter(Boolean).join(" · ")}</div>
       </div>
     </div>
   );

@@ -29,26 +29,26 @@ export function DetailHeader({ id, invoice, customer, actions, ops, menuOpen, se
   return (
     <div>
       <DetailCrumb to="/invoices" listLabel={t("invoices.list.title")} number={invoice.fullNumber} />
-      <div style={{ display: "flex", alignItems: "flex-start", gap: 12, flexWrap: "wrap" }}>
-        <div style={{ flex: 1, minWidth: 260 }}>
-          <h2 className="page-title" style={{ display: "flex", alignItems: "center", gap: 10 }}>
+      <div className="gap-3 flex items-start flex-wrap">
+        <div className="flex-1 min-w-[260px]">
+          <h2 className="page-title gap-2.5 flex items-center">
             <span className="mono" data-testid="invoice-number">
               {invoice.fullNumber}
             </span>
             <StatusChip status={invoice.status} detail />
             {invoice.invoiceKind === "advance" && (
-              <span className="pill" style={{ cursor: "default" }}>
+              <span className="pill cursor-default">
                 {t("invoices.status.advance")}
               </span>
             )}
           </h2>
-          <p style={{ margin: "4px 0 0", fontSize: 13, color: "var(--text-dim)" }}>
+          <p className="mx-0 mt-1 mb-0 text-[13px] text-(--text-dim)">
             {[customer?.legalName, t("invoices.detail.issued", { date: formatDay(invoice.issueDate) }), t("invoices.detail.due", { date: formatDay(invoice.dueDate) })]
               .filter(Boolean)
               .join(" · ")}
           </p>
         </div>
-        <div style={{ display: "flex", gap: 6, flexWrap: "wrap", alignItems: "center" }}>
+        <div className="gap-1.5 flex flex-wrap items-center">
           <button type="button" className="btn" disabled={ops.pdf.isPending} onClick={() => ops.pdf.mutate()} data-testid="invoice-pdf">
             <Icon name="docText" />
             {ops.pdf.isPending ? t("invoices.detail.pdfBusy") : t("invoices.detail.pdf")}
@@ -62,7 +62,7 @@ export function DetailHeader({ id, invoice, customer, actions, ops, menuOpen, se
             {t("invoices.detail.viewXml")}
           </button>
           {actions.storno && (
-            <button type="button" className="btn" style={{ color: "var(--danger)" }} onClick={onStorno}>
+            <button type="button" className="btn text-(--danger)" onClick={onStorno}>
               <Icon name="undo" />
               {t("invoices.detail.storno")}
             </button>
@@ -83,7 +83,7 @@ export function DetailHeader({ id, invoice, customer, actions, ops, menuOpen, se
               {t("invoices.detail.payment")}
             </LaterButton>
           )}
-          <div style={{ position: "relative" }}>
+          <div className="relative">
             <button type="button" className="btn" aria-label={t("invoices.detail.moreActions")} title={t("invoices.detail.moreActions")} onClick={() => setMenuOpen(!menuOpen)}>
               <Icon name="dots" />
             </button>

@@ -14,27 +14,26 @@ export function StornoDialog({ invoice, busy, onClose, onConfirm }: Props<[reaso
   return (
     <Dialog width={480} label={t("invoices.detail.stornoDialog")} onClose={onClose}>
       <div>
-        <h2 style={{ fontSize: 16, margin: 0 }}>{t("invoices.detail.stornoDialog")}</h2>
-        <div style={{ fontSize: 12.5, color: "var(--text-dim)" }}>
+        <h2 className="m-0 text-[16px]">{t("invoices.detail.stornoDialog")}</h2>
+        <div className="text-[12.5px] text-(--text-dim)">
           {invoice.fullNumber} · {t("invoices.detail.stornoSub")}
         </div>
       </div>
       <label className="field">
         <span>{t("invoices.detail.stornoReasonLabel")}</span>
         <textarea
-          className="input"
+          className="input p-2 h-auto"
           required
           rows={3}
           autoFocus
-          style={{ height: "auto", padding: 8 }}
           placeholder={t("invoices.detail.stornoReason")}
           aria-label={t("invoices.detail.stornoReasonLabel")}
           value={reason}
           onChange={(e) => setReason(e.target.value)}
         />
       </label>
-      <div style={{ display: "flex", alignItems: "center", gap: 8 }}>
-        <span style={{ flex: 1, fontSize: 12, color: "var(--text-dim)" }}>{t("invoices.detail.stornoFoot")}</span>
+      <div className="gap-2 flex items-center">
+        <span className="flex-1 text-[12px] text-(--text-dim)">{t("invoices.detail.stornoFoot")}</span>
         <button type="button" className="btn" onClick={onClose}>
           {t("invoices.common.cancel")}
         </button>
@@ -56,21 +55,21 @@ export function DevalidateDialog({ invoice, busy, onClose, onConfirm }: Props<[]
   return (
     <Dialog width={500} label={t("invoices.detail.devalidateDialog")} onClose={onClose}>
       <div>
-        <h2 style={{ fontSize: 16, margin: 0 }}>{t("invoices.detail.devalidateDialog")}</h2>
-        <div style={{ fontSize: 12.5, color: "var(--text-dim)" }}>
+        <h2 className="m-0 text-[16px]">{t("invoices.detail.devalidateDialog")}</h2>
+        <div className="text-[12.5px] text-(--text-dim)">
           {invoice.fullNumber} · {t("invoices.detail.devalidateSub")}
         </div>
       </div>
-      <div style={{ fontSize: 13 }}>
+      <div className="text-[13px]">
         <b>{t("invoices.detail.devalidateOp")}</b>
-        <ul style={{ margin: "6px 0", paddingLeft: 18 }}>
+        <ul className="pl-4.5 mx-0 my-1.5">
           <li>{t("invoices.detail.devalidateP1")}</li>
           <li>{t("invoices.detail.devalidateP2")}</li>
           <li>{t("invoices.detail.devalidateP3", { nr: invoice.fullNumber })}</li>
         </ul>
-        <div style={{ color: "var(--text-dim)", fontSize: 12 }}>{t("invoices.detail.devalidateForbidden")}</div>
+        <div className="text-(--text-dim) text-[12px]">{t("invoices.detail.devalidateForbidden")}</div>
       </div>
-      <div style={{ display: "flex", gap: 8, justifyContent: "flex-end" }}>
+      <div className="gap-2 flex justify-end">
         <button type="button" className="btn" onClick={onClose}>
           {t("invoices.common.cancel")}
         </button>

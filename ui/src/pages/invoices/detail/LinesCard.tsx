@@ -5,66 +5,66 @@ import type { Invoice, InvoiceLine } from "../../../lib/api/types";
 import { money } from "../formatting";
 import { DetailCard, numCell } from "../ui";
 
-const th = { textAlign: "left", fontWeight: 600, fontSize: 12, color: "var(--text-dim)", padding: "6px 8px", borderBottom: "1px solid var(--border)" } as const;
-const td = { padding: "8px", borderBottom: "1px solid var(--border)", fontSize: 13, verticalAlign: "top" } as const;
+const th = "px-2 py-1.5 border-b border-b-(--border) text-left font-semibold text-[12px] text-(--text-dim)";
+const td = "p-2 border-b border-b-(--border) text-[13px] align-top";
 
 export function LinesCard({ invoice, lines }: { invoice: Invoice; lines: InvoiceLine[] }) {
   const { t } = useTranslation();
   return (
-    <DetailCard title={t("invoices.detail.linesTitle")} extra={<span className="mono" style={{ fontSize: 12, color: "var(--text-dim)" }}>{invoice.currency}</span>} testId="detail-lines">
+    <DetailCard title={t("invoices.detail.linesTitle")} extra={<span className="mono text-[12px] text-(--text-dim)">{invoice.currency}</span>} testId="detail-lines">
       {lines.length === 0 ? (
-        <p style={{ margin: 0, color: "var(--text-dim)", fontSize: 13 }}>{t("invoices.detail.noLines")}</p>
+        <p className="m-0 text-(--text-dim) text-[13px]">{t("invoices.detail.noLines")}</p>
       ) : (
-        <table style={{ width: "100%", borderCollapse: "collapse" }}>
+        <table className="w-full border-collapse">
           <thead>
             <tr>
-              <th style={th}>{t("invoices.detail.colItem")}</th>
-              <th style={{ ...th, textAlign: "right" }}>{t("invoices.detail.colQty")}</th>
-              <th style={th}>{t("invoices.detail.colUnit")}</th>
-              <th style={{ ...th, textAlign: "right" }}>{t("invoices.detail.colPrice")}</th>
-              <th style={th}>{t("invoices.detail.colVat")}</th>
-              <th style={{ ...th, textAlign: "right" }}>{t("invoices.detail.colValue")}</th>
+              <th className={th}>{t("invoices.detail.colItem")}</th>
+              <th className="px-2 py-1.5 border-b border-b-(--border) text-right font-semibold text-[12px] text-(--text-dim)">{t("invoices.detail.colQty")}</th>
+              <th className={th}>{t("invoices.detail.colUnit")}</th>
+              <th className="px-2 py-1.5 border-b border-b-(--border) text-right font-semibold text-[12px] text-(--text-dim)">{t("invoices.detail.colPrice")}</th>
+              <th className={th}>{t("invoices.detail.colVat")}</th>
+              <th className="px-2 py-1.5 border-b border-b-(--border) text-right font-semibold text-[12px] text-(--text-dim)">{t("invoices.detail.colValue")}</th>
             </tr>
           </thead>
           <tbody>
             {lines.map((line) => (
               <tr key={line.id} data-testid="detail-line">
-                <td style={td}>
-                  <div style={{ fontWeight: 500 }}>{line.name}</div>
-                  {line.description && <div style={{ fontSize: 11.5, color: "var(--text-dim)" }}>{line.description}</div>}
+                <td className={td}>
+                  <div className="font-medium">{line.name}</div>
+                  {line.description && <div className="text-[11.5px] text-(--text-dim)">{line.description}</div>}
                 </td>
-                <td style={{ ...td, ...numCell }}>{line.quantity}</td>
-                <td style={td}>{line.unit}</td>
-                <td style={{ ...td, ...numCell }}>{money(line.unitPrice)}</td>
-                <td style={{ ...td, whiteSpace: "nowrap" }} data-testid="detail-line-vat">
+                <td className={`${td} ${numCell}`}>{line.quantity}</td>
+                <td className={td}>{line.unit}</td>
+                <td className={`${td} ${numCell}`}>{money(line.unitPrice)}</td>
+                <td className={`${td} whitespace-nowrap`} data-testid="detail-line-vat">
                   {line.vatRate}% · {line.vatCategory}
                 </td>
-                <td style={{ ...td, ...numCell }}>{money(line.subtotalAmount)}</td>
+                <td className={`${td} ${numCell}`}>{money(line.subtotalAmount)}</td>
               </tr>
             ))}
           </tbody>
           <tfoot>
             <tr>
-              <td colSpan={5} style={{ ...td, textAlign: "right", color: "var(--text-dim)", borderBottom: 0 }}>
+              <td colSpan={5} className="p-2 [border-bottom-style:none] text-[13px] align-top text-right text-(--text-dim)">
                 {t("invoices.detail.subtotal")}
               </td>
-              <td style={{ ...td, ...numCell, borderBottom: 0 }} data-testid="detail-subtotal">
+              <td className="p-2 [border-bottom-style:none] text-[13px] align-top text-right tabular-nums whitespace-nowrap" data-testid="detail-subtotal">
                 {money(invoice.subtotalAmount)}
               </td>
             </tr>
             <tr>
-              <td colSpan={5} style={{ ...td, textAlign: "right", color: "var(--text-dim)", borderBottom: 0, paddingTop: 0 }}>
+              <td colSpan={5} className="px-2 pt-0 pb-2 [border-bottom-style:none] text-[13px] align-top text-right text-(--text-dim)">
                 {t("invoices.detail.vat")}
               </td>
-              <td style={{ ...td, ...numCell, borderBottom: 0, paddingTop: 0 }} data-testid="detail-vat">
+              <td className="px-2 pt-0 pb-2 [border-bottom-style:none] text-[13px] align-top text-right tabular-nums whitespace-nowrap" data-testid="detail-vat">
                 {money(invoice.vatAmount)}
               </td>
             </tr>
             <tr>
-              <td colSpan={5} style={{ ...td, textAlign: "right", fontWeight: 700, borderBottom: 0, paddingTop: 0 }}>
+              <td colSpan={5} className="px-2 pt-0 pb-2 [border-bottom-style:none] text-[13px] align-top text-right font-bold">
                 {t("invoices.detail.total")}
               </td>
-              <td style={{ ...td, ...numCell, fontWeight: 700, borderBottom: 0, paddingTop: 0 }} data-testid="detail-total">
+              <td className="px-2 pt-0 pb-2 [border-bottom-style:none] text-[13px] align-top text-right tabular-nums whitespace-nowrap font-bold" data-testid="detail-total">
                 {money(invoice.totalAmount)} {invoice.currency}
               </td>
             </tr>

@@ -4,15 +4,15 @@ export type Step = { label: string; when: string; failed?: boolean };
 
 export function ProgressStrip({ steps, step }: { steps: Step[]; step: number }) {
   return (
-    <div className="card" style={{ display: "grid", gridTemplateColumns: "repeat(4, 1fr)", gap: 12, padding: 14 }} data-testid="progress-strip">
+    <div className="card p-3.5 gap-3 grid grid-cols-[repeat(4,1fr)]" data-testid="progress-strip">
       {steps.map((s, index) => {
         const state = index < step ? "done" : index === step ? "current" : "todo";
         const failed = "failed" in s && s.failed;
         return (
-          <div key={s.label} style={{ display: "flex", flexDirection: "column", gap: 6 }}>
-            <div className={`segment${state === "done" ? " done" : state === "current" ? " current" : ""}`} style={{ flex: "none", height: 4, ...(failed ? { background: "var(--danger)" } : {}) }} />
-            <div style={{ fontSize: 12.5, fontWeight: state === "todo" ? 400 : 600, color: failed ? "var(--danger)" : state === "todo" ? "var(--text-dim)" : undefined }}>{s.label}</div>
-            <div style={{ fontSize: 11.5, color: "var(--text-dim)" }}>{s.when}</div>
+          <div key={s.label} className="gap-1.5 flex flex-col">
+            <div className={`segment${state === "done" ? " done" : state === "current" ? " current" : ""} flex-none h-[4px]${failed ? " bg-(--danger)" : ""}`} />
+            <div className={`text-[12.5px] ${state === "todo" ? "font-normal" : "font-semibold"}${failed ? " text-(--danger)" : state === "todo" ? " text-(--text-dim)" : ""}`}>{s.label}</div>
+            <div className="text-[11.5px] text-(--text-dim)">{s.when}</div>
           </div>
         );
       })}

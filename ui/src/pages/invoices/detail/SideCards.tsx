@@ -40,7 +40,7 @@ export function DetailsCard({ invoice, company, notes }: { invoice: Invoice; com
         k={t("invoices.detail.attachments")}
         v={
           invoice.xmlPath === null && invoice.pdfPath === null ? (
-            <span style={{ color: "var(--text-dim)" }}>{t("invoices.detail.noFiles")}</span>
+            <span className="text-(--text-dim)">{t("invoices.detail.noFiles")}</span>
           ) : (
             <>
               {invoice.xmlPath !== null && <div className="mono">{t("invoices.detail.xmlFile", { number: invoice.fullNumber })}</div>}
@@ -49,7 +49,7 @@ export function DetailsCard({ invoice, company, notes }: { invoice: Invoice; com
           )
         }
       />
-      {notes !== "" && <KV k={t("invoices.detail.notes")} v={<span style={{ whiteSpace: "pre-line" }}>{notes}</span>} testId="detail-notes" />}
+      {notes !== "" && <KV k={t("invoices.detail.notes")} v={<span className="whitespace-pre-line">{notes}</span>} testId="detail-notes" />}
     </DetailCard>
   );
 }
@@ -57,9 +57,9 @@ export function DetailsCard({ invoice, company, notes }: { invoice: Invoice; com
 export function PaymentsCard() {
   const { t } = useTranslation();
   return (
-    <DetailCard title={t("invoices.detail.payments")} extra={<span title={t("invoices.later.payments")} className="pill" style={{ cursor: "default", opacity: 0.6 }}>—</span>}>
-      <p style={{ margin: 0, fontSize: 13, color: "var(--text-dim)" }}>{t("invoices.detail.noPayments")}</p>
-      <p style={{ margin: "6px 0 0", fontSize: 11.5, color: "var(--text-dim)" }}>{t("invoices.later.payments")}</p>
+    <DetailCard title={t("invoices.detail.payments")} extra={<span title={t("invoices.later.payments")} className="pill cursor-default opacity-60">—</span>}>
+      <p className="m-0 text-[13px] text-(--text-dim)">{t("invoices.detail.noPayments")}</p>
+      <p className="mx-0 mt-1.5 mb-0 text-[11.5px] text-(--text-dim)">{t("invoices.later.payments")}</p>
     </DetailCard>
   );
 }

@@ -17,18 +17,18 @@ export function FormHeader({ isNew, companyName, fullNumber, saving, onCancel, o
   const { t } = useTranslation();
   const title = isNew ? t("invoices.form.titleNew") : t("invoices.form.titleEdit");
   return (
-    <div style={{ display: "flex", alignItems: "flex-start", gap: 12, flexWrap: "wrap" }}>
-      <div style={{ flex: 1, minWidth: 240 }}>
+    <div className="gap-3 flex items-start flex-wrap">
+      <div className="flex-1 min-w-[240px]">
         <h2 className="page-title">
           {title}
-          {!isNew && <span style={{ color: "var(--text-dim)", fontWeight: 500 }}> {t("invoices.form.existingDraft")}</span>}
+          {!isNew && <span className="text-(--text-dim) font-medium"> {t("invoices.form.existingDraft")}</span>}
         </h2>
-        <p style={{ margin: "4px 0 0", fontSize: 13, color: "var(--text-dim)" }}>
+        <p className="mx-0 mt-1 mb-0 text-[13px] text-(--text-dim)">
           {companyName} · {fullNumber}
         </p>
       </div>
       <button type="button" className="btn" onClick={onCancel}>
-        {t("invoices.form.cancel")} <span className="mono" style={{ fontSize: 10, color: "var(--text-dim)" }}>Esc</span>
+        {t("invoices.form.cancel")} <span className="mono text-[10px] text-(--text-dim)">Esc</span>
       </button>
       {isNew && (
         <span title={t("invoices.form.soon")}>
@@ -46,7 +46,7 @@ export function FormHeader({ isNew, companyName, fullNumber, saving, onCancel, o
       <button type="button" className="btn primary" onClick={onSubmit} disabled={saving} data-testid="save-invoice">
         <Icon name="check" />
         {saving ? t("invoices.form.saving") : isNew ? t("invoices.form.save") : t("invoices.form.saveChanges")}
-        <span className="mono" style={{ fontSize: 10, opacity: 0.75 }}>
+        <span className="mono text-[10px] opacity-75">
           Ctrl+S
         </span>
       </button>

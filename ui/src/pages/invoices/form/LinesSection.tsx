@@ -15,7 +15,7 @@ export function LinesSection({ form, set, company, country, warnings, ron }: Pro
   return (
     <>
   {warnings.length > 0 && (
-    <div className="banner warn" data-testid="line-warnings" style={{ flexDirection: "column", alignItems: "stretch", gap: 4 }}>
+    <div className="banner warn gap-1 flex-col items-stretch" data-testid="line-warnings">
       {warnings.map((w) =>
         w === "abrogatedRate" ? (
           <div key={w}>
@@ -28,7 +28,7 @@ export function LinesSection({ form, set, company, country, warnings, ron }: Pro
     </div>
   )}
 
-  <Card title={t("invoices.form.lines")} extra={<span className="mono" style={{ fontSize: 12, color: "var(--text-dim)" }}>{form.currency}</span>}>
+  <Card title={t("invoices.form.lines")} extra={<span className="mono text-[12px] text-(--text-dim)">{form.currency}</span>}>
     <LineItemsEditor
       lines={form.lines}
       onChange={(lines) => set("lines", lines)}
@@ -40,7 +40,7 @@ export function LinesSection({ form, set, company, country, warnings, ron }: Pro
       issueDate={form.issueDate}
     />
     {ron && (
-      <div style={{ fontSize: 12, color: "var(--text-dim)", textAlign: "right" }}>
+      <div className="text-[12px] text-(--text-dim) text-right">
         {t("invoices.form.ronEquivalent", { rate: Number(form.exchangeRate.replace(",", ".")).toFixed(4) })}: <b>{money(ron)} RON</b>
       </div>
     )}

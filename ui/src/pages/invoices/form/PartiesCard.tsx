@@ -29,20 +29,20 @@ export function PartiesCard({ form, set, company, isNew, ron, chooseBuyer, chang
   const { t } = useTranslation();
   return (
     <Card title={t("invoices.form.parties")}>
-      <div style={grid2}>
+      <div className={grid2}>
         <div>
-          <div style={{ fontSize: 12, color: "var(--text-muted)", marginBottom: 4 }}>{t("invoices.form.issuer")}</div>
-          <div style={{ fontWeight: 600, fontSize: 13 }}>{company.legalName}</div>
-          <div className="mono" style={{ fontSize: 11, color: "var(--text-dim)" }}>
+          <div className="mb-1 text-[12px] text-(--text-muted)">{t("invoices.form.issuer")}</div>
+          <div className="font-semibold text-[13px]">{company.legalName}</div>
+          <div className="mono text-[11px] text-(--text-dim)">
             {[company.cui, company.city].filter(Boolean).join(" · ")}
           </div>
         </div>
         <div>
-          <div style={{ fontSize: 12, color: "var(--text-muted)", marginBottom: 4 }}>{t("invoices.form.buyer")}</div>
+          <div className="mb-1 text-[12px] text-(--text-muted)">{t("invoices.form.buyer")}</div>
           <ContactPicker companyId={company.id} value={form.buyer} onChange={chooseBuyer} filterType={CUSTOMERS} width="100%" />
         </div>
       </div>
-      <div style={{ display: "grid", gridTemplateColumns: "repeat(4, minmax(0, 1fr))", gap: 12 }}>
+      <div className="gap-3 grid grid-cols-[repeat(4,minmax(0,1fr))]">
         <Field label={t("invoices.form.series")}>
           <input className="input" value={form.series} readOnly={!isNew} aria-label={t("invoices.form.series")} onChange={(e) => set("series", e.target.value)} />
         </Field>
@@ -50,20 +50,19 @@ export function PartiesCard({ form, set, company, isNew, ron, chooseBuyer, chang
           <input className="input mono" value={paddedNumber(form.number)} readOnly aria-label={t("invoices.form.number")} />
         </Field>
         <Field label={t("invoices.form.issueDate")}>
-          <DateField className="input" style={{ width: "100%" }} aria-label={t("invoices.form.issueDate")} value={form.issueDate} onChange={changeIssueDate} />
+          <DateField className="input w-full" aria-label={t("invoices.form.issueDate")} value={form.issueDate} onChange={changeIssueDate} />
         </Field>
         <Field label={t("invoices.form.dueDate")}>
           <DateField
-            className="input"
-            style={{ width: "100%" }}
+            className="input w-full"
             aria-label={t("invoices.form.dueDate")}
             value={form.dueDate}
             onChange={onDueDate}
           />
         </Field>
       </div>
-      <div style={{ display: "flex", gap: 12, alignItems: "flex-end", flexWrap: "wrap" }}>
-        <Field label={t("invoices.form.currency")} style={{ flex: "0 0 120px" }}>
+      <div className="gap-3 flex items-end flex-wrap">
+        <Field label={t("invoices.form.currency")} className="flex-[0_0_120px]">
           <select className="input" aria-label={t("invoices.form.currency")} value={form.currency} onChange={(e) => set("currency", e.target.value)}>
             {[...new Set([...CURRENCIES, form.currency])].map((c) => (
               <option key={c}>{c}</option>
@@ -72,7 +71,7 @@ export function PartiesCard({ form, set, company, isNew, ron, chooseBuyer, chang
         </Field>
         {form.currency !== "RON" && (
           <>
-            <Field label={t("invoices.form.exchangeRate", { currency: form.currency })} style={{ flex: "0 0 180px" }}>
+            <Field label={t("invoices.form.exchangeRate", { currency: form.currency })} className="flex-[0_0_180px]">
               <input
                 className="input"
                 type="number"
@@ -86,7 +85,7 @@ export function PartiesCard({ form, set, company, isNew, ron, chooseBuyer, chang
             <LaterButton feature="bnr" icon="bank">
               {t("invoices.form.fetchBnr")}
             </LaterButton>
-            <span style={{ fontSize: 13, paddingBottom: 8 }}>
+            <span className="pb-2 text-[13px]">
               {t("invoices.form.totalRon")} <b>{ron ? `${money(ron)} RON` : "—"}</b>
             </span>
           </>

@@ -15,7 +15,7 @@ export function PaymentCard({ form, set, company, isNew }: Props) {
   return (
     <Card title={t("invoices.form.paymentCard")}>
       {isNew && (
-        <div style={grid2}>
+        <div className={grid2}>
           <Field label={t("invoices.form.method")}>
             <select className="input" aria-label={t("invoices.form.method")} value={form.method} onChange={(e) => set("method", e.target.value)}>
               {PAYMENT_METHODS.map((m) => (
@@ -36,7 +36,7 @@ export function PaymentCard({ form, set, company, isNew }: Props) {
           </Field>
         </div>
       )}
-      <div style={grid2}>
+      <div className={grid2}>
         <Field label={t("invoices.form.ublCode")}>
           <select className="input" aria-label={t("invoices.form.ublCode")} value={form.paymentMeansCode} onChange={(e) => set("paymentMeansCode", e.target.value)}>
             {[...new Set([...PAYMENT_MEANS, form.paymentMeansCode])].map((code) => (
@@ -60,9 +60,8 @@ export function PaymentCard({ form, set, company, isNew }: Props) {
       </div>
       <Field label={t("invoices.form.notes")}>
         <textarea
-          className="input"
+          className="input p-2 h-auto resize-y"
           rows={3}
-          style={{ height: "auto", padding: 8, resize: "vertical" }}
           aria-label={t("invoices.form.notes")}
           placeholder={t("invoices.form.notesPlaceholder")}
           value={form.notes}
@@ -70,7 +69,7 @@ export function PaymentCard({ form, set, company, isNew }: Props) {
         />
       </Field>
       {isNew && (
-        <label style={{ display: "flex", gap: 8, alignItems: "center", fontSize: 13 }}>
+        <label className="gap-2 flex items-center text-[13px]">
           <input type="checkbox" checked={form.advance} onChange={(e) => set("advance", e.target.checked)} />
           {t("invoices.form.advance")}
         </label>

@@ -13,9 +13,9 @@ export function TotalsCard({ form, figures, ron }: Props) {
   const { t } = useTranslation();
   return (
     <Card title={t("invoices.form.totals")} testId="totals-card">
-      <div style={{ display: "flex", flexDirection: "column", gap: 6, fontSize: 13 }}>
+      <div className="gap-1.5 flex flex-col text-[13px]">
         {figures.groups.map((g) => (
-          <div key={`${g.rate}|${g.category}`} style={{ display: "contents" }}>
+          <div key={`${g.rate}|${g.category}`} className="contents">
             <TotalRow
               label={
                 g.category === "S"
@@ -29,7 +29,7 @@ export function TotalsCard({ form, figures, ron }: Props) {
             {g.category === "S" && <TotalRow label={t("invoices.form.vatRow", { rate: g.rate })} value={money(g.vat)} dim />}
           </div>
         ))}
-        <div style={{ borderTop: "1px solid var(--border)", margin: "4px 0" }} />
+        <div className="mx-0 my-1 border-t border-t-(--border)" />
         <TotalRow label={t("invoices.form.subtotal")} value={`${money(figures.subtotal)} ${form.currency}`} testId="total-subtotal" />
         <TotalRow label={t("invoices.form.vatTotal")} value={`${money(figures.vat)} ${form.currency}`} testId="total-vat" />
         <TotalRow label={<b>{t("invoices.form.toPay")}</b>} value={<b>{`${money(figures.total)} ${form.currency}`}</b>} testId="total-pay" big />

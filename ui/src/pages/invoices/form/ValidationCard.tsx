@@ -34,12 +34,12 @@ export function ValidationCard({ form, isNew, fullNumber, server, checking }: Pr
       title={t("invoices.form.validation.title")}
       testId="validation-card"
       extra={
-        <span className="pill" style={{ cursor: "default", color: failures > 0 ? "var(--danger)" : server?.isValid ? "var(--accent-green)" : "var(--text-dim)" }}>
+        <span className={`pill cursor-default ${failures > 0 ? "text-(--danger)" : server?.isValid ? "text-(--accent-green)" : "text-(--text-dim)"}`}>
           {chip}
         </span>
       }
     >
-      <div style={{ display: "flex", flexDirection: "column", gap: 10 }}>
+      <div className="gap-2.5 flex flex-col">
         <CheckRow
           ok={buyerOk}
           title={buyerOk ? t("invoices.form.validation.buyerOk") : t("invoices.form.validation.buyerMissing")}
@@ -84,7 +84,7 @@ export function ValidationCard({ form, isNew, fullNumber, server, checking }: Pr
             detail={isNew ? t("invoices.form.validation.unavailableNew") : t("invoices.form.validation.unavailableEdit")}
           />
         )}
-        <div style={{ fontSize: 11, color: "var(--text-dim)" }}>
+        <div className="text-[11px] text-(--text-dim)">
           {t("invoices.form.validation.schema")} <span className="mono">CIUS-RO 1.0.1</span>
         </div>
       </div>

@@ -1,15 +1,15 @@
 // The pieces the invoice form's cards are made of.
 
-import type { CSSProperties, ReactNode } from "react";
+import type { ReactNode } from "react";
 import { Icon } from "../../../components/Icon";
 
-export const grid2: CSSProperties = { display: "grid", gridTemplateColumns: "1fr 1fr", gap: 12 };
+export const grid2 = "gap-3 grid grid-cols-[1fr_1fr]";
 
 export function Card(props: { title: ReactNode; extra?: ReactNode; children: ReactNode; testId?: string }) {
   return (
-    <section className="card" data-testid={props.testId} style={{ padding: 16, display: "flex", flexDirection: "column", gap: 12 }}>
-      <div style={{ display: "flex", alignItems: "center", gap: 8 }}>
-        <h3 style={{ fontSize: 14, fontWeight: 600, margin: 0, flex: 1 }}>{props.title}</h3>
+    <section className="card p-4 gap-3 flex flex-col" data-testid={props.testId}>
+      <div className="gap-2 flex items-center">
+        <h3 className="m-0 text-[14px] font-semibold flex-1">{props.title}</h3>
         {props.extra}
       </div>
       {props.children}
@@ -18,17 +18,17 @@ export function Card(props: { title: ReactNode; extra?: ReactNode; children: Rea
 }
 
 export function CheckRow(props: { ok: boolean | "warn" | "wait"; title: ReactNode; code?: string; detail?: ReactNode }) {
-  const colour = props.ok === true ? "var(--accent-green)" : props.ok === "warn" ? "var(--warn)" : props.ok === "wait" ? "var(--text-dim)" : "var(--danger)";
+  const colour = props.ok === true ? "text-(--accent-green)" : props.ok === "warn" ? "text-(--warn)" : props.ok === "wait" ? "text-(--text-dim)" : "text-(--danger)";
   const icon = props.ok === true ? "checkC" : props.ok === "warn" ? "triangle" : props.ok === "wait" ? "clock" : "xMark";
   return (
-    <div data-testid="check-row" style={{ display: "flex", gap: 8, alignItems: "flex-start", fontSize: 13 }}>
-      <span style={{ color: colour, marginTop: 1 }}>
+    <div data-testid="check-row" className="gap-2 flex items-start text-[13px]">
+      <span className={`mt-[1px] ${colour}`}>
         <Icon name={icon} />
       </span>
-      <div style={{ flex: 1, minWidth: 0 }}>
-        <div style={{ fontWeight: 500 }}>{props.title}</div>
+      <div className="flex-1 min-w-0">
+        <div className="font-medium">{props.title}</div>
         {(props.code || props.detail) && (
-          <div style={{ fontSize: 11.5, color: "var(--text-dim)" }}>
+          <div className="text-[11.5px] text-(--text-dim)">
             {props.code && <span className="mono">{props.code} · </span>}
             {props.detail}
           </div>
@@ -40,9 +40,9 @@ export function CheckRow(props: { ok: boolean | "warn" | "wait"; title: ReactNod
 
 export function TotalRow(props: { label: ReactNode; value: ReactNode; dim?: boolean; big?: boolean; testId?: string }) {
   return (
-    <div style={{ display: "flex", gap: 8, color: props.dim ? "var(--text-dim)" : undefined, fontSize: props.big ? 15 : 13 }}>
-      <span style={{ flex: 1 }}>{props.label}</span>
-      <span data-testid={props.testId} style={{ fontVariantNumeric: "tabular-nums", whiteSpace: "nowrap" }}>
+    <div className={`gap-2 flex ${props.dim ? "text-(--text-dim)" : ""} ${props.big ? "text-[15px]" : "text-[13px]"}`}>
+      <span className="flex-1">{props.label}</span>
+      <span data-testid={props.testId} className="tabular-nums whitespace-nowrap">
         {props.value}
       </span>
     </div>

@@ -8,7 +8,7 @@ import { IconButton, ScrollTable } from "../../../components/ListParts";
 import type { Invoice } from "../../../lib/api/types";
 import { formatDay, money } from "../formatting";
 import type { ContactInfo } from "../listLogic";
-import { HeadCheck, LATER, listTd as td, listTh as th, numCell, PaymentChip, RowCheck, StatusChip } from "../ui";
+import { HeadCheck, LATER, listTd as td, listTh as th, listThNum as thNum, numCell, PaymentChip, RowCheck, StatusChip } from "../ui";
 
 type Props = {
   shown: Invoice[];
@@ -25,52 +25,52 @@ type Props = {
 export function InvoiceRows({ shown, filtered, contacts, selection, setSelection, allSelected, paymentOf, open, openMenu }: Props) {
   const { t } = useTranslation();
   return (
-    <ScrollTable style={{ width: "100%", borderCollapse: "collapse" }} testId="invoices-table">
+    <ScrollTable className="w-full border-collapse" testId="invoices-table">
       <thead>
         <tr>
           <HeadCheck label={t("invoices.list.col.select")} checked={allSelected} onToggle={() => setSelection(allSelected ? [] : filtered.map((r) => r.id))} />
-          <th style={th}>{t("invoices.list.col.number")}</th>
-          <th style={th}>{t("invoices.list.col.date")}</th>
-          <th style={th}>{t("invoices.list.col.client")}</th>
-          <th style={{ ...th, textAlign: "right" }}>{t("invoices.list.col.net")}</th>
-          <th style={{ ...th, textAlign: "right" }}>{t("invoices.list.col.vat")}</th>
-          <th style={{ ...th, textAlign: "right" }}>{t("invoices.list.col.total")}</th>
-          <th style={th}>{t("invoices.list.col.currency")}</th>
-          <th style={th}>{t("invoices.list.col.status")}</th>
-          <th style={th}>{t("invoices.list.col.payment")}</th>
-          <th style={{ ...th, width: 72 }} />
+          <th className={th}>{t("invoices.list.col.number")}</th>
+          <th className={th}>{t("invoices.list.col.date")}</th>
+          <th className={th}>{t("invoices.list.col.client")}</th>
+          <th className={thNum}>{t("invoices.list.col.net")}</th>
+          <th className={thNum}>{t("invoices.list.col.vat")}</th>
+          <th className={thNum}>{t("invoices.list.col.total")}</th>
+          <th className={th}>{t("invoices.list.col.currency")}</th>
+          <th className={th}>{t("invoices.list.col.status")}</th>
+          <th className={th}>{t("invoices.list.col.payment")}</th>
+          <th className={`${th} w-[72px]`} />
         </tr>
       </thead>
       <tbody>
         {shown.map((row) => {
           const contact = contacts.get(row.contactId);
           return (
-            <tr key={row.id} data-testid="invoice-row" onClick={() => open(row)} style={{ cursor: "pointer" }}>
+            <tr key={row.id} data-testid="invoice-row" onClick={() => open(row)} className="cursor-pointer">
               <RowCheck label={`${t("invoices.list.col.select")} ${row.fullNumber}`} id={row.id} selection={selection} onChange={setSelection} />
-              <td style={{ ...td, fontWeight: 600 }} className="mono">
+              <td className={`mono ${td} font-semibold`}>
                 {row.fullNumber}
               </td>
-              <td style={{ ...td, whiteSpace: "nowrap" }}>{formatDay(row.issueDate)}</td>
-              <td style={td}>{contact?.legalName ?? "—"}</td>
-              <td style={{ ...td, ...numCell }}>{money(row.subtotalAmount)}</td>
-              <td style={{ ...td, ...numCell }}>{money(row.vatAmount)}</td>
-              <td style={{ ...td, ...numCell, fontWeight: 600 }}>{money(row.totalAmount)}</td>
-              <td style={td} className="mono">
+              <td className={`${td} whitespace-nowrap`}>{formatDay(row.issueDate)}</td>
+              <td className={td}>{contact?.legalName ?? "—"}</td>
+              <td className={`${td} ${numCell}`}>{money(row.subtotalAmount)}</td>
+              <td className={`${td} ${numCell}`}>{money(row.vatAmount)}</td>
+              <td className={`${td} ${numCell} font-semibold`}>{money(row.totalAmount)}</td>
+              <td className={`mono ${td}`}>
                 {row.currency}
               </td>
-              <td style={td}>
+              <td className={td}>
                 <StatusChip status={row.status} />
               </td>
-              <td style={td}>
+              <td className={td}>
                 {row.status === "DRAFT" || row.status === "STORNED" || !LATER.payments ? (
-                  <span style={{ color: "var(--text-dim)" }} title={LATER.payments ? undefined : t("invoices.later.payments")}>
+                  <span className="text-(--text-dim)" title={LATER.payments ? undefined : t("invoices.later.payments")}>
                     —
                   </span>
                 ) : (
                   <PaymentChip status={paymentOf.get(row.id)} />
                 )}
               </td>
-              <td style={{ ...td, whiteSpace: "nowrap" }} onClick={(e) => e.stopPropagation()}>
+              <td className={`${td} whitespace-nowrap`} onClick={(e) => e.stopPropagation()}>
                 <IconButton small label={t("invoices.list.view")} onClick={() => open(row)}>
                   <Icon name="eye" size={14} />
                 </IconButton>

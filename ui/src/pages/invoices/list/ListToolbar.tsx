@@ -44,8 +44,8 @@ export function ListToolbar({ typed, setTyped, filters, setFilters, counts, mont
           label: <CountLabel text={t(`invoices.list.tabs.${tab}`)} count={counts[tab]} />,
         }))}
       />
-      <div style={{ flex: 1 }} />
-      <div style={{ position: "relative" }}>
+      <div className="flex-1" />
+      <div className="relative">
         <button type="button" className="btn" onClick={() => setPopup(popup === "period" ? null : "period")}>
           <Icon name="calendar" />
           {filters.month ? monthLabel(filters.month, i18n.language) : t("invoices.list.allMonths")}
@@ -62,16 +62,16 @@ export function ListToolbar({ typed, setTyped, filters, setFilters, counts, mont
           </Popup>
         )}
       </div>
-      <div style={{ position: "relative" }}>
+      <div className="relative">
         <button type="button" className="btn" onClick={() => setPopup(popup === "filters" ? null : "filters")}>
           <Icon name="funnel" />
           {t("invoices.list.filters")}
-          {activeFilters > 0 && <span className="badge" style={{ fontSize: 10, padding: "0 5px", borderRadius: 8, background: "var(--accent)", color: "var(--on-accent)" }}>{activeFilters}</span>}
+          {activeFilters > 0 && <span className="badge px-[5px] py-0 text-[10px] rounded-[8px] bg-(--accent) text-(--on-accent)">{activeFilters}</span>}
         </button>
         {popup === "filters" && (
           <Popup onClose={() => setPopup(null)} label={t("invoices.list.advancedFilters")}>
             <MenuHeading>{t("invoices.list.advancedFilters")}</MenuHeading>
-            <label style={{ display: "flex", gap: 8, alignItems: "center", fontSize: 13, padding: "6px 8px" }}>
+            <label className="px-2 py-1.5 gap-2 flex items-center text-[13px]">
               <input
                 type="checkbox"
                 checked={filters.errorsOnly}
@@ -79,8 +79,8 @@ export function ListToolbar({ typed, setTyped, filters, setFilters, counts, mont
               />
               {t("invoices.list.errorsOnly")}
             </label>
-            <div style={{ fontSize: 12, color: "var(--text-dim)", padding: "4px 8px" }}>{t("invoices.list.totalRange")}</div>
-            <div style={{ display: "flex", gap: 6, padding: "0 8px 6px" }}>
+            <div className="px-2 py-1 text-[12px] text-(--text-dim)">{t("invoices.list.totalRange")}</div>
+            <div className="px-2 pt-0 pb-1.5 gap-1.5 flex">
               <input className="input" type="number" placeholder={t("invoices.list.min")} aria-label={t("invoices.list.min")} value={filters.min} onChange={(e) => setFilters((f) => ({ ...f, min: e.target.value }))} />
               <input className="input" type="number" placeholder={t("invoices.list.max")} aria-label={t("invoices.list.max")} value={filters.max} onChange={(e) => setFilters((f) => ({ ...f, max: e.target.value }))} />
             </div>
@@ -93,7 +93,7 @@ export function ListToolbar({ typed, setTyped, filters, setFilters, counts, mont
         )}
       </div>
       <RefreshButton label={t("invoices.list.refresh")} onClick={onRefresh} />
-      <div style={{ position: "relative" }}>
+      <div className="relative">
         <button type="button" className="btn" onClick={() => setPopup(popup === "export" ? null : "export")}>
           <Icon name="dl" />
           {t("invoices.list.export")}
@@ -115,12 +115,11 @@ export function ListToolbar({ typed, setTyped, filters, setFilters, counts, mont
 function Popup(props: { children: ReactNode; onClose: () => void; label: string }) {
   return (
     <>
-      <div style={{ position: "fixed", inset: 0, zIndex: 40 }} onMouseDown={props.onClose} />
+      <div className="inset-0 fixed z-40" onMouseDown={props.onClose} />
       <div
         role="menu"
         aria-label={props.label}
-        className="card"
-        style={{ position: "absolute", right: 0, top: "calc(100% + 4px)", zIndex: 41, padding: 6, minWidth: 220, maxHeight: 360, overflowY: "auto", display: "flex", flexDirection: "column", gap: 2, boxShadow: "var(--shadow-pop)" }}
+        className="card p-1.5 top-[calc(100%_+_4px)] right-0 gap-0.5 absolute z-41 min-w-[220px] max-h-[360px] overflow-y-auto flex flex-col [box-shadow:var(--shadow-pop)]"
       >
         {props.children}
       </div>

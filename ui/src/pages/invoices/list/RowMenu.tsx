@@ -28,38 +28,27 @@ export function RowMenu({ menu, menuRow, setMenu, closeMenu, reason, setReason, 
   const { t } = useTranslation();
   return (
     <>
-      <div style={{ position: "fixed", inset: 0, zIndex: 40 }} onMouseDown={closeMenu} onWheel={closeMenu} />
+      <div className="inset-0 fixed z-40" onMouseDown={closeMenu} onWheel={closeMenu} />
       <div
         role="menu"
         aria-label={t("invoices.list.more")}
-        className="card"
-        style={{
-          position: "fixed",
-          zIndex: 41,
-          right: window.innerWidth - menu.x,
-          ...(menu.up ? { bottom: window.innerHeight - menu.y + 4 } : { top: menu.y + 4 }),
-          padding: 6,
-          width: 240,
-          display: "flex",
-          flexDirection: "column",
-          gap: 2,
-          boxShadow: "var(--shadow-pop)",
-        }}
+        className="card p-1.5 gap-0.5 fixed z-41 w-[240px] flex flex-col [box-shadow:var(--shadow-pop)]"
+        // placed beside the row's button, above it when the window has no room below
+        style={{ right: window.innerWidth - menu.x, ...(menu.up ? { bottom: window.innerHeight - menu.y + 4 } : { top: menu.y + 4 }) }}
       >
         {menu.storno ? (
-          <div style={{ display: "flex", flexDirection: "column", gap: 8, padding: 6 }}>
-            <b style={{ fontSize: 13 }}>{t("invoices.list.stornoTitle")}</b>
+          <div className="p-1.5 gap-2 flex flex-col">
+            <b className="text-[13px]">{t("invoices.list.stornoTitle")}</b>
             <textarea
-              className="input"
+              className="input p-2 h-auto"
               rows={3}
               autoFocus
-              style={{ height: "auto", padding: 8 }}
               aria-label={t("invoices.list.stornoReason")}
               placeholder={t("invoices.list.stornoReason")}
               value={reason}
               onChange={(e) => setReason(e.target.value)}
             />
-            <div style={{ display: "flex", gap: 6, justifyContent: "flex-end" }}>
+            <div className="gap-1.5 flex justify-end">
               <button type="button" className="btn" onClick={closeMenu}>
                 {t("invoices.common.cancel")}
               </button>
