@@ -382,6 +382,28 @@ describe("issued and received invoices", () => {
     await shot("received-detail");
   });
 
+  test("the payment method chosen on a new invoice is the payment means it stores", async () => {
+    await openIssued();
+    await page.getByRole("button", { name: /Factură nouă/ }).click();
+    await page.getByTestId("invoice-new-page").waitFor();
+    await page.getByPlaceholder("Caută client (nume sau CUI)…").fill("Alfa");
+    await page.getByRole("option", { name: /Alfa Construcții SA/ }).click();
+    await fillLine(1, { name: "Plată la livrare", quantity: 1, price: 50, rate: 21 });
+    const means = page.getByLabel("Cod plată UBL", { exact: true });
+    assert.equal(await means.inputValue(), "30");
+    await page.getByLabel("Metodă de plată", { exact: true }).selectOption("cash");
+    assert.equal(await means.inputValue(), "10");
+    await page.getByLabel("Metodă de plată", { exact: true }).selectOption("comp");
+    assert.equal(await means.inputValue(), "10");
+
+    const before = sent("create_invoice_draft").length;
+    await page.getByTestId("save-invoice").click();
+    await page.getByTestId("invoice-detail-page").waitFor({ timeout: 10_000 });
+    const input = sent("create_invoice_draft")[before].input;
+    assert.equal(input.paymentMeansCode, "10");
+    assert.equal(sql("SELECT payment_means_code FROM invoices WHERE notes LIKE '%Metodă plată: comp%'"), "10");
+  });
+
   test("no errors in the page", () => {
     assert.deepEqual(realErrors(errors), []);
   });

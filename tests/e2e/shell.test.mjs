@@ -179,6 +179,16 @@ describe("application shell", () => {
     }
   });
 
+  test("the palette's key reads as this platform writes it: Ctrl on Linux", async () => {
+    const { context, page } = await openFrame();
+    try {
+      await page.getByTestId("start-page").waitFor();
+      assert.equal(await page.getByTestId("palette-keys").textContent(), "Ctrl+K");
+    } finally {
+      await context.close();
+    }
+  });
+
   test("theme and density survive a reload; screenshots of both themes", async () => {
     const { context, page, errors } = await openFrame();
     try {

@@ -6,12 +6,12 @@ import { useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../lib/api";
-import type { AnafCompanyData, CreateCompanyInput } from "../lib/api/types";
+import type { AnafCompanyData } from "../lib/api/types";
 import { errorText } from "../lib/invoke";
 import { queryKeys } from "../lib/queryKeys";
 import { useAppStore } from "../lib/store";
 import { Icon } from "./Icon";
-import { companyFormError, previewNumber, STEPS, type Form } from "./onboarding/rules";
+import { companyFormError, companyInput, previewNumber, STEPS, type Form } from "./onboarding/rules";
 import { CompanyStep, DoneStep, NumberingStep, SpvStep, WelcomeStep } from "./onboarding/steps";
 
 export function OnboardingWizard() {
@@ -80,19 +80,7 @@ export function OnboardingWizard() {
     if (created) return setStep(2);
     const problem = companyFormError(form);
     if (problem) return setCompanyError(t(problem));
-    const input: CreateCompanyInput = {
-      cui: form.cui.trim(),
-      legalName: form.legalName.trim(),
-      address: form.address.trim(),
-      city: form.city.trim(),
-      county: form.county.trim().toUpperCase(),
-      invoiceSeries: "FAC",
-      vatPayer: form.vatPayer,
-      taxRegime: form.taxRegime,
-    };
-    for (const key of ["email", "phone", "iban", "bankName"] as const) {
-      if (form[key].trim()) input[key] = form[key].trim();
-    }
+    const input = companyInput(form, lookup);
     setSaving(true);
     try {
       const company = await api.companies.create(input);

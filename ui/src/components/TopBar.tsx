@@ -4,7 +4,7 @@ import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../lib/api";
 import { errorText, notify } from "../lib/invoke";
-import { notificationIcon, notificationTarget } from "../lib/nav";
+import { isMacPlatform, notificationIcon, notificationTarget, platformKeys } from "../lib/nav";
 import { queryKeys } from "../lib/queryKeys";
 import { useAppStore } from "../lib/store";
 import { Icon } from "./Icon";
@@ -136,7 +136,7 @@ export function TopBar() {
       <div className="search-field" onClick={() => setCommandOpen(true)}>
         <Icon name="lens" />
         <input readOnly placeholder={t("shell.topbar.searchPlaceholder")} onKeyDown={onSearchKey} aria-label={t("shell.topbar.searchPlaceholder")} />
-        <kbd>⌘ K</kbd>
+        <kbd data-testid="palette-keys">{platformKeys("Ctrl+K", isMacPlatform())}</kbd>
       </div>
       <div className="grow" />
       <div className="spv-status" data-testid="spv-status">

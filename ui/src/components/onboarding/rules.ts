@@ -1,6 +1,8 @@
 // The rules of the first-run wizard that need no screen: its steps, the company form and
 // its first failing check, and the preview of the invoice numbering.
 
+import type { AnafCompanyData, CreateCompanyInput } from "../../lib/api/types";
+
 export const STEPS = ["welcome", "company", "anafSpv", "numbering", "done"] as const;
 
 export type Form = {
@@ -31,4 +33,36 @@ export function previewNumber(series: string, next: string, withYear: boolean, y
   const s = series.trim().toUpperCase() || "FAC";
   const n = next.trim() || "0001";
   return withYear ? `${s}-${year}-${n}` : `${s}-${n}`;
+}
+
+/** A fiscal code's digits without the "RO" and the blanks, to tell two spellings of one code apart. */
+function codeKey(cui: string): string {
+  return cui.trim().toUpperCase().replace(/^RO/, "").replace(/\s+/g, "");
+}
+
+/**
+ * The new company as the wizard saves it: the fields as typed, and what the register lookup
+ * of this same code returned and the form has no field for (the trade-register number, the
+ * postal code, and the phone when none was typed).
+ */
+export function companyInput(form: Form, lookup: AnafCompanyData | null): CreateCompanyInput {
+  const input: CreateCompanyInput = {
+    cui: form.cui.trim(),
+    legalName: form.legalName.trim(),
+    address: form.address.trim(),
+    city: form.city.trim(),
+    county: form.county.trim().toUpperCase(),
+    invoiceSeries: "FAC",
+    vatPayer: form.vatPayer,
+    taxRegime: form.taxRegime,
+  };
+  for (const key of ["email", "phone", "iban", "bankName"] as const) {
+    if (form[key].trim()) input[key] = form[key].trim();
+  }
+  if (lookup && codeKey(lookup.cui) === codeKey(form.cui)) {
+    if (lookup.registryNumber) input.registryNumber = lookup.registryNumber;
+    if (lookup.postalCode) input.postalCode = lookup.postalCode;
+    if (lookup.phone && input.phone === undefined) input.phone = lookup.phone;
+  }
+  return input;
 }

@@ -9,6 +9,7 @@ import { Icon } from "../../components/Icon";
 import { ListBody, ListHead, ListSubtitle, MessagePage } from "../../components/ListParts";
 import { api } from "../../lib/api";
 import type { Invoice } from "../../lib/api/types";
+import { isMacPlatform, platformKeys } from "../../lib/nav";
 import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore } from "../../lib/store";
 import { useDebounced } from "../../lib/useDebounced";
@@ -90,9 +91,7 @@ export function InvoiceList() {
         <button type="button" className="btn primary" onClick={() => void navigate({ to: "/invoices/new" })}>
           <Icon name="plus" />
           {t("invoices.list.newInvoice")}
-          <span className="mono text-[10px] opacity-75">
-            ⌘ N
-          </span>
+          <span className="mono text-[10px] opacity-75">{platformKeys("Ctrl+N", isMacPlatform())}</span>
         </button>
       </ListHead>
 

@@ -17,6 +17,12 @@ export const CURRENCIES = ["RON", "EUR", "USD", "GBP", "CHF"] as const;
 export const PAYMENT_MEANS = ["30", "10", "48", "42", "58"] as const;
 export const PAYMENT_METHODS = ["ot", "cash", "card", "comp"] as const;
 
+/**
+ * The UBL payment means of a payment method, so the XML tells the buyer how to pay as the
+ * form does; a compensation has no code of its own and keeps the one chosen.
+ */
+export const METHOD_MEANS: Record<string, string | undefined> = { ot: "30", cash: "10", card: "48" };
+
 const EU_OTHER_THAN_RO = new Set(
   "AT BE BG HR CY CZ DK EE FI FR DE GR HU IE IT LV LT LU MT NL PL PT SK SI ES SE".split(" "),
 );

@@ -3,7 +3,7 @@
 
 import { useTranslation } from "react-i18next";
 import type { Company } from "../../../lib/api/types";
-import { PAYMENT_MEANS, PAYMENT_METHODS } from "../lineRules";
+import { METHOD_MEANS, PAYMENT_MEANS, PAYMENT_METHODS } from "../lineRules";
 import { Field } from "../ui";
 import type { FormState, SetField } from "./formState";
 import { Card, grid2 } from "./parts";
@@ -12,12 +12,17 @@ type Props = { form: FormState; set: SetField; company: Company; isNew: boolean 
 
 export function PaymentCard({ form, set, company, isNew }: Props) {
   const { t } = useTranslation();
+  const chooseMethod = (method: string) => {
+    set("method", method);
+    const means = METHOD_MEANS[method];
+    if (means !== undefined) set("paymentMeansCode", means);
+  };
   return (
     <Card title={t("invoices.form.paymentCard")}>
       {isNew && (
         <div className={grid2}>
           <Field label={t("invoices.form.method")}>
-            <select className="input" aria-label={t("invoices.form.method")} value={form.method} onChange={(e) => set("method", e.target.value)}>
+            <select className="input" aria-label={t("invoices.form.method")} value={form.method} onChange={(e) => chooseMethod(e.target.value)}>
               {PAYMENT_METHODS.map((m) => (
                 <option key={m} value={m}>
                   {t(`invoices.form.methods.${m}`)}

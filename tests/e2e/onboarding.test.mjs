@@ -1,0 +1,74 @@
+// The first-run wizard against the ANAF register fake: the company it saves keeps what the
+// lookup returned, the fields the form shows and those it has no field for.
+
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+import { startFakeRegisters } from "./fake-anaf.mjs";
+import { launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+
+const REGISTER = [
+  {
+    cui: 12345674,
+    name: "Ștefan Țesătorie SRL",
+    address: "Str. Lânii 4",
+    city: "Brașov",
+    county: "BV",
+    regCom: "J08/123/2010",
+    phone: "0268 000 111",
+    postalCode: "500001",
+    vatPayer: true,
+  },
+];
+
+describe("first-run wizard", () => {
+  let fake;
+  let server;
+  let browser;
+  let page;
+  let errors;
+  const calls = [];
+
+  before(async () => {
+    fake = await startFakeRegisters({ anaf: REGISTER });
+    server = await startTavorin({ env: { TAVORIN_ANAF_WS_BASE_URL: fake.baseUrl } });
+    browser = await launchBrowser();
+    page = await (await browser.newContext()).newPage();
+    errors = watchErrors(page);
+    page.on("request", (request) => {
+      const match = /\/ipc\/(\w+)$/.exec(request.url());
+      if (match) calls.push({ command: match[1], body: request.postData() });
+    });
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.stop();
+    await fake?.stop();
+  });
+
+  const sql = (statement) =>
+    execFileSync("sqlite3", ["-cmd", ".timeout 5000", path.join(server.dataDir, "data.db"), statement], { encoding: "utf8" }).trim();
+
+  test("the company found in the register is saved with its trade-register number, postal code and phone", async () => {
+    await page.goto(`${server.baseUrl}#token=${server.token}`);
+    await passSignIn(page);
+    await page.getByRole("heading", { name: "Bun venit la Tavorin" }).waitFor({ timeout: 10_000 });
+    await page.getByRole("button", { name: "Începe configurarea" }).click();
+    await page.getByPlaceholder("ex. RO12345678").fill("RO12345674");
+    await page.getByRole("button", { name: "Caută la ANAF" }).click();
+    await page.getByText("Date preluate din registrul ANAF").waitFor({ timeout: 10_000 });
+    assert.equal(await page.getByPlaceholder("S.C. Exemplu S.R.L.").inputValue(), "Ștefan Țesătorie SRL");
+
+    await page.getByRole("button", { name: "Continuă" }).click();
+    await page.getByRole("heading", { name: "Conectare ANAF SPV" }).waitFor({ timeout: 10_000 });
+
+    const [sent] = calls.filter((c) => c.command === "create_company").map((c) => JSON.parse(c.body).input);
+    assert.equal(sent.registryNumber, "J08/123/2010");
+    assert.equal(sent.postalCode, "500001");
+    assert.equal(sent.phone, "0268 000 111");
+    assert.equal(sql("SELECT legal_name || '|' || registry_number || '|' || postal_code || '|' || phone || '|' || county FROM companies"), "Ștefan Țesătorie SRL|J08/123/2010|500001|0268 000 111|BV");
+    assert.deepEqual(realErrors(errors), []);
+  });
+});
