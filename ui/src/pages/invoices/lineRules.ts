@@ -3,7 +3,7 @@
 // and the checks made before a save.
 
 import { add, compare, decFromNumber, decToText, mul, parseDec, percentOf, round, ZERO, type Dec } from "./decimal";
-import type { InvoiceLineInput } from "../../lib/api/types";
+import type { InvoiceLine, InvoiceLineInput } from "../../lib/api/types";
 
 export const VAT_CATEGORIES = ["S", "AE", "E", "Z", "O", "K", "G"] as const;
 export type VatCategory = (typeof VAT_CATEGORIES)[number];
@@ -82,19 +82,11 @@ export function storedNumber(text: unknown): number {
   return Number.isFinite(value) ? value : 0;
 }
 
-export type StoredLine = {
-  id: string;
-  name: string;
-  description?: string | null;
-  quantity: string;
-  unit: string;
-  unitPrice: string;
-  vatRate: string;
-  vatCategory: string;
-  cpvCode?: string | null;
-  art331Code?: string | null;
-  revenueKind?: string | null;
-};
+// The fields of a stored line that the editor reads back.
+export type StoredLine = Pick<
+  InvoiceLine,
+  "id" | "name" | "description" | "quantity" | "unit" | "unitPrice" | "vatRate" | "vatCategory" | "cpvCode" | "art331Code" | "revenueKind"
+>;
 
 /**
  * A stored line as the form holds it. The category is taken as stored: a reverse-charge
