@@ -15,6 +15,18 @@ void random_bytes(void* out, std::size_t n) {
     throw std::runtime_error("random source unavailable");
 }
 
+std::string short_id(std::string_view id, bool upper) {
+  std::string digits;
+  for (auto it = id.rbegin(); it != id.rend() && digits.size() < 8; ++it) {
+    char c = *it;
+    if (c == '-') continue;
+    if (upper && c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+    if (!upper && c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
+    digits.insert(digits.begin(), c);
+  }
+  return digits;
+}
+
 namespace {
 constexpr std::uint64_t kCounterBits = 42;
 constexpr std::uint64_t kCounterLimit = std::uint64_t{1} << kCounterBits;

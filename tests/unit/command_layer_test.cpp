@@ -104,6 +104,29 @@ TEST(RecordIds, FormVersionVariantAndOrder) {
   }
 }
 
+// Ids made in the same run share their first eight digits (the time); the
+// short form people see must still tell them apart.
+TEST(RecordIds, ShortFormIsTheRandomTail) {
+  std::set<std::string> heads, shorts;
+  for (int i = 0; i < 2000; ++i) {
+    const auto id = new_id();
+    heads.insert(id.substr(0, 8));
+    shorts.insert(short_id(id));
+  }
+  EXPECT_LE(heads.size(), 2u);
+  EXPECT_EQ(shorts.size(), 2000u);
+  struct Case {
+    const char* id;
+    bool upper;
+    const char* want;
+  } cases[] = {{"019b2c4e-8f1a-7d23-9c4b-5e6f7a8b9c0d", false, "7a8b9c0d"},
+               {"019b2c4e-8f1a-7d23-9c4b-5e6fabcdef12", true, "ABCDEF12"},
+               {"019B2C4E-8F1A-7D23-9C4B-5E6FABCDEF12", false, "abcdef12"},
+               {"ab-cd", false, "abcd"},
+               {"", true, ""}};
+  for (const auto& c : cases) EXPECT_EQ(short_id(c.id, c.upper), c.want) << c.id;
+}
+
 TEST(RecordIds, StayOrderedWhenTheClockGoesBack) {
   auto vc = std::make_shared<VirtualClock>(Clock::time_point(std::chrono::seconds(2000000000)));
   set_clock(vc);

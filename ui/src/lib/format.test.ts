@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import i18n from "../i18n";
-import { formatDateDots, formatDateLong, formatMoney, formatNumber, monthNamesRo, parseAmount, parseDate } from "./format";
+import { formatDateDots, formatDateLong, formatMoney, formatNumber, monthNamesRo, parseAmount, parseDate, shortId } from "./format";
 
 describe("amounts", () => {
   it.each([
@@ -85,5 +85,18 @@ describe("translations", () => {
     const en = strip(keys(i18n.getResourceBundle("en", "translation")));
     expect([...ro].filter((k) => !en.has(k))).toEqual([]);
     expect([...en].filter((k) => !ro.has(k))).toEqual([]);
+  });
+});
+
+describe("short ids", () => {
+  // Two ids made the same day share their first eight digits; the short form must tell them apart.
+  it.each([
+    ["019b2c4e-8f1a-7d23-9c4b-5e6f7a8b9c0d", false, "7a8b9c0d"],
+    ["019b2c4e-8f1a-7d23-9c4b-5e6f11223344", true, "11223344"],
+    ["019B2C4E-8F1A-7D23-9C4B-5E6FABCDEF12", false, "abcdef12"],
+    ["019b2c4e-8f1a-7d23-9c4b-5e6fabcdef12", true, "ABCDEF12"],
+    ["ab-cd", false, "abcd"],
+  ])("shortId(%s, %s) = %s", (id, upper, short) => {
+    expect(shortId(id, upper)).toBe(short);
   });
 });

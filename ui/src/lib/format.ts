@@ -58,3 +58,13 @@ export const monthNamesRo = [
   "Noiembrie",
   "Decembrie",
 ] as const;
+
+/**
+ * The short form of a record id shown to people (document numbers made from an id, toasts): its last
+ * eight hex digits. An id begins with its creation time, so its first eight are the same for every id
+ * made within weeks; the last eight are random. Hyphens are skipped.
+ */
+export function shortId(id: string, upper = false): string {
+  const digits = id.replace(/-/g, "").slice(-8);
+  return upper ? digits.toUpperCase() : digits.toLowerCase();
+}
