@@ -1,5 +1,8 @@
 // Sign-in, sign-out, the session state and the first administrator. These four
 // commands are public: the guard lets them through without a session.
+#include <array>
+#include <mutex>
+
 #include "commands/families.h"
 #include "users/users.h"
 #include "support/clock.h"
@@ -16,6 +19,21 @@ constexpr std::int64_t kLockSeconds = 900;
 constexpr const char* kProbeText = "probe-unknown-username";
 
 constexpr const char* kBadCredentials = "Nume de utilizator sau parolă incorectă.";
+
+// Sign-ins of one account run one after another: each reads the lock that the
+// one before it wrote, so a burst of wrong passwords costs only as many checks
+// as the lockout allows. Names share 64 locks by hash; a collision only makes
+// two accounts wait for each other for the length of one check.
+std::mutex& sign_in_lock(const std::string& name) {
+  static std::array<std::mutex, 64> locks;
+  return locks[std::hash<std::string>{}(name) % locks.size()];
+}
+
+AppError locked_error(std::int64_t locked_until, std::int64_t now) {
+  const std::int64_t minutes = (locked_until - now + 59) / 60;
+  return AppError::validation("Contul este blocat temporar. Încercați din nou în " + std::to_string(minutes) +
+                              " minut(e).");
+}
 
 std::size_t char_count(std::string_view s) {
   std::size_t n = 0;
@@ -50,6 +68,7 @@ Json auth_setup_admin(Ctx&, AppState& state, std::string username, std::string p
 
 Json auth_login(Ctx&, AppState& state, std::string username, std::string password) {
   const std::string name = users::normalize_username(username);
+  std::lock_guard one_at_a_time(sign_in_lock(name));
   const std::int64_t now = now_unix();
 
   std::optional<users::SignInRow> row;
@@ -63,21 +82,22 @@ Json auth_login(Ctx&, AppState& state, std::string username, std::string passwor
     throw AppError::validation(kBadCredentials);
   }
   if (row->is_active == 0) throw AppError::validation("Contul este dezactivat. Contactați administratorul.");
-  if (row->locked_until && *row->locked_until > now) {
-    const std::int64_t minutes = (*row->locked_until - now + 59) / 60;
-    throw AppError::validation("Contul este blocat temporar. Încercați din nou în " + std::to_string(minutes) +
-                               " minut(e).");
-  }
+  if (row->locked_until && *row->locked_until > now) throw locked_error(*row->locked_until, now);
 
   if (!password::verify_password(password, row->password_hash)) {
     auto c = state.pool->acquire();
-    users::record_failed_sign_in(*c, row->id, kMaxFailedAttempts, now + kLockSeconds);
+    users::record_failed_sign_in(*c, row->id, kMaxFailedAttempts, now, now + kLockSeconds);
     throw AppError::validation(kBadCredentials);
   }
 
   {
     auto c = state.pool->acquire();
-    users::record_sign_in(*c, row->id, now);
+    if (!users::record_sign_in(*c, row->id, now)) {
+      // Locked since it was read (by another process on the same file): the
+      // lock holds even against the right password.
+      const auto again = users::find_sign_in_row(*c, name);
+      throw locked_error(again && again->locked_until ? *again->locked_until : now + kLockSeconds, now);
+    }
   }
   const users::SessionUser user{row->id, name, row->role};
   users::start_session(state, user);

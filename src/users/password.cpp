@@ -3,6 +3,7 @@
 #include <argon2.h>
 
 #include <array>
+#include <atomic>
 #include <mutex>
 
 #include "error/app_error.h"
@@ -17,6 +18,8 @@ constexpr std::uint32_t kMemoryKib = 19456;
 constexpr std::uint32_t kLanes = 1;
 constexpr std::size_t kSaltLen = 16;
 constexpr std::size_t kHashLen = 32;
+
+std::atomic<std::uint64_t> verifications{0};
 
 constexpr const char* kDummyText = "lighthouse-meadow-thunder";  // never a real password
 constexpr const char* kFallbackHash =
@@ -78,10 +81,13 @@ bool verify_password(std::string_view password, std::string_view stored) {
   const long hash_len = b64_decoded_len(stored.substr(last + 1));
   if (hash_len < 10 || hash_len > 64) return false;
   const std::string encoded(stored);
+  verifications.fetch_add(1, std::memory_order_relaxed);
   // argon2_verify recomputes with the settings of the string and compares in
   // constant time; any parse failure comes back as an error code.
   return argon2_verify(encoded.c_str(), password.data(), password.size(), type) == ARGON2_OK;
 }
+
+std::uint64_t verification_count() { return verifications.load(std::memory_order_relaxed); }
 
 const std::string& dummy_password_hash() {
   static std::once_flag once;

@@ -149,24 +149,29 @@ std::optional<SignInRow> find_sign_in_row(db::Connection& c, std::string_view us
   return r;
 }
 
-void record_failed_sign_in(db::Connection& c, std::string_view id, std::int64_t max_attempts,
+bool record_failed_sign_in(db::Connection& c, std::string_view id, std::int64_t max_attempts, std::int64_t now,
                            std::int64_t lock_until) {
-  c.prepare(
-       "UPDATE users SET failed_attempts = (CASE WHEN typeof(failed_attempts) = 'integer' "
-       "THEN failed_attempts ELSE 0 END) + 1, "
-       "locked_until = CASE WHEN (CASE WHEN typeof(failed_attempts) = 'integer' THEN failed_attempts ELSE 0 END) "
-       "+ 1 >= ?1 THEN ?2 ELSE NULL END WHERE id = ?3")
-      .bind(1, max_attempts)
-      .bind(2, lock_until)
-      .bind(3, id)
-      .run();
+  // The WHERE clause re-checks the lock (an unreadable lock counts as one).
+  return c.prepare(
+              "UPDATE users SET failed_attempts = (CASE WHEN typeof(failed_attempts) = 'integer' "
+              "THEN failed_attempts ELSE 0 END) + 1, "
+              "locked_until = CASE WHEN (CASE WHEN typeof(failed_attempts) = 'integer' THEN failed_attempts "
+              "ELSE 0 END) + 1 >= ?1 THEN ?2 ELSE NULL END "
+              "WHERE id = ?3 AND (locked_until IS NULL OR (typeof(locked_until) = 'integer' AND locked_until <= ?4))")
+             .bind(1, max_attempts)
+             .bind(2, lock_until)
+             .bind(3, id)
+             .bind(4, now)
+             .run() != 0;
 }
 
-void record_sign_in(db::Connection& c, std::string_view id, std::int64_t now) {
-  c.prepare("UPDATE users SET failed_attempts = 0, locked_until = NULL, last_login = ?1 WHERE id = ?2")
-      .bind(1, now)
-      .bind(2, id)
-      .run();
+bool record_sign_in(db::Connection& c, std::string_view id, std::int64_t now) {
+  return c.prepare(
+              "UPDATE users SET failed_attempts = 0, locked_until = NULL, last_login = ?1 "
+              "WHERE id = ?2 AND (locked_until IS NULL OR (typeof(locked_until) = 'integer' AND locked_until <= ?1))")
+             .bind(1, now)
+             .bind(2, id)
+             .run() != 0;
 }
 
 UserUpdate update_user_row(db::Connection& c, std::string_view id, const std::optional<std::string>& role,

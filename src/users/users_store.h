@@ -59,10 +59,14 @@ std::optional<SignInRow> find_sign_in_row(db::Connection& c, std::string_view us
 
 // A wrong password: counted in the statement itself, so wrong passwords
 // arriving together each add one, and the lock follows the count they reach.
-void record_failed_sign_in(db::Connection& c, std::string_view id, std::int64_t max_attempts,
+// The statement re-checks the lock itself: an account locked since it was
+// read is left as it is (false), so a lock never moves or grows by a race.
+bool record_failed_sign_in(db::Connection& c, std::string_view id, std::int64_t max_attempts, std::int64_t now,
                            std::int64_t lock_until);
-// A sign-in: the counter and lock cleared, the time of the sign-in kept.
-void record_sign_in(db::Connection& c, std::string_view id, std::int64_t now);
+// A sign-in: the counter and lock cleared, the time of the sign-in kept —
+// only while the account is not locked at `now` (false when it is: a lock
+// written since the row was read is never wiped by a right password).
+bool record_sign_in(db::Connection& c, std::string_view id, std::int64_t now);
 
 // The role and the activity of an account, on the caller's open write
 // transaction. The last active administrator can be neither demoted nor

@@ -12,6 +12,7 @@
 #include "app/log.h"
 #include "support/app_fixture.h"
 #include "users/password.h"
+#include "users/users_store.h"
 
 using namespace tavorin;
 using fixture::kStartUnix;
@@ -204,6 +205,56 @@ TEST(AuthLogin, ParallelWrongPasswordsLoseNoIncrement) {
   exec(t, "UPDATE users SET failed_attempts = 1");
   round(4);
   EXPECT_EQ(lock_of(t), std::make_pair(std::int64_t{5}, kStartUnix + 900));
+}
+
+// A burst of wrong passwords costs only the checks the lockout allows, and a
+// right password arriving in the same burst never wipes the lock the wrong
+// ones wrote after it.
+TEST(AuthLogin, BurstChecksNoMorePasswordsThanTheLockoutAllows) {
+  struct Case {
+    const char* name;
+    int wrong;
+    bool with_right;
+    std::uint64_t max_checks;
+  } cases[] = {{"fifty wrong", 50, false, 5}, {"fifty wrong and the right one", 50, true, 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestApp t;
+    setup_admin(t);
+    t.call("auth_logout");
+    const auto before = password::verification_count();
+    std::vector<std::thread> threads;
+    std::atomic<int> signed_in{0};
+    for (int i = 0; i < c.wrong; ++i)
+      threads.emplace_back([&] { (void)t.call_text("auth_login", creds("admin", "gresit")); });
+    if (c.with_right)
+      threads.emplace_back([&] {
+        if (t.call("auth_login", creds("admin", "parola-buna")).ok) ++signed_in;
+      });
+    for (auto& th : threads) th.join();
+    EXPECT_LE(password::verification_count() - before, c.max_checks);
+    // However the burst interleaved, at least five wrong ones came after any
+    // success: the account ends locked.
+    EXPECT_EQ(lock_of(t), std::make_pair(std::int64_t{5}, kStartUnix + 900));
+    EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM audit_log WHERE action = 'LOGIN'"), signed_in.load());
+  }
+}
+
+// The store's own statements keep a lock they did not see when the row was
+// read: neither a wrong nor a right password changes it.
+TEST(AuthLogin, StoreWritesLeaveALockTheyDidNotRead) {
+  TestApp t;
+  const auto id = setup_admin(t);
+  exec(t, "UPDATE users SET failed_attempts = 5, locked_until = " + std::to_string(kStartUnix + 600));
+  auto c = t.state().pool->acquire();
+  EXPECT_FALSE(users::record_sign_in(*c, id, kStartUnix));
+  EXPECT_FALSE(users::record_failed_sign_in(*c, id, 5, kStartUnix, kStartUnix + 900));
+  EXPECT_EQ(lock_of(t), std::make_pair(std::int64_t{5}, kStartUnix + 600));
+  // Once it has run out, both write again.
+  EXPECT_TRUE(users::record_failed_sign_in(*c, id, 5, kStartUnix + 600, kStartUnix + 1500));
+  EXPECT_EQ(lock_of(t), std::make_pair(std::int64_t{6}, kStartUnix + 1500));
+  EXPECT_TRUE(users::record_sign_in(*c, id, kStartUnix + 1500));
+  EXPECT_EQ(lock_of(t), std::make_pair(std::int64_t{0}, std::int64_t{-1}));
 }
 
 TEST(AuthLogin, InactiveAndUnknownAccountsWriteNothing) {
