@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "app/log.h"
+#include "support/private_files.h"
 #include "app/tray.h"
 #include "companies/companies.h"
 #include "db/migrate.h"
@@ -84,12 +85,18 @@ void start_background(App& app, db::Pool& pool) {
 
 std::filesystem::path db_file_path(App& app) {
   const auto dir = app.app_data_dir();
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec || !std::filesystem::is_directory(dir)) {
-    throw AppError::io(ec ? ec.message() + " (" + dir.string() + ")" : "not a directory: " + dir.string());
+  const auto file = dir / "data.db";
+  try {
+    support::make_private_dir(dir);
+    // A database made by an earlier version may still be readable by others;
+    // its journal files take its mode when SQLite creates them.
+    support::touch_private_file(file);
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+      support::narrow_private_file(std::filesystem::path(file).concat(suffix));
+  } catch (const std::exception& e) {
+    throw AppError::io(std::string(e.what()) + " (" + dir.string() + ")");
   }
-  return dir / "data.db";
+  return file;
 }
 
 void initialize_backend(App& app) {

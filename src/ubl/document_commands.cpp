@@ -11,6 +11,7 @@
 #include "support/clock.h"
 #include "support/dates.h"
 #include "support/file_hash.h"
+#include "support/private_files.h"
 #include "support/text.h"
 #include "ubl/cius_ro.h"
 #include "ubl/structure.h"
@@ -51,17 +52,14 @@ Json generate_invoice_xml(Ctx& cx, AppState& state, std::string invoice_id, std:
   db::Pool& pool = *state.pool;
   ubl::InvoiceXmlInput in = load_xml_input(pool, invoice_id, company_id);
   const fs::path dir = company_invoices_dir(cx.app, in.invoice.company_id);
-  std::error_code ec;
-  fs::create_directories(dir, ec);  // a failure shows in the write below
   const fs::path path = dir / (invoice_id + ".xml");
 
   const std::string xml = ubl::build_invoice_xml(in);
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw AppError::io("cannot open " + path.string() + " for writing");
-    out.write(xml.data(), static_cast<std::streamsize>(xml.size()));
-    out.flush();
-    if (!out) throw AppError::io("cannot write " + path.string());
+  try {
+    support::make_private_dir(dir);
+    support::write_private_file(path, xml);
+  } catch (const std::exception& e) {
+    throw AppError::io(std::string("cannot write ") + path.string() + ": " + e.what());
   }
   const std::string path_text = path.string();
   if (!text::valid_utf8(path_text)) throw AppError(AppError::Kind::Xml, "Cale fişier invalidă UTF-8");

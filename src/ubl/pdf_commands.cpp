@@ -21,6 +21,7 @@
 #include "state/app_state.h"
 #include "support/clock.h"
 #include "support/file_hash.h"
+#include "support/private_files.h"
 #include "support/text.h"
 
 namespace tavorin::cmd {
@@ -53,25 +54,13 @@ pdf::InvoiceTemplateOptions saved_template(db::Pool& pool) {
   return o;
 }
 
-// Replaces the file with the bytes. They go to a file beside it first, so a
-// failed write never leaves the earlier document cut short.
 void write_file(const fs::path& path, const std::string& bytes) {
-  const fs::path part = fs::path(path).concat(".part");
-  auto fail = [&](const std::string& why) {
-    std::error_code ignored;
-    fs::remove(part, ignored);
-    throw AppError::io("Nu s-a putut scrie fișierul " + path.string() + ": " + why);
-  };
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    if (!out) fail(std::strerror(errno));
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) fail(std::strerror(errno));
+  try {
+    support::make_private_dir(path.parent_path());
+    support::write_private_file(path, bytes);
+  } catch (const std::exception& e) {
+    throw AppError::io("Nu s-a putut scrie fișierul " + path.string() + ": " + e.what());
   }
-  std::error_code ec;
-  fs::rename(part, path, ec);
-  if (ec) fail(ec.message());
 }
 
 std::string path_text(const fs::path& p) {
@@ -105,8 +94,6 @@ fs::path private_temp_dir(App& app) {
 
 fs::path invoice_pdf_path(App& app, std::string_view company_id, std::string_view invoice_id) {
   const fs::path dir = app.app_data_dir() / "invoices" / std::string(company_id);
-  std::error_code ec;
-  fs::create_directories(dir, ec);  // a failure shows at the write
   return dir / (std::string(invoice_id) + ".pdf");
 }
 

@@ -91,6 +91,8 @@ TEST(InvoiceDocuments, GenerateWritesTheFileAndRecordsItsDigest) {
   ASSERT_TRUE(r.ok) << compact(r.value);
   const std::string path = r.value;
   EXPECT_EQ(std::filesystem::path(path), b.t.dir() / "invoices" / "c-1" / "i-1.xml");
+  EXPECT_EQ(fixture::mode_of(path), 0600);
+  EXPECT_EQ(fixture::mode_of(b.t.dir() / "invoices" / "c-1"), 0700);
   const std::string bytes = slurp(path);
   EXPECT_EQ(bytes.rfind("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?><Invoice ", 0), 0u);
   EXPECT_NE(bytes.find("<cbc:ID>FCT-0007</cbc:ID>"), std::string::npos);

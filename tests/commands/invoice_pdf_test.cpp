@@ -113,6 +113,9 @@ TEST(InvoicePdf, WritesTheFileAndRecordsItOnTheRow) {
   const std::string path = r.value;
   EXPECT_EQ(fs::path(path), b.t.app().app_data_dir() / "invoices" / b.company / "inv1.pdf");
   EXPECT_EQ(read_all(path).substr(0, 4), "%PDF");
+  // The client's invoice is readable by this account only.
+  EXPECT_EQ(fixture::mode_of(path), 0600);
+  EXPECT_EQ(fixture::mode_of(fs::path(path).parent_path()), 0700);
   EXPECT_EQ(q_text(b.t, "SELECT pdf_path FROM invoices WHERE id='inv1'"), path);
   EXPECT_EQ(q_int(b.t, "SELECT length(pdf_sha256) FROM invoices WHERE id='inv1'"), 64);
   EXPECT_EQ(q_int(b.t, "SELECT pdf_size FROM invoices WHERE id='inv1'"), static_cast<std::int64_t>(fs::file_size(path)));

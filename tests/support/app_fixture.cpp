@@ -1,5 +1,7 @@
 #include "support/app_fixture.h"
 
+#include <sys/stat.h>
+
 #include <unistd.h>
 
 #include <random>
@@ -85,6 +87,12 @@ std::string TestApp::add_company(const std::string& cui, const std::string& lega
 
 std::string validation(const std::string& text) {
   return R"({"kind":"Validation","message":"Date invalide: )" + text + R"("})";
+}
+
+int mode_of(const std::filesystem::path& p) {
+  struct stat st {};
+  if (::stat(p.c_str(), &st) != 0) return -1;
+  return static_cast<int>(st.st_mode & 07777);
 }
 
 }  // namespace tavorin::fixture

@@ -65,4 +65,7 @@ std::int64_t q_int(TestApp& t, const std::string& sql);
 std::string q_text(TestApp& t, const std::string& sql);  // "NULL" for a null value
 void exec(TestApp& t, const std::string& sql);
 
+// The permission bits of a file or folder (e.g. 0600), or -1 when it is missing.
+int mode_of(const std::filesystem::path& p);
+
 }  // namespace tavorin::fixture
