@@ -72,7 +72,13 @@ Json create_user(Ctx&, AppState& state, CreateUserInput input) {
   users::User created;
   {
     auto c = state.pool->acquire();
-    users::insert_user(*c, id, name, hash, input.role, now_unix());
+    try {
+      users::insert_user(*c, id, name, hash, input.role, now_unix());
+    } catch (const db::Error& e) {
+      // The name is unique among accounts; anything else stays a database fault.
+      if (e.code() == SQLITE_CONSTRAINT_UNIQUE) throw AppError::validation("Există deja un utilizator cu acest nume.");
+      throw;
+    }
     auto u = users::find_user(*c, id);
     if (!u) throw db::Error("created user not found");
     created = std::move(*u);

@@ -60,10 +60,12 @@ TEST(Users, CreateStoresNormalisedNameHashAndAudit) {
                         "WHERE action = 'USER_CREATE'"),
             id + "|Created user: ana.pop|" + a.root + "|root");
 
-  // The same name in other letters is the same name: the table refuses it.
-  auto dup = a.t.call("create_user", input("ANA.POP", "parola-ana", "viewer"));
-  EXPECT_FALSE(dup.ok);
-  EXPECT_EQ(dup.value["kind"], "Database");
+  // The same name in other letters is the same name: the table refuses it, and
+  // the user is told so rather than shown a masked database error.
+  for (const char* again : {"ANA.POP", "  ana.pop "})
+    EXPECT_EQ(a.t.call_text("create_user", input(again, "parola-ana", "viewer")),
+              validation("Există deja un utilizator cu acest nume."))
+        << again;
   EXPECT_EQ(q_int(a.t, "SELECT COUNT(*) FROM users"), 2);
   EXPECT_EQ(q_int(a.t, "SELECT COUNT(*) FROM audit_log WHERE action = 'USER_CREATE'"), 1);
 }
