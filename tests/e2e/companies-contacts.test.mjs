@@ -369,4 +369,32 @@ describe("companies and partners", () => {
     await page.getByText("1 companie administrată").waitFor();
     assert.deepEqual(realErrors(errors), []);
   });
+
+  test("with the registers unreachable the forms say so, never \"not found\" or the library's English", async () => {
+    await fake.stop();
+    const unreachable = (service) => `Serviciul ${service} nu a putut fi contactat. Verificați conexiunea la internet și încercați din nou.`;
+    await page.locator('[data-nav="clienti"]').click();
+    await page.getByTestId("contacts-page").waitFor({ timeout: 10_000 });
+    await page.getByRole("button", { name: "Contact nou" }).click();
+    const form = dialog("Contact nou");
+    await form.getByLabel("CUI / CIF").fill(`RO${NEW_COMPANY}`);
+    await form.getByRole("button", { name: "ANAF ↓" }).click();
+    await page.getByText(unreachable("ANAF")).waitFor({ timeout: 20_000 });
+    await form.getByLabel("Țară").selectOption("DE");
+    await form.getByLabel("CUI / CIF").fill("DE987654321");
+    await form.getByLabel("CUI / CIF").blur();
+    await page.getByText(unreachable("VIES")).waitFor({ timeout: 20_000 });
+    await shot("contact-form-registers-down");
+    assert.equal(await page.getByText(/nu a fost găsit|request failed|could not/).count(), 0);
+    await page.keyboard.press("Escape");
+    await form.waitFor({ state: "detached", timeout: 5_000 }).catch(() => form.getByRole("button", { name: "Anulează" }).click());
+
+    await openCompanies();
+    await page.getByRole("button", { name: "Adaugă companie" }).click();
+    await page.getByLabel("CUI", { exact: true }).fill("RO18547290");
+    await page.getByRole("button", { name: "ANAF ↓" }).click();
+    await page.getByTestId("anaf-not-found").waitFor({ timeout: 20_000 });
+    assert.equal(await page.getByTestId("anaf-not-found").innerText(), unreachable("ANAF"));
+    assert.deepEqual(realErrors(errors), []);
+  });
 });

@@ -8,6 +8,7 @@ import { useTranslation } from "react-i18next";
 import { api } from "../lib/api";
 import type { AnafCompanyData } from "../lib/api/types";
 import { errorText } from "../lib/invoke";
+import { registerFailureText } from "../pages/companies/failure";
 import { queryKeys } from "../lib/queryKeys";
 import { useAppStore } from "../lib/store";
 import { Icon } from "./Icon";
@@ -68,8 +69,8 @@ export function OnboardingWizard() {
         county: (answer.county ?? "").slice(0, 2).toUpperCase(),
         vatPayer: Boolean(answer.vatPayer),
       }));
-    } catch {
-      setLookupError(t("onboarding.errors.cuiNotFound"));
+    } catch (error) {
+      setLookupError(registerFailureText(error, "anaf", t));
     } finally {
       setLooking(false);
     }

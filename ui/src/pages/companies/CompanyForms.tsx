@@ -7,7 +7,7 @@ import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
 import { notify } from "../../lib/invoke";
-import { useFailureText } from "./failure";
+import { registerFailureText, useFailureText } from "./failure";
 import { queryKeys } from "../../lib/queryKeys";
 import { confirmAction } from "../../lib/shell";
 import { CompanyNotFound, Crumb, FieldMessage, FormButtons, FormCard, FormField, LoadingPage, PageHead } from "./bits";
@@ -193,12 +193,12 @@ export function CompanyCreateForm() {
   const queryClient = useQueryClient();
   const f = useCompanyForm(emptyCompanyForm(), "create");
   const [found, setFound] = useState(false);
-  const [lookupFailed, setLookupFailed] = useState(false);
+  const [lookupFailed, setLookupFailed] = useState<string | null>(null);
   const [failure, setFailure] = useState("");
 
   const lookup = useMutation({
     mutationFn: (cui: string) => api.companies.fetchAnafData(cui),
-    onMutate: () => setLookupFailed(false),
+    onMutate: () => setLookupFailed(null),
     onSuccess: (reply) => {
       f.setForm((form) => ({
         ...form,
@@ -211,9 +211,9 @@ export function CompanyCreateForm() {
       setFound(true);
       notify.success(t("companies.form.anaf.filled"));
     },
-    onError: () => {
+    onError: (error) => {
       setFound(false);
-      setLookupFailed(true);
+      setLookupFailed(registerFailureText(error, "anaf", t));
     },
   });
 
@@ -249,7 +249,7 @@ export function CompanyCreateForm() {
         {f.message("cui")}
         {lookupFailed && (
           <FieldMessage tone="error" testId="anaf-not-found">
-            {t("companies.form.anaf.notFound")}
+            {lookupFailed}
           </FieldMessage>
         )}
         {found && (

@@ -12,3 +12,27 @@ export function useFailureText() {
     return errorText(error, fallback);
   };
 }
+
+export type RegisterService = "anaf" | "vies";
+
+/**
+ * The text of a failed register lookup (the ANAF register or VIES). "Not found" is said only
+ * when the register answered so; a refusal of what was typed keeps its own words; anything
+ * else means the service could not be reached or answered nonsense, and is said so — never
+ * the connection library's English text.
+ */
+export function registerFailureText(
+  error: unknown,
+  service: RegisterService,
+  t: (key: string) => string,
+): string {
+  const kind = error !== null && typeof error === "object" && "kind" in error ? (error as { kind: unknown }).kind : null;
+  const message =
+    error !== null && typeof error === "object" && "message" in error ? (error as { message: unknown }).message : null;
+  if (kind === "NotFound" && service === "anaf") return t("companies.lookup.notFound");
+  if (kind === "Validation" && typeof message === "string" && message !== "") return message;
+  // VIES names the member state's own outage in Romanian ("VIES: MS_UNAVAILABLE — serviciul …").
+  if (kind === "Other" && service === "vies" && typeof message === "string" && message.startsWith("VIES: "))
+    return message;
+  return t(service === "anaf" ? "companies.lookup.anafUnreachable" : "companies.lookup.viesUnreachable");
+}

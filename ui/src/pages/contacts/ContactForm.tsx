@@ -10,7 +10,7 @@ import { notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { useClosingAnimation } from "../../lib/useClosingAnimation";
 import { FormField } from "../companies/bits";
-import { useFailureText } from "../companies/failure";
+import { registerFailureText, useFailureText } from "../companies/failure";
 import {
   anafLookupCode,
   contactFormProblem,
@@ -67,9 +67,9 @@ export function ContactFormDialog({ companyId, contact, onClose }: { companyId: 
       setAnaf({ inactive: reply.active === false, cashVat: reply.cashVat === true, registered: reply.efacturaRegistered === true });
       notify.success(t("contacts.notify.anafSuccess", { name: reply.legalName ?? "" }));
     },
-    onError: () => {
+    onError: (failure) => {
       setAnaf(null);
-      notify.error(t("contacts.notify.anafError"));
+      notify.error(registerFailureText(failure, "anaf", t));
     },
   });
 
@@ -93,7 +93,7 @@ export function ContactFormDialog({ companyId, contact, onClose }: { companyId: 
     },
     onError: (failure) => {
       setVies(null);
-      notify.error(failureText(failure, t("contacts.notify.viesError")));
+      notify.error(registerFailureText(failure, "vies", t));
     },
   });
 
