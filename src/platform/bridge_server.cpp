@@ -650,20 +650,15 @@ bool BridgeServer::process_and_close_socket(socket_t sock) {
     ::close(sock);
     return false;
   }
-  ++open_;
-  {
-    detail::BridgeConnection c(sock, wake_fd_, limits_);
-    t_conn = &c;
-    try {
-      serve(c);
-    } catch (...) {
-      t_conn = nullptr;
-      --open_;
-      throw;
-    }
+  detail::BridgeConnection c(sock, wake_fd_, limits_);
+  t_conn = &c;
+  try {
+    serve(c);
+  } catch (...) {
     t_conn = nullptr;
+    throw;
   }
-  --open_;
+  t_conn = nullptr;
   return true;
 }
 

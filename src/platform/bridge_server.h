@@ -45,8 +45,6 @@ class BridgeServer : public httplib::Server {
 
   // Makes every connection that waits for a request end now (the server stops).
   void wake_all();
-  std::size_t open_connections() const { return open_.load(); }
-  const ConnectionLimits& limits() const { return limits_; }
 
   // On a connection's thread: whether its client has closed or reset the
   // connection. An event stream has nothing to read from its client and only
@@ -60,7 +58,6 @@ class BridgeServer : public httplib::Server {
   ConnectionLimits limits_;
   int wake_fd_ = -1;
   std::atomic<bool> waking_{false};
-  std::atomic<std::size_t> open_{0};
 };
 
 }  // namespace tavorin::platform
