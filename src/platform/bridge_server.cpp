@@ -350,6 +350,7 @@ class BridgeConnection final : public httplib::Stream {
         // An empty line after the request line ends the head; the library
         // ends it at a bare LF line too when built to take those.
         if (lines > 0 && (len == 1 || (len == 2 && buf_[line_start] == '\r'))) {
+          if (scan + 1 - beg_ > lim_.max_head) return Head::TooLarge;
           head_left_ = scan + 1 - beg_;
           body_ = Body::None;
           return Head::Ok;
