@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "app/startup.h"
 #include "commands/registry.h"
@@ -65,26 +66,33 @@ void BM_BridgeRoundTrip(benchmark::State& st) {
 }
 BENCHMARK(BM_BridgeRoundTrip)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 
-// Calls per second from 8 keep-alive clients at once.
-void BM_BridgeThroughput8Clients(benchmark::State& st) {
+// Calls per second from many keep-alive clients at once: each client keeps its
+// connection for all its calls, as the page's fetches do.
+void bridge_throughput(benchmark::State& st, int clients, int calls_each) {
   auto& b = backend();
-  constexpr int kClients = 8, kCalls = 500;
   for (auto _ : st) {
     std::atomic<int> ok{0};
     std::vector<std::thread> ts;
-    for (int i = 0; i < kClients; ++i)
+    for (int i = 0; i < clients; ++i)
       ts.emplace_back([&] {
         httplib::Client c("127.0.0.1", b.port);
         c.set_keep_alive(true);
         c.set_tcp_nodelay(true);
+        c.set_read_timeout(60, 0);
         httplib::Headers h = {{"X-Tavorin-Token", b.token}};
-        for (int k = 0; k < kCalls; ++k)
+        for (int k = 0; k < calls_each; ++k)
           if (auto r = c.Post("/ipc/get_app_info", h, "{}", "application/json"); r && r->status == 200) ++ok;
       });
     for (auto& t : ts) t.join();
+    if (ok != clients * calls_each) st.SkipWithError("calls failed");
     st.counters["calls"] = benchmark::Counter(ok, benchmark::Counter::kIsRate);
   }
 }
+
+void BM_BridgeThroughput8Clients(benchmark::State& st) { bridge_throughput(st, 8, 500); }
 BENCHMARK(BM_BridgeThroughput8Clients)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_BridgeThroughput200Clients(benchmark::State& st) { bridge_throughput(st, 200, 50); }
+BENCHMARK(BM_BridgeThroughput200Clients)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

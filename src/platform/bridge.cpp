@@ -15,6 +15,7 @@
 #include <set>
 
 #include "app/log.h"
+#include "platform/bridge_server.h"
 #include "platform/plugins.h"
 #include "platform/test_routes.h"
 #include "support/clock.h"
@@ -59,7 +60,7 @@ bool token_equal(const std::string& a, const std::string& b) {
 struct Bridge::Impl {
   App& app;
   BridgeOptions opts;
-  httplib::Server svr;
+  BridgeServer svr;
   std::thread thread;
   std::atomic<bool> stopping{false};
   int port = 0;
@@ -69,7 +70,13 @@ struct Bridge::Impl {
   // queue tells the page to use its browser fallback.
   PluginHost plugins;
 
-  Impl(App& a, BridgeOptions o) : app(a), opts(std::move(o)), plugins(a, opts.ui) {}
+  Impl(App& a, BridgeOptions o) : app(a), opts(std::move(o)), svr(limits_for(opts)), plugins(a, opts.ui) {}
+
+  static ConnectionLimits limits_for(const BridgeOptions& o) {
+    ConnectionLimits l;
+    l.max_body = o.max_body;
+    return l;
+  }
 
   bool host_ok(const httplib::Request& req) const {
     const std::string host = req.get_header_value("Host");
@@ -87,7 +94,6 @@ struct Bridge::Impl {
   }
 
   void setup() {
-    svr.new_task_queue = [] { return new httplib::ThreadPool(64); };
     svr.set_socket_options([this](socket_t fd) {
       int yes = 1;
       ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
@@ -96,10 +102,6 @@ struct Bridge::Impl {
       ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
       listen_fd = fd;
     });
-    svr.set_payload_max_length(opts.max_body);
-    svr.set_keep_alive_max_count(100000);
-    svr.set_keep_alive_timeout(5);
-    svr.set_read_timeout(30, 0);
 
     // Host and Origin first (a page on another site must not reach the bridge
     // through DNS rebinding), then the token for everything that is no asset.
@@ -134,7 +136,9 @@ struct Bridge::Impl {
           [this, sub](size_t, httplib::DataSink& sink) {
             static const std::string hello = ": connected\n\n";
             if (!sink.write(hello.data(), hello.size())) return false;
-            while (!stopping && sink.is_writable()) {
+            // Nothing comes from the client on this connection: it has left
+            // when its end is closed.
+            while (!stopping && !BridgeServer::peer_gone()) {
               auto ev = sub->next(std::chrono::milliseconds(250));
               if (sub->closed()) break;
               if (!ev) continue;
@@ -333,6 +337,7 @@ void Bridge::stop() {
   auto& i = *impl_;
   i.stopping = true;
   i.app.events().close_all();
+  i.svr.wake_all();
   if (i.thread.joinable()) {
     i.svr.stop();
     i.thread.join();

@@ -9,12 +9,15 @@
 #include "app/log.h"
 #include "platform/bridge.h"
 #include "support/app_fixture.h"
+#include "support/raw_http.h"
 
 namespace tavorin::assets {
 const AssetTable& fixture_assets();
 }
 
 using namespace tavorin;
+using fixture::RawConn;
+using fixture::request_head;
 using fixture::TestApp;
 
 namespace {
@@ -23,7 +26,12 @@ class BridgeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     t = std::make_unique<TestApp>();
+    start_bridge();
+  }
+  void start_bridge(std::size_t max_body = 64u << 20) {
+    bridge.reset();
     platform::BridgeOptions o;
+    o.max_body = max_body;
     o.token = platform::new_bridge_token();
     o.assets = &assets::fixture_assets();
     o.csp_policy = assets::content_security_policy({});
@@ -244,4 +252,131 @@ TEST_F(BridgeTest, ManyClientsEveryCallAnsweredOnce) {
   for (auto& th : threads) th.join();
   EXPECT_EQ(ok, kClients * kCallsEach);
   EXPECT_EQ(bad, 0) << [&] { std::string s; for (auto& f : failures) s += f + "; "; return s; }();
+}
+
+// Heads and bodies the connection refuses itself, each answered with its own
+// status; the server goes on with the next connection.
+TEST_F(BridgeTest, MalformedHeadsAndBodiesAreRefused) {
+  const auto head = [&](std::string_view extra) { return request_head("POST", "/ipc/get_app_info", port, token, extra); };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int status;  // the connection's own refusals close it; a command's answer does not
+  } cases[] = {
+      {"compressed body", head("Content-Encoding: gzip\r\nContent-Length: 2\r\n") + "{}", 415},
+      {"unknown transfer coding", head("Transfer-Encoding: gzip, chunked\r\n") + "2\r\n{}\r\n0\r\n\r\n", 501},
+      {"length that is no number", head("Content-Length: 2x\r\n") + "{}", 400},
+      {"two lengths", head("Content-Length: 2\r\nContent-Length: 3\r\n") + "{} ", 400},
+      {"negative chunk size", head("Transfer-Encoding: chunked\r\n") + "-2\r\n{}\r\n0\r\n\r\n", 400},
+      {"chunk size with a prefix", head("Transfer-Encoding: chunked\r\n") + "0x2\r\n{}\r\n0\r\n\r\n", 400},
+      {"chunk size past any limit", head("Transfer-Encoding: chunked\r\n") + "10000000000000000\r\n", 413},
+      {"head past 64 KiB", head("X-Big: " + std::string(70u << 10, 'a') + "\r\n"), 431},
+      {"chunked body", head("Transfer-Encoding: chunked\r\n") + "1\r\n{\r\n1;x=y\r\n}\r\n0\r\n\r\n", 200},
+      // Routes and ranges are matched on the connection's own small stack.
+      {"page path at the limit", request_head("GET", "/" + std::string(1023, 'a'), port, ""), 200},
+      {"command name at the limit",
+       request_head("POST", "/ipc/" + std::string(1019, 'a'), port, token, "Content-Length: 2\r\n") + "{}", 400},
+      {"path past the limit", request_head("GET", "/" + std::string(8000, 'a'), port, ""), 414},
+      {"long range", request_head("GET", "/", port, "", "Range: bytes=" + std::string(4000, '0') + "-\r\n"), 416},
+  };
+  for (auto& c : cases) {
+    RawConn conn(port);
+    ASSERT_TRUE(conn.send(c.bytes)) << c.what;
+    auto r = conn.read_response(std::chrono::seconds(5));
+    EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.head;
+    if (c.status >= 413 || r.head.find("Connection: close") != std::string::npos) {
+      EXPECT_TRUE(conn.closed_by_peer(std::chrono::seconds(3))) << c.what;
+    }
+  }
+  EXPECT_EQ(ipc("get_app_info", "{}")->status, 200);
+}
+
+// The limit holds at its byte for a declared length and for chunks alike; a
+// body of whitespace is an empty argument object, so one at the limit is answered.
+TEST_F(BridgeTest, TheBodyLimitHoldsToTheByte) {
+  constexpr std::size_t kMax = 4096;
+  start_bridge(kMax);
+  auto chunked = [](std::size_t n) {
+    std::string b;
+    for (std::size_t left = n; left > 0;) {
+      const std::size_t k = std::min<std::size_t>(left, 1000);
+      char size[16];
+      std::snprintf(size, sizeof size, "%zx\r\n", k);
+      b += size + std::string(k, ' ') + "\r\n";
+      left -= k;
+    }
+    return b + "0\r\n\r\n";
+  };
+  struct Case {
+    const char* what;
+    std::string extra, body;
+    int status;
+  } cases[] = {
+      {"length at the limit", "Content-Length: 4096\r\n", std::string(kMax, ' '), 200},
+      {"length past it", "Content-Length: 4097\r\n", std::string(kMax + 1, ' '), 413},
+      {"chunks up to the limit", "Transfer-Encoding: chunked\r\n", chunked(kMax), 200},
+      {"chunks past it", "Transfer-Encoding: chunked\r\n", chunked(kMax + 1), 413},
+  };
+  for (auto& c : cases) {
+    RawConn conn(port);
+    ASSERT_TRUE(conn.send(request_head("POST", "/ipc/get_app_info", port, token, c.extra) + c.body)) << c.what;
+    auto r = conn.read_response(std::chrono::seconds(5));
+    EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.head;
+    if (c.status == 413) {
+      EXPECT_EQ(r.body, R"("PAYLOAD_TOO_LARGE")") << c.what;
+    }
+  }
+}
+
+// A kept connection takes request after request, with or without a body, sent
+// one by one or all at once.
+TEST_F(BridgeTest, AKeptConnectionTakesRequestAfterRequest) {
+  const std::string sized = request_head("POST", "/ipc/get_app_info", port, token, "Content-Length: 2\r\n") + "{}";
+  const std::string chunked =
+      request_head("POST", "/ipc/get_app_info", port, token, "Transfer-Encoding: chunked\r\n") + "2\r\n{}\r\n0\r\n\r\n";
+  const std::string page = request_head("GET", "/", port, "");
+  RawConn conn(port);
+  for (const auto* req : {&sized, &chunked, &page, &sized}) {
+    ASSERT_TRUE(conn.send(*req));
+    EXPECT_EQ(conn.read_response(std::chrono::seconds(5)).status, 200);
+  }
+  ASSERT_TRUE(conn.send(chunked + sized + page + chunked));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(conn.read_response(std::chrono::seconds(5)).status, 200) << i;
+  // A refusal without the body read (no token) ends the connection rather than
+  // reading the body as the next request.
+  ASSERT_TRUE(conn.send(request_head("POST", "/ipc/get_app_info", port, "", "Content-Length: 2\r\n") + "{}"));
+  EXPECT_EQ(conn.read_response(std::chrono::seconds(5)).status, 401);
+}
+
+// An event stream whose client has gone ends soon after, without an event to
+// find it out; and stopping the bridge does not wait for kept connections.
+TEST_F(BridgeTest, EventStreamsEndWithTheirClientAndStopWaitsForNoIdleConnection) {
+  std::vector<RawConn> streams;
+  for (int i = 0; i < 20; ++i) {
+    streams.emplace_back(port);
+    ASSERT_TRUE(streams.back().send(request_head("GET", "/events", port, token)));
+    ASSERT_TRUE(streams.back().read_until(": connected\n\n", std::chrono::seconds(5)));
+  }
+  EXPECT_EQ(t->app().events().listener_count(), 20u);
+  for (auto& s : streams) s.close();
+  for (int i = 0; i < 100 && t->app().events().listener_count() > 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(t->app().events().listener_count(), 0u);
+
+  std::vector<RawConn> open;
+  for (int i = 0; i < 5; ++i) {
+    open.emplace_back(port);
+    ASSERT_TRUE(open.back().send(request_head("GET", "/events", port, token)));
+    ASSERT_TRUE(open.back().read_until(": connected\n\n", std::chrono::seconds(5)));
+  }
+  for (int i = 0; i < 20; ++i) {
+    open.emplace_back(port);
+    ASSERT_TRUE(open.back().send(request_head("POST", "/ipc/get_app_info", port, token, "Content-Length: 2\r\n") + "{}"));
+    ASSERT_EQ(open.back().read_response(std::chrono::seconds(5)).status, 200);
+  }
+  for (int i = 0; i < 20; ++i) open.emplace_back(port);  // connected, nothing sent
+  const auto start = std::chrono::steady_clock::now();
+  bridge.reset();
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took.count(), 1.0 * fixture::load_slack());
 }

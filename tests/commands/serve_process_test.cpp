@@ -18,6 +18,7 @@
 #include "commands/families.h"
 #include "db/sqlite.h"
 #include "support/app_fixture.h"
+#include "support/raw_http.h"
 
 extern char** environ;
 
@@ -245,4 +246,127 @@ TEST(ServeProcess, TheProgramCarriesEveryRegisteredFamily) {
   EXPECT_EQ(reg["commands"], tavorin::cmd::command_table().size());
   // The test binary registers a probe task of its own; the program none of it.
   EXPECT_EQ(std::find(reg["tasks"].begin(), reg["tasks"].end(), "test_probe"), reg["tasks"].end());
+}
+
+// Connections that send nothing, event streams that stay open and clients that
+// keep their connection for later each hold a connection, not a worker: a new
+// call is answered at once, and a kept connection still takes its next call.
+TEST(ServeProcess, OpenConnectionsLeaveRoomForTheNextCall) {
+  using tavorin::fixture::RawConn;
+  using tavorin::fixture::request_head;
+  tavorin::fixture::TempDir dir;
+  Serve s(dir.path() / "data");
+  ASSERT_GT(s.port, 0) << s.first_line;
+  constexpr int kStreams = 100, kKept = 200, kIdle = 200;
+
+  // One deadline for each group, so that a server that cannot take them fails
+  // the test in seconds instead of waiting on every socket in turn.
+  auto within = [](std::chrono::steady_clock::time_point until) {
+    return std::max(std::chrono::milliseconds(0),
+                    std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()));
+  };
+  std::vector<RawConn> streams, kept, idle;
+  streams.reserve(kStreams);
+  kept.reserve(kKept);
+  idle.reserve(kIdle);
+  for (int i = 0; i < kStreams; ++i) {
+    streams.emplace_back(s.port);
+    ASSERT_TRUE(streams.back().send(request_head("GET", "/events", s.port, s.token)));
+  }
+  int connected = 0;
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+  for (auto& c : streams) connected += c.read_until(": connected\n\n", within(until));
+  EXPECT_EQ(connected, kStreams);
+
+  const std::string call = request_head("POST", "/ipc/get_app_info", s.port, s.token, "Content-Length: 2\r\n") + "{}";
+  for (int i = 0; i < kKept; ++i) {
+    kept.emplace_back(s.port);
+    ASSERT_TRUE(kept.back().send(call));
+  }
+  int answered = 0;
+  until = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+  for (auto& c : kept) answered += c.read_response(within(until)).status == 200;
+  EXPECT_EQ(answered, kKept);
+
+  for (int i = 0; i < kIdle; ++i) idle.emplace_back(s.port);
+
+  const auto limit = std::chrono::duration<double>(1.0 * tavorin::fixture::load_slack());
+  const auto start = std::chrono::steady_clock::now();
+  httplib::Client c("127.0.0.1", s.port);
+  c.set_read_timeout(10, 0);
+  auto r = c.Post("/ipc/get_app_info", {{"X-Tavorin-Token", s.token}}, "{}", "application/json");
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_LT(took.count(), limit.count());
+
+  // A kept connection takes its next call on the same socket.
+  ASSERT_TRUE(kept.front().send(call));
+  EXPECT_EQ(kept.front().read_response(std::chrono::milliseconds(3000)).status, 200);
+}
+
+// A request head that never ends is answered 408 and closed once its time is up
+// (five seconds), however slowly it keeps coming.
+TEST(ServeProcess, AHeadThatNeverEndsIsCutOff) {
+  using tavorin::fixture::RawConn;
+  tavorin::fixture::TempDir dir;
+  Serve s(dir.path() / "data");
+  ASSERT_GT(s.port, 0) << s.first_line;
+  RawConn slow(s.port);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(slow.send("POST /ipc/get_app_info HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(s.port) + "\r\n"));
+  tavorin::fixture::RawResponse r;
+  for (int i = 0; i < 40 && r.status == 0; ++i) {
+    slow.send("X-A: b\r\n");
+    r = slow.read_response(std::chrono::milliseconds(250));
+  }
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(r.status, 408);
+  EXPECT_TRUE(slow.closed_by_peer(std::chrono::seconds(3)));
+  EXPECT_GT(took.count(), 4.5);
+  EXPECT_LT(took.count(), 5.0 + 2.0 * tavorin::fixture::load_slack());
+  EXPECT_EQ(s.ipc("get_app_info")->status, 200);
+}
+
+// Bodies past the limit (64 MiB): a chunked one is stopped at the limit and not
+// held; a declared length past it is refused before any of it is read.
+TEST(ServeProcess, BodiesPastTheLimitAreRefusedWithoutBeingHeld) {
+  using tavorin::fixture::RawConn;
+  using tavorin::fixture::request_head;
+  using tavorin::fixture::resident_bytes;
+  tavorin::fixture::TempDir dir;
+  Serve s(dir.path() / "data");
+  ASSERT_GT(s.port, 0) << s.first_line;
+  ASSERT_EQ(s.ipc("get_app_info")->status, 200);
+  const std::uint64_t base = resident_bytes(s.pid);
+  ASSERT_GT(base, 0u);
+  constexpr std::uint64_t MiB = 1u << 20;
+
+  // Twice: what the first one took is given back, not kept for each one.
+  for (int round = 0; round < 2; ++round) {
+    RawConn c(s.port);
+    ASSERT_TRUE(c.send(request_head("POST", "/ipc/get_app_info", s.port, s.token, "Transfer-Encoding: chunked\r\n")));
+    std::uint64_t peak = base;
+    auto r = c.stream_chunked(300 * MiB, std::chrono::seconds(20), [&] { peak = std::max(peak, resident_bytes(s.pid)); });
+    EXPECT_EQ(r.status, 413) << r.head;
+    EXPECT_EQ(r.body, R"("PAYLOAD_TOO_LARGE")");
+    EXPECT_LT(c.sent(), 200 * MiB);  // the answer came while the body was still coming
+    EXPECT_TRUE(c.closed_by_peer(std::chrono::seconds(5)));
+    // No more than the limit is held while the body comes: its buffer and, for
+    // the moment the buffer doubles, the copy it grows from.
+    EXPECT_LT(peak, base + 2 * 64 * MiB + 40 * MiB) << "peak " << peak / MiB << " MiB, " << base / MiB << " MiB before";
+    const std::uint64_t after = resident_bytes(s.pid);
+    EXPECT_LT(after, base + 40 * MiB) << "now " << after / MiB << " MiB, " << base / MiB << " MiB before";
+  }
+  {
+    RawConn c(s.port);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(c.send(request_head("POST", "/ipc/get_app_info", s.port, s.token, "Content-Length: 1073741824\r\n") +
+                       std::string(4096, ' ')));
+    auto r = c.read_response(std::chrono::seconds(10));
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(r.status, 413) << r.head;
+    EXPECT_LT(took.count(), 1.0 * tavorin::fixture::load_slack());
+  }
+  EXPECT_EQ(s.ipc("get_app_info")->status, 200);
 }
