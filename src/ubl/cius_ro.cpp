@@ -8,6 +8,7 @@
 
 #include "support/code_lists.h"
 #include "support/dates.h"
+#include "support/fiscal_constants.h"
 #include "support/text.h"
 #include "ubl/xml_pull.h"
 
@@ -112,6 +113,17 @@ bool has_sector(const std::optional<std::string>& a, const std::optional<std::st
 
 bool valid_category(std::string_view c) {
   return c == "S" || c == "Z" || c == "E" || c == "AE" || c == "K" || c == "G" || c == "O";
+}
+
+// The rates of category S as the checker lists them: "5%, 9%, 11%, 19% sau 21%".
+std::string standard_category_rates() {
+  const std::vector<int> rates = fiscal::known_vat_rates();
+  std::string out;
+  for (std::size_t i = 0; i < rates.size(); ++i) {
+    if (i) out += i + 1 == rates.size() ? " sau " : ", ";
+    out += std::to_string(rates[i]) + "%";
+  }
+  return out;
 }
 
 bool any_category(const Lines& lines, std::string_view cat) {
@@ -282,18 +294,13 @@ void category_rules(const Lines& lines, std::vector<std::string>& errors) {
     errors.push_back("[BR-RO-034] Cod categorie TVA invalid: " + join(bad, "; ") +
                      ". Valori permise: S, Z, E, AE, K, G, O.");
   std::vector<std::string> rates;
-  static const Decimal kS[] = {Decimal::from_int(5), Decimal::from_int(9), Decimal::from_int(11),
-                               Decimal::from_int(19), Decimal::from_int(21)};
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const auto& l = lines[i];
     const Decimal rate = Decimal::parse_or_zero(l.vat_rate);
     if (l.vat_category == "S") {
-      bool ok = false;
-      for (const auto& r : kS) ok = ok || rate == r;
-      if (!ok)
-        rates.push_back("linia " + std::to_string(i + 1) +
-                        ": categoria S trebuie să aibă cota TVA 5%, 9%, 11%, 19% sau 21% (actual: " + l.vat_rate +
-                        "%)");
+      if (!fiscal::known_vat_rate(rate))
+        rates.push_back("linia " + std::to_string(i + 1) + ": categoria S trebuie să aibă cota TVA " +
+                        standard_category_rates() + " (actual: " + l.vat_rate + "%)");
     } else if (valid_category(l.vat_category)) {
       if (!rate.is_zero())
         rates.push_back("linia " + std::to_string(i + 1) + ": categoria " + l.vat_category +
@@ -555,15 +562,14 @@ void warnings(const CiusRoCheckInput& in, std::vector<std::string>& out) {
       out.push_back("[W03] Furnizorul este plătitor TVA dar CIF-ul '" + cui +
                     "' nu are prefixul 'RO'. ANAF poate respinge factura.");
   }
-  if (!in.lines.empty() && !(inv.issue_date < std::string_view("2025-08-01"))) {
-    const bool after_transition = inv.issue_date > std::string_view("2026-07-31");
+  {
     bool historical = false, transitional = false;
     for (const auto& l : in.lines) {
       if (l.vat_category != "S") continue;
-      const Decimal r = Decimal::parse_or_zero(l.vat_rate);
-      if (r == Decimal::from_int(19) || r == Decimal::from_int(5) || (r == Decimal::from_int(9) && after_transition))
-        historical = true;
-      if (r == Decimal::from_int(9)) transitional = true;
+      const auto r = fiscal::known_vat_rate(Decimal::parse_or_zero(l.vat_rate));
+      if (!r) continue;
+      if (fiscal::vat_rate_withdrawn(inv.issue_date, *r)) historical = true;
+      if (fiscal::vat_rate_transitional_by(inv.issue_date, *r)) transitional = true;
     }
     if (historical)
       out.push_back(
