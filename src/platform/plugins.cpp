@@ -14,6 +14,7 @@
 #include "state/app.h"
 #include "support/clock.h"
 #include "support/json_args.h"
+#include "support/text.h"
 
 namespace tavorin::platform {
 
@@ -182,8 +183,7 @@ std::string base64_decode(std::string_view in) {
 
 std::optional<std::string> refuse_url(const std::string& url) {
   const auto colon = url.find(':');
-  std::string scheme = colon == std::string::npos ? "" : url.substr(0, colon);
-  for (auto& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string scheme = text::ascii_lower(colon == std::string::npos ? "" : url.substr(0, colon));
   bool ok = scheme == "mailto" || scheme == "tel" ||
             ((scheme == "http" || scheme == "https") && url.compare(colon + 1, 2, "//") == 0 && url.size() > colon + 3);
   for (unsigned char c : url)

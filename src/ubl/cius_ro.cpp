@@ -1,10 +1,7 @@
 #include "ubl/cius_ro.h"
 
-#include <locale.h>
-
 #include <chrono>
 #include <cstdio>
-#include <cwctype>
 
 #include "support/code_lists.h"
 #include "support/dates.h"
@@ -66,7 +63,7 @@ bool starts_with_ro(std::string_view s) {
   return s.size() >= 2 && (s.substr(0, 2) == "RO" || s.substr(0, 2) == "ro");
 }
 
-bool is_romania(std::string_view country) { return iequals_ascii(text::trim(country), "ro"); }
+bool is_romania(std::string_view country) { return text::iequals_ascii(text::trim(country), "ro"); }
 
 bool passes_county_test(std::string_view county) {
   if (blank(county)) return false;
@@ -77,29 +74,14 @@ bool passes_county_test(std::string_view county) {
   return true;
 }
 
-locale_t utf8_locale() {
-  static const locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-  return loc;
-}
-
 // Letters and digits in the Unicode sense, '-' and '_'.
 bool series_chars_ok(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
+  for (std::size_t i = 0; i < s.size();) {
     char32_t cp;
-    std::size_t n = b0 < 0x80 ? 1 : (b0 & 0xE0) == 0xC0 ? 2 : (b0 & 0xF0) == 0xE0 ? 3 : (b0 & 0xF8) == 0xF0 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    cp = n == 1 ? b0 : n == 2 ? (b0 & 0x1F) : n == 3 ? (b0 & 0x0F) : (b0 & 0x07);
-    for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    const std::size_t n = text::decode_one(s, i, cp);
+    if (n == 0) return false;
     i += n;
-    if (cp == '-' || cp == '_') continue;
-    if (cp < 0x80) {
-      if (!((cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9'))) return false;
-      continue;
-    }
-    const locale_t loc = utf8_locale();
-    if (!loc || !iswalnum_l(static_cast<wint_t>(cp), loc)) return false;
+    if (cp != '-' && cp != '_' && !text::is_alnum(cp)) return false;
   }
   return true;
 }
