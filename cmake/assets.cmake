@@ -39,6 +39,7 @@ function(tavorin_embed_assets TARGET_NAME DIST_DIR STAMP_DEPENDENCY)
     add_executable(embed_assets
       "${TAVORIN_ASSETS_ROOT}/tools/embed_assets.cpp"
       "${TAVORIN_ASSETS_ROOT}/src/platform/assets.cpp"
+      "${TAVORIN_ASSETS_ROOT}/src/support/base64.cpp"
       "${TAVORIN_ASSETS_ROOT}/src/support/text.cpp")
     target_include_directories(embed_assets PRIVATE "${TAVORIN_ASSETS_ROOT}/src")
     target_compile_features(embed_assets PRIVATE cxx_std_20)

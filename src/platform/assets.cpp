@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "support/base64.h"
 #include "support/text.h"
 
 namespace tavorin::assets {
@@ -203,12 +204,7 @@ std::string sha256_hash_source(std::string_view bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int digest_len = 0;
   EVP_Digest(bytes.data(), bytes.size(), digest, &digest_len, EVP_sha256(), nullptr);
-  unsigned char b64[4 * ((EVP_MAX_MD_SIZE + 2) / 3) + 1];
-  const int b64_len = EVP_EncodeBlock(b64, digest, static_cast<int>(digest_len));
-  std::string out = "'sha256-";
-  out.append(reinterpret_cast<const char*>(b64), static_cast<std::size_t>(b64_len));
-  out += '\'';
-  return out;
+  return "'sha256-" + support::base64_encode({reinterpret_cast<const char*>(digest), digest_len}) + "'";
 }
 
 std::vector<std::string_view> inline_scripts(std::string_view html) {
