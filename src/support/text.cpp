@@ -154,20 +154,18 @@ void append_utf8(std::string& out, char32_t cp) {
   }
 }
 
-namespace {
-bool continues(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-}  // namespace
+bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 std::size_t char_count(std::string_view s) {
   std::size_t n = 0;
   for (char c : s)
-    if (!continues(c)) ++n;
+    if (!is_continuation_byte(c)) ++n;
   return n;
 }
 
 std::size_t char_offset(std::string_view s, std::size_t n) {
   for (std::size_t i = 0; i < s.size(); ++i) {
-    if (continues(s[i])) continue;
+    if (is_continuation_byte(s[i])) continue;
     if (n == 0) return i;
     --n;
   }
@@ -177,11 +175,15 @@ std::size_t char_offset(std::string_view s, std::size_t n) {
 std::size_t utf8_floor(std::string_view s, std::size_t limit) {
   if (limit >= s.size()) return s.size();
   std::size_t i = limit;
-  while (i > 0 && continues(s[i])) --i;
+  while (i > 0 && is_continuation_byte(s[i])) --i;
   return i;
 }
 
-std::string utf8_lossy_per_byte(std::string_view s) {
+namespace {
+
+// Every ill-formed stretch becomes U+FFFD: one byte at a time, or its whole
+// maximal subpart at once.
+std::string lossy(std::string_view s, bool per_subpart) {
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) {
@@ -189,7 +191,7 @@ std::string utf8_lossy_per_byte(std::string_view s) {
     const std::size_t n = decode_one(s, i, cp);
     if (n == 0) {
       out += kReplacement;
-      i += 1;
+      i += per_subpart ? ill_formed_at(s, i).length : 1;
     } else {
       out.append(s.substr(i, n));
       i += n;
@@ -198,22 +200,10 @@ std::string utf8_lossy_per_byte(std::string_view s) {
   return out;
 }
 
-std::string utf8_lossy_per_subpart(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    char32_t cp;
-    const std::size_t n = decode_one(s, i, cp);
-    if (n == 0) {
-      out += kReplacement;
-      i += ill_formed_at(s, i).length;
-    } else {
-      out.append(s.substr(i, n));
-      i += n;
-    }
-  }
-  return out;
-}
+}  // namespace
+
+std::string utf8_lossy_per_byte(std::string_view s) { return lossy(s, false); }
+std::string utf8_lossy_per_subpart(std::string_view s) { return lossy(s, true); }
 
 std::string path_display(const std::filesystem::path& p) { return utf8_lossy_per_byte(p.string()); }
 

@@ -28,6 +28,8 @@ bool valid_utf8(std::string_view s);
 // Appends one Unicode scalar value as UTF-8.
 void append_utf8(std::string& out, char32_t cp);
 
+// A byte 10xxxxxx, which only ever continues a character.
+bool is_continuation_byte(char c);
 // The characters of UTF-8 text: the bytes that do not continue a character.
 std::size_t char_count(std::string_view s);
 // The byte offset of the n-th character (counted as char_count does), or the

@@ -77,7 +77,7 @@ std::size_t written_length(std::string_view raw) {
       pending_space = n > 0;
       continue;
     }
-    if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) continue;  // inside a character
+    if (text::is_continuation_byte(c)) continue;  // inside a character
     if (pending_space) ++n;
     pending_space = false;
     ++n;
