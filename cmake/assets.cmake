@@ -38,7 +38,9 @@ function(tavorin_embed_assets TARGET_NAME DIST_DIR STAMP_DEPENDENCY)
     # The tool hashes inline scripts with the same code the program uses.
     add_executable(embed_assets
       "${TAVORIN_ASSETS_ROOT}/tools/embed_assets.cpp"
-      "${TAVORIN_ASSETS_ROOT}/src/platform/assets.cpp")
+      "${TAVORIN_ASSETS_ROOT}/src/platform/assets.cpp"
+      "${TAVORIN_ASSETS_ROOT}/src/support/base64.cpp"
+      "${TAVORIN_ASSETS_ROOT}/src/support/text.cpp")
     target_include_directories(embed_assets PRIVATE "${TAVORIN_ASSETS_ROOT}/src")
     target_compile_features(embed_assets PRIVATE cxx_std_20)
     target_link_libraries(embed_assets PRIVATE

@@ -13,6 +13,8 @@
 #include <memory>
 #include <mutex>
 
+#include "support/text.h"
+
 namespace tavorin::log {
 
 namespace {
@@ -23,11 +25,7 @@ bool parse_level(std::string_view s, Level& out) {
       {"debug", Level::Debug}, {"trace", Level::Trace},
   };
   for (auto& [n, l] : names) {
-    if (s.size() != n.size()) continue;
-    bool eq = true;
-    for (size_t i = 0; i < s.size(); ++i)
-      if (std::tolower(static_cast<unsigned char>(s[i])) != n[i]) eq = false;
-    if (eq) {
+    if (text::iequals_ascii(s, n)) {
       out = l;
       return true;
     }

@@ -11,6 +11,7 @@
 #include "companies/turnover.h"
 #include "invoices/issued.h"
 #include "support/clock.h"
+#include "support/fiscal_constants.h"
 #include "support/fiscal_code.h"
 #include "support/ids.h"
 #include "support/text.h"
@@ -222,7 +223,13 @@ Json get_next_invoice_number(Ctx&, AppState& state, std::string company_id) {
 using support::Decimal;
 using support::Rounding;
 
-const Decimal kVatCeilingLei = Decimal::from_int(395000);
+// The ceiling of the year asked about; the table reaches back before any year
+// the books can hold, so a missing row is a fault of the table.
+Decimal ceiling_of(fiscal::Ceiling which, int year) {
+  const auto c = fiscal::ceiling_for_year(which, year);
+  if (!c) throw AppError::other("Nu există un plafon definit pentru anul " + std::to_string(year) + ".");
+  return c->amount;
+}
 
 // The year's issued invoices in lei, summed exactly: subtotal text times the
 // stored rate (1 when none), rounded to two decimals and never below 0. A
@@ -257,23 +264,24 @@ std::string year_day(int year, const char* md) { return std::to_string(year) + m
 
 Json vat_registration_status(Ctx&, AppState& state, std::string company_id, int year) {
   const db::Company co = db::load_company(*state.pool, company_id);
+  const Decimal ceiling = ceiling_of(fiscal::Ceiling::VatRegistration, year);
   Json j = Json::object();
   if (co.vat_payer) {
     j["applicable"] = false;
     j["level"] = "ok";
     j["ytdTurnoverRon"] = "0";
-    j["plafonRon"] = kVatCeilingLei.to_string();
+    j["plafonRon"] = ceiling.to_string();
     j["pct"] = 0;
     return j;
   }
   const Decimal t = invoice_turnover(*state.pool, "status IN ('VALIDATED','STORNED')", company_id,
                                      year_day(year, "-01-01"), year_day(year, "-12-31"));
   const std::int64_t pct =
-      Decimal::divide(t * Decimal::from_int(100), kVatCeilingLei, 0).to_int64().value_or(0);
+      Decimal::divide(t * Decimal::from_int(100), ceiling, 0).to_int64().value_or(0);
   j["applicable"] = true;
-  j["level"] = t >= kVatCeilingLei ? "exceeded" : pct >= 80 ? "approaching" : "ok";
+  j["level"] = t >= ceiling ? "exceeded" : pct >= 80 ? "approaching" : "ok";
   j["ytdTurnoverRon"] = t.normalized().to_string();
-  j["plafonRon"] = kVatCeilingLei.to_string();
+  j["plafonRon"] = ceiling.to_string();
   j["pct"] = pct;
   return j;
 }
@@ -299,9 +307,9 @@ Json tax_regime_status(Ctx&, AppState& state, std::string company_id, int year, 
   Decimal rate;
   if (std::isfinite(eur_ron) && eur_ron > 0 && eur_ron < 1e12)
     rate = Decimal::from_double_text(eur_ron, 12).value_or(Decimal{});
-  // The ceiling of cash VAT of the year asked about.
-  const Decimal cash_ceiling = Decimal::from_int(year >= 2027 ? 5500000 : 5000000);
-  const Decimal ceiling = Decimal::from_int(100000) * rate;
+  const Decimal cash_ceiling = ceiling_of(fiscal::Ceiling::CashVat, year);
+  const Decimal micro_eur = ceiling_of(fiscal::Ceiling::MicroEnterprise, year);
+  const Decimal ceiling = micro_eur * rate;
   Json j = Json::object();
   j["taxRegime"] = co.tax_regime;
   j["ytdTurnoverRon"] = t.to_fixed(2);
@@ -320,11 +328,12 @@ Json tax_regime_status(Ctx&, AppState& state, std::string company_id, int year, 
       level = t > ceiling ? "exceeded" : pct >= 80 ? "approaching" : "ok";
     }
     if (level == "approaching")
-      note = "Vă apropiați de plafonul micro de 100.000 EUR — monitorizați cifra de afaceri pentru a anticipa "
-             "trecerea la impozit pe profit.";
+      note = "Vă apropiați de plafonul micro de " + dotted(micro_eur) +
+             " EUR — monitorizați cifra de afaceri pentru a anticipa trecerea la impozit pe profit.";
     else if (level == "exceeded")
-      note = "Ați depășit plafonul micro de 100.000 EUR. Treceți la impozit pe profit (16%) începând cu "
-             "trimestrul în care a fost depășit plafonul (OUG 89/2025).";
+      note = "Ați depășit plafonul micro de " + dotted(micro_eur) +
+             " EUR. Treceți la impozit pe profit (16%) începând cu trimestrul în care a fost depășit plafonul "
+             "(OUG 89/2025).";
   }
   j["pct"] = pct;
   j["level"] = level;

@@ -1,11 +1,6 @@
 // Look-ups in outside registers: the EU VIES check of a foreign VAT number and
 // the tax authority's register data of a Romanian fiscal code. Neither reads
 // nor writes the database; each call sends one request with its own client.
-#include <clocale>
-#include <cwctype>
-#include <locale.h>
-#include <wctype.h>
-
 #include <chrono>
 #include <cstdint>
 #include <initializer_list>
@@ -16,7 +11,6 @@
 #include "commands/families.h"
 #include "support/http_client.h"
 #include "support/dates.h"
-#include "support/fiscal_code.h"
 #include "support/text.h"
 
 namespace tavorin::cmd {
@@ -38,31 +32,6 @@ net::HttpOptions lookup_options() {
   opt.time_limit = net::env_millis("TAVORIN_LOOKUP_TIMEOUT_MS", kLookupLimit);
   opt.max_body = net::kDefaultMaxBody;
   return opt;
-}
-
-locale_t utf8_locale() {
-  static const locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-  return loc;
-}
-
-// Decodes the UTF-8 character at s[i]; its length, or 0 when the bytes are not one.
-std::size_t decode_utf8(std::string_view s, std::size_t i, char32_t& cp) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  std::size_t n = b0 < 0x80 ? 1 : (b0 & 0xE0) == 0xC0 ? 2 : (b0 & 0xF0) == 0xE0 ? 3 : (b0 & 0xF8) == 0xF0 ? 4 : 0;
-  if (n == 0 || i + n > s.size()) return 0;
-  cp = n == 1 ? b0 : n == 2 ? (b0 & 0x1F) : n == 3 ? (b0 & 0x0F) : (b0 & 0x07);
-  for (std::size_t k = 1; k < n; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  return n;
-}
-
-bool letter_or_digit(char32_t cp) {
-  if (cp < 0x80) return (cp >= '0' && cp <= '9') || (cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z');
-  const locale_t loc = utf8_locale();
-  return loc && iswalnum_l(static_cast<wint_t>(cp), loc);
 }
 
 bool ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -105,15 +74,15 @@ std::string vies_number(std::string_view typed, std::string_view country) {
   std::string kept;
   for (std::size_t i = 0; i < typed.size();) {
     char32_t cp = 0;
-    const std::size_t n = decode_utf8(typed, i, cp);
+    const std::size_t n = text::decode_one(typed, i, cp);
     if (n == 0) {
       ++i;
       continue;
     }
-    if (letter_or_digit(cp)) kept.append(typed.substr(i, n));
+    if (text::is_alnum(cp)) kept.append(typed.substr(i, n));
     i += n;
   }
-  std::string number = fiscal::upper_full(kept);
+  std::string number = text::upper(kept);
   if (number.size() >= 2 && std::string_view(number).substr(0, 2) == country) number.erase(0, 2);
   return number;
 }
@@ -127,7 +96,7 @@ Json vies_text(const Json& reply, const char* key) {
 }
 
 Json validate_vies(Ctx&, std::string country_code, std::string vat_number) {
-  std::string country = fiscal::upper_full(text::trim(country_code));
+  std::string country = text::upper(text::trim(country_code));
   if (country.size() != 2 || !ascii_letter(country[0]) || !ascii_letter(country[1]))
     throw AppError::validation("Cod de țară invalid: '" + country_code +
                                "' — trebuie să fie exact 2 litere (ex: DE, FR, IT).");
@@ -185,7 +154,7 @@ Json validate_vies(Ctx&, std::string country_code, std::string vat_number) {
 
 // Trimmed, upper-cased, one "RO" removed, every blank removed.
 std::string anaf_code(std::string_view typed) {
-  std::string s = fiscal::upper_full(text::trim(typed));
+  std::string s = text::upper(text::trim(typed));
   if (s.size() >= 2 && s[0] == 'R' && s[1] == 'O') s.erase(0, 2);
   std::string out;
   out.reserve(s.size());
@@ -289,7 +258,7 @@ Json fetch_anaf_company_data(Ctx&, std::string cui) {
   out["address"] = trimmed_or_empty(general, "adresa");
   const auto city = member_text(seat, "sdenumire_Localitate");
   out["city"] = city ? locality(*city) : std::string();
-  out["county"] = fiscal::upper_full(trimmed_or_empty(seat, "scod_JudetAuto"));
+  out["county"] = text::upper(trimmed_or_empty(seat, "scod_JudetAuto"));
   out["postalCode"] = trimmed_or_null(general, "codPostal");
   out["registryNumber"] = trimmed_or_null(general, "nrRegCom");
   out["phone"] = trimmed_or_null(general, "telefon");

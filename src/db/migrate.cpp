@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/text.h"
+
 namespace tavorin::db {
 
 namespace {
@@ -16,8 +18,7 @@ namespace {
 // connection around the script's transaction.
 bool rebuilds_tables(const EmbeddedMigration& m) {
   if (m.version == 4 || m.version == 6) return true;
-  std::string lower(m.sql);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  const std::string lower = text::ascii_lower(m.sql);
   return lower.find("pragma foreign_keys = off") != std::string::npos ||
          lower.find("pragma foreign_keys=off") != std::string::npos;
 }

@@ -31,6 +31,7 @@
 #include "platform/os_notifier.h"
 #include "platform/plugins.h"
 #include "state/app.h"
+#include "support/text.h"
 
 namespace tavorin::desktop {
 
@@ -85,9 +86,7 @@ void on_main(std::function<void()> fn) {
 }
 
 bool contains_ci(const std::string& hay, const std::string& needle) {
-  std::string h = hay;
-  for (auto& c : h) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return h.find(needle) != std::string::npos;
+  return text::ascii_lower(hay).find(needle) != std::string::npos;
 }
 
 GdkPixbuf* icon_pixbuf(int size) {
@@ -228,14 +227,15 @@ class GtkUi final : public platform::DesktopUi {
           }
           std::string pattern = "*.";
           // GTK's patterns are case-sensitive: "*.[xX][mM][lL]".
-          for (unsigned char c : e) {
-            if (std::isalpha(c)) {
+          for (char c : e) {
+            const char lo = text::ascii_lower(c), up = text::ascii_upper(c);
+            if (lo != up) {
               pattern += '[';
-              pattern += static_cast<char>(std::tolower(c));
-              pattern += static_cast<char>(std::toupper(c));
+              pattern += lo;
+              pattern += up;
               pattern += ']';
             } else {
-              pattern += static_cast<char>(c);
+              pattern += c;
             }
           }
           gtk_file_filter_add_pattern(ff, pattern.c_str());

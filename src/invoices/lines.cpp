@@ -6,6 +6,7 @@
 #include <map>
 
 #include "error/app_error.h"
+#include "support/fiscal_constants.h"
 #include "support/ids.h"
 #include "support/json_args.h"
 
@@ -13,15 +14,9 @@ namespace tavorin::invoicing {
 
 namespace {
 
-constexpr double kRateTable[] = {0, 5, 9, 11, 19, 21};
-
 const Decimal& rate_tolerance() {
   static const Decimal d = *Decimal::parse("0.001");
   return d;
-}
-
-bool near(const Decimal& r, int target) {
-  return (r - Decimal::from_int(target)).abs() < rate_tolerance();
 }
 
 std::string fill(std::string_view pattern, std::string_view value) {
@@ -50,11 +45,8 @@ CreateLineInput CreateLineInput::decode(const Json& v) {
 }
 
 bool is_vat_rate_blocked(std::string_view issue_date, double rate) {
-  if (issue_date < std::string_view("2025-08-01")) return false;
-  const Decimal r = Decimal::from_double(rate);
-  if (near(r, 19) || near(r, 5)) return true;
-  if (near(r, 9)) return issue_date > std::string_view("2026-07-31");
-  return false;
+  const auto known = fiscal::known_vat_rate(Decimal::from_double(rate), rate_tolerance());
+  return known && fiscal::vat_rate_withdrawn(issue_date, *known);
 }
 
 std::string shortest_double_text(double v) {
@@ -71,10 +63,10 @@ void check_document_lines(const std::vector<CreateLineInput>& lines, std::string
       throw AppError::validation(fill("Valori numerice invalide pe linia '{}'.", l.name));
     const Decimal r = Decimal::from_double(l.vat_rate);
     bool in_table = false;
-    for (double t : kRateTable) in_table = in_table || near(r, static_cast<int>(t));
+    for (int t : fiscal::line_vat_rates()) in_table = in_table || (r - Decimal::from_int(t)).abs() < rate_tolerance();
     if (!in_table)
-      throw AppError::validation(fill("Cotă TVA invalidă: {}%. Valori permise: 0, 5, 9, 11, 19, 21.",
-                                      shortest_double_text(l.vat_rate)));
+      throw AppError::validation(fill("Cotă TVA invalidă: {}%. Valori permise: ", shortest_double_text(l.vat_rate)) +
+                                 fiscal::line_vat_rates_text() + ".");
     if (is_vat_rate_blocked(issue_date, l.vat_rate))
       throw AppError::validation(fill("Cota TVA {}% nu mai este validă pentru facturi emise de la 01.08.2025 "
                                       "(Legea 141/2025) — folosiți 21% sau 11%.",

@@ -47,7 +47,8 @@ struct DocumentTotals {
 inline constexpr const char* kNoLines = "Factura trebuie să aibă cel puțin o linie.";
 
 // True when the VAT rate may no longer be used on a document of that issue
-// date: 19 % and 5 % from 2025-08-01, 9 % after 2026-07-31. Dates compare as
+// date: a known rate (within 0.001) that the dated rate table has withdrawn by
+// then, 19 % and 5 % from 2025-08-01, 9 % from 2026-08-01. Dates compare as
 // text, byte by byte.
 bool is_vat_rate_blocked(std::string_view issue_date, double rate);
 

@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "support/base64.h"
+#include "support/text.h"
+
 namespace tavorin::assets {
 
 namespace {
@@ -16,15 +19,6 @@ bool is_separator(char c) { return c == '/' || c == '\\'; }
 
 // The blanks of HTML and of a content-security policy.
 bool is_ascii_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  return true;
-}
 
 bool ends_with(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
@@ -35,57 +29,6 @@ int hex_value(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-// Replaces every maximal invalid subpart of a UTF-8 sequence with U+FFFD, the
-// way browsers decode.
-std::string utf8_lossy(std::string_view in) {
-  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-  std::string out;
-  out.reserve(in.size());
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(in[i]); };
-  std::size_t i = 0;
-  while (i < in.size()) {
-    const unsigned char b = byte(i);
-    if (b < 0x80) {
-      out += static_cast<char>(b);
-      ++i;
-      continue;
-    }
-    std::size_t len = 0;
-    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (b >= 0xC2 && b <= 0xDF) {
-      len = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      len = 3;
-      if (b == 0xE0) lo = 0xA0;
-      if (b == 0xED) hi = 0x9F;  // no surrogates
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      len = 4;
-      if (b == 0xF0) lo = 0x90;
-      if (b == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
-    }
-    if (len == 0) {
-      out += kReplacement;
-      ++i;
-      continue;
-    }
-    std::size_t good = 1;
-    while (good < len && i + good < in.size()) {
-      const unsigned char c = byte(i + good);
-      const unsigned char min = good == 1 ? lo : 0x80;
-      const unsigned char max = good == 1 ? hi : 0xBF;
-      if (c < min || c > max) break;
-      ++good;
-    }
-    if (good == len) {
-      out.append(in.substr(i, len));
-    } else {
-      out += kReplacement;
-    }
-    i += good;
-  }
-  return out;
 }
 
 struct DecoderDeleter {
@@ -126,7 +69,7 @@ std::optional<std::string> decompress(const unsigned char* data, std::size_t siz
 std::size_t ifind(std::string_view hay, std::string_view needle, std::size_t from) {
   if (needle.empty() || hay.size() < needle.size()) return std::string_view::npos;
   for (std::size_t i = from; i + needle.size() <= hay.size(); ++i)
-    if (iequals(hay.substr(i, needle.size()), needle)) return i;
+    if (text::iequals_ascii(hay.substr(i, needle.size()), needle)) return i;
   return std::string_view::npos;
 }
 
@@ -167,7 +110,7 @@ StartTag read_start_tag(std::string_view html, std::size_t lt) {
     const std::size_t attr_start = i;
     ++i;  // an attribute name may start with "="
     while (i < html.size() && !is_ascii_space(html[i]) && html[i] != '/' && html[i] != '>' && html[i] != '=') ++i;
-    if (iequals(html.substr(attr_start, i - attr_start), "src")) tag.has_src = true;
+    if (text::iequals_ascii(html.substr(attr_start, i - attr_start), "src")) tag.has_src = true;
     std::size_t j = i;
     while (j < html.size() && is_ascii_space(html[j])) ++j;
     if (j < html.size() && html[j] == '=') {
@@ -189,7 +132,7 @@ StartTag read_start_tag(std::string_view html, std::size_t lt) {
 bool is_raw_text_element(std::string_view name) {
   static constexpr std::array<std::string_view, 8> kNames = {"style",   "textarea", "title",    "xmp",
                                                              "iframe",  "noembed",  "noframes", "noscript"};
-  return std::any_of(kNames.begin(), kNames.end(), [&](std::string_view n) { return iequals(n, name); });
+  return std::any_of(kNames.begin(), kNames.end(), [&](std::string_view n) { return text::iequals_ascii(n, name); });
 }
 
 bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -261,12 +204,7 @@ std::string sha256_hash_source(std::string_view bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int digest_len = 0;
   EVP_Digest(bytes.data(), bytes.size(), digest, &digest_len, EVP_sha256(), nullptr);
-  unsigned char b64[4 * ((EVP_MAX_MD_SIZE + 2) / 3) + 1];
-  const int b64_len = EVP_EncodeBlock(b64, digest, static_cast<int>(digest_len));
-  std::string out = "'sha256-";
-  out.append(reinterpret_cast<const char*>(b64), static_cast<std::size_t>(b64_len));
-  out += '\'';
-  return out;
+  return "'sha256-" + support::base64_encode({reinterpret_cast<const char*>(digest), digest_len}) + "'";
 }
 
 std::vector<std::string_view> inline_scripts(std::string_view html) {
@@ -286,7 +224,7 @@ std::vector<std::string_view> inline_scripts(std::string_view html) {
       continue;
     }
     const StartTag tag = read_start_tag(html, lt);
-    const bool script = iequals(tag.name, "script");
+    const bool script = text::iequals_ascii(tag.name, "script");
     if (!script && !is_raw_text_element(tag.name)) {
       i = tag.end;
       continue;
@@ -335,7 +273,7 @@ std::string policy_with_script_hashes(std::string_view policy, const std::vector
     if (tokens.empty()) continue;
     std::vector<std::string>& d = directives.emplace_back(tokens.begin(), tokens.end());
     // Browsers honour only the first of repeated directives, so that is the one that gets the hashes.
-    if (!appended && iequals(d.front(), "script-src")) {
+    if (!appended && text::iequals_ascii(d.front(), "script-src")) {
       d.insert(d.end(), hashes.begin(), hashes.end());
       appended = true;
     }
@@ -371,7 +309,7 @@ std::string percent_decode_utf8_lossy(std::string_view text) {
     }
     bytes += text[i];
   }
-  return utf8_lossy(bytes);
+  return text::utf8_lossy_per_subpart(bytes);
 }
 
 std::string_view mime_type_for(std::string_view content, std::string_view path) {
@@ -426,7 +364,7 @@ std::optional<AssetResponse> serve_asset(const AssetTable& table, std::string_vi
   AssetResponse response;
   response.asset_path = std::move(asset_path);
   if (ends_with(response.asset_path, ".html")) {
-    response.body = utf8_lossy(*bytes);
+    response.body = text::utf8_lossy_per_subpart(*bytes);
     response.csp = policy_with_script_hashes(policy, page_script_hashes(table, response.asset_path));
   } else {
     response.body = std::move(*bytes);

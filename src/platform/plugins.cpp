@@ -6,14 +6,17 @@
 
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 #include <system_error>
 
 #include "app/log.h"
 #include "commands/registry.h"
 #include "error/app_error.h"
 #include "state/app.h"
+#include "support/base64.h"
 #include "support/clock.h"
 #include "support/json_args.h"
+#include "support/text.h"
 
 namespace tavorin::platform {
 
@@ -121,69 +124,9 @@ std::optional<std::string> read_whole(const fs::path& path, std::string& out) {
 
 }  // namespace
 
-std::string base64_encode(std::string_view in) {
-  static const char* a = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((in.size() + 2) / 3 * 4);
-  size_t i = 0;
-  for (; i + 2 < in.size(); i += 3) {
-    unsigned v = (unsigned char)in[i] << 16 | (unsigned char)in[i + 1] << 8 | (unsigned char)in[i + 2];
-    out += a[v >> 18];
-    out += a[(v >> 12) & 63];
-    out += a[(v >> 6) & 63];
-    out += a[v & 63];
-  }
-  if (i + 1 == in.size()) {
-    unsigned v = (unsigned char)in[i] << 16;
-    out += a[v >> 18];
-    out += a[(v >> 12) & 63];
-    out += "==";
-  } else if (i + 2 == in.size()) {
-    unsigned v = (unsigned char)in[i] << 16 | (unsigned char)in[i + 1] << 8;
-    out += a[v >> 18];
-    out += a[(v >> 12) & 63];
-    out += a[(v >> 6) & 63];
-    out += '=';
-  }
-  return out;
-}
-
-std::string base64_decode(std::string_view in) {
-  auto val = [](char c) -> int {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-  };
-  if (in.size() % 4 != 0) throw std::invalid_argument("base64 text of a bad length");
-  std::string out;
-  out.reserve(in.size() / 4 * 3);
-  for (size_t i = 0; i < in.size(); i += 4) {
-    int v[4];
-    int pad = 0;
-    for (int k = 0; k < 4; ++k) {
-      char c = in[i + k];
-      if (c == '=' && i + 4 == in.size() && k >= 2) {
-        v[k] = 0;
-        ++pad;
-        continue;
-      }
-      if (pad > 0 || (v[k] = val(c)) < 0) throw std::invalid_argument("not a base64 text");
-    }
-    unsigned n = v[0] << 18 | v[1] << 12 | v[2] << 6 | v[3];
-    out += static_cast<char>(n >> 16);
-    if (pad < 2) out += static_cast<char>((n >> 8) & 255);
-    if (pad < 1) out += static_cast<char>(n & 255);
-  }
-  return out;
-}
-
 std::optional<std::string> refuse_url(const std::string& url) {
   const auto colon = url.find(':');
-  std::string scheme = colon == std::string::npos ? "" : url.substr(0, colon);
-  for (auto& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string scheme = text::ascii_lower(colon == std::string::npos ? "" : url.substr(0, colon));
   bool ok = scheme == "mailto" || scheme == "tel" ||
             ((scheme == "http" || scheme == "https") && url.compare(colon + 1, 2, "//") == 0 && url.size() > colon + 3);
   for (unsigned char c : url)
@@ -358,8 +301,14 @@ PluginHost::Reply PluginHost::dialog(const std::string& command, const Json& j) 
 PluginHost::Reply PluginHost::write(const Json& j, bool binary) {
   const auto path = args::field<std::string>(j, "path");
   std::string data;
-  if (binary) data = base64_decode(args::field<std::string>(j, "data"));
-  else data = args::field<std::string>(j, "contents");
+  if (binary) {
+    const auto text = args::field<std::string>(j, "data");
+    auto bytes = support::base64_decode(text);
+    if (!bytes) throw std::invalid_argument(text.size() % 4 ? "base64 text of a bad length" : "not a base64 text");
+    data = std::move(*bytes);
+  } else {
+    data = args::field<std::string>(j, "contents");
+  }
   if (auto why = refuse_path(path, Access::Write)) return refused(*why);
   if (auto err = write_whole(fs::path(path).lexically_normal(), data)) {
     log::warn(kTarget, "file write failed", {{"err", *err}});
@@ -373,7 +322,7 @@ PluginHost::Reply PluginHost::read(const Json& j, bool binary) {
   if (auto why = refuse_path(path, Access::Read)) return refused(*why);
   std::string data;
   if (auto err = read_whole(path, data)) return {500, Json("Fișierul nu a putut fi citit: " + path + " (" + *err + ")")};
-  if (binary) return {200, Json(base64_encode(data))};
+  if (binary) return {200, Json(support::base64_encode(data))};
   // Text goes to the page as a JSON string: it must be UTF-8.
   try {
     Json text(data);

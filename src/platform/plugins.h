@@ -70,10 +70,6 @@ class PluginHost {
   std::set<std::string> opened_;  // picked in an open dialog: read only
 };
 
-std::string base64_encode(std::string_view bytes);
-// Throws std::invalid_argument on a character outside the alphabet or a bad length.
-std::string base64_decode(std::string_view text);
-
 // The refusal text for a URL the opener must not open, or none.
 std::optional<std::string> refuse_url(const std::string& url);
 

@@ -1,10 +1,12 @@
 #include "products/products.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "db/sqlite.h"
 #include "support/clock.h"
 #include "support/decimal.h"
+#include "support/fiscal_constants.h"
 #include "support/ids.h"
 #include "support/text.h"
 
@@ -179,9 +181,11 @@ CanonicalPriceAndVat validate_product_price_and_vat(const std::optional<std::str
   }
   if (vat_rate) {
     auto v = parse_i64(text::trim(*vat_rate));
-    const bool allowed = v && (*v == 0 || *v == 5 || *v == 9 || *v == 11 || *v == 19 || *v == 21);
+    const std::vector<int> rates = fiscal::line_vat_rates();
+    const bool allowed = v && std::find(rates.begin(), rates.end(), *v) != rates.end();
     if (!allowed)
-      throw AppError::validation("Cotă TVA invalidă: " + *vat_rate + ". Valori permise: 0, 5, 9, 11, 19, 21.");
+      throw AppError::validation("Cotă TVA invalidă: " + *vat_rate + ". Valori permise: " +
+                                 fiscal::line_vat_rates_text() + ".");
     out.vat_rate = std::to_string(*v);
   }
   return out;

@@ -6,6 +6,7 @@
 
 #include "error/app_error.h"
 #include "support/clock.h"
+#include "support/text.h"
 
 namespace tavorin::dates {
 
@@ -94,7 +95,7 @@ Month previous_month(const Month& m) { return m - months(1); }
 
 std::optional<std::string> month_of(std::string_view date) {
   if (date.size() < 7) return std::nullopt;
-  if (date.size() > 7 && (static_cast<unsigned char>(date[7]) & 0xC0) == 0x80) return std::nullopt;
+  if (text::utf8_floor(date, 7) != 7) return std::nullopt;  // the cut would split a character
   return std::string(date.substr(0, 7));
 }
 

@@ -4,10 +4,6 @@
 
 namespace tavorin::fiscal {
 
-// Upper-cases by the full Unicode mapping ("ß" becomes "SS"); bytes that are
-// not valid UTF-8 are kept as they are.
-std::string upper_full(std::string_view s);
-
 // The comparison form of a fiscal code: trimmed, upper-cased, one leading "RO"
 // removed and trimmed again. Two spellings of one taxpayer's code ("RO 123",
 // "ro123", "123") have the same key; inner blanks and hyphens stay.

@@ -1,13 +1,11 @@
 #include "ubl/cius_ro.h"
 
-#include <locale.h>
-
 #include <chrono>
 #include <cstdio>
-#include <cwctype>
 
 #include "support/code_lists.h"
 #include "support/dates.h"
+#include "support/fiscal_constants.h"
 #include "support/text.h"
 #include "ubl/xml_pull.h"
 
@@ -65,7 +63,7 @@ bool starts_with_ro(std::string_view s) {
   return s.size() >= 2 && (s.substr(0, 2) == "RO" || s.substr(0, 2) == "ro");
 }
 
-bool is_romania(std::string_view country) { return iequals_ascii(text::trim(country), "ro"); }
+bool is_romania(std::string_view country) { return text::iequals_ascii(text::trim(country), "ro"); }
 
 bool passes_county_test(std::string_view county) {
   if (blank(county)) return false;
@@ -76,29 +74,14 @@ bool passes_county_test(std::string_view county) {
   return true;
 }
 
-locale_t utf8_locale() {
-  static const locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-  return loc;
-}
-
 // Letters and digits in the Unicode sense, '-' and '_'.
 bool series_chars_ok(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
+  for (std::size_t i = 0; i < s.size();) {
     char32_t cp;
-    std::size_t n = b0 < 0x80 ? 1 : (b0 & 0xE0) == 0xC0 ? 2 : (b0 & 0xF0) == 0xE0 ? 3 : (b0 & 0xF8) == 0xF0 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    cp = n == 1 ? b0 : n == 2 ? (b0 & 0x1F) : n == 3 ? (b0 & 0x0F) : (b0 & 0x07);
-    for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    const std::size_t n = text::decode_one(s, i, cp);
+    if (n == 0) return false;
     i += n;
-    if (cp == '-' || cp == '_') continue;
-    if (cp < 0x80) {
-      if (!((cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9'))) return false;
-      continue;
-    }
-    const locale_t loc = utf8_locale();
-    if (!loc || !iswalnum_l(static_cast<wint_t>(cp), loc)) return false;
+    if (cp != '-' && cp != '_' && !text::is_alnum(cp)) return false;
   }
   return true;
 }
@@ -112,6 +95,17 @@ bool has_sector(const std::optional<std::string>& a, const std::optional<std::st
 
 bool valid_category(std::string_view c) {
   return c == "S" || c == "Z" || c == "E" || c == "AE" || c == "K" || c == "G" || c == "O";
+}
+
+// The rates of category S as the checker lists them: "5%, 9%, 11%, 19% sau 21%".
+std::string standard_category_rates() {
+  const std::vector<int> rates = fiscal::known_vat_rates();
+  std::string out;
+  for (std::size_t i = 0; i < rates.size(); ++i) {
+    if (i) out += i + 1 == rates.size() ? " sau " : ", ";
+    out += std::to_string(rates[i]) + "%";
+  }
+  return out;
 }
 
 bool any_category(const Lines& lines, std::string_view cat) {
@@ -282,18 +276,13 @@ void category_rules(const Lines& lines, std::vector<std::string>& errors) {
     errors.push_back("[BR-RO-034] Cod categorie TVA invalid: " + join(bad, "; ") +
                      ". Valori permise: S, Z, E, AE, K, G, O.");
   std::vector<std::string> rates;
-  static const Decimal kS[] = {Decimal::from_int(5), Decimal::from_int(9), Decimal::from_int(11),
-                               Decimal::from_int(19), Decimal::from_int(21)};
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const auto& l = lines[i];
     const Decimal rate = Decimal::parse_or_zero(l.vat_rate);
     if (l.vat_category == "S") {
-      bool ok = false;
-      for (const auto& r : kS) ok = ok || rate == r;
-      if (!ok)
-        rates.push_back("linia " + std::to_string(i + 1) +
-                        ": categoria S trebuie să aibă cota TVA 5%, 9%, 11%, 19% sau 21% (actual: " + l.vat_rate +
-                        "%)");
+      if (!fiscal::known_vat_rate(rate))
+        rates.push_back("linia " + std::to_string(i + 1) + ": categoria S trebuie să aibă cota TVA " +
+                        standard_category_rates() + " (actual: " + l.vat_rate + "%)");
     } else if (valid_category(l.vat_category)) {
       if (!rate.is_zero())
         rates.push_back("linia " + std::to_string(i + 1) + ": categoria " + l.vat_category +
@@ -555,15 +544,14 @@ void warnings(const CiusRoCheckInput& in, std::vector<std::string>& out) {
       out.push_back("[W03] Furnizorul este plătitor TVA dar CIF-ul '" + cui +
                     "' nu are prefixul 'RO'. ANAF poate respinge factura.");
   }
-  if (!in.lines.empty() && !(inv.issue_date < std::string_view("2025-08-01"))) {
-    const bool after_transition = inv.issue_date > std::string_view("2026-07-31");
+  {
     bool historical = false, transitional = false;
     for (const auto& l : in.lines) {
       if (l.vat_category != "S") continue;
-      const Decimal r = Decimal::parse_or_zero(l.vat_rate);
-      if (r == Decimal::from_int(19) || r == Decimal::from_int(5) || (r == Decimal::from_int(9) && after_transition))
-        historical = true;
-      if (r == Decimal::from_int(9)) transitional = true;
+      const auto r = fiscal::known_vat_rate(Decimal::parse_or_zero(l.vat_rate));
+      if (!r) continue;
+      if (fiscal::vat_rate_withdrawn(inv.issue_date, *r)) historical = true;
+      if (fiscal::vat_rate_transitional_by(inv.issue_date, *r)) transitional = true;
     }
     if (historical)
       out.push_back(

@@ -34,25 +34,6 @@ constexpr double kPageW = 210.0, kPageH = 297.0;
 
 using support::Decimal;
 
-std::size_t utf8_length(std::string_view s) {
-  std::size_t n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
-
-// Byte offset of the n-th code point (or the end).
-std::size_t utf8_offset(std::string_view s, std::size_t n) {
-  std::size_t i = 0;
-  for (; i < s.size(); ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-      if (n == 0) return i;
-      --n;
-    }
-  }
-  return s.size();
-}
-
 std::vector<std::string> split_lines(std::string_view text) {
   std::vector<std::string> out;
   std::size_t start = 0;
@@ -142,7 +123,7 @@ class Page {
 
   void text(double x, double y, cairo_font_face_t* face, double size, std::string_view s, Rgb colour = {}) {
     if (s.empty()) return;
-    const std::string t = text::valid_utf8(s) ? std::string(s) : text::utf8_lossy(s);
+    const std::string t = text::valid_utf8(s) ? std::string(s) : text::utf8_lossy_per_byte(s);
     cairo_set_source_rgb(cr_, colour.r, colour.g, colour.b);
     cairo_set_font_face(cr_, face);
     cairo_set_font_size(cr_, size);
@@ -277,12 +258,12 @@ std::vector<std::string> wrap(Page& page, cairo_font_face_t* face, double size, 
       if (!line.empty()) out.push_back(std::move(line));
       line.clear();
       // The word alone may still be too long: cut it by code points.
-      while (page.width(face, size, word) > max_mm && utf8_length(word) > 1) {
-        std::size_t n = utf8_length(word);
+      while (page.width(face, size, word) > max_mm && text::char_count(word) > 1) {
+        std::size_t n = text::char_count(word);
         std::size_t fit = 1;
-        while (fit < n && page.width(face, size, word.substr(0, utf8_offset(word, fit + 1))) <= max_mm) ++fit;
-        out.push_back(word.substr(0, utf8_offset(word, fit)));
-        word = word.substr(utf8_offset(word, fit));
+        while (fit < n && page.width(face, size, word.substr(0, text::char_offset(word, fit + 1))) <= max_mm) ++fit;
+        out.push_back(word.substr(0, text::char_offset(word, fit)));
+        word = word.substr(text::char_offset(word, fit));
       }
       line = std::move(word);
     }
@@ -294,9 +275,9 @@ std::vector<std::string> wrap(Page& page, cairo_font_face_t* face, double size, 
 }  // namespace
 
 std::string truncate_with_ellipsis(std::string_view text, std::size_t n) {
-  if (utf8_length(text) <= n) return std::string(text);
+  if (text::char_count(text) <= n) return std::string(text);
   if (n == 0) return {};
-  return std::string(text.substr(0, utf8_offset(text, n - 1))) + "…";
+  return std::string(text.substr(0, text::char_offset(text, n - 1))) + "…";
 }
 
 Rgb accent_colour(std::string_view accent_hex) {

@@ -3,23 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cwctype>
-#include <locale.h>
 #include <unordered_map>
 
 #include "support/code_lists.h"
 #include "support/text.h"
 
 namespace tavorin::ubl {
-
-namespace {
-
-locale_t utf8_locale() {
-  static const locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-  return loc;
-}
-
-}  // namespace
 
 // ---- writer -----------------------------------------------------------------
 
@@ -88,7 +77,7 @@ std::size_t written_length(std::string_view raw) {
       pending_space = n > 0;
       continue;
     }
-    if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) continue;  // inside a character
+    if (text::is_continuation_byte(c)) continue;  // inside a character
     if (pending_space) ++n;
     pending_space = false;
     ++n;
@@ -151,7 +140,7 @@ std::optional<Decimal> positive_rate_decimal(std::optional<double> rate) {
   return d;
 }
 
-bool is_ron(std::string_view currency) { return currency.size() == 3 && iequals_ascii(currency, "RON"); }
+bool is_ron(std::string_view currency) { return currency.size() == 3 && text::iequals_ascii(currency, "RON"); }
 
 Decimal amount_in_ron(const Decimal& amount, std::string_view currency, const std::optional<Decimal>& rate) {
   if (is_ron(currency) || !rate) return amount;
@@ -173,81 +162,11 @@ AppError ubl_utf8_error(std::string_view bytes) {
       continue;
     }
     // An incomplete sequence runs into the end of the bytes; an invalid one does not.
-    const auto b0 = static_cast<unsigned char>(bytes[i]);
-    std::size_t want = (b0 & 0xE0) == 0xC0 ? 2 : (b0 & 0xF0) == 0xE0 ? 3 : (b0 & 0xF8) == 0xF0 ? 4 : 0;
-    std::size_t good = 1;
-    while (want && good < want && i + good < bytes.size() &&
-           (static_cast<unsigned char>(bytes[i + good]) & 0xC0) == 0x80)
-      ++good;
-    if (want && i + good == bytes.size() && good < want)
+    if (text::ill_formed_at(bytes, i).truncated)
       return ubl_write_error("incomplete utf-8 byte sequence from index " + std::to_string(i));
     return ubl_write_error("invalid utf-8 sequence of 1 bytes from index " + std::to_string(i));
   }
   return ubl_write_error("invalid utf-8");
-}
-
-// ---- text -------------------------------------------------------------------
-
-namespace {
-
-// Case mapping by code point: ASCII by hand, the one letter whose mapping is
-// two characters by its text, the rest through the C library in a UTF-8
-// locale. Bytes that are no UTF-8 are kept as they are.
-template <class MapOne>
-std::string map_case(std::string_view s, char32_t wide, std::string_view wide_text, MapOne map_one) {
-  const locale_t loc = utf8_locale();
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    char32_t cp;
-    std::size_t n = text::decode_one(s, i, cp);
-    if (n == 0) {
-      out += s[i++];
-      continue;
-    }
-    i += n;
-    if (cp == wide) {
-      out += wide_text;
-      continue;
-    }
-    text::append_utf8(out, map_one(cp, loc));
-  }
-  return out;
-}
-
-}  // namespace
-
-std::string lower_full(std::string_view s) {
-  // Capital I with dot: i followed by a combining dot.
-  return map_case(s, 0x130, "i\xCC\x87", [](char32_t cp, locale_t loc) -> char32_t {
-    if (cp < 0x80) return (cp >= 'A' && cp <= 'Z') ? cp - 'A' + 'a' : cp;
-    return loc ? static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), loc)) : cp;
-  });
-}
-
-std::string upper_full(std::string_view s) {
-  return map_case(s, 0xDF, "SS", [](char32_t cp, locale_t loc) -> char32_t {
-    if (cp < 0x80) return (cp >= 'a' && cp <= 'z') ? cp - 'a' + 'A' : cp;
-    return loc ? static_cast<char32_t>(towupper_l(static_cast<wint_t>(cp), loc)) : cp;
-  });
-}
-
-std::string ascii_uppercase_copy(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
-bool iequals_ascii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // ---- code tables ------------------------------------------------------------
@@ -260,7 +179,7 @@ std::string_view unit_code(std::string_view unit) {
     return m;
   }();
   if (unit.empty() || unit.size() > 64) return "H87";
-  const std::string low = lower_full(unit);
+  const std::string low = text::lower(unit);
   if (low.size() > 13) return "H87";
   if (auto it = kUnits.find(low); it != kUnits.end()) return it->second;
   return "H87";
@@ -285,7 +204,7 @@ void vat_exemption_reason(XmlOut& w, std::string_view category) {
 namespace {
 
 std::string county_lookup_name(std::string_view trimmed) {
-  std::string low = lower_full(trimmed);
+  std::string low = text::lower(trimmed);
   static constexpr std::pair<std::string_view, std::string_view> kFold[] = {
       {"ș", "s"}, {"ş", "s"}, {"ț", "t"}, {"ţ", "t"}, {"ă", "a"}, {"â", "i"}, {"î", "i"},
   };
@@ -310,7 +229,7 @@ std::string county_lookup_name(std::string_view trimmed) {
 
 std::string county_code(std::string_view county) {
   const std::string trimmed = text::trim(county);
-  const std::string up = ascii_uppercase_copy(trimmed);
+  const std::string up = text::ascii_upper(trimmed);
   if ((up.size() == 4 || up.size() == 5) && up.compare(0, 3, "RO-") == 0 &&
       std::all_of(up.begin() + 3, up.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
     return up;
@@ -328,7 +247,7 @@ std::string county_code(std::string_view county) {
 }
 
 std::optional<int> sector_number(std::string_view t) {
-  const std::string low = lower_full(t);
+  const std::string low = text::lower(t);
   auto pos = low.find("sector");
   if (pos == std::string::npos) return std::nullopt;
   std::size_t i = pos + 6;

@@ -73,14 +73,6 @@ bool is_ron(std::string_view currency);
 AppError ubl_write_error(std::string_view message);
 AppError ubl_utf8_error(std::string_view bytes);
 
-// Full Unicode lower and upper casing; bytes that are not UTF-8 stay as they are.
-std::string lower_full(std::string_view s);
-std::string upper_full(std::string_view s);
-// Only a-z upper-cased.
-std::string ascii_uppercase_copy(std::string_view s);
-// ASCII case folding for comparisons.
-bool iequals_ascii(std::string_view a, std::string_view b);
-
 // The UN/ECE Recommendation 20 code of a line's unit text ("H87" by default).
 std::string_view unit_code(std::string_view unit);
 // The VATEX code and reason of E, AE, G, K and O; none for the rest.

@@ -108,7 +108,7 @@ struct Reader {
   void tax_total_amount(const Decimal& v) {
     bool is_doc;
     if (amount_currency && !amount_currency->empty()) {
-      const std::string cur = upper_full(trim_xml_space(*amount_currency));
+      const std::string cur = text::upper(trim_xml_space(*amount_currency));
       if (cur == out.currency) {
         is_doc = true;
       } else if (cur == "RON") {
@@ -179,7 +179,7 @@ struct Reader {
         }
       }
     } else if (local == "DocumentCurrencyCode") {
-      out.currency = upper_full(t);
+      out.currency = text::upper(t);
     }
   }
 };
@@ -212,7 +212,7 @@ ReceivedUblSummary parse_received_invoice_xml(std::string_view bytes, std::strin
     r.out.read_error = "document too large (" + std::to_string(bytes.size()) + " bytes; at most " +
                        std::to_string(kMaxReceivedXmlBytes) + ")";
   } else {
-    const std::string doc = text::valid_utf8(bytes) ? std::string(bytes) : text::utf8_lossy(bytes);
+    const std::string doc = text::valid_utf8(bytes) ? std::string(bytes) : text::utf8_lossy_per_byte(bytes);
     std::string_view view = doc;
     // Leading U+FEFF characters, however many.
     while (view.substr(0, 3) == "\xEF\xBB\xBF") view.remove_prefix(3);

@@ -30,7 +30,7 @@ void write_tax_scheme(XmlOut& w) {
 // "RO" followed by the trimmed code without its own "RO" prefix (any case).
 std::string supplier_vat_identifier(std::string_view cui) {
   std::string c = text::trim(cui);
-  if (c.size() >= 2 && iequals_ascii(std::string_view(c).substr(0, 2), "RO")) c.erase(0, 2);
+  if (c.size() >= 2 && text::iequals_ascii(std::string_view(c).substr(0, 2), "RO")) c.erase(0, 2);
   return "RO" + c;
 }
 
@@ -41,8 +41,8 @@ bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <
 std::string customer_vat_identifier(const db::Contact& contact) {
   const std::string c = text::trim(contact.cui.value_or(""));
   if (c.size() >= 2 && is_ascii_letter(c[0]) && is_ascii_letter(c[1]))
-    return ascii_uppercase_copy(c.substr(0, 2)) + c.substr(2);
-  const std::string country = ascii_uppercase_copy(text::trim(contact.country));
+    return text::ascii_upper(c.substr(0, 2)) + c.substr(2);
+  const std::string country = text::ascii_upper(text::trim(contact.country));
   if (country.empty() || country == "RO") return "RO" + c;
   return country + c;
 }

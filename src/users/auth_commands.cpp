@@ -7,6 +7,7 @@
 #include "users/users.h"
 #include "support/clock.h"
 #include "support/ids.h"
+#include "support/text.h"
 #include "users/password.h"
 
 namespace tavorin::cmd {
@@ -35,13 +36,6 @@ AppError locked_error(std::int64_t locked_until, std::int64_t now) {
                               " minut(e).");
 }
 
-std::size_t char_count(std::string_view s) {
-  std::size_t n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
-
 std::int64_t count_users(AppState& state) {
   auto c = state.pool->acquire();
   return users::count_users(*c);
@@ -52,7 +46,7 @@ Json auth_setup_admin(Ctx&, AppState& state, std::string username, std::string p
   if (count_users(state) != 0) throw AppError::conflict(kExists);
   const std::string name = users::normalize_username(username);
   if (name.empty()) throw AppError::validation("Numele de utilizator este obligatoriu.");
-  if (char_count(password) < 8) throw AppError::validation("Parola trebuie să aibă minim 8 caractere.");
+  if (text::char_count(password) < 8) throw AppError::validation("Parola trebuie să aibă minim 8 caractere.");
   const std::string id = new_id();
   const std::string hash = password::hash_password(password);
   {

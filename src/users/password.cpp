@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "error/app_error.h"
+#include "support/base64.h"
 #include "support/ids.h"
 
 namespace tavorin::password {
@@ -25,18 +26,6 @@ constexpr const char* kDummyText = "lighthouse-meadow-thunder";  // never a real
 constexpr const char* kFallbackHash =
     "$argon2id$v=19$m=19456,t=2,p=1$c2FsdHNhbHRzYWx0c2FsdA$"
     "QmFzZTY0ZmFsbGJhY2toYXNodmFsdWVmb3JzaWduaW4";
-
-// The number of bytes that a PHC Base64 field (no padding) decodes to; -1 when
-// it holds other characters or a length no encoding gives.
-long b64_decoded_len(std::string_view s) {
-  for (char c : s) {
-    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-                    c == '/';
-    if (!ok) return -1;
-  }
-  if (s.size() % 4 == 1) return -1;
-  return static_cast<long>(s.size() * 3 / 4);
-}
 
 }  // namespace
 
@@ -78,8 +67,8 @@ bool verify_password(std::string_view password, std::string_view stored) {
     if (v != "16" && v != "19") return false;
   }
   const auto last = stored.rfind('$');
-  const long hash_len = b64_decoded_len(stored.substr(last + 1));
-  if (hash_len < 10 || hash_len > 64) return false;
+  const auto hash = support::base64_decode_unpadded(stored.substr(last + 1));
+  if (!hash || hash->size() < 10 || hash->size() > 64) return false;
   const std::string encoded(stored);
   verifications.fetch_add(1, std::memory_order_relaxed);
   // argon2_verify recomputes with the settings of the string and compares in

@@ -4,6 +4,7 @@
 #include "users/users.h"
 #include "support/clock.h"
 #include "support/ids.h"
+#include "support/text.h"
 #include "users/password.h"
 
 namespace tavorin::cmd {
@@ -34,15 +35,8 @@ struct UpdateUserInput {
   }
 };
 
-std::size_t char_count(std::string_view s) {
-  std::size_t n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
-
 void check_password(const std::string& p) {
-  if (char_count(p) < 8) throw AppError::validation("Parola trebuie să aibă minim 8 caractere.");
+  if (text::char_count(p) < 8) throw AppError::validation("Parola trebuie să aibă minim 8 caractere.");
 }
 
 std::optional<std::string> id_of(const std::optional<users::SessionUser>& u) {

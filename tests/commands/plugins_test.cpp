@@ -12,6 +12,7 @@
 #include "platform/fakes.h"
 #include "platform/opener.h"
 #include "platform/plugins.h"
+#include "support/base64.h"
 #include "support/app_fixture.h"
 
 namespace tavorin::assets {
@@ -144,11 +145,19 @@ TEST_F(PluginsTest, WritesGoOnlyToThePathPickedInASaveDialog) {
   EXPECT_EQ(slurp(picked), "\xEF\xBB\xBF" "Data;Acțiune\r\n");
   // Written again: replaced whole, no temporary file left beside it.
   const std::string pdf("%PDF-1.7\0\xff\x01", 11);
-  EXPECT_EQ(plugin("fs/write_file", {{"path", picked.string()}, {"data", platform::base64_encode(pdf)}}).status, 200);
+  EXPECT_EQ(plugin("fs/write_file", {{"path", picked.string()}, {"data", support::base64_encode(pdf)}}).status, 200);
   EXPECT_EQ(slurp(picked), pdf);
   EXPECT_EQ(std::distance(fs::directory_iterator(picked.parent_path()), fs::directory_iterator()), 1);
+  // Data that is no Base64 is refused before anything is written.
+  for (const auto& [data, why] : std::vector<std::pair<std::string, std::string>>{
+           {"Zm9", "base64 text of a bad length"}, {"Zm9v YmF", "not a base64 text"}, {"Zg=a", "not a base64 text"}}) {
+    const auto r = plugin("fs/write_file", {{"path", picked.string()}, {"data", data}});
+    EXPECT_EQ(r.status, 400) << data;
+    EXPECT_EQ(r.body, "invalid args: " + why) << data;
+  }
+  EXPECT_EQ(slurp(picked), pdf);
   // What was saved may be read back and opened.
-  EXPECT_EQ(plugin("fs/read_file", {{"path", picked.string()}}).body, platform::base64_encode(pdf));
+  EXPECT_EQ(plugin("fs/read_file", {{"path", picked.string()}}).body, support::base64_encode(pdf));
   EXPECT_EQ(plugin("opener/open_path", {{"path", picked.string()}}).status, 200);
 
   struct Case {
@@ -201,7 +210,7 @@ TEST_F(PluginsTest, ReadsStatAndOpensOnlyPickedOrAppProducedFiles) {
   EXPECT_EQ(st.body["size"], 26);
   EXPECT_EQ(st.body["isFile"], true);
   EXPECT_EQ(plugin("fs/read_file", {{"path", (outside.path() / "tmp" / "com.merovan.rovendra" / "preview.pdf").string()}}).body,
-            platform::base64_encode("%PDF"));
+            support::base64_encode("%PDF"));
   EXPECT_EQ(plugin("opener/open_path", {{"path", invoice.string()}}).status, 200);
   EXPECT_EQ(opener->opened(), std::vector<std::string>{invoice.string()});
 
@@ -306,9 +315,3 @@ TEST_F(PluginsTest, HeadlessDialogsFallBackWhenNothingIsScripted) {
   EXPECT_EQ(plugin("nope/thing", Json::object()).status, 404);
 }
 
-TEST(Base64, RoundTripAndRefusals) {
-  for (const std::string& s : std::vector<std::string>{"", "f", "fo", "foo", "foob", "fooba", "foobar", std::string("\0\xff\x10", 3)})
-    EXPECT_EQ(platform::base64_decode(platform::base64_encode(s)), s);
-  EXPECT_EQ(platform::base64_encode("foobar"), "Zm9vYmFy");
-  for (auto bad : {"Zm9", "Zm9v=mFy", "Zm9v YmF", "Zg=a", "===="}) EXPECT_THROW(platform::base64_decode(bad), std::invalid_argument) << bad;
-}

@@ -163,6 +163,7 @@ TEST(DocumentLines, RatesByIssueDate) {
       {"2025-08-01", 5, true},   {"2026-07-31", 9, false},  {"2026-08-01", 9, true},
       {"2020-01-01", 21, false}, {"2020-01-01", 11, false}, {"2030-01-01", 21, false},
       {"2030-01-01", 0, false},  {"2025-08-01T10:00", 19.0005, true}, {"2025-07", 19, false},
+      {"2026-07-31T10:00", 9, false},  // a time on the last day of 9 % is still that day
   };
   for (const auto& c : cases) EXPECT_EQ(is_vat_rate_blocked(c.date, c.rate), c.blocked) << c.date << " " << c.rate;
   EXPECT_EQ(refusal({line(1, 1, 9)}, "2026-07-31"), "accepted");

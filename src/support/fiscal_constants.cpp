@@ -1,0 +1,132 @@
+#include "support/fiscal_constants.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace tavorin::fiscal {
+
+namespace {
+
+using K = VatRateKind;
+
+// Legea 141/2025 from 1 August 2025: the standard rate goes from 19 % to 21 %,
+// the reduced rates 9 % and 5 % become one reduced rate of 11 %, and 9 % stays
+// for housing delivered until 31 July 2026.
+constexpr VatRateWindow kVatRates[] = {
+    {19, K::Standard, "", "2025-08-01"},
+    {9, K::Reduced, "", "2025-08-01"},
+    {5, K::Reduced, "", "2025-08-01"},
+    {21, K::Standard, "2025-08-01", ""},
+    {11, K::Reduced, "2025-08-01", ""},
+    {9, K::Transitional, "2025-08-01", "2026-08-01"},
+};
+
+constexpr CeilingRow kCeilings[] = {
+    {Ceiling::VatRegistration, kEveryEarlierYear, 395000, "RON"},
+    {Ceiling::MicroEnterprise, kEveryEarlierYear, 100000, "EUR"},
+    {Ceiling::CashVat, kEveryEarlierYear, 5000000, "RON"},
+    {Ceiling::CashVat, 2027, 5500000, "RON"},
+};
+
+bool begun(const VatRateWindow& w, std::string_view date) { return w.from.empty() || !(date < w.from); }
+bool ended(const VatRateWindow& w, std::string_view date) { return !w.until.empty() && !(date < w.until); }
+
+// The first day of a year as the dates of the books write it ("2027-01-01").
+std::string first_day(int year) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%04d-01-01", year);
+  return buf;
+}
+
+bool in_force_on(const CeilingRow& r, std::string_view date) {
+  return r.from_year == kEveryEarlierYear || !(date < std::string_view(first_day(r.from_year)));
+}
+
+// The latest row of the ceiling whose start `started` accepts.
+template <class Started>
+std::optional<CeilingAmount> latest(Ceiling ceiling, Started started) {
+  const CeilingRow* best = nullptr;
+  for (const auto& r : kCeilings)
+    if (r.ceiling == ceiling && started(r) && (!best || r.from_year > best->from_year)) best = &r;
+  if (!best) return std::nullopt;
+  return CeilingAmount{Decimal::from_int(best->amount), best->currency};
+}
+
+}  // namespace
+
+std::span<const VatRateWindow> vat_rate_windows() { return kVatRates; }
+
+std::vector<int> known_vat_rates() {
+  std::vector<int> out;
+  for (const auto& w : kVatRates) out.push_back(w.percent);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+std::vector<int> line_vat_rates() {
+  std::vector<int> out = known_vat_rates();
+  out.insert(out.begin(), 0);
+  return out;
+}
+
+std::string line_vat_rates_text() {
+  std::string out;
+  for (int r : line_vat_rates()) {
+    if (!out.empty()) out += ", ";
+    out += std::to_string(r);
+  }
+  return out;
+}
+
+std::optional<int> known_vat_rate(const Decimal& rate) {
+  for (const auto& w : kVatRates)
+    if (rate == Decimal::from_int(w.percent)) return w.percent;
+  return std::nullopt;
+}
+
+std::optional<int> known_vat_rate(const Decimal& rate, const Decimal& tolerance) {
+  for (const auto& w : kVatRates)
+    if ((rate - Decimal::from_int(w.percent)).abs() < tolerance) return w.percent;
+  return std::nullopt;
+}
+
+std::optional<VatRateWindow> vat_rate_window_on(std::string_view date, int percent) {
+  for (const auto& w : kVatRates)
+    if (w.percent == percent && begun(w, date) && !ended(w, date)) return w;
+  return std::nullopt;
+}
+
+bool vat_rate_withdrawn(std::string_view date, int percent) {
+  bool known = false;
+  for (const auto& w : kVatRates) {
+    if (w.percent != percent) continue;
+    known = true;
+    if (!ended(w, date)) return false;
+  }
+  return known;
+}
+
+bool vat_rate_transitional_by(std::string_view date, int percent) {
+  for (const auto& w : kVatRates)
+    if (w.percent == percent && w.kind == K::Transitional && begun(w, date)) return true;
+  return false;
+}
+
+std::optional<int> standard_vat_rate(std::string_view date) {
+  for (const auto& w : kVatRates)
+    if (w.kind == K::Standard && begun(w, date) && !ended(w, date)) return w.percent;
+  return std::nullopt;
+}
+
+std::span<const CeilingRow> ceiling_rows() { return kCeilings; }
+
+std::optional<CeilingAmount> ceiling_for_year(Ceiling ceiling, int year) {
+  return latest(ceiling, [&](const CeilingRow& r) { return r.from_year == kEveryEarlierYear || r.from_year <= year; });
+}
+
+std::optional<CeilingAmount> ceiling_on(Ceiling ceiling, std::string_view date) {
+  return latest(ceiling, [&](const CeilingRow& r) { return in_force_on(r, date); });
+}
+
+}  // namespace tavorin::fiscal

@@ -1,0 +1,107 @@
+#pragma once
+// The fiscal constants that change with the law, each with the days or years
+// it holds for: VAT rates and the turnover ceilings. Code that applies a rate
+// or a ceiling asks here; a new rate or a new ceiling is one more row in the
+// tables of fiscal_constants.cpp, and a rate or ceiling that ends is a date
+// filled in on its row.
+//
+// Dates are "%Y-%m-%d" texts compared byte by byte, a text that is a prefix of
+// the other sorting first; so "2025-08-01T10:00" counts as 1 August 2025 and
+// the empty text as a day before any the table names.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/decimal.h"
+
+namespace tavorin::fiscal {
+
+using support::Decimal;
+
+// ---- VAT rates --------------------------------------------------------------
+
+enum class VatRateKind {
+  Standard,
+  Reduced,
+  Transitional,  // kept for a limited kind of supply after the rate itself ended
+};
+
+// One VAT rate and the days it may be used: from `from` (included) to `until`
+// (excluded). An empty `from` reaches back before any day the books hold; an
+// empty `until` means still in force. A rate may have several windows.
+struct VatRateWindow {
+  int percent;
+  VatRateKind kind;
+  std::string_view from;
+  std::string_view until;
+};
+
+// Every window of the table, in the table's order.
+std::span<const VatRateWindow> vat_rate_windows();
+
+// The positive rates the table knows, ascending, each once (5, 9, 11, 19, 21).
+std::vector<int> known_vat_rates();
+// The rates a document line may carry: 0, for the categories without VAT,
+// then the known rates.
+std::vector<int> line_vat_rates();
+// The line rates as the refusals list them: "0, 5, 9, 11, 19, 21".
+std::string line_vat_rates_text();
+
+// The known rate equal to `rate`, or none.
+std::optional<int> known_vat_rate(const Decimal& rate);
+// The known rate that lies strictly within `tolerance` of `rate`, or none.
+std::optional<int> known_vat_rate(const Decimal& rate, const Decimal& tolerance);
+
+// The window of the rate that covers `date`, or none: none also for a rate the
+// table does not know, and for a day before the rate began or after it ended.
+std::optional<VatRateWindow> vat_rate_window_on(std::string_view date, int percent);
+
+// True when every window of the rate has ended on or before `date`: a rate the
+// law has withdrawn (19 % and 5 % from 2025-08-01, 9 % from 2026-08-01). A rate
+// not yet in force on that day and a rate the table does not know are not
+// withdrawn.
+bool vat_rate_withdrawn(std::string_view date, int percent);
+
+// True when the rate has a transitional window that began on or before `date`,
+// whether or not it has ended since (9 % from 2025-08-01).
+bool vat_rate_transitional_by(std::string_view date, int percent);
+
+// The standard rate in force on `date` (19 before 2025-08-01, 21 from then),
+// or none when no standard window covers the day.
+std::optional<int> standard_vat_rate(std::string_view date);
+
+// ---- turnover ceilings ------------------------------------------------------
+
+enum class Ceiling {
+  VatRegistration,  // above it a company that is not a VAT payer must register
+  MicroEnterprise,  // above it a micro-enterprise moves to profit tax
+  CashVat,          // above it a company leaves the cash-VAT system
+};
+
+// A ceiling from the first day of `from_year` on, until the next row of the
+// same ceiling. kEveryEarlierYear reaches back before any year the books hold.
+inline constexpr int kEveryEarlierYear = INT32_MIN;
+struct CeilingRow {
+  Ceiling ceiling;
+  int from_year;
+  std::int64_t amount;  // whole units of `currency`
+  std::string_view currency;
+};
+
+std::span<const CeilingRow> ceiling_rows();
+
+struct CeilingAmount {
+  Decimal amount;
+  std::string_view currency;  // "RON", "EUR"
+};
+
+// The ceiling in force during `year` (on its first day), or none when no row
+// reaches back that far.
+std::optional<CeilingAmount> ceiling_for_year(Ceiling ceiling, int year);
+// The ceiling in force on `date`, or none when no row reaches back that far.
+std::optional<CeilingAmount> ceiling_on(Ceiling ceiling, std::string_view date);
+
+}  // namespace tavorin::fiscal

@@ -1,0 +1,144 @@
+// The dated table of VAT rates and turnover ceilings, asked on the days and in
+// the years around every change.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "support/fiscal_constants.h"
+
+using namespace tavorin;
+using fiscal::Ceiling;
+using support::Decimal;
+
+namespace {
+
+Decimal dec(const char* s) { return *Decimal::parse(s); }
+
+}  // namespace
+
+TEST(FiscalConstants, VatRatesAroundTheirWindows) {
+  struct Case {
+    const char* date;
+    int percent;
+    bool in_force, withdrawn, transitional;
+  } cases[] = {
+      {"2025-07-31", 19, true, false, false},
+      {"2025-08-01", 19, false, true, false},
+      {"2025-08-01T10:00", 19, false, true, false},
+      {"2025-07-31T23:59", 19, true, false, false},
+      {"", 19, true, false, false},
+      {"2025-07-31", 5, true, false, false},
+      {"2025-08-01", 5, false, true, false},
+      {"2025-07-31", 9, true, false, false},
+      {"2025-08-01", 9, true, false, true},
+      {"2026-07-31", 9, true, false, true},
+      {"2026-07-31T10:00", 9, true, false, true},
+      {"2026-08-01", 9, false, true, true},
+      {"2031-01-01", 9, false, true, true},
+      {"2025-07-31", 21, false, false, false},
+      {"2025-08-01", 21, true, false, false},
+      {"2099-12-31", 21, true, false, false},
+      {"2020-01-01", 11, false, false, false},
+      {"2025-08-01", 11, true, false, false},
+      {"2025-08-01", 20, false, false, false},
+      {"2025-08-01", 0, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.date) + " " + std::to_string(c.percent));
+    EXPECT_EQ(fiscal::vat_rate_window_on(c.date, c.percent).has_value(), c.in_force);
+    EXPECT_EQ(fiscal::vat_rate_withdrawn(c.date, c.percent), c.withdrawn);
+    EXPECT_EQ(fiscal::vat_rate_transitional_by(c.date, c.percent), c.transitional);
+  }
+  EXPECT_EQ(fiscal::vat_rate_window_on("2025-09-01", 9)->kind, fiscal::VatRateKind::Transitional);
+  EXPECT_EQ(fiscal::vat_rate_window_on("2025-07-01", 9)->kind, fiscal::VatRateKind::Reduced);
+}
+
+TEST(FiscalConstants, StandardRateByDay) {
+  EXPECT_EQ(fiscal::standard_vat_rate(""), 19);
+  EXPECT_EQ(fiscal::standard_vat_rate("2024-12-31"), 19);
+  EXPECT_EQ(fiscal::standard_vat_rate("2025-07-31"), 19);
+  EXPECT_EQ(fiscal::standard_vat_rate("2025-08-01"), 21);
+  EXPECT_EQ(fiscal::standard_vat_rate("2027-01-01"), 21);
+}
+
+// Every day is covered by exactly one standard window, and every window of
+// the table is well formed: a transition leaves no day without a standard rate
+// and none with two.
+TEST(FiscalConstants, WindowsOfTheTableAreConsistent) {
+  for (const auto& w : fiscal::vat_rate_windows()) {
+    EXPECT_GT(w.percent, 0);
+    if (!w.from.empty() && !w.until.empty()) {
+      EXPECT_LT(w.from, w.until) << w.percent;
+    }
+  }
+  for (const char* day : {"", "2000-01-01", "2025-07-31", "2025-08-01", "2026-07-31", "2026-08-01", "2100-01-01"}) {
+    int standard = 0;
+    for (const auto& w : fiscal::vat_rate_windows())
+      if (w.kind == fiscal::VatRateKind::Standard && fiscal::vat_rate_window_on(day, w.percent)) ++standard;
+    EXPECT_EQ(standard, 1) << day;
+  }
+}
+
+TEST(FiscalConstants, KnownRatesAndTheirMatching) {
+  EXPECT_EQ(fiscal::known_vat_rates(), (std::vector<int>{5, 9, 11, 19, 21}));
+  EXPECT_EQ(fiscal::line_vat_rates(), (std::vector<int>{0, 5, 9, 11, 19, 21}));
+  EXPECT_EQ(fiscal::line_vat_rates_text(), "0, 5, 9, 11, 19, 21");
+  EXPECT_EQ(fiscal::known_vat_rate(dec("19.00")), 19);
+  EXPECT_EQ(fiscal::known_vat_rate(dec("19.0001")), std::nullopt);
+  EXPECT_EQ(fiscal::known_vat_rate(dec("0")), std::nullopt);
+  const Decimal tol = dec("0.001");
+  EXPECT_EQ(fiscal::known_vat_rate(dec("20.9995"), tol), 21);
+  EXPECT_EQ(fiscal::known_vat_rate(dec("21.001"), tol), std::nullopt);  // strictly within
+  EXPECT_EQ(fiscal::known_vat_rate(dec("18.9991"), tol), 19);
+  EXPECT_EQ(fiscal::known_vat_rate(dec("-19"), tol), std::nullopt);
+}
+
+TEST(FiscalConstants, CeilingsByYearAndDay) {
+  struct Case {
+    Ceiling ceiling;
+    int year;
+    const char* amount;
+    const char* currency;
+  } cases[] = {
+      {Ceiling::VatRegistration, 2024, "395000", "RON"}, {Ceiling::VatRegistration, 2027, "395000", "RON"},
+      {Ceiling::MicroEnterprise, 2025, "100000", "EUR"}, {Ceiling::MicroEnterprise, 2026, "100000", "EUR"},
+      {Ceiling::CashVat, 2025, "5000000", "RON"},        {Ceiling::CashVat, 2026, "5000000", "RON"},
+      {Ceiling::CashVat, 2027, "5500000", "RON"},        {Ceiling::CashVat, 2040, "5500000", "RON"},
+      {Ceiling::CashVat, INT_MIN, "5000000", "RON"},     {Ceiling::CashVat, INT_MAX, "5500000", "RON"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.year) + " " + c.amount);
+    const auto y = fiscal::ceiling_for_year(c.ceiling, c.year);
+    ASSERT_TRUE(y);
+    EXPECT_EQ(y->amount.to_string(), c.amount);
+    EXPECT_EQ(y->currency, c.currency);
+  }
+  struct DayCase {
+    const char* date;
+    const char* amount;
+  } days[] = {{"", "5000000"},           {"2026-12-31", "5000000"}, {"2026-12-31T23:59", "5000000"},
+              {"2027-01-01", "5500000"}, {"2027-06-30", "5500000"}, {"2027", "5000000"}};
+  for (const auto& d : days) EXPECT_EQ(fiscal::ceiling_on(Ceiling::CashVat, d.date)->amount.to_string(), d.amount)
+      << d.date;
+}
+
+// Each ceiling has a row that reaches back before any year, so every lookup
+// has an answer; a later row always starts in a later year.
+TEST(FiscalConstants, CeilingRowsCoverEveryYear) {
+  for (Ceiling c : {Ceiling::VatRegistration, Ceiling::MicroEnterprise, Ceiling::CashVat}) {
+    int last = INT_MIN;
+    bool open = false;
+    for (const auto& r : fiscal::ceiling_rows()) {
+      if (r.ceiling != c) continue;
+      if (r.from_year == fiscal::kEveryEarlierYear) {
+        EXPECT_FALSE(open);
+        open = true;
+      } else {
+        EXPECT_GT(r.from_year, last);
+        last = r.from_year;
+      }
+      EXPECT_GT(r.amount, 0);
+    }
+    EXPECT_TRUE(open);
+  }
+}
