@@ -12,6 +12,7 @@
 #include "support/clock.h"
 #include "support/fiscal_code.h"
 #include "support/json_text.h"
+#include "support/search_text.h"
 
 namespace tavorin::cmd {
 
@@ -52,12 +53,14 @@ std::optional<std::string> non_empty(const std::optional<std::string>& s) {
 
 JsonReply list_contacts(Ctx&, AppState& state, std::optional<ContactFilter> filter) {
   if (!filter || !non_empty(filter->company_id)) throw AppError::validation(kSelectCompany);
+  support::check_search_text(filter->query);
   return {db::list_contacts_json(*state.pool, *filter->company_id, non_empty(filter->query))};
 }
 
 // An empty company would search the partners of every company: refused as the list is.
 JsonReply search_contacts(Ctx&, AppState& state, std::string query, std::string company_id) {
   if (company_id.empty()) throw AppError::validation(kSelectCompany);
+  support::check_search_text(query);
   return {db::list_contacts_json(*state.pool, company_id, non_empty(query))};
 }
 
