@@ -1,3 +1,5 @@
+// The company record's JSON form and row reader; its SQL is in
+// companies_store.cpp.
 #include "companies/companies.h"
 
 namespace tavorin::db {
@@ -61,38 +63,5 @@ Company read_company_row(const NamedRow& r) {
 }
 
 Company read_company_row(const Statement& st) { return read_company_row(NamedRow(st)); }
-
-std::vector<Company> list_active_companies(Connection& conn) {
-  auto st = conn.prepare(std::string(kCompanySelect) + " WHERE is_active = 1 ORDER BY legal_name, id");
-  NamedRow row(st);
-  std::vector<Company> out;
-  while (st.step()) out.push_back(read_company_row(row));
-  return out;
-}
-
-std::vector<Company> list_active_companies(Pool& pool) {
-  auto c = pool.acquire();
-  return list_active_companies(*c);
-}
-
-Company load_company(Connection& conn, std::string_view company_id) {
-  auto st = conn.prepare(std::string(kCompanySelect) + " WHERE id = ?1");
-  st.bind(1, company_id);
-  if (!st.step()) throw AppError::not_found();
-  return read_company_row(st);
-}
-
-Company load_company(Pool& pool, std::string_view company_id) {
-  auto c = pool.acquire();
-  return load_company(*c, company_id);
-}
-
-std::vector<std::string> list_active_company_ids(Pool& pool) {
-  auto c = pool.acquire();
-  auto st = c->prepare("SELECT id FROM companies WHERE is_active = 1 ORDER BY legal_name, id");
-  std::vector<std::string> out;
-  while (st.step()) out.push_back(st.get_text(0));
-  return out;
-}
 
 }  // namespace tavorin::db

@@ -41,15 +41,11 @@ struct Company {
   Json to_json() const;
 };
 
-// The one column list of every full company read; callers append their own
-// condition (" WHERE cui = ?1", ...).
-inline constexpr std::string_view kCompanySelect =
-    "SELECT id, cui, legal_name, trade_name, registry_number, vat_payer, cash_vat, address, city, county, "
-    "postal_code, country, email, phone, iban, bank_name, is_active, spv_enabled, tax_regime, invoice_series, "
-    "last_invoice_number, logo_path, created_at, updated_at FROM companies";
-
 Company read_company_row(const NamedRow& row);
 Company read_company_row(const Statement& st);
+
+// The reads below are the company store's (companies_store.cpp; its writes
+// are in companies_store.h).
 
 // The active companies, by the bytes of their legal name (then by id, so equal
 // names keep one order). Throws db::Error on any failure of the read.

@@ -7,6 +7,7 @@
 #include "commands/families.h"
 #include "db/audit.h"
 #include "companies/companies.h"
+#include "companies/companies_store.h"
 #include "db/sqlite.h"
 #include "companies/turnover.h"
 #include "invoices/issued.h"
@@ -80,20 +81,6 @@ struct UpdateCompanyInput {
   }
 };
 
-std::int64_t b(bool v) { return v ? 1 : 0; }
-
-// The stored company of the same taxpayer: codes compared by their match key,
-// so "RO123", " ro123" and "123" are one company.
-std::optional<db::Company> same_taxpayer(db::Connection& c, const std::string& key) {
-  auto st = c.prepare(std::string(db::kCompanySelect));
-  db::NamedRow row(st);
-  while (st.step()) {
-    db::Company co = db::read_company_row(row);
-    if (fiscal::cui_match_key(co.cui) == key) return co;
-  }
-  return std::nullopt;
-}
-
 Json create_company(Ctx&, AppState& state, CreateCompanyInput in) {
   fiscal::validate_cui(in.cui);
   const std::string key = fiscal::cui_match_key(in.cui);
@@ -104,45 +91,31 @@ Json create_company(Ctx&, AppState& state, CreateCompanyInput in) {
   {
     auto c = state.pool->acquire();
     db::Transaction tx(*c);
-    auto found = same_taxpayer(*c, key);
+    auto found = db::find_company_by_cui_key(*c, key);
     if (found && found->is_active) throw AppError::conflict("Există deja o companie cu CUI " + in.cui);
-    // Both statements take the same numbered fields: ?1 id, ?2..?15 the company's
-    // data, ?16 the time, ?17 the tax regime (and ?18 the code of a new row).
-    auto bind_fields = [&](db::Statement& st) -> db::Statement& {
-      return st.bind(1, id)
-          .bind(2, in.legal_name)
-          .bind(3, in.trade_name)
-          .bind(4, in.registry_number)
-          .bind(5, b(in.vat_payer.value_or(true)))
-          .bind(6, in.address)
-          .bind(7, in.city)
-          .bind(8, in.county)
-          .bind(9, in.postal_code)
-          .bind(10, in.country.value_or("RO"))
-          .bind(11, in.email)
-          .bind(12, in.phone)
-          .bind(13, in.iban)
-          .bind(14, in.bank_name)
-          .bind(15, in.invoice_series.value_or("FACT"))
-          .bind(16, now)
-          .bind(17, in.tax_regime.value_or("micro"));
-    };
+    db::Company row;
+    row.legal_name = in.legal_name;
+    row.trade_name = in.trade_name;
+    row.registry_number = in.registry_number;
+    row.vat_payer = in.vat_payer.value_or(true);
+    row.address = in.address;
+    row.city = in.city;
+    row.county = in.county;
+    row.postal_code = in.postal_code;
+    row.country = in.country.value_or("RO");
+    row.email = in.email;
+    row.phone = in.phone;
+    row.iban = in.iban;
+    row.bank_name = in.bank_name;
+    row.invoice_series = in.invoice_series.value_or("FACT");
+    row.tax_regime = in.tax_regime.value_or("micro");
     if (found) {
-      id = found->id;
-      auto st = c->prepare(
-          "UPDATE companies SET legal_name = ?2, trade_name = ?3, registry_number = ?4, vat_payer = ?5, "
-          "address = ?6, city = ?7, county = ?8, postal_code = ?9, country = ?10, email = ?11, phone = ?12, "
-          "iban = ?13, bank_name = ?14, invoice_series = ?15, is_active = 1, updated_at = ?16, tax_regime = ?17 "
-          "WHERE id = ?1");
-      bind_fields(st).run();
+      id = row.id = found->id;
+      db::revive_company_row(*c, row, now);
     } else {
-      id = new_id();
-      auto st = c->prepare(
-          "INSERT INTO companies (id, cui, legal_name, trade_name, registry_number, vat_payer, address, city, "
-          "county, postal_code, country, email, phone, iban, bank_name, invoice_series, tax_regime, created_at, "
-          "updated_at) VALUES (?1, ?18, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?17, ?16, "
-          "?16)");
-      bind_fields(st).bind(18, cui).run();
+      id = row.id = new_id();
+      row.cui = cui;
+      db::insert_company_row(*c, row, now);
     }
     tx.commit();
     out = db::load_company(*c, id);
@@ -158,33 +131,27 @@ Json update_company(Ctx&, AppState& state, std::string id, UpdateCompanyInput in
     db::Transaction tx(*c);
     const db::Company o = db::load_company(*c, id);
     auto pick = [](const OptText& n, const OptText& old) { return n ? n : old; };
-    c->prepare(
-         "UPDATE companies SET legal_name = ?2, trade_name = ?3, registry_number = ?4, vat_payer = ?5, "
-         "address = ?6, city = ?7, county = ?8, postal_code = ?9, country = ?10, email = ?11, phone = ?12, "
-         "iban = ?13, bank_name = ?14, is_active = ?15, spv_enabled = ?16, invoice_series = ?17, logo_path = ?18, "
-         "updated_at = ?19, cash_vat = ?20, tax_regime = ?21 WHERE id = ?1")
-        .bind(1, id)
-        .bind(2, in.legal_name.value_or(o.legal_name))
-        .bind(3, pick(in.trade_name, o.trade_name))
-        .bind(4, pick(in.registry_number, o.registry_number))
-        .bind(5, b(in.vat_payer.value_or(o.vat_payer)))
-        .bind(6, in.address.value_or(o.address))
-        .bind(7, in.city.value_or(o.city))
-        .bind(8, in.county.value_or(o.county))
-        .bind(9, pick(in.postal_code, o.postal_code))
-        .bind(10, in.country.value_or(o.country))
-        .bind(11, pick(in.email, o.email))
-        .bind(12, pick(in.phone, o.phone))
-        .bind(13, pick(in.iban, o.iban))
-        .bind(14, pick(in.bank_name, o.bank_name))
-        .bind(15, b(in.is_active.value_or(o.is_active)))
-        .bind(16, b(in.spv_enabled.value_or(o.spv_enabled)))
-        .bind(17, in.invoice_series.value_or(o.invoice_series))
-        .bind(18, pick(in.logo_path, o.logo_path))
-        .bind(19, now_unix())
-        .bind(20, b(in.cash_vat.value_or(o.cash_vat)))
-        .bind(21, in.tax_regime.value_or(o.tax_regime))
-        .run();
+    db::Company row = o;
+    row.legal_name = in.legal_name.value_or(o.legal_name);
+    row.trade_name = pick(in.trade_name, o.trade_name);
+    row.registry_number = pick(in.registry_number, o.registry_number);
+    row.vat_payer = in.vat_payer.value_or(o.vat_payer);
+    row.address = in.address.value_or(o.address);
+    row.city = in.city.value_or(o.city);
+    row.county = in.county.value_or(o.county);
+    row.postal_code = pick(in.postal_code, o.postal_code);
+    row.country = in.country.value_or(o.country);
+    row.email = pick(in.email, o.email);
+    row.phone = pick(in.phone, o.phone);
+    row.iban = pick(in.iban, o.iban);
+    row.bank_name = pick(in.bank_name, o.bank_name);
+    row.is_active = in.is_active.value_or(o.is_active);
+    row.spv_enabled = in.spv_enabled.value_or(o.spv_enabled);
+    row.invoice_series = in.invoice_series.value_or(o.invoice_series);
+    row.logo_path = pick(in.logo_path, o.logo_path);
+    row.cash_vat = in.cash_vat.value_or(o.cash_vat);
+    row.tax_regime = in.tax_regime.value_or(o.tax_regime);
+    db::update_company_row(*c, row, now_unix());
     tx.commit();
     out = db::load_company(*c, id);
   }
@@ -193,10 +160,7 @@ Json update_company(Ctx&, AppState& state, std::string id, UpdateCompanyInput in
 }
 
 Json delete_company(Ctx&, AppState& state, std::string id) {
-  auto c = state.pool->acquire();
-  const int n =
-      c->prepare("UPDATE companies SET is_active = 0, updated_at = ?2 WHERE id = ?1").bind(1, id).bind(2, now_unix()).run();
-  if (n == 0) throw AppError::not_found();
+  if (db::deactivate_company(*state.pool, id, now_unix()) == 0) throw AppError::not_found();
   return nullptr;
 }
 
@@ -209,11 +173,9 @@ Json list_companies(Ctx&, AppState& state) {
 }
 
 Json get_next_invoice_number(Ctx&, AppState& state, std::string company_id) {
-  auto c = state.pool->acquire();
-  auto st = c->prepare("SELECT last_invoice_number FROM companies WHERE id = ?1");
-  st.bind(1, company_id);
-  if (!st.step()) throw AppError::not_found();
-  const std::int64_t last = st.get_int(0);
+  const auto stored = db::last_invoice_number(*state.pool, company_id);
+  if (!stored) throw AppError::not_found();
+  const std::int64_t last = *stored;
   if (last == INT64_MAX) throw AppError::validation(invoicing::kInvoiceNumbersExhausted);
   return last + 1;
 }
@@ -234,24 +196,20 @@ Decimal ceiling_of(fiscal::Ceiling which, int year) {
 // The year's issued invoices in lei, summed exactly: subtotal text times the
 // stored rate (1 when none), rounded to two decimals and never below 0. A
 // subtotal that is not a decimal counts as 0.
-Decimal invoice_turnover(db::Pool& pool, const std::string& where, const std::string& company_id,
+Decimal invoice_turnover(db::Pool& pool, db::TurnoverInvoices which, const std::string& company_id,
                          const std::string& first, const std::string& last) {
-  auto c = pool.acquire();
-  auto st = c->prepare("SELECT subtotal_amount, exchange_rate FROM invoices WHERE company_id = ?1 AND " + where +
-                       " AND issue_date >= ?2 AND issue_date <= ?3");
-  st.bind(1, company_id).bind(2, first).bind(3, last);
   Decimal total;
-  while (st.step()) {
+  for (const auto& row : db::list_invoice_amounts(pool, which, company_id, first, last)) {
     std::optional<Decimal> sub;
-    if (st.column_type(0) == SQLITE_TEXT) {
-      sub = Decimal::parse(st.get_text(0));
-    } else if (st.column_type(0) == SQLITE_INTEGER || st.column_type(0) == SQLITE_FLOAT) {
-      const double v = st.get_double(0);
+    if (row.subtotal_text) {
+      sub = Decimal::parse(*row.subtotal_text);
+    } else if (row.subtotal_number) {
+      const double v = *row.subtotal_number;
       if (std::fabs(v) < 1e15) sub = Decimal::from_double_text(v, 8);
     }
     Decimal rate = Decimal::from_int(1);
-    if (!st.is_null(1)) {
-      const double r = st.get_double(1);
+    if (row.exchange_rate) {
+      const double r = *row.exchange_rate;
       rate = std::fabs(r) < 1e6 ? Decimal::from_double_text(r, 8).value_or(Decimal{}) : Decimal{};
     }
     if (sub) total += *sub * rate;
@@ -274,7 +232,7 @@ Json vat_registration_status(Ctx&, AppState& state, std::string company_id, int 
     j["pct"] = 0;
     return j;
   }
-  const Decimal t = invoice_turnover(*state.pool, "status IN ('VALIDATED','STORNED')", company_id,
+  const Decimal t = invoice_turnover(*state.pool, db::TurnoverInvoices::ValidatedOrStorned, company_id,
                                      year_day(year, "-01-01"), year_day(year, "-12-31"));
   const std::int64_t pct =
       Decimal::divide(t * Decimal::from_int(100), ceiling, 0).to_int64().value_or(0);
@@ -300,8 +258,7 @@ Json tax_regime_status(Ctx&, AppState& state, std::string company_id, int year, 
   if (auto ledger = db::turnover_between(*state.pool, company_id, first, last)) {
     t = *ledger;
   } else {
-    t = invoice_turnover(*state.pool, "status = 'VALIDATED' AND storno_of_invoice_id IS NULL", company_id, first,
-                         last);
+    t = invoice_turnover(*state.pool, db::TurnoverInvoices::ValidatedOriginals, company_id, first, last);
   }
   // Lei per euro; anything but a positive finite number gives no ceiling.
   Decimal rate;

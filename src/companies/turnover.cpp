@@ -3,7 +3,7 @@
 #include <map>
 
 #include "app/log.h"
-#include "db/sqlite.h"
+#include "companies/companies_store.h"
 
 namespace tavorin::db {
 
@@ -34,25 +34,19 @@ Decimal sum_turnover_accounts(const std::vector<std::pair<std::string, Decimal>>
 
 std::optional<Decimal> turnover_between(Pool& pool, std::string_view company_id, std::string_view first_day,
                                         std::string_view last_day) {
-  auto c = pool.acquire();
-  auto st = c->prepare(
-      "SELECT e.account_code, e.credit, e.debit FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk "
-      "WHERE j.company_id = ?1 AND j.transaction_date >= ?2 AND j.transaction_date <= ?3 "
-      "AND j.source_type <> 'PNL_CLOSE' AND (e.account_code LIKE '7%' OR e.account_code LIKE '609%')");
-  st.bind(1, company_id).bind(2, first_day).bind(3, last_day);
   std::map<std::string, Decimal> by_account;
   bool revenue = false;
-  auto amount = [&](int col, const std::string& code) {
-    if (st.column_type(col) == SQLITE_TEXT) return support::parse_money_or_zero("turnover.gl_entry", st.get_text(col));
-    if (st.column_type(col) != SQLITE_NULL)
+  auto amount = [&](const StoredLedgerText& v, const std::string& code) {
+    if (v.text) return support::parse_money_or_zero("turnover.gl_entry", *v.text);
+    if (v.not_text)
       log::warn("tavorin::turnover", "ledger amount is not a decimal; counted as 0",
                 {{"account", code}, {"value", "(not text)"}});
     return Decimal{};
   };
-  while (st.step()) {
-    const std::string code = st.column_type(0) == SQLITE_TEXT ? st.get_text(0) : std::string();
+  for (const auto& e : list_turnover_ledger_entries(pool, company_id, first_day, last_day)) {
+    const std::string& code = e.account_code;
     if (starts(code, "7")) revenue = true;
-    const Decimal credit = amount(1, code), debit = amount(2, code);
+    const Decimal credit = amount(e.credit, code), debit = amount(e.debit, code);
     by_account[code] += credit - debit;
   }
   if (!revenue) return std::nullopt;

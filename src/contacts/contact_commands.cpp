@@ -12,6 +12,7 @@
 #include "support/clock.h"
 #include "support/fiscal_code.h"
 #include "support/json_text.h"
+#include "support/search_text.h"
 
 namespace tavorin::cmd {
 
@@ -50,74 +51,17 @@ std::optional<std::string> non_empty(const std::optional<std::string>& s) {
   return s && !s->empty() ? s : std::nullopt;
 }
 
-// Both callers refuse a call without a company, so the company is a plain
-// equality here. A search walks the index on (company, name, code): the match
-// reads the narrow index and only matching rows are fetched, in name order.
-// The whole list reads the company's rows as stored and orders them here by
-// the bytes of the name, as SQL's ORDER BY would: SQLite's sorter spills a
-// large company's rows to temporary files, and the name index would fetch
-// every row out of place. Rows are written as JSON text as they are read (a
-// company may hold tens of thousands); the sort then moves slices of text.
-JsonReply query_contacts(db::Pool& pool, const std::string& company_id, const std::optional<std::string>& query) {
-  auto c = pool.acquire();
-  const auto search = non_empty(query);
-  auto st = search ? c->cached(std::string(db::kContactSelect) +
-                               " WHERE company_id = ?1 AND (legal_name LIKE '%' || ?2 || '%' "
-                               "OR cui LIKE '%' || ?2 || '%') ORDER BY legal_name")
-                   : c->cached(std::string(db::kContactSelect) + " WHERE company_id = ?1");
-  st.bind(1, company_id);
-  if (search) st.bind(2, *search);
-
-  // Rows go into blocks of about a megabyte, so a long list never copies what
-  // it has written to grow; the answer is then put together at its exact size.
-  constexpr std::size_t kBlock = 1 << 20;
-  struct Row {
-    std::size_t name_at, name_size;  // in `names`
-    std::size_t block, at, size;     // in `blocks`
-  };
-  std::vector<std::string> blocks;
-  std::string names;
-  std::vector<Row> rows;
-  std::size_t total = 2;  // the brackets
-  while (st.step()) {
-    if (blocks.empty() || blocks.back().size() > kBlock - kBlock / 16) {
-      blocks.emplace_back();
-      blocks.back().reserve(kBlock);
-    }
-    std::string& out = blocks.back();
-    const std::size_t at = out.size();
-    support::JsonText w(out);
-    const std::string_view name = db::write_contact_select_row(st, w);
-    rows.push_back({names.size(), name.size(), blocks.size() - 1, at, out.size() - at});
-    total += out.size() - at + 1;
-    if (!search) names.append(name);
-  }
-  if (!search) {
-    const std::string_view all(names);
-    std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
-      return all.substr(a.name_at, a.name_size) < all.substr(b.name_at, b.name_size);
-    });
-  }
-  std::string text;
-  text.reserve(total);
-  text.push_back('[');
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (i) text.push_back(',');
-    text.append(blocks[rows[i].block], rows[i].at, rows[i].size);
-  }
-  text.push_back(']');
-  return {std::move(text)};
-}
-
 JsonReply list_contacts(Ctx&, AppState& state, std::optional<ContactFilter> filter) {
   if (!filter || !non_empty(filter->company_id)) throw AppError::validation(kSelectCompany);
-  return query_contacts(*state.pool, *filter->company_id, filter->query);
+  support::check_search_text(filter->query);
+  return {db::list_contacts_json(*state.pool, *filter->company_id, non_empty(filter->query))};
 }
 
 // An empty company would search the partners of every company: refused as the list is.
 JsonReply search_contacts(Ctx&, AppState& state, std::string query, std::string company_id) {
   if (company_id.empty()) throw AppError::validation(kSelectCompany);
-  return query_contacts(*state.pool, company_id, query);
+  support::check_search_text(query);
+  return {db::list_contacts_json(*state.pool, company_id, non_empty(query))};
 }
 
 Json get_contact(Ctx&, AppState& state, std::string id, std::string company_id) {
@@ -132,12 +76,7 @@ Json update_contact(Ctx&, AppState& state, std::string id, std::string company_i
   auto c = state.pool->acquire();
   db::Transaction tx(*c);
   const db::Contact old = db::load_contact(*c, id, company_id);
-  std::optional<std::string> stored_key;
-  {
-    auto st = c->cached("SELECT cui_key FROM contacts WHERE id = ?1 AND company_id = ?2");
-    st.bind(1, id).bind(2, company_id);
-    if (st.step()) stored_key = st.opt_text(0);
-  }
+  const std::optional<std::string> stored_key = db::stored_contact_key(*c, id, company_id);
   // The code is checked only when it changes, so a duplicate already stored
   // never blocks the editing of either partner's other details.
   bool write_key = false;
@@ -165,35 +104,28 @@ Json update_contact(Ctx&, AppState& state, std::string id, std::string company_i
     }
   }
   auto pick = [](const std::optional<std::string>& n, const std::optional<std::string>& o) { return n ? n : o; };
-  auto update = c->cached(
-      "UPDATE contacts SET contact_type = ?3, cui = ?4, legal_name = ?5, vat_payer = ?6, is_individual = ?7, "
-      "cash_vat = ?8, address = ?9, city = ?10, county = ?11, country = ?12, email = ?13, phone = ?14, "
-      "currency = ?15, iban = ?16, bank_name = ?17, swift = ?18, payment_term_days = ?19, updated_at = ?20, "
-      "cui_key = CASE WHEN ?21 THEN ?22 ELSE cui_key END WHERE id = ?1 AND company_id = ?2");
-  update.bind(1, id)
-      .bind(2, company_id)
-      .bind(3, in.contact_type ? in.contact_type->word : old.contact_type)
-      .bind(4, pick(in.cui, old.cui))
-      .bind(5, in.legal_name.value_or(old.legal_name))
-      .bind(6, static_cast<std::int64_t>(in.vat_payer.value_or(old.vat_payer)))
-      .bind(7, static_cast<std::int64_t>(in.is_individual.value_or(old.is_individual)))
-      .bind(8, static_cast<std::int64_t>(in.cash_vat.value_or(old.cash_vat)))
-      .bind(9, pick(in.address, old.address))
-      .bind(10, pick(in.city, old.city))
-      .bind(11, pick(in.county, old.county))
-      .bind(12, in.country.value_or(old.country))
-      .bind(13, pick(in.email, old.email))
-      .bind(14, pick(in.phone, old.phone))
-      .bind(15, pick(in.currency, old.currency))
-      .bind(16, pick(in.iban, old.iban))
-      .bind(17, pick(in.bank_name, old.bank_name))
-      .bind(18, pick(in.swift, old.swift))
-      .bind(19, in.payment_term_days ? in.payment_term_days : old.payment_term_days)
-      .bind(20, now_unix())
-      .bind(21, static_cast<std::int64_t>(write_key))
-      .bind(22, new_key);
+  db::Contact row = old;
+  if (in.contact_type) row.contact_type = in.contact_type->word;
+  row.cui = pick(in.cui, old.cui);
+  row.legal_name = in.legal_name.value_or(old.legal_name);
+  row.vat_payer = in.vat_payer.value_or(old.vat_payer);
+  row.is_individual = in.is_individual.value_or(old.is_individual);
+  row.cash_vat = in.cash_vat.value_or(old.cash_vat);
+  row.address = pick(in.address, old.address);
+  row.city = pick(in.city, old.city);
+  row.county = pick(in.county, old.county);
+  row.country = in.country.value_or(old.country);
+  row.email = pick(in.email, old.email);
+  row.phone = pick(in.phone, old.phone);
+  row.currency = pick(in.currency, old.currency);
+  row.iban = pick(in.iban, old.iban);
+  row.bank_name = pick(in.bank_name, old.bank_name);
+  row.swift = pick(in.swift, old.swift);
+  row.payment_term_days = in.payment_term_days ? in.payment_term_days : old.payment_term_days;
+  const std::optional<std::optional<std::string>> key_change =
+      write_key ? std::optional<std::optional<std::string>>(new_key) : std::nullopt;
   try {
-    update.run();
+    db::update_contact_row(*c, row, key_change, now_unix());
   } catch (const db::Error& e) {
     if (db::is_duplicate_code_violation(e)) throw AppError::validation(db::kDuplicateContact);
     throw;
@@ -202,40 +134,33 @@ Json update_contact(Ctx&, AppState& state, std::string id, std::string company_i
   return db::load_contact(*c, id, company_id).to_json();
 }
 
-// Every table whose rows point to a partner, with the label of its count.
-struct Reference {
-  const char* table;
-  const char* column;
-  const char* label;
-};
-constexpr Reference kReferences[] = {
-    {"invoices", "contact_id", " factură(i)"},
-    {"quotes", "contact_id", " ofertă/oferte"},
-    {"orders", "contact_id", " comandă/comenzi"},
-    {"contracts", "contact_id", " contract(e)"},
-    {"avize", "contact_id", " aviz(e) de însoțire"},
-    {"receipts", "contact_id", " chitanță(e)"},
-    {"recurring_invoices", "client_id", " șablon(oane) de factură recurentă"},
-};
+// The label of the count of each kind of row that points to a partner.
+const char* reference_label(std::string_view table) {
+  static constexpr std::pair<std::string_view, const char*> kLabels[] = {
+      {"invoices", " factură(i)"},
+      {"quotes", " ofertă/oferte"},
+      {"orders", " comandă/comenzi"},
+      {"contracts", " contract(e)"},
+      {"avize", " aviz(e) de însoțire"},
+      {"receipts", " chitanță(e)"},
+      {"recurring_invoices", " șablon(oane) de factură recurentă"},
+  };
+  for (const auto& [t, label] : kLabels)
+    if (t == table) return label;
+  return " document(e)";
+}
 
 Json delete_contact(Ctx&, AppState& state, std::string id, std::string company_id) {
   auto c = state.pool->acquire();
   db::Transaction tx(*c);
   db::load_contact(*c, id, company_id);
   std::string labels;
-  for (const auto& r : kReferences) {
-    auto st = c->prepare(std::string("SELECT COUNT(*) FROM ") + r.table + " WHERE " + r.column +
-                         " = ?1 AND company_id = ?2");
-    st.bind(1, id).bind(2, company_id);
-    st.step();
-    const std::int64_t n = st.get_int(0);
-    if (n > 0) labels += (labels.empty() ? "" : ", ") + std::to_string(n) + r.label;
-  }
+  for (const auto& r : db::count_contact_references(*c, id, company_id))
+    if (r.count > 0) labels += (labels.empty() ? "" : ", ") + std::to_string(r.count) + reference_label(r.table);
   if (!labels.empty())
     throw AppError::validation("Partenerul este referențiat de " + labels +
                                " — ștergeți sau reasignați-le mai întâi.");
-  const int n = c->prepare("DELETE FROM contacts WHERE id = ?1 AND company_id = ?2").bind(1, id).bind(2, company_id).run();
-  if (n == 0) throw AppError::not_found();
+  if (db::delete_contact_row(*c, id, company_id) == 0) throw AppError::not_found();
   tx.commit();
   return nullptr;
 }

@@ -131,16 +131,4 @@ std::string_view write_contact_select_row(const Statement& st, support::JsonText
   return name;
 }
 
-Contact load_contact(Connection& conn, std::string_view contact_id, std::string_view company_id) {
-  auto st = conn.prepare(std::string(kContactSelect) + " WHERE id = ?1 AND company_id = ?2");
-  st.bind(1, contact_id).bind(2, company_id);
-  if (!st.step()) throw AppError::not_found();
-  return read_contact_row(st);
-}
-
-Contact load_contact(Pool& pool, std::string_view contact_id, std::string_view company_id) {
-  auto c = pool.acquire();
-  return load_contact(*c, contact_id, company_id);
-}
-
 }  // namespace tavorin::db

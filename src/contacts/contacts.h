@@ -41,22 +41,17 @@ struct Contact {
   Json to_json() &&;
 };
 
-// Every column of `contacts`; queries of their own (the contact search) append
-// their condition and map each row with read_contact_row.
-inline constexpr std::string_view kContactSelect =
-    "SELECT id, company_id, contact_type, cui, legal_name, vat_payer, is_individual, cash_vat, address, city, "
-    "county, country, email, phone, currency, iban, bank_name, swift, payment_term_days, created_at, updated_at "
-    "FROM contacts";
-
 Contact read_contact_row(const NamedRow& row);
 Contact read_contact_row(const Statement& st);
-// A row of kContactSelect (with any condition appended) written as the JSON
+// A row of the store's full contact read (every column of `contacts` in
+// table order) written as the JSON
 // of Contact::to_json, read by the columns' positions with the same checks as
 // the named read, without building the contact: for long lists. Answers the
 // legal name (valid until the statement steps on).
 std::string_view write_contact_select_row(const Statement& st, support::JsonText& w);
 
-// The contact of that company. A contact of another company is as missing as
+// The contact of that company (the contact store's read, in
+// contacts_store.cpp). A contact of another company is as missing as
 // one that does not exist: AppError NotFound. db::Error on a failure of the read.
 Contact load_contact(Pool& pool, std::string_view contact_id, std::string_view company_id);
 Contact load_contact(Connection& conn, std::string_view contact_id, std::string_view company_id);

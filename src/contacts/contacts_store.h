@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "contacts/contacts.h"
 #include "db/pool.h"
@@ -54,6 +55,8 @@ struct CreateContactInput {
 // one write transaction, so two inserts of one code cannot both pass.
 // Validation or NotFound AppError for a refusal; db::Error for a failed statement.
 Contact insert_contact(Pool& pool, CreateContactInput in);
+// The same on the caller's open transaction (it neither commits nor rolls back).
+Contact insert_contact(Connection& conn, const CreateContactInput& in);
 
 // The id of another partner of the company whose code has this match key, if
 // any (`except_id` is left out of the search). Partners with a stored key are
@@ -68,6 +71,32 @@ std::optional<std::string> stored_cui_key(const std::optional<std::string>& cui)
 // A write refused by the unique index on (company, code key): another writer
 // stored the same code first. Callers answer it with kDuplicateContact.
 bool is_duplicate_code_violation(const Error& e);
+
+// The company's partners as the JSON array of Contact::to_json texts: those
+// whose name or code contains `search` (by name), or every one (by the bytes
+// of the name) when there is no search.
+std::string list_contacts_json(Pool& pool, std::string_view company_id, const std::optional<std::string>& search);
+
+// The stored match key of the partner's code; none for no key or no partner.
+std::optional<std::string> stored_contact_key(Connection& c, std::string_view contact_id, std::string_view company_id);
+
+// Writes every editable field of `row` into the partner (row.id, row.company_id);
+// the stored key becomes `*key` when `key` is given and stays as it is
+// otherwise. On the caller's transaction; db::Error as the statement's (see
+// is_duplicate_code_violation).
+void update_contact_row(Connection& c, const Contact& row, const std::optional<std::optional<std::string>>& key,
+                        std::int64_t at);
+
+// How many rows of each table that points to partners point to this one.
+struct ContactReferenceCount {
+  std::string_view table;
+  std::int64_t count = 0;
+};
+std::vector<ContactReferenceCount> count_contact_references(Connection& c, std::string_view contact_id,
+                                                            std::string_view company_id);
+
+// Deletes the partner of that company; answers the rows deleted.
+int delete_contact_row(Connection& c, std::string_view contact_id, std::string_view company_id);
 
 inline constexpr const char* kOwnCompanyContact = "Nu puteți adăuga propria companie ca și contact.";
 inline constexpr const char* kDuplicateContact = "Există deja un contact cu acest CUI pentru această companie.";

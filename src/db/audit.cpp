@@ -61,4 +61,34 @@ void insert_audit_log(Pool& pool, std::string_view action, std::string_view enti
   }
 }
 
+namespace {
+
+constexpr const char* kActivityFilter =
+    "action IN ( 'background_task_run', 'invoice_created', 'invoice_updated', 'invoice_deleted', "
+    "'invoice_stornoed', 'invoice_duplicated', 'invoice_submitted_anaf', 'company_created', 'company_updated', "
+    "'recurring_updated' ) AND (company_id = ?1 OR action = 'background_task_run')";
+
+std::string text_or_empty(const Statement& st, int col) {
+  return st.column_type(col) == SQLITE_TEXT ? st.get_text(col) : std::string();
+}
+
+}  // namespace
+
+std::vector<ActivityEntry> list_activity_entries(Pool& pool, std::string_view company_id, int limit) {
+  auto c = pool.acquire();
+  auto st = c->prepare(std::string("SELECT id, entity_id, metadata, created_at FROM audit_log WHERE ") +
+                       kActivityFilter + " ORDER BY created_at DESC LIMIT " + std::to_string(limit));
+  st.bind(1, company_id);
+  std::vector<ActivityEntry> out;
+  while (st.step()) {
+    ActivityEntry e;
+    e.id = text_or_empty(st, 0);
+    e.entity_id = text_or_empty(st, 1);
+    e.metadata = text_or_empty(st, 2);
+    e.created_at = st.column_type(3) == SQLITE_INTEGER ? st.get_int(3) : 0;
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
 }  // namespace tavorin::db

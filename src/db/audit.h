@@ -2,6 +2,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+#include <cstdint>
 
 #include "db/pool.h"
 
@@ -21,5 +23,16 @@ void insert_audit_log(Pool& pool, std::string_view action, std::string_view enti
 void insert_audit_log(Connection& conn, std::string_view action, std::string_view entity_type,
                       std::string_view entity_id, const std::optional<std::string>& company_id,
                       const std::optional<std::string>& metadata);
+
+// An entry of a company's activity log: a text that is not text reads as "",
+// a time that is not an integer as 0.
+struct ActivityEntry {
+  std::string id, entity_id, metadata;
+  std::int64_t created_at = 0;
+};
+// The newest `limit` entries of the company's invoice, company and
+// recurring-template actions, with the background task runs of the whole
+// installation.
+std::vector<ActivityEntry> list_activity_entries(Pool& pool, std::string_view company_id, int limit);
 
 }  // namespace tavorin::db

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 
 #include "db/sqlite.h"
 
@@ -66,5 +67,22 @@ class Pool : public std::enable_shared_from_this<Pool> {
 };
 
 using PoolPtr = std::shared_ptr<Pool>;
+
+// Runs `f(conn)` on a connection of the pool in a BEGIN IMMEDIATE transaction
+// of its own and commits; answers what `f` answers. For the pool forms of
+// the stores' writes, whose connection forms run on the caller's transaction.
+template <class F>
+auto with_transaction(Pool& pool, F&& f) {
+  auto c = pool.acquire();
+  Transaction tx(*c);
+  if constexpr (std::is_void_v<decltype(f(*c))>) {
+    f(*c);
+    tx.commit();
+  } else {
+    auto r = f(*c);
+    tx.commit();
+    return r;
+  }
+}
 
 }  // namespace tavorin::db

@@ -244,4 +244,25 @@ void Transaction::rollback() {
   done_ = true;
 }
 
+Savepoint::Savepoint(Connection& c, std::string_view name) : c_(c), name_(name) {
+  c_.exec("SAVEPOINT " + name_);
+}
+Savepoint::~Savepoint() {
+  if (!done_) {
+    try {
+      c_.exec("ROLLBACK TO " + name_ + "; RELEASE " + name_);
+    } catch (...) {
+    }
+  }
+}
+void Savepoint::release() {
+  c_.exec("RELEASE " + name_);
+  done_ = true;
+}
+
+void require_transaction(const Connection& c, std::string_view what) {
+  if (!c.in_transaction())
+    throw Error(std::string(what) + " runs on the caller's open transaction and was called outside one", SQLITE_MISUSE);
+}
+
 }  // namespace tavorin::db

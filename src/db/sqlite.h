@@ -134,4 +134,27 @@ class Transaction {
   bool done_ = false;
 };
 
+// A nested step inside the caller's open transaction: rolled back to (and
+// released) unless released, so a failed part leaves the rest of the
+// transaction as it was. `name` is a fixed identifier of the calling code.
+class Savepoint {
+ public:
+  Savepoint(Connection& c, std::string_view name);
+  ~Savepoint();
+  Savepoint(const Savepoint&) = delete;
+  Savepoint& operator=(const Savepoint&) = delete;
+  void release();
+
+ private:
+  Connection& c_;
+  std::string name_;
+  bool done_ = false;
+};
+
+// The write forms of the stores run on the caller's open transaction, so a
+// document, its journal and its status change commit or roll back together.
+// Called outside one, such a form refuses before writing anything: db::Error
+// (SQLITE_MISUSE) naming the form.
+void require_transaction(const Connection& c, std::string_view what);
+
 }  // namespace tavorin::db

@@ -5,6 +5,7 @@
 #include "invoices/invoices.h"
 #include "invoices/issued.h"
 #include "support/dates.h"
+#include "support/search_text.h"
 #include "support/text.h"
 
 namespace tavorin::cmd {
@@ -72,6 +73,7 @@ Json list_invoices(Ctx&, AppState& state, std::optional<InvoiceFilterArg> filter
   if (!f.company_id || f.company_id->empty()) throw AppError::validation(kSelectCompany);
   check_filter_date(f.date_from, "Data de început");
   check_filter_date(f.date_to, "Data de sfârșit");
+  support::check_search_text(f.query);
   db::InvoiceFilter q;
   q.company_id = f.company_id;
   if (f.statuses)

@@ -80,22 +80,12 @@ struct InvoiceWithLines {
   std::vector<InvoiceEvent> events;    // oldest first
 };
 
-inline constexpr std::string_view kInvoiceSelect =
-    "SELECT id, company_id, contact_id, series, number, full_number, issue_date, due_date, currency, "
-    "exchange_rate, subtotal_amount, vat_amount, total_amount, status, anaf_upload_id, anaf_index, "
-    "anaf_submitted_at, anaf_validated_at, anaf_rejected_at, xml_path, pdf_path, signature_xml_path, "
-    "rejection_reason, rejection_code, notes, payment_means_code, COALESCE(invoice_kind,'standard') AS "
-    "invoice_kind, storno_of_invoice_id, created_at, updated_at FROM invoices";
-inline constexpr std::string_view kInvoiceLineSelect =
-    "SELECT id, invoice_id, position, name, description, quantity, unit, unit_price, vat_rate, vat_category, "
-    "subtotal_amount, vat_amount, total_amount, cpv_code, art331_code, COALESCE(revenue_kind,'goods') AS "
-    "revenue_kind FROM invoice_line_items";
-inline constexpr std::string_view kInvoiceEventSelect =
-    "SELECT id, invoice_id, event_type, message, metadata, created_at FROM invoice_events";
-
 Invoice read_invoice_row(const NamedRow& row);
 InvoiceLineItem read_invoice_line_row(const NamedRow& row);
 InvoiceEvent read_invoice_event_row(const NamedRow& row);
+
+// The reads below are the invoice store's (invoices_store.cpp, which also
+// holds the writes of the invoice life, in invoices_store.h).
 
 // The invoice of that company; AppError NotFound when there is none under it,
 // db::Error on a failure of the read.

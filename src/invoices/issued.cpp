@@ -3,6 +3,7 @@
 #include "db/audit.h"
 #include "db/period_locks.h"
 #include "db/sqlite.h"
+#include "invoices/invoices_store.h"
 #include "error/app_error.h"
 #include "support/clock.h"
 #include "support/dates.h"
@@ -26,8 +27,10 @@ std::string changed_meanwhile(std::string_view expected, std::string_view found)
          "). Reîncărcați factura și reîncercați.";
 }
 
-void check_period_lock(db::Pool& pool, std::string_view company_id, std::string_view issue_date) {
-  if (auto period = dates::month_of(issue_date); period && db::period_lock_exists(pool, company_id, *period))
+// Inside the write transaction (BEGIN IMMEDIATE): a lock taken after this
+// read waits for the write to commit, and one taken before is seen.
+void check_period_lock(db::Connection& c, std::string_view company_id, std::string_view issue_date) {
+  if (auto period = dates::month_of(issue_date); period && db::period_lock_exists(c, company_id, *period))
     throw AppError::validation(lock_message(*period));
 }
 
@@ -38,58 +41,12 @@ std::string checked_payment_means(const std::optional<std::string>& given) {
   throw AppError::validation("Cod mod de plată invalid: " + code);
 }
 
-// Raises the company's one invoice counter and answers the new value; inside
-// the caller's transaction, so a rollback gives the number back. A counter at
-// the largest integer has no next number: SQLite would turn the sum into a
-// floating-point value, so the counter is not raised and the issue refused.
-std::int64_t take_invoice_number(db::Connection& c, std::string_view company_id) {
-  const int raised = c.cached("UPDATE companies SET last_invoice_number = last_invoice_number + 1 "
-                              "WHERE id = ?1 AND last_invoice_number < 9223372036854775807")
-                         .bind(1, company_id)
-                         .run();
-  auto st = c.cached("SELECT last_invoice_number FROM companies WHERE id = ?1");
-  st.bind(1, company_id);
-  if (!st.step()) throw db::Error("the company of the invoice does not exist");
-  if (raised == 0)
-    throw AppError::validation(kInvoiceNumbersExhausted);
-  return st.get_int(0);
-}
-
-void insert_event(db::Connection& c, std::string_view invoice_id, std::string_view type, std::string_view message,
-                  std::int64_t at) {
-  c.cached("INSERT INTO invoice_events (id, invoice_id, event_type, message, created_at) VALUES (?1, ?2, ?3, ?4, ?5)")
-      .bind(1, new_id())
-      .bind(2, invoice_id)
-      .bind(3, type)
-      .bind(4, message)
-      .bind(5, at)
-      .run();
-}
-
-constexpr const char* kInsertLine =
-    "INSERT INTO invoice_line_items (id, invoice_id, position, name, description, quantity, unit, unit_price, "
-    "vat_rate, vat_category, subtotal_amount, vat_amount, total_amount, cpv_code, art331_code, revenue_kind) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)";
-
-void insert_line(db::Connection& c, const db::InvoiceLineItem& l) {
-  c.cached(kInsertLine)
-      .bind(1, l.id)
-      .bind(2, l.invoice_id)
-      .bind(3, l.position)
-      .bind(4, l.name)
-      .bind(5, l.description)
-      .bind(6, l.quantity)
-      .bind(7, l.unit)
-      .bind(8, l.unit_price)
-      .bind(9, l.vat_rate)
-      .bind(10, l.vat_category)
-      .bind(11, l.subtotal_amount)
-      .bind(12, l.vat_amount)
-      .bind(13, l.total_amount)
-      .bind(14, l.cpv_code)
-      .bind(15, l.art331_code)
-      .bind(16, l.revenue_kind)
-      .run();
+// The company's next invoice number, inside the caller's transaction, so a
+// rollback gives the number back.
+std::int64_t next_invoice_number(db::Connection& c, std::string_view company_id) {
+  const auto number = db::take_invoice_number(c, company_id);
+  if (!number) throw AppError::validation(kInvoiceNumbersExhausted);
+  return *number;
 }
 
 // The stored rows of input lines paired with their computed amounts.
@@ -121,19 +78,11 @@ std::vector<db::InvoiceLineItem> line_rows(const std::vector<CreateLineInput>& i
   return out;
 }
 
-// The status of the row now, inside the caller's transaction.
-std::optional<std::string> current_status(db::Connection& c, std::string_view id, std::string_view company_id) {
-  auto st = c.cached("SELECT status FROM invoices WHERE id = ?1 AND company_id = ?2");
-  st.bind(1, id).bind(2, company_id);
-  if (!st.step()) return std::nullopt;
-  return st.get_text(0);
-}
-
 // After a conditional update changed nothing: the "changed meanwhile" answer
 // when the row is there with another status, NotFound otherwise.
 [[noreturn]] void refuse_changed(db::Connection& c, std::string_view id, std::string_view company_id,
                                  std::string_view expected) {
-  auto now = current_status(c, id, company_id);
+  auto now = db::invoice_status(c, id, company_id);
   if (now && *now != expected) throw AppError::validation(changed_meanwhile(expected, *now));
   throw AppError::not_found();
 }
@@ -157,7 +106,8 @@ CreateInvoiceInput CreateInvoiceInput::decode(const Json& v) {
   return in;
 }
 
-db::Invoice insert_invoice_draft(db::Pool& pool, const CreateInvoiceInput& in, bool record_audit) {
+db::Invoice insert_invoice_draft(db::Connection& c, const CreateInvoiceInput& in, bool record_audit) {
+  db::require_transaction(c, "insert_invoice_draft");
   const DocumentTotals totals = compute_document_totals(in.lines, in.issue_date);
   const std::string payment_means = checked_payment_means(in.payment_means_code);
   const std::string kind = in.invoice_kind.value_or("standard");
@@ -167,99 +117,97 @@ db::Invoice insert_invoice_draft(db::Pool& pool, const CreateInvoiceInput& in, b
   const std::int64_t now = now_unix();
   const auto rows = line_rows(in.lines, totals, id);
 
-  auto c = pool.acquire();
-  // The lock is read before the transaction, on the connection that then writes.
-  if (auto period = dates::month_of(in.issue_date); period && db::period_lock_exists(*c, in.company_id, *period))
-    throw AppError::validation(lock_message(*period));
-  db::Transaction tx(*c);
-  const std::int64_t number = take_invoice_number(*c, in.company_id);
+  check_period_lock(c, in.company_id, in.issue_date);
+  const std::int64_t number = next_invoice_number(c, in.company_id);
   // Crash tests stop here: the counter is raised and no row holds the number yet.
   test_hooks::pause_point("invoice.create.after_number");
-  c->cached(
-       "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
-       "currency, exchange_rate, subtotal_amount, vat_amount, total_amount, status, notes, payment_means_code, "
-       "invoice_kind, storno_of_invoice_id, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
-       "?10, ?11, ?12, ?13, 'DRAFT', ?14, ?15, ?16, NULL, ?17, ?17)")
-      .bind(1, id)
-      .bind(2, in.company_id)
-      .bind(3, in.contact_id)
-      .bind(4, in.series)
-      .bind(5, number)
-      .bind(6, db::invoice_full_number(in.series, number))
-      .bind(7, in.issue_date)
-      .bind(8, in.due_date)
-      .bind(9, in.currency.value_or("RON"))
-      .bind(10, in.exchange_rate)
-      .bind(11, totals.subtotal)
-      .bind(12, totals.vat)
-      .bind(13, totals.total)
-      .bind(14, in.notes)
-      .bind(15, payment_means)
-      .bind(16, kind)
-      .bind(17, now)
-      .run();
-  for (const auto& r : rows) insert_line(*c, r);
-  insert_event(*c, id, "CREATED", "Factură creată ca ciornă", now);
+  db::NewInvoiceRow row;
+  row.id = id;
+  row.company_id = in.company_id;
+  row.contact_id = in.contact_id;
+  row.series = in.series;
+  row.number = number;
+  row.full_number = db::invoice_full_number(in.series, number);
+  row.issue_date = in.issue_date;
+  row.due_date = in.due_date;
+  row.currency = in.currency.value_or("RON");
+  row.exchange_rate = in.exchange_rate;
+  row.subtotal_amount = totals.subtotal;
+  row.vat_amount = totals.vat;
+  row.total_amount = totals.total;
+  row.notes = in.notes;
+  row.payment_means_code = payment_means;
+  row.invoice_kind = kind;
+  row.created_at = now;
+  db::insert_invoice_row(c, row);
+  for (const auto& r : rows) db::insert_invoice_line(c, r);
+  db::insert_invoice_event(c, id, "CREATED", "Factură creată ca ciornă", now);
   if (record_audit) {
     // Under a savepoint: a refused audit row leaves the draft's rows alone.
-    c->exec("SAVEPOINT invoice_audit");
-    db::insert_audit_log(*c, "invoice_created", "invoice", id, in.company_id, std::nullopt);
-    c->exec("RELEASE invoice_audit");
+    db::Savepoint sp(c, "invoice_audit");
+    db::insert_audit_log(c, "invoice_created", "invoice", id, in.company_id, std::nullopt);
+    sp.release();
   }
+  return db::load_invoice_by_id(c, id);
+}
+
+db::Invoice insert_invoice_draft(db::Pool& pool, const CreateInvoiceInput& in, bool record_audit) {
+  auto c = pool.acquire();
+  // Whatever was read before this point may be stale: the lock and the number
+  // are read inside the transaction.
+  test_hooks::pause_point("invoice.create.before_transaction");
+  db::Transaction tx(*c);
+  db::Invoice stored = insert_invoice_draft(*c, in, record_audit);
   tx.commit();
-  return db::load_invoice_by_id(*c, id);
+  return stored;
+}
+
+db::Invoice update_invoice_draft(db::Connection& c, std::string_view id, std::string_view company_id,
+                                 const CreateInvoiceInput& in) {
+  db::require_transaction(c, "update_invoice_draft");
+  const db::Invoice stored = db::load_invoice_by_id(c, id);
+  if (stored.company_id != company_id) throw AppError::not_found();
+  if (stored.status != "DRAFT")
+    throw AppError::validation(std::string(kNotDraftEdit) + stored.status + "). Doar ciornele pot fi modificate.");
+  check_period_lock(c, company_id, in.issue_date);
+  check_document_lines(in.lines, in.issue_date);
+  const std::string payment_means = checked_payment_means(in.payment_means_code);
+  const DocumentTotals totals = compute_document_totals(in.lines, in.issue_date);
+  const auto rows = line_rows(in.lines, totals, id);
+
+  db::NewInvoiceRow row;
+  row.id = std::string(id);
+  row.company_id = std::string(company_id);
+  row.contact_id = in.contact_id;
+  row.series = stored.series;
+  row.number = stored.number;
+  row.full_number = db::invoice_full_number(stored.series, stored.number);
+  row.issue_date = in.issue_date;
+  row.due_date = in.due_date;
+  row.currency = in.currency.value_or("RON");
+  row.exchange_rate = in.exchange_rate;
+  row.subtotal_amount = totals.subtotal;
+  row.vat_amount = totals.vat;
+  row.total_amount = totals.total;
+  row.notes = in.notes;
+  row.payment_means_code = payment_means;
+  // Only a row that is still a draft is rewritten: one taken by the ANAF
+  // submission in the meantime keeps the content that was sent.
+  if (db::rewrite_draft_invoice_row(c, row) == 0) refuse_changed(c, id, company_id, "DRAFT");
+  db::delete_draft_invoice_lines(c, id, company_id);
+  for (const auto& r : rows) db::insert_invoice_line(c, r);
+  db::Invoice after = db::load_invoice_by_id(c, id);
+  if (after.company_id != company_id) throw AppError::not_found();
+  return after;
 }
 
 db::Invoice update_invoice_draft(db::Pool& pool, std::string_view id, std::string_view company_id,
                                  const CreateInvoiceInput& in) {
-  const db::Invoice stored = db::load_invoice_by_id(pool, id);
-  if (stored.company_id != company_id) throw AppError::not_found();
-  if (stored.status != "DRAFT")
-    throw AppError::validation(std::string(kNotDraftEdit) + stored.status + "). Doar ciornele pot fi modificate.");
-  check_period_lock(pool, company_id, in.issue_date);
-  check_document_lines(in.lines, in.issue_date);
-  const std::string payment_means = checked_payment_means(in.payment_means_code);
-  const DocumentTotals totals = compute_document_totals(in.lines, in.issue_date);
-  const std::string full_number = db::invoice_full_number(stored.series, stored.number);
-  const auto rows = line_rows(in.lines, totals, id);
-
   auto c = pool.acquire();
+  test_hooks::pause_point("invoice.edit.before_transaction");
   db::Transaction tx(*c);
-  // Only a row that is still a draft is rewritten: one taken by the ANAF
-  // submission in the meantime keeps the content that was sent.
-  const int changed =
-      c->cached(
-           "UPDATE invoices SET contact_id = ?2, series = ?3, number = ?4, full_number = ?5, issue_date = ?6, "
-           "due_date = ?7, currency = ?8, notes = ?9, subtotal_amount = ?10, vat_amount = ?11, total_amount = ?12, "
-           "payment_means_code = ?13, exchange_rate = ?15, updated_at = unixepoch() "
-           "WHERE id = ?1 AND company_id = ?14 AND status = 'DRAFT'")
-          .bind(1, id)
-          .bind(2, in.contact_id)
-          .bind(3, stored.series)
-          .bind(4, stored.number)
-          .bind(5, full_number)
-          .bind(6, in.issue_date)
-          .bind(7, in.due_date)
-          .bind(8, in.currency.value_or("RON"))
-          .bind(9, in.notes)
-          .bind(10, totals.subtotal)
-          .bind(11, totals.vat)
-          .bind(12, totals.total)
-          .bind(13, payment_means)
-          .bind(14, company_id)
-          .bind(15, in.exchange_rate)
-          .run();
-  if (changed == 0) refuse_changed(*c, id, company_id, "DRAFT");
-  c->cached(
-       "DELETE FROM invoice_line_items WHERE invoice_id = ?1 AND invoice_id IN (SELECT id FROM invoices WHERE id = "
-       "?1 AND company_id = ?2 AND status = 'DRAFT')")
-      .bind(1, id)
-      .bind(2, company_id)
-      .run();
-  for (const auto& r : rows) insert_line(*c, r);
+  db::Invoice after = update_invoice_draft(*c, id, company_id, in);
   tx.commit();
-  db::Invoice after = db::load_invoice_by_id(*c, id);
-  if (after.company_id != company_id) throw AppError::not_found();
   return after;
 }
 
@@ -281,16 +229,9 @@ void set_invoice_status(db::Pool& pool, std::string_view id, std::string_view co
   const std::int64_t now = now_unix();
   auto c = pool.acquire();
   db::Transaction tx(*c);
-  const int changed =
-      c->cached("UPDATE invoices SET status = ?2, updated_at = ?3 WHERE id = ?1 AND company_id = ?4 AND status = ?5")
-          .bind(1, id)
-          .bind(2, status)
-          .bind(3, now)
-          .bind(4, company_id)
-          .bind(5, stored.status)
-          .run();
+  const int changed = db::update_invoice_status(*c, id, company_id, stored.status, status, now);
   if (changed == 0) refuse_changed(*c, id, company_id, stored.status);
-  insert_event(*c, id, "STATUS_" + std::string(status),
+  db::insert_invoice_event(*c, id, "STATUS_" + std::string(status),
                message ? *message : "Status schimbat în " + std::string(status), now);
   tx.commit();
 }
@@ -303,23 +244,15 @@ void delete_invoice_draft(db::Pool& pool, std::string_view id, std::string_view 
   const std::int64_t now = now_unix();
   auto c = pool.acquire();
   db::Transaction tx(*c);
-  const int deleted = c->cached("DELETE FROM invoices WHERE id = ?1 AND company_id = ?2 AND status = 'DRAFT'")
-                          .bind(1, id)
-                          .bind(2, company_id)
-                          .run();
+  const int deleted = db::delete_draft_invoice(*c, id, company_id);
   if (deleted == 0) refuse_changed(*c, id, company_id, "DRAFT");
   // A credit note that never left the draft cancelled nothing: the invoice it
   // was made for is valid again and can be credited anew.
   if (stored.storno_of_invoice_id) {
-    const int restored = c->cached(
-                              "UPDATE invoices SET status = 'VALIDATED', updated_at = ?3 WHERE id = ?1 AND "
-                              "company_id = ?2 AND status = 'STORNED'")
-                             .bind(1, *stored.storno_of_invoice_id)
-                             .bind(2, company_id)
-                             .bind(3, now)
-                             .run();
+    const int restored =
+        db::update_invoice_status(*c, *stored.storno_of_invoice_id, company_id, "STORNED", "VALIDATED", now);
     if (restored == 1)
-      insert_event(*c, *stored.storno_of_invoice_id, "STATUS_VALIDATED",
+      db::insert_invoice_event(*c, *stored.storno_of_invoice_id, "STATUS_VALIDATED",
                    "Storno " + stored.full_number + " șters — factura revine la starea VALIDATED.", now);
   }
   tx.commit();
@@ -391,49 +324,39 @@ db::Invoice storno_invoice(db::Pool& pool, std::string_view invoice_id, std::str
 
   auto c = pool.acquire();
   db::Transaction tx(*c);
-  const int marked = c->cached(
-                          "UPDATE invoices SET status = 'STORNED', updated_at = ?2 WHERE id = ?1 AND status = "
-                          "'VALIDATED' AND company_id = ?3")
-                         .bind(1, invoice_id)
-                         .bind(2, now)
-                         .bind(3, orig.company_id)
-                         .run();
+  const int marked = db::update_invoice_status(*c, invoice_id, orig.company_id, "VALIDATED", "STORNED", now);
   if (marked != 1)
     throw AppError::validation(
         "Factura originală nu mai este în stare VALIDATED (este posibil să fi fost deja stornată).");
-  const std::int64_t number = take_invoice_number(*c, orig.company_id);
+  const std::int64_t number = next_invoice_number(*c, orig.company_id);
   const std::string full_number = db::invoice_full_number(series, number);
-  c->cached(
-       "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
-       "currency, exchange_rate, subtotal_amount, vat_amount, total_amount, status, notes, payment_means_code, "
-       "invoice_kind, storno_of_invoice_id, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
-       "?10, ?11, ?12, ?13, 'DRAFT', ?14, ?15, ?16, ?17, ?18, ?18)")
-      .bind(1, id)
-      .bind(2, orig.company_id)
-      .bind(3, orig.contact_id)
-      .bind(4, series)
-      .bind(5, number)
-      .bind(6, full_number)
-      .bind(7, issue)
-      .bind(8, due)
-      .bind(9, orig.currency)
-      .bind(10, orig.exchange_rate)
-      .bind(11, sub.round_dp(2).to_string())
-      .bind(12, vat.round_dp(2).to_string())
-      .bind(13, (sub + vat).round_dp(2).to_string())
-      .bind(14, notes)
-      .bind(15, orig.payment_means_code)
-      .bind(16, orig.invoice_kind)
-      .bind(17, orig.id)
-      .bind(18, now)
-      .run();
+  db::NewInvoiceRow row;
+  row.id = id;
+  row.company_id = orig.company_id;
+  row.contact_id = orig.contact_id;
+  row.series = series;
+  row.number = number;
+  row.full_number = full_number;
+  row.issue_date = issue;
+  row.due_date = due;
+  row.currency = orig.currency;
+  row.exchange_rate = orig.exchange_rate;
+  row.subtotal_amount = sub.round_dp(2).to_string();
+  row.vat_amount = vat.round_dp(2).to_string();
+  row.total_amount = (sub + vat).round_dp(2).to_string();
+  row.notes = notes;
+  row.payment_means_code = orig.payment_means_code;
+  row.invoice_kind = orig.invoice_kind;
+  row.storno_of_invoice_id = orig.id;
+  row.created_at = now;
+  db::insert_invoice_row(*c, row);
   for (auto& l : lines) {
     l.invoice_id = id;
-    insert_line(*c, l);
+    db::insert_invoice_line(*c, l);
   }
-  insert_event(*c, orig.id, "STATUS_STORNED", "Stornată prin " + full_number + ". Motiv: " + std::string(reason),
+  db::insert_invoice_event(*c, orig.id, "STATUS_STORNED", "Stornată prin " + full_number + ". Motiv: " + std::string(reason),
                now);
-  insert_event(*c, id, "STORNO_CREATED",
+  db::insert_invoice_event(*c, id, "STORNO_CREATED",
                "Factură storno pentru " + orig.full_number + ". Motiv: " + std::string(reason), now);
   tx.commit();
   db::Invoice note = db::load_invoice_by_id(*c, id);
@@ -452,42 +375,40 @@ std::string duplicate_invoice(db::Pool& pool, std::string_view invoice_id, std::
 
   auto c = pool.acquire();
   db::Transaction tx(*c);
-  const std::int64_t number = take_invoice_number(*c, s.company_id);
-  c->cached(
-       "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
-       "currency, exchange_rate, subtotal_amount, vat_amount, total_amount, status, notes, payment_means_code, "
-       "storno_of_invoice_id, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?7, ?8, ?9, ?10, ?11, "
-       "?12, 'DRAFT', ?13, ?14, NULL, ?15, ?15)")
-      .bind(1, id)
-      .bind(2, s.company_id)
-      .bind(3, s.contact_id)
-      .bind(4, s.series)
-      .bind(5, number)
-      .bind(6, db::invoice_full_number(s.series, number))
-      .bind(7, today)
-      .bind(8, s.currency)
-      .bind(9, s.exchange_rate)
-      .bind(10, s.subtotal_amount)
-      .bind(11, s.vat_amount)
-      .bind(12, s.total_amount)
-      .bind(13, "Duplicat din " + s.full_number)
-      .bind(14, s.payment_means_code)
-      .bind(15, now)
-      .run();
+  const std::int64_t number = next_invoice_number(*c, s.company_id);
+  db::NewInvoiceRow row;
+  row.id = id;
+  row.company_id = s.company_id;
+  row.contact_id = s.contact_id;
+  row.series = s.series;
+  row.number = number;
+  row.full_number = db::invoice_full_number(s.series, number);
+  row.issue_date = today;
+  row.due_date = today;
+  row.currency = s.currency;
+  row.exchange_rate = s.exchange_rate;
+  row.subtotal_amount = s.subtotal_amount;
+  row.vat_amount = s.vat_amount;
+  row.total_amount = s.total_amount;
+  row.notes = "Duplicat din " + s.full_number;
+  row.payment_means_code = s.payment_means_code;
+  row.created_at = now;
+  db::insert_invoice_row(*c, row);
   std::int64_t position = 0;
   for (auto l : src.lines) {
     l.id = new_id();
     l.invoice_id = id;
     l.position = ++position;
-    insert_line(*c, l);
+    db::insert_invoice_line(*c, l);
   }
-  insert_event(*c, id, "DUPLICATED", "Duplicat din factura " + s.full_number, now);
+  db::insert_invoice_event(*c, id, "DUPLICATED", "Duplicat din factura " + s.full_number, now);
   tx.commit();
   return id;
 }
 
-db::Invoice devalidate_invoice(db::Pool& pool, std::string_view invoice_id, std::string_view company_id) {
-  const db::Invoice inv = db::load_invoice(pool, invoice_id, company_id);
+db::Invoice devalidate_invoice(db::Connection& c, std::string_view invoice_id, std::string_view company_id) {
+  db::require_transaction(c, "devalidate_invoice");
+  const db::Invoice inv = db::load_invoice(c, invoice_id, company_id);
   if (inv.status != "VALIDATED")
     throw AppError::validation("Devalidarea este permisă doar pentru facturi VALIDATE (status curent: " + inv.status +
                                ").");
@@ -495,42 +416,32 @@ db::Invoice devalidate_invoice(db::Pool& pool, std::string_view invoice_id, std:
     throw AppError::validation(
         "Factura a fost deja transmisă la ANAF/SPV — nu poate fi devalidată. Corectați prin storno (notă de credit) "
         "sau rectificativă.");
-  if (auto period = dates::month_of(inv.issue_date); period && db::period_lock_exists(pool, company_id, *period))
+  if (auto period = dates::month_of(inv.issue_date); period && db::period_lock_exists(c, company_id, *period))
     throw AppError::validation("Perioada " + *period +
                                " este blocată (declarație depusă) — devalidarea este interzisă. Corectați prin "
                                "storno/rectificativă sau deblocați perioada mai întâi.");
-  {
-    auto c = pool.acquire();
-    auto st = c->cached("SELECT COUNT(*) FROM payments WHERE invoice_id = ?1 AND company_id = ?2");
-    st.bind(1, invoice_id).bind(2, company_id);
-    st.step();
-    const std::int64_t n = st.get_int(0);
-    if (n > 0)
-      throw AppError::validation("Factura are " + std::to_string(n) +
-                                 " plată/plăți înregistrată/înregistrate — ștergeți plățile înainte de devalidare.");
-  }
+  if (const std::int64_t n = db::count_invoice_payments(c, invoice_id, company_id); n > 0)
+    throw AppError::validation("Factura are " + std::to_string(n) +
+                               " plată/plăți înregistrată/înregistrate — ștergeți plățile înainte de devalidare.");
   const std::int64_t now = now_unix();
-  auto c = pool.acquire();
-  db::Transaction tx(*c);
-  const int changed = c->cached(
-                           "UPDATE invoices SET status = 'DRAFT', updated_at = ?2 WHERE id = ?1 AND company_id = ?3 "
-                           "AND status = 'VALIDATED'")
-                          .bind(1, invoice_id)
-                          .bind(2, now)
-                          .bind(3, company_id)
-                          .run();
+  const int changed = db::update_invoice_status(c, invoice_id, company_id, "VALIDATED", "DRAFT", now);
   if (changed != 1)
     throw AppError::validation("Factura nu mai este în stare VALIDATED (posibil modificată concurent).");
-  c->cached("DELETE FROM gl_journal WHERE company_id = ?1 AND source_type = 'INVOICE' AND source_id = ?2")
-      .bind(1, company_id)
-      .bind(2, invoice_id)
-      .run();
-  insert_event(*c, invoice_id, "STATUS_DEVALIDATED",
-               "Devalidată: GL anulat, factură redeschisă pentru corectare. Număr fiscal păstrat: " + inv.full_number +
-                   ".",
-               now);
+  db::delete_invoice_journal(c, invoice_id, company_id);
+  db::insert_invoice_event(c, invoice_id, "STATUS_DEVALIDATED",
+                           "Devalidată: GL anulat, factură redeschisă pentru corectare. Număr fiscal păstrat: " +
+                               inv.full_number + ".",
+                           now);
+  return db::load_invoice(c, invoice_id, company_id);
+}
+
+db::Invoice devalidate_invoice(db::Pool& pool, std::string_view invoice_id, std::string_view company_id) {
+  auto c = pool.acquire();
+  test_hooks::pause_point("invoice.devalidate.before_transaction");
+  db::Transaction tx(*c);
+  db::Invoice after = devalidate_invoice(*c, invoice_id, company_id);
   tx.commit();
-  return db::load_invoice(*c, invoice_id, company_id);
+  return after;
 }
 
 }  // namespace tavorin::invoicing

@@ -10,6 +10,7 @@
 
 #include "invoices/invoices.h"
 #include "db/pool.h"
+#include "db/sqlite.h"
 #include "invoices/lines.h"
 
 namespace tavorin::invoicing {
@@ -38,14 +39,24 @@ inline constexpr const char* kNotDraftEdit = "Factura nu este schiță (status c
 inline constexpr const char* kInvoiceNumbersExhausted =
     "Numărul facturii a ajuns la valoarea maximă: nu se mai pot aloca numere noi.";
 
+// The writers below that take a connection run on the caller's open
+// transaction (refused outside one, see db::require_transaction) and neither
+// commit nor roll back: a conversion or a recurring run puts the draft, its
+// other rows and its status changes in one commit. The pool forms open their
+// own BEGIN IMMEDIATE transaction. Either way the period lock is read inside
+// the write transaction, so a lock taken meanwhile is never missed.
+
 // Stores a new draft with the company's next number; answers the stored row.
 // With `record_audit` the "invoice_created" audit row goes into the same
 // commit (one disk sync instead of two); its failure is only logged, as ever.
 db::Invoice insert_invoice_draft(db::Pool& pool, const CreateInvoiceInput& in, bool record_audit = false);
+db::Invoice insert_invoice_draft(db::Connection& conn, const CreateInvoiceInput& in, bool record_audit = false);
 
 // Rewrites a draft of that company: row and lines in one transaction, and
 // only while it is still a draft.
 db::Invoice update_invoice_draft(db::Pool& pool, std::string_view id, std::string_view company_id,
+                                 const CreateInvoiceInput& in);
+db::Invoice update_invoice_draft(db::Connection& conn, std::string_view id, std::string_view company_id,
                                  const CreateInvoiceInput& in);
 
 // Whether a requested status change may be made from the stored status.
@@ -66,5 +77,6 @@ db::Invoice storno_invoice(db::Pool& pool, std::string_view invoice_id, std::str
 // Answers the new draft's id.
 std::string duplicate_invoice(db::Pool& pool, std::string_view invoice_id, std::string_view company_id);
 db::Invoice devalidate_invoice(db::Pool& pool, std::string_view invoice_id, std::string_view company_id);
+db::Invoice devalidate_invoice(db::Connection& conn, std::string_view invoice_id, std::string_view company_id);
 
 }  // namespace tavorin::invoicing

@@ -12,6 +12,7 @@
 #include "app/log.h"
 #include "commands/families.h"
 #include "invoices/invoices.h"
+#include "invoices/invoices_store.h"
 #include "invoices/received_invoices.h"
 #include "db/sqlite.h"
 #include "invoices/received_csv.h"
@@ -153,27 +154,11 @@ const char* check_invoice_file(const std::optional<std::string>& path, const std
 
 Json verify_invoice_files(Ctx&, AppState& state, std::string id, std::string company_id) {
   db::load_invoice(*state.pool, id, company_id);
-  std::optional<std::string> xml_path, xml_sha, pdf_path, pdf_sha;
-  std::optional<std::int64_t> xml_size, pdf_size;
-  {
-    auto c = state.pool->acquire();
-    auto st = c->prepare(
-        "SELECT xml_path, xml_sha256, xml_size, pdf_path, pdf_sha256, pdf_size FROM invoices "
-        "WHERE id = ?1 AND company_id = ?2");
-    st.bind(1, id).bind(2, company_id);
-    if (!st.step()) throw db::Error("no fingerprint row for invoice " + id);
-    const db::NamedRow r(st);
-    xml_path = r.opt_text("xml_path");
-    xml_sha = r.opt_text("xml_sha256");
-    xml_size = r.opt_integer("xml_size");
-    pdf_path = r.opt_text("pdf_path");
-    pdf_sha = r.opt_text("pdf_sha256");
-    pdf_size = r.opt_integer("pdf_size");
-  }
+  const db::InvoiceFiles files = db::load_invoice_files(*state.pool, id, company_id);
   // The files are read after the connection has gone back to the pool.
   Json out = Json::object();
-  out["xml"] = check_invoice_file(xml_path, xml_sha, xml_size);
-  out["pdf"] = check_invoice_file(pdf_path, pdf_sha, pdf_size);
+  out["xml"] = check_invoice_file(files.xml.path, files.xml.sha256, files.xml.size);
+  out["pdf"] = check_invoice_file(files.pdf.path, files.pdf.sha256, files.pdf.size);
   return out;
 }
 

@@ -48,13 +48,7 @@ struct ReceivedInvoice {
   Json to_json() const;
 };
 
-// The column list of every whole-row read; queries append their own clauses.
-inline constexpr std::string_view kReceivedInvoiceSelect =
-    "SELECT id, company_id, anaf_download_id, anaf_index, issuer_cui, issuer_name, series, number, total_amount, "
-    "net_amount, vat_amount, currency, exchange_rate, issue_date, xml_path, pdf_path, status, intra_eu_kind, "
-    "COALESCE(is_advance, 0) AS is_advance, downloaded_at, created_at FROM received_invoices";
-
-// Reads one row of that select by column name. A missing column, or a value
+// Reads one row of the store's whole-row select by column name. A missing column, or a value
 // that does not fit its field (NULL where text is required, text where a number
 // is), throws db::Error: no partial record.
 ReceivedInvoice read_received_invoice_row(const Statement& st);

@@ -4,6 +4,7 @@
 #include "products/account_mappings.h"
 #include "products/product_groups.h"
 #include "products/products.h"
+#include "support/search_text.h"
 
 namespace tavorin::cmd {
 
@@ -25,10 +26,12 @@ Json json_list(const std::vector<T>& items) {
 }
 
 Json list_products(Ctx&, AppState& state, std::string company_id, std::optional<std::string> query) {
+  support::check_search_text(query);
   return json_list(db::query_products(*state.pool, company_id, query));
 }
 
 Json search_products(Ctx&, AppState& state, std::string company_id, std::string query) {
+  support::check_search_text(query);
   return json_list(db::query_products(*state.pool, company_id, query));
 }
 

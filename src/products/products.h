@@ -62,13 +62,7 @@ struct UpdateProductInput {
   static UpdateProductInput decode(const Json& v);
 };
 
-// The nineteen columns of the record; queries of their own append their condition.
-inline constexpr std::string_view kProductSelect =
-    "SELECT id, company_id, name, unit, unit_price, vat_rate, vat_category, code, barcode, stock_qty, art331_code, "
-    "valuation_method, stock_account, is_service, product_type, product_group_id, active, created_at, updated_at "
-    "FROM products";
-
-// Reads a row of kProductSelect by column name; db::Error for a missing column or a
+// Reads a row of the store's product select by column name; db::Error for a missing column or a
 // null where a value is required.
 Product decode_product_row(const NamedRow& row);
 

@@ -4,42 +4,14 @@
 #include <cstdio>
 
 #include "commands/families.h"
+#include "db/audit.h"
 #include "support/csv.h"
 
 namespace tavorin::cmd {
 
 namespace {
 
-constexpr const char* kActivityFilter =
-    "action IN ( 'background_task_run', 'invoice_created', 'invoice_updated', 'invoice_deleted', "
-    "'invoice_stornoed', 'invoice_duplicated', 'invoice_submitted_anaf', 'company_created', 'company_updated', "
-    "'recurring_updated' ) AND (company_id = ?1 OR action = 'background_task_run')";
-
-struct Entry {
-  std::string id, entity_id, metadata;
-  std::int64_t created_at = 0;
-};
-
-std::string text_or_empty(const db::Statement& st, int col) {
-  return st.column_type(col) == SQLITE_TEXT ? st.get_text(col) : std::string();
-}
-
-std::vector<Entry> read_entries(AppState& state, const std::string& company_id, int limit) {
-  auto c = state.pool->acquire();
-  auto st = c->prepare(std::string("SELECT id, entity_id, metadata, created_at FROM audit_log WHERE ") +
-                       kActivityFilter + " ORDER BY created_at DESC LIMIT " + std::to_string(limit));
-  st.bind(1, company_id);
-  std::vector<Entry> out;
-  while (st.step()) {
-    Entry e;
-    e.id = text_or_empty(st, 0);
-    e.entity_id = text_or_empty(st, 1);
-    e.metadata = text_or_empty(st, 2);
-    e.created_at = st.column_type(3) == SQLITE_INTEGER ? st.get_int(3) : 0;
-    out.push_back(std::move(e));
-  }
-  return out;
-}
+using Entry = db::ActivityEntry;
 
 // Days since 1970-01-01 to a proleptic Gregorian date.
 void civil_from_days(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
@@ -77,7 +49,7 @@ std::string utc_time_text(std::int64_t t) {
 
 Json get_activity_log(Ctx&, AppState& state, std::string company_id) {
   Json out = Json::array();
-  for (auto& e : read_entries(state, company_id, 50)) {
+  for (auto& e : db::list_activity_entries(*state.pool, company_id, 50)) {
     Json j = Json::object();
     j["id"] = e.id;
     j["entityId"] = e.entity_id;
@@ -90,7 +62,7 @@ Json get_activity_log(Ctx&, AppState& state, std::string company_id) {
 
 Json export_activity_log_csv(Ctx&, AppState& state, std::string company_id) {
   std::string csv = "\xEF\xBB\xBF" "ID,Task,Rezultat,Timp\r\n";
-  for (auto& e : read_entries(state, company_id, 500)) {
+  for (auto& e : db::list_activity_entries(*state.pool, company_id, 500)) {
     // The task name is quoted like the result, so a comma or a line break in
     // it cannot split the row.
     csv += e.id + "," + csv::quoted(csv::formula_guard(e.entity_id)) + "," + csv::quoted(csv::formula_guard(e.metadata)) + "," +

@@ -1,53 +1,41 @@
 // The in-app notifications as the page lists, counts, marks and deletes them.
 // Other subsystems create them; nothing here shows an OS notification.
 #include "commands/families.h"
-#include "system/notifications.h"
+#include "system/notifications_store.h"
 #include "support/clock.h"
 
 namespace tavorin::cmd {
 
 namespace {
 
-using notifications::Notification;
-
 Json list_notifications(Ctx&, AppState& state, std::optional<bool> only_unread) {
-  auto c = state.pool->acquire();
-  auto st = c->prepare(std::string("SELECT ") + Notification::kColumns +
-                       " FROM notifications WHERE (NOT ?1 OR is_read = 0) ORDER BY created_at DESC LIMIT 200");
-  st.bind(1, only_unread.value_or(false) ? 1 : 0);
   Json out = Json::array();
-  while (st.step()) out.push_back(Notification::read(st).to_json());
+  for (const auto& n : notifications::list_notifications(*state.pool, only_unread.value_or(false)))
+    out.push_back(n.to_json());
   return out;
 }
 
 Json unread_notification_count(Ctx&, AppState& state) {
-  auto c = state.pool->acquire();
-  auto st = c->prepare("SELECT COUNT(*) FROM notifications WHERE is_read = 0");
-  st.step();
-  return st.get_int(0);
+  return notifications::count_unread_notifications(*state.pool);
 }
 
 Json mark_notification_read(Ctx&, AppState& state, std::string id) {
-  auto c = state.pool->acquire();
-  c->prepare("UPDATE notifications SET is_read = 1, read_at = ?2 WHERE id = ?1").bind(1, id).bind(2, now_unix()).run();
+  notifications::mark_notification_read(*state.pool, id, now_unix());
   return nullptr;
 }
 
 Json mark_all_notifications_read(Ctx&, AppState& state) {
-  auto c = state.pool->acquire();
-  c->prepare("UPDATE notifications SET is_read = 1, read_at = ?1 WHERE is_read = 0").bind(1, now_unix()).run();
+  notifications::mark_all_notifications_read(*state.pool, now_unix());
   return nullptr;
 }
 
 Json delete_notification(Ctx&, AppState& state, std::string id) {
-  auto c = state.pool->acquire();
-  if (c->prepare("DELETE FROM notifications WHERE id = ?1").bind(1, id).run() == 0) throw AppError::not_found();
+  if (notifications::delete_notification(*state.pool, id) == 0) throw AppError::not_found();
   return nullptr;
 }
 
 Json delete_all_read_notifications(Ctx&, AppState& state) {
-  auto c = state.pool->acquire();
-  return c->prepare("DELETE FROM notifications WHERE is_read = 1").run();
+  return notifications::delete_read_notifications(*state.pool);
 }
 
 }  // namespace

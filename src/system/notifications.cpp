@@ -36,27 +36,6 @@ Notification Notification::read(const db::Statement& st) {
   return n;
 }
 
-Notification insert_notification(db::Pool& pool, const std::string& type, const std::string& title,
-                                 const std::string& body, const std::optional<std::string>& data) {
-  const auto id = new_id();
-  const auto now = now_unix();
-  auto c = pool.acquire();
-  c->prepare(
-       "INSERT INTO notifications (id, notification_type, title, body, data, created_at) "
-       "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
-      .bind(1, id)
-      .bind(2, type)
-      .bind(3, title)
-      .bind(4, body)
-      .bind(5, data)
-      .bind(6, now)
-      .run();
-  auto st = c->prepare(std::string("SELECT ") + Notification::kColumns + " FROM notifications WHERE id = ?1");
-  st.bind(1, id);
-  if (!st.step()) throw db::Error("inserted notification not found");
-  return Notification::read(st);
-}
-
 namespace {
 
 // A value that cannot be read counts as no value: the notice is still shown.

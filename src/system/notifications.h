@@ -21,9 +21,9 @@ struct Notification {
   std::int64_t created_at = 0;
 
   Json to_json() const;
-  static constexpr const char* kColumns =
-      "id, notification_type, title, body, data, is_read, read_at, os_notification_shown, created_at";
-  static Notification read(const db::Statement& st);  // columns in kColumns order
+  // id, notification_type, title, body, data, is_read, read_at,
+  // os_notification_shown, created_at: the columns of the store's reads.
+  static Notification read(const db::Statement& st);
 };
 
 // Inserts an in-app notification and answers the stored row. A second row with

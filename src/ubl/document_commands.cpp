@@ -7,6 +7,7 @@
 #include "contacts/contacts.h"
 #include "db/period_locks.h"
 #include "invoices/invoices.h"
+#include "invoices/invoices_store.h"
 #include "state/app_state.h"
 #include "support/clock.h"
 #include "support/dates.h"
@@ -65,19 +66,12 @@ Json generate_invoice_xml(Ctx& cx, AppState& state, std::string invoice_id, std:
   if (!text::valid_utf8(path_text)) throw AppError(AppError::Kind::Xml, "Cale fişier invalidă UTF-8");
 
   const auto digest = support::file_sha256(path_text);
-  auto conn = pool.acquire();
-  auto st = conn->prepare(
-      "UPDATE invoices SET xml_path = ?2, xml_sha256 = ?3, xml_size = ?4, updated_at = ?5 WHERE id = ?1 AND "
-      "company_id = ?6");
-  st.bind(1, invoice_id).bind(2, path_text);
+  db::InvoiceFile file{path_text, std::nullopt, std::nullopt};
   if (digest) {
-    st.bind(3, digest->first).bind(4, static_cast<std::int64_t>(digest->second));
-  } else {
-    st.bind_null(3).bind_null(4);
+    file.sha256 = digest->first;
+    file.size = static_cast<std::int64_t>(digest->second);
   }
-  st.bind(5, now_unix()).bind(6, company_id);
-  st.step();
-  if (conn->changes() == 0) throw AppError::not_found();
+  if (db::record_invoice_xml(pool, invoice_id, company_id, file, now_unix()) == 0) throw AppError::not_found();
   return Json(path_text);
 }
 

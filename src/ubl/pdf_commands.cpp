@@ -13,6 +13,7 @@
 #include "companies/companies.h"
 #include "contacts/contacts.h"
 #include "invoices/invoices.h"
+#include "invoices/invoices_store.h"
 #include "db/settings.h"
 #include "error/app_error.h"
 #include "ubl/invoice_pdf.h"
@@ -114,15 +115,12 @@ Json generate_invoice_pdf(Ctx& cx, AppState& state, const std::string& invoice_i
   const std::string text = path_text(path);
 
   const auto digest = support::file_sha256(text);
-  auto c = pool.acquire();
-  auto st = c->prepare(
-      "UPDATE invoices SET pdf_path = ?2, pdf_sha256 = ?3, pdf_size = ?4, updated_at = ?5 "
-      "WHERE id = ?1 AND company_id = ?6");
-  st.bind(1, invoice_id).bind(2, text);
-  if (digest) st.bind(3, digest->first).bind(4, static_cast<std::int64_t>(digest->second));
-  else st.bind_null(3).bind_null(4);
-  st.bind(5, now_unix()).bind(6, company_id);
-  if (st.run() == 0) throw AppError::not_found();
+  db::InvoiceFile file{text, std::nullopt, std::nullopt};
+  if (digest) {
+    file.sha256 = digest->first;
+    file.size = static_cast<std::int64_t>(digest->second);
+  }
+  if (db::record_invoice_pdf(pool, invoice_id, company_id, file, now_unix()) == 0) throw AppError::not_found();
   return text;
 }
 

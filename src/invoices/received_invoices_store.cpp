@@ -8,6 +8,12 @@
 
 namespace tavorin::db {
 
+// The column list of every whole-row read; queries append their own clauses.
+constexpr std::string_view kReceivedInvoiceSelect =
+    "SELECT id, company_id, anaf_download_id, anaf_index, issuer_cui, issuer_name, series, number, total_amount, "
+    "net_amount, vat_amount, currency, exchange_rate, issue_date, xml_path, pdf_path, status, intra_eu_kind, "
+    "COALESCE(is_advance, 0) AS is_advance, downloaded_at, created_at FROM received_invoices";
+
 namespace {
 
 constexpr std::string_view kLogTarget = "rovendra_desktop_lib::db::received_invoices";

@@ -12,6 +12,12 @@
 
 namespace tavorin::db {
 
+// The nineteen columns of the record; queries of their own append their condition.
+constexpr std::string_view kProductSelect =
+    "SELECT id, company_id, name, unit, unit_price, vat_rate, vat_category, code, barcode, stock_qty, art331_code, "
+    "valuation_method, stock_account, is_service, product_type, product_group_id, active, created_at, updated_at "
+    "FROM products";
+
 Json Product::to_json() const {
   Json j = Json::object();
   j["id"] = id;

@@ -1,0 +1,68 @@
+#pragma once
+// The SQL of the companies: the writes of the company commands, the invoice
+// counter's read and the rows the turnover checks add up. The reads of whole
+// companies are declared with the record in companies.h. Every write has a
+// form that runs on the caller's open transaction (db::require_transaction).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "companies/companies.h"
+#include "db/sqlite.h"
+
+namespace tavorin::db {
+
+// The stored company (active or not) whose code has this match key
+// (fiscal::cui_match_key), so "RO123", " ro123" and "123" are one company.
+std::optional<Company> find_company_by_cui_key(Connection& c, std::string_view key);
+
+// A new row from the record: id, code and the fields of a creation (legal and
+// trade name, registry number, VAT payer, address, city, county, postal code,
+// country, e-mail, phone, IBAN, bank, invoice series, tax regime), created
+// and updated at `at`.
+void insert_company_row(Connection& c, const Company& co, std::int64_t at);
+// Brings back the company `co.id` with the fields of a creation, active again.
+void revive_company_row(Connection& c, const Company& co, std::int64_t at);
+// Writes every editable field of `co` (all but the code, the counter and the
+// creation time) into the row `co.id`.
+void update_company_row(Connection& c, const Company& co, std::int64_t at);
+// Marks the company inactive; answers the rows changed (0: no such company).
+int deactivate_company(Connection& c, std::string_view company_id, std::int64_t at);
+int deactivate_company(Pool& pool, std::string_view company_id, std::int64_t at);
+
+// The last invoice number taken; none when there is no such company.
+std::optional<std::int64_t> last_invoice_number(Pool& pool, std::string_view company_id);
+
+// The subtotal and rate of a company's issued invoices dated between the two
+// days (both included), as stored: the subtotal as text, or as a number when
+// a number was stored (neither for anything else); the rate when not NULL.
+enum class TurnoverInvoices {
+  ValidatedOrStorned,  // VALIDATED and STORNED invoices
+  ValidatedOriginals,  // VALIDATED invoices that are not credit notes
+};
+struct StoredInvoiceAmount {
+  std::optional<std::string> subtotal_text;
+  std::optional<double> subtotal_number;
+  std::optional<double> exchange_rate;
+};
+std::vector<StoredInvoiceAmount> list_invoice_amounts(Pool& pool, TurnoverInvoices which,
+                                                      std::string_view company_id, std::string_view first_day,
+                                                      std::string_view last_day);
+
+// The general ledger's entries on revenue (7xx) and 609 accounts of a
+// company's journals dated between the two days (both included), the closing
+// of profit and loss left out. A code or amount that is not text is flagged.
+struct StoredLedgerText {
+  std::optional<std::string> text;
+  bool not_text = false;  // neither text nor NULL
+};
+struct TurnoverLedgerEntry {
+  std::string account_code;  // "" when not text
+  StoredLedgerText credit, debit;
+};
+std::vector<TurnoverLedgerEntry> list_turnover_ledger_entries(Pool& pool, std::string_view company_id,
+                                                              std::string_view first_day, std::string_view last_day);
+
+}  // namespace tavorin::db

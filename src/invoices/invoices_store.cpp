@@ -1,0 +1,461 @@
+#include "invoices/invoices_store.h"
+
+#include <algorithm>
+
+#include "app/log.h"
+#include "error/app_error.h"
+#include "support/clock.h"
+#include "support/ids.h"
+
+namespace tavorin::db {
+
+namespace {
+
+constexpr std::string_view kLogTarget = "rovendra_desktop_lib::db::invoices";
+
+constexpr std::string_view kInvoiceSelect =
+    "SELECT id, company_id, contact_id, series, number, full_number, issue_date, due_date, currency, "
+    "exchange_rate, subtotal_amount, vat_amount, total_amount, status, anaf_upload_id, anaf_index, "
+    "anaf_submitted_at, anaf_validated_at, anaf_rejected_at, xml_path, pdf_path, signature_xml_path, "
+    "rejection_reason, rejection_code, notes, payment_means_code, COALESCE(invoice_kind,'standard') AS "
+    "invoice_kind, storno_of_invoice_id, created_at, updated_at FROM invoices";
+constexpr std::string_view kInvoiceLineSelect =
+    "SELECT id, invoice_id, position, name, description, quantity, unit, unit_price, vat_rate, vat_category, "
+    "subtotal_amount, vat_amount, total_amount, cpv_code, art331_code, COALESCE(revenue_kind,'goods') AS "
+    "revenue_kind FROM invoice_line_items";
+constexpr std::string_view kInvoiceEventSelect =
+    "SELECT id, invoice_id, event_type, message, metadata, created_at FROM invoice_events";
+
+
+}  // namespace
+
+Invoice load_invoice(Connection& conn, std::string_view invoice_id, std::string_view company_id) {
+  auto st = conn.prepare(std::string(kInvoiceSelect) + " WHERE id = ?1 AND company_id = ?2");
+  st.bind(1, invoice_id).bind(2, company_id);
+  if (!st.step()) throw AppError::not_found();
+  return read_invoice_row(NamedRow(st));
+}
+
+Invoice load_invoice(Pool& pool, std::string_view invoice_id, std::string_view company_id) {
+  auto c = pool.acquire();
+  return load_invoice(*c, invoice_id, company_id);
+}
+
+std::vector<InvoiceLineItem> list_invoice_lines(Connection& conn, std::string_view invoice_id) {
+  auto st = conn.prepare(std::string(kInvoiceLineSelect) + " WHERE invoice_id = ?1 ORDER BY position, id");
+  st.bind(1, invoice_id);
+  NamedRow row(st);
+  std::vector<InvoiceLineItem> out;
+  while (st.step()) out.push_back(read_invoice_line_row(row));
+  return out;
+}
+
+std::vector<InvoiceLineItem> list_invoice_lines(Pool& pool, std::string_view invoice_id) {
+  auto c = pool.acquire();
+  return list_invoice_lines(*c, invoice_id);
+}
+
+std::vector<InvoiceEvent> list_invoice_events(Connection& conn, std::string_view invoice_id) {
+  // created_at has a resolution of one second; the time-ordered id keeps the
+  // events of one second in the order they were written.
+  auto st = conn.prepare(std::string(kInvoiceEventSelect) + " WHERE invoice_id = ?1 ORDER BY created_at, id");
+  st.bind(1, invoice_id);
+  NamedRow row(st);
+  std::vector<InvoiceEvent> out;
+  while (st.step()) out.push_back(read_invoice_event_row(row));
+  return out;
+}
+
+std::vector<InvoiceEvent> list_invoice_events(Pool& pool, std::string_view invoice_id) {
+  auto c = pool.acquire();
+  return list_invoice_events(*c, invoice_id);
+}
+
+InvoiceWithLines load_invoice_with_lines(Connection& conn, std::string_view invoice_id,
+                                         std::string_view company_id) {
+  // Three reads that must describe the same invoice: without a shared snapshot
+  // a concurrent edit between them would pair the old totals with new lines.
+  // A deferred transaction is a read snapshot in WAL mode and blocks no writer.
+  std::optional<Transaction> tx;
+  if (!conn.in_transaction()) tx.emplace(conn, Transaction::Mode::Deferred);
+  InvoiceWithLines out;
+  out.invoice = load_invoice(conn, invoice_id, company_id);
+  out.lines = list_invoice_lines(conn, invoice_id);
+  out.events = list_invoice_events(conn, invoice_id);
+  if (tx) tx->commit();
+  return out;
+}
+
+InvoiceWithLines load_invoice_with_lines(Pool& pool, std::string_view invoice_id, std::string_view company_id) {
+  auto c = pool.acquire();
+  return load_invoice_with_lines(*c, invoice_id, company_id);
+}
+
+bool mark_validated(Connection& c, std::string_view invoice_id, const std::optional<std::string>& anaf_index,
+                    std::string_view company_id) {
+  const std::int64_t now = now_unix();
+  require_transaction(c, "mark_validated");
+  const int changed = c.prepare(
+                           "UPDATE invoices SET status = 'VALIDATED', anaf_index = ?2, anaf_validated_at = ?3, "
+                           "updated_at = ?3 WHERE id = ?1 AND company_id = ?4 AND status IN ('SUBMITTED', 'QUEUED')")
+                          .bind(1, invoice_id)
+                          .bind(2, anaf_index)
+                          .bind(3, now)
+                          .bind(4, company_id)
+                          .run();
+  if (changed == 1) return true;
+  log::warn(kLogTarget,
+            "mark_validated: 0 rows (invoice not SUBMITTED/QUEUED for this company) — stale/duplicate ANAF "
+            "callback or deleted row; status unchanged",
+            {{"id", std::string(invoice_id)}});
+  return false;
+}
+
+bool mark_validated(Pool& pool, std::string_view invoice_id, const std::optional<std::string>& anaf_index,
+                    std::string_view company_id) {
+  auto c = pool.acquire();
+  Transaction tx(*c);
+  const bool moved = mark_validated(*c, invoice_id, anaf_index, company_id);
+  tx.commit();
+  return moved;
+}
+
+bool mark_rejected(Connection& c, std::string_view invoice_id, const std::optional<std::string>& reason,
+                   const std::optional<std::string>& code, std::string_view company_id) {
+  const std::int64_t now = now_unix();
+  require_transaction(c, "mark_rejected");
+  const int changed = c.prepare(
+                           "UPDATE invoices SET status = 'REJECTED', rejection_reason = ?2, rejection_code = ?3, "
+                           "anaf_rejected_at = ?4, updated_at = ?4 WHERE id = ?1 AND company_id = ?5 AND status IN "
+                           "('SUBMITTED', 'QUEUED')")
+                          .bind(1, invoice_id)
+                          .bind(2, reason)
+                          .bind(3, code)
+                          .bind(4, now)
+                          .bind(5, company_id)
+                          .run();
+  if (changed == 1) return true;
+  log::warn(kLogTarget,
+            "mark_rejected: 0 rows (invoice not SUBMITTED/QUEUED for this company) — stale/duplicate ANAF "
+            "callback or deleted row; status unchanged",
+            {{"id", std::string(invoice_id)}});
+  return false;
+}
+
+bool mark_rejected(Pool& pool, std::string_view invoice_id, const std::optional<std::string>& reason,
+                   const std::optional<std::string>& code, std::string_view company_id) {
+  auto c = pool.acquire();
+  Transaction tx(*c);
+  const bool moved = mark_rejected(*c, invoice_id, reason, code, company_id);
+  tx.commit();
+  return moved;
+}
+
+Invoice load_invoice_by_id(Connection& conn, std::string_view invoice_id) {
+  auto st = conn.cached(std::string(kInvoiceSelect) + " WHERE id = ?1");
+  st.bind(1, invoice_id);
+  if (!st.step()) throw AppError::not_found();
+  return read_invoice_row(NamedRow(st));
+}
+
+Invoice load_invoice_by_id(Pool& pool, std::string_view invoice_id) {
+  auto c = pool.acquire();
+  return load_invoice_by_id(*c, invoice_id);
+}
+
+InvoiceWithLines load_invoice_with_lines_by_id(Pool& pool, std::string_view invoice_id) {
+  auto c = pool.acquire();
+  Transaction tx(*c, Transaction::Mode::Deferred);
+  InvoiceWithLines out;
+  out.invoice = load_invoice_by_id(*c, invoice_id);
+  out.lines = list_invoice_lines(*c, invoice_id);
+  out.events = list_invoice_events(*c, invoice_id);
+  tx.commit();
+  return out;
+}
+
+InvoiceDocument load_invoice_document(Connection& conn, std::string_view invoice_id, std::string_view company_id) {
+  std::optional<Transaction> tx;
+  if (!conn.in_transaction()) tx.emplace(conn, Transaction::Mode::Deferred);
+  InvoiceDocument out;
+  out.invoice = load_invoice(conn, invoice_id, company_id);
+  out.lines = list_invoice_lines(conn, invoice_id);
+  out.company = load_company(conn, out.invoice.company_id);
+  out.contact = load_contact(conn, out.invoice.contact_id, out.invoice.company_id);
+  if (tx) tx->commit();
+  return out;
+}
+
+InvoiceDocument load_invoice_document(Pool& pool, std::string_view invoice_id, std::string_view company_id) {
+  auto c = pool.acquire();
+  return load_invoice_document(*c, invoice_id, company_id);
+}
+
+InvoicePage query_invoices(Pool& pool, const InvoiceFilter& f) {
+  auto given = [](const std::optional<std::string>& s) { return s && !s->empty(); };
+  // Only the conditions that are switched on go into the statement: the
+  // planner then picks an index for the company and the dates, which a
+  // catch-all "?1 IS NULL OR ..." form would hide from it. The matches are
+  // the same either way.
+  std::string where = " WHERE 1";
+  if (given(f.company_id)) where += " AND company_id = ?1";
+  if (given(f.date_from)) where += " AND issue_date >= ?2";
+  if (given(f.date_to)) where += " AND issue_date <= ?3";
+  if (given(f.query)) where += " AND (full_number LIKE '%' || ?4 || '%' OR notes LIKE '%' || ?4 || '%')";
+  std::vector<std::string_view> wanted;
+  for (auto s : kInvoiceStatuses)
+    if (std::find(f.statuses.begin(), f.statuses.end(), s) != f.statuses.end()) wanted.push_back(s);
+  if (!f.statuses.empty()) {
+    if (wanted.empty()) {
+      where += " AND 0";
+    } else {
+      where += " AND status IN (";
+      for (std::size_t i = 0; i < wanted.size(); ++i) where += (i ? ",'" : "'") + std::string(wanted[i]) + "'";
+      where += ")";
+    }
+  }
+  auto bind_all = [&](Statement& st) {
+    if (given(f.company_id)) st.bind(1, *f.company_id);
+    if (given(f.date_from)) st.bind(2, *f.date_from);
+    if (given(f.date_to)) st.bind(3, *f.date_to);
+    if (given(f.query)) st.bind(4, *f.query);
+  };
+  InvoicePage page;
+  page.offset = f.offset && f.limit ? *f.offset : 0;
+  page.limit = f.offset && f.limit ? *f.limit : 500;
+  auto c = pool.acquire();
+  {
+    auto st = c->cached("SELECT COUNT(*) FROM invoices" + where);
+    bind_all(st);
+    st.step();
+    page.total = st.get_int(0);
+  }
+  auto st = c->cached(std::string(kInvoiceSelect) + where +
+                      " ORDER BY issue_date DESC, number DESC LIMIT ?12 OFFSET ?13");
+  bind_all(st);
+  st.bind(12, page.limit).bind(13, page.offset);
+  NamedRow row(st);
+  while (st.step()) page.items.push_back(read_invoice_row(row));
+  return page;
+}
+
+// ---- the writes of an invoice's life ---------------------------------------
+
+std::optional<std::int64_t> take_invoice_number(Connection& c, std::string_view company_id) {
+  require_transaction(c, "take_invoice_number");
+  const int raised = c.cached("UPDATE companies SET last_invoice_number = last_invoice_number + 1 "
+                              "WHERE id = ?1 AND last_invoice_number < 9223372036854775807")
+                         .bind(1, company_id)
+                         .run();
+  auto st = c.cached("SELECT last_invoice_number FROM companies WHERE id = ?1");
+  st.bind(1, company_id);
+  if (!st.step()) throw Error("the company of the invoice does not exist");
+  if (raised == 0) return std::nullopt;
+  return st.get_int(0);
+}
+
+void insert_invoice_row(Connection& c, const NewInvoiceRow& r) {
+  require_transaction(c, "insert_invoice_row");
+  c.cached(
+       "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
+       "currency, exchange_rate, subtotal_amount, vat_amount, total_amount, status, notes, payment_means_code, "
+       "invoice_kind, storno_of_invoice_id, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
+       "?10, ?11, ?12, ?13, 'DRAFT', ?14, ?15, ?16, ?17, ?18, ?18)")
+      .bind(1, r.id)
+      .bind(2, r.company_id)
+      .bind(3, r.contact_id)
+      .bind(4, r.series)
+      .bind(5, r.number)
+      .bind(6, r.full_number)
+      .bind(7, r.issue_date)
+      .bind(8, r.due_date)
+      .bind(9, r.currency)
+      .bind(10, r.exchange_rate)
+      .bind(11, r.subtotal_amount)
+      .bind(12, r.vat_amount)
+      .bind(13, r.total_amount)
+      .bind(14, r.notes)
+      .bind(15, r.payment_means_code)
+      .bind(16, r.invoice_kind)
+      .bind(17, r.storno_of_invoice_id)
+      .bind(18, r.created_at)
+      .run();
+}
+
+int rewrite_draft_invoice_row(Connection& c, const NewInvoiceRow& r) {
+  require_transaction(c, "rewrite_draft_invoice_row");
+  return c.cached(
+              "UPDATE invoices SET contact_id = ?2, series = ?3, number = ?4, full_number = ?5, issue_date = ?6, "
+              "due_date = ?7, currency = ?8, notes = ?9, subtotal_amount = ?10, vat_amount = ?11, total_amount = ?12, "
+              "payment_means_code = ?13, exchange_rate = ?15, updated_at = unixepoch() "
+              "WHERE id = ?1 AND company_id = ?14 AND status = 'DRAFT'")
+      .bind(1, r.id)
+      .bind(2, r.contact_id)
+      .bind(3, r.series)
+      .bind(4, r.number)
+      .bind(5, r.full_number)
+      .bind(6, r.issue_date)
+      .bind(7, r.due_date)
+      .bind(8, r.currency)
+      .bind(9, r.notes)
+      .bind(10, r.subtotal_amount)
+      .bind(11, r.vat_amount)
+      .bind(12, r.total_amount)
+      .bind(13, r.payment_means_code)
+      .bind(14, r.company_id)
+      .bind(15, r.exchange_rate)
+      .run();
+}
+
+void delete_draft_invoice_lines(Connection& c, std::string_view invoice_id, std::string_view company_id) {
+  require_transaction(c, "delete_draft_invoice_lines");
+  c.cached(
+       "DELETE FROM invoice_line_items WHERE invoice_id = ?1 AND invoice_id IN (SELECT id FROM invoices WHERE id = "
+       "?1 AND company_id = ?2 AND status = 'DRAFT')")
+      .bind(1, invoice_id)
+      .bind(2, company_id)
+      .run();
+}
+
+void insert_invoice_line(Connection& c, const InvoiceLineItem& l) {
+  require_transaction(c, "insert_invoice_line");
+  c.cached(
+       "INSERT INTO invoice_line_items (id, invoice_id, position, name, description, quantity, unit, unit_price, "
+       "vat_rate, vat_category, subtotal_amount, vat_amount, total_amount, cpv_code, art331_code, revenue_kind) "
+       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)")
+      .bind(1, l.id)
+      .bind(2, l.invoice_id)
+      .bind(3, l.position)
+      .bind(4, l.name)
+      .bind(5, l.description)
+      .bind(6, l.quantity)
+      .bind(7, l.unit)
+      .bind(8, l.unit_price)
+      .bind(9, l.vat_rate)
+      .bind(10, l.vat_category)
+      .bind(11, l.subtotal_amount)
+      .bind(12, l.vat_amount)
+      .bind(13, l.total_amount)
+      .bind(14, l.cpv_code)
+      .bind(15, l.art331_code)
+      .bind(16, l.revenue_kind)
+      .run();
+}
+
+void insert_invoice_event(Connection& c, std::string_view invoice_id, std::string_view type,
+                          std::string_view message, std::int64_t at) {
+  require_transaction(c, "insert_invoice_event");
+  c.cached("INSERT INTO invoice_events (id, invoice_id, event_type, message, created_at) VALUES (?1, ?2, ?3, ?4, ?5)")
+      .bind(1, new_id())
+      .bind(2, invoice_id)
+      .bind(3, type)
+      .bind(4, message)
+      .bind(5, at)
+      .run();
+}
+
+std::optional<std::string> invoice_status(Connection& c, std::string_view invoice_id, std::string_view company_id) {
+  auto st = c.cached("SELECT status FROM invoices WHERE id = ?1 AND company_id = ?2");
+  st.bind(1, invoice_id).bind(2, company_id);
+  if (!st.step()) return std::nullopt;
+  return st.get_text(0);
+}
+
+int update_invoice_status(Connection& c, std::string_view invoice_id, std::string_view company_id,
+                          std::string_view expected, std::string_view status, std::int64_t at) {
+  require_transaction(c, "update_invoice_status");
+  return c.cached("UPDATE invoices SET status = ?2, updated_at = ?3 WHERE id = ?1 AND company_id = ?4 AND status = ?5")
+      .bind(1, invoice_id)
+      .bind(2, status)
+      .bind(3, at)
+      .bind(4, company_id)
+      .bind(5, expected)
+      .run();
+}
+
+int delete_draft_invoice(Connection& c, std::string_view invoice_id, std::string_view company_id) {
+  require_transaction(c, "delete_draft_invoice");
+  return c.cached("DELETE FROM invoices WHERE id = ?1 AND company_id = ?2 AND status = 'DRAFT'")
+      .bind(1, invoice_id)
+      .bind(2, company_id)
+      .run();
+}
+
+std::int64_t count_invoice_payments(Connection& c, std::string_view invoice_id, std::string_view company_id) {
+  auto st = c.cached("SELECT COUNT(*) FROM payments WHERE invoice_id = ?1 AND company_id = ?2");
+  st.bind(1, invoice_id).bind(2, company_id);
+  st.step();
+  return st.get_int(0);
+}
+
+void delete_invoice_journal(Connection& c, std::string_view invoice_id, std::string_view company_id) {
+  require_transaction(c, "delete_invoice_journal");
+  c.cached("DELETE FROM gl_journal WHERE company_id = ?1 AND source_type = 'INVOICE' AND source_id = ?2")
+      .bind(1, company_id)
+      .bind(2, invoice_id)
+      .run();
+}
+
+namespace {
+
+int record_file(Connection& c, std::string_view sql, std::string_view invoice_id, std::string_view company_id,
+                const InvoiceFile& f, std::int64_t at) {
+  auto st = c.prepare(sql);
+  st.bind(1, invoice_id).bind(2, f.path).bind(3, f.sha256).bind(4, f.size).bind(5, at).bind(6, company_id);
+  return st.run();
+}
+
+constexpr std::string_view kRecordXml =
+    "UPDATE invoices SET xml_path = ?2, xml_sha256 = ?3, xml_size = ?4, updated_at = ?5 WHERE id = ?1 AND "
+    "company_id = ?6";
+constexpr std::string_view kRecordPdf =
+    "UPDATE invoices SET pdf_path = ?2, pdf_sha256 = ?3, pdf_size = ?4, updated_at = ?5 "
+    "WHERE id = ?1 AND company_id = ?6";
+
+}  // namespace
+
+int record_invoice_xml(Connection& c, std::string_view invoice_id, std::string_view company_id,
+                       const InvoiceFile& file, std::int64_t at) {
+  require_transaction(c, "record_invoice_xml");
+  return record_file(c, kRecordXml, invoice_id, company_id, file, at);
+}
+
+int record_invoice_pdf(Connection& c, std::string_view invoice_id, std::string_view company_id,
+                       const InvoiceFile& file, std::int64_t at) {
+  require_transaction(c, "record_invoice_pdf");
+  return record_file(c, kRecordPdf, invoice_id, company_id, file, at);
+}
+
+int record_invoice_xml(Pool& pool, std::string_view invoice_id, std::string_view company_id,
+                       const InvoiceFile& file, std::int64_t at) {
+  auto c = pool.acquire();
+  Transaction tx(*c);
+  const int n = record_invoice_xml(*c, invoice_id, company_id, file, at);
+  tx.commit();
+  return n;
+}
+
+int record_invoice_pdf(Pool& pool, std::string_view invoice_id, std::string_view company_id,
+                       const InvoiceFile& file, std::int64_t at) {
+  auto c = pool.acquire();
+  Transaction tx(*c);
+  const int n = record_invoice_pdf(*c, invoice_id, company_id, file, at);
+  tx.commit();
+  return n;
+}
+
+InvoiceFiles load_invoice_files(Pool& pool, std::string_view invoice_id, std::string_view company_id) {
+  auto c = pool.acquire();
+  auto st = c->prepare(
+      "SELECT xml_path, xml_sha256, xml_size, pdf_path, pdf_sha256, pdf_size FROM invoices "
+      "WHERE id = ?1 AND company_id = ?2");
+  st.bind(1, invoice_id).bind(2, company_id);
+  if (!st.step()) throw Error("no fingerprint row for invoice " + std::string(invoice_id));
+  const NamedRow r(st);
+  InvoiceFiles out;
+  out.xml = {r.opt_text("xml_path"), r.opt_text("xml_sha256"), r.opt_integer("xml_size")};
+  out.pdf = {r.opt_text("pdf_path"), r.opt_text("pdf_sha256"), r.opt_integer("pdf_size")};
+  return out;
+}
+
+}  // namespace tavorin::db

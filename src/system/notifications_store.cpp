@@ -1,0 +1,87 @@
+#include "system/notifications_store.h"
+
+#include "support/clock.h"
+#include "support/ids.h"
+
+namespace tavorin::notifications {
+
+namespace {
+constexpr const char* kColumns =
+    "id, notification_type, title, body, data, is_read, read_at, os_notification_shown, created_at";
+}  // namespace
+
+Notification insert_notification(db::Pool& pool, const std::string& type, const std::string& title,
+                                 const std::string& body, const std::optional<std::string>& data) {
+  const auto id = new_id();
+  const auto now = now_unix();
+  auto c = pool.acquire();
+  c->prepare(
+       "INSERT INTO notifications (id, notification_type, title, body, data, created_at) "
+       "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
+      .bind(1, id)
+      .bind(2, type)
+      .bind(3, title)
+      .bind(4, body)
+      .bind(5, data)
+      .bind(6, now)
+      .run();
+  auto st = c->prepare(std::string("SELECT ") + kColumns + " FROM notifications WHERE id = ?1");
+  st.bind(1, id);
+  if (!st.step()) throw db::Error("inserted notification not found");
+  return Notification::read(st);
+}
+
+std::vector<Notification> list_notifications(db::Pool& pool, bool only_unread) {
+  auto c = pool.acquire();
+  auto st = c->prepare(std::string("SELECT ") + kColumns +
+                       " FROM notifications WHERE (NOT ?1 OR is_read = 0) ORDER BY created_at DESC LIMIT 200");
+  st.bind(1, only_unread ? 1 : 0);
+  std::vector<Notification> out;
+  while (st.step()) out.push_back(Notification::read(st));
+  return out;
+}
+
+std::int64_t count_unread_notifications(db::Pool& pool) {
+  auto c = pool.acquire();
+  auto st = c->prepare("SELECT COUNT(*) FROM notifications WHERE is_read = 0");
+  st.step();
+  return st.get_int(0);
+}
+
+void mark_notification_read(db::Connection& c, std::string_view id, std::int64_t at) {
+  db::require_transaction(c, "mark_notification_read");
+  c.prepare("UPDATE notifications SET is_read = 1, read_at = ?2 WHERE id = ?1").bind(1, id).bind(2, at).run();
+}
+
+void mark_notification_read(db::Pool& pool, std::string_view id, std::int64_t at) {
+  db::with_transaction(pool, [&](db::Connection& c) { mark_notification_read(c, id, at); });
+}
+
+void mark_all_notifications_read(db::Connection& c, std::int64_t at) {
+  db::require_transaction(c, "mark_all_notifications_read");
+  c.prepare("UPDATE notifications SET is_read = 1, read_at = ?1 WHERE is_read = 0").bind(1, at).run();
+}
+
+void mark_all_notifications_read(db::Pool& pool, std::int64_t at) {
+  db::with_transaction(pool, [&](db::Connection& c) { mark_all_notifications_read(c, at); });
+}
+
+int delete_notification(db::Connection& c, std::string_view id) {
+  db::require_transaction(c, "delete_notification");
+  return c.prepare("DELETE FROM notifications WHERE id = ?1").bind(1, id).run();
+}
+
+int delete_notification(db::Pool& pool, std::string_view id) {
+  return db::with_transaction(pool, [&](db::Connection& c) { return delete_notification(c, id); });
+}
+
+int delete_read_notifications(db::Connection& c) {
+  db::require_transaction(c, "delete_read_notifications");
+  return c.prepare("DELETE FROM notifications WHERE is_read = 1").run();
+}
+
+int delete_read_notifications(db::Pool& pool) {
+  return db::with_transaction(pool, [&](db::Connection& c) { return delete_read_notifications(c); });
+}
+
+}  // namespace tavorin::notifications

@@ -1,0 +1,27 @@
+#pragma once
+// The SQL of the in-app notifications (insert_notification is declared with
+// the record in notifications.h). The writes run on the caller's open
+// transaction; their pool forms in one of their own.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "system/notifications.h"
+
+namespace tavorin::notifications {
+
+// The newest 200, only the unread ones when asked.
+std::vector<Notification> list_notifications(db::Pool& pool, bool only_unread);
+std::int64_t count_unread_notifications(db::Pool& pool);
+
+void mark_notification_read(db::Connection& c, std::string_view id, std::int64_t at);
+void mark_notification_read(db::Pool& pool, std::string_view id, std::int64_t at);
+void mark_all_notifications_read(db::Connection& c, std::int64_t at);
+void mark_all_notifications_read(db::Pool& pool, std::int64_t at);
+// Answers the rows deleted.
+int delete_notification(db::Connection& c, std::string_view id);
+int delete_notification(db::Pool& pool, std::string_view id);
+int delete_read_notifications(db::Connection& c);
+int delete_read_notifications(db::Pool& pool);
+
+}  // namespace tavorin::notifications

@@ -1,0 +1,138 @@
+// SQL lives in the stores: the shared db layer (src/db/) and the files named
+// *_store.h / *_store.cpp of each domain. Command families, rules and every
+// other file work through a store, so a statement is never written twice and
+// a store can put several writes in one transaction. This scan keeps it so.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The texts of a C++ source that matter here: the contents of its string
+// literals (ordinary and raw) and its code without comments.
+struct SourceParts {
+  std::vector<std::string> literals;
+  std::string code;
+};
+
+SourceParts split_source(const std::string& s) {
+  SourceParts out;
+  std::size_t i = 0;
+  const std::size_t n = s.size();
+  while (i < n) {
+    if (s.compare(i, 2, "//") == 0) {
+      while (i < n && s[i] != '\n') ++i;
+    } else if (s.compare(i, 2, "/*") == 0) {
+      const auto end = s.find("*/", i + 2);
+      i = end == std::string::npos ? n : end + 2;
+    } else if (s[i] == 'R' && i + 1 < n && s[i + 1] == '"' &&
+               (i == 0 || !(std::isalnum(static_cast<unsigned char>(s[i - 1])) || s[i - 1] == '_'))) {
+      const auto open = s.find('(', i + 2);
+      if (open == std::string::npos) break;
+      const std::string close = ")" + s.substr(i + 2, open - i - 2) + "\"";
+      const auto end = s.find(close, open + 1);
+      const std::size_t stop = end == std::string::npos ? n : end;
+      out.literals.push_back(s.substr(open + 1, stop - open - 1));
+      i = end == std::string::npos ? n : end + close.size();
+    } else if (s[i] == '"' || s[i] == '\'') {
+      const char q = s[i++];
+      std::string lit;
+      while (i < n && s[i] != q) {
+        if (s[i] == '\\' && i + 1 < n) lit += s[i++];
+        lit += s[i++];
+      }
+      ++i;
+      if (q == '"') out.literals.push_back(lit);
+    } else {
+      out.code += s[i++];
+    }
+  }
+  return out;
+}
+
+// What SQL looks like: a statement keyword with its usual company, a
+// numbered parameter, or a statement run on a connection.
+const std::regex& sql_text() {
+  static const std::regex re(
+      R"(\b(SELECT\s|INSERT\s+(OR\s+\w+\s+)?INTO\b|UPDATE\s+\w+\s+SET\b|DELETE\s+FROM\b|REPLACE\s+INTO\b|)"
+      R"(CREATE\s+(TABLE|INDEX|VIEW|TRIGGER)\b|DROP\s+(TABLE|INDEX|VIEW)\b|ALTER\s+TABLE\b|PRAGMA\s|)"
+      R"(SAVEPOINT\b|ROLLBACK\b|COMMIT\b|BEGIN\s+(IMMEDIATE|DEFERRED|EXCLUSIVE|TRANSACTION)?|)"
+      R"(WHERE\s|ORDER\s+BY\b|GROUP\s+BY\b|LIMIT\s+\?|COUNT\(\*\)|ON\s+CONFLICT\b))"
+      R"(|\?\d)");
+  return re;
+}
+const std::regex& statement_call() {
+  static const std::regex re(R"((\.|->)\s*(prepare|cached|exec)\s*\()");
+  return re;
+}
+
+// The findings of one source text, as "literal: ..." / "call: ...".
+std::vector<std::string> sql_findings(const std::string& source) {
+  const SourceParts parts = split_source(source);
+  std::vector<std::string> out;
+  for (const auto& lit : parts.literals)
+    if (std::regex_search(lit, sql_text())) out.push_back("literal: " + lit.substr(0, 80));
+  std::smatch m;
+  if (std::regex_search(parts.code, m, statement_call())) out.push_back("call: " + m.str());
+  return out;
+}
+
+// Where SQL may be written.
+bool sql_allowed(const fs::path& rel) {
+  const std::string p = rel.generic_string();
+  if (p.starts_with("src/db/")) return true;
+  return rel.stem().string().ends_with("_store");
+}
+
+TEST(SqlPlacement, DetectorFindsSqlInLiteralsAndCallsButNotInComments) {
+  struct Case {
+    const char* source;
+    bool flagged;
+  };
+  const Case cases[] = {
+      {R"(auto st = c->prepare("SELECT id FROM invoices WHERE id = ?1");)", true},
+      {R"(std::string w = " WHERE company_id = ?1";)", true},
+      {R"(const char* q = "UPDATE companies SET is_active = 0";)", true},
+      {"auto q = R\"sql(DELETE FROM notifications WHERE is_read = 1)sql\";", true},
+      {R"(run(conn.cached(kText));)", true},
+      {R"(c.exec(text);)", true},
+      {R"(const char* m = "BEGIN IMMEDIATE";)", true},
+      {R"(// SELECT id FROM invoices WHERE id = ?1)", false},
+      {R"(/* UPDATE invoices SET status = 'DRAFT' */ int x = 1;)", false},
+      {R"(throw AppError::validation("Selectați o companie activă.");)", false},
+      {R"(log::warn(kTarget, "Factura nu mai este în stare VALIDATED");)", false},
+      {R"(auto t = invoicing::prepared_totals(x); char c = '"';)", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(!sql_findings(c.source).empty(), c.flagged) << c.source;
+}
+
+TEST(SqlPlacement, NoSqlOutsideTheStores) {
+  const fs::path root(TAVORIN_SOURCE_DIR);
+  std::vector<std::string> offenders;
+  std::size_t scanned = 0;
+  for (const auto& e : fs::recursive_directory_iterator(root / "src")) {
+    if (!e.is_regular_file()) continue;
+    const auto ext = e.path().extension();
+    if (ext != ".cpp" && ext != ".h") continue;
+    const fs::path rel = fs::relative(e.path(), root);
+    if (sql_allowed(rel)) continue;
+    ++scanned;
+    std::ifstream in(e.path(), std::ios::binary);
+    std::stringstream buf;
+    buf << in.rdbuf();
+    for (const auto& f : sql_findings(buf.str())) offenders.push_back(rel.generic_string() + " — " + f);
+  }
+  EXPECT_GT(scanned, 50u) << "the scan found too few files: wrong source directory?";
+  std::string list;
+  for (const auto& o : offenders) list += "\n  " + o;
+  EXPECT_TRUE(offenders.empty()) << "SQL outside src/db/ and the *_store files:" << list;
+}
+
+}  // namespace
