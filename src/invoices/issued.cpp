@@ -265,8 +265,8 @@ std::vector<db::InvoiceLineItem> build_storno_lines(const std::vector<db::Invoic
   out.reserve(credited.size());
   for (std::size_t i = 0; i < credited.size(); ++i) {
     const auto& src = credited[i];
-    const Decimal q = -Decimal::parse_or_zero(src.quantity);
-    const Decimal price = Decimal::parse_or_zero(src.unit_price);
+    const Decimal q = -Decimal::parse_or_zero(src.quantity).round_dp(kStoredDecimals);
+    const Decimal price = Decimal::parse_or_zero(src.unit_price).round_dp(kStoredDecimals);
     const Decimal rate = Decimal::parse_or_zero(src.vat_rate);
     const Decimal subtotal = (q * price).round_dp(2);
     db::InvoiceLineItem l;
@@ -274,9 +274,9 @@ std::vector<db::InvoiceLineItem> build_storno_lines(const std::vector<db::Invoic
     l.position = static_cast<std::int64_t>(i + 1);
     l.name = src.name;
     l.description = "Storno: " + src.name;
-    l.quantity = q.round_dp(6).to_string();
+    l.quantity = q.to_string();
     l.unit = src.unit;
-    l.unit_price = price.round_dp(2).to_string();
+    l.unit_price = price.to_string();
     l.vat_rate = rate.round_dp(2).to_string();
     l.vat_category = src.vat_category;
     l.subtotal_amount = subtotal.to_string();

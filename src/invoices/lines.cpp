@@ -138,8 +138,11 @@ DocumentTotals compute_document_totals(const std::vector<CreateLineInput>& lines
     std::vector<Decimal> subtotals;
     for (at = 0; at < lines.size(); ++at) {
       const auto& l = lines[at];
-      const Decimal q = Decimal::from_double(l.quantity);
-      const Decimal p = Decimal::from_double(l.unit_price);
+      // The amounts come from the values as stored, so that anything that
+      // recomputes a line from its row (the document check, the XML reader)
+      // finds the same subtotal.
+      const Decimal q = stored_quantity_value(l.quantity);
+      const Decimal p = stored_unit_price_value(l.unit_price);
       const Decimal r = effective_vat_rate(l.vat_rate, l.vat_category);
       Decimal subtotal = (q * p).round_dp(2);
       // Check the line's own VAT fits before the group sums are made.
@@ -170,11 +173,15 @@ DocumentTotals compute_document_totals(const std::vector<CreateLineInput>& lines
   return doc;
 }
 
-std::string stored_quantity(double quantity) { return Decimal::from_double(quantity).round_dp(6).to_string(); }
+Decimal stored_quantity_value(double quantity) { return Decimal::from_double(quantity).round_dp(kStoredDecimals); }
 
-std::string stored_unit_price(double unit_price) {
-  return Decimal::from_double(unit_price).round_dp(2).to_string();
+Decimal stored_unit_price_value(double unit_price) {
+  return Decimal::from_double(unit_price).round_dp(kStoredDecimals);
 }
+
+std::string stored_quantity(double quantity) { return stored_quantity_value(quantity).to_string(); }
+
+std::string stored_unit_price(double unit_price) { return stored_unit_price_value(unit_price).to_string(); }
 
 std::string stored_vat_rate(double rate, std::string_view vat_category) {
   return vat_category == "S" ? Decimal::from_double(rate).round_dp(2).to_string() : "0";

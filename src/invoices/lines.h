@@ -77,8 +77,15 @@ std::vector<Decimal> spread_group_vat(const std::vector<VatShareInput>& lines);
 // otherwise 0.
 Decimal effective_vat_rate(double rate, std::string_view vat_category);
 
-// The stored texts of a line: quantity to 6 decimals, unit price to 2, rate
-// to 2 for category "S" and "0" for any other; half away from zero.
+// Quantities and unit prices keep up to six decimals (a price of 12.345 or
+// 0.125 is a real price, not a rounding of one); more are rounded half away
+// from zero. The line's amounts are computed from these stored values.
+inline constexpr int kStoredDecimals = 6;
+Decimal stored_quantity_value(double quantity);
+Decimal stored_unit_price_value(double unit_price);
+
+// The stored texts of a line: quantity and unit price to 6 decimals, rate to
+// 2 for category "S" and "0" for any other; half away from zero.
 std::string stored_quantity(double quantity);
 std::string stored_unit_price(double unit_price);
 std::string stored_vat_rate(double rate, std::string_view vat_category);

@@ -1,5 +1,6 @@
 #include "ubl/cius_ro.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -16,7 +17,22 @@ namespace {
 using support::Decimal;
 using Lines = std::vector<db::InvoiceLineItem>;
 
-bool blank(std::string_view s) { return text::trim(s).empty(); }
+// Blank: nothing but white space, or nothing left once the characters the
+// document cannot carry are removed (the official rules see the written text).
+bool blank(std::string_view s) { return text::trim(s).empty() || written_length(s) == 0; }
+
+// An amount as the document carries it: trimmed, read as a decimal (0 when
+// unreadable), rounded to two decimals. The official totals rules compare
+// these written figures exactly.
+Decimal written_amount(std::string_view stored) {
+  return Decimal::parse(text::trim(stored)).value_or(Decimal()).round_dp(2);
+}
+
+// A date the document's schema takes: YYYY-MM-DD, a real day, year from 1.
+bool iso_date(std::string_view s) {
+  auto d = dates::parse_date(s);
+  return d && static_cast<int>(d->year()) >= 1;
+}
 
 // Arithmetic beyond the range of the decimal type counts as 0.
 Decimal mul(const Decimal& a, const Decimal& b) {
@@ -189,10 +205,16 @@ void header_rules(const CiusRoCheckInput& in, std::vector<std::string>& errors) 
   const db::Invoice& inv = in.invoice;
   if (in.lines.empty())
     errors.push_back("[BR-RO-020] Factura nu conține nicio linie. Adăugați cel puțin un produs/serviciu.");
-  if (blank(inv.full_number)) errors.push_back("[BR-RO-021] Numărul facturii (full_number) lipsește.");
-  if (!dates::parse_date(inv.issue_date))
+  if (blank(inv.full_number)) {
+    errors.push_back("[BR-RO-021] Numărul facturii (full_number) lipsește.");
+  } else if (std::none_of(inv.full_number.begin(), inv.full_number.end(),
+                          [](char c) { return c >= '0' && c <= '9'; })) {
+    errors.push_back("[BR-RO-010] Numărul facturii '" + text::trim(inv.full_number) +
+                     "' trebuie să conțină cel puțin o cifră (0-9) pentru e-Factura.");
+  }
+  if (!iso_date(inv.issue_date))
     errors.push_back("[BR-RO-022] Data emiterii '" + inv.issue_date + "' nu este în format ISO (YYYY-MM-DD).");
-  if (!dates::parse_date(inv.due_date))
+  if (!iso_date(inv.due_date))
     errors.push_back("[BR-RO-023] Data scadenței '" + inv.due_date + "' nu este în format ISO (YYYY-MM-DD).");
   if (inv.due_date < inv.issue_date)
     errors.push_back("[BR-RO-024] Data scadenței (" + inv.due_date + ") este înainte de data emiterii (" +
@@ -296,7 +318,9 @@ void line_amount_rules(const Lines& lines, std::vector<std::string>& errors) {
   std::vector<std::string> subs, vats;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const auto& l = lines[i];
-    const Decimal net = mul(Decimal::parse_or_zero(l.quantity), Decimal::parse_or_zero(l.unit_price)).round_dp(2);
+    // The price as the document carries it (six decimals), the one the
+    // official rules multiply too.
+    const Decimal net = mul(Decimal::parse_or_zero(l.quantity), Decimal::parse_or_zero(l.unit_price).round_dp(6)).round_dp(2);
     const Decimal stored = Decimal::parse_or_zero(l.subtotal_amount).round_dp(2);
     if (differ(net, stored))
       subs.push_back("linia " + std::to_string(i + 1) + ": calculat " + net.to_fixed(2) + " ≠ stocat " +
@@ -316,6 +340,37 @@ void line_amount_rules(const Lines& lines, std::vector<std::string>& errors) {
 
 // ---- totals -----------------------------------------------------------------
 
+// The categories without VAT: the tax of each of their groups in the
+// document's breakdown must be exactly 0.
+void zero_category_vat_rule(const Lines& lines, std::vector<std::string>& errors) {
+  struct Row {
+    std::string_view category, rule, words;
+  };
+  static constexpr Row kRows[] = {
+      {"Z", "BR-Z-09", "cotă zero de TVA"},       {"E", "BR-E-09", "scutit de TVA"},
+      {"AE", "BR-AE-09", "taxare inversă"},       {"K", "BR-IC-09", "livrare intracomunitară scutită"},
+      {"G", "BR-G-09", "export în afara UE"},     {"O", "BR-O-09", "în afara sferei TVA"},
+  };
+  for (const auto& r : kRows) {
+    // The groups as the writer makes them: (rate as written, category).
+    std::vector<std::pair<std::string, Decimal>> groups;
+    for (const auto& l : lines) {
+      if (l.vat_category != r.category) continue;
+      const std::string rate = written_amount(l.vat_rate).to_fixed(2);
+      auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == rate; });
+      if (it == groups.end()) it = groups.insert(groups.end(), {rate, Decimal()});
+      it->second = add(it->second, written_amount(l.vat_amount));
+    }
+    for (const auto& [rate, vat] : groups)
+      if (!vat.is_zero()) {
+        errors.push_back("[" + std::string(r.rule) + "] TVA-ul liniilor cu categoria '" + std::string(r.category) +
+                         "' (" + std::string(r.words) + ") trebuie să fie 0, dar suma lor este " + vat.to_fixed(2) +
+                         ". Corectați TVA-ul liniilor.");
+        break;
+      }
+  }
+}
+
 void totals_rules(const CiusRoCheckInput& in, std::vector<std::string>& errors) {
   const db::Invoice& inv = in.invoice;
   Decimal sum_sub, sum_vat;
@@ -324,18 +379,39 @@ void totals_rules(const CiusRoCheckInput& in, std::vector<std::string>& errors) 
     sum_vat = add(sum_vat, Decimal::parse_or_zero(l.vat_amount));
   }
   const Decimal lines_sub = sum_sub.round_dp(2), inv_sub = Decimal::parse_or_zero(inv.subtotal_amount).round_dp(2);
+  // The document's figures: every amount written with two decimals.
+  Decimal written_sub, written_vat;
+  for (const auto& l : in.lines) {
+    written_sub = add(written_sub, written_amount(l.subtotal_amount));
+    written_vat = add(written_vat, written_amount(l.vat_amount));
+  }
+  const Decimal doc_sub = written_amount(inv.subtotal_amount), doc_vat = written_amount(inv.vat_amount),
+                doc_total = written_amount(inv.total_amount);
   if (differ(lines_sub, inv_sub))
     errors.push_back("[BR-RO-040] Suma subtotaluri linii (" + lines_sub.to_fixed(2) + ") ≠ subtotal factură (" +
                      inv_sub.to_fixed(2) + "). Diferență: " + sub(lines_sub, inv_sub).abs().to_fixed(2) + " RON.");
+  else if (written_sub != doc_sub)
+    errors.push_back("[BR-CO-10] Suma valorilor nete ale liniilor (" + written_sub.to_fixed(2) +
+                     ") trebuie să fie egală exact cu valoarea netă a facturii (" + doc_sub.to_fixed(2) +
+                     "); e-Factura nu acceptă nicio diferență. Recalculați factura.");
   const Decimal lines_vat = sum_vat.round_dp(2), inv_vat = Decimal::parse_or_zero(inv.vat_amount).round_dp(2);
   if (differ(lines_vat, inv_vat))
     errors.push_back("[BR-RO-041] Suma TVA linii (" + lines_vat.to_fixed(2) + ") ≠ TVA total factură (" +
                      inv_vat.to_fixed(2) + "). Diferență: " + sub(lines_vat, inv_vat).abs().to_fixed(2) + " RON.");
+  else if (!in.lines.empty() && written_vat != doc_vat)
+    errors.push_back("[BR-CO-14] Suma TVA pe categorii (" + written_vat.to_fixed(2) +
+                     ") trebuie să fie egală exact cu TVA-ul total al facturii (" + doc_vat.to_fixed(2) +
+                     "); e-Factura nu acceptă nicio diferență. Recalculați factura.");
   const Decimal total = Decimal::parse_or_zero(inv.total_amount).round_dp(2);
   const Decimal expected = add(inv_sub, inv_vat).round_dp(2);
   if (differ(total, expected))
     errors.push_back("[BR-RO-042] Total factură (" + total.to_fixed(2) + ") ≠ subtotal (" + inv_sub.to_fixed(2) +
                      ") + TVA (" + inv_vat.to_fixed(2) + ") = " + expected.to_fixed(2) + ".");
+  else if (doc_total != add(doc_sub, doc_vat))
+    errors.push_back("[BR-CO-15] Totalul facturii (" + doc_total.to_fixed(2) +
+                     ") trebuie să fie egal exact cu valoarea netă plus TVA (" + add(doc_sub, doc_vat).to_fixed(2) +
+                     "); e-Factura nu acceptă nicio diferență. Recalculați factura.");
+  zero_category_vat_rule(in.lines, errors);
 
   if (in.lines.empty()) return;
   struct Group {
@@ -525,7 +601,7 @@ void length_rules(const CiusRoCheckInput& in, std::vector<std::string>& errors) 
 void warnings(const CiusRoCheckInput& in, std::vector<std::string>& out) {
   const db::Invoice& inv = in.invoice;
   auto issue = dates::parse_date(inv.issue_date), due = dates::parse_date(inv.due_date);
-  if (issue && due) {
+  if (issue && due && iso_date(inv.issue_date) && iso_date(inv.due_date)) {
     const auto days = (std::chrono::sys_days(*due) - std::chrono::sys_days(*issue)).count();
     if (days >= 366)
       out.push_back("[W01] Scadența este la " + std::to_string(days) +

@@ -31,6 +31,7 @@ namespace {
 constexpr const char* kLogTarget = "rovendra_desktop_lib::ubl::pdf";
 constexpr double kPtPerMm = 2.834646;  // 72 / 25.4
 constexpr double kPageW = 210.0, kPageH = 297.0;
+constexpr double kRightMargin = 195.0;  // text and rules end here, 15 mm from the edge
 
 using support::Decimal;
 
@@ -480,8 +481,21 @@ std::string render_invoice_pdf(const db::Invoice& inv, const std::vector<db::Inv
   if (options.show_words) {
     // The words name the invoice's own currency, and a credit note's negative
     // total reads "minus …" rather than "zero lei".
+    // Large totals need more words than the 70 mm between the totals column
+    // and the right margin: they wrap there, and what follows moves down.
     const Decimal amount = support::parse_money_or_zero("pdf.total", inv.total_amount);
-    page.text(125, cursor, R, 8, "(" + support::amount_in_words_for_currency(amount, inv.currency) + ")");
+    const auto words =
+        wrap(page, R, 8, "(" + support::amount_in_words_for_currency(amount, inv.currency) + ")", kRightMargin - 125);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      if (i > 0) {
+        cursor -= 4;
+        if (cursor < 15) {
+          page.next_page();
+          cursor = 282;
+        }
+      }
+      page.text(125, cursor, R, 8, words[i]);
+    }
   }
 
   // Notes, wrapped to the page width and continued on a new page when needed.

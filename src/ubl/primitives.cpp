@@ -133,6 +133,17 @@ Decimal money_value(std::string_view stored) { return support::parse_money_or_ze
 
 std::string money_text(std::string_view stored) { return money_value(stored).to_fixed(2); }
 
+Decimal price_value(std::string_view stored) { return support::parse_money_or_zero("ubl.price", stored).round_dp(6); }
+
+std::string price_text(std::string_view stored) {
+  std::string t = price_value(stored).to_fixed(6);
+  const auto dot = t.find('.');
+  std::size_t end = t.size();
+  while (end > dot + 3 && t[end - 1] == '0') --end;
+  t.resize(end);
+  return t;
+}
+
 std::optional<Decimal> positive_rate_decimal(std::optional<double> rate) {
   if (!rate || !std::isfinite(*rate) || !(*rate > 0)) return std::nullopt;
   Decimal d = Decimal::from_double(*rate);

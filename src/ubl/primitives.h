@@ -59,6 +59,13 @@ void write_amount_element(XmlOut& w, std::string_view name, std::string_view amo
 Decimal money_value(std::string_view stored);
 // The same printed with exactly two decimals ("5" gives "5.00").
 std::string money_text(std::string_view stored);
+// A stored unit price as the decimal the document carries: read like an
+// amount, kept to six decimals (more rounded half away from zero), the
+// precision the line rules store it with.
+Decimal price_value(std::string_view stored);
+// The same printed with at least two decimals and no trailing zeros beyond
+// them ("12.345", "100.00", "0.125").
+std::string price_text(std::string_view stored);
 // A decimal printed with exactly `dp` decimals (rounded half away from zero).
 inline std::string fixed_text(const Decimal& d, int dp) { return d.to_fixed(dp); }
 

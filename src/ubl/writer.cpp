@@ -160,7 +160,7 @@ void write_invoice_line(XmlOut& w, const db::InvoiceLineItem& l, std::string_vie
   w.close("cac:ClassifiedTaxCategory");
   w.close("cac:Item");
   w.open("cac:Price");
-  write_amount_element(w, "cbc:PriceAmount", money_text(l.unit_price), currency);
+  write_amount_element(w, "cbc:PriceAmount", price_text(l.unit_price), currency);
   w.close("cac:Price");
   w.close("cac:InvoiceLine");
 }

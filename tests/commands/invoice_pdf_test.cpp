@@ -5,11 +5,15 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
+#include <vector>
 
 #include "app/log.h"
 #include "ubl/invoice_pdf.h"
@@ -224,6 +228,65 @@ TEST(InvoicePdf, CreditNoteAndForeignCurrencyWords) {
     EXPECT_NE(text.find("Storno factura FACT-0007"), std::string::npos);
     EXPECT_EQ(text.find("anulare comanda"), std::string::npos);
   }
+}
+
+// A word of the text layer with its box in points from the top-left corner.
+struct PdfWord {
+  double x0, y0, x1, y1;
+  std::string text;
+};
+
+std::vector<PdfWord> pdf_words(const std::string& path, int page) {
+  const std::string html = run("pdftotext -bbox -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" +
+                               path + "' - 2>/dev/null");
+  std::vector<PdfWord> out;
+  for (std::size_t at = html.find("<word "); at != std::string::npos; at = html.find("<word ", at + 1)) {
+    PdfWord w{};
+    if (std::sscanf(html.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\">", &w.x0, &w.y0,
+                    &w.x1, &w.y1) != 4)
+      continue;
+    const auto open = html.find('>', at) + 1;
+    w.text = html.substr(open, html.find("</word>", open) - open);
+    out.push_back(w);
+  }
+  return out;
+}
+
+TEST(InvoicePdf, AmountInWordsWrapsWithinTheMargins) {
+  constexpr double kPt = 72 / 25.4;
+  Books b;
+  b.invoice("inv", 1, "187654.32", "RON", "Plata în 30 de zile");
+  const std::string path = b.pdf("inv").value;
+  const auto words = pdf_words(path, 1);
+  ASSERT_FALSE(words.empty());
+  // The amount in words: from the word that opens the bracket to the one that closes it.
+  auto total = std::find_if(words.begin(), words.end(), [](const PdfWord& w) { return w.text == "TOTAL:"; });
+  auto first = std::find_if(total, words.end(), [](const PdfWord& w) { return w.text.rfind("(", 0) == 0; });
+  ASSERT_NE(first, words.end()) << [&] {
+    std::string all;
+    for (const auto& w : words) all += w.text + " ";
+    return all;
+  }();
+  auto last = std::find_if(first, words.end(), [](const PdfWord& w) { return w.text.back() == ')'; });
+  ASSERT_NE(last, words.end());
+  std::string phrase;
+  std::set<long> rows;
+  for (auto w = first; w <= last; ++w) {
+    phrase += (phrase.empty() ? "" : " ") + w->text;
+    EXPECT_GE(w->x0, 125 * kPt - 0.5) << w->text;
+    EXPECT_LE(w->x1, 195 * kPt + 0.5) << w->text << " ends at " << w->x1 << " pt";
+    rows.insert(std::lround(w->y0));
+  }
+  EXPECT_EQ(phrase, "(O sută optzeci și șapte mii șase sute cincizeci și patru lei și 32 bani)");
+  EXPECT_GE(rows.size(), 2u);
+  // Nothing on the page runs past the margins, and the notes sit below the last row of words.
+  for (const auto& w : words) {
+    EXPECT_GE(w.x0, 15 * kPt - 0.5) << w.text;
+    EXPECT_LE(w.x1, 195 * kPt + 0.5) << w.text;
+  }
+  auto note = std::find_if(words.begin(), words.end(), [](const PdfWord& w) { return w.text == "Note:"; });
+  ASSERT_NE(note, words.end());
+  EXPECT_GT(note->y0, last->y1);
 }
 
 TEST(InvoicePdf, LongNotesWrapAndContinue) {

@@ -110,7 +110,7 @@ TEST(InvoiceDrafts, CreateTakesTheNextNumberAndStoresAmountsAsTheyCame) {
   EXPECT_EQ(l[0]["description"], "Consultanță");
   EXPECT_EQ(l[0]["revenueKind"], "goods");
   EXPECT_EQ(l[1]["quantity"], "1.234568");
-  EXPECT_EQ(l[1]["unitPrice"], "0.13");
+  EXPECT_EQ(l[1]["unitPrice"], "0.125");  // kept to six decimals, like the quantity
   EXPECT_EQ(l[1]["vatRate"], "0");
   EXPECT_EQ(l[1]["vatAmount"], "0");
   EXPECT_EQ(l[1]["subtotalAmount"], "0.15");

@@ -56,6 +56,11 @@ TEST(DocumentLines, AmountsKeepTheDecimalsTheArithmeticGave) {
       {2, 10, 21, "E", "2026-01-10", "20", "0", "20"},
       {2, 10, 21, "s", "2026-01-10", "20", "0", "20"},
       {8, 0.125, 21, "S", "2026-01-10", "1.00", "0.21", "1.21"},
+      {100, 12.345, 21, "S", "2026-01-10", "1234.50", "259.25", "1493.75"},
+      // The amounts come from the stored (six-decimal) values: 0.0000005 is
+      // stored as 0.000001, and a million of those make 1.00, not 0.50.
+      {1000000, 0.0000005, 21, "S", "2026-01-10", "1.00", "0.21", "1.21"},
+      {0.0000005, 1000000, 21, "S", "2026-01-10", "1.00", "0.21", "1.21"},
   };
   for (const auto& c : cases) {
     auto d = compute_document_totals({line(c.q, c.p, c.rate, c.cat)}, c.date);
@@ -172,7 +177,9 @@ TEST(DocumentLines, RatesByIssueDate) {
 
 TEST(DocumentLines, StoredTextsAreRoundedForStorageOnly) {
   EXPECT_EQ(invoicing::stored_quantity(1.2345678), "1.234568");
-  EXPECT_EQ(invoicing::stored_unit_price(0.125), "0.13");
+  // A unit price keeps up to six decimals, like a quantity.
+  EXPECT_EQ(invoicing::stored_unit_price(0.125), "0.125");
+  EXPECT_EQ(invoicing::stored_unit_price(12.3456789), "12.345679");
   EXPECT_EQ(invoicing::stored_unit_price(25.5), "25.5");
   EXPECT_EQ(invoicing::stored_vat_rate(20.9995, "S"), "21.00");
   EXPECT_EQ(invoicing::stored_vat_rate(21, "AE"), "0");

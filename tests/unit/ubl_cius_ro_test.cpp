@@ -356,6 +356,12 @@ TEST(UblCiusRo, HeaderAndCreditNoteRules) {
        },
        {"[BR-RO-020] Factura nu conține nicio linie. Adăugați cel puțin un produs/serviciu.",
         "[BR-RO-040] Suma subtotaluri linii (0.00) ≠ subtotal factură (50.00). Diferență: 50.00 RON."}},
+      {"an invoice number without a digit",
+       [](Input& in) { in.invoice.full_number = "FCT-A"; },
+       {"[BR-RO-010] Numărul facturii 'FCT-A' trebuie să conțină cel puțin o cifră (0-9) pentru e-Factura."}},
+      {"year zero is no date of the document",
+       [](Input& in) { in.invoice.issue_date = "0000-12-15"; },
+       {"[BR-RO-022] Data emiterii '0000-12-15' nu este în format ISO (YYYY-MM-DD)."}},
       {"number and dates",
        [](Input& in) {
          in.invoice.full_number = " ";
@@ -499,7 +505,25 @@ TEST(UblCiusRo, LineAndTotalsRules) {
       {"total off by two bani",
        [](Input& in) { in.invoice.total_amount = "121.02"; },
        {"[BR-RO-042] Total factură (121.02) ≠ subtotal (100.00) + TVA (21.00) = 121.00."}},
-      {"total off by one ban passes", [](Input& in) { in.invoice.total_amount = "121.01"; }, {}},
+      // Within the tolerance, but the written document must add up exactly.
+      {"total off by one ban",
+       [](Input& in) { in.invoice.total_amount = "121.01"; },
+       {"[BR-CO-15] Totalul facturii (121.01) trebuie să fie egal exact cu valoarea netă plus TVA (121.00); "
+        "e-Factura nu acceptă nicio diferență. Recalculați factura."}},
+      {"subtotal off by one ban",
+       [](Input& in) {
+         in.invoice.subtotal_amount = "100.01";
+         in.invoice.total_amount = "121.01";
+       },
+       {"[BR-CO-10] Suma valorilor nete ale liniilor (100.00) trebuie să fie egală exact cu valoarea netă a facturii "
+        "(100.01); e-Factura nu acceptă nicio diferență. Recalculați factura."}},
+      {"VAT off by one ban",
+       [](Input& in) {
+         in.invoice.vat_amount = "21.01";
+         in.invoice.total_amount = "121.01";
+       },
+       {"[BR-CO-14] Suma TVA pe categorii (21.00) trebuie să fie egală exact cu TVA-ul total al facturii (21.01); "
+        "e-Factura nu acceptă nicio diferență. Recalculați factura."}},
       {"invoice VAT differs; message in RON whatever the currency",
        [](Input& in) {
          in.invoice.currency = "EUR";
@@ -536,6 +560,18 @@ TEST(UblCiusRo, LineAndTotalsRules) {
         "0.22; linia 2: TVA calculat 0.19 ≠ TVA stocat 0.22.",
         "[BR-RO-043] Defalcare TVA pe categorii incorectă: categoria S @ 19%: TVA calculat 0.19 ≠ TVA sumă linii 0.22; "
         "categoria S @ 19.00%: TVA calculat 0.19 ≠ TVA sumă linii 0.22."}},
+      // A category without VAT carries exactly none, even within the tolerance.
+      {"one ban of VAT on an exempt line",
+       [](Input& in) {
+         set_line(in, 0, "1", "100", "100", "0", "0.01");
+         in.lines[0].vat_category = "E";
+         retotal(in);
+       },
+       {"[BR-E-09] TVA-ul liniilor cu categoria 'E' (scutit de TVA) trebuie să fie 0, dar suma lor este 0.01. "
+        "Corectați TVA-ul liniilor."}},
+      {"a line name the document cannot carry",
+       [](Input& in) { in.lines[0].name = "\x01\x02"; },
+       {"[BR-RO-030] Liniile 1 nu au denumire. Denumirea produsului/serviciului este obligatorie."}},
   };
   check_cases(cases);
 }

@@ -210,7 +210,13 @@ TEST(UblWriter, LineFields) {
   EXPECT_NE(line.find("<cbc:InvoicedQuantity unitCode=\"KGM\">0.333334</cbc:InvoicedQuantity>"), std::string::npos);
   EXPECT_NE(line.find("<cbc:Description></cbc:Description><cbc:Name>Șurub &lt;M8&gt; &amp; piuliță</cbc:Name>"),
             std::string::npos);
-  EXPECT_NE(line.find("<cbc:PriceAmount currencyID=\"RON\">10.13</cbc:PriceAmount>"), std::string::npos);
+  // The unit price keeps the decimals it is stored with, up to six.
+  EXPECT_NE(line.find("<cbc:PriceAmount currencyID=\"RON\">10.125</cbc:PriceAmount>"), std::string::npos);
+  const std::pair<std::string, std::string> prices[] = {{"10", "10.00"},         {"10.5", "10.50"},
+                                                        {"10.125", "10.125"},   {"0.000001", "0.000001"},
+                                                        {"1.2345675", "1.234568"}, {" 7.10 ", "7.10"},
+                                                        {"x", "0.00"}};
+  for (const auto& [p, want] : prices) EXPECT_EQ(ubl::price_text(p), want) << p;
 
   const std::pair<std::string, std::string> quantities[] = {
       {"2", "2.000000"}, {"1.5", "1.500000"}, {"-1", "-1.000000"}, {" 3 ", "3.000000"}, {"x", "0.000000"}};
