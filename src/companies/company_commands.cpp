@@ -12,6 +12,7 @@
 #include "companies/turnover.h"
 #include "invoices/issued.h"
 #include "support/clock.h"
+#include "support/code_lists.h"
 #include "support/fiscal_constants.h"
 #include "support/fiscal_code.h"
 #include "support/ids.h"
@@ -84,7 +85,8 @@ struct UpdateCompanyInput {
 Json create_company(Ctx&, AppState& state, CreateCompanyInput in) {
   fiscal::validate_cui(in.cui);
   const std::string key = fiscal::cui_match_key(in.cui);
-  const std::string cui = text::trim(in.cui);
+  // Stored the way invoices write it: no blanks, upper case.
+  const std::string cui = fiscal::stored_fiscal_code(in.cui);
   const std::int64_t now = now_unix();
   std::string id;
   db::Company out;
@@ -100,9 +102,9 @@ Json create_company(Ctx&, AppState& state, CreateCompanyInput in) {
     row.vat_payer = in.vat_payer.value_or(true);
     row.address = in.address;
     row.city = in.city;
-    row.county = in.county;
-    row.postal_code = in.postal_code;
     row.country = in.country.value_or("RO");
+    row.county = codes::stored_county(in.county, row.country);
+    row.postal_code = in.postal_code;
     row.email = in.email;
     row.phone = in.phone;
     row.iban = in.iban;
@@ -138,9 +140,9 @@ Json update_company(Ctx&, AppState& state, std::string id, UpdateCompanyInput in
     row.vat_payer = in.vat_payer.value_or(o.vat_payer);
     row.address = in.address.value_or(o.address);
     row.city = in.city.value_or(o.city);
-    row.county = in.county.value_or(o.county);
-    row.postal_code = pick(in.postal_code, o.postal_code);
     row.country = in.country.value_or(o.country);
+    row.county = in.county ? codes::stored_county(*in.county, row.country) : o.county;
+    row.postal_code = pick(in.postal_code, o.postal_code);
     row.email = pick(in.email, o.email);
     row.phone = pick(in.phone, o.phone);
     row.iban = pick(in.iban, o.iban);

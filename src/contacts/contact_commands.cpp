@@ -10,6 +10,7 @@
 #include "contacts/contacts_store.h"
 #include "db/sqlite.h"
 #include "support/clock.h"
+#include "support/code_lists.h"
 #include "support/fiscal_code.h"
 #include "support/json_text.h"
 #include "support/search_text.h"
@@ -68,7 +69,15 @@ Json get_contact(Ctx&, AppState& state, std::string id, std::string company_id) 
   return db::load_contact(*state.pool, id, company_id).to_json();
 }
 
+// Codes are stored the way invoices write them: fiscal codes without blanks and
+// upper-cased, Romanian counties as their registration letters.
+void store_codes(std::optional<std::string>& cui, std::optional<std::string>& county, std::string_view country) {
+  if (cui) cui = fiscal::stored_fiscal_code(*cui);
+  if (county) county = codes::stored_county(*county, country);
+}
+
 Json create_contact(Ctx&, AppState& state, db::CreateContactInput input) {
+  store_codes(input.cui, input.county, input.country.value_or(""));
   return db::insert_contact(*state.pool, std::move(input)).to_json();
 }
 
@@ -76,6 +85,7 @@ Json update_contact(Ctx&, AppState& state, std::string id, std::string company_i
   auto c = state.pool->acquire();
   db::Transaction tx(*c);
   const db::Contact old = db::load_contact(*c, id, company_id);
+  store_codes(in.cui, in.county, in.country.value_or(old.country));
   const std::optional<std::string> stored_key = db::stored_contact_key(*c, id, company_id);
   // The code is checked only when it changes, so a duplicate already stored
   // never blocks the editing of either partner's other details.

@@ -1,6 +1,10 @@
 #include "support/code_lists.h"
 
+#include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
+
+#include "support/text.h"
 
 namespace tavorin::codes {
 
@@ -121,5 +125,59 @@ bool is_vat_prefix(std::string_view prefix) { return prefix == "EL" || is_countr
 bool is_currency(std::string_view code) { return sets().currencies.count(code) != 0; }
 bool is_ro_county(std::string_view code) { return sets().counties.count(code) != 0; }
 bool is_bucharest_sector(std::string_view city) { return sets().sectors.count(city) != 0; }
+
+namespace {
+
+std::string county_lookup_name(std::string_view trimmed) {
+  std::string low = text::lower(trimmed);
+  static constexpr std::pair<std::string_view, std::string_view> kFold[] = {
+      {"ș", "s"}, {"ş", "s"}, {"ț", "t"}, {"ţ", "t"}, {"ă", "a"}, {"â", "i"}, {"î", "i"},
+  };
+  std::string out;
+  out.reserve(low.size());
+  for (std::size_t i = 0; i < low.size();) {
+    bool done = false;
+    for (const auto& [from, to] : kFold) {
+      if (low.compare(i, from.size(), from) == 0) {
+        out += to;
+        i += from.size();
+        done = true;
+        break;
+      }
+    }
+    if (!done) out += low[i++];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string county_code(std::string_view county) {
+  const std::string trimmed = text::trim(county);
+  const std::string up = text::ascii_upper(trimmed);
+  if ((up.size() == 4 || up.size() == 5) && up.compare(0, 3, "RO-") == 0 &&
+      std::all_of(up.begin() + 3, up.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+    return up;
+  if (trimmed.empty()) return trimmed;
+  // Every spelling of every county, with its code, from the county list.
+  static const std::unordered_map<std::string_view, std::string_view> kNames = [] {
+    std::unordered_map<std::string_view, std::string_view> m;
+    for (const auto& c : ro_counties())
+      for (const auto& n : c.lookup_names)
+        if (!n.empty()) m.emplace(n, c.code);
+    return m;
+  }();
+  if (auto it = kNames.find(county_lookup_name(trimmed)); it != kNames.end()) return std::string(it->second);
+  return trimmed;
+}
+
+std::string stored_county(std::string_view county, std::string_view country) {
+  const std::string trimmed = text::trim(county);
+  const std::string land = text::ascii_upper(text::trim(country));
+  if (!land.empty() && land != "RO") return trimmed;
+  const std::string code = county_code(trimmed);
+  if (is_ro_county(code)) return code.substr(3);
+  return trimmed;
+}
 
 }  // namespace tavorin::codes

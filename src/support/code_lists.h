@@ -33,6 +33,18 @@ struct UnitCode {
   std::string code;  // "KGM"
 };
 
+// The ISO 3166-2 code of a Romanian county from any way it is written: the
+// code itself ("ro-cj"), the registration letters ("CJ", "b"), the name with or
+// without diacritics ("Cluj", "Bistrița-Năsăud"). A code of the right shape
+// ("RO-XX") is given as it is, real or not; an unknown text comes back trimmed.
+std::string county_code(std::string_view county);
+
+// A county as companies and partners store it: for a Romanian address (or one
+// with no country yet) the registration letters of a real county ("cluj" ->
+// "CJ", "RO-B" -> "B"); anything else, and every county of another country,
+// trimmed as typed.
+std::string stored_county(std::string_view county, std::string_view country);
+
 // In the order of their files.
 const std::vector<std::string>& countries();
 const std::vector<std::string>& currencies();

@@ -11,6 +11,23 @@ std::string cui_match_key(std::string_view cui) {
   return s;
 }
 
+std::string stored_fiscal_code(std::string_view code) {
+  std::string out;
+  const std::string up = text::upper(text::trim(code));
+  out.reserve(up.size());
+  for (std::size_t i = 0; i < up.size(); ++i) {
+    const char c = up[i];
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+    // A no-break space, as copied from a web page or a PDF.
+    if (c == '\xC2' && i + 1 < up.size() && up[i + 1] == '\xA0') {
+      ++i;
+      continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
 void validate_cui(std::string_view cui) {
   const std::string key = cui_match_key(cui);
   bool form = key.size() >= 2 && key.size() <= 10;

@@ -259,7 +259,10 @@ describe("companies and partners", () => {
     await form.getByRole("button", { name: "Salvează contact" }).click();
     await contactRow("Muster Handels GmbH").waitFor();
     const eu = sent("create_contact").at(-1).input;
-    assert.equal(eu.cui, "DE 123 456 789");
+    // Typed with blanks, sent and stored the way the invoice writes it.
+    assert.equal(eu.cui, "DE123456789");
+    const stored = JSON.parse((await bridgePost(server, "/ipc/list_contacts", { filter: { companyId: eu.companyId } })).body);
+    assert.equal(stored.find((c) => c.legalName === "Muster Handels GmbH").cui, "DE123456789");
     assert.equal(eu.country, "DE");
     assert.equal(eu.currency, "EUR");
 

@@ -2,6 +2,7 @@
 // the IBAN checksum, the list filter, the number and date formats and the ceiling cards.
 
 import type { Company, CreateCompanyInput, TaxRegimeStatus, UpdateCompanyInput, VatRegistrationStatus } from "../../lib/api/types";
+import { storedFiscalCode } from "../contacts/contactRules";
 
 export type CompanyForm = {
   cui: string;
@@ -114,9 +115,9 @@ function baseInput(form: CompanyForm): UpdateCompanyInput {
   };
 }
 
-/** The creation payload: values as typed, empty optional texts left out. */
+/** The creation payload: values as typed (the code as it is stored), empty optional texts left out. */
 export function createCompanyInput(form: CompanyForm): CreateCompanyInput {
-  const input: CreateCompanyInput = { cui: form.cui, ...baseInput(form) } as CreateCompanyInput;
+  const input: CreateCompanyInput = { cui: storedFiscalCode(form.cui), ...baseInput(form) } as CreateCompanyInput;
   for (const key of OPTIONAL_TEXTS) if (form[key] !== "") input[key] = form[key];
   return input;
 }

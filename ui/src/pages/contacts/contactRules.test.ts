@@ -104,6 +104,18 @@ describe("payloads", () => {
   });
 });
 
+describe("codes as stored", () => {
+  // The code goes out the way invoices write it, so a partner typed "de 123 456 789" is "DE123456789".
+  test.each([
+    ["de 123 456 789", "DE123456789"],
+    [" ro18547290\u00a0", "RO18547290"],
+    ["", ""],
+  ])("%j is sent as %j", (typed, sent) => {
+    const input = createContactInput(form({ cui: typed, country: "DE" }), "c1");
+    expect(input.cui ?? "").toBe(sent);
+  });
+});
+
 describe("ANAF and VIES triggers", () => {
   test.each([
     [{ cui: " ro12345678 " }, null, { send: "ro12345678", key: "12345678" }],

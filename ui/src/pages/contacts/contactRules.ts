@@ -165,7 +165,7 @@ function commonPayload(form: ContactForm, previous: Contact | null): ContactFiel
     currency: form.currency,
   };
   for (const key of OPTIONAL_TEXTS) {
-    const value = form[key].trim();
+    const value = key === "cui" ? storedFiscalCode(form.cui) : form[key].trim();
     if (value !== "") payload[key] = value;
     // On an edit, a field the user emptied is sent as an empty text, so the stored value
     // goes; left out, the backend would keep it and the emptied field would come back.
@@ -174,6 +174,11 @@ function commonPayload(form: ContactForm, previous: Contact | null): ContactFiel
   const term = termDays(form.paymentTermDays);
   if (term !== undefined) payload.paymentTermDays = term;
   return payload;
+}
+
+/** A fiscal or VAT code as it is stored and written on invoices: upper case, no blanks. */
+export function storedFiscalCode(text: string): string {
+  return text.replace(/[\s\u00a0]+/g, "").toUpperCase();
 }
 
 function hasText(value: unknown): boolean {
