@@ -96,9 +96,13 @@ describe("dialogs and binary files", () => {
     await writeBinaryFile("/home/ana/f.pdf", bytes);
     const sent = bridge.pluginCall.mock.calls[0][2] as { path: string; data: string };
     expect(sent.path).toBe("/home/ana/f.pdf");
-    expect(Uint8Array.from(atob(sent.data), (c) => c.charCodeAt(0))).toEqual(bytes);
+    // Compared byte by byte: a deep equality of 40,000 elements takes seconds on a loaded machine.
+    const same = (a: Uint8Array, b: Uint8Array) => a.length === b.length && a.every((v, i) => v === b[i]);
+    expect(same(Uint8Array.from(atob(sent.data), (c) => c.charCodeAt(0)), bytes)).toBe(true);
 
     bridge.pluginCall.mockResolvedValue(sent.data);
-    await expect(readBinaryFile("/home/ana/f.pdf")).resolves.toEqual(bytes);
+    const back = await readBinaryFile("/home/ana/f.pdf");
+    expect(back).toBeInstanceOf(Uint8Array);
+    expect(same(back, bytes)).toBe(true);
   });
 });
