@@ -83,10 +83,10 @@ struct UpdateCompanyInput {
 };
 
 Json create_company(Ctx&, AppState& state, CreateCompanyInput in) {
-  fiscal::validate_cui(in.cui);
-  const std::string key = fiscal::cui_match_key(in.cui);
-  // Stored the way invoices write it: no blanks, upper case.
+  // Checked and stored the way invoices write it: no blanks, upper case.
   const std::string cui = fiscal::stored_fiscal_code(in.cui);
+  fiscal::validate_cui(cui);
+  const std::string key = fiscal::cui_match_key(cui);
   const std::int64_t now = now_unix();
   std::string id;
   db::Company out;

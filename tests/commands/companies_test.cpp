@@ -39,7 +39,7 @@ TEST(Companies, CreateWithRequiredKeysOnly) {
   auto r = b.create(company_input(" ro1234565 "));
   ASSERT_TRUE(r.ok) << compact(r.value);
   const Json& c = r.value;
-  EXPECT_EQ(c["cui"], "ro1234565");  // stored trimmed
+  EXPECT_EQ(c["cui"], "RO1234565");  // stored as invoices write it
   EXPECT_EQ(c["vatPayer"], true);
   EXPECT_EQ(c["country"], "RO");
   EXPECT_EQ(c["invoiceSeries"], "FACT");
@@ -53,7 +53,7 @@ TEST(Companies, CreateWithRequiredKeysOnly) {
   EXPECT_EQ(c["createdAt"], c["updatedAt"]);
   const std::string id = c["id"];
   EXPECT_EQ(q_text(b.t, "SELECT metadata FROM audit_log WHERE action = 'company_created' AND entity_id = '" + id + "'"),
-            "ro1234565");
+            "RO1234565");
   auto next = b.t.call("get_next_invoice_number", {{"companyId", id}});
   EXPECT_EQ(compact(next.value), "1");
 }

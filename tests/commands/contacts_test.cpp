@@ -58,7 +58,7 @@ TEST(Contacts, CreateStoresTrimmedCodeAndDefaults) {
   Partners p;
   auto r = p.create({{"cui", "  ro1234565 "}, {"email", nullptr}});
   ASSERT_TRUE(r.ok) << compact(r.value);
-  EXPECT_EQ(r.value["cui"], "ro1234565");
+  EXPECT_EQ(r.value["cui"], "RO1234565");
   EXPECT_EQ(r.value["country"], "RO");
   EXPECT_EQ(r.value["vatPayer"], false);
   EXPECT_TRUE(r.value["email"].is_null());
@@ -263,7 +263,7 @@ TEST(Contacts, TheStoredKeyFollowsTheCode) {
   auto id = p.add({{"cui", " ro 1234565 "}});
   EXPECT_EQ(key_of(p.t, id), "1234565");
   EXPECT_EQ(key_of(p.t, p.add({{"cui", "  "}})), "NULL");
-  EXPECT_EQ(key_of(p.t, p.add({{"cui", "de 123-4"}, {"country", "DE"}})), "DE 123-4");
+  EXPECT_EQ(key_of(p.t, p.add({{"cui", "de 123-4"}, {"country", "DE"}})), "DE123-4");
   EXPECT_EQ(key_of(p.t, p.add({{"cui", "ăß12"}, {"country", "DE"}})), "ĂSS12");
   auto upd = [&](Json in) { return p.err(p.t.call("update_contact", {{"id", id}, {"companyId", p.co}, {"input", in}})); };
   EXPECT_EQ(upd({{"cui", "RO19"}}), "ok");

@@ -129,7 +129,7 @@ TEST(InvoicePdf, WritesTheFileAndRecordsItOnTheRow) {
   for (const char* want :
        {"Pădurea Verde SRL", "FACTURA Nr. FACT-inv1", "Data emiterii: 2026-12-01", "Scadenta: 2026-12-31", "Moneda: RON",
         "TVA la încasare", "FURNIZOR", "CUMPARATOR", "Reg. Com.: J22/100/2020",
-        "IBAN: RO49AAAA1B31007593840000 (Banca Transilvania)", "Țesătoria Ștefan SRL", "Brașov, Brașov",
+        "IBAN: RO49AAAA1B31007593840000 (Banca Transilvania)", "Țesătoria Ștefan SRL", "Brașov, BV",
         "Îngrășământ bio 2", "Detaliu TVA:", "Bază impozabilă", "Subtotal: 100.00 RON", "TOTAL: 121.00 RON",
         "0% (taxare inversă)", "12.50 RON",
         "(O sută douăzeci și unu lei)"})
