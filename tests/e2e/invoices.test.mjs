@@ -184,7 +184,7 @@ describe("issued and received invoices", () => {
     await page.getByPlaceholder("Caută articol…").fill("Lic");
     await page.getByRole("option", { name: /Licență software anuală/ }).click();
     assert.equal(await page.getByLabel("Descriere 4", { exact: true }).inputValue(), "Licență software anuală");
-    assert.equal(await page.getByLabel("Preț unitar 4", { exact: true }).inputValue(), "300");
+    assert.equal(await page.getByLabel("Preț unitar 4", { exact: true }).inputValue(), "300,00");
     assert.equal(await page.getByLabel("UM 4", { exact: true }).inputValue(), "an");
     assert.equal(await page.getByLabel("Cod 4", { exact: true }).inputValue(), "LIC-01");
     assert.equal(await text("total-pay"), "569,11 RON");

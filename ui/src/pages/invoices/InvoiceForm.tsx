@@ -10,6 +10,7 @@ import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
 import type { Company, Contact, Invoice, InvoiceDraftInput } from "../../lib/api/types";
 import { errorText, notify } from "../../lib/invoke";
+import { plainToNumber } from "../../lib/numberText";
 import { queryKeys } from "../../lib/queryKeys";
 import { FormHeader } from "./form/FormHeader";
 import type { FormState } from "./form/formState";
@@ -112,7 +113,7 @@ export function InvoiceForm(props: { mode: "new" | "edit"; company: Company; ini
       issueDate: form.issueDate,
       dueDate: form.dueDate,
       currency: form.currency,
-      exchangeRate: foreign ? Number(form.exchangeRate.replace(",", ".")) : null,
+      exchangeRate: foreign ? plainToNumber(form.exchangeRate) : null,
       notes,
       paymentMeansCode: form.paymentMeansCode,
       invoiceKind: isNew && form.advance ? "advance" : null,

@@ -4,7 +4,9 @@
 import { useQuery } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
+import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
+import { plainToNumber } from "../../lib/numberText";
 import { queryKeys } from "../../lib/queryKeys";
 import { CompactProductPicker } from "../products/ProductPicker";
 import { decToText } from "./decimal";
@@ -14,7 +16,6 @@ import {
   documentFigures,
   newLine,
   rateOptions,
-  readNumber,
   storedNumber,
   VAT_CATEGORIES,
   withCategory,
@@ -40,14 +41,11 @@ const cell = "p-1 border-b border-b-(--border) align-middle";
 const head = `${cell} text-[11px] font-semibold text-(--text-dim) text-left whitespace-nowrap`;
 const small = "px-1.5 py-0 h-[30px]";
 
-/** One box of a line; a number box takes any fraction. */
-function LineInput(props: { label: string; value: string; onChange: (value: string) => void; placeholder?: string; number?: boolean; min?: number }) {
+/** One text box of a line; the number boxes are NumberInput. */
+function LineInput(props: { label: string; value: string; onChange: (value: string) => void; placeholder?: string }) {
   return (
     <input
       className={`input ${small}`}
-      type={props.number ? "number" : undefined}
-      step={props.number ? "any" : undefined}
-      min={props.min}
       placeholder={props.placeholder}
       aria-label={props.label}
       value={props.value}
@@ -144,23 +142,23 @@ export function LineItemsEditor(props: {
                   </div>
                 </td>
                 <td className={cell}>
-                  <LineInput
-                    number
-                    label={`${t("invoices.lineItems.quantity")} ${n}`}
-                    value={String(line.quantity)}
-                    onChange={(value) => update(index, { ...line, quantity: readNumber(value) })}
+                  <NumberInput
+                    className={`input ${small}`}
+                    aria-label={`${t("invoices.lineItems.quantity")} ${n}`}
+                    value={line.quantity}
+                    onChange={(value) => update(index, { ...line, quantity: plainToNumber(value) })}
                   />
                 </td>
                 <td className={cell}>
                   <LineInput label={`${t("invoices.lineItems.unit")} ${n}`} value={line.unit} onChange={(value) => update(index, { ...line, unit: value })} />
                 </td>
                 <td className={cell}>
-                  <LineInput
-                    number
-                    min={0}
-                    label={`${t("invoices.lineItems.unitPrice")} ${n}`}
-                    value={String(line.unitPrice)}
-                    onChange={(value) => update(index, { ...line, unitPrice: readNumber(value) })}
+                  <NumberInput
+                    className={`input ${small}`}
+                    minDecimals={2}
+                    aria-label={`${t("invoices.lineItems.unitPrice")} ${n}`}
+                    value={line.unitPrice}
+                    onChange={(value) => update(index, { ...line, unitPrice: plainToNumber(value) })}
                   />
                 </td>
                 <td className={cell}>

@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { decFromNumber, decToText, round } from "./decimal";
+import { decFromNumber, decToText, parseDec, round } from "./decimal";
 import {
   composeNotes,
   documentFigures,
@@ -9,6 +9,7 @@ import {
   lineWarnings,
   newPageLineProblems,
   rateOptions,
+  ronEquivalent,
   rederive,
   vatCategoryFor,
   withCategory,
@@ -197,12 +198,31 @@ describe("warnings and checks", () => {
     expect(editPageLineProblem([line(1, 1, 5)])).toBeNull();
   });
 
+  test("a number the field refused (NaN) stops the save with its own reason, not as zero", () => {
+    const lines = [line(Number.NaN, 10, 21), line(1, Number.NaN, 21)];
+    expect(newPageLineProblems(lines)).toEqual([
+      { key: "quantityUnreadable", n: 1 },
+      { key: "priceUnreadable", n: 2 },
+    ]);
+    expect(editPageLineProblem(lines)).toEqual({ key: "quantityUnreadable", n: 1 });
+    expect(editPageLineProblem([line(1, 1, 21), line(1, Number.NaN, 21)])).toEqual({ key: "priceUnreadable", n: 2 });
+  });
+
+  test("the amount in lei is worked out from the exact rate text, and not at all from a refused rate", () => {
+    expect(ronEquivalent(parseDec("100.00"), "4.9752")).toEqual(parseDec("497.52"));
+    expect(ronEquivalent(parseDec("0.01"), "4.9752")).toEqual(parseDec("0.05"));
+    expect(ronEquivalent(parseDec("100"), null)).toBeNull();
+    expect(ronEquivalent(parseDec("100"), "")).toBeNull();
+  });
+
   test.each([
     ["RON", "", false],
     ["EUR", "", true],
     ["EUR", "0", true],
     ["EUR", "abc", true],
-    ["EUR", "4,97", false],
+    ["EUR", null, true],
+    ["EUR", "-4.97", true],
+    ["EUR", "4.97", false],
     ["EUR", "4.9750", false],
   ])("currency %s with rate %j refused: %s", (currency, rate, refused) => {
     expect(exchangeRateProblem(currency, rate)).toBe(refused);

@@ -1,5 +1,6 @@
 // The lines of the invoice form, under the warnings their rates call for.
 
+import { formatNumberText } from "../../../lib/numberText";
 import { useTranslation } from "react-i18next";
 import type { Company } from "../../../lib/api/types";
 import { money } from "../formatting";
@@ -41,7 +42,7 @@ export function LinesSection({ form, set, company, country, warnings, ron }: Pro
     />
     {ron && (
       <div className="text-[12px] text-(--text-dim) text-right">
-        {t("invoices.form.ronEquivalent", { rate: Number(form.exchangeRate.replace(",", ".")).toFixed(4) })}: <b>{money(ron)} RON</b>
+        {t("invoices.form.ronEquivalent", { rate: formatNumberText(form.exchangeRate, { minDecimals: 4 }) })}: <b>{money(ron)} RON</b>
       </div>
     )}
   </Card>
