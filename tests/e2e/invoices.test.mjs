@@ -302,6 +302,39 @@ describe("issued and received invoices", () => {
     assert.match(execFileSync("head", ["-c", "200", stored], { encoding: "utf8" }), /<Invoice|<CreditNote/);
   });
 
+  test("„Vezi XML” shows the file in the page: indented, searchable, downloadable, closed with Escape", async () => {
+    const opener = page.getByTestId("invoice-view-xml");
+    await opener.click();
+    const viewer = page.getByTestId("xml-viewer");
+    await viewer.waitFor({ timeout: 15_000 });
+    assert.equal(await viewer.getAttribute("aria-label"), "FACT-0001.xml");
+    const xml = page.getByTestId("xml-text");
+    // One element a line, indented by its depth.
+    await xml.getByText("<cbc:ID>FACT-0001</cbc:ID>", { exact: true }).first().waitFor();
+    const idLine = await xml.getByText("<cbc:ID>FACT-0001</cbc:ID>", { exact: true }).first().evaluate((el) => el.closest("span").textContent);
+    assert.match(idLine, /^ {2}<cbc:ID>FACT-0001<\/cbc:ID>$/);
+    // Search: case and diacritics aside, every occurrence marked, Enter steps on.
+    const search = viewer.getByLabel("Caută în XML");
+    assert.equal(await search.evaluate((el) => el === document.activeElement), true);
+    await search.fill("stefan tesatorie");
+    const count = await viewer.locator("mark").count();
+    assert.ok(count >= 1, `marks: ${count}`);
+    assert.equal(await page.getByTestId("xml-matches").innerText(), `1 din ${count}`);
+    assert.equal(await viewer.locator("mark[data-current]").innerText(), "Ștefan Țesătorie");
+    await search.fill("nu-există-așa-ceva");
+    assert.equal(await page.getByTestId("xml-matches").innerText(), "Niciun rezultat");
+    // The download is the file as written.
+    const [download] = await Promise.all([page.waitForEvent("download"), viewer.getByTestId("xml-download").click()]);
+    assert.equal(download.suggestedFilename(), "FACT-0001.xml");
+    const saved = await download.path();
+    const storedPath = sql("SELECT xml_path FROM invoices WHERE full_number = 'FACT-0001'");
+    assert.equal(execFileSync("cat", [saved], { encoding: "utf8" }), execFileSync("cat", [storedPath], { encoding: "utf8" }));
+    await page.keyboard.press("Escape");
+    await viewer.waitFor({ state: "detached" });
+    assert.equal(await opener.evaluate((el) => el === document.activeElement), true);
+    assert.deepEqual(realErrors(errors), []);
+  });
+
   test("the stored VAT of a group is its base taxed once, and the form showed the same", async () => {
     await openIssued();
     await page.getByRole("button", { name: /Factură nouă/ }).click();

@@ -10,6 +10,7 @@ import { Banner } from "./Banner";
 import { CommandPalette } from "./CommandPalette";
 import { FirstRunGate } from "./FirstRunGate";
 import { PdfViewerHost } from "./PdfViewerModal";
+import { XmlViewerHost } from "./XmlViewerModal";
 import { ShortcutsHelp } from "./ShortcutsHelp";
 import { Sidebar } from "./Sidebar";
 import { TopBar } from "./TopBar";
@@ -98,6 +99,7 @@ export function AppFrame() {
       </FirstRunGate>
       <CommandPalette />
       <PdfViewerHost />
+      <XmlViewerHost />
       {helpOpen && <ShortcutsHelp onClose={() => setHelpOpen(false)} />}
     </>
   );
