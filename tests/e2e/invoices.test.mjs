@@ -244,8 +244,11 @@ describe("issued and received invoices", () => {
     await page.getByRole("tab", { name: /Toate/ }).click();
     await page.getByRole("button", { name: "Filtre" }).click();
     await page.getByLabel("Min", { exact: true }).fill("0");
+    // Escape closes the filters and keeps what was set in them.
     await page.keyboard.press("Escape");
+    await page.getByRole("menu", { name: "Filtre avansate" }).waitFor({ state: "detached" });
     await shows(["FACT-0001", "FACT-0002"]);
+    await page.getByRole("button", { name: "Filtre" }).click();
     await page.getByLabel("Min", { exact: true }).fill("100000");
     await page.getByText("Nicio înregistrare pentru filtrele aplicate.").waitFor();
     await page.getByRole("menuitem", { name: "Resetează filtrele" }).click();

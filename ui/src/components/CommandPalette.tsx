@@ -1,4 +1,6 @@
 import { useQuery } from "@tanstack/react-query";
+import { goHint } from "../lib/shortcuts";
+import { useEscapeClose } from "../lib/useEscapeClose";
 import { useNavigate } from "@tanstack/react-router";
 import { useEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
@@ -56,6 +58,7 @@ export function CommandPalette() {
     setQuery("");
     setSelected(0);
   };
+  useEscapeClose(close, open);
 
   const entries = useMemo<PaletteEntry[]>(() => {
     const go = (to: string, params?: { id: string }) => () => {
@@ -77,10 +80,10 @@ export function CommandPalette() {
         : [];
     return [
       ...recentEntries,
-      { id: "nav-dashboard", label: t("shell.palette.dashboard"), hint: "G D", icon: "grid", section: nav, action: go("/") },
-      { id: "nav-invoices", label: t("shell.nav.invoicesIssued"), hint: "G F", icon: "docUp", section: nav, action: go("/invoices") },
-      { id: "nav-received", label: t("shell.nav.invoicesReceived"), hint: "G R", icon: "docDown", section: nav, action: go("/received") },
-      { id: "nav-contacts", label: t("shell.nav.contacts"), hint: "G C", icon: "users", section: nav, action: go("/contacts") },
+      { id: "nav-dashboard", label: t("shell.palette.dashboard"), hint: goHint("/"), icon: "grid", section: nav, action: go("/") },
+      { id: "nav-invoices", label: t("shell.nav.invoicesIssued"), hint: goHint("/invoices"), icon: "docUp", section: nav, action: go("/invoices") },
+      { id: "nav-received", label: t("shell.nav.invoicesReceived"), hint: goHint("/received"), icon: "docDown", section: nav, action: go("/received") },
+      { id: "nav-contacts", label: t("shell.nav.contacts"), hint: goHint("/contacts"), icon: "users", section: nav, action: go("/contacts") },
       { id: "nav-companies", label: t("shell.nav.companies"), icon: "building", section: nav, action: go("/companies") },
       { id: "nav-reports", label: t("shell.nav.reports"), icon: "chart", section: nav, action: go("/reports") },
       { id: "nav-notifications", label: t("shell.palette.anafNotifications"), icon: "bell", section: nav, action: go("/notifications") },
@@ -91,6 +94,7 @@ export function CommandPalette() {
       {
         id: "act-toggle-theme",
         label: t(theme === "dark" ? "shell.palette.toggleThemeLight" : "shell.palette.toggleThemeDark"),
+        hint: platformKeys("Ctrl+Shift+D", mac),
         icon: "eye",
         section: act,
         action: () => setTheme(theme === "dark" ? "light" : "dark"),

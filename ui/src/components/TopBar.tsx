@@ -1,4 +1,5 @@
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useEscapeClose } from "../lib/useEscapeClose";
 import { useNavigate } from "@tanstack/react-router";
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
@@ -85,6 +86,8 @@ export function TopBar() {
 
   const newRef = useOutsideClose(newOpen, () => setNewOpen(false));
   const bellRef = useOutsideClose(bellOpen, () => setBellOpen(false));
+  useEscapeClose(() => setNewOpen(false), newOpen);
+  useEscapeClose(() => setBellOpen(false), bellOpen);
 
   const syncReady = available("anaf_sync_spv");
   const syncHint = syncReady ? t("shell.topbar.syncSpv") : t(laterHint("anaf_sync_spv"));

@@ -48,8 +48,9 @@ export function useEscapeClose(onClose: () => void, open = true): void {
     const entry: Entry = { close: () => callback.current() };
     stack.push(entry);
     if (!listening) {
-      // Capture, so that the page's own key handlers see the Escape only when nothing is open.
-      window.addEventListener("keydown", onKey, true);
+      // On the way back up: a control inside the layer that uses Escape itself (a picker's
+      // open list) stops it first, and the page's own handlers check `defaultPrevented`.
+      window.addEventListener("keydown", onKey);
       listening = true;
     }
     return () => {

@@ -2,6 +2,8 @@
 // payment card, the totals and the draft check. The cards are in form/; this file holds the
 // form's state, its checks and the save.
 
+import { openLayers } from "../../lib/useEscapeClose";
+import { confirmAction } from "../../lib/shell";
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useEffect, useRef, useState } from "react";
@@ -145,29 +147,48 @@ export function InvoiceForm(props: { mode: "new" | "edit"; company: Company; ini
     save.mutate();
   };
 
-  // Ctrl+S saves, Ctrl+P prints the new page.
+  const cancel = () => {
+    if (isNew) void navigate({ to: "/invoices" });
+    else void navigate({ to: "/invoices/$id", params: { id: props.invoice?.id ?? "" } });
+  };
+
+  // Ctrl+S saves, Ctrl+P prints, Escape cancels as the button does; with changes not saved
+  // yet it asks first, since one key press would otherwise throw them away.
   const submitRef = useRef(submit);
   submitRef.current = submit;
+  const escapeRef = useRef(() => {});
+  escapeRef.current = () => {
+    if (save.isPending) return;
+    if (JSON.stringify(form) === JSON.stringify(props.initial)) {
+      cancel();
+      return;
+    }
+    void confirmAction(t("invoices.form.discardConfirm"), { kind: "warning" })
+      .then((yes) => yes && cancel())
+      .catch(() => undefined);
+  };
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
+      if (event.key === "Escape") {
+        // A picker's list, a popover or a dialog takes its Escape first.
+        if (event.defaultPrevented || openLayers() > 0) return;
+        event.preventDefault();
+        escapeRef.current();
+        return;
+      }
       if (!(event.ctrlKey || event.metaKey)) return;
       const key = event.key.toLowerCase();
       if (key === "s") {
         event.preventDefault();
         submitRef.current();
-      } else if (key === "p" && isNew) {
+      } else if (key === "p") {
         event.preventDefault();
         globalThis.print?.();
       }
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, [isNew]);
-
-  const cancel = () => {
-    if (isNew) void navigate({ to: "/invoices" });
-    else void navigate({ to: "/invoices/$id", params: { id: props.invoice?.id ?? "" } });
-  };
+  }, []);
 
   const fullNumber = form.series.trim() !== "" ? `${form.series}-${paddedNumber(form.number)}` : "—";
 

@@ -1,6 +1,7 @@
 // The invoice list's toolbar: search, status tabs, the month, the advanced filters,
 // refresh, and the export and import menu.
 
+import { useEscapeClose } from "../../../lib/useEscapeClose";
 import { NumberInput } from "../../../components/NumberInput";
 import type { Dispatch, ReactNode, SetStateAction } from "react";
 import { useTranslation } from "react-i18next";
@@ -114,6 +115,7 @@ export function ListToolbar({ typed, setTyped, filters, setFilters, counts, mont
 }
 
 function Popup(props: { children: ReactNode; onClose: () => void; label: string }) {
+  useEscapeClose(props.onClose);
   return (
     <>
       <div className="inset-0 fixed z-40" onMouseDown={props.onClose} />
