@@ -141,4 +141,48 @@ describe("shortcuts and Escape", () => {
     await page.getByRole("dialog", { name: "Scurtături tastatură" }).waitFor({ state: "detached" });
     assert.deepEqual(realErrors(errors), []);
   });
+
+  test("the palette finds invoices, partners and articles, and leads to them", async () => {
+    const companyId = await page.evaluate(() => JSON.parse(localStorage.getItem("varnesta-app-state")).state.activeCompanyId);
+    const bakery = await command("create_contact", {
+      input: { companyId, contactType: "CUSTOMER", legalName: "Brutăria Ștefan SRL", cui: "RO99887760", country: "RO", city: "Brașov" },
+    });
+    await command("create_product", { companyId, input: { name: "Pâine brută integrală", code: "PBI-1", unit: "buc", unitPrice: "7.5" } });
+    const draft = await command("create_invoice_draft", {
+      input: {
+        companyId, contactId: bakery.id, series: "SC", number: null, issueDate: "2026-03-05", dueDate: "2026-03-20", currency: "RON", exchangeRate: null,
+        notes: null, paymentMeansCode: "30", invoiceKind: null,
+        lines: [{ name: "Pâine", description: null, quantity: 10, unit: "buc", unitPrice: 7.5, vatRate: 11, vatCategory: "S", cpvCode: null, art331Code: null, revenueKind: null }],
+      },
+    });
+
+    // The records were written behind the page's back: it starts over to read them.
+    await page.reload();
+    await passSignIn(page);
+    await page.keyboard.press("Control+k");
+    const input = page.getByPlaceholder("Caută comenzi, facturi, contacte…");
+    await input.fill("brut");
+    await page.locator(".palette-heading", { hasText: "Parteneri" }).waitFor({ timeout: 10_000 });
+    assert.deepEqual(await page.locator(".palette-heading").allTextContents(), ["Parteneri", "Articole"]);
+    assert.deepEqual(await page.locator(".palette-item .grow").allInnerTexts(), ["Brutăria Ștefan SRL", "Pâine brută integrală"]);
+    await page.locator(".palette-item", { hasText: "Brutăria Ștefan SRL" }).click();
+    await page.getByTestId("contacts-page").waitFor({ timeout: 10_000 });
+    assert.equal(await page.getByPlaceholder("Nume sau CUI…").inputValue(), "Brutăria Ștefan SRL");
+    await page.getByTestId("contacts-page").getByText("Brutăria Ștefan SRL", { exact: true }).first().waitFor();
+
+    await page.keyboard.press("Control+k");
+    await input.fill(draft.fullNumber);
+    const row = page.locator(".palette-item", { hasText: draft.fullNumber });
+    await page.locator(".palette-heading", { hasText: "Facturi" }).waitFor({ timeout: 10_000 });
+    await row.first().click();
+    await page.getByTestId("invoice-detail-page").waitFor({ timeout: 10_000 });
+    await page.getByTestId("invoice-number").getByText(draft.fullNumber).waitFor();
+
+    await page.keyboard.press("Control+k");
+    await input.fill("pâine brută");
+    await page.locator(".palette-item", { hasText: "Pâine brută integrală" }).click();
+    await page.getByTestId("products-page").waitFor({ timeout: 10_000 });
+    assert.equal(await page.getByPlaceholder("Caută articol sau cod…").inputValue(), "Pâine brută integrală");
+    assert.deepEqual(realErrors(errors), []);
+  });
 });

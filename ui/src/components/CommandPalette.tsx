@@ -1,4 +1,6 @@
 import { useQuery } from "@tanstack/react-query";
+import { foundEntries, PALETTE_SEARCH_MIN, searchRecords } from "./paletteSearch";
+import { useDebounced } from "../lib/useDebounced";
 import { goHint } from "../lib/shortcuts";
 import { useEscapeClose } from "../lib/useEscapeClose";
 import { useNavigate } from "@tanstack/react-router";
@@ -43,6 +45,16 @@ export function CommandPalette() {
     queryKey: ["invoices", "list", filter],
     queryFn: () => api.invoices.list(filter),
     enabled: open && companyId !== null,
+  });
+
+  // The records are searched once the typing settles, through the screens' own commands.
+  const term = useDebounced(query.trim(), 200);
+  const searching = open && companyId !== null && term.length >= PALETTE_SEARCH_MIN;
+  const found = useQuery({
+    queryKey: ["palette", "search", companyId, term],
+    queryFn: () => searchRecords(companyId!, term),
+    enabled: searching,
+    staleTime: 10_000,
   });
 
   useEffect(() => {
@@ -102,8 +114,26 @@ export function CommandPalette() {
     ];
   }, [t, navigate, companyId, recent.data, recent.isError, theme, setTheme, mac]);
 
+  const foundRows = useMemo<PaletteEntry[]>(() => {
+    if (!searching || !found.data) return [];
+    return foundEntries(found.data).map((f) => ({
+      id: f.id,
+      label: f.label,
+      hint: f.hint,
+      icon: f.icon,
+      section: t(`shell.palette.sections.${f.kind}`),
+      action: () => {
+        if (f.params) void navigate({ to: f.to, params: f.params });
+        else void navigate({ to: f.to, search: f.search });
+      },
+    }));
+  }, [searching, found.data, t, navigate]);
+
   if (!open) return null;
-  const visible = visibleEntries(entries, query);
+  // What the records answered stands beside the pages and actions whose name matches.
+  const matched = visibleEntries(entries, query);
+  const visible = [...matched.filter((e) => !foundRows.some((f) => f.id === e.id)), ...foundRows];
+  const waiting = searching && (found.isPending || term !== query.trim());
   const run = (entry: PaletteEntry | undefined) => {
     if (!entry) return;
     entry.action();
@@ -149,7 +179,8 @@ export function CommandPalette() {
           )}
         </div>
         <div className="palette-list" role="listbox">
-          {visible.length === 0 && <div className="dim palette-empty">{t("shell.palette.noResults", { query })}</div>}
+          {visible.length === 0 && waiting && <div className="dim palette-empty">{t("shell.palette.searching")}</div>}
+          {visible.length === 0 && !waiting && <div className="dim palette-empty">{t("shell.palette.noResults", { query })}</div>}
           {sections.map((section) => (
             <div key={section}>
               <div className="palette-heading">{section}</div>
