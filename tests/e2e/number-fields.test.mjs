@@ -3,8 +3,13 @@
 // refused at the field. Run in an English and a Romanian Chromium.
 
 import assert from "node:assert/strict";
+import { mkdir } from "node:fs/promises";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
 import { bridgePost, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+
+const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
 describe("number fields in an English and a Romanian browser", () => {
   let server;
@@ -18,11 +23,72 @@ describe("number fields in an English and a Romanian browser", () => {
   }
 
   before(async () => {
+    await mkdir(ARTIFACTS, { recursive: true });
     server = await startTavorin();
   });
 
   after(async () => {
     await server?.stop();
+  });
+
+  test("a refused save points at its line: the line and the box are marked, scrolled to and focused", async () => {
+    const browser = await launchBrowser();
+    try {
+      const page = await (await browser.newContext({ viewport: { width: 1280, height: 640 } })).newPage();
+      const errors = watchErrors(page);
+      await page.goto(`${server.baseUrl}#token=${server.token}`);
+      await passSignIn(page);
+      if (!company) {
+        company = await command("create_company", {
+          input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lânii 4", city: "Brașov", county: "Brașov", vatPayer: true, invoiceSeries: "NUM" },
+        });
+        customer = await command("create_contact", {
+          input: { companyId: company.id, contactType: "CUSTOMER", legalName: "Alfa Construcții SA", cui: "RO99887760", country: "RO", city: "Cluj-Napoca" },
+        });
+      }
+      await page.evaluate((id) => {
+        const key = "varnesta-app-state";
+        const stored = JSON.parse(localStorage.getItem(key) ?? "{}");
+        stored.state = { ...(stored.state ?? {}), activeCompanyId: id };
+        stored.version = 2;
+        localStorage.setItem(key, JSON.stringify(stored));
+      }, company.id);
+      await page.reload();
+      await passSignIn(page);
+      await page.locator("[data-nav=facturi-emise]").click();
+      await page.getByRole("button", { name: /Factură nouă/ }).click();
+      await page.getByTestId("invoice-new-page").waitFor();
+      await page.getByPlaceholder("Caută client (nume sau CUI)…").fill("Alfa");
+      await page.getByRole("option", { name: /Alfa Construcții SA/ }).click();
+      for (let n = 1; n <= 6; n++) {
+        if (n > 1) await page.getByRole("button", { name: "Adaugă linie" }).click();
+        await page.getByLabel(`Descriere ${n}`, { exact: true }).fill(`Articol ${n}`);
+        await page.getByLabel(`Cant. ${n}`, { exact: true }).fill(n === 4 ? "0" : "1");
+        await page.getByLabel(`Preț unitar ${n}`, { exact: true }).fill("10");
+      }
+      await page.evaluate(() => window.scrollTo(0, 0));
+      await page.getByTestId("save-invoice").click();
+      assert.equal(await page.getByTestId("form-error").innerText(), "Linia 4: cantitatea trebuie > 0");
+
+      const quantity = page.getByLabel("Cant. 4", { exact: true });
+      await page.waitForFunction(() => document.activeElement?.getAttribute("aria-label") === "Cant. 4");
+      assert.equal(await quantity.getAttribute("aria-invalid"), "true");
+      assert.deepEqual(
+        await page.locator("[data-testid=line-row][data-invalid]").evaluateAll((rows) => rows.map((r) => r.getAttribute("data-line"))),
+        ["4"],
+      );
+      const box = await quantity.boundingBox();
+      assert.ok(box && box.y >= 0 && box.y + box.height <= 640, `the box is in view: ${JSON.stringify(box)}`);
+
+      // Typing a quantity clears the mark of that line; the save goes through.
+      await quantity.fill("2");
+      assert.equal(await page.locator("[data-testid=line-row][data-invalid]").count(), 0);
+      await page.getByTestId("save-invoice").click();
+      await page.getByTestId("invoice-detail-page").waitFor({ timeout: 10_000 });
+      assert.deepEqual(realErrors(errors), []);
+    } finally {
+      await browser.close();
+    }
   });
 
   for (const locale of ["en-US", "ro-RO"]) {
@@ -97,6 +163,7 @@ describe("number fields in an English and a Romanian browser", () => {
         const message = page.getByTestId("number-error");
         assert.equal(await message.count(), 1);
         assert.equal(await message.innerText(), "„1.234” se poate citi 1234 sau 1,234. Scrieți „1234” ori „1,234”.");
+        await page.screenshot({ path: path.join(ARTIFACTS, `number-fields-${locale}.png`), fullPage: true });
         await page.getByTestId("save-invoice").click();
         await page.getByTestId("form-error").getByText("Linia 3: cantitatea scrisă nu poate fi citită").waitFor();
         assert.equal(drafts.length, 0);

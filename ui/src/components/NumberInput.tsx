@@ -74,6 +74,7 @@ export const NumberInput = forwardRef<HTMLInputElement, NumberInputProps>(functi
 
   const refused = problem !== "";
   const visible = refused && (reveal || showError);
+  const flagged = visible || rest["aria-invalid"] === true;
   return (
     <span className="relative block w-full">
       <input
@@ -82,9 +83,9 @@ export const NumberInput = forwardRef<HTMLInputElement, NumberInputProps>(functi
         type="text"
         inputMode="decimal"
         autoComplete="off"
-        className={`${className ?? "input"} ${visible ? "border-(--danger)" : ""}`}
+        className={`${className ?? "input"} ${flagged ? "border-(--danger)" : ""}`}
         value={text}
-        aria-invalid={visible || rest["aria-invalid"] === true || undefined}
+        aria-invalid={flagged || undefined}
         aria-describedby={visible ? messageId : rest["aria-describedby"]}
         data-refused={refused || undefined}
         onFocus={(event) => {

@@ -21,6 +21,8 @@ import {
   withCategory,
   withRate,
   type EditorLine,
+  type LineField,
+  type LineMark,
   type VatContext,
 } from "./lineRules";
 import type { Product } from "../../lib/api/types";
@@ -42,10 +44,12 @@ const head = `${cell} text-[11px] font-semibold text-(--text-dim) text-left whit
 const small = "px-1.5 py-0 h-[30px]";
 
 /** One text box of a line; the number boxes are NumberInput. */
-function LineInput(props: { label: string; value: string; onChange: (value: string) => void; placeholder?: string }) {
+function LineInput(props: { label: string; value: string; onChange: (value: string) => void; placeholder?: string; field?: LineField; invalid?: boolean }) {
   return (
     <input
-      className={`input ${small}`}
+      className={`input ${small} ${props.invalid ? "border-(--danger)" : ""}`}
+      data-field={props.field}
+      aria-invalid={props.invalid}
       placeholder={props.placeholder}
       aria-label={props.label}
       value={props.value}
@@ -64,6 +68,8 @@ export function LineItemsEditor(props: {
   companyId?: string | null;
   currency?: string;
   issueDate?: string;
+  /** Lines and boxes a refused save points at (1-based lines). */
+  marks?: readonly LineMark[];
 }) {
   const { t } = useTranslation();
   const offered = useOfferedRates();
@@ -119,8 +125,16 @@ export function LineItemsEditor(props: {
           {props.lines.map((line, index) => {
             const figures = totals.lines[index];
             const n = index + 1;
+            const marks = (props.marks ?? []).filter((m) => m.line === n);
+            const bad = (field: LineField) => marks.some((m) => m.field === field) || undefined;
             return (
-              <tr key={line.rowId} data-testid="line-row">
+              <tr
+                key={line.rowId}
+                data-testid="line-row"
+                data-line={n}
+                data-invalid={marks.length > 0 || undefined}
+                className={marks.length > 0 ? "bg-(--red-bg) [box-shadow:inset_3px_0_0_var(--danger)]" : undefined}
+              >
                 <td className={`${cell} text-(--text-dim)`}>{n}</td>
                 <td className={cell}>
                   <LineInput
@@ -136,6 +150,8 @@ export function LineItemsEditor(props: {
                       label={`${t("invoices.lineItems.name")} ${n}`}
                       placeholder={t("invoices.lineItems.namePlaceholder")}
                       value={line.name}
+                      field="name"
+                      invalid={bad("name")}
                       onChange={(value) => update(index, { ...line, name: value })}
                     />
                     {props.companyId && <CompactProductPicker companyId={props.companyId} onPick={(p) => pick(index, p)} />}
@@ -144,6 +160,9 @@ export function LineItemsEditor(props: {
                 <td className={cell}>
                   <NumberInput
                     className={`input ${small}`}
+                    data-field="quantity"
+                    aria-invalid={bad("quantity")}
+                    showError={bad("quantity")}
                     aria-label={`${t("invoices.lineItems.quantity")} ${n}`}
                     value={line.quantity}
                     onChange={(value) => update(index, { ...line, quantity: plainToNumber(value) })}
@@ -155,6 +174,9 @@ export function LineItemsEditor(props: {
                 <td className={cell}>
                   <NumberInput
                     className={`input ${small}`}
+                    data-field="unitPrice"
+                    aria-invalid={bad("unitPrice")}
+                    showError={bad("unitPrice")}
                     minDecimals={2}
                     aria-label={`${t("invoices.lineItems.unitPrice")} ${n}`}
                     value={line.unitPrice}
@@ -163,7 +185,9 @@ export function LineItemsEditor(props: {
                 </td>
                 <td className={cell}>
                   <select
-                    className={`input ${small}`}
+                    className={`input ${small} ${bad("vatRate") ? "border-(--danger)" : ""}`}
+                    data-field="vatRate"
+                    aria-invalid={bad("vatRate")}
                     aria-label={`${t("invoices.lineItems.rate")} ${n}`}
                     value={String(line.vatRate)}
                     onChange={(e) => update(index, withRate(line, Number(e.target.value), ctx))}

@@ -7,7 +7,9 @@ import {
   exchangeRateProblem,
   lineFromStored,
   lineWarnings,
+  markFromMessage,
   newPageLineProblems,
+  problemMarks,
   rateOptions,
   ronEquivalent,
   rederive,
@@ -235,5 +237,37 @@ describe("warnings and checks", () => {
     ["Note", "card", " RO49AAAA ", "F12", "Note\nMetodă plată: card | IBAN: RO49AAAA | Ref: F12"],
   ])("notes %j method %s iban %j ref %j", (notes, method, iban, ref, expected) => {
     expect(composeNotes(notes, method, iban, ref)).toBe(expected);
+  });
+});
+
+describe("where a refused save points", () => {
+  test("each check of a line names its box", () => {
+    expect(
+      problemMarks([
+        { key: "nameRequired", n: 1 },
+        { key: "quantityPositive", n: 1 },
+        { key: "priceUnreadable", n: 3 },
+        { key: "rateInvalid", n: 4, rate: 20 },
+        { key: "somethingElse", n: 5 },
+      ]),
+    ).toEqual([
+      { line: 1, field: "name" },
+      { line: 1, field: "quantity" },
+      { line: 3, field: "unitPrice" },
+      { line: 4, field: "vatRate" },
+      { line: 5, field: null },
+    ]);
+  });
+
+  test.each([
+    ["Linia 4: cantitatea trebuie > 0", { line: 4, field: "quantity" }],
+    ["Date invalide: linia 2: prețul unitar nu poate fi negativ.", { line: 2, field: "unitPrice" }],
+    ["Linia 3: cotă TVA invalidă (20).", { line: 3, field: "vatRate" }],
+    ["Linia 12: denumirea este obligatorie", { line: 12, field: "name" }],
+    ["Linia 7 nu poate fi salvată.", { line: 7, field: null }],
+    ["Cursul valutar lipsește.", null],
+    ["Linia 0: x", null],
+  ])("%j → %j", (text, mark) => {
+    expect(markFromMessage(text)).toEqual(mark);
   });
 });

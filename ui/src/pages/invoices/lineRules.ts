@@ -334,3 +334,46 @@ export function moneyText(value: Dec): string {
 }
 
 export { compare, parseDec };
+
+/** The box of a line that a refused save points at. */
+export type LineField = "name" | "quantity" | "unitPrice" | "vatRate";
+export type LineMark = { line: number; field: LineField | null };
+
+const PROBLEM_FIELDS: Record<string, LineField> = {
+  nameRequired: "name",
+  nameRequiredLong: "name",
+  quantityPositive: "quantity",
+  quantityPositiveLong: "quantity",
+  quantityUnreadable: "quantity",
+  priceNegative: "unitPrice",
+  priceNegativeLong: "unitPrice",
+  priceUnreadable: "unitPrice",
+  rateInvalid: "vatRate",
+};
+
+/** The lines and boxes the page's own checks refused, in order, the first one to be focused. */
+export function problemMarks(problems: readonly Problem[]): LineMark[] {
+  return problems.filter((p) => p.n !== undefined).map((p) => ({ line: p.n!, field: PROBLEM_FIELDS[p.key] ?? null }));
+}
+
+/**
+ * The line a refusal of the backend names ("Linia 4: cantitatea trebuie > 0") and the box
+ * its words point at; null when the text names no line.
+ */
+export function markFromMessage(text: string): LineMark | null {
+  const match = /\blinia\s+(\d+)\b/i.exec(text);
+  if (!match) return null;
+  const line = Number(match[1]);
+  if (!(line > 0)) return null;
+  const rest = text.slice(match.index + match[0].length).toLowerCase();
+  const field: LineField | null = /cantitat/.test(rest)
+    ? "quantity"
+    : /pre[țţt]/.test(rest)
+      ? "unitPrice"
+      : /cot[ăa]|tva/.test(rest)
+        ? "vatRate"
+        : /denumir|descrier/.test(rest)
+          ? "name"
+          : null;
+  return { line, field };
+}
