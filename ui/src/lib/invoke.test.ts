@@ -52,10 +52,10 @@ describe("errorText", () => {
     ["missing plugin", "BRIDGE_HTTP_404", "Funcția nu este disponibilă în această versiune.", null],
     ["unknown command as a kind's message", { kind: "Other", message: "Command fetch_bnr_rate not found" }, "Funcția nu este disponibilă în această versiune.", null],
     // The bridge's failures are said in Romanian, never as their code.
-    ["server failure", "BRIDGE_HTTP_500", "Tavorin a întâmpinat o eroare internă (cod 500).", "[bridge-error]"],
-    ["other refusal", "BRIDGE_HTTP_409", "Tavorin a refuzat cererea (cod 409).", "[bridge-error]"],
-    ["unreachable", "BRIDGE_UNREACHABLE", "Tavorin nu răspunde. Verificați că aplicația rulează.", "[bridge-error]"],
-    ["bad token", "BRIDGE_BAD_TOKEN", "Cheia de acces nu mai este valabilă. Deschideți din nou adresa afișată de Tavorin la pornire.", "[bridge-error]"],
+    ["server failure", "BRIDGE_HTTP_500", "Tavorin a întâmpinat o eroare internă (cod 500).", null],
+    ["other refusal", "BRIDGE_HTTP_409", "Tavorin a refuzat cererea (cod 409).", null],
+    ["unreachable", "BRIDGE_UNREACHABLE", "Tavorin nu răspunde. Verificați că aplicația rulează.", null],
+    ["bad token", "BRIDGE_BAD_TOKEN", "Cheia de acces nu mai este valabilă. Deschideți din nou adresa afișată de Tavorin la pornire.", null],
     // What the command layer says about argument shapes is for the developer.
     ["argument shape", "invalid args: [json.exception.type_error.302] type must be string", FALLBACK, "[app-error:internal]"],
     ["missing key", "invalid args for command get_invoice: command get_invoice missing required key id", FALLBACK, "[app-error:internal]"],

@@ -118,7 +118,7 @@ function bareText(text: string, fallback: string): string {
           : `Tavorin a refuzat cererea (cod ${http[1]}).`
         : null;
   if (reason !== null) {
-    console.error("[bridge-error]", text);
+    // The reason is said to the user in full; nothing is hidden that the console should keep.
     const named = fallback !== "" && fallback !== DEFAULT_FALLBACK && fallback !== text;
     return named ? `${fallback.replace(/[.:]?\s*$/, ".")} ${reason}` : reason;
   }
