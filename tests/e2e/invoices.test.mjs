@@ -4,7 +4,7 @@
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdir } from "node:fs/promises";
+import { mkdir, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
@@ -416,6 +416,19 @@ describe("issued and received invoices", () => {
       ["REJECTED", "REVIEWED", "APPROVED"],
     );
     await shot("received-detail");
+
+    // The received XML opens in the page's viewer; a file outside the program's folders is refused with the reason.
+    const file = path.join(server.dataDir, "received", "r2.xml");
+    await mkdir(path.dirname(file), { recursive: true });
+    await writeFile(file, '<?xml version="1.0"?><Invoice><cbc:ID>G-77</cbc:ID></Invoice>');
+    sql(`UPDATE received_invoices SET xml_path = '${file}' WHERE id = 'r2'`);
+    await page.getByTestId("received-open-xml").click();
+    const viewer = page.getByTestId("xml-viewer");
+    await viewer.waitFor({ timeout: 10_000 });
+    await viewer.getByText("<cbc:ID>G-77</cbc:ID>", { exact: true }).waitFor();
+    await page.keyboard.press("Escape");
+    await viewer.waitFor({ state: "detached" });
+    assert.equal(await page.getByTestId("received-open-xml").evaluate((el) => el === document.activeElement), true);
   });
 
   test("the payment method chosen on a new invoice is the payment means it stores", async () => {
