@@ -417,14 +417,26 @@ describe("issued and received invoices", () => {
     );
     await shot("received-detail");
 
-    // The received XML opens in the page's viewer; a file outside the program's folders is refused with the reason.
-    const file = path.join(server.dataDir, "received", "r2.xml");
+  });
+
+  test("a received invoice's XML opens in the page's viewer", async () => {
+    const file = path.join(server.dataDir, "received", "r4.xml");
     await mkdir(path.dirname(file), { recursive: true });
     await writeFile(file, '<?xml version="1.0"?><Invoice><cbc:ID>G-77</cbc:ID></Invoice>');
-    sql(`UPDATE received_invoices SET xml_path = '${file}' WHERE id = 'r2'`);
+    sql(
+      "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, number, total_amount, net_amount, vat_amount, currency, issue_date, xml_path, status) VALUES " +
+        `('r4', '${company.id}', 'SPV-1004', 'RO343434', 'Epsilon Vest SRL', 'G', '77', '119.00', '100.00', '19.00', 'RON', '2026-03-06', '${file}', 'NEW')`,
+    );
+    // The row was written behind the page's back: the page starts over to read it.
+    await page.reload();
+    await passSignIn(page);
+    await page.locator("[data-nav=facturi-primite]").click();
+    await page.getByTestId("received-row").filter({ hasText: "Epsilon Vest" }).click();
+    await page.getByTestId("received-detail-page").waitFor();
     await page.getByTestId("received-open-xml").click();
     const viewer = page.getByTestId("xml-viewer");
     await viewer.waitFor({ timeout: 10_000 });
+    assert.equal(await viewer.getAttribute("aria-label"), "G-77.xml");
     await viewer.getByText("<cbc:ID>G-77</cbc:ID>", { exact: true }).waitFor();
     await page.keyboard.press("Escape");
     await viewer.waitFor({ state: "detached" });
