@@ -150,7 +150,7 @@ describe("companies and partners", () => {
     assert.match(await page.getByTestId("company-sub").innerText(), /TTC-0000/);
     // The later ANAF connection: shown, not clickable, with the reason.
     assert.equal(await page.getByRole("button", { name: "Conectează SPV" }).isDisabled(), true);
-    assert.ok(await page.getByText("Disponibil după configurarea conexiunii ANAF (SPV).").isVisible());
+    assert.ok(await page.getByText("Conectarea la ANAF (SPV) va fi disponibilă într-o versiune viitoare.").isVisible());
     await shot("company-detail");
 
     await page.getByRole("button", { name: "Înapoi", exact: true }).click();

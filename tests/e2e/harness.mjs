@@ -99,8 +99,11 @@ async function kill(child, exited) {
   clearTimeout(timer);
 }
 
-/** Headless Chromium; playwright gives every launch a fresh temporary profile. */
-export function launchBrowser() {
+/**
+ * Headless Chromium; playwright gives every launch a fresh temporary profile. `args` adds
+ * switches, such as `--lang=en-US` for the browser's own locale.
+ */
+export function launchBrowser({ args = [] } = {}) {
   return chromium.launch({
     executablePath: CHROMIUM,
     headless: true,
@@ -113,6 +116,7 @@ export function launchBrowser() {
       "--disable-background-networking",
       "--disable-component-update",
       "--disable-sync",
+      ...args,
     ],
   });
 }

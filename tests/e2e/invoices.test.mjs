@@ -4,7 +4,7 @@
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdir } from "node:fs/promises";
+import { mkdir, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
@@ -184,7 +184,7 @@ describe("issued and received invoices", () => {
     await page.getByPlaceholder("Caută articol…").fill("Lic");
     await page.getByRole("option", { name: /Licență software anuală/ }).click();
     assert.equal(await page.getByLabel("Descriere 4", { exact: true }).inputValue(), "Licență software anuală");
-    assert.equal(await page.getByLabel("Preț unitar 4", { exact: true }).inputValue(), "300");
+    assert.equal(await page.getByLabel("Preț unitar 4", { exact: true }).inputValue(), "300,00");
     assert.equal(await page.getByLabel("UM 4", { exact: true }).inputValue(), "an");
     assert.equal(await page.getByLabel("Cod 4", { exact: true }).inputValue(), "LIC-01");
     assert.equal(await text("total-pay"), "569,11 RON");
@@ -244,8 +244,11 @@ describe("issued and received invoices", () => {
     await page.getByRole("tab", { name: /Toate/ }).click();
     await page.getByRole("button", { name: "Filtre" }).click();
     await page.getByLabel("Min", { exact: true }).fill("0");
+    // Escape closes the filters and keeps what was set in them.
     await page.keyboard.press("Escape");
+    await page.getByRole("menu", { name: "Filtre avansate" }).waitFor({ state: "detached" });
     await shows(["FACT-0001", "FACT-0002"]);
+    await page.getByRole("button", { name: "Filtre" }).click();
     await page.getByLabel("Min", { exact: true }).fill("100000");
     await page.getByText("Nicio înregistrare pentru filtrele aplicate.").waitFor();
     await page.getByRole("menuitem", { name: "Resetează filtrele" }).click();
@@ -300,6 +303,39 @@ describe("issued and received invoices", () => {
     assert.equal(await page.getByTestId("invoice-xml").innerText(), "XML");
     const stored = sql("SELECT xml_path FROM invoices WHERE full_number = 'FACT-0001'");
     assert.match(execFileSync("head", ["-c", "200", stored], { encoding: "utf8" }), /<Invoice|<CreditNote/);
+  });
+
+  test("„Vezi XML” shows the file in the page: indented, searchable, downloadable, closed with Escape", async () => {
+    const opener = page.getByTestId("invoice-view-xml");
+    await opener.click();
+    const viewer = page.getByTestId("xml-viewer");
+    await viewer.waitFor({ timeout: 15_000 });
+    assert.equal(await viewer.getAttribute("aria-label"), "FACT-0001.xml");
+    const xml = page.getByTestId("xml-text");
+    // One element a line, indented by its depth.
+    await xml.getByText("<cbc:ID>FACT-0001</cbc:ID>", { exact: true }).first().waitFor();
+    const idLine = await xml.getByText("<cbc:ID>FACT-0001</cbc:ID>", { exact: true }).first().evaluate((el) => el.closest("span").textContent);
+    assert.match(idLine, /^ {2}<cbc:ID>FACT-0001<\/cbc:ID>$/);
+    // Search: case and diacritics aside, every occurrence marked, Enter steps on.
+    const search = viewer.getByLabel("Caută în XML");
+    assert.equal(await search.evaluate((el) => el === document.activeElement), true);
+    await search.fill("stefan tesatorie");
+    const count = await viewer.locator("mark").count();
+    assert.ok(count >= 1, `marks: ${count}`);
+    assert.equal(await page.getByTestId("xml-matches").innerText(), `1 din ${count}`);
+    assert.equal(await viewer.locator("mark[data-current]").innerText(), "Ștefan Țesătorie");
+    await search.fill("nu-există-așa-ceva");
+    assert.equal(await page.getByTestId("xml-matches").innerText(), "Niciun rezultat");
+    // The download is the file as written.
+    const [download] = await Promise.all([page.waitForEvent("download"), viewer.getByTestId("xml-download").click()]);
+    assert.equal(download.suggestedFilename(), "FACT-0001.xml");
+    const saved = await download.path();
+    const storedPath = sql("SELECT xml_path FROM invoices WHERE full_number = 'FACT-0001'");
+    assert.equal(execFileSync("cat", [saved], { encoding: "utf8" }), execFileSync("cat", [storedPath], { encoding: "utf8" }));
+    await page.keyboard.press("Escape");
+    await viewer.waitFor({ state: "detached" });
+    assert.equal(await opener.evaluate((el) => el === document.activeElement), true);
+    assert.deepEqual(realErrors(errors), []);
   });
 
   test("the stored VAT of a group is its base taxed once, and the form showed the same", async () => {
@@ -380,6 +416,31 @@ describe("issued and received invoices", () => {
       ["REJECTED", "REVIEWED", "APPROVED"],
     );
     await shot("received-detail");
+
+  });
+
+  test("a received invoice's XML opens in the page's viewer", async () => {
+    const file = path.join(server.dataDir, "received", "r4.xml");
+    await mkdir(path.dirname(file), { recursive: true });
+    await writeFile(file, '<?xml version="1.0"?><Invoice><cbc:ID>G-77</cbc:ID></Invoice>');
+    sql(
+      "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, number, total_amount, net_amount, vat_amount, currency, issue_date, xml_path, status) VALUES " +
+        `('r4', '${company.id}', 'SPV-1004', 'RO343434', 'Epsilon Vest SRL', 'G', '77', '119.00', '100.00', '19.00', 'RON', '2026-03-06', '${file}', 'NEW')`,
+    );
+    // The row was written behind the page's back: the page starts over to read it.
+    await page.reload();
+    await passSignIn(page);
+    await page.locator("[data-nav=facturi-primite]").click();
+    await page.getByTestId("received-row").filter({ hasText: "Epsilon Vest" }).click();
+    await page.getByTestId("received-detail-page").waitFor();
+    await page.getByTestId("received-open-xml").click();
+    const viewer = page.getByTestId("xml-viewer");
+    await viewer.waitFor({ timeout: 10_000 });
+    assert.equal(await viewer.getAttribute("aria-label"), "G-77.xml");
+    await viewer.getByText("<cbc:ID>G-77</cbc:ID>", { exact: true }).waitFor();
+    await page.keyboard.press("Escape");
+    await viewer.waitFor({ state: "detached" });
+    assert.equal(await page.getByTestId("received-open-xml").evaluate((el) => el === document.activeElement), true);
   });
 
   test("the payment method chosen on a new invoice is the payment means it stores", async () => {

@@ -69,7 +69,7 @@ describe("application shell", () => {
     assert.ok((await shown.textContent()).includes("nu este încă disponibilă"));
   }
 
-  test("a missing sign-in command leaves a clear error at the gate", async () => {
+  test("a missing sign-in command leaves a clear error at the gate, in Romanian", async () => {
     const context = await browser.newContext();
     const page = await context.newPage();
     const errors = watchErrors(page);
@@ -81,7 +81,7 @@ describe("application shell", () => {
       await page.getByTestId("auth-error").waitFor({ timeout: 10_000 });
       assert.equal(
         await page.getByTestId("auth-error-detail").textContent(),
-        "Detalii: Command auth_status not found",
+        "Detalii: Funcția nu este disponibilă în această versiune.",
       );
       assert.equal(await page.locator(".sidebar").count(), 0);
       assert.deepEqual(realErrors(errors), []);
@@ -138,6 +138,10 @@ describe("application shell", () => {
 
       // With no active company chosen, the SPV status claims no connection.
       assert.ok(!(await page.getByTestId("spv-status").textContent()).includes("Conectat"));
+      // The SPV sync of this build is not there yet: its button says so, as the received-invoices page does.
+      const sync = page.locator("[data-spv-sync]");
+      assert.equal(await sync.isDisabled(), true);
+      assert.equal(await sync.getAttribute("title"), "Sincronizarea SPV va fi disponibilă într-o versiune viitoare.");
 
       assert.deepEqual(foreign, []);
       assert.deepEqual(realErrors(errors), []);

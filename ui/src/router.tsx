@@ -10,7 +10,7 @@ import type { ComponentType, ReactElement } from "react";
 import { AppFrame } from "./components/AppFrame";
 import { PlaceholderPage } from "./pages/PlaceholderPage";
 import { StartPage } from "./pages/StartPage";
-import { ROUTES, validateInvoicesSearch, validateReportsSearch } from "./routes";
+import { ROUTES, validateInvoicesSearch, validateListSearch, validateReportsSearch } from "./routes";
 
 // Each lazily loaded page is its own chunk, fetched the first time its route is shown.
 const lazyModules = import.meta.glob<Record<string, ComponentType>>("./pages/lazy/*.tsx");
@@ -43,6 +43,8 @@ const rootRoute = createRootRoute({ component: AppFrame });
 const SEARCH: Record<string, (search: Record<string, unknown>) => Record<string, unknown>> = {
   "/invoices": validateInvoicesSearch,
   "/reports": validateReportsSearch,
+  "/contacts": validateListSearch,
+  "/products": validateListSearch,
 };
 
 const children: AnyRoute[] = ROUTES.map((entry) => {

@@ -87,3 +87,9 @@ export function validateReportsSearch(search: Record<string, unknown>): { view?:
     ? { view: view as ReportView }
     : {};
 }
+
+/** Search of a list the palette opens on a record: `q` is the list's search text. */
+export function validateListSearch(search: Record<string, unknown>): { q?: string } {
+  const q = search.q;
+  return typeof q === "string" && q.trim() !== "" ? { q: q.slice(0, 200) } : {};
+}

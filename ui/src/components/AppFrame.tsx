@@ -1,6 +1,8 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { openLayers } from "../lib/useEscapeClose";
+import { frameAction, goSequence, isTypingTarget } from "../lib/shortcuts";
 import { Outlet, useNavigate, useRouterState } from "@tanstack/react-router";
-import { Suspense, useEffect, useState } from "react";
+import { Suspense, useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../lib/api";
 import { subscribeBackendEvents } from "../lib/backendEvents";
@@ -10,6 +12,7 @@ import { Banner } from "./Banner";
 import { CommandPalette } from "./CommandPalette";
 import { FirstRunGate } from "./FirstRunGate";
 import { PdfViewerHost } from "./PdfViewerModal";
+import { XmlViewerHost } from "./XmlViewerModal";
 import { ShortcutsHelp } from "./ShortcutsHelp";
 import { Sidebar } from "./Sidebar";
 import { TopBar } from "./TopBar";
@@ -42,6 +45,13 @@ function FormVersionBanner() {
   );
 }
 
+/** The theme in use: "system" follows the system's choice. */
+function isDark(theme: string): boolean {
+  if (theme === "dark") return true;
+  if (theme === "light") return false;
+  return globalThis.matchMedia?.("(prefers-color-scheme: dark)").matches ?? false;
+}
+
 /** The frame of every page: layout, global listeners and shortcuts, palette and help. */
 export function AppFrame() {
   useTheme();
@@ -52,7 +62,11 @@ export function AppFrame() {
   const pathname = useRouterState({ select: (s) => s.matches[s.matches.length - 1]?.pathname ?? s.location.pathname });
   const collapsed = useAppStore((s) => s.sidebarCollapsed);
   const setCommandOpen = useAppStore((s) => s.setCommandOpen);
+  const theme = useAppStore((s) => s.theme);
+  const setTheme = useAppStore((s) => s.setTheme);
   const [helpOpen, setHelpOpen] = useState(false);
+  const themeRef = useRef(theme);
+  themeRef.current = theme;
 
   useEffect(
     () => subscribeBackendEvents({ queryClient, navigate: (to) => void navigate({ to }) }),
@@ -60,25 +74,29 @@ export function AppFrame() {
   );
 
   useEffect(() => {
+    const go = goSequence();
     const onKey = (event: KeyboardEvent) => {
-      const mod = event.ctrlKey || event.metaKey;
-      if (mod && event.key === "k") {
+      const action = frameAction(event);
+      if (action !== null) {
         event.preventDefault();
-        setCommandOpen(true);
-      } else if (mod && event.key === "n") {
+        if (action === "palette") setCommandOpen(true);
+        else if (action === "newInvoice") void navigate({ to: "/invoices/new" });
+        else if (action === "refresh") void queryClient.refetchQueries({ type: "active" });
+        else if (action === "help") setHelpOpen(true);
+        else if (action === "toggleTheme") setTheme(isDark(themeRef.current) ? "light" : "dark");
+        return;
+      }
+      // The G keys act on the page itself, not while something is typed or a layer is open.
+      if (event.defaultPrevented || isTypingTarget(event.target) || openLayers() > 0) return;
+      const to = go(event, Date.now());
+      if (to !== null) {
         event.preventDefault();
-        void navigate({ to: "/invoices/new" });
-      } else if (event.key === "F5") {
-        event.preventDefault();
-        void queryClient.refetchQueries({ type: "active" });
-      } else if (mod && event.key === "/") {
-        event.preventDefault();
-        setHelpOpen(true);
+        void navigate({ to });
       }
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, [navigate, queryClient, setCommandOpen]);
+  }, [navigate, queryClient, setCommandOpen, setTheme]);
 
   return (
     <>
@@ -98,6 +116,7 @@ export function AppFrame() {
       </FirstRunGate>
       <CommandPalette />
       <PdfViewerHost />
+      <XmlViewerHost />
       {helpOpen && <ShortcutsHelp onClose={() => setHelpOpen(false)} />}
     </>
   );

@@ -1,4 +1,8 @@
 import { useQuery } from "@tanstack/react-query";
+import { foundEntries, PALETTE_SEARCH_MIN, searchRecords } from "./paletteSearch";
+import { useDebounced } from "../lib/useDebounced";
+import { goHint } from "../lib/shortcuts";
+import { useEscapeClose } from "../lib/useEscapeClose";
 import { useNavigate } from "@tanstack/react-router";
 import { useEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
@@ -43,6 +47,16 @@ export function CommandPalette() {
     enabled: open && companyId !== null,
   });
 
+  // The records are searched once the typing settles, through the screens' own commands.
+  const term = useDebounced(query.trim(), 200);
+  const searching = open && companyId !== null && term.length >= PALETTE_SEARCH_MIN;
+  const found = useQuery({
+    queryKey: ["palette", "search", companyId, term],
+    queryFn: () => searchRecords(companyId!, term),
+    enabled: searching,
+    staleTime: 10_000,
+  });
+
   useEffect(() => {
     if (!open) return;
     setQuery("");
@@ -56,6 +70,7 @@ export function CommandPalette() {
     setQuery("");
     setSelected(0);
   };
+  useEscapeClose(close, open);
 
   const entries = useMemo<PaletteEntry[]>(() => {
     const go = (to: string, params?: { id: string }) => () => {
@@ -77,10 +92,10 @@ export function CommandPalette() {
         : [];
     return [
       ...recentEntries,
-      { id: "nav-dashboard", label: t("shell.palette.dashboard"), hint: "G D", icon: "grid", section: nav, action: go("/") },
-      { id: "nav-invoices", label: t("shell.nav.invoicesIssued"), hint: "G F", icon: "docUp", section: nav, action: go("/invoices") },
-      { id: "nav-received", label: t("shell.nav.invoicesReceived"), hint: "G R", icon: "docDown", section: nav, action: go("/received") },
-      { id: "nav-contacts", label: t("shell.nav.contacts"), hint: "G C", icon: "users", section: nav, action: go("/contacts") },
+      { id: "nav-dashboard", label: t("shell.palette.dashboard"), hint: goHint("/"), icon: "grid", section: nav, action: go("/") },
+      { id: "nav-invoices", label: t("shell.nav.invoicesIssued"), hint: goHint("/invoices"), icon: "docUp", section: nav, action: go("/invoices") },
+      { id: "nav-received", label: t("shell.nav.invoicesReceived"), hint: goHint("/received"), icon: "docDown", section: nav, action: go("/received") },
+      { id: "nav-contacts", label: t("shell.nav.contacts"), hint: goHint("/contacts"), icon: "users", section: nav, action: go("/contacts") },
       { id: "nav-companies", label: t("shell.nav.companies"), icon: "building", section: nav, action: go("/companies") },
       { id: "nav-reports", label: t("shell.nav.reports"), icon: "chart", section: nav, action: go("/reports") },
       { id: "nav-notifications", label: t("shell.palette.anafNotifications"), icon: "bell", section: nav, action: go("/notifications") },
@@ -91,6 +106,7 @@ export function CommandPalette() {
       {
         id: "act-toggle-theme",
         label: t(theme === "dark" ? "shell.palette.toggleThemeLight" : "shell.palette.toggleThemeDark"),
+        hint: platformKeys("Ctrl+Shift+D", mac),
         icon: "eye",
         section: act,
         action: () => setTheme(theme === "dark" ? "light" : "dark"),
@@ -98,8 +114,26 @@ export function CommandPalette() {
     ];
   }, [t, navigate, companyId, recent.data, recent.isError, theme, setTheme, mac]);
 
+  const foundRows = useMemo<PaletteEntry[]>(() => {
+    if (!searching || !found.data) return [];
+    return foundEntries(found.data).map((f) => ({
+      id: f.id,
+      label: f.label,
+      hint: f.hint,
+      icon: f.icon,
+      section: t(`shell.palette.sections.${f.kind}`),
+      action: () => {
+        if (f.params) void navigate({ to: f.to, params: f.params });
+        else void navigate({ to: f.to, search: f.search });
+      },
+    }));
+  }, [searching, found.data, t, navigate]);
+
   if (!open) return null;
-  const visible = visibleEntries(entries, query);
+  // What the records answered stands beside the pages and actions whose name matches.
+  const matched = visibleEntries(entries, query);
+  const visible = [...matched.filter((e) => !foundRows.some((f) => f.id === e.id)), ...foundRows];
+  const waiting = searching && (found.isPending || term !== query.trim());
   const run = (entry: PaletteEntry | undefined) => {
     if (!entry) return;
     entry.action();
@@ -145,7 +179,8 @@ export function CommandPalette() {
           )}
         </div>
         <div className="palette-list" role="listbox">
-          {visible.length === 0 && <div className="dim palette-empty">{t("shell.palette.noResults", { query })}</div>}
+          {visible.length === 0 && waiting && <div className="dim palette-empty">{t("shell.palette.searching")}</div>}
+          {visible.length === 0 && !waiting && <div className="dim palette-empty">{t("shell.palette.noResults", { query })}</div>}
           {sections.map((section) => (
             <div key={section}>
               <div className="palette-heading">{section}</div>

@@ -2,6 +2,7 @@
 // numbering and a recap. The steps are in onboarding/; the wizard holds their state and
 // does the saving.
 
+import { available } from "../lib/later";
 import { useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
@@ -96,7 +97,7 @@ export function OnboardingWizard() {
   }
 
   async function connect() {
-    if (!created) return;
+    if (!created || !available("anaf_authorize")) return;
     setAnafError(null);
     setAuthorizing(true);
     try {

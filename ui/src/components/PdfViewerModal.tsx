@@ -1,6 +1,7 @@
 // The PDF viewer: the pages drawn by pdf.js into canvases, zoom, and saving a copy.
 // pdf.js is fetched the first time a document is shown, so the main chunk stays small.
 
+import { useEscapeClose } from "../lib/useEscapeClose";
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { errorText, notify } from "../lib/invoke";
@@ -105,13 +106,7 @@ export function PdfViewerModal(props: { doc: PdfDocument; onClose: () => void })
   const [failed, setFailed] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
 
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape") onClose();
-    };
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
-  }, [onClose]);
+  useEscapeClose(onClose);
 
   const onPages = useRef((n: number) => setPages(n)).current;
   const onError = useRef((e: unknown) => setFailed(errorText(e, t("shared.pdfViewer.renderFailed")))).current;

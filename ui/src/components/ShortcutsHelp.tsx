@@ -1,30 +1,21 @@
-import { useEffect } from "react";
 import { createPortal } from "react-dom";
+import { EDITOR_SHORTCUTS, FRAME_SHORTCUTS, GO_SHORTCUTS } from "../lib/shortcuts";
 import { useTranslation } from "react-i18next";
 import { isMacPlatform, platformKeys } from "../lib/nav";
 import { useClosingAnimation } from "../lib/useClosingAnimation";
 import { Icon } from "./Icon";
 
+// Only keys that act: the frame's, the invoice editor's and the G keys.
 const GROUPS: [string, [string, string][]][] = [
-  ["general", [["Ctrl+K", "commandPalette"], ["Ctrl+N", "newInvoice"], ["Ctrl+/", "shortcutsList"], ["F5", "refreshData"]]],
-  ["invoiceEditor", [["Ctrl+S", "saveDraft"], ["Ctrl+Enter", "sendAnaf"], ["Ctrl+P", "print"], ["Esc", "cancelClose"]]],
-  ["quickNav", [["Ctrl+Shift+N", "recordReceived"], ["Ctrl+Alt+C", "newContact"], ["Ctrl+Shift+S", "saveAs"]]],
-  ["anafOps", [["F9", "sendInvoiceAnaf"], ["F10", "checkAnafStatus"], ["Ctrl+F9", "creditNote"], ["Ctrl+D", "downloadSpv"]]],
-  ["company", [["Ctrl+Shift+D", "toggleTheme"]]],
+  ["general", FRAME_SHORTCUTS.map(([keys, , item]) => [keys, item])],
+  ["invoiceEditor", EDITOR_SHORTCUTS.map(([keys, item]) => [keys, item])],
+  ["quickNav", GO_SHORTCUTS.map(([letter, , item]) => [`G ${letter}`, item])],
 ];
 
 export function ShortcutsHelp({ onClose }: { onClose: () => void }) {
   const { t } = useTranslation();
-  const { close, closing } = useClosingAnimation(onClose);
+  const { close, closing } = useClosingAnimation(onClose, 140, true);
   const mac = isMacPlatform();
-
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape") close();
-    };
-    document.addEventListener("keydown", onKey);
-    return () => document.removeEventListener("keydown", onKey);
-  }, [close]);
 
   return createPortal(
     <div

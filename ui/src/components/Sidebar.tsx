@@ -1,4 +1,5 @@
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useEscapeClose } from "../lib/useEscapeClose";
 import { Link, useLocation, useNavigate } from "@tanstack/react-router";
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
@@ -36,6 +37,7 @@ export function Sidebar() {
   const clearCurrentUser = useAuthStore((s) => s.clearCurrentUser);
   const unread = useUnreadCount();
   const [popup, setPopup] = useState<"company" | "profile" | null>(null);
+  useEscapeClose(() => setPopup(null), popup !== null);
   const [moreToggled, setMoreToggled] = useState<Record<number, boolean>>({});
   const root = useRef<HTMLElement>(null);
 

@@ -1,9 +1,11 @@
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useEscapeClose } from "../lib/useEscapeClose";
 import { useNavigate } from "@tanstack/react-router";
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../lib/api";
 import { errorText, notify } from "../lib/invoke";
+import { available, laterHint } from "../lib/later";
 import { isMacPlatform, notificationIcon, notificationTarget, platformKeys } from "../lib/nav";
 import { queryKeys } from "../lib/queryKeys";
 import { useAppStore } from "../lib/store";
@@ -50,11 +52,12 @@ export function TopBar() {
   const testMode = useQuery({
     queryKey: queryKeys.anaf.testMode,
     queryFn: () => api.settings.get("use_anaf_test_env"),
+    enabled: available("anaf_sync_spv"),
   });
   const anafAuth = useQuery({
     queryKey: queryKeys.anaf.auth(companyId ?? ""),
     queryFn: () => api.anaf.isAuthenticated(companyId!),
-    enabled: companyId !== null,
+    enabled: companyId !== null && available("anaf_is_authenticated"),
     staleTime: 30_000,
   });
   const notifications = useQuery({
@@ -83,8 +86,14 @@ export function TopBar() {
 
   const newRef = useOutsideClose(newOpen, () => setNewOpen(false));
   const bellRef = useOutsideClose(bellOpen, () => setBellOpen(false));
+  useEscapeClose(() => setNewOpen(false), newOpen);
+  useEscapeClose(() => setBellOpen(false), bellOpen);
+
+  const syncReady = available("anaf_sync_spv");
+  const syncHint = syncReady ? t("shell.topbar.syncSpv") : t(laterHint("anaf_sync_spv"));
 
   async function sync() {
+    if (!syncReady) return;
     if (companyId === null) {
       notify.warn(t("shell.notify.selectCompany"));
       return;
@@ -153,17 +162,20 @@ export function TopBar() {
         )}
         {spv === "none" && <span className="dim">{t("shell.topbar.spvNoCompany")}</span>}
       </div>
-      <button
-        type="button"
-        className={`icon-btn${syncing ? " spinning" : ""}${settling ? " settle" : ""}`}
-        data-spv-sync
-        aria-label={t("shell.topbar.syncSpv")}
-        title={t("shell.topbar.syncSpv")}
-        disabled={syncing}
-        onClick={() => void sync()}
-      >
-        <Icon name="sync" />
-      </button>
+      <span title={syncHint} className="inline-flex" data-later={syncReady ? undefined : "anaf_sync_spv"}>
+        <button
+          type="button"
+          className={`icon-btn${syncing ? " spinning" : ""}${settling ? " settle" : ""}`}
+          data-spv-sync
+          aria-label={t("shell.topbar.syncSpv")}
+          aria-description={syncReady ? undefined : syncHint}
+          title={syncHint}
+          disabled={syncing || !syncReady}
+          onClick={() => void sync()}
+        >
+          <Icon name="sync" />
+        </button>
+      </span>
       <div className="menu-anchor" ref={newRef}>
         <button type="button" className="btn primary" aria-expanded={newOpen} onClick={() => setNewOpen((o) => !o)}>
           <Icon name="plus" /> {t("shell.topbar.new")} <Icon name="chevD" />

@@ -43,9 +43,24 @@ describe("errorText", () => {
     ["SessionExpired", { kind: "SessionExpired", message: "Sesiunea a expirat din cauza inactivității." }, "Sesiunea a expirat din cauza inactivității.", null],
     ["SessionExpired empty", { kind: "SessionExpired", message: "" }, "Sesiunea a expirat. Vă rugăm să vă autentificați din nou.", null],
     ["unknown kind", { kind: "Mystery", message: "secret" }, FALLBACK, "[app-error:unknown-kind]"],
-    ["bare FORBIDDEN", "FORBIDDEN", "FORBIDDEN", null],
-    ["bare UNAUTHORIZED", "UNAUTHORIZED", "UNAUTHORIZED", null],
-    ["bare SERVICE_UNAVAILABLE", "SERVICE_UNAVAILABLE", "SERVICE_UNAVAILABLE", null],
+    ["bare FORBIDDEN", "FORBIDDEN", "Rolul dumneavoastră nu permite această acțiune.", null],
+    ["bare UNAUTHORIZED", "UNAUTHORIZED", "Nu sunteți autentificat. Autentificați-vă din nou.", null],
+    ["bare SERVICE_UNAVAILABLE", "SERVICE_UNAVAILABLE", "Baza de date nu este disponibilă. Reporniți aplicația.", null],
+    // A command or a shell facility this build does not carry.
+    ["unknown command", "Command anaf_sync_spv not found", "Funcția nu este disponibilă în această versiune.", null],
+    ["unknown plugin command", "Plugin command opener/open_path not found", "Funcția nu este disponibilă în această versiune.", null],
+    ["missing plugin", "BRIDGE_HTTP_404", "Funcția nu este disponibilă în această versiune.", null],
+    ["unknown command as a kind's message", { kind: "Other", message: "Command fetch_bnr_rate not found" }, "Funcția nu este disponibilă în această versiune.", null],
+    // The bridge's failures are said in Romanian, never as their code.
+    ["server failure", "BRIDGE_HTTP_500", "Tavorin a întâmpinat o eroare internă (cod 500).", null],
+    ["other refusal", "BRIDGE_HTTP_409", "Tavorin a refuzat cererea (cod 409).", null],
+    ["unreachable", "BRIDGE_UNREACHABLE", "Tavorin nu răspunde. Verificați că aplicația rulează.", null],
+    ["bad token", "BRIDGE_BAD_TOKEN", "Cheia de acces nu mai este valabilă. Deschideți din nou adresa afișată de Tavorin la pornire.", null],
+    // What the command layer says about argument shapes is for the developer.
+    ["argument shape", "invalid args: [json.exception.type_error.302] type must be string", FALLBACK, "[app-error:internal]"],
+    ["missing key", "invalid args for command get_invoice: command get_invoice missing required key id", FALLBACK, "[app-error:internal]"],
+    ["unknown code", "SOME_CODE", FALLBACK, "[app-error:internal]"],
+    ["a sentence of the backend", "Factura nu mai poate fi modificată.", "Factura nu mai poate fi modificată.", null],
     ["script exception", new TypeError("x is undefined"), FALLBACK, "[js-error]"],
     ["message without kind", { message: OUTSIDE_SHELL_MESSAGE }, FALLBACK, "[unknown-error]"],
     ["null", null, FALLBACK, "[unknown-error]"],
@@ -55,6 +70,16 @@ describe("errorText", () => {
     expect(errorText(error)).toBe(text);
     if (tag === null) expect(consoleError).not.toHaveBeenCalled();
     else expect(consoleError).toHaveBeenCalledWith(tag, error);
+  });
+
+  it("a failed call of the bridge is named by the screen's sentence, then its reason", () => {
+    expect(errorText("BRIDGE_HTTP_500", "Exportul XML a eșuat.")).toBe("Exportul XML a eșuat. Tavorin a întâmpinat o eroare internă (cod 500).");
+    expect(errorText("BRIDGE_UNREACHABLE", "Nu pot deschide fișierul:")).toBe("Nu pot deschide fișierul. Tavorin nu răspunde. Verificați că aplicația rulează.");
+    // A caller that passes the code as its fallback (a reason put into a sentence) gets the reason alone.
+    expect(errorText("BRIDGE_HTTP_502", "BRIDGE_HTTP_502")).toBe("Tavorin a întâmpinat o eroare internă (cod 502).");
+    expect(errorText("SOME_CODE", "SOME_CODE")).toBe(FALLBACK);
+    // Unavailable stays one sentence whatever the screen was doing.
+    expect(errorText("Command anaf_sync_spv not found", "Sincronizarea SPV a eșuat.")).toBe("Funcția nu este disponibilă în această versiune.");
   });
 
   it("uses the screen's own fallback", () => {

@@ -70,11 +70,71 @@ const MESSAGE_KINDS: Record<string, string | null> = {
   SessionExpired: "Sesiunea a expirat. Vă rugăm să vă autentificați din nou.",
 };
 
+export const UNAVAILABLE_TEXT = "Funcția nu este disponibilă în această versiune.";
+
+// The bare words of the command guard.
+const GUARD_TEXTS: Record<string, string> = {
+  FORBIDDEN: "Rolul dumneavoastră nu permite această acțiune.",
+  UNAUTHORIZED: "Nu sunteți autentificat. Autentificați-vă din nou.",
+  SERVICE_UNAVAILABLE: "Baza de date nu este disponibilă. Reporniți aplicația.",
+};
+
+// The bridge's own failures, said as what went wrong on the way to the program.
+const BRIDGE_TEXTS: Record<string, string> = {
+  BRIDGE_NO_TOKEN: "Lipsește cheia de acces. Deschideți pagina de la adresa afișată de Tavorin la pornire.",
+  BRIDGE_BAD_TOKEN: "Cheia de acces nu mai este valabilă. Deschideți din nou adresa afișată de Tavorin la pornire.",
+  BRIDGE_FORBIDDEN: "Cererea a fost refuzată de Tavorin.",
+  BRIDGE_TOO_LARGE: "Datele trimise sunt prea mari.",
+  BRIDGE_UNREACHABLE: "Tavorin nu răspunde. Verificați că aplicația rulează.",
+  BRIDGE_BAD_RESPONSE: "Răspuns neașteptat de la Tavorin.",
+};
+
+/** A command or a shell facility that this build does not carry. */
+function isUnavailable(text: string): boolean {
+  return text === "BRIDGE_HTTP_404" || /^(Plugin c|C)ommand \S+ not found$/.test(text);
+}
+
+/** Texts of the command layer meant for developers (argument shapes, wiring), never for the user. */
+function isInternalText(text: string): boolean {
+  return /^[A-Z][A-Z0-9_]*$/.test(text) || /^invalid args\b/.test(text) || /\bcommand \S+ (missing required key|expected a value for key)\b/.test(text) || /^state not managed\b/.test(text);
+}
+
+/**
+ * The sentence for a bare text the bridge or the backend rejected with: no code reaches the
+ * user. A failed call of the bridge says what went wrong after the screen's own sentence
+ * (which names what was being done), so "BRIDGE_HTTP_500" on a file read reads
+ * "Nu pot deschide fișierul: Tavorin a întâmpinat o eroare internă (cod 500)."
+ */
+function bareText(text: string, fallback: string): string {
+  if (isUnavailable(text)) return UNAVAILABLE_TEXT;
+  if (text in GUARD_TEXTS) return GUARD_TEXTS[text];
+  const http = /^BRIDGE_HTTP_(\d+)$/.exec(text);
+  const reason =
+    text in BRIDGE_TEXTS
+      ? BRIDGE_TEXTS[text]
+      : http
+        ? Number(http[1]) >= 500
+          ? `Tavorin a întâmpinat o eroare internă (cod ${http[1]}).`
+          : `Tavorin a refuzat cererea (cod ${http[1]}).`
+        : null;
+  if (reason !== null) {
+    // The reason is said to the user in full; nothing is hidden that the console should keep.
+    const named = fallback !== "" && fallback !== DEFAULT_FALLBACK && fallback !== text;
+    return named ? `${fallback.replace(/[.:]?\s*$/, ".")} ${reason}` : reason;
+  }
+  if (isInternalText(text)) {
+    console.error("[app-error:internal]", text);
+    return fallback === "" || fallback === text ? DEFAULT_FALLBACK : fallback;
+  }
+  return text;
+}
+
 /** One sentence for any failure. */
 export function errorText(error: unknown, fallback: string = DEFAULT_FALLBACK): string {
   if (error !== null && typeof error === "object" && "kind" in error && "message" in error) {
     const { kind, message } = error as { kind: unknown; message: unknown };
     const text = typeof message === "string" ? message : "";
+    if (isUnavailable(text)) return UNAVAILABLE_TEXT;
     if (typeof kind === "string" && kind in MESSAGE_KINDS) {
       return text !== "" ? text : (MESSAGE_KINDS[kind] ?? fallback);
     }
@@ -96,7 +156,7 @@ export function errorText(error: unknown, fallback: string = DEFAULT_FALLBACK): 
     console.error("[app-error:unknown-kind]", error);
     return fallback;
   }
-  if (typeof error === "string") return error;
+  if (typeof error === "string") return bareText(error, fallback);
   if (error instanceof Error) {
     console.error("[js-error]", error);
     return fallback;

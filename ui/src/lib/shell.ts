@@ -83,7 +83,7 @@ export async function windowTheme(): Promise<"light" | "dark" | null> {
  */
 export async function saveTextFile(
   contents: () => Promise<string>,
-  options: { defaultName: string; filterName: string; extension: string },
+  options: { defaultName: string; filterName: string; extension: string; mime?: string },
 ): Promise<string | null> {
   let path: unknown;
   try {
@@ -94,7 +94,7 @@ export async function saveTextFile(
   } catch (error) {
     if (!isMissingPlugin(error)) throw error;
     const text = await contents();
-    const url = URL.createObjectURL(new Blob([text], { type: "text/csv;charset=utf-8" }));
+    const url = URL.createObjectURL(new Blob([text], { type: options.mime ?? "text/csv;charset=utf-8" }));
     const link = document.createElement("a");
     link.href = url;
     link.download = options.defaultName;

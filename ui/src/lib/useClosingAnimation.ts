@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from "react";
+import { useEscapeClose } from "./useEscapeClose";
 
 /** Closing with a short closing style first; Escape closes too when asked. */
 export function useClosingAnimation(onClose: () => void, delay = 140, closeOnEscape = false) {
@@ -24,14 +25,7 @@ export function useClosingAnimation(onClose: () => void, delay = 140, closeOnEsc
     );
   }, [delay]);
 
-  useEffect(() => {
-    if (!closeOnEscape) return;
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape") close();
-    };
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
-  }, [closeOnEscape, close]);
+  useEscapeClose(close, closeOnEscape);
 
   // An unmounted dialog drops its pending callback.
   useEffect(() => () => {

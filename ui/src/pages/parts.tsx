@@ -1,5 +1,6 @@
 // Small building blocks shared by the users, notifications and settings pages.
 
+import { useEscapeClose } from "../lib/useEscapeClose";
 import { useMutation } from "@tanstack/react-query";
 import { useState, type FormEvent, type ReactNode } from "react";
 import { errorText, notify } from "../lib/invoke";
@@ -11,6 +12,7 @@ export const dimText = "m-0 text-(--text-dim) text-[13px]";
 
 /** A centred panel over a half-transparent black backdrop; a click on the backdrop closes it. */
 export function Dialog(props: { width: number; label: string; onClose: () => void; children: ReactNode }) {
+  useEscapeClose(props.onClose);
   return (
     <div
       className="modal-backdrop bg-[rgba(0,0,0,0.5)]"

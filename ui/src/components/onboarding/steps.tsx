@@ -1,6 +1,7 @@
 // The five steps of the first-run wizard: welcome, the company, the ANAF connection, the
 // invoice numbering and the recap. The wizard holds their state; a step only shows it.
 
+import { available, laterHint } from "../../lib/later";
 import { useTranslation } from "react-i18next";
 import type { AnafCompanyData } from "../../lib/api/types";
 import { notify } from "../../lib/invoke";
@@ -98,6 +99,8 @@ type SpvProps = { connected: boolean; authorizing: boolean; anafError: string | 
 
 export function SpvStep({ connected, authorizing, anafError, onConnect, onSkip }: SpvProps) {
   const { t } = useTranslation();
+  const ready = available("anaf_authorize");
+  const hint = t(laterHint("anaf_authorize"));
   return (
     <>
       <h1>{t("onboarding.spv.title")}</h1>
@@ -111,9 +114,16 @@ export function SpvStep({ connected, authorizing, anafError, onConnect, onSkip }
         <span className="pill">{t(connected ? "onboarding.spv.connected" : "onboarding.spv.notConnected")}</span>
       </div>
       {!connected && (
-        <button type="button" className="btn primary wide" disabled={authorizing} onClick={onConnect}>
-          <Icon name="extLink" /> {authorizing ? t("onboarding.spv.authorizing") : t("onboarding.spv.connect")}
-        </button>
+        <span title={ready ? undefined : hint} className="block" data-later={ready ? undefined : "anaf_authorize"}>
+          <button type="button" className="btn primary wide" disabled={authorizing || !ready} aria-description={ready ? undefined : hint} onClick={onConnect}>
+            <Icon name="extLink" /> {authorizing ? t("onboarding.spv.authorizing") : t("onboarding.spv.connect")}
+          </button>
+        </span>
+      )}
+      {!connected && !ready && (
+        <p className="dim" data-testid="later-hint">
+          {hint}
+        </p>
       )}
       {anafError && <p className="error-line">{anafError}</p>}
       <p className="note">{t("onboarding.spv.note")}</p>

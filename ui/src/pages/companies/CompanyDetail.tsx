@@ -11,7 +11,7 @@ import { notify } from "../../lib/invoke";
 import { useFailureText } from "./failure";
 import { queryKeys } from "../../lib/queryKeys";
 import { tableClass, tdClass, thClass } from "../parts";
-import { available } from "./available";
+import { available, laterHint } from "../../lib/later";
 import { CompanyNotFound, Crumb, LaterHint, LoadingPage, PageHead, Pill, RegimeChip } from "./bits";
 import { certificateDate, padNumber } from "./companyRules";
 import type { Company } from "../../lib/api/types";
@@ -192,7 +192,7 @@ function SpvCard({ company }: { company: Company }) {
             <Icon name="shield" />
             {connect.isPending ? t("companies.detail.spv.authorizing") : t("companies.detail.spv.connect")}
           </button>
-          {!ready && <LaterHint>{t("companies.later.spv")}</LaterHint>}
+          {!ready && <LaterHint>{t(laterHint("anaf_authorize"))}</LaterHint>}
         </div>
       )}
     </InfoCard>

@@ -1,7 +1,8 @@
 // The partners page (/contacts): the customers and suppliers of the active company.
 
+import { useSearch } from "@tanstack/react-router";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { ContactPicker } from "../../components/ContactPicker";
 import { Icon } from "../../components/Icon";
@@ -48,7 +49,12 @@ function CompanyContacts({ companyId }: { companyId: string }) {
   const { t, i18n } = useTranslation();
   const failureText = useFailureText();
   const queryClient = useQueryClient();
-  const [search, setSearch] = useState("");
+  // The palette opens the list on a partner with its name as the search.
+  const asked = (useSearch({ strict: false }) as { q?: string }).q;
+  const [search, setSearch] = useState(asked ?? "");
+  useEffect(() => {
+    if (asked !== undefined) setSearch(asked);
+  }, [asked]);
   const [tab, setTab] = useState<ContactTab>("all");
   const [page, setPage] = useState(1);
   const [form, setForm] = useState<FormState>({ mode: "closed" });

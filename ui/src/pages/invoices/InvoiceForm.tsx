@@ -2,6 +2,8 @@
 // payment card, the totals and the draft check. The cards are in form/; this file holds the
 // form's state, its checks and the save.
 
+import { openLayers } from "../../lib/useEscapeClose";
+import { confirmAction } from "../../lib/shell";
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useEffect, useRef, useState } from "react";
@@ -10,6 +12,7 @@ import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
 import type { Company, Contact, Invoice, InvoiceDraftInput } from "../../lib/api/types";
 import { errorText, notify } from "../../lib/invoke";
+import { plainToNumber } from "../../lib/numberText";
 import { queryKeys } from "../../lib/queryKeys";
 import { FormHeader } from "./form/FormHeader";
 import type { FormState } from "./form/formState";
@@ -26,6 +29,9 @@ import {
   exchangeRateProblem,
   lineInput,
   lineWarnings,
+  markFromMessage,
+  problemMarks,
+  type LineMark,
   newPageLineProblems,
   paddedNumber,
   rederive,
@@ -43,6 +49,15 @@ export function InvoiceForm(props: { mode: "new" | "edit"; company: Company; ini
   const [form, setForm] = useState<FormState>(props.initial);
   const [dueTouched, setDueTouched] = useState(!isNew);
   const [failure, setFailure] = useState("");
+  // The lines and boxes a refused save points at; the first one gets the focus.
+  const [marks, setMarks] = useState<LineMark[]>([]);
+  const [pointAt, setPointAt] = useState(0);
+  const banner = useRef<HTMLDivElement>(null);
+  const refuse = (text: string, found: LineMark[]) => {
+    setFailure(text);
+    setMarks(found);
+    setPointAt((n) => n + 1);
+  };
   const set = <K extends keyof FormState>(key: K, value: FormState[K]) => setForm((f) => ({ ...f, [key]: value }));
 
   const ctx: VatContext = { country: form.buyer?.country ?? "RO", sellerVatPayer: company.vatPayer, buyerHasVatId: true };
@@ -80,26 +95,58 @@ export function InvoiceForm(props: { mode: "new" | "edit"; company: Company; ini
     });
   };
 
-  function checks(): string | null {
-    if (form.buyer === null) return t("invoices.form.check.noBuyer");
-    if (form.lines.length === 0) return t("invoices.form.check.noLines");
+  function checks(): { text: string; marks: LineMark[] } | null {
+    if (form.buyer === null) return { text: t("invoices.form.check.noBuyer"), marks: [] };
+    if (form.lines.length === 0) return { text: t("invoices.form.check.noLines"), marks: [] };
     if (isNew) {
       const problems = newPageLineProblems(form.lines);
-      if (problems.length > 0) return problems.map((p) => t(`invoices.form.check.${p.key}`, { n: p.n })).join("\n");
+      if (problems.length > 0) return { text: problems.map((p) => t(`invoices.form.check.${p.key}`, { n: p.n })).join("\n"), marks: problemMarks(problems) };
     } else {
       const problem = editPageLineProblem(form.lines);
       if (problem) {
         const message = t(`invoices.form.check.${problem.key}`, { n: problem.n });
         notify.warn(problem.key === "rateInvalid" ? t("invoices.form.check.rateInvalidToast", { n: problem.n, rate: problem.rate }) : message);
-        return message;
+        return { text: message, marks: problemMarks([problem]) };
       }
     }
     if (exchangeRateProblem(form.currency, form.exchangeRate)) {
       notify.warn(t("invoices.form.check.rateToast"));
-      return t("invoices.form.check.rateMissing");
+      return { text: t("invoices.form.check.rateMissing"), marks: [] };
     }
     return null;
   }
+
+  // After a refusal: the first line it names is scrolled to and its box focused; a refusal
+  // that names no line brings the banner into view.
+  useEffect(() => {
+    if (pointAt === 0) return;
+    const first = marks[0];
+    const row = first ? document.querySelector<HTMLElement>(`[data-testid="line-items"] [data-line="${first.line}"]`) : null;
+    const box = row?.querySelector<HTMLElement>(first?.field ? `[data-field="${first.field}"]` : "input, select") ?? null;
+    if (box) {
+      box.scrollIntoView({ block: "center" });
+      box.focus({ preventScroll: true });
+    } else if (row) {
+      row.scrollIntoView({ block: "center" });
+    } else {
+      banner.current?.scrollIntoView({ block: "nearest" });
+    }
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [pointAt]);
+
+  // A marked line that was changed is no longer marked.
+  const markedLines = useRef(form.lines);
+  useEffect(() => {
+    if (marks.length === 0) return;
+    const before = markedLines.current;
+    const kept = marks.filter((m) => before[m.line - 1] !== undefined && before[m.line - 1] === form.lines[m.line - 1]);
+    if (kept.length !== marks.length) setMarks(kept);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [form.lines]);
+  useEffect(() => {
+    markedLines.current = form.lines;
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [pointAt]);
 
   function input(): InvoiceDraftInput {
     const foreign = form.currency !== "RON";
@@ -112,7 +159,7 @@ export function InvoiceForm(props: { mode: "new" | "edit"; company: Company; ini
       issueDate: form.issueDate,
       dueDate: form.dueDate,
       currency: form.currency,
-      exchangeRate: foreign ? Number(form.exchangeRate.replace(",", ".")) : null,
+      exchangeRate: foreign ? plainToNumber(form.exchangeRate) : null,
       notes,
       paymentMeansCode: form.paymentMeansCode,
       invoiceKind: isNew && form.advance ? "advance" : null,
@@ -130,43 +177,67 @@ export function InvoiceForm(props: { mode: "new" | "edit"; company: Company; ini
       await queryClient.invalidateQueries({ queryKey: ["validation"] });
       void navigate({ to: "/invoices/$id", params: { id: saved.id } });
     },
-    onError: (error) => setFailure(errorText(error, t("invoices.form.saveFailed"))),
+    onError: (error) => {
+      const text = errorText(error, t("invoices.form.saveFailed"));
+      const mark = markFromMessage(text);
+      refuse(text, mark !== null && mark.line <= form.lines.length ? [mark] : []);
+    },
   });
 
   const submit = () => {
     if (save.isPending) return;
     setFailure("");
+    setMarks([]);
     const problem = checks();
     if (problem !== null) {
-      setFailure(problem);
+      refuse(problem.text, problem.marks);
       return;
     }
     save.mutate();
   };
 
-  // Ctrl+S saves, Ctrl+P prints the new page.
+  const cancel = () => {
+    if (isNew) void navigate({ to: "/invoices" });
+    else void navigate({ to: "/invoices/$id", params: { id: props.invoice?.id ?? "" } });
+  };
+
+  // Ctrl+S saves, Ctrl+P prints, Escape cancels as the button does; with changes not saved
+  // yet it asks first, since one key press would otherwise throw them away.
   const submitRef = useRef(submit);
   submitRef.current = submit;
+  const escapeRef = useRef(() => {});
+  escapeRef.current = () => {
+    if (save.isPending) return;
+    if (JSON.stringify(form) === JSON.stringify(props.initial)) {
+      cancel();
+      return;
+    }
+    void confirmAction(t("invoices.form.discardConfirm"), { kind: "warning" })
+      .then((yes) => yes && cancel())
+      .catch(() => undefined);
+  };
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
+      if (event.key === "Escape") {
+        // A picker's list, a popover or a dialog takes its Escape first.
+        if (event.defaultPrevented || openLayers() > 0) return;
+        event.preventDefault();
+        escapeRef.current();
+        return;
+      }
       if (!(event.ctrlKey || event.metaKey)) return;
       const key = event.key.toLowerCase();
       if (key === "s") {
         event.preventDefault();
         submitRef.current();
-      } else if (key === "p" && isNew) {
+      } else if (key === "p") {
         event.preventDefault();
         globalThis.print?.();
       }
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, [isNew]);
-
-  const cancel = () => {
-    if (isNew) void navigate({ to: "/invoices" });
-    else void navigate({ to: "/invoices/$id", params: { id: props.invoice?.id ?? "" } });
-  };
+  }, []);
 
   const fullNumber = form.series.trim() !== "" ? `${form.series}-${paddedNumber(form.number)}` : "—";
 
@@ -175,7 +246,7 @@ export function InvoiceForm(props: { mode: "new" | "edit"; company: Company; ini
       <FormHeader isNew={isNew} companyName={company.legalName} fullNumber={fullNumber} saving={save.isPending} onCancel={cancel} onSubmit={submit} />
 
       {failure !== "" && (
-        <div role="alert" className="banner danger">
+        <div role="alert" className="banner danger" ref={banner}>
           <Icon name="triangle" />
           <div className="banner-body whitespace-pre-line" data-testid="form-error">
             {failure}
@@ -206,7 +277,7 @@ export function InvoiceForm(props: { mode: "new" | "edit"; company: Company; ini
           <TotalsCard form={form} figures={figures} ron={ron} />
         </div>
         <div className="gap-4 col-span-full flex flex-col min-w-0">
-          <LinesSection form={form} set={set} company={company} country={ctx.country} warnings={warnings} ron={ron} />
+          <LinesSection form={form} set={set} company={company} country={ctx.country} warnings={warnings} ron={ron} marks={marks} />
         </div>
         <div className="gap-4 flex flex-col min-w-0">
           <PaymentCard form={form} set={set} company={company} isNew={isNew} />

@@ -4,7 +4,9 @@
 import { useQuery } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
+import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
+import { plainToNumber } from "../../lib/numberText";
 import { queryKeys } from "../../lib/queryKeys";
 import { CompactProductPicker } from "../products/ProductPicker";
 import { decToText } from "./decimal";
@@ -14,12 +16,13 @@ import {
   documentFigures,
   newLine,
   rateOptions,
-  readNumber,
   storedNumber,
   VAT_CATEGORIES,
   withCategory,
   withRate,
   type EditorLine,
+  type LineField,
+  type LineMark,
   type VatContext,
 } from "./lineRules";
 import type { Product } from "../../lib/api/types";
@@ -40,14 +43,13 @@ const cell = "p-1 border-b border-b-(--border) align-middle";
 const head = `${cell} text-[11px] font-semibold text-(--text-dim) text-left whitespace-nowrap`;
 const small = "px-1.5 py-0 h-[30px]";
 
-/** One box of a line; a number box takes any fraction. */
-function LineInput(props: { label: string; value: string; onChange: (value: string) => void; placeholder?: string; number?: boolean; min?: number }) {
+/** One text box of a line; the number boxes are NumberInput. */
+function LineInput(props: { label: string; value: string; onChange: (value: string) => void; placeholder?: string; field?: LineField; invalid?: boolean }) {
   return (
     <input
-      className={`input ${small}`}
-      type={props.number ? "number" : undefined}
-      step={props.number ? "any" : undefined}
-      min={props.min}
+      className={`input ${small} ${props.invalid ? "border-(--danger)" : ""}`}
+      data-field={props.field}
+      aria-invalid={props.invalid}
       placeholder={props.placeholder}
       aria-label={props.label}
       value={props.value}
@@ -66,6 +68,8 @@ export function LineItemsEditor(props: {
   companyId?: string | null;
   currency?: string;
   issueDate?: string;
+  /** Lines and boxes a refused save points at (1-based lines). */
+  marks?: readonly LineMark[];
 }) {
   const { t } = useTranslation();
   const offered = useOfferedRates();
@@ -121,8 +125,16 @@ export function LineItemsEditor(props: {
           {props.lines.map((line, index) => {
             const figures = totals.lines[index];
             const n = index + 1;
+            const marks = (props.marks ?? []).filter((m) => m.line === n);
+            const bad = (field: LineField) => marks.some((m) => m.field === field) || undefined;
             return (
-              <tr key={line.rowId} data-testid="line-row">
+              <tr
+                key={line.rowId}
+                data-testid="line-row"
+                data-line={n}
+                data-invalid={marks.length > 0 || undefined}
+                className={marks.length > 0 ? "bg-(--red-bg) [box-shadow:inset_3px_0_0_var(--danger)]" : undefined}
+              >
                 <td className={`${cell} text-(--text-dim)`}>{n}</td>
                 <td className={cell}>
                   <LineInput
@@ -138,34 +150,44 @@ export function LineItemsEditor(props: {
                       label={`${t("invoices.lineItems.name")} ${n}`}
                       placeholder={t("invoices.lineItems.namePlaceholder")}
                       value={line.name}
+                      field="name"
+                      invalid={bad("name")}
                       onChange={(value) => update(index, { ...line, name: value })}
                     />
                     {props.companyId && <CompactProductPicker companyId={props.companyId} onPick={(p) => pick(index, p)} />}
                   </div>
                 </td>
                 <td className={cell}>
-                  <LineInput
-                    number
-                    label={`${t("invoices.lineItems.quantity")} ${n}`}
-                    value={String(line.quantity)}
-                    onChange={(value) => update(index, { ...line, quantity: readNumber(value) })}
+                  <NumberInput
+                    className={`input ${small}`}
+                    data-field="quantity"
+                    aria-invalid={bad("quantity")}
+                    showError={bad("quantity")}
+                    aria-label={`${t("invoices.lineItems.quantity")} ${n}`}
+                    value={line.quantity}
+                    onChange={(value) => update(index, { ...line, quantity: plainToNumber(value) })}
                   />
                 </td>
                 <td className={cell}>
                   <LineInput label={`${t("invoices.lineItems.unit")} ${n}`} value={line.unit} onChange={(value) => update(index, { ...line, unit: value })} />
                 </td>
                 <td className={cell}>
-                  <LineInput
-                    number
-                    min={0}
-                    label={`${t("invoices.lineItems.unitPrice")} ${n}`}
-                    value={String(line.unitPrice)}
-                    onChange={(value) => update(index, { ...line, unitPrice: readNumber(value) })}
+                  <NumberInput
+                    className={`input ${small}`}
+                    data-field="unitPrice"
+                    aria-invalid={bad("unitPrice")}
+                    showError={bad("unitPrice")}
+                    minDecimals={2}
+                    aria-label={`${t("invoices.lineItems.unitPrice")} ${n}`}
+                    value={line.unitPrice}
+                    onChange={(value) => update(index, { ...line, unitPrice: plainToNumber(value) })}
                   />
                 </td>
                 <td className={cell}>
                   <select
-                    className={`input ${small}`}
+                    className={`input ${small} ${bad("vatRate") ? "border-(--danger)" : ""}`}
+                    data-field="vatRate"
+                    aria-invalid={bad("vatRate")}
                     aria-label={`${t("invoices.lineItems.rate")} ${n}`}
                     value={String(line.vatRate)}
                     onChange={(e) => update(index, withRate(line, Number(e.target.value), ctx))}

@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { decFromNumber, decToText, round } from "./decimal";
+import { decFromNumber, decToText, parseDec, round } from "./decimal";
 import {
   composeNotes,
   documentFigures,
@@ -7,8 +7,11 @@ import {
   exchangeRateProblem,
   lineFromStored,
   lineWarnings,
+  markFromMessage,
   newPageLineProblems,
+  problemMarks,
   rateOptions,
+  ronEquivalent,
   rederive,
   vatCategoryFor,
   withCategory,
@@ -197,12 +200,31 @@ describe("warnings and checks", () => {
     expect(editPageLineProblem([line(1, 1, 5)])).toBeNull();
   });
 
+  test("a number the field refused (NaN) stops the save with its own reason, not as zero", () => {
+    const lines = [line(Number.NaN, 10, 21), line(1, Number.NaN, 21)];
+    expect(newPageLineProblems(lines)).toEqual([
+      { key: "quantityUnreadable", n: 1 },
+      { key: "priceUnreadable", n: 2 },
+    ]);
+    expect(editPageLineProblem(lines)).toEqual({ key: "quantityUnreadable", n: 1 });
+    expect(editPageLineProblem([line(1, 1, 21), line(1, Number.NaN, 21)])).toEqual({ key: "priceUnreadable", n: 2 });
+  });
+
+  test("the amount in lei is worked out from the exact rate text, and not at all from a refused rate", () => {
+    expect(ronEquivalent(parseDec("100.00"), "4.9752")).toEqual(parseDec("497.52"));
+    expect(ronEquivalent(parseDec("0.01"), "4.9752")).toEqual(parseDec("0.05"));
+    expect(ronEquivalent(parseDec("100"), null)).toBeNull();
+    expect(ronEquivalent(parseDec("100"), "")).toBeNull();
+  });
+
   test.each([
     ["RON", "", false],
     ["EUR", "", true],
     ["EUR", "0", true],
     ["EUR", "abc", true],
-    ["EUR", "4,97", false],
+    ["EUR", null, true],
+    ["EUR", "-4.97", true],
+    ["EUR", "4.97", false],
     ["EUR", "4.9750", false],
   ])("currency %s with rate %j refused: %s", (currency, rate, refused) => {
     expect(exchangeRateProblem(currency, rate)).toBe(refused);
@@ -215,5 +237,37 @@ describe("warnings and checks", () => {
     ["Note", "card", " RO49AAAA ", "F12", "Note\nMetodă plată: card | IBAN: RO49AAAA | Ref: F12"],
   ])("notes %j method %s iban %j ref %j", (notes, method, iban, ref, expected) => {
     expect(composeNotes(notes, method, iban, ref)).toBe(expected);
+  });
+});
+
+describe("where a refused save points", () => {
+  test("each check of a line names its box", () => {
+    expect(
+      problemMarks([
+        { key: "nameRequired", n: 1 },
+        { key: "quantityPositive", n: 1 },
+        { key: "priceUnreadable", n: 3 },
+        { key: "rateInvalid", n: 4, rate: 20 },
+        { key: "somethingElse", n: 5 },
+      ]),
+    ).toEqual([
+      { line: 1, field: "name" },
+      { line: 1, field: "quantity" },
+      { line: 3, field: "unitPrice" },
+      { line: 4, field: "vatRate" },
+      { line: 5, field: null },
+    ]);
+  });
+
+  test.each([
+    ["Linia 4: cantitatea trebuie > 0", { line: 4, field: "quantity" }],
+    ["Date invalide: linia 2: prețul unitar nu poate fi negativ.", { line: 2, field: "unitPrice" }],
+    ["Linia 3: cotă TVA invalidă (20).", { line: 3, field: "vatRate" }],
+    ["Linia 12: denumirea este obligatorie", { line: 12, field: "name" }],
+    ["Linia 7 nu poate fi salvată.", { line: 7, field: null }],
+    ["Cursul valutar lipsește.", null],
+    ["Linia 0: x", null],
+  ])("%j → %j", (text, mark) => {
+    expect(markFromMessage(text)).toEqual(mark);
   });
 });

@@ -4,6 +4,7 @@
 
 import { add, compare, decFromNumber, decToText, mul, parseDec, percentOf, round, ZERO, type Dec } from "./decimal";
 import type { InvoiceLine, InvoiceLineInput } from "../../lib/api/types";
+import { plainToNumber } from "../../lib/numberText";
 
 export const VAT_CATEGORIES = ["S", "AE", "E", "Z", "O", "K", "G"] as const;
 export type VatCategory = (typeof VAT_CATEGORIES)[number];
@@ -68,12 +69,6 @@ export function newLine(ctx: VatContext): EditorLine {
     vatRate: rate,
     vatCategory: vatCategoryFor(rate, ctx.country, ctx.sellerVatPayer, ctx.buyerHasVatId),
   };
-}
-
-/** A number typed into a field; text that is not a number is 0. */
-export function readNumber(text: string): number {
-  const value = Number(text.trim() === "" ? "0" : text.trim().replace(",", "."));
-  return Number.isFinite(value) ? value : 0;
 }
 
 /** A stored decimal text as a number, 0 when unreadable. */
@@ -220,11 +215,13 @@ function decToNumberSafe(value: Dec): number {
   return Number(decToText(value));
 }
 
-/** An amount in lei at the typed exchange rate, or null when the rate is not a positive number. */
-export function ronEquivalent(total: Dec, rateText: string): Dec | null {
-  const rate = Number(rateText.trim().replace(",", "."));
-  if (!Number.isFinite(rate) || rate <= 0) return null;
-  return round(mul(total, decFromNumber(rate)));
+/**
+ * An amount in lei at the exchange rate (plain decimal text as the rate field gives it; null
+ * while the field refuses what was typed), or null when the rate is not a positive number.
+ */
+export function ronEquivalent(total: Dec, rateText: string | null): Dec | null {
+  if (exchangeRateProblem("", rateText)) return null;
+  return round(mul(total, parseDec(rateText ?? "")));
 }
 
 export type Warning = "abrogatedRate" | "expiredNine" | "notVatPayer";
@@ -249,8 +246,10 @@ export function newPageLineProblems(lines: EditorLine[]): Problem[] {
   lines.forEach((line, index) => {
     const n = index + 1;
     if (line.name.trim() === "") out.push({ key: "nameRequired", n });
-    if (!(line.quantity > 0)) out.push({ key: "quantityPositive", n });
-    if (line.unitPrice < 0) out.push({ key: "priceNegative", n });
+    if (!Number.isFinite(line.quantity)) out.push({ key: "quantityUnreadable", n });
+    else if (!(line.quantity > 0)) out.push({ key: "quantityPositive", n });
+    if (!Number.isFinite(line.unitPrice)) out.push({ key: "priceUnreadable", n });
+    else if (line.unitPrice < 0) out.push({ key: "priceNegative", n });
     if (!allowedRate(line.vatRate)) out.push({ key: "rateInvalid", n, rate: line.vatRate });
   });
   return out;
@@ -261,18 +260,20 @@ export function editPageLineProblem(lines: EditorLine[]): Problem | null {
   for (const [index, line] of lines.entries()) {
     const n = index + 1;
     if (line.name.trim() === "") return { key: "nameRequiredLong", n };
-    if (!Number.isFinite(line.quantity) || !(line.quantity > 0)) return { key: "quantityPositiveLong", n };
-    if (!Number.isFinite(line.unitPrice) || line.unitPrice < 0) return { key: "priceNegativeLong", n };
+    if (!Number.isFinite(line.quantity)) return { key: "quantityUnreadable", n };
+    if (!(line.quantity > 0)) return { key: "quantityPositiveLong", n };
+    if (!Number.isFinite(line.unitPrice)) return { key: "priceUnreadable", n };
+    if (line.unitPrice < 0) return { key: "priceNegativeLong", n };
     if (!allowedRate(line.vatRate)) return { key: "rateInvalid", n, rate: line.vatRate };
   }
   return null;
 }
 
-/** A foreign currency needs a positive exchange rate. */
-export function exchangeRateProblem(currency: string, rateText: string): boolean {
+/** A foreign currency needs a positive exchange rate (plain decimal text; null is a refused field). */
+export function exchangeRateProblem(currency: string, rateText: string | null): boolean {
   if (currency === "RON") return false;
-  const rate = Number(rateText.trim().replace(",", "."));
-  return !(rateText.trim() !== "" && Number.isFinite(rate) && rate > 0);
+  const rate = plainToNumber(rateText, Number.NaN);
+  return !(Number.isFinite(rate) && rate > 0);
 }
 
 /** The notes sent by the new page: the typed notes, then the payment details that apply. */
@@ -333,3 +334,46 @@ export function moneyText(value: Dec): string {
 }
 
 export { compare, parseDec };
+
+/** The box of a line that a refused save points at. */
+export type LineField = "name" | "quantity" | "unitPrice" | "vatRate";
+export type LineMark = { line: number; field: LineField | null };
+
+const PROBLEM_FIELDS: Record<string, LineField> = {
+  nameRequired: "name",
+  nameRequiredLong: "name",
+  quantityPositive: "quantity",
+  quantityPositiveLong: "quantity",
+  quantityUnreadable: "quantity",
+  priceNegative: "unitPrice",
+  priceNegativeLong: "unitPrice",
+  priceUnreadable: "unitPrice",
+  rateInvalid: "vatRate",
+};
+
+/** The lines and boxes the page's own checks refused, in order, the first one to be focused. */
+export function problemMarks(problems: readonly Problem[]): LineMark[] {
+  return problems.filter((p) => p.n !== undefined).map((p) => ({ line: p.n!, field: PROBLEM_FIELDS[p.key] ?? null }));
+}
+
+/**
+ * The line a refusal of the backend names ("Linia 4: cantitatea trebuie > 0") and the box
+ * its words point at; null when the text names no line.
+ */
+export function markFromMessage(text: string): LineMark | null {
+  const match = /\blinia\s+(\d+)\b/i.exec(text);
+  if (!match) return null;
+  const line = Number(match[1]);
+  if (!(line > 0)) return null;
+  const rest = text.slice(match.index + match[0].length).toLowerCase();
+  const field: LineField | null = /cantitat/.test(rest)
+    ? "quantity"
+    : /pre[țţt]/.test(rest)
+      ? "unitPrice"
+      : /cot[ăa]|tva/.test(rest)
+        ? "vatRate"
+        : /denumir|descrier/.test(rest)
+          ? "name"
+          : null;
+  return { line, field };
+}

@@ -1,6 +1,7 @@
 // The issued-invoice list works on the rows it loaded: tabs, month, amount range and the
 // search text are all applied here, and the footer sums are taken over what passes.
 
+import { readNumberText } from "../../lib/numberText";
 import type { Contact, Invoice } from "../../lib/api/types";
 import { parseAmount } from "../../lib/format";
 
@@ -37,10 +38,10 @@ export type ListFilters = {
 
 export const NO_FILTERS: ListFilters = { tab: "all", month: null, errorsOnly: false, min: "", max: "", search: "" };
 
+/** A bound as the filter field keeps it (plain decimal text) or as typed; unreadable is no bound. */
 function bound(text: string): number | null {
-  if (text.trim() === "") return null;
-  const value = Number(text.trim().replace(",", "."));
-  return Number.isFinite(value) ? value : null;
+  const reading = readNumberText(text);
+  return reading.kind === "ok" ? Number(reading.value) : null;
 }
 
 /** The rows that pass every filter in turn: status, month, total range, search text. */

@@ -6,6 +6,7 @@ import { useEffect, useRef } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
+import { numberToPlain } from "../../lib/numberText";
 import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore } from "../../lib/store";
 import { newFormState, type FormState } from "./form/formState";
@@ -96,7 +97,7 @@ export function EditInvoice() {
     issueDate: stored.issueDate,
     dueDate: stored.dueDate,
     currency: stored.currency || "RON",
-    exchangeRate: stored.exchangeRate === null ? "" : String(stored.exchangeRate),
+    exchangeRate: stored.exchangeRate === null ? "" : numberToPlain(stored.exchangeRate),
     notes: stored.notes ?? "",
     paymentMeansCode: stored.paymentMeansCode || "30",
     lines: invoice.data.lines.map(lineFromStored),

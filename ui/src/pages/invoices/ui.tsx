@@ -1,5 +1,6 @@
 // Small pieces shared by the invoice screens.
 
+import { useEscapeClose } from "../../lib/useEscapeClose";
 import { Link } from "@tanstack/react-router";
 import type { Dispatch, ReactNode, SetStateAction } from "react";
 import { useTranslation } from "react-i18next";
@@ -83,6 +84,7 @@ export function Field(props: { label: ReactNode; hint?: ReactNode; children: Rea
 
 /** A drop-down menu anchored under (or above) its button; closes on an outside click. */
 export function MenuPanel(props: { children: ReactNode; onClose: () => void; up?: boolean; label: string }) {
+  useEscapeClose(props.onClose);
   return (
     <>
       <div className="inset-0 fixed z-40" onMouseDown={props.onClose} onWheel={props.onClose} />

@@ -1,10 +1,11 @@
 // The modal form that creates a product or edits one.
 
 import { useMutation } from "@tanstack/react-query";
-import { useState, type FormEvent, type ReactNode } from "react";
+import { useRef, useState, type FormEvent, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
+import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { useClosingAnimation } from "../../lib/useClosingAnimation";
@@ -21,6 +22,8 @@ import {
   type FormValues,
 } from "./productRules";
 import type { Product, ProductGroup } from "../../lib/api/types";
+
+type NumberField = "unitPrice" | "stockQty";
 
 const labelClass = "gap-1 flex flex-col text-[12.5px] text-(--text-muted) min-w-0";
 const hintClass = "m-0 text-[11.5px] text-(--text-dim)";
@@ -49,6 +52,20 @@ export function ProductForm(props: {
   const [failure, setFailure] = useState("");
   const editing = props.product !== null;
   const set = <K extends keyof FormValues>(key: K, value: FormValues[K]) => setValues((v) => ({ ...v, [key]: value }));
+  // The number fields whose text is refused; a save waits until they read.
+  const [refused, setRefused] = useState<ReadonlySet<NumberField>>(new Set());
+  const [showRefused, setShowRefused] = useState(false);
+  const priceRef = useRef<HTMLInputElement>(null);
+  const stockRef = useRef<HTMLInputElement>(null);
+  const number = (key: NumberField, value: string | null) => {
+    setRefused((r) => {
+      const next = new Set(r);
+      if (value === null) next.add(key);
+      else next.delete(key);
+      return next;
+    });
+    if (value !== null) set(key, value);
+  };
 
   const save = useMutation({
     mutationFn: () => {
@@ -74,6 +91,12 @@ export function ProductForm(props: {
       return;
     }
     setNameError("");
+    const open = service ? [...refused].filter((k) => k !== "stockQty") : [...refused];
+    if (open.length > 0) {
+      setShowRefused(true);
+      (open.includes("unitPrice") ? priceRef : stockRef).current?.focus();
+      return;
+    }
     save.mutate();
   };
 
@@ -134,14 +157,15 @@ export function ProductForm(props: {
               <input className="input" value={values.unit} placeholder={t("products.form.unitPlaceholder")} onChange={(e) => set("unit", e.target.value)} />
             </Field>
             <Field label={t("products.form.price")}>
-              <input
+              <NumberInput
+                ref={priceRef}
                 className="input mono"
-                type="number"
-                step="0.01"
-                min="0"
+                minDecimals={2}
+                allowNegative={false}
+                showError={showRefused}
                 value={values.unitPrice}
                 placeholder="0.00"
-                onChange={(e) => set("unitPrice", e.target.value)}
+                onChange={(value) => number("unitPrice", value)}
               />
             </Field>
             <Field label={t("products.form.vatRate")}>
@@ -195,14 +219,14 @@ export function ProductForm(props: {
             </div>
             {!service && (
               <Field label={t("products.form.stockQty")} hint={t("products.form.stockHint")}>
-                <input
+                <NumberInput
+                  ref={stockRef}
                   className="input mono"
-                  type="number"
-                  step="0.001"
-                  min="0"
+                  allowNegative={false}
+                  showError={showRefused}
                   value={values.stockQty}
                   placeholder="—"
-                  onChange={(e) => set("stockQty", e.target.value)}
+                  onChange={(value) => number("stockQty", value)}
                 />
               </Field>
             )}

@@ -72,8 +72,10 @@ export function ProductPicker(props: {
       if (event.key === "ArrowDown" || event.key === "Enter") {
         event.preventDefault();
         setOpen(true);
-      } else if (event.key === "Escape") {
-        props.onDone?.();
+      } else if (event.key === "Escape" && props.onDone) {
+        // Folding the compact picker back is this Escape's whole work: the page does not cancel.
+        event.preventDefault();
+        props.onDone();
       }
       return;
     }

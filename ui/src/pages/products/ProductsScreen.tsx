@@ -1,9 +1,10 @@
 // The product catalogue of the active company: filtered and paged on the client, edited
 // in a modal form, deleted after a confirmation, with the stock card of one product below.
 
+import { useSearch } from "@tanstack/react-router";
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { Trash2 } from "lucide-react";
-import { useMemo, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { IconButton, ListHead, MessagePage, PageButtons, RefreshButton } from "../../components/ListParts";
@@ -52,7 +53,12 @@ export function ProductsScreen() {
 function Catalogue({ companyId }: { companyId: string }) {
   const { t, i18n } = useTranslation();
   const queryClient = useQueryClient();
-  const [search, setSearch] = useState("");
+  // The palette opens the catalogue on an article with its name as the search.
+  const asked = (useSearch({ strict: false }) as { q?: string }).q;
+  const [search, setSearch] = useState(asked ?? "");
+  useEffect(() => {
+    if (asked !== undefined) setSearch(asked);
+  }, [asked]);
   const [tab, setTab] = useState<Tab>("all");
   const [modal, setModal] = useState<Modal>({ kind: "closed" });
   const [clickedId, setClickedId] = useState<string | null>(null);

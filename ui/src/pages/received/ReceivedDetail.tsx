@@ -10,6 +10,8 @@ import { MessagePage } from "../../components/ListParts";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
+import { openPdfViewer } from "../../lib/pdfFile";
+import { openXmlViewer } from "../../lib/xmlViewer";
 import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore } from "../../lib/store";
 import { formatDay, formatUnix, money } from "../invoices/formatting";
@@ -126,6 +128,25 @@ export function ReceivedDetail() {
     </span>
   );
 
+  // The received files are shown in the page, as the issued invoice's XML is: the desktop
+  // opener is not there in a browser.
+  const name = detailNumber(inv);
+  const showXml = () => {
+    openXmlViewer(inv.xmlPath, `${name}.xml`).catch((error: unknown) => notify.error(errorText(error, t("received.detail.openFailed"))));
+  };
+  const showPdf = () => {
+    if (inv.pdfPath === null) return;
+    openPdfViewer(inv.pdfPath, `${name}.pdf`).catch((error: unknown) =>
+      notify.error(error instanceof Error ? error.message : errorText(error, t("received.detail.openFailed"))),
+    );
+  };
+  const openButton = (label: string, icon: string, onClick: () => void, testId?: string) => (
+    <button type="button" className="btn" onClick={onClick} data-testid={testId}>
+      <Icon name={icon} />
+      {label}
+    </button>
+  );
+
   let moves: ReactNode[] = [];
   if (inv.status === "NEW" || inv.status === "REVIEWED") {
     moves = [statusButton("REJECTED", t("received.detail.rejectLocal"), "xMark", true), statusButton("APPROVED", t("received.detail.approveLocal"), "checkC")];
@@ -178,8 +199,8 @@ export function ReceivedDetail() {
             </p>
           </div>
           <div className="gap-1.5 flex flex-wrap">
-            {laterButton(t("received.detail.openXml"), "code", t("received.later.open"))}
-            {inv.pdfPath !== null && laterButton(t("received.detail.openPdf"), "docText", t("received.later.open"))}
+            {openButton(t("received.detail.openXml"), "code", showXml, "received-open-xml")}
+            {inv.pdfPath !== null && openButton(t("received.detail.openPdf"), "docText", showPdf)}
             <button type="button" className="btn" title={t("received.detail.reparseHint")} disabled={reparse.isPending} onClick={() => reparse.mutate()}>
               <Icon name="calc" />
               {reparse.isPending ? t("received.list.reparsing") : t("received.detail.reparse")}
@@ -294,7 +315,7 @@ export function ReceivedDetail() {
                   {inv.xmlPath || "—"}
                 </div>
               </div>
-              {laterButton(t("received.detail.open"), "extLink", t("received.later.open"))}
+              {openButton(t("received.detail.open"), "extLink", showXml)}
             </div>
             {inv.pdfPath !== null && (
               <div className="mt-2.5 gap-2 flex items-center text-[13px]">
@@ -305,7 +326,7 @@ export function ReceivedDetail() {
                     {inv.pdfPath}
                   </div>
                 </div>
-                {laterButton(t("received.detail.open"), "extLink", t("received.later.open"))}
+                {openButton(t("received.detail.open"), "extLink", showPdf)}
               </div>
             )}
           </DetailCard>

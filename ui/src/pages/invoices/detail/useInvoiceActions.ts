@@ -10,7 +10,8 @@ import { api } from "../../../lib/api";
 import { errorText, notify } from "../../../lib/invoke";
 import { openPdfViewer } from "../../../lib/pdfFile";
 import { queryKeys } from "../../../lib/queryKeys";
-import { openPath, readTextFile, writeClipboardText } from "../../../lib/shell";
+import { readTextFile, writeClipboardText } from "../../../lib/shell";
+import { openXmlViewer } from "../../../lib/xmlViewer";
 
 export type DetailDialog = "storno" | "devalidate" | null;
 
@@ -78,8 +79,9 @@ export function useInvoiceActions({ id, companyId, fullNumber, setFailure, setMe
     },
     onError: (error) => setFailure(errorText(error, t("invoices.detail.pdfFailed"))),
   });
+  // The XML is shown in the page: the desktop opener is not there in a browser.
   const openFile = (path: string) => {
-    openPath(path).catch((error: unknown) => notify.error(t("invoices.detail.openFailed", { error: reasonOf(error) })));
+    openXmlViewer(path, `${fullNumber || "factura"}.xml`).catch((error: unknown) => notify.error(t("invoices.detail.openFailed", { error: reasonOf(error) })));
   };
   const xml = useMutation({
     mutationFn: (_view: boolean) => api.ubl.generateXml(id, companyId!),

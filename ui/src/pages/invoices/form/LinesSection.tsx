@@ -1,16 +1,25 @@
 // The lines of the invoice form, under the warnings their rates call for.
 
+import { formatNumberText } from "../../../lib/numberText";
 import { useTranslation } from "react-i18next";
 import type { Company } from "../../../lib/api/types";
 import { money } from "../formatting";
 import { LineItemsEditor } from "../LineItemsEditor";
-import type { ronEquivalent, Warning } from "../lineRules";
+import type { LineMark, ronEquivalent, Warning } from "../lineRules";
 import type { FormState, SetField } from "./formState";
 import { Card } from "./parts";
 
-type Props = { form: FormState; set: SetField; company: Company; country: string; warnings: Warning[]; ron: ReturnType<typeof ronEquivalent> };
+type Props = {
+  form: FormState;
+  set: SetField;
+  company: Company;
+  country: string;
+  warnings: Warning[];
+  ron: ReturnType<typeof ronEquivalent>;
+  marks?: readonly LineMark[];
+};
 
-export function LinesSection({ form, set, company, country, warnings, ron }: Props) {
+export function LinesSection({ form, set, company, country, warnings, ron, marks }: Props) {
   const { t } = useTranslation();
   return (
     <>
@@ -38,10 +47,11 @@ export function LinesSection({ form, set, company, country, warnings, ron }: Pro
       companyId={company.id}
       currency={form.currency}
       issueDate={form.issueDate}
+      marks={marks}
     />
     {ron && (
       <div className="text-[12px] text-(--text-dim) text-right">
-        {t("invoices.form.ronEquivalent", { rate: Number(form.exchangeRate.replace(",", ".")).toFixed(4) })}: <b>{money(ron)} RON</b>
+        {t("invoices.form.ronEquivalent", { rate: formatNumberText(form.exchangeRate, { minDecimals: 4 }) })}: <b>{money(ron)} RON</b>
       </div>
     )}
   </Card>

@@ -4,6 +4,7 @@
 import { useTranslation } from "react-i18next";
 import { ContactPicker } from "../../../components/ContactPicker";
 import { DateField } from "../../../components/DateField";
+import { NumberInput } from "../../../components/NumberInput";
 import type { Company, Contact } from "../../../lib/api/types";
 import { money } from "../formatting";
 import { CURRENCIES, paddedNumber, type ronEquivalent } from "../lineRules";
@@ -72,14 +73,12 @@ export function PartiesCard({ form, set, company, isNew, ron, chooseBuyer, chang
         {form.currency !== "RON" && (
           <>
             <Field label={t("invoices.form.exchangeRate", { currency: form.currency })} className="flex-[0_0_180px]">
-              <input
+              <NumberInput
                 className="input"
-                type="number"
-                min={0.0001}
-                step={0.0001}
+                allowNegative={false}
                 aria-label={t("invoices.form.exchangeRate", { currency: form.currency })}
                 value={form.exchangeRate}
-                onChange={(e) => set("exchangeRate", e.target.value)}
+                onChange={(value) => set("exchangeRate", value)}
               />
             </Field>
             <LaterButton feature="bnr" icon="bank">

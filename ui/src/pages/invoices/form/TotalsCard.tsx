@@ -1,5 +1,6 @@
 // The totals of the invoice: base and VAT per rate, the sums and the equivalent in lei.
 
+import { formatNumberText } from "../../../lib/numberText";
 import { useTranslation } from "react-i18next";
 import { money } from "../formatting";
 import type { Dec } from "../decimal";
@@ -34,7 +35,7 @@ export function TotalsCard({ form, figures, ron }: Props) {
         <TotalRow label={t("invoices.form.vatTotal")} value={`${money(figures.vat)} ${form.currency}`} testId="total-vat" />
         <TotalRow label={<b>{t("invoices.form.toPay")}</b>} value={<b>{`${money(figures.total)} ${form.currency}`}</b>} testId="total-pay" big />
         {ron && (
-          <TotalRow label={t("invoices.form.ronEquivalent", { rate: Number(form.exchangeRate.replace(",", ".")).toFixed(4) })} value={`${money(ron)} RON`} dim />
+          <TotalRow label={t("invoices.form.ronEquivalent", { rate: formatNumberText(form.exchangeRate, { minDecimals: 4 }) })} value={`${money(ron)} RON`} dim />
         )}
       </div>
     </Card>

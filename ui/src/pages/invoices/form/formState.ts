@@ -10,7 +10,8 @@ export type FormState = {
   issueDate: string;
   dueDate: string;
   currency: string;
-  exchangeRate: string;
+  /** Plain decimal text ("4.9752"), "" when empty, null while the field refuses what was typed. */
+  exchangeRate: string | null;
   notes: string;
   paymentMeansCode: string;
   lines: EditorLine[];

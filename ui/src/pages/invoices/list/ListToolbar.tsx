@@ -1,6 +1,8 @@
 // The invoice list's toolbar: search, status tabs, the month, the advanced filters,
 // refresh, and the export and import menu.
 
+import { useEscapeClose } from "../../../lib/useEscapeClose";
+import { NumberInput } from "../../../components/NumberInput";
 import type { Dispatch, ReactNode, SetStateAction } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../../components/Icon";
@@ -81,8 +83,8 @@ export function ListToolbar({ typed, setTyped, filters, setFilters, counts, mont
             </label>
             <div className="px-2 py-1 text-[12px] text-(--text-dim)">{t("invoices.list.totalRange")}</div>
             <div className="px-2 pt-0 pb-1.5 gap-1.5 flex">
-              <input className="input" type="number" placeholder={t("invoices.list.min")} aria-label={t("invoices.list.min")} value={filters.min} onChange={(e) => setFilters((f) => ({ ...f, min: e.target.value }))} />
-              <input className="input" type="number" placeholder={t("invoices.list.max")} aria-label={t("invoices.list.max")} value={filters.max} onChange={(e) => setFilters((f) => ({ ...f, max: e.target.value }))} />
+              <NumberInput className="input" minDecimals={2} placeholder={t("invoices.list.min")} aria-label={t("invoices.list.min")} value={filters.min} onChange={(value) => setFilters((f) => ({ ...f, min: value ?? "" }))} />
+              <NumberInput className="input" minDecimals={2} placeholder={t("invoices.list.max")} aria-label={t("invoices.list.max")} value={filters.max} onChange={(value) => setFilters((f) => ({ ...f, max: value ?? "" }))} />
             </div>
             {activeFilters > 0 && (
               <MenuItem icon="rotL" onClick={() => setFilters((f) => ({ ...f, errorsOnly: false, min: "", max: "" }))}>
@@ -113,6 +115,7 @@ export function ListToolbar({ typed, setTyped, filters, setFilters, counts, mont
 }
 
 function Popup(props: { children: ReactNode; onClose: () => void; label: string }) {
+  useEscapeClose(props.onClose);
   return (
     <>
       <div className="inset-0 fixed z-40" onMouseDown={props.onClose} />

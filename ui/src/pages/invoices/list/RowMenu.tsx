@@ -1,6 +1,7 @@
 // The menu of one row of the invoice list, opened beside its button; a credit note asks
 // for its reason inside the menu.
 
+import { useEscapeClose } from "../../../lib/useEscapeClose";
 import { useTranslation } from "react-i18next";
 import type { Invoice } from "../../../lib/api/types";
 import { notify } from "../../../lib/invoke";
@@ -26,6 +27,7 @@ type Props = {
 
 export function RowMenu({ menu, menuRow, setMenu, closeMenu, reason, setReason, stornoBusy, open, onEdit, onPdf, onXml, onDuplicate, onStorno }: Props) {
   const { t } = useTranslation();
+  useEscapeClose(closeMenu);
   return (
     <>
       <div className="inset-0 fixed z-40" onMouseDown={closeMenu} onWheel={closeMenu} />

@@ -1,0 +1,139 @@
+// The XML viewer: the file read-only, one element a line and indented, with a search that
+// marks every occurrence and steps through them, and a button that saves the file as it was
+// written (a save dialog in the window, a download in a browser).
+
+import { Fragment, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useTranslation } from "react-i18next";
+import { errorText, notify } from "../lib/invoke";
+import { saveTextFile } from "../lib/shell";
+import { useEscapeClose } from "../lib/useEscapeClose";
+import { useXmlViewer, type XmlDocument } from "../lib/xmlViewer";
+import { findInLines, indentXml, type XmlMatch } from "../lib/xmlText";
+import { Icon } from "./Icon";
+
+/** Shows the document that `openXmlViewer` put up, over the whole window. */
+export function XmlViewerHost() {
+  const doc = useXmlViewer((s) => s.document);
+  const close = useXmlViewer((s) => s.close);
+  return doc ? <XmlViewerModal doc={doc} onClose={close} /> : null;
+}
+
+function Line({ text, marks, current }: { text: string; marks: XmlMatch[]; current: XmlMatch | null }) {
+  if (marks.length === 0) return <>{text === "" ? " " : text}</>;
+  const parts: ReactNode[] = [];
+  let at = 0;
+  marks.forEach((m, i) => {
+    if (m.start > at) parts.push(<Fragment key={`t${i}`}>{text.slice(at, m.start)}</Fragment>);
+    const isCurrent = current !== null && current.line === m.line && current.start === m.start;
+    parts.push(
+      <mark key={`m${i}`} data-current={isCurrent || undefined} className={isCurrent ? "bg-(--accent) text-(--on-accent) rounded-[2px]" : "bg-(--amber-bg) text-inherit rounded-[2px]"}>
+        {text.slice(m.start, m.end)}
+      </mark>,
+    );
+    at = m.end;
+  });
+  if (at < text.length) parts.push(<Fragment key="rest">{text.slice(at)}</Fragment>);
+  return <>{parts}</>;
+}
+
+export function XmlViewerModal({ doc, onClose }: { doc: XmlDocument; onClose: () => void }) {
+  const { t } = useTranslation();
+  const [query, setQuery] = useState("");
+  const [index, setIndex] = useState(0);
+  const [saving, setSaving] = useState(false);
+  const body = useRef<HTMLDivElement>(null);
+  const search = useRef<HTMLInputElement>(null);
+  useEscapeClose(onClose);
+
+  const lines = useMemo(() => indentXml(doc.text).split("\n"), [doc.text]);
+  const matches = useMemo(() => findInLines(lines, query), [lines, query]);
+  const byLine = useMemo(() => {
+    const map = new Map<number, XmlMatch[]>();
+    for (const m of matches) map.set(m.line, [...(map.get(m.line) ?? []), m]);
+    return map;
+  }, [matches]);
+  const current = matches.length > 0 ? matches[Math.min(index, matches.length - 1)] : null;
+
+  useEffect(() => search.current?.focus(), []);
+  useEffect(() => setIndex(0), [query]);
+  useEffect(() => {
+    body.current?.querySelector("mark[data-current]")?.scrollIntoView({ block: "center" });
+  }, [current]);
+
+  const step = (delta: number) => {
+    if (matches.length === 0) return;
+    setIndex((i) => (Math.min(i, matches.length - 1) + delta + matches.length) % matches.length);
+  };
+
+  const download = () => {
+    setSaving(true);
+    saveTextFile(async () => doc.text, { defaultName: doc.name, filterName: "XML", extension: "xml", mime: "application/xml;charset=utf-8" })
+      .then((saved) => saved !== null && notify.success(t("shared.xmlViewer.saved", { path: saved })))
+      .catch((error) => notify.error(errorText(error, t("shared.xmlViewer.saveFailed"))))
+      .finally(() => setSaving(false));
+  };
+
+  const width = String(lines.length).length;
+  return (
+    <div
+      className="modal-backdrop bg-[rgba(0,0,0,0.6)] z-60"
+      onMouseDown={(event) => {
+        if (event.target === event.currentTarget) onClose();
+      }}
+    >
+      <div role="dialog" aria-modal="true" aria-label={doc.name} className="modal p-0 w-[min(1100px,94vw)] h-[92vh] flex flex-col" data-testid="xml-viewer">
+        <div className="px-3.5 py-2.5 gap-2 border-b border-b-(--border) flex items-center">
+          <Icon name="code" />
+          <strong className="overflow-hidden flex-1 text-ellipsis whitespace-nowrap" title={doc.path}>
+            {doc.name}
+          </strong>
+          <input
+            ref={search}
+            className="input w-[220px]"
+            type="search"
+            value={query}
+            placeholder={t("shared.xmlViewer.search")}
+            aria-label={t("shared.xmlViewer.search")}
+            onChange={(event) => setQuery(event.target.value)}
+            onKeyDown={(event) => {
+              if (event.key === "Enter") {
+                event.preventDefault();
+                step(event.shiftKey ? -1 : 1);
+              }
+            }}
+          />
+          <span className="min-w-[88px] text-[12.5px] text-(--text-dim) tabular-nums" data-testid="xml-matches" aria-live="polite">
+            {query.trim() === "" ? "" : matches.length === 0 ? t("shared.xmlViewer.none") : t("shared.xmlViewer.position", { n: Math.min(index, matches.length - 1) + 1, total: matches.length })}
+          </span>
+          <button type="button" className="btn btn-ghost" aria-label={t("shared.xmlViewer.previous")} title={t("shared.xmlViewer.previous")} disabled={matches.length === 0} onClick={() => step(-1)}>
+            ↑
+          </button>
+          <button type="button" className="btn btn-ghost" aria-label={t("shared.xmlViewer.next")} title={t("shared.xmlViewer.next")} disabled={matches.length === 0} onClick={() => step(1)}>
+            ↓
+          </button>
+          <button type="button" className="btn" disabled={saving} onClick={download} data-testid="xml-download">
+            <Icon name="dl" />
+            {t("shared.xmlViewer.download")}
+          </button>
+          <button type="button" className="btn btn-ghost" onClick={onClose}>
+            {t("shared.common.close")}
+          </button>
+        </div>
+        <div ref={body} className="overflow-auto flex-1 bg-(--bg-content)">
+          <pre className="m-0 p-3 mono text-[12.5px] leading-[1.55]" data-testid="xml-text" tabIndex={0} aria-readonly="true">
+            {lines.map((line, i) => (
+              <div key={i} className="flex">
+                <span aria-hidden="true" className="pr-3 text-right text-(--text-dim) select-none shrink-0" style={{ width: `${width + 2}ch` }}>
+                  {i + 1}
+                </span>
+                <span className="whitespace-pre-wrap [overflow-wrap:anywhere] min-w-0">
+                  <Line text={line} marks={byLine.get(i) ?? []} current={current} />
+                </span>
+              </div>
+            ))}
+          </pre>
+        </div>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,35 @@
+// Commands of later parts of the program that the screens call. Until the backend registers
+// a command, its control is shown disabled with the feature's hint instead of a button that
+// can only fail; switch the entry on together with the command. One feature has one hint,
+// wherever its control stands.
+
+export const LATER_COMMANDS = {
+  /** The central bank's rate; without it the ceiling cards use the built-in EUR rate. */
+  fetch_bnr_rate: false,
+  /** The ANAF authorisation and the company's certificates. */
+  anaf_authorize: false,
+  anaf_get_certificates: false,
+  anaf_refresh_certificate: false,
+  anaf_revoke_certificate: false,
+  /** The SPV inbox sync (top bar, received invoices) and the ANAF session state. */
+  anaf_sync_spv: false,
+  anaf_is_authenticated: false,
+  /** The partners' CSV import and the import wizard for other accounting programs. */
+  import_contacts_csv: false,
+  import_wave_c_commit: false,
+} as const satisfies Record<string, boolean>;
+
+export function available(command: keyof typeof LATER_COMMANDS): boolean {
+  return LATER_COMMANDS[command];
+}
+
+/** The hint of a later command's control: the same text on every screen that shows it. */
+export const LATER_HINTS: Partial<Record<keyof typeof LATER_COMMANDS, string>> = {
+  anaf_sync_spv: "received.later.spv",
+  anaf_authorize: "companies.later.spv",
+  fetch_bnr_rate: "invoices.later.bnr",
+};
+
+export function laterHint(command: keyof typeof LATER_COMMANDS): string {
+  return LATER_HINTS[command] ?? "invoices.later.hint";
+}

@@ -1,0 +1,64 @@
+// Escape closes the topmost open popover or dialog, and the focus goes back to where it
+// was when it opened. Popovers and dialogs stack: a popover inside a dialog closes first,
+// the dialog on the next Escape.
+
+import { useEffect, useRef } from "react";
+
+type Entry = { close: () => void };
+const stack: Entry[] = [];
+let listening = false;
+// The element focused last: a button that started a layer and was disabled while it loaded
+// lost the focus to the page's body, and still is where the focus goes back.
+let lastFocused: HTMLElement | null = null;
+if (typeof document !== "undefined") {
+  document.addEventListener(
+    "focusin",
+    (event) => {
+      if (event.target instanceof HTMLElement) lastFocused = event.target;
+    },
+    true,
+  );
+}
+
+function onKey(event: KeyboardEvent): void {
+  if (event.key !== "Escape" || event.defaultPrevented) return;
+  const top = stack[stack.length - 1];
+  if (!top) return;
+  event.preventDefault();
+  event.stopPropagation();
+  top.close();
+}
+
+/** How many popovers and dialogs are open; a page's own Escape handling waits while any is. */
+export function openLayers(): number {
+  return stack.length;
+}
+
+/**
+ * While `open`, Escape calls `onClose`; once closed (or unmounted) the element that had the
+ * focus when it opened gets it back, when it is still on the page.
+ */
+export function useEscapeClose(onClose: () => void, open = true): void {
+  const callback = useRef(onClose);
+  callback.current = onClose;
+  useEffect(() => {
+    if (!open) return;
+    const active = document.activeElement;
+    const opener = active instanceof HTMLElement && active !== document.body ? active : lastFocused;
+    const entry: Entry = { close: () => callback.current() };
+    stack.push(entry);
+    if (!listening) {
+      // On the way back up: a control inside the layer that uses Escape itself (a picker's
+      // open list) stops it first, and the page's own handlers check `defaultPrevented`.
+      window.addEventListener("keydown", onKey);
+      listening = true;
+    }
+    return () => {
+      const at = stack.indexOf(entry);
+      if (at >= 0) stack.splice(at, 1);
+      // The focus left with the closed layer's elements; one moved elsewhere (a click outside) stays there.
+      const now = document.activeElement;
+      if (opener?.isConnected && (now === null || now === document.body || !now.isConnected)) opener.focus();
+    };
+  }, [open]);
+}
