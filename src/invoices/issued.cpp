@@ -106,6 +106,32 @@ CreateInvoiceInput CreateInvoiceInput::decode(const Json& v) {
   return in;
 }
 
+namespace {
+// The row of a draft as the page's input and the computed totals give it; a
+// new draft and an edited one differ only in where series and number come from.
+db::NewInvoiceRow draft_row(std::string id, std::string company_id, const std::string& series, std::int64_t number,
+                            const CreateInvoiceInput& in, const DocumentTotals& totals,
+                            const std::string& payment_means) {
+  db::NewInvoiceRow row;
+  row.id = std::move(id);
+  row.company_id = std::move(company_id);
+  row.contact_id = in.contact_id;
+  row.series = series;
+  row.number = number;
+  row.full_number = db::invoice_full_number(series, number);
+  row.issue_date = in.issue_date;
+  row.due_date = in.due_date;
+  row.currency = in.currency.value_or("RON");
+  row.exchange_rate = in.exchange_rate;
+  row.subtotal_amount = totals.subtotal;
+  row.vat_amount = totals.vat;
+  row.total_amount = totals.total;
+  row.notes = in.notes;
+  row.payment_means_code = payment_means;
+  return row;
+}
+}  // namespace
+
 db::Invoice insert_invoice_draft(db::Connection& c, const CreateInvoiceInput& in, bool record_audit) {
   db::require_transaction(c, "insert_invoice_draft");
   const DocumentTotals totals = compute_document_totals(in.lines, in.issue_date);
@@ -121,22 +147,8 @@ db::Invoice insert_invoice_draft(db::Connection& c, const CreateInvoiceInput& in
   const std::int64_t number = next_invoice_number(c, in.company_id);
   // Crash tests stop here: the counter is raised and no row holds the number yet.
   test_hooks::pause_point("invoice.create.after_number");
-  db::NewInvoiceRow row;
-  row.id = id;
-  row.company_id = in.company_id;
-  row.contact_id = in.contact_id;
-  row.series = in.series;
-  row.number = number;
-  row.full_number = db::invoice_full_number(in.series, number);
-  row.issue_date = in.issue_date;
-  row.due_date = in.due_date;
-  row.currency = in.currency.value_or("RON");
-  row.exchange_rate = in.exchange_rate;
-  row.subtotal_amount = totals.subtotal;
-  row.vat_amount = totals.vat;
-  row.total_amount = totals.total;
-  row.notes = in.notes;
-  row.payment_means_code = payment_means;
+  db::NewInvoiceRow row =
+      draft_row(id, in.company_id, in.series, number, in, totals, payment_means);
   row.invoice_kind = kind;
   row.created_at = now;
   db::insert_invoice_row(c, row);
@@ -175,22 +187,8 @@ db::Invoice update_invoice_draft(db::Connection& c, std::string_view id, std::st
   const DocumentTotals totals = compute_document_totals(in.lines, in.issue_date);
   const auto rows = line_rows(in.lines, totals, id);
 
-  db::NewInvoiceRow row;
-  row.id = std::string(id);
-  row.company_id = std::string(company_id);
-  row.contact_id = in.contact_id;
-  row.series = stored.series;
-  row.number = stored.number;
-  row.full_number = db::invoice_full_number(stored.series, stored.number);
-  row.issue_date = in.issue_date;
-  row.due_date = in.due_date;
-  row.currency = in.currency.value_or("RON");
-  row.exchange_rate = in.exchange_rate;
-  row.subtotal_amount = totals.subtotal;
-  row.vat_amount = totals.vat;
-  row.total_amount = totals.total;
-  row.notes = in.notes;
-  row.payment_means_code = payment_means;
+  db::NewInvoiceRow row = draft_row(std::string(id), std::string(company_id), stored.series, stored.number, in,
+                                    totals, payment_means);
   // Only a row that is still a draft is rewritten: one taken by the ANAF
   // submission in the meantime keeps the content that was sent.
   if (db::rewrite_draft_invoice_row(c, row) == 0) refuse_changed(c, id, company_id, "DRAFT");

@@ -320,7 +320,7 @@ describe("companies and partners", () => {
     await picker.fill("mus");
     const option = page.getByRole("option", { name: /Muster Handels GmbH/ });
     await option.waitFor({ timeout: 10_000 });
-    assert.match(await option.innerText(), /DE 123 456 789 · DE/);
+    assert.match(await option.innerText(), /DE123456789 · DE/);
     assert.deepEqual(sent("search_contacts").at(-1), { query: "mus", companyId: sent("list_contacts").at(-1).filter.companyId });
     await picker.fill("zzz");
     await page.getByText("Niciun rezultat pentru „zzz\".").waitFor({ timeout: 10_000 });

@@ -31,35 +31,40 @@ describe("number fields in an English and a Romanian browser", () => {
     await server?.stop();
   });
 
+  // Signed in, the company active (made once), a new invoice for the customer Alfa open.
+  async function newInvoiceForAlfa(page) {
+    await page.goto(`${server.baseUrl}#token=${server.token}`);
+    await passSignIn(page);
+    if (!company) {
+      company = await command("create_company", {
+        input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lânii 4", city: "Brașov", county: "Brașov", vatPayer: true, invoiceSeries: "NUM" },
+      });
+      customer = await command("create_contact", {
+        input: { companyId: company.id, contactType: "CUSTOMER", legalName: "Alfa Construcții SA", cui: "RO99887760", country: "RO", city: "Cluj-Napoca" },
+      });
+    }
+    await page.evaluate((id) => {
+      const key = "varnesta-app-state";
+      const stored = JSON.parse(localStorage.getItem(key) ?? "{}");
+      stored.state = { ...(stored.state ?? {}), activeCompanyId: id };
+      stored.version = 2;
+      localStorage.setItem(key, JSON.stringify(stored));
+    }, company.id);
+    await page.reload();
+    await passSignIn(page);
+    await page.locator("[data-nav=facturi-emise]").click();
+    await page.getByRole("button", { name: /Factură nouă/ }).click();
+    await page.getByTestId("invoice-new-page").waitFor();
+    await page.getByPlaceholder("Caută client (nume sau CUI)…").fill("Alfa");
+    await page.getByRole("option", { name: /Alfa Construcții SA/ }).click();
+  }
+
   test("a refused save points at its line: the line and the box are marked, scrolled to and focused", async () => {
     const browser = await launchBrowser();
     try {
       const page = await (await browser.newContext({ viewport: { width: 1280, height: 640 } })).newPage();
       const errors = watchErrors(page);
-      await page.goto(`${server.baseUrl}#token=${server.token}`);
-      await passSignIn(page);
-      if (!company) {
-        company = await command("create_company", {
-          input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lânii 4", city: "Brașov", county: "Brașov", vatPayer: true, invoiceSeries: "NUM" },
-        });
-        customer = await command("create_contact", {
-          input: { companyId: company.id, contactType: "CUSTOMER", legalName: "Alfa Construcții SA", cui: "RO99887760", country: "RO", city: "Cluj-Napoca" },
-        });
-      }
-      await page.evaluate((id) => {
-        const key = "varnesta-app-state";
-        const stored = JSON.parse(localStorage.getItem(key) ?? "{}");
-        stored.state = { ...(stored.state ?? {}), activeCompanyId: id };
-        stored.version = 2;
-        localStorage.setItem(key, JSON.stringify(stored));
-      }, company.id);
-      await page.reload();
-      await passSignIn(page);
-      await page.locator("[data-nav=facturi-emise]").click();
-      await page.getByRole("button", { name: /Factură nouă/ }).click();
-      await page.getByTestId("invoice-new-page").waitFor();
-      await page.getByPlaceholder("Caută client (nume sau CUI)…").fill("Alfa");
-      await page.getByRole("option", { name: /Alfa Construcții SA/ }).click();
+      await newInvoiceForAlfa(page);
       for (let n = 1; n <= 6; n++) {
         if (n > 1) await page.getByRole("button", { name: "Adaugă linie" }).click();
         await page.getByLabel(`Descriere ${n}`, { exact: true }).fill(`Articol ${n}`);
@@ -108,31 +113,7 @@ describe("number fields in an English and a Romanian browser", () => {
         });
         assert.equal(await page.evaluate(() => navigator.language), locale);
 
-        await page.goto(`${server.baseUrl}#token=${server.token}`);
-        await passSignIn(page);
-        if (!company) {
-          company = await command("create_company", {
-            input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lânii 4", city: "Brașov", county: "Brașov", vatPayer: true, invoiceSeries: "NUM" },
-          });
-          customer = await command("create_contact", {
-            input: { companyId: company.id, contactType: "CUSTOMER", legalName: "Alfa Construcții SA", cui: "RO99887760", country: "RO", city: "Cluj-Napoca" },
-          });
-        }
-        await page.evaluate((id) => {
-          const key = "varnesta-app-state";
-          const stored = JSON.parse(localStorage.getItem(key) ?? "{}");
-          stored.state = { ...(stored.state ?? {}), activeCompanyId: id };
-          stored.version = 2;
-          localStorage.setItem(key, JSON.stringify(stored));
-        }, company.id);
-        await page.reload();
-        await passSignIn(page);
-
-        await page.locator("[data-nav=facturi-emise]").click();
-        await page.getByRole("button", { name: /Factură nouă/ }).click();
-        await page.getByTestId("invoice-new-page").waitFor();
-        await page.getByPlaceholder("Caută client (nume sau CUI)…").fill("Alfa");
-        await page.getByRole("option", { name: /Alfa Construcții SA/ }).click();
+        await newInvoiceForAlfa(page);
         await page.getByLabel("Monedă", { exact: true }).selectOption("EUR");
 
         const rate = page.getByLabel("Curs valutar EUR/RON", { exact: true });
