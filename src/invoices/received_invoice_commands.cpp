@@ -3,6 +3,7 @@
 // and the check of an issued invoice's generated files against the
 // fingerprints recorded when they were written.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +19,7 @@
 #include "invoices/received_csv.h"
 #include "invoices/received_vat_reader.h"
 #include "support/file_hash.h"
+#include "ubl/reader.h"
 
 namespace tavorin::cmd {
 
@@ -90,8 +92,13 @@ Json set_received_intra_eu_kind(Ctx&, AppState& state, std::string id, std::stri
   return nullptr;
 }
 
-// The whole file, or the reason it could not be read. A folder is no file.
-std::optional<std::string> read_whole_file(const std::string& path, std::string& error) {
+// The whole file, or the reason it could not be read. A folder is no file. A
+// file larger than the reader accepts is refused from its size alone, before
+// any of it is read, and `oversize` says how large it was; a file that grows
+// while it is read (or that has no size, such as a pipe) is refused once the
+// limit is passed.
+std::optional<std::string> read_whole_file(const std::string& path, std::string& error,
+                                           std::optional<std::int64_t>& oversize) {
   if (path.empty()) {
     error = "empty path";
     return std::nullopt;
@@ -101,6 +108,16 @@ std::optional<std::string> read_whole_file(const std::string& path, std::string&
     error = std::strerror(errno);
     return std::nullopt;
   }
+  auto too_large = [&](std::int64_t size) {
+    oversize = size;
+    error = "fișierul are " + std::to_string(size) + " octeți, peste limita de " +
+            std::to_string(ubl::kMaxReceivedXmlBytes) + " octeți";
+    ::close(fd);
+    return std::nullopt;
+  };
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > static_cast<off_t>(ubl::kMaxReceivedXmlBytes))
+    return too_large(static_cast<std::int64_t>(st.st_size));
   std::string bytes;
   char buf[65536];
   for (;;) {
@@ -112,6 +129,8 @@ std::optional<std::string> read_whole_file(const std::string& path, std::string&
       return std::nullopt;
     }
     if (n == 0) break;
+    if (bytes.size() + static_cast<std::size_t>(n) > ubl::kMaxReceivedXmlBytes)
+      return too_large(static_cast<std::int64_t>(bytes.size()) + n);
     bytes.append(buf, static_cast<std::size_t>(n));
   }
   ::close(fd);
@@ -124,10 +143,20 @@ Json reparse_received_vat(Ctx&, AppState& state, std::optional<std::string> comp
   std::int64_t updated = 0;
   for (const auto& t : targets) {
     std::string error;
-    const auto bytes = read_whole_file(t.xml_path, error);
+    std::optional<std::int64_t> oversize;
+    const auto bytes = read_whole_file(t.xml_path, error, oversize);
     if (!bytes) {
       log::warn(kLogTarget, "reparse_received_vat: nu s-a putut citi fișierul XML — se omite",
                 {{"id", t.id}, {"path", t.xml_path}, {"error", error}});
+      // Marked so that later runs leave it alone instead of warning again.
+      if (oversize) {
+        try {
+          db::mark_received_xml_oversize(*state.pool, t.id, *oversize);
+        } catch (const db::Error& e) {
+          log::warn(kLogTarget, "reparse_received_vat: marcarea fișierului prea mare a eșuat",
+                    {{"id", t.id}, {"error", e.what()}});
+        }
+      }
       continue;
     }
     if (db::store_received_vat_breakdown(*state.pool, t.id, invoicing::read_received_vat_breakdown(*bytes)))

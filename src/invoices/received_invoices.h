@@ -127,8 +127,12 @@ struct ReceivedToReparse {
   std::string id;
   std::string xml_path;
 };
-// Every invoice with a NULL net amount (of the company, or of all companies).
+// Every invoice with a NULL net amount (of the company, or of all companies),
+// except those whose XML file was found too large to read.
 std::vector<ReceivedToReparse> list_received_without_net(Pool& pool, const std::optional<std::string>& company_id);
+// Records that the invoice's XML file has `size` bytes, more than the reader
+// accepts, so that it is not opened again.
+void mark_received_xml_oversize(Pool& pool, const std::string& id, std::int64_t size);
 
 struct ReceivedVatLine {
   std::string vat_rate;

@@ -258,12 +258,18 @@ int set_received_intra_eu_kind(Pool& pool, std::string_view id, std::string_view
 std::vector<ReceivedToReparse> list_received_without_net(Pool& pool, const std::optional<std::string>& company_id) {
   auto c = pool.acquire();
   auto st = c->prepare(
-      "SELECT id, xml_path FROM received_invoices WHERE net_amount IS NULL AND (?1 IS NULL OR company_id = ?1)");
+      "SELECT id, xml_path FROM received_invoices WHERE net_amount IS NULL AND xml_oversize_bytes IS NULL "
+      "AND (?1 IS NULL OR company_id = ?1)");
   st.bind(1, company_id);
   std::vector<ReceivedToReparse> out;
   auto text_or_empty = [&](int col) { return st.column_type(col) == SQLITE_TEXT ? st.get_text(col) : std::string(); };
   while (st.step()) out.push_back({text_or_empty(0), text_or_empty(1)});
   return out;
+}
+
+void mark_received_xml_oversize(Pool& pool, const std::string& id, std::int64_t size) {
+  auto c = pool.acquire();
+  c->prepare("UPDATE received_invoices SET xml_oversize_bytes = ?2 WHERE id = ?1").bind(1, id).bind(2, size).run();
 }
 
 bool store_received_vat_breakdown(Pool& pool, const std::string& id, const ReceivedVatBreakdown& b) {

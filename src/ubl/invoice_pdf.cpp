@@ -404,21 +404,33 @@ std::string render_invoice_pdf(const db::Invoice& inv, const std::vector<db::Inv
   headers(T - 5);
   cursor = T - 10;
   page.rule(cursor + 1);
+  auto table_page = [&] {
+    page.next_page();
+    headers(282);
+    page.rule(278);
+    cursor = 272;
+  };
+  // The name wraps within its column, up to the unit's; the row grows by the
+  // lines it needs and moves whole to the next page when it does not fit.
+  constexpr double kNameX = 23, kNameWidth = 80 - 2 - kNameX, kNameLineGap = 4;
   for (const auto& l : lines) {
+    auto name_lines = wrap(page, R, 8, l.name, kNameWidth);
+    if (name_lines.empty()) name_lines.emplace_back();
     cursor -= 5;
-    if (cursor < 24) {
-      page.next_page();
-      headers(282);
-      page.rule(278);
-      cursor = 272;
-    }
+    if (cursor - kNameLineGap * static_cast<double>(name_lines.size() - 1) < 24) table_page();
     page.text(15, cursor, R, 8, std::to_string(l.position));
-    page.text(23, cursor, R, 8, truncate_with_ellipsis(l.name, 28));
+    page.text(kNameX, cursor, R, 8, name_lines.front());
     page.text(80, cursor, R, 8, l.unit);
     page.text(90, cursor, R, 8, l.quantity);
     page.text(105, cursor, R, 8, money(l.unit_price) + " " + inv.currency);
     page.text(135, cursor, R, 8, whole_percent(support::parse_money_or_zero("pdf.vat_rate", l.vat_rate)) + "%");
     page.text(150, cursor, R, 8, money(l.subtotal_amount) + " " + inv.currency);
+    // A name longer than a whole page goes on under the headers of the next.
+    for (std::size_t i = 1; i < name_lines.size(); ++i) {
+      cursor -= kNameLineGap;
+      if (cursor < 24) table_page();
+      page.text(kNameX, cursor, R, 8, name_lines[i]);
+    }
   }
   cursor -= 2;
   page.rule(cursor);

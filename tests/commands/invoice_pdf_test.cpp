@@ -289,6 +289,55 @@ TEST(InvoicePdf, AmountInWordsWrapsWithinTheMargins) {
   EXPECT_GT(note->y0, last->y1);
 }
 
+// A long item name is printed whole, over several lines inside the name
+// column (up to the unit's), and the next row starts under its last line.
+TEST(InvoicePdf, LongItemNameWrapsWithinItsColumn) {
+  constexpr double kPt = 72 / 25.4;
+  const std::string name =
+      "Îngrășământ organic granulat pentru cereale și legume de câmp, ambalat în sac de 25 kg, A7";
+  Books b;
+  b.invoice("inv", 2);
+  exec(b.t, "UPDATE invoice_line_items SET name = '" + name + "' WHERE id = 'inv-1'");
+  const std::string path = b.pdf("inv").value;
+  const auto words = pdf_words(path, 1);
+  auto first = std::find_if(words.begin(), words.end(), [](const PdfWord& w) { return w.text == "Îngrășământ"; });
+  ASSERT_NE(first, words.end());
+  // The words of the name column from the row's first line down, top to bottom.
+  std::vector<PdfWord> column;
+  for (const auto& w : words)
+    if (w.x0 >= 23 * kPt - 0.5 && w.x0 < 79 * kPt && w.y0 >= first->y0 - 0.5) column.push_back(w);
+  std::stable_sort(column.begin(), column.end(), [](const PdfWord& a, const PdfWord& c) {
+    return std::lround(a.y0) != std::lround(c.y0) ? a.y0 < c.y0 : a.x0 < c.x0;
+  });
+  std::size_t n = 0;
+  for (std::size_t at = 0; at != std::string::npos; at = name.find(' ', at + 1)) ++n;
+  ASSERT_GE(column.size(), n);
+  std::string printed;
+  std::set<long> rows;
+  double bottom = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    printed += (printed.empty() ? "" : " ") + column[i].text;
+    EXPECT_LE(column[i].x1, 78 * kPt + 0.5) << column[i].text << " ends at " << column[i].x1 << " pt";
+    rows.insert(std::lround(column[i].y0));
+    bottom = std::max(bottom, column[i].y1);
+  }
+  EXPECT_EQ(printed, name);
+  EXPECT_GE(rows.size(), 2u);
+  // The second row: its position and its name both begin below the long name.
+  auto next_no = std::find_if(words.begin(), words.end(), [&](const PdfWord& w) {
+    return w.text == "2" && w.x0 < 23 * kPt && w.y0 > first->y1;
+  });
+  ASSERT_NE(next_no, words.end());
+  EXPECT_GT(next_no->y0, bottom);
+  ASSERT_GT(column.size(), n);
+  EXPECT_EQ(column[n].text, "Îngrășământ");
+  EXPECT_GT(column[n].y0, bottom);
+  // The other cells of the long row stay on its first line.
+  auto unit = std::find_if(words.begin(), words.end(), [](const PdfWord& w) { return w.text == "H87"; });
+  ASSERT_NE(unit, words.end());
+  EXPECT_EQ(std::lround(unit->y0), std::lround(first->y0));
+}
+
 TEST(InvoicePdf, LongNotesWrapAndContinue) {
   Books b;
   std::string notes;

@@ -2,9 +2,13 @@
 // in its JSON form, the paged list with its status filter, the advance
 // candidates, the three review marks, the VAT re-reading from the stored XML
 // files and the CSV bytes of a selection.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <mutex>
@@ -463,6 +467,77 @@ TEST(ReceivedReparse, RereadsMissingBreakdownsAndReplacesTheLines) {
   EXPECT_EQ(in.call("reparse_received_vat", {{"companyId", nullptr}}).value, 3);
   EXPECT_EQ(q_text(in.t, "SELECT net_amount FROM received_invoices WHERE id = 'other'"), "200.00");
   EXPECT_EQ(in.call("reparse_received_vat", Json::object()).value, 2);
+}
+
+// Resident memory of this process in bytes, from /proc/self/statm.
+std::int64_t resident_bytes() {
+  std::ifstream in("/proc/self/statm");
+  std::int64_t size = 0, resident = 0;
+  in >> size >> resident;
+  return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+// An XML file far over the reader's limit is refused from its size, before any
+// of it is read: the process does not grow by the file, one warning names it,
+// the row keeps the size, and later runs leave the file alone.
+TEST(ReceivedReparse, OversizedFileIsRefusedUnreadAndOnlyOnce) {
+  Inbox in;
+  const auto huge = (in.t.dir() / "huge.xml").string();
+  constexpr std::int64_t kHuge = 210LL * 1000 * 1000;
+  {
+    // Sparse: no disk is used and nothing needs writing.
+    const int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, kHuge), 0);
+    ::close(fd);
+  }
+  in.add({.id = "huge", .xml_path = huge});
+  in.add({.id = "small", .xml_path = in.write_file("small.xml", "<Invoice><LegalMonetaryTotal><TaxExclusiveAmount>"
+                                                                "10.00</TaxExclusiveAmount></LegalMonetaryTotal>"
+                                                                "</Invoice>")});
+
+  // Sampled while the command runs: a buffer freed on return would not show
+  // in a reading taken afterwards.
+  std::atomic<bool> done{false};
+  std::atomic<std::int64_t> peak{0};
+  const std::int64_t before = resident_bytes();
+  std::thread sampler([&] {
+    while (!done) {
+      const std::int64_t now = resident_bytes();
+      if (now > peak) peak = now;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  Warnings w;
+  auto r = in.call("reparse_received_vat", {{"companyId", "c1"}});
+  done = true;
+  sampler.join();
+  ASSERT_TRUE(r.ok) << in.err(r);
+  EXPECT_EQ(r.value, 1);  // the small invoice; the refused one is not counted
+  EXPECT_LT(peak - before, 8LL * 1024 * 1024) << "resident memory grew while the oversized file was refused";
+  EXPECT_EQ(q_int(in.t, "SELECT xml_oversize_bytes FROM received_invoices WHERE id = 'huge'"), kHuge);
+  EXPECT_EQ(q_text(in.t, "SELECT xml_oversize_bytes FROM received_invoices WHERE id = 'small'"), "NULL");
+  EXPECT_EQ(q_text(in.t, "SELECT net_amount FROM received_invoices WHERE id = 'huge'"), "NULL");
+  {
+    std::lock_guard<std::mutex> g(w.mu);
+    ASSERT_EQ(w.seen.size(), 1u);
+    EXPECT_EQ(w.seen[0].first, "reparse_received_vat: nu s-a putut citi fișierul XML — se omite");
+    auto& f = w.seen[0].second;
+    ASSERT_EQ(f.size(), 3u);
+    EXPECT_EQ(f[0], (std::pair<std::string, std::string>{"id", "huge"}));
+    EXPECT_EQ(f[1], (std::pair<std::string, std::string>{"path", huge}));
+    EXPECT_NE(f[2].second.find(std::to_string(kHuge)), std::string::npos) << f[2].second;
+  }
+
+  // The path now holds a readable invoice: a run that opened it would write
+  // its net amount. The marked row is not selected, so nothing happens.
+  std::filesystem::remove(huge);
+  in.write_file("huge.xml", "<Invoice><LegalMonetaryTotal><TaxExclusiveAmount>5.00</TaxExclusiveAmount>"
+                            "</LegalMonetaryTotal></Invoice>");
+  EXPECT_EQ(in.err(in.call("reparse_received_vat", {{"companyId", "c1"}})), "0");
+  EXPECT_EQ(q_text(in.t, "SELECT net_amount FROM received_invoices WHERE id = 'huge'"), "NULL");
+  std::lock_guard<std::mutex> g(w.mu);
+  EXPECT_EQ(w.seen.size(), 1u);
 }
 
 TEST(ReceivedReparse, NothingToDoAnswersZero) {
