@@ -10,6 +10,7 @@
 #include "support/ids.h"
 #include "support/test_hooks.h"
 #include "support/json_args.h"
+#include "ubl/entry_rules.h"
 
 namespace tavorin::invoicing {
 
@@ -110,6 +111,7 @@ db::Invoice insert_invoice_draft(db::Connection& c, const CreateInvoiceInput& in
   db::require_transaction(c, "insert_invoice_draft");
   const DocumentTotals totals = compute_document_totals(in.lines, in.issue_date);
   const std::string payment_means = checked_payment_means(in.payment_means_code);
+  const std::optional<std::string> currency = ubl::checked_currency(in.currency);
   const std::string kind = in.invoice_kind.value_or("standard");
   if (kind != "standard" && kind != "advance")
     throw AppError::validation("Tip factură invalid: '" + kind + "'. Valori permise: standard, advance.");
@@ -130,7 +132,7 @@ db::Invoice insert_invoice_draft(db::Connection& c, const CreateInvoiceInput& in
   row.full_number = db::invoice_full_number(in.series, number);
   row.issue_date = in.issue_date;
   row.due_date = in.due_date;
-  row.currency = in.currency.value_or("RON");
+  row.currency = currency.value_or("RON");
   row.exchange_rate = in.exchange_rate;
   row.subtotal_amount = totals.subtotal;
   row.vat_amount = totals.vat;
@@ -172,6 +174,7 @@ db::Invoice update_invoice_draft(db::Connection& c, std::string_view id, std::st
   check_period_lock(c, company_id, in.issue_date);
   check_document_lines(in.lines, in.issue_date);
   const std::string payment_means = checked_payment_means(in.payment_means_code);
+  const std::optional<std::string> currency = ubl::checked_currency(in.currency);
   const DocumentTotals totals = compute_document_totals(in.lines, in.issue_date);
   const auto rows = line_rows(in.lines, totals, id);
 
@@ -184,7 +187,7 @@ db::Invoice update_invoice_draft(db::Connection& c, std::string_view id, std::st
   row.full_number = db::invoice_full_number(stored.series, stored.number);
   row.issue_date = in.issue_date;
   row.due_date = in.due_date;
-  row.currency = in.currency.value_or("RON");
+  row.currency = currency.value_or("RON");
   row.exchange_rate = in.exchange_rate;
   row.subtotal_amount = totals.subtotal;
   row.vat_amount = totals.vat;
