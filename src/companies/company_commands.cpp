@@ -17,6 +17,7 @@
 #include "support/fiscal_code.h"
 #include "support/ids.h"
 #include "support/text.h"
+#include "ubl/entry_rules.h"
 
 namespace tavorin::cmd {
 
@@ -82,10 +83,21 @@ struct UpdateCompanyInput {
   }
 };
 
+// What the written invoice could not carry is refused when it is typed.
+void check_company_entry(const std::string& legal_name, const std::string& address, const std::string& city,
+                         const std::string& county, const std::string& country) {
+  ubl::check_length(legal_name, ubl::kMaxPartyName, ubl::kNameTooLong);
+  ubl::check_length(address, ubl::kMaxStreet, ubl::kAddressTooLong);
+  ubl::check_length(city, ubl::kMaxCity, ubl::kCityTooLong);
+  ubl::check_county(country, county);
+}
+
 Json create_company(Ctx&, AppState& state, CreateCompanyInput in) {
   // Checked and stored the way invoices write it: no blanks, upper case.
   const std::string cui = fiscal::stored_fiscal_code(in.cui);
   fiscal::validate_cui(cui);
+  in.country = ubl::checked_country(in.country);
+  check_company_entry(in.legal_name, in.address, in.city, in.county, in.country.value_or("RO"));
   const std::string key = fiscal::cui_match_key(cui);
   const std::int64_t now = now_unix();
   std::string id;
@@ -127,6 +139,7 @@ Json create_company(Ctx&, AppState& state, CreateCompanyInput in) {
 }
 
 Json update_company(Ctx&, AppState& state, std::string id, UpdateCompanyInput in) {
+  in.country = ubl::checked_country(in.country);
   db::Company out;
   {
     auto c = state.pool->acquire();
@@ -153,6 +166,9 @@ Json update_company(Ctx&, AppState& state, std::string id, UpdateCompanyInput in
     row.logo_path = pick(in.logo_path, o.logo_path);
     row.cash_vat = in.cash_vat.value_or(o.cash_vat);
     row.tax_regime = in.tax_regime.value_or(o.tax_regime);
+    // Only what changes is judged: older rows keep being editable.
+    check_company_entry(in.legal_name ? row.legal_name : "", in.address ? row.address : "", in.city ? row.city : "",
+                        in.county || in.country ? row.county : "", row.country);
     db::update_company_row(*c, row, now_unix());
     tx.commit();
     out = db::load_company(*c, id);

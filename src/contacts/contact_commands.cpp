@@ -14,6 +14,7 @@
 #include "support/fiscal_code.h"
 #include "support/json_text.h"
 #include "support/search_text.h"
+#include "ubl/entry_rules.h"
 
 namespace tavorin::cmd {
 
@@ -48,6 +49,16 @@ struct UpdateContactInput {
   }
 };
 
+// What the written invoice could not carry is refused when it is typed.
+void check_contact_entry(const std::optional<std::string>& legal_name, const std::optional<std::string>& address,
+                         const std::optional<std::string>& city, const std::optional<std::string>& county,
+                         std::string_view country) {
+  ubl::check_given_length(legal_name, ubl::kMaxPartyName, ubl::kNameTooLong);
+  ubl::check_given_length(address, ubl::kMaxStreet, ubl::kAddressTooLong);
+  ubl::check_given_length(city, ubl::kMaxCity, ubl::kCityTooLong);
+  if (county) ubl::check_county(country, *county);
+}
+
 std::optional<std::string> non_empty(const std::optional<std::string>& s) {
   return s && !s->empty() ? s : std::nullopt;
 }
@@ -77,11 +88,16 @@ void store_codes(std::optional<std::string>& cui, std::optional<std::string>& co
 }
 
 Json create_contact(Ctx&, AppState& state, db::CreateContactInput input) {
+  input.country = ubl::checked_country(input.country);
+  input.currency = ubl::checked_currency(input.currency);
+  check_contact_entry(input.legal_name, input.address, input.city, input.county, input.country.value_or("RO"));
   store_codes(input.cui, input.county, input.country.value_or(""));
   return db::insert_contact(*state.pool, std::move(input)).to_json();
 }
 
 Json update_contact(Ctx&, AppState& state, std::string id, std::string company_id, UpdateContactInput in) {
+  in.country = ubl::checked_country(in.country);
+  in.currency = ubl::checked_currency(in.currency);
   auto c = state.pool->acquire();
   db::Transaction tx(*c);
   const db::Contact old = db::load_contact(*c, id, company_id);
@@ -132,6 +148,9 @@ Json update_contact(Ctx&, AppState& state, std::string id, std::string company_i
   row.bank_name = pick(in.bank_name, old.bank_name);
   row.swift = pick(in.swift, old.swift);
   row.payment_term_days = in.payment_term_days ? in.payment_term_days : old.payment_term_days;
+  // Only what changes is judged: older rows keep being editable.
+  check_contact_entry(in.legal_name, in.address, in.city, in.county || in.country ? row.county : std::nullopt,
+                      row.country);
   const std::optional<std::optional<std::string>> key_change =
       write_key ? std::optional<std::optional<std::string>>(new_key) : std::nullopt;
   try {

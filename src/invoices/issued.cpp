@@ -10,6 +10,7 @@
 #include "support/ids.h"
 #include "support/test_hooks.h"
 #include "support/json_args.h"
+#include "ubl/entry_rules.h"
 
 namespace tavorin::invoicing {
 
@@ -107,8 +108,9 @@ CreateInvoiceInput CreateInvoiceInput::decode(const Json& v) {
 }
 
 namespace {
-// The row of a draft as the page's input and the computed totals give it; a
-// new draft and an edited one differ only in where series and number come from.
+// The row of a draft as the page's input and the computed totals give it (the
+// caller sets the checked currency); a new draft and an edited one differ only
+// in where series and number come from.
 db::NewInvoiceRow draft_row(std::string id, std::string company_id, const std::string& series, std::int64_t number,
                             const CreateInvoiceInput& in, const DocumentTotals& totals,
                             const std::string& payment_means) {
@@ -121,7 +123,6 @@ db::NewInvoiceRow draft_row(std::string id, std::string company_id, const std::s
   row.full_number = db::invoice_full_number(series, number);
   row.issue_date = in.issue_date;
   row.due_date = in.due_date;
-  row.currency = in.currency.value_or("RON");
   row.exchange_rate = in.exchange_rate;
   row.subtotal_amount = totals.subtotal;
   row.vat_amount = totals.vat;
@@ -136,6 +137,7 @@ db::Invoice insert_invoice_draft(db::Connection& c, const CreateInvoiceInput& in
   db::require_transaction(c, "insert_invoice_draft");
   const DocumentTotals totals = compute_document_totals(in.lines, in.issue_date);
   const std::string payment_means = checked_payment_means(in.payment_means_code);
+  const std::optional<std::string> currency = ubl::checked_currency(in.currency);
   const std::string kind = in.invoice_kind.value_or("standard");
   if (kind != "standard" && kind != "advance")
     throw AppError::validation("Tip factură invalid: '" + kind + "'. Valori permise: standard, advance.");
@@ -149,6 +151,7 @@ db::Invoice insert_invoice_draft(db::Connection& c, const CreateInvoiceInput& in
   test_hooks::pause_point("invoice.create.after_number");
   db::NewInvoiceRow row =
       draft_row(id, in.company_id, in.series, number, in, totals, payment_means);
+  row.currency = currency.value_or("RON");
   row.invoice_kind = kind;
   row.created_at = now;
   db::insert_invoice_row(c, row);
@@ -184,11 +187,13 @@ db::Invoice update_invoice_draft(db::Connection& c, std::string_view id, std::st
   check_period_lock(c, company_id, in.issue_date);
   check_document_lines(in.lines, in.issue_date);
   const std::string payment_means = checked_payment_means(in.payment_means_code);
+  const std::optional<std::string> currency = ubl::checked_currency(in.currency);
   const DocumentTotals totals = compute_document_totals(in.lines, in.issue_date);
   const auto rows = line_rows(in.lines, totals, id);
 
   db::NewInvoiceRow row = draft_row(std::string(id), std::string(company_id), stored.series, stored.number, in,
                                     totals, payment_means);
+  row.currency = currency.value_or("RON");
   // Only a row that is still a draft is rewritten: one taken by the ANAF
   // submission in the meantime keeps the content that was sent.
   if (db::rewrite_draft_invoice_row(c, row) == 0) refuse_changed(c, id, company_id, "DRAFT");

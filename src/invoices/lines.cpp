@@ -9,6 +9,7 @@
 #include "support/fiscal_constants.h"
 #include "support/ids.h"
 #include "support/json_args.h"
+#include "ubl/entry_rules.h"
 
 namespace tavorin::invoicing {
 
@@ -78,6 +79,9 @@ void check_document_lines(const std::vector<CreateLineInput>& lines, std::string
       throw AppError::validation(
           fill("Preț unitar negativ pe linia '{}' — pentru corecții folosiți stornarea.", l.name));
   }
+  // What the written invoice could not carry, refused while the document is typed.
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    ubl::check_item_text(i + 1, lines[i].name, lines[i].description);
 }
 
 Decimal effective_vat_rate(double rate, std::string_view vat_category) {

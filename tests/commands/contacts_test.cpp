@@ -78,7 +78,7 @@ TEST(Contacts, CreateCodeRulesTable) {
       {{{"cui", "1234566"}, {"isIndividual", true}}, "ok"},
       {{{"cui", "1234566"}, {"country", "DE"}}, "ok"},
       {{{"cui", "1234567"}, {"country", " ro "}}, kControl},
-      {{{"cui", "1234567"}, {"country", "ROU"}}, "ok"},
+      {{{"cui", "1234567"}, {"country", "AT"}}, "ok"},
       {{{"cui", "ro 12345674 "}}, kOwn},     // the company's own code, spelled otherwise
       {{{"cui", "1960101123456"}}, "ok"},     // a personal numeric code is not tested
       {{{"cui", "DE123456789"}, {"country", "DE"}}, "ok"},

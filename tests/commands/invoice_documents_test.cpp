@@ -464,14 +464,19 @@ std::vector<Agreement> agreement_table() {
   // Lines.
   add({.name = "line_name_empty", .expect = "BR-RO-030", .lines = Json::array({line_json("", 1, 100)})});
   add({.name = "line_name_100", .lines = Json::array({line_json(std::string(100, 'a'), 1, 100)})});
-  add({.name = "line_name_101", .expect = "BR-RO-L1024", .lines = Json::array({line_json(std::string(101, 'a'), 1, 100)})});
+  // The commands refuse such a name when it is typed; older rows can still hold one.
+  add({.name = "line_name_101", .expect = "BR-RO-L1024", .lines = Json::array({line_json(std::string(100, 'a'), 1, 100)}),
+       .after = "UPDATE invoice_line_items SET name = '" + std::string(101, 'a') + "' WHERE invoice_id = '$ID'"});
   add({.name = "category_lower_case", .expect = "BR-RO-034", .lines = Json::array({line_json("Servicii", 1, 100, 21, "s")})});
   add({.name = "category_s_at_zero", .expect = "BR-RO-035", .lines = Json::array({line_json("Servicii", 1, 100, 0, "S")})});
   add({.name = "price_negative", .expect = "BR-RO-033",
        .after = "UPDATE invoice_line_items SET unit_price = '-150' WHERE invoice_id = '$ID'"});
   // Header.
-  add({.name = "currency_lower_case", .expect = "BR-RO-027", .currency = "eur", .rate = 4.9752});
-  add({.name = "currency_unknown", .expect = "BR-CL-04", .currency = "XYZ", .rate = 1.5});
+  // The commands take "eur" as EUR and refuse XYZ; older rows can still hold either.
+  add({.name = "currency_lower_case", .expect = "BR-RO-027", .currency = "EUR", .rate = 4.9752,
+       .after = "UPDATE invoices SET currency = 'eur' WHERE id = '$ID'"});
+  add({.name = "currency_unknown", .expect = "BR-CL-04", .currency = "EUR", .rate = 1.5,
+       .after = "UPDATE invoices SET currency = 'XYZ' WHERE id = '$ID'"});
   add({.name = "issue_date_not_a_day", .expect = "BR-RO-022", .issue = "2026-13-01", .due = "2027-01-14"});
   add({.name = "issue_date_year_zero", .expect = "BR-RO-022", .issue = "0000-01-01", .due = "2027-01-14"});
   add({.name = "due_date_not_iso", .expect = "BR-RO-023", .due = "14.01.2027"});

@@ -122,7 +122,8 @@ describe("companies and partners", () => {
     await page.getByTestId("anaf-found").waitFor({ timeout: 10_000 });
     assert.equal(await page.getByLabel("Denumire legală").inputValue(), "Tavorin Test Consult SRL");
     assert.equal(await page.getByLabel("Localitate").inputValue(), "Cluj-Napoca");
-    assert.equal(await page.getByLabel("Județ").inputValue(), "CJ");
+    // The register's "CJ" shows as its county in the list.
+    assert.equal(await page.getByLabel("Județ").inputValue(), "Cluj");
     assert.equal(await page.getByLabel("Nr. Reg. Comerțului").inputValue(), "J12/345/2015");
     assert.deepEqual(sent("fetch_anaf_company_data").at(-1), { cui: `ro${NEW_COMPANY}` });
     assert.equal(fake.anafRequests().at(-1).body[0].cui, Number(NEW_COMPANY));
@@ -179,10 +180,10 @@ describe("companies and partners", () => {
     assert.ok(await page.getByText("CUI-ul nu poate fi modificat").isVisible());
     await page.getByLabel("Denumire comercială").fill("TTC Consult");
     await page.getByLabel("IBAN").fill("");
-    await page.getByLabel("Județ").fill("C");
+    await page.getByLabel("Județ").selectOption("");
     await page.getByRole("button", { name: "Salvează", exact: true }).first().click();
     await page.getByText("Județul e obligatoriu.").waitFor();
-    await page.getByLabel("Județ").fill("CJ");
+    await page.getByLabel("Județ").selectOption("Cluj");
     await shot("company-edit");
     assert.equal(sent("update_company").length, 0);
     await page.getByRole("button", { name: "Salvează", exact: true }).first().click();

@@ -23,6 +23,7 @@ import {
   type CompanyForm,
 } from "./companyRules";
 import type { Company } from "../../lib/api/types";
+import { charCount, countyOf, LIMITS, RO_COUNTIES } from "../../lib/codeLists";
 
 /** The register's value, unless it is missing or empty: a gap in the register never wipes what was typed. */
 function filled(value: string | null | undefined, typed: string): string {
@@ -34,7 +35,7 @@ const MONO: CompanyField[] = ["cui", "registryNumber", "postalCode", "phone", "i
 /** The text key of a field's label (and of its box's accessible name). */
 const labelKey = (key: CompanyField) => `companies.form.fields.${key === "registryNumber" ? "regCom" : key === "bankName" ? "bank" : key}`;
 
-type InputOptions = { placeholder?: string; type?: string; disabled?: boolean; after?: ReactNode; inside?: ReactNode };
+type InputOptions = { placeholder?: string; type?: string; disabled?: boolean; after?: ReactNode; inside?: ReactNode; maxLength?: number };
 
 function useCompanyForm(initial: CompanyForm, mode: "create" | "edit") {
   const { t } = useTranslation();
@@ -56,6 +57,7 @@ function useCompanyForm(initial: CompanyForm, mode: "create" | "edit") {
           value={form[key]}
           disabled={options.disabled}
           placeholder={options.placeholder}
+          maxLength={options.maxLength}
           aria-label={t(labelKey(key))}
           aria-invalid={problem ? true : undefined}
           onChange={(e) => set(key, e.target.value)}
@@ -118,13 +120,45 @@ function useCompanyForm(initial: CompanyForm, mode: "create" | "edit") {
     );
   }
 
+  /** A field the written e-invoice limits: the box stops at the limit and shows the count. */
+  function limited(key: "legalName" | "address" | "city", max: number, options: { required?: boolean; wide?: boolean; placeholder?: string } = {}) {
+    const hint = <span data-testid={`company-${key}-length`}>{t("companies.form.validation.chars", { n: charCount(form[key]), max })}</span>;
+    return field(key, { ...options, maxLength: max, hint });
+  }
+
+  /** The county, from the county list; a stored spelling ("CJ") shows as its county. */
+  function county() {
+    const known = countyOf(form.county);
+    const problem = problems.county;
+    return (
+      <FormField label={t(labelKey("county"))} required htmlFor="company-county" messages={message("county")}>
+        <select
+          id="company-county"
+          className={`input ${problem ? "border-(--vr-error)" : ""}`}
+          aria-label={t(labelKey("county"))}
+          aria-invalid={problem ? true : undefined}
+          value={known ? known.name : form.county}
+          onChange={(e) => set("county", e.target.value)}
+        >
+          <option value="">{t("companies.form.validation.countyChoose")}</option>
+          {form.county.trim() !== "" && !known && <option value={form.county}>{form.county}</option>}
+          {RO_COUNTIES.map((c) => (
+            <option key={c.code} value={c.name}>
+              {c.name}
+            </option>
+          ))}
+        </select>
+      </FormField>
+    );
+  }
+
   /** Runs the checks; answers true when the form may be sent. */
   function check(): boolean {
     setChecked(true);
     return Object.keys(companyFormProblems(form, mode)).length === 0;
   }
 
-  return { form, setForm, set, input, field, message, select, check, problems };
+  return { form, setForm, set, input, field, limited, county, message, select, check, problems };
 }
 
 /** The identification fields after the fiscal code, the same on both forms. */
@@ -133,7 +167,7 @@ function IdentityFields({ f, edit }: { f: ReturnType<typeof useCompanyForm>; edi
   return (
     <>
       {f.field("registryNumber", { placeholder: t("companies.form.placeholders.regCom") })}
-      {f.field("legalName", { required: true, wide: true, placeholder: edit ? undefined : t("companies.form.placeholders.legalName") })}
+      {f.limited("legalName", LIMITS.partyName, { required: true, wide: true, placeholder: edit ? undefined : t("companies.form.placeholders.legalName") })}
       {f.field("tradeName")}
       <FormField label={t("companies.form.fields.vatPayer")} htmlFor="company-vatPayer">
         {f.select("vatPayer")}
@@ -148,9 +182,9 @@ function AddressAndContactCards({ f, edit }: { f: ReturnType<typeof useCompanyFo
   return (
     <>
       <FormCard title={t("companies.form.sections.address")}>
-        {f.field("address", { required: true, wide: true, placeholder: ph("address") })}
-        {f.field("city", { required: true, placeholder: ph("city") })}
-        {f.field("county", { required: true, placeholder: ph("county") })}
+        {f.limited("address", LIMITS.street, { required: true, wide: true, placeholder: ph("address") })}
+        {f.limited("city", LIMITS.city, { required: true, placeholder: ph("city") })}
+        {f.county()}
         {f.field("postalCode")}
       </FormCard>
       <FormCard title={t("companies.form.sections.contactBank")}>

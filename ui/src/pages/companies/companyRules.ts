@@ -1,6 +1,7 @@
 // The rules of the company screens that need no screen: the form's checks and payloads,
 // the IBAN checksum, the list filter, the number and date formats and the ceiling cards.
 
+import { charCount, countyOf, LIMITS } from "../../lib/codeLists";
 import type { Company, CreateCompanyInput, TaxRegimeStatus, UpdateCompanyInput, VatRegistrationStatus } from "../../lib/api/types";
 import { storedFiscalCode } from "../contacts/contactRules";
 
@@ -94,9 +95,13 @@ export function companyFormProblems(form: CompanyForm, mode: "create" | "edit"):
   const problems: CompanyProblems = {};
   if (mode === "create" && !/^(RO)?\d{2,10}$/i.test(form.cui)) problems.cui = "companies.form.validation.cui";
   if (form.legalName.trim().length < 2) problems.legalName = "companies.form.validation.legalName";
+  else if (charCount(form.legalName) > LIMITS.partyName) problems.legalName = "companies.form.validation.legalNameTooLong";
   if (form.address.trim().length < 2) problems.address = "companies.form.validation.address";
+  else if (charCount(form.address) > LIMITS.street) problems.address = "companies.form.validation.addressTooLong";
   if (form.city.trim().length < 2) problems.city = "companies.form.validation.city";
+  else if (charCount(form.city) > LIMITS.city) problems.city = "companies.form.validation.cityTooLong";
   if (form.county.trim().length < 2) problems.county = "companies.form.validation.county";
+  else if (countyOf(form.county) === null) problems.county = "companies.form.validation.countyUnknown";
   if (form.email.trim() !== "" && !EMAIL.test(form.email.trim())) problems.email = "companies.form.validation.email";
   if (!ibanValid(form.iban)) problems.iban = "companies.form.validation.iban";
   if (form.invoiceSeries.trim().length < 1) problems.invoiceSeries = "companies.form.validation.series";

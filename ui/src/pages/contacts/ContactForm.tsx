@@ -14,7 +14,7 @@ import { registerFailureText, useFailureText } from "../companies/failure";
 import {
   anafLookupCode,
   contactFormProblem,
-  COUNTRIES,
+  COUNTRY_CHOICES,
   createContactInput,
   CURRENCIES,
   emptyContactForm,
@@ -24,12 +24,15 @@ import {
   type ContactForm as Form,
 } from "./contactRules";
 import type { Contact } from "../../lib/api/types";
+import { charCount, countyOf, LIMITS, RO_COUNTIES } from "../../lib/codeLists";
 
 type AnafResult = { inactive: boolean; cashVat: boolean; registered: boolean };
 type ViesResult = { valid: boolean; masked: boolean };
 
 type TextKey = "cui" | "legalName" | "address" | "city" | "county" | "email" | "phone" | "iban" | "bankName" | "swift" | "paymentTermDays";
 const MONO = new Set<TextKey>(["cui", "phone", "iban", "swift", "paymentTermDays"]);
+// The fields the written e-invoice limits, in characters.
+const MAX_LENGTH: Partial<Record<TextKey, number>> = { legalName: LIMITS.partyName, address: LIMITS.street, city: LIMITS.city };
 
 const oneLine = (text: string) => text.trim().replace(/\s*[\r\n]+\s*/g, ", ");
 const nonEmpty = (value: string | null | undefined): value is string => typeof value === "string" && value.trim() !== "";
@@ -143,18 +146,52 @@ export function ContactFormDialog({ companyId, contact, onClose }: { companyId: 
     save.mutate();
   }
 
-  const text = (key: TextKey, label: string, options: { placeholder?: string; wide?: boolean; required?: boolean; hint?: ReactNode } = {}) => (
-    <FormField label={label} required={options.required} span={options.wide ? 4 : 2} htmlFor={`contact-${key}`} hint={options.hint}>
-      <input
-        id={`contact-${key}`}
-        className={`input${MONO.has(key) ? " mono" : ""}`}
-        aria-label={label}
-        value={form[key]}
-        placeholder={options.placeholder}
-        autoFocus={key === "legalName"}
-        onChange={(e) => set(key, e.target.value)}
-      />
+  const text = (key: TextKey, label: string, options: { placeholder?: string; wide?: boolean; required?: boolean; hint?: ReactNode } = {}) => {
+    const max = MAX_LENGTH[key];
+    const hint =
+      options.hint ??
+      (max !== undefined ? (
+        <span data-testid={`contact-${key}-length`}>{t("contacts.modal.chars", { n: charCount(form[key]), max })}</span>
+      ) : undefined);
+    return (
+      <FormField label={label} required={options.required} span={options.wide ? 4 : 2} htmlFor={`contact-${key}`} hint={hint}>
+        <input
+          id={`contact-${key}`}
+          className={`input${MONO.has(key) ? " mono" : ""}`}
+          aria-label={label}
+          value={form[key]}
+          placeholder={options.placeholder}
+          maxLength={max}
+          autoFocus={key === "legalName"}
+          onChange={(e) => set(key, e.target.value)}
+        />
+      </FormField>
+    );
+  };
+
+  // A Romanian partner's county is chosen from the county list; a stored spelling of one
+  // ("CJ", "cluj") shows as that county, an unknown stored value stays visible as it is.
+  const knownCounty = countyOf(form.county);
+  const countyField = romanian ? (
+    <FormField label={t("contacts.table.county")} span={2} htmlFor="contact-county">
+      <select
+        id="contact-county"
+        className="input"
+        aria-label={t("contacts.table.county")}
+        value={knownCounty ? knownCounty.name : form.county}
+        onChange={(e) => set("county", e.target.value)}
+      >
+        <option value="">{t("contacts.modal.countyChoose")}</option>
+        {form.county.trim() !== "" && !knownCounty && <option value={form.county}>{form.county}</option>}
+        {RO_COUNTIES.map((c) => (
+          <option key={c.code} value={c.name}>
+            {c.name}
+          </option>
+        ))}
+      </select>
     </FormField>
+  ) : (
+    text("county", t("contacts.table.county"), { placeholder: t("contacts.modal.countyPlaceholder") })
   );
 
   const yesNo = (key: "isIndividual" | "vatPayer" | "cashVat", label: string, hint?: string) => (
@@ -275,6 +312,7 @@ export function ContactFormDialog({ companyId, contact, onClose }: { companyId: 
               {yesNo("cashVat", t("contacts.modal.cashVat"), t("contacts.modal.cashVatHint"))}
               <FormField label={t("contacts.modal.currency")} span={2} htmlFor="contact-currency">
                 <select id="contact-currency" className="input" aria-label={t("contacts.modal.currency")} value={form.currency} onChange={(e) => set("currency", e.target.value)}>
+                  {!CURRENCIES.includes(form.currency) && <option value={form.currency}>{form.currency || "—"}</option>}
                   {CURRENCIES.map((c) => (
                     <option key={c} value={c}>
                       {c}
@@ -284,7 +322,7 @@ export function ContactFormDialog({ companyId, contact, onClose }: { companyId: 
               </FormField>
               {text("address", t("contacts.modal.address"), { placeholder: t("contacts.modal.addressPlaceholder"), wide: true })}
               {text("city", t("contacts.table.city"), { placeholder: t("contacts.modal.cityPlaceholder") })}
-              {text("county", t("contacts.table.county"), { placeholder: t("contacts.modal.countyPlaceholder") })}
+              {countyField}
               <FormField label={t("contacts.modal.country")} span={2} htmlFor="contact-country">
                 <select
                   id="contact-country"
@@ -297,10 +335,10 @@ export function ContactFormDialog({ companyId, contact, onClose }: { companyId: 
                     setVies(null);
                   }}
                 >
-                  {!COUNTRIES.some(([code]) => code === form.country) && <option value={form.country}>{form.country || "—"}</option>}
-                  {COUNTRIES.map(([code, name]) => (
+                  {!COUNTRY_CHOICES.some(([code]) => code === form.country) && <option value={form.country}>{form.country || "—"}</option>}
+                  {COUNTRY_CHOICES.map(([code, label]) => (
                     <option key={code} value={code}>
-                      {`${name} (${code})`}
+                      {label}
                     </option>
                   ))}
                 </select>

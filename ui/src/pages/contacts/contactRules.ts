@@ -2,14 +2,20 @@
 // sends, the look-up triggers, the list filter, the initials badge and the pager.
 
 import type { Contact, ContactFields, ContactType, CreateContactInput } from "../../lib/api/types";
+import { charCount, COUNTRY_CODES, countyOf, CURRENCY_CODES, LIMITS } from "../../lib/codeLists";
 
 export type ContactTab = "all" | ContactType;
 
 export const PAGE_SIZE = 50;
-export const CURRENCIES = ["RON", "EUR", "USD", "GBP", "CHF"] as const;
+/** The usual currencies first, then the rest of ISO 4217: the codes the backend accepts. */
+export const CURRENCIES: readonly string[] = withCommonFirst(["RON", "EUR", "USD", "GBP", "CHF"], CURRENCY_CODES);
+
+function withCommonFirst(common: readonly string[], all: readonly string[]): string[] {
+  return [...common, ...all.filter((code) => !common.includes(code))];
+}
 export const CONTACT_TYPES: readonly ContactType[] = ["CUSTOMER", "SUPPLIER", "BOTH"];
 
-/** Country choices of the form: the same names in both languages. */
+/** Country choices of the form: the named ones first, then every other ISO 3166-1 code. */
 export const COUNTRIES: readonly (readonly [code: string, name: string])[] = [
   ["RO", "România"],
   ["AT", "Austria"],
@@ -43,6 +49,12 @@ export const COUNTRIES: readonly (readonly [code: string, name: string])[] = [
   ["NO", "Norvegia"],
   ["US", "Statele Unite"],
   ["MD", "Republica Moldova"],
+];
+const NAMED_COUNTRIES = COUNTRIES.map(([code]) => code);
+/** Every country the backend accepts, named ones first: [code, label]. */
+export const COUNTRY_CHOICES: readonly (readonly [code: string, label: string])[] = [
+  ...COUNTRIES.map(([code, name]) => [code, `${name} (${code})`] as const),
+  ...COUNTRY_CODES.filter((code) => !NAMED_COUNTRIES.includes(code)).map((code) => [code, code] as const),
 ];
 
 /** The form's values: texts as typed, the three flags, the term as typed in its number field. */
@@ -132,7 +144,7 @@ export function isRomanianLegalPerson(form: Pick<ContactForm, "country" | "isInd
   return !form.isIndividual && form.country.trim().toUpperCase() === "RO";
 }
 
-export type ContactFormProblem = "nameRequired" | "cuiInvalid";
+export type ContactFormProblem = "nameRequired" | "cuiInvalid" | "nameTooLong" | "addressTooLong" | "cityTooLong" | "countyUnknown";
 
 /**
  * The form's own checks before anything is sent. The 2-10 digit rule holds only for a
@@ -143,6 +155,10 @@ export function contactFormProblem(form: ContactForm): ContactFormProblem | null
   if (form.legalName.trim() === "") return "nameRequired";
   const code = form.cui.trim();
   if (code !== "" && isRomanianLegalPerson(form) && !TWO_TO_TEN_DIGITS.test(romanianDigits(code))) return "cuiInvalid";
+  if (charCount(form.legalName) > LIMITS.partyName) return "nameTooLong";
+  if (charCount(form.address) > LIMITS.street) return "addressTooLong";
+  if (charCount(form.city) > LIMITS.city) return "cityTooLong";
+  if (form.country === "RO" && form.county.trim() !== "" && countyOf(form.county) === null) return "countyUnknown";
   return null;
 }
 

@@ -14,6 +14,7 @@ import { money } from "./formatting";
 import {
   BUILT_IN_RATES,
   documentFigures,
+  itemNameTooLong,
   newLine,
   rateOptions,
   storedNumber,
@@ -26,6 +27,7 @@ import {
   type VatContext,
 } from "./lineRules";
 import type { Product } from "../../lib/api/types";
+import { charCount, LIMITS } from "../../lib/codeLists";
 
 /** The rates offered: the active VAT-rate records, else the built-in list. */
 export function useOfferedRates(): number[] {
@@ -156,6 +158,11 @@ export function LineItemsEditor(props: {
                     />
                     {props.companyId && <CompactProductPicker companyId={props.companyId} onPick={(p) => pick(index, p)} />}
                   </div>
+                  {itemNameTooLong(line.name) && (
+                    <div role="alert" data-testid="line-name-too-long" className="mt-1 text-[11.5px] text-(--vr-error)">
+                      {t("invoices.lineItems.nameTooLong", { max: LIMITS.itemName, length: charCount(line.name) })}
+                    </div>
+                  )}
                 </td>
                 <td className={cell}>
                   <NumberInput

@@ -5,6 +5,9 @@
 import { add, compare, decFromNumber, decToText, mul, parseDec, percentOf, round, ZERO, type Dec } from "./decimal";
 import type { InvoiceLine, InvoiceLineInput } from "../../lib/api/types";
 import { plainToNumber } from "../../lib/numberText";
+import { charCount, CURRENCY_CODES, LIMITS } from "../../lib/codeLists";
+
+const COMMON_CURRENCIES = ["RON", "EUR", "USD", "GBP", "CHF"] as const;
 
 export const VAT_CATEGORIES = ["S", "AE", "E", "Z", "O", "K", "G"] as const;
 export type VatCategory = (typeof VAT_CATEGORIES)[number];
@@ -14,7 +17,11 @@ export const ALLOWED_RATES = [0, 5, 9, 11, 19, 21] as const;
 /** Rates offered when the VAT-rate list cannot be read or is empty. */
 export const BUILT_IN_RATES = [0, 9, 11, 21] as const;
 
-export const CURRENCIES = ["RON", "EUR", "USD", "GBP", "CHF"] as const;
+/** The usual currencies first, then the rest of ISO 4217: the codes the backend accepts. */
+export const CURRENCIES: readonly string[] = [
+  ...COMMON_CURRENCIES,
+  ...CURRENCY_CODES.filter((code) => !(COMMON_CURRENCIES as readonly string[]).includes(code)),
+];
 export const PAYMENT_MEANS = ["30", "10", "48", "42", "58"] as const;
 export const PAYMENT_METHODS = ["ot", "cash", "card", "comp"] as const;
 
@@ -240,12 +247,18 @@ function allowedRate(rate: number): boolean {
 
 export type Problem = { key: string; n?: number; rate?: number };
 
+/** A name longer than the written e-invoice carries (in characters). */
+export function itemNameTooLong(name: string): boolean {
+  return charCount(name) > LIMITS.itemName;
+}
+
 /** The new page's line checks: every failure of every line, in order. */
 export function newPageLineProblems(lines: EditorLine[]): Problem[] {
   const out: Problem[] = [];
   lines.forEach((line, index) => {
     const n = index + 1;
     if (line.name.trim() === "") out.push({ key: "nameRequired", n });
+    else if (itemNameTooLong(line.name)) out.push({ key: "nameTooLong", n });
     if (!Number.isFinite(line.quantity)) out.push({ key: "quantityUnreadable", n });
     else if (!(line.quantity > 0)) out.push({ key: "quantityPositive", n });
     if (!Number.isFinite(line.unitPrice)) out.push({ key: "priceUnreadable", n });
@@ -260,6 +273,7 @@ export function editPageLineProblem(lines: EditorLine[]): Problem | null {
   for (const [index, line] of lines.entries()) {
     const n = index + 1;
     if (line.name.trim() === "") return { key: "nameRequiredLong", n };
+    if (itemNameTooLong(line.name)) return { key: "nameTooLong", n };
     if (!Number.isFinite(line.quantity)) return { key: "quantityUnreadable", n };
     if (!(line.quantity > 0)) return { key: "quantityPositiveLong", n };
     if (!Number.isFinite(line.unitPrice)) return { key: "priceUnreadable", n };
@@ -342,6 +356,7 @@ export type LineMark = { line: number; field: LineField | null };
 const PROBLEM_FIELDS: Record<string, LineField> = {
   nameRequired: "name",
   nameRequiredLong: "name",
+  nameTooLong: "name",
   quantityPositive: "quantity",
   quantityPositiveLong: "quantity",
   quantityUnreadable: "quantity",
