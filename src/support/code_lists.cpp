@@ -175,6 +175,9 @@ std::string stored_county(std::string_view county, std::string_view country) {
   const std::string trimmed = text::trim(county);
   const std::string land = text::ascii_upper(text::trim(country));
   if (!land.empty() && land != "RO") return trimmed;
+  // "Sector 3" names Bucharest and its sector: the sector is what the invoice
+  // of a Bucharest address must carry, so the text stays as it is.
+  if (text::lower(trimmed).find("sector") != std::string::npos) return trimmed;
   const std::string code = county_code(trimmed);
   if (is_ro_county(code)) return code.substr(3);
   return trimmed;

@@ -41,8 +41,8 @@ std::string county_code(std::string_view county);
 
 // A county as companies and partners store it: for a Romanian address (or one
 // with no country yet) the registration letters of a real county ("cluj" ->
-// "CJ", "RO-B" -> "B"); anything else, and every county of another country,
-// trimmed as typed.
+// "CJ", "RO-B" -> "B"); a Bucharest sector ("Sector 3"), anything else, and
+// every county of another country, trimmed as typed.
 std::string stored_county(std::string_view county, std::string_view country);
 
 // In the order of their files.
