@@ -8,7 +8,7 @@ import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { bridgePost, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { bridgePost, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors, activateCompany } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const ARTIFACTS = path.join(here, "artifacts");
@@ -50,15 +50,7 @@ describe("entry limits", () => {
     customer = await command("create_contact", {
       input: { companyId: company.id, contactType: "CUSTOMER", legalName: "Alfa Construcții SA", cui: "RO99887760", country: "RO", city: "Cluj-Napoca", county: "CJ" },
     });
-    await page.evaluate((id) => {
-      const key = "varnesta-app-state";
-      const stored = JSON.parse(localStorage.getItem(key) ?? "{}");
-      stored.state = { ...(stored.state ?? {}), activeCompanyId: id };
-      stored.version = 2;
-      localStorage.setItem(key, JSON.stringify(stored));
-    }, company.id);
-    await page.reload();
-    await passSignIn(page);
+    await activateCompany(page, company.id);
   });
 
   after(async () => {

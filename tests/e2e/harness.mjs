@@ -240,3 +240,16 @@ export function watchHosts(page, baseUrl) {
   });
   return foreign;
 }
+
+/** Makes the company the active one the way the sidebar keeps it, then starts the page over signed in. */
+export async function activateCompany(page, companyId) {
+  await page.evaluate((id) => {
+    const key = "varnesta-app-state";
+    const stored = JSON.parse(localStorage.getItem(key) ?? "{}");
+    stored.state = { ...(stored.state ?? {}), activeCompanyId: id };
+    stored.version = 2;
+    localStorage.setItem(key, JSON.stringify(stored));
+  }, companyId);
+  await page.reload();
+  await passSignIn(page);
+}

@@ -8,7 +8,7 @@ import { mkdir, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { bridgePost, eventually, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { bridgePost, eventually, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors, activateCompany } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const ARTIFACTS = path.join(here, "artifacts");
@@ -62,15 +62,7 @@ describe("issued and received invoices", () => {
     await command("create_contact", { input: { companyId: company.id, contactType: "SUPPLIER", legalName: "Alfa Furnizor SRL", cui: "RO44556610", country: "RO" } });
 
     // The company becomes the active one the way the sidebar keeps it, then the page starts over.
-    await page.evaluate((id) => {
-      const key = "varnesta-app-state";
-      const stored = JSON.parse(localStorage.getItem(key) ?? "{}");
-      stored.state = { ...(stored.state ?? {}), activeCompanyId: id };
-      stored.version = 2;
-      localStorage.setItem(key, JSON.stringify(stored));
-    }, company.id);
-    await page.reload();
-    await passSignIn(page);
+    await activateCompany(page, company.id);
   });
 
   after(async () => {

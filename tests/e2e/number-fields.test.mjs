@@ -7,7 +7,7 @@ import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { bridgePost, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { bridgePost, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors, activateCompany } from "./harness.mjs";
 
 const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
@@ -43,15 +43,7 @@ describe("number fields in an English and a Romanian browser", () => {
         input: { companyId: company.id, contactType: "CUSTOMER", legalName: "Alfa Construcții SA", cui: "RO99887760", country: "RO", city: "Cluj-Napoca" },
       });
     }
-    await page.evaluate((id) => {
-      const key = "varnesta-app-state";
-      const stored = JSON.parse(localStorage.getItem(key) ?? "{}");
-      stored.state = { ...(stored.state ?? {}), activeCompanyId: id };
-      stored.version = 2;
-      localStorage.setItem(key, JSON.stringify(stored));
-    }, company.id);
-    await page.reload();
-    await passSignIn(page);
+    await activateCompany(page, company.id);
     await page.locator("[data-nav=facturi-emise]").click();
     await page.getByRole("button", { name: /Factură nouă/ }).click();
     await page.getByTestId("invoice-new-page").waitFor();

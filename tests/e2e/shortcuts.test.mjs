@@ -3,7 +3,7 @@
 
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { bridgePost, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { bridgePost, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors, activateCompany } from "./harness.mjs";
 
 describe("shortcuts and Escape", () => {
   let server;
@@ -31,15 +31,7 @@ describe("shortcuts and Escape", () => {
     const company = await command("create_company", {
       input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lânii 4", city: "Brașov", county: "Brașov", vatPayer: true, invoiceSeries: "SC" },
     });
-    await page.evaluate((id) => {
-      const key = "varnesta-app-state";
-      const stored = JSON.parse(localStorage.getItem(key) ?? "{}");
-      stored.state = { ...(stored.state ?? {}), activeCompanyId: id };
-      stored.version = 2;
-      localStorage.setItem(key, JSON.stringify(stored));
-    }, company.id);
-    await page.reload();
-    await passSignIn(page);
+    await activateCompany(page, company.id);
     await page.getByTestId("start-page").waitFor({ timeout: 10_000 });
   });
 
