@@ -11,6 +11,7 @@
 #include "commands/registry.h"
 #include "state/app.h"
 #include "state/session.h"
+#include "support/allocator.h"
 #include "support/clock.h"
 #include "support/ids.h"
 
@@ -97,6 +98,8 @@ struct DraftBooks {
 
   DraftBooks() {
     using namespace tavorin;
+    // The program settles its allocator first thing in main; so does the bench.
+    support::tune_allocator();
     AppConfig cfg;
     cfg.data_dir = dir;
     app = std::make_unique<App>(cfg);
