@@ -291,6 +291,7 @@ TEST(LedgerManualJournals, RefusalsInTheirOrderWriteNothing) {
       {"2025-03-05", {line("5121", "12.345", ""), ok2}, "Linia 1: suma debit invalidă «12.345»."},
       {"2025-03-05", {line("5121", "0.001", ""), ok2}, "Linia 1: suma debit invalidă «0.001»."},
       {"2025-03-05", {ok1, line("411", "", "1e3")}, "Linia 2: suma credit invalidă «1e3»."},
+      {"2025-03-05", {ok1, line("411", "", "1000000000000000")}, "Linia 2: suma credit invalidă «1000000000000000»."},
       {"2025-03-05", {line("5121", "-5", "1"), ok2}, "Linia 1: sumele debit/credit nu pot fi negative."},
       {"2025-03-05", {line("5121", "5", "1"), ok2},
        "Linia 1: o linie contabilă nu poate avea atât debit cât și credit completate."},
