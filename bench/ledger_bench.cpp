@@ -95,6 +95,9 @@ struct Books {
       }
     }
     tx.commit();
+    // Books kept over years live in the database file, not in the write-ahead
+    // log that one large insert leaves behind.
+    c->exec("PRAGMA wal_checkpoint(TRUNCATE)");
   }
   ~Books() {
     app.reset();
