@@ -20,6 +20,7 @@ import {
 } from "../settings/settingsLogic";
 import { AccountMappingCard } from "../settings/AccountMappingCard";
 import { ProductGroupsCard } from "../settings/ProductGroupsCard";
+import { PeriodLocksCard } from "../settings/PeriodLocksCard";
 import { InvoiceTemplateCard } from "../settings/InvoiceTemplateCard";
 import type { Company } from "../../lib/api/types";
 
@@ -68,6 +69,7 @@ export function SettingsPage() {
           <AnafCard />
           <CompanyCard companies={companies.data ?? []} active={active} />
           <VatRatesCard />
+          {active && <PeriodLocksCard companyId={active.id} />}
           {active && <AccountMappingCard companyId={active.id} />}
           {active && <ProductGroupsCard companyId={active.id} />}
           <ActivityCard companyId={active?.id ?? null} />
