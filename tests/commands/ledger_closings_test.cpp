@@ -366,6 +366,14 @@ TEST(IncomeTax, TheJournalAndTheRefusalsOfItsArguments) {
             std::string::npos);
   EXPECT_EQ(b.header("TAX_CLOSE", "2025-03-01_2025-03-31"),
             "DIVERSE TAX_CLOSE IMPOZIT-2025-03-31 2025-03-31 Impozit pe venit 2025-03-01 … 2025-03-31");
+  // The statement of the period now shows the posted tax, and a second run
+  // estimates as the first did: the tax posted does not count in its own base.
+  const auto pnl = b.range_call("profit_and_loss", "2025-03-01", "2025-03-31");
+  EXPECT_NE(pnl.find(R"("incomeTax":"2500.00","incomeTaxEstimated":false,"netResult":"247500.00")"), std::string::npos)
+      << pnl;
+  EXPECT_NE(b.range_call("post_income_tax", "2025-03-01", "2025-03-31").find("\"amount\":\"2500.00\""),
+            std::string::npos);
+  EXPECT_EQ(b.journals("TAX_CLOSE"), 1);
 }
 
 // ---- carry-forward -----------------------------------------------------------------------
