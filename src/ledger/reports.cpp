@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "ledger/closings.h"
 #include "ledger/posting.h"
 #include "ledger/reports_store.h"
 #include "support/json_text.h"
@@ -489,12 +490,11 @@ ProfitAndLoss compute_profit_and_loss(const std::vector<NetDebit>& rows, std::st
     p.income_tax = posted_tax;
     p.income_tax_estimated = false;
   } else {
+    // The same estimate the income-tax posting makes, at the rate in force on
+    // the period's last day, so the statement and the posting never differ.
     // A tax is never negative: a revenue that nets to a debit (storno larger
     // than the sales) estimates nothing, as a loss does under the profit tax.
-    static const Decimal micro_rate = *Decimal::parse("0.01"), profit_rate = *Decimal::parse("0.16");
-    const Decimal base = tax_regime == "micro" ? p.total_revenue : p.gross_result;
-    const Decimal rate = tax_regime == "micro" ? micro_rate : profit_rate;
-    p.income_tax = base.is_negative() ? Decimal{} : (base * rate).round_dp(2);
+    p.income_tax = estimate_income_tax(tax_regime, p.total_revenue, p.gross_result, to);
     p.income_tax_estimated = true;
   }
   p.net_result = p.gross_result - p.income_tax;
