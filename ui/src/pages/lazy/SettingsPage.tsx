@@ -21,6 +21,7 @@ import {
 import { AccountMappingCard } from "../settings/AccountMappingCard";
 import { ProductGroupsCard } from "../settings/ProductGroupsCard";
 import { InvoiceTemplateCard } from "../settings/InvoiceTemplateCard";
+import { PeriodLocksCard } from "../ledger/PeriodLocksCard";
 import type { Company } from "../../lib/api/types";
 
 /** A stored setting; a failed read counts as missing, so the control shows its default. */
@@ -68,6 +69,7 @@ export function SettingsPage() {
           <AnafCard />
           <CompanyCard companies={companies.data ?? []} active={active} />
           <VatRatesCard />
+          {active && <PeriodLocksCard companyId={active.id} />}
           {active && <AccountMappingCard companyId={active.id} />}
           {active && <ProductGroupsCard companyId={active.id} />}
           <ActivityCard companyId={active?.id ?? null} />
