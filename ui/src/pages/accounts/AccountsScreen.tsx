@@ -149,7 +149,7 @@ function Chart({ companyId }: { companyId: string }) {
             <colgroup>
               <col className="w-[110px]" />
               <col />
-              <col className="w-[210px]" />
+              <col className="w-[210px] max-[1200px]:w-[170px]" />
               <col className="w-[110px]" />
               <col className="w-[70px]" />
               <col className="w-[90px]" />

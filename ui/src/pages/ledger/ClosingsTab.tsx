@@ -45,9 +45,12 @@ function Checklist({ period }: { period: string }) {
   return (
     <GlCard title={t("gl.closings.checklistTitle", { period })} testId="checklist">
       <p className={`${dimText} text-[12.5px]`}>{t("gl.closings.checklistHint")}</p>
-      <ol className="m-0 pl-5 gap-1 flex flex-col text-[13px] [columns:2] max-[1180px]:[columns:1]">
+      <ol className="m-0 p-0 gap-x-6 gap-y-1 grid grid-cols-2 max-[1180px]:grid-cols-1 list-none text-[13px]">
         {[1, 2, 3, 4, 5, 6, 7, 8].map((n) => (
-          <li key={n}>{t(`gl.closings.checklistS${n}`)}</li>
+          <li key={n} className="gap-1.5 flex">
+            <span className="w-[18px] shrink-0 text-right font-semibold text-(--text-dim) tabular-nums">{n}.</span>
+            <span>{t(`gl.closings.checklistS${n}`)}</span>
+          </li>
         ))}
       </ol>
       <p className="m-0 text-[12.5px] text-(--danger) font-medium">{t("gl.closings.checklistOrderWarn")}</p>

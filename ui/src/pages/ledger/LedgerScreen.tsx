@@ -60,24 +60,24 @@ function Ledger({ companyId }: { companyId: string }) {
   return (
     <section className="page" data-testid="ledger-page">
       <div className="gap-3 flex items-start flex-wrap">
-        <div className="flex-1 min-w-[280px]">
+        <div className="flex-1 min-w-[300px]">
           <h2 className="page-title">{t("gl.title")}</h2>
           <p className={`${dimText} mt-1`} data-testid="ledger-sub">
             {period} · {t("gl.sub")}
           </p>
         </div>
-        <div className="gap-2 flex items-center flex-wrap justify-end">
+        <div className="gap-2 flex items-start">
           <MonthPicker month={month} label={period} onPick={setMonth} />
-          <span className="gap-1 flex flex-col items-end">
+          <div className="gap-1 flex flex-col items-end max-w-[280px] text-right">
             <button type="button" className="btn primary" disabled title={t(laterHint("generate_gl_entries"))}>
               <Icon name="sync" size={14} /> {t("gl.head.generate", { month: t(monthKey(month.month)).toLowerCase() })}
             </button>
             <LaterHint>{t(laterHint("generate_gl_entries"))}</LaterHint>
-          </span>
+          </div>
         </div>
       </div>
 
-      <div role="tablist" aria-label={t("gl.title")} className="gap-x-1 border-b border-b-(--border) flex flex-wrap" data-testid="ledger-tabs">
+      <div role="tablist" aria-label={t("gl.title")} className="gap-x-0.5 border-b border-b-(--border) flex flex-wrap" data-testid="ledger-tabs">
         {TABS.map((name) => {
           const active = tab === name;
           const disabled = later[name] === true;
@@ -90,7 +90,7 @@ function Ledger({ companyId }: { companyId: string }) {
               disabled={disabled}
               title={disabled ? t(laterHint(name === "reconcile" ? "reconcile_gl" : "bilant")) : undefined}
               onClick={() => setTab(name)}
-              className={`px-2.5 py-2 -mb-px border-0 border-b-2 bg-transparent [font:inherit] text-[13px] whitespace-nowrap ${
+              className={`px-2 py-2 -mb-px border-0 border-b-2 bg-transparent [font:inherit] text-[13px] whitespace-nowrap ${
                 active ? "border-b-(--accent) text-(--text) font-semibold" : "border-b-transparent text-(--text-dim)"
               } ${disabled ? "opacity-50 cursor-default" : "cursor-pointer"}`}
             >

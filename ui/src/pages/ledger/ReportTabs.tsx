@@ -11,7 +11,7 @@ import type { AccountLedger } from "../../lib/api/types";
 import { formatMoney, parseAmount } from "../../lib/format";
 import { notify } from "../../lib/invoke";
 import { Chip, dimText } from "../parts";
-import { Amount, CodeTag, Dash, GL_KEY, table, td, tdNum, th, thNum, useTabQuery, type TabProps } from "./bits";
+import { Amount, CodeTag, Dash, GL_KEY, table, td, tdNum, tdTight, th, thNum, thTight, useTabQuery, type TabProps } from "./bits";
 import {
   balanceChecks,
   closingOf,
@@ -109,8 +109,8 @@ export function JournalTab(props: TabProps) {
                 <tr key={r.nrCrt} data-testid="journal-row">
                   <td className={`${tdNum} text-(--text-dim)`}>{r.nrCrt}</td>
                   <td className={`${td} whitespace-nowrap`}>{glDate(r.date)}</td>
-                  <td className={`${td} mono text-[12px] max-w-[190px] break-all`}>{r.document || <Dash />}</td>
-                  <td className={`${td} min-w-[140px]`}>{r.explanation}</td>
+                  <td className={`${td} mono text-[11.5px] max-w-[220px] wrap-anywhere`}>{r.document || <Dash />}</td>
+                  <td className={`${td} min-w-[120px]`}>{r.explanation}</td>
                   <td className={`${td} mono`}>{r.debitAccount || <Dash />}</td>
                   <td className={`${td} mono`}>{r.creditAccount || <Dash />}</td>
                   <td className={tdNum}>
@@ -205,7 +205,7 @@ export function BalanceTab(props: TabProps) {
               <tr>
                 <th className={th}>{t("gl.balance.th.account")}</th>
                 {heads.map((h) => (
-                  <th key={h} className={thNum}>
+                  <th key={h} className={thTight}>
                     {t(`gl.balance.th.${h}`)}
                   </th>
                 ))}
@@ -214,11 +214,11 @@ export function BalanceTab(props: TabProps) {
             <tbody>
               {tb.rows.map((r) => (
                 <tr key={r.accountCode} data-testid="balance-row" data-code={r.accountCode}>
-                  <td className={`${td} min-w-[150px]`}>
+                  <td className={`${td} min-w-[110px]`}>
                     <CodeTag>{r.accountCode}</CodeTag> <span className="text-[12px]">{r.accountName}</span>
                   </td>
                   {cols.map((c) => (
-                    <td key={c} className={`${tdNum} px-1.5`}>
+                    <td key={c} className={tdTight}>
                       <Amount value={r[c]} />
                     </td>
                   ))}
@@ -227,7 +227,7 @@ export function BalanceTab(props: TabProps) {
               <tr className="bg-(--accent-soft)" data-testid="balance-total">
                 <td className={`${td} font-semibold`}>{t("gl.balance.total")}</td>
                 {totals.map((v, i) => (
-                  <td key={i} className={`${tdNum} px-1.5 font-semibold`}>
+                  <td key={i} className={`${tdTight} font-semibold`}>
                     {formatMoney(v)}
                   </td>
                 ))}
@@ -282,8 +282,8 @@ function LedgerCards({ ledgers }: { ledgers: readonly AccountLedger[] }) {
               {l.entries.map((e, i) => (
                 <tr key={i} data-testid="ledger-entry">
                   <td className={`${td} whitespace-nowrap`}>{glDate(e.date)}</td>
-                  <td className={`${td} mono text-[12px] max-w-[190px] break-all`}>{e.document || <Dash />}</td>
-                  <td className={`${td} min-w-[140px]`}>{e.explanation}</td>
+                  <td className={`${td} mono text-[11.5px] max-w-[220px] wrap-anywhere`}>{e.document || <Dash />}</td>
+                  <td className={`${td} min-w-[120px]`}>{e.explanation}</td>
                   <td className={`${td} mono`}>{e.contra || <Dash />}</td>
                   <td className={tdNum}>
                     <Amount value={e.debit} />

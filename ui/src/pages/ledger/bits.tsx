@@ -10,8 +10,11 @@ import { isNil, type Month } from "./ledgerRules";
 export const th = "px-2 py-2 border-b border-b-(--border) text-left font-semibold text-[12px] text-(--text-dim) whitespace-nowrap";
 export const thNum = `${th} text-right`;
 export const td = "px-2 py-1.5 border-b border-b-(--border) align-top text-[12.5px]";
-export const tdNum = `${td} mono text-right tabular-nums whitespace-nowrap`;
+export const tdNum = `${td} text-right tabular-nums whitespace-nowrap`;
 export const table = "w-full border-collapse";
+// The trial balance's eight amount columns sit closer together.
+export const thTight = "px-1 py-2 border-b border-b-(--border) text-right font-semibold text-[12px] text-(--text-dim) whitespace-nowrap last:pr-3";
+export const tdTight = "px-1 py-1.5 border-b border-b-(--border) align-top text-[11.5px] text-right tabular-nums whitespace-nowrap last:pr-3";
 
 /** An amount of a register or ledger row; below half a ban a muted dash. */
 export function Amount({ value, strong }: { value: string; strong?: boolean }) {
