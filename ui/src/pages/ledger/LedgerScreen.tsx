@@ -13,7 +13,7 @@ import { useAppStore } from "../../lib/store";
 import { useEscapeClose } from "../../lib/useEscapeClose";
 import { LaterHint } from "../companies/bits";
 import { dimText } from "../parts";
-import { GL_KEY } from "./bits";
+import { GL_KEY, type LedgerView } from "./bits";
 import { ClosingsTab } from "./ClosingsTab";
 import { monthKey, monthOf, monthRange, TABS, type LedgerTab, type Month } from "./ledgerRules";
 import { ManualJournalsTab } from "./ManualJournals";
@@ -32,6 +32,8 @@ function Ledger({ companyId }: { companyId: string }) {
   const [month, setMonthState] = useState<Month>(() => monthOf(new Date()));
   const [tab, setTab] = useState<LedgerTab>("journal");
   const [refresh, setRefresh] = useState(0);
+  const [view, setViewState] = useState<LedgerView>({ search: "", page: 1, partnerCui: "" });
+  const setView = (change: Partial<LedgerView>) => setViewState((v) => ({ ...v, ...change }));
   // The last VAT settlement run here, for the month it settled.
   const [vat, setVat] = useState<{ range: string; result: VatCloseResult } | null>(null);
   const { periodFrom, periodTo } = monthRange(month);
@@ -44,6 +46,7 @@ function Ledger({ companyId }: { companyId: string }) {
     if (next.year === month.year && next.month === month.month) return;
     queryClient.removeQueries({ queryKey: [GL_KEY] });
     setMonthState(next);
+    setView({ page: 1 });
   };
   const onPosted = () => {
     queryClient.removeQueries({ queryKey: [GL_KEY] });
@@ -51,7 +54,7 @@ function Ledger({ companyId }: { companyId: string }) {
   };
 
   const range = `${periodFrom}_${periodTo}`;
-  const common = { companyId, month, periodFrom, periodTo, period, refresh, onPosted };
+  const common = { companyId, month, periodFrom, periodTo, period, refresh, onPosted, view, setView };
   const later: Partial<Record<LedgerTab, boolean>> = {
     reconcile: !available("reconcile_gl"),
     bilant: !available("bilant"),

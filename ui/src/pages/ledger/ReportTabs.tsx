@@ -2,7 +2,7 @@
 // partner ledger and profit and loss.
 
 import { useQuery } from "@tanstack/react-query";
-import { useState, type ReactNode } from "react";
+import type { ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { PageButtons } from "../../components/ListParts";
@@ -49,8 +49,8 @@ function Empty({ text, testId }: { text: string; testId?: string }) {
 export function JournalTab(props: TabProps) {
   const { t } = useTranslation();
   const { companyId, periodFrom, periodTo, refresh } = props;
-  const [search, setSearch] = useState("");
-  const [page, setPage] = useState(1);
+  const { search, page } = props.view;
+  const setPage = (n: number) => props.setView({ page: n });
   const register = useTabQuery(
     [GL_KEY, "journal", companyId, periodFrom, periodTo, refresh],
     true,
@@ -73,10 +73,7 @@ export function JournalTab(props: TabProps) {
             value={search}
             placeholder={t("gl.journal.search")}
             aria-label={t("gl.journal.search")}
-            onChange={(e) => {
-              setSearch(e.target.value);
-              setPage(1);
-            }}
+            onChange={(e) => props.setView({ search: e.target.value, page: 1 })}
           />
         </div>
         <button type="button" className="btn" onClick={() => notify.info(t("gl.common.soon"))}>
@@ -339,7 +336,7 @@ export function GeneralLedgerTab(props: TabProps) {
 export function PartnerTab(props: TabProps) {
   const { t } = useTranslation();
   const { companyId, periodFrom, periodTo, refresh } = props;
-  const [cui, setCui] = useState("");
+  const cui = props.view.partnerCui;
   const partners = useQuery({
     queryKey: [GL_KEY, "partners", companyId],
     queryFn: () => api.contacts.list({ companyId }),
@@ -355,7 +352,7 @@ export function PartnerTab(props: TabProps) {
   const withCui = (partners.data ?? []).filter((c) => (c.cui ?? "").trim() !== "");
   return (
     <div className="gap-3 flex flex-col" data-testid="tab-partner">
-      <select className="input max-w-[460px]" value={cui} aria-label={t("gl.partner.selectPlaceholder")} onChange={(e) => setCui(e.target.value)} data-testid="partner-select">
+      <select className="input max-w-[460px]" value={cui} aria-label={t("gl.partner.selectPlaceholder")} onChange={(e) => props.setView({ partnerCui: e.target.value })} data-testid="partner-select">
         <option value="">{t("gl.partner.selectPlaceholder")}</option>
         {withCui.map((c) => (
           <option key={c.id} value={c.cui ?? ""}>

@@ -101,7 +101,12 @@ export type TabProps = {
   /** Part of every query key: raised after a posting so that each tab loads again. */
   refresh: number;
   onPosted: () => void;
+  /** The register's search and page, and the partner chosen: page state that outlives a tab. */
+  view: LedgerView;
+  setView: (change: Partial<LedgerView>) => void;
 };
+
+export type LedgerView = { search: string; page: number; partnerCui: string };
 
 /** Every query of the page starts with this word, so a new month or a refresh drops them all. */
 export const GL_KEY = "gl";
