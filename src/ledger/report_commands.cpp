@@ -1,0 +1,52 @@
+// The ledger's reports as commands. They only read, take their dates as given
+// (compared as text with the journal dates, both ends included) and answer
+// every figure with two decimals.
+#include "commands/families.h"
+#include "companies/companies.h"
+#include "ledger/reports.h"
+#include "support/text.h"
+
+namespace tavorin::cmd {
+
+namespace {
+
+Json trial_balance(Ctx&, AppState& state, std::string company_id, std::string period_from, std::string period_to) {
+  return ledger::trial_balance_rows(*state.pool, company_id, period_from, period_to).to_json();
+}
+
+JsonReply journal_register(Ctx&, AppState& state, std::string company_id, std::string period_from,
+                           std::string period_to) {
+  return {ledger::journal_register_json(*state.pool, company_id, period_from, period_to)};
+}
+
+JsonReply general_ledger(Ctx&, AppState& state, std::string company_id, std::string period_from,
+                         std::string period_to) {
+  return {ledger::build_account_ledger(*state.pool, company_id, period_from, period_to, std::nullopt)};
+}
+
+// The partner code is matched as stored: blanks around it go, nothing else
+// (no "RO" prefix removed, no case changed); an empty code is still a filter.
+JsonReply partner_ledger(Ctx&, AppState& state, std::string company_id, std::string partner_cui,
+                         std::string period_from, std::string period_to) {
+  return {ledger::build_account_ledger(*state.pool, company_id, period_from, period_to, text::trim(partner_cui))};
+}
+
+Json profit_and_loss(Ctx&, AppState& state, std::string company_id, std::string period_from, std::string period_to) {
+  const db::Company company = db::load_company(*state.pool, company_id);
+  return ledger::compute_profit_and_loss(*state.pool, company_id, company.tax_regime, period_from, period_to)
+      .to_json();
+}
+
+}  // namespace
+
+static void register_ledger_report_commands(CommandTable& t) {
+  t.add("trial_balance", Mode::Async, trial_balance, {"state", "companyId", "periodFrom", "periodTo"});
+  t.add("journal_register", Mode::Async, journal_register, {"state", "companyId", "periodFrom", "periodTo"});
+  t.add("general_ledger", Mode::Async, general_ledger, {"state", "companyId", "periodFrom", "periodTo"});
+  t.add("partner_ledger", Mode::Async, partner_ledger, {"state", "companyId", "partnerCui", "periodFrom", "periodTo"});
+  t.add("profit_and_loss", Mode::Async, profit_and_loss, {"state", "companyId", "periodFrom", "periodTo"});
+}
+
+const FamilyRegistrar kFamily("ledger_reports", register_ledger_report_commands);
+
+}  // namespace tavorin::cmd

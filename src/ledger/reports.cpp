@@ -1,0 +1,526 @@
+#include "ledger/reports.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "ledger/reports_store.h"
+#include "support/json_text.h"
+#include "support/text.h"
+
+namespace tavorin::ledger {
+
+namespace {
+
+// A stored amount in the form the posting writes ("-12.30", "0.00", also
+// "12", "12.5"), as whole cents; false for any other spelling.
+bool plain_cents(std::string_view s, std::int64_t& out) {
+  std::size_t i = 0;
+  const bool neg = !s.empty() && s[0] == '-';
+  if (neg) ++i;
+  std::int64_t v = 0;
+  std::size_t digits = 0;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+    if (++digits > 16) return false;
+    v = v * 10 + (s[i++] - '0');
+  }
+  if (digits == 0) return false;
+  int decimals = 0;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9' && decimals < 3) {
+      v = v * 10 + (s[i++] - '0');
+      ++decimals;
+    }
+    if (decimals == 0 || decimals > 2) return false;
+  }
+  if (i != s.size()) return false;
+  for (; decimals < 2; ++decimals) v *= 10;
+  out = neg ? -v : v;
+  return true;
+}
+
+std::string cents_text(__int128 cents) {
+  const bool neg = cents < 0;
+  unsigned __int128 m = neg ? static_cast<unsigned __int128>(-cents) : static_cast<unsigned __int128>(cents);
+  std::string digits;
+  do {
+    digits.push_back(static_cast<char>('0' + static_cast<int>(m % 10)));
+    m /= 10;
+  } while (m != 0);
+  while (digits.size() < 3) digits.push_back('0');
+  std::string out;
+  if (neg) out.push_back('-');
+  for (std::size_t k = digits.size(); k-- > 2;) out.push_back(digits[k]);
+  out.push_back('.');
+  out.push_back(digits[1]);
+  out.push_back(digits[0]);
+  return out;
+}
+
+Decimal cents_decimal(__int128 cents) {
+  if (cents == 0) return Decimal{};
+  auto d = Decimal::parse(cents_text(cents));
+  if (!d) throw support::DecimalOverflow("ledger sum out of range");
+  return *d;
+}
+
+const Decimal& zero() {
+  static const Decimal z;
+  return z;
+}
+
+bool is_blank(const std::optional<std::string>& s) { return !s || text::trim(*s).empty(); }
+
+bool starts(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+}  // namespace
+
+// ---- exact amounts -------------------------------------------------------------
+
+Decimal read_gl_amount(std::string_view stored) { return support::parse_money_or_zero("gl", stored); }
+
+std::string amount_text(const Decimal& v) {
+  const Decimal cut = v.truncate_dp(2);
+  if (cut.is_zero()) return "0.00";
+  return cut.to_fixed(2, support::Rounding::TowardZero);
+}
+
+void AmountSum::add(std::string_view stored) {
+  std::int64_t c;
+  if (plain_cents(stored, c))
+    cents_ += c;
+  else
+    rest_ += read_gl_amount(stored);
+}
+
+void AmountSum::subtract_text(std::string_view stored) {
+  std::int64_t c;
+  if (plain_cents(stored, c))
+    cents_ -= c;
+  else
+    rest_ -= read_gl_amount(stored);
+}
+
+void AmountSum::add(const Decimal& v) { rest_ += v; }
+
+void AmountSum::add(const AmountSum& o) {
+  cents_ += o.cents_;
+  rest_ += o.rest_;
+}
+
+void AmountSum::subtract(const AmountSum& o) {
+  cents_ -= o.cents_;
+  rest_ -= o.rest_;
+}
+
+Decimal AmountSum::value() const { return rest_.is_zero() ? cents_decimal(cents_) : cents_decimal(cents_) + rest_; }
+
+const std::string& account_name(const AccountNames& names, const std::string& code) {
+  auto it = names.find(code);
+  return it == names.end() ? code : it->second;
+}
+
+// ---- trial balance ---------------------------------------------------------------
+
+Json TrialBalanceRow::to_json() const {
+  Json j = Json::object();
+  j["accountCode"] = account_code;
+  j["accountName"] = account_name;
+  j["openingDebit"] = amount_text(opening_debit);
+  j["openingCredit"] = amount_text(opening_credit);
+  j["periodDebit"] = amount_text(period_debit);
+  j["periodCredit"] = amount_text(period_credit);
+  j["totalDebit"] = amount_text(total_debit);
+  j["totalCredit"] = amount_text(total_credit);
+  j["closingDebit"] = amount_text(closing_debit);
+  j["closingCredit"] = amount_text(closing_credit);
+  return j;
+}
+
+Json TrialBalance::to_json() const {
+  Json j = Json::object();
+  Json list = Json::array();
+  for (const auto& r : rows) list.push_back(r.to_json());
+  j["rows"] = std::move(list);
+  j["totalOpeningDebit"] = amount_text(total_opening_debit);
+  j["totalOpeningCredit"] = amount_text(total_opening_credit);
+  j["totalPeriodDebit"] = amount_text(total_period_debit);
+  j["totalPeriodCredit"] = amount_text(total_period_credit);
+  j["totalTotalDebit"] = amount_text(total_total_debit);
+  j["totalTotalCredit"] = amount_text(total_total_credit);
+  j["totalClosingDebit"] = amount_text(total_closing_debit);
+  j["totalClosingCredit"] = amount_text(total_closing_credit);
+  j["balanced"] = balanced;
+  return j;
+}
+
+TrialBalance build_trial_balance(const std::map<std::string, AccountTurnover>& turnover, const AccountNames& names) {
+  TrialBalance tb;
+  for (const auto& [code, t] : turnover) {
+    TrialBalanceRow r;
+    const Decimal net = t.opening_net.rounded();
+    r.period_debit = t.period_debit.rounded();
+    r.period_credit = t.period_credit.rounded();
+    r.opening_debit = net.is_negative() ? zero() : net;
+    r.opening_credit = net.is_negative() ? -net : zero();
+    if (r.opening_debit.is_zero() && r.opening_credit.is_zero() && r.period_debit.is_zero() &&
+        r.period_credit.is_zero())
+      continue;
+    r.total_debit = r.opening_debit + r.period_debit;
+    r.total_credit = r.opening_credit + r.period_credit;
+    const Decimal d = r.total_debit - r.total_credit;
+    r.closing_debit = d.is_negative() ? zero() : d;
+    r.closing_credit = d.is_negative() ? -d : zero();
+    r.account_code = code;
+    r.account_name = account_name(names, code);
+    tb.total_opening_debit += r.opening_debit;
+    tb.total_opening_credit += r.opening_credit;
+    tb.total_period_debit += r.period_debit;
+    tb.total_period_credit += r.period_credit;
+    tb.total_total_debit += r.total_debit;
+    tb.total_total_credit += r.total_credit;
+    tb.total_closing_debit += r.closing_debit;
+    tb.total_closing_credit += r.closing_credit;
+    tb.rows.push_back(std::move(r));
+  }
+  static const Decimal cent = *Decimal::parse("0.01");
+  auto agrees = [](const Decimal& a, const Decimal& b) { return (a - b).abs() < cent; };
+  tb.balanced = agrees(tb.total_opening_debit, tb.total_opening_credit) &&
+                agrees(tb.total_period_debit, tb.total_period_credit) &&
+                agrees(tb.total_total_debit, tb.total_total_credit) &&
+                agrees(tb.total_closing_debit, tb.total_closing_credit);
+  return tb;
+}
+
+TrialBalance trial_balance_rows(db::Pool& pool, std::string_view company_id, std::string_view first,
+                                std::string_view last) {
+  auto c = pool.acquire();
+  const AccountNames names = read_account_names(*c, company_id);
+  return build_trial_balance(read_account_turnover(*c, company_id, first, last), names);
+}
+
+// ---- journal register --------------------------------------------------------------
+
+std::string document_text(std::string_view journal_code, std::string_view transaction_id) {
+  std::string s;
+  s.reserve(journal_code.size() + transaction_id.size() + 1);
+  s.append(journal_code).push_back(' ');
+  s.append(transaction_id);
+  return text::trim(s);
+}
+
+namespace {
+
+// One line's amount, exactly: whole cents for the texts the posting writes.
+struct LineAmount {
+  bool plain = false;
+  std::int64_t cents = 0;
+  Decimal exact;
+  explicit LineAmount(std::string_view stored) {
+    plain = plain_cents(stored, cents);
+    if (!plain) exact = read_gl_amount(stored);
+  }
+  bool positive() const { return plain ? cents > 0 : (!exact.is_zero() && !exact.is_negative()); }
+  std::string text() const { return plain ? cents_text(cents) : amount_text(exact); }
+  void add_to(AmountSum& s) const {
+    if (plain)
+      s.add(cents_decimal(cents));
+    else
+      s.add(exact);
+  }
+};
+
+}  // namespace
+
+std::string journal_register_json(db::Pool& pool, std::string_view company_id, std::string_view from,
+                                  std::string_view to) {
+  std::string out;
+  support::JsonText w(out);
+  w.begin_object();
+  w.key("rows");
+  w.begin_array();
+  std::int64_t n = 0;
+  __int128 debit_cents = 0, credit_cents = 0;
+  AmountSum debit_rest, credit_rest;
+  {
+    auto c = pool.acquire();
+    for_each_register_line(*c, company_id, from, to, [&](const RegisterLineView& l) {
+      const LineAmount debit(l.debit), credit(l.credit);
+      if (debit.plain)
+        debit_cents += debit.cents;
+      else
+        debit_rest.add(debit.exact);
+      if (credit.plain)
+        credit_cents += credit.cents;
+      else
+        credit_rest.add(credit.exact);
+      w.begin_object();
+      w.key("nrCrt");
+      w.integer(++n);
+      w.key("date");
+      w.string(l.date);
+      w.key("document");
+      w.string(document_text(l.journal_code, l.transaction_id));
+      w.key("explanation");
+      w.string(l.description);
+      w.key("debitAccount");
+      w.string(debit.positive() ? l.account_code : std::string_view());
+      w.key("creditAccount");
+      w.string(credit.positive() ? l.account_code : std::string_view());
+      w.key("debit");
+      w.string(debit.text());
+      w.key("credit");
+      w.string(credit.text());
+      w.end_object();
+    });
+  }
+  w.end_array();
+  const Decimal total_debit = cents_decimal(debit_cents) + debit_rest.value();
+  const Decimal total_credit = cents_decimal(credit_cents) + credit_rest.value();
+  static const Decimal cent = *Decimal::parse("0.01");
+  w.key("totalDebit");
+  w.string(amount_text(total_debit));
+  w.key("totalCredit");
+  w.string(amount_text(total_credit));
+  w.key("balanced");
+  w.boolean((total_debit - total_credit).abs() < cent);
+  w.end_object();
+  return out;
+}
+
+// ---- account ledgers ----------------------------------------------------------------
+
+std::string contra_account(const std::vector<std::string>* other_side, const std::string& own) {
+  if (!other_side) return {};
+  const std::string* found = nullptr;
+  for (const auto& code : *other_side) {
+    if (code == own) continue;
+    if (!found) {
+      found = &code;
+    } else if (code != *found) {
+      return "%";
+    }
+  }
+  return found ? *found : std::string();
+}
+
+namespace {
+
+struct Sides {
+  std::vector<std::string> debit, credit;
+};
+
+struct Ledger {
+  Decimal opening;  // net, debit minus credit
+  Decimal running;
+  Decimal total_debit, total_credit;
+  std::string entries;  // the entries' JSON objects, comma separated
+};
+
+void write_amount_key(support::JsonText& w, const char* key, const Decimal& v) {
+  w.key(key);
+  w.string(amount_text(v));
+}
+
+}  // namespace
+
+std::string account_ledgers_json(const std::map<std::string, Decimal>& opening, const std::vector<LedgerLine>& lines,
+                                 const AccountNames& names, const std::optional<std::string>& partner) {
+  std::unordered_map<std::string_view, Sides> sides;
+  for (const auto& l : lines) {
+    if (!l.debit.is_zero() && !l.debit.is_negative())
+      sides[l.journal_pk].debit.push_back(l.account_code);
+    else if (!l.credit.is_zero() && !l.credit.is_negative())
+      sides[l.journal_pk].credit.push_back(l.account_code);
+  }
+  std::map<std::string, Ledger> accounts;
+  for (const auto& [code, net] : opening) {
+    Ledger& a = accounts[code];
+    a.opening = net;
+    a.running = net;
+  }
+  for (const auto& l : lines) {
+    if (partner && (!l.partner_cui || *l.partner_cui != *partner)) continue;
+    Ledger& a = accounts[l.account_code];
+    const bool debit_line = !l.debit.is_zero() && !l.debit.is_negative();
+    auto it = sides.find(l.journal_pk);
+    const std::vector<std::string>* other =
+        it == sides.end() ? nullptr : (debit_line ? &it->second.credit : &it->second.debit);
+    a.running += l.debit;
+    a.running -= l.credit;
+    a.total_debit += l.debit;
+    a.total_credit += l.credit;
+    if (!a.entries.empty()) a.entries.push_back(',');
+    support::JsonText w(a.entries);
+    w.begin_object();
+    w.key("date");
+    w.string(l.date);
+    w.key("document");
+    w.string(document_text(l.journal_code, l.transaction_id));
+    w.key("explanation");
+    w.string(l.description);
+    w.key("contra");
+    w.string(contra_account(other, l.account_code));
+    write_amount_key(w, "debit", l.debit);
+    write_amount_key(w, "credit", l.credit);
+    write_amount_key(w, "balance", a.running.abs());
+    w.key("balanceSide");
+    w.string(a.running.is_negative() ? "C" : "D");
+    if (!is_blank(l.amount_fx_foreign)) {
+      w.key("amountFxForeign");
+      w.string(*l.amount_fx_foreign);
+    }
+    if (!is_blank(l.currency_code)) {
+      w.key("currencyCode");
+      w.string(*l.currency_code);
+    }
+    w.end_object();
+  }
+  std::string out;
+  out.push_back('[');
+  bool first = true;
+  for (const auto& [code, a] : accounts) {
+    if (!first) out.push_back(',');
+    first = false;
+    support::JsonText w(out);
+    w.begin_object();
+    w.key("accountCode");
+    w.string(code);
+    w.key("accountName");
+    w.string(account_name(names, code));
+    write_amount_key(w, "openingDebit", a.opening.is_negative() ? zero() : a.opening);
+    write_amount_key(w, "openingCredit", a.opening.is_negative() ? -a.opening : zero());
+    w.key("entries");
+    w.begin_array();
+    out.append(a.entries);  // whole objects, already comma separated
+    w.end_array();
+    const Decimal closing = a.opening + a.total_debit - a.total_credit;
+    write_amount_key(w, "totalDebit", a.total_debit);
+    write_amount_key(w, "totalCredit", a.total_credit);
+    write_amount_key(w, "closingDebit", closing.is_negative() ? zero() : closing);
+    write_amount_key(w, "closingCredit", closing.is_negative() ? -closing : zero());
+    w.end_object();
+  }
+  out.push_back(']');
+  return out;
+}
+
+std::string build_account_ledger(db::Pool& pool, std::string_view company_id, std::string_view from,
+                                 std::string_view to, const std::optional<std::string>& partner) {
+  auto c = pool.acquire();
+  const AccountNames names = read_account_names(*c, company_id);
+  const auto opening = read_opening_nets(*c, company_id, from, partner);
+  const auto lines = read_ledger_lines(*c, company_id, from, to, partner);
+  return account_ledgers_json(opening, lines, names, partner);
+}
+
+// ---- profit and loss -------------------------------------------------------------------
+
+Json ProfitAndLoss::to_json() const {
+  Json j = Json::object();
+  j["periodFrom"] = period_from;
+  j["periodTo"] = period_to;
+  j["taxRegime"] = tax_regime;
+  auto lines_json = [](const std::vector<PnlLine>& v) {
+    Json a = Json::array();
+    for (const auto& l : v) a.push_back(Json{{"code", l.code}, {"name", l.name}, {"amount", amount_text(l.amount)}});
+    return a;
+  };
+  j["revenueLines"] = lines_json(revenue_lines);
+  j["expenseLines"] = lines_json(expense_lines);
+  j["operatingRevenue"] = amount_text(operating_revenue);
+  j["cifraAfaceri"] = amount_text(cifra_afaceri);
+  j["financialRevenue"] = amount_text(financial_revenue);
+  j["totalRevenue"] = amount_text(total_revenue);
+  j["operatingExpense"] = amount_text(operating_expense);
+  j["financialExpense"] = amount_text(financial_expense);
+  j["totalExpense"] = amount_text(total_expense);
+  j["grossResult"] = amount_text(gross_result);
+  j["incomeTax"] = amount_text(income_tax);
+  j["incomeTaxEstimated"] = income_tax_estimated;
+  j["netResult"] = amount_text(net_result);
+  Json closing = Json::array();
+  for (const auto& e : closing_entries)
+    closing.push_back(
+        Json{{"debitAccount", e.debit_account}, {"creditAccount", e.credit_account}, {"amount", amount_text(e.amount)}});
+  j["closingEntries"] = std::move(closing);
+  return j;
+}
+
+ProfitAndLoss compute_profit_and_loss(const std::vector<NetDebit>& rows, std::string_view tax_regime,
+                                      std::string_view from, std::string_view to) {
+  ProfitAndLoss p;
+  p.period_from = std::string(from);
+  p.period_to = std::string(to);
+  p.tax_regime = std::string(tax_regime);
+  Decimal posted_tax;
+  for (const auto& row : rows) {
+    const std::string& code = row.account_code;
+    const Decimal r = -row.net_debit;
+    if (r.is_zero()) continue;
+    if (starts(code, "7")) {
+      if (code.size() > 1 && (starts(code, "76") || starts(code, "78")))
+        p.financial_revenue += r;
+      else
+        p.operating_revenue += r;
+      if (code.size() > 1 && (starts(code, "70") || starts(code, "7411"))) p.cifra_afaceri += r;
+      p.revenue_lines.push_back({code, row.account_name, r});
+      p.closing_entries.push_back({code, "121", r});
+    } else if (starts(code, "6")) {
+      const Decimal amount = -r;
+      if (code == "691" || code == "698") {
+        posted_tax += amount;
+        continue;
+      }
+      if (starts(code, "66") || code == "686")
+        p.financial_expense += amount;
+      else
+        p.operating_expense += amount;
+      p.expense_lines.push_back({code, row.account_name, amount});
+      p.closing_entries.push_back({"121", code, amount});
+    }
+  }
+  p.total_revenue = p.operating_revenue + p.financial_revenue;
+  p.total_expense = p.operating_expense + p.financial_expense;
+  p.gross_result = p.total_revenue - p.total_expense;
+  if (!posted_tax.is_zero()) {
+    p.income_tax = posted_tax;
+    p.income_tax_estimated = false;
+  } else {
+    // A tax is never negative: a revenue that nets to a debit (storno larger
+    // than the sales) estimates nothing, as a loss does under the profit tax.
+    static const Decimal micro_rate = *Decimal::parse("0.01"), profit_rate = *Decimal::parse("0.16");
+    const Decimal base = tax_regime == "micro" ? p.total_revenue : p.gross_result;
+    const Decimal rate = tax_regime == "micro" ? micro_rate : profit_rate;
+    p.income_tax = base.is_negative() ? Decimal{} : (base * rate).round_dp(2);
+    p.income_tax_estimated = true;
+  }
+  p.net_result = p.gross_result - p.income_tax;
+  std::stable_sort(p.closing_entries.begin(), p.closing_entries.end(), [](const ClosingEntry& a, const ClosingEntry& b) {
+    const std::string& ka = a.debit_account == "121" ? a.credit_account : a.debit_account;
+    const std::string& kb = b.debit_account == "121" ? b.credit_account : b.debit_account;
+    return ka < kb;
+  });
+  return p;
+}
+
+std::vector<NetDebit> revenue_expense_net_debits(db::Pool& pool, std::string_view company_id, std::string_view from,
+                                                 std::string_view to) {
+  auto c = pool.acquire();
+  const AccountNames names = read_account_names(*c, company_id);
+  std::vector<NetDebit> out;
+  for (const auto& [code, sum] : read_revenue_expense_nets(*c, company_id, from, to)) {
+    const Decimal net = sum.rounded();
+    if (net.is_zero()) continue;
+    out.push_back({code, account_name(names, code), net});
+  }
+  return out;
+}
+
+ProfitAndLoss compute_profit_and_loss(db::Pool& pool, std::string_view company_id, std::string_view tax_regime,
+                                      std::string_view from, std::string_view to) {
+  return compute_profit_and_loss(revenue_expense_net_debits(pool, company_id, from, to), tax_regime, from, to);
+}
+
+}  // namespace tavorin::ledger

@@ -1,0 +1,175 @@
+#pragma once
+// The accountant's reports of the general ledger: trial balance, journal
+// register, general and partner ledgers, profit and loss. They only read.
+//
+// Every figure is exact. Amounts are summed from their stored texts (two
+// decimals as the posting writes them) in integer cents, never as floating
+// point in SQL, so a million lines sum to the cent; a stored text of another
+// spelling is read as a decimal and kept exactly beside the cents. Sums are
+// then rounded to two decimals half away from zero (a no-op for two-decimal
+// texts), and every amount of an answer is written with exactly two decimals,
+// further digits cut off, zero as "0.00".
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "db/pool.h"
+#include "error/app_error.h"
+#include "support/decimal.h"
+
+namespace tavorin::ledger {
+
+using support::Decimal;
+
+// ---- exact amounts -------------------------------------------------------------
+
+// A stored amount text read exactly, as the ledger reads its amounts: blanks
+// trimmed, a plain decimal kept at its scale; a blank text is 0, any other text
+// that is not a decimal is 0 with a warning in the log.
+Decimal read_gl_amount(std::string_view stored);
+
+// The amount text form of the ledger's answers: exactly two decimals, further
+// digits cut off, "0.00" for any zero (12.345 -> "12.34", -0.001 -> "0.00").
+std::string amount_text(const Decimal& v);
+
+// An exact running sum of stored amount texts.
+class AmountSum {
+ public:
+  void add(std::string_view stored);
+  void subtract_text(std::string_view stored);
+  void add(const Decimal& v);
+  void add(const AmountSum& o);
+  void subtract(const AmountSum& o);
+  // The exact sum.
+  Decimal value() const;
+  // The exact sum rounded to two decimals, half away from zero.
+  Decimal rounded() const { return value().round_dp(2); }
+
+ private:
+  __int128 cents_ = 0;
+  Decimal rest_;  // texts that are not plain two-decimal amounts
+};
+
+// Names of a company's chart of accounts by code.
+using AccountNames = std::unordered_map<std::string, std::string>;
+// The chart's name of a code (also an empty one), else the code itself.
+const std::string& account_name(const AccountNames& names, const std::string& code);
+
+// ---- trial balance ---------------------------------------------------------------
+
+// What the ledger holds on one account up to the end of a range.
+struct AccountTurnover {
+  AmountSum opening_net;  // debit minus credit before the range
+  AmountSum period_debit, period_credit;
+};
+
+struct TrialBalanceRow {
+  std::string account_code, account_name;
+  Decimal opening_debit, opening_credit, period_debit, period_credit, total_debit, total_credit, closing_debit,
+      closing_credit;
+  Json to_json() const;
+};
+
+struct TrialBalance {
+  std::vector<TrialBalanceRow> rows;  // ascending by account code
+  Decimal total_opening_debit, total_opening_credit, total_period_debit, total_period_credit, total_total_debit,
+      total_total_credit, total_closing_debit, total_closing_credit;
+  bool balanced = true;  // each of the four pairs differs by less than 0.01
+  Json to_json() const;
+};
+
+// The rows from the turnover of each account: opening and closing split by
+// side, accounts without opening and without movement left out, totals.
+TrialBalance build_trial_balance(const std::map<std::string, AccountTurnover>& turnover, const AccountNames& names);
+
+// The trial balance of a company from `first` to `last` (dates compared as text,
+// both included; everything before `first` is the opening; every source type
+// counts). db::Error on a failed read.
+TrialBalance trial_balance_rows(db::Pool& pool, std::string_view company_id, std::string_view first,
+                                std::string_view last);
+
+// ---- journal register --------------------------------------------------------------
+
+// The register of every ledger line from `from` to `to` as the JSON text of
+// the answer {rows, totalDebit, totalCredit, balanced}.
+std::string journal_register_json(db::Pool& pool, std::string_view company_id, std::string_view from,
+                                  std::string_view to);
+
+// ---- account ledgers ----------------------------------------------------------------
+
+// "journal code" + " " + "transaction id", blanks at both ends removed.
+std::string document_text(std::string_view journal_code, std::string_view transaction_id);
+
+// One line of the period as the ledgers read it.
+struct LedgerLine {
+  std::string journal_pk, date, journal_code, transaction_id, description, account_code;
+  Decimal debit, credit;
+  std::optional<std::string> partner_cui, amount_fx_foreign, currency_code;
+};
+
+// The contra account of one line of a journal: the accounts of the other side
+// without the line's own, "%" for several, empty for none.
+std::string contra_account(const std::vector<std::string>* other_side, const std::string& own);
+
+// The ledgers of every account, in code order, as the JSON text of the answer:
+// the opening (exact net before the period, two decimals), each line of the
+// period with its contra account and running balance, the period totals and
+// the closing. With a partner filter only lines whose stored partner code is
+// exactly that text are listed and counted, while all lines of their
+// journals still decide the contra accounts.
+std::string account_ledgers_json(const std::map<std::string, Decimal>& opening, const std::vector<LedgerLine>& lines,
+                                 const AccountNames& names, const std::optional<std::string>& partner);
+
+std::string build_account_ledger(db::Pool& pool, std::string_view company_id, std::string_view from,
+                                 std::string_view to, const std::optional<std::string>& partner);
+
+// ---- profit and loss -------------------------------------------------------------------
+
+// The net debit of one class 6 or 7 account over a range, two decimals, never zero.
+struct NetDebit {
+  std::string account_code, account_name;
+  Decimal net_debit;
+};
+
+struct PnlLine {
+  std::string code, name;
+  Decimal amount;
+};
+
+struct ClosingEntry {
+  std::string debit_account, credit_account;
+  Decimal amount;
+};
+
+struct ProfitAndLoss {
+  std::string period_from, period_to, tax_regime;
+  std::vector<PnlLine> revenue_lines, expense_lines;
+  Decimal operating_revenue, cifra_afaceri, financial_revenue, total_revenue, operating_expense, financial_expense,
+      total_expense, gross_result, income_tax;
+  bool income_tax_estimated = true;
+  Decimal net_result;
+  std::vector<ClosingEntry> closing_entries;
+  Json to_json() const;
+};
+
+// The statement from the net debits of the period (ascending by code): revenue
+// (class 7) and expense (class 6) lines, operating and financial totals,
+// turnover, the posted income tax (691, 698) or its estimate by the regime
+// ("micro": 1 % of revenue, otherwise 16 % of a profit; never below zero),
+// and the entries that would close the accounts into 121.
+ProfitAndLoss compute_profit_and_loss(const std::vector<NetDebit>& rows, std::string_view tax_regime,
+                                      std::string_view from, std::string_view to);
+
+// The net debits of the class 6 and 7 accounts of a company over a range (both
+// dates included, closing journals left out), exact and rounded to two decimals.
+std::vector<NetDebit> revenue_expense_net_debits(db::Pool& pool, std::string_view company_id, std::string_view from,
+                                                 std::string_view to);
+
+ProfitAndLoss compute_profit_and_loss(db::Pool& pool, std::string_view company_id, std::string_view tax_regime,
+                                      std::string_view from, std::string_view to);
+
+}  // namespace tavorin::ledger

@@ -1,0 +1,157 @@
+#include "ledger/reports_store.h"
+
+#include <unordered_map>
+
+namespace tavorin::ledger {
+
+namespace {
+
+std::string_view text_or_empty(const db::Statement& st, int col) {
+  if (st.column_type(col) != SQLITE_TEXT) return {};
+  return *st.opt_text_view(col);
+}
+
+std::string owned_text(const db::Statement& st, int col) { return std::string(text_or_empty(st, col)); }
+
+std::optional<std::string> opt_owned_text(const db::Statement& st, int col) {
+  if (st.column_type(col) != SQLITE_TEXT) return std::nullopt;
+  return std::string(*st.opt_text_view(col));
+}
+
+// Per-account sums while the rows stream by: consecutive lines often share an
+// account, so the last one found is tried first.
+template <class T>
+class ByAccount {
+ public:
+  T& at(std::string_view code) {
+    if (last_ && last_code_ == code) return *last_;
+    auto it = map_.find(std::string(code));
+    if (it == map_.end()) it = map_.emplace(std::string(code), T{}).first;
+    last_ = &it->second;
+    last_code_ = it->first;
+    return *last_;
+  }
+  std::map<std::string, T> ordered() && {
+    std::map<std::string, T> out;
+    for (auto& [k, v] : map_) out.emplace(k, std::move(v));
+    return out;
+  }
+
+ private:
+  std::unordered_map<std::string, T> map_;
+  T* last_ = nullptr;
+  std::string_view last_code_;
+};
+
+}  // namespace
+
+AccountNames read_account_names(db::Connection& c, std::string_view company_id) {
+  auto st = c.prepare("SELECT account_code, account_name FROM chart_of_accounts WHERE company_id = ?1");
+  st.bind(1, company_id);
+  AccountNames names;
+  while (st.step()) names[owned_text(st, 0)] = owned_text(st, 1);
+  return names;
+}
+
+std::map<std::string, AccountTurnover> read_account_turnover(db::Connection& c, std::string_view company_id,
+                                                             std::string_view first, std::string_view last) {
+  auto st = c.prepare(
+      "SELECT e.account_code, e.debit, e.credit, j.transaction_date < ?2 FROM gl_journal j "
+      "JOIN gl_entry e ON e.journal_pk = j.id WHERE j.company_id = ?1 AND j.transaction_date <= ?3");
+  st.bind(1, company_id).bind(2, first).bind(3, last);
+  ByAccount<AccountTurnover> sums;
+  while (st.step()) {
+    AccountTurnover& t = sums.at(text_or_empty(st, 0));
+    const std::string_view debit = text_or_empty(st, 1), credit = text_or_empty(st, 2);
+    if (st.get_int(3) != 0) {
+      t.opening_net.add(debit);
+      t.opening_net.subtract_text(credit);
+    } else {
+      t.period_debit.add(debit);
+      t.period_credit.add(credit);
+    }
+  }
+  return std::move(sums).ordered();
+}
+
+void for_each_register_line(db::Connection& c, std::string_view company_id, std::string_view from,
+                            std::string_view to, const std::function<void(const RegisterLineView&)>& f) {
+  auto st = c.prepare(
+      "SELECT j.transaction_date, j.journal_id, j.transaction_id, j.description, e.account_code, e.debit, e.credit "
+      "FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.company_id = ?1 AND j.transaction_date >= ?2 "
+      "AND j.transaction_date <= ?3 ORDER BY j.transaction_date, j.transaction_id, e.record_id");
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  while (st.step()) {
+    f(RegisterLineView{text_or_empty(st, 0), text_or_empty(st, 1), text_or_empty(st, 2), text_or_empty(st, 3),
+                       text_or_empty(st, 4), text_or_empty(st, 5), text_or_empty(st, 6)});
+  }
+}
+
+std::map<std::string, Decimal> read_opening_nets(db::Connection& c, std::string_view company_id,
+                                                 std::string_view from, const std::optional<std::string>& partner) {
+  std::string sql =
+      "SELECT e.account_code, e.debit, e.credit FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk "
+      "WHERE j.company_id = ?1 AND j.transaction_date < ?2";
+  if (partner) sql += " AND e.partner_cui = ?3";
+  auto st = c.prepare(sql);
+  st.bind(1, company_id).bind(2, from);
+  if (partner) st.bind(3, *partner);
+  ByAccount<AmountSum> sums;
+  while (st.step()) {
+    AmountSum& s = sums.at(text_or_empty(st, 0));
+    s.add(text_or_empty(st, 1));
+    s.subtract_text(text_or_empty(st, 2));
+  }
+  std::map<std::string, Decimal> out;
+  for (auto& [code, sum] : std::move(sums).ordered()) out.emplace(code, sum.rounded());
+  return out;
+}
+
+std::vector<LedgerLine> read_ledger_lines(db::Connection& c, std::string_view company_id, std::string_view from,
+                                          std::string_view to, const std::optional<std::string>& partner) {
+  std::string sql =
+      "SELECT e.journal_pk, j.transaction_date, j.journal_id, j.transaction_id, j.description, e.account_code, "
+      "e.debit, e.credit, e.partner_cui, e.amount_fx_foreign, e.currency_code FROM gl_entry e "
+      "JOIN gl_journal j ON j.id = e.journal_pk WHERE j.company_id = ?1 AND j.transaction_date >= ?2 "
+      "AND j.transaction_date <= ?3";
+  if (partner) sql += " AND e.journal_pk IN (SELECT journal_pk FROM gl_entry WHERE partner_cui = ?4)";
+  sql += " ORDER BY j.transaction_date, j.transaction_id, e.record_id";
+  auto st = c.prepare(sql);
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  if (partner) st.bind(4, *partner);
+  std::vector<LedgerLine> lines;
+  while (st.step()) {
+    LedgerLine l;
+    l.journal_pk = owned_text(st, 0);
+    l.date = owned_text(st, 1);
+    l.journal_code = owned_text(st, 2);
+    l.transaction_id = owned_text(st, 3);
+    l.description = owned_text(st, 4);
+    l.account_code = owned_text(st, 5);
+    l.debit = read_gl_amount(text_or_empty(st, 6));
+    l.credit = read_gl_amount(text_or_empty(st, 7));
+    l.partner_cui = opt_owned_text(st, 8);
+    l.amount_fx_foreign = opt_owned_text(st, 9);
+    l.currency_code = opt_owned_text(st, 10);
+    lines.push_back(std::move(l));
+  }
+  return lines;
+}
+
+std::map<std::string, AmountSum> read_revenue_expense_nets(db::Connection& c, std::string_view company_id,
+                                                           std::string_view from, std::string_view to) {
+  auto st = c.prepare(
+      "SELECT e.account_code, e.debit, e.credit FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk "
+      "WHERE j.company_id = ?1 AND j.transaction_date >= ?2 AND j.transaction_date <= ?3 "
+      "AND j.source_type <> 'PNL_CLOSE' AND (e.account_code LIKE '6%' OR e.account_code LIKE '7%')");
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  ByAccount<AmountSum> sums;
+  while (st.step()) {
+    AmountSum& s = sums.at(text_or_empty(st, 0));
+    s.add(text_or_empty(st, 1));
+    s.subtract_text(text_or_empty(st, 2));
+  }
+  return std::move(sums).ordered();
+}
+
+}  // namespace tavorin::ledger

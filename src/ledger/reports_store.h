@@ -1,0 +1,49 @@
+#pragma once
+// The reads of the ledger reports. Each is one statement (two for the
+// ledgers) over the shared pool, outside a transaction; amounts come back as
+// their stored texts and are summed exactly by the caller's rules (reports.h).
+// db::Error on any failure of a read.
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/sqlite.h"
+#include "ledger/reports.h"
+
+namespace tavorin::ledger {
+
+// The company's chart, inactive accounts included; a later row of a code wins.
+AccountNames read_account_names(db::Connection& c, std::string_view company_id);
+
+// Opening net before `first` and period debit and credit from `first` to
+// `last`, per account code, over the company's journals of every source type.
+std::map<std::string, AccountTurnover> read_account_turnover(db::Connection& c, std::string_view company_id,
+                                                             std::string_view first, std::string_view last);
+
+// One line of the register query, valid during the callback only.
+struct RegisterLineView {
+  std::string_view date, journal_code, transaction_id, description, account_code, debit, credit;
+};
+// Every line from `from` to `to`, by date, transaction id and line number.
+void for_each_register_line(db::Connection& c, std::string_view company_id, std::string_view from,
+                            std::string_view to, const std::function<void(const RegisterLineView&)>& f);
+
+// Net (debit minus credit) before `from` per account, exact and rounded to two
+// decimals; with a partner, over the lines stored with exactly that partner code.
+std::map<std::string, Decimal> read_opening_nets(db::Connection& c, std::string_view company_id,
+                                                 std::string_view from, const std::optional<std::string>& partner);
+
+// The lines from `from` to `to` (by date, transaction id, line number); with a
+// partner, every line of each journal that has a line with that partner code.
+std::vector<LedgerLine> read_ledger_lines(db::Connection& c, std::string_view company_id, std::string_view from,
+                                          std::string_view to, const std::optional<std::string>& partner);
+
+// Net debit per class 6 and 7 account from `from` to `to`, journals of the
+// period closing left out; exact, ascending by code, zero nets included.
+std::map<std::string, AmountSum> read_revenue_expense_nets(db::Connection& c, std::string_view company_id,
+                                                           std::string_view from, std::string_view to);
+
+}  // namespace tavorin::ledger
