@@ -1,22 +1,20 @@
 #pragma once
-// The one form of a business partner's identifier in the books and in the
-// SAF-T file: the ledger lines, the partner master files and the documents of
-// one partner must carry the same text, so everything builds it here.
+// The one identifier of a business partner that the ledger lines, the SAF-T
+// master files and the documents of the SAF-T file all carry.
 #include <string>
 #include <string_view>
 
 namespace tavorin::ledger {
 
-// From the partner's fiscal code as stored (may be empty) and the id of the
-// record that stands for the partner (may be empty):
-//   - a fiscal code that is all digits once blanks and an "RO" prefix (any
-//     letter case) are gone gives "00" and those digits ("ro 123" -> "00123");
-//   - any other fiscal code with ASCII letters or digits gives "04" and its
-//     first 33 of them, case kept ("de 811 234" -> "04de811234");
-//   - otherwise the fallback id's first 33 ASCII letters and digits after "04",
-//     never stripped of "RO" and never in the "00" form;
-//   - "0" when neither yields anything.
-// Writers cut the result to 35 characters; the "00" form is not cut here.
-std::string saft_partner_id(std::string_view tax_code, std::string_view fallback_id);
+// From the partner's fiscal code as stored (`primary`) or, when that gives
+// nothing usable, the id of the record that stands for the partner
+// (`fallback`):
+// - "00" + the code when, without white space around it and without an "RO"
+//   prefix of any letter case, it is all ASCII digits ("RO 123" → "00123");
+// - otherwise "04" + the first 33 ASCII letters and digits of it (letter case
+//   kept: "de 811 234" → "04de811234");
+// - the fallback never loses an "RO" nor takes the "00" form ("RO123" →
+//   "04RO123"); "0" when neither gives a letter or digit.
+std::string saft_partner_id(std::string_view primary, std::string_view fallback);
 
 }  // namespace tavorin::ledger

@@ -1,0 +1,189 @@
+#include "ledger/accounts_store.h"
+
+#include "db/row.h"
+#include "ledger/posting.h"
+#include "ledger/standard_accounts.h"
+#include "support/clock.h"
+#include "support/ids.h"
+#include "support/json_args.h"
+#include "support/test_hooks.h"
+
+namespace tavorin::ledger {
+
+namespace {
+
+constexpr std::string_view kAccountSelect =
+    "SELECT id, company_id, account_code, account_name, account_class, parent_code, active, created_at, updated_at "
+    "FROM chart_of_accounts";
+
+Account decode_account(const db::NamedRow& r) {
+  Account a;
+  a.id = r.text("id");
+  a.company_id = r.text("company_id");
+  a.account_code = r.text("account_code");
+  a.account_name = r.text("account_name");
+  a.account_class = r.opt_integer("account_class");
+  a.parent_code = r.opt_text("parent_code");
+  a.active = r.flag("active");
+  a.created_at = r.integer("created_at");
+  a.updated_at = r.integer("updated_at");
+  return a;
+}
+
+std::string duplicate_code_text(std::string_view code) {
+  return "Contul cu codul '" + std::string(code) + "' există deja pentru această companie.";
+}
+
+bool unique_violation(const db::Error& e) {
+  return e.code() == SQLITE_CONSTRAINT_UNIQUE || std::string_view(e.what()).find("UNIQUE") != std::string_view::npos;
+}
+
+}  // namespace
+
+Json Account::to_json() const {
+  Json j = Json::object();
+  j["id"] = id;
+  j["companyId"] = company_id;
+  j["accountCode"] = account_code;
+  j["accountName"] = account_name;
+  j["accountClass"] = db::json_or_null(account_class);
+  j["parentCode"] = db::json_or_null(parent_code);
+  j["active"] = active;
+  j["createdAt"] = created_at;
+  j["updatedAt"] = updated_at;
+  return j;
+}
+
+AccountInput AccountInput::decode(const Json& v) {
+  args::expect_object(v, "AccountInput");
+  AccountInput in;
+  in.account_code = args::field<std::string>(v, "accountCode");
+  in.account_name = args::field<std::string>(v, "accountName");
+  in.account_class = args::field<std::optional<std::int64_t>>(v, "accountClass");
+  in.parent_code = args::field<std::optional<std::string>>(v, "parentCode");
+  in.active = args::field<std::optional<bool>>(v, "active");
+  return in;
+}
+
+UpdateAccountInput UpdateAccountInput::decode(const Json& v) {
+  args::expect_object(v, "UpdateAccountInput");
+  UpdateAccountInput in;
+  in.account_code = args::field<std::optional<std::string>>(v, "accountCode");
+  in.account_name = args::field<std::optional<std::string>>(v, "accountName");
+  in.account_class = args::field<std::optional<std::int64_t>>(v, "accountClass");
+  in.parent_code = args::field<std::optional<std::string>>(v, "parentCode");
+  in.active = args::field<std::optional<bool>>(v, "active");
+  return in;
+}
+
+Account load_account(db::Connection& conn, std::string_view id, std::string_view company_id) {
+  auto st = conn.prepare(std::string(kAccountSelect) + " WHERE id = ?1");
+  st.bind(1, id);
+  if (!st.step()) throw AppError::not_found();
+  Account a = decode_account(db::NamedRow(st));
+  if (a.company_id != company_id) throw AppError::not_found();
+  return a;
+}
+
+Account load_account(db::Pool& pool, std::string_view id, std::string_view company_id) {
+  auto c = pool.acquire();
+  return load_account(*c, id, company_id);
+}
+
+std::vector<Account> list_company_accounts(db::Connection& conn, std::string_view company_id) {
+  auto st = conn.prepare(std::string(kAccountSelect) + " WHERE company_id = ?1 ORDER BY account_code");
+  st.bind(1, company_id);
+  std::vector<Account> out;
+  db::NamedRow row(st);
+  while (st.step()) out.push_back(decode_account(row));
+  return out;
+}
+
+std::vector<Account> list_company_accounts(db::Pool& pool, std::string_view company_id) {
+  auto c = pool.acquire();
+  return list_company_accounts(*c, company_id);
+}
+
+Account insert_account(db::Pool& pool, std::string_view company_id, const AccountInput& in) {
+  auto c = pool.acquire();
+  const std::string id = new_id();
+  const std::int64_t now = now_unix();
+  try {
+    auto st = c->prepare(
+        "INSERT INTO chart_of_accounts (id, company_id, account_code, account_name, account_class, parent_code, "
+        "active, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?8)");
+    st.bind(1, id).bind(2, company_id).bind(3, in.account_code).bind(4, in.account_name);
+    st.bind(5, in.account_class).bind(6, in.parent_code).bind(7, in.active.value_or(true) ? 1 : 0).bind(8, now);
+    st.run();
+  } catch (const db::Error& e) {
+    if (unique_violation(e)) throw AppError::conflict(duplicate_code_text(in.account_code));
+    throw;
+  }
+  return load_account(*c, id, company_id);
+}
+
+Account update_account(db::Pool& pool, std::string_view id, std::string_view company_id,
+                       const UpdateAccountInput& in) {
+  auto c = pool.acquire();
+  Account a = load_account(*c, id, company_id);
+  if (in.account_code) a.account_code = *in.account_code;
+  if (in.account_name) a.account_name = *in.account_name;
+  if (in.account_class) a.account_class = in.account_class;
+  if (in.parent_code) a.parent_code = in.parent_code;
+  if (in.active) a.active = *in.active;
+  try {
+    auto st = c->prepare(
+        "UPDATE chart_of_accounts SET account_code = ?1, account_name = ?2, account_class = ?3, parent_code = ?4, "
+        "active = ?5, updated_at = ?6 WHERE id = ?7 AND company_id = ?8");
+    st.bind(1, a.account_code).bind(2, a.account_name).bind(3, a.account_class).bind(4, a.parent_code);
+    st.bind(5, a.active ? 1 : 0).bind(6, now_unix()).bind(7, id).bind(8, company_id);
+    st.run();
+  } catch (const db::Error& e) {
+    if (unique_violation(e)) throw AppError::conflict(duplicate_code_text(a.account_code));
+    throw;
+  }
+  return load_account(*c, id, company_id);
+}
+
+void delete_account(db::Pool& pool, std::string_view id, std::string_view company_id) {
+  auto c = pool.acquire();
+  load_account(*c, id, company_id);
+  auto st = c->prepare("DELETE FROM chart_of_accounts WHERE id = ?1 AND company_id = ?2");
+  st.bind(1, id).bind(2, company_id);
+  if (st.run() == 0) throw AppError::not_found();
+}
+
+std::int64_t seed_standard_accounts(db::Pool& pool, std::string_view company_id) {
+  return db::with_transaction(pool, [&](db::Connection& c) -> std::int64_t {
+    {
+      auto n = c.prepare("SELECT COUNT(*) FROM chart_of_accounts WHERE company_id = ?1");
+      n.bind(1, company_id);
+      n.step();
+      if (n.get_int(0) > 0) return 0;
+    }
+    const std::int64_t now = now_unix();
+    auto insert = [&](const StandardAccount& a) {
+      auto st = c.cached(
+          "INSERT OR IGNORE INTO chart_of_accounts (id, company_id, account_code, account_name, account_class, "
+          "parent_code, active, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 1, ?7, ?7)");
+      st.bind(1, new_id()).bind(2, company_id).bind(3, a.code).bind(4, a.name);
+      st.bind(5, static_cast<std::int64_t>(a.code[0] - '0'));
+      if (a.parent)
+        st.bind(6, a.parent);
+      else
+        st.bind_null(6);
+      st.bind(7, now);
+      st.run();
+    };
+    std::int64_t count = 0;
+    for (const auto& a : standard_accounts()) {
+      insert(a);
+      ++count;
+      if (count == 50) test_hooks::pause_point("ledger.seed.mid");
+    }
+    for (const auto& a : program_accounts()) insert(a);
+    return count;
+  });
+}
+
+}  // namespace tavorin::ledger

@@ -1,0 +1,100 @@
+// The commands of the general ledger core: period locks and manual journals.
+#include "commands/families.h"
+#include "db/audit.h"
+#include "db/period_locks.h"
+#include "db/row.h"
+#include "ledger/ledger_store.h"
+#include "ledger/manual_journals.h"
+#include "support/dates.h"
+#include "support/text.h"
+
+namespace tavorin::cmd {
+
+namespace {
+
+// ---- period locks --------------------------------------------------------------
+
+Json lock_period(Ctx&, AppState& state, std::string company_id, std::string period,
+                 std::optional<std::string> note) {
+  // A lock on anything but a real month would match no date and lock nothing.
+  const std::string month = text::trim(period);
+  if (!dates::parse_month(month))
+    throw AppError::validation("Perioadă invalidă: '" + period + "' — folosiți formatul AAAA-LL.");
+  ledger::insert_period_lock(*state.pool, company_id, month, "manual", std::nullopt, note);
+  return nullptr;
+}
+
+Json unlock_period(Ctx&, AppState& state, std::string company_id, std::string period) {
+  ledger::delete_period_lock(*state.pool, company_id, period);
+  db::insert_audit_log(*state.pool, "PERIOD_UNLOCK", "period_lock", period, company_id, std::nullopt);
+  return nullptr;
+}
+
+Json is_period_locked(Ctx&, AppState& state, std::string company_id, std::string period) {
+  return db::period_lock_exists(*state.pool, company_id, period);
+}
+
+Json list_period_locks(Ctx&, AppState& state, std::string company_id) {
+  Json out = Json::array();
+  for (const auto& l : ledger::list_period_locks(*state.pool, company_id)) out.push_back(l.to_json());
+  return out;
+}
+
+// ---- manual journals -----------------------------------------------------------
+
+Json create_manual_journal(Ctx&, AppState& state, std::string company_id, std::string date, std::string description,
+                           std::vector<ledger::ManualLineInput> lines) {
+  return ledger::create_manual_journal(*state.pool, company_id, date, description, lines);
+}
+
+Json list_manual_journals(Ctx&, AppState& state, std::string company_id, std::string period_from,
+                          std::string period_to) {
+  const std::string from = ledger::validate_iso_date("Data de început", period_from);
+  const std::string to = ledger::validate_iso_date("Data de sfârșit", period_to);
+  Json out = Json::array();
+  for (const auto& m : ledger::list_manual_journals(*state.pool, company_id, from, to)) {
+    Json lines = Json::array();
+    support::Decimal debit, credit;
+    for (const auto& l : m.lines) {
+      Json line = Json::object();
+      line["accountCode"] = l.account_code;
+      line["accountName"] = db::json_or_null(l.account_name);
+      line["debit"] = l.debit;
+      line["credit"] = l.credit;
+      lines.push_back(std::move(line));
+      debit += support::Decimal::parse_or_zero(text::trim(l.debit));
+      credit += support::Decimal::parse_or_zero(text::trim(l.credit));
+    }
+    Json j = Json::object();
+    j["sourceId"] = m.source_id;
+    j["journalId"] = m.journal_id;
+    j["date"] = m.date;
+    j["description"] = m.description;
+    j["lines"] = std::move(lines);
+    j["totalDebit"] = ledger::gl_amount_text(debit);
+    j["totalCredit"] = ledger::gl_amount_text(credit);
+    out.push_back(std::move(j));
+  }
+  return out;
+}
+
+Json delete_manual_journal(Ctx&, AppState& state, std::string company_id, std::string source_id) {
+  return ledger::delete_manual_journal(*state.pool, company_id, source_id);
+}
+
+void register_ledger_commands(CommandTable& t) {
+  t.add("lock_period", Mode::Async, lock_period, {"state", "companyId", "period", "note"});
+  t.add("unlock_period", Mode::Async, unlock_period, {"state", "companyId", "period"});
+  t.add("is_period_locked", Mode::Async, is_period_locked, {"state", "companyId", "period"});
+  t.add("list_period_locks", Mode::Async, list_period_locks, {"state", "companyId"});
+  t.add("create_manual_journal", Mode::Async, create_manual_journal,
+        {"state", "companyId", "date", "description", "lines"});
+  t.add("list_manual_journals", Mode::Async, list_manual_journals, {"state", "companyId", "periodFrom", "periodTo"});
+  t.add("delete_manual_journal", Mode::Async, delete_manual_journal, {"state", "companyId", "sourceId"});
+}
+
+}  // namespace
+
+const FamilyRegistrar kLedgerFamily("ledger", register_ledger_commands);
+
+}  // namespace tavorin::cmd

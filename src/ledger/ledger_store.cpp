@@ -1,0 +1,261 @@
+#include "ledger/ledger_store.h"
+
+#include <map>
+
+#include "db/period_locks.h"
+#include "db/row.h"
+#include "support/clock.h"
+#include "support/ids.h"
+
+namespace tavorin::ledger {
+
+// ---- journals and entries ------------------------------------------------------
+
+void insert_gl_journal(db::Connection& conn, const GlJournal& j) {
+  db::require_transaction(conn, "insert_gl_journal");
+  auto st = conn.cached(
+      "INSERT INTO gl_journal (id, company_id, journal_id, journal_type, transaction_id, transaction_date, "
+      "description, source_type, source_id, customer_id, supplier_id) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)");
+  st.bind(1, j.id).bind(2, j.company_id).bind(3, j.journal_id).bind(4, j.journal_type).bind(5, j.transaction_id);
+  st.bind(6, j.transaction_date).bind(7, j.description).bind(8, j.source_type).bind(9, j.source_id);
+  st.bind(10, j.customer_id).bind(11, j.supplier_id);
+  st.run();
+}
+
+namespace {
+
+// Adds a program account the company's chart lacks, when the chart has any
+// account at all: an empty chart stays seedable and gets it with the seeding.
+void add_program_account_if_missing(db::Connection& conn, std::string_view journal_pk, std::string_view code) {
+  for (const auto& a : program_accounts()) {
+    if (code != a.code) continue;
+    const std::int64_t now = now_unix();
+    auto st = conn.cached(
+        "INSERT OR IGNORE INTO chart_of_accounts (id, company_id, account_code, account_name, account_class, "
+        "parent_code, active, created_at, updated_at) "
+        "SELECT ?1, j.company_id, ?2, ?3, ?4, ?5, 1, ?6, ?6 FROM gl_journal j WHERE j.id = ?7 "
+        "AND EXISTS (SELECT 1 FROM chart_of_accounts c WHERE c.company_id = j.company_id)");
+    st.bind(1, new_id()).bind(2, a.code).bind(3, a.name).bind(4, static_cast<std::int64_t>(a.code[0] - '0'));
+    if (a.parent)
+      st.bind(5, a.parent);
+    else
+      st.bind_null(5);
+    st.bind(6, now).bind(7, journal_pk);
+    st.run();
+    return;
+  }
+}
+
+}  // namespace
+
+void insert_gl_entry(db::Connection& conn, std::string_view journal_pk, const GlEntry& e) {
+  db::require_transaction(conn, "insert_gl_entry");
+  {
+    auto st = conn.cached(
+        "INSERT INTO gl_entry (id, journal_pk, record_id, account_code, debit, credit, partner_cui, customer_id, "
+        "supplier_id, tax_type, tax_code, tax_percentage, tax_base, tax_amount, amount_fx_foreign, currency_code) "
+        "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16)");
+    st.bind(1, e.id).bind(2, journal_pk).bind(3, e.record_id).bind(4, e.account_code);
+    st.bind(5, gl_amount_text(e.debit)).bind(6, gl_amount_text(e.credit));
+    st.bind(7, e.partner_cui).bind(8, e.customer_id).bind(9, e.supplier_id);
+    st.bind(10, e.tax_type).bind(11, e.tax_code).bind(12, e.tax_percentage).bind(13, e.tax_base).bind(14, e.tax_amount);
+    if (e.amount_fx_foreign)
+      st.bind(15, gl_amount_text(*e.amount_fx_foreign));
+    else
+      st.bind_null(15);
+    st.bind(16, e.currency_code);
+    st.run();
+  }
+  if (is_program_account(e.account_code)) add_program_account_if_missing(conn, journal_pk, e.account_code);
+}
+
+std::optional<std::string> source_journal_date(db::Connection& conn, std::string_view company_id,
+                                               std::string_view source_type, std::string_view source_id) {
+  auto st = conn.cached(
+      "SELECT transaction_date FROM gl_journal WHERE company_id=?1 AND source_type=?2 AND source_id=?3 LIMIT 1");
+  st.bind(1, company_id).bind(2, source_type).bind(3, source_id);
+  if (!st.step()) return std::nullopt;
+  return st.is_null(0) ? std::string() : st.get_text(0);
+}
+
+std::optional<std::string> delete_source_journal(db::Connection& conn, std::string_view company_id,
+                                                 std::string_view source_type, std::string_view source_id) {
+  db::require_transaction(conn, "delete_source_journal");
+  auto date = source_journal_date(conn, company_id, source_type, source_id);
+  if (!date) return std::nullopt;
+  auto st = conn.cached("DELETE FROM gl_journal WHERE company_id=?1 AND source_type=?2 AND source_id=?3");
+  st.bind(1, company_id).bind(2, source_type).bind(3, source_id);
+  st.run();
+  return date;
+}
+
+// ---- period locks --------------------------------------------------------------
+
+void ensure_period_unlocked(db::Connection& conn, std::string_view company_id, std::string_view date,
+                            std::string_view what) {
+  if (date.size() < 7) return;
+  const std::string_view period = date.substr(0, 7);
+  if (db::period_lock_exists(conn, company_id, period))
+    throw AppError::validation(locked_period_text(period, what));
+}
+
+std::vector<std::string> locked_periods_between(db::Connection& conn, std::string_view company_id,
+                                                std::string_view from, std::string_view to) {
+  auto st = conn.cached(
+      "SELECT period FROM period_locks WHERE company_id = ?1 AND period >= SUBSTR(?2, 1, 7) "
+      "AND period <= SUBSTR(?3, 1, 7) ORDER BY period");
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  std::vector<std::string> out;
+  while (st.step()) out.push_back(st.get_text(0));
+  return out;
+}
+
+std::vector<std::string> locked_periods_between(db::Pool& pool, std::string_view company_id,
+                                                std::string_view from, std::string_view to) {
+  auto c = pool.acquire();
+  return locked_periods_between(*c, company_id, from, to);
+}
+
+void insert_period_lock(db::Connection& conn, std::string_view company_id, std::string_view period,
+                        std::string_view source, const std::optional<std::string>& locked_by,
+                        const std::optional<std::string>& note) {
+  auto st = conn.cached(
+      "INSERT INTO period_locks (id, company_id, period, locked_at, source, locked_by, note) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT(company_id, period) DO NOTHING");
+  st.bind(1, new_id()).bind(2, company_id).bind(3, period).bind(4, now_unix()).bind(5, source);
+  st.bind(6, locked_by).bind(7, note);
+  st.run();
+}
+
+void insert_period_lock(db::Pool& pool, std::string_view company_id, std::string_view period,
+                        std::string_view source, const std::optional<std::string>& locked_by,
+                        const std::optional<std::string>& note) {
+  auto c = pool.acquire();
+  insert_period_lock(*c, company_id, period, source, locked_by, note);
+}
+
+// ---- balances for the closings -------------------------------------------------
+
+std::vector<NetDebitRow> net_debit_by_account(db::Connection& conn, std::string_view company_id,
+                                              std::string_view from, std::string_view to) {
+  std::map<std::string, std::string> names;
+  {
+    auto st = conn.cached("SELECT account_code, account_name FROM chart_of_accounts WHERE company_id = ?1");
+    st.bind(1, company_id);
+    while (st.step()) {
+      auto code = st.opt_text_view(0);
+      auto name = st.opt_text_view(1);
+      names.emplace(code ? std::string(*code) : std::string(), name ? std::string(*name) : std::string());
+    }
+  }
+  // Summed here, exactly, from the stored texts: the database would sum them
+  // as floating point.
+  std::map<std::string, Decimal> sums;
+  auto st = conn.cached(
+      "SELECT e.account_code, e.debit, e.credit FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk "
+      "WHERE j.company_id = ?1 AND j.transaction_date >= ?2 AND j.transaction_date <= ?3 "
+      "AND j.source_type <> 'PNL_CLOSE' AND (e.account_code LIKE '6%' OR e.account_code LIKE '7%')");
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  while (st.step()) {
+    auto code = st.opt_text_view(0);
+    auto d = st.opt_text_view(1);
+    auto c = st.opt_text_view(2);
+    sums[code ? std::string(*code) : std::string()] += parse_gl_amount(d ? *d : "") - parse_gl_amount(c ? *c : "");
+  }
+  std::vector<NetDebitRow> out;
+  for (auto& [code, sum] : sums) {
+    if (sum.is_zero()) continue;
+    auto it = names.find(code);
+    out.push_back({code, it == names.end() ? code : it->second, sum.round_dp(2)});
+  }
+  return out;
+}
+
+std::vector<NetDebitRow> net_debit_by_account(db::Pool& pool, std::string_view company_id, std::string_view from,
+                                              std::string_view to) {
+  auto c = pool.acquire();
+  return net_debit_by_account(*c, company_id, from, to);
+}
+
+}  // namespace tavorin::ledger
+
+namespace tavorin::ledger {
+
+// ---- period lock commands ------------------------------------------------------
+
+Json PeriodLock::to_json() const {
+  Json j = Json::object();
+  j["id"] = id;
+  j["companyId"] = company_id;
+  j["period"] = period;
+  j["lockedAt"] = locked_at;
+  j["source"] = source;
+  j["lockedBy"] = db::json_or_null(locked_by);
+  j["note"] = db::json_or_null(note);
+  return j;
+}
+
+std::vector<PeriodLock> list_period_locks(db::Pool& pool, std::string_view company_id) {
+  auto c = pool.acquire();
+  auto st = c->prepare(
+      "SELECT id, company_id, period, locked_at, source, locked_by, note FROM period_locks WHERE company_id = ?1 "
+      "ORDER BY period DESC");
+  st.bind(1, company_id);
+  std::vector<PeriodLock> out;
+  db::NamedRow r(st);
+  while (st.step())
+    out.push_back({r.text("id"), r.text("company_id"), r.text("period"), r.integer("locked_at"), r.text("source"),
+                   r.opt_text("locked_by"), r.opt_text("note")});
+  return out;
+}
+
+void delete_period_lock(db::Pool& pool, std::string_view company_id, std::string_view period) {
+  auto c = pool.acquire();
+  auto st = c->prepare("DELETE FROM period_locks WHERE company_id = ?1 AND period = ?2");
+  st.bind(1, company_id).bind(2, period);
+  st.run();
+}
+
+// ---- manual journals -----------------------------------------------------------
+
+std::vector<ManualJournal> list_manual_journals(db::Pool& pool, std::string_view company_id, std::string_view from,
+                                                std::string_view to) {
+  auto c = pool.acquire();
+  // One read transaction, so the notes and their lines are of one moment.
+  db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+  std::vector<ManualJournal> out;
+  {
+    auto st = c->prepare(
+        "SELECT j.source_id, j.journal_id, j.transaction_date, COALESCE(j.description,'') AS description "
+        "FROM gl_journal j WHERE j.company_id=?1 AND j.source_type='MANUAL' AND j.transaction_date BETWEEN ?2 AND ?3 "
+        "ORDER BY j.transaction_date DESC, j.source_id");
+    st.bind(1, company_id).bind(2, from).bind(3, to);
+    db::NamedRow r(st);
+    while (st.step())
+      out.push_back({r.text("source_id"), r.text("journal_id"), r.text("transaction_date"), r.text("description"), {}});
+  }
+  for (auto& m : out) {
+    auto st = c->cached(
+        "SELECT e.account_code, a.account_name, e.debit, e.credit FROM gl_entry e JOIN gl_journal j ON j.id = "
+        "e.journal_pk LEFT JOIN chart_of_accounts a ON a.company_id = j.company_id AND a.account_code = e.account_code "
+        "WHERE j.company_id=?1 AND j.source_type='MANUAL' AND j.source_id=?2 ORDER BY e.record_id");
+    st.bind(1, company_id).bind(2, m.source_id);
+    db::NamedRow r(st);
+    while (st.step())
+      m.lines.push_back({r.text("account_code"), r.opt_text("account_name"), r.text("debit"), r.text("credit")});
+  }
+  tx.commit();
+  return out;
+}
+
+bool delete_manual_journal(db::Pool& pool, std::string_view company_id, std::string_view source_id) {
+  return db::with_transaction(pool, [&](db::Connection& c) {
+    auto date = source_journal_date(c, company_id, "MANUAL", source_id);
+    if (!date) return false;
+    ensure_period_unlocked(c, company_id, *date, "nota contabilă nu poate fi ștearsă");
+    delete_source_journal(c, company_id, "MANUAL", source_id);
+    return true;
+  });
+}
+
+}  // namespace tavorin::ledger
