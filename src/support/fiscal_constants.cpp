@@ -28,6 +28,13 @@ constexpr CeilingRow kCeilings[] = {
     {Ceiling::CashVat, 2027, 5500000, "RON"},
 };
 
+// Codul fiscal art. 17 (profit) and art. 51 (micro-enterprises). The books
+// estimate the micro tax at the base rate of 1 % of revenue.
+constexpr IncomeTaxRateRow kIncomeTaxRates[] = {
+    {IncomeTax::Profit, kEveryEarlierYear, "16"},
+    {IncomeTax::MicroEnterprise, kEveryEarlierYear, "1"},
+};
+
 bool begun(const VatRateWindow& w, std::string_view date) { return w.from.empty() || !(date < w.from); }
 bool ended(const VatRateWindow& w, std::string_view date) { return !w.until.empty() && !(date < w.until); }
 
@@ -38,9 +45,11 @@ std::string first_day(int year) {
   return buf;
 }
 
-bool in_force_on(const CeilingRow& r, std::string_view date) {
-  return r.from_year == kEveryEarlierYear || !(date < std::string_view(first_day(r.from_year)));
+bool starts_by(int from_year, std::string_view date) {
+  return from_year == kEveryEarlierYear || !(date < std::string_view(first_day(from_year)));
 }
+
+bool in_force_on(const CeilingRow& r, std::string_view date) { return starts_by(r.from_year, date); }
 
 // The latest row of the ceiling whose start `started` accepts.
 template <class Started>
@@ -127,6 +136,16 @@ std::optional<CeilingAmount> ceiling_for_year(Ceiling ceiling, int year) {
 
 std::optional<CeilingAmount> ceiling_on(Ceiling ceiling, std::string_view date) {
   return latest(ceiling, [&](const CeilingRow& r) { return in_force_on(r, date); });
+}
+
+std::span<const IncomeTaxRateRow> income_tax_rate_rows() { return kIncomeTaxRates; }
+
+std::optional<Decimal> income_tax_rate_on(IncomeTax tax, std::string_view date) {
+  const IncomeTaxRateRow* best = nullptr;
+  for (const auto& r : kIncomeTaxRates)
+    if (r.tax == tax && starts_by(r.from_year, date) && (!best || r.from_year > best->from_year)) best = &r;
+  if (!best) return std::nullopt;
+  return Decimal::parse_or_zero(best->percent).div100();
 }
 
 }  // namespace tavorin::fiscal

@@ -1,9 +1,9 @@
 #pragma once
 // The fiscal constants that change with the law, each with the days or years
-// it holds for: VAT rates and the turnover ceilings. Code that applies a rate
-// or a ceiling asks here; a new rate or a new ceiling is one more row in the
-// tables of fiscal_constants.cpp, and a rate or ceiling that ends is a date
-// filled in on its row.
+// it holds for: VAT rates, the turnover ceilings and the income tax rates.
+// Code that applies a rate or a ceiling asks here; a new rate or a new ceiling
+// is one more row in the tables of fiscal_constants.cpp, and a rate or ceiling
+// that ends is a date filled in on its row.
 //
 // Dates are "%Y-%m-%d" texts compared byte by byte, a text that is a prefix of
 // the other sorting first; so "2025-08-01T10:00" counts as 1 August 2025 and
@@ -103,5 +103,26 @@ struct CeilingAmount {
 std::optional<CeilingAmount> ceiling_for_year(Ceiling ceiling, int year);
 // The ceiling in force on `date`, or none when no row reaches back that far.
 std::optional<CeilingAmount> ceiling_on(Ceiling ceiling, std::string_view date);
+
+// ---- income tax rates -------------------------------------------------------
+
+enum class IncomeTax {
+  Profit,             // on the taxable profit (impozit pe profit)
+  MicroEnterprise,    // on the revenue of a micro-enterprise (impozit pe venit)
+};
+
+// A rate from the first day of `from_year` on, until the next row of the same
+// tax. The percent is decimal text ("16", "1").
+struct IncomeTaxRateRow {
+  IncomeTax tax;
+  int from_year;
+  std::string_view percent;
+};
+
+std::span<const IncomeTaxRateRow> income_tax_rate_rows();
+
+// The rate in force on `date` as a fraction (16 % is 0.16), or none when no
+// row reaches back that far.
+std::optional<Decimal> income_tax_rate_on(IncomeTax tax, std::string_view date);
 
 }  // namespace tavorin::fiscal

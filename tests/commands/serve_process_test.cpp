@@ -140,6 +140,83 @@ TEST(ServeProcess, KilledInTheMiddleOfAnInvoiceWriteLeavesNothingHalfWritten) {
   EXPECT_EQ(tavorin::Json::parse(r.second)["number"], 1);
 }
 
+// A period closing stopped after the first line of its journal, and the
+// process killed there: the next start finds a sound file without any part of
+// that journal, and the next run closes the range whole.
+TEST(ServeProcess, KilledInTheMiddleOfAPeriodClosingLeavesNoPartOfItsJournal) {
+  tavorin::fixture::TempDir dir;
+  const auto data = dir.path() / "data";
+  const auto db_path = (data / "data.db").string();
+  std::string company;
+  auto close_args = [&] {
+    return R"({"companyId":")" + company + R"(","periodFrom":"2025-03-01","periodTo":"2025-03-31"})";
+  };
+  {
+    Serve s(data, {"--test-hooks"});
+    ASSERT_GT(s.port, 0) << s.first_line;
+    ASSERT_EQ(s.post("/test/session", R"({"role":"admin"})").first, 200);
+    auto co = s.post("/ipc/create_company",
+                     R"({"input":{"cui":"RO12345674","legalName":"Firma Mea SRL","address":"Str. 1","city":"Cluj","county":"Cluj"}})");
+    ASSERT_EQ(co.first, 200) << co.second;
+    company = tavorin::Json::parse(co.second)["id"];
+    kill(s.pid, SIGTERM);
+    s.wait_exit();
+  }
+  {
+    // A sale and a purchase of March, as the posting engines store them.
+    auto c = tavorin::db::Connection::open(db_path);
+    const char* journals[][3] = {{"j1", "2025-03-05", "doc-1"}, {"j2", "2025-03-06", "doc-2"}};
+    for (auto& j : journals) {
+      auto st = c.prepare(
+          "INSERT INTO gl_journal (id, company_id, journal_id, journal_type, transaction_id, transaction_date, "
+          "source_type, source_id) VALUES (?1, ?2, 'DIVERSE', 'TEST', ?3, ?4, 'MANUAL', ?3)");
+      st.bind(1, j[0]).bind(2, company).bind(3, j[2]).bind(4, j[1]);
+      st.run();
+    }
+    const char* lines[][5] = {{"e1", "j1", "4111", "1000.00", "0.00"}, {"e2", "j1", "704", "0.00", "1000.00"},
+                              {"e3", "j2", "601", "400.00", "0.00"},   {"e4", "j2", "401", "0.00", "400.00"}};
+    int n = 0;
+    for (auto& l : lines) {
+      auto st = c.prepare(
+          "INSERT INTO gl_entry (id, journal_pk, record_id, account_code, debit, credit) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+      st.bind(1, l[0]).bind(2, l[1]).bind(3, 1 + n++ % 2).bind(4, l[2]).bind(5, l[3]).bind(6, l[4]);
+      st.run();
+    }
+  }
+  {
+    Serve s(data, {"--test-hooks"});
+    ASSERT_GT(s.port, 0);
+    ASSERT_EQ(s.post("/test/session", R"({"role":"admin"})").first, 200);
+    ASSERT_EQ(s.post("/test/pause", R"({"name":"ledger.closing.after_first_line"})").first, 200);
+    std::thread writer([&] { s.post("/ipc/close_period", close_args(), std::chrono::seconds(30)); });
+    auto reached = s.post("/test/pause/wait", R"({"name":"ledger.closing.after_first_line","timeoutMs":20000})");
+    EXPECT_EQ(reached.second, R"({"name":"ledger.closing.after_first_line","reached":true})");
+    kill(s.pid, SIGKILL);
+    EXPECT_EQ(s.wait_exit(), -SIGKILL);
+    writer.join();
+  }
+  {
+    auto c = tavorin::db::Connection::open(db_path);
+    auto integrity = c.prepare("PRAGMA integrity_check");
+    ASSERT_TRUE(integrity.step());
+    EXPECT_EQ(integrity.get_text(0), "ok");
+    EXPECT_FALSE(c.prepare("PRAGMA foreign_key_check").step());
+    auto closings = c.prepare("SELECT COUNT(*) FROM gl_journal WHERE source_type = 'PNL_CLOSE'");
+    ASSERT_TRUE(closings.step());
+    EXPECT_EQ(closings.get_int(0), 0);
+    auto entries = c.prepare("SELECT COUNT(*) FROM gl_entry");
+    ASSERT_TRUE(entries.step());
+    EXPECT_EQ(entries.get_int(0), 4);
+  }
+  Serve s(data, {"--test-hooks"});
+  ASSERT_GT(s.port, 0);
+  ASSERT_EQ(s.post("/test/session", R"({"role":"admin"})").first, 200);
+  auto r = s.post("/ipc/close_period", close_args());
+  ASSERT_EQ(r.first, 200) << r.second;
+  EXPECT_EQ(r.second,
+            R"({"totalRevenue":"1000.00","totalExpense":"400.00","result":"600.00","entriesCount":4,"posted":true,"entryDate":"2025-03-31"})");
+}
+
 // Every family, task, recovery and sync contributor of the sources is in the
 // program itself, not only in the test binary.
 TEST(ServeProcess, TheProgramCarriesEveryRegisteredFamily) {

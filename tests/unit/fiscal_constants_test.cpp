@@ -142,3 +142,20 @@ TEST(FiscalConstants, CeilingRowsCoverEveryYear) {
     EXPECT_TRUE(open);
   }
 }
+
+// The income tax rates the closings estimate with: 16 % of the profit, 1 % of
+// a micro-enterprise's revenue, on any day the books hold.
+TEST(FiscalConstants, IncomeTaxRatesOnADay) {
+  using fiscal::IncomeTax;
+  struct Case {
+    IncomeTax tax;
+    const char* date;
+    const char* rate;
+  } cases[] = {{IncomeTax::Profit, "", "0.16"},          {IncomeTax::Profit, "2025-03-31", "0.16"},
+               {IncomeTax::MicroEnterprise, "", "0.01"}, {IncomeTax::MicroEnterprise, "2026-12-31", "0.01"}};
+  for (const auto& c : cases) {
+    const auto r = fiscal::income_tax_rate_on(c.tax, c.date);
+    ASSERT_TRUE(r) << c.date;
+    EXPECT_EQ(r->to_string(), c.rate) << c.date;
+  }
+}
