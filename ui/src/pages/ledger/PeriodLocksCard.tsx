@@ -64,7 +64,7 @@ export function PeriodLocksCard({ companyId }: { companyId: string }) {
                 const busy = unlock.isPending && unlock.variables === lock.period;
                 return (
                   <tr key={lock.id} data-testid="period-lock-row" data-period={lock.period}>
-                    <td className={`${tdClass} font-semibold tabular-nums`}>{lock.period}</td>
+                    <td className={`${tdClass} font-semibold tabular-nums whitespace-nowrap`}>{lock.period}</td>
                     <td className={tdClass}>
                       {source.kind === "declaration"
                         ? t("settings.periodLocks.source.declaration", { code: source.code })
@@ -73,7 +73,7 @@ export function PeriodLocksCard({ companyId }: { companyId: string }) {
                           : source.text}
                       {lock.note && <span className="text-(--text-dim)"> ({lock.note})</span>}
                     </td>
-                    <td className={`${tdClass} tabular-nums`}>{lockedOn(lock.lockedAt)}</td>
+                    <td className={`${tdClass} tabular-nums whitespace-nowrap`}>{lockedOn(lock.lockedAt)}</td>
                     <td className={`${tdClass} text-right`}>
                       <button type="button" className="btn" disabled={busy} onClick={() => void ask(lock)}>
                         {busy ? t("settings.periodLocks.unlocking") : t("settings.periodLocks.unlock")}
