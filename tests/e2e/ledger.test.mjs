@@ -354,9 +354,26 @@ describe("ledger", () => {
     assert.deepEqual(realErrors(errors), []);
   });
 
+  test("the partner ledger lists the company's partners that have a CUI", async () => {
+    await ipc("create_contact", { input: { companyId, legalName: "Alfa Distribuție SRL", cui: "RO987654", contactType: "CUSTOMER" } });
+    await ipc("create_contact", { input: { companyId, legalName: "Persoană fără cod", contactType: "CUSTOMER" } });
+    await openNav("Jurnal contabil");
+    await tab("Fișă partener");
+    await page.getByTestId("partner-none").waitFor({ timeout: 10_000 });
+    const select = page.getByTestId("partner-select");
+    await select.locator("option", { hasText: "Alfa Distribuție SRL (RO987654)" }).waitFor({ state: "attached" });
+    assert.deepEqual(await select.locator("option").allInnerTexts(), ["Selectați un partener (furnizor / client)…", "Alfa Distribuție SRL (RO987654)"]);
+    await select.selectOption("RO987654");
+    // Manual notes carry no partner code, so the partner has no lines.
+    await page.getByTestId("partner-empty").waitFor();
+    await select.selectOption("");
+    await page.getByTestId("partner-none").waitFor();
+  });
+
   test("at 1024 × 700 the tables fit their cards", async () => {
     await page.setViewportSize({ width: 1024, height: 700 });
     await openNav("Jurnal contabil");
+    await tab("Registru-jurnal");
     await page.getByTestId("journal-table").waitFor({ timeout: 10_000 });
     assert.deepEqual(await overflowingTables(), []);
     await shot("register");
