@@ -1,136 +1,85 @@
-// The ledger's reports over ten years of books: 1,000,000 ledger lines, of
-// which March 2025 holds 20,000. The trial balance of 2025 sums every line up
-// to its end (nine years of opening); the general ledger and the register of
-// March read that month (the ledger also sums the opening before it). Timed
-// through the guard and the dispatcher as the page calls them.
+// Posting one journal of 20 lines through post_gl_journal (its own
+// transaction: date and lock checks, balance check, replacement, inserts) into
+// books that already hold 100,000 ledger lines, as a new source and as a
+// source posted again. Prints figures (the median among them); asserts nothing.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "app/startup.h"
-#include "commands/registry.h"
 #include "db/sqlite.h"
+#include "ledger/posting.h"
 #include "state/app.h"
-#include "state/session.h"
-#include "support/allocator.h"
-#include "support/clock.h"
 #include "support/ids.h"
 
 using namespace tavorin;
 
 namespace {
 
-constexpr int kLines = 1000000;
-constexpr int kMarchLines = 20000;
-constexpr int kLinesPerJournal = 5;
-
-const char* const kAccounts[] = {"101",  "121",  "371",  "401",  "4111", "4426", "4427", "5121",
-                                 "5311", "601",  "607",  "628",  "641",  "704",  "707",  "766"};
-
 struct Books {
   std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tavorin-ledger-bench-" + new_id());
   std::unique_ptr<App> app;
-  std::string company_id;
+  std::string company_id = "bench-co";
 
   Books() {
     AppConfig cfg;
     cfg.data_dir = dir;
     app = std::make_unique<App>(cfg);
     initialize_backend(*app);
-    app->state()->session->start(kRoleAdmin, "bench", now_unix());
-    Json company = Json::object();
-    company["cui"] = "RO12345674";
-    company["legalName"] = "Firma Mea SRL";
-    company["address"] = "Str. 1";
-    company["city"] = "Cluj";
-    company["county"] = "Cluj";
-    auto r = cmd::invoke(*app, "create_company", {{"input", company}});
-    if (!r.ok) throw std::runtime_error("create_company: " + compact(r.value));
-    company_id = r.value["id"];
-
-    auto c = app->state()->pool->acquire();
-    db::Transaction tx(*c);
-    auto journal = c->prepare(
-        "INSERT INTO gl_journal (id, company_id, journal_id, journal_type, transaction_id, transaction_date, "
-        "description, source_type, source_id) VALUES (?1, ?2, 'VANZARI', 'SALES', ?3, ?4, ?5, 'INVOICE', ?3)");
-    auto entry = c->prepare(
-        "INSERT INTO gl_entry (id, journal_pk, record_id, account_code, debit, credit, tax_type, tax_code) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, '000', '000000')");
-    std::mt19937 rng(7);
-    const int march_journals = kMarchLines / kLinesPerJournal;
-    const int other_journals = (kLines - kMarchLines) / kLinesPerJournal;
-    for (int n = 0; n < march_journals + other_journals; ++n) {
-      char date[11];
-      if (n < march_journals) {
-        std::snprintf(date, sizeof date, "2025-03-%02d", 1 + n % 31);
-      } else {
-        // 119 other months from 2016-01 to 2025-12, spread evenly.
-        int k = (n - march_journals) % 119;
-        int month = k >= 110 ? k + 1 : k;  // skip 2025-03 (month index 110)
-        std::snprintf(date, sizeof date, "%04d-%02d-%02d", 2016 + month / 12, 1 + month % 12, 1 + n % 28);
-      }
-      const std::string id = new_id();
-      journal.bind(1, id).bind(2, company_id).bind(3, "F-" + std::to_string(n)).bind(4, date).bind(5, "Factura");
-      journal.run();
-      journal.reset();
-      const long a = 100 + static_cast<long>(rng() % 10000000), b = static_cast<long>(rng() % static_cast<unsigned>(a));
-      // Debit a, credit b and a - b, debit a, credit a: balanced, two accounts a side.
-      const long amounts[kLinesPerJournal] = {a, b, a - b, a, a};
-      const bool debit_side[kLinesPerJournal] = {true, false, false, true, false};
-      for (int k = 0; k < kLinesPerJournal; ++k) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%ld.%02ld", amounts[k] / 100, amounts[k] % 100);
-        entry.bind(1, new_id())
-            .bind(2, id)
-            .bind(3, k + 1)
-            .bind(4, kAccounts[rng() % 16])
-            .bind(5, debit_side[k] ? text : "0.00")
-            .bind(6, debit_side[k] ? "0.00" : text);
-        entry.run();
-        entry.reset();
-      }
+    {
+      auto c = app->state()->pool->acquire();
+      c->exec("INSERT INTO companies (id, cui, legal_name, address, city, county) VALUES ('bench-co', 'RO100', "
+              "'Firma SRL', 'Str. 1', 'Cluj', 'Cluj')");
     }
-    tx.commit();
+    // 5,000 journals of 20 lines over a year, posted as the program posts them.
+    for (int i = 0; i < 5000; ++i) {
+      char date[16];
+      std::snprintf(date, sizeof date, "2025-%02d-%02d", i % 12 + 1, i % 28 + 1);
+      ledger::post_gl_journal(*app->state()->pool, header("seed-" + std::to_string(i), date), lines(i));
+    }
+    auto c = app->state()->pool->acquire();
+    c->exec("ANALYZE");
   }
   ~Books() {
     app.reset();
-    std::filesystem::remove_all(dir);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  ledger::GlPosting header(const std::string& source, const std::string& date) const {
+    return {company_id, "DIVERSE", "BENCH", "MANUAL", source, date, "Notă de bench", "RO123"};
+  }
+  static std::vector<ledger::GlPostingLine> lines(int seed) {
+    std::vector<ledger::GlPostingLine> out;
+    const char* debit_accounts[] = {"4111", "5121", "607", "628", "6022"};
+    const char* credit_accounts[] = {"707", "4427", "401", "371", "704"};
+    for (int i = 0; i < 10; ++i) {
+      const auto amount = support::Decimal::from_int(100 + (seed * 7 + i * 13) % 9000).div100();
+      out.push_back({debit_accounts[i % 5], amount, {}});
+      out.push_back({credit_accounts[i % 5], {}, amount});
+    }
+    return out;
   }
 };
 
 Books& books() {
-  static const bool tuned = (support::tune_allocator(), true);
-  (void)tuned;
   static Books b;
   return b;
 }
 
-void run(benchmark::State& st, const char* name, const char* from, const char* to) {
+void BM_PostGlJournal20LinesNewSource(benchmark::State& state) {
   auto& b = books();
-  const std::string body =
-      compact(Json{{"companyId", b.company_id}, {"periodFrom", from}, {"periodTo", to}});
-  const auto first = cmd::invoke(*b.app, name, Json::parse(body));
-  if (!first.ok) {
-    st.SkipWithError((std::string(name) + ": " + compact(first.value).substr(0, 200)).c_str());
-    return;
-  }
-  for (auto _ : st) {
-    auto text = cmd::wire_text(cmd::invoke_raw(*b.app, name, body));
-    benchmark::DoNotOptimize(text);
-  }
+  const auto lines = Books::lines(1);
+  for (auto _ : state) ledger::post_gl_journal(*b.app->state()->pool, b.header(new_id(), "2026-03-15"), lines);
 }
+BENCHMARK(BM_PostGlJournal20LinesNewSource)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 
-void BM_TrialBalanceYear(benchmark::State& st) { run(st, "trial_balance", "2025-01-01", "2025-12-31"); }
-BENCHMARK(BM_TrialBalanceYear)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
-
-void BM_GeneralLedgerMonth(benchmark::State& st) { run(st, "general_ledger", "2025-03-01", "2025-03-31"); }
-BENCHMARK(BM_GeneralLedgerMonth)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
-
-void BM_JournalRegisterMonth(benchmark::State& st) { run(st, "journal_register", "2025-03-01", "2025-03-31"); }
-BENCHMARK(BM_JournalRegisterMonth)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+void BM_PostGlJournal20LinesReplacing(benchmark::State& state) {
+  auto& b = books();
+  const auto lines = Books::lines(2);
+  for (auto _ : state) ledger::post_gl_journal(*b.app->state()->pool, b.header("again", "2026-03-15"), lines);
+}
+BENCHMARK(BM_PostGlJournal20LinesReplacing)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 
 }  // namespace

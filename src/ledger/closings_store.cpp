@@ -27,8 +27,10 @@ VatBalances vat_balances(db::Connection& conn, std::string_view company_id, std:
 
 Decimal result_account_net_credit(db::Connection& conn, std::string_view company_id, std::string_view from,
                                   std::string_view to) {
+  // 121 holds a few lines a year (the closings) among all of the year's:
+  // reading them through the account index first is what keeps this fast.
   auto st = conn.cached(
-      "SELECT CAST(e.debit AS TEXT), CAST(e.credit AS TEXT) FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk "
+      "SELECT CAST(e.debit AS TEXT), CAST(e.credit AS TEXT) FROM gl_entry e CROSS JOIN gl_journal j ON j.id = e.journal_pk "
       "WHERE j.company_id = ?1 AND e.account_code = '121' AND j.transaction_date >= ?2 "
       "AND j.transaction_date <= ?3 AND j.source_type <> 'ANNUAL_CLOSE'");
   st.bind(1, company_id).bind(2, from).bind(3, to);

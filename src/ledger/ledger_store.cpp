@@ -116,6 +116,12 @@ std::vector<std::string> locked_periods_between(db::Pool& pool, std::string_view
   return locked_periods_between(*c, company_id, from, to);
 }
 
+void ensure_periods_unlocked(db::Connection& conn, std::string_view company_id, std::string_view from,
+                             std::string_view to, std::string_view what) {
+  const auto locked = locked_periods_between(conn, company_id, from, to);
+  if (!locked.empty()) throw AppError::validation(locked_period_text(locked.front(), what));
+}
+
 void insert_period_lock(db::Connection& conn, std::string_view company_id, std::string_view period,
                         std::string_view source, const std::optional<std::string>& locked_by,
                         const std::optional<std::string>& note) {

@@ -23,6 +23,10 @@ std::optional<support::Decimal> parse_manual_amount(std::string_view text) {
   std::replace(t.begin(), t.end(), ',', '.');
   auto d = support::Decimal::parse(t);
   if (!d || d->scale() > 2) return std::nullopt;
+  // Far beyond any real amount, and large enough for the sums of a note to
+  // leave the decimal's range.
+  static const support::Decimal kLimit = support::Decimal::from_int(1'000'000'000'000'000);
+  if (d->abs() >= kLimit) return std::nullopt;
   return d;
 }
 

@@ -20,7 +20,8 @@ struct ManualLineInput {
 
 // A typed amount of a line: trimmed, a decimal comma read as a point, the
 // empty text 0; none for anything that is not a plain decimal with at most
-// two decimals (the ledger keeps bani, so more would be cut off unseen).
+// two decimals (the ledger keeps bani, so more would be cut off unseen) or
+// of 10^15 lei and more.
 std::optional<support::Decimal> parse_manual_amount(std::string_view text);
 
 // Checks and posts the note; answers its source id. Validation with the

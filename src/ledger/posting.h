@@ -154,6 +154,12 @@ std::vector<std::string> locked_periods_between(db::Connection& conn, std::strin
 std::vector<std::string> locked_periods_between(db::Pool& pool, std::string_view company_id,
                                                 std::string_view from, std::string_view to);
 
+// AppError Validation locked_period_text(earliest locked month, what) when
+// any month from that of `from` to that of `to` is locked: the check of a run
+// over a range (closings, settlements), made inside the run's transaction.
+void ensure_periods_unlocked(db::Connection& conn, std::string_view company_id, std::string_view from,
+                             std::string_view to, std::string_view what);
+
 // Locks the month unless it is locked already (the first lock of a month
 // wins, with its source, time and note). The time is the program clock's.
 void insert_period_lock(db::Connection& conn, std::string_view company_id, std::string_view period,

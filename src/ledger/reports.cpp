@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "ledger/posting.h"
 #include "ledger/reports_store.h"
 #include "support/json_text.h"
 #include "support/text.h"
@@ -78,7 +79,7 @@ bool starts(std::string_view s, std::string_view p) { return s.substr(0, p.size(
 
 // ---- exact amounts -------------------------------------------------------------
 
-Decimal read_gl_amount(std::string_view stored) { return support::parse_money_or_zero("gl", stored); }
+Decimal read_gl_amount(std::string_view stored) { return parse_gl_amount(stored); }
 
 std::string amount_text(const Decimal& v) {
   const Decimal cut = v.truncate_dp(2);
@@ -505,22 +506,14 @@ ProfitAndLoss compute_profit_and_loss(const std::vector<NetDebit>& rows, std::st
   return p;
 }
 
-std::vector<NetDebit> revenue_expense_net_debits(db::Pool& pool, std::string_view company_id, std::string_view from,
-                                                 std::string_view to) {
-  auto c = pool.acquire();
-  const AccountNames names = read_account_names(*c, company_id);
-  std::vector<NetDebit> out;
-  for (const auto& [code, sum] : read_revenue_expense_nets(*c, company_id, from, to)) {
-    const Decimal net = sum.rounded();
-    if (net.is_zero()) continue;
-    out.push_back({code, account_name(names, code), net});
-  }
-  return out;
-}
-
 ProfitAndLoss compute_profit_and_loss(db::Pool& pool, std::string_view company_id, std::string_view tax_regime,
                                       std::string_view from, std::string_view to) {
-  return compute_profit_and_loss(revenue_expense_net_debits(pool, company_id, from, to), tax_regime, from, to);
+  std::vector<NetDebit> rows;
+  for (auto& r : net_debit_by_account(pool, company_id, from, to)) {
+    const Decimal net = r.net_debit.round_dp(2);
+    if (!net.is_zero()) rows.push_back({std::move(r.account_code), std::move(r.account_name), net});
+  }
+  return compute_profit_and_loss(rows, tax_regime, from, to);
 }
 
 }  // namespace tavorin::ledger

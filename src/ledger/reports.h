@@ -164,11 +164,7 @@ struct ProfitAndLoss {
 ProfitAndLoss compute_profit_and_loss(const std::vector<NetDebit>& rows, std::string_view tax_regime,
                                       std::string_view from, std::string_view to);
 
-// The net debits of the class 6 and 7 accounts of a company over a range (both
-// dates included, closing journals left out), exact and rounded to two decimals.
-std::vector<NetDebit> revenue_expense_net_debits(db::Pool& pool, std::string_view company_id, std::string_view from,
-                                                 std::string_view to);
-
+// The statement of a company's period from its net debits (net_debit_by_account).
 ProfitAndLoss compute_profit_and_loss(db::Pool& pool, std::string_view company_id, std::string_view tax_regime,
                                       std::string_view from, std::string_view to);
 

@@ -138,20 +138,4 @@ std::vector<LedgerLine> read_ledger_lines(db::Connection& c, std::string_view co
   return lines;
 }
 
-std::map<std::string, AmountSum> read_revenue_expense_nets(db::Connection& c, std::string_view company_id,
-                                                           std::string_view from, std::string_view to) {
-  auto st = c.prepare(
-      "SELECT e.account_code, e.debit, e.credit FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk "
-      "WHERE j.company_id = ?1 AND j.transaction_date >= ?2 AND j.transaction_date <= ?3 "
-      "AND j.source_type <> 'PNL_CLOSE' AND (e.account_code LIKE '6%' OR e.account_code LIKE '7%')");
-  st.bind(1, company_id).bind(2, from).bind(3, to);
-  ByAccount<AmountSum> sums;
-  while (st.step()) {
-    AmountSum& s = sums.at(text_or_empty(st, 0));
-    s.add(text_or_empty(st, 1));
-    s.subtract_text(text_or_empty(st, 2));
-  }
-  return std::move(sums).ordered();
-}
-
 }  // namespace tavorin::ledger

@@ -41,9 +41,4 @@ std::map<std::string, Decimal> read_opening_nets(db::Connection& c, std::string_
 std::vector<LedgerLine> read_ledger_lines(db::Connection& c, std::string_view company_id, std::string_view from,
                                           std::string_view to, const std::optional<std::string>& partner);
 
-// Net debit per class 6 and 7 account from `from` to `to`, journals of the
-// period closing left out; exact, ascending by code, zero nets included.
-std::map<std::string, AmountSum> read_revenue_expense_nets(db::Connection& c, std::string_view company_id,
-                                                           std::string_view from, std::string_view to);
-
 }  // namespace tavorin::ledger

@@ -194,6 +194,11 @@ TEST(RangeClosings, RefuseALockedMonthAndAnOverlappingRangeWritingNothing) {
       EXPECT_EQ(b.lines(c.source_type, "2025-03-01_2025-03-31"), lines);
       exec(b.t, std::string("DELETE FROM gl_journal WHERE source_type = '") + c.source_type +
                     "' AND source_id = '2025-01-01_2025-02-28'");
+    } else {
+      // The tax of a quarter and that of one of its months stand side by side.
+      EXPECT_NE(b.range_call(c.command, "2025-01-01", "2025-03-31").find("\"posted\":true"), std::string::npos);
+      EXPECT_EQ(b.journals(c.source_type), 2);
+      EXPECT_EQ(b.lines(c.source_type, "2025-03-01_2025-03-31"), lines);
     }
 
     b.lock("2025-02");
@@ -350,6 +355,10 @@ TEST(IncomeTax, TheJournalAndTheRefusalsOfItsArguments) {
             R"("invalid args `amount` for command `post_income_tax`: invalid type: integer `100`, expected a string")");
   EXPECT_EQ(b.call("post_income_tax", {{"periodFrom", "2025-03-01"}, {"periodTo", "2025-02-30"}}),
             bad_date("Data de sfârșit", "2025-02-30"));
+  EXPECT_EQ(compact(b.t.call("post_income_tax", {{"companyId", "no-such-company"}, {"periodFrom", "2025-03-01"},
+                                                 {"periodTo", "2025-03-31"}})
+                        .value),
+            fixture::kNotFound);
   EXPECT_EQ(b.entries(), entries);
 
   EXPECT_NE(b.call("post_income_tax", {{"periodFrom", "2025-03-01 "}, {"periodTo", " 2025-03-31"}, {"amount", nullptr}})
@@ -357,6 +366,14 @@ TEST(IncomeTax, TheJournalAndTheRefusalsOfItsArguments) {
             std::string::npos);
   EXPECT_EQ(b.header("TAX_CLOSE", "2025-03-01_2025-03-31"),
             "DIVERSE TAX_CLOSE IMPOZIT-2025-03-31 2025-03-31 Impozit pe venit 2025-03-01 … 2025-03-31");
+  // The statement of the period now shows the posted tax, and a second run
+  // estimates as the first did: the tax posted does not count in its own base.
+  const auto pnl = b.range_call("profit_and_loss", "2025-03-01", "2025-03-31");
+  EXPECT_NE(pnl.find(R"("incomeTax":"2500.00","incomeTaxEstimated":false,"netResult":"247500.00")"), std::string::npos)
+      << pnl;
+  EXPECT_NE(b.range_call("post_income_tax", "2025-03-01", "2025-03-31").find("\"amount\":\"2500.00\""),
+            std::string::npos);
+  EXPECT_EQ(b.journals("TAX_CLOSE"), 1);
 }
 
 // ---- carry-forward -----------------------------------------------------------------------

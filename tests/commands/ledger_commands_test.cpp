@@ -122,6 +122,14 @@ TEST(LedgerPeriodLocks, LockedPeriodsBetweenTakesTheMonthsOfItsBounds) {
   EXPECT_EQ(ledger::locked_periods_between(l.t.pool(), l.co, "2025-01-15", "2025-03-01"),
             (std::vector<std::string>{"2025-01", "2025-02", "2025-03"}));
   EXPECT_TRUE(ledger::locked_periods_between(l.t.pool(), l.other, "2025-01-15", "2025-03-01").empty());
+  auto c = l.t.pool().acquire();
+  try {
+    ledger::ensure_periods_unlocked(*c, l.co, "2025-02-01", "2025-06-30", "închiderea nu poate fi postată");
+    ADD_FAILURE() << "not refused";
+  } catch (const AppError& e) {
+    EXPECT_EQ(e.text(), locked("2025-02", "închiderea nu poate fi postată"));
+  }
+  EXPECT_NO_THROW(ledger::ensure_periods_unlocked(*c, l.co, "2025-05-01", "2025-06-30", "x"));
 }
 
 // ---- chart of accounts -------------------------------------------------------
@@ -283,6 +291,7 @@ TEST(LedgerManualJournals, RefusalsInTheirOrderWriteNothing) {
       {"2025-03-05", {line("5121", "12.345", ""), ok2}, "Linia 1: suma debit invalidă «12.345»."},
       {"2025-03-05", {line("5121", "0.001", ""), ok2}, "Linia 1: suma debit invalidă «0.001»."},
       {"2025-03-05", {ok1, line("411", "", "1e3")}, "Linia 2: suma credit invalidă «1e3»."},
+      {"2025-03-05", {ok1, line("411", "", "1000000000000000")}, "Linia 2: suma credit invalidă «1000000000000000»."},
       {"2025-03-05", {line("5121", "-5", "1"), ok2}, "Linia 1: sumele debit/credit nu pot fi negative."},
       {"2025-03-05", {line("5121", "5", "1"), ok2},
        "Linia 1: o linie contabilă nu poate avea atât debit cât și credit completate."},

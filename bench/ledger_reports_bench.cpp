@@ -1,0 +1,139 @@
+// The ledger's reports over ten years of books: 1,000,000 ledger lines, of
+// which March 2025 holds 20,000. The trial balance of 2025 sums every line up
+// to its end (nine years of opening); the general ledger and the register of
+// March read that month (the ledger also sums the opening before it). Timed
+// through the guard and the dispatcher as the page calls them.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "app/startup.h"
+#include "commands/registry.h"
+#include "db/sqlite.h"
+#include "state/app.h"
+#include "state/session.h"
+#include "support/allocator.h"
+#include "support/clock.h"
+#include "support/ids.h"
+
+using namespace tavorin;
+
+namespace {
+
+constexpr int kLines = 1000000;
+constexpr int kMarchLines = 20000;
+constexpr int kLinesPerJournal = 5;
+
+const char* const kAccounts[] = {"101",  "121",  "371",  "401",  "4111", "4426", "4427", "5121",
+                                 "5311", "601",  "607",  "628",  "641",  "704",  "707",  "766"};
+
+struct Books {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tavorin-ledger-bench-" + new_id());
+  std::unique_ptr<App> app;
+  std::string company_id;
+
+  Books() {
+    AppConfig cfg;
+    cfg.data_dir = dir;
+    app = std::make_unique<App>(cfg);
+    initialize_backend(*app);
+    app->state()->session->start(kRoleAdmin, "bench", now_unix());
+    Json company = Json::object();
+    company["cui"] = "RO12345674";
+    company["legalName"] = "Firma Mea SRL";
+    company["address"] = "Str. 1";
+    company["city"] = "Cluj";
+    company["county"] = "Cluj";
+    auto r = cmd::invoke(*app, "create_company", {{"input", company}});
+    if (!r.ok) throw std::runtime_error("create_company: " + compact(r.value));
+    company_id = r.value["id"];
+
+    auto c = app->state()->pool->acquire();
+    db::Transaction tx(*c);
+    auto journal = c->prepare(
+        "INSERT INTO gl_journal (id, company_id, journal_id, journal_type, transaction_id, transaction_date, "
+        "description, source_type, source_id) VALUES (?1, ?2, 'VANZARI', 'SALES', ?3, ?4, ?5, 'INVOICE', ?3)");
+    auto entry = c->prepare(
+        "INSERT INTO gl_entry (id, journal_pk, record_id, account_code, debit, credit, tax_type, tax_code) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, '000', '000000')");
+    std::mt19937 rng(7);
+    const int march_journals = kMarchLines / kLinesPerJournal;
+    const int other_journals = (kLines - kMarchLines) / kLinesPerJournal;
+    for (int n = 0; n < march_journals + other_journals; ++n) {
+      char date[11];
+      if (n < march_journals) {
+        std::snprintf(date, sizeof date, "2025-03-%02d", 1 + n % 31);
+      } else {
+        // 119 other months from 2016-01 to 2025-12, spread evenly.
+        int k = (n - march_journals) % 119;
+        int month = k >= 110 ? k + 1 : k;  // skip 2025-03 (month index 110)
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d", 2016 + month / 12, 1 + month % 12, 1 + n % 28);
+      }
+      const std::string id = new_id();
+      journal.bind(1, id).bind(2, company_id).bind(3, "F-" + std::to_string(n)).bind(4, date).bind(5, "Factura");
+      journal.run();
+      journal.reset();
+      const long a = 100 + static_cast<long>(rng() % 10000000), b = static_cast<long>(rng() % static_cast<unsigned>(a));
+      // Debit a, credit b and a - b, debit a, credit a: balanced, two accounts a side.
+      const long amounts[kLinesPerJournal] = {a, b, a - b, a, a};
+      const bool debit_side[kLinesPerJournal] = {true, false, false, true, false};
+      for (int k = 0; k < kLinesPerJournal; ++k) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%ld.%02ld", amounts[k] / 100, amounts[k] % 100);
+        entry.bind(1, new_id())
+            .bind(2, id)
+            .bind(3, k + 1)
+            .bind(4, kAccounts[rng() % 16])
+            .bind(5, debit_side[k] ? text : "0.00")
+            .bind(6, debit_side[k] ? "0.00" : text);
+        entry.run();
+        entry.reset();
+      }
+    }
+    tx.commit();
+    // Books kept over years live in the database file, not in the write-ahead
+    // log that one large insert leaves behind.
+    c->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+  }
+  ~Books() {
+    app.reset();
+    std::filesystem::remove_all(dir);
+  }
+};
+
+Books& books() {
+  static const bool tuned = (support::tune_allocator(), true);
+  (void)tuned;
+  static Books b;
+  return b;
+}
+
+void run(benchmark::State& st, const char* name, const char* from, const char* to) {
+  auto& b = books();
+  const std::string body =
+      compact(Json{{"companyId", b.company_id}, {"periodFrom", from}, {"periodTo", to}});
+  const auto first = cmd::invoke(*b.app, name, Json::parse(body));
+  if (!first.ok) {
+    st.SkipWithError((std::string(name) + ": " + compact(first.value).substr(0, 200)).c_str());
+    return;
+  }
+  for (auto _ : st) {
+    auto text = cmd::wire_text(cmd::invoke_raw(*b.app, name, body));
+    benchmark::DoNotOptimize(text);
+  }
+}
+
+void BM_TrialBalanceYear(benchmark::State& st) { run(st, "trial_balance", "2025-01-01", "2025-12-31"); }
+BENCHMARK(BM_TrialBalanceYear)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+
+void BM_GeneralLedgerMonth(benchmark::State& st) { run(st, "general_ledger", "2025-03-01", "2025-03-31"); }
+BENCHMARK(BM_GeneralLedgerMonth)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+
+void BM_JournalRegisterMonth(benchmark::State& st) { run(st, "journal_register", "2025-03-01", "2025-03-31"); }
+BENCHMARK(BM_JournalRegisterMonth)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+
+}  // namespace
