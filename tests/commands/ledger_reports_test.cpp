@@ -429,6 +429,42 @@ TEST(LedgerReports, ArgumentsAreRequiredText) {
   EXPECT_NE(compact(r.value).find("invalid args `partnerCui`"), std::string::npos);
 }
 
+// A note made on the page is found in the register, the trial balance and
+// both ledgers, as the accountant looks for it.
+TEST(LedgerReports, AManualJournalShowsInEveryReport) {
+  Books b;
+  b.t.sign_in("contabil");
+  ASSERT_TRUE(b.t.call("seed_standard_accounts", {{"companyId", b.co}}).ok);
+  auto line = [](const char* account, const char* debit, const char* credit) {
+    return Json{{"accountCode", account}, {"debit", debit}, {"credit", credit}};
+  };
+  auto r = b.t.call("create_manual_journal", {{"companyId", b.co}, {"date", "2025-03-14"},
+                                              {"description", "Depunere numerar"},
+                                              {"lines", {line("5121", "100", ""), line("411", "", "100,00")}}});
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  const std::string id = r.value;
+  b.t.sign_in("viewer");
+  const Json reg = b.range("journal_register", "2025-03-01", "2025-03-31");
+  ASSERT_EQ(reg["rows"].size(), 2u);
+  EXPECT_EQ(reg["rows"][0]["document"], "NC " + id);
+  EXPECT_EQ(reg["rows"][0]["explanation"], "Depunere numerar");
+  EXPECT_EQ(reg["rows"][0]["debitAccount"], "5121");
+  EXPECT_EQ(reg["rows"][1]["creditAccount"], "411");
+  EXPECT_EQ(reg["totalDebit"], "100.00");
+  EXPECT_EQ(reg["totalCredit"], "100.00");
+  const Json tb = b.range("trial_balance", "2025-03-01", "2025-03-31");
+  EXPECT_EQ(row_of(tb["rows"], "5121")["accountName"], "Conturi la bănci în lei");
+  EXPECT_EQ(row_of(tb["rows"], "411")["closingCredit"], "100.00");
+  const Json gl = b.range("general_ledger", "2025-03-01", "2025-03-31");
+  ASSERT_EQ(gl.size(), 2u);
+  EXPECT_EQ(gl[0]["accountCode"], "411");
+  EXPECT_EQ(gl[0]["entries"][0]["contra"], "5121");
+  EXPECT_EQ(gl[1]["entries"][0]["document"], "NC " + id);
+  // The note is posted without a partner: no partner ledger holds it.
+  EXPECT_EQ(b.call("partner_ledger", {{"partnerCui", ""}, {"periodFrom", "2025-03-01"}, {"periodTo", "2025-03-31"}}),
+            Json::array());
+}
+
 // ---- the books as a whole ------------------------------------------------------------
 
 // Random balanced journals over three years against an exact model of every
