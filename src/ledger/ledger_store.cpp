@@ -5,6 +5,7 @@
 #include "db/period_locks.h"
 #include "db/row.h"
 #include "support/clock.h"
+#include "support/dates.h"
 #include "support/ids.h"
 
 namespace tavorin::ledger {
@@ -13,6 +14,11 @@ namespace tavorin::ledger {
 
 void insert_gl_journal(db::Connection& conn, const GlJournal& j) {
   db::require_transaction(conn, "insert_gl_journal");
+  // The engines check date and lock themselves, with their own words; this
+  // keeps the books sound if one forgets.
+  if (!dates::parse_date(j.transaction_date))
+    throw AppError::validation(invalid_date_text("Data documentului", j.transaction_date));
+  ensure_period_unlocked(conn, j.company_id, j.transaction_date, "nota contabilă nu poate fi postată");
   auto st = conn.cached(
       "INSERT INTO gl_journal (id, company_id, journal_id, journal_type, transaction_id, transaction_date, "
       "description, source_type, source_id, customer_id, supplier_id) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)");
@@ -83,6 +89,7 @@ std::optional<std::string> delete_source_journal(db::Connection& conn, std::stri
   db::require_transaction(conn, "delete_source_journal");
   auto date = source_journal_date(conn, company_id, source_type, source_id);
   if (!date) return std::nullopt;
+  ensure_period_unlocked(conn, company_id, *date, "nota contabilă nu poate fi ștearsă");
   auto st = conn.cached("DELETE FROM gl_journal WHERE company_id=?1 AND source_type=?2 AND source_id=?3");
   st.bind(1, company_id).bind(2, source_type).bind(3, source_id);
   st.run();

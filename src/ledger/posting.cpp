@@ -73,11 +73,14 @@ GlEntry plain_gl_entry(std::int64_t record_id, std::string_view account_code, co
   return e;
 }
 
+std::string invalid_date_text(std::string_view label, std::string_view value) {
+  return std::string(label) + " invalidă: '" + std::string(value) +
+         "' — folosiți o dată calendaristică reală (AAAA-LL-ZZ).";
+}
+
 std::string validate_iso_date(std::string_view label, std::string_view value) {
   std::string trimmed = text::trim(value);
-  if (!dates::parse_date(trimmed))
-    throw AppError::validation(std::string(label) + " invalidă: '" + std::string(value) +
-                               "' — folosiți o dată calendaristică reală (AAAA-LL-ZZ).");
+  if (!dates::parse_date(trimmed)) throw AppError::validation(invalid_date_text(label, value));
   return trimmed;
 }
 

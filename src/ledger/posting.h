@@ -137,6 +137,8 @@ GlEntry plain_gl_entry(std::int64_t record_id, std::string_view account_code, co
 // date "YYYY-MM-DD"; otherwise AppError Validation "{label} invalidă: '{value}'
 // — folosiți o dată calendaristică reală (AAAA-LL-ZZ)." with the value as received.
 std::string validate_iso_date(std::string_view label, std::string_view value);
+// The refusal text of validate_iso_date.
+std::string invalid_date_text(std::string_view label, std::string_view value);
 
 // "Perioada {period} este blocată (declarație depusă) — {what}. Deblocați
 // perioada pentru a înregistra o corecție."
@@ -173,7 +175,9 @@ void insert_period_lock(db::Pool& pool, std::string_view company_id, std::string
 
 // The raw inserts of an engine that runs a transaction of its own: the journal
 // first, then its lines in record_id order. The caller has made its lock check
-// and its balance check and removed the source's previous journal. Writing a
+// and its balance check and removed the source's previous journal. As a last
+// guard the journal insert still refuses a date that is not a real day
+// ("Data documentului") and a locked month, and the delete a locked month. Writing a
 // line on one of the accounts the program itself posts to (program_accounts())
 // adds that account to the company's chart when the chart lacks it.
 void insert_gl_journal(db::Connection& conn, const GlJournal& journal);

@@ -149,6 +149,36 @@ TEST(LedgerPosting, LockedMonthsOfTheNewAndOfTheReplacedJournalRefuseAndWriteNot
   EXPECT_EQ(q_text(b.t, "SELECT transaction_date FROM gl_journal WHERE source_id = 'doc'"), "2025-04-02");
 }
 
+// An engine writing its own journal with the raw inserts cannot get past the
+// date and the lock either.
+TEST(LedgerPosting, TheRawInsertsStillGuardDateAndLock) {
+  Books b;
+  b.post(b.header("old", "2025-03-10"), pair_of("5", "5"));
+  b.lock("2025-03");
+  auto c = b.t.pool().acquire();
+  db::Transaction tx(*c);
+  ledger::GlJournal j{"j1", b.co, "DIVERSE", "X", "n", "2025-03-31", std::nullopt, "STOCK", "s", std::nullopt, std::nullopt};
+  auto refusal = [&](auto&& write) {
+    try {
+      write();
+      return std::string("written");
+    } catch (const AppError& e) {
+      return e.text();
+    }
+  };
+  EXPECT_EQ(refusal([&] { ledger::insert_gl_journal(*c, j); }),
+            "Perioada 2025-03 este blocată (declarație depusă) — nota contabilă nu poate fi postată. Deblocați "
+            "perioada pentru a înregistra o corecție.");
+  EXPECT_EQ(refusal([&] { ledger::delete_source_journal(*c, b.co, "MANUAL", "old"); }),
+            "Perioada 2025-03 este blocată (declarație depusă) — nota contabilă nu poate fi ștearsă. Deblocați "
+            "perioada pentru a înregistra o corecție.");
+  j.transaction_date = " 2025-04-01";
+  EXPECT_EQ(refusal([&] { ledger::insert_gl_journal(*c, j); }),
+            "Data documentului invalidă: ' 2025-04-01' — folosiți o dată calendaristică reală (AAAA-LL-ZZ).");
+  j.transaction_date = "2025-04-01";
+  EXPECT_EQ(refusal([&] { ledger::insert_gl_journal(*c, j); }), "written");
+}
+
 TEST(LedgerPosting, DatesMustBeRealCalendarDaysAndAreStoredTrimmed) {
   Books b;
   for (const char* bad : {"2025-3-05", "2025-02-30", "", "2025-03", "14.03.2025"})

@@ -341,7 +341,7 @@ describe("ledger", () => {
     await page.locator(".account-card").click();
     await page.getByRole("menuitem", { name: "Setări" }).click();
     const card = page.getByTestId("period-locks-card");
-    const row = card.locator(`[data-testid="period-lock-row"][data-period="${ym}"]`);
+    const row = card.getByTestId("period-lock-row").filter({ hasText: ym });
     await row.waitFor({ timeout: 10_000 });
     assert.match(await row.innerText(), /Manual \(contabil\) \(D300 depusă\)\s+\d\d\.\d\d\.\d{4}/);
     await card.scrollIntoViewIfNeeded();
@@ -349,7 +349,7 @@ describe("ledger", () => {
     await confirmNext("Ok");
     await row.getByRole("button", { name: "Deblochează" }).click();
     await toast(`Perioada ${ym} a fost deblocată.`).waitFor();
-    await card.getByTestId("period-locks-empty").waitFor();
+    await card.getByText("Nicio perioadă blocată.").waitFor();
     assert.equal(await ipc("is_period_locked", { companyId, period: ym }), false);
     assert.deepEqual(realErrors(errors), []);
   });

@@ -81,7 +81,7 @@ describe("translations", () => {
         typeof v === "object" && v !== null ? keys(v, `${prefix}${k}.`) : [`${prefix}${k}`],
       );
     const strip = (list: string[]) => new Set(list.map((k) => k.replace(/_(one|few|other)$/, "")));
-    const ro = strip(keys(i18n.getResourceBundle("ro", "translation")).filter((k) => !k.startsWith("settings.only.")));
+    const ro = strip(keys(i18n.getResourceBundle("ro", "translation")).filter((k) => k !== "settings.only.ro"));
     const en = strip(keys(i18n.getResourceBundle("en", "translation")));
     expect([...ro].filter((k) => !en.has(k))).toEqual([]);
     expect([...en].filter((k) => !ro.has(k))).toEqual([]);

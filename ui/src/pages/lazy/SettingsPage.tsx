@@ -20,8 +20,8 @@ import {
 } from "../settings/settingsLogic";
 import { AccountMappingCard } from "../settings/AccountMappingCard";
 import { ProductGroupsCard } from "../settings/ProductGroupsCard";
+import { PeriodLocksCard } from "../settings/PeriodLocksCard";
 import { InvoiceTemplateCard } from "../settings/InvoiceTemplateCard";
-import { PeriodLocksCard } from "../ledger/PeriodLocksCard";
 import type { Company } from "../../lib/api/types";
 
 /** A stored setting; a failed read counts as missing, so the control shows its default. */

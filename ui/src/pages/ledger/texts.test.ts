@@ -2,11 +2,8 @@ import { expect, test } from "vitest";
 import i18n from "../../i18n";
 import enAccounts from "../../locales/en/accounts.json";
 import enGl from "../../locales/en/gl.json";
-import enSettings from "../../locales/en/settings.json";
 import roAccounts from "../../locales/ro/accounts.json";
 import roGl from "../../locales/ro/gl.json";
-import roSettings from "../../locales/ro/settings.json";
-import { lockedOn, lockSource } from "./periodLocks";
 
 // The screens' sources, read as text: every literal key they look up must exist in both
 // languages, or the screen shows the bare key.
@@ -18,8 +15,8 @@ const sources = import.meta.glob<string>(["./*.{ts,tsx}", "../accounts/*.{ts,tsx
 
 type Tree = { [key: string]: string | Tree };
 const trees: Record<string, Record<string, Tree>> = {
-  ro: { gl: roGl, accounts: roAccounts, settings: roSettings },
-  en: { gl: enGl, accounts: enAccounts, settings: enSettings },
+  ro: { gl: roGl, accounts: roAccounts },
+  en: { gl: enGl, accounts: enAccounts },
 };
 
 function has(language: string, key: string): boolean {
@@ -32,10 +29,10 @@ function has(language: string, key: string): boolean {
   return typeof node === "string";
 }
 
-test("every text key of the ledger, accounts and period-lock screens exists in Romanian and English", () => {
+test("every text key of the ledger and accounts screens exists in Romanian and English", () => {
   const keys = new Set<string>();
   for (const text of Object.values(sources)) {
-    for (const match of text.matchAll(/["'`]((?:gl|accounts|settings\.periodLocks)\.[A-Za-z0-9_.]+[A-Za-z0-9_])["'`]/g)) keys.add(match[1]);
+    for (const match of text.matchAll(/["'`]((?:gl|accounts)\.[A-Za-z0-9_.]+[A-Za-z0-9_])["'`]/g)) keys.add(match[1]);
   }
   // Keys built from parts: months, tabs, classes, checklist steps, equalities.
   for (const m of ["jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"]) keys.add(`gl.months.${m}`);
@@ -63,15 +60,5 @@ test("Romanian plural forms pick one, few and other", () => {
 test("texts with their values", () => {
   const t = i18n.getFixedT("ro");
   expect(t("accounts.confirm.deleteMsg", { code: "4111", name: "Clienți" })).toBe('Șterge contul 4111 — "Clienți"? Această acțiune nu poate fi anulată.');
-  expect(t("settings.periodLocks.confirmMsg", { period: "2025-03" })).toBe(
-    "Deblocați perioada 2025-03?\n\nAceastă acțiune permite re-generarea notelor GL și modificarea facturilor din această perioadă. Procedați doar dacă depuneți o declarație rectificativă.",
-  );
   expect(t("gl.journal.empty", { month: "martie" })).toBe("Nicio notă contabilă în perioadă — apăsați «Generează notele pe martie».");
-});
-
-test("a lock's source and day", () => {
-  expect(lockSource("declaration:D300")).toEqual({ kind: "declaration", code: "D300" });
-  expect(lockSource("manual")).toEqual({ kind: "manual" });
-  expect(lockSource("import")).toEqual({ kind: "other", text: "import" });
-  expect(lockedOn(new Date(2025, 3, 2, 12).getTime() / 1000)).toBe("02.04.2025");
 });

@@ -1,0 +1,91 @@
+// The locked accounting months of the active company, each with its unlock button.
+// Months are locked by the declaration filings and by the accountant through the
+// command bridge; this card only lists and unlocks them.
+
+import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useEffect } from "react";
+import { useTranslation } from "react-i18next";
+import { api } from "../../lib/api";
+import { errorText, notify } from "../../lib/invoke";
+import { confirmAction } from "../../lib/shell";
+import { Card, dimText, tableClass, tdClass, thClass } from "../parts";
+import { lockedOn, lockSource, type PeriodLock } from "./periodLockLogic";
+
+export function PeriodLocksCard({ companyId }: { companyId: string }) {
+  const { t } = useTranslation();
+  const queryClient = useQueryClient();
+  const key = ["periodLocks", companyId] as const;
+  const locks = useQuery({
+    queryKey: key,
+    queryFn: async () => (await api.gl.listPeriodLocks(companyId)) as PeriodLock[],
+  });
+  const loadError = locks.error;
+  useEffect(() => {
+    if (loadError) notify.error(errorText(loadError, t("settings.periodLocks.loadError")));
+  }, [loadError, t]);
+
+  const unlock = useMutation({
+    mutationFn: (period: string) => api.gl.unlockPeriod(companyId, period),
+    onSuccess: (_r, period) => {
+      notify.success(t("settings.periodLocks.unlocked", { period }));
+      void queryClient.invalidateQueries({ queryKey: key });
+    },
+    onError: (error, period) => notify.error(errorText(error, t("settings.periodLocks.unlockError", { period }))),
+  });
+
+  const ask = async (period: string) => {
+    const yes = await confirmAction(t("settings.periodLocks.confirmMsg", { period }), {
+      title: t("settings.periodLocks.confirmTitle"),
+      kind: "warning",
+    });
+    if (yes) unlock.mutate(period);
+  };
+
+  const rows = locks.data ?? [];
+  return (
+    <Card title={t("settings.periodLocks.title")} testId="period-locks-card">
+      <p className={`${dimText} mb-2`}>{t("settings.periodLocks.desc")}</p>
+      {locks.isPending ? (
+        <p className={dimText}>{t("settings.periodLocks.loading")}</p>
+      ) : rows.length === 0 ? (
+        <p className={dimText}>{t("settings.periodLocks.empty")}</p>
+      ) : (
+        <table className={tableClass}>
+          <thead>
+            <tr>
+              <th className={thClass}>{t("settings.periodLocks.table.period")}</th>
+              <th className={thClass}>{t("settings.periodLocks.table.source")}</th>
+              <th className={thClass}>{t("settings.periodLocks.table.lockedAt")}</th>
+              <th className={`${thClass} text-right`}>{t("settings.periodLocks.table.actions")}</th>
+            </tr>
+          </thead>
+          <tbody>
+            {rows.map((lock) => {
+              const source = lockSource(lock.source);
+              const busy = unlock.isPending && unlock.variables === lock.period;
+              return (
+                <tr key={lock.id} data-testid="period-lock-row">
+                  <td className={`${tdClass} font-semibold tabular-nums whitespace-nowrap`}>{lock.period}</td>
+                  <td className={tdClass}>
+                    {source.kind === "declaration"
+                      ? t("settings.periodLocks.source.declaration", { code: source.code })
+                      : source.kind === "manual"
+                        ? t("settings.periodLocks.source.manual")
+                        : source.text}
+                    {lock.note && <span className={dimText}> ({lock.note})</span>}
+                  </td>
+                  <td className={`${tdClass} tabular-nums whitespace-nowrap`}>{lockedOn(lock.lockedAt)}</td>
+                  <td className={`${tdClass} text-right`}>
+                    <button type="button" className="btn small" disabled={busy} onClick={() => void ask(lock.period)}>
+                      {busy ? t("settings.periodLocks.unlocking") : t("settings.periodLocks.unlock")}
+                    </button>
+                  </td>
+                </tr>
+              );
+            })}
+          </tbody>
+        </table>
+      )}
+    </Card>
+  );
+}
