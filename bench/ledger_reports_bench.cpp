@@ -1,7 +1,7 @@
 // The ledger's reports over ten years of books: 1,000,000 ledger lines, of
 // which March 2025 holds 20,000. The trial balance of 2025 sums every line up
 // to its end (nine years of opening); the general ledger and the register of
-// March read that month (the ledger also sums the opening before it). Timed
+// March read that month (the ledgers also sum the opening before it). Timed
 // through the guard and the dispatcher as the page calls them.
 #include <benchmark/benchmark.h>
 
@@ -58,8 +58,8 @@ struct Books {
         "INSERT INTO gl_journal (id, company_id, journal_id, journal_type, transaction_id, transaction_date, "
         "description, source_type, source_id) VALUES (?1, ?2, 'VANZARI', 'SALES', ?3, ?4, ?5, 'INVOICE', ?3)");
     auto entry = c->prepare(
-        "INSERT INTO gl_entry (id, journal_pk, record_id, account_code, debit, credit, tax_type, tax_code) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, '000', '000000')");
+        "INSERT INTO gl_entry (id, journal_pk, record_id, account_code, debit, credit, partner_cui, tax_type, "
+        "tax_code) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, '000', '000000')");
     std::mt19937 rng(7);
     const int march_journals = kMarchLines / kLinesPerJournal;
     const int other_journals = (kLines - kMarchLines) / kLinesPerJournal;
@@ -81,6 +81,8 @@ struct Books {
       // Debit a, credit b and a - b, debit a, credit a: balanced, two accounts a side.
       const long amounts[kLinesPerJournal] = {a, b, a - b, a, a};
       const bool debit_side[kLinesPerJournal] = {true, false, false, true, false};
+      // The first line of each journal is a partner's, one of 1,000 partners.
+      const std::string partner = "RO" + std::to_string(1000000 + static_cast<int>(rng() % 1000));
       for (int k = 0; k < kLinesPerJournal; ++k) {
         char text[32];
         std::snprintf(text, sizeof text, "%ld.%02ld", amounts[k] / 100, amounts[k] % 100);
@@ -90,6 +92,10 @@ struct Books {
             .bind(4, kAccounts[rng() % 16])
             .bind(5, debit_side[k] ? text : "0.00")
             .bind(6, debit_side[k] ? "0.00" : text);
+        if (k == 0)
+          entry.bind(7, partner);
+        else
+          entry.bind_null(7);
         entry.run();
         entry.reset();
       }
@@ -112,10 +118,11 @@ Books& books() {
   return b;
 }
 
-void run(benchmark::State& st, const char* name, const char* from, const char* to) {
+void run(benchmark::State& st, const char* name, const char* from, const char* to, const char* partner = nullptr) {
   auto& b = books();
-  const std::string body =
-      compact(Json{{"companyId", b.company_id}, {"periodFrom", from}, {"periodTo", to}});
+  Json args{{"companyId", b.company_id}, {"periodFrom", from}, {"periodTo", to}};
+  if (partner) args["partnerCui"] = partner;
+  const std::string body = compact(args);
   const auto first = cmd::invoke(*b.app, name, Json::parse(body));
   if (!first.ok) {
     st.SkipWithError((std::string(name) + ": " + compact(first.value).substr(0, 200)).c_str());
@@ -135,5 +142,11 @@ BENCHMARK(BM_GeneralLedgerMonth)->Unit(benchmark::kMillisecond)->Repetitions(5)-
 
 void BM_JournalRegisterMonth(benchmark::State& st) { run(st, "journal_register", "2025-03-01", "2025-03-31"); }
 BENCHMARK(BM_JournalRegisterMonth)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+
+// One partner of a thousand: its lines of ten years make the opening.
+void BM_PartnerLedgerMonth(benchmark::State& st) {
+  run(st, "partner_ledger", "2025-03-01", "2025-03-31", "RO1000007");
+}
+BENCHMARK(BM_PartnerLedgerMonth)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 
 }  // namespace

@@ -89,11 +89,14 @@ void for_each_register_line(db::Connection& c, std::string_view company_id, std:
 
 std::map<std::string, Decimal> read_opening_nets(db::Connection& c, std::string_view company_id,
                                                  std::string_view from, const std::optional<std::string>& partner) {
-  std::string sql =
-      "SELECT e.account_code, e.debit, e.credit FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk "
-      "WHERE j.company_id = ?1 AND j.transaction_date < ?2";
-  if (partner) sql += " AND e.partner_cui = ?3";
-  auto st = c.prepare(sql);
+  // A partner's lines are few among the company's: they are found through the
+  // partner code first (CROSS JOIN keeps that order), the journal looked up after.
+  auto st = c.prepare(partner
+                          ? "SELECT e.account_code, e.debit, e.credit FROM gl_entry e CROSS JOIN gl_journal j "
+                            "ON j.id = e.journal_pk WHERE e.partner_cui = ?3 AND j.company_id = ?1 "
+                            "AND j.transaction_date < ?2"
+                          : "SELECT e.account_code, e.debit, e.credit FROM gl_entry e JOIN gl_journal j "
+                            "ON j.id = e.journal_pk WHERE j.company_id = ?1 AND j.transaction_date < ?2");
   st.bind(1, company_id).bind(2, from);
   if (partner) st.bind(3, *partner);
   ByAccount<AmountSum> sums;

@@ -4,6 +4,9 @@
 // the stock journal, and the program accounts a chart gains when posted to.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <sstream>
+
 #include "ledger/partner_ids.h"
 #include "ledger/posting.h"
 #include "support/app_fixture.h"
@@ -314,4 +317,74 @@ TEST(LedgerPosting, AChartGainsTheProgramAccountsItLacksWhenPostedTo) {
   EXPECT_EQ(q_text(b.t, "SELECT group_concat(account_code || ':' || account_name || ':' || account_class, '|') FROM "
                         "chart_of_accounts WHERE account_code <> '345'"),
             "711:Venituri aferente costurilor stocurilor de produse:7");
+}
+
+// Random journals with amounts of zero to four decimals: each one is either
+// stored with Σdebit = Σcredit on its stored texts, or refused and not stored
+// at all, exactly when its amounts cut to two decimals do not balance.
+TEST(LedgerPosting, EveryStoredJournalBalancesOnItsStoredTexts) {
+  Books b;
+  std::mt19937 rng(20251231);
+  auto amount = [&] {
+    const int scale = static_cast<int>(rng() % 5);
+    std::int64_t v = static_cast<std::int64_t>(rng() % 2000000);
+    Decimal d = Decimal::from_int(v);
+    for (int i = 0; i < scale; ++i) d = d / Decimal::from_int(10);
+    return d;
+  };
+  int stored = 0, refused = 0;
+  for (int n = 0; n < 1500; ++n) {
+    std::vector<GlPostingLine> lines;
+    Decimal debit_total;
+    const int debits = 1 + static_cast<int>(rng() % 4);
+    for (int i = 0; i < debits; ++i) {
+      Decimal a = amount();
+      debit_total += a;
+      lines.push_back({"6" + std::to_string(i), a, {}});
+    }
+    // Usually credits that match the debits exactly, as engines write them;
+    // sometimes split so that cutting each part loses a ban.
+    if (rng() % 2) {
+      lines.push_back({"401", {}, debit_total});
+    } else {
+      Decimal part = amount();
+      lines.push_back({"401", {}, part});
+      lines.push_back({"4426", {}, debit_total - part});
+    }
+    Decimal want_d, want_c;
+    for (const auto& l : lines) {
+      want_d += l.debit.truncate_dp(2);
+      want_c += l.credit.truncate_dp(2);
+    }
+    const std::string source = "r" + std::to_string(n);
+    const std::string err = b.refusal(b.header(source), lines);
+    if (err.empty()) {
+      ++stored;
+      EXPECT_EQ(want_d, want_c) << source;
+    } else {
+      ++refused;
+      EXPECT_NE(want_d, want_c) << source;
+      EXPECT_TRUE(err.starts_with("GL dezechilibrat pentru " + source + ": ")) << err;
+    }
+  }
+  // The stored texts, read back exactly, balance journal by journal.
+  auto c = b.t.pool().acquire();
+  auto st = c->prepare(
+      "SELECT j.source_id, group_concat(e.debit, ' '), group_concat(e.credit, ' ') FROM gl_entry e JOIN gl_journal j "
+      "ON j.id = e.journal_pk GROUP BY j.id");
+  int journals = 0;
+  while (st.step()) {
+    ++journals;
+    Decimal d, cr;
+    std::istringstream ds(st.get_text(1)), cs(st.get_text(2));
+    for (std::string t; ds >> t;) {
+      EXPECT_EQ(Decimal::parse(t).value_or(Decimal::from_int(-1)).scale(), 2) << t;
+      d += ledger::parse_gl_amount(t);
+    }
+    for (std::string t; cs >> t;) cr += ledger::parse_gl_amount(t);
+    EXPECT_EQ(d, cr) << st.get_text(0);
+  }
+  EXPECT_EQ(journals, stored);
+  EXPECT_GT(stored, 0);
+  EXPECT_GT(refused, 0);
 }
