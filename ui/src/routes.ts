@@ -24,7 +24,7 @@ export const ROUTES: readonly RouteEntry[] = [
   { path: "/products", titleKey: "shell.nav.products", lazy: "ProductsPage" },
   { path: "/receipts", titleKey: "shell.nav.receipts" },
   { path: "/vat-rates", titleKey: "shell.nav.vatRates" },
-  { path: "/accounts", titleKey: "shell.nav.accounts" },
+  { path: "/accounts", titleKey: "shell.nav.accounts", lazy: "AccountsPage" },
   { path: "/reports", titleKey: "shell.nav.reports", lazy: "ReportsPage" },
   { path: "/settings", titleKey: "shell.pages.settings", lazy: "SettingsPage" },
   { path: "/documents", titleKey: "shell.pages.documents" },

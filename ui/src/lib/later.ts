@@ -17,6 +17,12 @@ export const LATER_COMMANDS = {
   /** The partners' CSV import and the import wizard for other accounting programs. */
   import_contacts_csv: false,
   import_wave_c_commit: false,
+  /** The ledger journals of a month made from its documents, the GL ↔ D300 reconciliation,
+   *  the balance sheet and the foreign-exchange revaluation of the ledger page. */
+  generate_gl_entries: false,
+  reconcile_gl: false,
+  bilant: false,
+  compute_fx_revaluation: false,
 } as const satisfies Record<string, boolean>;
 
 export function available(command: keyof typeof LATER_COMMANDS): boolean {
@@ -28,6 +34,10 @@ export const LATER_HINTS: Partial<Record<keyof typeof LATER_COMMANDS, string>> =
   anaf_sync_spv: "received.later.spv",
   anaf_authorize: "companies.later.spv",
   fetch_bnr_rate: "invoices.later.bnr",
+  generate_gl_entries: "gl.later.generate",
+  reconcile_gl: "gl.later.reconcile",
+  bilant: "gl.later.bilant",
+  compute_fx_revaluation: "gl.later.fx",
 };
 
 export function laterHint(command: keyof typeof LATER_COMMANDS): string {

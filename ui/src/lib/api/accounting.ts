@@ -1,37 +1,214 @@
 // The ledger: accounts, general-ledger postings and reports, journals, fixed assets,
 // accruals, provisions and capital goods.
 
+import { command } from "./entry";
+
+/** One account of a company's chart. */
+export type Account = {
+  id: string;
+  companyId: string;
+  accountCode: string;
+  accountName: string;
+  accountClass: number | null;
+  parentCode: string | null;
+  active: boolean;
+  createdAt: number;
+  updatedAt: number;
+};
+
+export type AccountInput = {
+  accountCode: string;
+  accountName: string;
+  accountClass?: number;
+  parentCode?: string;
+  active?: boolean;
+};
+
+/** A key left out keeps the stored value. */
+export type UpdateAccountInput = Partial<AccountInput>;
+
+/** Amounts of the ledger's answers are decimal text with two decimals ("1520.40"). */
+export type TrialBalanceRow = {
+  accountCode: string;
+  accountName: string;
+  openingDebit: string;
+  openingCredit: string;
+  periodDebit: string;
+  periodCredit: string;
+  totalDebit: string;
+  totalCredit: string;
+  closingDebit: string;
+  closingCredit: string;
+};
+
+export type TrialBalance = {
+  rows: TrialBalanceRow[];
+  totalOpeningDebit: string;
+  totalOpeningCredit: string;
+  totalPeriodDebit: string;
+  totalPeriodCredit: string;
+  totalTotalDebit: string;
+  totalTotalCredit: string;
+  totalClosingDebit: string;
+  totalClosingCredit: string;
+  balanced: boolean;
+};
+
+export type JournalRegisterRow = {
+  nrCrt: number;
+  date: string;
+  document: string;
+  explanation: string;
+  debitAccount: string;
+  creditAccount: string;
+  debit: string;
+  credit: string;
+};
+
+export type JournalRegister = { rows: JournalRegisterRow[]; totalDebit: string; totalCredit: string; balanced: boolean };
+
+export type AccountLedgerEntry = {
+  date: string;
+  document: string;
+  explanation: string;
+  contra: string;
+  debit: string;
+  credit: string;
+  balance: string;
+  balanceSide: "D" | "C";
+  amountFxForeign?: string;
+  currencyCode?: string;
+};
+
+export type AccountLedger = {
+  accountCode: string;
+  accountName: string;
+  openingDebit: string;
+  openingCredit: string;
+  entries: AccountLedgerEntry[];
+  totalDebit: string;
+  totalCredit: string;
+  closingDebit: string;
+  closingCredit: string;
+};
+
+export type PnlLine = { code: string; name: string; amount: string };
+export type ClosingEntry = { debitAccount: string; creditAccount: string; amount: string };
+
+export type ProfitAndLoss = {
+  periodFrom: string;
+  periodTo: string;
+  taxRegime: string;
+  revenueLines: PnlLine[];
+  expenseLines: PnlLine[];
+  operatingRevenue: string;
+  cifraAfaceri: string;
+  financialRevenue: string;
+  totalRevenue: string;
+  operatingExpense: string;
+  financialExpense: string;
+  totalExpense: string;
+  grossResult: string;
+  incomeTax: string;
+  incomeTaxEstimated: boolean;
+  netResult: string;
+  closingEntries: ClosingEntry[];
+};
+
+export type IncomeTaxPosting = {
+  taxRegime: string;
+  expenseAccount: string;
+  payableAccount: string;
+  amount: string;
+  estimated: boolean;
+  posted: boolean;
+  entryDate: string;
+};
+
+export type PeriodCloseResult = {
+  totalRevenue: string;
+  totalExpense: string;
+  result: string;
+  entriesCount: number;
+  posted: boolean;
+  entryDate: string;
+};
+
+export type AnnualCloseResult = { year: number; result121: string; kind: "profit" | "loss" | "zero"; posted: boolean; entryDate: string };
+
+export type VatCloseResult = {
+  collected: string;
+  deductible: string;
+  netVat: string;
+  dePlata: string;
+  deRecuperat: string;
+  entryDate: string;
+  posted: boolean;
+};
+
+/** A line of a new manual journal: amounts as text, the empty text for the side left empty. */
+export type ManualLineInput = { accountCode: string; debit: string; credit: string };
+
+export type ManualJournalLine = { accountCode: string; accountName: string | null; debit: string; credit: string };
+
+export type ManualJournal = {
+  sourceId: string;
+  journalId: string;
+  date: string;
+  description: string;
+  lines: ManualJournalLine[];
+  totalDebit: string;
+  totalCredit: string;
+};
+
+/** A locked month; `source` is "manual" or "declaration:" and the declaration's kind. */
+export type PeriodLock = {
+  id: string;
+  companyId: string;
+  period: string;
+  lockedAt: number;
+  source: string;
+  lockedBy: string | null;
+  note: string | null;
+};
+
 export const accounts = {
-  list: "list_accounts(companyId)",
-  get: "get_account(id, companyId)",
-  create: "create_account(companyId, input)",
-  update: "update_account(id, companyId, input)",
-  delete: "delete_account(id, companyId)",
-  seedStandard: "seed_standard_accounts(companyId)",
+  list: command("list_accounts(companyId)").as<(companyId: string) => Account[]>(),
+  get: command("get_account(id, companyId)").as<(id: string, companyId: string) => Account>(),
+  create: command("create_account(companyId, input)").as<(companyId: string, input: AccountInput) => Account>(),
+  update: command("update_account(id, companyId, input)").as<(id: string, companyId: string, input: UpdateAccountInput) => Account>(),
+  delete: command("delete_account(id, companyId)").as<(id: string, companyId: string) => null>(),
+  seedStandard: command("seed_standard_accounts(companyId)").as<(companyId: string) => number>(),
 } as const;
 
 export const gl = {
   generateEntries: "generate_gl_entries(companyId, periodFrom, periodTo)",
   reconcile: "reconcile_gl(companyId, periodFrom, periodTo)",
-  closeVat: "close_vat_period(companyId, periodFrom, periodTo)",
-  trialBalance: "trial_balance(companyId, periodFrom, periodTo)",
-  profitAndLoss: "profit_and_loss(companyId, periodFrom, periodTo)",
+  closeVat: command("close_vat_period(companyId, periodFrom, periodTo)").as<(companyId: string, periodFrom: string, periodTo: string) => VatCloseResult>(),
+  trialBalance: command("trial_balance(companyId, periodFrom, periodTo)").as<(companyId: string, periodFrom: string, periodTo: string) => TrialBalance>(),
+  profitAndLoss: command("profit_and_loss(companyId, periodFrom, periodTo)").as<(companyId: string, periodFrom: string, periodTo: string) => ProfitAndLoss>(),
   bilant: "bilant(companyId, periodFrom, periodTo)",
   exportBilantXml: "export_bilant_xml(companyId, year, caen, avgEmployees, formOverride, priorYearForm, destPath)",
   previewBilantXml: "preview_bilant_xml(companyId, year, caen, avgEmployees, formOverride, priorYearForm)",
-  postIncomeTax: "post_income_tax(companyId, periodFrom, periodTo, amount?)",
-  postAnnualClose: "post_annual_close(companyId, year)",
-  closePeriod: "close_period(companyId, periodFrom, periodTo)",
-  listPeriodLocks: "list_period_locks(companyId)",
-  isPeriodLocked: "is_period_locked(companyId, period)",
-  lockPeriod: "lock_period(companyId, period, note)",
-  unlockPeriod: "unlock_period(companyId, period)",
-  journalRegister: "journal_register(companyId, periodFrom, periodTo)",
-  generalLedger: "general_ledger(companyId, periodFrom, periodTo)",
-  partnerLedger: "partner_ledger(companyId, partnerCui, periodFrom, periodTo)",
-  createManualJournal: "create_manual_journal(companyId, date, description, lines)",
-  listManualJournals: "list_manual_journals(companyId, periodFrom, periodTo)",
-  deleteManualJournal: "delete_manual_journal(companyId, sourceId)",
+  postIncomeTax: command("post_income_tax(companyId, periodFrom, periodTo, amount?)").as<
+    (companyId: string, periodFrom: string, periodTo: string, amount?: string | null) => IncomeTaxPosting
+  >(),
+  postAnnualClose: command("post_annual_close(companyId, year)").as<(companyId: string, year: number) => AnnualCloseResult>(),
+  closePeriod: command("close_period(companyId, periodFrom, periodTo)").as<(companyId: string, periodFrom: string, periodTo: string) => PeriodCloseResult>(),
+  listPeriodLocks: command("list_period_locks(companyId)").as<(companyId: string) => PeriodLock[]>(),
+  isPeriodLocked: command("is_period_locked(companyId, period)").as<(companyId: string, period: string) => boolean>(),
+  lockPeriod: command("lock_period(companyId, period, note)").as<(companyId: string, period: string, note: string | null) => null>(),
+  unlockPeriod: command("unlock_period(companyId, period)").as<(companyId: string, period: string) => null>(),
+  journalRegister: command("journal_register(companyId, periodFrom, periodTo)").as<(companyId: string, periodFrom: string, periodTo: string) => JournalRegister>(),
+  generalLedger: command("general_ledger(companyId, periodFrom, periodTo)").as<(companyId: string, periodFrom: string, periodTo: string) => AccountLedger[]>(),
+  partnerLedger: command("partner_ledger(companyId, partnerCui, periodFrom, periodTo)").as<
+    (companyId: string, partnerCui: string, periodFrom: string, periodTo: string) => AccountLedger[]
+  >(),
+  createManualJournal: command("create_manual_journal(companyId, date, description, lines)").as<
+    (companyId: string, date: string, description: string, lines: ManualLineInput[]) => string
+  >(),
+  listManualJournals: command("list_manual_journals(companyId, periodFrom, periodTo)").as<(companyId: string, periodFrom: string, periodTo: string) => ManualJournal[]>(),
+  deleteManualJournal: command("delete_manual_journal(companyId, sourceId)").as<(companyId: string, sourceId: string) => boolean>(),
   computeFxRevaluation: "compute_fx_revaluation(companyId, period)",
   listFxRevaluations: "list_fx_revaluations(companyId, period)",
   listFxTreasuryRevaluations: "list_fx_treasury_revaluations(companyId, period)",

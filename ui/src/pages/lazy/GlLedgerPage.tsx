@@ -1,5 +1,5 @@
-import { PlaceholderPage } from "../PlaceholderPage";
+import { LedgerScreen } from "../ledger/LedgerScreen";
 
 export function GlLedgerPage() {
-  return <PlaceholderPage titleKey="shell.nav.ledger" />;
+  return <LedgerScreen />;
 }

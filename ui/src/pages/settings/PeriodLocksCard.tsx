@@ -65,7 +65,7 @@ export function PeriodLocksCard({ companyId }: { companyId: string }) {
               const busy = unlock.isPending && unlock.variables === lock.period;
               return (
                 <tr key={lock.id} data-testid="period-lock-row">
-                  <td className={`${tdClass} font-semibold tabular-nums`}>{lock.period}</td>
+                  <td className={`${tdClass} font-semibold tabular-nums whitespace-nowrap`}>{lock.period}</td>
                   <td className={tdClass}>
                     {source.kind === "declaration"
                       ? t("settings.periodLocks.source.declaration", { code: source.code })
@@ -74,7 +74,7 @@ export function PeriodLocksCard({ companyId }: { companyId: string }) {
                         : source.text}
                     {lock.note && <span className={dimText}> ({lock.note})</span>}
                   </td>
-                  <td className={tdClass}>{lockedOn(lock.lockedAt)}</td>
+                  <td className={`${tdClass} tabular-nums whitespace-nowrap`}>{lockedOn(lock.lockedAt)}</td>
                   <td className={`${tdClass} text-right`}>
                     <button type="button" className="btn small" disabled={busy} onClick={() => void ask(lock.period)}>
                       {busy ? t("settings.periodLocks.unlocking") : t("settings.periodLocks.unlock")}

@@ -1,0 +1,398 @@
+// The ledger page, the chart of accounts and the locked-periods card, in the page served by
+// the real program: seed and edit the chart; post a manual journal from its dialog and find
+// it in the register, the trial balance and the general ledger; page through 250 register
+// rows; run the four closings with their confirmations; unlock a month.
+
+import assert from "node:assert/strict";
+import { mkdir } from "node:fs/promises";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { after, before, describe, test } from "node:test";
+import { activateCompany, bridgePost, eventually, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+
+const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
+const MONTHS = ["Ianuarie", "Februarie", "Martie", "Aprilie", "Mai", "Iunie", "Iulie", "August", "Septembrie", "Octombrie", "Noiembrie", "Decembrie"];
+
+describe("ledger", () => {
+  let server;
+  let browser;
+  let context;
+  let page;
+  let errors;
+  let companyId;
+  // The page opens on the month of the local date; the dialog's first date is today in UTC.
+  const now = new Date();
+  const year = now.getFullYear();
+  const month = now.getMonth() + 1;
+  const ym = `${year}-${String(month).padStart(2, "0")}`;
+  const lastDay = new Date(year, month, 0).getDate();
+  const periodFrom = `${ym}-01`;
+  const periodTo = `${ym}-${String(lastDay).padStart(2, "0")}`;
+  const monthName = MONTHS[month - 1];
+  // A day of the month that the page shows whatever the time zone's offset from UTC.
+  const day = `${ym}-${String(Math.min(Math.max(now.getUTCDate(), 2), lastDay - 1)).padStart(2, "0")}`;
+
+  async function ipc(command, args) {
+    const answer = await bridgePost(server, `/ipc/${command}`, args);
+    assert.equal(answer.status, 200, `${command}: ${answer.body}`);
+    return JSON.parse(answer.body);
+  }
+
+  async function shot(name) {
+    await mkdir(artifacts, { recursive: true });
+    const { width } = page.viewportSize();
+    await page.screenshot({ path: path.join(artifacts, `ledger-${name}-${width}.png`) });
+  }
+
+  async function openNav(label) {
+    const item = page.locator(".sidebar").getByText(label, { exact: true }).first();
+    // Entries among the "more" ones show once their section is opened.
+    for (const more of await page.locator(".sidebar").getByText("Mai multe", { exact: true }).all()) {
+      if (await item.isVisible()) break;
+      await more.click();
+    }
+    await item.click();
+  }
+
+  async function tab(name) {
+    await page.getByRole("tab", { name, exact: true }).click();
+  }
+
+  /** The dialog of the shell answers the next confirmation with `answer`. */
+  async function confirmNext(answer) {
+    const reply = await bridgePost(server, "/test/dialog", { answers: [answer] });
+    assert.equal(reply.status, 200, reply.body);
+  }
+
+  /** Tables that need a sideways scroll inside their card at the current window width. */
+  async function overflowingTables() {
+    return page.locator("table").evaluateAll((tables) =>
+      tables
+        .filter((t) => t.offsetParent !== null)
+        .filter((t) => t.parentElement.scrollWidth > t.parentElement.clientWidth + 1)
+        .map((t) => t.getAttribute("data-testid") ?? "table"),
+    );
+  }
+
+  const toast = (text) => page.locator("[data-sonner-toast]").filter({ hasText: text }).first();
+
+  before(async () => {
+    server = await startTavorin({ extraArgs: ["--test-hooks"] });
+    browser = await launchBrowser();
+    context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    page = await context.newPage();
+    errors = watchErrors(page);
+    await page.goto(`${server.baseUrl}#token=${server.token}`);
+    await passSignIn(page);
+    const company = await ipc("create_company", {
+      input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lungă 1", city: "Cluj-Napoca", county: "Cluj" },
+    });
+    companyId = company.id;
+    await activateCompany(page, companyId);
+  });
+
+  after(async () => {
+    await context?.close();
+    await browser?.close();
+    await server?.stop();
+  });
+
+  test("the chart of accounts: seed, add, edit, deactivate and delete an account", async () => {
+    await openNav("Plan de conturi");
+    await page.getByTestId("accounts-empty").waitFor({ timeout: 10_000 });
+    await page.getByRole("button", { name: "Populează planul standard (PCG)" }).first().click();
+    await toast("conturi standard încărcate.").waitFor();
+    const seeded = await ipc("list_accounts", { companyId });
+    assert.ok(seeded.length >= 105, `${seeded.length} accounts`);
+    // The toast says the number the command answered: the standard chart's 105, or every row written.
+    const told = /^(\d+) (?:de )?conturi standard încărcate\.$/.exec(await toast("conturi standard încărcate.").innerText());
+    assert.ok(told && [105, seeded.length].includes(Number(told[1])), told?.[0]);
+    await eventually(() => page.getByTestId("accounts-sub").innerText(), `Plan de conturi propriu companiei · ${seeded.length} ${seeded.length % 100 >= 20 || seeded.length % 100 === 0 ? "de conturi" : "conturi"} · soldurile se consultă în Balanță (Jurnal contabil)`);
+    assert.equal(await page.getByTestId("account-row").count(), 50);
+    await shot("accounts");
+
+    const search = page.getByPlaceholder("Cod sau denumire…");
+    await search.fill("CLIEN");
+    const codes = await page.getByTestId("account-row").evaluateAll((rows) => rows.map((r) => r.getAttribute("data-code")));
+    for (const code of ["411", "4111", "419"]) assert.ok(codes.includes(code), `${code} in ${codes}`);
+    await search.fill("");
+
+    await page.getByRole("button", { name: "Cont nou" }).click();
+    const dialog = page.getByTestId("account-dialog");
+    await dialog.getByRole("button", { name: "Adaugă" }).click();
+    assert.equal(await dialog.getByTestId("code-error").innerText(), "Codul de cont este obligatoriu.");
+    assert.equal(await dialog.getByTestId("name-error").innerText(), "Denumirea este obligatorie.");
+    await dialog.getByPlaceholder("ex. 4111").fill(" 4119 ");
+    await dialog.getByPlaceholder("ex. Clienți").fill(" Clienți de probă ");
+    await dialog.locator("select").selectOption("4");
+    await dialog.getByPlaceholder("ex. 411", { exact: true }).fill("411");
+    await shot("account-dialog");
+    await dialog.getByRole("button", { name: "Adaugă" }).click();
+    await toast("Cont adăugat.").waitFor();
+    await dialog.waitFor({ state: "detached" });
+    let added = (await ipc("list_accounts", { companyId })).find((a) => a.accountCode === "4119");
+    assert.deepEqual([added.accountName, added.accountClass, added.parentCode, added.active], ["Clienți de probă", 4, "411", true]);
+
+    // A code the chart has already: the backend's refusal stays in the dialog.
+    await page.getByRole("button", { name: "Cont nou" }).click();
+    await dialog.getByPlaceholder("ex. 4111").fill("4119");
+    await dialog.getByPlaceholder("ex. Clienți").fill("Altul");
+    await dialog.getByRole("button", { name: "Adaugă" }).click();
+    assert.match(await dialog.getByTestId("account-error").innerText(), /Contul cu codul '4119' există deja pentru această companie\./);
+    await dialog.getByRole("button", { name: "Anulează" }).click();
+    await dialog.waitFor({ state: "detached" });
+
+    await search.fill("4119");
+    const row = page.locator('[data-testid="account-row"][data-code="4119"]');
+    await row.getByRole("button", { name: "Editează" }).click();
+    await dialog.getByRole("heading", { name: "Editează: 4119 — Clienți de probă" }).waitFor();
+    await dialog.getByPlaceholder("ex. Clienți").fill("Clienți de probă (redenumit)");
+    await dialog.getByRole("button", { name: "Salvează" }).click();
+    await toast("Cont salvat.").waitFor();
+    await row.getByText("Clienți de probă (redenumit)").waitFor();
+
+    await row.getByRole("switch", { name: "Dezactivează contul" }).click();
+    await row.getByRole("switch", { name: "Activează contul" }).waitFor();
+    added = (await ipc("list_accounts", { companyId })).find((a) => a.accountCode === "4119");
+    assert.equal(added.active, false);
+    await page.getByRole("tab", { name: `Active ${seeded.length}` }).waitFor();
+
+    await confirmNext("Cancel");
+    await row.getByRole("button", { name: "Șterge" }).click();
+    await page.waitForTimeout(300);
+    assert.ok((await ipc("list_accounts", { companyId })).some((a) => a.accountCode === "4119"));
+    await confirmNext("Ok");
+    await row.getByRole("button", { name: "Șterge" }).click();
+    await toast("Cont șters.").waitFor();
+    await page.getByTestId("accounts-no-results").waitFor();
+    assert.ok(!(await ipc("list_accounts", { companyId })).some((a) => a.accountCode === "4119"));
+    await search.fill("");
+    assert.deepEqual(realErrors(errors), []);
+  });
+
+  test("a manual journal from its dialog shows in the register, the trial balance and the ledger", async () => {
+    await openNav("Jurnal contabil");
+    await page.getByTestId("ledger-sub").waitFor();
+    assert.match(await page.getByTestId("ledger-sub").innerText(), new RegExp(`^${monthName} ${year} · note generate automat din documente`));
+    await page.getByTestId("journal-empty").waitFor({ timeout: 10_000 });
+    await tab("Note contabile");
+    await page.getByTestId("nc-empty").waitFor();
+
+    await page.getByRole("button", { name: "Notă contabilă nouă" }).click();
+    const dialog = page.getByTestId("nc-dialog");
+    await dialog.getByPlaceholder("ex. Diferență de curs valutar").fill("Depunere numerar la bancă");
+    await dialog.getByLabel("Cont 1", { exact: true }).selectOption("5121");
+    await dialog.getByLabel("Debit 1", { exact: true }).fill("1.234,56");
+    await dialog.getByLabel("Cont 2", { exact: true }).selectOption("5311");
+    await dialog.getByLabel("Credit 2", { exact: true }).fill("1234");
+    await dialog.getByTestId("nc-unbalanced").waitFor();
+    assert.match(await dialog.getByTestId("nc-unbalanced").innerText(), /^Diferență: 0,56 — Dezechilibrat$/);
+    assert.equal(await dialog.getByRole("button", { name: "Înregistrează nota" }).isDisabled(), true);
+    // A side holding an amount turns the other side off.
+    assert.equal(await dialog.getByLabel("Credit 1", { exact: true }).isDisabled(), true);
+    await dialog.getByLabel("Credit 2", { exact: true }).fill("1234.56");
+    await dialog.getByTestId("nc-balanced").waitFor();
+    await shot("nc-dialog");
+    await dialog.getByRole("button", { name: "Înregistrează nota" }).click();
+    await toast("Notă contabilă înregistrată (").waitFor();
+    assert.match(await toast("Notă contabilă înregistrată (").innerText(), /^Notă contabilă înregistrată \([0-9a-f-]{8}\)\.$/);
+    await dialog.waitFor({ state: "detached" });
+    await page.getByTestId("nc-row").waitFor();
+    const [note] = await ipc("list_manual_journals", { companyId, periodFrom, periodTo });
+    assert.deepEqual([note.totalDebit, note.totalCredit, note.description], ["1234.56", "1234.56", "Depunere numerar la bancă"]);
+    assert.match(await page.getByTestId("nc-row").innerText(), /5121.*Conturi la bănci în lei.*5311/s);
+
+    await tab("Registru-jurnal");
+    await page.getByTestId("journal-table").waitFor();
+    const register = await page.getByTestId("journal-row").allInnerTexts();
+    assert.equal(register.length, 2);
+    assert.match(register[0], new RegExp(`NC ${note.sourceId}`));
+    assert.match(register[0], /Depunere numerar la bancă\s+5121\s+—\s+1\.234,56\s+—/);
+    assert.match(register[1], /—\s+5311\s+—\s+1\.234,56$/);
+    assert.match(await page.getByTestId("journal-total").innerText(), /Total rulaj — echilibrat \(D = C\)\s+1\.234,56\s+1\.234,56/);
+
+    await tab("Balanță");
+    await page.getByTestId("balance-table").waitFor();
+    assert.deepEqual(await page.getByTestId("balance-row").evaluateAll((rows) => rows.map((r) => r.getAttribute("data-code"))), ["5121", "5311"]);
+    assert.deepEqual(await page.locator("[data-testid^=eq]").evaluateAll((chips) => chips.map((c) => c.getAttribute("data-ok"))), ["true", "true", "true", "true"]);
+
+    await tab("Cartea mare");
+    const bank = page.locator('[data-testid="ledger-card"][data-code="5121"]');
+    await bank.waitFor();
+    assert.equal(await bank.getByTestId("opening").innerText(), "0");
+    assert.match(await bank.getByTestId("ledger-entry").innerText(), /Depunere numerar la bancă\s+5311\s+1\.234,56\s+—\s+1\.234,56 D/);
+    assert.equal(await bank.getByTestId("closing").innerText(), "1.234,56 D");
+    assert.deepEqual(realErrors(errors), []);
+  });
+
+  test("250 register rows make three pages", async () => {
+    // 124 more notes of two lines each, beside the first one.
+    for (let i = 0; i < 124; i++) {
+      await ipc("create_manual_journal", {
+        companyId,
+        date: day,
+        description: `Alimentare casierie ${i + 1}`,
+        lines: [
+          { accountCode: "5311", debit: "10", credit: "" },
+          { accountCode: "5121", debit: "", credit: "10" },
+        ],
+      });
+    }
+    // Another month and back: the register of this month loads anew.
+    await page.getByTestId("month-button").click();
+    await page.getByTestId("month-picker").getByRole("button", { name: MONTHS[month === 1 ? 1 : 0], exact: true }).click();
+    await page.getByTestId("month-button").click();
+    await page.getByTestId("month-picker").getByRole("button", { name: monthName, exact: true }).click();
+    await tab("Registru-jurnal");
+    await page.getByTestId("journal-table").waitFor();
+    const pager = page.getByTestId("journal-pager");
+    assert.match(await pager.innerText(), new RegExp(`^Afișezi 1–100 din 250 note · ${monthName.toLowerCase()} ${year}`));
+    await pager.getByRole("button", { name: "3", exact: true }).click();
+    assert.match(await pager.innerText(), new RegExp(`^Afișezi 201–250 din 250 note · ${monthName.toLowerCase()} ${year}`));
+    assert.deepEqual(await pager.locator("button.btn").allInnerTexts(), ["1", "2", "3"]);
+    assert.equal(await page.getByTestId("journal-row").count(), 50);
+    assert.equal(await pager.getByRole("button", { name: "Pagina următoare" }).isDisabled(), true);
+    await shot("register-page3");
+    // A search shows its rows without the total line.
+    await page.getByPlaceholder("Caută nota…").fill("casierie 12");
+    assert.ok((await page.getByTestId("journal-row").count()) >= 2);
+    assert.equal(await page.getByTestId("journal-total").count(), 0);
+    await page.getByPlaceholder("Caută nota…").fill("");
+  });
+
+  test("the four closings run after their confirmations and say what they posted", async () => {
+    // A sale with its VAT and a purchase with its VAT.
+    await ipc("create_manual_journal", {
+      companyId,
+      date: day,
+      description: "Vânzare mărfuri",
+      lines: [
+        { accountCode: "4111", debit: "1190", credit: "" },
+        { accountCode: "707", debit: "", credit: "1000" },
+        { accountCode: "4427", debit: "", credit: "190" },
+      ],
+    });
+    await ipc("create_manual_journal", {
+      companyId,
+      date: day,
+      description: "Cumpărare mărfuri",
+      lines: [
+        { accountCode: "607", debit: "500", credit: "" },
+        { accountCode: "4426", debit: "95", credit: "" },
+        { accountCode: "401", debit: "", credit: "595" },
+      ],
+    });
+    await tab("Închideri");
+    const vat = page.getByTestId("vat-card");
+    await vat.waitFor();
+    await page.getByTestId("result-chip").getByText("Profit").waitFor({ timeout: 10_000 });
+    assert.equal(await page.getByTestId("vat-chip").innerText(), "Nerulată");
+    await shot("closings");
+
+    // The VAT settlement runs without a confirmation.
+    await vat.getByRole("button", { name: "Rulează acum" }).click();
+    await toast("Închidere TVA: de plată 95,00 lei (4423).").waitFor();
+    await eventually(() => page.getByTestId("vat-chip").innerText(), "Rulată");
+    await vat.getByRole("button", { name: "Rulează din nou" }).waitFor();
+    assert.match(await page.getByTestId("vat-due").innerText(), /TVA de plată\s*4423 · scadență \d\d \w{3} \d{4}\s+95,00/);
+
+    // Cancelled: nothing is posted.
+    const tax = page.getByTestId("tax-card");
+    await confirmNext("Cancel");
+    await tax.getByRole("button", { name: "Postează impozitul" }).click();
+    await page.waitForTimeout(300);
+    const before = await ipc("journal_register", { companyId, periodFrom, periodTo });
+    assert.ok(!before.rows.some((r) => r.document.includes("IMPOZIT-")));
+    await confirmNext("Ok");
+    await tax.getByRole("button", { name: "Postează impozitul" }).click();
+    await toast("Impozit postat:").waitFor();
+    assert.match(await toast("Impozit postat:").innerText(), /^Impozit postat: [\d.,]+ lei \((698 → 4418|691 → 4411)\) — estimat\.$/);
+
+    await confirmNext("Ok");
+    await page.getByTestId("result-card").getByRole("button", { name: "Închide perioada" }).click();
+    await toast("Închidere postată:").waitFor();
+    assert.match(await toast("Închidere postată:").innerText(), /^Închidere postată: rezultat [\d.,-]+ lei \(\d+ note\)\.$/);
+
+    await confirmNext("Ok");
+    await page.getByTestId("result-card").getByRole("button", { name: "Rulează închiderea anuală" }).click();
+    await toast(`Închidere anuală ${year}:`).waitFor();
+    assert.match(await toast(`Închidere anuală ${year}:`).innerText(), new RegExp(`^Închidere anuală ${year}: (profit|pierdere) [\\d.,-]+ lei → 117\\.$`));
+    const after = await ipc("journal_register", { companyId, periodFrom, periodTo });
+    for (const prefix of ["REGTVA-", "IMPOZIT-", "INCHID-"]) assert.ok(after.rows.some((r) => r.document.includes(prefix)), prefix);
+    await shot("closings-run");
+    assert.deepEqual(realErrors(errors), []);
+  });
+
+  test("a locked month refuses a note, and the settings card unlocks it", async () => {
+    await ipc("lock_period", { companyId, period: ym, note: "D300 depusă" });
+    await tab("Note contabile");
+    await page.getByRole("button", { name: "Notă contabilă nouă" }).click();
+    const dialog = page.getByTestId("nc-dialog");
+    await dialog.getByLabel("Cont 1", { exact: true }).selectOption("5121");
+    await dialog.getByLabel("Debit 1", { exact: true }).fill("5");
+    await dialog.getByLabel("Cont 2", { exact: true }).selectOption("5311");
+    await dialog.getByLabel("Credit 2", { exact: true }).fill("5");
+    await dialog.getByRole("button", { name: "Înregistrează nota" }).click();
+    await dialog.getByTestId("nc-error").waitFor();
+    assert.match(await dialog.getByTestId("nc-error").innerText(), new RegExp(`Perioada ${ym} este blocată \\(declarație depusă\\) — nota contabilă nu poate fi postată\\.`));
+    await dialog.getByRole("button", { name: "Anulează" }).click();
+    await dialog.waitFor({ state: "detached" });
+
+    await page.locator(".account-card").click();
+    await page.getByRole("menuitem", { name: "Setări" }).click();
+    const card = page.getByTestId("period-locks-card");
+    const row = card.getByTestId("period-lock-row").filter({ hasText: ym });
+    await row.waitFor({ timeout: 10_000 });
+    assert.match(await row.innerText(), /Manual \(contabil\) \(D300 depusă\)\s+\d\d\.\d\d\.\d{4}/);
+    await card.scrollIntoViewIfNeeded();
+    await shot("period-locks");
+    await confirmNext("Ok");
+    await row.getByRole("button", { name: "Deblochează" }).click();
+    await toast(`Perioada ${ym} a fost deblocată.`).waitFor();
+    await card.getByText("Nicio perioadă blocată.").waitFor();
+    assert.equal(await ipc("is_period_locked", { companyId, period: ym }), false);
+    assert.deepEqual(realErrors(errors), []);
+  });
+
+  test("the partner ledger lists the company's partners that have a CUI", async () => {
+    await ipc("create_contact", { input: { companyId, legalName: "Alfa Distribuție SRL", cui: "RO987654", contactType: "CUSTOMER" } });
+    await ipc("create_contact", { input: { companyId, legalName: "Persoană fără cod", contactType: "CUSTOMER" } });
+    await openNav("Jurnal contabil");
+    await tab("Fișă partener");
+    await page.getByTestId("partner-none").waitFor({ timeout: 10_000 });
+    const select = page.getByTestId("partner-select");
+    await select.locator("option", { hasText: "Alfa Distribuție SRL (RO987654)" }).waitFor({ state: "attached" });
+    assert.deepEqual(await select.locator("option").allInnerTexts(), ["Selectați un partener (furnizor / client)…", "Alfa Distribuție SRL (RO987654)"]);
+    await select.selectOption("RO987654");
+    // Manual notes carry no partner code, so the partner has no lines.
+    await page.getByTestId("partner-empty").waitFor();
+    await select.selectOption("");
+    await page.getByTestId("partner-none").waitFor();
+  });
+
+  test("at 1024 × 700 the tables fit their cards", async () => {
+    await page.setViewportSize({ width: 1024, height: 700 });
+    await openNav("Jurnal contabil");
+    await tab("Registru-jurnal");
+    await page.getByTestId("journal-table").waitFor({ timeout: 10_000 });
+    assert.deepEqual(await overflowingTables(), []);
+    await shot("register");
+    for (const [name, testId] of [
+      ["Balanță", "balance-table"],
+      ["Cartea mare", "ledger-card"],
+      ["Profit și pierdere", "pnl-table"],
+      ["Note contabile", "nc-table"],
+      ["Închideri", "vat-card"],
+    ]) {
+      await tab(name);
+      await page.getByTestId(testId).first().waitFor();
+      assert.deepEqual(await overflowingTables(), [], name);
+      await shot(testId);
+    }
+    await openNav("Plan de conturi");
+    await page.getByTestId("accounts-table").waitFor();
+    assert.deepEqual(await overflowingTables(), []);
+    await shot("accounts");
+    assert.deepEqual(realErrors(errors), []);
+  });
+});

@@ -1,0 +1,173 @@
+// The dialog that adds an account to the chart or edits one.
+
+import { useMutation } from "@tanstack/react-query";
+import { useRef, useState, type FormEvent, type ReactNode } from "react";
+import { createPortal } from "react-dom";
+import { useTranslation } from "react-i18next";
+import { Icon } from "../../components/Icon";
+import { api } from "../../lib/api";
+import type { Account } from "../../lib/api/types";
+import { errorText, notify } from "../../lib/invoke";
+import { useClosingAnimation } from "../../lib/useClosingAnimation";
+import { dialogErrors, dialogInput, initialValues, type DialogValues } from "./accountRules";
+
+const CLASSES = [1, 2, 3, 4, 5, 6, 7, 8, 9];
+
+function Field(props: { label: ReactNode; children: ReactNode; error?: string; testId?: string }) {
+  return (
+    <label className="gap-1 flex flex-col text-[12.5px] text-(--text-muted) min-w-0">
+      <span>{props.label}</span>
+      {props.children}
+      {props.error && (
+        <span className="error-line" data-testid={props.testId}>
+          {props.error}
+        </span>
+      )}
+    </label>
+  );
+}
+
+export function AccountDialog(props: { companyId: string; account: Account | null; onClose: () => void; onSaved: () => void }) {
+  const { t } = useTranslation();
+  const { close, closing } = useClosingAnimation(props.onClose, 140, true);
+  const [values, setValues] = useState<DialogValues>(() => initialValues(props.account));
+  const [errors, setErrors] = useState({ code: "", name: "" });
+  const [failure, setFailure] = useState("");
+  const codeRef = useRef<HTMLInputElement>(null);
+  const editing = props.account !== null;
+  const set = <K extends keyof DialogValues>(key: K, value: DialogValues[K]) => setValues((v) => ({ ...v, [key]: value }));
+
+  const save = useMutation({
+    mutationFn: () => {
+      const input = dialogInput(values);
+      return editing ? api.accounts.update(props.account!.id, props.companyId, input) : api.accounts.create(props.companyId, input);
+    },
+    onSuccess: () => {
+      notify.success(editing ? t("accounts.notify.saved") : t("accounts.notify.created"));
+      props.onSaved();
+      close();
+    },
+    onError: (error) => setFailure(errorText(error, editing ? t("accounts.notify.saveError") : t("accounts.notify.createError"))),
+  });
+
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    if (save.isPending) return;
+    setFailure("");
+    const found = dialogErrors(values);
+    setErrors(found);
+    if (found.code !== "" || found.name !== "") {
+      if (found.code !== "") codeRef.current?.focus();
+      return;
+    }
+    save.mutate();
+  };
+
+  const title = editing
+    ? t("accounts.modal.editTitle", { code: props.account!.accountCode, name: props.account!.accountName })
+    : t("accounts.modal.newTitle");
+
+  return createPortal(
+    <div
+      className={`modal-backdrop ${closing ? "closing" : "show"}`}
+      onMouseDown={(e) => {
+        if (e.target === e.currentTarget) close();
+      }}
+    >
+      <div className="modal w-[560px] max-w-[calc(100vw_-_32px)] max-h-[90vh]" role="dialog" aria-modal="true" aria-labelledby="account-dialog-title" data-testid="account-dialog">
+        <div className="modal-head">
+          <div className="flex-1">
+            <h2 id="account-dialog-title">{title}</h2>
+            <p className="dim m-0 text-[12.5px]">{t("accounts.modal.subtitle")}</p>
+          </div>
+          <button type="button" className="icon-btn" aria-label={t("accounts.modal.close")} title={t("accounts.modal.close")} onClick={close}>
+            <Icon name="xMark" />
+          </button>
+        </div>
+        <form onSubmit={submit} noValidate className="modal-body pt-3.5 gap-3.5 flex flex-col">
+          <div className="gap-3 grid grid-cols-[1fr_1fr]">
+            <Field
+              label={
+                <>
+                  {t("accounts.modal.codeLabel")} <span className="text-(--danger)">*</span>
+                </>
+              }
+              error={errors.code === "" ? "" : t(errors.code)}
+              testId="code-error"
+            >
+              <input
+                ref={codeRef}
+                className={`input mono ${errors.code !== "" ? "border-(--danger)" : ""}`}
+                autoFocus
+                value={values.accountCode}
+                placeholder={t("accounts.modal.codePlaceholder")}
+                aria-invalid={errors.code !== "" || undefined}
+                onChange={(e) => {
+                  set("accountCode", e.target.value);
+                  setErrors((x) => ({ ...x, code: "" }));
+                }}
+              />
+            </Field>
+            <Field label={t("accounts.modal.classLabel")}>
+              <select className="input" value={values.accountClass} onChange={(e) => set("accountClass", e.target.value)}>
+                <option value="">{t("accounts.modal.noClassOption")}</option>
+                {values.accountClass !== "" && !CLASSES.includes(Number(values.accountClass)) && (
+                  <option value={values.accountClass}>{t("accounts.class.generic", { n: values.accountClass })}</option>
+                )}
+                {CLASSES.map((c) => (
+                  <option key={c} value={String(c)}>
+                    {t(`accounts.class.${c}`)}
+                  </option>
+                ))}
+              </select>
+            </Field>
+            <div className="col-span-full">
+              <Field
+                label={
+                  <>
+                    {t("accounts.modal.nameLabel")} <span className="text-(--danger)">*</span>
+                  </>
+                }
+                error={errors.name === "" ? "" : t(errors.name)}
+                testId="name-error"
+              >
+                <input
+                  className={`input ${errors.name !== "" ? "border-(--danger)" : ""}`}
+                  value={values.accountName}
+                  placeholder={t("accounts.modal.namePlaceholder")}
+                  aria-invalid={errors.name !== "" || undefined}
+                  onChange={(e) => {
+                    set("accountName", e.target.value);
+                    setErrors((x) => ({ ...x, name: "" }));
+                  }}
+                />
+              </Field>
+            </div>
+            <Field label={t("accounts.modal.parentLabel")}>
+              <input className="input mono" value={values.parentCode} placeholder={t("accounts.modal.parentPlaceholder")} onChange={(e) => set("parentCode", e.target.value)} />
+            </Field>
+            <label className="gap-2 self-end h-[34px] flex items-center text-[13px]">
+              <input type="checkbox" checked={values.active} onChange={(e) => set("active", e.target.checked)} />
+              {t("accounts.modal.activeLabel")}
+            </label>
+          </div>
+          {failure !== "" && (
+            <div role="alert" className="banner danger" data-testid="account-error">
+              <Icon name="triangle" />
+              <span>{failure}</span>
+            </div>
+          )}
+          <div className="gap-2 flex justify-end">
+            <button type="button" className="btn" onClick={close}>
+              {t("accounts.modal.cancel")}
+            </button>
+            <button type="submit" className="btn primary" disabled={save.isPending}>
+              {save.isPending ? t("accounts.modal.saving") : editing ? t("accounts.modal.save") : t("accounts.modal.add")}
+            </button>
+          </div>
+        </form>
+      </div>
+    </div>,
+    document.body,
+  );
+}

@@ -1,0 +1,5 @@
+import { AccountsScreen } from "../accounts/AccountsScreen";
+
+export function AccountsPage() {
+  return <AccountsScreen />;
+}

@@ -1,0 +1,221 @@
+import { describe, expect, it } from "vitest";
+import type { AccountLedger, JournalRegisterRow, TrialBalance, VatCloseResult } from "../../lib/api/types";
+import {
+  balanceChecks,
+  canSave,
+  closingOf,
+  dialogAmount,
+  dialogProblem,
+  dialogSums,
+  filterRegister,
+  glDate,
+  isNil,
+  linesToSend,
+  monthRange,
+  openingOf,
+  pageView,
+  REGISTER_PAGE_SIZE,
+  typeSide,
+  vatChip,
+  vatDueDate,
+  vatNotice,
+  type DialogLine,
+} from "./ledgerRules";
+
+describe("the month and its dates", () => {
+  it.each([
+    [{ year: 2025, month: 3 }, "2025-03-01", "2025-03-31"],
+    [{ year: 2024, month: 2 }, "2024-02-01", "2024-02-29"],
+    [{ year: 2025, month: 2 }, "2025-02-01", "2025-02-28"],
+    [{ year: 2025, month: 4 }, "2025-04-01", "2025-04-30"],
+    [{ year: 2025, month: 12 }, "2025-12-01", "2025-12-31"],
+  ])("%o runs from %s to %s", (month, from, to) => {
+    expect(monthRange(month)).toEqual({ periodFrom: from, periodTo: to });
+  });
+
+  it.each([
+    ["2025-03-05", "05 mar 2025"],
+    ["2025-05-31T10:00:00", "31 mai 2025"],
+    ["2026-01-25", "25 ian 2026"],
+    ["", "—"],
+    ["martie", "martie"],
+    ["2025-13-01", "2025-13-01"],
+  ])("%j is shown as %j", (value, shown) => {
+    expect(glDate(value)).toBe(shown);
+  });
+
+  it("the VAT of December falls due on 25 January of the next year", () => {
+    expect(glDate(vatDueDate({ year: 2025, month: 12 }))).toBe("25 ian 2026");
+    expect(vatDueDate({ year: 2025, month: 3 })).toBe("2025-04-25");
+  });
+
+  it("amounts below half a ban show as a dash", () => {
+    expect([isNil("0.00"), isNil("0.004"), isNil("-0.004"), isNil("0.005"), isNil("-0.01")]).toEqual([true, true, true, false, false]);
+  });
+});
+
+const row = (n: number, extra: Partial<JournalRegisterRow> = {}): JournalRegisterRow => ({
+  nrCrt: n,
+  date: "2025-03-05",
+  document: `NC ${n}`,
+  explanation: "",
+  debitAccount: "",
+  creditAccount: "",
+  debit: "0.00",
+  credit: "0.00",
+  ...extra,
+});
+
+describe("the journal register", () => {
+  const rows = [
+    row(1, { document: "VANZARI F-001", explanation: "Factură Alfa SRL", debitAccount: "4111", debit: "119.00" }),
+    row(2, { document: "VANZARI F-001", explanation: "Factură Alfa SRL", creditAccount: "707", credit: "100.00" }),
+    row(3, { document: "NC abc", explanation: "Diferență de curs", creditAccount: "4427", credit: "19.00" }),
+  ];
+
+  it("a search matches document and explanation in any case, accounts as typed", () => {
+    expect(filterRegister(rows, "  alfa ").map((r) => r.nrCrt)).toEqual([1, 2]);
+    expect(filterRegister(rows, "nc ABC").map((r) => r.nrCrt)).toEqual([3]);
+    expect(filterRegister(rows, "4427").map((r) => r.nrCrt)).toEqual([3]);
+    expect(filterRegister(rows, "707").map((r) => r.nrCrt)).toEqual([2]);
+    expect(filterRegister(rows, "").map((r) => r.nrCrt)).toEqual([1, 2, 3]);
+    expect(filterRegister(rows, "zzz")).toEqual([]);
+  });
+
+  it("250 rows make three pages; page 3 shows rows 201–250 with buttons 1, 2, 3", () => {
+    expect(pageView(250, 3, REGISTER_PAGE_SIZE)).toEqual({ page: 3, pages: 3, first: 201, last: 250, buttons: [1, 2, 3] });
+    expect(pageView(250, 9, REGISTER_PAGE_SIZE).page).toBe(3);
+    expect(pageView(0, 1, REGISTER_PAGE_SIZE)).toEqual({ page: 1, pages: 1, first: 0, last: 0, buttons: [1] });
+    expect(pageView(1000, 7, REGISTER_PAGE_SIZE).buttons).toEqual([5, 6, 7, 8, 9]);
+    expect(pageView(1000, 10, REGISTER_PAGE_SIZE).buttons).toEqual([6, 7, 8, 9, 10]);
+  });
+});
+
+describe("the trial balance's four equalities", () => {
+  const tb = (over: Partial<TrialBalance>): TrialBalance => ({
+    rows: [],
+    totalOpeningDebit: "150.00",
+    totalOpeningCredit: "150.00",
+    totalPeriodDebit: "1000000.10",
+    totalPeriodCredit: "1000000.10",
+    totalTotalDebit: "1000150.10",
+    totalTotalCredit: "1000150.10",
+    totalClosingDebit: "0.00",
+    totalClosingCredit: "0.00",
+    balanced: true,
+    ...over,
+  });
+
+  it("each pair is checked on its own, by the page and not by `balanced`", () => {
+    expect(balanceChecks(tb({}))).toEqual([true, true, true, true]);
+    expect(balanceChecks(tb({ totalPeriodCredit: "1000000.09", balanced: true }))).toEqual([true, false, true, true]);
+    expect(balanceChecks(tb({ totalClosingDebit: "0.01" }))).toEqual([true, true, true, false]);
+  });
+});
+
+describe("ledger cards", () => {
+  const ledger = (over: Partial<AccountLedger>): AccountLedger => ({
+    accountCode: "401",
+    accountName: "Furnizori",
+    openingDebit: "0.00",
+    openingCredit: "0.00",
+    entries: [],
+    totalDebit: "0.00",
+    totalCredit: "0.00",
+    closingDebit: "0.00",
+    closingCredit: "0.00",
+    ...over,
+  });
+
+  it("a balance reads as the debit with D, else the credit with C, else 0", () => {
+    expect(openingOf(ledger({}))).toBe("0");
+    expect(openingOf(ledger({ openingCredit: "150.00" }))).toBe("150,00 C");
+    expect(openingOf(ledger({ openingDebit: "1234.5" }))).toBe("1.234,50 D");
+    expect(closingOf(ledger({ closingDebit: "10.00" }))).toBe("10,00 D");
+  });
+});
+
+describe("VAT settlement notices", () => {
+  const vat = (over: Partial<VatCloseResult>): VatCloseResult => ({
+    collected: "0.00",
+    deductible: "0.00",
+    netVat: "0.00",
+    dePlata: "0.00",
+    deRecuperat: "0.00",
+    entryDate: "2025-03-31",
+    posted: true,
+    ...over,
+  });
+
+  it.each([
+    [vat({ posted: false }), "gl.notify.vatNothing", undefined, "nothingToSettle"],
+    [vat({ dePlata: "700.00" }), "gl.notify.vatPay", "700,00", "run"],
+    [vat({ deRecuperat: "120.00" }), "gl.notify.vatRecover", "120,00", "run"],
+    [vat({ collected: "50.00", deductible: "50.00" }), "gl.notify.vatZero", undefined, "run"],
+  ])("%o → %s", (result, key, amount, chip) => {
+    expect(vatNotice(result)).toEqual(amount === undefined ? { key } : { key, amount });
+    expect(vatChip(result)).toBe(chip);
+  });
+
+  it("before a run the chip says not run", () => {
+    expect(vatChip(null)).toBe("notRun");
+  });
+});
+
+describe("the manual-journal dialog", () => {
+  const line = (accountCode: string, debit: string, credit: string, key = 0): DialogLine => ({ key, accountCode, debit, credit });
+
+  it.each([
+    ["12,5", 12.5],
+    ["12.50", 12.5],
+    [" 7 ", 7],
+    ["", 0],
+    ["abc", 0],
+    ["-5", 0],
+    ["1,2,3", 0],
+  ])("the amount %j counts as %d", (text, value) => {
+    expect(dialogAmount(text)).toBe(value);
+  });
+
+  it("12,5 against 12.50 balances and is sent as typed", () => {
+    const lines = [line("5121", "12,5", ""), line("411", "", "12.50")];
+    expect(dialogSums(lines)).toMatchObject({ debit: 12.5, credit: 12.5, balanced: true });
+    expect(canSave(lines, false)).toBe(true);
+    expect(linesToSend(lines)).toEqual([
+      { accountCode: "5121", debit: "12,5", credit: "" },
+      { accountCode: "411", debit: "", credit: "12.50" },
+    ]);
+  });
+
+  it("tenths add up exactly and a difference shows as unbalanced", () => {
+    expect(dialogSums([line("a", "0.1", ""), line("b", "0.2", ""), line("c", "", "0.3")]).balanced).toBe(true);
+    const off = dialogSums([line("a", "100", ""), line("b", "", "99.99")]);
+    expect(off.balanced).toBe(false);
+    expect(off.diff).toBeCloseTo(0.01, 10);
+    expect(dialogSums([line("a", "", ""), line("b", "", "")]).balanced).toBe(false);
+  });
+
+  it("save stays off while a line has no account or while saving", () => {
+    expect(canSave([line("5121", "100", ""), line("", "", "100")], false)).toBe(false);
+    expect(canSave([line("5121", "100", ""), line("411", "", "100")], true)).toBe(false);
+  });
+
+  it("emptying one side empties the other; typing keeps it", () => {
+    const l = line("5121", "5", "3");
+    expect(typeSide(l, "debit", "")).toMatchObject({ debit: "", credit: "" });
+    expect(typeSide(l, "debit", "6")).toMatchObject({ debit: "6", credit: "3" });
+    expect(typeSide(l, "credit", "")).toMatchObject({ debit: "", credit: "" });
+  });
+
+  it.each([
+    ["", [line("a", "1", ""), line("b", "", "1")], "gl.nc.modal.errorMinLines"],
+    ["2025-03-05", [line("a", "1", "")], "gl.nc.modal.errorMinLines"],
+    ["2025-03-05", [line("a", "1", ""), line("", "", "1")], "gl.nc.modal.errorNoAccount"],
+    ["2025-03-05", [line("a", "1", "1"), line("b", "", "1")], "gl.nc.modal.errorBothSides"],
+    ["2025-03-05", [line("a", "1", ""), line("b", "", "")], "gl.nc.modal.errorDebitOrCredit"],
+    ["2025-03-05", [line("a", "1", ""), line("b", "", "2")], "gl.nc.modal.errorUnbalanced"],
+    ["2025-03-05", [line("a", "1", ""), line("b", "", "1")], null],
+  ])("date %j with %o → %s", (date, lines, problem) => {
+    expect(dialogProblem(date, lines)).toBe(problem);
+  });
+});

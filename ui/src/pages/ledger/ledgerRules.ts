@@ -1,0 +1,210 @@
+// The rules of the ledger page that need no React: the month and its range, how dates and
+// amounts are shown, the register's search and pages, the trial balance's four checks, the
+// ledger cards' balances, the closings' notices and the manual-journal dialog's sums and checks.
+
+import type {
+  AccountLedger,
+  JournalRegisterRow,
+  ManualLineInput,
+  TrialBalance,
+  VatCloseResult,
+} from "../../lib/api/types";
+import { formatMoney, parseAmount } from "../../lib/format";
+
+export const MONTH_KEYS = ["jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"] as const;
+const SHORT_MONTHS = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"] as const;
+
+export const TABS = ["journal", "balance", "closings", "reconcile", "bilant", "ledger", "pnl", "partner", "nc"] as const;
+export type LedgerTab = (typeof TABS)[number];
+
+/** A month of the picker: the year and the month 1–12. */
+export type Month = { year: number; month: number };
+
+const two = (n: number) => String(n).padStart(2, "0");
+
+/** The month's first and last day as "YYYY-MM-DD". */
+export function monthRange({ year, month }: Month): { periodFrom: string; periodTo: string } {
+  const last = new Date(Date.UTC(year, month, 0)).getUTCDate();
+  return { periodFrom: `${year}-${two(month)}-01`, periodTo: `${year}-${two(month)}-${two(last)}` };
+}
+
+/** The month of a local date, as the page opens on it. */
+export function monthOf(date: Date): Month {
+  return { year: date.getFullYear(), month: date.getMonth() + 1 };
+}
+
+/** The translation key of a month's name. */
+export function monthKey(month: number): string {
+  return `gl.months.${MONTH_KEYS[month - 1]}`;
+}
+
+/** "2025-03-05…" → "05 mar 2025"; any other text unchanged, the empty text as "—". */
+export function glDate(value: string | null | undefined): string {
+  const text = value ?? "";
+  if (text === "") return "—";
+  const match = /^(\d{4})-(\d{2})-(\d{2})/.exec(text);
+  if (!match) return text;
+  const month = Number(match[2]);
+  if (month < 1 || month > 12) return text;
+  return `${match[3]} ${SHORT_MONTHS[month - 1]} ${match[1]}`;
+}
+
+/** Below half a ban the rows show a muted dash instead of the amount. */
+export function isNil(amount: unknown): boolean {
+  return Math.abs(parseAmount(amount)) < 0.005;
+}
+
+/** The VAT of a month falls due on the 25th of the next month. */
+export function vatDueDate({ year, month }: Month): string {
+  const next = month === 12 ? { year: year + 1, month: 1 } : { year, month: month + 1 };
+  return `${next.year}-${two(next.month)}-25`;
+}
+
+// ---------------------------------------------------------------------------------------
+// The journal register
+
+export const REGISTER_PAGE_SIZE = 100;
+
+/** The rows a search keeps: document or explanation in any case, an account as typed. */
+export function filterRegister(rows: readonly JournalRegisterRow[], search: string): JournalRegisterRow[] {
+  const typed = search.trim();
+  if (typed === "") return [...rows];
+  const needle = typed.toLowerCase();
+  return rows.filter(
+    (r) =>
+      r.document.toLowerCase().includes(needle) ||
+      r.explanation.toLowerCase().includes(needle) ||
+      r.debitAccount.includes(typed) ||
+      r.creditAccount.includes(typed),
+  );
+}
+
+export type PageView = { page: number; pages: number; first: number; last: number; buttons: number[] };
+
+/** The chosen page capped at the last one, its first and last row (1-based) and at most five page buttons. */
+export function pageView(total: number, chosen: number, size: number): PageView {
+  const pages = Math.max(1, Math.ceil(total / size));
+  const page = Math.min(Math.max(1, chosen), pages);
+  const start = Math.max(1, Math.min(page - 2, pages - 4));
+  const end = Math.min(pages, start + 4);
+  const buttons: number[] = [];
+  for (let i = start; i <= end; i++) buttons.push(i);
+  return { page, pages, first: total === 0 ? 0 : (page - 1) * size + 1, last: Math.min(total, page * size), buttons };
+}
+
+// ---------------------------------------------------------------------------------------
+// The trial balance
+
+/** The four equalities (opening, period, total, closing): whether each pair differs by less than half a ban. */
+export function balanceChecks(tb: TrialBalance): [boolean, boolean, boolean, boolean] {
+  const same = (d: string, c: string) => Math.abs(parseAmount(d) - parseAmount(c)) < 0.005;
+  return [
+    same(tb.totalOpeningDebit, tb.totalOpeningCredit),
+    same(tb.totalPeriodDebit, tb.totalPeriodCredit),
+    same(tb.totalTotalDebit, tb.totalTotalCredit),
+    same(tb.totalClosingDebit, tb.totalClosingCredit),
+  ];
+}
+
+// ---------------------------------------------------------------------------------------
+// Ledger cards
+
+/** An opening or closing balance: the debit with " D", else the credit with " C", else "0". */
+export function sideBalance(debit: string, credit: string): string {
+  if (parseAmount(debit) > 0) return `${formatMoney(debit)} D`;
+  if (parseAmount(credit) > 0) return `${formatMoney(credit)} C`;
+  return "0";
+}
+
+export function openingOf(ledger: AccountLedger): string {
+  return sideBalance(ledger.openingDebit, ledger.openingCredit);
+}
+
+export function closingOf(ledger: AccountLedger): string {
+  return sideBalance(ledger.closingDebit, ledger.closingCredit);
+}
+
+// ---------------------------------------------------------------------------------------
+// Closings
+
+export type VatChip = "notRun" | "run" | "nothingToSettle";
+
+export function vatChip(result: VatCloseResult | null): VatChip {
+  if (result === null) return "notRun";
+  return result.posted ? "run" : "nothingToSettle";
+}
+
+/** The toast of a VAT run: its key and amount. */
+export function vatNotice(result: VatCloseResult): { key: string; amount?: string } {
+  if (!result.posted) return { key: "gl.notify.vatNothing" };
+  if (parseAmount(result.dePlata) > 0) return { key: "gl.notify.vatPay", amount: formatMoney(result.dePlata) };
+  if (parseAmount(result.deRecuperat) > 0) return { key: "gl.notify.vatRecover", amount: formatMoney(result.deRecuperat) };
+  return { key: "gl.notify.vatZero" };
+}
+
+/** A result with its sign: "+" for zero or more. */
+export function signedMoney(value: string): string {
+  const n = parseAmount(value);
+  return n >= 0 ? `+${formatMoney(value)}` : formatMoney(value);
+}
+
+// ---------------------------------------------------------------------------------------
+// The manual-journal dialog
+
+export type DialogLine = { key: number; accountCode: string; debit: string; credit: string };
+
+/**
+ * An amount of the dialog: the first comma becomes a point; a text that does not read as a
+ * decimal number, or a negative one, counts as 0.
+ */
+export function dialogAmount(text: string): number {
+  const plain = text.trim().replace(",", ".");
+  if (!/^[+-]?(\d+\.?\d*|\.\d+)$/.test(plain)) return 0;
+  const n = Number(plain);
+  return Number.isFinite(n) && n > 0 ? n : 0;
+}
+
+/** Both sums in bani, with the difference, and whether the note balances. */
+export function dialogSums(lines: readonly DialogLine[]): { debit: number; credit: number; diff: number; balanced: boolean } {
+  // Sums in bani so that 0.1 + 0.2 compares equal to 0.3.
+  const sum = (side: "debit" | "credit") => lines.reduce((acc, l) => acc + Math.round(dialogAmount(l[side]) * 1000), 0) / 1000;
+  const debit = sum("debit");
+  const credit = sum("credit");
+  const diff = Math.abs(debit - credit);
+  return { debit, credit, diff, balanced: diff < 0.005 && debit > 0 };
+}
+
+/** Typing in one side: emptying it empties the other side too; otherwise the other side stays. */
+export function typeSide(line: DialogLine, side: "debit" | "credit", value: string): DialogLine {
+  const other = side === "debit" ? "credit" : "debit";
+  return { ...line, [side]: value, [other]: value === "" ? "" : line[other] };
+}
+
+/** Whether the save button can be pressed. */
+export function canSave(lines: readonly DialogLine[], saving: boolean): boolean {
+  return !saving && dialogSums(lines).balanced && lines.every((l) => l.accountCode !== "");
+}
+
+/** The first failed check of a save, as a translation key, or null when the note may be sent. */
+export function dialogProblem(date: string, lines: readonly DialogLine[]): string | null {
+  if (date.trim() === "" || lines.length < 2) return "gl.nc.modal.errorMinLines";
+  for (const line of lines) {
+    if (line.accountCode === "") return "gl.nc.modal.errorNoAccount";
+    const d = dialogAmount(line.debit);
+    const c = dialogAmount(line.credit);
+    if (d > 0 && c > 0) return "gl.nc.modal.errorBothSides";
+    if (d === 0 && c === 0) return "gl.nc.modal.errorDebitOrCredit";
+  }
+  if (!dialogSums(lines).balanced) return "gl.nc.modal.errorUnbalanced";
+  return null;
+}
+
+/** The lines as the command takes them. */
+export function linesToSend(lines: readonly DialogLine[]): ManualLineInput[] {
+  return lines.map((l) => ({ accountCode: l.accountCode, debit: l.debit, credit: l.credit }));
+}
+
+/** Today in UTC as "YYYY-MM-DD", the dialog's first date. */
+export function todayUtc(now: Date = new Date()): string {
+  return now.toISOString().slice(0, 10);
+}
