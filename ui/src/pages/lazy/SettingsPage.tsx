@@ -6,6 +6,7 @@ import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { saveTextFile } from "../../lib/shell";
+import { formatDateTime } from "../../lib/format";
 import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore, type Density, type Theme } from "../../lib/store";
 import { AppInfoCard } from "../AppInfoCard";
@@ -232,7 +233,7 @@ function VatRatesCard() {
 }
 
 function ActivityCard({ companyId }: { companyId: string | null }) {
-  const { t, i18n } = useTranslation();
+  const { t } = useTranslation();
   const log = useQuery({
     queryKey: [...queryKeys.system.activityLog, companyId],
     queryFn: () => api.system.getActivityLog(companyId!),
@@ -278,7 +279,7 @@ function ActivityCard({ companyId }: { companyId: string | null }) {
             {entries.slice(0, 20).map((entry) => (
               <tr key={entry.id}>
                 <td className={`mono ${tdClass}`}>
-                  {new Date(entry.createdAt * 1000).toLocaleString(i18n.language)}
+                  {formatDateTime(entry.createdAt)}
                 </td>
                 <td className={tdClass}>{entry.entityId ? entry.entityId : "—"}</td>
                 <td className={tdClass}>{entry.metadata ? entry.metadata : "—"}</td>
