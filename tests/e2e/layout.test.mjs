@@ -317,8 +317,10 @@ describe("layout at laptop and desktop sizes", () => {
     while ((await closed.count()) > 0) await closed.first().click();
     const paths = await page.locator("a.nav-item").evaluateAll((links) => links.map((a) => new URL(a.href).pathname));
     paths.push(`/invoices/${draft.id}`, `/invoices/${draft.id}/edit`, "/invoices/new", `/companies/${company.id}`, `/companies/${company.id}/edit`, "/companies/new", "/settings", "/notifications", "/users");
+    const walked = [...new Set(paths)];
+    assert.ok(walked.length > 30, `only ${walked.length} pages to walk`);
     const found = [];
-    for (const to of [...new Set(paths)]) {
+    for (const to of walked) {
       // The ledger and chart of accounts are being built elsewhere; their pages are walked once they land.
       if (to === "/ledger" || to === "/accounts") continue;
       await go(to);

@@ -9,6 +9,8 @@ describe("floatingBox", () => {
     ["below, left edges together", at(100, 100), { width: 220, height: 200 }, {}, { left: 100, top: 136, maxHeight: 556 }],
     ["below, right edges together", at(500, 100), { width: 220, height: 200 }, { align: "end" as const }, { left: 380, top: 136, maxHeight: 556 }],
     // The opener near the left edge: a right-aligned popover would leave the window.
+    ["auto: the right edges for an opener on the right", at(800, 100), { width: 220, height: 200 }, { align: "auto" as const }, { left: 680, top: 136, maxHeight: 556 }],
+    ["auto: the left edges for an opener on the left", at(300, 100), { width: 220, height: 200 }, { align: "auto" as const }, { left: 300, top: 136, maxHeight: 556 }],
     ["moved back inside on the left", at(20, 100), { width: 220, height: 200 }, { align: "end" as const }, { left: 8, top: 136, maxHeight: 556 }],
     ["moved back inside on the right", at(980, 100, 40), { width: 300, height: 100 }, {}, { left: 716, top: 136, maxHeight: 556 }],
     // Near the bottom with more room above: it opens upwards, as high as its content.

@@ -5,8 +5,8 @@
 import { useLayoutEffect, useRef, useState, type CSSProperties, type RefObject } from "react";
 
 export type FloatOptions = {
-  /** "start": the left edges meet; "end": the right edges meet. */
-  align?: "start" | "end";
+  /** "start": the left edges meet; "end": the right edges meet; "auto": "end" for an opener in the window's right half. */
+  align?: "start" | "end" | "auto";
   /** Distance from the opener. */
   gap?: number;
   /** Distance kept from the window's edges. */
@@ -29,7 +29,8 @@ export function floatingBox(anchor: Rect, size: Size, view: Size, options: Float
   const room = Math.max(0, view.width - 2 * margin);
   const wanted = options.matchWidth ? Math.max(anchor.width, options.minWidth ?? 0) : Math.max(size.width, options.minWidth ?? 0);
   const width = Math.min(wanted, room);
-  const start = options.align === "end" ? anchor.right - width : anchor.left;
+  const end = options.align === "end" || (options.align === "auto" && anchor.left + anchor.width / 2 > view.width / 2);
+  const start = end ? anchor.right - width : anchor.left;
   const left = Math.min(Math.max(start, margin), view.width - margin - width);
 
   const height = Math.min(size.height, options.maxHeight ?? Number.POSITIVE_INFINITY);

@@ -119,7 +119,7 @@ export function ListToolbar({ typed, setTyped, filters, setFilters, counts, mont
 function Popup(props: { children: ReactNode; onClose: () => void; label: string }) {
   useEscapeClose(props.onClose);
   const menu = useRef<HTMLDivElement>(null);
-  const style = useFloating(() => menu.current?.parentElement?.querySelector("button"), menu, true, { align: "end", maxHeight: 360 });
+  const style = useFloating(() => menu.current?.parentElement?.querySelector("button"), menu, true, { align: "auto", maxHeight: 360 });
   return (
     <>
       <div className="inset-0 fixed z-40" onMouseDown={props.onClose} />
