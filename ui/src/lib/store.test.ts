@@ -111,6 +111,12 @@ describe("interface store", () => {
     expect(JSON.parse(storage.getItem("varnesta-app-state")!).state).not.toHaveProperty("narrowWindow");
   });
 
+  it("a wide window at the first start writes nothing", async () => {
+    const store = await loadStore();
+    store.getState().setNarrowWindow(false);
+    expect(storage.getItem("varnesta-app-state")).toBeNull();
+  });
+
   it("applyDensity sets one class, none for relaxed", async () => {
     const { applyDensity } = await import("./store");
     const classes = new Set<string>(["density-compact", "other"]);

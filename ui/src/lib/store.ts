@@ -66,7 +66,7 @@ export const NARROW_WINDOW_PX = 1200;
 
 export const useAppStore = create<AppState>()(
   persist(
-    (set) => ({
+    (set, get) => ({
       theme: "system",
       density: "comfortable",
       sidebarCollapsed: false,
@@ -85,7 +85,11 @@ export const useAppStore = create<AppState>()(
       toggleSidebar: () =>
         set((s) => (s.narrowWindow ? { narrowExpanded: !s.narrowExpanded } : { sidebarCollapsed: !s.sidebarCollapsed })),
       setSidebarCollapsed: (sidebarCollapsed) => set({ sidebarCollapsed }),
-      setNarrowWindow: (narrowWindow) => set({ narrowWindow, narrowExpanded: false }),
+      // Only a real change is set: every set writes the stored entry, and a first start
+      // writes nothing until the user changes something.
+      setNarrowWindow: (narrowWindow) => {
+        if (get().narrowWindow !== narrowWindow) set({ narrowWindow, narrowExpanded: false });
+      },
       setCommandOpen: (commandOpen) => set({ commandOpen }),
       setActiveCompanyId: (activeCompanyId) => set({ activeCompanyId }),
       setSelectedInvoiceId: (selectedInvoiceId) => set({ selectedInvoiceId }),
