@@ -309,6 +309,38 @@ describe("layout at laptop and desktop sizes", () => {
     assert.deepEqual(realErrors(errors), []);
   });
 
+  test("a day reads the same on every screen, in the interface language's form, date boxes included", async () => {
+    await page.setViewportSize(SIZES[2]);
+    const days = async () => {
+      await go("/invoices");
+      await page.getByTestId("invoice-row").nth(3).waitFor({ timeout: 10_000 });
+      const list = await page.getByTestId("invoice-row").last().locator("td").nth(2).innerText();
+      await go(`/invoices/${draft.id}`);
+      await page.getByTestId("invoice-detail-page").waitFor({ timeout: 10_000 });
+      const detail = await page.getByTestId("invoice-detail-page").innerText();
+      await go(`/invoices/${draft.id}/edit`);
+      await page.getByTestId("invoice-edit-page").waitFor({ timeout: 10_000 });
+      const box = await page.getByLabel("Data emiterii").or(page.getByLabel("Issue date")).first().evaluate((el) => el.parentElement.querySelector("[aria-hidden=true]").textContent);
+      return { list, detailHasDay: detail.includes(list), box };
+    };
+    assert.deepEqual(await days(), { list: "10.12.2026", detailHasDay: true, box: "10.12.2026" });
+    // An English interface in a browser whose own locale is American: the English form, not the browser's.
+    const english = await browser.newContext({ viewport: SIZES[2], locale: "en-US" });
+    const previous = page;
+    try {
+      page = await english.newPage();
+      await page.goto(`${server.baseUrl}#token=${server.token}`);
+      await passSignIn(page);
+      // The language is taken at start: chosen, then the page starts over (the session stays).
+      await page.evaluate(() => localStorage.setItem("varnesta.lang", "en"));
+      await activateCompany(page, company.id);
+      assert.deepEqual(await days(), { list: "10/12/2026", detailHasDay: true, box: "10/12/2026" });
+    } finally {
+      page = previous;
+      await english.close();
+    }
+  });
+
   test("a walk of every built page shows no backend code, bridge code or stored day", async () => {
     await page.setViewportSize(SIZES[1]);
     await page.emulateMedia({ colorScheme: "light" });
