@@ -234,6 +234,18 @@ describe("layout at laptop and desktop sizes", () => {
         await page.keyboard.press("Escape");
         await page.getByTestId("product-picker").waitFor({ state: "detached" });
         assert.equal(await page.getByTestId("invoice-edit-page").count(), 1);
+
+        // A new invoice has more buttons in its head; saving still stands with them.
+        await go("/invoices/new");
+        await page.getByTestId("invoice-new-page").waitFor({ timeout: 10_000 });
+        await page.waitForTimeout(250);
+        await shot(`editor-new-${tag}`);
+        const heads = await page.getByTestId("invoice-new-page").locator("button.btn").evaluateAll((buttons) =>
+          buttons.slice(0, 4).map((b) => { const r = b.getBoundingClientRect(); return [Math.round(r.top), Math.round(r.right)]; }),
+        );
+        assert.equal(new Set(heads.map(([top]) => top)).size, 1, `head buttons on several rows: ${JSON.stringify(heads)}`);
+        assert.ok(heads.every(([, right]) => right <= size.width), `a head button outside the window: ${JSON.stringify(heads)}`);
+        assert.deepEqual(await cuts(), [], `cut or scrolling boxes in the new invoice at ${tag}`);
       });
 
       test(`${tag}: the invoice list and its Filtre popover`, async () => {
