@@ -8,6 +8,7 @@ import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
 import { useFloating } from "../../lib/floating";
 import { formatMoney } from "../../lib/format";
+import { formatNumberText } from "../../lib/numberText";
 import { queryKeys } from "../../lib/queryKeys";
 import type { Product } from "../../lib/api/types";
 
@@ -156,7 +157,7 @@ export function ProductPicker(props: {
                 <div className="text-[11.5px] text-(--text-dim)">
                   {p.code ? `${p.code} · ` : ""}
                   {p.unit} · {t("products.picker.vat", { rate: p.vatRate })}
-                  {p.stockQty !== null && p.stockQty !== undefined ? ` · ${t("products.picker.stock", { n: p.stockQty })}` : ""}
+                  {p.stockQty !== null && p.stockQty !== undefined ? ` · ${t("products.picker.stock", { n: formatNumberText(p.stockQty) })}` : ""}
                 </div>
               </div>
             ))
