@@ -210,6 +210,15 @@ describe("layout at laptop and desktop sizes", () => {
         // Below 1200 px the sidebar shows only its icons, by itself.
         const collapsed = await page.locator(".app-grid.sidebar-collapsed").count();
         assert.equal(collapsed, size.width < 1200 ? 1 : 0, `sidebar collapsed at ${size.width}`);
+        if (size.width < 1200) {
+          // The button still opens it there, and closes it again.
+          const toggle = page.getByRole("button", { name: "Restrânge meniul" });
+          await toggle.click();
+          await page.locator(".app-grid:not(.sidebar-collapsed)").waitFor();
+          await toggle.click();
+          await page.locator(".app-grid.sidebar-collapsed").waitFor();
+          await page.waitForTimeout(300);
+        }
 
         await shot(`editor-${tag}`);
         assert.deepEqual(await cuts(), [], `cut or scrolling boxes in the editor at ${tag}`);
@@ -310,6 +319,7 @@ describe("layout at laptop and desktop sizes", () => {
       { button: page.getByRole("button", { name: "Cont", exact: true }), layer: page.locator(".profile-popup") },
       { button: page.getByRole("button", { name: /^Toate lunile|^Decembrie/ }), layer: page.getByRole("menu", { name: "Perioadă" }) },
       { button: page.getByRole("button", { name: "Export", exact: true }), layer: page.getByRole("menu", { name: "Export" }) },
+      { button: page.getByRole("button", { name: "Notificări", exact: true }), layer: page.locator(".notif-popup") },
     ];
     for (const { button, layer } of openers) {
       await button.click();
@@ -318,6 +328,18 @@ describe("layout at laptop and desktop sizes", () => {
       await layer.waitFor({ state: "detached" });
       assert.equal(await focused(button), true, `focus back on ${await button.innerText()}`);
     }
+    // The invoice page's own menu.
+    await go(`/invoices/${draft.id}`);
+    await page.getByTestId("invoice-detail-page").waitFor({ timeout: 10_000 });
+    const more = page.getByRole("button", { name: "Mai multe acțiuni" });
+    await more.click();
+    await page.getByRole("menu", { name: "Mai multe acțiuni" }).waitFor();
+    const box = await popover('[role="menu"][aria-label="Mai multe acțiuni"]');
+    assert.equal(box.inside, true, `invoice menu outside the window: ${JSON.stringify(box)}`);
+    await page.keyboard.press("Escape");
+    await page.getByRole("menu", { name: "Mai multe acțiuni" }).waitFor({ state: "detached" });
+    assert.equal(await focused(more), true);
+    assert.equal(await page.getByTestId("invoice-detail-page").count(), 1);
     assert.deepEqual(realErrors(errors), []);
   });
 
