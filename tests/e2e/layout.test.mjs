@@ -343,6 +343,28 @@ describe("layout at laptop and desktop sizes", () => {
     assert.deepEqual(realErrors(errors), []);
   });
 
+  test("the list's row menu shows the PDF in the page's viewer, as the invoice page does", async () => {
+    await page.setViewportSize(SIZES[1]);
+    await go("/invoices");
+    await page.getByTestId("invoice-row").nth(3).waitFor({ timeout: 10_000 });
+    const opened = [];
+    page.on("request", (request) => {
+      if (/opener|open_path/.test(request.url())) opened.push(request.url());
+    });
+    await page.getByRole("button", { name: `Mai multe ${draft.fullNumber}` }).click();
+    await page.getByRole("menuitem", { name: "Descarcă PDF" }).click();
+    const viewer = page.getByTestId("pdf-viewer");
+    await viewer.waitFor({ timeout: 15_000 });
+    await viewer.locator("canvas.pdf-page").first().waitFor({ timeout: 15_000 });
+    await viewer.getByText(`${draft.fullNumber}.pdf`).first().waitFor();
+    await page.getByText("PDF generat.").waitFor();
+    await shot("list-pdf-viewer");
+    assert.deepEqual(opened, [], "the desktop opener was asked");
+    await page.keyboard.press("Escape");
+    await viewer.waitFor({ state: "detached" });
+    assert.deepEqual(realErrors(errors), []);
+  });
+
   test("a day reads the same on every screen, in the interface language's form, date boxes included", async () => {
     await page.setViewportSize(SIZES[2]);
     const days = async () => {
