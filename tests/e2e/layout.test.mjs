@@ -372,12 +372,17 @@ describe("layout at laptop and desktop sizes", () => {
       await page.getByTestId("invoice-row").nth(3).waitFor({ timeout: 10_000 });
       const list = await page.getByTestId("invoice-row").last().locator("td").nth(2).innerText();
       await go(`/invoices/${draft.id}`);
-      await page.getByTestId("invoice-detail-page").waitFor({ timeout: 10_000 });
-      const detail = await page.getByTestId("invoice-detail-page").innerText();
+      await page.getByTestId("invoice-number").getByText(draft.fullNumber).waitFor({ timeout: 10_000 });
+      const detailHasDay = await page
+        .getByTestId("invoice-detail-page")
+        .getByText(list)
+        .first()
+        .waitFor({ timeout: 10_000 })
+        .then(() => true, () => false);
       await go(`/invoices/${draft.id}/edit`);
       await page.getByTestId("invoice-edit-page").waitFor({ timeout: 10_000 });
       const box = await page.getByLabel("Data emiterii").or(page.getByLabel("Issue date")).first().evaluate((el) => el.parentElement.querySelector("[aria-hidden=true]").textContent);
-      return { list, detailHasDay: detail.includes(list), box };
+      return { list, detailHasDay, box };
     };
     assert.deepEqual(await days(), { list: "10.12.2026", detailHasDay: true, box: "10.12.2026" });
     // An English interface in a browser whose own locale is American: the English form, not the browser's.
