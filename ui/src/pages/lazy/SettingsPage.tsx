@@ -127,7 +127,7 @@ function CompanyCard({ companies, active }: { companies: Company[]; active: Comp
           <span className="text-[12px] text-(--text-dim)">{t("settingsPage.company.noneConfigured")}</span>
         ) : (
           <select
-            className="input w-[220px]"
+            className="input w-[300px] max-w-full min-w-0"
             aria-label={t("settingsPage.company.working")}
             value={active?.id ?? ""}
             onChange={(e) => setActiveCompanyId(e.target.value === "" ? null : e.target.value)}
