@@ -402,9 +402,8 @@ describe("layout at laptop and desktop sizes", () => {
     }
   });
 
-  test("a walk of every built page shows no backend code, bridge code or stored day", async () => {
-    await page.setViewportSize(SIZES[1]);
-    await page.emulateMedia({ colorScheme: "light" });
+  /** Visits every page of the sidebar and a few reached from them; answers what the RAW patterns found. */
+  async function walk() {
     // Every entry of the sidebar, the hidden ones included.
     const closed = page.locator(".nav-more[aria-expanded=false]");
     while ((await closed.count()) > 0) await closed.first().click();
@@ -431,7 +430,31 @@ describe("layout at laptop and desktop sizes", () => {
         if (match) found.push(`${to}: ${JSON.stringify(text.slice(Math.max(0, match.index - 40), match.index + 60))}`);
       }
     }
-    assert.deepEqual(found, []);
+    return found;
+  }
+
+  test("a walk of every built page shows no backend code, bridge code or stored day", async () => {
+    await page.setViewportSize(SIZES[1]);
+    await page.emulateMedia({ colorScheme: "light" });
+    assert.deepEqual(await walk(), []);
     assert.deepEqual(realErrors(errors), []);
+  });
+
+  test("the same walk in English", async () => {
+    const english = await browser.newContext({ viewport: SIZES[1], locale: "en-US" });
+    const previous = page;
+    try {
+      page = await english.newPage();
+      const englishErrors = watchErrors(page);
+      await page.goto(`${server.baseUrl}#token=${server.token}`);
+      await passSignIn(page);
+      await page.evaluate(() => localStorage.setItem("varnesta.lang", "en"));
+      await activateCompany(page, company.id);
+      assert.deepEqual(await walk(), []);
+      assert.deepEqual(realErrors(englishErrors), []);
+    } finally {
+      page = previous;
+      await english.close();
+    }
   });
 });
