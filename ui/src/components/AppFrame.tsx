@@ -6,7 +6,7 @@ import { Suspense, useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../lib/api";
 import { subscribeBackendEvents } from "../lib/backendEvents";
-import { useAppStore } from "../lib/store";
+import { NARROW_WINDOW_PX, sidebarShownCollapsed, useAppStore } from "../lib/store";
 import { useTheme } from "../lib/useTheme";
 import { Banner } from "./Banner";
 import { CommandPalette } from "./CommandPalette";
@@ -60,13 +60,23 @@ export function AppFrame() {
   // The container is keyed by the path of the page it shows, not the address being loaded:
   // while a page's chunk loads the previous page stays, and must not be remounted as if new.
   const pathname = useRouterState({ select: (s) => s.matches[s.matches.length - 1]?.pathname ?? s.location.pathname });
-  const collapsed = useAppStore((s) => s.sidebarCollapsed);
+  const collapsed = useAppStore(sidebarShownCollapsed);
+  const setNarrowWindow = useAppStore((s) => s.setNarrowWindow);
   const setCommandOpen = useAppStore((s) => s.setCommandOpen);
   const theme = useAppStore((s) => s.theme);
   const setTheme = useAppStore((s) => s.setTheme);
   const [helpOpen, setHelpOpen] = useState(false);
   const themeRef = useRef(theme);
   themeRef.current = theme;
+
+  useEffect(() => {
+    const query = globalThis.matchMedia?.(`(max-width: ${NARROW_WINDOW_PX - 0.02}px)`);
+    if (!query) return;
+    setNarrowWindow(query.matches);
+    const onChange = (event: MediaQueryListEvent) => setNarrowWindow(event.matches);
+    query.addEventListener("change", onChange);
+    return () => query.removeEventListener("change", onChange);
+  }, [setNarrowWindow]);
 
   useEffect(
     () => subscribeBackendEvents({ queryClient, navigate: (to) => void navigate({ to }) }),

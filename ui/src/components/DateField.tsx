@@ -1,5 +1,6 @@
 import { useLayoutEffect, useRef, useState, type CSSProperties, type InputHTMLAttributes } from "react";
-import { formatDateDots } from "../lib/format";
+import { useTranslation } from "react-i18next";
+import { datePlaceholder, formatDate } from "../lib/format";
 
 type Props = Omit<InputHTMLAttributes<HTMLInputElement>, "type" | "value" | "onChange"> & {
   value: string;
@@ -18,8 +19,12 @@ const COPIED = [
   "textAlign",
 ] as const;
 
-/** The native date input with its own text hidden and the day written DD.MM.YYYY over it. */
-export function DateField({ value, onChange, placeholder = "zz.ll.aaaa", style, className, ...rest }: Props) {
+/**
+ * The native date input with its own text hidden and the day written over it as every screen
+ * writes a day (DD.MM.YYYY in Romanian), whatever form the browser's own locale would use.
+ */
+export function DateField({ value, onChange, placeholder, style, className, ...rest }: Props) {
+  const { i18n } = useTranslation();
   const input = useRef<HTMLInputElement>(null);
   const [overlay, setOverlay] = useState<CSSProperties>({});
 
@@ -31,7 +36,7 @@ export function DateField({ value, onChange, placeholder = "zz.ll.aaaa", style, 
     setOverlay(copy as CSSProperties);
   }, [className, style]);
 
-  const shown = formatDateDots(value);
+  const shown = formatDate(value, i18n.language);
   return (
     <span className="relative inline-block">
       <input
@@ -49,7 +54,7 @@ export function DateField({ value, onChange, placeholder = "zz.ll.aaaa", style, 
         // the input's own padding and font, read from it, so the day sits where its text would
         style={overlay}
       >
-        {shown || placeholder}
+        {shown || (placeholder ?? datePlaceholder(i18n.language))}
       </span>
     </span>
   );

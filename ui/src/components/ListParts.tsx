@@ -2,7 +2,7 @@
 // head and tool bar, the page shown before a company is chosen, the loading/error/empty
 // states of a list and the page buttons of a pager.
 
-import type { ReactNode } from "react";
+import type { ReactNode, Ref } from "react";
 import { Icon } from "./Icon";
 import { QueryErrorPanel } from "./QueryErrorPanel";
 
@@ -178,9 +178,9 @@ export function Toolbar({ roomy, children }: { roomy?: boolean; children: ReactN
 }
 
 /** A list's table in a box that scrolls sideways when the columns do not fit. */
-export function ScrollTable({ className, testId, children }: { className: string; testId?: string; children: ReactNode }) {
+export function ScrollTable({ className, testId, children, boxRef }: { className: string; testId?: string; children: ReactNode; boxRef?: Ref<HTMLDivElement> }) {
   return (
-    <div className="overflow-x-auto">
+    <div className="overflow-x-auto" ref={boxRef}>
       <table className={className} data-testid={testId}>
         {children}
       </table>

@@ -190,8 +190,8 @@ export function Sidebar() {
         {popup === "profile" && (
           <div className="popup profile-popup" role="menu">
             <div className="popup-head">
-              <div>{t("shell.profile.defaultAccount")}</div>
-              <div className="dim">{t("shell.profile.defaultAccount")}</div>
+              <div>{accountName}</div>
+              <div className="dim">{accountRole}</div>
             </div>
             <hr />
             <button type="button" role="menuitem" className="popup-row" onClick={() => go("/settings")}>

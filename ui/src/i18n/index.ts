@@ -4,6 +4,7 @@
 
 import i18n from "i18next";
 import { initReactI18next } from "react-i18next";
+import { setDateLanguage } from "../lib/format";
 
 export const LANGUAGE_STORAGE_KEY = "varnesta.lang";
 export const SUPPORTED_LANGUAGES = ["ro", "en"] as const;
@@ -68,9 +69,11 @@ function markDocument(language: string): void {
 
 storeLanguage(i18n.language);
 markDocument(i18n.language);
+setDateLanguage(i18n.language);
 i18n.on("languageChanged", (language) => {
   storeLanguage(language);
   markDocument(language);
+  setDateLanguage(language);
 });
 
 /** The language switch: English when the current language is not English, else Romanian. */

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import i18n from "../i18n";
-import { formatDateDots, formatDateLong, formatMoney, formatNumber, monthNamesRo, parseAmount, parseDate, shortId } from "./format";
+import { datePlaceholder, formatDate, formatDateDots, formatDateLong, formatDateTime, formatMoney, formatNumber, monthNamesRo, parseAmount, parseDate, shortId } from "./format";
 
 describe("amounts", () => {
   it.each([
@@ -38,6 +38,35 @@ describe("dates", () => {
     [null, ""],
   ])("formatDateDots(%j) = %j", (value, text) => {
     expect(formatDateDots(value)).toBe(text);
+  });
+
+  // One form for every screen: the day as written, in the interface language's form.
+  it.each([
+    ["2026-12-15", "ro", "15.12.2026"],
+    ["2026-12-15", "en", "15/12/2026"],
+    ["2026-03-05T23:59:59Z", "ro", "05.03.2026"],
+    [new Date(2026, 2, 5, 23, 30), "ro", "05.03.2026"],
+    [new Date(2026, 2, 5, 12).getTime() / 1000, "en", "05/03/2026"],
+    [0, "ro", ""],
+    ["2026-13-01", "ro", ""],
+    ["15.12.2026", "ro", ""],
+    [undefined, "en", ""],
+  ])("formatDate(%j, %s) = %j", (value, language, text) => {
+    expect(formatDate(value, language)).toBe(text);
+  });
+
+  it("formatDateTime adds the local time to a moment, not to a day text; the placeholders follow the language", () => {
+    expect(formatDateTime(new Date(2026, 2, 5, 14, 7).getTime() / 1000, "ro")).toBe("05.03.2026, 14:07");
+    expect(formatDateTime(new Date(2026, 2, 5, 9, 5), "en")).toBe("05/03/2026, 09:05");
+    expect(formatDateTime("2026-03-05", "ro")).toBe("05.03.2026");
+    expect([datePlaceholder("ro"), datePlaceholder("en")]).toEqual(["zz.ll.aaaa", "dd/mm/yyyy"]);
+  });
+
+  it("the translations tell the formatter the language", async () => {
+    await i18n.changeLanguage("en");
+    expect(formatDate("2026-12-15")).toBe("15/12/2026");
+    await i18n.changeLanguage("ro");
+    expect(formatDate("2026-12-15")).toBe("15.12.2026");
   });
 
   it("parseDate keeps a day as that local day, whatever the time zone", () => {

@@ -1,4 +1,5 @@
-// Numbers, amounts and dates are written the Romanian way whatever the interface language.
+// Numbers and amounts are written the Romanian way whatever the interface language; a
+// calendar day is written one way on every screen, in the form of the interface language.
 
 const LOCALE = "ro-RO";
 
@@ -40,8 +41,62 @@ export function formatDateLong(value: string | Date, withTime = false): string {
 
 /** "2026-03-05..." → "05.03.2026"; anything else gives the empty text. */
 export function formatDateDots(value: string | null | undefined): string {
-  const match = /^(\d{4})-(\d{2})-(\d{2})/.exec(value ?? "");
-  return match ? `${match[3]}.${match[2]}.${match[1]}` : "";
+  return formatDate(value, "ro");
+}
+
+// The interface language the days are written in; the translations set it on every change.
+let dateLanguage = "ro";
+
+export function setDateLanguage(language: string): void {
+  dateLanguage = language;
+}
+
+function pad2(n: number): string {
+  return String(n).padStart(2, "0");
+}
+
+function dayParts(value: string | Date | number | null | undefined): { d: number; m: number; y: number; time: Date | null } | null {
+  if (value === null || value === undefined || value === "") return null;
+  if (typeof value === "number") {
+    if (!Number.isFinite(value) || value === 0) return null;
+    const date = new Date(value * 1000);
+    return { d: date.getDate(), m: date.getMonth() + 1, y: date.getFullYear(), time: date };
+  }
+  if (value instanceof Date) {
+    if (Number.isNaN(value.getTime())) return null;
+    return { d: value.getDate(), m: value.getMonth() + 1, y: value.getFullYear(), time: value };
+  }
+  // A text is read by its leading YYYY-MM-DD as written, never moved by the time zone.
+  const match = /^(\d{4})-(\d{2})-(\d{2})/.exec(value.trim());
+  if (!match) return null;
+  const [y, m, d] = [Number(match[1]), Number(match[2]), Number(match[3])];
+  if (m < 1 || m > 12 || d < 1 || d > 31) return null;
+  return { d, m, y, time: null };
+}
+
+/**
+ * The one form of a calendar day on the screens: 05.03.2026 in Romanian, 05/03/2026 in
+ * English. Takes a text that begins with YYYY-MM-DD, a Date or Unix seconds; an empty or
+ * unreadable value gives the empty text.
+ */
+export function formatDate(value: string | Date | number | null | undefined, language: string = dateLanguage): string {
+  const parts = dayParts(value);
+  if (!parts) return "";
+  const separator = language.startsWith("en") ? "/" : ".";
+  return [pad2(parts.d), pad2(parts.m), String(parts.y).padStart(4, "0")].join(separator);
+}
+
+/** The day and the local time, "05.03.2026, 14:07", for a Date or Unix seconds; a day text gets no time. */
+export function formatDateTime(value: string | Date | number | null | undefined, language: string = dateLanguage): string {
+  const parts = dayParts(value);
+  if (!parts) return "";
+  const day = formatDate(value, language);
+  return parts.time ? `${day}, ${pad2(parts.time.getHours())}:${pad2(parts.time.getMinutes())}` : day;
+}
+
+/** What an empty date box shows, in the form the box will write its day. */
+export function datePlaceholder(language: string = dateLanguage): string {
+  return language.startsWith("en") ? "dd/mm/yyyy" : "zz.ll.aaaa";
 }
 
 export const monthNamesRo = [

@@ -90,6 +90,33 @@ describe("interface store", () => {
     });
   });
 
+  it("a narrow window collapses the sidebar; the button opens it there without changing the wide choice", async () => {
+    const store = await loadStore({ state: { sidebarCollapsed: false }, version: 2 });
+    const { sidebarShownCollapsed } = await import("./store");
+    const shown = () => sidebarShownCollapsed(store.getState());
+    expect(shown()).toBe(false);
+    store.getState().setNarrowWindow(true);
+    expect(shown()).toBe(true);
+    store.getState().toggleSidebar();
+    expect(shown()).toBe(false);
+    expect(store.getState().sidebarCollapsed).toBe(false);
+    store.getState().toggleSidebar();
+    expect(shown()).toBe(true);
+    store.getState().toggleSidebar();
+    // Wide again: the kept choice, and the hand-opened state is forgotten for the next narrow spell.
+    store.getState().setNarrowWindow(false);
+    expect(shown()).toBe(false);
+    store.getState().setNarrowWindow(true);
+    expect(shown()).toBe(true);
+    expect(JSON.parse(storage.getItem("varnesta-app-state")!).state).not.toHaveProperty("narrowWindow");
+  });
+
+  it("a wide window at the first start writes nothing", async () => {
+    const store = await loadStore();
+    store.getState().setNarrowWindow(false);
+    expect(storage.getItem("varnesta-app-state")).toBeNull();
+  });
+
   it("applyDensity sets one class, none for relaxed", async () => {
     const { applyDensity } = await import("./store");
     const classes = new Set<string>(["density-compact", "other"]);

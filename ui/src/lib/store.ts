@@ -19,12 +19,17 @@ type PersistedState = {
 };
 
 export type AppState = PersistedState & {
+  /** The window is narrower than the full sidebar leaves room for (not kept). */
+  narrowWindow: boolean;
+  /** Opened by hand while the window is narrow; forgotten when it widens (not kept). */
+  narrowExpanded: boolean;
   commandOpen: boolean;
   selectedInvoiceId: string | null;
   setTheme: (theme: Theme) => void;
   setDensity: (density: Density) => void;
   toggleSidebar: () => void;
   setSidebarCollapsed: (collapsed: boolean) => void;
+  setNarrowWindow: (narrow: boolean) => void;
   setCommandOpen: (open: boolean) => void;
   setActiveCompanyId: (id: string | null) => void;
   setSelectedInvoiceId: (id: string | null) => void;
@@ -51,12 +56,22 @@ export function applyDensity(density: Density, root: Element | undefined = globa
   else if (density === "comfortable") root.classList.add("density-comfy");
 }
 
+/** Whether the sidebar shows only its icons: always in a narrow window unless opened by hand. */
+export function sidebarShownCollapsed(s: Pick<AppState, "narrowWindow" | "narrowExpanded" | "sidebarCollapsed">): boolean {
+  return s.narrowWindow ? !s.narrowExpanded : s.sidebarCollapsed;
+}
+
+/** Below this width the sidebar collapses by itself, so the pages keep their room. */
+export const NARROW_WINDOW_PX = 1200;
+
 export const useAppStore = create<AppState>()(
   persist(
-    (set) => ({
+    (set, get) => ({
       theme: "system",
       density: "comfortable",
       sidebarCollapsed: false,
+      narrowWindow: false,
+      narrowExpanded: false,
       commandOpen: false,
       activeCompanyId: null,
       selectedInvoiceId: null,
@@ -65,8 +80,16 @@ export const useAppStore = create<AppState>()(
         applyDensity(density);
         set({ density });
       },
-      toggleSidebar: () => set((s) => ({ sidebarCollapsed: !s.sidebarCollapsed })),
+      // In a narrow window the button opens the sidebar over the collapsed state without
+      // changing the choice kept for a wide one.
+      toggleSidebar: () =>
+        set((s) => (s.narrowWindow ? { narrowExpanded: !s.narrowExpanded } : { sidebarCollapsed: !s.sidebarCollapsed })),
       setSidebarCollapsed: (sidebarCollapsed) => set({ sidebarCollapsed }),
+      // Only a real change is set: every set writes the stored entry, and a first start
+      // writes nothing until the user changes something.
+      setNarrowWindow: (narrowWindow) => {
+        if (get().narrowWindow !== narrowWindow) set({ narrowWindow, narrowExpanded: false });
+      },
       setCommandOpen: (commandOpen) => set({ commandOpen }),
       setActiveCompanyId: (activeCompanyId) => set({ activeCompanyId }),
       setSelectedInvoiceId: (selectedInvoiceId) => set({ selectedInvoiceId }),

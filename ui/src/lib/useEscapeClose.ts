@@ -29,6 +29,11 @@ function onKey(event: KeyboardEvent): void {
   top.close();
 }
 
+function focusedNow(): HTMLElement | null {
+  const active = document.activeElement;
+  return active instanceof HTMLElement && active !== document.body ? active : lastFocused;
+}
+
 /** How many popovers and dialogs are open; a page's own Escape handling waits while any is. */
 export function openLayers(): number {
   return stack.length;
@@ -41,10 +46,15 @@ export function openLayers(): number {
 export function useEscapeClose(onClose: () => void, open = true): void {
   const callback = useRef(onClose);
   callback.current = onClose;
+  // The opener is read while the layer renders for the first time: once it is on the page a
+  // box of its own may have taken the focus (autofocus), and that box leaves with the layer.
+  const openedFrom = useRef<HTMLElement | null>(null);
+  const wasOpen = useRef(false);
+  if (open && !wasOpen.current && typeof document !== "undefined") openedFrom.current = focusedNow();
+  wasOpen.current = open;
   useEffect(() => {
     if (!open) return;
-    const active = document.activeElement;
-    const opener = active instanceof HTMLElement && active !== document.body ? active : lastFocused;
+    const opener = openedFrom.current ?? focusedNow();
     const entry: Entry = { close: () => callback.current() };
     stack.push(entry);
     if (!listening) {

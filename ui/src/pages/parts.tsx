@@ -114,9 +114,10 @@ export function SettingsRow(props: { title: ReactNode; description?: ReactNode; 
   return (
     <div
       data-testid={props.testId}
-      className="px-0 py-2.5 gap-3 border-t border-t-(--border) flex items-center"
+      className="px-0 py-2.5 gap-3 border-t border-t-(--border) flex items-center flex-wrap"
     >
-      <div className="flex-1 min-w-0">
+      {/* A narrow card puts the controls under the title instead of squeezing it letter by letter. */}
+      <div className="flex-1 min-w-[180px]">
         <div className={`text-[13px] font-medium ${props.danger ? "text-(--danger)" : ""}`}>{props.title}</div>
         {props.description != null && (
           <div
@@ -126,7 +127,7 @@ export function SettingsRow(props: { title: ReactNode; description?: ReactNode; 
           </div>
         )}
       </div>
-      {props.children != null && <div className="gap-2 flex items-center shrink-0">{props.children}</div>}
+      {props.children != null && <div className="gap-2 flex items-center min-w-0 max-w-full">{props.children}</div>}
     </div>
   );
 }

@@ -153,7 +153,7 @@ describe("list and formats", () => {
     expect(formatPct(79.46)).toBe("79,5");
     expect(formatPct(80)).toBe("80");
     expect(formatRate(5.09853)).toBe("5,0985");
-    expect(certificateDate(new Date(2026, 2, 5, 12).getTime() / 1000)).toBe("05 mar 2026");
+    expect(certificateDate(new Date(2026, 2, 5, 12).getTime() / 1000)).toBe("05.03.2026");
   });
 });
 

@@ -2,6 +2,7 @@
 // the IBAN checksum, the list filter, the number and date formats and the ceiling cards.
 
 import { charCount, countyOf, LIMITS } from "../../lib/codeLists";
+import { formatDate } from "../../lib/format";
 import type { Company, CreateCompanyInput, TaxRegimeStatus, UpdateCompanyInput, VatRegistrationStatus } from "../../lib/api/types";
 import { storedFiscalCode } from "../contacts/contactRules";
 
@@ -166,12 +167,9 @@ export function avatarLetter(name: string | null | undefined): string {
   return first ? first.toUpperCase() : "—";
 }
 
-const MONTHS = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"];
-
-/** Unix seconds as "05 mar 2026" in local time, the same in both languages. */
+/** Unix seconds as the local day, written as every screen writes a day ("—" for none). */
 export function certificateDate(seconds: number): string {
-  const d = new Date(seconds * 1000);
-  return `${String(d.getDate()).padStart(2, "0")} ${MONTHS[d.getMonth()]} ${d.getFullYear()}`;
+  return formatDate(seconds) || "—";
 }
 
 // ---------------------------------------------------------------------------------------

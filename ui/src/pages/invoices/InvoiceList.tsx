@@ -164,7 +164,7 @@ export function InvoiceList() {
           stornoBusy={storno.isPending}
           open={open}
           onEdit={(id) => void navigate({ to: "/invoices/$id/edit", params: { id } })}
-          onPdf={(id) => pdf.mutate(id)}
+          onPdf={(id) => pdf.mutate({ id, fullNumber: menuRow.fullNumber })}
           onXml={(id) => void saveXml(id)}
           onDuplicate={(id) => duplicate.mutate(id)}
           onStorno={(id, text) => storno.mutate({ id, reason: text })}

@@ -2,14 +2,15 @@
 // category, with the line figures worked out as the backend stores them.
 
 import { useQuery } from "@tanstack/react-query";
+import { useRef, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
 import { plainToNumber } from "../../lib/numberText";
 import { queryKeys } from "../../lib/queryKeys";
+import { useWidth } from "../../lib/useWidth";
 import { CompactProductPicker } from "../products/ProductPicker";
-import { decToText } from "./decimal";
 import { money } from "./formatting";
 import {
   BUILT_IN_RATES,
@@ -44,6 +45,31 @@ export function useOfferedRates(): number[] {
 const cell = "p-1 border-b border-b-(--border) align-middle";
 const head = `${cell} text-[11px] font-semibold text-(--text-dim) text-left whitespace-nowrap`;
 const small = "px-1.5 py-0 h-[30px]";
+
+/**
+ * Below this width of the editor a line takes two rows: the rate, the category and the net
+ * value go under the description, so that the figures keep their width and nothing is cut.
+ */
+export const ONE_ROW_LINES_PX = 1100;
+
+/** The description: it wraps onto more rows instead of hiding what does not fit; Enter adds no line break. */
+function NameInput(props: { label: string; value: string; onChange: (value: string) => void; placeholder?: string; invalid?: boolean }) {
+  return (
+    <textarea
+      rows={1}
+      className={`input ${small} min-h-[30px] py-[5px] h-auto resize-none leading-[18px] [field-sizing:content] [overflow-wrap:anywhere] ${props.invalid ? "border-(--danger)" : ""}`}
+      data-field="name"
+      aria-invalid={props.invalid}
+      placeholder={props.placeholder}
+      aria-label={props.label}
+      value={props.value}
+      onKeyDown={(e) => {
+        if (e.key === "Enter") e.preventDefault();
+      }}
+      onChange={(e) => props.onChange(e.target.value.replace(/[\r\n]+/g, " "))}
+    />
+  );
+}
 
 /** One text box of a line; the number boxes are NumberInput. */
 function LineInput(props: { label: string; value: string; onChange: (value: string) => void; placeholder?: string; field?: LineField; invalid?: boolean }) {
@@ -100,27 +126,35 @@ export function LineItemsEditor(props: {
   };
 
   const totals = documentFigures(props.lines);
+  const wrap = useRef<HTMLDivElement>(null);
+  const width = useWidth(wrap);
+  const twoRows = width !== null && width < ONE_ROW_LINES_PX;
+  const columns = twoRows ? 8 : 11;
+  const headRight = "p-1 border-b border-b-(--border) align-middle text-[11px] font-semibold text-(--text-dim) text-right whitespace-nowrap";
+  const categoryHead = (
+    <>
+      {t("invoices.lineItems.category")}{" "}
+      <span title={t("invoices.lineItems.catHelp")} className="[border-bottom:1px_dotted_currentcolor] cursor-help">
+        ?
+      </span>
+    </>
+  );
   return (
-    <div className="overflow-x-auto">
-      <table className="w-full border-collapse text-[13px]" data-testid="line-items">
+    <div className="overflow-x-auto" ref={wrap} data-layout={twoRows ? "two-rows" : "one-row"}>
+      <table className="w-full border-collapse text-[13px] table-fixed" data-testid="line-items">
         <thead>
           <tr>
-            <th className={`${head} w-[24px]`}>{t("invoices.lineItems.no")}</th>
-            <th className={`${head} w-[80px]`}>{t("invoices.lineItems.code")}</th>
-            <th className={`${head} min-w-[240px]`}>{t("invoices.lineItems.name")}</th>
-            <th className={`${head} w-[72px]`}>{t("invoices.lineItems.quantity")}</th>
+            <th className={`${head} w-[28px]`}>{t("invoices.lineItems.no")}</th>
+            <th className={`${head} w-[96px]`}>{t("invoices.lineItems.code")}</th>
+            <th className={head}>{t("invoices.lineItems.name")}</th>
+            <th className={`${head} w-[92px]`}>{t("invoices.lineItems.quantity")}</th>
             <th className={`${head} w-[64px]`}>{t("invoices.lineItems.unit")}</th>
-            <th className={`${head} w-[96px]`}>{t("invoices.lineItems.unitPrice")}</th>
-            <th className={`${head} w-[76px]`}>{t("invoices.lineItems.rate")}</th>
-            <th className={`${head} w-[170px]`}>
-              {t("invoices.lineItems.category")}{" "}
-              <span title={t("invoices.lineItems.catHelp")} className="[border-bottom:1px_dotted_currentcolor] cursor-help">
-                ?
-              </span>
-            </th>
-            <th className="p-1 border-b border-b-(--border) align-middle text-[11px] font-semibold text-(--text-dim) text-right whitespace-nowrap w-[96px]">{t("invoices.lineItems.net")}</th>
-            <th className="p-1 border-b border-b-(--border) align-middle text-[11px] font-semibold text-(--text-dim) text-right whitespace-nowrap w-[104px]">{t("invoices.lineItems.total")}</th>
-            <th className={`${head} w-[32px]`} />
+            <th className={`${head} w-[112px]`}>{t("invoices.lineItems.unitPrice")}</th>
+            {!twoRows && <th className={`${head} w-[76px]`}>{t("invoices.lineItems.rate")}</th>}
+            {!twoRows && <th className={`${head} w-[178px]`}>{categoryHead}</th>}
+            {!twoRows && <th className={`${headRight} w-[104px]`}>{t("invoices.lineItems.net")}</th>}
+            <th className={`${headRight} w-[112px]`}>{t("invoices.lineItems.total")}</th>
+            <th className={`${head} w-[36px]`} />
           </tr>
         </thead>
         <tbody>
@@ -129,16 +163,46 @@ export function LineItemsEditor(props: {
             const n = index + 1;
             const marks = (props.marks ?? []).filter((m) => m.line === n);
             const bad = (field: LineField) => marks.some((m) => m.field === field) || undefined;
-            return (
-              <tr
-                key={line.rowId}
-                data-testid="line-row"
-                data-line={n}
-                data-invalid={marks.length > 0 || undefined}
-                className={marks.length > 0 ? "bg-(--red-bg) [box-shadow:inset_3px_0_0_var(--danger)]" : undefined}
+            const rowClass = marks.length > 0 ? "bg-(--red-bg) [box-shadow:inset_3px_0_0_var(--danger)]" : undefined;
+            const rate = (
+              <select
+                className={`input ${small} ${bad("vatRate") ? "border-(--danger)" : ""}`}
+                data-field="vatRate"
+                aria-invalid={bad("vatRate")}
+                aria-label={`${t("invoices.lineItems.rate")} ${n}`}
+                value={String(line.vatRate)}
+                onChange={(e) => update(index, withRate(line, Number(e.target.value), ctx))}
               >
-                <td className={`${cell} text-(--text-dim)`}>{n}</td>
-                <td className={cell}>
+                {rateOptions(offered, line.vatRate).map((rate) => (
+                  <option key={rate} value={String(rate)}>
+                    {rate}%
+                  </option>
+                ))}
+              </select>
+            );
+            const category = (
+              <select
+                className={`input ${small}`}
+                aria-label={`${t("invoices.lineItems.category")} ${n}`}
+                title={t(`invoices.lineItems.catLong.${line.vatCategory}`, { defaultValue: line.vatCategory })}
+                value={line.vatCategory}
+                onChange={(e) => update(index, withCategory(line, e.target.value))}
+              >
+                {(VAT_CATEGORIES as readonly string[]).includes(line.vatCategory) ? null : <option value={line.vatCategory}>{line.vatCategory}</option>}
+                {VAT_CATEGORIES.map((cat) => (
+                  <option key={cat} value={cat}>
+                    {cat} — {t(`invoices.lineItems.cat.${cat}`)}
+                  </option>
+                ))}
+              </select>
+            );
+            const net = money(figures.net);
+            // In two rows the first one has no bottom rule: the pair reads as one line.
+            const top = twoRows ? `${cell} border-b-0` : cell;
+            return [
+              <tr key={line.rowId} data-testid="line-row" data-line={n} data-invalid={marks.length > 0 || undefined} className={rowClass}>
+                <td className={`${top} text-(--text-dim)`}>{n}</td>
+                <td className={top}>
                   <LineInput
                     label={`${t("invoices.lineItems.code")} ${n}`}
                     placeholder={t("invoices.lineItems.codePlaceholder")}
@@ -146,13 +210,12 @@ export function LineItemsEditor(props: {
                     onChange={(value) => update(index, { ...line, cpvCode: value === "" ? null : value })}
                   />
                 </td>
-                <td className={cell}>
-                  <div className="gap-1 flex items-center relative">
-                    <LineInput
+                <td className={top}>
+                  <div className="gap-1 flex items-start relative">
+                    <NameInput
                       label={`${t("invoices.lineItems.name")} ${n}`}
                       placeholder={t("invoices.lineItems.namePlaceholder")}
                       value={line.name}
-                      field="name"
                       invalid={bad("name")}
                       onChange={(value) => update(index, { ...line, name: value })}
                     />
@@ -164,9 +227,9 @@ export function LineItemsEditor(props: {
                     </div>
                   )}
                 </td>
-                <td className={cell}>
+                <td className={top}>
                   <NumberInput
-                    className={`input ${small}`}
+                    className={`input ${small} text-right`}
                     data-field="quantity"
                     aria-invalid={bad("quantity")}
                     showError={bad("quantity")}
@@ -175,12 +238,12 @@ export function LineItemsEditor(props: {
                     onChange={(value) => update(index, { ...line, quantity: plainToNumber(value) })}
                   />
                 </td>
-                <td className={cell}>
+                <td className={top}>
                   <LineInput label={`${t("invoices.lineItems.unit")} ${n}`} value={line.unit} onChange={(value) => update(index, { ...line, unit: value })} />
                 </td>
-                <td className={cell}>
+                <td className={top}>
                   <NumberInput
-                    className={`input ${small}`}
+                    className={`input ${small} text-right`}
                     data-field="unitPrice"
                     aria-invalid={bad("unitPrice")}
                     showError={bad("unitPrice")}
@@ -190,45 +253,17 @@ export function LineItemsEditor(props: {
                     onChange={(value) => update(index, { ...line, unitPrice: plainToNumber(value) })}
                   />
                 </td>
-                <td className={cell}>
-                  <select
-                    className={`input ${small} ${bad("vatRate") ? "border-(--danger)" : ""}`}
-                    data-field="vatRate"
-                    aria-invalid={bad("vatRate")}
-                    aria-label={`${t("invoices.lineItems.rate")} ${n}`}
-                    value={String(line.vatRate)}
-                    onChange={(e) => update(index, withRate(line, Number(e.target.value), ctx))}
-                  >
-                    {rateOptions(offered, line.vatRate).map((rate) => (
-                      <option key={rate} value={String(rate)}>
-                        {rate}%
-                      </option>
-                    ))}
-                  </select>
-                </td>
-                <td className={cell}>
-                  <select
-                    className={`input ${small}`}
-                    aria-label={`${t("invoices.lineItems.category")} ${n}`}
-                    title={t(`invoices.lineItems.catLong.${line.vatCategory}`, { defaultValue: line.vatCategory })}
-                    value={line.vatCategory}
-                    onChange={(e) => update(index, withCategory(line, e.target.value))}
-                  >
-                    {(VAT_CATEGORIES as readonly string[]).includes(line.vatCategory) ? null : <option value={line.vatCategory}>{line.vatCategory}</option>}
-                    {VAT_CATEGORIES.map((cat) => (
-                      <option key={cat} value={cat}>
-                        {cat} — {t(`invoices.lineItems.cat.${cat}`)}
-                      </option>
-                    ))}
-                  </select>
-                </td>
-                <td className={`${cell} text-right tabular-nums`} data-testid="line-net">
-                  {money(figures.net)}
-                </td>
-                <td className={`${cell} text-right tabular-nums font-medium`} data-testid="line-total">
+                {!twoRows && <td className={cell}>{rate}</td>}
+                {!twoRows && <td className={cell}>{category}</td>}
+                {!twoRows && (
+                  <td className={`${cell} text-right tabular-nums whitespace-nowrap`} data-testid="line-net">
+                    {net}
+                  </td>
+                )}
+                <td className={`${top} text-right tabular-nums font-medium whitespace-nowrap`} data-testid="line-total">
                   {money(figures.total)}
                 </td>
-                <td className={cell}>
+                <td className={top}>
                   <button
                     type="button"
                     className={`icon-btn small ${props.lines.length <= 1 ? "opacity-35" : "opacity-100"}`}
@@ -240,11 +275,33 @@ export function LineItemsEditor(props: {
                     <Icon name="xMark" size={14} />
                   </button>
                 </td>
-              </tr>
-            );
+              </tr>,
+              twoRows && (
+                <tr key={`${line.rowId}-more`} data-testid="line-row-more" className={rowClass}>
+                  <td className={cell} />
+                  <td className={cell} colSpan={2}>
+                    <div className="gap-2 flex items-center">
+                      <SubLabel text={t("invoices.lineItems.rate")}>
+                        <span className="w-[76px] inline-block">{rate}</span>
+                      </SubLabel>
+                      <SubLabel text={categoryHead}>
+                        <span className="w-[178px] inline-block">{category}</span>
+                      </SubLabel>
+                    </div>
+                  </td>
+                  <td className={`${cell} text-right text-(--text-dim) text-[11px] whitespace-nowrap`} colSpan={3}>
+                    {t("invoices.lineItems.net")}
+                  </td>
+                  <td className={`${cell} text-right tabular-nums whitespace-nowrap`} data-testid="line-net">
+                    {net}
+                  </td>
+                  <td className={cell} />
+                </tr>
+              ),
+            ];
           })}
           <tr>
-            <td className="p-1 [border-bottom-style:none] align-middle" colSpan={11}>
+            <td className="p-1 [border-bottom-style:none] align-middle" colSpan={columns}>
               <button type="button" className="btn" onClick={() => props.onChange([...props.lines, newLine(ctx)])}>
                 <Icon name="plus" />
                 {t("invoices.lineItems.add")}
@@ -255,10 +312,10 @@ export function LineItemsEditor(props: {
         {props.showTotals !== false && (
           <tfoot>
             <tr>
-              <td colSpan={8} className={`${cell} text-right text-(--text-dim)`}>
-                {decToText(totals.subtotal)} + {decToText(totals.vat)} {currency}
+              <td colSpan={twoRows ? columns - 2 : columns - 3} className={`${cell} text-right text-(--text-dim)`}>
+                {money(totals.subtotal)} + {money(totals.vat)} {currency}
               </td>
-              <td className={`${cell} text-right`}>{money(totals.subtotal)}</td>
+              {!twoRows && <td className={`${cell} text-right`}>{money(totals.subtotal)}</td>}
               <td className={`${cell} text-right font-semibold`}>{money(totals.total)}</td>
               <td className={cell} />
             </tr>
@@ -266,5 +323,15 @@ export function LineItemsEditor(props: {
         )}
       </table>
     </div>
+  );
+}
+
+/** A small caption before a box of the second row of a line. */
+function SubLabel(props: { text: ReactNode; children: ReactNode }) {
+  return (
+    <span className="gap-1.5 flex items-center">
+      <span className="text-[11px] font-semibold text-(--text-dim) whitespace-nowrap">{props.text}</span>
+      {props.children}
+    </span>
   );
 }

@@ -1,28 +1,18 @@
 // Dates and amounts as the invoice screens write them, whatever the interface language.
 
-import { formatNumber, parseAmount } from "../../lib/format";
+import { formatDate, formatDateTime, formatNumber, parseAmount } from "../../lib/format";
 import { decToText, type Dec } from "./decimal";
 
 export const MONTH_ABBR = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"] as const;
 
-/** "2025-03-05" → "05 mar 2025"; an empty or unreadable day gives "—". */
+/** A calendar day as every screen writes it (05.03.2025); an empty or unreadable day gives "—". */
 export function formatDay(value: string | null | undefined): string {
-  const match = /^(\d{4})-(\d{2})-(\d{2})/.exec((value ?? "").trim());
-  if (!match) return "—";
-  const month = MONTH_ABBR[Number(match[2]) - 1];
-  return month ? `${match[3]} ${month} ${match[1]}` : "—";
+  return formatDate(value) || "—";
 }
 
-function pad(n: number): string {
-  return String(n).padStart(2, "0");
-}
-
-/** Unix seconds as the local day and time: "05 mar 2025, 14:07"; missing or 0 gives "—". */
+/** Unix seconds as the local day and time: "05.03.2025, 14:07"; missing or 0 gives "—". */
 export function formatUnix(seconds: number | null | undefined): string {
-  if (seconds === null || seconds === undefined || !Number.isFinite(seconds) || seconds === 0) return "—";
-  const date = new Date(seconds * 1000);
-  const day = `${pad(date.getDate())} ${MONTH_ABBR[date.getMonth()]} ${date.getFullYear()}`;
-  return `${day}, ${pad(date.getHours())}:${pad(date.getMinutes())}`;
+  return formatDateTime(seconds ?? null) || "—";
 }
 
 /** An amount (decimal text, number or exact decimal) with two decimals, 1.234,50. */

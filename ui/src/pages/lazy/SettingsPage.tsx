@@ -6,6 +6,7 @@ import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { saveTextFile } from "../../lib/shell";
+import { formatDateTime } from "../../lib/format";
 import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore, type Density, type Theme } from "../../lib/store";
 import { AppInfoCard } from "../AppInfoCard";
@@ -128,7 +129,7 @@ function CompanyCard({ companies, active }: { companies: Company[]; active: Comp
           <span className="text-[12px] text-(--text-dim)">{t("settingsPage.company.noneConfigured")}</span>
         ) : (
           <select
-            className="input w-[220px]"
+            className="input w-[300px] max-w-full min-w-0"
             aria-label={t("settingsPage.company.working")}
             value={active?.id ?? ""}
             onChange={(e) => setActiveCompanyId(e.target.value === "" ? null : e.target.value)}
@@ -234,7 +235,7 @@ function VatRatesCard() {
 }
 
 function ActivityCard({ companyId }: { companyId: string | null }) {
-  const { t, i18n } = useTranslation();
+  const { t } = useTranslation();
   const log = useQuery({
     queryKey: [...queryKeys.system.activityLog, companyId],
     queryFn: () => api.system.getActivityLog(companyId!),
@@ -280,7 +281,7 @@ function ActivityCard({ companyId }: { companyId: string | null }) {
             {entries.slice(0, 20).map((entry) => (
               <tr key={entry.id}>
                 <td className={`mono ${tdClass}`}>
-                  {new Date(entry.createdAt * 1000).toLocaleString(i18n.language)}
+                  {formatDateTime(entry.createdAt)}
                 </td>
                 <td className={tdClass}>{entry.entityId ? entry.entityId : "—"}</td>
                 <td className={tdClass}>{entry.metadata ? entry.metadata : "—"}</td>

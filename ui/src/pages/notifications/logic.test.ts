@@ -88,7 +88,7 @@ describe("times", () => {
     const yesterday = new Date(2026, 4, 19, 9, 5).getTime() / 1000;
     expect(rowTimeLabel(yesterday, now, "ro")).toEqual({ key: "yesterdayAt", time: "09:05" });
     const older = new Date(2026, 0, 3, 12, 0).getTime() / 1000;
-    expect(rowTimeLabel(older, now, "ro")).toEqual({ key: "date", text: "03 ian 2026" });
+    expect(rowTimeLabel(older, now, "ro")).toEqual({ key: "date", text: "03.01.2026" });
     expect(syncTimeLabel(now - 60, now, "ro")).toEqual({ key: "todayAt", time: "15:29" });
   });
 

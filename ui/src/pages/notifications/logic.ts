@@ -2,6 +2,7 @@
 // time labels and where a notification leads.
 
 import type { Notification } from "../../lib/api/types";
+import { formatDate } from "../../lib/format";
 
 export type KindLabel = "error" | "receipt" | "reminder" | "system" | "notification";
 export type ChipClass = "late" | "paid" | "wait" | "sent";
@@ -66,19 +67,10 @@ export function oldestExpiryDays(rows: readonly Notification[], nowSecs: number)
   return Math.ceil((oldest + 60 * DAY - nowSecs) / DAY);
 }
 
-const MONTHS_RO = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"];
-
 function sameDay(a: Date, b: Date): boolean {
   return a.getFullYear() === b.getFullYear() && a.getMonth() === b.getMonth() && a.getDate() === b.getDate();
 }
 
-function pad(n: number): string {
-  return String(n).padStart(2, "0");
-}
-
-export function dateRo(d: Date): string {
-  return `${pad(d.getDate())} ${MONTHS_RO[d.getMonth()]} ${d.getFullYear()}`;
-}
 
 export type TimeLabel =
   | { key: "minutesAgo" | "hoursAgo"; count: number }
@@ -104,14 +96,14 @@ export function rowTimeLabel(createdAt: number, nowSecs: number, language: strin
   if (day === "today" && diff < 3_600) return { key: "minutesAgo", count: Math.max(1, Math.floor(diff / 60)) };
   if (day === "today") return { key: "hoursAgo", count: Math.floor(diff / 3_600) };
   if (day === "yesterday") return { key: "yesterdayAt", time: clock(createdAt, language) };
-  return { key: "date", text: dateRo(new Date(createdAt * 1000)) };
+  return { key: "date", text: formatDate(createdAt, language) };
 }
 
 export function syncTimeLabel(lastSync: number, nowSecs: number, language: string): TimeLabel {
   const day = dayOf(lastSync, nowSecs);
   if (day === "today") return { key: "todayAt", time: clock(lastSync, language) };
   if (day === "yesterday") return { key: "yesterdayAt", time: clock(lastSync, language) };
-  return { key: "date", text: dateRo(new Date(lastSync * 1000)) };
+  return { key: "date", text: formatDate(lastSync, language) };
 }
 
 /** A stored `last_sync_at` counts only as a whole number above 0. */

@@ -6,7 +6,9 @@ import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
+import { useFloating } from "../../lib/floating";
 import { formatMoney } from "../../lib/format";
+import { formatNumberText } from "../../lib/numberText";
 import { queryKeys } from "../../lib/queryKeys";
 import type { Product } from "../../lib/api/types";
 
@@ -35,8 +37,11 @@ export function ProductPicker(props: {
   const [highlight, setHighlight] = useState(0);
   const box = useRef<HTMLDivElement>(null);
   const input = useRef<HTMLInputElement>(null);
+  const list = useRef<HTMLDivElement>(null);
   const query = useSettledText(text);
   const listOpen = open && !props.disabled;
+  // In window coordinates: a line editor's card scrolls its table and would clip the list.
+  const listStyle = useFloating(() => box.current, list, listOpen, { matchWidth: true, minWidth: 300, maxHeight: 260 });
 
   useEffect(() => {
     if (!listOpen) return;
@@ -120,8 +125,10 @@ export function ProductPicker(props: {
       </div>
       {listOpen && (
         <div
+          ref={list}
           role="listbox"
-          className="popup p-1 top-[calc(100%_+_4px)] right-0 left-0 border border-(--border) absolute z-40 max-h-[260px] overflow-y-auto bg-(--popover) rounded-[10px] [box-shadow:var(--shadow-pop)]"
+          style={listStyle}
+          className="popup p-1 border border-(--border) z-40 max-h-[260px] overflow-y-auto bg-(--popover) rounded-[10px] [box-shadow:var(--shadow-pop)]"
         >
           {!searching ? (
             <PickerNote>{t("products.picker.minChars")}</PickerNote>
@@ -150,7 +157,7 @@ export function ProductPicker(props: {
                 <div className="text-[11.5px] text-(--text-dim)">
                   {p.code ? `${p.code} · ` : ""}
                   {p.unit} · {t("products.picker.vat", { rate: p.vatRate })}
-                  {p.stockQty !== null && p.stockQty !== undefined ? ` · ${t("products.picker.stock", { n: p.stockQty })}` : ""}
+                  {p.stockQty !== null && p.stockQty !== undefined ? ` · ${t("products.picker.stock", { n: formatNumberText(p.stockQty) })}` : ""}
                 </div>
               </div>
             ))
@@ -183,8 +190,10 @@ export function CompactProductPicker(props: { companyId: string; onPick: (produc
       </button>
     );
   }
+  // Opened, it lies over the line's description (its owner is positioned) instead of
+  // squeezing it, and its list floats over the page.
   return (
-    <div className="gap-1 flex items-center min-w-[300px]">
+    <div className="gap-1 flex items-center absolute top-0 right-0 left-0 z-30 bg-(--bg-content) rounded-[9px]">
       <ProductPicker
         companyId={props.companyId}
         onPick={props.onPick}

@@ -3,6 +3,7 @@
 
 import { useTranslation } from "react-i18next";
 import type { Company, Contact, Invoice } from "../../../lib/api/types";
+import { formatNumber } from "../../../lib/format";
 import { DetailCard, KV, PartyCard, PartyHead } from "../ui";
 
 export function ClientCard({ invoice, customer }: { invoice: Invoice; customer: Contact | undefined }) {
@@ -35,7 +36,7 @@ export function DetailsCard({ invoice, company, notes }: { invoice: Invoice; com
       <KV k={t("invoices.detail.series")} v={<span className="mono">{invoice.series}</span>} />
       <KV k={t("invoices.detail.supplier")} v={company ? `${company.legalName} · ${company.cui}` : invoice.companyId} />
       <KV k={t("invoices.detail.currency")} v={invoice.currency} />
-      {invoice.exchangeRate !== null && <KV k={t("invoices.detail.exchangeRate")} v={invoice.exchangeRate.toFixed(4)} />}
+      {invoice.exchangeRate !== null && <KV k={t("invoices.detail.exchangeRate")} v={formatNumber(invoice.exchangeRate, 4)} />}
       <KV
         k={t("invoices.detail.attachments")}
         v={

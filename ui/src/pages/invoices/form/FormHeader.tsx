@@ -27,29 +27,32 @@ export function FormHeader({ isNew, companyName, fullNumber, saving, onCancel, o
           {companyName} · {fullNumber}
         </p>
       </div>
-      <button type="button" className="btn" onClick={onCancel}>
+      {/* The actions wrap as one group, so saving never ends up alone on a row of its own. */}
+      <div className="gap-3 flex items-center flex-nowrap ml-auto">
+      <button type="button" className="btn whitespace-nowrap" onClick={onCancel}>
         {t("invoices.form.cancel")} <span className="mono text-[10px] text-(--text-dim)">Esc</span>
       </button>
       {isNew && (
         <span title={t("invoices.form.soon")}>
-          <button type="button" className="btn" disabled>
+          <button type="button" className="btn whitespace-nowrap" disabled>
             <Icon name="eye" />
             {t("invoices.form.previewPdf")}
           </button>
         </span>
       )}
       {isNew && (
-        <LaterButton feature="anaf" icon="send">
+        <LaterButton feature="anaf" icon="send" className="btn whitespace-nowrap">
           {t("invoices.form.saveSend")}
         </LaterButton>
       )}
-      <button type="button" className="btn primary" onClick={onSubmit} disabled={saving} data-testid="save-invoice">
+      <button type="button" className="btn primary whitespace-nowrap" onClick={onSubmit} disabled={saving} data-testid="save-invoice">
         <Icon name="check" />
         {saving ? t("invoices.form.saving") : isNew ? t("invoices.form.save") : t("invoices.form.saveChanges")}
         <span className="mono text-[10px] opacity-75">
           Ctrl+S
         </span>
       </button>
+      </div>
     </div>
   );
 }

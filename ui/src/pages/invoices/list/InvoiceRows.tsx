@@ -1,7 +1,8 @@
 // The table of the invoice list: one row per invoice shown, with its selection box and
 // its two row buttons.
 
-import type { Dispatch, SetStateAction } from "react";
+import { useRef, type Dispatch, type SetStateAction } from "react";
+import { useWidth } from "../../../lib/useWidth";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../../components/Icon";
 import { IconButton, ScrollTable } from "../../../components/ListParts";
@@ -22,22 +23,39 @@ type Props = {
   openMenu: (row: Invoice, target: HTMLElement) => void;
 };
 
+/**
+ * Below this width of the table the net, VAT, currency and payment columns fold into the
+ * row: the currency beside the total, the net and VAT under it, the payment under the status.
+ */
+export const FULL_LIST_PX = 1000;
+
 export function InvoiceRows({ shown, filtered, contacts, selection, setSelection, allSelected, paymentOf, open, openMenu }: Props) {
   const { t } = useTranslation();
+  const box = useRef<HTMLDivElement>(null);
+  const width = useWidth(box);
+  const folded = width !== null && width < FULL_LIST_PX;
+  const payment = (row: Invoice) =>
+    row.status === "DRAFT" || row.status === "STORNED" || !LATER.payments ? (
+      <span className="text-(--text-dim)" title={LATER.payments ? undefined : t("invoices.later.payments")}>
+        —
+      </span>
+    ) : (
+      <PaymentChip status={paymentOf.get(row.id)} />
+    );
   return (
-    <ScrollTable className="w-full border-collapse" testId="invoices-table">
+    <ScrollTable className="w-full border-collapse" testId="invoices-table" boxRef={box}>
       <thead>
-        <tr>
+        <tr data-layout={folded ? "folded" : "full"}>
           <HeadCheck label={t("invoices.list.col.select")} checked={allSelected} onToggle={() => setSelection(allSelected ? [] : filtered.map((r) => r.id))} />
           <th className={th}>{t("invoices.list.col.number")}</th>
           <th className={th}>{t("invoices.list.col.date")}</th>
           <th className={th}>{t("invoices.list.col.client")}</th>
-          <th className={thNum}>{t("invoices.list.col.net")}</th>
-          <th className={thNum}>{t("invoices.list.col.vat")}</th>
+          {!folded && <th className={thNum}>{t("invoices.list.col.net")}</th>}
+          {!folded && <th className={thNum}>{t("invoices.list.col.vat")}</th>}
           <th className={thNum}>{t("invoices.list.col.total")}</th>
-          <th className={th}>{t("invoices.list.col.currency")}</th>
+          {!folded && <th className={th}>{t("invoices.list.col.currency")}</th>}
           <th className={th}>{t("invoices.list.col.status")}</th>
-          <th className={th}>{t("invoices.list.col.payment")}</th>
+          {!folded && <th className={th}>{t("invoices.list.col.payment")}</th>}
           <th className={`${th} w-[72px]`} />
         </tr>
       </thead>
@@ -47,29 +65,37 @@ export function InvoiceRows({ shown, filtered, contacts, selection, setSelection
           return (
             <tr key={row.id} data-testid="invoice-row" onClick={() => open(row)} className="cursor-pointer">
               <RowCheck label={`${t("invoices.list.col.select")} ${row.fullNumber}`} id={row.id} selection={selection} onChange={setSelection} />
-              <td className={`mono ${td} font-semibold`}>
+              <td className={`mono ${td} font-semibold whitespace-nowrap`}>
                 {row.fullNumber}
               </td>
               <td className={`${td} whitespace-nowrap`}>{formatDay(row.issueDate)}</td>
               <td className={td}>{contact?.legalName ?? "—"}</td>
-              <td className={`${td} ${numCell}`}>{money(row.subtotalAmount)}</td>
-              <td className={`${td} ${numCell}`}>{money(row.vatAmount)}</td>
-              <td className={`${td} ${numCell} font-semibold`}>{money(row.totalAmount)}</td>
-              <td className={`mono ${td}`}>
-                {row.currency}
-              </td>
+              {!folded && <td className={`${td} ${numCell}`}>{money(row.subtotalAmount)}</td>}
+              {!folded && <td className={`${td} ${numCell}`}>{money(row.vatAmount)}</td>}
+              {folded ? (
+                <td className={`${td} ${numCell}`} data-testid="row-total">
+                  <div className="font-semibold">
+                    {money(row.totalAmount)} <span className="mono text-[11.5px] font-normal text-(--text-dim)">{row.currency}</span>
+                  </div>
+                  <div className="text-[11.5px] text-(--text-dim)" data-testid="row-detail">
+                    {t("invoices.list.col.net")} {money(row.subtotalAmount)} · {t("invoices.list.col.vat")} {money(row.vatAmount)}
+                  </div>
+                </td>
+              ) : (
+                <td className={`${td} ${numCell} font-semibold`} data-testid="row-total">
+                  {money(row.totalAmount)}
+                </td>
+              )}
+              {!folded && (
+                <td className={`mono ${td}`}>
+                  {row.currency}
+                </td>
+              )}
               <td className={td}>
                 <StatusChip status={row.status} />
+                {folded && LATER.payments && row.status !== "DRAFT" && row.status !== "STORNED" && <div className="mt-1">{payment(row)}</div>}
               </td>
-              <td className={td}>
-                {row.status === "DRAFT" || row.status === "STORNED" || !LATER.payments ? (
-                  <span className="text-(--text-dim)" title={LATER.payments ? undefined : t("invoices.later.payments")}>
-                    —
-                  </span>
-                ) : (
-                  <PaymentChip status={paymentOf.get(row.id)} />
-                )}
-              </td>
+              {!folded && <td className={td}>{payment(row)}</td>}
               <td className={`${td} whitespace-nowrap`} onClick={(e) => e.stopPropagation()}>
                 <IconButton small label={t("invoices.list.view")} onClick={() => open(row)}>
                   <Icon name="eye" size={14} />

@@ -3,7 +3,8 @@
 
 import { useEscapeClose } from "../../../lib/useEscapeClose";
 import { NumberInput } from "../../../components/NumberInput";
-import type { Dispatch, ReactNode, SetStateAction } from "react";
+import { useRef, type Dispatch, type ReactNode, type SetStateAction } from "react";
+import { useFloating } from "../../../lib/floating";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../../components/Icon";
 import { RefreshButton, SearchInput, Toolbar } from "../../../components/ListParts";
@@ -36,7 +37,7 @@ export function ListToolbar({ typed, setTyped, filters, setFilters, counts, mont
   const { t, i18n } = useTranslation();
   return (
     <Toolbar>
-      <SearchInput value={typed} onChange={setTyped} label={t("invoices.list.search")} width={200} />
+      <SearchInput value={typed} onChange={setTyped} label={t("invoices.list.search")} width={250} />
       <Tabs<Tab>
         label={t("invoices.list.col.status")}
         value={filters.tab}
@@ -82,9 +83,9 @@ export function ListToolbar({ typed, setTyped, filters, setFilters, counts, mont
               {t("invoices.list.errorsOnly")}
             </label>
             <div className="px-2 py-1 text-[12px] text-(--text-dim)">{t("invoices.list.totalRange")}</div>
-            <div className="px-2 pt-0 pb-1.5 gap-1.5 flex">
-              <NumberInput className="input" minDecimals={2} placeholder={t("invoices.list.min")} aria-label={t("invoices.list.min")} value={filters.min} onChange={(value) => setFilters((f) => ({ ...f, min: value ?? "" }))} />
-              <NumberInput className="input" minDecimals={2} placeholder={t("invoices.list.max")} aria-label={t("invoices.list.max")} value={filters.max} onChange={(value) => setFilters((f) => ({ ...f, max: value ?? "" }))} />
+            <div className="px-2 pt-0 pb-1.5 gap-1.5 flex w-[260px]">
+              <NumberInput className="input min-w-0 flex-1" minDecimals={2} placeholder={t("invoices.list.min")} aria-label={t("invoices.list.min")} value={filters.min} onChange={(value) => setFilters((f) => ({ ...f, min: value ?? "" }))} />
+              <NumberInput className="input min-w-0 flex-1" minDecimals={2} placeholder={t("invoices.list.max")} aria-label={t("invoices.list.max")} value={filters.max} onChange={(value) => setFilters((f) => ({ ...f, max: value ?? "" }))} />
             </div>
             {activeFilters > 0 && (
               <MenuItem icon="rotL" onClick={() => setFilters((f) => ({ ...f, errorsOnly: false, min: "", max: "" }))}>
@@ -114,15 +115,20 @@ export function ListToolbar({ typed, setTyped, filters, setFilters, counts, mont
   );
 }
 
+/** A menu under its button (the element it is rendered in), kept inside the window. */
 function Popup(props: { children: ReactNode; onClose: () => void; label: string }) {
   useEscapeClose(props.onClose);
+  const menu = useRef<HTMLDivElement>(null);
+  const style = useFloating(() => menu.current?.parentElement?.querySelector("button"), menu, true, { align: "auto", maxHeight: 360 });
   return (
     <>
       <div className="inset-0 fixed z-40" onMouseDown={props.onClose} />
       <div
+        ref={menu}
         role="menu"
         aria-label={props.label}
-        className="card p-1.5 top-[calc(100%_+_4px)] right-0 gap-0.5 absolute z-41 min-w-[220px] max-h-[360px] overflow-y-auto flex flex-col [box-shadow:var(--shadow-pop)]"
+        style={style}
+        className="card p-1.5 gap-0.5 z-41 min-w-[220px] max-h-[360px] overflow-y-auto flex flex-col [box-shadow:var(--shadow-pop)]"
       >
         {props.children}
       </div>

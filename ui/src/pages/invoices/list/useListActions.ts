@@ -7,7 +7,8 @@ import { useTranslation } from "react-i18next";
 import { api } from "../../../lib/api";
 import { errorText, notify } from "../../../lib/invoke";
 import { queryKeys } from "../../../lib/queryKeys";
-import { openPath, readTextFile, saveTextFile } from "../../../lib/shell";
+import { openPdfViewer } from "../../../lib/pdfFile";
+import { readTextFile, saveTextFile } from "../../../lib/shell";
 
 export function useListActions(companyId: string | null) {
   const { t } = useTranslation();
@@ -34,13 +35,15 @@ export function useListActions(companyId: string | null) {
     onError: (error) => notify.error(errorText(error, t("invoices.list.duplicateFailed"))),
   });
 
+  // Shown in the page's viewer, as the invoice page does: the desktop opener is not there
+  // in a browser.
   const pdf = useMutation({
-    mutationFn: (id: string) => api.ubl.generatePdf(id, companyId!),
-    onSuccess: async (path) => {
+    mutationFn: (args: { id: string; fullNumber: string }) => api.ubl.generatePdf(args.id, companyId!),
+    onSuccess: async (path, args) => {
       void refresh();
       notify.success(t("invoices.list.pdfDone"));
       try {
-        await openPath(path);
+        await openPdfViewer(path, `${args.fullNumber || "factura"}.pdf`);
       } catch (error) {
         notify.error(t("invoices.list.pdfOpenFailed", { error: error instanceof Error ? error.message : errorText(error, String(error)) }));
       }
