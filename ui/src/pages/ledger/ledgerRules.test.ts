@@ -34,9 +34,9 @@ describe("the month and its dates", () => {
   });
 
   it.each([
-    ["2025-03-05", "05 mar 2025"],
-    ["2025-05-31T10:00:00", "31 mai 2025"],
-    ["2026-01-25", "25 ian 2026"],
+    ["2025-03-05", "05.03.2025"],
+    ["2025-05-31T10:00:00", "31.05.2025"],
+    ["2026-01-25", "25.01.2026"],
     ["", "—"],
     ["martie", "martie"],
     ["2025-13-01", "2025-13-01"],
@@ -45,7 +45,7 @@ describe("the month and its dates", () => {
   });
 
   it("the VAT of December falls due on 25 January of the next year", () => {
-    expect(glDate(vatDueDate({ year: 2025, month: 12 }))).toBe("25 ian 2026");
+    expect(glDate(vatDueDate({ year: 2025, month: 12 }))).toBe("25.01.2026");
     expect(vatDueDate({ year: 2025, month: 3 })).toBe("2025-04-25");
   });
 

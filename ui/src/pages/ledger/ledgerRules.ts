@@ -9,10 +9,9 @@ import type {
   TrialBalance,
   VatCloseResult,
 } from "../../lib/api/types";
-import { formatMoney, parseAmount } from "../../lib/format";
+import { formatDate, formatMoney, parseAmount } from "../../lib/format";
 
 export const MONTH_KEYS = ["jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"] as const;
-const SHORT_MONTHS = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"] as const;
 
 export const TABS = ["journal", "balance", "closings", "reconcile", "bilant", "ledger", "pnl", "partner", "nc"] as const;
 export type LedgerTab = (typeof TABS)[number];
@@ -38,15 +37,12 @@ export function monthKey(month: number): string {
   return `gl.months.${MONTH_KEYS[month - 1]}`;
 }
 
-/** "2025-03-05…" → "05 mar 2025"; any other text unchanged, the empty text as "—". */
+/** A day of the books in the screens' one date form ("05.03.2025"); any other text unchanged, the empty text as "—". */
 export function glDate(value: string | null | undefined): string {
   const text = value ?? "";
   if (text === "") return "—";
-  const match = /^(\d{4})-(\d{2})-(\d{2})/.exec(text);
-  if (!match) return text;
-  const month = Number(match[2]);
-  if (month < 1 || month > 12) return text;
-  return `${match[3]} ${SHORT_MONTHS[month - 1]} ${match[1]}`;
+  if (!/^\d{4}-\d{2}-\d{2}/.test(text)) return text;
+  return formatDate(text.slice(0, 10)) || text;
 }
 
 /** Below half a ban the rows show a muted dash instead of the amount. */
