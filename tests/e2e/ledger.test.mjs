@@ -44,14 +44,22 @@ describe("ledger", () => {
     await page.screenshot({ path: path.join(artifacts, `ledger-${name}-${width}.png`) });
   }
 
+  const routeOf = { "Jurnal contabil": "/ledger", "Plan de conturi": "/accounts" };
+
   async function openNav(label) {
     const item = page.locator(".sidebar").getByText(label, { exact: true }).first();
     // Entries among the "more" ones show once their section is opened.
     for (const more of await page.locator(".sidebar").getByText("Mai multe", { exact: true }).all()) {
       if (await item.isVisible()) break;
-      await more.click();
+      if (await more.isVisible()) await more.click();
     }
-    await item.click();
+    if (await item.isVisible()) {
+      await item.click();
+      return;
+    }
+    // A narrow window shows the sidebar as icons only; go there as the tray menu does.
+    const answer = await bridgePost(server, "/plugin/event/emit", { event: "tray_navigate", payload: routeOf[label] });
+    assert.equal(answer.status, 200, answer.body);
   }
 
   async function tab(name) {
@@ -294,7 +302,7 @@ describe("ledger", () => {
     await toast("Închidere TVA: de plată 95,00 lei (4423).").waitFor();
     await eventually(() => page.getByTestId("vat-chip").innerText(), "Rulată");
     await vat.getByRole("button", { name: "Rulează din nou" }).waitFor();
-    assert.match(await page.getByTestId("vat-due").innerText(), /TVA de plată\s*4423 · scadență \d\d \w{3} \d{4}\s+95,00/);
+    assert.match(await page.getByTestId("vat-due").innerText(), /TVA de plată\s*4423 · scadență \d\d\.\d\d\.\d{4}\s+95,00/);
 
     // Cancelled: nothing is posted.
     const tax = page.getByTestId("tax-card");
