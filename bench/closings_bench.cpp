@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "app/startup.h"
+#include "bench_books.h"
 #include "commands/registry.h"
 #include "db/sqlite.h"
 #include "state/app.h"
@@ -29,22 +29,11 @@ constexpr int kLinesPerJournal = 4;
 
 const char* const kAccounts[] = {"121", "4426", "4427", "601", "607", "628", "641", "704", "707", "766"};
 
-struct ClosingBooks {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tavorin-closings-bench-" + new_id());
-  std::unique_ptr<App> app;
+struct ClosingBooks : bench::BenchBooks {
   std::string company_id;
 
-  ClosingBooks() {
-    AppConfig cfg;
-    cfg.data_dir = dir;
-    app = std::make_unique<App>(cfg);
-    initialize_backend(*app);
-    app->state()->session->start(kRoleAdmin, "bench", now_unix());
-    Json company = {{"cui", "RO12345674"}, {"legalName", "Firma Mea SRL"}, {"address", "Str. 1"},
-                    {"city", "Cluj"},      {"county", "Cluj"}};
-    auto r = cmd::invoke(*app, "create_company", {{"input", company}});
-    if (!r.ok) throw std::runtime_error("create_company: " + compact(r.value));
-    company_id = r.value["id"];
+  ClosingBooks() : BenchBooks("closings") {
+    company_id = create_company();
 
     auto c = app->state()->pool->acquire();
     db::Transaction tx(*c);
@@ -81,10 +70,6 @@ struct ClosingBooks {
       }
     }
     tx.commit();
-  }
-  ~ClosingBooks() {
-    app.reset();
-    std::filesystem::remove_all(dir);
   }
 };
 

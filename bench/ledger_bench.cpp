@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/startup.h"
+#include "bench_books.h"
 #include "db/sqlite.h"
 #include "ledger/posting.h"
 #include "state/app.h"
@@ -18,16 +18,10 @@ using namespace tavorin;
 
 namespace {
 
-struct Books {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tavorin-ledger-bench-" + new_id());
-  std::unique_ptr<App> app;
+struct Books : bench::BenchBooks {
   std::string company_id = "bench-co";
 
-  Books() {
-    AppConfig cfg;
-    cfg.data_dir = dir;
-    app = std::make_unique<App>(cfg);
-    initialize_backend(*app);
+  Books() : BenchBooks("ledger-posting") {
     {
       auto c = app->state()->pool->acquire();
       c->exec("INSERT INTO companies (id, cui, legal_name, address, city, county) VALUES ('bench-co', 'RO100', "
@@ -41,11 +35,6 @@ struct Books {
     }
     auto c = app->state()->pool->acquire();
     c->exec("ANALYZE");
-  }
-  ~Books() {
-    app.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
   ledger::GlPosting header(const std::string& source, const std::string& date) const {
     return {company_id, "DIVERSE", "BENCH", "MANUAL", source, date, "Notă de bench", "RO123"};

@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "app/startup.h"
+#include "bench_books.h"
 #include "commands/registry.h"
 #include "db/sqlite.h"
 #include "state/app.h"
@@ -31,26 +31,11 @@ constexpr int kLinesPerJournal = 5;
 const char* const kAccounts[] = {"101",  "121",  "371",  "401",  "4111", "4426", "4427", "5121",
                                  "5311", "601",  "607",  "628",  "641",  "704",  "707",  "766"};
 
-struct Books {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tavorin-ledger-bench-" + new_id());
-  std::unique_ptr<App> app;
+struct Books : bench::BenchBooks {
   std::string company_id;
 
-  Books() {
-    AppConfig cfg;
-    cfg.data_dir = dir;
-    app = std::make_unique<App>(cfg);
-    initialize_backend(*app);
-    app->state()->session->start(kRoleAdmin, "bench", now_unix());
-    Json company = Json::object();
-    company["cui"] = "RO12345674";
-    company["legalName"] = "Firma Mea SRL";
-    company["address"] = "Str. 1";
-    company["city"] = "Cluj";
-    company["county"] = "Cluj";
-    auto r = cmd::invoke(*app, "create_company", {{"input", company}});
-    if (!r.ok) throw std::runtime_error("create_company: " + compact(r.value));
-    company_id = r.value["id"];
+  Books() : BenchBooks("ledger-reports") {
+    company_id = create_company();
 
     auto c = app->state()->pool->acquire();
     db::Transaction tx(*c);
@@ -105,15 +90,9 @@ struct Books {
     // log that one large insert leaves behind.
     c->exec("PRAGMA wal_checkpoint(TRUNCATE)");
   }
-  ~Books() {
-    app.reset();
-    std::filesystem::remove_all(dir);
-  }
 };
 
 Books& books() {
-  static const bool tuned = (support::tune_allocator(), true);
-  (void)tuned;
   static Books b;
   return b;
 }

@@ -7,6 +7,7 @@ import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { PageButtons } from "../../components/ListParts";
 import { api } from "../../lib/api";
+import type { PnlLine } from "../../lib/api/accounting";
 import type { AccountLedger } from "../../lib/api/types";
 import { formatMoney, parseAmount } from "../../lib/format";
 import { notify } from "../../lib/invoke";
@@ -387,6 +388,32 @@ export function usePnl(props: TabProps) {
   );
 }
 
+const PNL_ROW = "px-3 py-1.5 border-b border-b-(--border) text-[13px]";
+const PNL_NUM = `${PNL_ROW} mono text-right tabular-nums whitespace-nowrap`;
+
+/** A heading row with the section's total, then one row per account. */
+function PnlSection({ title, total, lines }: { title: string; total: string; lines: readonly PnlLine[] }) {
+  return (
+    <>
+      <tr className="bg-(--accent-soft) font-semibold">
+        <td className={PNL_ROW} colSpan={2}>
+          {title}
+        </td>
+        <td className={PNL_NUM}>{formatMoney(total)}</td>
+      </tr>
+      {lines.map((l) => (
+        <tr key={l.code} data-testid="pnl-line">
+          <td className={`${PNL_ROW} w-[80px]`}>
+            <CodeTag>{l.code}</CodeTag>
+          </td>
+          <td className={PNL_ROW}>{l.name}</td>
+          <td className={PNL_NUM}>{formatMoney(l.amount)}</td>
+        </tr>
+      ))}
+    </>
+  );
+}
+
 export function PnlTab(props: TabProps) {
   const { t } = useTranslation();
   const pnl = usePnl(props);
@@ -394,8 +421,8 @@ export function PnlTab(props: TabProps) {
   const micro = p?.taxRegime === "micro";
   const netOk = p ? parseAmount(p.netResult) >= 0 : true;
   const empty = p && p.revenueLines.length === 0 && p.expenseLines.length === 0;
-  const row = "px-3 py-1.5 border-b border-b-(--border) text-[13px]";
-  const num = `${row} mono text-right tabular-nums whitespace-nowrap`;
+  const row = PNL_ROW;
+  const num = PNL_NUM;
   return (
     <div className="gap-3 flex flex-col" data-testid="tab-pnl">
       <div className="gap-2 flex items-center flex-wrap">
@@ -420,36 +447,8 @@ export function PnlTab(props: TabProps) {
           <div className="card p-0 overflow-x-auto">
             <table className={table} data-testid="pnl-table">
               <tbody>
-                <tr className="bg-(--accent-soft) font-semibold">
-                  <td className={row} colSpan={2}>
-                    {t("gl.pnl.revenues")}
-                  </td>
-                  <td className={num}>{formatMoney(p.totalRevenue)}</td>
-                </tr>
-                {p.revenueLines.map((l) => (
-                  <tr key={`r${l.code}`} data-testid="pnl-line">
-                    <td className={`${row} w-[80px]`}>
-                      <CodeTag>{l.code}</CodeTag>
-                    </td>
-                    <td className={row}>{l.name}</td>
-                    <td className={num}>{formatMoney(l.amount)}</td>
-                  </tr>
-                ))}
-                <tr className="bg-(--accent-soft) font-semibold">
-                  <td className={row} colSpan={2}>
-                    {t("gl.pnl.expenses")}
-                  </td>
-                  <td className={num}>{formatMoney(p.totalExpense)}</td>
-                </tr>
-                {p.expenseLines.map((l) => (
-                  <tr key={`e${l.code}`} data-testid="pnl-line">
-                    <td className={`${row} w-[80px]`}>
-                      <CodeTag>{l.code}</CodeTag>
-                    </td>
-                    <td className={row}>{l.name}</td>
-                    <td className={num}>{formatMoney(l.amount)}</td>
-                  </tr>
-                ))}
+                <PnlSection title={t("gl.pnl.revenues")} total={p.totalRevenue} lines={p.revenueLines} />
+                <PnlSection title={t("gl.pnl.expenses")} total={p.totalExpense} lines={p.expenseLines} />
                 <tr className="font-semibold">
                   <td className={row} colSpan={2}>
                     {t("gl.pnl.grossResult")}

@@ -1,0 +1,52 @@
+#pragma once
+// The books a bench runs on: a data folder of its own, the backend started on
+// it as the program starts it (allocator settled as in main), an administrator
+// signed in. The folder goes when the books do.
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include "app/startup.h"
+#include "commands/registry.h"
+#include "state/app.h"
+#include "state/session.h"
+#include "support/allocator.h"
+#include "support/clock.h"
+#include "support/ids.h"
+
+namespace tavorin::bench {
+
+struct BenchBooks {
+  std::filesystem::path dir;
+  std::unique_ptr<App> app;
+
+  explicit BenchBooks(const std::string& name)
+      : dir(std::filesystem::temp_directory_path() / ("tavorin-" + name + "-bench-" + new_id())) {
+    support::tune_allocator();
+    AppConfig cfg;
+    cfg.data_dir = dir;
+    app = std::make_unique<App>(cfg);
+    initialize_backend(*app);
+    app->state()->session->start(kRoleAdmin, "bench", now_unix());
+  }
+  ~BenchBooks() {
+    app.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  BenchBooks(const BenchBooks&) = delete;
+  BenchBooks& operator=(const BenchBooks&) = delete;
+
+  // A company made through create_company, as the page makes one; its id.
+  std::string create_company() {
+    const Json company = {{"cui", "RO12345674"}, {"legalName", "Firma Mea SRL"}, {"address", "Str. 1"},
+                          {"city", "Cluj"},      {"county", "Cluj"}};
+    auto r = cmd::invoke(*app, "create_company", {{"input", company}});
+    if (!r.ok) throw std::runtime_error("create_company: " + compact(r.value));
+    return r.value["id"];
+  }
+};
+
+}  // namespace tavorin::bench
