@@ -190,6 +190,10 @@ describe("ledger", () => {
     const dialog = page.getByTestId("nc-dialog");
     await dialog.getByPlaceholder("ex. Diferență de curs valutar").fill("Depunere numerar la bancă");
     await dialog.getByLabel("Cont 1", { exact: true }).selectOption("5121");
+    // A third decimal is refused at the field rather than rounded into the totals.
+    await dialog.getByLabel("Debit 1", { exact: true }).fill("12,345");
+    await dialog.getByLabel("Debit 1", { exact: true }).blur();
+    assert.equal(await dialog.getByTestId("number-error").innerText(), "Cel mult 2 zecimale.");
     await dialog.getByLabel("Debit 1", { exact: true }).fill("1.234,56");
     await dialog.getByLabel("Cont 2", { exact: true }).selectOption("5311");
     await dialog.getByLabel("Credit 2", { exact: true }).fill("1234");

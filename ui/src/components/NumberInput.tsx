@@ -16,6 +16,8 @@ export type NumberInputProps = Omit<InputHTMLAttributes<HTMLInputElement>, "valu
   /** The decimals the field always shows (2 for amounts). */
   minDecimals?: number;
   allowNegative?: boolean;
+  /** The most decimals the value may have (2 for a ledger amount); more is refused at the field, not rounded. */
+  maxDecimals?: number;
   /** Shows the field's refusal without waiting for the field to be left (after a refused save). */
   showError?: boolean;
 };
@@ -38,7 +40,7 @@ function plainOf(value: string | number | null | undefined): string | null {
 }
 
 export const NumberInput = forwardRef<HTMLInputElement, NumberInputProps>(function NumberInput(
-  { value, onChange, minDecimals = 0, allowNegative = true, showError = false, className, onFocus, onBlur, ...rest },
+  { value, onChange, minDecimals = 0, allowNegative = true, maxDecimals, showError = false, className, onFocus, onBlur, ...rest },
   ref,
 ) {
   const { t } = useTranslation();
@@ -54,6 +56,8 @@ export const NumberInput = forwardRef<HTMLInputElement, NumberInputProps>(functi
     if (reading.kind === "ambiguous") return t("shared.numberInput.ambiguous", { typed: textRef.current.trim(), thousands: reading.thousands, decimal: reading.decimal });
     if (reading.kind === "invalid") return t("shared.numberInput.invalid");
     if (reading.kind === "ok" && !allowNegative && reading.value.startsWith("-")) return t("shared.numberInput.negative");
+    if (reading.kind === "ok" && maxDecimals !== undefined && (reading.value.split(".")[1] ?? "").length > maxDecimals)
+      return t("shared.numberInput.tooManyDecimals", { max: maxDecimals });
     return "";
   };
   const problem = judge(readNumberText(text));

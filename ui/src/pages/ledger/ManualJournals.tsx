@@ -268,8 +268,9 @@ export function ManualJournalDialog(props: { companyId: string; accounts: readon
                       <NumberInput
                         className="input mono text-right"
                         minDecimals={2}
+                        maxDecimals={2}
                         allowNegative={false}
-                        placeholder="0.00"
+                        placeholder="0,00"
                         aria-label={`${t("gl.nc.modal.th.debit")} ${i + 1}`}
                         value={line.debit}
                         disabled={dialogAmount(line.credit) > 0}
@@ -280,8 +281,9 @@ export function ManualJournalDialog(props: { companyId: string; accounts: readon
                       <NumberInput
                         className="input mono text-right"
                         minDecimals={2}
+                        maxDecimals={2}
                         allowNegative={false}
-                        placeholder="0.00"
+                        placeholder="0,00"
                         aria-label={`${t("gl.nc.modal.th.credit")} ${i + 1}`}
                         value={line.credit}
                         disabled={dialogAmount(line.debit) > 0}
