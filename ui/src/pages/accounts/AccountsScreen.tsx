@@ -6,7 +6,7 @@ import { Trash2 } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
-import { IconButton, ListHead, MessagePage, PageButtons, RefreshButton } from "../../components/ListParts";
+import { IconButton, ListHead, MessagePage, PageButtons, RefreshButton, SearchInput } from "../../components/ListParts";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
 import type { Account } from "../../lib/api/types";
@@ -114,14 +114,13 @@ function Chart({ companyId }: { companyId: string }) {
             { value: "active", label: `${t("accounts.tabs.active")} ${all.filter((a) => a.active).length}` },
           ]}
         />
-        <div className="search-field ml-auto cursor-text w-[220px]">
-          <Icon name="lens" size={14} />
-          <input
+        <div className="ml-auto">
+          <SearchInput
             value={search}
-            placeholder={t("accounts.search")}
-            aria-label={t("accounts.search")}
-            onChange={(e) => {
-              setSearch(e.target.value);
+            label={t("accounts.search")}
+            width={220}
+            onChange={(value) => {
+              setSearch(value);
               setPage(1);
             }}
           />

@@ -5,7 +5,7 @@ import { useQuery } from "@tanstack/react-query";
 import type { ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
-import { PageButtons } from "../../components/ListParts";
+import { PageButtons, SearchInput } from "../../components/ListParts";
 import { api } from "../../lib/api";
 import type { PnlLine } from "../../lib/api/accounting";
 import type { AccountLedger } from "../../lib/api/types";
@@ -68,15 +68,7 @@ export function JournalTab(props: TabProps) {
   return (
     <div className="gap-3 flex flex-col" data-testid="tab-journal">
       <Toolbar title={t("gl.journal.title", { period: props.period })}>
-        <div className="search-field cursor-text w-[220px]">
-          <Icon name="lens" size={14} />
-          <input
-            value={search}
-            placeholder={t("gl.journal.search")}
-            aria-label={t("gl.journal.search")}
-            onChange={(e) => props.setView({ search: e.target.value, page: 1 })}
-          />
-        </div>
+        <SearchInput value={search} label={t("gl.journal.search")} width={220} onChange={(value) => props.setView({ search: value, page: 1 })} />
         <button type="button" className="btn" onClick={() => notify.info(t("gl.common.soon"))}>
           <Icon name="dl" size={14} /> {t("gl.common.export")}
         </button>
