@@ -21,7 +21,8 @@ using namespace tavorin::assets;
 using namespace std::string_literals;
 namespace fs = std::filesystem;
 
-fs::path fixture_dir() { return fs::path(__FILE__).parent_path().parent_path() / "fixtures" / "dist"; }
+// Absolute, so the tests that change the working folder still find it.
+fs::path fixture_dir() { return fs::path(TAVORIN_SOURCE_DIR) / "tests" / "fixtures" / "dist"; }
 
 std::string read_file(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
