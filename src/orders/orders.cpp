@@ -404,6 +404,7 @@ Order update_order(db::Pool& pool, std::string_view id, std::string_view company
   o.total_amount = totals.total;
   o.notes = in.notes;
   o.updated_at = now_unix();
+  test_hooks::pause_point("orders.update.before_write");
   {
     db::Transaction tx(*c);
     check_references(*c, DocKind::Order, company_id, o.contact_id, *o.series, o.number, o.id);
@@ -485,6 +486,7 @@ Quote update_quote(db::Pool& pool, std::string_view id, std::string_view company
   q.total_amount = totals.total;
   q.notes = in.notes;
   q.updated_at = now_unix();
+  test_hooks::pause_point("orders.update.before_write");
   {
     db::Transaction tx(*c);
     check_references(*c, DocKind::Quote, company_id, q.contact_id, *q.series, q.number, q.id);
