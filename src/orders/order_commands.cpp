@@ -46,11 +46,9 @@ Json convert_order_to_invoice(Ctx&, AppState& state, std::string company_id, std
   return db::write_invoice_json(orders::convert_to_invoice(*state.pool, DocKind::Order, company_id, order_id));
 }
 
-Json list_orders(Ctx&, AppState& state, std::string company_id) {
+JsonReply list_orders(Ctx&, AppState& state, std::string company_id) {
   auto c = state.pool->acquire();
-  Json out = Json::array();
-  for (const auto& o : orders::store::list_orders(*c, company_id)) out.push_back(o.to_json());
-  return out;
+  return {orders::store::list_orders_json(*c, company_id)};
 }
 
 Json get_order(Ctx&, AppState& state, std::string id, std::string company_id) {
@@ -86,11 +84,9 @@ Json convert_quote_to_invoice(Ctx&, AppState& state, std::string company_id, std
   return db::write_invoice_json(orders::convert_to_invoice(*state.pool, DocKind::Quote, company_id, quote_id));
 }
 
-Json list_quotes(Ctx&, AppState& state, std::string company_id) {
+JsonReply list_quotes(Ctx&, AppState& state, std::string company_id) {
   auto c = state.pool->acquire();
-  Json out = Json::array();
-  for (const auto& q : orders::store::list_quotes(*c, company_id)) out.push_back(q.to_json());
-  return out;
+  return {orders::store::list_quotes_json(*c, company_id)};
 }
 
 Json get_quote(Ctx&, AppState& state, std::string id, std::string company_id) {

@@ -1,6 +1,7 @@
 #include "orders/orders_store.h"
 
 #include "db/row.h"
+#include "support/json_text.h"
 
 namespace tavorin::orders::store {
 
@@ -133,12 +134,6 @@ std::vector<OrderLine> order_lines(db::Connection& c, std::string_view order_id)
   });
 }
 
-std::vector<Order> list_orders(db::Connection& c, std::string_view company_id) {
-  auto st = c.cached("SELECT * FROM orders WHERE company_id = ?1 ORDER BY order_date DESC, number DESC");
-  st.bind(1, company_id);
-  return all<Order>(st, read_order);
-}
-
 std::optional<Quote> find_quote(db::Connection& c, std::string_view id) {
   auto st = c.cached("SELECT * FROM quotes WHERE id = ?1");
   st.bind(1, id);
@@ -161,12 +156,6 @@ std::vector<QuoteLine> quote_lines(db::Connection& c, std::string_view quote_id)
     l.cost_section = r.opt_text("cost_section");
     return l;
   });
-}
-
-std::vector<Quote> list_quotes(db::Connection& c, std::string_view company_id) {
-  auto st = c.cached("SELECT * FROM quotes WHERE company_id = ?1 ORDER BY issue_date DESC, number DESC");
-  st.bind(1, company_id);
-  return all<Quote>(st, read_quote);
 }
 
 std::optional<std::string> document_status(db::Connection& c, DocKind k, std::string_view id,
@@ -422,6 +411,116 @@ int mark_invoiced(db::Connection& c, DocKind k, std::string_view id, std::string
       .bind(3, id)
       .bind(4, company_id)
       .run();
+}
+
+// ---- lists as JSON text ----------------------------------------------------------------
+
+namespace {
+
+enum class Col { Text, OptText, Int, OptInt };
+struct Field {
+  const char* column;
+  const char* key;
+  Col type;
+};
+
+constexpr Field kOrderFields[] = {
+    {"id", "id", Col::Text},
+    {"company_id", "companyId", Col::Text},
+    {"contact_id", "contactId", Col::OptText},
+    {"series", "series", Col::OptText},
+    {"number", "number", Col::Int},
+    {"full_number", "fullNumber", Col::OptText},
+    {"order_date", "orderDate", Col::Text},
+    {"expected_delivery", "expectedDelivery", Col::OptText},
+    {"currency", "currency", Col::Text},
+    {"exchange_rate", "exchangeRate", Col::OptText},
+    {"subtotal_amount", "subtotalAmount", Col::Text},
+    {"vat_amount", "vatAmount", Col::Text},
+    {"total_amount", "totalAmount", Col::Text},
+    {"status", "status", Col::Text},
+    {"notes", "notes", Col::OptText},
+    {"converted_invoice_id", "convertedInvoiceId", Col::OptText},
+    {"created_at", "createdAt", Col::Int},
+    {"updated_at", "updatedAt", Col::Int},
+};
+
+constexpr Field kQuoteFields[] = {
+    {"id", "id", Col::Text},
+    {"company_id", "companyId", Col::Text},
+    {"contact_id", "contactId", Col::OptText},
+    {"kind", "kind", Col::Text},
+    {"series", "series", Col::OptText},
+    {"number", "number", Col::Int},
+    {"full_number", "fullNumber", Col::OptText},
+    {"issue_date", "issueDate", Col::Text},
+    {"valid_until", "validUntil", Col::OptText},
+    {"currency", "currency", Col::Text},
+    {"exchange_rate", "exchangeRate", Col::OptText},
+    {"subtotal_amount", "subtotalAmount", Col::Text},
+    {"vat_amount", "vatAmount", Col::Text},
+    {"total_amount", "totalAmount", Col::Text},
+    {"status", "status", Col::Text},
+    {"notes", "notes", Col::OptText},
+    {"accepted_at", "acceptedAt", Col::OptInt},
+    {"converted_invoice_id", "convertedInvoiceId", Col::OptText},
+    {"created_at", "createdAt", Col::Int},
+    {"updated_at", "updatedAt", Col::Int},
+};
+
+template <std::size_t N>
+std::string select_of(const Field (&fields)[N], const char* tail) {
+  std::string sql = "SELECT ";
+  for (std::size_t i = 0; i < N; ++i) {
+    if (i) sql += ", ";
+    sql += fields[i].column;
+  }
+  return sql + tail;
+}
+
+// Each row as its record's JSON object, columns in the record's order; a
+// NULL where the record has no room for one fails the whole list.
+template <std::size_t N>
+std::string rows_json(db::Statement& st, const Field (&fields)[N]) {
+  std::string out;
+  support::JsonText w(out);
+  w.begin_array();
+  while (st.step()) {
+    w.begin_object();
+    for (std::size_t i = 0; i < N; ++i) {
+      const int col = static_cast<int>(i);
+      const Field& f = fields[i];
+      w.key(f.key);
+      const bool null = st.is_null(col);
+      if (null && (f.type == Col::Text || f.type == Col::Int))
+        throw db::Error(std::string("column ") + f.column + " is NULL where a value is required");
+      if (null)
+        w.null();
+      else if (f.type == Col::Int || f.type == Col::OptInt)
+        w.integer(st.get_int(col));
+      else
+        w.string(*st.opt_text_view(col));
+    }
+    w.end_object();
+  }
+  w.end_array();
+  return out;
+}
+
+}  // namespace
+
+std::string list_orders_json(db::Connection& c, std::string_view company_id) {
+  auto st = c.cached(
+      select_of(kOrderFields, " FROM orders WHERE company_id = ?1 ORDER BY order_date DESC, number DESC"));
+  st.bind(1, company_id);
+  return rows_json(st, kOrderFields);
+}
+
+std::string list_quotes_json(db::Connection& c, std::string_view company_id) {
+  auto st = c.cached(
+      select_of(kQuoteFields, " FROM quotes WHERE company_id = ?1 ORDER BY issue_date DESC, number DESC"));
+  st.bind(1, company_id);
+  return rows_json(st, kQuoteFields);
 }
 
 }  // namespace tavorin::orders::store

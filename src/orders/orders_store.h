@@ -16,12 +16,15 @@ namespace tavorin::orders::store {
 std::optional<Order> find_order(db::Connection& c, std::string_view id);
 std::optional<Order> find_order(db::Connection& c, std::string_view id, std::string_view company_id);
 std::vector<OrderLine> order_lines(db::Connection& c, std::string_view order_id);
-std::vector<Order> list_orders(db::Connection& c, std::string_view company_id);
+// The company's orders, newest first, written straight as the JSON array of `Order` objects: a
+// company's whole list is answered at once, and a tree of it costs more than
+// reading the rows.
+std::string list_orders_json(db::Connection& c, std::string_view company_id);
 
 std::optional<Quote> find_quote(db::Connection& c, std::string_view id);
 std::optional<Quote> find_quote(db::Connection& c, std::string_view id, std::string_view company_id);
 std::vector<QuoteLine> quote_lines(db::Connection& c, std::string_view quote_id);
-std::vector<Quote> list_quotes(db::Connection& c, std::string_view company_id);
+std::string list_quotes_json(db::Connection& c, std::string_view company_id);
 
 // The status of the document of that id and company; none when there is none.
 std::optional<std::string> document_status(db::Connection& c, DocKind k, std::string_view id,
