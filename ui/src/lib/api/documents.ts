@@ -4,7 +4,6 @@ import { command } from "./entry";
 import type { Invoice } from "./invoices";
 import type { CreateOrderInput, CreateQuoteInput, Order, OrderWithLines, Quote, QuoteWithLines, UpdateOrderInput, UpdateQuoteInput } from "./orderTypes";
 
-export type * from "./orderTypes";
 
 export const quotes = {
   create: command("create_quote(args)").as<(args: CreateQuoteInput) => Quote>(),
