@@ -31,6 +31,8 @@ const EAGER_PAGES: Record<string, string> = {
   "/contacts": "ContactsPage",
   "/received": "ReceivedPage",
   "/stornate": "CreditedPage",
+  "/orders": "OrdersPage",
+  "/quotes": "QuotesPage",
 };
 
 function eagerPage(path: string): (() => ReactElement) | undefined {

@@ -1,23 +1,28 @@
 // Quotes, orders, recurring invoices, contracts and delivery notes (avize).
 
+import { command } from "./entry";
+import type { Invoice } from "./invoices";
+import type { CreateOrderInput, CreateQuoteInput, Order, OrderWithLines, Quote, QuoteWithLines, UpdateOrderInput, UpdateQuoteInput } from "./orderTypes";
+
+
 export const quotes = {
-  create: "create_quote(args)",
-  list: "list_quotes(companyId)",
-  get: "get_quote(id, companyId)",
-  update: "update_quote(id, companyId, input)",
-  delete: "delete_quote(id, companyId)",
-  setStatus: "set_quote_status(id, companyId, status)",
-  convertToInvoice: "convert_quote_to_invoice(companyId, quoteId)",
+  create: command("create_quote(args)").as<(args: CreateQuoteInput) => Quote>(),
+  list: command("list_quotes(companyId)").as<(companyId: string) => Quote[]>(),
+  get: command("get_quote(id, companyId)").as<(id: string, companyId: string) => QuoteWithLines>(),
+  update: command("update_quote(id, companyId, input)").as<(id: string, companyId: string, input: UpdateQuoteInput) => Quote>(),
+  delete: command("delete_quote(id, companyId)").as<(id: string, companyId: string) => null>(),
+  setStatus: command("set_quote_status(id, companyId, status)").as<(id: string, companyId: string, status: string) => Quote>(),
+  convertToInvoice: command("convert_quote_to_invoice(companyId, quoteId)").as<(companyId: string, quoteId: string) => Invoice>(),
 } as const;
 
 export const orders = {
-  create: "create_order(args)",
-  list: "list_orders(companyId)",
-  get: "get_order(id, companyId)",
-  update: "update_order(id, companyId, input)",
-  delete: "delete_order(id, companyId)",
-  setStatus: "set_order_status(id, companyId, status)",
-  convertToInvoice: "convert_order_to_invoice(companyId, orderId)",
+  create: command("create_order(args)").as<(args: CreateOrderInput) => Order>(),
+  list: command("list_orders(companyId)").as<(companyId: string) => Order[]>(),
+  get: command("get_order(id, companyId)").as<(id: string, companyId: string) => OrderWithLines>(),
+  update: command("update_order(id, companyId, input)").as<(id: string, companyId: string, input: UpdateOrderInput) => Order>(),
+  delete: command("delete_order(id, companyId)").as<(id: string, companyId: string) => null>(),
+  setStatus: command("set_order_status(id, companyId, status)").as<(id: string, companyId: string, status: string) => Order>(),
+  convertToInvoice: command("convert_order_to_invoice(companyId, orderId)").as<(companyId: string, orderId: string) => Invoice>(),
 } as const;
 
 export const recurring = {

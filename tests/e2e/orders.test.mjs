@@ -1,0 +1,183 @@
+// The orders and quotes pages in the page served by the real program: create an order of
+// several lines, edit it (an AE line reopens as AE), send, accept and convert it and land on
+// the new invoice; the list's labels, tab counts, search and two-step deletion; on the quotes
+// page the kind chips and the expiry of a sent quote.
+
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+import { activateCompany, bridgePost, eventually, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+
+describe("orders and quotes", () => {
+  let server;
+  let browser;
+  let context;
+  let page;
+  let errors;
+  let companyId;
+  let clientId;
+
+  async function ipc(command, args) {
+    const answer = await bridgePost(server, `/ipc/${command}`, args);
+    assert.equal(answer.status, 200, `${command}: ${answer.body}`);
+    return JSON.parse(answer.body);
+  }
+
+  const toast = (text) => page.locator("[data-sonner-toast]").filter({ hasText: text }).first();
+
+  async function openNav(label, testId) {
+    await page.locator(".sidebar").getByText(label, { exact: true }).first().click();
+    await page.getByTestId(testId).waitFor({ timeout: 10_000 });
+  }
+
+  /** Opens the row menu of the document with that number and clicks one of its items. */
+  async function menuItem(kind, number, item) {
+    const row = page.getByTestId(`${kind}-row`).filter({ hasText: number });
+    await row.getByRole("button", { name: kind === "orders" ? "Actiuni" : "Acțiuni" }).click();
+    await page.getByTestId(`${kind}-menu`).getByRole("menuitem", { name: item, exact: true }).click();
+  }
+
+  const badge = (kind, number) => page.getByTestId(`${kind}-row`).filter({ hasText: number }).getByTestId("status-badge");
+
+  before(async () => {
+    server = await startTavorin({ extraArgs: ["--test-hooks"] });
+    browser = await launchBrowser();
+    context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    page = await context.newPage();
+    errors = watchErrors(page);
+    await page.goto(`${server.baseUrl}#token=${server.token}`);
+    await passSignIn(page);
+    const company = await ipc("create_company", {
+      input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lungă 1", city: "Cluj-Napoca", county: "Cluj" },
+    });
+    companyId = company.id;
+    clientId = (await ipc("create_contact", { input: { companyId, contactType: "CUSTOMER", legalName: "Client Ăsta SRL" } })).id;
+    await activateCompany(page, companyId);
+  });
+
+  after(async () => {
+    await context?.close();
+    await browser?.close();
+    await server?.stop();
+  });
+
+  test("an order from the form to its invoice", async () => {
+    await openNav("Comenzi", "orders-page");
+    await page.getByTestId("orders-empty").waitFor();
+    await page.getByRole("button", { name: "Comandă nouă" }).click();
+    const form = page.getByTestId("orders-form");
+    await form.getByRole("heading", { name: "Comandă nouă" }).waitFor();
+    await form.getByLabel("Client (opțional)").selectOption(clientId);
+    await form.getByLabel("Descriere 1").fill("Masă de lucru");
+    await form.getByLabel("Cant. 1").fill("2");
+    await form.getByLabel("Preț unitar 1").fill("100");
+    await form.getByRole("button", { name: "Adaugă linie" }).click();
+    await form.getByLabel("Descriere 2").fill("Montaj în UE");
+    await form.getByLabel("Preț unitar 2").fill("50");
+    await form.getByLabel("Categorie 2").selectOption("AE");
+    await form.getByRole("button", { name: "Creează comanda" }).click();
+    await toast("Comandă creată cu succes").waitFor();
+    await form.waitFor({ state: "detached" });
+
+    const [stored] = await ipc("list_orders", { companyId });
+    assert.deepEqual([stored.fullNumber, stored.contactId, stored.subtotalAmount, stored.vatAmount], ["CMD-0001", clientId, "250", "42"]);
+    const row = page.getByTestId("orders-row").filter({ hasText: "CMD-0001" });
+    await row.getByText("Client Ăsta SRL").waitFor();
+    assert.equal(await badge("orders", "CMD-0001").innerText(), "Schiță");
+
+    // The stored AE line opens as AE with rate 0; the edit keeps it.
+    await menuItem("orders", "CMD-0001", "Editează");
+    await form.getByRole("heading", { name: "Editează comanda" }).waitFor();
+    await eventually(() => form.getByLabel("Categorie 2").inputValue(), "AE");
+    assert.equal(await form.getByLabel("TVA % 2").inputValue(), "0");
+    await form.getByLabel("Notițe (opțional)").fill("Livrare la sediu");
+    await form.getByRole("button", { name: "Salvează modificările" }).click();
+    await toast("Comandă actualizată").waitFor();
+    const detail = await ipc("get_order", { id: stored.id, companyId });
+    assert.deepEqual(
+      detail.lines.map((l) => [l.name, l.vatCategory, l.vatRate]),
+      [
+        ["Masă de lucru", "S", "21"],
+        ["Montaj în UE", "AE", "0"],
+      ],
+    );
+    assert.equal(detail.order.notes, "Livrare la sediu");
+
+    await menuItem("orders", "CMD-0001", "Marchează trimisă");
+    await toast("Status actualizat").waitFor();
+    await eventually(() => badge("orders", "CMD-0001").innerText(), "Trimisă");
+    await menuItem("orders", "CMD-0001", "Marchează acceptată");
+    await eventually(() => badge("orders", "CMD-0001").innerText(), "Acceptată");
+    await menuItem("orders", "CMD-0001", "Convertește în factură");
+    await toast("Factură creată cu succes").waitFor();
+    const converted = await ipc("get_order", { id: stored.id, companyId });
+    assert.equal(converted.order.status, "invoiced");
+    const invoice = (await ipc("list_invoices", { filter: { companyId, dateFrom: "2000-01-01", dateTo: "2100-12-31", statuses: ["DRAFT"] } })).items[0];
+    assert.equal(invoice.id, converted.order.convertedInvoiceId);
+    // The page now is the new invoice's.
+    await page.getByText(invoice.fullNumber).first().waitFor({ timeout: 10_000 });
+    assert.equal(await page.getByTestId("orders-page").count(), 0);
+  });
+
+  test("the list: labels, tab counts, search and a two-step deletion", async () => {
+    const line = { name: "X", quantity: 1, unitPrice: 10, vatRate: 21, vatCategory: "S" };
+    await ipc("create_order", { args: { companyId, series: "ABC", orderDate: "2026-03-02", lines: [line] } });
+    const third = await ipc("create_order", { args: { companyId, orderDate: "2026-03-01", currency: "EUR", lines: [line] } });
+    await ipc("set_order_status", { id: third.id, companyId, status: "cancelled" });
+    // Made behind the page's back: a fresh start reads them.
+    await page.reload();
+    await passSignIn(page);
+    await openNav("Comenzi", "orders-page");
+    await eventually(() => page.getByTestId("orders-row").count(), 3);
+    assert.equal(await badge("orders", "CMD-0001").innerText(), "Facturată");
+    const tab = (name) => page.getByRole("tab", { name: new RegExp(`^${name} `) });
+    assert.equal(await tab("Toate").innerText(), "Toate 3");
+    assert.equal(await tab("Active").innerText(), "Active 1");
+    assert.equal(await tab("Facturate").innerText(), "Facturate 1");
+    await page.getByTestId("orders-row").filter({ hasText: "CMD-0003" }).getByText("12,10 EUR").waitFor();
+
+    // An invoiced order offers nothing.
+    await page.getByTestId("orders-row").filter({ hasText: "CMD-0001" }).getByRole("button", { name: "Actiuni" }).click();
+    assert.equal(await page.getByTestId("orders-menu").getByRole("menuitem").count(), 0);
+    await page.mouse.click(5, 5);
+
+    await page.getByPlaceholder("Caută comandă…").fill("cmd-00");
+    await eventually(() => page.getByTestId("orders-row").count(), 2);
+    assert.equal(await tab("Toate").innerText(), "Toate 3");
+    await page.getByPlaceholder("Caută comandă…").fill("");
+
+    await menuItem("orders", "CMD-0003", "Șterge");
+    const menu = page.getByTestId("orders-menu");
+    await menu.getByRole("menuitem", { name: "Confirmă ștergerea" }).waitFor();
+    assert.equal(await ipc("list_orders", { companyId }).then((l) => l.length), 3);
+    await menu.getByRole("menuitem", { name: "Confirmă ștergerea" }).click();
+    await toast("Comandă ștearsă").waitFor();
+    await eventually(() => page.getByTestId("orders-row").count(), 2);
+  });
+
+  test("quotes: the kind chips and the expiry of a sent quote", async () => {
+    await openNav("Oferte & Devize", "quotes-page");
+    await page.getByRole("button", { name: "Ofertă nouă" }).click();
+    const form = page.getByTestId("quotes-form");
+    await form.getByRole("heading", { name: "Ofertă nouă" }).waitFor();
+    await form.getByRole("button", { name: "Deviz", exact: true }).click();
+    await form.getByRole("heading", { name: "Deviz nou" }).waitFor();
+    await form.getByLabel("Descriere 1").fill("Zidărie");
+    await form.getByLabel("Preț unitar 1").fill("400");
+    await form.getByRole("button", { name: "Creează oferta" }).click();
+    await toast("Ofertă creată cu succes").waitFor();
+    const row = page.getByTestId("quotes-row").filter({ hasText: "DEV-0001" });
+    assert.equal(await row.getByTestId("quote-kind").innerText(), "Deviz");
+
+    await menuItem("quotes", "DEV-0001", "Marchează trimisă");
+    await eventually(() => badge("quotes", "DEV-0001").innerText(), "Trimisă");
+    await row.getByRole("button", { name: "Acțiuni" }).click();
+    const items = await page.getByTestId("quotes-menu").getByRole("menuitem").allInnerTexts();
+    assert.deepEqual(items, ["Marchează acceptată", "Marchează expirată", "Anulează"]);
+    await page.getByTestId("quotes-menu").getByRole("menuitem", { name: "Marchează expirată" }).click();
+    await eventually(() => badge("quotes", "DEV-0001").innerText(), "Expirată");
+    const tab = (name) => page.getByRole("tab", { name: new RegExp(`^${name} `) });
+    assert.equal(await tab("Active").innerText(), "Active 0");
+    assert.equal(await tab("Convertite").innerText(), "Convertite 0");
+    assert.deepEqual(realErrors(errors), []);
+  });
+});

@@ -1,0 +1,5 @@
+import { DocumentsScreen } from "../orders/DocumentsScreen";
+
+export function QuotesPage() {
+  return <DocumentsScreen kind="quotes" />;
+}

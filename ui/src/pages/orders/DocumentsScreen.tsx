@@ -1,0 +1,289 @@
+// The orders page and the quotes page, one pattern for both: the list with its status tabs
+// and search, the menu of each row (status changes, conversion into an invoice, two-step
+// deletion) and the form to create or edit a document.
+
+import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useNavigate } from "@tanstack/react-router";
+import { useEffect, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { Banner } from "../../components/Banner";
+import { Icon } from "../../components/Icon";
+import { ListHead, ListSubtitle, SearchInput, Toolbar } from "../../components/ListParts";
+import { QueryErrorPanel } from "../../components/QueryErrorPanel";
+import { api } from "../../lib/api";
+import type { Invoice } from "../../lib/api/invoices";
+import type { Order, Quote } from "../../lib/api/orderTypes";
+import { errorText, notify } from "../../lib/invoke";
+import { queryKeys } from "../../lib/queryKeys";
+import { useAppStore } from "../../lib/store";
+import { Tabs } from "../parts";
+import { CountLabel, MenuItem } from "../invoices/ui";
+import { DocumentForm } from "./DocumentForm";
+import {
+  displayNumber,
+  menuActions,
+  NEW_STATUS,
+  shortDate,
+  statusTone,
+  tabCounts,
+  TABS,
+  totalText,
+  visibleRows,
+  type DocKind,
+  type DocRow,
+  type MenuAction,
+  type Tab,
+} from "./documentRules";
+
+const TONE_CLASS = {
+  sent: "text-(--text-dim)",
+  wait: "text-(--vr-warning,#b7791f)",
+  paid: "text-(--accent-green)",
+  late: "text-(--danger)",
+} as const;
+
+type OpenMenu = { id: string; right: number; top: number; confirmDelete: boolean };
+
+function listOf(kind: DocKind, companyId: string): Promise<DocRow[]> {
+  return kind === "orders" ? api.orders.list(companyId) : api.quotes.list(companyId);
+}
+
+export function DocumentsScreen({ kind }: { kind: DocKind }) {
+  const { t } = useTranslation();
+  const companyId = useAppStore((s) => s.activeCompanyId);
+  if (!companyId) {
+    return (
+      <div className="p-6">
+        <Banner>{t(`${kind}.noCompany`)}</Banner>
+      </div>
+    );
+  }
+  return <DocumentsList kind={kind} companyId={companyId} />;
+}
+
+function DocumentsList({ kind, companyId }: { kind: DocKind; companyId: string }) {
+  const { t } = useTranslation();
+  const queryClient = useQueryClient();
+  const navigate = useNavigate();
+  const [tab, setTab] = useState<Tab>("all");
+  const [search, setSearch] = useState("");
+  const [creating, setCreating] = useState(false);
+  const [editing, setEditing] = useState<DocRow | null>(null);
+  const [menu, setMenu] = useState<OpenMenu | null>(null);
+
+  const listKey = kind === "orders" ? queryKeys.orders.list(companyId) : queryKeys.quotes.list(companyId);
+  const list = useQuery({ queryKey: listKey, queryFn: () => listOf(kind, companyId) });
+  const companies = useQuery({ queryKey: queryKeys.companies.list(), queryFn: () => api.companies.list(), staleTime: 60_000 });
+  const contacts = useQuery({
+    queryKey: queryKeys.contacts.list({ companyId }),
+    queryFn: () => api.contacts.list({ companyId }),
+    staleTime: 60_000,
+  });
+
+  const rows = list.data ?? [];
+  const counts = tabCounts(kind, rows);
+  const shown = visibleRows(kind, rows, tab, search);
+  const companyList = companies.data ?? [];
+  const company =
+    companyList.find((c) => c.id === companyId) ?? (kind === "orders" ? companyList[0] : undefined);
+  const contactName = (id: string | null) => (id ? (contacts.data?.find((c) => c.id === id)?.legalName ?? "—") : "—");
+
+  const closeMenu = () => setMenu(null);
+  // A scroll anywhere (the page or an inner box) closes the menu.
+  useEffect(() => {
+    if (!menu) return;
+    const onScroll = () => setMenu(null);
+    window.addEventListener("scroll", onScroll, true);
+    return () => window.removeEventListener("scroll", onScroll, true);
+  }, [menu]);
+
+  const invalidateList = () => queryClient.invalidateQueries({ queryKey: listKey });
+
+  const setStatus = useMutation({
+    mutationFn: async ({ id, status }: { id: string; status: string }): Promise<DocRow> =>
+      kind === "orders" ? api.orders.setStatus(id, companyId, status) : api.quotes.setStatus(id, companyId, status),
+    onSuccess: () => {
+      void invalidateList();
+      notify.success(t(`${kind}.notify.statusOk`));
+    },
+    onError: (e) => notify.error(`${t(`${kind}.notify.statusError`)} ${errorText(e)}`),
+    onSettled: closeMenu,
+  });
+  const convert = useMutation({
+    mutationFn: (id: string): Promise<Invoice> =>
+      kind === "orders" ? api.orders.convertToInvoice(companyId, id) : api.quotes.convertToInvoice(companyId, id),
+    onSuccess: (invoice) => {
+      void invalidateList();
+      void queryClient.invalidateQueries({ queryKey: queryKeys.invoices.all });
+      notify.success(t(`${kind}.notify.convertOk`));
+      void navigate({ to: "/invoices/$id", params: { id: invoice.id } });
+    },
+    onError: (e) => notify.error(`${t(`${kind}.notify.convertError`)} ${errorText(e)}`),
+    onSettled: closeMenu,
+  });
+  const remove = useMutation({
+    mutationFn: async (id: string): Promise<null> => (kind === "orders" ? api.orders.delete(id, companyId) : api.quotes.delete(id, companyId)),
+    onSuccess: () => {
+      void invalidateList();
+      notify.success(t(`${kind}.notify.deleteOk`));
+    },
+    onError: (e) => notify.error(`${t(`${kind}.notify.deleteError`)} ${errorText(e)}`),
+    onSettled: closeMenu,
+  });
+
+  const act = (row: DocRow, action: MenuAction) => {
+    if (action === "edit") {
+      setEditing(row);
+      closeMenu();
+    } else if (action === "convert") {
+      convert.mutate(row.id);
+    } else if (action === "delete") {
+      if (menu?.confirmDelete) remove.mutate(row.id);
+      else setMenu((m) => (m ? { ...m, confirmDelete: true } : m));
+    } else {
+      const status = NEW_STATUS[action];
+      if (status) setStatus.mutate({ id: row.id, status });
+    }
+  };
+
+  const menuRow = menu ? rows.find((r) => r.id === menu.id) : undefined;
+  const title = t(`${kind}.title`);
+  const quotes = kind === "quotes";
+
+  return (
+    <div className="p-6 gap-4 flex flex-col" data-testid={`${kind}-page`}>
+      <ListHead
+        title={title}
+        subtitle={
+          <ListSubtitle
+            testId={`${kind}-subtitle`}
+            text={`${rows.length} ${title.toLowerCase()}`}
+            companyName={company?.legalName ?? ""}
+          />
+        }
+      >
+        <button type="button" className="btn primary" onClick={() => setCreating(true)}>
+          <Icon name="plus" size={14} /> {t(`${kind}.newButton`)}
+        </button>
+      </ListHead>
+      <div className="card p-0">
+        <Toolbar>
+          <Tabs<Tab>
+            label={t(`${kind}.tabs.label`)}
+            value={tab}
+            onChange={setTab}
+            options={TABS.map((value) => ({ value, label: <CountLabel text={t(`${kind}.tabs.${value}`)} count={counts[value]} /> }))}
+          />
+          <SearchInput value={search} onChange={setSearch} label={t(`${kind}.search`)} width={240} />
+        </Toolbar>
+        {list.isPending ? (
+          <p className="p-4 m-0 text-(--text-dim) text-[13px]">{t(`${kind}.loading`)}</p>
+        ) : list.isError ? (
+          <div className="p-3">
+            <QueryErrorPanel error={list.error} label={t(`${kind}.errorLabel`)} />
+          </div>
+        ) : (
+          <div className="overflow-x-auto">
+            <table className="w-full border-collapse text-[13px]" data-testid={`${kind}-table`}>
+              <thead>
+                <tr className="text-left text-(--text-dim) text-[12px]">
+                  <th className="px-3 py-2 w-[140px]">{t(`${kind}.col.number`)}</th>
+                  <th className={`px-3 py-2 ${quotes ? "w-[120px]" : "w-[130px]"}`}>{t(`${kind}.col.date`)}</th>
+                  <th className="px-3 py-2">{t(`${kind}.col.client`)}</th>
+                  {quotes && <th className="px-3 py-2 w-[110px]">{t("quotes.col.kind")}</th>}
+                  <th className={`px-3 py-2 ${quotes ? "w-[130px]" : "w-[150px]"}`}>{t(`${kind}.col.second`)}</th>
+                  <th className="px-3 py-2 w-[130px] text-right">{t(`${kind}.col.total`)}</th>
+                  <th className="px-3 py-2 w-[120px]">{t(`${kind}.col.status`)}</th>
+                  <th className="px-3 py-2 w-[40px]" />
+                </tr>
+              </thead>
+              <tbody>
+                {shown.length === 0 ? (
+                  <tr>
+                    <td colSpan={quotes ? 8 : 7} className="p-8 text-center" data-testid={`${kind}-empty`}>
+                      <div className="gap-1 flex flex-col items-center text-(--text-dim)">
+                        <Icon name={quotes ? "calc" : "clipboardList"} size={22} />
+                        <b className="text-(--text)">{t(`${kind}.empty.title`)}</b>
+                        <span>{t(`${kind}.empty.hint`)}</span>
+                      </div>
+                    </td>
+                  </tr>
+                ) : (
+                  shown.map((row) => (
+                    <tr key={row.id} className="border-t border-t-(--border)" data-testid={`${kind}-row`}>
+                      <td className="px-3 py-2 mono">{displayNumber(kind, row)}</td>
+                      <td className="px-3 py-2 whitespace-nowrap">{shortDate(quotes ? (row as Quote).issueDate : (row as Order).orderDate)}</td>
+                      <td className="px-3 py-2">{contactName(row.contactId)}</td>
+                      {quotes && (
+                        <td className="px-3 py-2">
+                          <span className="pill cursor-default" data-testid="quote-kind">
+                            {t(`quotes.kind.${(row as Quote).kind}`)}
+                          </span>
+                        </td>
+                      )}
+                      <td className="px-3 py-2 whitespace-nowrap">
+                        {shortDate(quotes ? (row as Quote).validUntil : (row as Order).expectedDelivery)}
+                      </td>
+                      <td className="px-3 py-2 text-right mono whitespace-nowrap">{totalText(row.totalAmount, row.currency)}</td>
+                      <td className="px-3 py-2">
+                        <span className={`pill cursor-default ${TONE_CLASS[statusTone(row.status)]}`} data-tone={statusTone(row.status)} data-testid="status-badge">
+                          {t(`${kind}.status.${row.status}`)}
+                        </span>
+                      </td>
+                      <td className="px-1 py-1">
+                        <button
+                          type="button"
+                          className="icon-btn small"
+                          aria-label={t(`${kind}.actions`)}
+                          title={t(`${kind}.actions`)}
+                          onClick={(e) => {
+                            e.stopPropagation();
+                            const r = e.currentTarget.getBoundingClientRect();
+                            setMenu({ id: row.id, right: window.innerWidth - r.right, top: r.bottom + 4, confirmDelete: false });
+                          }}
+                        >
+                          <Icon name="dots" size={15} />
+                        </button>
+                      </td>
+                    </tr>
+                  ))
+                )}
+              </tbody>
+            </table>
+          </div>
+        )}
+      </div>
+      <Banner>{t(`${kind}.infoBanner`)}</Banner>
+      {menu && menuRow && (
+        <>
+          <div className="inset-0 fixed z-40" onMouseDown={closeMenu} />
+          <div
+            role="menu"
+            aria-label={t(`${kind}.actions`)}
+            data-testid={`${kind}-menu`}
+            className="card p-1.5 gap-0.5 fixed z-41 w-[220px] flex flex-col [box-shadow:var(--shadow-pop)]"
+            style={{ right: menu.right, top: menu.top }}
+          >
+            {menuActions(kind, menuRow.status).map((action) => (
+              <MenuItem key={action} danger={action === "delete"} onClick={() => act(menuRow, action)}>
+                {action === "delete" && menu.confirmDelete ? t(`${kind}.menu.confirmDelete`) : t(`${kind}.menu.${action}`)}
+              </MenuItem>
+            ))}
+          </div>
+        </>
+      )}
+      {(creating || editing) && (
+        <DocumentForm
+          kind={kind}
+          companyId={companyId}
+          editing={editing}
+          contacts={contacts.data ?? []}
+          onClose={() => {
+            setCreating(false);
+            setEditing(null);
+          }}
+        />
+      )}
+    </div>
+  );
+}
