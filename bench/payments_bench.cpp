@@ -11,6 +11,7 @@
 
 #include "bench_books.h"
 #include "db/sqlite.h"
+#include "payments/payments.h"
 #include "state/app.h"
 
 using namespace tavorin;
@@ -76,6 +77,20 @@ void BM_ListPaymentSummaries100kInvoices150kPayments(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ListPaymentSummaries100kInvoices150kPayments)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+
+// The same work called on the bench's own thread, so that its CPU time is
+// the summaries' own, whatever else the machine runs meanwhile.
+void BM_PaymentSummariesOnThisThread(benchmark::State& state) {
+  auto& b = books();
+  std::size_t bytes = 0;
+  for (auto _ : state) bytes = payments::payment_summaries_text(*b.app->state()->pool, b.co).size();
+  state.counters["reply_MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_PaymentSummariesOnThisThread)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)

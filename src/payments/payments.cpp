@@ -1,7 +1,6 @@
 // The payment routines and summaries; their statements are in payments_store.cpp.
 #include "payments/payments.h"
 
-#include <algorithm>
 #include <unordered_map>
 
 #include "error/app_error.h"
@@ -214,108 +213,103 @@ Json payment_summary(db::Pool& pool, Side side, std::string_view invoice_id, std
   return j;
 }
 
-std::string payment_summaries_text(db::Pool& pool, std::string_view company_id) {
-  // The payments are written as JSON once, into one buffer, as they are read
-  // in table order (a walk of the date index would visit the table at
-  // random); each invoice keeps its pieces and puts them latest first.
-  struct Piece {
-    std::size_t offset, length;
-    std::string paid_at;
-  };
-  struct Group {
-    Decimal sum;
-    std::vector<std::uint32_t> pieces;
-  };
-  std::vector<InvoiceTotal> invoices;
-  std::vector<Group> groups;
-  std::vector<Piece> pieces;
-  std::string arena;
+namespace {
+
+void write_payment(std::string& out, const PaymentView& p) {
+  support::JsonText w(out);
+  w.begin_object();
+  w.key("id");
+  w.string(p.id);
+  w.key("invoiceId");
+  w.string(p.invoice_id);
+  w.key("companyId");
+  w.string(p.company_id);
+  w.key("amount");
+  w.string(p.amount);
+  w.key("currency");
+  w.string(p.currency);
+  w.key("paidAt");
+  w.string(p.paid_at);
+  w.key("method");
+  w.string(p.method);
+  w.key("reference");
+  if (p.reference)
+    w.string(*p.reference);
+  else
+    w.null();
+  w.key("notes");
+  if (p.notes)
+    w.string(*p.notes);
+  else
+    w.null();
+  w.key("createdAt");
+  w.integer(p.created_at);
+  w.end_object();
+}
+
+// One summary: the invoice, its rounded sums and status, and its payments
+// already written as JSON (comma-separated, latest first).
+void write_summary(std::string& out, const InvoiceTotal& inv, const Decimal& sum, std::string_view payments_json) {
+  const Decimal total = support::parse_money_or_zero("payments.summaries.total", inv.total).round_dp(2);
+  const Decimal paid = sum.round_dp(2);
+  if (out.size() > 1) out.push_back(',');
   {
-    auto c = pool.acquire();
-    db::Transaction tx(*c, db::Transaction::Mode::Deferred);
-    invoices = company_invoice_totals(*c, company_id);
-    groups.resize(invoices.size());
-    std::unordered_map<std::string_view, std::size_t> index;
-    index.reserve(invoices.size());
-    for (std::size_t i = 0; i < invoices.size(); ++i) index.emplace(invoices[i].id, i);
-    arena.reserve(invoices.size() * 256);
-    pieces.reserve(invoices.size() * 2);
-    for_each_company_payment(*c, company_id, [&](const PaymentView& p) {
-      auto it = index.find(p.invoice_id);
-      if (it == index.end()) return;  // not one of the invoices read: cannot happen in one snapshot
-      Group& g = groups[it->second];
-      g.sum += support::parse_money_or_zero("payments.paid_map", p.amount);
-      const std::size_t at = arena.size();
-      support::JsonText w(arena);
-      w.begin_object();
-      w.key("id");
-      w.string(p.id);
-      w.key("invoiceId");
-      w.string(p.invoice_id);
-      w.key("companyId");
-      w.string(p.company_id);
-      w.key("amount");
-      w.string(p.amount);
-      w.key("currency");
-      w.string(p.currency);
-      w.key("paidAt");
-      w.string(p.paid_at);
-      w.key("method");
-      w.string(p.method);
-      w.key("reference");
-      if (p.reference)
-        w.string(*p.reference);
-      else
-        w.null();
-      w.key("notes");
-      if (p.notes)
-        w.string(*p.notes);
-      else
-        w.null();
-      w.key("createdAt");
-      w.integer(p.created_at);
-      w.end_object();
-      g.pieces.push_back(static_cast<std::uint32_t>(pieces.size()));
-      pieces.push_back({at, arena.size() - at, std::string(p.paid_at)});
-    });
-    tx.commit();
+    support::JsonText w(out);
+    w.begin_object();
+    w.key("invoiceId");
+    w.string(inv.id);
+    w.key("totalAmount");
+    w.string(inv.total);
+    w.key("paidAmount");
+    w.string(paid.to_string());
+    w.key("paymentStatus");
+    w.string(payment_status_for(paid, total));
+    w.key("payments");
   }
-  std::size_t size = 2 + arena.size() + pieces.size();
-  for (const auto& inv : invoices) size += inv.id.size() + inv.total.size() + 96;
-  std::string out;
-  out.reserve(size);
   out.push_back('[');
-  for (std::size_t i = 0; i < invoices.size(); ++i) {
-    const auto& inv = invoices[i];
-    const Group& g = groups[i];
-    const Decimal total = support::parse_money_or_zero("payments.summaries.total", inv.total).round_dp(2);
-    const Decimal paid = g.sum.round_dp(2);
-    if (i > 0) out.push_back(',');
-    {
-      support::JsonText w(out);
-      w.begin_object();
-      w.key("invoiceId");
-      w.string(inv.id);
-      w.key("totalAmount");
-      w.string(inv.total);
-      w.key("paidAmount");
-      w.string(paid.to_string());
-      w.key("paymentStatus");
-      w.string(payment_status_for(paid, total));
-      w.key("payments");
+  out.append(payments_json);
+  out.append("]}");
+}
+
+}  // namespace
+
+std::string payment_summaries_text(db::Pool& pool, std::string_view company_id) {
+  // Both lists come ordered by invoice id, so the summaries are written in
+  // one merge as the payments are read: no payment is held beyond its
+  // invoice, and the reply is the only large buffer.
+  std::string out = "[";
+  auto c = pool.acquire();
+  db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+  const std::vector<InvoiceTotal> invoices = company_invoice_totals(*c, company_id);
+  // About 150 bytes a summary and 300 a payment: room for a payment and a
+  // half each, so that a reply of tens of megabytes is rarely copied to grow.
+  out.reserve(invoices.size() * 600);
+  std::size_t next = 0;      // the first invoice not yet written
+  bool pending = false;      // invoices[next] has payments in `current`
+  std::string current;       // its payments as JSON
+  Decimal sum;
+  auto finish_pending = [&] {
+    write_summary(out, invoices[next++], sum, current);
+    pending = false;
+    current.clear();
+    sum = Decimal{};
+  };
+  for_each_company_payment(*c, company_id, [&](const PaymentView& p) {
+    if (pending && p.invoice_id != invoices[next].id) finish_pending();
+    if (!pending) {
+      while (next < invoices.size() && std::string_view(invoices[next].id) < p.invoice_id)
+        write_summary(out, invoices[next++], Decimal{}, {});
+      // A payment of an invoice not read cannot occur in one snapshot; it is passed over.
+      if (next == invoices.size() || invoices[next].id != p.invoice_id) return;
+      pending = true;
     }
-    out.push_back('[');
-    std::vector<std::uint32_t> order = g.pieces;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::uint32_t a, std::uint32_t b) { return pieces[a].paid_at > pieces[b].paid_at; });
-    bool first = true;
-    for (const std::uint32_t k : order) {
-      if (!first) out.push_back(',');
-      first = false;
-      out.append(arena, pieces[k].offset, pieces[k].length);
-    }
-    out.append("]}");
-  }
+    sum += support::parse_money_or_zero("payments.paid_map", p.amount);
+    if (!current.empty()) current.push_back(',');
+    write_payment(current, p);
+  });
+  if (pending) finish_pending();
+  while (next < invoices.size()) write_summary(out, invoices[next++], Decimal{}, {});
+  tx.commit();
   out.push_back(']');
   return out;
 }

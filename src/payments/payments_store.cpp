@@ -129,7 +129,7 @@ std::optional<std::string> invoice_total_text(db::Connection& conn, Side side, s
 }
 
 std::vector<InvoiceTotal> company_invoice_totals(db::Connection& conn, std::string_view company_id) {
-  auto st = conn.cached("SELECT id, total_amount FROM invoices WHERE company_id = ?1");
+  auto st = conn.cached("SELECT id, total_amount FROM invoices WHERE company_id = ?1 ORDER BY id");
   st.bind(1, company_id);
   std::vector<InvoiceTotal> out;
   while (st.step()) out.push_back({st.get_text(0), text_or(st, 1, "0")});
@@ -139,11 +139,11 @@ std::vector<InvoiceTotal> company_invoice_totals(db::Connection& conn, std::stri
 void for_each_company_payment(db::Connection& conn, std::string_view company_id,
                               const std::function<void(const PaymentView&)>& f) {
   // The unary plus keeps the invoice index out of it: one pass over the table
-  // in its own order costs a fraction of a lookup per invoice, and the caller
-  // orders each invoice's few payments itself.
+  // and a sort cost a fraction of a lookup per invoice.
   auto st = conn.cached(
       "SELECT p.id, p.invoice_id, p.company_id, p.amount, p.currency, p.paid_at, p.method, p.reference, p.notes, "
-      "p.created_at FROM payments p WHERE +p.invoice_id IN (SELECT i.id FROM invoices i WHERE i.company_id = ?1)");
+      "p.created_at FROM payments p WHERE +p.invoice_id IN (SELECT i.id FROM invoices i WHERE i.company_id = ?1) "
+      "ORDER BY p.invoice_id, p.paid_at DESC");
   st.bind(1, company_id);
   auto lenient = [&](int col) -> std::optional<std::string_view> {
     if (st.column_type(col) != SQLITE_TEXT) return std::nullopt;

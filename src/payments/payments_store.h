@@ -60,7 +60,7 @@ struct InvoiceTotal {
   std::string id;
   std::string total;  // "0" when the stored value is not text
 };
-// Every issued invoice of the company, in the order the database gives them.
+// Every issued invoice of the company, by id.
 std::vector<InvoiceTotal> company_invoice_totals(db::Connection& conn, std::string_view company_id);
 
 // One payment as the long list reads it: views into the current row, valid
@@ -71,7 +71,7 @@ struct PaymentView {
   std::int64_t created_at = 0;
 };
 // Every payment of the company's issued invoices (the company taken from the
-// invoice), in table order (the caller orders them), read leniently: an unreadable amount is
+// invoice), by invoice id and then latest paid_at first, read leniently: an unreadable amount is
 // "0", currency "RON", method "transfer", created_at 0, reference and notes
 // absent. A payment whose ids or date cannot be read is db::Error.
 void for_each_company_payment(db::Connection& conn, std::string_view company_id,
