@@ -18,7 +18,8 @@ import { DetailHeader } from "./detail/DetailHeader";
 import { DevalidateDialog, StornoDialog } from "./detail/Dialogs";
 import { LinesCard } from "./detail/LinesCard";
 import { ProgressStrip } from "./detail/ProgressStrip";
-import { ClientCard, DetailsCard, PaymentsCard } from "./detail/SideCards";
+import { ClientCard, DetailsCard } from "./detail/SideCards";
+import { InvoicePaymentsCard } from "../payments/InvoicePayments";
 import { useInvoiceActions, type DetailDialog } from "./detail/useInvoiceActions";
 import { formatUnix, money } from "./formatting";
 import { detailActions, displayNotes, efacturaDeadline, progressStep } from "./listLogic";
@@ -140,7 +141,7 @@ export function InvoiceDetail() {
 
           <DetailsCard invoice={invoice} company={company.data} notes={notes} />
 
-          <PaymentsCard />
+          <InvoicePaymentsCard invoice={invoice} companyId={invoice.companyId} />
         </div>
       </div>
 
