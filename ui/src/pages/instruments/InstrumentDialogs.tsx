@@ -134,7 +134,7 @@ export function InstrumentForm(props: { companyId: string; instrument: PaymentIn
           <NumberInput
             className="input text-right"
             value={values.amount}
-            maxDecimals={2}
+            minDecimals={2} maxDecimals={2}
             allowNegative={false}
             aria-invalid={errors.amount ? true : undefined}
             placeholder={t("pi.modal.amountPlaceholder")}
@@ -234,10 +234,10 @@ export function DiscountDialog(props: { companyId: string; instrument: PaymentIn
           <DateField className="input w-full" value={date} onChange={setDate} />
         </Field>
         <Field label={t("pi.discountModal.discountAmount")}>
-          <NumberInput className="input text-right" value={discount} maxDecimals={2} allowNegative={false} placeholder={t("pi.discountModal.discountPlaceholder")} onChange={(v) => setDiscount(v ?? "")} />
+          <NumberInput className="input text-right" value={discount} minDecimals={2} maxDecimals={2} allowNegative={false} placeholder={t("pi.discountModal.discountPlaceholder")} onChange={(v) => setDiscount(v ?? "")} />
         </Field>
         <Field label={t("pi.discountModal.commission")}>
-          <NumberInput className="input text-right" value={commission} maxDecimals={2} allowNegative={false} placeholder={t("pi.discountModal.commissionPlaceholder")} onChange={(v) => setCommission(v ?? "")} />
+          <NumberInput className="input text-right" value={commission} minDecimals={2} maxDecimals={2} allowNegative={false} placeholder={t("pi.discountModal.commissionPlaceholder")} onChange={(v) => setCommission(v ?? "")} />
         </Field>
       </div>
       <div className="gap-2 flex justify-end">

@@ -185,7 +185,7 @@ export function PaymentDialog(props: {
               <NumberInput
                 className="input text-right"
                 value={form.amount}
-                maxDecimals={2}
+                minDecimals={2} maxDecimals={2}
                 placeholder="0.00"
                 onChange={(v) => set("amount", v ?? "")}
               />
