@@ -1,0 +1,337 @@
+// The payment routines and summaries; their statements are in payments_store.cpp.
+#include "payments/payments.h"
+
+#include <unordered_map>
+
+#include "error/app_error.h"
+#include "db/period_locks.h"
+#include "db/row.h"
+#include "ledger/posting.h"
+#include "support/amount_words.h"
+#include "support/clock.h"
+#include "support/dates.h"
+#include "support/ids.h"
+#include "support/json_text.h"
+#include "support/text.h"
+
+namespace tavorin::payments {
+
+namespace {
+
+constexpr const char* kAmountFormat = "Sumă invalidă — folosiți formatul 1234.56";
+
+const char* source_type(Side s) { return s == Side::Issued ? "PAYMENT" : "RECEIVED_PAYMENT"; }
+const char* invoice_key(Side s) { return s == Side::Issued ? "invoiceId" : "receivedInvoiceId"; }
+
+std::string bad_date_text(std::string_view paid_at) {
+  return "Data plății " + std::string(paid_at) + " este invalidă (aștept formatul YYYY-MM-DD).";
+}
+
+std::string insert_locked_text(std::string_view period) {
+  return "Perioada " + std::string(period) +
+         " este blocată (declarație depusă) — plata nu poate fi înregistrată. Înregistrați plata într-o perioadă "
+         "deschisă sau deblocați perioada și depuneți o declarație rectificativă.";
+}
+
+std::string delete_locked_text(std::string_view period) {
+  return "Perioada " + std::string(period) +
+         " este blocată (declarație depusă) — plata nu poate fi ștearsă. Deblocați perioada pentru a continua.";
+}
+
+AddPaymentArgs decode_args(const Json& v, const char* type_name, const char* invoice_field) {
+  args::expect_object(v, type_name);
+  AddPaymentArgs a;
+  a.invoice_id = args::field<std::string>(v, invoice_field);
+  a.company_id = args::field<std::string>(v, "companyId");
+  a.amount = args::field<std::string>(v, "amount");
+  a.paid_at = args::field<std::string>(v, "paidAt");
+  a.currency = args::field<std::optional<std::string>>(v, "currency");
+  a.method = args::field<std::optional<std::string>>(v, "method");
+  a.reference = args::field<std::optional<std::string>>(v, "reference");
+  a.notes = args::field<std::optional<std::string>>(v, "notes");
+  a.exchange_rate = args::field<std::optional<double>>(v, "exchangeRate");
+  return a;
+}
+
+PaymentRow insert_on(db::Connection& conn, Side side, const AddPaymentArgs& a) {
+  db::require_transaction(conn, side == Side::Issued ? "insert_payment" : "insert_received_payment");
+  PaymentRow row;
+  row.amount = canonical_payment_amount(a.amount);
+  row.paid_at = payment_day(a.paid_at);
+  const std::string period = row.paid_at.substr(0, 7);
+  if (db::period_lock_exists(conn, a.company_id, period))
+    throw AppError::validation(insert_locked_text(period));
+  const auto invoice_cur = invoice_currency(conn, side, a.invoice_id, a.company_id);
+  if (!invoice_cur)
+    throw AppError::validation(side == Side::Issued ? "Factura nu aparține companiei specificate."
+                                                    : "Factura primită nu aparține companiei specificate.");
+  // Every reader of a payment counts its amount in the invoice's currency: a
+  // payment in another one would be booked as if it were in that currency.
+  if (a.currency) {
+    const std::string given = text::trim(*a.currency);
+    if (!given.empty() && !text::iequals_ascii(given, *invoice_cur))
+      throw AppError::validation("Moneda plății (" + given + ") diferă de moneda facturii (" + *invoice_cur +
+                                 ") — introduceți suma în moneda facturii.");
+  }
+  row.id = new_id();
+  row.invoice_id = a.invoice_id;
+  row.company_id = a.company_id;
+  row.currency = *invoice_cur;
+  row.method = a.method.value_or("transfer");
+  row.reference = a.reference;
+  row.notes = a.notes;
+  row.created_at = now_unix();
+  insert_payment_row(conn, side, row, a.exchange_rate);
+  auto stored = find_payment(conn, side, row.id, row.company_id);
+  if (!stored) throw db::Error("the stored payment " + row.id + " cannot be read back");
+  return *stored;
+}
+
+void delete_on(db::Connection& conn, Side side, std::string_view id, std::string_view company_id) {
+  db::require_transaction(conn, side == Side::Issued ? "delete_payment_with_journal"
+                                                     : "delete_received_payment_with_journal");
+  const auto p = find_payment(conn, side, id, company_id);
+  if (!p) throw AppError::not_found();
+  const auto period = dates::month_of(p->paid_at);
+  if (!period) throw AppError::validation(bad_date_text(p->paid_at));
+  if (db::period_lock_exists(conn, company_id, *period)) throw AppError::validation(delete_locked_text(*period));
+  // The journal leaves its month as well; a journal dated elsewhere is checked too.
+  if (auto jd = ledger::source_journal_date(conn, company_id, source_type(side), id)) {
+    if (auto jm = dates::month_of(*jd); jm && *jm != *period && db::period_lock_exists(conn, company_id, *jm))
+      throw AppError::validation(delete_locked_text(*jm));
+  }
+  if (!delete_payment_row(conn, side, id, company_id)) throw AppError::not_found();
+  ledger::delete_source_journal(conn, company_id, source_type(side), id);
+}
+
+void write_payment(support::JsonText& w, const PaymentRow& p) {
+  w.begin_object();
+  w.key("id");
+  w.string(p.id);
+  w.key("invoiceId");
+  w.string(p.invoice_id);
+  w.key("companyId");
+  w.string(p.company_id);
+  w.key("amount");
+  w.string(p.amount);
+  w.key("currency");
+  w.string(p.currency);
+  w.key("paidAt");
+  w.string(p.paid_at);
+  w.key("method");
+  w.string(p.method);
+  w.key("reference");
+  if (p.reference)
+    w.string(*p.reference);
+  else
+    w.null();
+  w.key("notes");
+  if (p.notes)
+    w.string(*p.notes);
+  else
+    w.null();
+  w.key("createdAt");
+  w.integer(p.created_at);
+  w.end_object();
+}
+
+}  // namespace
+
+AddPaymentArgs AddPaymentArgs::decode(const Json& v) { return decode_args(v, "AddPaymentArgs", "invoiceId"); }
+
+AddReceivedPaymentArgs AddReceivedPaymentArgs::decode(const Json& v) {
+  AddReceivedPaymentArgs a;
+  static_cast<AddPaymentArgs&>(a) = decode_args(v, "AddReceivedPaymentArgs", "receivedInvoiceId");
+  return a;
+}
+
+std::string canonical_payment_amount(std::string_view typed) {
+  const Decimal d = support::parse_decimal_or_refuse(typed, kAmountFormat);
+  // A third decimal would be read differently by each reader of the payment.
+  if (d.scale() > 2) throw AppError::validation(kAmountFormat);
+  if (d.is_zero() || d.is_negative()) throw AppError::validation("Suma plății trebuie să fie pozitivă.");
+  return d.to_string();
+}
+
+std::string payment_day(std::string_view typed) {
+  const std::string t = text::trim(typed);
+  const std::string_view day = std::string_view(t).substr(0, 10);
+  const bool time_after = t.size() > 10 && (t[10] == 'T' || t[10] == ' ');
+  if (!dates::parse_date(day) || (t.size() > 10 && !time_after)) throw AppError::validation(bad_date_text(typed));
+  return std::string(day);
+}
+
+PaymentRow insert_payment(db::Connection& conn, const AddPaymentArgs& a) { return insert_on(conn, Side::Issued, a); }
+PaymentRow insert_payment(db::Pool& pool, const AddPaymentArgs& a) {
+  return db::with_transaction(pool, [&](db::Connection& c) { return insert_on(c, Side::Issued, a); });
+}
+PaymentRow insert_received_payment(db::Connection& conn, const AddReceivedPaymentArgs& a) {
+  return insert_on(conn, Side::Received, a);
+}
+PaymentRow insert_received_payment(db::Pool& pool, const AddReceivedPaymentArgs& a) {
+  return db::with_transaction(pool, [&](db::Connection& c) { return insert_on(c, Side::Received, a); });
+}
+
+void delete_payment_with_journal(db::Connection& conn, std::string_view id, std::string_view company_id) {
+  delete_on(conn, Side::Issued, id, company_id);
+}
+void delete_payment_with_journal(db::Pool& pool, std::string_view id, std::string_view company_id) {
+  db::with_transaction(pool, [&](db::Connection& c) { delete_on(c, Side::Issued, id, company_id); });
+}
+void delete_received_payment_with_journal(db::Connection& conn, std::string_view id, std::string_view company_id) {
+  delete_on(conn, Side::Received, id, company_id);
+}
+void delete_received_payment_with_journal(db::Pool& pool, std::string_view id, std::string_view company_id) {
+  db::with_transaction(pool, [&](db::Connection& c) { delete_on(c, Side::Received, id, company_id); });
+}
+
+Json payment_json(const PaymentRow& p, Side side) {
+  Json j = Json::object();
+  j["id"] = p.id;
+  j[invoice_key(side)] = p.invoice_id;
+  j["companyId"] = p.company_id;
+  j["amount"] = p.amount;
+  j["currency"] = p.currency;
+  j["paidAt"] = p.paid_at;
+  j["method"] = p.method;
+  j["reference"] = db::json_or_null(p.reference);
+  j["notes"] = db::json_or_null(p.notes);
+  j["createdAt"] = p.created_at;
+  return j;
+}
+
+Json payments_json(const std::vector<PaymentRow>& rows, Side side) {
+  Json out = Json::array();
+  for (const auto& p : rows) out.push_back(payment_json(p, side));
+  return out;
+}
+
+const char* payment_status_for(const Decimal& paid, const Decimal& total) {
+  if (paid <= Decimal{}) return "UNPAID";
+  if (paid >= total) return "PAID";
+  return "PARTIAL";
+}
+
+std::vector<PaymentRow> list_payments(db::Pool& pool, Side side, std::string_view invoice_id,
+                                      std::string_view company_id) {
+  auto c = pool.acquire();
+  return load_invoice_payments(*c, side, invoice_id, company_id);
+}
+
+Json payment_summary(db::Pool& pool, Side side, std::string_view invoice_id, std::string_view company_id) {
+  auto c = pool.acquire();
+  // One snapshot: the paid sum and the list agree.
+  db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+  const auto total_text = invoice_total_text(*c, side, invoice_id, company_id);
+  if (!total_text) throw AppError::not_found();
+  const auto rows = load_invoice_payments(*c, side, invoice_id, company_id);
+  tx.commit();
+  const bool issued = side == Side::Issued;
+  Decimal paid;
+  for (const auto& p : rows)
+    paid += support::parse_money_or_zero(issued ? "payments.summary.amount" : "received_payments.summary.amount",
+                                         p.amount);
+  paid = paid.round_dp(2);
+  const Decimal total =
+      support::parse_money_or_zero(issued ? "payments.summary.total" : "received_payments.summary.total", *total_text)
+          .round_dp(2);
+  Json j = Json::object();
+  j[issued ? "invoiceId" : "receivedInvoiceId"] = std::string(invoice_id);
+  j["totalAmount"] = *total_text;
+  j["paidAmount"] = paid.to_string();
+  j["paymentStatus"] = payment_status_for(paid, total);
+  j["payments"] = payments_json(rows, side);
+  return j;
+}
+
+std::string payment_summaries_text(db::Pool& pool, std::string_view company_id) {
+  struct Group {
+    Decimal sum;
+    std::vector<PaymentRow> rows;
+  };
+  std::unordered_map<std::string, Group> groups;
+  std::vector<InvoiceTotal> invoices;
+  {
+    auto c = pool.acquire();
+    db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+    invoices = company_invoice_totals(*c, company_id);
+    groups.reserve(invoices.size());
+    for_each_company_payment(*c, company_id, [&](PaymentRow&& p) {
+      auto& g = groups[p.invoice_id];
+      g.sum += support::parse_money_or_zero("payments.paid_map", p.amount);
+      g.rows.push_back(std::move(p));
+    });
+    tx.commit();
+  }
+  std::string out;
+  out.reserve(invoices.size() * 120 + groups.size() * 260);
+  support::JsonText w(out);
+  w.begin_array();
+  for (const auto& inv : invoices) {
+    const Decimal total = support::parse_money_or_zero("payments.summaries.total", inv.total).round_dp(2);
+    auto it = groups.find(inv.id);
+    const Decimal paid = it == groups.end() ? Decimal{} : it->second.sum.round_dp(2);
+    w.begin_object();
+    w.key("invoiceId");
+    w.string(inv.id);
+    w.key("totalAmount");
+    w.string(inv.total);
+    w.key("paidAmount");
+    w.string(paid.to_string());
+    w.key("paymentStatus");
+    w.string(payment_status_for(paid, total));
+    w.key("payments");
+    w.begin_array();
+    if (it != groups.end())
+      for (const auto& p : it->second.rows) write_payment(w, p);
+    w.end_array();
+    w.end_object();
+  }
+  w.end_array();
+  return out;
+}
+
+Json ordin_plata_data(db::Pool& pool, std::string_view payment_id, std::string_view company_id) {
+  auto c = pool.acquire();
+  const auto p = order_payment(*c, payment_id, company_id);
+  if (!p) throw AppError::not_found();
+  const auto payer = active_company_party(*c, company_id);
+  if (!payer) throw AppError::not_found();
+  const BankParty beneficiary = contact_bank_by_cui(*c, company_id, p->issuer_cui);
+
+  std::string label;
+  if (!p->series.empty() || !p->number.empty())
+    label = text::trim(text::trim(p->series) + " " + text::trim(p->number));
+  std::string reference;
+  if (p->reference && !text::trim(*p->reference).empty())
+    reference = *p->reference;
+  else if (!label.empty())
+    reference = "Plată factură " + label;
+
+  const std::string cur = text::trim(p->currency);
+  std::string words;
+  if (cur.size() == 3 && text::iequals_ascii(cur, "ron"))
+    words = support::amount_in_words_lei(Decimal::parse_or_zero(text::trim(p->amount)));
+
+  Json j = Json::object();
+  // The last eight hex digits: the first eight of a time-ordered id are the
+  // same for every payment of several weeks.
+  j["opNumber"] = short_id(payment_id, true);
+  j["issueDate"] = p->paid_at.substr(0, 10);
+  j["platitorName"] = payer->legal_name;
+  j["platitorCui"] = payer->cui;
+  j["platitorIban"] = payer->iban;
+  j["platitorBanca"] = payer->bank_name;
+  j["beneficiarName"] = p->issuer_name;
+  j["beneficiarCui"] = p->issuer_cui;
+  j["beneficiarIban"] = beneficiary.iban;
+  j["beneficiarBanca"] = beneficiary.bank_name;
+  j["amount"] = p->amount;
+  j["currency"] = p->currency;
+  j["amountWords"] = words;
+  j["reference"] = reference;
+  j["notes"] = p->notes.value_or("");
+  return j;
+}
+
+}  // namespace tavorin::payments

@@ -1,0 +1,206 @@
+#include "payments/payments_store.h"
+
+#include <sqlite3.h>
+
+#include "db/row.h"
+
+namespace tavorin::payments {
+
+namespace {
+
+struct Tables {
+  const char* select_currency;
+  const char* insert;
+  const char* find;
+  const char* remove;
+  const char* list;
+  const char* total;
+  const char* invoice_column;
+};
+
+const Tables kIssued{
+    "SELECT COALESCE(NULLIF(TRIM(currency), ''), 'RON') AS currency FROM invoices WHERE id = ?1 AND company_id = ?2 "
+    "LIMIT 1",
+    "INSERT INTO payments (id, invoice_id, company_id, amount, currency, paid_at, method, reference, notes, "
+    "exchange_rate, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
+    "SELECT id, invoice_id, company_id, amount, currency, paid_at, method, reference, notes, created_at FROM payments "
+    "WHERE id = ?1 AND company_id = ?2",
+    "DELETE FROM payments WHERE id = ?1 AND company_id = ?2",
+    "SELECT id, invoice_id, company_id, amount, currency, paid_at, method, reference, notes, created_at FROM payments "
+    "WHERE invoice_id = ?1 AND company_id = ?2 ORDER BY paid_at DESC",
+    "SELECT total_amount AS total FROM invoices WHERE id = ?1 AND company_id = ?2",
+    "invoice_id"};
+
+const Tables kReceived{
+    "SELECT COALESCE(NULLIF(TRIM(currency), ''), 'RON') AS currency FROM received_invoices WHERE id = ?1 AND "
+    "company_id = ?2 LIMIT 1",
+    "INSERT INTO received_invoice_payments (id, received_invoice_id, company_id, amount, currency, paid_at, method, "
+    "reference, notes, exchange_rate, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
+    "SELECT id, received_invoice_id, company_id, amount, currency, paid_at, method, reference, notes, created_at "
+    "FROM received_invoice_payments WHERE id = ?1 AND company_id = ?2",
+    "DELETE FROM received_invoice_payments WHERE id = ?1 AND company_id = ?2",
+    "SELECT id, received_invoice_id, company_id, amount, currency, paid_at, method, reference, notes, created_at "
+    "FROM received_invoice_payments WHERE received_invoice_id = ?1 AND company_id = ?2 ORDER BY paid_at DESC",
+    "SELECT CAST(total_amount AS TEXT) AS total FROM received_invoices WHERE id = ?1 AND company_id = ?2",
+    "received_invoice_id"};
+
+const Tables& tables(Side s) { return s == Side::Issued ? kIssued : kReceived; }
+
+PaymentRow read_row(const db::NamedRow& r, const char* invoice_column) {
+  PaymentRow p;
+  p.id = r.text("id");
+  p.invoice_id = r.text(invoice_column);
+  p.company_id = r.text("company_id");
+  p.amount = r.text("amount");
+  p.currency = r.text("currency");
+  p.paid_at = r.text("paid_at");
+  p.method = r.text("method");
+  p.reference = r.opt_text("reference");
+  p.notes = r.opt_text("notes");
+  p.created_at = r.integer("created_at");
+  return p;
+}
+
+// The text of a column when it holds text, otherwise none.
+std::optional<std::string> text_or_none(const db::Statement& st, int col) {
+  if (st.column_type(col) != SQLITE_TEXT) return std::nullopt;
+  return st.get_text(col);
+}
+
+std::string text_or(const db::Statement& st, int col, const char* fallback) {
+  auto t = text_or_none(st, col);
+  return t ? *t : std::string(fallback);
+}
+
+}  // namespace
+
+std::optional<std::string> invoice_currency(db::Connection& conn, Side side, std::string_view invoice_id,
+                                            std::string_view company_id) {
+  auto st = conn.cached(tables(side).select_currency);
+  st.bind(1, invoice_id).bind(2, company_id);
+  if (!st.step()) return std::nullopt;
+  return db::NamedRow(st).text("currency");
+}
+
+void insert_payment_row(db::Connection& conn, Side side, const PaymentRow& row, std::optional<double> exchange_rate) {
+  auto st = conn.cached(tables(side).insert);
+  st.bind(1, row.id).bind(2, row.invoice_id).bind(3, row.company_id).bind(4, row.amount).bind(5, row.currency);
+  st.bind(6, row.paid_at).bind(7, row.method).bind(8, row.reference).bind(9, row.notes);
+  if (exchange_rate)
+    st.bind(10, *exchange_rate);
+  else
+    st.bind_null(10);
+  st.bind(11, row.created_at);
+  st.run();
+}
+
+std::optional<PaymentRow> find_payment(db::Connection& conn, Side side, std::string_view id,
+                                       std::string_view company_id) {
+  auto st = conn.cached(tables(side).find);
+  st.bind(1, id).bind(2, company_id);
+  if (!st.step()) return std::nullopt;
+  return read_row(db::NamedRow(st), tables(side).invoice_column);
+}
+
+bool delete_payment_row(db::Connection& conn, Side side, std::string_view id, std::string_view company_id) {
+  auto st = conn.cached(tables(side).remove);
+  st.bind(1, id).bind(2, company_id);
+  return st.run() > 0;
+}
+
+std::vector<PaymentRow> load_invoice_payments(db::Connection& conn, Side side, std::string_view invoice_id,
+                                              std::string_view company_id) {
+  auto st = conn.cached(tables(side).list);
+  st.bind(1, invoice_id).bind(2, company_id);
+  std::vector<PaymentRow> out;
+  if (!st.step()) return out;
+  db::NamedRow r(st);
+  do out.push_back(read_row(r, tables(side).invoice_column));
+  while (st.step());
+  return out;
+}
+
+std::optional<std::string> invoice_total_text(db::Connection& conn, Side side, std::string_view invoice_id,
+                                              std::string_view company_id) {
+  auto st = conn.cached(tables(side).total);
+  st.bind(1, invoice_id).bind(2, company_id);
+  if (!st.step()) return std::nullopt;
+  return text_or(st, 0, "0");
+}
+
+std::vector<InvoiceTotal> company_invoice_totals(db::Connection& conn, std::string_view company_id) {
+  auto st = conn.cached("SELECT id, total_amount FROM invoices WHERE company_id = ?1");
+  st.bind(1, company_id);
+  std::vector<InvoiceTotal> out;
+  while (st.step()) out.push_back({st.get_text(0), text_or(st, 1, "0")});
+  return out;
+}
+
+void for_each_company_payment(db::Connection& conn, std::string_view company_id,
+                              const std::function<void(PaymentRow&&)>& f) {
+  auto st = conn.cached(
+      "SELECT p.id, p.invoice_id, p.company_id, p.amount, p.currency, p.paid_at, p.method, p.reference, p.notes, "
+      "p.created_at FROM payments p INNER JOIN invoices i ON i.id = p.invoice_id WHERE i.company_id = ?1 "
+      "ORDER BY p.paid_at DESC");
+  st.bind(1, company_id);
+  while (st.step()) {
+    PaymentRow p;
+    p.invoice_id = st.get_text(1);
+    p.amount = text_or(st, 3, "0");
+    p.id = st.get_text(0);
+    p.company_id = st.get_text(2);
+    p.paid_at = st.get_text(5);
+    p.currency = text_or(st, 4, "RON");
+    p.method = text_or(st, 6, "transfer");
+    p.reference = text_or_none(st, 7);
+    p.notes = text_or_none(st, 8);
+    p.created_at = st.column_type(9) == SQLITE_INTEGER ? st.get_int(9) : 0;
+    f(std::move(p));
+  }
+}
+
+std::optional<OrderPayment> order_payment(db::Connection& conn, std::string_view payment_id,
+                                          std::string_view company_id) {
+  auto st = conn.cached(
+      "SELECT rp.id, rp.amount, rp.currency, rp.paid_at, rp.reference, rp.notes, rp.received_invoice_id, "
+      "ri.issuer_cui, ri.issuer_name, COALESCE(ri.series,'') AS inv_series, COALESCE(ri.number,'') AS inv_number "
+      "FROM received_invoice_payments rp JOIN received_invoices ri ON ri.id = rp.received_invoice_id "
+      "WHERE rp.id = ?1 AND rp.company_id = ?2");
+  st.bind(1, payment_id).bind(2, company_id);
+  if (!st.step()) return std::nullopt;
+  OrderPayment p;
+  p.amount = text_or(st, 1, "");
+  p.currency = text_or(st, 2, "RON");
+  p.paid_at = text_or(st, 3, "");
+  p.reference = text_or_none(st, 4);
+  p.notes = text_or_none(st, 5);
+  p.issuer_cui = text_or(st, 7, "");
+  p.issuer_name = text_or(st, 8, "");
+  p.series = text_or(st, 9, "");
+  p.number = text_or(st, 10, "");
+  return p;
+}
+
+std::optional<BankParty> active_company_party(db::Connection& conn, std::string_view company_id) {
+  auto st = conn.cached(
+      "SELECT legal_name, cui, COALESCE(iban,'') AS iban, COALESCE(bank_name,'') AS bank_name FROM companies "
+      "WHERE id = ?1 AND is_active = 1");
+  st.bind(1, company_id);
+  if (!st.step()) return std::nullopt;
+  return BankParty{text_or(st, 0, ""), text_or(st, 1, ""), text_or(st, 2, ""), text_or(st, 3, "")};
+}
+
+BankParty contact_bank_by_cui(db::Connection& conn, std::string_view company_id, std::string_view cui) {
+  auto st = conn.cached(
+      "SELECT COALESCE(iban,'') AS iban, COALESCE(bank_name,'') AS bank_name FROM contacts "
+      "WHERE company_id = ?1 AND TRIM(cui) = TRIM(?2) LIMIT 1");
+  st.bind(1, company_id).bind(2, cui);
+  BankParty b;
+  if (st.step()) {
+    b.iban = text_or(st, 0, "");
+    b.bank_name = text_or(st, 1, "");
+  }
+  return b;
+}
+
+}  // namespace tavorin::payments
