@@ -52,6 +52,11 @@ describe("payments and payment instruments", () => {
   const row = (number) => page.locator(`[data-testid=payment-row][data-number="${number}"]`);
   const cell = async (number, testId) => (await row(number).getByTestId(testId).innerText()).trim();
   const chip = async (number) => (await row(number).getByTestId("payment-chip").innerText()).trim();
+  // A number field shows its value unformatted once it has the focus: focus it first, then type over it.
+  async function typeNumber(field, text) {
+    await field.click();
+    await field.fill(text);
+  }
   const day = (offset) => new Date(Date.now() + offset * 86_400_000).toISOString().slice(0, 10);
 
   function insertInvoice({ id, companyId, contactId, number, total, currency = "RON", rate = null, issue = day(-20), due = day(10) }) {
@@ -77,7 +82,7 @@ describe("payments and payment instruments", () => {
       input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lânii 4", city: "Brașov", county: "Brașov", vatPayer: true, invoiceSeries: "FACT", iban: "RO49AAAA1B31007593840000", bankName: "Banca Transilvania" },
     });
     alfa = await ipc("create_contact", { input: { companyId: company.id, contactType: "CUSTOMER", legalName: "Alfa Construcții SA", cui: "RO99887760", country: "RO" } });
-    beta = await ipc("create_contact", { input: { companyId: company.id, contactType: "CUSTOMER", legalName: "Beta Distribuție SRL", cui: "RO11223344", country: "RO" } });
+    beta = await ipc("create_contact", { input: { companyId: company.id, contactType: "CUSTOMER", legalName: "Beta Distribuție SRL", cui: "RO11223342", country: "RO" } });
     await ipc("create_contact", {
       input: { companyId: company.id, contactType: "SUPPLIER", legalName: "Alfa Furnizor SRL", cui: "RO44556610", country: "RO", iban: "RO66BACX0000001234567890", bankName: "UniCredit" },
     });
@@ -111,7 +116,7 @@ describe("payments and payment instruments", () => {
     const amount = dialog.getByLabel(/^Suma \(/);
     assert.equal(await amount.inputValue(), "1.190,00");
     assert.equal(await dialog.getByTestId("payment-foot").innerText(), "Plata stinge integral restul facturii");
-    await amount.fill("500");
+    await typeNumber(amount, "500");
     assert.equal(await dialog.getByTestId("payment-foot").innerText(), "Plată parțială — rest după plată: 690,00");
     await dialog.getByLabel("Referință / nr. chitanță").fill("OP 2248");
     await dialog.getByTestId("save-payment").click();
@@ -132,16 +137,16 @@ describe("payments and payment instruments", () => {
     assert.match(await dialog.getByTestId("payment-dialog-sub").innerText(), /rest 1\.000,00 EUR \(emisă la curs 4,8500\)$/);
     // The rate service is not there yet: its link is shown with its hint, not as a button.
     assert.equal(await dialog.locator("[data-later=bnr]").getAttribute("title"), "Preluarea cursului BNR va fi disponibilă într-o versiune viitoare.");
-    await dialog.getByLabel(/^Suma \(EUR\)/).fill("100");
-    await dialog.getByLabel(/^Curs BNR la data plății/).fill("4,9750");
+    await typeNumber(dialog.getByLabel(/^Suma \(EUR\)/), "100");
+    await typeNumber(dialog.getByLabel(/^Curs BNR la data plății/), "4,9750");
     assert.equal(await dialog.getByTestId("ron-equivalent").inputValue(), "497,50");
     const banner = dialog.getByTestId("fx-banner");
     assert.equal(await banner.getByTestId("fx-difference").innerText(), "Diferență de curs favorabilă: +12,50 RON");
     assert.match(await banner.innerText(), /· 100 × \(4,9750 − 4,8500\)\. Se înregistrează automat ca venit financiar în contul 765 \(nefavorabilă → cheltuială 665\)\.$/);
-    await dialog.getByLabel(/^Curs BNR la data plății/).fill("4,8000");
+    await typeNumber(dialog.getByLabel(/^Curs BNR la data plății/), "4,8000");
     assert.equal(await banner.getByTestId("fx-difference").innerText(), "Diferență de curs nefavorabilă: −5,00 RON");
     assert.match(await banner.innerText(), /cheltuială financiară în contul 665 \(favorabilă → venit 765\)\.$/);
-    await dialog.getByLabel(/^Curs BNR la data plății/).fill("4,9750");
+    await typeNumber(dialog.getByLabel(/^Curs BNR la data plății/), "4,9750");
     await shot("foreign-dialog");
     await dialog.getByTestId("save-payment").click();
     await toast("Plată adăugată cu succes").waitFor();
@@ -167,7 +172,7 @@ describe("payments and payment instruments", () => {
     await dialog.waitFor();
     assert.equal(await dialog.getByTestId("payment-dialog-sub").innerText(), "Selectați factura pentru care înregistrați plata");
     assert.equal(await dialog.getByTestId("save-payment").isDisabled(), true);
-    await dialog.getByRole("combobox").fill("0003");
+    await dialog.getByPlaceholder("Caută factură (număr sau client)…").fill("0003");
     await dialog.getByRole("option", { name: /FACT-0003/ }).click();
     await dialog.getByTestId("picked-invoice").waitFor();
     assert.equal(await dialog.getByLabel(/^Suma \(/).inputValue(), "200,00");
@@ -186,6 +191,7 @@ describe("payments and payment instruments", () => {
     await page.getByPlaceholder("Caută client sau factură…").fill("nimic");
     await page.getByText("Nicio înregistrare pentru filtrele aplicate.").waitFor();
     await page.getByPlaceholder("Caută client sau factură…").fill("");
+    await eventually(() => page.getByTestId("payment-row").count(), 3);
     // 690 lei on FACT-0001, 1000 € at 4.85 on FACT-0002, 200 lei late on FACT-0003.
     await eventually(() => page.getByTestId("kpi-due-value").innerText(), "5.740,00 RON");
     assert.equal(await page.getByTestId("kpi-overdue-value").innerText(), "200,00 RON");
@@ -228,7 +234,7 @@ describe("payments and payment instruments", () => {
     const card = page.getByTestId("supplier-payments");
     await card.waitFor({ timeout: 10_000 });
     assert.match(await card.innerText(), /Neplătită/);
-    await card.getByLabel(/^Sumă \(RON\)/).fill("1234,56");
+    await typeNumber(card.getByLabel(/^Sumă \(RON\)/), "1234,56");
     await card.getByTestId("supplier-add").click();
     await toast("Plată furnizor înregistrată.").waitFor();
     await card.getByTestId("supplier-payment").waitFor();
@@ -281,7 +287,7 @@ describe("payments and payment instruments", () => {
     assert.deepEqual(await form.getByTestId("field-error").allInnerTexts(), ["Introduceți o sumă pozitivă."]);
     await form.getByLabel("Număr document").fill("CEC-001");
     await form.getByLabel("CUI partener").fill("RO12345678");
-    await form.getByLabel(/^Sumă/).fill("250");
+    await typeNumber(form.getByLabel(/^Sumă/), "250");
     await form.getByTestId("instrument-submit").click();
     await toast("Instrument înregistrat cu succes").waitFor();
     await form.waitFor({ state: "detached" });
@@ -307,7 +313,7 @@ describe("payments and payment instruments", () => {
     await form.getByLabel("Tip instrument").selectOption("BO");
     await form.getByLabel("Număr document").fill("BO-77");
     await form.getByLabel("CUI partener").fill("RO99887760");
-    await form.getByLabel(/^Sumă/).fill("10000");
+    await typeNumber(form.getByLabel(/^Sumă/), "10000");
     await form.getByTestId("instrument-submit").click();
     assert.deepEqual(await form.getByTestId("field-error").allInnerTexts(), ["Biletul la ordin necesită scadentă (Legea 59/1934)."]);
     await form.getByLabel("Scadență (doar BO)").fill(day(60));
@@ -319,10 +325,10 @@ describe("payments and payment instruments", () => {
     const discount = page.getByTestId("discount-dialog");
     await discount.waitFor();
     const confirm = discount.getByRole("button", { name: "Confirmă scontarea" });
-    await discount.getByLabel("Scont (667)").fill("0");
+    await typeNumber(discount.getByLabel("Scont (667)"), "0");
     assert.equal(await confirm.isDisabled(), true);
-    await discount.getByLabel("Scont (667)").fill("150");
-    await discount.getByLabel("Comision bancar (627, opțional)").fill("25");
+    await typeNumber(discount.getByLabel("Scont (667)"), "150");
+    await typeNumber(discount.getByLabel("Comision bancar (627, opțional)"), "25");
     assert.equal(await confirm.isDisabled(), false);
     await confirm.click();
     await toast("Scontat — GL înregistrat").waitFor();
@@ -337,7 +343,7 @@ describe("payments and payment instruments", () => {
       `${note.id}_discount_remit`,
       `${note.id}_receive`,
     ].join(","));
-    assert.equal(sql(`SELECT e.debit FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_id WHERE j.source_id = '${note.id}_collect' AND e.account_code = '5121'`), "9825.00");
+    assert.equal(sql(`SELECT e.debit FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.source_id = '${note.id}_collect' AND e.account_code = '5121'`), "9825.00");
 
     // Tabs and the search on the partner's tax code, the kind's label and the number.
     assert.equal(await page.getByTestId("instruments-sub").innerText(), "2 toate · Ștefan Țesătorie SRL");

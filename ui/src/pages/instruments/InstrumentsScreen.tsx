@@ -114,17 +114,17 @@ function Register({ companyId }: { companyId: string }) {
           <p className="p-4 m-0 text-(--text-dim)">{t("pi.states.loading")}</p>
         ) : (
           <div className="overflow-x-auto">
-            <table className="w-full border-collapse table-fixed min-w-[1100px]" data-testid="instruments-table">
+            <table className="w-full border-collapse min-w-[1000px]" data-testid="instruments-table">
               <colgroup>
                 <col className="w-[130px]" />
                 <col className="w-[100px]" />
                 <col className="w-[130px]" />
-                <col />
+                <col className="min-w-[120px]" />
                 <col className="w-[120px]" />
                 <col className="w-[130px]" />
                 <col className="w-[120px]" />
                 <col className="w-[120px]" />
-                <col className="w-[300px]" />
+                <col />
               </colgroup>
               <thead>
                 <tr>
