@@ -206,6 +206,7 @@ describe("payments and payment instruments", () => {
     assert.match(await card.getByTestId("invoice-payment").innerText(), /Transfer bancar\n.*ref\. OP 2248\n500,00/);
     assert.equal(await card.getByTestId("invoice-balance").innerText(), "690,00 RON");
     assert.match(await card.innerText(), /Parțial/);
+    assert.match(await page.getByTestId("progress-strip").innerText(), /sold rămas 690,00 RON/);
 
     await page.getByTestId("record-payment").click();
     const dialog = page.getByTestId("record-payment-dialog");
@@ -217,6 +218,7 @@ describe("payments and payment instruments", () => {
     await eventually(() => card.getByTestId("invoice-balance").innerText(), "0,00 RON");
     assert.match(await card.innerText(), /Încasată/);
     assert.equal(await card.getByTestId("invoice-payment").count(), 2);
+    await eventually(async () => /încasată integral/.test(await page.getByTestId("progress-strip").innerText()), true);
     await shot("invoice-card");
 
     // Back on the list the invoice is paid: an eye instead of the plus.

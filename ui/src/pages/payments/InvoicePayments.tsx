@@ -20,11 +20,22 @@ import { DetailCard, PaymentChip } from "../invoices/ui";
 import { MethodLabel, refreshSummaries } from "./PaymentDialog";
 import { freshForm, METHODS, paymentArgs, prefillAmount, restBani, scaled, settlesInFull, utcToday, type PaymentForm } from "./paymentRules";
 
-function useSummary(invoice: Invoice, companyId: string) {
+/** How far one invoice is paid; nothing is asked before a company is chosen. */
+export function usePaymentSummary(invoiceId: string, companyId: string | null) {
   return useQuery({
-    queryKey: queryKeys.payments.summary(invoice.id, companyId),
-    queryFn: () => api.payments.summary(invoice.id, companyId),
+    queryKey: queryKeys.payments.summary(invoiceId, companyId ?? ""),
+    queryFn: () => api.payments.summary(invoiceId, companyId!),
+    enabled: companyId !== null,
   });
+}
+
+function useSummary(invoice: Invoice, companyId: string) {
+  return usePaymentSummary(invoice.id, companyId);
+}
+
+/** What is still due on an invoice, as decimal text with two decimals. */
+export function outstanding(total: string, paid: string | undefined): string {
+  return (restBani(total, paid ?? "0") / 100).toFixed(2);
 }
 
 export function InvoicePaymentsCard({ invoice, companyId }: { invoice: Invoice; companyId: string }) {
