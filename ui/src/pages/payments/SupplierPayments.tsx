@@ -12,7 +12,7 @@ import { Icon } from "../../components/Icon";
 import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
 import type { ReceivedInvoice } from "../../lib/api/received";
-import type { AddReceivedPaymentArgs, OrdinPlataData } from "../../lib/api/treasury";
+import type { OrdinPlataData } from "../../lib/api/treasury";
 import { errorText, notify } from "../../lib/invoke";
 import { formatDate, formatMoney } from "../../lib/format";
 import { useClosingAnimation } from "../../lib/useClosingAnimation";
@@ -20,7 +20,7 @@ import { DetailCard } from "../invoices/ui";
 import { Chip } from "../parts";
 import { refreshSummaries } from "./PaymentDialog";
 import { ordinPlataHtml, orderFileName } from "./ordinPlata";
-import { restBani, utcToday } from "./paymentRules";
+import { receivedPaymentArgs, restBani, utcToday } from "./paymentRules";
 
 const SUPPLIER_METHODS = ["transfer", "cash", "card", "compensare"] as const;
 const PRINTABLE = new Set(["transfer", "OP"]);
@@ -31,18 +31,6 @@ function methodText(t: (key: string) => string, method: string): string {
   if (method === "compensare") return t("payments.supplier.method.compensare");
   if (method === "transfer" || method === "cash" || method === "card") return t(`payments.method.${method}`);
   return method;
-}
-
-/** The `args` of a supplier payment: the amount trimmed, the rate only when it is a number above 0. */
-export function receivedPaymentArgs(
-  form: { amount: string; paidAt: string; method: string; rate: string },
-  receivedInvoiceId: string,
-  companyId: string,
-): AddReceivedPaymentArgs {
-  const args: AddReceivedPaymentArgs = { receivedInvoiceId, companyId, amount: form.amount.trim(), paidAt: form.paidAt, method: form.method };
-  const rate = Number(form.rate);
-  if (form.rate.trim() !== "" && Number.isFinite(rate) && rate > 0) args.exchangeRate = rate;
-  return args;
 }
 
 export function SupplierPaymentsCard({ invoice, companyId }: { invoice: ReceivedInvoice; companyId: string }) {

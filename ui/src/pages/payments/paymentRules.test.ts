@@ -16,6 +16,7 @@ import {
   tabCounts,
   totals,
   freshForm,
+  receivedPaymentArgs,
 } from "./paymentRules";
 
 function invoice(id: string, over: Partial<Invoice> = {}): Invoice {
@@ -218,4 +219,11 @@ test("the payment sent: optional keys only when filled, the rate only above 0, n
     exchangeRate: 4.975,
   });
   for (const rate of ["0", "-1", "abc", " "]) expect(paymentArgs({ ...base, rate }, "i1", "c1")).not.toHaveProperty("exchangeRate");
+});
+
+test("a supplier payment goes trimmed, with the rate only when it is above 0", () => {
+  const form = { amount: " 1234.56 ", paidAt: "2026-03-14", method: "transfer", rate: "" };
+  expect(receivedPaymentArgs(form, "r1", "c1")).toEqual({ receivedInvoiceId: "r1", companyId: "c1", amount: "1234.56", paidAt: "2026-03-14", method: "transfer" });
+  expect(receivedPaymentArgs({ ...form, rate: "4.9750" }, "r1", "c1").exchangeRate).toBe(4.975);
+  expect(receivedPaymentArgs({ ...form, rate: "0" }, "r1", "c1")).not.toHaveProperty("exchangeRate");
 });

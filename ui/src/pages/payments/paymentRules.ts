@@ -7,7 +7,7 @@
 // 4.8500) is 12.50 exactly and not 12.4999…, which would show a cent less.
 
 import type { Invoice } from "../../lib/api/invoices";
-import type { AddPaymentArgs, PaymentStatus, PaymentSummary } from "../../lib/api/treasury";
+import type { AddPaymentArgs, AddReceivedPaymentArgs, PaymentStatus, PaymentSummary } from "../../lib/api/treasury";
 import { parseAmount } from "../../lib/format";
 
 /** An amount (decimal text or number) in bani; unreadable is 0. */
@@ -219,6 +219,18 @@ export function paymentArgs(form: PaymentForm, invoiceId: string, companyId: str
   const args: AddPaymentArgs = { invoiceId, companyId, amount: form.amount, paidAt: form.paidAt, method: form.method };
   if (form.reference.trim() !== "") args.reference = form.reference;
   if (form.notes.trim() !== "") args.notes = form.notes;
+  const rate = Number(form.rate);
+  if (form.rate.trim() !== "" && Number.isFinite(rate) && rate > 0) args.exchangeRate = rate;
+  return args;
+}
+
+/** The `args` of a supplier payment: the amount trimmed, the rate only when it is a number above 0. */
+export function receivedPaymentArgs(
+  form: { amount: string; paidAt: string; method: string; rate: string },
+  receivedInvoiceId: string,
+  companyId: string,
+): AddReceivedPaymentArgs {
+  const args: AddReceivedPaymentArgs = { receivedInvoiceId, companyId, amount: form.amount.trim(), paidAt: form.paidAt, method: form.method };
   const rate = Number(form.rate);
   if (form.rate.trim() !== "" && Number.isFinite(rate) && rate > 0) args.exchangeRate = rate;
   return args;
