@@ -177,6 +177,17 @@ describe("payments and payment instruments", () => {
     await dialog.getByTestId("picked-invoice").waitFor();
     assert.equal(await dialog.getByLabel(/^Suma \(/).inputValue(), "200,00");
     assert.equal(await dialog.getByTestId("save-payment").isDisabled(), false);
+    // The backend's refusals reach the toast unchanged and the dialog stays open with what was typed.
+    await typeNumber(dialog.getByLabel(/^Suma \(/), "0");
+    await dialog.getByTestId("save-payment").click();
+    await toast("Suma plății trebuie să fie pozitivă.").waitFor();
+    await ipc("lock_period", { companyId: company.id, period: "2025-03", note: "D300 depus" });
+    await typeNumber(dialog.getByLabel(/^Suma \(/), "50");
+    await dialog.getByLabel("Data plății").fill("2025-03-10");
+    await dialog.getByTestId("save-payment").click();
+    await toast("Perioada 2025-03 este blocată (declarație depusă) — plata nu poate fi înregistrată.").waitFor();
+    assert.equal(await dialog.getByLabel(/^Suma \(/).inputValue(), "50,00");
+    assert.equal(sql(`SELECT count(*) FROM payments WHERE invoice_id = '${ids.late}'`), "0");
     await dialog.getByRole("button", { name: "Renunță" }).click();
     await dialog.waitFor({ state: "detached" });
 
