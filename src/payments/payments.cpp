@@ -1,6 +1,7 @@
 // The payment routines and summaries; their statements are in payments_store.cpp.
 #include "payments/payments.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "error/app_error.h"
@@ -102,37 +103,6 @@ void delete_on(db::Connection& conn, Side side, std::string_view id, std::string
   }
   if (!delete_payment_row(conn, side, id, company_id)) throw AppError::not_found();
   ledger::delete_source_journal(conn, company_id, source_type(side), id);
-}
-
-void write_payment(support::JsonText& w, const PaymentRow& p) {
-  w.begin_object();
-  w.key("id");
-  w.string(p.id);
-  w.key("invoiceId");
-  w.string(p.invoice_id);
-  w.key("companyId");
-  w.string(p.company_id);
-  w.key("amount");
-  w.string(p.amount);
-  w.key("currency");
-  w.string(p.currency);
-  w.key("paidAt");
-  w.string(p.paid_at);
-  w.key("method");
-  w.string(p.method);
-  w.key("reference");
-  if (p.reference)
-    w.string(*p.reference);
-  else
-    w.null();
-  w.key("notes");
-  if (p.notes)
-    w.string(*p.notes);
-  else
-    w.null();
-  w.key("createdAt");
-  w.integer(p.created_at);
-  w.end_object();
 }
 
 }  // namespace
@@ -245,49 +215,108 @@ Json payment_summary(db::Pool& pool, Side side, std::string_view invoice_id, std
 }
 
 std::string payment_summaries_text(db::Pool& pool, std::string_view company_id) {
+  // The payments are written as JSON once, into one buffer, as they are read
+  // in table order (a walk of the date index would visit the table at
+  // random); each invoice keeps its pieces and puts them latest first.
+  struct Piece {
+    std::size_t offset, length;
+    std::string paid_at;
+  };
   struct Group {
     Decimal sum;
-    std::vector<PaymentRow> rows;
+    std::vector<std::uint32_t> pieces;
   };
-  std::unordered_map<std::string, Group> groups;
   std::vector<InvoiceTotal> invoices;
+  std::vector<Group> groups;
+  std::vector<Piece> pieces;
+  std::string arena;
   {
     auto c = pool.acquire();
     db::Transaction tx(*c, db::Transaction::Mode::Deferred);
     invoices = company_invoice_totals(*c, company_id);
-    groups.reserve(invoices.size());
-    for_each_company_payment(*c, company_id, [&](PaymentRow&& p) {
-      auto& g = groups[p.invoice_id];
+    groups.resize(invoices.size());
+    std::unordered_map<std::string_view, std::size_t> index;
+    index.reserve(invoices.size());
+    for (std::size_t i = 0; i < invoices.size(); ++i) index.emplace(invoices[i].id, i);
+    arena.reserve(invoices.size() * 256);
+    pieces.reserve(invoices.size() * 2);
+    for_each_company_payment(*c, company_id, [&](const PaymentView& p) {
+      auto it = index.find(p.invoice_id);
+      if (it == index.end()) return;  // not one of the invoices read: cannot happen in one snapshot
+      Group& g = groups[it->second];
       g.sum += support::parse_money_or_zero("payments.paid_map", p.amount);
-      g.rows.push_back(std::move(p));
+      const std::size_t at = arena.size();
+      support::JsonText w(arena);
+      w.begin_object();
+      w.key("id");
+      w.string(p.id);
+      w.key("invoiceId");
+      w.string(p.invoice_id);
+      w.key("companyId");
+      w.string(p.company_id);
+      w.key("amount");
+      w.string(p.amount);
+      w.key("currency");
+      w.string(p.currency);
+      w.key("paidAt");
+      w.string(p.paid_at);
+      w.key("method");
+      w.string(p.method);
+      w.key("reference");
+      if (p.reference)
+        w.string(*p.reference);
+      else
+        w.null();
+      w.key("notes");
+      if (p.notes)
+        w.string(*p.notes);
+      else
+        w.null();
+      w.key("createdAt");
+      w.integer(p.created_at);
+      w.end_object();
+      g.pieces.push_back(static_cast<std::uint32_t>(pieces.size()));
+      pieces.push_back({at, arena.size() - at, std::string(p.paid_at)});
     });
     tx.commit();
   }
+  std::size_t size = 2 + arena.size() + pieces.size();
+  for (const auto& inv : invoices) size += inv.id.size() + inv.total.size() + 96;
   std::string out;
-  out.reserve(invoices.size() * 120 + groups.size() * 260);
-  support::JsonText w(out);
-  w.begin_array();
-  for (const auto& inv : invoices) {
+  out.reserve(size);
+  out.push_back('[');
+  for (std::size_t i = 0; i < invoices.size(); ++i) {
+    const auto& inv = invoices[i];
+    const Group& g = groups[i];
     const Decimal total = support::parse_money_or_zero("payments.summaries.total", inv.total).round_dp(2);
-    auto it = groups.find(inv.id);
-    const Decimal paid = it == groups.end() ? Decimal{} : it->second.sum.round_dp(2);
-    w.begin_object();
-    w.key("invoiceId");
-    w.string(inv.id);
-    w.key("totalAmount");
-    w.string(inv.total);
-    w.key("paidAmount");
-    w.string(paid.to_string());
-    w.key("paymentStatus");
-    w.string(payment_status_for(paid, total));
-    w.key("payments");
-    w.begin_array();
-    if (it != groups.end())
-      for (const auto& p : it->second.rows) write_payment(w, p);
-    w.end_array();
-    w.end_object();
+    const Decimal paid = g.sum.round_dp(2);
+    if (i > 0) out.push_back(',');
+    {
+      support::JsonText w(out);
+      w.begin_object();
+      w.key("invoiceId");
+      w.string(inv.id);
+      w.key("totalAmount");
+      w.string(inv.total);
+      w.key("paidAmount");
+      w.string(paid.to_string());
+      w.key("paymentStatus");
+      w.string(payment_status_for(paid, total));
+      w.key("payments");
+    }
+    out.push_back('[');
+    std::vector<std::uint32_t> order = g.pieces;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return pieces[a].paid_at > pieces[b].paid_at; });
+    bool first = true;
+    for (const std::uint32_t k : order) {
+      if (!first) out.push_back(',');
+      first = false;
+      out.append(arena, pieces[k].offset, pieces[k].length);
+    }
+    out.append("]}");
   }
-  w.end_array();
+  out.push_back(']');
   return out;
 }
 

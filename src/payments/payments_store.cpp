@@ -137,25 +137,36 @@ std::vector<InvoiceTotal> company_invoice_totals(db::Connection& conn, std::stri
 }
 
 void for_each_company_payment(db::Connection& conn, std::string_view company_id,
-                              const std::function<void(PaymentRow&&)>& f) {
+                              const std::function<void(const PaymentView&)>& f) {
+  // The unary plus keeps the invoice index out of it: one pass over the table
+  // in its own order costs a fraction of a lookup per invoice, and the caller
+  // orders each invoice's few payments itself.
   auto st = conn.cached(
       "SELECT p.id, p.invoice_id, p.company_id, p.amount, p.currency, p.paid_at, p.method, p.reference, p.notes, "
-      "p.created_at FROM payments p INNER JOIN invoices i ON i.id = p.invoice_id WHERE i.company_id = ?1 "
-      "ORDER BY p.paid_at DESC");
+      "p.created_at FROM payments p WHERE +p.invoice_id IN (SELECT i.id FROM invoices i WHERE i.company_id = ?1)");
   st.bind(1, company_id);
+  auto lenient = [&](int col) -> std::optional<std::string_view> {
+    if (st.column_type(col) != SQLITE_TEXT) return std::nullopt;
+    return st.opt_text_view(col);
+  };
+  auto required = [&](int col) {
+    auto v = st.opt_text_view(col);
+    if (!v) throw db::Error("error decoding column \"" + st.column_name(col) + "\": expected TEXT, found NULL");
+    return *v;
+  };
+  PaymentView p;
   while (st.step()) {
-    PaymentRow p;
-    p.invoice_id = st.get_text(1);
-    p.amount = text_or(st, 3, "0");
-    p.id = st.get_text(0);
-    p.company_id = st.get_text(2);
-    p.paid_at = st.get_text(5);
-    p.currency = text_or(st, 4, "RON");
-    p.method = text_or(st, 6, "transfer");
-    p.reference = text_or_none(st, 7);
-    p.notes = text_or_none(st, 8);
+    p.invoice_id = required(1);
+    p.amount = lenient(3).value_or("0");
+    p.id = required(0);
+    p.company_id = required(2);
+    p.paid_at = required(5);
+    p.currency = lenient(4).value_or("RON");
+    p.method = lenient(6).value_or("transfer");
+    p.reference = lenient(7);
+    p.notes = lenient(8);
     p.created_at = st.column_type(9) == SQLITE_INTEGER ? st.get_int(9) : 0;
-    f(std::move(p));
+    f(p);
   }
 }
 

@@ -63,12 +63,19 @@ struct InvoiceTotal {
 // Every issued invoice of the company, in the order the database gives them.
 std::vector<InvoiceTotal> company_invoice_totals(db::Connection& conn, std::string_view company_id);
 
+// One payment as the long list reads it: views into the current row, valid
+// only during the call that gets them.
+struct PaymentView {
+  std::string_view id, invoice_id, company_id, amount, currency, paid_at, method;
+  std::optional<std::string_view> reference, notes;
+  std::int64_t created_at = 0;
+};
 // Every payment of the company's issued invoices (the company taken from the
-// invoice), latest paid_at first, read leniently: an unreadable amount is
+// invoice), in table order (the caller orders them), read leniently: an unreadable amount is
 // "0", currency "RON", method "transfer", created_at 0, reference and notes
 // absent. A payment whose ids or date cannot be read is db::Error.
 void for_each_company_payment(db::Connection& conn, std::string_view company_id,
-                              const std::function<void(PaymentRow&&)>& f);
+                              const std::function<void(const PaymentView&)>& f);
 
 // ---- the payment order of a received payment ----------------------------------
 

@@ -254,6 +254,8 @@ TEST(InstrumentLifecycle, RefusedMovesWriteNothing) {
   // A locked month: the status stays and no journal is written.
   ASSERT_EQ(g.lock("2026-04"), "null");
   EXPECT_EQ(g.err(g.move("deposit", cec, "2026-04-01")), validation(locked_note("2026-04")));
+  // A date with a blank before it is the same day and meets the same lock.
+  EXPECT_EQ(g.err(g.move("deposit", cec, " 2026-04-01")), validation(locked_note("2026-04")));
   EXPECT_EQ(q_int(g.t, "SELECT COUNT(*) FROM gl_journal"), journals);
   EXPECT_EQ(g.status(cec), "registered");
   EXPECT_EQ(g.status(deposited), "deposited");

@@ -452,3 +452,18 @@ TEST(PaymentConcurrency, NoPaymentOfALockedMonthIsStoredAfterTheLockCommits) {
   EXPECT_EQ(at_lock + refused.load(), kPayments);
   std::printf("stored before the lock: %lld, refused after it: %d\n", static_cast<long long>(at_lock), refused.load());
 }
+
+TEST(PaymentSummaries, TheListReadsOddRowsLenientlyWhereTheSingleSummaryRefuses) {
+  Books b;
+  const std::string inv = b.invoice("100.00");
+  // A row written by hand: amount and method bytes rather than text, the time a word.
+  exec(b.t, "INSERT INTO payments (id, invoice_id, company_id, amount, paid_at, method, created_at) VALUES "
+            "('p-old', '" + inv + "', '" + b.co + "', X'3132', '2025-01-02', X'07', 'ieri')");
+  auto list = b.t.call("list_payment_summaries", {{"companyId", b.co}});
+  ASSERT_TRUE(list.ok) << compact(list.value);
+  EXPECT_EQ(compact(list.value[0]["payments"][0]),
+            R"({"id":"p-old","invoiceId":")" + inv + R"(","companyId":")" + b.co +
+                R"(","amount":"0","currency":"RON","paidAt":"2025-01-02","method":"transfer","reference":null,"notes":null,"createdAt":0})");
+  EXPECT_EQ(list.value[0]["paymentStatus"], "UNPAID");
+  EXPECT_EQ(b.t.call_text("get_payment_summary", {{"invoiceId", inv}, {"companyId", b.co}}), fixture::kDatabase);
+}
