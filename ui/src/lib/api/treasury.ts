@@ -3,22 +3,85 @@
 
 import { command } from "./entry";
 
-/** How far an issued invoice is paid. */
-export type PaymentSummaryRow = { invoiceId: string; paymentStatus: string };
+/** One payment of an issued invoice; `amount` is decimal text in the invoice's currency. */
+export type Payment = {
+  id: string;
+  invoiceId: string;
+  companyId: string;
+  amount: string;
+  currency: string;
+  paidAt: string;
+  method: string;
+  reference: string | null;
+  notes: string | null;
+  createdAt: number;
+};
+
+/** One payment of a received (supplier) invoice. */
+export type ReceivedPayment = Omit<Payment, "invoiceId"> & { receivedInvoiceId: string };
+
+export type PaymentStatus = "UNPAID" | "PARTIAL" | "PAID";
+
+/** How far an issued invoice is paid; the amounts are decimal text. */
+export type PaymentSummary = { invoiceId: string; totalAmount: string; paidAmount: string; paymentStatus: PaymentStatus; payments: Payment[] };
+
+export type ReceivedPaymentSummary = {
+  receivedInvoiceId: string;
+  totalAmount: string;
+  paidAmount: string;
+  paymentStatus: PaymentStatus;
+  payments: ReceivedPayment[];
+};
+
+/** A payment to record; a key left out takes the backend's default (the invoice's currency, "transfer"). */
+export type AddPaymentArgs = {
+  invoiceId: string;
+  companyId: string;
+  amount: string;
+  paidAt: string;
+  currency?: string;
+  method?: string;
+  reference?: string;
+  notes?: string;
+  exchangeRate?: number;
+};
+
+export type AddReceivedPaymentArgs = Omit<AddPaymentArgs, "invoiceId"> & { receivedInvoiceId: string };
+
+/** The data of a printable payment order for one supplier payment; every value is text. */
+export type OrdinPlataData = {
+  opNumber: string;
+  issueDate: string;
+  platitorName: string;
+  platitorCui: string;
+  platitorIban: string;
+  platitorBanca: string;
+  beneficiarName: string;
+  beneficiarCui: string;
+  beneficiarIban: string;
+  beneficiarBanca: string;
+  amount: string;
+  currency: string;
+  amountWords: string;
+  reference: string;
+  notes: string;
+};
 
 export const payments = {
-  add: "add_payment(args)",
-  list: "list_payments(invoiceId, companyId)",
-  delete: "delete_payment(paymentId, companyId)",
-  summary: "get_payment_summary(invoiceId, companyId)",
-  listSummaries: command("list_payment_summaries(companyId)").as<(companyId: string) => PaymentSummaryRow[]>(),
+  add: command("add_payment(args)").as<(args: AddPaymentArgs) => Payment>(),
+  list: command("list_payments(invoiceId, companyId)").as<(invoiceId: string, companyId: string) => Payment[]>(),
+  delete: command("delete_payment(paymentId, companyId)").as<(paymentId: string, companyId: string) => null>(),
+  summary: command("get_payment_summary(invoiceId, companyId)").as<(invoiceId: string, companyId: string) => PaymentSummary>(),
+  listSummaries: command("list_payment_summaries(companyId)").as<(companyId: string) => PaymentSummary[]>(),
 } as const;
 
 export const receivedPayments = {
-  add: "add_received_payment(args)",
-  list: "list_received_payments(receivedInvoiceId, companyId)",
-  delete: "delete_received_payment(id, companyId)",
-  summary: "get_received_payment_summary(receivedInvoiceId, companyId)",
+  add: command("add_received_payment(args)").as<(args: AddReceivedPaymentArgs) => ReceivedPayment>(),
+  list: command("list_received_payments(receivedInvoiceId, companyId)").as<(receivedInvoiceId: string, companyId: string) => ReceivedPayment[]>(),
+  delete: command("delete_received_payment(id, companyId)").as<(id: string, companyId: string) => null>(),
+  summary: command("get_received_payment_summary(receivedInvoiceId, companyId)").as<
+    (receivedInvoiceId: string, companyId: string) => ReceivedPaymentSummary
+  >(),
 } as const;
 
 export const bankImport = {
@@ -55,20 +118,61 @@ export const fiscalReceipts = {
 } as const;
 
 export const ordinPlata = {
-  getData: "get_ordin_plata_data(args)",
+  getData: command("get_ordin_plata_data(args)").as<(args: { paymentId: string; companyId: string }) => OrdinPlataData>(),
 } as const;
 
+export type InstrumentKind = "CEC" | "BO";
+export type InstrumentDirection = "received" | "issued";
+
+/** A cheque or promissory note; `amount` is the decimal text as stored. */
+export type PaymentInstrument = {
+  id: string;
+  companyId: string;
+  kind: string;
+  direction: string;
+  partnerId: string | null;
+  partnerCui: string | null;
+  number: string | null;
+  amount: string;
+  currency: string;
+  issueDate: string;
+  scadenta: string | null;
+  status: string;
+  discountAmount: string | null;
+  commissionAmount: string | null;
+  notes: string | null;
+  createdAt: number;
+  updatedAt: number;
+};
+
+type InstrumentFields = {
+  companyId: string;
+  partnerCui: string | null;
+  number: string | null;
+  amount: string;
+  currency: string;
+  issueDate: string;
+  scadenta: string | null;
+  notes: string | null;
+};
+
+export type CreatePaymentInstrumentArgs = InstrumentFields & { kind: string; direction: string };
+export type UpdatePaymentInstrumentArgs = InstrumentFields & { id: string };
+export type DiscountArgs = { id: string; companyId: string; date: string; discountAmount: string; commissionAmount: string | null };
+
+type InstrumentMove = (id: string, companyId: string, date: string) => PaymentInstrument;
+
 export const paymentInstruments = {
-  list: "list_payment_instruments(companyId)",
-  get: "get_payment_instrument(id, companyId)",
-  create: "create_payment_instrument(args)",
-  update: "update_payment_instrument(args)",
-  delete: "delete_payment_instrument(id, companyId)",
-  deposit: "deposit_payment_instrument(id, companyId, date)",
-  collect: "collect_payment_instrument(id, companyId, date)",
-  discount: "discount_payment_instrument(args)",
-  dishonor: "dishonor_payment_instrument(id, companyId, date)",
-  pay: "pay_payment_instrument(id, companyId, date)",
+  list: command("list_payment_instruments(companyId)").as<(companyId: string) => PaymentInstrument[]>(),
+  get: command("get_payment_instrument(id, companyId)").as<(id: string, companyId: string) => PaymentInstrument>(),
+  create: command("create_payment_instrument(args)").as<(args: CreatePaymentInstrumentArgs) => PaymentInstrument>(),
+  update: command("update_payment_instrument(args)").as<(args: UpdatePaymentInstrumentArgs) => PaymentInstrument>(),
+  delete: command("delete_payment_instrument(id, companyId)").as<(id: string, companyId: string) => null>(),
+  deposit: command("deposit_payment_instrument(id, companyId, date)").as<InstrumentMove>(),
+  collect: command("collect_payment_instrument(id, companyId, date)").as<InstrumentMove>(),
+  discount: command("discount_payment_instrument(args)").as<(args: DiscountArgs) => PaymentInstrument>(),
+  dishonor: command("dishonor_payment_instrument(id, companyId, date)").as<InstrumentMove>(),
+  pay: command("pay_payment_instrument(id, companyId, date)").as<InstrumentMove>(),
 } as const;
 
 export const deconturi = {

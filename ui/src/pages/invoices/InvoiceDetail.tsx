@@ -18,7 +18,8 @@ import { DetailHeader } from "./detail/DetailHeader";
 import { DevalidateDialog, StornoDialog } from "./detail/Dialogs";
 import { LinesCard } from "./detail/LinesCard";
 import { ProgressStrip } from "./detail/ProgressStrip";
-import { ClientCard, DetailsCard, PaymentsCard } from "./detail/SideCards";
+import { ClientCard, DetailsCard } from "./detail/SideCards";
+import { InvoicePaymentsCard, outstanding, usePaymentSummary } from "../payments/InvoicePayments";
 import { useInvoiceActions, type DetailDialog } from "./detail/useInvoiceActions";
 import { formatUnix, money } from "./formatting";
 import { detailActions, displayNotes, efacturaDeadline, progressStep } from "./listLogic";
@@ -59,6 +60,7 @@ export function InvoiceDetail() {
     retry: false,
   });
 
+  const payment = usePaymentSummary(id, companyId);
   const ops = useInvoiceActions({ id, companyId, fullNumber: data.data?.invoice.fullNumber, setFailure, setMessage, setDialog });
 
   // A new invoice id is a new page: banners and dialogs of the previous one go.
@@ -77,7 +79,7 @@ export function InvoiceDetail() {
   const events = data.data.events;
   const actions = detailActions(invoice);
   const customer = contact.data;
-  const step = progressStep(invoice, null);
+  const step = progressStep(invoice, payment.data?.paymentStatus ?? null);
   const deadline = efacturaDeadline(invoice.issueDate, invoice.status, new Date());
   const isCreditDraft = invoice.status === "DRAFT" && invoice.stornoOfInvoiceId !== null;
   const notes = displayNotes(invoice.notes);
@@ -99,7 +101,7 @@ export function InvoiceDetail() {
     invoice.status === "REJECTED"
       ? { label: t("invoices.detail.stepRejected"), when: formatUnix(invoice.anafRejectedAt), failed: true }
       : { label: t("invoices.detail.stepValidated"), when: formatUnix(invoice.anafValidatedAt) },
-    { label: t("invoices.detail.stepPaid"), when: step >= 3 ? t("invoices.detail.paidFully") : `${t("invoices.detail.balanceLeft")} ${money(invoice.totalAmount)} ${invoice.currency}` },
+    { label: t("invoices.detail.stepPaid"), when: step >= 3 ? t("invoices.detail.paidFully") : `${t("invoices.detail.balanceLeft")} ${money(outstanding(invoice.totalAmount, payment.data?.paidAmount))} ${invoice.currency}` },
   ];
 
   return (
@@ -140,7 +142,7 @@ export function InvoiceDetail() {
 
           <DetailsCard invoice={invoice} company={company.data} notes={notes} />
 
-          <PaymentsCard />
+          <InvoicePaymentsCard invoice={invoice} companyId={invoice.companyId} />
         </div>
       </div>
 

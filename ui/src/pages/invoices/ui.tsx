@@ -15,7 +15,7 @@ import { knownStatus, STATUS_LOOK } from "./listLogic";
  */
 export const LATER = {
   anaf: false,
-  payments: false,
+  payments: true,
   advance: false,
   recurring: false,
   exchange: false,

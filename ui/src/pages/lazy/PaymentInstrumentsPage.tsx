@@ -1,5 +1,5 @@
-import { PlaceholderPage } from "../PlaceholderPage";
+import { InstrumentsScreen } from "../instruments/InstrumentsScreen";
 
 export function PaymentInstrumentsPage() {
-  return <PlaceholderPage titleKey="shell.nav.paymentInstruments" />;
+  return <InstrumentsScreen />;
 }

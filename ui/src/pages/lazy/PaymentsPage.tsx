@@ -1,5 +1,5 @@
-import { PlaceholderPage } from "../PlaceholderPage";
+import { PaymentsScreen } from "../payments/PaymentsScreen";
 
 export function PaymentsPage() {
-  return <PlaceholderPage titleKey="shell.nav.payments" />;
+  return <PaymentsScreen />;
 }

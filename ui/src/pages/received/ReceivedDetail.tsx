@@ -19,6 +19,7 @@ import { DetailCard, DetailCrumb, KV, PartyCard, PartyHead } from "../invoices/u
 import { Chip } from "../parts";
 import { detailNumber, type ReceivedStatus } from "./receivedLogic";
 import { ReceivedChip } from "./ReceivedChip";
+import { SupplierPaymentsCard } from "../payments/SupplierPayments";
 
 /** A detail row; the supplier's labels need a wider column than the issued invoice's. */
 function WideKV(props: { k: ReactNode; v: ReactNode }) {
@@ -350,13 +351,7 @@ export function ReceivedDetail() {
             <WideKV k={t("received.detail.createdAt")} v={formatUnix(inv.createdAt)} />
           </DetailCard>
 
-          <DetailCard title={t("received.detail.payments")} extra={<Chip kind="late">{t("received.detail.unpaid")}</Chip>}>
-            <p className="m-0 text-[12px] text-(--text-muted)">
-              {t("received.detail.paymentsNoteA")} <b>{t("received.detail.paymentsNoteB")}</b> {t("received.detail.paymentsNoteC")}
-            </p>
-            <p className="mx-0 mt-2 mb-0 text-[13px] text-(--text-dim)">{t("received.detail.noPayments")}</p>
-            <p className="mx-0 mt-1 mb-0 text-[11.5px] text-(--text-dim)">{t("received.later.payments")}</p>
-          </DetailCard>
+          <SupplierPaymentsCard invoice={inv} companyId={inv.companyId} />
         </div>
       </div>
     </section>

@@ -9,6 +9,7 @@ import { formatDay } from "../formatting";
 import type { detailActions } from "../listLogic";
 import { DetailCrumb, LaterButton, MenuHeading, MenuItem, MenuPanel, StatusChip } from "../ui";
 import type { InvoiceActions } from "./useInvoiceActions";
+import { RecordPaymentButton } from "../../payments/InvoicePayments";
 
 type Props = {
   id: string;
@@ -79,9 +80,7 @@ export function DetailHeader({ id, invoice, customer, actions, ops, menuOpen, se
             </button>
           )}
           {actions.payment && (
-            <LaterButton feature="payments" icon="incasat">
-              {t("invoices.detail.payment")}
-            </LaterButton>
+            <RecordPaymentButton invoice={invoice} companyId={invoice.companyId} customerName={customer?.legalName} />
           )}
           <div className="relative">
             <button type="button" className="btn" aria-label={t("invoices.detail.moreActions")} title={t("invoices.detail.moreActions")} onClick={() => setMenuOpen(!menuOpen)}>

@@ -1,0 +1,406 @@
+// The payments of invoices and the cheques and promissory notes, in the page served by the
+// real program: on "/payments" a partial payment, a foreign one with its exchange
+// difference, a deletion, the tabs and the search, and the notice of a company with more
+// invoices than the page loads; on "/payment-instruments" a cheque deposited and collected,
+// a promissory note discounted, the search; an invoice's payment card; a supplier payment's
+// printed order. Invoices the screens cannot make themselves are written into the database.
+
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdir } from "node:fs/promises";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { after, before, describe, test } from "node:test";
+import { activateCompany, bridgePost, eventually, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+
+const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
+
+describe("payments and payment instruments", () => {
+  let server;
+  let browser;
+  let context;
+  let page;
+  let errors;
+  let company;
+  let alfa;
+  let beta;
+  const ids = {};
+  const calls = [];
+
+  function sql(statement) {
+    return execFileSync("sqlite3", ["-cmd", ".timeout 5000", path.join(server.dataDir, "data.db"), statement], { encoding: "utf8" }).trim();
+  }
+
+  async function ipc(command, args) {
+    const answer = await bridgePost(server, `/ipc/${command}`, args);
+    assert.equal(answer.status, 200, `${command}: ${answer.body}`);
+    return JSON.parse(answer.body);
+  }
+
+  async function go(route) {
+    const answer = await bridgePost(server, "/plugin/event/emit", { event: "tray_navigate", payload: route });
+    assert.equal(answer.status, 200, answer.body);
+  }
+
+  async function shot(name) {
+    await mkdir(artifacts, { recursive: true });
+    await page.screenshot({ path: path.join(artifacts, `payments-${name}.png`), fullPage: true });
+  }
+
+  const sent = (name) => calls.filter((c) => c.command === name).map((c) => JSON.parse(c.body));
+  const toast = (text) => page.locator("[data-sonner-toast]").filter({ hasText: text }).first();
+  const row = (number) => page.locator(`[data-testid=payment-row][data-number="${number}"]`);
+  const cell = async (number, testId) => (await row(number).getByTestId(testId).innerText()).trim();
+  const chip = async (number) => (await row(number).getByTestId("payment-chip").innerText()).trim();
+  // A number field shows its value unformatted once it has the focus: focus it first, then type over it.
+  async function typeNumber(field, text) {
+    await field.click();
+    await field.fill(text);
+  }
+  const day = (offset) => new Date(Date.now() + offset * 86_400_000).toISOString().slice(0, 10);
+
+  function insertInvoice({ id, companyId, contactId, number, total, currency = "RON", rate = null, issue = day(-20), due = day(10) }) {
+    sql(
+      "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, currency, exchange_rate, subtotal_amount, vat_amount, total_amount, status) VALUES " +
+        `('${id}', '${companyId}', '${contactId}', 'FACT', ${number}, 'FACT-${String(number).padStart(4, "0")}', '${issue}', '${due}', '${currency}', ${rate ?? "NULL"}, '${total}', '0', '${total}', 'VALIDATED')`,
+    );
+  }
+
+  before(async () => {
+    server = await startTavorin();
+    browser = await launchBrowser();
+    context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
+    page = await context.newPage();
+    errors = watchErrors(page);
+    page.on("request", (request) => {
+      const match = /\/ipc\/(\w+)$/.exec(request.url());
+      if (match) calls.push({ command: match[1], body: request.postData() });
+    });
+    await page.goto(`${server.baseUrl}#token=${server.token}`);
+    await passSignIn(page);
+    company = await ipc("create_company", {
+      input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lânii 4", city: "Brașov", county: "Brașov", vatPayer: true, invoiceSeries: "FACT", iban: "RO49AAAA1B31007593840000", bankName: "Banca Transilvania" },
+    });
+    alfa = await ipc("create_contact", { input: { companyId: company.id, contactType: "CUSTOMER", legalName: "Alfa Construcții SA", cui: "RO99887760", country: "RO" } });
+    beta = await ipc("create_contact", { input: { companyId: company.id, contactType: "CUSTOMER", legalName: "Beta Distribuție SRL", cui: "RO11223342", country: "RO" } });
+    await ipc("create_contact", {
+      input: { companyId: company.id, contactType: "SUPPLIER", legalName: "Alfa Furnizor SRL", cui: "RO44556610", country: "RO", iban: "RO66BACX0000001234567890", bankName: "UniCredit" },
+    });
+    Object.assign(ids, { partial: "inv-partial", foreign: "inv-foreign", late: "inv-late" });
+    insertInvoice({ id: ids.partial, companyId: company.id, contactId: alfa.id, number: 1, total: "1190.00" });
+    insertInvoice({ id: ids.foreign, companyId: company.id, contactId: beta.id, number: 2, total: "1000.00", currency: "EUR", rate: 4.85 });
+    insertInvoice({ id: ids.late, companyId: company.id, contactId: alfa.id, number: 3, total: "200.00", due: day(-5) });
+    await activateCompany(page, company.id);
+  });
+
+  after(async () => {
+    await context?.close();
+    await browser?.close();
+    await server?.stop();
+  });
+
+  test("a partial payment, a foreign one with its exchange difference, a deletion; tabs and search", async () => {
+    await go("/payments");
+    await page.getByRole("heading", { name: "Urmărire Plăți", level: 2 }).waitFor({ timeout: 10_000 });
+    await row("FACT-0003").waitFor();
+    assert.equal(await chip("FACT-0001"), "Neplătită");
+    assert.equal(await chip("FACT-0003"), "Restanță");
+    assert.equal(await cell("FACT-0002", "row-rest"), "1.000,00 EUR");
+
+    // A partial payment from the row: the dialog proposes the whole rest.
+    await row("FACT-0001").getByRole("button", { name: "Adaugă plată" }).click();
+    const dialog = page.getByTestId("payment-dialog");
+    await dialog.waitFor();
+    assert.equal(await dialog.getByRole("heading").innerText(), "Adaugă plată");
+    assert.equal(await dialog.getByTestId("payment-dialog-sub").innerText(), "FACT-0001 · Alfa Construcții SA · rest 1.190,00 RON");
+    const amount = dialog.getByLabel(/^Suma \(/);
+    assert.equal(await amount.inputValue(), "1.190,00");
+    assert.equal(await dialog.getByTestId("payment-foot").innerText(), "Plata stinge integral restul facturii");
+    await typeNumber(amount, "500");
+    assert.equal(await dialog.getByTestId("payment-foot").innerText(), "Plată parțială — rest după plată: 690,00");
+    await dialog.getByLabel("Referință / nr. chitanță").fill("OP 2248");
+    await dialog.getByTestId("save-payment").click();
+    await toast("Plată adăugată cu succes").waitFor();
+    await dialog.waitFor({ state: "detached" });
+    await eventually(() => chip("FACT-0001"), "Parțial");
+    assert.equal(await cell("FACT-0001", "row-paid"), "500,00");
+    assert.equal(await cell("FACT-0001", "row-rest"), "690,00");
+    assert.deepEqual(
+      sent("add_payment").map((b) => b.args),
+      [{ invoiceId: ids.partial, companyId: company.id, amount: "500", paidAt: day(0), method: "transfer", reference: "OP 2248" }],
+    );
+
+    // A payment in euros at the day's rate against the rate the invoice was issued at.
+    await row("FACT-0002").getByRole("button", { name: "Adaugă plată" }).click();
+    await dialog.waitFor();
+    assert.equal(await dialog.getByRole("heading").innerText(), "Adaugă plată în valută");
+    assert.match(await dialog.getByTestId("payment-dialog-sub").innerText(), /rest 1\.000,00 EUR \(emisă la curs 4,8500\)$/);
+    // The rate service is not there yet: its link is shown with its hint, not as a button.
+    assert.equal(await dialog.locator("[data-later=bnr]").getAttribute("title"), "Preluarea cursului BNR va fi disponibilă într-o versiune viitoare.");
+    await typeNumber(dialog.getByLabel(/^Suma \(EUR\)/), "100");
+    await typeNumber(dialog.getByLabel(/^Curs BNR la data plății/), "4,9750");
+    assert.equal(await dialog.getByTestId("ron-equivalent").inputValue(), "497,50");
+    const banner = dialog.getByTestId("fx-banner");
+    assert.equal(await banner.getByTestId("fx-difference").innerText(), "Diferență de curs favorabilă: +12,50 RON");
+    assert.match(await banner.innerText(), /· 100 × \(4,9750 − 4,8500\)\. Se înregistrează automat ca venit financiar în contul 765 \(nefavorabilă → cheltuială 665\)\.$/);
+    await typeNumber(dialog.getByLabel(/^Curs BNR la data plății/), "4,8000");
+    assert.equal(await banner.getByTestId("fx-difference").innerText(), "Diferență de curs nefavorabilă: −5,00 RON");
+    assert.match(await banner.innerText(), /cheltuială financiară în contul 665 \(favorabilă → venit 765\)\.$/);
+    await typeNumber(dialog.getByLabel(/^Curs BNR la data plății/), "4,9750");
+    await shot("foreign-dialog");
+    await dialog.getByTestId("save-payment").click();
+    await toast("Plată adăugată cu succes").waitFor();
+    await eventually(() => chip("FACT-0002"), "Parțial");
+    const foreign = sent("add_payment")[1].args;
+    assert.equal(foreign.exchangeRate, 4.975);
+    assert.equal(foreign.currency, undefined);
+    assert.equal(sql(`SELECT currency || ' ' || amount FROM payments WHERE invoice_id = '${ids.foreign}'`), "EUR 100");
+
+    // The dialog lists what was recorded; a deletion takes effect at once and the dialog stays.
+    await row("FACT-0002").getByRole("button", { name: "Adaugă plată" }).click();
+    await dialog.getByTestId("existing-payment").waitFor();
+    assert.match(await dialog.getByTestId("existing-payment").innerText(), /Transfer bancar\s+100,00 EUR/);
+    await dialog.getByRole("button", { name: "Șterge plata" }).click();
+    await toast("Plată ștearsă").waitFor();
+    await dialog.getByTestId("existing-payment").waitFor({ state: "detached" });
+    await dialog.getByRole("button", { name: "Renunță" }).click();
+    await eventually(() => chip("FACT-0002"), "Neplătită");
+    assert.equal(sql(`SELECT count(*) FROM payments WHERE invoice_id = '${ids.foreign}'`), "0");
+
+    // Opened from the head, the dialog saves nothing until an invoice is chosen.
+    await page.getByRole("button", { name: "Adaugă plată" }).first().click();
+    await dialog.waitFor();
+    assert.equal(await dialog.getByTestId("payment-dialog-sub").innerText(), "Selectați factura pentru care înregistrați plata");
+    assert.equal(await dialog.getByTestId("save-payment").isDisabled(), true);
+    await dialog.getByPlaceholder("Caută factură (număr sau client)…").fill("0003");
+    await dialog.getByRole("option", { name: /FACT-0003/ }).click();
+    await dialog.getByTestId("picked-invoice").waitFor();
+    assert.equal(await dialog.getByLabel(/^Suma \(/).inputValue(), "200,00");
+    assert.equal(await dialog.getByTestId("save-payment").isDisabled(), false);
+    // The backend's refusals reach the toast unchanged and the dialog stays open with what was typed.
+    await typeNumber(dialog.getByLabel(/^Suma \(/), "0");
+    await dialog.getByTestId("save-payment").click();
+    await toast("Suma plății trebuie să fie pozitivă.").waitFor();
+    await ipc("lock_period", { companyId: company.id, period: "2025-03", note: "D300 depus" });
+    await typeNumber(dialog.getByLabel(/^Suma \(/), "50");
+    await dialog.getByLabel("Data plății").fill("2025-03-10");
+    await dialog.getByTestId("save-payment").click();
+    await toast("Perioada 2025-03 este blocată (declarație depusă) — plata nu poate fi înregistrată.").waitFor();
+    assert.equal(await dialog.getByLabel(/^Suma \(/).inputValue(), "50,00");
+    assert.equal(sql(`SELECT count(*) FROM payments WHERE invoice_id = '${ids.late}'`), "0");
+    await dialog.getByRole("button", { name: "Renunță" }).click();
+    await dialog.waitFor({ state: "detached" });
+
+    // Counts, tabs and the search (250 ms after the typing stops).
+    const tabs = await page.getByRole("tab").allInnerTexts();
+    assert.deepEqual(tabs.map((t) => t.replace(/\s+/g, " ").trim()), ["Toate 3", "Neplătite 2", "Parțiale 1", "Plătite 0", "Restanțe 1"]);
+    await page.getByRole("tab", { name: /^Restanțe/ }).click();
+    await eventually(() => page.getByTestId("payment-row").evaluateAll((rows) => rows.map((r) => r.dataset.number)), ["FACT-0003"]);
+    await page.getByRole("tab", { name: /^Toate/ }).click();
+    await page.getByPlaceholder("Caută client sau factură…").fill("beta");
+    await eventually(() => page.getByTestId("payment-row").evaluateAll((rows) => rows.map((r) => r.dataset.number)), ["FACT-0002"]);
+    await page.getByPlaceholder("Caută client sau factură…").fill("nimic");
+    await page.getByText("Nicio înregistrare pentru filtrele aplicate.").waitFor();
+    await page.getByPlaceholder("Caută client sau factură…").fill("");
+    await eventually(() => page.getByTestId("payment-row").count(), 3);
+    // 690 lei on FACT-0001, 1000 € at 4.85 on FACT-0002, 200 lei late on FACT-0003.
+    await eventually(() => page.getByTestId("kpi-due-value").innerText(), "5.740,00 RON");
+    assert.equal(await page.getByTestId("kpi-overdue-value").innerText(), "200,00 RON");
+    assert.equal(await page.getByTestId("kpi-collected-value").innerText(), "500,00 RON");
+    await shot("list");
+  });
+
+  test("an invoice's payment card, and a payment recorded from its page", async () => {
+    await go(`/invoices/${ids.partial}`);
+    const card = page.getByTestId("invoice-payments");
+    await card.getByTestId("invoice-payment").waitFor({ timeout: 10_000 });
+    assert.match(await card.getByTestId("invoice-payment").innerText(), /Transfer bancar\n.*ref\. OP 2248\n500,00/);
+    assert.equal(await card.getByTestId("invoice-balance").innerText(), "690,00 RON");
+    assert.match(await card.innerText(), /Parțial/);
+    assert.match(await page.getByTestId("progress-strip").innerText(), /sold rămas 690,00 RON/);
+
+    await page.getByTestId("record-payment").click();
+    const dialog = page.getByTestId("record-payment-dialog");
+    await dialog.waitFor();
+    assert.match(await dialog.innerText(), /FACT-0001 · Alfa Construcții SA · sold 690,00 RON/);
+    await eventually(() => dialog.getByLabel(/^Suma încasată/).inputValue(), "690,00");
+    await dialog.getByTestId("record-payment-save").click();
+    await toast("Plată înregistrată.").waitFor();
+    await eventually(() => card.getByTestId("invoice-balance").innerText(), "0,00 RON");
+    assert.match(await card.innerText(), /Încasată/);
+    assert.equal(await card.getByTestId("invoice-payment").count(), 2);
+    await eventually(async () => /încasată integral/.test(await page.getByTestId("progress-strip").innerText()), true);
+    await shot("invoice-card");
+
+    // Back on the list the invoice is paid: an eye instead of the plus.
+    await go("/payments");
+    await eventually(() => chip("FACT-0001"), "Plătită");
+    await row("FACT-0001").getByRole("button", { name: "Vezi plățile" }).waitFor();
+  });
+
+  test("a supplier payment and its printed payment order", async () => {
+    sql(
+      "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, number, total_amount, net_amount, vat_amount, currency, issue_date, xml_path, status) VALUES " +
+        `('r1', '${company.id}', 'SPV-1', 'RO44556610', 'Alfa Furnizor SRL', 'FB', '120', '2000.00', '1680.67', '319.33', 'RON', '${day(-3)}', '/nu/exista.xml', 'APPROVED')`,
+    );
+    await go("/received/r1");
+    const card = page.getByTestId("supplier-payments");
+    await card.waitFor({ timeout: 10_000 });
+    assert.match(await card.innerText(), /Neplătită/);
+    await typeNumber(card.getByLabel(/^Sumă \(RON\)/), "1234,56");
+    await card.getByTestId("supplier-add").click();
+    await toast("Plată furnizor înregistrată.").waitFor();
+    await card.getByTestId("supplier-payment").waitFor();
+    assert.match(await card.innerText(), /Parțial plătită/);
+    assert.match(await card.getByTestId("supplier-totals").innerText(), /Plătit 1\.234,56 din 2\.000,00\s*Rest 765,44 RON/);
+    const [payment] = await ipc("list_received_payments", { receivedInvoiceId: "r1", companyId: company.id });
+    assert.equal(payment.amount, "1234.56");
+
+    await card.getByRole("button", { name: "Tipărește Ordin de Plată" }).click();
+    const preview = page.getByTestId("order-preview");
+    await preview.waitFor();
+    const frame = page.frameLocator("[data-testid=order-frame]");
+    await frame.getByRole("heading", { name: "Ordin de Plată" }).waitFor();
+    const text = (await frame.locator("body").innerText()).replace(/\s+/g, " ");
+    const opNumber = payment.id.replace(/-/g, "").slice(-8).toUpperCase();
+    assert.match(text, new RegExp(`Nr\\. OP ${opNumber} · Data ${day(0)}`));
+    for (const expected of [
+      "Plătitor",
+      "Ștefan Țesătorie SRL",
+      "RO49AAAA1B31007593840000",
+      "Banca Transilvania",
+      "Beneficiar",
+      "Alfa Furnizor SRL",
+      "RO66BACX0000001234567890",
+      "UniCredit",
+      "1234,56 RON",
+      "Referință / Motivul plății Plată factură FB 120",
+      "Semnătură autorizată plătitor",
+    ]) {
+      assert.ok(text.includes(expected), `${expected} in\n${text}`);
+    }
+    assert.match(text, /Suma în litere .*lei/);
+    await shot("payment-order");
+    await preview.getByRole("button", { name: "Închide" }).click();
+    await preview.waitFor({ state: "detached" });
+  });
+
+  test("cheques and promissory notes: register, deposit, collect, discount, search", async () => {
+    await go("/payment-instruments");
+    await page.getByRole("heading", { name: "Cecuri & Efecte", level: 2 }).waitFor({ timeout: 10_000 });
+    await page.getByText("Niciun instrument.").waitFor();
+    const form = page.getByTestId("instrument-form");
+
+    // A received cheque: the maturity does not apply, lei is the only currency.
+    await page.getByRole("button", { name: "Instrument nou" }).click();
+    await form.waitFor();
+    assert.equal(await form.getByLabel("Scadență (doar BO)").isDisabled(), true);
+    assert.deepEqual(await form.getByLabel("Monedă").locator("option").allInnerTexts(), ["RON"]);
+    await form.getByTestId("instrument-submit").click();
+    assert.deepEqual(await form.getByTestId("field-error").allInnerTexts(), ["Introduceți o sumă pozitivă."]);
+    await form.getByLabel("Număr document").fill("CEC-001");
+    await form.getByLabel("CUI partener").fill("RO12345678");
+    await typeNumber(form.getByLabel(/^Sumă/), "250");
+    await form.getByTestId("instrument-submit").click();
+    await toast("Instrument înregistrat cu succes").waitFor();
+    await form.waitFor({ state: "detached" });
+    const cec = page.locator("[data-testid=instrument-row][data-number=CEC-001]");
+    await eventually(() => cec.getByTestId("instrument-status").innerText(), "Înregistrat");
+    assert.deepEqual(await cec.getByRole("button").allInnerTexts(), ["Depune la bancă", "Editează", "Șterge"]);
+
+    await cec.getByRole("button", { name: "Depune la bancă" }).click();
+    await page.getByTestId("event-dialog").getByRole("heading", { name: "Depunere la bancă" }).waitFor();
+    await page.getByTestId("event-dialog").getByRole("button", { name: "Confirmă" }).click();
+    await toast("Depus la bancă — GL înregistrat").waitFor();
+    await eventually(() => cec.getByTestId("instrument-status").innerText(), "Depus la bancă");
+    assert.deepEqual(await cec.getByRole("button").allInnerTexts(), ["Marchează încasat", "Marchează refuzat", "Șterge"]);
+    await cec.getByRole("button", { name: "Marchează încasat" }).click();
+    await page.getByTestId("event-dialog").getByRole("button", { name: "Confirmă" }).click();
+    await toast("Încasat — GL înregistrat").waitFor();
+    await eventually(() => cec.getByTestId("instrument-status").innerText(), "Încasat");
+    assert.deepEqual(await cec.getByRole("button").allInnerTexts(), ["Șterge"]);
+
+    // A received promissory note, discounted at the bank.
+    await page.getByRole("button", { name: "Instrument nou" }).click();
+    await form.waitFor();
+    await form.getByLabel("Tip instrument").selectOption("BO");
+    await form.getByLabel("Număr document").fill("BO-77");
+    await form.getByLabel("CUI partener").fill("RO99887760");
+    await typeNumber(form.getByLabel(/^Sumă/), "10000");
+    await form.getByTestId("instrument-submit").click();
+    assert.deepEqual(await form.getByTestId("field-error").allInnerTexts(), ["Biletul la ordin necesită scadentă (Legea 59/1934)."]);
+    await form.getByLabel("Scadență (doar BO)").fill(day(60));
+    await form.getByTestId("instrument-submit").click();
+    await toast("Instrument înregistrat cu succes").waitFor();
+    const bo = page.locator("[data-testid=instrument-row][data-number=BO-77]");
+    await eventually(() => bo.getByRole("button").allInnerTexts(), ["Depune la bancă", "Scontare", "Editează", "Șterge"]);
+    await bo.getByRole("button", { name: "Scontare" }).click();
+    const discount = page.getByTestId("discount-dialog");
+    await discount.waitFor();
+    const confirm = discount.getByRole("button", { name: "Confirmă scontarea" });
+    await typeNumber(discount.getByLabel("Scont (667)"), "0");
+    assert.equal(await confirm.isDisabled(), true);
+    await typeNumber(discount.getByLabel("Scont (667)"), "150");
+    await typeNumber(discount.getByLabel("Comision bancar (627, opțional)"), "25");
+    assert.equal(await confirm.isDisabled(), false);
+    await confirm.click();
+    await toast("Scontat — GL înregistrat").waitFor();
+    await eventually(() => bo.getByTestId("instrument-status").innerText(), "Scontat");
+
+    const stored = await ipc("list_payment_instruments", { companyId: company.id });
+    const note = stored.find((i) => i.number === "BO-77");
+    assert.deepEqual([note.status, note.discountAmount, note.commissionAmount, note.currency], ["discounted", "150", "25", "RON"]);
+    // The registration, the remittance and the settlement each have their journal.
+    assert.equal(sql(`SELECT group_concat(source_id, ',') FROM (SELECT source_id FROM gl_journal WHERE source_id LIKE '${note.id}_%' ORDER BY source_id)`), [
+      `${note.id}_collect`,
+      `${note.id}_discount_remit`,
+      `${note.id}_receive`,
+    ].join(","));
+    assert.equal(sql(`SELECT e.debit FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.source_id = '${note.id}_collect' AND e.account_code = '5121'`), "9825.00");
+
+    // Tabs and the search on the partner's tax code, the kind's label and the number.
+    assert.equal(await page.getByTestId("instruments-sub").innerText(), "2 toate · Ștefan Țesătorie SRL");
+    const numbers = () => page.getByTestId("instrument-row").evaluateAll((rows) => rows.map((r) => r.dataset.number));
+    const search = page.getByPlaceholder("Caută după număr sau partener…");
+    await search.fill("ro12");
+    await eventually(numbers, ["CEC-001"]);
+    await search.fill("bilet");
+    await eventually(numbers, ["BO-77"]);
+    await search.fill("");
+    await page.getByRole("tab", { name: /^Active/ }).click();
+    await page.getByText("Niciun instrument.").waitFor();
+    await page.getByRole("tab", { name: /^Finalizate/ }).click();
+    await eventually(async () => (await numbers()).sort(), ["BO-77", "CEC-001"]);
+    await shot("instruments");
+
+    // Deleting asks once in the row.
+    await page.getByRole("tab", { name: /^Toate/ }).click();
+    await cec.getByRole("button", { name: "Șterge" }).click();
+    await cec.getByRole("button", { name: "Confirmă ștergerea" }).click();
+    await toast("Instrument șters").waitFor();
+    await cec.waitFor({ state: "detached" });
+  });
+
+  test("a company with more invoices than the page loads", async () => {
+    const other = await ipc("create_company", { input: { cui: "RO18547290", legalName: "Gamma Comerț SRL", address: "Str. Mare 2", city: "Iași", county: "Iași" } });
+    const client = await ipc("create_contact", { input: { companyId: other.id, contactType: "CUSTOMER", legalName: "Delta Client SRL", cui: "RO14399840", country: "RO" } });
+    sql(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) " +
+        "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, currency, subtotal_amount, vat_amount, total_amount, status) " +
+        `SELECT 'bulk-' || i, '${other.id}', '${client.id}', 'G', i, 'G-' || printf('%05d', i), '${day(-30)}', '${day(30)}', 'RON', '10.00', '0', '10.00', 'VALIDATED' FROM n`,
+    );
+    await activateCompany(page, other.id);
+    await go("/payments");
+    await page.getByTestId("payments-truncated").waitFor({ timeout: 15_000 });
+    assert.equal(await page.getByTestId("payments-truncated").innerText(), "Afișate primele 1.001 din 1.500 facturi.");
+    assert.equal(await page.getByTestId("payment-row").count(), 1000);
+    assert.equal(await page.getByTestId("payments-shown-first").innerText(), "afișate primele 1.000 din 1.001");
+    assert.match(await page.getByTestId("payments-footer").innerText(), /Total: 1\.001 facturi/);
+    // A search that leaves fewer rows than are drawn hides the shown-first note.
+    const first = await page.getByTestId("payment-row").first().getAttribute("data-number");
+    await page.getByPlaceholder("Caută client sau factură…").fill(first);
+    await eventually(() => page.getByTestId("payment-row").count(), 1);
+    assert.equal(await page.getByTestId("payments-shown-first").count(), 0);
+    assert.deepEqual(realErrors(errors), []);
+  });
+});

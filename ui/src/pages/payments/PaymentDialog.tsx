@@ -1,0 +1,291 @@
+// The dialog of the payments screen: the invoice (from its row, or chosen in the picker),
+// the payments already recorded with their delete buttons, and the form of a new payment;
+// a foreign-currency invoice also gets the day's rate, its lei equivalent and the exchange
+// difference against the rate the invoice was issued at.
+
+import { useMutation, useQueryClient } from "@tanstack/react-query";
+import { Trash2 } from "lucide-react";
+import { useState } from "react";
+import { createPortal } from "react-dom";
+import { useTranslation } from "react-i18next";
+import { DateField } from "../../components/DateField";
+import { Icon } from "../../components/Icon";
+import { NumberInput } from "../../components/NumberInput";
+import { api } from "../../lib/api";
+import type { Invoice } from "../../lib/api/invoices";
+import { errorText, notify } from "../../lib/invoke";
+import { formatDate, formatMoney, formatNumber } from "../../lib/format";
+import { available, laterHint } from "../../lib/later";
+import { useClosingAnimation } from "../../lib/useClosingAnimation";
+import { InvoicePicker } from "./InvoicePicker";
+import {
+  currencySuffix,
+  freshForm,
+  fxDifference,
+  methodKey,
+  METHODS,
+  paymentArgs,
+  prefillAmount,
+  restBani,
+  ronEquivalent,
+  scaled,
+  settlesInFull,
+  summaryOf,
+  utcToday,
+  type PaymentForm,
+  type Summary,
+} from "./paymentRules";
+
+export type DialogTarget = { invoiceId: string; seq: number };
+
+/** Re-reads every summary a payment changes: the company's list and each invoice's own. */
+export function refreshSummaries(queryClient: ReturnType<typeof useQueryClient>, companyId: string) {
+  void queryClient.invalidateQueries({ queryKey: ["payment_summaries", companyId] });
+  void queryClient.invalidateQueries({ queryKey: ["payments", "summary"] });
+}
+
+export function MethodLabel({ method }: { method: string }) {
+  const { t } = useTranslation();
+  const key = methodKey(method);
+  return <>{key ? t(key) : method}</>;
+}
+
+function Label({ text, required }: { text: string; required?: boolean }) {
+  return (
+    <span>
+      {text}
+      {required && <span className="text-(--danger)"> *</span>}
+    </span>
+  );
+}
+
+export function PaymentDialog(props: {
+  companyId: string;
+  target: DialogTarget;
+  invoices: readonly Invoice[];
+  summaries: Map<string, Summary>;
+  names: Map<string, string>;
+  onClose: () => void;
+}) {
+  const { t } = useTranslation();
+  const queryClient = useQueryClient();
+  const { close, closing } = useClosingAnimation(props.onClose);
+  const fromRow = props.target.invoiceId !== "";
+  const [picked, setPicked] = useState<Invoice | null>(null);
+  const invoice = fromRow ? (props.invoices.find((i) => i.id === props.target.invoiceId) ?? null) : picked;
+  const summary = invoice ? summaryOf(props.summaries, invoice.id) : null;
+  const rest = invoice && summary ? restBani(invoice.totalAmount, summary.paid) : 0;
+  const [form, setForm] = useState<PaymentForm>(() => freshForm(utcToday(), prefillAmount(rest)));
+  const set = <K extends keyof PaymentForm>(key: K, value: PaymentForm[K]) => setForm((f) => ({ ...f, [key]: value }));
+
+  const currency = invoice?.currency || "RON";
+  const foreign = currency !== "RON";
+  const issuedRate = invoice?.exchangeRate ?? null;
+  const client = invoice ? props.names.get(invoice.contactId) || "—" : "—";
+
+  const save = useMutation({
+    mutationFn: () => api.payments.add(paymentArgs(form, invoice!.id, props.companyId)),
+    onSuccess: () => {
+      refreshSummaries(queryClient, props.companyId);
+      notify.success(t("payments.notify.added"));
+      setForm(freshForm(utcToday()));
+      close();
+    },
+    onError: (error) => notify.error(errorText(error, t("payments.notify.addError"))),
+  });
+  const remove = useMutation({
+    mutationFn: (paymentId: string) => api.payments.delete(paymentId, props.companyId),
+    onSuccess: () => {
+      refreshSummaries(queryClient, props.companyId);
+      notify.success(t("payments.notify.deleted"));
+    },
+    onError: (error) => notify.error(errorText(error, t("payments.notify.deleteError"))),
+  });
+  const fetchRate = useMutation({
+    mutationFn: () => api.bnr.fetchRate(currency, form.paidAt),
+    onSuccess: (rate) => set("rate", String(rate)),
+    onError: (error) => notify.error(errorText(error, t("payments.notify.bnrError"))),
+  });
+
+  const amountBani = scaled(form.amount, 2);
+  const difference = foreign ? fxDifference(form.amount, form.rate, issuedRate) : null;
+  const equivalent = ronEquivalent(form.amount, form.rate);
+  const canSave = !save.isPending && form.amount !== "" && form.paidAt !== "" && invoice !== null;
+  const bnrReady = available("fetch_bnr_rate");
+
+  return createPortal(
+    <div
+      className={`modal-backdrop ${closing ? "closing" : "show"}`}
+      onMouseDown={(e) => {
+        if (e.target === e.currentTarget) close();
+      }}
+    >
+      <div className="modal w-[620px] max-w-[calc(100vw_-_32px)] max-h-[92vh]" role="dialog" aria-modal="true" aria-labelledby="payment-dialog-title" data-testid="payment-dialog">
+        <div className="modal-head">
+          <div className="flex-1 min-w-0">
+            <h2 id="payment-dialog-title">{foreign ? t("payments.modal.titleFx") : t("payments.head.addPayment")}</h2>
+            <p className="dim m-0 text-[12.5px] wrap-anywhere" data-testid="payment-dialog-sub">
+              {invoice
+                ? t("payments.modal.sub", { number: invoice.fullNumber, client, amount: formatMoney(rest / 100), cur: currency }) +
+                  (foreign && issuedRate !== null ? t("payments.modal.subIssuedRate", { rate: formatNumber(issuedRate, 4) }) : "")
+                : t("payments.modal.subPick")}
+            </p>
+          </div>
+          <button type="button" className="icon-btn" aria-label={t("payments.modal.close")} title={t("payments.modal.close")} onClick={close}>
+            <Icon name="xMark" />
+          </button>
+        </div>
+        <div className="modal-body pt-3.5 gap-3.5 flex flex-col">
+          {!fromRow && (
+            <div className="field">
+              <Label text={t("payments.modal.invoice")} required />
+              <InvoicePicker
+                companyId={props.companyId}
+                value={picked}
+                onChange={(next) => {
+                  setPicked(next);
+                  if (next === null) set("amount", "");
+                  else set("amount", prefillAmount(restBani(next.totalAmount, summaryOf(props.summaries, next.id).paid)));
+                }}
+              />
+            </div>
+          )}
+
+          {summary && summary.payments.length > 0 && (
+            <div data-testid="existing-payments">
+              <div className="mb-1 text-[12px] font-semibold text-(--text-dim)">{t("payments.modal.existing")}</div>
+              {summary.payments.map((p) => (
+                <div key={p.id} className="py-1.5 gap-2 border-b border-b-(--border) flex items-center text-[13px]" data-testid="existing-payment">
+                  <span className="w-[92px] shrink-0">{formatDate(p.paidAt) || "—"}</span>
+                  <span className="flex-1 min-w-0 wrap-anywhere">
+                    <MethodLabel method={p.method} />
+                    {p.reference && <span className="text-(--text-dim)"> #{p.reference}</span>}
+                  </span>
+                  <span className="tabular-nums font-semibold">
+                    {formatMoney(p.amount)} {currency}
+                  </span>
+                  <button
+                    type="button"
+                    className="icon-btn small text-(--danger)"
+                    title={t("payments.modal.deletePayment")}
+                    aria-label={t("payments.modal.deletePayment")}
+                    disabled={remove.isPending}
+                    onClick={() => remove.mutate(p.id)}
+                  >
+                    <Trash2 size={14} strokeWidth={1.75} aria-hidden="true" />
+                  </button>
+                </div>
+              ))}
+            </div>
+          )}
+
+          <div className="gap-3 grid grid-cols-[1fr_1fr]">
+            <label className="field">
+              <Label text={t("payments.modal.amount", { cur: currency })} required />
+              <NumberInput
+                className="input text-right"
+                value={form.amount}
+                minDecimals={2} maxDecimals={2}
+                placeholder="0.00"
+                onChange={(v) => set("amount", v ?? "")}
+              />
+            </label>
+            <label className="field">
+              <span>{t("payments.modal.paidAt")}</span>
+              <DateField className="input w-full" value={form.paidAt} onChange={(v) => set("paidAt", v)} />
+            </label>
+            {foreign && (
+              <>
+                <label className="field">
+                  <span>{t("payments.modal.bnrRate")}</span>
+                  <NumberInput className="input text-right" value={form.rate} maxDecimals={4} allowNegative={false} placeholder={t("payments.modal.bnrPlaceholder")} onChange={(v) => set("rate", v ?? "")} />
+                  <span className="text-[11px] text-(--text-dim)">
+                    {t("payments.modal.bnrHint", { date: formatDate(form.paidAt) || "—" })} ·{" "}
+                    {bnrReady ? (
+                      <button type="button" className="link p-0 border-none bg-transparent text-[11px] cursor-pointer" disabled={fetchRate.isPending || form.paidAt === ""} onClick={() => fetchRate.mutate()}>
+                        {fetchRate.isPending ? t("payments.modal.bnrFetching") : t("payments.modal.bnrFetch")}
+                      </button>
+                    ) : (
+                      <span className="opacity-60 cursor-default underline" title={t(laterHint("fetch_bnr_rate"))} data-later="bnr">
+                        {t("payments.modal.bnrFetch")}
+                      </span>
+                    )}
+                  </span>
+                </label>
+                <label className="field">
+                  <span>{t("payments.modal.ronEquiv")}</span>
+                  <input className="input text-right" disabled value={equivalent === null ? "—" : formatMoney(equivalent / 100)} data-testid="ron-equivalent" />
+                </label>
+              </>
+            )}
+            <label className="field">
+              <span>{t("payments.modal.method")}</span>
+              <select className="input" value={form.method} onChange={(e) => set("method", e.target.value)}>
+                {METHODS.map((m) => (
+                  <option key={m} value={m}>
+                    {t(`payments.method.${m}`)}
+                  </option>
+                ))}
+              </select>
+            </label>
+            <label className="field">
+              <span>{t("payments.modal.reference")}</span>
+              <input
+                className="input"
+                value={form.reference}
+                placeholder={foreign ? t("payments.modal.refPlaceholderFx") : t("payments.modal.refPlaceholder")}
+                onChange={(e) => set("reference", e.target.value)}
+              />
+            </label>
+          </div>
+
+          {foreign && difference !== null && <FxBanner difference={difference} amount={form.amount} rate={Number(form.rate)} issuedRate={issuedRate ?? 0} />}
+
+          <div className="gap-2 flex items-center flex-wrap">
+            <span className="flex-1 text-[12.5px] text-(--text-dim)" data-testid="payment-foot">
+              {invoice && amountBani !== null
+                ? settlesInFull(amountBani, rest)
+                  ? t("payments.modal.fullPay")
+                  : t("payments.modal.partialPay", { amount: formatMoney(Math.max(0, rest - amountBani) / 100) + currencySuffix(currency) })
+                : ""}
+            </span>
+            <button type="button" className="btn" onClick={close}>
+              {t("payments.modal.cancel")}
+            </button>
+            <button type="button" className={`btn primary ${canSave ? "" : "opacity-50"}`} disabled={!canSave} onClick={() => save.mutate()} data-testid="save-payment">
+              <Icon name="check" />
+              {save.isPending ? t("payments.modal.saving") : t("payments.modal.save")}
+            </button>
+          </div>
+        </div>
+      </div>
+    </div>,
+    document.body,
+  );
+}
+
+/** The exchange difference of a foreign payment and the account it is booked to. */
+export function FxBanner({ difference, amount, rate, issuedRate }: { difference: number; amount: string; rate: number; issuedRate: number }) {
+  const { t } = useTranslation();
+  const favourable = difference >= 0;
+  const value = formatMoney(Math.abs(difference) / 100);
+  return (
+    <div className={`banner ${favourable ? "ok" : "warn"}`} data-testid="fx-banner">
+      <Icon name={favourable ? "checkC" : "triangle"} />
+      <span>
+        <b data-testid="fx-difference">{favourable ? t("payments.fx.favorable", { amount: value }) : t("payments.fx.unfavorable", { amount: value })}</b>{" "}
+        · {amount} × ({formatNumber(rate, 4)} − {formatNumber(issuedRate, 4)}). {t("payments.fx.autoRecord")}{" "}
+        {favourable ? (
+          <>
+            {t("payments.fx.incomePre")} <b>765</b> {t("payments.fx.incomeParen")} <b>665</b>)
+          </>
+        ) : (
+          <>
+            {t("payments.fx.expensePre")} <b>665</b> {t("payments.fx.expenseParen")} <b>765</b>)
+          </>
+        )}
+        .
+      </span>
+    </div>
+  );
+}

@@ -1,0 +1,264 @@
+// The payments screen: every issued invoice of the active company with what it has been
+// paid and what is still due, the status tabs, three totals in lei, a search, and the
+// dialog that records or deletes a payment.
+
+import { useQuery } from "@tanstack/react-query";
+import { Link } from "@tanstack/react-router";
+import { useMemo, useState, type ReactNode } from "react";
+import { useTranslation } from "react-i18next";
+import { Icon } from "../../components/Icon";
+import { ListHead, ListSubtitle, MessagePage, SearchInput, Toolbar } from "../../components/ListParts";
+import { QueryErrorPanel } from "../../components/QueryErrorPanel";
+import { api } from "../../lib/api";
+import type { Invoice } from "../../lib/api/invoices";
+import { formatDate, formatMoney } from "../../lib/format";
+import { queryKeys } from "../../lib/queryKeys";
+import { useAppStore } from "../../lib/store";
+import { useDebounced } from "../../lib/useDebounced";
+import { Chip, Tabs } from "../parts";
+import { initials } from "../invoices/formatting";
+import { Avatar, CountLabel, listTd as td, listTh as th, listThNum as thNum, numCell } from "../invoices/ui";
+import { useCompanyName, useContactsMap } from "../invoices/hooks";
+import { PaymentDialog, type DialogTarget } from "./PaymentDialog";
+import { buildRows, chipOf, currencySuffix, filterRows, localToday, summaryMap, tabCounts, totals, type Tab } from "./paymentRules";
+
+const LOADED = 1001;
+const DRAWN = 1000;
+const ro = (n: number) => n.toLocaleString("ro-RO");
+
+export function PaymentsScreen() {
+  const { t } = useTranslation();
+  const companyId = useAppStore((s) => s.activeCompanyId);
+  if (!companyId) {
+    return (
+      <MessagePage testId="payments-page" title={t("payments.title")}>
+        <p className="m-0 p-8 text-center text-(--text-dim) text-[13px]">{t("payments.selectCompany")}</p>
+      </MessagePage>
+    );
+  }
+  return <Tracking companyId={companyId} />;
+}
+
+export function StatusChip({ status, overdue }: { status: string; overdue: boolean }) {
+  const { t } = useTranslation();
+  const look = chipOf(status, overdue);
+  return (
+    <Chip kind={look.style}>
+      <Icon name={look.icon} size={12} />
+      <span data-testid="payment-chip">{t(look.key)}</span>
+    </Chip>
+  );
+}
+
+function Kpi(props: { icon: string; label: string; value: number; delta: string; danger?: boolean; testId: string }) {
+  return (
+    <div className="card p-4 gap-1 flex flex-col min-w-[200px] flex-1" data-testid={props.testId}>
+      <div className="gap-2 flex items-center text-[12.5px] text-(--text-dim)">
+        <Icon name={props.icon} size={15} />
+        {props.label}
+      </div>
+      <div className={`text-[22px] font-semibold tabular-nums ${props.danger ? "text-(--danger)" : ""}`} data-testid={`${props.testId}-value`}>
+        {formatMoney(props.value / 100)} <span className="text-[13px] font-normal text-(--text-dim)">RON</span>
+      </div>
+      <div className="text-[12px] text-(--text-dim)">{props.delta}</div>
+    </div>
+  );
+}
+
+function Tracking({ companyId }: { companyId: string }) {
+  const { t } = useTranslation();
+  const [tab, setTab] = useState<Tab>("all");
+  const [typed, setTyped] = useState("");
+  const search = useDebounced(typed, 250);
+  const [target, setTarget] = useState<DialogTarget | null>(null);
+
+  const filter = { companyId, page: { offset: 0, limit: LOADED } };
+  const list = useQuery({ queryKey: queryKeys.invoices.list(filter), queryFn: () => api.invoices.list(filter), staleTime: 30_000 });
+  const summaries = useQuery({ queryKey: queryKeys.payments.summaries(companyId), queryFn: () => api.payments.listSummaries(companyId) });
+  const contacts = useContactsMap(companyId);
+  const companyName = useCompanyName(companyId);
+
+  const today = localToday();
+  const names = useMemo(() => new Map([...contacts].map(([id, c]) => [id, c.legalName])), [contacts]);
+  const byInvoice = useMemo(() => summaryMap(summaries.data), [summaries.data]);
+  const invoices = list.data?.items ?? [];
+  const rows = useMemo(() => buildRows(invoices, byInvoice, names, today), [invoices, byInvoice, names, today]);
+  const counts = tabCounts(rows);
+  const sums = totals(rows, summaries.data);
+  const filtered = filterRows(rows, tab, search);
+  const drawn = filtered.slice(0, DRAWN);
+
+  const open = (invoice: Invoice | null) => setTarget({ invoiceId: invoice?.id ?? "", seq: Date.now() });
+
+  let body: ReactNode;
+  if (list.isPending) body = <p className="p-4 m-0 text-(--text-dim)">{t("payments.states.loading")}</p>;
+  else if (list.isError)
+    body = (
+      <div className="p-3">
+        <QueryErrorPanel error={list.error} label={t("payments.states.invoicesLabel")} onRetry={() => void list.refetch()} />
+      </div>
+    );
+  else if (summaries.isError)
+    body = (
+      <div className="p-3">
+        <QueryErrorPanel error={summaries.error} label={t("payments.states.paymentsLabel")} onRetry={() => void summaries.refetch()} />
+      </div>
+    );
+  else if (filtered.length === 0)
+    body = (
+      <p className="m-0 p-6 text-center text-(--text-dim)" data-testid="payments-empty">
+        {invoices.length === 0 ? t("payments.states.emptyNone") : t("payments.states.emptyFiltered")}
+      </p>
+    );
+  else
+    body = (
+      <>
+        <div className="overflow-x-auto">
+          <table className="w-full border-collapse min-w-[900px]" data-testid="payments-table">
+            <thead>
+              <tr>
+                <th className={th}>{t("payments.table.number")}</th>
+                <th className={th}>{t("payments.table.client")}</th>
+                <th className={th}>{t("payments.table.issueDate")}</th>
+                <th className={th}>{t("payments.table.dueDate")}</th>
+                <th className={thNum}>{t("payments.table.total")}</th>
+                <th className={thNum}>{t("payments.table.paid")}</th>
+                <th className={thNum}>{t("payments.table.rest")}</th>
+                <th className={th}>{t("payments.table.status")}</th>
+                <th className={`${th} w-[44px]`} />
+              </tr>
+            </thead>
+            <tbody>
+              {drawn.map((row) => {
+                const inv = row.invoice;
+                const paid = row.status === "PAID";
+                return (
+                  <tr key={inv.id} data-testid="payment-row" data-number={inv.fullNumber}>
+                    <td className={td}>
+                      <Link to="/invoices/$id" params={{ id: inv.id }} className="mono link">
+                        {inv.fullNumber}
+                      </Link>
+                    </td>
+                    <td className={td}>
+                      <span className="gap-2 flex items-center min-w-0">
+                        <Avatar text={initials(row.clientName)} />
+                        <span className="wrap-anywhere">{row.clientName || "—"}</span>
+                      </span>
+                    </td>
+                    <td className={`${td} whitespace-nowrap`}>{formatDate(inv.issueDate) || "—"}</td>
+                    <td className={`${td} whitespace-nowrap`}>{formatDate(inv.dueDate) || "—"}</td>
+                    <td className={`${td} ${numCell}`}>
+                      {formatMoney(inv.totalAmount)}
+                      {currencySuffix(inv.currency)}
+                    </td>
+                    <td className={`${td} ${numCell}`} data-testid="row-paid">
+                      {formatMoney(row.paid)}
+                    </td>
+                    <td className={`${td} ${numCell} font-semibold`} data-testid="row-rest">
+                      {formatMoney(row.rest / 100)}
+                      {currencySuffix(inv.currency)}
+                    </td>
+                    <td className={td}>
+                      <StatusChip status={row.status} overdue={row.overdue} />
+                    </td>
+                    <td className={td}>
+                      <button
+                        type="button"
+                        className="icon-btn small"
+                        title={paid ? t("payments.row.viewPayments") : t("payments.head.addPayment")}
+                        aria-label={paid ? t("payments.row.viewPayments") : t("payments.head.addPayment")}
+                        onClick={() => open(inv)}
+                      >
+                        <Icon name={paid ? "eye" : "plus"} size={14} />
+                      </button>
+                    </td>
+                  </tr>
+                );
+              })}
+            </tbody>
+          </table>
+        </div>
+        <div className="px-3 py-2.5 gap-4 flex flex-wrap text-[12.5px] text-(--text-muted)" data-testid="payments-footer">
+          <span>
+            {t("payments.foot.total")} <b>{ro(filtered.length)}</b> {t("payments.foot.invoices")}
+          </span>
+          <span>
+            {t("payments.foot.unpaid")} <b>{counts.UNPAID}</b>
+          </span>
+          <span>
+            {t("payments.foot.overdue")} <b className={counts.OVERDUE > 0 ? "text-(--danger)" : undefined}>{counts.OVERDUE}</b>
+          </span>
+          {filtered.length > DRAWN && <span data-testid="payments-shown-first">{t("payments.foot.shownFirst", { shown: ro(DRAWN), total: ro(filtered.length) })}</span>}
+        </div>
+      </>
+    );
+
+  const tabs: { value: Tab; key: string }[] = [
+    { value: "all", key: "payments.tabs.all" },
+    { value: "UNPAID", key: "payments.tabs.unpaid" },
+    { value: "PARTIAL", key: "payments.tabs.partial" },
+    { value: "PAID", key: "payments.tabs.paid" },
+    { value: "OVERDUE", key: "payments.tabs.overdue" },
+  ];
+
+  return (
+    <section className="page" data-testid="payments-page">
+      <ListHead title={t("payments.title")} subtitle={<ListSubtitle text={t("payments.sub")} companyName={companyName} />}>
+        <button type="button" className="btn primary" onClick={() => open(null)}>
+          <Icon name="plus" />
+          {t("payments.head.addPayment")}
+        </button>
+      </ListHead>
+
+      <div className="gap-3 flex flex-wrap">
+        <Kpi icon="incasat" testId="kpi-due" label={t("payments.kpi.due")} value={sums.due} delta={t("payments.kpi.dueDelta", { n: counts.UNPAID + counts.PARTIAL })} />
+        <Kpi
+          icon="clock"
+          testId="kpi-overdue"
+          label={t("payments.kpi.overdue")}
+          value={sums.overdue}
+          danger={sums.overdue > 0}
+          delta={t("payments.kpi.overdueDelta", { n: counts.OVERDUE })}
+        />
+        <Kpi icon="check" testId="kpi-collected" label={t("payments.kpi.collected")} value={sums.collected} delta={t("payments.kpi.collectedDelta", { n: counts.PAID })} />
+      </div>
+      {sums.withoutRate > 0 && (
+        <p className="m-0 text-[12px] text-(--text-dim)" data-testid="kpi-no-rate">
+          {t("payments.kpi.noRate", { count: sums.withoutRate })}
+        </p>
+      )}
+
+      <div className="card p-0">
+        <Toolbar>
+          <span className="text-[13px] font-semibold mr-2">{t("payments.sub")}</span>
+          <Tabs<Tab>
+            value={tab}
+            onChange={setTab}
+            options={tabs.map((x) => ({ value: x.value, label: <CountLabel text={t(x.key)} count={counts[x.value]} /> }))}
+          />
+          <div className="ml-auto">
+            <SearchInput value={typed} onChange={setTyped} label={t("payments.search")} width={260} />
+          </div>
+        </Toolbar>
+        {list.data && list.data.total > invoices.length && (
+          <div className="px-3 py-2 text-(--warn) text-[13px]" data-testid="payments-truncated">
+            {t("payments.truncated", { shown: ro(invoices.length), total: ro(list.data.total) })}
+          </div>
+        )}
+        {body}
+      </div>
+
+      {target && (
+        <PaymentDialog
+          key={target.seq}
+          companyId={companyId}
+          target={target}
+          invoices={invoices}
+          summaries={byInvoice}
+          names={names}
+          onClose={() => setTarget(null)}
+        />
+      )}
+    </section>
+  );
+}
