@@ -251,6 +251,8 @@ FakeAnaf::FakeAnaf(std::filesystem::path dir) : dir_(std::move(dir)) {
     else if (api && ends("/descarcare")) e = E::Download;
     route(e, req, res);
   };
+  // Without it a reply written in two pieces waits for the client's delayed ACK (about 40 ms).
+  server_->set_tcp_nodelay(true);
   server_->Get(".*", handler);
   server_->Post(".*", handler);
   port_ = server_->bind_to_any_port("127.0.0.1");
