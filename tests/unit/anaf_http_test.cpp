@@ -10,6 +10,7 @@
 #include "anaf/client.h"
 #include "anaf/http.h"
 #include "anaf/pinning.h"
+#include "app/log.h"
 #include "fakes/anaf_fake.h"
 
 namespace tavorin {
@@ -178,6 +179,56 @@ TEST(AnafHttp, StatusTexts) {
   EXPECT_EQ(anaf::status_text(503), "503 Service Unavailable");
   EXPECT_EQ(anaf::status_text(404), "404 Not Found");
   EXPECT_EQ(anaf::status_text(599), "599 <unknown status code>");
+}
+
+}  // namespace
+}  // namespace tavorin
+
+namespace tavorin {
+namespace {
+
+// A client without its time limit or its certificate check is never made:
+// the call fails instead, with the reason after the operation's prefix.
+TEST(AnafHttp, NoClientWithoutItsLimitOrItsChecks) {
+  std::string err;
+  anaf::HttpOptions untimed;
+  untimed.time_limit = std::chrono::milliseconds(0);
+  auto pins = std::make_shared<const anaf::PinningVerifier>(anaf::PinMode::Off, std::vector<std::string>{});
+  EXPECT_EQ(anaf::HttpClient::build(untimed, pins, &err), nullptr);
+  EXPECT_FALSE(err.empty());
+  err.clear();
+  EXPECT_EQ(anaf::HttpClient::build(anaf::HttpOptions{}, nullptr, &err), nullptr);
+  EXPECT_FALSE(err.empty());
+
+  anaf::AnafClient none;
+  none.base_url = "https://127.0.0.1:1/prod";
+  none.build_error = "motivul";
+  auto ex = anaf::send_with_retries(none, {"GET", none.base_url + "/x", {}, {}}, "tok", {"Status request eșuat: ", "", "", ""});
+  EXPECT_EQ(ex.error, "Status request eșuat: motivul");
+  EXPECT_EQ(ex.kind, anaf::FailureKind::NotSent);
+}
+
+TEST(AnafHttp, LeafCertificateIsLoggedOncePerHostAndCertificate) {
+  std::vector<std::string> seen;
+  const int id = log::add_observer([&](log::Level, std::string_view, std::string_view msg, const log::Fields& f) {
+    if (msg == "ANAF TLS leaf certificate observed (legacy)") seen.push_back(f.at(0).second + "|" + f.at(1).second);
+  });
+  {
+    FakeAnaf a, b;  // two certificates
+    auto ha = client_for(a), hb = client_for(b);
+    for (int i = 0; i < 2; ++i) {
+      auto ra = ha->send({"GET", a.base() + "/anaf-oauth2/v1/revoke", {}, {}});
+      auto rb = hb->send({"GET", b.base() + "/anaf-oauth2/v1/revoke", {}, {}});
+      ASSERT_TRUE(ra.ok() && rb.ok());
+      anaf::observe_tls_leaf(*ra.response, a.base() + "/x");
+      anaf::observe_tls_leaf(*rb.response, b.base() + "/x");
+    }
+  }
+  log::remove_observer(id);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_TRUE(seen[0].starts_with("127.0.0.1|"));
+  EXPECT_NE(seen[0], seen[1]);
+  EXPECT_EQ(seen[0].size(), std::string("127.0.0.1|").size() + 64);
 }
 
 }  // namespace
