@@ -213,33 +213,43 @@ TokenBundle run_authorization_flow(const OAuthConfig& config, platform::Opener& 
     else
       channel->send({true, *code});
   });
+  // The library's own refusals (no route, a request it cannot read) get our pages;
+  // answers of the handler above keep theirs.
   svr.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    if (res.status == 404) page(res, 404, kCallbackNotFoundPage);
-    else if (res.status == 400) page(res, 400, kCallbackBadRequestPage);
-    else res.set_header("Connection", "close");
+    if (!res.body.empty()) return;
+    if (res.status == 404)
+      page(res, 404, kCallbackNotFoundPage);
+    else if (res.status == 400)
+      page(res, 400, kCallbackBadRequestPage);
+    else
+      res.set_header("Connection", "close");
   });
 
   if (!svr.bind_to_port("127.0.0.1", config.callback_port))
     throw SignInError("Portul " + std::to_string(config.callback_port) +
                       " este ocupat. Închideți aplicația care îl folosește sau schimbați portul în Setări → ANAF "
                       "(câmpul Configurare avansată).");
-  try {
-    opener.open(url);
-  } catch (const std::exception& e) {
-    throw SignInError(std::string("Nu pot deschide browser-ul: ") + e.what());
-  }
-
   std::atomic<bool> ended{false};
   std::thread listener([&svr, &ended] {
     svr.listen_after_bind();
     ended = true;
   });
-  // stop() only reaches a server that is running.
+  // stop() only reaches a server that is running, and only stop() closes its socket.
   while (!svr.is_running() && !ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  auto close_listener = [&] {
+    svr.stop();
+    listener.join();
+  };
+  try {
+    opener.open(url);
+  } catch (const std::exception& e) {
+    close_listener();
+    throw SignInError(std::string("Nu pot deschide browser-ul: ") + e.what());
+  }
+
   const auto outcome = channel->wait_until(clock().now() + kSignInDeadline);
   // At the deadline as after the redirect, the port closes: a later request is refused.
-  svr.stop();
-  listener.join();
+  close_listener();
 
   if (!outcome) throw SignInError(kTimeoutText);
   if (!outcome->ok) throw SignInError(outcome->code_or_error);
