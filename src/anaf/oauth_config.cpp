@@ -41,12 +41,12 @@ std::optional<std::uint16_t> callback_port(std::string_view s) {
 }  // namespace
 
 std::string oauth_base() {
-  auto base = net::env_text("TAVORIN_ANAF_OAUTH_BASE", "https://logincert.anaf.ro");
+  auto base = net::env_text("TAVORIN_ANAF_OAUTH_ROOT", "https://logincert.anaf.ro");
   while (!base.empty() && base.back() == '/') base.pop_back();
   return base;
 }
 
-std::string oauth_domain() { return net::env_text("TAVORIN_ANAF_OAUTH_DOMAIN", "anaf.ro"); }
+std::string oauth_domain() { return net::env_text("TAVORIN_ANAF_DOMAIN", "anaf.ro"); }
 
 std::string revoke_url() { return oauth_base() + "/anaf-oauth2/v1/revoke"; }
 
