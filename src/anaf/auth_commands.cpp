@@ -62,7 +62,12 @@ void sign_in(Ctx& cx, AppState& state, const std::string& company_id) {
   } catch (const std::exception& e) {
     throw AppError::other(e.what());
   }
-  anaf::record_sign_in(*state.pool, company_id, bundle.expires_at);
+  try {
+    anaf::record_sign_in(*state.pool, company_id, bundle.expires_at);
+  } catch (const std::exception& e) {
+    // The company is signed in; only the record of it lags behind until the next refresh.
+    log::warn(kTarget, "authorisation record not written at sign-in", {{"company_id", company_id}, {"err", e.what()}});
+  }
 }
 
 Json anaf_authorize(Ctx& cx, AppState& state, std::string company_id) {

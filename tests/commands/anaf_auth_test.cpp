@@ -287,7 +287,8 @@ TEST_F(AnafAuth, ListenerAnswersStrayRequestsAndKeepsWaitingForTheGenuineRedirec
   EXPECT_EQ(r.status, 200);
   EXPECT_EQ(r.body, anaf::kCallbackOkPage);
   EXPECT_EQ(r.body.size(), 112u);
-  ASSERT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  // The idle connection (a browser's preconnection) holds nothing up: well before its 10 s read timeout.
+  ASSERT_EQ(done.wait_for(std::chrono::seconds(5)), std::future_status::ready);
   EXPECT_NE(done.get().find("Token exchange request eșuat: "), std::string::npos);
   EXPECT_THROW(RawConn(port).send("GET /callback HTTP/1.1\r\n\r\n"), std::exception) << "the port is closed";
 }
