@@ -275,6 +275,13 @@ TEST_F(AnafAuth, ListenerAnswersStrayRequestsAndKeepsWaitingForTheGenuineRedirec
       EXPECT_NE(r.head.find("Content-Type: text/html; charset=utf-8"), std::string::npos);
     }
   }
+  // A request past 8 KiB in its head is refused, even with the right state.
+  {
+    RawConn big(port);
+    ASSERT_TRUE(big.send("GET /callback?code=x&state=" + state + " HTTP/1.1\r\nX-Pad: " + std::string(9000, 'p') +
+                         "\r\n\r\n"));
+    EXPECT_NE(big.read_response(std::chrono::seconds(5)).status, 200);
+  }
   // Connections that send nothing, or close at once, do not end the sign-in.
   { RawConn quiet(port); }
   RawConn idle(port);
