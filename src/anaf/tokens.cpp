@@ -7,6 +7,7 @@
 #include "app/log.h"
 #include "error/app_error.h"
 #include "anaf/http.h"
+#include "anaf/reply_json.h"
 #include "support/clock.h"
 
 namespace tavorin::anaf {
@@ -66,12 +67,11 @@ TokenBundle read_token_reply(int status, std::string_view body) {
     if (detail) throw TokenError("Autentificare ANAF eșuată (HTTP " + status_text(status) + "): " + *detail + tail);
     throw TokenError("Autentificare ANAF eșuată (HTTP " + status_text(status) + ")" + tail);
   }
-  nlohmann::json j;
-  try {
-    j = nlohmann::json::parse(body);
-  } catch (const std::exception& e) {
-    throw TokenError(std::string("Token JSON invalid: ") + e.what());
-  }
+  // Strict: a key twice (which one would hold the token?), text after the value or
+  // an HTML page is no token reply.
+  auto parsed = read_reply_json(body);
+  if (!parsed) throw TokenError("Token JSON invalid: " + parsed.error());
+  const auto& j = parsed.value();
   if (!j.is_object()) throw TokenError("Token JSON invalid: răspunsul nu este un obiect JSON");
   auto at = j.find("access_token");
   if (at == j.end() || !at->is_string()) throw TokenError("Câmp 'access_token' lipsește");

@@ -205,6 +205,9 @@ TEST_F(AnafTokens, BadTokenRepliesFailInRomanianAndKeepTheStoredBundle) {
       {FakeAnaf::Reply::json(200, R"({"refresh_token":"r","access_token":5})"), "Câmp 'access_token' lipsește"},
       {FakeAnaf::Reply::json(200, R"([1,2])"), "Token JSON invalid: "},
       {FakeAnaf::Reply::malformed_json(), "Token JSON invalid: "},
+      {FakeAnaf::Reply::json(200, R"({"access_token":"a","refresh_token":"r","access_token":"b"})"),
+       "Token JSON invalid: cheia „access_token” apare de două ori"},
+      {FakeAnaf::Reply::json(200, R"({"access_token":"a","refresh_token":"r"} trailing)"), "Token JSON invalid: "},
   };
   const TokenBundle stored{"old-at", "seed-rt", kStartUnix + 10};
   anaf::store_token_bundle(stored, company);
