@@ -89,6 +89,14 @@ struct SentInvoice {
   std::string seller_digits;
 };
 
+ReconcileResult result_of(const std::string& id, const std::string& number, ReconcileOutcome outcome) {
+  ReconcileResult r;
+  r.invoice_id = id;
+  r.full_number = number;
+  r.outcome = outcome;
+  return r;
+}
+
 ReconcileResult pending(const db::UnconfirmedUpload& u, std::int64_t now, std::optional<std::string> error) {
   ReconcileResult r;
   r.invoice_id = u.id;
@@ -214,14 +222,11 @@ std::vector<ReconcileResult> reconcile(App& app, db::Pool& pool, std::mutex& tok
       if (db::mark_submitted(pool, u.id, u.company_id, hit->upload_id, now) == 1) {
         taken.insert(hit->upload_id);
         announce_match(app, pool, u, hit->upload_id, now);
-        ReconcileResult r;
-        r.invoice_id = u.id;
-        r.full_number = u.full_number;
-        r.outcome = ReconcileOutcome::Matched;
+        ReconcileResult r = result_of(u.id, u.full_number, ReconcileOutcome::Matched);
         r.upload_id = hit->upload_id;
         results.push_back(std::move(r));
       } else {
-        results.push_back({u.id, u.full_number, ReconcileOutcome::Skipped, std::nullopt, std::nullopt, false});
+        results.push_back(result_of(u.id, u.full_number, ReconcileOutcome::Skipped));
       }
       continue;
     }
@@ -230,9 +235,9 @@ std::vector<ReconcileResult> reconcile(App& app, db::Pool& pool, std::mutex& tok
       if (db::release_unconfirmed_upload(pool, u.id, message, now) == 1) {
         log::warn(kLog, "Unconfirmed upload released to DRAFT", {{"invoice_id", u.id}});
         announce_release(app, pool, u);
-        results.push_back({u.id, u.full_number, ReconcileOutcome::Released, std::nullopt, std::nullopt, false});
+        results.push_back(result_of(u.id, u.full_number, ReconcileOutcome::Released));
       } else {
-        results.push_back({u.id, u.full_number, ReconcileOutcome::Skipped, std::nullopt, std::nullopt, false});
+        results.push_back(result_of(u.id, u.full_number, ReconcileOutcome::Skipped));
       }
       continue;
     }
@@ -256,9 +261,9 @@ std::vector<ReconcileResult> reconcile_company(App& app, db::Pool& pool, std::mu
 ReconcileResult reconcile_unconfirmed_upload(App& app, db::Pool& pool, std::mutex& token_lock,
                                              const std::string& invoice_id, bool test_mode) {
   auto u = db::find_unconfirmed_upload(pool, invoice_id);
-  if (!u) return {invoice_id, {}, ReconcileOutcome::Skipped, std::nullopt, std::nullopt, false};
+  if (!u) return result_of(invoice_id, {}, ReconcileOutcome::Skipped);
   auto r = reconcile(app, pool, token_lock, u->company_id, {*u}, test_mode);
-  if (r.empty()) return {invoice_id, u->full_number, ReconcileOutcome::Skipped, std::nullopt, std::nullopt, false};
+  if (r.empty()) return result_of(invoice_id, u->full_number, ReconcileOutcome::Skipped);
   return r.front();
 }
 
