@@ -9,7 +9,8 @@
 #include <set>
 
 #include "anaf/submission_store.h"
-#include "anaf/submit_wire.h"
+#include "anaf/client.h"
+#include "anaf/spv_api.h"
 #include "anaf/tokens.h"
 #include "app/log.h"
 #include "companies/companies.h"
@@ -150,61 +151,62 @@ std::vector<ReconcileResult> reconcile(App& app, db::Pool& pool, std::mutex& tok
 
   std::string cui;
   std::string token;
-  UploadTarget target;
   try {
     cui = db::load_company(pool, company_id).cui;
     token = valid_access_token(pool, token_lock, company_id);
-    target = upload_target(test_mode);
   } catch (const AppError& e) {
     return all_pending(e.text().empty() ? e.display() : e.text());
   } catch (const std::exception& e) {
     return all_pending(e.what());
   }
+  const AnafClient client = new_anaf_client(test_mode);
 
   std::int64_t oldest = now;
   for (const auto& u : uploads) oldest = std::min(oldest, u.upload_started_at);
   const std::int64_t start_ms = (oldest - kWindowSlackSecs) * 1000;
   const std::int64_t end_ms = (now + 60) * 1000;
 
-  SentListing listing = list_sent_messages(target, token, cui, start_ms, end_ms);
-  if (listing.unauthorized) {
+  // A refused token is refreshed once for the whole pass.
+  bool refreshed = false;
+  auto retry_unauthorized = [&]() -> bool {
+    if (refreshed) return false;
+    refreshed = true;
     try {
       token = force_token_refresh(pool, token_lock, company_id, token);
-      listing = list_sent_messages(target, token, cui, start_ms, end_ms);
+      return true;
     } catch (const std::exception& e) {
-      listing.error = "ANAF_UNAUTHORIZED";
+      log::warn(kLog, "Token refresh after 401 failed", {{"company_id", company_id}, {"error", e.what()}});
+      return false;
     }
-  }
-  bool complete = listing.complete && !listing.unauthorized;
-  std::string error = listing.error;
+  };
+
+  auto listing = list_messages_between(client, token, cui, start_ms, end_ms, MessageFilter::Sent);
+  if (listing.unauthorized() && retry_unauthorized())
+    listing = list_messages_between(client, token, cui, start_ms, end_ms, MessageFilter::Sent);
+  // Only a listing of every page without an error may prove an absence.
+  bool complete = listing.ok();
+  std::string error = listing.ok() ? std::string() : listing.error();
 
   // Every message whose index no invoice holds yet is read once.
   std::vector<SentInvoice> sent;
-  if (complete || !listing.messages.empty()) {
+  if (listing.ok()) {
     std::set<std::string> known;
     for (auto& k : db::known_upload_ids(pool, company_id)) known.insert(std::move(k));
-    for (const auto& m : listing.messages) {
-      if (!m.upload_id || m.upload_id->empty() || known.count(*m.upload_id)) continue;
-      Download d = download_message(target, token, m.id);
-      if (d.unauthorized) {
-        try {
-          token = force_token_refresh(pool, token_lock, company_id, token);
-          d = download_message(target, token, m.id);
-        } catch (const std::exception&) {
-          d.error = "ANAF_UNAUTHORIZED";
-        }
-      }
-      if (!d.ok) {
+    for (const auto& m : listing.value()) {
+      if (!m.id_solicitare || m.id_solicitare->empty() || known.count(*m.id_solicitare)) continue;
+      auto d = download_message(client, token, m.id);
+      if (d.unauthorized() && retry_unauthorized()) d = download_message(client, token, m.id);
+      if (!d.ok()) {
         // An unread candidate could be the invoice: no release on this pass.
         complete = false;
-        error = d.error;
+        error = d.error();
         continue;
       }
-      const std::string xml = invoice_xml_of_zip(d.bytes);
+      const std::string xml = invoice_xml_of_zip(d.value());
       if (xml.empty()) continue;  // an error archive or a foreign one: not a sent invoice
       const auto summary = ubl::parse_received_invoice_xml(xml, "");
       if (!summary.invoice_id) continue;
-      sent.push_back({*m.upload_id, *summary.invoice_id, summary.issue_date, digits_of(summary.issuer_cui)});
+      sent.push_back({*m.id_solicitare, *summary.invoice_id, summary.issue_date, digits_of(summary.issuer_cui)});
     }
   }
 

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "anaf/submission_store.h"
-#include "anaf/submit_wire.h"
+#include "anaf/upload.h"
 #include "anaf/tokens.h"
 #include "app/log.h"
 #include "companies/companies.h"
@@ -147,6 +147,16 @@ std::string record_success(App& app, db::Pool& pool, const db::Invoice& inv, con
 
 }  // namespace
 
+std::string previously_filed_index(std::string_view text) {
+  const auto at = text.find("a mai fost transmis");
+  if (at == std::string_view::npos) return {};
+  const auto key = text.find("index=", at);
+  if (key == std::string_view::npos) return {};
+  std::string digits;
+  for (std::size_t i = key + 6; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) digits.push_back(text[i]);
+  return digits;
+}
+
 std::string submit_invoice_to_anaf(App& app, db::Pool& pool, std::mutex& token_lock, const std::string& company_id,
                                    const std::string& invoice_id, bool test_mode) {
   // 1. Claim: only one run gets past this point.
@@ -187,12 +197,11 @@ std::string submit_invoice_to_anaf(App& app, db::Pool& pool, std::mutex& token_l
     revert(pool, invoice_id);
     throw;
   }
-  UploadTarget target;
-  try {
-    target = upload_target(test_mode);
-  } catch (const std::exception& e) {
+  const AnafClient client = new_anaf_client(test_mode);
+  if (!client.http) {
+    // Never an unpinned or untimed client: no client, no upload.
     revert(pool, invoice_id);
-    throw AppError::other(e.what());
+    throw AppError::other("Upload request eșuat: " + client.build_error);
   }
 
   // 8. The mark goes in before the request may leave.
@@ -200,12 +209,12 @@ std::string submit_invoice_to_anaf(App& app, db::Pool& pool, std::mutex& token_l
   if (db::mark_upload_started(pool, invoice_id, now_unix()) != 1) throw AppError::validation(kNotDraft);
   test_hooks::pause_point("anaf.submit.before_upload");
 
-  UploadOutcome out = upload_invoice_once(target, xml, token, company.cui);
+  UploadResult out = upload_invoice(client, xml, token, company.cui);
   // 9. A refused token is the one outcome besides 429 that is sent again: the
   // authority filed nothing. The stored token is used when it is not the
   // refused one, otherwise it is refreshed; the lock is let go before the
   // second upload.
-  if (out.kind == UploadOutcome::Unauthorized) {
+  if (!out.ok && out.error.kind == UploadError::Kind::Unauthorized) {
     log::info(kLog, "ANAF 401 on upload — reîmprospătăm token", {{"company_id", company_id}});
     std::optional<std::string> fresh;
     try {
@@ -213,24 +222,31 @@ std::string submit_invoice_to_anaf(App& app, db::Pool& pool, std::mutex& token_l
     } catch (const std::exception& e) {
       log::warn(kLog, "Token refresh after 401 failed", {{"company_id", company_id}, {"error", e.what()}});
     }
-    if (fresh) out = upload_invoice_once(target, xml, *fresh, company.cui);
+    if (fresh) out = upload_invoice(client, xml, *fresh, company.cui);
   }
   test_hooks::pause_point("anaf.submit.after_upload");
 
   // 10. Outcome.
-  switch (out.kind) {
-    case UploadOutcome::Index:
-    case UploadOutcome::AlreadyFiled:
-      return record_success(app, pool, w.invoice, company_id, out.index);
-    case UploadOutcome::NotFiled:
-    case UploadOutcome::Unauthorized:
-      revert(pool, invoice_id);
-      throw AppError::other(out.kind == UploadOutcome::Unauthorized ? "ANAF_UNAUTHORIZED" : out.text);
-    case UploadOutcome::Unknown:
-      break;
+  if (out.ok) return record_success(app, pool, w.invoice, company_id, out.index);
+  if (out.error.kind == UploadError::Kind::Refused) {
+    // Sent before (an earlier run whose answer was lost): that filing stands.
+    std::string earlier;
+    for (const auto& m : out.error.messages)
+      if (earlier.empty()) earlier = previously_filed_index(m);
+    if (earlier.empty()) earlier = previously_filed_index(out.error.text);
+    if (!earlier.empty()) {
+      log::warn(kLog, "ANAF names an earlier filing of the invoice — its index is adopted",
+                {{"invoice_id", invoice_id}, {"upload_id", earlier}});
+      return record_success(app, pool, w.invoice, company_id, earlier);
+    }
+  }
+  if (out.error.nothing_filed()) {
+    revert(pool, invoice_id);
+    throw AppError::other(out.error.kind == UploadError::Kind::Unauthorized ? std::string(kUnauthorized)
+                                                                            : out.error.text);
   }
   log::warn(kLog, "ANAF upload outcome unknown — invoice stays QUEUED for reconciliation",
-            {{"invoice_id", invoice_id}, {"error", out.text}});
+            {{"invoice_id", invoice_id}, {"error", out.error.text}});
   throw AppError::other(kUploadUnconfirmed);
 }
 
