@@ -36,22 +36,25 @@ Json certificate_json(const Certificate& c);
 
 std::string keychain_ref_for(const std::string& company_id);
 
-// All rows of the company, newest first. Throws AppError Database.
+// All rows of the company, newest first. Throws db::Error.
 std::vector<Certificate> list_company_certificates(db::Pool& pool, const std::string& company_id);
 
 // Active rows that expire before now + days × 86400, earliest first (long
-// expired ones included). Throws AppError Database.
+// expired ones included). Throws db::Error.
 std::vector<Certificate> list_expiring_certificates(db::Pool& pool, std::int64_t days);
 
 // A sign-in: the company's row active again, issued now, expiring with the
-// token, refreshable for a year. Throws AppError Database.
+// token, refreshable for a year. Throws db::Error.
 void record_sign_in(db::Pool& pool, const std::string& company_id, std::int64_t token_expires_at);
 
 // A refresh: expires_at and last_refreshed_at of the company's active row; a
-// company signed in before rows were written gets its row now. Throws AppError Database.
+// company signed in before rows were written gets its row now. Throws db::Error.
 void record_refresh(db::Pool& pool, const std::string& company_id, std::int64_t token_expires_at);
 
-// Every row of the company inactive; answers how many. Throws AppError Database.
+// Every row of the company inactive; answers how many. Throws db::Error.
 int deactivate_company_certificates(db::Pool& pool, const std::string& company_id);
+
+// The company no longer connected to SPV (companies.spv_enabled = 0). Throws db::Error.
+void disable_company_spv(db::Pool& pool, const std::string& company_id);
 
 }  // namespace tavorin::anaf

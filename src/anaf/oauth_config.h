@@ -16,11 +16,11 @@ inline constexpr std::uint16_t kDefaultCallbackPort = 8787;
 inline constexpr const char* kSecretService = "com.merovan.rovendra.oauth_secret";
 inline constexpr const char* kSecretAccount = "global";
 
-// The OAuth server's base ("https://logincert.anaf.ro"); TAVORIN_ANAF_OAUTH_BASE
+// The OAuth server's base ("https://logincert.anaf.ro"); TAVORIN_ANAF_OAUTH_ROOT
 // replaces it (tests point it at the local fake).
 std::string oauth_base();
 // The domain whose subdomains the endpoint overrides must lie on ("anaf.ro");
-// TAVORIN_ANAF_OAUTH_DOMAIN replaces it.
+// TAVORIN_ANAF_DOMAIN replaces it.
 std::string oauth_domain();
 // oauth_base() + "/anaf-oauth2/v1/revoke", whatever the settings say.
 std::string revoke_url();

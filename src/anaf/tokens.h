@@ -40,6 +40,12 @@ TokenBundle read_token_reply(int status, std::string_view body);
 // Throws TokenError ("Token refresh request eșuat: …" or a read_token_reply text).
 TokenBundle refresh_access_token(const OAuthConfig& config, const std::string& refresh_token);
 
+// The sign-in's code exchange: POST grant_type=authorization_code, code,
+// redirect_uri, code_verifier with Basic client_id:secret. Throws TokenError
+// ("Token exchange request eșuat: …" or a read_token_reply text).
+TokenBundle exchange_authorization_code(const OAuthConfig& config, const std::string& code,
+                                        const std::string& code_verifier);
+
 // The company's access token, refreshed under `lock` when it expires within
 // 60 s (re-read under the lock first). Throws AppError Other:
 // "Autentificați-vă la ANAF mai întâi." or the refresh's or store's text.
