@@ -119,6 +119,13 @@ std::string record_success(App& app, db::Pool& pool, const db::Invoice& inv, con
     throw AppError::other(kUploadUnconfirmed);
   }
   if (moved != 1) {
+    // A reconciliation running meanwhile may already have found this very
+    // filing in the SPV and recorded it: that is the success it looks like.
+    try {
+      const db::Invoice now_row = db::load_invoice_by_id(pool, inv.id);
+      if (now_row.anaf_upload_id == index && now_row.status != "QUEUED" && now_row.status != "DRAFT") return index;
+    } catch (const std::exception&) {
+    }
     log::warn(kLog, "mark_submitted: 0 rows updated (invoice not QUEUED) — persisting upload_id to prevent duplicate "
                     "ANAF filing",
               {{"id", inv.id}, {"upload_id", index}});

@@ -334,8 +334,7 @@ TEST(AnafReconcile, OnlyACompleteListingAfterSeventyTwoHoursReleasesTheInvoice) 
 
   // 72 hours, but the listing fails: stays QUEUED, overdue for the caller's notice.
   s.t().advance(std::chrono::hours(1));
-  s.sign_in_anaf("tok-2", s.now() + 3600);
-  s.anaf.push(Endpoint::ListPaged, Reply::server_error(503), 4);
+  s.anaf.push(Endpoint::ListPaged, Reply::json(400, "{}"));
   auto r = anaf::reconcile_unconfirmed_upload(s.t().app(), s.t().pool(), *s.t().state().token_refresh_lock, "i-1", true);
   EXPECT_EQ(r.outcome, anaf::ReconcileOutcome::Pending);
   EXPECT_TRUE(r.overdue);
