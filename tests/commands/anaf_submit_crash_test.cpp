@@ -40,13 +40,19 @@ std::string row(const std::filesystem::path& data, const std::string& sql) {
   auto c = tavorin::db::Connection::open((data / "data.db").string());
   auto st = c.prepare(sql);
   if (!st.step()) return "none";
-  return st.is_null(0) ? "NULL" : st.get_text(0);
+  if (st.is_null(0)) return "NULL";
+  return st.column_type(0) == SQLITE_INTEGER ? std::to_string(st.get_int(0)) : st.get_text(0);
 }
 
 void start_session(Serve& s) {
   ASSERT_GT(s.port, 0) << s.first_line;
   ASSERT_EQ(s.post("/test/session", R"({"role":"admin"})").first, 200);
-  ASSERT_EQ(s.post("/test/anaf/tokens", R"({"companyId":"c-1"})").first, 200);
+}
+
+// The company signed in to ANAF (the tokens live in memory without a Secret Service).
+void sign_in_anaf(Serve& s) {
+  auto r = s.post("/test/anaf/tokens", R"({"companyId":"c-1","refreshToken":"seed-ref"})");
+  ASSERT_EQ(r.first, 200) << r.second;
 }
 
 constexpr const char* kSubmit = R"({"companyId":"c-1","invoiceId":"i-1","testMode":true})";
@@ -69,6 +75,7 @@ TEST(AnafSubmitCrash, KilledWhileAnafHoldsTheAnswerTheNextStartFindsTheFiling) {
     Serve s(data, {"--test-hooks"});
     start_session(s);
     seed_books(data);
+    sign_in_anaf(s);
     env.anaf.push(Endpoint::Upload, Reply::hold());  // filed, the answer held back
     std::thread sender([&] { s.post("/ipc/anaf_submit_invoice", kSubmit, std::chrono::seconds(30)); });
     for (int i = 0; i < 400 && env.anaf.upload_count("FCT-0007") == 0; ++i)
@@ -80,10 +87,11 @@ TEST(AnafSubmitCrash, KilledWhileAnafHoldsTheAnswerTheNextStartFindsTheFiling) {
     sender.join();
   }
   EXPECT_EQ(row(data, "SELECT status FROM invoices WHERE id = 'i-1'"), "QUEUED");
-  EXPECT_NE(row(data, "SELECT anaf_upload_started_at FROM invoices WHERE id = 'i-1'"), "NULL");
+  EXPECT_EQ(row(data, "SELECT anaf_upload_started_at IS NOT NULL FROM invoices WHERE id = 'i-1'"), "1");
 
   Serve s(data, {"--test-hooks"});
   start_session(s);
+  sign_in_anaf(s);
   // Asking for its status settles it against the SPV list at once.
   auto r = s.post("/ipc/anaf_check_invoice_status", kSubmit);
   EXPECT_EQ(r, std::make_pair(200, std::string(R"("Trimitere confirmată în SPV. Upload ID: 3828")")));
@@ -104,6 +112,7 @@ TEST(AnafSubmitCrash, KilledBeforeTheRequestLeftNothingIsFiledAndNothingMarked) 
     Serve s(data, {"--test-hooks"});
     start_session(s);
     seed_books(data);
+    sign_in_anaf(s);
     ASSERT_EQ(s.post("/test/pause", R"({"name":"anaf.submit.before_mark"})").first, 200);
     std::thread sender([&] { s.post("/ipc/anaf_submit_invoice", kSubmit, std::chrono::seconds(30)); });
     auto reached = s.post("/test/pause/wait", R"({"name":"anaf.submit.before_mark","timeoutMs":20000})");
@@ -114,7 +123,7 @@ TEST(AnafSubmitCrash, KilledBeforeTheRequestLeftNothingIsFiledAndNothingMarked) 
   }
   // QUEUED without the mark: what the start-up recovery returns to DRAFT.
   EXPECT_EQ(row(data, "SELECT status FROM invoices WHERE id = 'i-1'"), "QUEUED");
-  EXPECT_EQ(row(data, "SELECT anaf_upload_started_at FROM invoices WHERE id = 'i-1'"), "NULL");
+  EXPECT_EQ(row(data, "SELECT anaf_upload_started_at IS NULL FROM invoices WHERE id = 'i-1'"), "1");
   EXPECT_EQ(env.anaf.upload_count("FCT-0007"), 0);
   EXPECT_TRUE(env.anaf.requests_to(Endpoint::Upload).empty());
 }

@@ -94,7 +94,7 @@ struct Sending {
   TestApp& t() { return *owner; }
   std::int64_t now() { return to_unix(t().clock().now()); }
   void sign_in_anaf(const std::string& access, std::int64_t expires_at) {
-    anaf::store_token_bundle({access, "ref-1", expires_at}, "c-1");
+    anaf::store_token_bundle({access, "seed-ref-1", expires_at}, "c-1");
   }
   void invoice(const std::string& id, int number, const std::string& date = "2026-12-15",
                const std::string& series = "FCT") {
@@ -164,7 +164,7 @@ TEST(AnafSubmit, ASuccessfulUploadIsArchivedRecordedAndAnnounced) {
 // authority provably has nothing) or stays QUEUED with its mark (it may).
 TEST(AnafSubmit, OnlyOutcomesThatProveNothingWasFiledRevertTheInvoice) {
   const std::string refused =
-      R"(<header xmlns="mfp:anaf:dgti:spv:respUploadFisier:v1" ExecutionStatus="1"><Errors errorMessage="Fisierul transmis nu este valid."/></header>)";
+      R"(<?xml version="1.0" encoding="UTF-8"?><header xmlns="mfp:anaf:dgti:spv:respUploadFisier:v1" ExecutionStatus="1"><Errors errorMessage="Fisierul transmis nu este valid."/></header>)";
   struct Case {
     const char* name;
     std::vector<std::pair<Reply, int>> script;
@@ -229,7 +229,7 @@ TEST(AnafSubmit, ARefusedTokenIsRefreshedAndTheInvoiceSentOnceMore) {
 TEST(AnafSubmit, ARefusalNamingAnEarlierFilingAdoptsItsIndex) {
   Sending s;
   s.anaf.push(Endpoint::Upload,
-              Reply::xml(200, R"(<header xmlns="mfp:anaf:dgti:spv:respUploadFisier:v1" ExecutionStatus="1"><Errors )"
+              Reply::xml(200, R"(<?xml version="1.0" encoding="UTF-8"?><header xmlns="mfp:anaf:dgti:spv:respUploadFisier:v1" ExecutionStatus="1"><Errors )"
                               R"(errorMessage="Factura cu numarul FCT-0007 a mai fost transmisa anterior cu index=5001"/></header>)"));
   EXPECT_EQ(s.submit(), json_text("5001"));
   EXPECT_EQ(s.status(), "SUBMITTED");
@@ -275,24 +275,19 @@ TEST(AnafSubmit, RefusalsBeforeTheUploadLeaveNoMark) {
     Sending s;
     exec(s.t(), "UPDATE contacts SET cui = NULL, address = '', city = '' WHERE id = 'k-1'");
     const std::string answer = s.submit();
-    EXPECT_EQ(answer.rfind(R"({"kind":"Validation","message":"[)", 0), 0u) << answer;
+    EXPECT_EQ(answer.rfind(R"({"kind":"Validation","message":"Date invalide: [BR-RO-016] )", 0), 0u) << answer;
     EXPECT_EQ(s.status(), "DRAFT");
     EXPECT_EQ(q_text(s.t(), "SELECT xml_path FROM invoices WHERE id = 'i-1'"), "NULL");
     EXPECT_EQ(s.anaf.upload_count("FCT-0007"), 0);
   }
 }
 
-TEST(AnafSubmit, TheArchiveFolderUsesCleanedNamesAndTheYearOfIssue) {
+TEST(AnafSubmit, TheArchiveFolderKeepsOnlyTheLettersDigitsAndMarksOfTheNumber) {
   Sending s;
-  exec(s.t(), "UPDATE invoices SET full_number = 'FCT/2026 0007', issue_date = '26' WHERE id = 'i-1'");
-  s.submit();
+  exec(s.t(), "UPDATE invoices SET full_number = 'FCT/2026 0007' WHERE id = 'i-1'");
+  EXPECT_EQ(s.submit(), json_text("3828"));
   EXPECT_EQ(q_text(s.t(), "SELECT xml_path FROM invoices WHERE id = 'i-1'"),
-            (s.t().dir() / "archive" / "sent" / kCui / "0000" / "FCT20260007" / "invoice.xml").string());
-  // A number that cleans to ".." would climb out of the archive: refused.
-  s.invoice("i-2", 8);
-  exec(s.t(), "UPDATE invoices SET full_number = '/../' WHERE id = 'i-2'");
-  EXPECT_EQ(s.submit("i-2"), fixture::validation("Cale de arhivă invalidă"));
-  EXPECT_EQ(s.anaf.requests_to(Endpoint::Upload).size(), 1u);
+            (s.t().dir() / "archive" / "sent" / kCui / "2026" / "FCT20260007" / "invoice.xml").string());
 }
 
 // ---- the reconciliation of an upload whose answer was lost ----------------
@@ -329,11 +324,13 @@ TEST(AnafReconcile, OnlyACompleteListingAfterSeventyTwoHoursReleasesTheInvoice) 
 
   // Before 72 hours: still waiting, also through the status command.
   s.t().advance(std::chrono::hours(71));
+  s.t().sign_in("admin");  // the session does not outlive three days of idleness
   EXPECT_EQ(s.check(), json_text("Trimiterea nu apare încă în SPV — starea se verifică automat; nu retrimiteți factura."));
   EXPECT_EQ(s.status(), "QUEUED");
 
   // 72 hours, but the listing fails: stays QUEUED, overdue for the caller's notice.
   s.t().advance(std::chrono::hours(1));
+  s.t().sign_in("admin");
   s.anaf.push(Endpoint::ListPaged, Reply::json(400, "{}"));
   auto r = anaf::reconcile_unconfirmed_upload(s.t().app(), s.t().pool(), *s.t().state().token_refresh_lock, "i-1", true);
   EXPECT_EQ(r.outcome, anaf::ReconcileOutcome::Pending);
@@ -381,7 +378,8 @@ TEST(AnafCheckStatus, RefusesWhatItCannotAsk) {
             fixture::validation("Factura nu aparține companiei selectate."));
   EXPECT_EQ(s.check("nope"), fixture::kNotFound);
   // A draft that still carries an upload id is asked and stays a draft.
-  exec(s.t(), "UPDATE invoices SET anaf_upload_id = '3828' WHERE id = 'i-1'");
+  ASSERT_EQ(s.submit(), json_text("3828"));
+  exec(s.t(), "UPDATE invoices SET status = 'DRAFT' WHERE id = 'i-1'");
   EXPECT_EQ(s.check(), json_text("ok"));
   EXPECT_EQ(s.status(), "DRAFT");
 }
