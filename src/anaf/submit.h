@@ -35,6 +35,10 @@ std::string sanitize_path_component(std::string_view text);
 // True when `component` is a folder name that stays where it is put.
 bool usable_path_component(std::string_view component);
 
+// The index an upload refusal names for an earlier filing of the same
+// invoice ("… a mai fost transmisa anterior cu index=N"); empty when none.
+std::string previously_filed_index(std::string_view error_text);
+
 // The whole pipeline; answers the upload index or throws AppError. `token_lock`
 // is the token_refresh_lock of AppState.
 std::string submit_invoice_to_anaf(App& app, db::Pool& pool, std::mutex& token_lock, const std::string& company_id,
