@@ -33,7 +33,9 @@ void seed_books(const std::filesystem::path& data) {
       "'FCT-0007', '2026-12-15', '2027-01-14', 'RON', '100.00', '21.00', '121.00', 'DRAFT', '42');"
       "INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, "
       "vat_category, subtotal_amount, vat_amount, total_amount) VALUES ('i-1-1', 'i-1', 1, 'Servicii', '1', 'buc', "
-      "'100', '21', 'S', '100.00', '21.00', '121.00');");
+      "'100', '21', 'S', '100.00', '21.00', '121.00');"
+      // The test environment of ANAF, as the page's testMode says.
+      "INSERT INTO settings (key, value) VALUES ('use_anaf_test_env', '1');");
 }
 
 std::string row(const std::filesystem::path& data, const std::string& sql) {
@@ -42,6 +44,16 @@ std::string row(const std::filesystem::path& data, const std::string& sql) {
   if (!st.step()) return "none";
   if (st.is_null(0)) return "NULL";
   return st.column_type(0) == SQLITE_INTEGER ? std::to_string(st.get_int(0)) : st.get_text(0);
+}
+
+// Reads `sql` until it answers `want` (the start-up recovery runs a few
+// seconds after the start); true when it did.
+bool eventually(const std::filesystem::path& data, const std::string& sql, const std::string& want, int tries = 300) {
+  for (int i = 0; i < tries; ++i) {
+    if (row(data, sql) == want) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
 }
 
 void start_session(Serve& s) {
@@ -92,9 +104,12 @@ TEST(AnafSubmitCrash, KilledWhileAnafHoldsTheAnswerTheNextStartFindsTheFiling) {
   Serve s(data, {"--test-hooks"});
   start_session(s);
   sign_in_anaf(s);
-  // Asking for its status settles it against the SPV list at once.
-  auto r = s.post("/ipc/anaf_check_invoice_status", kSubmit);
-  EXPECT_EQ(r, std::make_pair(200, std::string(R"("Trimitere confirmată în SPV. Upload ID: 3828")")));
+  // The start-up recovery settles it against the SPV list of sent invoices;
+  // where it has not (yet), asking for the status does the same at once.
+  if (!eventually(data, "SELECT status FROM invoices WHERE id = 'i-1'", "SUBMITTED", 80)) {
+    auto r = s.post("/ipc/anaf_check_invoice_status", kSubmit);
+    EXPECT_EQ(r, std::make_pair(200, std::string(R"("Trimitere confirmată în SPV. Upload ID: 3828")")));
+  }
   EXPECT_EQ(row(data, "SELECT status FROM invoices WHERE id = 'i-1'"), "SUBMITTED");
   EXPECT_EQ(row(data, "SELECT anaf_upload_id FROM invoices WHERE id = 'i-1'"), "3828");
   EXPECT_EQ(env.anaf.upload_count("FCT-0007"), 1);
@@ -121,9 +136,17 @@ TEST(AnafSubmitCrash, KilledBeforeTheRequestLeftNothingIsFiledAndNothingMarked) 
     EXPECT_EQ(s.wait_exit(), -SIGKILL);
     sender.join();
   }
-  // QUEUED without the mark: what the start-up recovery returns to DRAFT.
+  // QUEUED without the mark: nothing can have been filed.
   EXPECT_EQ(row(data, "SELECT status FROM invoices WHERE id = 'i-1'"), "QUEUED");
   EXPECT_EQ(row(data, "SELECT anaf_upload_started_at IS NULL FROM invoices WHERE id = 'i-1'"), "1");
+  // Ten minutes pass before the next start: its recovery returns the invoice to DRAFT.
+  {
+    auto c = tavorin::db::Connection::open((data / "data.db").string());
+    c.exec("UPDATE invoices SET updated_at = updated_at - 700 WHERE id = 'i-1'");
+  }
+  Serve s(data, {"--test-hooks"});
+  start_session(s);
+  EXPECT_TRUE(eventually(data, "SELECT status FROM invoices WHERE id = 'i-1'", "DRAFT"));
   EXPECT_EQ(env.anaf.upload_count("FCT-0007"), 0);
   EXPECT_TRUE(env.anaf.requests_to(Endpoint::Upload).empty());
 }
