@@ -17,10 +17,18 @@ std::string_view trim_reply(std::string_view body) {
 bool looks_like_html(std::string_view body) {
   const std::string_view t = trim_reply(body);
   if (t.size() < 5 || t.front() != '<') return false;
-  std::string head(t.substr(0, 15));
-  for (auto& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return head.starts_with("<!doctype html") || head.starts_with("<html") || head.starts_with("<head") ||
-         head.starts_with("<body");
+  std::string name;
+  for (std::size_t i = 1; i < t.size() && name.size() < 16; ++i) {
+    const char c = t[i];
+    if (c == ' ' || c == '>' || c == '/' || c == '\t' || c == '\r' || c == '\n') break;
+    name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  if (name == "!doctype") {
+    std::string rest(trim_reply(t.substr(9)).substr(0, 4));
+    for (auto& c : rest) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return rest.starts_with("html");
+  }
+  return name == "html" || name == "head" || name == "body";
 }
 
 Result<ReplyJson> read_reply_json(std::string_view body) {

@@ -256,6 +256,8 @@ FakeAnaf::FakeAnaf(std::filesystem::path dir) : dir_(std::move(dir)) {
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("fake ANAF: no port");
   thread_ = std::thread([this] { server_->listen_after_bind(); });
+  // A stop before the server runs would be lost and the join would hang.
+  while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 FakeAnaf::~FakeAnaf() {
@@ -443,10 +445,8 @@ void FakeAnaf::route(Endpoint e, const httplib::Request& req, httplib::Response&
   std::unique_lock lk(mu_);
   Request r{req.method, req.path, "", req.body, req.get_header_value("Authorization"),
             req.get_header_value("Content-Type"), {}};
-  for (const auto& [k, v] : req.params) {
-    r.params.emplace(k, v);
-    r.query += (r.query.empty() ? "" : "&") + anaf::url_encode(k) + "=" + anaf::url_encode(v);
-  }
+  for (const auto& [k, v] : req.params) r.params.emplace(k, v);
+  if (auto q = req.target.find('?'); q != std::string::npos) r.query = req.target.substr(q + 1);
   if (req.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded"))
     for (auto& [k, v] : form(req.body)) r.params.emplace(k, v);
   requests_.push_back(r);

@@ -1,0 +1,148 @@
+// tavorin_fake_anaf: the fake ANAF as a program, for the end-to-end tests.
+// It prints one JSON line {"base", "control", "caFile"} and serves until
+// killed. The control server (plain HTTP on loopback) scripts the fake:
+//   POST /script    {endpoint, status, body, contentType, headers{}, delivery, gapMs, times, perform}
+//   POST /received  {cif, xml, detalii?}            -> {id}
+//   POST /state     {index, stare, errors[]}
+//   POST /authorize {url}                            -> {location}
+//   POST /expire-tokens, /release, /clear
+//   GET  /requests, /uploads, /upload-counts, /revoked
+#include <httplib.h>
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "fakes/anaf_fake.h"
+
+using tavorin::fakes::FakeAnaf;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+const std::map<std::string, FakeAnaf::Endpoint> kEndpoints = {
+    {"any", FakeAnaf::Endpoint::Any},           {"authorize", FakeAnaf::Endpoint::Authorize},
+    {"token", FakeAnaf::Endpoint::Token},       {"revoke", FakeAnaf::Endpoint::Revoke},
+    {"upload", FakeAnaf::Endpoint::Upload},     {"status", FakeAnaf::Endpoint::Status},
+    {"list", FakeAnaf::Endpoint::ListPaged},    {"list-recent", FakeAnaf::Endpoint::ListRecent},
+    {"download", FakeAnaf::Endpoint::Download}, {"spv", FakeAnaf::Endpoint::SpvList}};
+
+httplib::Server* g_control = nullptr;
+extern "C" void on_stop(int) {
+  if (g_control) g_control->stop();
+}
+
+void reply(httplib::Response& res, const Json& j, int status = 200) {
+  res.status = status;
+  res.set_content(j.dump(), "application/json");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::signal(SIGPIPE, SIG_IGN);
+  FakeAnaf fake(argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::path());
+  httplib::Server control;
+  auto body = [](const httplib::Request& req) { return Json::parse(req.body.empty() ? "{}" : req.body, nullptr, false); };
+
+  control.Post("/script", [&](const httplib::Request& req, httplib::Response& res) {
+    Json j = body(req);
+    if (j.is_discarded() || !kEndpoints.count(j.value("endpoint", "any"))) return reply(res, {{"error", "endpoint"}}, 400);
+    FakeAnaf::Reply r;
+    r.status = j.value("status", 200);
+    r.body = j.value("body", "");
+    r.content_type = j.value("contentType", "application/json");
+    if (j.contains("headers") && j["headers"].is_object())
+      for (auto& [k, v] : j["headers"].items()) r.headers.emplace_back(k, v.is_string() ? v.get<std::string>() : v.dump());
+    const std::string d = j.value("delivery", "whole");
+    r.delivery = d == "stall"     ? FakeAnaf::Reply::Delivery::Stall
+                 : d == "trickle" ? FakeAnaf::Reply::Delivery::Trickle
+                 : d == "hold"    ? FakeAnaf::Reply::Delivery::Hold
+                                  : FakeAnaf::Reply::Delivery::Whole;
+    r.gap = std::chrono::milliseconds(j.value("gapMs", 50));
+    r.perform = j.value("perform", d == "hold");
+    if (j.value("huge", false)) r = FakeAnaf::Reply::huge();
+    fake.push(kEndpoints.at(j.value("endpoint", "any")), r, j.value("times", 1));
+    reply(res, {{"ok", true}});
+  });
+  control.Post("/received", [&](const httplib::Request& req, httplib::Response& res) {
+    Json j = body(req);
+    if (j.is_discarded() || !j.contains("cif") || !j.contains("xml")) return reply(res, {{"error", "cif, xml"}}, 400);
+    std::optional<std::string> det;
+    if (j.contains("detalii") && j["detalii"].is_string()) det = j["detalii"].get<std::string>();
+    reply(res, {{"id", fake.add_received(j["cif"].get<std::string>(), j["xml"].get<std::string>(), det)}});
+  });
+  control.Post("/state", [&](const httplib::Request& req, httplib::Response& res) {
+    Json j = body(req);
+    if (j.is_discarded() || !j.contains("index") || !j.contains("stare")) return reply(res, {{"error", "index, stare"}}, 400);
+    std::vector<std::string> errors;
+    if (j.contains("errors"))
+      for (auto& e : j["errors"]) errors.push_back(e.get<std::string>());
+    fake.set_state(j["index"].get<std::string>(), j["stare"].get<std::string>(), errors);
+    reply(res, {{"ok", true}});
+  });
+  control.Post("/authorize", [&](const httplib::Request& req, httplib::Response& res) {
+    Json j = body(req);
+    if (j.is_discarded() || !j.contains("url")) return reply(res, {{"error", "url"}}, 400);
+    reply(res, {{"location", fake.authorize_location(j["url"].get<std::string>())}});
+  });
+  control.Post("/expire-tokens", [&](const httplib::Request&, httplib::Response& res) {
+    fake.expire_access_tokens();
+    reply(res, {{"ok", true}});
+  });
+  control.Post("/release", [&](const httplib::Request&, httplib::Response& res) {
+    fake.release();
+    reply(res, {{"ok", true}});
+  });
+  control.Post("/clear", [&](const httplib::Request&, httplib::Response& res) {
+    fake.clear_replies();
+    reply(res, {{"ok", true}});
+  });
+  control.Get("/requests", [&](const httplib::Request&, httplib::Response& res) {
+    Json out = Json::array();
+    for (const auto& r : fake.requests()) {
+      Json p = Json::object();
+      for (const auto& [k, v] : r.params) p[k] = v;
+      out.push_back({{"method", r.method}, {"path", r.path}, {"query", r.query}, {"params", p},
+                     {"authorization", r.authorization.empty() ? "" : r.authorization.substr(0, r.authorization.find(' '))}});
+    }
+    reply(res, out);
+  });
+  control.Get("/uploads", [&](const httplib::Request&, httplib::Response& res) {
+    Json out = Json::array();
+    for (const auto& u : fake.uploads())
+      out.push_back({{"index", u.index}, {"downloadId", u.download_id}, {"cif", u.cif},
+                     {"invoiceNumber", u.invoice_number}, {"issueDate", u.issue_date}, {"testMode", u.test_mode}});
+    reply(res, out);
+  });
+  control.Get("/upload-counts", [&](const httplib::Request&, httplib::Response& res) {
+    Json out = Json::object();
+    for (const auto& r : fake.requests())
+      if (r.path.ends_with("/FCTEL/rest/upload")) out["requests"] = out.value("requests", 0) + 1;
+    Json per = Json::object();
+    for (const auto& u : fake.uploads()) per[u.invoice_number] = fake.upload_count(u.invoice_number);
+    out["perInvoice"] = per;
+    reply(res, out);
+  });
+  control.Get("/revoked", [&](const httplib::Request&, httplib::Response& res) { reply(res, fake.revoked()); });
+
+  const int port = control.bind_to_any_port("127.0.0.1");
+  if (port <= 0) {
+    std::cerr << "tavorin_fake_anaf: no control port\n";
+    return 1;
+  }
+  Json hello = {{"base", fake.base()}, {"control", "http://127.0.0.1:" + std::to_string(port)}, {"caFile", fake.ca_file()},
+                {"domain", fake.base().substr(8)}};
+  std::cout << hello.dump() << std::endl;
+  // SIGTERM and SIGINT end the control server (its stop only shuts and
+  // closes a socket), so the fake stops and removes its temporary folder.
+  g_control = &control;
+  std::signal(SIGTERM, on_stop);
+  std::signal(SIGINT, on_stop);
+  control.listen_after_bind();
+  return 0;
+}
