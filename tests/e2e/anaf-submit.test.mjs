@@ -104,7 +104,8 @@ describe("sending to e-Factura", () => {
   });
 
   test("the invoice page sends the draft, and the status poll validates it 900 s later", async (t) => {
-    await page.goto(`${server.baseUrl}#/invoices/${invoice.id}`);
+    await page.locator("[data-nav=facturi-emise]").click();
+    await page.getByTestId("invoice-row").filter({ hasText: invoice.fullNumber }).click();
     const send = page.getByTestId("anaf-submit");
     await send.waitFor({ timeout: 10_000 });
     await send.click();
