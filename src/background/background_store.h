@@ -30,13 +30,21 @@ struct SubmittedUpload {
 std::vector<SubmittedUpload> list_submitted_uploads(Pool& pool, const std::string& company_id);
 
 // --- SPV message claims -----------------------------------------------------------
-// The SPV_MESSAGE notification keyed "spv_msg_<id>"; answers its id, or none
-// when the key is already taken (another pass, or an earlier one, has it).
-std::optional<std::string> claim_spv_message(Pool& pool, const std::string& message_id, const std::string& title,
-                                             const std::string& body, std::int64_t now);
+// The SPV_MESSAGE notification keyed "spv_msg_<id>", with its pending mark,
+// in one transaction; answers its id, or none when the key is already taken
+// (another pass, or an earlier one, has it).
+std::optional<std::string> claim_spv_message(Pool& pool, const std::string& company_id, const std::string& message_id,
+                                             const std::string& title, const std::string& body, std::int64_t now);
+// The claim's message is settled (taken in, or not an invoice): the
+// notification stays, the pending mark goes.
+void settle_spv_claim(Pool& pool, const std::string& notification_id);
+void settle_spv_claim(Connection& c, const std::string& notification_id);
 // Gives a claim back (its notification removed) so a later pass takes the
 // message again.
 void release_spv_claim(Pool& pool, const std::string& notification_id);
+// Gives back the company's claims still pending: at start, before any pass
+// runs, they are what a crash interrupted. Answers how many.
+std::int64_t release_pending_spv_claims(Pool& pool, const std::string& company_id);
 void rewrite_notification(Pool& pool, const std::string& notification_id, const std::string& title,
                           const std::string& body);
 // A notification of `type` whose `data` is `data`, unless one already exists.

@@ -155,6 +155,7 @@ IntakeOutcome intake_spv_message(App* app, db::Pool& pool, const std::string& co
       log::warn(kTarget, "Failed to write ZIP archive for msg " + message.id + ": " + e.what());
     }
     // The row, its VAT lines and its files stand or fall together.
+    db::settle_spv_claim(*c, notification_id);
     test_hooks::pause_point("spv.intake.before_commit");
     tx.commit();
   } catch (const std::exception& e) {
