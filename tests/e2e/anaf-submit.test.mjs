@@ -124,8 +124,7 @@ describe("sending to e-Factura", () => {
     const moved = await bridgePost(server, "/test/clock", { advanceSecs: 900 });
     assert.equal(moved.status, 200, moved.body);
     await eventually(async () => (await command("get_invoice", { id: invoice.id, companyId: company.id })).invoice.status, "VALIDATED", { timeout: 20_000 });
-    await page.reload();
-    await passSignIn(page);
+    // The page hears the status change and reads the invoice afresh.
     await page.getByText("Validată de ANAF").first().waitFor({ timeout: 10_000 });
     assert.equal((await anaf.control("/uploads")).length, 1);
   });
