@@ -65,9 +65,6 @@ struct Sending {
 
   explicit Sending(int timeout_ms = 1500) {
     anaf.apply_env();
-    setenv("TAVORIN_ANAF_OAUTH_BASE", anaf.base().c_str(), 1);
-    const std::string domain = anaf.base().substr(std::string("https://").size());
-    setenv("TAVORIN_ANAF_OAUTH_DOMAIN", domain.c_str(), 1);
     setenv("TAVORIN_ANAF_TIMEOUT_MS", std::to_string(timeout_ms).c_str(), 1);
     platform::set_credential_store(creds);
     owner = std::make_unique<TestApp>();
@@ -86,7 +83,7 @@ struct Sending {
   }
   ~Sending() {
     owner.reset();
-    for (const char* v : {"TAVORIN_ANAF_OAUTH_BASE", "TAVORIN_ANAF_OAUTH_DOMAIN", "TAVORIN_ANAF_TIMEOUT_MS",
+    for (const char* v : {"TAVORIN_ANAF_TIMEOUT_MS",
                           "TAVORIN_ANAF_API_ROOT", "TAVORIN_ANAF_OAUTH_ROOT", "TAVORIN_ANAF_SPVWS_ROOT",
                           "TAVORIN_ANAF_CA_FILE", "TAVORIN_ANAF_DOMAIN"})
       unsetenv(v);
@@ -127,6 +124,9 @@ struct Sending {
 
 TEST(AnafSubmit, ASuccessfulUploadIsArchivedRecordedAndAnnounced) {
   Sending s;
+  // A moved archive holds what was received; what is sent stays in the data folder.
+  exec(s.t(), "INSERT INTO settings (key, value) VALUES ('archive_path_override', '" +
+                  (s.t().dir() / "elsewhere").string() + "')");
   auto sub = s.t().app().events().subscribe();
   EXPECT_EQ(s.submit(), json_text("3828"));
 
