@@ -247,14 +247,15 @@ describe("issued and received invoices", () => {
     await page.mouse.click(5, 5);
     await shows(["FACT-0001", "FACT-0002", "SFACT-0003"]);
 
-    // The row menu offers only what the row allows; later features are shown disabled.
+    // The row menu offers only what the row allows: a draft is edited or sent to ANAF (the
+    // submission builds its XML itself), never credited.
     await page.getByRole("button", { name: "Mai multe FACT-0002" }).click();
     const menu = page.getByRole("menu");
     assert.equal(await menu.getByRole("menuitem", { name: "Editează" }).count(), 1);
     assert.equal(await menu.getByRole("menuitem", { name: "Storno" }).count(), 0);
     assert.equal(await menu.getByRole("menuitem", { name: "Descarcă PDF" }).isDisabled(), false);
     assert.equal(await menu.getByRole("menuitem", { name: "Descarcă XML (UBL)" }).isDisabled(), false);
-    assert.equal(await menu.getByRole("menuitem", { name: "Trimite la ANAF" }).count(), 0);
+    assert.equal(await menu.getByRole("menuitem", { name: "Trimite la ANAF" }).isDisabled(), false);
     await shot("list");
     await page.mouse.click(5, 5);
   });

@@ -12,7 +12,7 @@ export const LATER_COMMANDS = {
   anaf_refresh_certificate: true,
   anaf_revoke_certificate: true,
   /** The SPV inbox sync (top bar, received invoices) and the ANAF session state. */
-  anaf_sync_spv: false,
+  anaf_sync_spv: true,
   anaf_is_authenticated: true,
   /** The partners' CSV import and the import wizard for other accounting programs. */
   import_contacts_csv: false,

@@ -3,6 +3,17 @@
 
 import { command } from "./entry";
 
+/** One message of the company's SPV space, with the category the inbox colours. */
+export type SpvInboxItem = {
+  id: string;
+  tip: string;
+  dataCreare: string;
+  cif: string;
+  idSolicitare: string | null;
+  detalii: string | null;
+  category: string;
+};
+
 /** A company's authorisation record (the tokens themselves stay in the OS credential store). */
 export type Certificate = {
   id: string;
@@ -26,11 +37,13 @@ export const anaf = {
   setOauthClientSecret: command("anaf_set_oauth_client_secret(secret)").as<(secret: string) => null>(),
   /** Whether a client secret is stored; the secret itself never leaves the backend. */
   hasOauthClientSecret: command("anaf_has_oauth_client_secret").as<() => boolean>(),
-  submitInvoice: "anaf_submit_invoice(companyId, invoiceId, testMode=false)",
-  checkStatus: "anaf_check_invoice_status(companyId, invoiceId, testMode=false)",
+  /** The upload index ANAF gave the invoice. */
+  submitInvoice: command("anaf_submit_invoice(companyId, invoiceId, testMode=false)").as<(companyId: string, invoiceId: string, testMode?: boolean) => string>(),
+  /** ANAF's state of the invoice's upload, as ANAF words it. */
+  checkStatus: command("anaf_check_invoice_status(companyId, invoiceId, testMode=false)").as<(companyId: string, invoiceId: string, testMode?: boolean) => string>(),
   /** How many invoices the sync brought in. */
   syncSpv: command("anaf_sync_spv(companyId, testMode=false)").as<(companyId: string, testMode?: boolean) => number>(),
-  listSpvInbox: "anaf_list_spv_inbox(companyId, days=60, testMode=false)",
+  listSpvInbox: command("anaf_list_spv_inbox(companyId, days=60, testMode=false)").as<(companyId: string, days?: number, testMode?: boolean) => SpvInboxItem[]>(),
 } as const;
 
 export const certificates = {

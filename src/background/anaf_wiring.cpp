@@ -1,0 +1,71 @@
+// The background passes' ANAF access, wired to the ANAF client, the token
+// store and the reconciliation of unconfirmed uploads.
+#include "anaf/client.h"
+#include "anaf/errors.h"
+#include "anaf/reconcile.h"
+#include "anaf/spv_api.h"
+#include "anaf/status.h"
+#include "anaf/token_store.h"
+#include "anaf/tokens.h"
+#include "background/anaf_access.h"
+#include "error/app_error.h"
+
+namespace tavorin::background {
+
+namespace {
+
+template <class T>
+T value_or_throw(anaf::Result<T> r) {
+  if (!r.ok()) throw std::runtime_error(r.error());
+  return std::move(r).value();
+}
+
+AnafAccess wired() {
+  AnafAccess a;
+  a.has_tokens = [](const std::string& company_id) { return anaf::has_token_bundle(company_id); };
+  a.access_token = [](db::Pool& pool, std::mutex& lock, const std::string& company_id) -> std::optional<std::string> {
+    if (!anaf::load_token_bundle(company_id)) return std::nullopt;
+    return anaf::valid_access_token(pool, lock, company_id);
+  };
+  a.force_refresh = [](db::Pool& pool, std::mutex& lock, const std::string& company_id, const std::string& rejected) {
+    return anaf::force_token_refresh(pool, lock, company_id, rejected);
+  };
+  a.list_received = [](const std::string& token, const std::string& cif, int days, bool test) {
+    const auto client = anaf::new_anaf_client(test);
+    std::vector<SpvMessage> out;
+    for (auto& m : value_or_throw(anaf::list_messages(client, token, cif, days, anaf::MessageFilter::Received)))
+      out.push_back({m.id, m.tip, m.data_creare, m.cif, m.id_solicitare, m.detalii});
+    return out;
+  };
+  a.download = [](const std::string& token, const std::string& id, bool test) {
+    return value_or_throw(anaf::download_message(anaf::new_anaf_client(test), token, id));
+  };
+  a.status = [](const std::string& token, const std::string& upload_id, bool test) {
+    const auto client = anaf::new_anaf_client(test);
+    auto r = value_or_throw(anaf::check_status(client, token, upload_id));
+    UploadStatus s{r.stare, r.descriere, r.id_descarcare ? r.id_descarcare : r.index_incarcare, r.erori, std::nullopt};
+    // A rejection's reasons are in its archive; the reply's own texts are
+    // the fallback when it cannot be had.
+    if (r.stare == "nok" && r.id_descarcare) {
+      auto zip = anaf::download_message(client, token, *r.id_descarcare);
+      if (zip.ok())
+        if (auto why = anaf::rejection_reason_from_archive(zip.value())) s.explained_reason = *why;
+    }
+    return s;
+  };
+  a.explain = [](std::string_view text) { return anaf::parse_anaf_error(text); };
+  a.reconcile = [](App& app, db::Pool& pool, std::mutex& lock, const std::string& company_id, bool test) {
+    return anaf::reconcile_company(app, pool, lock, company_id, test);
+  };
+  return a;
+}
+
+// In place before any pass can run; tests put their own set over it.
+const bool kWired = [] {
+  set_anaf_access(wired());
+  return true;
+}();
+
+}  // namespace
+
+}  // namespace tavorin::background

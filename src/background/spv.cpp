@@ -1,0 +1,300 @@
+#include "background/spv.h"
+
+#include <charconv>
+
+#include "anaf/submit.h"
+#include "app/log.h"
+#include "app/tray.h"
+#include "background/anaf_access.h"
+#include "background/background_store.h"
+#include "background/intake.h"
+#include "background/supervisor.h"
+#include "companies/companies.h"
+#include "db/audit.h"
+#include "db/settings.h"
+#include "error/app_error.h"
+#include "support/clock.h"
+#include "support/fiscal_code.h"
+#include "system/notifications.h"
+
+namespace tavorin::background {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kTarget = "rovendra_desktop_lib::background::spv";
+constexpr const char* kLoopTarget = "rovendra_desktop_lib::background";
+
+std::string describe(const std::exception& e) {
+  if (const auto* a = dynamic_cast<const AppError*>(&e)) return a->debug();
+  return e.what();
+}
+
+// The year folder: the first four bytes of data_creare when they end on a
+// whole character, else "0000".
+std::string year_of(const std::string& data_creare) {
+  if (data_creare.size() < 4) return "0000";
+  if (data_creare.size() > 4 && (static_cast<unsigned char>(data_creare[4]) & 0xC0) == 0x80) return "0000";
+  return data_creare.substr(0, 4);
+}
+
+}  // namespace
+
+fs::path archive_root(App& app, db::Pool& pool) {
+  fs::path data;
+  try {
+    data = app.app_data_dir();
+  } catch (const AppError& e) {
+    throw AppError::other(e.text());
+  }
+  std::optional<std::string> override_path;
+  try {
+    override_path = db::read_setting(pool, "archive_path_override");
+  } catch (...) {
+  }
+  if (override_path && !override_path->empty()) return fs::path(*override_path);
+  return data / "archive";
+}
+
+std::int64_t sync_spv_for_company(App& app, db::Pool& pool, const std::string& company_id, bool test_mode) {
+  auto state = app.state();
+  std::mutex own_lock;
+  std::mutex& lock = state ? *state->token_refresh_lock : own_lock;
+  const auto access = anaf_access();
+  if (!access.access_token || !access.list_received || !access.download)
+    throw AppError::other("Conexiunea ANAF nu este disponibilă.");
+
+  std::optional<std::string> token;
+  try {
+    token = access.access_token(pool, lock, company_id);
+  } catch (const AppError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw AppError::other(e.what());
+  }
+  if (!token) throw AppError::other("No token");
+  std::string current = *token;
+
+  const auto company = db::load_company(pool, company_id);
+
+  std::vector<SpvMessage> messages;
+  try {
+    messages = with_token_retry(access, pool, lock, company_id, current, [&](const std::string& tk) {
+      // The SPV names a company by the digits of its code, without "RO".
+      return access.list_received(tk, fiscal::cui_match_key(company.cui), kSpvWindowDays, test_mode);
+    });
+  } catch (const std::exception& e) {
+    if (std::string_view(e.what()) == kUnauthorized)
+      log::info(kTarget, "ANAF 401 on list_messages — reîmprospătăm token", {{"company_id", company_id}});
+    throw AppError::other(e.what());
+  }
+
+  const fs::path root = archive_root(app, pool);
+  std::int64_t kept = 0;
+  for (const auto& m : messages) {
+    // The company's own uploads are never received invoices, whatever the
+    // listing holds.
+    if (m.tip == "FACTURA TRIMISA") continue;
+    std::optional<std::string> claim;
+    try {
+      claim = db::claim_spv_message(pool, company_id, m.id, "Mesaj SPV nou: " + m.tip,
+                                    m.detalii ? *m.detalii : "Mesaj primit la " + m.data_creare, now_unix());
+    } catch (const std::exception& e) {
+      log::warn(kTarget, "Failed to claim SPV notification slot — skipping", {{"msg_id", m.id}, {"error", e.what()}});
+      continue;
+    }
+    if (!claim) continue;
+    try {
+      app.emit("new_notification", platform::Json::object());
+    } catch (...) {
+    }
+
+    auto give_back = [&] {
+      try {
+        db::release_spv_claim(pool, *claim);
+      } catch (const std::exception& e) {
+        log::warn(kTarget, "Failed to release SPV claim", {{"msg_id", m.id}, {"error", e.what()}});
+      }
+    };
+
+    std::string zip;
+    try {
+      zip = with_token_retry(access, pool, lock, company_id, current,
+                             [&](const std::string& tk) { return access.download(tk, m.id, test_mode); });
+    } catch (const std::exception& e) {
+      if (std::string_view(e.what()) == kUnauthorized)
+        log::info(kTarget, "ANAF 401 on download — reîmprospătăm token", {{"msg_id", m.id}});
+      log::warn(kTarget, "download_message " + m.id + " failed: " + e.what());
+      give_back();
+      continue;
+    }
+
+    const std::string parts[] = {anaf::sanitize_path_component(company.cui), anaf::sanitize_path_component(year_of(m.data_creare)),
+                                 anaf::sanitize_path_component(m.id)};
+    bool usable = true;
+    for (const auto& p : parts) usable = usable && anaf::usable_path_component(p);
+    const fs::path folder = root / "received" / parts[0] / parts[1] / parts[2];
+    if (!usable) {
+      log::error(kTarget, "Archive path escape attempt for msg " + m.id + ": " + folder.string());
+      try {
+        db::settle_spv_claim(pool, *claim);
+      } catch (...) {
+      }
+      ++kept;  // stays a notification, like an archive without an invoice
+      continue;
+    }
+    const auto outcome = intake_spv_message(&app, pool, company_id, root, folder, {m.id, m.data_creare, m.id_solicitare},
+                                            zip, *claim);
+    if (outcome == IntakeOutcome::Failed) {
+      give_back();
+      continue;
+    }
+    if (outcome != IntakeOutcome::Stored) {
+      try {
+        db::settle_spv_claim(pool, *claim);
+      } catch (...) {
+      }
+    }
+    ++kept;
+  }
+  return kept;
+}
+
+namespace {
+
+// A whole number: an optional sign, then digits, within 64 bits.
+std::optional<std::int64_t> whole_number(const std::string& s) {
+  std::string_view v(s);
+  if (!v.empty() && v[0] == '+') v.remove_prefix(1);
+  if (v.empty()) return std::nullopt;
+  std::int64_t out = 0;
+  const auto r = std::from_chars(v.data(), v.data() + v.size(), out);
+  if (r.ec != std::errc() || r.ptr != v.data() + v.size()) return std::nullopt;
+  if (v[0] == '-' && v.size() == 1) return std::nullopt;
+  return out;
+}
+
+void stale_check(db::Pool& pool) {
+  std::optional<std::string> stored;
+  try {
+    stored = db::read_setting(pool, "last_sync_at");
+  } catch (...) {
+    return;
+  }
+  if (!stored) return;
+  const auto at = whole_number(*stored);
+  if (!at) return;
+  const std::int64_t elapsed = now_unix() - *at;
+  if (elapsed < kStaleSyncSecs) return;
+  std::int64_t unread = 0;
+  try {
+    unread = db::count_unread_notifications(pool, "spv_sync_stale");
+  } catch (...) {
+  }
+  if (unread > 0) return;
+  try {
+    notifications::insert_notification(
+        pool, "spv_sync_stale", "SPV nesincronizat de peste 45 de zile",
+        "Ultima sincronizare SPV reușită a fost acum " + std::to_string(elapsed / 86400) +
+            " zile. ANAF păstrează facturile primite DOAR 60 de zile — reconectați-vă și sincronizați înainte ca "
+            "mesajele să fie șterse definitiv.",
+        std::nullopt);
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+SpvDailyResult spv_daily_pass(App& app) {
+  SpvDailyResult out;
+  auto state = app.state();
+  if (!state) {
+    log::warn(kLoopTarget, "SPV sync error: Other(\"AppState not available\")");
+    return out;
+  }
+  auto& pool = *state->pool;
+  bool test = false;
+  try {
+    test = db::get_bool_setting(pool, "use_anaf_test_env", false);
+  } catch (...) {
+  }
+  std::vector<std::string> companies;
+  try {
+    companies = db::list_active_company_ids(pool);
+    out.listed = true;
+  } catch (const std::exception& e) {
+    log::warn(kLoopTarget, "SPV sync error: " + describe(e));
+  }
+  for (const auto& id : companies) {
+    if (!company_has_tokens(id)) continue;
+    std::int64_t n = 0;
+    try {
+      n = sync_spv_for_company(app, pool, id, test);
+      ++out.synchronised;
+    } catch (const std::exception& e) {
+      log::warn(kTarget, "SPV sync failed for company " + id + ": " + describe(e));
+      continue;
+    }
+    out.new_messages += n;
+    if (n <= 0) continue;
+    try {
+      app.emit("spv://new-messages", platform::Json(n));
+    } catch (const std::exception& e) {
+      log::warn(kTarget, std::string("Failed to emit spv://new-messages: ") + e.what());
+    }
+    notifications::show_os_notification(app, "received", "📥 Facturi noi primite",
+                                        std::to_string(n) + " facturi noi descărcate din SPV.");
+  }
+  // Compared with the time before this run; a run in which no company
+  // synchronised records nothing, so the notice keeps counting.
+  stale_check(pool);
+  if (out.synchronised == 0) return out;
+  db::insert_audit_log(pool, "background_task_run", "background", "sync_spv_messages", std::nullopt,
+                       R"({"result":"ok"})");
+  try {
+    db::put_setting_value(pool, "last_sync_at", std::to_string(now_unix()));
+  } catch (...) {
+  }
+  if (app.tray()) {
+    std::int64_t waiting = 0;
+    try {
+      waiting = db::count_submitted_invoices(pool);
+    } catch (...) {
+    }
+    set_tray_tooltip(app, "Tavorin — " + std::to_string(waiting) + " în așteptare");
+  }
+  return out;
+}
+
+namespace {
+
+std::int64_t spv_pass(App& app) { return spv_daily_pass(app).new_messages; }
+
+const hooks::TaskRegistrar kSpvTask({.name = "sync_spv_messages",
+                                     .order = kOrderSpv,
+                                     .pass = spv_pass,
+                                     .run = daily("sync_spv_messages", 4, 0, spv_pass)});
+
+std::int64_t spv_contribution(const hooks::SyncContext& cx) {
+  return sync_spv_for_company(cx.app, cx.pool, cx.company_id, cx.use_test_env);
+}
+
+// Claims a crash left open are given back before any pass runs.
+const hooks::RecoveryRegistrar kPendingClaims({.name = "release_pending_spv_claims",
+                                               .order = 10,
+                                               .phase = hooks::RecoveryPhase::Blocking,
+                                               .run = [](App&, db::Pool& pool, const std::string& company_id) {
+                                                 return db::release_pending_spv_claims(pool, company_id);
+                                               }});
+
+const hooks::SyncRegistrar kSpvSync({.name = "anaf_spv_sync",
+                                     .order = 20,
+                                     .counts = hooks::SyncCount::NewReceived,
+                                     .marks_sync = true,
+                                     .applies = company_has_tokens,
+                                     .run = spv_contribution});
+
+}  // namespace
+
+}  // namespace tavorin::background

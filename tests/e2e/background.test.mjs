@@ -1,0 +1,118 @@
+// The SPV synchronisation from the top bar against the fake ANAF program: a supplier's invoice
+// waiting in the SPV arrives in the received-invoices list, and its notification opens that list.
+
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import path from "node:path";
+import { createInterface } from "node:readline";
+import { fileURLToPath } from "node:url";
+import { after, before, describe, test } from "node:test";
+import { activateCompany, bridgePost, eventually, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const FAKE_BIN = process.env.TAVORIN_FAKE_ANAF_BIN || path.resolve(here, "../../build/tavorin_fake_anaf");
+
+async function startFakeAnaf() {
+  const child = spawn(FAKE_BIN, [], { stdio: ["ignore", "pipe", "inherit"] });
+  const line = await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error("the fake ANAF did not start")), 20_000);
+    child.once("error", reject);
+    createInterface({ input: child.stdout }).once("line", (l) => {
+      clearTimeout(timer);
+      resolve(l);
+    });
+  });
+  const info = JSON.parse(line);
+  return {
+    ...info,
+    async control(route, body) {
+      const response = await fetch(new URL(route, info.control), {
+        method: body === undefined ? "GET" : "POST",
+        headers: { "Content-Type": "application/json" },
+        body: body === undefined ? undefined : JSON.stringify(body),
+      });
+      assert.equal(response.status, 200, `${route}: ${await response.clone().text()}`);
+      return response.json();
+    },
+    stop() {
+      child.kill("SIGKILL");
+    },
+  };
+}
+
+const SUPPLIER_INVOICE = `<?xml version="1.0" encoding="UTF-8"?>
+<Invoice xmlns="urn:oasis:names:specification:ubl:schema:xsd:Invoice-2"
+  xmlns:cac="urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2"
+  xmlns:cbc="urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2">
+  <cbc:ID>BF-2041</cbc:ID><cbc:IssueDate>2026-12-10</cbc:IssueDate>
+  <cbc:DocumentCurrencyCode>RON</cbc:DocumentCurrencyCode>
+  <cac:AccountingSupplierParty><cac:Party><cac:PartyTaxScheme><cbc:CompanyID>RO99887760</cbc:CompanyID></cac:PartyTaxScheme>
+  <cac:PartyLegalEntity><cbc:RegistrationName>Beta Furnizori SRL</cbc:RegistrationName></cac:PartyLegalEntity></cac:Party></cac:AccountingSupplierParty>
+  <cac:TaxTotal><cbc:TaxAmount currencyID="RON">42.00</cbc:TaxAmount>
+  <cac:TaxSubtotal><cbc:TaxableAmount currencyID="RON">200.00</cbc:TaxableAmount><cbc:TaxAmount currencyID="RON">42.00</cbc:TaxAmount>
+  <cac:TaxCategory><cbc:ID>S</cbc:ID><cbc:Percent>21</cbc:Percent></cac:TaxCategory></cac:TaxSubtotal></cac:TaxTotal>
+  <cac:LegalMonetaryTotal><cbc:TaxExclusiveAmount currencyID="RON">200.00</cbc:TaxExclusiveAmount>
+  <cbc:PayableAmount currencyID="RON">242.00</cbc:PayableAmount></cac:LegalMonetaryTotal>
+</Invoice>`;
+
+describe("the SPV synchronisation", () => {
+  let anaf;
+  let server;
+  let browser;
+  let page;
+  let errors;
+  let company;
+
+  async function command(name, body) {
+    const answer = await bridgePost(server, `/ipc/${name}`, body);
+    assert.equal(answer.status, 200, `${name}: ${answer.body}`);
+    return JSON.parse(answer.body);
+  }
+
+  before(async () => {
+    anaf = await startFakeAnaf();
+    server = await startTavorin({
+      extraArgs: ["--test-hooks"],
+      env: {
+        TAVORIN_ANAF_API_ROOT: anaf.base,
+        TAVORIN_ANAF_OAUTH_ROOT: anaf.base,
+        TAVORIN_ANAF_SPVWS_ROOT: anaf.base,
+        TAVORIN_ANAF_CA_FILE: anaf.caFile,
+        TAVORIN_ANAF_DOMAIN: anaf.base.replace("https://", ""),
+      },
+    });
+    browser = await launchBrowser();
+    page = await (await browser.newContext({ viewport: { width: 1440, height: 900 } })).newPage();
+    errors = watchErrors(page);
+    await page.goto(`${server.baseUrl}#token=${server.token}`);
+    await passSignIn(page);
+    company = await command("create_company", {
+      input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lânii 4", city: "Brașov", county: "Brașov", vatPayer: true, invoiceSeries: "FACT" },
+    });
+    const seeded = await bridgePost(server, "/test/anaf/tokens", { companyId: company.id, expiresIn: 30 * 86400 });
+    assert.equal(seeded.status, 200, seeded.body);
+    await activateCompany(page, company.id);
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.stop();
+    anaf?.stop();
+  });
+
+  test("the top bar's sync brings the invoice into /received and its notification opens the list", async () => {
+    await anaf.control("/received", { cif: "12345674", xml: SUPPLIER_INVOICE });
+    await page.locator("[data-spv-sync]").click();
+    await page.waitForURL(/#\/received/, { timeout: 15_000 });
+    await page.getByText("Beta Furnizori SRL").first().waitFor({ timeout: 15_000 });
+    await eventually(async () => (await command("anaf_sync_spv", { companyId: company.id, testMode: false })), 0);
+
+    // Away from the list, the notification brings it back.
+    await page.goto(`${server.baseUrl}#/`);
+    await page.getByRole("button", { name: /Notificări/ }).first().click();
+    await page.getByText("Factură primită de la Beta Furnizori SRL").first().click();
+    await page.waitForURL(/#\/received/, { timeout: 10_000 });
+    await page.getByText("Beta Furnizori SRL").first().waitFor({ timeout: 10_000 });
+    assert.deepEqual(realErrors(errors), []);
+  });
+});
