@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include "anaf/test_routes.h"
 #include "commands/families.h"
 #include "support/json_args.h"
 #include "support/test_hooks.h"
@@ -120,6 +121,7 @@ void add_test_routes(httplib::Server& svr, App& app) {
     out["syncContributors"] = sync;
     send(res, 200, out);
   });
+  anaf::add_anaf_test_routes(svr, app);
 }
 
 }  // namespace tavorin::platform

@@ -1,0 +1,193 @@
+#pragma once
+// Namespace: tavorin::fakes (FakeAnaf).
+// A local stand-in for the tax authority on 127.0.0.1 (HTTPS with a
+// throw-away certificate, free port): the OAuth server (authorize, token,
+// revoke) and the e-Factura API (upload, stareMesaj, both message lists,
+// descarcare) under /prod and /test, and the SPV web service's list. Uploads
+// are filed and show in the lists as sent invoices; their archives are ZIPs
+// written with libzip. Tests can add received invoices, set an upload's
+// state, and queue failure replies per endpoint. Every request is recorded.
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tavorin::fakes {
+
+class FakeAnaf {
+ public:
+  enum class Endpoint { Any, Authorize, Token, Revoke, Upload, Status, ListPaged, ListRecent, Download, SpvList };
+
+  // A reply given instead of the service's own answer.
+  struct Reply {
+    enum class Delivery {
+      Whole,    // status, headers and body at once
+      Stall,    // nothing until released or the fake stops (then the connection drops)
+      Trickle,  // status and headers, then the body one byte per `gap`
+      Hold,     // do the normal work, then hold the normal reply until release()
+    };
+    int status = 200;
+    std::string body;
+    std::string content_type = "application/json";
+    std::vector<std::pair<std::string, std::string>> headers;  // e.g. {"Retry-After", "12"}
+    Delivery delivery = Delivery::Whole;
+    std::chrono::milliseconds gap{50};
+    bool perform = false;  // do the normal work first (an upload is filed), then give this reply
+
+    // The usual failures.
+    static Reply too_many(std::optional<std::string> retry_after = std::nullopt);  // 429
+    static Reply server_error(int status = 500);
+    static Reply unauthorized();                            // 401
+    static Reply stall();
+    static Reply hold();                                    // filed, reply held
+    static Reply trickle(std::string body, std::chrono::milliseconds gap);
+    static Reply html();                                    // 200 text/html error page
+    static Reply malformed_xml();                           // 200 "<header ExecutionStatus=..." cut off
+    static Reply malformed_json();                          // 200 {"mesaje":[{"id":
+    static Reply duplicate_keys();                          // 200 {"mesaje":[],"mesaje":[]}
+    static Reply huge(std::size_t bytes = 26u * 1024 * 1024);  // 200 that many bytes of ZIP-like data
+    static Reply json(int status, std::string body);
+    static Reply xml(int status, std::string body);
+  };
+
+  struct Request {
+    std::string method, path, query, body, authorization, content_type;
+    std::map<std::string, std::string> params;  // query (and form body) parameters
+  };
+
+  struct Upload {
+    std::string index;           // index_incarcare, from 3828 up
+    std::string download_id;     // the message id of its result
+    std::string cif;             // the query's cif
+    std::string invoice_number;  // cbc:ID of the document
+    std::string issue_date;      // cbc:IssueDate
+    std::string xml;
+    bool test_mode = false;
+    std::int64_t created_ms = 0;
+  };
+
+  // Starts on a free port with a fresh certificate written into `dir`
+  // (a temporary folder of its own when empty).
+  explicit FakeAnaf(std::filesystem::path dir = {});
+  ~FakeAnaf();
+  FakeAnaf(const FakeAnaf&) = delete;
+  FakeAnaf& operator=(const FakeAnaf&) = delete;
+
+  std::string base() const;              // "https://127.0.0.1:<port>"
+  std::string ca_file() const;           // the certificate to trust
+  // Sets TAVORIN_ANAF_API_ROOT, _OAUTH_ROOT, _SPVWS_ROOT, _CA_FILE, _DOMAIN for this process.
+  void apply_env() const;
+
+  // Queue `times` copies of a reply for an endpoint (Any: whichever comes first).
+  void push(Endpoint e, Reply r, int times = 1);
+  void clear_replies();
+  // Lets held and stalled replies go.
+  void release();
+
+  // ---- OAuth ----
+  // When set, the token endpoint accepts only this Basic client (else any).
+  void set_client(std::string id, std::string secret);
+  void set_expires_in(std::int64_t secs);  // default 3600
+  // Every access token issued or seen so far is refused with 401 from now on.
+  void expire_access_tokens();
+  void reject_token(const std::string& access_token);
+  // Follows an authorize URL as the browser would: the redirect's Location.
+  std::string authorize_location(const std::string& authorize_url);
+  std::vector<std::string> revoked();
+  int token_requests();
+  std::string last_access_token();
+  std::string last_refresh_token();
+
+  // ---- e-Factura ----
+  // The state stareMesaj gives for an upload (default "ok"); `errors` are
+  // the rejection messages of "nok" (its archive's Error texts).
+  void set_state(const std::string& index, std::string stare, std::vector<std::string> errors = {});
+  void set_default_state(std::string stare);
+  // A received invoice in the SPV of `cif`: answers its message id.
+  std::string add_received(const std::string& cif, const std::string& xml, std::optional<std::string> detalii = {},
+                           std::optional<std::int64_t> created_ms = std::nullopt);
+  // Any message (tip as given) with an archive of these entries.
+  std::string add_message(const std::string& cif, const std::string& tip,
+                          std::vector<std::pair<std::string, std::string>> zip_entries,
+                          std::optional<std::string> id_solicitare = {}, std::optional<std::string> detalii = {},
+                          std::optional<std::int64_t> created_ms = std::nullopt);
+  // A list `eroare` text for this cif ("Nu aveti drept in SPV pentru CIF=…").
+  void set_list_error(const std::string& cif, std::string eroare);
+  void set_page_size(int n);  // messages per page of the paged list (default 500)
+
+  std::vector<Upload> uploads();
+  // Upload requests received (answered or not) whose document's cbc:ID is this number.
+  int upload_count(const std::string& invoice_number);
+  std::vector<Request> requests();
+  std::vector<Request> requests_to(Endpoint e);
+
+  // ZIP archive of these entries (libzip).
+  static std::string zip(const std::vector<std::pair<std::string, std::string>>& entries);
+  // The e-Factura error document of a rejected upload.
+  static std::string error_xml(const std::string& index, const std::vector<std::string>& messages);
+
+ private:
+  struct Message {
+    std::string id, tip, cif, data_creare;
+    std::optional<std::string> id_solicitare, detalii;
+    std::int64_t created_ms = 0;
+    std::vector<std::pair<std::string, std::string>> entries;
+  };
+  struct Code {
+    std::string client_id, redirect_uri, challenge;
+  };
+  void route(Endpoint e, const httplib::Request& req, httplib::Response& res);
+  void normal(Endpoint e, const httplib::Request& req, httplib::Response& res, std::unique_lock<std::mutex>& lk);
+  void oauth_authorize(const httplib::Request& req, httplib::Response& res);
+  void oauth_token(const httplib::Request& req, httplib::Response& res);
+  void efactura(Endpoint e, const httplib::Request& req, httplib::Response& res, bool test_mode);
+  bool bearer_ok(const httplib::Request& req);
+  std::string issue_tokens();
+  std::string list_json(const std::string& cif, std::int64_t start_ms, std::int64_t end_ms,
+                        const std::string& filtru, int page, bool paged);
+  std::string new_message_id();
+
+  std::filesystem::path dir_;
+  bool own_dir_ = false;
+  std::unique_ptr<httplib::SSLServer> server_;
+  int port_ = 0;
+  std::thread thread_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool stopping_ = false;
+  std::uint64_t release_gen_ = 0;
+
+  std::map<Endpoint, std::vector<Reply>> replies_;
+  std::vector<Request> requests_;
+  std::vector<std::pair<Endpoint, std::size_t>> request_endpoints_;
+  std::map<std::string, int> upload_counts_;
+  std::vector<Upload> uploads_;
+  std::vector<Message> messages_;
+  std::map<std::string, std::pair<std::string, std::vector<std::string>>> states_;
+  std::string default_state_ = "ok";
+  std::map<std::string, std::string> list_errors_;
+  int page_size_ = 500;
+  std::int64_t next_index_ = 3828;
+  std::int64_t next_message_ = 4100000000;
+
+  std::optional<std::pair<std::string, std::string>> client_;
+  std::int64_t expires_in_ = 3600;
+  std::map<std::string, Code> codes_;
+  std::set<std::string> access_tokens_, refresh_tokens_, rejected_, revoked_;
+  std::string last_access_, last_refresh_;
+  int token_requests_ = 0;
+  std::int64_t token_seq_ = 0;
+};
+
+}  // namespace tavorin::fakes
