@@ -1,24 +1,31 @@
 #include "background/maintenance_store.h"
 
-#include "support/test_hooks.h"
 
 namespace tavorin::db {
 
-AuditArchiveMove archive_audit_log_before(Pool& pool, std::int64_t cutoff) {
+AuditArchiveMove archive_audit_log_before(Pool& pool, std::int64_t cutoff, std::int64_t batch) {
   auto c = pool.acquire();
-  Transaction tx(*c);
   AuditArchiveMove out;
-  out.archived = c->prepare(
-                      "INSERT OR IGNORE INTO audit_archive (id, action, entity_type, entity_id, metadata, created_at, "
-                      "company_id, user_id, user_label) "
-                      "SELECT id, action, entity_type, entity_id, metadata, created_at, company_id, user_id, user_label "
-                      "FROM audit_log WHERE created_at < ?1")
-                     .bind(1, cutoff)
-                     .run();
-  // Crash tests stop here: the rows are copied and still in the live log.
-  test_hooks::pause_point("audit.cleanup.after_copy");
-  out.purged = c->prepare("DELETE FROM audit_log WHERE created_at < ?1").bind(1, cutoff).run();
-  tx.commit();
+  // The oldest `batch` rows; the same set for the copy and the purge, as both
+  // run in one transaction.
+  const std::string oldest =
+      "rowid IN (SELECT rowid FROM audit_log WHERE created_at < ?1 ORDER BY created_at, rowid LIMIT ?2)";
+  for (;;) {
+    Transaction tx(*c);
+    const int copied = c->prepare(
+                            "INSERT OR IGNORE INTO audit_archive (id, action, entity_type, entity_id, metadata, "
+                            "created_at, company_id, user_id, user_label) "
+                            "SELECT id, action, entity_type, entity_id, metadata, created_at, company_id, user_id, "
+                            "user_label FROM audit_log WHERE " + oldest)
+                           .bind(1, cutoff)
+                           .bind(2, batch)
+                           .run();
+    const int purged = c->prepare("DELETE FROM audit_log WHERE " + oldest).bind(1, cutoff).bind(2, batch).run();
+    tx.commit();
+    out.archived += copied;
+    out.purged += purged;
+    if (purged < batch) break;
+  }
   return out;
 }
 

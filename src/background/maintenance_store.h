@@ -16,9 +16,11 @@ struct AuditArchiveMove {
 
 // Copies every audit_log row created before `cutoff` (Unix seconds) into
 // audit_archive, with its company and user, skipping ids already archived,
-// then deletes those rows from audit_log: one transaction, so a copy that
-// fails deletes nothing and a purge that fails leaves both tables as they were.
-AuditArchiveMove archive_audit_log_before(Pool& pool, std::int64_t cutoff);
+// and deletes it from audit_log. Oldest first, `batch` rows per transaction:
+// each batch's copy and purge commit together, so a copy that fails deletes
+// nothing, a purge that fails takes its copy back, and the write lock is
+// never held for long enough to keep the user's own writes waiting.
+AuditArchiveMove archive_audit_log_before(Pool& pool, std::int64_t cutoff, std::int64_t batch = 50000);
 
 // The recorded xml_path of every invoice that has one, of all companies;
 // values that are not text are left out.

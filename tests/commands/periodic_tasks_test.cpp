@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "background/maintenance_store.h"
 #include "platform/fakes.h"
 #include "support/app_fixture.h"
 
@@ -155,6 +156,19 @@ TEST(AuditCleanup, WhenTheArchiveCannotBeWrittenTheLogKeepsEveryRow) {
   EXPECT_EQ(run_task(t, "cleanup_audit_log"), 0);
   EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM audit_log"), 2);
   EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM audit_archive"), 0);
+}
+
+TEST(AuditCleanup, ALongLogMovesInBatchesThatEachCommitWhole) {
+  TestApp t;
+  exec(t, "DELETE FROM audit_log");
+  for (int i = 0; i < 7; ++i) insert_audit(t, "old-" + std::to_string(i), kCutoff - 1 - i);
+  insert_audit(t, "recent", kCutoff);
+  exec(t, "INSERT INTO audit_archive (id, action, entity_type, entity_id, created_at) VALUES ('old-3', 'a', 'b', 'c', 1)");
+  const auto moved = db::archive_audit_log_before(t.pool(), kCutoff, 2);
+  EXPECT_EQ(moved.archived, 6);
+  EXPECT_EQ(moved.purged, 7);
+  EXPECT_EQ(q_text(t, "SELECT group_concat(id) FROM audit_log"), "recent");
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM audit_archive"), 7);
 }
 
 TEST(ArchiveCheck, CountsTheRecordedFilesThatAreGone) {
