@@ -15,6 +15,7 @@
 //   TAVORIN_ANAF_TIMEOUT_MS  whole-request limit in ms instead of the caller's
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,6 +72,12 @@ struct AnafClient {
   std::string build_error;            // why, when `http` is none
   Clock* clock = nullptr;             // the waits between retries; null: the process clock
 };
+
+// The waits between retries. By default the client's clock (else the
+// process clock) sleeps; a test installs a hook that records the wait and
+// returns at once (an empty hook restores the default).
+using WaitHook = std::function<void(std::chrono::seconds)>;
+void set_wait_hook(WaitHook hook);
 
 // Never throws. When the pinned client cannot be built the handle has no
 // `http`, and every operation fails with its send-error text and the reason.

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "anaf/submit.h"
+#include "anaf/token_store.h"
 #include "app/log.h"
 #include "contracts/schedule.h"
 #include "db/settings.h"
@@ -172,10 +174,8 @@ std::string without_final_period(std::string s) {
 
 std::mutex g_submit_mu;
 AutoSubmit& submit_slot() {
-  static AutoSubmit s{
-      .has_tokens = [](const std::string&) { return false; },
-      .submit = [](App&, db::Pool&, std::mutex&, const std::string&, const std::string&,
-                   bool) -> std::string { throw AppError::other("Trimiterea la ANAF nu este disponibilă."); }};
+  static AutoSubmit s{.has_tokens = [](const std::string& company_id) { return anaf::has_token_bundle(company_id); },
+                      .submit = anaf::submit_invoice_to_anaf};
   return s;
 }
 

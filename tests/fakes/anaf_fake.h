@@ -23,7 +23,26 @@
 #include <thread>
 #include <vector>
 
+namespace tavorin {
+class VirtualClock;
+}
+
 namespace tavorin::fakes {
+
+// While alive, the ANAF retry waits return at once; each wait is recorded
+// (and moves `clock` forward by it, when given).
+class WaitRecorder {
+ public:
+  explicit WaitRecorder(VirtualClock* clock = nullptr);
+  ~WaitRecorder();
+  WaitRecorder(const WaitRecorder&) = delete;
+  WaitRecorder& operator=(const WaitRecorder&) = delete;
+  std::vector<int> waits();  // seconds, in order
+
+ private:
+  std::mutex mu_;
+  std::vector<int> waits_;
+};
 
 class FakeAnaf {
  public:

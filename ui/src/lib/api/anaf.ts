@@ -3,6 +3,17 @@
 
 import { command } from "./entry";
 
+/** One message of the company's SPV space, with the category the inbox colours. */
+export type SpvInboxItem = {
+  id: string;
+  tip: string;
+  dataCreare: string;
+  cif: string;
+  idSolicitare: string | null;
+  detalii: string | null;
+  category: string;
+};
+
 export type Certificate = { id: string; issuedAt: number; expiresAt: number; isActive: boolean };
 
 export const anaf = {
@@ -12,11 +23,13 @@ export const anaf = {
   logout: "anaf_logout(companyId)",
   setOauthClientSecret: "anaf_set_oauth_client_secret(secret)",
   hasOauthClientSecret: "anaf_has_oauth_client_secret",
-  submitInvoice: "anaf_submit_invoice(companyId, invoiceId, testMode=false)",
-  checkStatus: "anaf_check_invoice_status(companyId, invoiceId, testMode=false)",
+  /** The upload index ANAF gave the invoice. */
+  submitInvoice: command("anaf_submit_invoice(companyId, invoiceId, testMode=false)").as<(companyId: string, invoiceId: string, testMode?: boolean) => string>(),
+  /** ANAF's state of the invoice's upload, as ANAF words it. */
+  checkStatus: command("anaf_check_invoice_status(companyId, invoiceId, testMode=false)").as<(companyId: string, invoiceId: string, testMode?: boolean) => string>(),
   /** How many invoices the sync brought in. */
   syncSpv: command("anaf_sync_spv(companyId, testMode=false)").as<(companyId: string, testMode?: boolean) => number>(),
-  listSpvInbox: "anaf_list_spv_inbox(companyId, days=60, testMode=false)",
+  listSpvInbox: command("anaf_list_spv_inbox(companyId, days=60, testMode=false)").as<(companyId: string, days?: number, testMode?: boolean) => SpvInboxItem[]>(),
 } as const;
 
 export const certificates = {

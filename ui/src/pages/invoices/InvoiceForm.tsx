@@ -14,6 +14,7 @@ import type { Company, Contact, Invoice, InvoiceDraftInput } from "../../lib/api
 import { errorText, notify } from "../../lib/invoke";
 import { plainToNumber } from "../../lib/numberText";
 import { queryKeys } from "../../lib/queryKeys";
+import { useAnafInvoiceActions } from "./anafActions";
 import { FormHeader } from "./form/FormHeader";
 import type { FormState } from "./form/formState";
 import { LinesSection } from "./form/LinesSection";
@@ -167,15 +168,18 @@ export function InvoiceForm(props: { mode: "new" | "edit"; company: Company; ini
     };
   }
 
+  const anaf = useAnafInvoiceActions(company.id);
+  // `send`: the saved draft goes to ANAF at once ("Salvează și trimite").
   const save = useMutation({
-    mutationFn: async () => {
+    mutationFn: async (_send: boolean) => {
       if (isNew) return api.invoices.createDraft(input());
       return api.invoices.updateDraft(props.invoice?.id!, company.id, input());
     },
-    onSuccess: async (saved) => {
+    onSuccess: async (saved, send) => {
       await queryClient.invalidateQueries({ queryKey: queryKeys.invoices.all });
       await queryClient.invalidateQueries({ queryKey: ["validation"] });
       void navigate({ to: "/invoices/$id", params: { id: saved.id } });
+      if (send) anaf.submit.mutate(saved.id);
     },
     onError: (error) => {
       const text = errorText(error, t("invoices.form.saveFailed"));
@@ -184,7 +188,7 @@ export function InvoiceForm(props: { mode: "new" | "edit"; company: Company; ini
     },
   });
 
-  const submit = () => {
+  const submit = (send = false) => {
     if (save.isPending) return;
     setFailure("");
     setMarks([]);
@@ -193,7 +197,7 @@ export function InvoiceForm(props: { mode: "new" | "edit"; company: Company; ini
       refuse(problem.text, problem.marks);
       return;
     }
-    save.mutate();
+    save.mutate(send);
   };
 
   const cancel = () => {
@@ -243,7 +247,7 @@ export function InvoiceForm(props: { mode: "new" | "edit"; company: Company; ini
 
   return (
     <section className="page" data-testid={isNew ? "invoice-new-page" : "invoice-edit-page"}>
-      <FormHeader isNew={isNew} companyName={company.legalName} fullNumber={fullNumber} saving={save.isPending} onCancel={cancel} onSubmit={submit} />
+      <FormHeader isNew={isNew} companyName={company.legalName} fullNumber={fullNumber} saving={save.isPending} onCancel={cancel} onSubmit={() => submit()} onSaveSend={() => submit(true)} />
 
       {failure !== "" && (
         <div role="alert" className="banner danger" ref={banner}>

@@ -18,9 +18,10 @@ import { activeFilterCount, filterInvoices, footerSums, monthsOf, NO_FILTERS, ta
 import { useCompanyName, useContactsMap, useInvoiceList } from "./hooks";
 import { InvoiceRows } from "./list/InvoiceRows";
 import { ListToolbar, type ListPopup } from "./list/ListToolbar";
+import { useAnafInvoiceActions } from "./anafActions";
 import { RowMenu, type Menu } from "./list/RowMenu";
 import { useListActions } from "./list/useListActions";
-import { CappedNote, LATER, LaterButton, ListFooter, SelectionBar } from "./ui";
+import { CappedNote, LATER, ListFooter, SelectionBar } from "./ui";
 
 const SHOWN = 1000;
 const LOADED = 1001;
@@ -52,6 +53,7 @@ export function InvoiceList() {
   const paymentOf = useMemo(() => new Map((summaries.data ?? []).map((s) => [s.invoiceId, s.paymentStatus])), [summaries.data]);
 
   const { storno, duplicate, pdf, saveXml } = useListActions(companyId);
+  const anaf = useAnafInvoiceActions(companyId);
 
   if (companyId === null) {
     return <MessagePage testId="invoices-page" title={t("invoices.list.title")} text={t("invoices.list.noCompany")} />;
@@ -111,9 +113,16 @@ export function InvoiceList() {
 
         {selection.length > 0 && (
           <SelectionBar testId="bulk-bar" label={t("invoices.list.selected", { n: selection.length })} deselectLabel={t("invoices.list.deselect")} onDeselect={() => setSelection([])}>
-            <LaterButton feature="anaf" icon="send">
-              {t("invoices.list.bulkSubmit")}
-            </LaterButton>
+            <button
+              type="button"
+              className="btn"
+              data-testid="bulk-submit"
+              disabled={anaf.bulk.isPending}
+              onClick={() => anaf.bulk.mutate(selection, { onSuccess: () => setSelection([]) })}
+            >
+              <Icon name="send" />
+              {anaf.bulk.isPending ? t("invoices.anaf.submitting") : t("invoices.list.bulkSubmit")}
+            </button>
             <button type="button" className="btn" onClick={() => globalThis.print?.()}>
               <Icon name="printer" />
               {t("invoices.list.print")}
@@ -168,6 +177,8 @@ export function InvoiceList() {
           onXml={(id) => void saveXml(id)}
           onDuplicate={(id) => duplicate.mutate(id)}
           onStorno={(id, text) => storno.mutate({ id, reason: text })}
+          onSubmitAnaf={(id) => anaf.submit.mutate(id)}
+          onCheckStatus={(id) => anaf.check.mutate(id)}
         />
       )}
     </section>

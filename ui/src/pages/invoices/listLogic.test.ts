@@ -79,6 +79,10 @@ describe("invoice page", () => {
     ["validated by hand", { status: "VALIDATED" }, { storno: true, advance: true, devalidate: true }],
     ["validated credit note", { status: "VALIDATED", stornoOfInvoiceId: "x" }, { storno: false, advance: true, devalidate: true }],
     ["draft", { status: "DRAFT" }, { storno: false, edit: true, payment: false }],
+    ["draft without its XML yet", { status: "DRAFT", xmlPath: null }, { submit: true, checkStatus: false }],
+    ["queued (outcome of the upload unknown)", { status: "QUEUED" }, { submit: false, checkStatus: true }],
+    ["submitted", { status: "SUBMITTED", anafUploadId: "3828" }, { submit: false, checkStatus: true }],
+    ["draft that still carries an upload id", { status: "DRAFT", anafUploadId: "3828" }, { submit: true, checkStatus: true }],
   ] as const)("actions of a %s invoice", (_name, over, expected) => {
     expect(detailActions(invoice(over))).toMatchObject(expected);
   });

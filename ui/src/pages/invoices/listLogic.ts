@@ -120,8 +120,10 @@ export function detailActions(invoice: Pick<Invoice, "status" | "stornoOfInvoice
     devalidate: validated && invoice.anafUploadId === null,
     payment: invoice.status !== "DRAFT" && invoice.status !== "STORNED",
     edit: invoice.status === "DRAFT",
-    submit: invoice.status === "DRAFT" && invoice.xmlPath !== null,
-    checkStatus: invoice.status === "SUBMITTED" || invoice.status === "QUEUED" || invoice.anafIndex !== null,
+    // The submission builds and archives the XML itself.
+    submit: invoice.status === "DRAFT",
+    // The status is asked by the upload index; a QUEUED invoice without one is looked up in the SPV.
+    checkStatus: invoice.status === "SUBMITTED" || invoice.status === "QUEUED" || invoice.anafUploadId !== null,
   };
 }
 

@@ -31,6 +31,7 @@ import {
   type ReceivedTab,
 } from "./receivedLogic";
 import { ReceivedChip } from "./ReceivedChip";
+import { SpvInboxCard } from "./SpvInboxCard";
 import type { ReceivedInvoice } from "../../lib/api/types";
 
 const SHOWN = 1000;
@@ -295,11 +296,7 @@ export function ReceivedList() {
         )}
       </div>
 
-      <section className="card p-4" title={t("received.later.spv")}>
-        <h3 className="mx-0 mt-0 mb-1.5 text-[14px] font-semibold">{t("received.list.spvPanel")}</h3>
-        <p className="m-0 text-[13px] text-(--text-dim)">{t("received.list.spvPanelHint")}</p>
-        <p className="mx-0 mt-1 mb-0 text-[11.5px] text-(--text-dim)">{t("received.later.spv")}</p>
-      </section>
+      <SpvInboxCard companyId={companyId} />
 
       {breakdownOf && (
         <Dialog width={460} label={t("received.list.breakdownTitle")} onClose={() => setBreakdownOf(null)}>

@@ -6,16 +6,19 @@ import { Icon } from "../../../components/Icon";
 import type { Invoice, InvoiceEvent } from "../../../lib/api/types";
 import { formatUnix } from "../formatting";
 import type { detailActions } from "../listLogic";
-import { DetailCard, LaterButton } from "../ui";
+import { useAnafInvoiceActions } from "../anafActions";
+import { DetailCard } from "../ui";
 
 type Props = { invoice: Invoice; events: InvoiceEvent[]; actions: ReturnType<typeof detailActions> };
 
 export function AnafCard({ invoice, events, actions }: Props) {
   const { t } = useTranslation();
+  const anaf = useAnafInvoiceActions(invoice.companyId);
+  const busy = anaf.submit.isPending || anaf.check.isPending;
   return (
     <DetailCard
       title={t("invoices.detail.anafTitle")}
-      extra={<span className="text-[11.5px] text-(--text-dim)">{t("invoices.detail.anafEnvProd")}</span>}
+      extra={<span className="text-[11.5px] text-(--text-dim)">{anaf.testMode ? t("invoices.detail.anafEnvTest") : t("invoices.detail.anafEnvProd")}</span>}
       foot={
         <div className="gap-2 flex items-center">
           <span title={t("invoices.later.anaf")}>{t("invoices.detail.notAuthenticated")}</span>
@@ -29,14 +32,16 @@ export function AnafCard({ invoice, events, actions }: Props) {
     >
       <div className="mb-3 gap-2 flex">
         {actions.submit && (
-          <LaterButton feature="anaf" icon="send">
-            {t("invoices.detail.sendAnaf")}
-          </LaterButton>
+          <button type="button" className="btn" data-testid="anaf-submit" disabled={busy} onClick={() => anaf.submit.mutate(invoice.id)}>
+            <Icon name="send" />
+            {anaf.submit.isPending ? t("invoices.anaf.submitting") : t("invoices.detail.sendAnaf")}
+          </button>
         )}
         {actions.checkStatus && (
-          <LaterButton feature="anaf" icon="sync">
-            {t("invoices.detail.checkAnaf")}
-          </LaterButton>
+          <button type="button" className="btn" data-testid="anaf-check" disabled={busy} onClick={() => anaf.check.mutate(invoice.id)}>
+            <Icon name="sync" />
+            {anaf.check.isPending ? t("invoices.anaf.checking") : t("invoices.detail.checkAnaf")}
+          </button>
         )}
       </div>
       <div className="gap-2 flex flex-col text-[13px]">

@@ -2,7 +2,6 @@
 
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../../components/Icon";
-import { LaterButton } from "../ui";
 
 type Props = {
   isNew: boolean;
@@ -11,9 +10,10 @@ type Props = {
   saving: boolean;
   onCancel: () => void;
   onSubmit: () => void;
+  onSaveSend: () => void;
 };
 
-export function FormHeader({ isNew, companyName, fullNumber, saving, onCancel, onSubmit }: Props) {
+export function FormHeader({ isNew, companyName, fullNumber, saving, onCancel, onSubmit, onSaveSend }: Props) {
   const { t } = useTranslation();
   const title = isNew ? t("invoices.form.titleNew") : t("invoices.form.titleEdit");
   return (
@@ -41,9 +41,10 @@ export function FormHeader({ isNew, companyName, fullNumber, saving, onCancel, o
         </span>
       )}
       {isNew && (
-        <LaterButton feature="anaf" icon="send" className="btn whitespace-nowrap">
+        <button type="button" className="btn whitespace-nowrap" onClick={onSaveSend} disabled={saving} data-testid="save-send-invoice">
+          <Icon name="send" />
           {t("invoices.form.saveSend")}
-        </LaterButton>
+        </button>
       )}
       <button type="button" className="btn primary whitespace-nowrap" onClick={onSubmit} disabled={saving} data-testid="save-invoice">
         <Icon name="check" />

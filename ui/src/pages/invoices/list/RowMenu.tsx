@@ -23,9 +23,11 @@ type Props = {
   onXml: (id: string) => void;
   onDuplicate: (id: string) => void;
   onStorno: (id: string, reason: string) => void;
+  onSubmitAnaf: (id: string) => void;
+  onCheckStatus: (id: string) => void;
 };
 
-export function RowMenu({ menu, menuRow, setMenu, closeMenu, reason, setReason, stornoBusy, open, onEdit, onPdf, onXml, onDuplicate, onStorno }: Props) {
+export function RowMenu({ menu, menuRow, setMenu, closeMenu, reason, setReason, stornoBusy, open, onEdit, onPdf, onXml, onDuplicate, onStorno, onSubmitAnaf, onCheckStatus }: Props) {
   const { t } = useTranslation();
   useEscapeClose(closeMenu);
   return (
@@ -81,8 +83,14 @@ export function RowMenu({ menu, menuRow, setMenu, closeMenu, reason, setReason, 
                 {t("invoices.list.edit")}
               </MenuItem>
             )}
-            {(menuRow.status === "DRAFT" || menuRow.status === "VALIDATED") && menuRow.xmlPath !== null && (
-              <MenuItem icon="send" later="anaf">
+            {menuRow.status === "DRAFT" && (
+              <MenuItem
+                icon="send"
+                onClick={() => {
+                  onSubmitAnaf(menuRow.id);
+                  closeMenu();
+                }}
+              >
                 {t("invoices.list.submitAnaf")}
               </MenuItem>
             )}
@@ -118,8 +126,14 @@ export function RowMenu({ menu, menuRow, setMenu, closeMenu, reason, setReason, 
             >
               {t("invoices.list.duplicate")}
             </MenuItem>
-            {(menuRow.status === "SUBMITTED" || menuRow.status === "QUEUED") && (
-              <MenuItem icon="sync" later="anaf">
+            {(menuRow.status === "SUBMITTED" || menuRow.status === "QUEUED" || menuRow.anafUploadId !== null) && (
+              <MenuItem
+                icon="sync"
+                onClick={() => {
+                  onCheckStatus(menuRow.id);
+                  closeMenu();
+                }}
+              >
                 {t("invoices.list.checkStatus")}
               </MenuItem>
             )}

@@ -1,0 +1,272 @@
+// Settling uploads whose outcome is unknown against the company's SPV list of
+// sent invoices (see reconcile.h).
+#include "anaf/reconcile.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "anaf/submission_store.h"
+#include "anaf/client.h"
+#include "anaf/spv_api.h"
+#include "anaf/tokens.h"
+#include "app/log.h"
+#include "companies/companies.h"
+#include "db/audit.h"
+#include "error/app_error.h"
+#include "state/app.h"
+#include "support/clock.h"
+#include "system/notifications.h"
+#include "ubl/reader.h"
+
+namespace tavorin::anaf {
+
+namespace {
+
+constexpr std::string_view kLog = "rovendra_desktop_lib::anaf::reconcile";
+// The list is asked from a little before the mark: the authority's clock and
+// ours need not agree to the minute.
+constexpr std::int64_t kWindowSlackSecs = 3600;
+constexpr zip_uint64_t kMaxEntryBytes = 50u * 1024u * 1024u;
+
+std::string digits_of(std::string_view s) {
+  std::string out;
+  for (char c : s)
+    if (c >= '0' && c <= '9') out.push_back(c);
+  return out;
+}
+
+// The invoice XML of an SPV archive: its first .xml entry that is not the
+// signature, read through the size limit. Empty when there is none.
+std::string invoice_xml_of_zip(const std::string& bytes) {
+  zip_error_t err;
+  zip_error_init(&err);
+  zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &err);
+  if (!src) return {};
+  zip_t* z = zip_open_from_source(src, ZIP_RDONLY, &err);
+  if (!z) {
+    zip_source_free(src);
+    return {};
+  }
+  std::string out;
+  const zip_int64_t n = zip_get_num_entries(z, 0);
+  for (zip_int64_t i = 0; i < n && out.empty(); ++i) {
+    zip_stat_t st;
+    if (zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !st.name) continue;
+    std::string name = st.name;
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (lower.size() < 4 || lower.substr(lower.size() - 4) != ".xml") continue;
+    const auto slash = lower.find_last_of('/');
+    const std::string base = slash == std::string::npos ? lower : lower.substr(slash + 1);
+    if (base.rfind("semnatura", 0) == 0) continue;
+    zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
+    if (!f) continue;
+    std::string data;
+    char buf[65536];
+    zip_int64_t got;
+    bool too_big = false;
+    while ((got = zip_fread(f, buf, sizeof buf)) > 0) {
+      data.append(buf, static_cast<std::size_t>(got));
+      if (data.size() > kMaxEntryBytes) {
+        too_big = true;
+        break;
+      }
+    }
+    zip_fclose(f);
+    if (!too_big && got >= 0) out = std::move(data);
+  }
+  zip_close(z);
+  return out;
+}
+
+// What a sent message's invoice says about itself.
+struct SentInvoice {
+  std::string upload_id;
+  std::string number;
+  std::string issue_date;
+  std::string seller_digits;
+};
+
+ReconcileResult result_of(const std::string& id, const std::string& number, ReconcileOutcome outcome) {
+  ReconcileResult r;
+  r.invoice_id = id;
+  r.full_number = number;
+  r.outcome = outcome;
+  return r;
+}
+
+ReconcileResult pending(const db::UnconfirmedUpload& u, std::int64_t now, std::optional<std::string> error) {
+  ReconcileResult r;
+  r.invoice_id = u.id;
+  r.full_number = u.full_number;
+  r.outcome = ReconcileOutcome::Pending;
+  r.error = std::move(error);
+  r.overdue = now - u.upload_started_at >= kUnconfirmedReleaseSecs;
+  return r;
+}
+
+void announce_match(App& app, db::Pool& pool, const db::UnconfirmedUpload& u, const std::string& upload_id,
+                    std::int64_t now) {
+  try {
+    db::add_invoice_event(pool, u.id, "SUBMITTED_TO_ANAF", "Trimitere confirmată în SPV. Upload ID: " + upload_id, now);
+  } catch (const std::exception& e) {
+    log::warn(kLog, "Failed to insert invoice event for SUBMITTED_TO_ANAF", {{"error", e.what()}, {"invoice_id", u.id}});
+  }
+  db::insert_audit_log(pool, "invoice_submitted_anaf", "invoice", u.id, u.company_id, upload_id);
+  try {
+    app.emit("invoice_status_changed", Json{{"invoiceId", u.id}, {"newStatus", "SUBMITTED"}, {"reason", "reconciled"}});
+  } catch (...) {
+  }
+}
+
+void announce_release(App& app, db::Pool& pool, const db::UnconfirmedUpload& u) {
+  db::insert_audit_log(pool, "invoice_upload_released", "invoice", u.id, u.company_id, u.full_number);
+  try {
+    notifications::insert_notification(
+        pool, "upload_released", "Factură readusă la ciornă: " + u.full_number,
+        "Factura " + u.full_number +
+            " nu apare în SPV la 72 de ore după trimitere; a fost readusă la ciornă și poate fi trimisă din nou.",
+        "upload_released_" + u.id + "_" + std::to_string(u.upload_started_at));
+  } catch (const std::exception& e) {
+    log::warn(kLog, "Failed to write the release notification", {{"error", e.what()}, {"invoice_id", u.id}});
+  }
+  try {
+    app.emit("invoice_status_changed", Json{{"invoiceId", u.id}, {"newStatus", "DRAFT"}, {"reason", "reconciled"}});
+  } catch (...) {
+  }
+}
+
+std::vector<ReconcileResult> reconcile(App& app, db::Pool& pool, std::mutex& token_lock, const std::string& company_id,
+                                       std::vector<db::UnconfirmedUpload> uploads, bool test_mode) {
+  std::vector<ReconcileResult> results;
+  if (uploads.empty()) return results;
+  const std::int64_t now = now_unix();
+  auto all_pending = [&](const std::string& why) {
+    for (const auto& u : uploads) results.push_back(pending(u, now, why));
+    return results;
+  };
+
+  std::string cui;
+  std::string token;
+  try {
+    cui = db::load_company(pool, company_id).cui;
+    token = valid_access_token(pool, token_lock, company_id);
+  } catch (const AppError& e) {
+    return all_pending(e.text().empty() ? e.display() : e.text());
+  } catch (const std::exception& e) {
+    return all_pending(e.what());
+  }
+  const AnafClient client = new_anaf_client(test_mode);
+
+  std::int64_t oldest = now;
+  for (const auto& u : uploads) oldest = std::min(oldest, u.upload_started_at);
+  const std::int64_t start_ms = (oldest - kWindowSlackSecs) * 1000;
+  const std::int64_t end_ms = (now + 60) * 1000;
+
+  // A refused token is refreshed once for the whole pass.
+  bool refreshed = false;
+  auto retry_unauthorized = [&]() -> bool {
+    if (refreshed) return false;
+    refreshed = true;
+    try {
+      token = force_token_refresh(pool, token_lock, company_id, token);
+      return true;
+    } catch (const std::exception& e) {
+      log::warn(kLog, "Token refresh after 401 failed", {{"company_id", company_id}, {"error", e.what()}});
+      return false;
+    }
+  };
+
+  auto listing = list_messages_between(client, token, cui, start_ms, end_ms, MessageFilter::Sent);
+  if (listing.unauthorized() && retry_unauthorized())
+    listing = list_messages_between(client, token, cui, start_ms, end_ms, MessageFilter::Sent);
+  // Only a listing of every page without an error may prove an absence.
+  bool complete = listing.ok();
+  std::string error = listing.ok() ? std::string() : listing.error();
+
+  // Every message whose index no invoice holds yet is read once.
+  std::vector<SentInvoice> sent;
+  if (listing.ok()) {
+    std::set<std::string> known;
+    for (auto& k : db::known_upload_ids(pool, company_id)) known.insert(std::move(k));
+    for (const auto& m : listing.value()) {
+      if (!m.id_solicitare || m.id_solicitare->empty() || known.count(*m.id_solicitare)) continue;
+      auto d = download_message(client, token, m.id);
+      if (d.unauthorized() && retry_unauthorized()) d = download_message(client, token, m.id);
+      if (!d.ok()) {
+        // An unread candidate could be the invoice: no release on this pass.
+        complete = false;
+        error = d.error();
+        continue;
+      }
+      const std::string xml = invoice_xml_of_zip(d.value());
+      if (xml.empty()) continue;  // an error archive or a foreign one: not a sent invoice
+      const auto summary = ubl::parse_received_invoice_xml(xml, "");
+      if (!summary.invoice_id) continue;
+      sent.push_back({*m.id_solicitare, *summary.invoice_id, summary.issue_date, digits_of(summary.issuer_cui)});
+    }
+  }
+
+  const std::string own_digits = digits_of(cui);
+  std::set<std::string> taken;
+  for (const auto& u : uploads) {
+    const SentInvoice* hit = nullptr;
+    for (const auto& s : sent)
+      if (!taken.count(s.upload_id) && s.number == u.full_number && s.issue_date == u.issue_date &&
+          !own_digits.empty() && s.seller_digits == own_digits) {
+        hit = &s;
+        break;
+      }
+    if (hit) {
+      if (db::mark_submitted(pool, u.id, u.company_id, hit->upload_id, now) == 1) {
+        taken.insert(hit->upload_id);
+        announce_match(app, pool, u, hit->upload_id, now);
+        ReconcileResult r = result_of(u.id, u.full_number, ReconcileOutcome::Matched);
+        r.upload_id = hit->upload_id;
+        results.push_back(std::move(r));
+      } else {
+        results.push_back(result_of(u.id, u.full_number, ReconcileOutcome::Skipped));
+      }
+      continue;
+    }
+    if (complete && now - u.upload_started_at >= kUnconfirmedReleaseSecs) {
+      const std::string message = "Factura nu apare în SPV la 72 de ore după trimitere; readusă la ciornă.";
+      if (db::release_unconfirmed_upload(pool, u.id, message, now) == 1) {
+        log::warn(kLog, "Unconfirmed upload released to DRAFT", {{"invoice_id", u.id}});
+        announce_release(app, pool, u);
+        results.push_back(result_of(u.id, u.full_number, ReconcileOutcome::Released));
+      } else {
+        results.push_back(result_of(u.id, u.full_number, ReconcileOutcome::Skipped));
+      }
+      continue;
+    }
+    results.push_back(pending(u, now, complete ? std::nullopt : std::optional<std::string>(error)));
+  }
+  return results;
+}
+
+}  // namespace
+
+std::vector<ReconcileResult> reconcile_company(App& app, db::Pool& pool, std::mutex& token_lock,
+                                               const std::string& company_id, bool test_mode) {
+  try {
+    return reconcile(app, pool, token_lock, company_id, db::list_unconfirmed_uploads(pool, company_id), test_mode);
+  } catch (const std::exception& e) {
+    log::error(kLog, "Reconciliation of unconfirmed uploads failed", {{"company_id", company_id}, {"error", e.what()}});
+    return {};
+  }
+}
+
+ReconcileResult reconcile_unconfirmed_upload(App& app, db::Pool& pool, std::mutex& token_lock,
+                                             const std::string& invoice_id, bool test_mode) {
+  auto u = db::find_unconfirmed_upload(pool, invoice_id);
+  if (!u) return result_of(invoice_id, {}, ReconcileOutcome::Skipped);
+  auto r = reconcile(app, pool, token_lock, u->company_id, {*u}, test_mode);
+  if (r.empty()) return result_of(invoice_id, u->full_number, ReconcileOutcome::Skipped);
+  return r.front();
+}
+
+}  // namespace tavorin::anaf

@@ -1,0 +1,139 @@
+// Sending an invoice to e-Factura from its page against the fake ANAF program, the status
+// poll that validates it once 900 seconds have passed on the program's clock, and the SPV
+// inbox card of the received-invoices page.
+
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import path from "node:path";
+import { createInterface } from "node:readline";
+import { fileURLToPath } from "node:url";
+import { after, before, describe, test } from "node:test";
+import { activateCompany, bridgePost, eventually, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const FAKE_BIN = process.env.TAVORIN_FAKE_ANAF_BIN || path.resolve(here, "../../build/tavorin_fake_anaf");
+
+/** The fake ANAF program: its HTTPS base, its control address and the certificate to trust. */
+async function startFakeAnaf() {
+  const child = spawn(FAKE_BIN, [], { stdio: ["ignore", "pipe", "inherit"] });
+  const line = await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error("the fake ANAF did not start")), 20_000);
+    child.once("error", reject);
+    createInterface({ input: child.stdout }).once("line", (l) => {
+      clearTimeout(timer);
+      resolve(l);
+    });
+  });
+  const info = JSON.parse(line);
+  return {
+    ...info,
+    async control(route, body) {
+      const response = await fetch(new URL(route, info.control), {
+        method: body === undefined ? "GET" : "POST",
+        headers: { "Content-Type": "application/json" },
+        body: body === undefined ? undefined : JSON.stringify(body),
+      });
+      assert.equal(response.status, 200, `${route}: ${await response.clone().text()}`);
+      return response.json();
+    },
+    stop() {
+      child.kill("SIGKILL");
+    },
+  };
+}
+
+describe("sending to e-Factura", () => {
+  let anaf;
+  let server;
+  let browser;
+  let page;
+  let errors;
+  let company;
+  let invoice;
+
+  async function command(name, body) {
+    const answer = await bridgePost(server, `/ipc/${name}`, body);
+    assert.equal(answer.status, 200, `${name}: ${answer.body}`);
+    return JSON.parse(answer.body);
+  }
+
+  before(async () => {
+    anaf = await startFakeAnaf();
+    server = await startTavorin({
+      extraArgs: ["--test-hooks"],
+      env: {
+        TAVORIN_ANAF_API_ROOT: anaf.base,
+        TAVORIN_ANAF_OAUTH_ROOT: anaf.base,
+        TAVORIN_ANAF_SPVWS_ROOT: anaf.base,
+        TAVORIN_ANAF_CA_FILE: anaf.caFile,
+        TAVORIN_ANAF_DOMAIN: anaf.base.replace("https://", ""),
+      },
+    });
+    browser = await launchBrowser();
+    page = await (await browser.newContext({ viewport: { width: 1440, height: 900 } })).newPage();
+    errors = watchErrors(page);
+    await page.goto(`${server.baseUrl}#token=${server.token}`);
+    await passSignIn(page);
+
+    company = await command("create_company", {
+      input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lânii 4", city: "Brașov", county: "Brașov", vatPayer: true, invoiceSeries: "FACT", iban: "RO49AAAA1B31007593840000" },
+    });
+    const customer = await command("create_contact", {
+      input: { companyId: company.id, contactType: "CUSTOMER", legalName: "Alfa Construcții SA", cui: "RO99887760", country: "RO", city: "Cluj-Napoca", address: "Str. Fabricii 3", county: "Cluj" },
+    });
+    invoice = await command("create_invoice_draft", {
+      input: {
+        companyId: company.id,
+        contactId: customer.id,
+        series: "FACT",
+        issueDate: "2026-12-15",
+        dueDate: "2027-01-14",
+        lines: [{ name: "Servicii consultanță", quantity: 2, unit: "buc", unitPrice: 100, vatRate: 21, vatCategory: "S" }],
+      },
+    });
+    // The company is signed in to ANAF (the browser sign-in is walked elsewhere).
+    const seeded = await bridgePost(server, "/test/anaf/tokens", { companyId: company.id, expiresIn: 30 * 86400 });
+    assert.equal(seeded.status, 200, seeded.body);
+    await activateCompany(page, company.id);
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.stop();
+    anaf?.stop();
+  });
+
+  test("the invoice page sends the draft, and the status poll validates it 900 s later", async () => {
+    await page.goto(`${server.baseUrl}#/invoices/${invoice.id}`);
+    const send = page.getByTestId("anaf-submit");
+    await send.waitFor({ timeout: 10_000 });
+    await send.click();
+    await page.getByText("Factură trimisă la ANAF. Upload ID: 3828").first().waitFor({ timeout: 15_000 });
+    const uploads = await anaf.control("/uploads");
+    assert.equal(uploads.length, 1);
+    await eventually(async () => (await command("get_invoice", { id: invoice.id, companyId: company.id })).invoice.status, "SUBMITTED");
+    await page.getByTestId("anaf-submit").waitFor({ state: "detached", timeout: 10_000 });
+
+    // The poll task's first tick is 900 s after the start: move the program's clock there.
+    const moved = await bridgePost(server, "/test/clock", { advanceSecs: 900 });
+    assert.equal(moved.status, 200, moved.body);
+    await eventually(async () => (await command("get_invoice", { id: invoice.id, companyId: company.id })).invoice.status, "VALIDATED", { timeout: 20_000 });
+    await page.reload();
+    await passSignIn(page);
+    await page.getByText("Validată de ANAF").first().waitFor({ timeout: 10_000 });
+    assert.equal((await anaf.control("/uploads")).length, 1);
+  });
+
+  test("the SPV inbox card lists the company's messages only when asked", async () => {
+    await anaf.control("/received", { cif: company.cui, xml: "<Invoice/>", detalii: "Factura primita de la Beta SRL" });
+    await page.locator("[data-nav=facturi-primite]").click();
+    const card = page.getByTestId("spv-inbox");
+    await card.waitFor({ timeout: 10_000 });
+    assert.equal(await card.getByTestId("spv-inbox-item").count(), 0);
+    await card.getByTestId("spv-inbox-load").click();
+    const item = card.getByTestId("spv-inbox-item").filter({ hasText: "Factura primita de la Beta SRL" });
+    await item.waitFor({ timeout: 10_000 });
+    assert.match(await item.innerText(), /Factură/);
+    assert.deepEqual(realErrors(errors), []);
+  });
+});
