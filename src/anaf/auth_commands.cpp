@@ -11,7 +11,8 @@
 #include "commands/families.h"
 #include "companies/companies.h"
 #include "platform/credentials.h"
-#include "support/base64.h"
+#include "anaf/client.h"
+#include "anaf/http.h"
 #include "support/clock.h"
 #include "support/text.h"
 
@@ -61,7 +62,12 @@ void sign_in(Ctx& cx, AppState& state, const std::string& company_id) {
   } catch (const std::exception& e) {
     throw AppError::other(e.what());
   }
-  anaf::record_sign_in(*state.pool, company_id, bundle.expires_at);
+  try {
+    anaf::record_sign_in(*state.pool, company_id, bundle.expires_at);
+  } catch (const std::exception& e) {
+    // The company is signed in; only the record of it lags behind until the next refresh.
+    log::warn(kTarget, "authorisation record not written at sign-in", {{"company_id", company_id}, {"err", e.what()}});
+  }
 }
 
 Json anaf_authorize(Ctx& cx, AppState& state, std::string company_id) {
@@ -86,8 +92,8 @@ Json anaf_is_authenticated(Ctx&, std::string company_id) {
 // Asks the OAuth server to forget a token; whatever it answers is dropped.
 void revoke(const anaf::OAuthConfig& config, const std::string& body) {
   try {
-    anaf::post_token_form(anaf::revoke_url(), "Basic " + support::base64_encode(config.client_id + ":" + config.client_secret),
-                          body, kRevokeLimit);
+    anaf::post_token_form(anaf::oauth_revoke_url(), anaf::basic_auth(config.client_id, config.client_secret), body,
+                          kRevokeLimit);
   } catch (const std::exception& e) {
     log::info(kTarget, "ANAF revoke not confirmed", {{"err", e.what()}});
   }
@@ -96,9 +102,9 @@ void revoke(const anaf::OAuthConfig& config, const std::string& body) {
 Json anaf_logout(Ctx&, AppState& state, std::string company_id) {
   if (auto bundle = anaf::load_token_bundle(company_id)) {
     const anaf::OAuthConfig config = anaf::oauth_config(*state.pool);
-    revoke(config, "token=" + text::percent_encode(bundle->access_token) + "&token_type_hint=access_token");
+    revoke(config, anaf::form_encode({{"token", bundle->access_token}}));
     // The refresh token outlives the access token by months: it is the one that matters.
-    revoke(config, "token=" + text::percent_encode(bundle->refresh_token) + "&token_type_hint=refresh_token");
+    revoke(config, anaf::form_encode({{"token", bundle->refresh_token}, {"token_type_hint", "refresh_token"}}));
   }
   anaf::delete_token_bundle(company_id);
   return nullptr;

@@ -185,7 +185,10 @@ TokenBundle run_authorization_flow(const OAuthConfig& config, platform::Opener& 
   const std::string url = authorize_url_for(config, challenge, state);
 
   auto channel = std::make_shared<Channel>();
-  httplib::Server svr;
+  // Shared with the listener thread, which may outlive this call by a connection's
+  // read timeout (a browser's idle preconnection) after the port has closed.
+  auto server = std::make_shared<httplib::Server>();
+  httplib::Server& svr = *server;
   // One owner per port: no SO_REUSEPORT, so a second sign-in cannot share it.
   svr.set_socket_options([](socket_t sock) {
     int yes = 1;
@@ -229,16 +232,17 @@ TokenBundle run_authorization_flow(const OAuthConfig& config, platform::Opener& 
     throw SignInError("Portul " + std::to_string(config.callback_port) +
                       " este ocupat. Închideți aplicația care îl folosește sau schimbați portul în Setări → ANAF "
                       "(câmpul Configurare avansată).");
-  std::atomic<bool> ended{false};
-  std::thread listener([&svr, &ended] {
-    svr.listen_after_bind();
-    ended = true;
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  std::thread listener([server, ended] {
+    server->listen_after_bind();
+    *ended = true;
   });
   // stop() only reaches a server that is running, and only stop() closes its socket.
-  while (!svr.is_running() && !ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (!svr.is_running() && !*ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // Closes the port at once; connections still being read end on their own.
   auto close_listener = [&] {
     svr.stop();
-    listener.join();
+    listener.detach();
   };
   try {
     opener.open(url);

@@ -4,7 +4,7 @@
 #include "db/settings.h"
 #include "error/app_error.h"
 #include "platform/credentials.h"
-#include "support/http_client.h"
+#include "anaf/client.h"
 #include "support/text.h"
 
 namespace tavorin::anaf {
@@ -40,21 +40,10 @@ std::optional<std::uint16_t> callback_port(std::string_view s) {
 
 }  // namespace
 
-std::string oauth_base() {
-  auto base = net::env_text("TAVORIN_ANAF_OAUTH_ROOT", "https://logincert.anaf.ro");
-  while (!base.empty() && base.back() == '/') base.pop_back();
-  return base;
-}
-
-std::string oauth_domain() { return net::env_text("TAVORIN_ANAF_DOMAIN", "anaf.ro"); }
-
-std::string revoke_url() { return oauth_base() + "/anaf-oauth2/v1/revoke"; }
-
 OAuthConfig default_oauth_config() {
   OAuthConfig c;
-  const auto base = oauth_base();
-  c.authorize_url = base + "/anaf-oauth2/v1/authorize";
-  c.token_url = base + "/anaf-oauth2/v1/token";
+  c.authorize_url = oauth_authorize_url();
+  c.token_url = oauth_token_url();
   return c;
 }
 
@@ -80,7 +69,7 @@ bool is_allowed_oauth_url(std::string_view url) {
   if (!url.starts_with(scheme) || url.size() <= scheme.size()) return false;
   auto rest = url.substr(scheme.size());
   auto authority = rest.substr(0, rest.find_first_of("/?#"));
-  const std::string domain = oauth_domain();
+  const std::string domain = anaf_domain();
   if (authority == domain) return true;
   return authority.size() > domain.size() + 1 && authority.ends_with("." + domain);
 }
@@ -112,7 +101,7 @@ OAuthConfig oauth_config(db::Pool& pool) {
         c.redirect_uri = "http://localhost:" + std::to_string(*port) + "/callback";
     }
   }
-  const std::string domain = oauth_domain();
+  const std::string domain = anaf_domain();
   if (auto v = setting(pool, "anaf_oauth_authorize_url")) {
     if (is_allowed_oauth_url(*v))
       c.authorize_url = *v;

@@ -16,21 +16,12 @@ inline constexpr std::uint16_t kDefaultCallbackPort = 8787;
 inline constexpr const char* kSecretService = "com.merovan.rovendra.oauth_secret";
 inline constexpr const char* kSecretAccount = "global";
 
-// The OAuth server's base ("https://logincert.anaf.ro"); TAVORIN_ANAF_OAUTH_ROOT
-// replaces it (tests point it at the local fake).
-std::string oauth_base();
-// The domain whose subdomains the endpoint overrides must lie on ("anaf.ro");
-// TAVORIN_ANAF_DOMAIN replaces it.
-std::string oauth_domain();
-// oauth_base() + "/anaf-oauth2/v1/revoke", whatever the settings say.
-std::string revoke_url();
-
 struct OAuthConfig {
   std::string client_id = kDefaultClientId;
   std::string client_secret;
   std::string redirect_uri = kDefaultRedirectUri;
-  std::string authorize_url;  // oauth_base() + "/anaf-oauth2/v1/authorize"
-  std::string token_url;      // oauth_base() + "/anaf-oauth2/v1/token"
+  std::string authorize_url;  // oauth_authorize_url() of the client (TAVORIN_ANAF_OAUTH_ROOT)
+  std::string token_url;      // oauth_token_url()
   std::uint16_t callback_port = kDefaultCallbackPort;
 };
 
@@ -45,7 +36,7 @@ OAuthConfig oauth_config(db::Pool& pool);
 // the credential store's text when it cannot be read.
 std::optional<std::string> read_oauth_client_secret();
 
-// https, and an authority that is the OAuth domain or one of its subdomains.
+// https, and an authority that is anaf_domain() or one of its subdomains.
 bool is_allowed_oauth_url(std::string_view url);
 // http(s) on localhost, 127.0.0.1 or [::1].
 bool is_loopback_redirect_uri(std::string_view uri);

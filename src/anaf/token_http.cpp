@@ -4,8 +4,19 @@
 
 namespace tavorin::anaf {
 
-TokenHttpReply post_token_form(const std::string&, const std::string&, const std::string&, std::chrono::milliseconds) {
-  throw std::runtime_error("clientul HTTP ANAF nu este disponibil");
+HttpResponse post_token_form(const std::string& url, const std::string& authorization, const std::string& body,
+                             std::chrono::seconds limit) {
+  std::string error;
+  auto http = build_pinned_client(limit, &error);
+  if (!http) throw std::runtime_error(error);
+  HttpRequest rq;
+  rq.method = "POST";
+  rq.url = url;
+  rq.headers = {{"Authorization", authorization}, {"Content-Type", "application/x-www-form-urlencoded"}};
+  rq.body = body;
+  auto out = http->send(rq);
+  if (!out.ok()) throw std::runtime_error(out.failure.text);
+  return std::move(*out.response);
 }
 
 }  // namespace tavorin::anaf

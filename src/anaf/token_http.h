@@ -1,20 +1,16 @@
 #pragma once
-// The one POST the OAuth endpoints need (token and revoke), over the ANAF
-// HTTP client.
+// The one POST the OAuth endpoints take (token and revoke): a form body with
+// the client's Basic credentials, over the pinned ANAF client.
 #include <chrono>
 #include <string>
 
+#include "anaf/http.h"
+
 namespace tavorin::anaf {
 
-struct TokenHttpReply {
-  int status = 0;
-  std::string body;      // decoded by the charset of its Content-Type
-  std::string leaf_der;  // the server's leaf certificate, when the client saw one
-};
-
-// POST of an application/x-www-form-urlencoded body with the Authorization
-// header. Throws std::runtime_error with the client's text when nothing came back.
-TokenHttpReply post_token_form(const std::string& url, const std::string& authorization, const std::string& body,
-                               std::chrono::milliseconds limit = std::chrono::seconds(30));
+// Any status comes back as a response. Throws std::runtime_error with the
+// client's text when the client cannot be built or nothing came back.
+HttpResponse post_token_form(const std::string& url, const std::string& authorization, const std::string& body,
+                             std::chrono::seconds limit = std::chrono::seconds(30));
 
 }  // namespace tavorin::anaf

@@ -1,17 +1,13 @@
 #include "anaf/tokens.h"
 
-#include <openssl/sha.h>
-
 #include <nlohmann/json.hpp>
-#include <set>
 
 #include "anaf/certificates_store.h"
 #include "anaf/token_http.h"
 #include "app/log.h"
 #include "error/app_error.h"
-#include "support/base64.h"
+#include "anaf/http.h"
 #include "support/clock.h"
-#include "support/text.h"
 
 namespace tavorin::anaf {
 
@@ -19,67 +15,19 @@ namespace {
 
 constexpr const char* kTarget = "rovendra_desktop_lib::anaf::oauth";
 
-const char* reason_phrase(int status) {
-  switch (status) {
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 402: return "Payment Required";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 406: return "Not Acceptable";
-    case 408: return "Request Timeout";
-    case 409: return "Conflict";
-    case 410: return "Gone";
-    case 413: return "Payload Too Large";
-    case 415: return "Unsupported Media Type";
-    case 422: return "Unprocessable Entity";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    case 300: return "Multiple Choices";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 304: return "Not Modified";
-    case 307: return "Temporary Redirect";
-    case 308: return "Permanent Redirect";
-    default: return nullptr;
-  }
-}
+std::string basic_auth(const OAuthConfig& c) { return anaf::basic_auth(c.client_id, c.client_secret); }
 
-std::string status_text(int status) {
-  const char* p = reason_phrase(status);
-  return std::to_string(status) + " " + (p ? p : "<unknown status code>");
-}
-
-std::string basic_auth(const OAuthConfig& c) {
-  return "Basic " + support::base64_encode(c.client_id + ":" + c.client_secret);
-}
-
-std::string form(std::initializer_list<std::pair<const char*, std::string_view>> pairs) {
-  std::string out;
-  for (const auto& [k, v] : pairs) {
-    if (!out.empty()) out += '&';
-    out += k;
-    out += '=';
-    out += text::percent_encode(v);
-  }
-  return out;
-}
+std::string form(std::vector<std::pair<std::string, std::string>> pairs) { return form_encode(pairs); }
 
 TokenBundle post_to_token_endpoint(const OAuthConfig& config, const std::string& body, const char* failure) {
-  TokenHttpReply reply;
+  HttpResponse reply;
   try {
     reply = post_token_form(config.token_url, basic_auth(config), body);
   } catch (const std::exception& e) {
     throw TokenError(std::string(failure) + e.what());
   }
-  observe_tls_leaf(reply.leaf_der, config.token_url);
-  return read_token_reply(reply.status, reply.body);
+  observe_tls_leaf(reply, config.token_url);
+  return read_token_reply(static_cast<int>(reply.status), reply.body);
 }
 
 // Holding the lock: refresh, store, move the authorisation record.
@@ -191,38 +139,6 @@ std::string force_token_refresh(db::Pool& pool, std::mutex& lock, const std::str
 
 TokenBundle refresh_company_tokens(db::Pool& pool, const std::string& company_id, const TokenBundle& current) {
   return refresh_and_store(pool, company_id, current);
-}
-
-void observe_tls_leaf(std::string_view leaf_der, std::string_view url) {
-  if (leaf_der.empty()) return;
-  unsigned char digest[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char*>(leaf_der.data()), leaf_der.size(), digest);
-  static const char* digits = "0123456789abcdef";
-  std::string fp;
-  for (unsigned char b : digest) {
-    fp.push_back(digits[b >> 4]);
-    fp.push_back(digits[b & 0xF]);
-  }
-  std::string host = "?";
-  if (auto p = url.find("://"); p != std::string_view::npos) {
-    auto rest = url.substr(p + 3);
-    rest = rest.substr(0, rest.find_first_of("/?#"));
-    if (auto at = rest.rfind('@'); at != std::string_view::npos) rest.remove_prefix(at + 1);
-    if (!rest.empty() && rest.front() == '[') {
-      rest = rest.substr(0, rest.find(']') + 1);
-    } else if (auto colon = rest.find(':'); colon != std::string_view::npos) {
-      rest = rest.substr(0, colon);
-    }
-    if (!rest.empty()) host = std::string(rest);
-  }
-  static std::mutex mu;
-  static std::set<std::string> seen;
-  bool fresh;
-  {
-    std::lock_guard lk(mu);
-    fresh = seen.insert(host + "|" + fp).second;
-  }
-  if (fresh) log::info(kTarget, "ANAF TLS leaf certificate observed (legacy)", {{"host", host}, {"sha256", fp}});
 }
 
 }  // namespace tavorin::anaf

@@ -64,8 +64,4 @@ std::string force_token_refresh(db::Pool& pool, std::mutex& lock, const std::str
 // for the refresh and TokenStoreError for the store.
 TokenBundle refresh_company_tokens(db::Pool& pool, const std::string& company_id, const TokenBundle& current);
 
-// Logs a server's leaf certificate (SHA-256 of its DER bytes) once per host
-// and certificate for the process. Empty DER: nothing.
-void observe_tls_leaf(std::string_view leaf_der, std::string_view url);
-
 }  // namespace tavorin::anaf

@@ -67,7 +67,12 @@ class AnafAuth : public ::testing::Test {
   }
   void TearDown() override { platform::set_credential_store(nullptr); }
 
+  // The OAuth server at a closed local port: nothing leaves the machine.
+  static void unreachable_oauth_server() {
+    ::setenv("TAVORIN_ANAF_OAUTH_ROOT", ("https://127.0.0.1:" + std::to_string(free_port())).c_str(), 1);
+  }
   void configure_client(int port) {
+    unreachable_oauth_server();
     db::put_setting(t.pool(), "anaf_oauth_client_id", "client-42");
     db::put_setting(t.pool(), "anaf_oauth_callback_port", std::to_string(port));
     creds->write(anaf::kSecretService, anaf::kSecretAccount, "s3cret");
@@ -239,7 +244,7 @@ TEST_F(AnafAuth, ListenerAnswersStrayRequestsAndKeepsWaitingForTheGenuineRedirec
   auto done = start_sign_in();
   ASSERT_EQ(opener->opened().size(), 1u);
   const std::string url = opener->opened()[0];
-  EXPECT_EQ(url.rfind("https://logincert.anaf.ro/anaf-oauth2/v1/authorize?response_type=code&client_id=client-42"
+  EXPECT_EQ(url.rfind(anaf::default_oauth_config().authorize_url + "?response_type=code&client_id=client-42"
                       "&redirect_uri=http://localhost:" + std::to_string(port) + "/callback&scope=&code_challenge=", 0),
             0u)
       << url;
@@ -282,7 +287,8 @@ TEST_F(AnafAuth, ListenerAnswersStrayRequestsAndKeepsWaitingForTheGenuineRedirec
   EXPECT_EQ(r.status, 200);
   EXPECT_EQ(r.body, anaf::kCallbackOkPage);
   EXPECT_EQ(r.body.size(), 112u);
-  ASSERT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  // The idle connection (a browser's preconnection) holds nothing up: well before its 10 s read timeout.
+  ASSERT_EQ(done.wait_for(std::chrono::seconds(5)), std::future_status::ready);
   EXPECT_NE(done.get().find("Token exchange request eșuat: "), std::string::npos);
   EXPECT_THROW(RawConn(port).send("GET /callback HTTP/1.1\r\n\r\n"), std::exception) << "the port is closed";
 }
@@ -338,6 +344,7 @@ TEST_F(AnafAuth, IsAuthenticatedLooksAtTheAccessTokenWithItsMargin) {
 }
 
 TEST_F(AnafAuth, LogoutDeletesTheTokensEvenWhenTheServerCannotBeReached) {
+  unreachable_oauth_server();
   EXPECT_EQ(t.call_text("anaf_logout", {{"companyId", company}}), "null");
   anaf::store_token_bundle({std::string(3000, 'a'), "rt", kStartUnix + 3600}, company);
   anaf::record_sign_in(t.pool(), company, kStartUnix + 3600);

@@ -149,9 +149,9 @@ describe("companies and partners", () => {
     assert.ok(!("email" in created));
     await page.getByRole("heading", { name: "Tavorin Test Consult SRL" }).waitFor();
     assert.match(await page.getByTestId("company-sub").innerText(), /TTC-0000/);
-    // The later ANAF connection: shown, not clickable, with the reason.
-    assert.equal(await page.getByRole("button", { name: "Conectează SPV" }).isDisabled(), true);
-    assert.ok(await page.getByText("Conectarea la ANAF (SPV) va fi disponibilă într-o versiune viitoare.").isVisible());
+    // The ANAF connection is offered, without the hint of a later version.
+    assert.equal(await page.getByRole("button", { name: "Conectează SPV" }).isDisabled(), false);
+    assert.equal(await page.getByText("Conectarea la ANAF (SPV) va fi disponibilă într-o versiune viitoare.").count(), 0);
     await shot("company-detail");
 
     await page.getByRole("button", { name: "Înapoi", exact: true }).click();

@@ -63,9 +63,9 @@ describe("first-run wizard", () => {
 
     await page.getByRole("button", { name: "Continuă" }).click();
     await page.getByRole("heading", { name: "Conectare ANAF SPV" }).waitFor({ timeout: 10_000 });
-    // The authorisation is not in this build: the button is shown disabled with the same hint as on the company page.
-    assert.equal(await page.getByRole("button", { name: /Conectează-te la ANAF/ }).isDisabled(), true);
-    await page.getByTestId("later-hint").getByText("Conectarea la ANAF (SPV) va fi disponibilă într-o versiune viitoare.").waitFor();
+    // The authorisation is offered, without the hint of a later version.
+    assert.equal(await page.getByRole("button", { name: /Conectează-te la ANAF/ }).isDisabled(), false);
+    assert.equal(await page.getByTestId("later-hint").count(), 0);
 
     const [sent] = calls.filter((c) => c.command === "create_company").map((c) => JSON.parse(c.body).input);
     assert.equal(sent.registryNumber, "J08/123/2010");

@@ -7,13 +7,13 @@ export const LATER_COMMANDS = {
   /** The central bank's rate; without it the ceiling cards use the built-in EUR rate. */
   fetch_bnr_rate: false,
   /** The ANAF authorisation and the company's certificates. */
-  anaf_authorize: false,
-  anaf_get_certificates: false,
-  anaf_refresh_certificate: false,
-  anaf_revoke_certificate: false,
+  anaf_authorize: true,
+  anaf_get_certificates: true,
+  anaf_refresh_certificate: true,
+  anaf_revoke_certificate: true,
   /** The SPV inbox sync (top bar, received invoices) and the ANAF session state. */
   anaf_sync_spv: false,
-  anaf_is_authenticated: false,
+  anaf_is_authenticated: true,
   /** The partners' CSV import and the import wizard for other accounting programs. */
   import_contacts_csv: false,
   import_wave_c_commit: false,

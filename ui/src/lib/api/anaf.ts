@@ -14,15 +14,29 @@ export type SpvInboxItem = {
   category: string;
 };
 
-export type Certificate = { id: string; issuedAt: number; expiresAt: number; isActive: boolean };
+/** A company's authorisation record (the tokens themselves stay in the OS credential store). */
+export type Certificate = {
+  id: string;
+  companyId: string;
+  keychainRef: string;
+  issuedAt: number;
+  expiresAt: number;
+  refreshableUntil: number;
+  isActive: boolean;
+  lastRefreshedAt: number | null;
+  lastUsedAt: number | null;
+  createdAt: number;
+  updatedAt: number;
+};
 
 export const anaf = {
   /** Whether the authorisation completed. */
   authorize: command("anaf_authorize(companyId)").as<(companyId: string) => boolean>(),
   isAuthenticated: command("anaf_is_authenticated(companyId)").as<(companyId: string) => boolean>(),
-  logout: "anaf_logout(companyId)",
-  setOauthClientSecret: "anaf_set_oauth_client_secret(secret)",
-  hasOauthClientSecret: "anaf_has_oauth_client_secret",
+  logout: command("anaf_logout(companyId)").as<(companyId: string) => null>(),
+  setOauthClientSecret: command("anaf_set_oauth_client_secret(secret)").as<(secret: string) => null>(),
+  /** Whether a client secret is stored; the secret itself never leaves the backend. */
+  hasOauthClientSecret: command("anaf_has_oauth_client_secret").as<() => boolean>(),
   /** The upload index ANAF gave the invoice. */
   submitInvoice: command("anaf_submit_invoice(companyId, invoiceId, testMode=false)").as<(companyId: string, invoiceId: string, testMode?: boolean) => string>(),
   /** ANAF's state of the invoice's upload, as ANAF words it. */

@@ -12,7 +12,6 @@ import { useAppStore, type Density, type Theme } from "../../lib/store";
 import { AppInfoCard } from "../AppInfoCard";
 import { Card, Chip, SettingsRow, Switch, Tabs, dimText, tableClass, tdClass, thClass } from "../parts";
 import {
-  anafRestBase,
   invoiceNumbers,
   notificationPreferenceKinds,
   preferenceOf,
@@ -20,6 +19,7 @@ import {
   toggledQuietHours,
 } from "../settings/settingsLogic";
 import { AccountMappingCard } from "../settings/AccountMappingCard";
+import { AnafConnectionCard } from "../settings/AnafConnectionCard";
 import { ProductGroupsCard } from "../settings/ProductGroupsCard";
 import { PeriodLocksCard } from "../settings/PeriodLocksCard";
 import { InvoiceTemplateCard } from "../settings/InvoiceTemplateCard";
@@ -67,7 +67,7 @@ export function SettingsPage() {
       </div>
       <div className="gap-4 grid grid-cols-[repeat(auto-fit,minmax(360px,1fr))] [align-items:start]">
         <Column>
-          <AnafCard />
+          <AnafConnectionCard />
           <CompanyCard companies={companies.data ?? []} active={active} />
           <VatRatesCard />
           {active && <PeriodLocksCard companyId={active.id} />}
@@ -89,28 +89,6 @@ export function SettingsPage() {
 
 function Column({ children }: { children: ReactNode }) {
   return <div className="gap-4 flex flex-col min-w-0">{children}</div>;
-}
-
-function AnafCard() {
-  const { t } = useTranslation();
-  const env = useSetting("use_anaf_test_env");
-  const write = useWriteSetting();
-  const testEnv = env.data === "1";
-  return (
-    <Card title={t("settingsPage.anaf.title")} testId="anaf-card">
-      <SettingsRow title={t("settingsPage.anaf.env")} description={<span className="mono">{anafRestBase(testEnv)}</span>} testId="anaf-env-row">
-        <Tabs
-          label={t("settingsPage.anaf.env")}
-          value={testEnv ? "1" : "0"}
-          options={[
-            { value: "1", label: t("settingsPage.anaf.test") },
-            { value: "0", label: t("settingsPage.anaf.production") },
-          ]}
-          onChange={(value) => void write("use_anaf_test_env", value)}
-        />
-      </SettingsRow>
-    </Card>
-  );
 }
 
 function CompanyCard({ companies, active }: { companies: Company[]; active: Company | null }) {
