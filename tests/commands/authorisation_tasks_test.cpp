@@ -10,6 +10,7 @@
 #include "app/log.h"
 #include "platform/credentials.h"
 #include "platform/fakes.h"
+#include "fakes/anaf_fake.h"
 #include "support/app_fixture.h"
 
 using namespace tavorin;
@@ -164,4 +165,43 @@ TEST_F(AuthorisationTasks, ExpiryWarningsAtTheEdgesOfTheirWindows) {
   const auto now_shown = bodies();
   std::vector<std::string> second(now_shown.begin() + static_cast<std::ptrdiff_t>(before), now_shown.end());
   EXPECT_EQ(second, expiring_only);
+}
+
+// Against the fake ANAF token endpoint: the refresh itself.
+TEST(TokenRefreshTask, AnExpiringTokenIsExchangedStoredAndRecordedOnce) {
+  fakes::FakeAnaf fake;
+  fake.apply_env();
+  platform::set_credential_store(std::make_shared<platform::RecordingCredentialStore>());
+  {
+    TestApp t;
+    for (auto [id, name] : {std::pair{"c1", "Alfa SRL"}, std::pair{"c2", "Beta SRL"}})
+      exec(t, std::string("INSERT INTO companies (id, cui, legal_name, address, city, county) VALUES ('") + id +
+                  "', 'RO" + id + "', '" + name + "', 'Str. 1', 'Cluj-Napoca', 'CJ')");
+    anaf::store_token_bundle({"a1", "seed-r1", kStartUnix + 60}, "c1");
+    const anaf::TokenBundle beta{"a2", "seed-r2", kStartUnix + 61};
+    anaf::store_token_bundle(beta, "c2");
+    EXPECT_EQ(t.app().hooks().find_task("refresh_expiring_tokens")->pass(t.app()), 1);
+    EXPECT_EQ(fake.token_requests(), 1);
+    const auto alfa = anaf::load_token_bundle("c1");
+    ASSERT_TRUE(alfa);
+    EXPECT_EQ(alfa->access_token, fake.last_access_token());
+    EXPECT_EQ(alfa->refresh_token, fake.last_refresh_token());
+    EXPECT_EQ(alfa->expires_at, kStartUnix + 3600);
+    EXPECT_EQ(anaf::load_token_bundle("c2"), beta);
+    EXPECT_EQ(fixture::q_text(t, "SELECT group_concat(entity_type || '|' || entity_id || '|' || metadata || '|' || "
+                                 "quote(company_id) || '|' || quote(user_id)) FROM audit_log WHERE action = "
+                                 "'token_refreshed'"),
+              R"(company|c1|{"source":"background"}|NULL|NULL)");
+    // The authorisation record follows the new expiry.
+    EXPECT_EQ(q_int(t, "SELECT expires_at FROM certificates WHERE company_id = 'c1' AND is_active = 1"),
+              kStartUnix + 3600);
+
+    // Refreshed: the next pass leaves it alone.
+    EXPECT_EQ(t.app().hooks().find_task("refresh_expiring_tokens")->pass(t.app()), 0);
+    EXPECT_EQ(fake.token_requests(), 1);
+  }
+  platform::set_credential_store(nullptr);
+  for (const char* v : {"TAVORIN_ANAF_API_ROOT", "TAVORIN_ANAF_OAUTH_ROOT", "TAVORIN_ANAF_SPVWS_ROOT",
+                        "TAVORIN_ANAF_CA_FILE", "TAVORIN_ANAF_DOMAIN"})
+    unsetenv(v);
 }
