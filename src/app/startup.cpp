@@ -6,6 +6,7 @@
 #include "app/log.h"
 #include "support/private_files.h"
 #include "app/tray.h"
+#include "background/supervisor.h"
 #include "companies/companies.h"
 #include "db/migrate.h"
 #include "error/app_error.h"
@@ -51,29 +52,12 @@ std::vector<hooks::StartupRecovery> recoveries_of(App& app, hooks::RecoveryPhase
 
 }  // namespace
 
-void supervise(App& app, const hooks::BackgroundTask& task) {
-  for (int restarts = 0;; ++restarts) {
-    try {
-      task.run(app);
-      return;
-    } catch (const AppError& e) {
-      log::error(kTarget, "Background task failed", {{"task", task.name}, {"err", e.debug()}});
-    } catch (const std::exception& e) {
-      log::error(kTarget, "Background task failed", {{"task", task.name}, {"err", e.what()}});
-    } catch (...) {
-      log::error(kTarget, "Background task failed", {{"task", task.name}});
-    }
-    std::this_thread::sleep_for(task.restart_delay);
-    if (app.exit_code()) return;
-    log::info(kTarget, "Background task restarted",
-              {{"task", task.name}, {"restart_count", std::to_string(restarts + 1)}});
-  }
-}
+void supervise(App& app, const hooks::BackgroundTask& task) { background::supervise_task(app, task); }
 
-void start_background(App& app, db::Pool& pool) {
+void start_background(App& app, db::Pool& pool, bool with_tasks) {
   run_recoveries(app, pool, recoveries_of(app, hooks::RecoveryPhase::Blocking));
   for (const auto& task : app.hooks().tasks) {
-    if (!task.run) continue;
+    if (!task.run || !with_tasks) continue;
     app.spawn([&app, task] { supervise(app, task); });
   }
   auto later = recoveries_of(app, hooks::RecoveryPhase::Background);
@@ -125,7 +109,7 @@ void initialize_backend(App& app) {
   app.manage(state);
   log::info(kTarget, "AppState initialized");
 
-  start_background(app, *pool);
+  start_background(app, *pool, app.background_tasks());
 }
 
 void setup_app(App& app, platform::TrayHost* tray) {

@@ -16,11 +16,13 @@ void initialize_backend(App& app);
 
 // The registered work around a database just opened: the blocking recoveries
 // for every active company, then every task that has a `run` under the
-// supervisor, then the background recoveries on a thread of their own.
-void start_background(App& app, db::Pool& pool);
+// supervisor (unless `with_tasks` is false), then the background recoveries
+// on a thread of their own.
+void start_background(App& app, db::Pool& pool, bool with_tasks = true);
 
-// Runs a task's `run`; one that throws is logged and started again after the
-// task's restart delay, until the program exits.
+// Runs a task's `run` under the supervisor (background/supervisor.h): one that
+// returns or throws is started again after the task's restart delay, until
+// the program stops.
 void supervise(App& app, const hooks::BackgroundTask& task);
 
 // Logging, start-up sequence, tray; throws only when the tray cannot be built.

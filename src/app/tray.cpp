@@ -46,6 +46,17 @@ void build_tray(App& app, platform::TrayHost& host) {
   host.build(
       tray_menu(), [&app](const std::string& id) { handle_tray_menu(app, id); },
       [&app](platform::TrayIconEvent ev) { handle_tray_icon_event(app, ev); });
+  app.set_tray(&host);
+}
+
+bool set_tray_tooltip(App& app, const std::string& text) {
+  auto* host = app.tray();
+  if (!host) return false;
+  try {
+    host->set_tooltip(text);
+  } catch (...) {
+  }
+  return true;
 }
 
 void handle_tray_icon_event(App& app, platform::TrayIconEvent ev) {

@@ -318,6 +318,14 @@ class IndicatorTray final : public platform::TrayHost {
     });
   }
 
+  void set_tooltip(const std::string& text) override {
+    // An indicator has no hover text of its own; its title is what the
+    // panels that show one read.
+    on_main([&] {
+      if (s_.indicator) app_indicator_set_title(s_.indicator, text.c_str());
+    });
+  }
+
  private:
   Shell& s_;
   fs::path icon_dir_;

@@ -84,9 +84,20 @@ class RecordingTray final : public TrayHost {
     this->on_menu = std::move(on_menu);
     this->on_icon = std::move(on_icon);
   }
+  void set_tooltip(const std::string& text) override {
+    std::lock_guard lk(tooltip_mu);
+    tooltips.push_back(text);
+  }
+  // Every tooltip set, oldest first.
+  std::vector<std::string> tooltip_history() {
+    std::lock_guard lk(tooltip_mu);
+    return tooltips;
+  }
   std::vector<TrayMenuEntry> menu;
   std::function<void(const std::string&)> on_menu;
   std::function<void(TrayIconEvent)> on_icon;
+  std::mutex tooltip_mu;
+  std::vector<std::string> tooltips;
 };
 
 }  // namespace tavorin::platform

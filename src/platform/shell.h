@@ -73,6 +73,9 @@ class TrayHost {
   // Builds the icon with its menu; throws when the tray cannot be created.
   virtual void build(const std::vector<TrayMenuEntry>& menu, std::function<void(const std::string&)> on_menu,
                      std::function<void(TrayIconEvent)> on_icon) = 0;
+  // The text shown over the icon, applied on the thread that owns the tray
+  // before the call returns. Throws when the tray cannot take it.
+  virtual void set_tooltip(const std::string& text) = 0;
 };
 
 // Ends the event loop (or the headless server) with an exit code.

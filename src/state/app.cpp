@@ -18,7 +18,16 @@ std::optional<std::filesystem::path> xdg_data_home() {
 
 App::App(AppConfig cfg) : cfg_(std::move(cfg)), workers_(std::make_unique<ThreadPool>(cfg_.command_workers)) {}
 
-App::~App() { events_.close_all(); }
+App::~App() {
+  // Background jobs hold this handle: stop their waits and let a pass under
+  // way end before the handle goes (a job that does not end in time is left).
+  stop_.request_stop();
+  {
+    std::unique_lock lk(mu_);
+    jobs_cv_.wait_for(lk, std::chrono::seconds(30), [&] { return running_jobs_ == 0; });
+  }
+  events_.close_all();
+}
 
 std::filesystem::path App::app_data_dir() const {
   if (cfg_.data_dir) return std::filesystem::absolute(*cfg_.data_dir).lexically_normal();
@@ -54,6 +63,16 @@ std::shared_ptr<platform::Window> App::window(const std::string& label) const {
   return label == "main" ? main_ : nullptr;
 }
 
+void App::set_tray(platform::TrayHost* t) {
+  std::lock_guard lk(mu_);
+  tray_ = t;
+}
+
+platform::TrayHost* App::tray() const {
+  std::lock_guard lk(mu_);
+  return tray_;
+}
+
 void App::set_notifier(std::shared_ptr<platform::OsNotifier> n) {
   std::lock_guard lk(mu_);
   notifier_ = std::move(n);
@@ -84,7 +103,21 @@ std::shared_ptr<platform::Opener> App::opener() const {
   return opener_;
 }
 
-void App::spawn(std::function<void()> job) { std::thread(std::move(job)).detach(); }
+void App::spawn(std::function<void()> job) {
+  {
+    std::lock_guard lk(mu_);
+    ++running_jobs_;
+  }
+  std::thread([this, job = std::move(job)] {
+    try {
+      job();
+    } catch (...) {
+    }
+    std::lock_guard lk(mu_);
+    --running_jobs_;
+    jobs_cv_.notify_all();
+  }).detach();
+}
 
 void App::request_exit(int code) {
   {
@@ -92,6 +125,7 @@ void App::request_exit(int code) {
     if (!exit_code_) exit_code_ = code;
   }
   exit_cv_.notify_all();
+  stop_.request_stop();
 }
 
 int App::wait_for_exit() {

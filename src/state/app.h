@@ -16,6 +16,7 @@
 #include "platform/shell.h"
 #include "state/app_state.h"
 #include "state/hooks.h"
+#include "support/clock.h"
 #include "support/thread_pool.h"
 
 namespace tavorin {
@@ -27,6 +28,9 @@ struct AppConfig {
   // receipts); logs then go to its "logs" folder.
   std::optional<std::filesystem::path> data_dir;
   unsigned command_workers = 16;
+  // Whether start-up puts the tasks with a `run` under the supervisor. Command
+  // tests switch it off and run a task's pass, or its supervisor, themselves.
+  bool background_tasks = true;
 };
 
 // The application handle: paths, the registry of the shared state, events,
@@ -54,6 +58,10 @@ class App {
   void set_main_window(std::shared_ptr<platform::Window> w);
   std::shared_ptr<platform::Window> window(const std::string& label) const;
 
+  // The tray icon "main" once it is built (not owned); none headless.
+  void set_tray(platform::TrayHost* t);
+  platform::TrayHost* tray() const;
+
   void set_notifier(std::shared_ptr<platform::OsNotifier> n);
   std::shared_ptr<platform::OsNotifier> notifier() const;
 
@@ -67,8 +75,12 @@ class App {
   // registered, and what a test added.
   hooks::Hooks& hooks() { return hooks_; }
   ThreadPool& workers() { return *workers_; }
+  bool background_tasks() const { return cfg_.background_tasks; }
   // Starts a detached background job (tasks, tray synchronisation).
   void spawn(std::function<void()> job);
+  // Raised when an exit is requested or the handle goes away: the waits of the
+  // background jobs made with it end at once (see support/clock.h).
+  const StopToken& stop_token() const { return stop_; }
 
   void request_exit(int code);
   // Blocks until an exit is requested; answers the code.
@@ -81,6 +93,7 @@ class App {
   std::shared_ptr<AppState> state_;
   std::shared_ptr<platform::Window> main_;
   std::shared_ptr<platform::OsNotifier> notifier_;
+  platform::TrayHost* tray_ = nullptr;
   std::shared_ptr<platform::Autostart> autostart_ = platform::make_default_autostart();
   std::shared_ptr<platform::Opener> opener_ = platform::make_default_opener();
   platform::EventBus events_;
@@ -88,6 +101,10 @@ class App {
   std::unique_ptr<ThreadPool> workers_;
   std::condition_variable exit_cv_;
   std::optional<int> exit_code_;
+  StopToken stop_;
+  // Jobs of spawn() still running; the destructor lets them finish first.
+  std::condition_variable jobs_cv_;
+  int running_jobs_ = 0;
 };
 
 }  // namespace tavorin

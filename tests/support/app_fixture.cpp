@@ -31,6 +31,8 @@ TestApp::TestApp(bool start)
   AppConfig cfg;
   cfg.data_dir = dir_.path();
   cfg.command_workers = 4;
+  // Supervised tasks would wake whenever a test moves the virtual clock.
+  cfg.background_tasks = false;
   app_ = std::make_unique<App>(cfg);
   // Tests never touch the desktop: no real autostart entry, no real opener.
   app_->set_autostart(std::make_shared<platform::RecordingAutostart>());

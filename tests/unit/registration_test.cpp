@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/startup.h"
+#include "background/supervisor.h"
 #include "commands/families.h"
 #include "support/app_fixture.h"
 
@@ -138,11 +139,12 @@ TEST(StartBackground, RecoveriesPerActiveCompanyAroundTheSupervisedTasks) {
   std::atomic<int> starts{0};
   h.add(hooks::BackgroundTask{.name = "flaky",
                               .run =
-                                  [&](App&) {
-                                    // Fails twice, then ends: the supervisor starts it three times.
+                                  [&](App& app) {
+                                    // Fails twice, then waits for the program to stop.
                                     const int n = ++starts;
                                     note("flaky run " + std::to_string(n));
                                     if (n < 3) throw std::runtime_error("boom");
+                                    background::wait_for(app, std::chrono::hours(24 * 365));
                                   },
                               .restart_delay = std::chrono::milliseconds(10)});
   h.add(hooks::BackgroundTask{.name = "on_demand_only", .pass = [&](App&) -> std::int64_t {
@@ -158,6 +160,11 @@ TEST(StartBackground, RecoveriesPerActiveCompanyAroundTheSupervisedTasks) {
     std::set<std::string> first(seen.begin(), seen.begin() + 2);
     EXPECT_EQ(first, (std::set<std::string>{"blocking " + c1, "blocking " + c2}));
   }
+  // The restart delay runs on the program clock: move it until the third run.
+  for (int i = 0; i < 2000 && starts.load() < 3; ++i) {
+    t.clock().advance(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
   std::unique_lock lk(mu);
   ASSERT_TRUE(cv.wait_for(lk, std::chrono::seconds(10), [&] { return seen.size() >= 7; }));
   std::multiset<std::string> all(seen.begin(), seen.end());
@@ -165,6 +172,7 @@ TEST(StartBackground, RecoveriesPerActiveCompanyAroundTheSupervisedTasks) {
   EXPECT_EQ(all.count("afterwards " + c1) + all.count("afterwards " + c2), 2u);
   EXPECT_EQ(all.count("on demand"), 0u) << "a task without `run` is never scheduled";
   lk.unlock();
+  t.clock().advance(std::chrono::seconds(5));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(starts.load(), 3) << "a task that ended is not started again";
+  EXPECT_EQ(starts.load(), 3) << "a run that is still running is not started twice";
 }

@@ -1,0 +1,183 @@
+#include "background/intake.h"
+
+#include <zip.h>
+
+#include <memory>
+
+#include "app/log.h"
+#include "background/background_store.h"
+#include "support/clock.h"
+#include "support/private_files.h"
+#include "support/test_hooks.h"
+#include "ubl/reader.h"
+
+namespace tavorin::background {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kTarget = "rovendra_desktop_lib::background::spv";
+
+struct ArchiveCloser {
+  void operator()(zip_t* z) const { zip_discard(z); }
+};
+struct EntryCloser {
+  void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+
+bool candidate_name(std::string_view name) {
+  return name.size() >= 4 && name.substr(name.size() - 4) == ".xml" && name.find("semnatura") == std::string_view::npos;
+}
+
+}  // namespace
+
+std::optional<PickedXml> pick_invoice_xml(std::string_view zip_bytes) {
+  if (zip_bytes.empty()) return std::nullopt;
+  zip_error_t err;
+  zip_error_init(&err);
+  zip_source_t* src = zip_source_buffer_create(zip_bytes.data(), zip_bytes.size(), 0, &err);
+  if (!src) {
+    zip_error_fini(&err);
+    return std::nullopt;
+  }
+  std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open_from_source(src, ZIP_RDONLY, &err));
+  zip_error_fini(&err);
+  if (!archive) {
+    zip_source_free(src);
+    return std::nullopt;
+  }
+  const zip_int64_t n = zip_get_num_entries(archive.get(), 0);
+  for (zip_int64_t i = 0; i < n; ++i) {
+    const char* raw = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+    if (!raw) {
+      log::warn(kTarget, "ZIP entry unreadable — skipping",
+                {{"index", std::to_string(i)}, {"error", zip_strerror(archive.get())}});
+      continue;
+    }
+    const std::string name(raw);
+    if (!candidate_name(name)) continue;
+    std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(i), 0));
+    if (!entry) {
+      log::warn(kTarget, "ZIP entry unreadable — skipping",
+                {{"index", std::to_string(i)}, {"error", zip_strerror(archive.get())}});
+      continue;
+    }
+    // Read through the cap plus one byte: what the entry claims to hold is
+    // not trusted, only what it unpacks to.
+    std::string bytes;
+    bool failed = false;
+    char buf[65536];
+    while (bytes.size() <= kMaxXmlEntryBytes) {
+      const std::size_t want = std::min<std::size_t>(sizeof buf, kMaxXmlEntryBytes + 1 - bytes.size());
+      const zip_int64_t got = zip_fread(entry.get(), buf, want);
+      if (got < 0) {
+        log::warn(kTarget, "ZIP XML entry read failed — skipping",
+                  {{"index", std::to_string(i)}, {"name", name}, {"error", zip_file_strerror(entry.get())}});
+        failed = true;
+        break;
+      }
+      if (got == 0) break;
+      bytes.append(buf, static_cast<std::size_t>(got));
+    }
+    if (failed) continue;
+    if (bytes.size() > kMaxXmlEntryBytes) {
+      log::warn(kTarget, "ZIP XML entry exceeds 50 MiB decompressed cap — skipping (possible zip bomb)",
+                {{"index", std::to_string(i)}, {"name", name}});
+      continue;
+    }
+    return PickedXml{name, std::move(bytes)};
+  }
+  return std::nullopt;
+}
+
+bool path_within(const fs::path& root, const fs::path& inner) {
+  const auto r = root.lexically_normal();
+  const auto p = inner.lexically_normal();
+  auto ri = r.begin(), pi = p.begin();
+  for (; ri != r.end(); ++ri, ++pi) {
+    if (ri->empty() && std::next(ri) == r.end()) break;  // a trailing separator of the root
+    if (pi == p.end() || *ri != *pi) return false;
+  }
+  return true;
+}
+
+IntakeOutcome intake_spv_message(App* app, db::Pool& pool, const std::string& company_id, const fs::path& archive_root,
+                                 const fs::path& folder, const IntakeMessage& message, std::string_view zip_bytes,
+                                 const std::string& notification_id) {
+  auto xml = pick_invoice_xml(zip_bytes);
+  if (!xml) {
+    log::warn(kTarget, "No XML found in ZIP for message " + message.id);
+    return IntakeOutcome::NoInvoice;
+  }
+  if (!path_within(archive_root, folder)) {
+    log::error(kTarget, "Archive path escape attempt for msg " + message.id + ": " + folder.string());
+    return IntakeOutcome::Refused;
+  }
+  const auto summary = ubl::parse_received_invoice_xml(xml->bytes);
+  if (!summary.total_amount_valid)
+    log::warn(kTarget, "SPV: PayableAmount din XML nu este un număr valid — total importat ca 0.00 (verificați factura)",
+              {{"anaf_download_id", message.id}, {"issuer_cui", summary.issuer_cui}});
+
+  const fs::path folder_n = folder.lexically_normal();
+  const fs::path xml_path = folder_n / "invoice.xml";
+  const fs::path zip_path = folder_n / "original.zip";
+  std::vector<fs::path> written;
+  auto remove_written = [&] {
+    std::error_code ec;
+    for (const auto& f : written) fs::remove(f, ec);
+  };
+
+  try {
+    auto c = pool.acquire();
+    db::Transaction tx(*c);
+    db::ReceivedIntake row{company_id, message.id, message.id_solicitare, xml_path.string(), &summary, now_unix()};
+    const auto received_id = db::insert_received_invoice(*c, row);
+    if (!received_id) return IntakeOutcome::Duplicate;  // rolled back: nothing was written
+    db::insert_received_vat_lines(*c, *received_id, summary.vat_lines);
+    try {
+      support::make_private_dir(folder_n);
+    } catch (const std::exception& e) {
+      log::error(kTarget, "Failed to create archive dir for msg " + message.id + ": " + e.what());
+      return IntakeOutcome::Failed;
+    }
+    try {
+      support::write_private_file(xml_path, xml->bytes);
+      written.push_back(xml_path);
+    } catch (const std::exception& e) {
+      log::error(kTarget, "Failed to write XML archive for msg " + message.id + ": " + e.what());
+      return IntakeOutcome::Failed;
+    }
+    try {
+      support::write_private_file(zip_path, zip_bytes);
+      written.push_back(zip_path);
+    } catch (const std::exception& e) {
+      log::warn(kTarget, "Failed to write ZIP archive for msg " + message.id + ": " + e.what());
+    }
+    // The row, its VAT lines and its files stand or fall together.
+    test_hooks::pause_point("spv.intake.before_commit");
+    tx.commit();
+  } catch (const std::exception& e) {
+    log::error(kTarget, "Failed to insert received_invoice — invoice will be lost unless re-downloaded from SPV",
+               {{"error", e.what()}, {"anaf_download_id", message.id}, {"issuer_cui", summary.issuer_cui}});
+    remove_written();
+    return IntakeOutcome::Failed;
+  }
+
+  try {
+    db::rewrite_notification(pool, notification_id, "Factură primită de la " + summary.issuer_name,
+                             "Sumă: " + summary.total_amount + " " + summary.currency + " — " + summary.issue_date);
+  } catch (const std::exception& e) {
+    log::warn(kTarget, "Failed to update SPV notification text (continuing)",
+              {{"company_id", company_id}, {"message_id", message.id}, {"error", e.what()}});
+  }
+  if (app) {
+    try {
+      app->emit("new_notification", platform::Json::object());
+    } catch (...) {
+    }
+  }
+  return IntakeOutcome::Stored;
+}
+
+}  // namespace tavorin::background

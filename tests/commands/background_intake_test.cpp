@@ -1,0 +1,220 @@
+// The SPV intake from archive bytes and the start-up recovery of submissions,
+// against a whole backend: rows, files and events out.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <algorithm>
+#include <fstream>
+#include <mutex>
+
+#include "background/intake.h"
+#include "error/app_error.h"
+#include "background/recovery.h"
+#include "support/app_fixture.h"
+#include "support/spv_zip.h"
+
+namespace tavorin {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace fixture;
+using background::IntakeOutcome;
+
+// The events emitted since it was made.
+struct Events {
+  std::shared_ptr<platform::EventBus::Subscription> sub;
+  explicit Events(App& a) : sub(a.events().subscribe()) {}
+  std::vector<std::pair<std::string, std::string>> snapshot() {
+    std::vector<std::pair<std::string, std::string>> out;
+    while (auto e = sub->next(std::chrono::milliseconds(0))) out.emplace_back(e->name, compact(e->payload));
+    return out;
+  }
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+TEST(SpvArchive, PicksTheInvoiceEntryUnderTheCap) {
+  const std::string inv = received_ubl("RO111", "Furnizor SRL");
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> entries;
+    const char* picked;  // nullptr: none
+  };
+  const Case cases[] = {
+      {"signature first", {{"semnatura_42.xml", "<sig/>"}, {"f.xml", inv}}, "f.xml"},
+      {"signature last", {{"42.xml", inv}, {"semnatura_42.xml", "<sig/>"}}, "42.xml"},
+      {"only the signature", {{"semnatura_42.xml", "<sig/>"}}, nullptr},
+      {"capital suffix, short name", {{"F.XML", inv}, {".xm", inv}}, nullptr},
+      {"a non-XML first", {{"readme.txt", "x"}, {"a.xml", inv}}, "a.xml"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto got = background::pick_invoice_xml(make_zip(c.entries));
+    if (!c.picked) {
+      EXPECT_FALSE(got);
+    } else {
+      ASSERT_TRUE(got);
+      EXPECT_EQ(got->name, c.picked);
+    }
+  }
+  EXPECT_FALSE(background::pick_invoice_xml("not a zip"));
+  EXPECT_FALSE(background::pick_invoice_xml(""));
+}
+
+TEST(SpvArchive, AnEntryOneBytePastFiftyMebibytesIsSkippedTheNextTaken) {
+  const std::string at_cap(background::kMaxXmlEntryBytes, ' ');
+  const std::string over(background::kMaxXmlEntryBytes + 1, ' ');
+  auto got = background::pick_invoice_xml(make_zip({{"big.xml", over}, {"small.xml", "<x/>"}}));
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->name, "small.xml");
+  got = background::pick_invoice_xml(make_zip({{"edge.xml", at_cap}}));
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->bytes.size(), background::kMaxXmlEntryBytes);
+}
+
+TEST(SpvArchive, FoldersStayInsideTheRoot) {
+  EXPECT_TRUE(background::path_within("/a/archive", "/a/archive/received/RO1/2026/9"));
+  EXPECT_TRUE(background::path_within("/a/archive/", "/a/archive/received"));
+  EXPECT_FALSE(background::path_within("/a/archive", "/a/archive/received/../../etc"));
+  EXPECT_FALSE(background::path_within("/a/archive", "/a/archivex/received"));
+  EXPECT_FALSE(background::path_within("/a/archive", "/a"));
+}
+
+class Intake : public ::testing::Test {
+ protected:
+  TestApp t;
+  std::string company;
+  fs::path root;
+  void SetUp() override {
+    t.sign_in("admin");
+    company = t.add_company("RO12345674", "Alfa SRL");
+    root = t.dir() / "archive";
+  }
+  fs::path folder(const std::string& id) { return root / "received" / "RO12345674" / "2026" / id; }
+  std::string claim(const std::string& id) {
+    const std::string nid = "n-" + id;
+    exec(t, "INSERT INTO notifications (id, notification_type, title, body, data, created_at) VALUES ('" + nid +
+                "', 'SPV_MESSAGE', 'Mesaj SPV nou: FACTURA PRIMITA', 'x', 'spv_msg_" + id + "', 1)");
+    return nid;
+  }
+  IntakeOutcome take(const std::string& id, const std::string& zip, App* app = nullptr) {
+    return background::intake_spv_message(app, t.pool(), company, root, folder(id),
+                                          {id, "202612101030", "idx-" + id}, zip, claim(id));
+  }
+};
+
+TEST_F(Intake, StoresTheInvoiceItsVatLinesFilesAndNotificationOnce) {
+  Events ev(t.app());
+  const auto zip = make_zip({{"semnatura_9.xml", "<sig/>"}, {"9.xml", received_ubl("RO111", "Furnizor SRL", "173.50", true)}});
+  ASSERT_EQ(take("9", zip, &t.app()), IntakeOutcome::Stored);
+  EXPECT_EQ(q_text(t, "SELECT status || '|' || issuer_cui || '|' || issuer_name || '|' || total_amount || '|' || "
+                      "anaf_index || '|' || net_amount || '|' || vat_amount FROM received_invoices"),
+            "NEW|RO111|Furnizor SRL|173.50|idx-9|150.00|23.50");
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM received_invoice_vat_lines"), 2);
+  EXPECT_EQ(q_text(t, "SELECT xml_path FROM received_invoices"), (folder("9") / "invoice.xml").string());
+  EXPECT_EQ(slurp(folder("9") / "original.zip"), zip);
+  EXPECT_NE(slurp(folder("9") / "invoice.xml").find("Furnizor SRL"), std::string::npos);
+  EXPECT_EQ(q_text(t, "SELECT title || '|' || body FROM notifications WHERE id = 'n-9'"),
+            "Factură primită de la Furnizor SRL|Sumă: 173.50 RON — 2026-12-10");
+  EXPECT_EQ(ev.snapshot(), (std::vector<std::pair<std::string, std::string>>{{"new_notification", "{}"}}));
+
+  // The same message again (its claim given back and taken anew): nothing more.
+  exec(t, "DELETE FROM notifications");
+  EXPECT_EQ(take("9", zip), IntakeOutcome::Duplicate);
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM received_invoices"), 1);
+  EXPECT_EQ(q_text(t, "SELECT title FROM notifications WHERE id = 'n-9'"), "Mesaj SPV nou: FACTURA PRIMITA");
+}
+
+TEST_F(Intake, AFailedVatLineLeavesNoRowNoLinesAndNoFiles) {
+  // The second VAT line is refused by the database.
+  exec(t, "CREATE TRIGGER refuse_9 BEFORE INSERT ON received_invoice_vat_lines WHEN NEW.vat_rate = '9' "
+          "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  const auto zip = make_zip({{"9.xml", received_ubl("RO111", "Furnizor SRL", "173.50", true)}});
+  EXPECT_EQ(take("9", zip), IntakeOutcome::Failed);
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM received_invoices"), 0);
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM received_invoice_vat_lines"), 0);
+  EXPECT_FALSE(fs::exists(folder("9") / "invoice.xml"));
+  EXPECT_FALSE(fs::exists(folder("9") / "original.zip"));
+  // Once the database takes it, the same archive goes in whole.
+  exec(t, "DROP TRIGGER refuse_9");
+  EXPECT_EQ(take("9b", zip), IntakeOutcome::Stored);
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM received_invoice_vat_lines"), 2);
+}
+
+TEST_F(Intake, NoInvoiceAnEscapingFolderAndAnUnreadableTotal) {
+  EXPECT_EQ(take("1", make_zip({{"semnatura_1.xml", "<sig/>"}})), IntakeOutcome::NoInvoice);
+  const auto zip = make_zip({{"2.xml", received_ubl("RO111", "Furnizor SRL")}});
+  EXPECT_EQ(background::intake_spv_message(nullptr, t.pool(), company, root, root / "received" / ".." / ".." / "x",
+                                           {"2", "2026", std::nullopt}, zip, claim("2")),
+            IntakeOutcome::Refused);
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM received_invoices"), 0);
+  EXPECT_EQ(take("3", make_zip({{"3.xml", received_ubl("RO111", "Furnizor SRL", "abc")}})), IntakeOutcome::Stored);
+  EXPECT_EQ(q_text(t, "SELECT total_amount FROM received_invoices"), "0.00");
+}
+
+TEST_F(Intake, AFileThatCannotBeWrittenLeavesNoRow) {
+  fs::create_directories(folder("4").parent_path());
+  std::ofstream(folder("4")) << "a file where the folder should be";
+  EXPECT_EQ(take("4", make_zip({{"4.xml", received_ubl("RO111", "Furnizor SRL")}})), IntakeOutcome::Failed);
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM received_invoices"), 0);
+}
+
+// --- recovery ------------------------------------------------------------------
+
+TEST(Recovery, UnmarkedQueuedOlderThanTenMinutesGoBackToDraft) {
+  TestApp t;
+  t.sign_in("admin");
+  const auto company = t.add_company("RO12345674", "Alfa SRL");
+  const std::int64_t now = now_unix();
+  exec(t, "INSERT INTO contacts (id, company_id, contact_type, legal_name) VALUES ('k-1', '" + company +
+              "', 'CUSTOMER', 'Client')");
+  struct Row {
+    const char* id;
+    std::int64_t age;
+    const char* upload_id;   // nullptr: NULL
+    bool marked;
+    const char* after;
+  };
+  const Row rows[] = {
+      {"old", 601, nullptr, false, "DRAFT"},
+      {"empty-id", 601, "", false, "DRAFT"},
+      {"young", 599, nullptr, false, "QUEUED"},
+      {"edge", 600, nullptr, false, "QUEUED"},
+      {"has-index", 100000, "3828", false, "QUEUED"},
+      {"marked", 100000, nullptr, true, "QUEUED"},
+  };
+  int n = 0;
+  for (const auto& r : rows) {
+    ++n;
+    exec(t, "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
+            "subtotal_amount, vat_amount, total_amount, status, anaf_upload_id, anaf_upload_started_at, created_at, "
+            "updated_at) VALUES ('" +
+                std::string(r.id) + "', '" + company + "', 'k-1', 'FV', " + std::to_string(n) + ", 'FV-" +
+                std::to_string(n) + "', '2026-12-01', '2026-12-31', '1.00', '0.19', '1.19', 'QUEUED', " +
+                (r.upload_id ? "'" + std::string(r.upload_id) + "'" : "NULL") + ", " +
+                (r.marked ? std::to_string(now - r.age) : "NULL") + ", 1, " + std::to_string(now - r.age) + ")");
+  }
+  Events ev(t.app());
+  EXPECT_EQ(background::recover_stuck_queued_invoices(&t.app(), t.pool(), company), 2);
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.id);
+    EXPECT_EQ(q_text(t, "SELECT status FROM invoices WHERE id = '" + std::string(r.id) + "'"), r.after);
+  }
+  EXPECT_EQ(q_text(t, "SELECT group_concat(invoice_id || ':' || event_type || ':' || message, ';') FROM "
+                      "(SELECT * FROM invoice_events ORDER BY invoice_id)"),
+            "empty-id:RECOVERED_FROM_QUEUED:Factura resetata la DRAFT dupa esec de incarcare ANAF (crash recovery);"
+            "old:RECOVERED_FROM_QUEUED:Factura resetata la DRAFT dupa esec de incarcare ANAF (crash recovery)");
+  auto events = ev.snapshot();
+  std::sort(events.begin(), events.end());
+  EXPECT_EQ(events, (std::vector<std::pair<std::string, std::string>>{
+                        {"invoice_status_changed", R"({"invoiceId":"empty-id","newStatus":"DRAFT","reason":"recovery"})"},
+                        {"invoice_status_changed", R"({"invoiceId":"old","newStatus":"DRAFT","reason":"recovery"})"}}));
+  // A second pass finds nothing more.
+  EXPECT_EQ(background::recover_stuck_queued_invoices(&t.app(), t.pool(), company), 0);
+}
+
+}  // namespace
+}  // namespace tavorin

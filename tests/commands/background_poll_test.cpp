@@ -1,0 +1,204 @@
+// The status poll through a scripted ANAF (tokens, status replies, 401s):
+// statuses, notifications and events out; its task's first pass 900 s after
+// start; its share of manual_sync.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <thread>
+
+#include "background/anaf_access.h"
+#include "background/poll.h"
+#include "background/supervisor.h"
+#include "error/app_error.h"
+#include "platform/fakes.h"
+#include "support/app_fixture.h"
+
+namespace tavorin {
+namespace {
+
+using namespace fixture;
+using background::UploadStatus;
+
+struct ScriptedAnaf {
+  std::map<std::string, UploadStatus> replies;  // by upload id
+  std::map<std::string, std::string> failures;  // by upload id: the error text, once
+  std::vector<std::string> asked;               // "upload@token"
+  std::string token = "tok-1";
+  int refreshes = 0;
+  std::mutex mu;
+
+  background::AnafAccess previous = background::anaf_access();
+  void install() {
+    background::AnafAccess a;
+    a.has_tokens = [](const std::string&) { return true; };
+    a.access_token = [this](db::Pool&, std::mutex&, const std::string&) -> std::optional<std::string> { return token; };
+    a.force_refresh = [this](db::Pool&, std::mutex&, const std::string&, const std::string&) {
+      std::lock_guard lk(mu);
+      ++refreshes;
+      return std::string("tok-2");
+    };
+    a.status = [this](const std::string& tk, const std::string& upload, bool) {
+      std::lock_guard lk(mu);
+      asked.push_back(upload + "@" + tk);
+      if (auto f = failures.find(upload); f != failures.end()) {
+        const auto text = f->second;
+        failures.erase(f);
+        throw std::runtime_error(text);
+      }
+      return replies.at(upload);
+    };
+    a.explain = [](std::string_view t) { return "Explicat: " + std::string(t); };
+    background::set_anaf_access(a);
+  }
+  ~ScriptedAnaf() { background::set_anaf_access(previous); }
+};
+
+class Poll : public ::testing::Test {
+ protected:
+  TestApp t;
+  std::string company;
+  std::shared_ptr<platform::RecordingNotifier> notifier = std::make_shared<platform::RecordingNotifier>();
+  ScriptedAnaf anaf;
+  int n = 0;
+
+  void SetUp() override {
+    t.sign_in("admin");
+    company = t.add_company("RO12345674", "Alfa SRL");
+    exec(t, "INSERT INTO contacts (id, company_id, contact_type, legal_name) VALUES ('k-1', '" + company +
+                "', 'CUSTOMER', 'Client')");
+    t.app().set_notifier(notifier);
+    anaf.install();
+  }
+  std::string submitted(const std::string& upload_id, const char* status = "SUBMITTED") {
+    ++n;
+    const std::string id = "inv-" + std::to_string(n);
+    exec(t, "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
+            "subtotal_amount, vat_amount, total_amount, status, anaf_upload_id, anaf_submitted_at, created_at, "
+            "updated_at) VALUES ('" +
+                id + "', '" + company + "', 'k-1', 'FV', " + std::to_string(n) + ", 'FV-000" + std::to_string(n) +
+                "', '2026-12-01', '2026-12-31', '1.00', '0.19', '1.19', '" + status + "', " +
+                (upload_id.empty() ? std::string("NULL") : "'" + upload_id + "'") + ", " + std::to_string(1000 + n) +
+                ", 1, 1)");
+    return id;
+  }
+  std::string status_of(const std::string& id) { return q_text(t, "SELECT status FROM invoices WHERE id = '" + id + "'"); }
+};
+
+TEST_F(Poll, VerdictsByStateByteForByte) {
+  struct Case {
+    const char* what;
+    UploadStatus reply;
+    const char* status;
+    const char* reason;  // rejection_reason
+  };
+  const Case cases[] = {
+      {"ok", {"ok", {}, std::string("5001"), {}}, "VALIDATED", "NULL"},
+      {"OK in capitals", {"OK", {}, {}, {}}, "SUBMITTED", "NULL"},
+      {"ok with a blank", {" ok", {}, {}, {}}, "SUBMITTED", "NULL"},
+      {"in processing", {"in prelucrare", {}, {}, {}}, "SUBMITTED", "NULL"},
+      {"nok with descriere and erori", {"nok", std::string("E1"), {}, std::string("E2")}, "REJECTED", "Explicat: E1"},
+      {"nok with erori only", {"nok", {}, {}, std::string("E2")}, "REJECTED", "Explicat: E2"},
+      {"nok with neither", {"nok", {}, {}, {}}, "REJECTED", "NULL"},
+      {"XML with errors", {"XML cu erori nepreluat de sistem", {}, {}, {}}, "REJECTED", "NULL"},
+  };
+  std::vector<std::string> ids;
+  for (const auto& c : cases) {
+    ids.push_back(submitted(std::string("u-") + c.what));
+    anaf.replies[std::string("u-") + c.what] = c.reply;
+  }
+  const auto no_upload = submitted("");
+  auto events = t.app().events().subscribe();
+
+  EXPECT_EQ(background::poll_submitted_for_company(t.app(), t.pool(), company, *t.state().token_refresh_lock, true),
+            static_cast<std::int64_t>(std::size(cases)));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_EQ(status_of(ids[i]), cases[i].status);
+    EXPECT_EQ(q_text(t, "SELECT COALESCE(rejection_reason, 'NULL') FROM invoices WHERE id = '" + ids[i] + "'"),
+              cases[i].reason);
+  }
+  EXPECT_EQ(status_of(no_upload), "SUBMITTED");
+  EXPECT_EQ(q_text(t, "SELECT anaf_index FROM invoices WHERE id = '" + ids[0] + "'"), "5001");
+
+  const auto shown = notifier->shown();
+  ASSERT_EQ(shown.size(), 5u);
+  EXPECT_EQ(shown[0].title, "✓ Factură validată");
+  EXPECT_EQ(shown[0].body, "Factura FV-0001 a fost validată de ANAF.");
+  EXPECT_EQ(shown[1].title, "✗ Factură respinsă");
+  EXPECT_EQ(shown[1].body, "Factura FV-0005 a fost respinsă: Explicat: E1");
+  EXPECT_EQ(shown[3].body, "Factura FV-0007 a fost respinsă: Verificați detaliile");
+  int changed = 0;
+  while (auto e = events->next(std::chrono::milliseconds(0)))
+    if (e->name == "invoice_status_changed") ++changed;
+  EXPECT_EQ(changed, 5);
+
+  // A second pass queries only what is still SUBMITTED with an upload id.
+  anaf.asked.clear();
+  EXPECT_EQ(background::poll_submitted_for_company(t.app(), t.pool(), company, *t.state().token_refresh_lock, false), 3);
+  EXPECT_EQ(notifier->shown().size(), 5u) << "a silent pass shows nothing";
+}
+
+TEST_F(Poll, ARefusedTokenIsRefreshedOnceAndKeptForTheRest) {
+  const auto a = submitted("u-a"), b = submitted("u-b"), c = submitted("u-c");
+  anaf.failures["u-a"] = background::kUnauthorized;
+  anaf.failures["u-b"] = "Eroare server ANAF (503 Service Unavailable).";
+  for (auto u : {"u-a", "u-b", "u-c"}) anaf.replies[u] = {"ok", {}, {}, {}};
+  EXPECT_EQ(background::poll_submitted_for_company(t.app(), t.pool(), company, *t.state().token_refresh_lock, false), 3);
+  EXPECT_EQ(anaf.asked, (std::vector<std::string>{"u-a@tok-1", "u-a@tok-2", "u-b@tok-2", "u-c@tok-2"}));
+  EXPECT_EQ(anaf.refreshes, 1);
+  EXPECT_EQ(status_of(a), "VALIDATED");
+  EXPECT_EQ(status_of(b), "SUBMITTED") << "a failed query leaves the invoice for the next pass";
+  EXPECT_EQ(status_of(c), "VALIDATED");
+}
+
+TEST_F(Poll, ACompanyWithoutTokensIsNotAsked) {
+  submitted("u-1");
+  anaf.token.clear();
+  background::AnafAccess a = background::anaf_access();
+  a.access_token = [](db::Pool&, std::mutex&, const std::string&) -> std::optional<std::string> { return std::nullopt; };
+  background::set_anaf_access(a);
+  EXPECT_EQ(background::poll_submitted_for_company(t.app(), t.pool(), company, *t.state().token_refresh_lock, true), 0);
+  EXPECT_TRUE(anaf.asked.empty());
+}
+
+TEST_F(Poll, ManualSyncCountsTheQueriedInvoices) {
+  submitted("u-1");
+  submitted("u-2");
+  anaf.replies["u-1"] = {"ok", {}, {}, {}};
+  anaf.replies["u-2"] = {"in prelucrare", {}, {}, {}};
+  const auto r = t.call("manual_sync");
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  EXPECT_EQ(r.value["statusPolls"], 2);
+  EXPECT_TRUE(notifier->shown().empty()) << "manual_sync changes statuses silently";
+}
+
+TEST_F(Poll, TheTaskPollsFirstNineHundredSecondsAfterItsStartThenAfterEachPause) {
+  const auto* task = t.app().hooks().find_task("poll_submitted_invoices");
+  ASSERT_NE(task, nullptr);
+  const auto copy = *task;
+  submitted("u-1");
+  anaf.replies["u-1"] = {"in prelucrare", {}, {}, {}};
+  std::thread sup([&] { background::supervise_task(t.app(), copy); });
+  auto passes = [&] {
+    return q_int(t, "SELECT COUNT(*) FROM audit_log WHERE action = 'background_task_run' AND entity_id = 'poll_status'");
+  };
+  auto wait_passes = [&](std::int64_t want) {
+    for (int i = 0; i < 400 && passes() < want; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return passes();
+  };
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  t.advance(std::chrono::seconds(899));
+  std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  EXPECT_EQ(passes(), 0);
+  t.advance(std::chrono::seconds(1));
+  EXPECT_EQ(wait_passes(1), 1);
+  t.advance(std::chrono::seconds(900));
+  EXPECT_EQ(wait_passes(2), 2);
+  t.app().request_exit(0);
+  sup.join();
+  EXPECT_EQ(anaf.asked.size(), 2u);
+}
+
+}  // namespace
+}  // namespace tavorin
