@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/log.h"
+#include "background/supervisor.h"
 #include "background/maintenance_store.h"
 #include "system/notifications.h"
 
@@ -40,7 +41,10 @@ std::int64_t check_archive_files(App& app) {
 }
 
 namespace {
-const hooks::TaskRegistrar kTask({.name = "archive_check", .order = 50, .pass = check_archive_files});
+const hooks::TaskRegistrar kTask({.name = "archive_check",
+                                  .order = kOrderArchiveCheck,
+                                  .pass = check_archive_files,
+                                  .run = every("archive_check", std::chrono::days(30), check_archive_files)});
 }  // namespace
 
 }  // namespace tavorin::background

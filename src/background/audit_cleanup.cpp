@@ -1,6 +1,7 @@
 #include "background/audit_cleanup.h"
 
 #include "app/log.h"
+#include "background/supervisor.h"
 #include "background/maintenance_store.h"
 #include "support/clock.h"
 
@@ -26,7 +27,10 @@ std::int64_t purge_audit_log(App& app) {
 }
 
 namespace {
-const hooks::TaskRegistrar kTask({.name = "cleanup_audit_log", .order = 40, .pass = purge_audit_log});
+const hooks::TaskRegistrar kTask({.name = "cleanup_audit_log",
+                                  .order = kOrderAuditCleanup,
+                                  .pass = purge_audit_log,
+                                  .run = every("cleanup_audit_log", std::chrono::days(7), purge_audit_log)});
 }  // namespace
 
 }  // namespace tavorin::background

@@ -2,6 +2,7 @@
 
 #include "anaf/certificates_store.h"
 #include "app/log.h"
+#include "background/supervisor.h"
 #include "companies/companies.h"
 #include "error/app_error.h"
 #include "support/clock.h"
@@ -63,7 +64,10 @@ std::int64_t check_certificate_expiry(App& app) {
 }
 
 namespace {
-const hooks::TaskRegistrar kTask({.name = "check_certificate_expiry", .order = 30, .pass = check_certificate_expiry});
+const hooks::TaskRegistrar kTask({.name = "check_certificate_expiry",
+                                  .order = kOrderCertExpiry,
+                                  .pass = check_certificate_expiry,
+                                  .run = daily("check_certificate_expiry", 9, 0, check_certificate_expiry)});
 }  // namespace
 
 }  // namespace tavorin::background

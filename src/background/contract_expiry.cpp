@@ -4,6 +4,7 @@
 #include <set>
 
 #include "app/log.h"
+#include "background/supervisor.h"
 #include "db/contracts.h"
 #include "support/dates.h"
 #include "system/notifications_store.h"
@@ -64,7 +65,10 @@ std::int64_t notify_expiring_contracts(App& app) {
 }
 
 namespace {
-const hooks::TaskRegistrar kTask({.name = "check_contract_expiry", .order = 80, .pass = notify_expiring_contracts});
+const hooks::TaskRegistrar kTask({.name = "check_contract_expiry",
+                                  .order = kOrderContractExpiry,
+                                  .pass = notify_expiring_contracts,
+                                  .run = daily("check_contract_expiry", 9, 10, notify_expiring_contracts)});
 }  // namespace
 
 }  // namespace tavorin::background

@@ -9,6 +9,7 @@
 #include "anaf/submit.h"
 #include "anaf/token_store.h"
 #include "app/log.h"
+#include "background/supervisor.h"
 #include "contracts/schedule.h"
 #include "db/settings.h"
 #include "error/app_error.h"
@@ -480,7 +481,10 @@ std::int64_t recurring_pass(App& app) {
   }
 }
 
-const hooks::TaskRegistrar kTask({.name = "generate_recurring", .order = 70, .pass = recurring_pass});
+const hooks::TaskRegistrar kTask({.name = "generate_recurring",
+                                  .order = kOrderRecurring,
+                                  .pass = recurring_pass,
+                                  .run = daily("generate_recurring", 8, 0, recurring_pass)});
 
 }  // namespace
 

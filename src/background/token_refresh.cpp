@@ -5,6 +5,7 @@
 #include "anaf/token_store.h"
 #include "anaf/tokens.h"
 #include "app/log.h"
+#include "background/supervisor.h"
 #include "companies/companies.h"
 #include "db/audit.h"
 #include "error/app_error.h"
@@ -64,7 +65,10 @@ std::int64_t refresh_expiring_certificates(App& app) {
 }
 
 namespace {
-const hooks::TaskRegistrar kTask({.name = "refresh_expiring_tokens", .order = 60, .pass = refresh_expiring_certificates});
+const hooks::TaskRegistrar kTask({.name = "refresh_expiring_tokens",
+                                  .order = kOrderTokenRefresh,
+                                  .pass = refresh_expiring_certificates,
+                                  .run = daily("refresh_expiring_tokens", 3, 0, refresh_expiring_certificates)});
 }  // namespace
 
 }  // namespace tavorin::background

@@ -1,11 +1,15 @@
 // The housekeeping passes of the background, each run as /test/task/run runs
 // it (through the program's task list), with the virtual clock: contract
-// reminders, the audit-log archive and the archive file check.
+// reminders, the audit-log archive and the archive file check; and their
+// timing under the supervisor.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <thread>
 
 #include "background/maintenance_store.h"
+#include "background/supervisor.h"
 #include "platform/fakes.h"
 #include "support/app_fixture.h"
 
@@ -212,4 +216,53 @@ TEST(ArchiveCheck, CountsTheRecordedFilesThatAreGone) {
   EXPECT_EQ(shown[0].title, "Verificare arhivă");
   EXPECT_EQ(shown[0].body, "2 fișiere XML lipsesc din arhivă.");
   EXPECT_EQ(shown[1].body, "3 fișiere XML lipsesc din arhivă.");
+}
+
+namespace {
+
+// Polls a count until it reaches `want` (a supervised task runs on a thread of its own).
+bool reaches(const std::function<std::int64_t()>& read, std::int64_t want) {
+  for (int i = 0; i < 250; ++i) {
+    if (read() == want) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return read() == want;
+}
+
+}  // namespace
+
+// Under the supervisor: the clean-up runs at once, then every 7 days of the
+// program clock; the contract reminders at the next 09:10 local.
+TEST(PeriodicSchedules, CleanUpAtOnceThenWeeklyAndRemindersAtTenPastNine) {
+  TestApp t;
+  exec(t, "DELETE FROM audit_log");
+  insert_audit(t, "old-1", kCutoff - 10);
+  insert_company(t, "c1", "Alfa SRL");
+  insert_contract(t, "k1", "c1", "'C-9'", "Chirie", "2026-12-20", 30);
+  auto archived = [&] { return q_int(t, "SELECT COUNT(*) FROM audit_archive"); };
+  auto reminders = [&] { return q_int(t, "SELECT COUNT(*) FROM notifications WHERE notification_type = 'contract_expiry'"); };
+
+  std::vector<std::thread> tasks;
+  for (const char* name : {"cleanup_audit_log", "check_contract_expiry"}) {
+    const auto task = *t.app().hooks().find_task(name);
+    tasks.emplace_back([&t, task] { background::supervise_task(t.app(), task); });
+  }
+  EXPECT_TRUE(reaches(archived, 1));
+  insert_audit(t, "old-2", kCutoff - 10);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(archived(), 1);
+  EXPECT_EQ(reminders(), 0);
+
+  // 12:00 local now; 09:10 comes 21 h 10 min later.
+  t.advance(std::chrono::hours(21) + std::chrono::minutes(9));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(reminders(), 0);
+  t.advance(std::chrono::minutes(1));
+  EXPECT_TRUE(reaches(reminders, 1));
+  EXPECT_EQ(q_text(t, "SELECT title FROM notifications"), "Contract C-9 expiră în 4 zile");
+
+  t.advance(std::chrono::hours(24 * 7));
+  EXPECT_TRUE(reaches(archived, 2));
+  t.app().request_exit(0);
+  for (auto& th : tasks) th.join();
 }
