@@ -12,10 +12,15 @@ constexpr const char* kColumns =
 
 Notification insert_notification(db::Pool& pool, const std::string& type, const std::string& title,
                                  const std::string& body, const std::optional<std::string>& data) {
+  auto c = pool.acquire();
+  return insert_notification(*c, type, title, body, data);
+}
+
+Notification insert_notification(db::Connection& c, const std::string& type, const std::string& title,
+                                 const std::string& body, const std::optional<std::string>& data) {
   const auto id = new_id();
   const auto now = now_unix();
-  auto c = pool.acquire();
-  c->prepare(
+  c.prepare(
        "INSERT INTO notifications (id, notification_type, title, body, data, created_at) "
        "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
       .bind(1, id)
@@ -25,10 +30,36 @@ Notification insert_notification(db::Pool& pool, const std::string& type, const 
       .bind(5, data)
       .bind(6, now)
       .run();
-  auto st = c->prepare(std::string("SELECT ") + kColumns + " FROM notifications WHERE id = ?1");
+  auto st = c.prepare(std::string("SELECT ") + kColumns + " FROM notifications WHERE id = ?1");
   st.bind(1, id);
   if (!st.step()) throw db::Error("inserted notification not found");
   return Notification::read(st);
+}
+
+std::int64_t count_notifications_with_data(db::Pool& pool, std::string_view type, std::string_view data) {
+  auto c = pool.acquire();
+  auto st = c->prepare("SELECT COUNT(*) FROM notifications WHERE notification_type = ?1 AND data = ?2");
+  st.bind(1, type).bind(2, data);
+  st.step();
+  return st.get_int(0);
+}
+
+std::vector<std::string> unread_notification_data(db::Pool& pool, std::string_view type) {
+  auto c = pool.acquire();
+  auto st = c->prepare(
+      "SELECT data FROM notifications WHERE notification_type = ?1 AND is_read = 0 AND data IS NOT NULL");
+  st.bind(1, type);
+  std::vector<std::string> out;
+  while (st.step()) out.push_back(st.get_text(0));
+  return out;
+}
+
+int delete_read_notifications_with_data(db::Connection& c, std::string_view type, std::string_view data) {
+  db::require_transaction(c, "delete_read_notifications_with_data");
+  return c.prepare("DELETE FROM notifications WHERE notification_type = ?1 AND data = ?2 AND is_read = 1")
+      .bind(1, type)
+      .bind(2, data)
+      .run();
 }
 
 std::vector<Notification> list_notifications(db::Pool& pool, bool only_unread) {

@@ -24,4 +24,14 @@ int delete_notification(db::Pool& pool, std::string_view id);
 int delete_read_notifications(db::Connection& c);
 int delete_read_notifications(db::Pool& pool);
 
+// insert_notification on the caller's open transaction.
+Notification insert_notification(db::Connection& c, const std::string& type, const std::string& title,
+                                 const std::string& body, const std::optional<std::string>& data);
+// The notifications of a type that carry `data`, read or not.
+std::int64_t count_notifications_with_data(db::Pool& pool, std::string_view type, std::string_view data);
+// The `data` of the unread notifications of a type that carry one.
+std::vector<std::string> unread_notification_data(db::Pool& pool, std::string_view type);
+// Removes the read notifications of a type that carry `data`; answers the rows deleted.
+int delete_read_notifications_with_data(db::Connection& c, std::string_view type, std::string_view data);
+
 }  // namespace tavorin::notifications

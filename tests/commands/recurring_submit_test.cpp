@@ -1,0 +1,102 @@
+// Auto-submit templates against the fake ANAF: the generated draft goes
+// through the e-Factura submission pipeline, and a failed submission tells
+// where the invoice is left: DRAFT when ANAF provably has nothing, QUEUED
+// (not to be sent again) when the outcome is unknown.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "anaf/token_store.h"
+#include "fakes/anaf_fake.h"
+#include "platform/credentials.h"
+#include "platform/fakes.h"
+#include "support/app_fixture.h"
+
+using namespace tavorin;
+using fixture::exec;
+using fixture::q_int;
+using fixture::q_text;
+using fixture::TestApp;
+using Reply = fakes::FakeAnaf::Reply;
+using Endpoint = fakes::FakeAnaf::Endpoint;
+
+namespace {
+
+struct AutoSubmitting {
+  fakes::FakeAnaf anaf;
+  std::unique_ptr<TestApp> owner;
+
+  AutoSubmitting() {
+    anaf.apply_env();
+    setenv("TAVORIN_ANAF_TIMEOUT_MS", "1500", 1);
+    platform::set_credential_store(std::make_shared<platform::RecordingCredentialStore>());
+    owner = std::make_unique<TestApp>();
+    t().app().set_notifier(std::make_shared<platform::RecordingNotifier>());
+    exec(t(), "INSERT INTO companies (id, cui, legal_name, address, city, county, country, vat_payer, iban, "
+              "last_invoice_number) VALUES ('c-1', 'RO12345674', 'Alfa Software SRL', 'Str. Memorandumului 28', "
+              "'Cluj-Napoca', 'Cluj', 'RO', 1, 'RO49AAAA1B31007593840000', 6)");
+    exec(t(), "INSERT INTO contacts (id, company_id, contact_type, cui, legal_name, vat_payer, address, city, county, "
+              "country) VALUES ('k-1', 'c-1', 'CUSTOMER', 'RO18547290', 'Beta Comerț SA', 1, "
+              "'Bd. Independenței 12', 'Iași', 'Iași', 'RO')");
+    exec(t(), "INSERT INTO settings (key, value) VALUES ('use_anaf_test_env', '1')");
+    anaf::store_token_bundle({"tok-1", "seed-ref-1", fixture::kStartUnix + 3600}, "c-1");
+    exec(t(), "INSERT INTO recurring_invoices (id, company_id, template_name, client_id, frequency, next_issue_date, "
+              "day_of_month, auto_submit_anaf, series, lines_json) VALUES ('t1', 'c-1', 'Abonament', 'k-1', "
+              "'monthly', '2026-12-15', 15, 1, 'FV', "
+              "'[{\"name\":\"Mentenanță\",\"quantity\":1,\"unitPrice\":100,\"vatRate\":21}]')");
+  }
+  ~AutoSubmitting() {
+    owner.reset();
+    platform::set_credential_store(nullptr);
+    for (const char* v : {"TAVORIN_ANAF_TIMEOUT_MS", "TAVORIN_ANAF_API_ROOT", "TAVORIN_ANAF_OAUTH_ROOT",
+                          "TAVORIN_ANAF_SPVWS_ROOT", "TAVORIN_ANAF_CA_FILE", "TAVORIN_ANAF_DOMAIN"})
+      unsetenv(v);
+  }
+  TestApp& t() { return *owner; }
+  std::int64_t run() { return t().app().hooks().find_task("generate_recurring")->pass(t().app()); }
+};
+
+}  // namespace
+
+TEST(RecurringAutoSubmit, TheGeneratedDraftIsSentOnce) {
+  AutoSubmitting s;
+  EXPECT_EQ(s.run(), 1);
+  EXPECT_EQ(q_text(s.t(), "SELECT full_number || '|' || status || '|' || anaf_upload_id FROM invoices"),
+            "FV-0007|SUBMITTED|3828");
+  EXPECT_EQ(s.anaf.upload_count("FV-0007"), 1);
+  EXPECT_EQ(q_int(s.t(), "SELECT COUNT(*) FROM notifications WHERE notification_type = 'auto_submit_failed'"), 0);
+}
+
+TEST(RecurringAutoSubmit, AFailedSubmissionSaysWhetherToSendAgain) {
+  const std::string refused =
+      R"(<?xml version="1.0" encoding="UTF-8"?><header xmlns="mfp:anaf:dgti:spv:respUploadFisier:v1" ExecutionStatus="1"><Errors errorMessage="Fisierul transmis nu este valid."/></header>)";
+  struct Case {
+    const char* name;
+    Reply reply;
+    const char* status;
+    const char* ending;
+  };
+  const Case cases[] = {
+      {"refused: nothing filed", Reply::xml(200, refused), "DRAFT",
+       ". A fost salvată ca DRAFT — trimitere manuală necesară."},
+      {"500: may be filed", Reply::server_error(500), "QUEUED",
+       ". Trimiterea nu a fost confirmată — verificați în SPV; nu retrimiteți."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AutoSubmitting s;
+    s.anaf.push(Endpoint::Upload, c.reply);
+    auto sub = s.t().app().events().subscribe();
+    EXPECT_EQ(s.run(), 1);
+    EXPECT_EQ(q_text(s.t(), "SELECT status FROM invoices"), c.status);
+    EXPECT_EQ(s.anaf.upload_count("FV-0007"), 1);
+    const std::string body = q_text(s.t(), "SELECT body FROM notifications WHERE notification_type = 'auto_submit_failed'");
+    EXPECT_EQ(body.rfind("Factura FV-0007 nu a putut fi trimisă automat la ANAF: ", 0), 0u) << body;
+    EXPECT_TRUE(body.ends_with(c.ending)) << body;
+    std::string changed;
+    while (auto e = sub->next(std::chrono::milliseconds(50)))
+      if (e->name == "invoice_status_changed" && e->payload.value("reason", "") == "auto_submit_failed")
+        changed = e->payload["newStatus"].get<std::string>();
+    EXPECT_EQ(changed, c.status);
+  }
+}

@@ -1,0 +1,310 @@
+// The daily run of recurring templates, through the program's task list as
+// /test/task/run runs it: template rows in, invoices, lines, history, the
+// counter, the template's next date, notices and events out.
+#include <gtest/gtest.h>
+
+#include "background/recurring.h"
+#include "error/app_error.h"
+#include "support/app_fixture.h"
+
+using namespace tavorin;
+using fixture::exec;
+using fixture::q_int;
+using fixture::q_text;
+using fixture::TestApp;
+
+namespace {
+
+// Noon UTC of the day: the same date in Bucharest.
+Clock::time_point day(int y, unsigned m, unsigned d) {
+  return std::chrono::sys_days{std::chrono::year(y) / m / d} + std::chrono::hours(12);
+}
+
+struct Template {
+  std::string id = "t1";
+  std::string name = "Abonament";
+  std::string frequency = "monthly";
+  std::string next = "2026-01-15";
+  int day_of_month = 15;
+  bool auto_submit = false;
+  bool active = true;
+  std::string series = "FV";
+  std::string lines = R"([{"name":"Mentenanță","quantity":1,"unitPrice":100,"vatRate":21}])";
+  std::string notes_sql = "NULL";
+  std::string contract_sql = "NULL";
+};
+
+std::string quoted(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("''") : std::string(1, c);
+  return out + "'";
+}
+
+void add_template(TestApp& t, const Template& tp) {
+  exec(t, "INSERT INTO recurring_invoices (id, company_id, template_name, client_id, frequency, next_issue_date, "
+          "day_of_month, auto_submit_anaf, active, series, lines_json, notes, contract_id) VALUES (" +
+              quoted(tp.id) + ", 'c1', " + quoted(tp.name) + ", 'p1', " + quoted(tp.frequency) + ", " +
+              quoted(tp.next) + ", " + std::to_string(tp.day_of_month) + ", " + (tp.auto_submit ? "1" : "0") + ", " +
+              (tp.active ? "1" : "0") + ", " + quoted(tp.series) + ", " + quoted(tp.lines) + ", " + tp.notes_sql +
+              ", " + tp.contract_sql + ")");
+}
+
+class Recurring : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    exec(t, "INSERT INTO companies (id, cui, legal_name, address, city, county, last_invoice_number) "
+            "VALUES ('c1', 'RO123', 'Alfa SRL', 'Str. 1', 'Cluj-Napoca', 'CJ', 6)");
+    exec(t, "INSERT INTO contacts (id, company_id, contact_type, legal_name) VALUES ('p1', 'c1', 'CUSTOMER', 'Client SRL')");
+    t.clock().set(day(2026, 4, 20));
+  }
+  void TearDown() override { background::set_auto_submit(saved_); }
+
+  std::int64_t run() { return t.app().hooks().find_task("generate_recurring")->pass(t.app()); }
+  std::int64_t counter() { return q_int(t, "SELECT last_invoice_number FROM companies WHERE id = 'c1'"); }
+  std::string next_of(const std::string& id) {
+    return q_text(t, "SELECT next_issue_date FROM recurring_invoices WHERE id = '" + id + "'");
+  }
+
+  TestApp t;
+  background::AutoSubmit saved_ = background::auto_submit();
+};
+
+std::vector<platform::Event> drain(std::shared_ptr<platform::EventBus::Subscription>& sub) {
+  std::vector<platform::Event> out;
+  while (auto e = sub->next(std::chrono::milliseconds(50))) out.push_back(*e);
+  return out;
+}
+
+}  // namespace
+
+TEST_F(Recurring, ADueTemplateBecomesTheNextNumberedDraft) {
+  add_template(t, {});
+  auto sub = t.app().events().subscribe();
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(counter(), 7);
+  EXPECT_EQ(q_text(t, "SELECT full_number || '|' || series || '|' || number || '|' || issue_date || '|' || due_date "
+                      "|| '|' || status || '|' || currency || '|' || coalesce(exchange_rate, 'none') || '|' || "
+                      "payment_means_code || '|' || quote(notes) || '|' || subtotal_amount || '|' || vat_amount || '|' "
+                      "|| total_amount || '|' || contact_id || '|' || (created_at = updated_at) FROM invoices"),
+            "FV-0007|FV|7|2026-04-20|2026-05-20|DRAFT|RON|none|30|''|100|21|121|p1|1");
+  EXPECT_EQ(next_of("t1"), "2026-05-15");
+  EXPECT_EQ(q_text(t, "SELECT event_type || '|' || message FROM invoice_events"),
+            "CREATED|Factură creată automat din șablon recurent");
+  const auto events = drain(sub);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].name, "recurring_invoice_generated");
+  const auto id = q_text(t, "SELECT id FROM invoices");
+  EXPECT_EQ(compact(events[0].payload),
+            R"({"invoiceId":")" + id + R"(","templateId":"t1","templateName":"Abonament","fullNumber":"FV-0007"})");
+
+  // Generated once: the template is not due again today.
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(counter(), 7);
+}
+
+TEST_F(Recurring, NumbersAndNextDates) {
+  struct Case {
+    std::string series;
+    std::int64_t counter_before;
+    std::string frequency, next;
+    int day;
+    std::string want_number, want_next;
+  };
+  const Case cases[] = {
+      {"FV", 9999, "monthly", "2026-01-15", 15, "FV-10000", "2026-05-15"},
+      {"", 6, "monthly", "2026-03-20", 20, "-0007", "2026-05-20"},        // the first step is today itself
+      {"FV", 6, "quarterly", "2026-04-20", 10, "FV-0007", "2026-07-10"},
+      {"FV", 6, "annual", "2025-04-20", 1, "FV-0007", "2027-04-01"},
+      {"FV", 6, "monthly", "2000-01-01", 1, "FV-0007", "2026-05-01"},     // 120 steps short of today: from today
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string id = "t" + std::to_string(++n);
+    exec(t, "DELETE FROM invoice_events; DELETE FROM invoice_line_items; DELETE FROM invoices");
+    exec(t, "UPDATE companies SET last_invoice_number = " + std::to_string(c.counter_before));
+    add_template(t, {.id = id, .frequency = c.frequency, .next = c.next, .day_of_month = c.day, .series = c.series});
+    EXPECT_EQ(run(), 1) << id;
+    EXPECT_EQ(q_text(t, "SELECT full_number FROM invoices"), c.want_number) << id;
+    EXPECT_EQ(next_of(id), c.want_next) << id;
+  }
+}
+
+TEST_F(Recurring, AmountsOfTheLines) {
+  // Before 2025-08-01 a 19 % line may still be issued; the reverse-charge
+  // line carries no VAT.
+  t.clock().set(day(2025, 7, 1));
+  add_template(t, {.next = "2025-07-01",
+                   .lines = R"([
+      {"name":"Consultanță","quantity":"3","unitPrice":"33.335","vatRate":19,"vatCategory":"S"},
+      {"name":"Montaj","quantity":2,"unitPrice":50,"vatRate":20},
+      {"description":"Taxare inversă","unitPrice":10,"vatRate":"19.00","vatCategory":"AE"},
+      {"unitPrice":"abc","vatRate":"abc"},
+      {"vatRate":19.0},
+      {"quantity":"x","unitPrice":5,"vatRate":0,"unit":"ORE"}
+    ])"});
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(q_text(t, "SELECT group_concat(r, ' ; ') FROM (SELECT position || '|' || name || '|' || quote(description) "
+                      "|| '|' || quantity || '|' || unit || '|' || unit_price || '|' || vat_rate || '|' || vat_category "
+                      "|| '|' || subtotal_amount || '|' || vat_amount || '|' || total_amount || '|' || quote(cpv_code) AS r "
+                      "FROM invoice_line_items ORDER BY position)"),
+            "1|Consultanță|NULL|3|BUC|33.34|19|S|100.01|19.00|119.01|NULL ; "
+            "2|Taxare inversă|'Taxare inversă'|1|BUC|10|0|AE|10|0|10|NULL ; "
+            "3|Servicii|NULL|1|ORE|5|0|S|5|0|5|NULL");
+  EXPECT_EQ(q_text(t, "SELECT subtotal_amount || '|' || vat_amount || '|' || total_amount FROM invoices"),
+            "115.01|19.00|134.01");
+}
+
+TEST_F(Recurring, TheVatOfAGroupIsRoundedOnceAndSpreadOverItsLines) {
+  // Each line alone would round 0.105 up to 0.11; together the group's VAT
+  // is 0.21, as the invoice's tax total states it.
+  add_template(t, {.lines = R"([{"name":"A","unitPrice":0.5,"vatRate":21},{"name":"B","unitPrice":0.5,"vatRate":21}])"});
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(q_text(t, "SELECT group_concat(vat_amount, ',') FROM (SELECT vat_amount FROM invoice_line_items ORDER BY position)"),
+            "0.11,0.10");
+  EXPECT_EQ(q_text(t, "SELECT subtotal_amount || '|' || vat_amount || '|' || total_amount FROM invoices"), "1.0|0.21|1.21");
+}
+
+TEST_F(Recurring, ATemplateThatCannotGiveAnInvoiceIsToldOnceAndLeftAsItWas) {
+  const std::string blocked19 =
+      "cota TVA 19% nu mai este validă pentru facturi emise la 2026-04-20 (Legea 141/2025) — folosiți 21% sau 11%.";
+  struct Case {
+    std::string frequency, lines, reason;
+  };
+  const Case cases[] = {
+      {"monthly", "[]", "nu are linii valide."},
+      {"monthly", "{}", "nu are linii valide."},
+      {"monthly", "", "nu are linii valide."},
+      {"monthly", R"([1] x)", "nu are linii valide."},
+      {"monthly", R"([{"vatRate":20},{"vatRate":"abc"},{"vatRate":19.0},{"vatRate":-5},{"vatRate":null}])",
+       "nu are linii valide."},
+      {"monthly", R"([{"name":"Taxare inversă","vatRate":19,"vatCategory":"AE"}])", blocked19},
+      {"monthly", R"([{"vatRate":21},{"vatRate":21},{"vatRate":"19.00"}])",
+       "cota TVA 19.00% nu mai este validă pentru facturi emise la 2026-04-20 (Legea 141/2025) — folosiți 21% sau 11%."},
+      {"monthly", R"([{"vatRate":"20.5"}])", "Cotă TVA invalidă: 20.5%. Valori permise: 0, 5, 9, 11, 19, 21."},
+      {"monthly", R"([{"quantity":-1,"unitPrice":5,"vatRate":21,"name":"Retur"}])",
+       "Cantitate negativă pe linia 'Retur' — pentru corecții folosiți stornarea."},
+      // Unknown frequencies would leave the template due for ever: a new
+      // numbered draft at every run.
+      {"weekly", R"([{"vatRate":21}])", "frecvența «weekly» nu este validă."},
+      {"Monthly", R"([{"vatRate":21}])", "frecvența «Monthly» nu este validă."},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string id = "skip" + std::to_string(++n);
+    exec(t, "DELETE FROM recurring_invoices");
+    add_template(t, {.id = id, .name = "Șablon " + std::to_string(n), .frequency = c.frequency, .lines = c.lines});
+    EXPECT_EQ(run(), 0) << id;
+    EXPECT_EQ(run(), 0) << id;  // the second run adds no second notice
+    EXPECT_EQ(counter(), 6) << id;
+    EXPECT_EQ(next_of(id), "2026-01-15") << id;
+    EXPECT_EQ(q_text(t, "SELECT count(*) || '|' || title || '|' || body FROM notifications WHERE data = '" + id +
+                            "' AND notification_type = 'recurring_skipped'"),
+              "1|Factură recurentă negenerată|Șablonul recurent „Șablon " + std::to_string(n) +
+                  "” nu a putut genera factura: " + c.reason + " Editați șablonul pentru a relua generarea automată.")
+        << id;
+  }
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM invoices"), 0);
+}
+
+TEST_F(Recurring, ANumberAlreadyTakenLeavesTheCounterAndTellsTheUser) {
+  exec(t, "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
+          "subtotal_amount, vat_amount, total_amount) VALUES ('old', 'c1', 'p1', 'FV', 7, 'FV-0007', '2026-01-01', "
+          "'2026-01-31', '1', '0', '1')");
+  add_template(t, {});
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(counter(), 6);
+  EXPECT_EQ(next_of("t1"), "2026-01-15");
+  EXPECT_EQ(q_text(t, "SELECT body FROM notifications WHERE data = 't1'"),
+            "Șablonul recurent „Abonament” nu a putut genera factura: numărul FV-0007 este deja folosit de o altă "
+            "factură. Editați șablonul pentru a relua generarea automată.");
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM invoices"), 1);
+}
+
+TEST_F(Recurring, OnlyDueTemplatesInTheOrderOfTheirDates) {
+  exec(t, "INSERT INTO contracts (id, company_id, title, start_date, end_date, status, created_at, updated_at) VALUES "
+          "('k-open', 'c1', 'Deschis', '2026-01-01', NULL, 'active', 0, 0), "
+          "('k-live', 'c1', 'Activ', '2026-01-01', '2026-04-20', 'active', 0, 0), "
+          "('k-ended', 'c1', 'Încheiat', '2026-01-01', '2026-04-19', 'active', 0, 0), "
+          "('k-stopped', 'c1', 'Reziliat', '2026-01-01', NULL, 'terminated', 0, 0)");
+  add_template(t, {.id = "late", .name = "Târziu", .next = "2026-04-20"});
+  add_template(t, {.id = "early", .name = "Devreme", .next = "2026-02-15"});
+  add_template(t, {.id = "tomorrow", .next = "2026-04-21"});
+  add_template(t, {.id = "inactive", .active = false});
+  add_template(t, {.id = "open", .name = "Contract deschis", .next = "2026-03-15", .contract_sql = "'k-open'"});
+  add_template(t, {.id = "live", .name = "Contract activ", .next = "2026-03-16", .contract_sql = "'k-live'"});
+  add_template(t, {.id = "ended", .contract_sql = "'k-ended'"});
+  add_template(t, {.id = "stopped", .contract_sql = "'k-stopped'"});
+  auto sub = t.app().events().subscribe();
+  EXPECT_EQ(run(), 4);
+  std::vector<std::string> order;
+  for (const auto& e : drain(sub)) order.push_back(e.payload["templateName"].get<std::string>() + " " +
+                                                   e.payload["fullNumber"].get<std::string>());
+  EXPECT_EQ(order, (std::vector<std::string>{"Devreme FV-0007", "Contract deschis FV-0008", "Contract activ FV-0009",
+                                             "Târziu FV-0010"}));
+}
+
+TEST_F(Recurring, AFailedAutomaticSubmissionSaysWhereTheInvoiceIs) {
+  // The sender stands in for the e-Factura pipeline: no tokens for c1 at
+  // first, then a refusal that proved nothing was filed (back to DRAFT), then
+  // an upload whose outcome is unknown (left QUEUED).
+  std::string mode = "no-tokens";
+  std::vector<std::string> sent;
+  background::set_auto_submit(
+      {.has_tokens = [&](const std::string&) { return mode != "no-tokens"; },
+       .submit = [&](App&, db::Pool& pool, std::mutex&, const std::string& company, const std::string& invoice,
+                     bool test_env) -> std::string {
+         sent.push_back(company + " " + (test_env ? "test" : "prod"));
+         if (mode == "ok") return "3828";
+         if (mode == "unconfirmed") {
+           auto c = pool.acquire();
+           c->exec("UPDATE invoices SET status = 'QUEUED' WHERE id = '" + invoice + "'");
+           throw AppError::other(
+               "Trimiterea nu a putut fi confirmată de ANAF — starea se verifică automat; nu retrimiteți factura.");
+         }
+         throw AppError::other("Eroare server ANAF (503 Service Unavailable).");
+       }});
+  auto sub = t.app().events().subscribe();
+  auto one_run = [&](const std::string& m, const std::string& id) {
+    mode = m;
+    add_template(t, {.id = id, .auto_submit = true});
+    EXPECT_EQ(run(), 1) << id;
+  };
+  one_run("no-tokens", "a");
+  EXPECT_TRUE(sent.empty());
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM notifications"), 0);
+
+  exec(t, "INSERT INTO settings (key, value) VALUES ('use_anaf_test_env', '1')");
+  one_run("ok", "b");
+  EXPECT_EQ(sent, (std::vector<std::string>{"c1 test"}));
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM notifications"), 0);
+
+  one_run("refused", "c");
+  EXPECT_EQ(q_text(t, "SELECT title || '|' || body || '|' || data FROM notifications"),
+            "Trimitere automată eșuată: FV-0009|Factura FV-0009 nu a putut fi trimisă automat la ANAF: Eroare server "
+            "ANAF (503 Service Unavailable). A fost salvată ca DRAFT — trimitere manuală necesară.|{\"invoiceId\":\"" +
+                q_text(t, "SELECT id FROM invoices WHERE number = 9") + "\",\"fullNumber\":\"FV-0009\"}");
+
+  one_run("unconfirmed", "d");
+  EXPECT_EQ(q_text(t, "SELECT body FROM notifications WHERE title LIKE '%FV-0010'"),
+            "Factura FV-0010 nu a putut fi trimisă automat la ANAF: Trimiterea nu a putut fi confirmată de ANAF — "
+            "starea se verifică automat; nu retrimiteți factura. Trimiterea nu a fost confirmată — verificați în SPV; "
+            "nu retrimiteți.");
+
+  std::vector<std::string> changes;
+  for (const auto& e : drain(sub))
+    if (e.name == "invoice_status_changed")
+      changes.push_back(e.payload["newStatus"].get<std::string>() + " " + e.payload["reason"].get<std::string>());
+  EXPECT_EQ(changes, (std::vector<std::string>{"DRAFT auto_submit_failed", "QUEUED auto_submit_failed"}));
+}
+
+TEST_F(Recurring, WithoutTheStateThePassFails) {
+  TestApp bare(false);
+  const auto* task = bare.app().hooks().find_task("generate_recurring");
+  ASSERT_NE(task, nullptr);
+  try {
+    task->pass(bare.app());
+    FAIL() << "no error";
+  } catch (const AppError& e) {
+    EXPECT_EQ(e.debug(), R"(Other("AppState not available"))");
+  }
+}

@@ -1,0 +1,74 @@
+// The daily run of recurring templates in the real program: a template row (the template
+// screens are not built yet, so it is written straight into the database file) becomes a
+// numbered draft when /test/task/run runs the task now, and the issued-invoice list shows it.
+
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+import { activateCompany, bridgePost, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+
+describe("recurring invoices", () => {
+  let server;
+  let browser;
+  let page;
+  let errors;
+  let company;
+
+  function sql(statement) {
+    return execFileSync("sqlite3", ["-cmd", ".timeout 5000", path.join(server.dataDir, "data.db"), statement], { encoding: "utf8" }).trim();
+  }
+
+  async function command(name, body) {
+    const answer = await bridgePost(server, `/ipc/${name}`, body);
+    assert.equal(answer.status, 200, `${name}: ${answer.body}`);
+    return JSON.parse(answer.body);
+  }
+
+  before(async () => {
+    server = await startTavorin({ extraArgs: ["--test-hooks"] });
+    browser = await launchBrowser();
+    page = await (await browser.newContext({ viewport: { width: 1440, height: 900 } })).newPage();
+    errors = watchErrors(page);
+    await page.goto(`${server.baseUrl}#token=${server.token}`);
+    await passSignIn(page);
+    company = await command("create_company", {
+      input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lânii 4", city: "Brașov", county: "Brașov", vatPayer: true, invoiceSeries: "FACT", iban: "RO49AAAA1B31007593840000" },
+    });
+    const customer = await command("create_contact", {
+      input: { companyId: company.id, contactType: "CUSTOMER", legalName: "Alfa Construcții SA", cui: "RO99887760", country: "RO", city: "Cluj-Napoca" },
+    });
+    const lines = JSON.stringify([{ name: "Abonament mentenanță", quantity: 2, unitPrice: "150.50", vatRate: 21, unit: "LUNĂ" }]).replaceAll("'", "''");
+    sql(
+      "INSERT INTO recurring_invoices (id, company_id, template_name, client_id, frequency, next_issue_date, day_of_month, series, lines_json, notes) " +
+        `VALUES ('tpl-1', '${company.id}', 'Mentenanță lunară', '${customer.id}', 'monthly', '2020-01-05', 5, 'AB', '${lines}', 'Conform contract')`,
+    );
+    await activateCompany(page, company.id);
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.stop();
+  });
+
+  test("a due template becomes a draft the issued-invoice list shows", async () => {
+    const ran = await bridgePost(server, "/test/task/run", { name: "generate_recurring" });
+    assert.deepEqual([ran.status, JSON.parse(ran.body)], [200, { name: "generate_recurring", handled: 1 }]);
+    assert.equal(sql("SELECT full_number || '|' || status || '|' || total_amount || '|' || notes FROM invoices"), "AB-0001|DRAFT|364.21|Conform contract");
+    assert.ok(sql("SELECT next_issue_date FROM recurring_invoices") > new Date().toISOString().slice(0, 10));
+
+    await page.locator("[data-nav=facturi-emise]").click();
+    await page.getByRole("heading", { name: "Facturi emise", level: 2 }).waitFor({ timeout: 10_000 });
+    const row = page.getByTestId("invoice-row").filter({ hasText: "AB-0001" });
+    await row.waitFor();
+    assert.match(await row.innerText(), /Alfa Construcții SA/);
+    await row.click();
+    await page.getByTestId("invoice-detail-page").waitFor();
+    await page.getByTestId("invoice-number").getByText("AB-0001").waitFor();
+
+    // Generated once: the template is not due again today.
+    const again = await bridgePost(server, "/test/task/run", { name: "generate_recurring" });
+    assert.equal(JSON.parse(again.body).handled, 0);
+    assert.deepEqual(realErrors(errors), []);
+  });
+});
