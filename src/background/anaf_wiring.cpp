@@ -10,9 +10,24 @@
 #include "background/anaf_access.h"
 #include "error/app_error.h"
 
+#include <map>
+#include <mutex>
+
 namespace tavorin::background {
 
 namespace {
+
+// One client per API base for the process: a pass asks thousands of times,
+// and the client is safe to share between threads.
+anaf::AnafClient client_for(bool test) {
+  static std::mutex mu;
+  static std::map<std::string, anaf::AnafClient> clients;
+  const std::string base = anaf::api_base(test);
+  std::lock_guard lk(mu);
+  auto it = clients.find(base);
+  if (it == clients.end() || !it->second.http) it = clients.insert_or_assign(base, anaf::new_anaf_client(test)).first;
+  return it->second;
+}
 
 template <class T>
 T value_or_throw(anaf::Result<T> r) {
@@ -31,17 +46,17 @@ AnafAccess wired() {
     return anaf::force_token_refresh(pool, lock, company_id, rejected);
   };
   a.list_received = [](const std::string& token, const std::string& cif, int days, bool test) {
-    const auto client = anaf::new_anaf_client(test);
+    const auto client = client_for(test);
     std::vector<SpvMessage> out;
     for (auto& m : value_or_throw(anaf::list_messages(client, token, cif, days, anaf::MessageFilter::Received)))
       out.push_back({m.id, m.tip, m.data_creare, m.cif, m.id_solicitare, m.detalii});
     return out;
   };
   a.download = [](const std::string& token, const std::string& id, bool test) {
-    return value_or_throw(anaf::download_message(anaf::new_anaf_client(test), token, id));
+    return value_or_throw(anaf::download_message(client_for(test), token, id));
   };
   a.status = [](const std::string& token, const std::string& upload_id, bool test) {
-    const auto client = anaf::new_anaf_client(test);
+    const auto client = client_for(test);
     auto r = value_or_throw(anaf::check_status(client, token, upload_id));
     UploadStatus s{r.stare, r.descriere, r.id_descarcare ? r.id_descarcare : r.index_incarcare, r.erori, std::nullopt};
     // A rejection's reasons are in its archive; the reply's own texts are

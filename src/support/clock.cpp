@@ -17,6 +17,7 @@ struct Sleepers {
   std::mutex mu;
   std::condition_variable cv;
   std::uint64_t generation = 0;
+  std::size_t waiting = 0;
 };
 Sleepers& sleepers() {
   static Sleepers s;
@@ -179,9 +180,20 @@ void StopToken::request_stop() const {
 
 bool StopToken::stop_requested() const { return flag_->load(); }
 
+std::size_t waiting_sleepers() {
+  auto& s = sleepers();
+  std::lock_guard lk(s.mu);
+  return s.waiting;
+}
+
 bool sleep_until(Clock::time_point t, const StopToken& stop) {
   auto& s = sleepers();
   std::unique_lock lk(s.mu);
+  ++s.waiting;
+  struct Leave {
+    Sleepers& s;
+    ~Leave() { --s.waiting; }
+  } leave{s};
   for (;;) {
     if (stop.stop_requested()) return false;
     const auto c = current_clock();

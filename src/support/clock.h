@@ -87,6 +87,9 @@ class StopToken {
 // VirtualClock::advance/set. Answers false, early, when `stop` is raised.
 bool sleep_until(Clock::time_point t, const StopToken& stop = StopToken());
 bool sleep_for(std::chrono::nanoseconds d, const StopToken& stop = StopToken());
+// How many threads wait in sleep_until() now (tests move a virtual clock once
+// the sleepers they expect are in place).
+std::size_t waiting_sleepers();
 
 // The daily timer: how long to wait at `now` for the next hour:minute local.
 // An hour above 23 or a minute above 59 means 04:00. Today's target at :00

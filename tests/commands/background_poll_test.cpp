@@ -187,12 +187,13 @@ TEST_F(Poll, TheTaskPollsFirstNineHundredSecondsAfterItsStartThenAfterEachPause)
     for (int i = 0; i < 400 && passes() < want; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return passes();
   };
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (int i = 0; i < 2000 && waiting_sleepers() < 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   t.advance(std::chrono::seconds(899));
   std::this_thread::sleep_for(std::chrono::milliseconds(80));
   EXPECT_EQ(passes(), 0);
   t.advance(std::chrono::seconds(1));
   EXPECT_EQ(wait_passes(1), 1);
+  for (int i = 0; i < 2000 && waiting_sleepers() < 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   t.advance(std::chrono::seconds(900));
   EXPECT_EQ(wait_passes(2), 2);
   t.app().request_exit(0);

@@ -237,7 +237,7 @@ TEST_F(Spv, TheTaskSynchronisesFirstAtFourAfterATenOClockStart) {
     std::lock_guard lk(anaf.mu);
     return anaf.lists;
   };
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (int i = 0; i < 2000 && waiting_sleepers() < 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   t.advance(std::chrono::hours(18) - std::chrono::seconds(1));
   std::this_thread::sleep_for(std::chrono::milliseconds(80));
   EXPECT_EQ(lists(), 0);

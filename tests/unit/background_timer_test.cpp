@@ -82,7 +82,7 @@ struct Sleeper {
 };
 
 bool eventually(const std::function<bool()>& p) {
-  for (int i = 0; i < 500; ++i) {
+  for (int i = 0; i < 2000; ++i) {
     if (p()) return true;
     std::this_thread::sleep_for(milliseconds(5));
   }
@@ -91,11 +91,17 @@ bool eventually(const std::function<bool()>& p) {
 
 void settle() { std::this_thread::sleep_for(milliseconds(60)); }
 
+// Until `n` threads wait on the program clock.
+bool asleep(std::size_t n) {
+  return eventually([n] { return waiting_sleepers() >= n; });
+}
+
 TEST(ClockWaits, FollowTheVirtualClockItsReplacementAndStop) {
   auto vc = std::make_shared<VirtualClock>(local(2026, 12, 16, 8, 0));
   set_clock(vc);
   {
     Sleeper s([] { return sleep_until_daily(9, 10); });
+    ASSERT_TRUE(asleep(1));
     vc->advance(minutes(69));
     settle();
     EXPECT_FALSE(s.done);
@@ -132,6 +138,7 @@ TEST(ClockWaits, FollowTheVirtualClockItsReplacementAndStop) {
       return true;
     });
     EXPECT_TRUE(eventually([&] { return ticks.load() == 1; }));
+    ASSERT_TRUE(asleep(1));
     vc->advance(hours(24 * 7) - seconds(1));
     settle();
     EXPECT_EQ(ticks.load(), 1);
@@ -180,6 +187,7 @@ TEST(Supervisor, RestartsEverySixtySecondsCountingPanicsOnlyAndEndsOnStop) {
 
   EXPECT_TRUE(eventually([&] { return runs.load() == 1; }));
   for (int expected = 2; expected <= 5; ++expected) {
+    ASSERT_TRUE(asleep(1)) << "the supervisor waits out its pause";
     t.advance(seconds(59));
     settle();
     EXPECT_EQ(runs.load(), expected - 1) << "no run before the 60 s are over";
@@ -217,11 +225,13 @@ TEST(Supervisor, ReadyMadeRunsTimeTheirPass) {
   std::thread c([&] { background::supervise_task(t.app(), p); });
 
   EXPECT_TRUE(eventually([&] { return every.load() == 1; })) << "the interval's first tick is immediate";
+  ASSERT_TRUE(asleep(3));
   t.advance(seconds(899));
   settle();
   EXPECT_EQ(paused.load(), 0);
   t.advance(seconds(1));
   EXPECT_TRUE(eventually([&] { return paused.load() == 1; }));
+  ASSERT_TRUE(asleep(3));
   // 10:15 now; 04:00 tomorrow is 17 h 45 min away.
   t.advance(hours(17) + minutes(45) - seconds(1));
   settle();
@@ -229,6 +239,7 @@ TEST(Supervisor, ReadyMadeRunsTimeTheirPass) {
   t.advance(seconds(1));
   EXPECT_TRUE(eventually([&] { return daily.load() == 1; }));
   EXPECT_EQ(every.load(), 1);
+  ASSERT_TRUE(asleep(3));
   t.advance(hours(24 * 7));
   EXPECT_TRUE(eventually([&] { return every.load() == 2; }));
   t.app().request_exit(0);
