@@ -103,15 +103,17 @@ describe("the SPV synchronisation", () => {
   test("the top bar's sync brings the invoice into /received and its notification opens the list", async () => {
     await anaf.control("/received", { cif: "12345674", xml: SUPPLIER_INVOICE });
     await page.locator("[data-spv-sync]").click();
-    await page.waitForURL(/#\/received/, { timeout: 15_000 });
+    // The page keeps its route in memory, so the list is recognised by its heading.
+    await page.getByRole("heading", { name: "Facturi primite" }).waitFor({ timeout: 15_000 });
     await page.getByText("Beta Furnizori SRL").first().waitFor({ timeout: 15_000 });
     await eventually(async () => (await command("anaf_sync_spv", { companyId: company.id, testMode: false })), 0);
 
     // Away from the list, the notification brings it back.
-    await page.goto(`${server.baseUrl}#/`);
+    await page.getByRole("link", { name: "Privire generală" }).first().click();
+    await page.getByRole("heading", { name: "Facturi primite" }).waitFor({ state: "detached", timeout: 10_000 });
     await page.getByRole("button", { name: /Notificări/ }).first().click();
     await page.getByText("Factură primită de la Beta Furnizori SRL").first().click();
-    await page.waitForURL(/#\/received/, { timeout: 10_000 });
+    await page.getByRole("heading", { name: "Facturi primite" }).waitFor({ timeout: 10_000 });
     await page.getByText("Beta Furnizori SRL").first().waitFor({ timeout: 10_000 });
     assert.deepEqual(realErrors(errors), []);
   });
