@@ -364,6 +364,7 @@ FiscalReceipt settle_pos(db::Pool& pool, std::string_view id, std::string_view c
         throw AppError::validation("Comisionul (" + fee.to_fixed(2) + ") nu poate depăși suma încasată cu cardul (" +
                                    card.to_fixed(2) + ").");
     }
+    test_hooks::pause_point("fiscal.settle.before_write");
     ledger::post_fiscal_receipt_settlement(c, company_id, id, fee);
     return load_fiscal_receipt(c, id, company_id);
   });
