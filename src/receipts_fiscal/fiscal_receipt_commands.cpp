@@ -27,8 +27,8 @@ Json get_fiscal_receipt(Ctx&, AppState& s, std::string id, std::string company_i
   return fiscal::load_fiscal_receipt_detail(*s.pool, id, company_id).to_json();
 }
 
-Json list_fiscal_receipts(Ctx&, AppState& s, std::string company_id, OptText date_from, OptText date_to) {
-  return fiscal::list_receipts(*s.pool, company_id, date_from, date_to);
+JsonReply list_fiscal_receipts(Ctx&, AppState& s, std::string company_id, OptText date_from, OptText date_to) {
+  return {fiscal::list_receipts(*s.pool, company_id, date_from, date_to)};
 }
 
 Json set_fiscal_receipt_vat_lines(Ctx&, AppState& s, std::string receipt_id, std::string company_id,

@@ -246,7 +246,7 @@ void delete_receipt(db::Pool& pool, std::string_view id, std::string_view compan
   });
 }
 
-Json list_receipts(db::Pool& pool, std::string_view company_id, const OptText& from, const OptText& to) {
+std::string list_receipts(db::Pool& pool, std::string_view company_id, const OptText& from, const OptText& to) {
   auto bound = [](const OptText& v, const char* label) -> OptText {
     if (!v) return std::nullopt;
     const std::string t = text::trim(*v);

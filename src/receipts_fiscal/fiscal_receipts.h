@@ -96,7 +96,8 @@ FiscalReceipt create_receipt(db::Pool& pool, std::string_view company_id, const 
 FiscalReceipt update_receipt(db::Pool& pool, std::string_view id, std::string_view company_id,
                              const FiscalReceiptInput& in);
 void delete_receipt(db::Pool& pool, std::string_view id, std::string_view company_id);
-Json list_receipts(db::Pool& pool, std::string_view company_id, const OptText& from, const OptText& to);
+// The JSON text of the list.
+std::string list_receipts(db::Pool& pool, std::string_view company_id, const OptText& from, const OptText& to);
 std::vector<FiscalReceiptVatLine> set_vat_lines(db::Pool& pool, std::string_view receipt_id,
                                                 std::string_view company_id, const std::vector<VatLineInput>& lines);
 FiscalReceiptInvoiceLink add_invoice_link(db::Pool& pool, std::string_view receipt_id, std::string_view company_id,

@@ -1,11 +1,15 @@
 #include "receipts_fiscal/fiscal_receipts_store.h"
 
+#include <array>
 #include <map>
+#include <unordered_map>
 
 #include <sqlite3.h>
 
 #include "ledger/posting.h"
 #include "support/decimal.h"
+#include "support/json_text.h"
+#include "support/text.h"
 
 namespace tavorin::fiscal::store {
 
@@ -179,45 +183,75 @@ std::vector<InvoiceLineAmounts> invoice_line_amounts(db::Connection& c, std::str
   return out;
 }
 
-Json list_json(db::Connection& c, std::string_view company_id, const std::optional<std::string>& from,
-               const std::optional<std::string>& to) {
-  // One pass over the reports joined with their VAT lines: a report's lines
-  // come together because the order ends with the report's id.
-  auto st = c.cached(
-      "SELECT r.id, r.company_id, r.serie_casa, r.nr_z, r.report_date, r.nr_bonuri, r.total, r.numerar, r.card, "
-      "r.tichete, r.status, r.retail_method, r.notes, r.created_at, v.rate, v.tva "
-      "FROM fiscal_receipts r LEFT JOIN fiscal_receipt_vat_lines v ON v.receipt_id = r.id "
-      "WHERE r.company_id = ?1 AND (?2 IS NULL OR r.report_date >= ?2) AND (?3 IS NULL OR r.report_date <= ?3) "
-      "ORDER BY r.report_date DESC, r.serie_casa, r.nr_z, r.id");
-  st.bind(1, company_id).bind(2, from).bind(3, to);
-  Json out = Json::array();
-  std::string current;
-  std::optional<support::Decimal> vat[3];
-  Json row;
-  auto flush = [&] {
-    if (current.empty()) return;
-    static const char* keys[3] = {"tva21", "tva11", "tva9"};
-    for (int k = 0; k < 3; ++k) row[keys[k]] = vat[k] ? Json(vat[k]->to_fixed(2)) : Json(nullptr);
-    out.push_back(std::move(row));
-  };
-  while (st.step()) {
-    std::string id = text_at(st, 0);
-    if (id != current || current.empty()) {
-      flush();
-      current = id;
-      row = read_receipt(st).to_json();
-      for (auto& v : vat) v.reset();
-    }
-    if (st.column_type(14) == SQLITE_TEXT) {
-      const auto rate = normalize_rate_text(st.get_text(14));
+std::string list_json(db::Connection& c, std::string_view company_id, const std::optional<std::string>& from,
+                      const std::optional<std::string>& to) {
+  // The VAT at 21, 11 and 9 % of every listed report first, then the reports
+  // in order, written straight as text.
+  std::unordered_map<std::string, std::array<std::optional<support::Decimal>, 3>> vat_of;
+  {
+    auto v = c.cached(
+        "SELECT v.receipt_id, v.rate, v.tva FROM fiscal_receipt_vat_lines v JOIN fiscal_receipts r ON r.id = v.receipt_id "
+        "WHERE r.company_id = ?1 AND (?2 IS NULL OR r.report_date >= ?2) AND (?3 IS NULL OR r.report_date <= ?3)");
+    v.bind(1, company_id).bind(2, from).bind(3, to);
+    while (v.step()) {
+      if (v.column_type(1) != SQLITE_TEXT || v.column_type(0) != SQLITE_TEXT) continue;
+      const auto rate = normalize_rate_text(*v.opt_text_view(1));
       const int k = rate == "21" ? 0 : rate == "11" ? 1 : rate == "9" ? 2 : -1;
-      if (k >= 0) {
-        const auto amount = ledger::parse_gl_amount(text_at(st, 15));
-        vat[k] = vat[k] ? *vat[k] + amount : amount;
-      }
+      if (k < 0) continue;
+      auto& slot = vat_of[std::string(*v.opt_text_view(0))][static_cast<std::size_t>(k)];
+      const auto amount = ledger::parse_gl_amount(text_at(v, 2));
+      slot = slot ? *slot + amount : amount;
     }
   }
-  flush();
+  auto st = c.cached(
+      "SELECT id, company_id, serie_casa, nr_z, report_date, nr_bonuri, total, numerar, card, tichete, status, "
+      "retail_method, notes, created_at FROM fiscal_receipts "
+      "WHERE company_id = ?1 AND (?2 IS NULL OR report_date >= ?2) AND (?3 IS NULL OR report_date <= ?3) "
+      "ORDER BY report_date DESC, serie_casa, nr_z");
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  std::string out;
+  support::JsonText w(out);
+  w.begin_array();
+  auto text = [&](const char* key, int col) {
+    w.key(key);
+    const auto v = st.column_type(col) == SQLITE_TEXT ? st.opt_text_view(col) : std::nullopt;
+    w.string(v && text::valid_utf8(*v) ? *v : std::string_view());
+  };
+  auto integer = [&](const char* key, int col) {
+    w.key(key);
+    w.integer(int_at(st, col));
+  };
+  static const char* vat_keys[3] = {"tva21", "tva11", "tva9"};
+  while (st.step()) {
+    w.begin_object();
+    text("id", 0);
+    text("companyId", 1);
+    text("serieCasa", 2);
+    integer("nrZ", 3);
+    text("reportDate", 4);
+    integer("nrBonuri", 5);
+    text("total", 6);
+    text("numerar", 7);
+    text("card", 8);
+    text("tichete", 9);
+    text("status", 10);
+    integer("retailMethod", 11);
+    w.key("notes");
+    if (auto n = st.column_type(12) == SQLITE_TEXT ? st.opt_text_view(12) : std::nullopt; n && text::valid_utf8(*n))
+      w.string(*n);
+    else
+      w.null();
+    integer("createdAt", 13);
+    const auto id = st.column_type(0) == SQLITE_TEXT ? *st.opt_text_view(0) : std::string_view();
+    const auto it = vat_of.find(std::string(id));
+    for (std::size_t k = 0; k < 3; ++k) {
+      w.key(vat_keys[k]);
+      if (it != vat_of.end() && it->second[k]) w.string(it->second[k]->to_fixed(2));
+      else w.null();
+    }
+    w.end_object();
+  }
+  w.end_array();
   return out;
 }
 

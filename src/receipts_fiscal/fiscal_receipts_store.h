@@ -40,7 +40,8 @@ std::vector<InvoiceLineAmounts> invoice_line_amounts(db::Connection& c, std::str
 
 // The company's reports by day (newest first), register and number, each with
 // the VAT of its lines at 21, 11 and 9 percent.
-Json list_json(db::Connection& c, std::string_view company_id, const std::optional<std::string>& from,
-               const std::optional<std::string>& to);
+// As the JSON text of the reply.
+std::string list_json(db::Connection& c, std::string_view company_id, const std::optional<std::string>& from,
+                      const std::optional<std::string>& to);
 
 }  // namespace tavorin::fiscal::store
