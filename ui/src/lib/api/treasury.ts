@@ -2,6 +2,16 @@
 // fiscal receipts, payment orders and instruments, and employee advances and expense reports.
 
 import { command } from "./entry";
+import type {
+  FiscalReceipt,
+  FiscalReceiptDetail,
+  FiscalReceiptInput,
+  FiscalReceiptInvoiceLink,
+  FiscalReceiptRow,
+  FiscalReceiptVatLine,
+  InvoiceLinkInput,
+  VatLineInput,
+} from "./fiscalReceiptTypes";
 
 /** One payment of an issued invoice; `amount` is decimal text in the invoice's currency. */
 export type Payment = {
@@ -105,16 +115,30 @@ export const receipts = {
 } as const;
 
 export const fiscalReceipts = {
-  create: "create_fiscal_receipt(companyId, input)",
-  list: "list_fiscal_receipts(companyId, dateFrom?, dateTo?)",
-  get: "get_fiscal_receipt(id, companyId)",
-  update: "update_fiscal_receipt(id, companyId, input)",
-  delete: "delete_fiscal_receipt(id, companyId)",
-  setVatLines: "set_fiscal_receipt_vat_lines(receiptId, companyId, lines)",
-  addInvoiceLink: "add_fiscal_receipt_invoice_link(receiptId, companyId, input)",
-  removeInvoiceLink: "remove_fiscal_receipt_invoice_link(linkId, receiptId, companyId)",
-  setStatus: "set_fiscal_receipt_status(id, companyId, status)",
-  settlePos: "settle_fiscal_receipt_pos(id, companyId, commission?)",
+  create: command("create_fiscal_receipt(companyId, input)").as<(companyId: string, input: FiscalReceiptInput) => FiscalReceipt>(),
+  list: command("list_fiscal_receipts(companyId, dateFrom?, dateTo?)").as<
+    (companyId: string, dateFrom?: string | null, dateTo?: string | null) => FiscalReceiptRow[]
+  >(),
+  get: command("get_fiscal_receipt(id, companyId)").as<(id: string, companyId: string) => FiscalReceiptDetail>(),
+  update: command("update_fiscal_receipt(id, companyId, input)").as<
+    (id: string, companyId: string, input: FiscalReceiptInput) => FiscalReceipt
+  >(),
+  delete: command("delete_fiscal_receipt(id, companyId)").as<(id: string, companyId: string) => null>(),
+  setVatLines: command("set_fiscal_receipt_vat_lines(receiptId, companyId, lines)").as<
+    (receiptId: string, companyId: string, lines: VatLineInput[]) => FiscalReceiptVatLine[]
+  >(),
+  addInvoiceLink: command("add_fiscal_receipt_invoice_link(receiptId, companyId, input)").as<
+    (receiptId: string, companyId: string, input: InvoiceLinkInput) => FiscalReceiptInvoiceLink
+  >(),
+  removeInvoiceLink: command("remove_fiscal_receipt_invoice_link(linkId, receiptId, companyId)").as<
+    (linkId: string, receiptId: string, companyId: string) => null
+  >(),
+  setStatus: command("set_fiscal_receipt_status(id, companyId, status)").as<
+    (id: string, companyId: string, status: string) => FiscalReceipt
+  >(),
+  settlePos: command("settle_fiscal_receipt_pos(id, companyId, commission?)").as<
+    (id: string, companyId: string, commission?: string | null) => FiscalReceipt
+  >(),
 } as const;
 
 export const ordinPlata = {

@@ -1,5 +1,5 @@
-import { PlaceholderPage } from "../PlaceholderPage";
+import { FiscalReceiptsScreen } from "../fiscalReceipts/FiscalReceiptsScreen";
 
 export function FiscalReceiptsPage() {
-  return <PlaceholderPage titleKey="shell.nav.fiscalReceipts" />;
+  return <FiscalReceiptsScreen />;
 }

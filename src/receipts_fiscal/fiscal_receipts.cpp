@@ -1,0 +1,373 @@
+#include "receipts_fiscal/fiscal_receipts.h"
+
+#include "error/app_error.h"
+#include "invoices/invoices.h"
+#include "ledger/fiscal_receipt_posting.h"
+#include "ledger/posting.h"
+#include "receipts_fiscal/fiscal_receipts_store.h"
+#include "support/clock.h"
+#include "support/dates.h"
+#include "support/decimal.h"
+#include "support/ids.h"
+#include "support/json_args.h"
+#include "support/test_hooks.h"
+#include "support/text.h"
+#include "vat_rates/vat_rates_store.h"
+
+namespace tavorin::fiscal {
+
+using support::Decimal;
+
+// ---- records ---------------------------------------------------------------------------
+
+Json FiscalReceipt::to_json() const {
+  Json o;
+  o["id"] = id;
+  o["companyId"] = company_id;
+  o["serieCasa"] = serie_casa;
+  o["nrZ"] = nr_z;
+  o["reportDate"] = report_date;
+  o["nrBonuri"] = nr_bonuri;
+  o["total"] = total;
+  o["numerar"] = numerar;
+  o["card"] = card;
+  o["tichete"] = tichete;
+  o["status"] = status;
+  o["retailMethod"] = retail_method;
+  o["notes"] = notes ? Json(*notes) : Json(nullptr);
+  o["createdAt"] = created_at;
+  return o;
+}
+
+Json FiscalReceiptVatLine::to_json() const {
+  Json o;
+  o["id"] = id;
+  o["receiptId"] = receipt_id;
+  o["vatCategory"] = vat_category;
+  o["rate"] = rate;
+  o["baza"] = baza;
+  o["tva"] = tva;
+  return o;
+}
+
+Json FiscalReceiptInvoiceLink::to_json() const {
+  Json o;
+  o["id"] = id;
+  o["receiptId"] = receipt_id;
+  o["invoiceId"] = invoice_id;
+  o["amount"] = amount;
+  o["payMeans"] = pay_means;
+  return o;
+}
+
+Json FiscalReceiptDetail::to_json() const {
+  Json o;
+  o["receipt"] = receipt.to_json();
+  o["vatLines"] = Json::array();
+  for (const auto& l : vat_lines) o["vatLines"].push_back(l.to_json());
+  o["invoiceLinks"] = Json::array();
+  for (const auto& l : invoice_links) o["invoiceLinks"].push_back(l.to_json());
+  return o;
+}
+
+FiscalReceiptInput FiscalReceiptInput::decode(const Json& v) {
+  args::expect_object(v, "FiscalReceiptInput");
+  FiscalReceiptInput in;
+  in.serie_casa = args::field<std::string>(v, "serieCasa");
+  in.nr_z = args::field<std::int64_t>(v, "nrZ");
+  in.report_date = args::field<std::string>(v, "reportDate");
+  in.nr_bonuri = args::field<std::optional<std::int64_t>>(v, "nrBonuri");
+  in.total = args::field<std::string>(v, "total");
+  in.numerar = args::field<std::string>(v, "numerar");
+  in.card = args::field<std::string>(v, "card");
+  in.tichete = args::field<OptText>(v, "tichete");
+  in.retail_method = args::field<std::optional<std::int64_t>>(v, "retailMethod");
+  in.notes = args::field<OptText>(v, "notes");
+  return in;
+}
+
+VatLineInput VatLineInput::decode(const Json& v) {
+  args::expect_object(v, "VatLineInput");
+  VatLineInput in;
+  in.vat_category = args::field<OptText>(v, "vatCategory");
+  in.rate = args::field<std::string>(v, "rate");
+  in.baza = args::field<std::string>(v, "baza");
+  in.tva = args::field<std::string>(v, "tva");
+  return in;
+}
+
+InvoiceLinkInput InvoiceLinkInput::decode(const Json& v) {
+  args::expect_object(v, "InvoiceLinkInput");
+  InvoiceLinkInput in;
+  in.invoice_id = args::field<std::string>(v, "invoiceId");
+  in.amount = args::field<std::string>(v, "amount");
+  in.pay_means = args::field<std::string>(v, "payMeans");
+  return in;
+}
+
+// ---- rules -----------------------------------------------------------------------------
+
+std::string normalize_rate_text(std::string_view text) {
+  const std::string t = text::trim(text);
+  const auto d = Decimal::parse(t);
+  if (!d) return t;
+  return d->normalized().to_string();
+}
+
+namespace {
+
+// A typed amount read strictly: a plain decimal of zero or more after trimming.
+Decimal amount_of(std::string_view field, std::string_view text) {
+  const auto d = Decimal::parse(text::trim(text));
+  if (!d || d->is_negative())
+    throw AppError::validation("Sumă invalidă pentru " + std::string(field) + ": '" + std::string(text) +
+                               "' — folosiți formatul 1234.56.");
+  return *d;
+}
+
+const Decimal& tolerance() {
+  static const Decimal d = Decimal::parse("0.005").value();
+  return d;
+}
+
+// Written with two decimals, further ones cut off.
+std::string cut2(const Decimal& d) { return d.to_fixed(2, support::Rounding::TowardZero); }
+
+std::string checked_report_date(std::string_view text) {
+  const std::string t = text::trim(text);
+  if (!dates::parse_date(t))
+    throw AppError::validation("Data raportului Z invalidă: '" + std::string(text) +
+                               "' — folosiți o dată calendaristică reală (AAAA-LL-ZZ).");
+  return t;
+}
+
+}  // namespace
+
+void check_amount_text(std::string_view field, std::string_view text) { amount_of(field, text); }
+
+void check_z_amounts(std::string_view total, std::string_view numerar, std::string_view card,
+                     std::string_view tichete) {
+  const Decimal t = amount_of("total", total);
+  const Decimal s = amount_of("numerar", numerar) + amount_of("card", card) + amount_of("tichete", tichete);
+  if ((t - s).abs() > tolerance())
+    throw AppError::validation("numerar+card+tichete (" + cut2(s) + ") ≠ total (" + cut2(t) + ")");
+}
+
+// ---- readers ---------------------------------------------------------------------------
+
+FiscalReceipt load_fiscal_receipt(db::Connection& c, std::string_view id, std::string_view company_id) {
+  auto r = store::find_receipt(c, id, company_id);
+  if (!r) throw AppError::not_found();
+  return std::move(*r);
+}
+
+FiscalReceipt load_fiscal_receipt(db::Pool& pool, std::string_view id, std::string_view company_id) {
+  auto c = pool.acquire();
+  return load_fiscal_receipt(*c, id, company_id);
+}
+
+FiscalReceiptDetail load_fiscal_receipt_detail(db::Connection& c, std::string_view id, std::string_view company_id) {
+  FiscalReceiptDetail d;
+  d.receipt = load_fiscal_receipt(c, id, company_id);
+  d.vat_lines = store::vat_lines(c, id);
+  d.invoice_links = store::invoice_links(c, id);
+  return d;
+}
+
+FiscalReceiptDetail load_fiscal_receipt_detail(db::Pool& pool, std::string_view id, std::string_view company_id) {
+  auto c = pool.acquire();
+  db::Transaction tx(*c, db::Transaction::Mode::Deferred);  // one snapshot of the three reads
+  auto d = load_fiscal_receipt_detail(*c, id, company_id);
+  tx.commit();
+  return d;
+}
+
+// ---- header ----------------------------------------------------------------------------
+
+namespace {
+
+FiscalReceipt from_input(std::string_view company_id, const FiscalReceiptInput& in, std::string report_date) {
+  FiscalReceipt r;
+  r.company_id = std::string(company_id);
+  r.serie_casa = in.serie_casa;
+  r.nr_z = in.nr_z;
+  r.report_date = std::move(report_date);
+  r.nr_bonuri = in.nr_bonuri.value_or(0);
+  r.total = in.total;
+  r.numerar = in.numerar;
+  r.card = in.card;
+  r.tichete = in.tichete.value_or("0.00");
+  r.retail_method = in.retail_method.value_or(0);
+  r.notes = in.notes;
+  return r;
+}
+
+void ensure_register_day_free(db::Connection& c, const FiscalReceipt& r) {
+  if (store::same_register_day(c, r.company_id, r.serie_casa, r.report_date, r.id))
+    throw AppError::validation("Există deja un raport Z pentru casa " + r.serie_casa + " în data " + r.report_date +
+                               ".");
+}
+
+const char* kNotDraft = "Bonul nu mai este în stare DRAFT — nu poate fi modificat.";
+
+}  // namespace
+
+FiscalReceipt create_receipt(db::Pool& pool, std::string_view company_id, const FiscalReceiptInput& in) {
+  auto r = from_input(company_id, in, checked_report_date(in.report_date));
+  check_z_amounts(r.total, r.numerar, r.card, r.tichete);
+  r.id = new_id();
+  r.created_at = now_unix();
+  return db::with_transaction(pool, [&](db::Connection& c) {
+    ensure_register_day_free(c, r);
+    store::insert_receipt(c, r);
+    return load_fiscal_receipt(c, r.id, company_id);
+  });
+}
+
+FiscalReceipt update_receipt(db::Pool& pool, std::string_view id, std::string_view company_id,
+                             const FiscalReceiptInput& in) {
+  auto r = from_input(company_id, in, checked_report_date(in.report_date));
+  r.id = std::string(id);
+  return db::with_transaction(pool, [&](db::Connection& c) {
+    const auto cur = load_fiscal_receipt(c, id, company_id);
+    if (cur.status != "DRAFT") throw AppError::validation(kNotDraft);
+    check_z_amounts(r.total, r.numerar, r.card, r.tichete);
+    ensure_register_day_free(c, r);
+    store::update_receipt(c, r);
+    return load_fiscal_receipt(c, id, company_id);
+  });
+}
+
+void delete_receipt(db::Pool& pool, std::string_view id, std::string_view company_id) {
+  db::with_transaction(pool, [&](db::Connection& c) {
+    if (store::delete_unposted(c, id, company_id) == 1) return;
+    load_fiscal_receipt(c, id, company_id);  // NotFound when absent
+    throw AppError::validation("Bonul este POSTED — stornați-l înainte de ștergere.");
+  });
+}
+
+std::string list_receipts(db::Pool& pool, std::string_view company_id, const OptText& from, const OptText& to) {
+  auto bound = [](const OptText& v, const char* label) -> OptText {
+    if (!v) return std::nullopt;
+    const std::string t = text::trim(*v);
+    if (t.empty()) return std::nullopt;
+    if (!dates::parse_date(t))
+      throw AppError::validation(std::string(label) + " invalidă: '" + *v +
+                                 "' — folosiți o dată calendaristică reală (AAAA-LL-ZZ).");
+    return t;
+  };
+  const auto f = bound(from, "Data de început");
+  const auto t = bound(to, "Data de sfârșit");
+  auto c = pool.acquire();
+  return store::list_json(*c, company_id, f, t);
+}
+
+// ---- VAT lines -------------------------------------------------------------------------
+
+std::vector<FiscalReceiptVatLine> set_vat_lines(db::Pool& pool, std::string_view receipt_id,
+                                                std::string_view company_id, const std::vector<VatLineInput>& lines) {
+  return db::with_transaction(pool, [&](db::Connection& c) {
+    const auto r = load_fiscal_receipt(c, receipt_id, company_id);
+    Decimal sum;
+    for (const auto& l : lines) sum += amount_of("baza", l.baza) + amount_of("tva", l.tva);
+    const Decimal total = ledger::parse_gl_amount(r.total);
+    if ((sum - total).abs() > tolerance())
+      throw AppError::validation("Σ(baza+tva) pe liniile TVA (" + cut2(sum) + ") ≠ total Z (" + cut2(total) + ")");
+    if (r.status != "DRAFT") throw AppError::validation("Liniile TVA pot fi modificate doar pe bonuri DRAFT.");
+    std::vector<std::string> active;
+    for (const auto& a : vat_rates::store::active_rate_texts(c)) active.push_back(normalize_rate_text(a));
+    std::vector<FiscalReceiptVatLine> rows;
+    for (const auto& l : lines) {
+      const auto n = normalize_rate_text(l.rate);
+      bool ok = false;
+      for (const auto& a : active) ok = ok || a == n;
+      if (!ok) throw AppError::validation("Cota TVA " + l.rate + "% nu este activă în catalogul de cote.");
+      rows.push_back({new_id(), std::string(receipt_id), l.vat_category.value_or("S"), l.rate, l.baza, l.tva});
+    }
+    test_hooks::pause_point("fiscal.vat_lines.before_write");
+    store::replace_vat_lines(c, receipt_id, rows);
+    return store::vat_lines(c, receipt_id);
+  });
+}
+
+// ---- invoice links ---------------------------------------------------------------------
+
+FiscalReceiptInvoiceLink add_invoice_link(db::Pool& pool, std::string_view receipt_id, std::string_view company_id,
+                                          const InvoiceLinkInput& in) {
+  return db::with_transaction(pool, [&](db::Connection& c) {
+    const auto r = load_fiscal_receipt(c, receipt_id, company_id);
+    if (r.status != "DRAFT") throw AppError::validation("Legăturile pot fi adăugate doar pe bonuri DRAFT.");
+    if (in.pay_means != "CASH" && in.pay_means != "CARD")
+      throw AppError::validation("pay_means invalid: '" + in.pay_means + "' — se acceptă CASH sau CARD");
+    std::optional<db::Invoice> inv;
+    try {
+      inv = db::load_invoice(c, in.invoice_id, company_id);
+    } catch (const AppError&) {
+    }
+    if (!inv) throw AppError::validation("Factura nu aparține companiei curente sau nu există.");
+    // Only an invoice whose own journal carries its revenue may be deducted:
+    // a draft or reversed one has none, a credit note or a foreign currency
+    // amount is no RON sale of the register.
+    const Decimal inv_total = ledger::parse_gl_amount(inv->total_amount);
+    if (inv->status != "VALIDATED" || inv->currency != "RON" || inv->storno_of_invoice_id ||
+        !(inv_total > Decimal()))
+      throw AppError::validation("Se pot lega doar facturi VALIDATED, în RON, care nu sunt facturi de stornare.");
+    const Decimal amount = amount_of("amount", in.amount);
+    if (amount.is_zero() || amount > inv_total)
+      throw AppError::validation("Suma legată (" + text::trim(in.amount) +
+                                 ") trebuie să fie mai mare decât 0 și cel mult totalul facturii (" +
+                                 inv_total.to_fixed(2) + ").");
+    FiscalReceiptInvoiceLink l{new_id(), std::string(receipt_id), in.invoice_id, in.amount, in.pay_means};
+    store::insert_link(c, l);
+    return *store::find_link(c, l.id);
+  });
+}
+
+void remove_invoice_link(db::Pool& pool, std::string_view link_id, std::string_view receipt_id,
+                         std::string_view company_id) {
+  db::with_transaction(pool, [&](db::Connection& c) {
+    const auto r = load_fiscal_receipt(c, receipt_id, company_id);
+    if (r.status != "DRAFT") throw AppError::validation("Legăturile pot fi eliminate doar pe bonuri DRAFT.");
+    store::delete_link(c, link_id, receipt_id);
+  });
+}
+
+// ---- status and postings ---------------------------------------------------------------
+
+FiscalReceipt set_status(db::Pool& pool, std::string_view id, std::string_view company_id, std::string_view status) {
+  return db::with_transaction(pool, [&](db::Connection& c) {
+    const auto r = load_fiscal_receipt(c, id, company_id);
+    if (r.status == "DRAFT" && status == "POSTED") {
+      if (store::vat_lines(c, id).empty())
+        throw AppError::validation("Bonul nu are linii TVA — completați defalcarea pe cote înainte de postare.");
+      ledger::post_fiscal_receipt(c, company_id, id);
+      test_hooks::pause_point("fiscal.post.before_status");
+    } else if (r.status == "POSTED" && status == "STORNAT") {
+      ledger::storno_fiscal_receipt(c, company_id, id);
+    } else if (!(r.status == "STORNAT" && status == "DRAFT")) {
+      throw AppError::validation("Tranziție de status nevalidă: " + r.status + " → " + std::string(status));
+    }
+    store::set_status(c, id, company_id, status);
+    return load_fiscal_receipt(c, id, company_id);
+  });
+}
+
+FiscalReceipt settle_pos(db::Pool& pool, std::string_view id, std::string_view company_id, const OptText& commission) {
+  return db::with_transaction(pool, [&](db::Connection& c) {
+    const auto r = load_fiscal_receipt(c, id, company_id);
+    if (r.status != "POSTED") throw AppError::validation("Decontul POS se poate posta doar pe un bon POSTED.");
+    Decimal fee;
+    if (commission && !text::trim(*commission).empty()) {
+      fee = amount_of("commission", *commission);
+      const Decimal card = ledger::parse_gl_amount(r.card);
+      if (fee > card)
+        throw AppError::validation("Comisionul (" + fee.to_fixed(2) + ") nu poate depăși suma încasată cu cardul (" +
+                                   card.to_fixed(2) + ").");
+    }
+    test_hooks::pause_point("fiscal.settle.before_write");
+    ledger::post_fiscal_receipt_settlement(c, company_id, id, fee);
+    return load_fiscal_receipt(c, id, company_id);
+  });
+}
+
+}  // namespace tavorin::fiscal

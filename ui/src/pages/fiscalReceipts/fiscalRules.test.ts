@@ -1,0 +1,22 @@
+import { describe, expect, it } from "vitest";
+import { directRevenue, localToday, vatSumMatches, zDate, zTotal } from "./fiscalRules";
+
+describe("Z report rules", () => {
+  it("writes days with Romanian month names", () => {
+    expect(zDate("2026-03-05")).toBe("05 mar 2026");
+    expect(zDate("")).toBe("—");
+  });
+  it("takes today's date from the local calendar", () => {
+    // 00:30 local on 16 December is still the 16th, whatever UTC says.
+    expect(localToday(new Date(2026, 11, 16, 0, 30))).toBe("2026-12-16");
+  });
+  it("adds the means of payment into the total text", () => {
+    expect(zTotal("100.00", "23.45", "0.00")).toBe("123.45");
+    expect(zTotal("100,50", "0", "0")).toBe("100.00");
+  });
+  it("lets a VAT breakdown within one ban of the total be saved", () => {
+    expect(vatSumMatches([{ baza: "100.00", tva: "21.008" }], "121.00")).toBe(true);
+    expect(vatSumMatches([{ baza: "100.00", tva: "21.02" }], "121.00")).toBe(false);
+    expect(directRevenue("121.00", [{ amount: "130.00" }])).toBeCloseTo(-9);
+  });
+});

@@ -1,0 +1,115 @@
+// The pure rules of the Z report page: dates, sums, the print document.
+
+import { formatNumber, parseAmount } from "../../lib/format";
+
+const MONTHS = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"];
+
+/** 2026-03-05 → "05 mar 2026"; empty → "—". */
+export function zDate(value: string | null | undefined): string {
+  const m = /^(\d{4})-(\d{2})-(\d{2})/.exec(value ?? "");
+  if (!m) return value ? value : "—";
+  return `${m[3]} ${MONTHS[Number(m[2]) - 1] ?? m[2]} ${m[1]}`;
+}
+
+/** Today's date on the user's own calendar (not UTC: before dawn UTC is still yesterday). */
+export function localToday(now: Date = new Date()): string {
+  const p = (n: number) => String(n).padStart(2, "0");
+  return `${now.getFullYear()}-${p(now.getMonth() + 1)}-${p(now.getDate())}`;
+}
+
+/** numerar + card + tichete as the decimal text the backend takes. */
+export function zTotal(numerar: string, card: string, tichete: string): string {
+  return (parseAmount(numerar) + parseAmount(card) + parseAmount(tichete)).toFixed(2);
+}
+
+/** A typed whole number, `fallback` when unreadable or below `min`. */
+export function wholeOr(text: string, fallback: number, min: number): number {
+  const n = Number.parseInt(text, 10);
+  return Number.isNaN(n) || n < min ? fallback : n;
+}
+
+export function vatSum(lines: { baza: string; tva: string }[]): number {
+  return lines.reduce((s, l) => s + parseAmount(l.baza) + parseAmount(l.tva), 0);
+}
+
+export function vatSumMatches(lines: { baza: string; tva: string }[], total: string): boolean {
+  return Math.abs(vatSum(lines) - parseAmount(total)) <= 0.01 + 1e-9;
+}
+
+/** Sales of the report that no linked invoice covers. */
+export function directRevenue(total: string, links: { amount: string }[]): number {
+  return parseAmount(total) - links.reduce((s, l) => s + parseAmount(l.amount), 0);
+}
+
+export type PrintData = {
+  companyName: string;
+  serieCasa: string;
+  nrZ: number;
+  reportDate: string;
+  nrBonuri: number;
+  total: string;
+  numerar: string;
+  card: string;
+  tichete: string;
+  lines: { rate: string; baza: string; tva: string }[];
+};
+
+const money = (v: string) => formatNumber(parseAmount(v), 2);
+
+/**
+ * Fills the print window through the DOM: every stored text (the legal name, the series,
+ * the amounts) goes in as text, never as markup, so nothing in it can run in a window
+ * that shares the page's origin.
+ */
+export function fillPrintDocument(doc: Document, d: PrintData): void {
+  doc.title = `Raport Z ${d.nrZ}`;
+  const body = doc.body;
+  body.replaceChildren();
+  body.style.fontFamily = "monospace";
+  body.style.fontSize = "12px";
+  body.style.maxWidth = "400px";
+  const el = (tag: string, text?: string, center = false) => {
+    const e = doc.createElement(tag);
+    if (text !== undefined) e.textContent = text;
+    if (center) e.style.textAlign = "center";
+    return e;
+  };
+  body.append(el("h3", d.companyName, true));
+  body.append(el("div", "RAPORT Z DE ÎNCHIDERE ZILNICĂ", true));
+  body.append(el("div", `Seria: ${d.serieCasa} | Nr. Z: ${d.nrZ}`, true));
+  body.append(el("div", `Data: ${zDate(d.reportDate)}`, true));
+  body.append(el("div", `Nr. bonuri: ${d.nrBonuri}`, true));
+  const table = (rows: string[][], head?: string[]) => {
+    const t = el("table");
+    t.style.width = "100%";
+    if (head) {
+      const tr = el("tr");
+      for (const h of head) tr.append(el("th", h));
+      t.append(tr);
+    }
+    for (const r of rows) {
+      const tr = el("tr");
+      for (const c of r) tr.append(el("td", c));
+      t.append(tr);
+    }
+    return t;
+  };
+  body.append(
+    table(
+      d.lines.map((l) => [`${l.rate}%`, l.baza, l.tva, (parseAmount(l.baza) + parseAmount(l.tva)).toFixed(2)]),
+      ["Cotă TVA", "Bază", "TVA", "Total"],
+    ),
+  );
+  const rows: string[][] = [
+    ["TOTAL", `${money(d.total)} RON`],
+    ["Numerar", `${money(d.numerar)} RON`],
+    ["Card", `${money(d.card)} RON`],
+  ];
+  if (parseAmount(d.tichete) > 0) rows.push(["Tichete", `${money(d.tichete)} RON`]);
+  rows.push(["TVA TOTAL", `${formatNumber(d.lines.reduce((s, l) => s + parseAmount(l.tva), 0), 2)} RON`]);
+  const totals = table(rows);
+  const first = totals.querySelector("tr");
+  if (first) first.style.fontWeight = "bold";
+  body.append(totals);
+  body.append(el("p", "Document emis conform HG 479/2003 art.64(2)", true));
+}
