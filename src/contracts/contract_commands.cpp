@@ -119,17 +119,12 @@ Json update_contract(Ctx&, AppState& state, UpdateContractArgs a) {
 
 Json set_contract_status(Ctx&, AppState& state, std::string id, std::string company_id, std::string status) {
   contracts::validate_contract_status(status);
-  // The change is made only on the status it was checked against; when
-  // another change came in between, the table is consulted again on the new
-  // status, so a terminated contract never leaves that status.
-  for (;;) {
-    const auto current = contracts::contract_status(*state.pool, id, company_id);
-    if (!current) throw AppError::not_found();
-    if (!contracts::contract_status_allows(*current, status))
-      throw AppError::validation("Tranziție de status nepermisă: " + *current + " → " + status);
-    if (contracts::replace_contract_status(*state.pool, id, company_id, *current, status, now_unix()) > 0) break;
-  }
-  db::insert_audit_log(*state.pool, "contract_status_changed", "contract", id, company_id, status);
+  contracts::change_contract_status(*state.pool, id, company_id, status, now_unix(),
+                                    [](const std::string& current, std::string_view requested) {
+                                      if (!contracts::contract_status_allows(current, requested))
+                                        throw AppError::validation("Tranziție de status nepermisă: " + current +
+                                                                   " → " + std::string(requested));
+                                    });
   return nullptr;
 }
 

@@ -58,25 +58,33 @@ int update_contract(db::Pool& pool, std::string_view id, std::string_view compan
       .run();
 }
 
-std::optional<std::string> contract_status(db::Pool& pool, std::string_view id, std::string_view company_id) {
+void change_contract_status(db::Pool& pool, std::string_view id, std::string_view company_id,
+                            std::string_view status, std::int64_t now,
+                            void (*allows)(const std::string& current, std::string_view status)) {
   auto c = pool.acquire();
-  auto st = c->prepare("SELECT status FROM contracts WHERE id = ?1 AND company_id = ?2");
-  st.bind(1, id).bind(2, company_id);
-  if (!st.step()) return std::nullopt;
-  return db::NamedRow(st).text("status");
-}
-
-int replace_contract_status(db::Pool& pool, std::string_view id, std::string_view company_id,
-                            std::string_view expected, std::string_view status, std::int64_t now) {
-  auto c = pool.acquire();
-  return c
-      ->prepare("UPDATE contracts SET status = ?1, updated_at = ?2 WHERE id = ?3 AND company_id = ?4 AND status = ?5")
-      .bind(1, status)
-      .bind(2, now)
-      .bind(3, id)
-      .bind(4, company_id)
-      .bind(5, expected)
-      .run();
+  for (;;) {
+    db::Transaction tx(*c);
+    auto st = c->prepare("SELECT status FROM contracts WHERE id = ?1 AND company_id = ?2");
+    st.bind(1, id).bind(2, company_id);
+    if (!st.step()) throw AppError::not_found();
+    const std::string current = db::NamedRow(st).text("status");
+    st.reset();
+    allows(current, status);
+    // Keyed on the status read as well: should anything have changed it
+    // meanwhile, the table is asked again about the new one.
+    const int changed =
+        c->prepare("UPDATE contracts SET status = ?1, updated_at = ?2 WHERE id = ?3 AND company_id = ?4 AND status = ?5")
+            .bind(1, status)
+            .bind(2, now)
+            .bind(3, id)
+            .bind(4, company_id)
+            .bind(5, current)
+            .run();
+    if (changed == 0) continue;
+    db::insert_audit_log(*c, "contract_status_changed", "contract", id, std::string(company_id), std::string(status));
+    tx.commit();
+    return;
+  }
 }
 
 void delete_contract_detaching(db::Pool& pool, std::string_view id, std::string_view company_id) {

@@ -27,11 +27,14 @@ void insert_contract(db::Pool& pool, std::string_view id, std::string_view compa
 int update_contract(db::Pool& pool, std::string_view id, std::string_view company_id, const ContractWrite& w,
                     std::int64_t now);
 
-// The status as stored, or none when the company has no such contract.
-std::optional<std::string> contract_status(db::Pool& pool, std::string_view id, std::string_view company_id);
-// Sets the status only while it is still `expected`; answers the rows changed.
-int replace_contract_status(db::Pool& pool, std::string_view id, std::string_view company_id,
-                            std::string_view expected, std::string_view status, std::int64_t now);
+// In one transaction: the status read, `allows(current, status)` asked (its
+// AppError goes out as it is), the status written on the status read and the
+// audit row `contract_status_changed` with the bare status, so that the audit
+// rows come in the order of the changes. AppError NotFound when the company
+// has no such contract.
+void change_contract_status(db::Pool& pool, std::string_view id, std::string_view company_id,
+                            std::string_view status, std::int64_t now,
+                            void (*allows)(const std::string& current, std::string_view status));
 
 // In one transaction: the contract looked up in the company (AppError NotFound
 // when absent), the company's templates detached from it, and, unless the
