@@ -145,8 +145,8 @@ Json list_contracts(Ctx&, AppState& state, std::string company_id) {
 
 Json list_contract_recurring(Ctx&, AppState& state, std::string contract_id, std::string company_id) {
   Json out = Json::array();
-  for (const auto& r : db::list_contract_recurring(*state.pool, contract_id, company_id))
-    out.push_back(db::recurring_invoice_json(r));
+  for (auto& r : db::list_contract_recurring(*state.pool, contract_id, company_id))
+    out.push_back(db::recurring_invoice_json(std::move(r)));
   return out;
 }
 
@@ -178,7 +178,8 @@ Json delete_recurring_invoice(Ctx&, AppState& state, std::string id, std::string
 
 Json list_recurring_invoices(Ctx&, AppState& state, std::string company_id) {
   Json out = Json::array();
-  for (const auto& r : db::list_recurring_invoices(*state.pool, company_id)) out.push_back(db::recurring_invoice_json(r));
+  for (auto& r : db::list_recurring_invoices(*state.pool, company_id))
+    out.push_back(db::recurring_invoice_json(std::move(r)));
   return out;
 }
 

@@ -53,26 +53,27 @@ namespace tavorin::db {
 namespace {
 
 std::vector<RecurringInvoice> collect_recurring(Statement& st) {
+  const NamedRow row(st);
   std::vector<RecurringInvoice> out;
-  while (st.step()) out.push_back(read_recurring_invoice_row(NamedRow(st)));
+  while (st.step()) out.push_back(read_recurring_invoice_row(row));
   return out;
 }
 
 }  // namespace
 
-Json recurring_invoice_json(const RecurringInvoice& r) {
+Json recurring_invoice_json(RecurringInvoice r) {
   Json j = Json::object();
-  j["id"] = r.id;
-  j["companyId"] = r.company_id;
-  j["templateName"] = r.template_name;
-  j["clientId"] = r.client_id;
-  j["frequency"] = r.frequency;
-  j["nextIssueDate"] = r.next_issue_date;
+  j["id"] = std::move(r.id);
+  j["companyId"] = std::move(r.company_id);
+  j["templateName"] = std::move(r.template_name);
+  j["clientId"] = std::move(r.client_id);
+  j["frequency"] = std::move(r.frequency);
+  j["nextIssueDate"] = std::move(r.next_issue_date);
   j["dayOfMonth"] = r.day_of_month;
   j["autoSubmitAnaf"] = r.auto_submit_anaf;
   j["active"] = r.active;
-  j["series"] = r.series;
-  j["linesJson"] = r.lines_json;
+  j["series"] = std::move(r.series);
+  j["linesJson"] = std::move(r.lines_json);
   j["notes"] = json_or_null(r.notes);
   j["createdAt"] = r.created_at;
   j["updatedAt"] = r.updated_at;

@@ -52,7 +52,7 @@ int advance_recurring_next_date(Connection& c, std::string_view template_id, std
 namespace tavorin::db {
 
 // camelCase keys in field order (no contract id).
-Json recurring_invoice_json(const RecurringInvoice& r);
+Json recurring_invoice_json(RecurringInvoice r);
 
 struct RecurringWrite {
   std::string template_name, frequency, next_issue_date, series, lines_json;
