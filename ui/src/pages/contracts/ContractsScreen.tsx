@@ -233,14 +233,15 @@ function ContractDialog(props: { companyId: string; contract: Contract | null; o
         <h3 className="col-span-2">{props.contract ? t("contracts.edit") : t("contracts.new")}</h3>
         {text("title", t("contracts.fields.title"))}
         {text("number", t("contracts.fields.number"))}
-        <label className="field col-span-2">
+        {/* Not a label: its click would be passed on to the picker's clear button. */}
+        <div className="field col-span-2">
           <span>{t("contracts.fields.partner")}</span>
           <ContactPicker
             companyId={props.companyId}
             value={contact}
             onChange={(picked) => (setContact(picked), set("contactId", picked?.id ?? null))}
           />
-        </label>
+        </div>
         {text("object", t("contracts.fields.object"))}
         {text("value", t("contracts.fields.value"))}
         {text("currency", t("contracts.fields.currency"))}

@@ -223,14 +223,15 @@ export function TemplateDialog(props: {
           <span>{t("recurring.modal.name")} *</span>
           <input className="input" aria-label={t("recurring.modal.name")} placeholder={t("recurring.modal.namePlaceholder")} value={name} onChange={(e) => setName(e.target.value)} />
         </label>
-        <label className="field">
+        {/* Not a label: its click would be passed on to the picker's clear button. */}
+        <div className="field">
           <span>{t("recurring.modal.client")} *</span>
           {r || props.seed ? (
             <span className={dimText}>{props.seed?.clientName ?? r?.clientId} — {t("recurring.modal.clientLocked")}</span>
           ) : (
             <ContactPicker companyId={props.companyId} value={client} onChange={setClient} placeholder={t("recurring.modal.clientPick")} />
           )}
-        </label>
+        </div>
         <div className="gap-3 grid grid-cols-3">
           <label className="field">
             <span>{t("recurring.modal.frequency")} *</span>
