@@ -11,6 +11,7 @@
 #include "app/log.h"
 #include "background/supervisor.h"
 #include "contracts/schedule.h"
+#include "contracts/template_lines.h"
 #include "db/settings.h"
 #include "error/app_error.h"
 #include "invoices/invoices_store.h"
@@ -32,107 +33,42 @@ constexpr const char* kTarget = "rovendra_desktop_lib::background::recurring";
 constexpr int kMaxCatchup = 120;
 constexpr const char* kNoValidLines = "nu are linii valide.";
 
-// A template line as read from lines_json, before the amounts.
-struct TemplateLine {
-  std::string name;
-  std::optional<std::string> description;
-  std::string unit;
-  std::string category;
-  Decimal quantity;
-  Decimal unit_price;
-  Decimal rate;  // as read; the amounts use the effective one
-};
-
-std::optional<Decimal> decimal_of(const nlohmann::json& v) {
-  if (v.is_string()) return Decimal::parse(v.get<std::string>());
-  if (v.is_number()) return Decimal::from_double(v.get<double>());
-  return std::nullopt;
-}
-
-bool allowed_rate(std::int64_t r) {
-  for (int a : fiscal::line_vat_rates())
-    if (a == r) return true;
-  return false;
-}
+using contracts::TemplateLine;
 
 // What ended a generation before anything was written.
 struct Skip {
   std::string reason;  // for the notice; empty: log only
 };
 
-// The rate of a line, or none when the line is dropped (logged here).
-std::optional<Decimal> line_rate(const nlohmann::json& obj, const std::string& template_id) {
-  const auto it = obj.is_object() ? obj.find("vatRate") : obj.end();
-  if (it != obj.end() && (it->is_number_integer() || it->is_number_unsigned())) {
-    const std::int64_t r = it->is_number_unsigned() && it->get<std::uint64_t>() > 1000
-                               ? 1001
-                               : it->get<std::int64_t>();
-    if (allowed_rate(r)) return Decimal::from_int(r);
-    log::warn(kTarget, "Recurring invoice: invalid VAT rate in template, skipping line",
-              {{"template_id", template_id}, {"vat_rate", it->dump()}});
-    return std::nullopt;
-  }
-  if (it != obj.end() && it->is_string()) {
-    const auto text = it->get<std::string>();
-    const auto parsed = Decimal::parse(text);
-    if (!parsed) {
-      log::warn(kTarget, "Recurring invoice: unparseable VAT rate in template, skipping line",
-                {{"template_id", template_id}});
-      return std::nullopt;
-    }
-    const Decimal whole = parsed->round_dp(0);
-    if (whole.abs() <= Decimal::from_int(1000) && allowed_rate(static_cast<std::int64_t>(whole.to_double())))
-      return *parsed;
-    log::warn(kTarget, "Recurring invoice: invalid VAT rate in template, skipping line",
-              {{"template_id", template_id}, {"vat_rate", text}});
-    return std::nullopt;
-  }
-  log::warn(kTarget, "Recurring invoice: missing vatRate in template line, skipping", {{"template_id", template_id}});
-  return std::nullopt;
-}
-
 // The lines of the template, dropped ones left out; a Skip when the
 // template as a whole cannot give an invoice on `today`.
 std::vector<TemplateLine> read_lines(const db::RecurringInvoice& t, std::string_view today, std::optional<Skip>& skip) {
-  nlohmann::json arr;
-  try {
-    arr = nlohmann::json::parse(t.lines_json);
-  } catch (const std::exception& e) {
+  contracts::TemplateLines read = contracts::read_template_lines(t.lines_json);
+  using Shape = contracts::TemplateLines::Shape;
+  if (read.shape == Shape::NotJson || read.shape == Shape::NotArray) {
     log::error(kTarget, "Failed to parse lines_json for recurring template — skipping",
-               {{"error", e.what()}, {"template_id", t.id}});
+               {{"error", read.shape == Shape::NotJson ? "lines_json is not JSON" : "lines_json is not a JSON array"},
+                {"template_id", t.id}});
     skip = Skip{kNoValidLines};
     return {};
   }
-  if (!arr.is_array()) {
-    log::error(kTarget, "Failed to parse lines_json for recurring template — skipping",
-               {{"error", "lines_json is not a JSON array"}, {"template_id", t.id}});
-    skip = Skip{kNoValidLines};
-    return {};
-  }
-  if (arr.empty()) {
+  if (read.shape == Shape::Empty) {
     log::warn(kTarget, "Recurring template has no lines — skipping", {{"template_id", t.id}});
     skip = Skip{kNoValidLines};
     return {};
   }
-  static const nlohmann::json kNoKeys = nlohmann::json::object();
-  std::vector<TemplateLine> out;
-  for (const auto& el : arr) {
-    const nlohmann::json& o = el.is_object() ? el : kNoKeys;
-    auto text_of = [&](const char* key) -> std::optional<std::string> {
-      const auto it = o.find(key);
-      if (it != o.end() && it->is_string()) return it->get<std::string>();
-      return std::nullopt;
-    };
-    TemplateLine l;
-    l.description = text_of("description");
-    l.name = text_of("name").value_or(l.description.value_or("Servicii"));
-    l.unit = text_of("unit").value_or("BUC");
-    l.category = text_of("vatCategory").value_or("S");
-    l.quantity = o.contains("quantity") ? decimal_of(o["quantity"]).value_or(Decimal::from_int(1)) : Decimal::from_int(1);
-    l.unit_price = o.contains("unitPrice") ? decimal_of(o["unitPrice"]).value_or(Decimal{}) : Decimal{};
-    const auto rate = line_rate(o, t.id);
-    if (!rate) continue;
-    l.rate = *rate;
+  for (const auto& d : read.dropped) {
+    using Why = contracts::DroppedLine::Why;
+    if (d.why == Why::MissingRate)
+      log::warn(kTarget, "Recurring invoice: missing vatRate in template line, skipping", {{"template_id", t.id}});
+    else if (d.why == Why::UnreadableRate)
+      log::warn(kTarget, "Recurring invoice: unparseable VAT rate in template, skipping line",
+                {{"template_id", t.id}});
+    else
+      log::warn(kTarget, "Recurring invoice: invalid VAT rate in template, skipping line",
+                {{"template_id", t.id}, {"vat_rate", d.rate_text}});
+  }
+  for (const auto& l : read.kept) {
     // The rate as written decides, not the effective one: a reverse-charge
     // line at 19 % is refused like any other once 19 % is withdrawn.
     if (invoicing::is_vat_rate_blocked(today, l.rate.to_double())) {
@@ -147,16 +83,15 @@ std::vector<TemplateLine> read_lines(const db::RecurringInvoice& t, std::string_
                   std::string(today) + " (Legea 141/2025) — folosiți 21% sau 11%."};
       return {};
     }
-    out.push_back(std::move(l));
   }
-  if (out.empty()) {
+  if (read.kept.empty()) {
     log::warn(kTarget,
               "Recurring template: all lines failed validation — skipping invoice generation and NOT advancing "
               "next_issue_date",
               {{"template_id", t.id}, {"template_name", t.template_name}});
     skip = Skip{kNoValidLines};
   }
-  return out;
+  return std::move(read.kept);
 }
 
 std::string due_date_of(std::string_view today) {
@@ -256,19 +191,7 @@ std::optional<GeneratedInvoice> generate_recurring_invoice(db::Pool& pool, const
 
   // The amounts follow the rules of every issued document: each (category,
   // rate) group's VAT rounded once and spread over its lines.
-  std::vector<invoicing::CreateLineInput> inputs;
-  inputs.reserve(lines.size());
-  for (const auto& l : lines) {
-    invoicing::CreateLineInput in;
-    in.name = l.name;
-    in.description = l.description;
-    in.quantity = l.quantity.to_double();
-    in.unit = l.unit;
-    in.unit_price = l.unit_price.to_double();
-    in.vat_rate = l.rate.to_double();
-    in.vat_category = l.category;
-    inputs.push_back(std::move(in));
-  }
+  const std::vector<invoicing::CreateLineInput> inputs = contracts::template_line_inputs(lines);
   invoicing::DocumentTotals totals;
   try {
     totals = invoicing::compute_document_totals(inputs, today);

@@ -48,3 +48,32 @@ int advance_recurring_next_date(Connection& c, std::string_view template_id, std
                                 std::int64_t at);
 
 }  // namespace tavorin::db
+
+namespace tavorin::db {
+
+// camelCase keys in field order (no contract id).
+Json recurring_invoice_json(RecurringInvoice r);
+
+struct RecurringWrite {
+  std::string template_name, frequency, next_issue_date, series, lines_json;
+  std::int64_t day_of_month = 1;
+  bool auto_submit_anaf = false;
+  bool active = true;  // updates only: a new template starts active
+  std::optional<std::string> notes;
+};
+
+// A new active template without a contract; answers it as stored.
+RecurringInvoice insert_recurring_invoice(Pool& pool, std::string_view id, std::string_view company_id,
+                                          std::string_view client_id, const RecurringWrite& w);
+// Rewrites the editable columns; answers the rows changed (0: not the company's).
+int update_recurring_invoice(Pool& pool, std::string_view id, std::string_view company_id, const RecurringWrite& w);
+int set_recurring_active(Pool& pool, std::string_view id, std::string_view company_id, bool active);
+int delete_recurring_invoice(Pool& pool, std::string_view id, std::string_view company_id);
+
+// Every template of the company, earliest next date first.
+std::vector<RecurringInvoice> list_recurring_invoices(Pool& pool, std::string_view company_id);
+// The company's templates that belong to the contract, earliest next date first.
+std::vector<RecurringInvoice> list_contract_recurring(Pool& pool, std::string_view contract_id,
+                                                      std::string_view company_id);
+
+}  // namespace tavorin::db

@@ -30,7 +30,7 @@ export const ROUTES: readonly RouteEntry[] = [
   { path: "/documents", titleKey: "shell.pages.documents" },
   { path: "/help", titleKey: "shell.pages.help" },
   { path: "/payments", titleKey: "shell.nav.payments", lazy: "PaymentsPage" },
-  { path: "/recurring", titleKey: "shell.nav.recurring" },
+  { path: "/recurring", titleKey: "shell.nav.recurring", lazy: "RecurringPage" },
   { path: "/contracts", titleKey: "shell.nav.contracts", lazy: "ContractsPage" },
   { path: "/quotes", titleKey: "shell.nav.quotes" },
   { path: "/orders", titleKey: "shell.nav.orders" },

@@ -1,5 +1,5 @@
-import { PlaceholderPage } from "../PlaceholderPage";
+import { ContractsScreen } from "../contracts/ContractsScreen";
 
 export function ContractsPage() {
-  return <PlaceholderPage titleKey="shell.nav.contracts" />;
+  return <ContractsScreen />;
 }

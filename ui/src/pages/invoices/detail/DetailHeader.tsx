@@ -2,6 +2,8 @@
 // the menu of the other actions.
 
 import { useNavigate } from "@tanstack/react-router";
+import { useState } from "react";
+import { SaveAsTemplate } from "../../recurring/SaveAsTemplate";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../../components/Icon";
 import type { Contact, Invoice } from "../../../lib/api/types";
@@ -27,8 +29,10 @@ type Props = {
 export function DetailHeader({ id, invoice, customer, actions, ops, menuOpen, setMenuOpen, onStorno, onDevalidate, onMail }: Props) {
   const { t } = useTranslation();
   const navigate = useNavigate();
+  const [savingTemplate, setSavingTemplate] = useState(false);
   return (
     <div>
+      {savingTemplate && <SaveAsTemplate invoice={invoice} customer={customer} onClose={() => setSavingTemplate(false)} />}
       <DetailCrumb to="/invoices" listLabel={t("invoices.list.title")} number={invoice.fullNumber} />
       <div className="gap-3 flex items-start flex-wrap">
         <div className="flex-1 min-w-[260px]">
@@ -112,7 +116,7 @@ export function DetailHeader({ id, invoice, customer, actions, ops, menuOpen, se
                 >
                   <span title={t("invoices.detail.printHint", { shortcut: "Ctrl+P" })}>{t("invoices.detail.print")}</span>
                 </MenuItem>
-                <MenuItem icon="loop" later="recurring">
+                <MenuItem icon="loop" onClick={() => (setMenuOpen(false), setSavingTemplate(true))}>
                   {t("invoices.detail.recurring")}
                 </MenuItem>
                 <MenuHeading>{t("invoices.detail.sending")}</MenuHeading>

@@ -1,0 +1,272 @@
+// The contracts of the active company: five tabs, a search, the status moves the
+// table allows, a form in a dialog, a delete that asks for a second click, and the
+// templates linked to a contract fetched when asked for.
+
+import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useState } from "react";
+import { useTranslation } from "react-i18next";
+import { ContactPicker } from "../../components/ContactPicker";
+import { ListHead, MessagePage } from "../../components/ListParts";
+import { QueryErrorPanel } from "../../components/QueryErrorPanel";
+import { api } from "../../lib/api";
+import type { Contact } from "../../lib/api/types";
+import { errorText, notify } from "../../lib/invoke";
+import { queryKeys } from "../../lib/queryKeys";
+import { useAppStore } from "../../lib/store";
+import { Dialog, Tabs, dimText, tableClass, tdClass, thClass } from "../parts";
+import {
+  argsOf,
+  contractCount,
+  emptyForm,
+  filterContracts,
+  formOf,
+  nextStatuses,
+  TABS,
+  type Contract,
+  type ContractForm,
+  type Tab,
+} from "./contractRules";
+
+type Linked = { id: string; templateName: string; nextIssueDate: string; active: boolean };
+
+const call = api as unknown as {
+  contracts: {
+    list: (companyId: string) => Promise<Contract[]>;
+    create: (args: Record<string, unknown>) => Promise<Contract>;
+    update: (args: Record<string, unknown>) => Promise<null>;
+    setStatus: (id: string, companyId: string, status: string) => Promise<null>;
+    delete: (id: string, companyId: string) => Promise<null>;
+    listRecurring: (contractId: string, companyId: string) => Promise<Linked[]>;
+  };
+};
+
+function today(): string {
+  const d = new Date();
+  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, "0")}-${String(d.getDate()).padStart(2, "0")}`;
+}
+
+export function ContractsScreen() {
+  const { t } = useTranslation();
+  const companyId = useAppStore((s) => s.activeCompanyId);
+  if (!companyId) return <MessagePage testId="contracts-page" title={t("contracts.title")} text={t("contracts.noCompany")} />;
+  return <Contracts companyId={companyId} />;
+}
+
+function Contracts({ companyId }: { companyId: string }) {
+  const { t } = useTranslation();
+  const qc = useQueryClient();
+  const [tab, setTab] = useState<Tab>("all");
+  const [search, setSearch] = useState("");
+  const [editing, setEditing] = useState<{ contract: Contract | null } | null>(null);
+  const [armed, setArmed] = useState<string | null>(null);
+  const [open, setOpen] = useState<string | null>(null);
+  const listKey = queryKeys.contracts.list(companyId);
+  const list = useQuery({ queryKey: listKey, queryFn: () => call.contracts.list(companyId) });
+  const refresh = () => qc.invalidateQueries({ queryKey: queryKeys.contracts.all });
+  const failed = (e: unknown) => notify.error(errorText(e));
+  const status = useMutation({
+    mutationFn: (v: { id: string; status: string }) => call.contracts.setStatus(v.id, companyId, v.status),
+    onSuccess: () => (notify.success(t("contracts.statusChanged")), refresh()),
+    onError: failed,
+  });
+  const remove = useMutation({
+    mutationFn: (id: string) => call.contracts.delete(id, companyId),
+    onSuccess: () => (setArmed(null), notify.success(t("contracts.deleted")), refresh()),
+    onError: failed,
+  });
+
+  if (list.isError) return <QueryErrorPanel error={list.error} onRetry={() => void list.refetch()} />;
+  const all = list.data ?? [];
+  const shown = filterContracts(all, tab, search);
+  return (
+    <section className="page" data-testid="contracts-page">
+      <ListHead title={t("contracts.title")} subtitle={<p className={dimText}>{contractCount(shown.length)}</p>}>
+        <button type="button" className="btn btn-primary" onClick={() => setEditing({ contract: null })}>
+          {t("contracts.new")}
+        </button>
+      </ListHead>
+      <p className={dimText}>{t("contracts.informative")}</p>
+      <div className="gap-3 my-3 flex items-center flex-wrap">
+        <Tabs value={tab} onChange={setTab} label={t("contracts.title")} options={TABS.map((v) => ({ value: v, label: t(`contracts.tabs.${v}`) }))} />
+        <input className="input" type="search" aria-label={t("contracts.search")} placeholder={t("contracts.search")} value={search} onChange={(e) => setSearch(e.target.value)} />
+      </div>
+      {list.isPending ? (
+        <p className={dimText}>{t("shared.common.loading")}</p>
+      ) : shown.length === 0 ? (
+        <p className={dimText} data-testid="contracts-empty">{t("contracts.empty")}</p>
+      ) : (
+        <table className={tableClass}>
+          <thead>
+            <tr>
+              <th className={thClass}>{t("contracts.fields.number")}</th>
+              <th className={thClass}>{t("contracts.fields.title")}</th>
+              <th className={thClass}>{t("contracts.fields.period")}</th>
+              <th className={thClass}>{t("contracts.fields.value")}</th>
+              <th className={thClass}>{t("contracts.fields.status")}</th>
+              <th className={thClass} />
+            </tr>
+          </thead>
+          <tbody>
+            {shown.map((c) => (
+              <ContractRow
+                key={c.id}
+                contract={c}
+                companyId={companyId}
+                armed={armed === c.id}
+                open={open === c.id}
+                busy={status.isPending || remove.isPending}
+                onStatus={(s) => status.mutate({ id: c.id, status: s })}
+                onEdit={() => setEditing({ contract: c })}
+                onDelete={() => (armed === c.id ? remove.mutate(c.id) : setArmed(c.id))}
+                onLinked={() => setOpen(open === c.id ? null : c.id)}
+              />
+            ))}
+          </tbody>
+        </table>
+      )}
+      {editing && (
+        <ContractDialog
+          companyId={companyId}
+          contract={editing.contract}
+          onClose={() => setEditing(null)}
+          onSaved={() => (setEditing(null), refresh())}
+        />
+      )}
+    </section>
+  );
+}
+
+function ContractRow(props: {
+  contract: Contract;
+  companyId: string;
+  armed: boolean;
+  open: boolean;
+  busy: boolean;
+  onStatus: (s: string) => void;
+  onEdit: () => void;
+  onDelete: () => void;
+  onLinked: () => void;
+}) {
+  const { t } = useTranslation();
+  const c = props.contract;
+  return (
+    <>
+      <tr data-testid="contract-row" data-id={c.id}>
+        <td className={tdClass}>{c.number ?? "—"}</td>
+        <td className={tdClass}>{c.title}</td>
+        <td className={tdClass}>
+          {c.startDate} – {c.endDate && c.endDate.trim() !== "" ? c.endDate : t("contracts.openEnded")}
+        </td>
+        <td className={tdClass}>{c.value ? `${c.value} ${c.currency}` : "—"}</td>
+        <td className={tdClass} data-testid="contract-status">{t(`contracts.status.${c.status}`, { defaultValue: c.status })}</td>
+        <td className={`${tdClass} whitespace-nowrap`}>
+          {nextStatuses(c.status).map((s) => (
+            <button key={s} type="button" className="btn btn-sm" disabled={props.busy} onClick={() => props.onStatus(s)}>
+              {t(`contracts.actions.${s}`)}
+            </button>
+          ))}
+          <button type="button" className="btn btn-sm" onClick={props.onEdit}>{t("contracts.actions.edit")}</button>
+          <button type="button" className="btn btn-sm" onClick={props.onLinked} aria-expanded={props.open}>{t("contracts.actions.linked")}</button>
+          <button type="button" className={`btn btn-sm ${props.armed ? "btn-danger" : ""}`} disabled={props.busy} onClick={props.onDelete}>
+            {props.armed ? t("contracts.actions.confirmDelete") : t("contracts.actions.delete")}
+          </button>
+        </td>
+      </tr>
+      {props.open && (
+        <tr>
+          <td className={tdClass} colSpan={6}>
+            <LinkedTemplates contractId={c.id} companyId={props.companyId} />
+          </td>
+        </tr>
+      )}
+    </>
+  );
+}
+
+function LinkedTemplates({ contractId, companyId }: { contractId: string; companyId: string }) {
+  const { t } = useTranslation();
+  const q = useQuery({ queryKey: queryKeys.contracts.recurring(contractId), queryFn: () => call.contracts.listRecurring(contractId, companyId) });
+  if (q.isPending) return <p className={dimText}>{t("shared.common.loading")}</p>;
+  if (q.isError) return <p className={dimText}>{errorText(q.error)}</p>;
+  if (q.data.length === 0) return <p className={dimText} data-testid="linked-empty">{t("contracts.linkedEmpty")}</p>;
+  return (
+    <ul data-testid="linked-list">
+      {q.data.map((r) => (
+        <li key={r.id}>
+          {r.templateName} · {r.nextIssueDate} · {r.active ? t("contracts.linkedActive") : t("contracts.linkedPaused")}
+        </li>
+      ))}
+    </ul>
+  );
+}
+
+function ContractDialog(props: { companyId: string; contract: Contract | null; onClose: () => void; onSaved: () => void }) {
+  const { t } = useTranslation();
+  const [f, setF] = useState<ContractForm>(props.contract ? formOf(props.contract) : emptyForm(today()));
+  const [contact, setContact] = useState<Contact | null>(null);
+  const set = <K extends keyof ContractForm>(k: K, v: ContractForm[K]) => setF((x) => ({ ...x, [k]: v }));
+  const save = useMutation({
+    mutationFn: () =>
+      props.contract
+        ? call.contracts.update(argsOf(props.companyId, f, props.contract.id))
+        : call.contracts.create(argsOf(props.companyId, f)),
+    onSuccess: () => (notify.success(t("contracts.saved")), props.onSaved()),
+    onError: (e) => notify.error(errorText(e)),
+  });
+  const text = (k: keyof ContractForm, label: string, type = "text") => (
+    <label className="field">
+      <span>{label}</span>
+      <input className="input" type={type} aria-label={label} value={f[k] as string} onChange={(e) => set(k, e.target.value as never)} />
+    </label>
+  );
+  return (
+    <Dialog width={640} label={props.contract ? t("contracts.edit") : t("contracts.new")} onClose={props.onClose}>
+      <form
+        data-testid="contract-form"
+        className="gap-3 grid grid-cols-2"
+        onSubmit={(e) => {
+          e.preventDefault();
+          if (f.title.trim() === "") return void notify.error(t("contracts.titleRequired"));
+          save.mutate();
+        }}
+      >
+        <h3 className="col-span-2">{props.contract ? t("contracts.edit") : t("contracts.new")}</h3>
+        {text("title", t("contracts.fields.title"))}
+        {text("number", t("contracts.fields.number"))}
+        {/* Not a label: its click would be passed on to the picker's clear button. */}
+        <div className="field col-span-2">
+          <span>{t("contracts.fields.partner")}</span>
+          <ContactPicker
+            companyId={props.companyId}
+            value={contact}
+            onChange={(picked) => (setContact(picked), set("contactId", picked?.id ?? null))}
+          />
+        </div>
+        {text("object", t("contracts.fields.object"))}
+        {text("value", t("contracts.fields.value"))}
+        {text("currency", t("contracts.fields.currency"))}
+        {!props.contract && (
+          <label className="field">
+            <span>{t("contracts.fields.status")}</span>
+            <select className="input" aria-label={t("contracts.fields.status")} value={f.status} onChange={(e) => set("status", e.target.value as "draft" | "active")}>
+              <option value="draft">{t("contracts.status.draft")}</option>
+              <option value="active">{t("contracts.status.active")}</option>
+            </select>
+          </label>
+        )}
+        {text("startDate", t("contracts.fields.startDate"), "date")}
+        {text("endDate", t("contracts.fields.endDate"), "date")}
+        {text("paymentTermsDays", t("contracts.fields.paymentTermsDays"))}
+        {text("renewalNoticeDays", t("contracts.fields.renewalNoticeDays"))}
+        <label className="field">
+          <input type="checkbox" checked={f.autoRenew} onChange={(e) => set("autoRenew", e.target.checked)} /> {t("contracts.fields.autoRenew")}
+        </label>
+        {text("notes", t("contracts.fields.notes"))}
+        <div className="col-span-2 gap-2 flex justify-end">
+          <button type="button" className="btn" onClick={props.onClose}>{t("contracts.cancel")}</button>
+          <button type="submit" className="btn btn-primary" disabled={save.isPending}>{t("contracts.save")}</button>
+        </div>
+      </form>
+    </Dialog>
+  );
+}

@@ -1,0 +1,5 @@
+import { RecurringScreen } from "../recurring/RecurringScreen";
+
+export function RecurringPage() {
+  return <RecurringScreen />;
+}

@@ -1,0 +1,35 @@
+// "Save as recurring template" from an invoice: the template dialog started with the
+// invoice's client, series, lines (each with its stored category and rate) and notes.
+
+import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { api } from "../../lib/api";
+import type { Contact, Invoice } from "../../lib/api/types";
+import { queryKeys } from "../../lib/queryKeys";
+import { lineFromStored, newRowId } from "../invoices/lineRules";
+import { TemplateDialog } from "./RecurringScreen";
+
+export function SaveAsTemplate(props: { invoice: Invoice; customer: Contact | undefined; onClose: () => void }) {
+  const qc = useQueryClient();
+  const inv = props.invoice;
+  const full = useQuery({ queryKey: ["invoices", "forTemplate", inv.id], queryFn: () => api.invoices.get(inv.id, inv.companyId) });
+  if (!full.data) return null;
+  return (
+    <TemplateDialog
+      companyId={inv.companyId}
+      template={null}
+      seed={{
+        clientId: inv.contactId,
+        clientName: props.customer?.legalName ?? inv.contactId,
+        series: inv.series,
+        name: props.customer?.legalName ?? inv.fullNumber,
+        notes: inv.notes,
+        lines: full.data.lines.map((l) => ({ ...lineFromStored(l), rowId: newRowId() })),
+      }}
+      onClose={props.onClose}
+      onSaved={() => {
+        void qc.invalidateQueries({ queryKey: queryKeys.recurring.list(inv.companyId) });
+        props.onClose();
+      }}
+    />
+  );
+}
