@@ -9,6 +9,7 @@ import { ContactPicker } from "../../components/ContactPicker";
 import { ListHead, MessagePage } from "../../components/ListParts";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
+import { formatDate } from "../../lib/format";
 import type { Contact } from "../../lib/api/types";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
@@ -155,7 +156,7 @@ function ContractRow(props: {
         <td className={tdClass}>{c.number ?? "—"}</td>
         <td className={tdClass}>{c.title}</td>
         <td className={tdClass}>
-          {c.startDate} – {c.endDate && c.endDate.trim() !== "" ? c.endDate : t("contracts.openEnded")}
+          {formatDate(c.startDate) || c.startDate} – {c.endDate && c.endDate.trim() !== "" ? formatDate(c.endDate) || c.endDate : t("contracts.openEnded")}
         </td>
         <td className={tdClass}>{c.value ? `${c.value} ${c.currency}` : "—"}</td>
         <td className={tdClass} data-testid="contract-status">{t(`contracts.status.${c.status}`, { defaultValue: c.status })}</td>
@@ -193,7 +194,7 @@ function LinkedTemplates({ contractId, companyId }: { contractId: string; compan
     <ul data-testid="linked-list">
       {q.data.map((r) => (
         <li key={r.id}>
-          {r.templateName} · {r.nextIssueDate} · {r.active ? t("contracts.linkedActive") : t("contracts.linkedPaused")}
+          {r.templateName} · {formatDate(r.nextIssueDate) || r.nextIssueDate} · {r.active ? t("contracts.linkedActive") : t("contracts.linkedPaused")}
         </li>
       ))}
     </ul>

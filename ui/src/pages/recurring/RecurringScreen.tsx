@@ -9,6 +9,7 @@ import { ContactPicker } from "../../components/ContactPicker";
 import { ListHead, MessagePage } from "../../components/ListParts";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
+import { formatDate } from "../../lib/format";
 import type { Contact } from "../../lib/api/types";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
@@ -79,7 +80,7 @@ function Templates({ companyId }: { companyId: string }) {
   const shown = filterTemplates(all, tab, search, clientName);
   const active = all.filter((r) => r.active).length;
   const next = all.filter((r) => r.active && r.nextIssueDate).map((r) => r.nextIssueDate).sort()[0];
-  const subtitle = [t("recurring.sub.templates", { count: all.length }), t("recurring.sub.active", { n: active }), ...(next ? [t("recurring.sub.next", { date: next })] : [])].join(" · ");
+  const subtitle = [t("recurring.sub.templates", { count: all.length }), t("recurring.sub.active", { n: active }), ...(next ? [t("recurring.sub.next", { date: formatDate(next) || next })] : [])].join(" · ");
   return (
     <section className="page page-recurring" data-testid="recurring-page">
       <ListHead title={t("recurring.title")} subtitle={<p className={dimText}>{subtitle}</p>}>
@@ -124,7 +125,7 @@ function Templates({ companyId }: { companyId: string }) {
                 </td>
                 <td className={tdClass}>{clientName(r.clientId)}</td>
                 <td className={tdClass}>{r.frequency === "monthly" ? t("recurring.freq.monthlyDay", { n: r.dayOfMonth }) : r.frequency === "quarterly" || r.frequency === "annual" ? t(`recurring.freq.${r.frequency}`) : r.frequency}</td>
-                <td className={tdClass}>{r.active ? r.nextIssueDate || "—" : t("recurring.table.inactive")}</td>
+                <td className={tdClass}>{r.active ? formatDate(r.nextIssueDate) || r.nextIssueDate || "—" : t("recurring.table.inactive")}</td>
                 <td className={tdClass}>{r.series}</td>
                 <td className={tdClass} style={{ opacity: anaf.isPending ? 0.5 : 1 }}>
                   <Switch on={r.autoSubmitAnaf} label={t("recurring.row.autoAnafAria")} disabled={anaf.isPending} onToggle={() => anaf.mutate(r)} />
