@@ -5,10 +5,13 @@
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
+import { mkdirSync } from "node:fs";
 import path from "node:path";
+import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
 import { activateCompany, bridgePost, eventually, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
 
+const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 const HOSTILE = "<img src=x onerror=alert(1)>";
 
 describe("fiscal receipts", () => {
@@ -31,9 +34,11 @@ describe("fiscal receipts", () => {
     const reply = await bridgePost(server, "/test/dialog", { answers: [answer] });
     assert.equal(reply.status, 200, reply.body);
   }
+  const shot = (name) => page.screenshot({ path: path.join(ARTIFACTS, `fiscal-receipts-${name}.png`) });
   const toast = (text) => page.locator("[data-sonner-toast]").filter({ hasText: text }).first();
 
   before(async () => {
+    mkdirSync(ARTIFACTS, { recursive: true });
     server = await startTavorin({ extraArgs: ["--test-hooks"] });
     browser = await launchBrowser();
     context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
@@ -82,10 +87,14 @@ describe("fiscal receipts", () => {
     await form.getByLabel("Numerar (RON)").fill("100.00");
     await form.getByLabel("Card (RON)").fill("21.00");
     await eventually(() => form.getByTestId("fiscal-total").innerText(), "121,00");
+    await shot("form");
     await form.getByRole("button", { name: "Creează bon" }).click();
     await toast("Bon creat.").waitFor();
     const [stored] = await ipc("list_fiscal_receipts", { companyId });
     assert.deepEqual([stored.serieCasa, stored.nrZ, stored.reportDate, stored.total], ["AB123", 15, "2026-12-15", "121.00"]);
+
+    await page.getByTestId("fiscal-row").first().getByText("15.12.2026").waitFor();
+    await shot("list");
 
     await page.getByTestId("fiscal-row").first().click();
     const drawer = page.getByTestId("fiscal-drawer");
@@ -102,6 +111,7 @@ describe("fiscal receipts", () => {
     await links.getByLabel("Card").check();
     await links.getByLabel("FACT-0001").click();
     await links.locator(".badge-dedup").filter({ hasText: "CARD" }).waitFor();
+    await shot("drawer");
     const detail = await ipc("get_fiscal_receipt", { id: stored.id, companyId });
     assert.deepEqual(
       detail.invoiceLinks.map((l) => [l.amount, l.payMeans]),
@@ -114,6 +124,7 @@ describe("fiscal receipts", () => {
     assert.equal(sql(`SELECT COUNT(*) FROM gl_journal WHERE source_id = '${stored.id}' AND source_type = 'FISCAL_RECEIPT'`), "1");
     assert.equal((await ipc("get_fiscal_receipt", { id: stored.id, companyId })).receipt.status, "POSTED");
     await page.getByTestId("fiscal-row").first().getByText("Contabilizat").waitFor();
+    await shot("drawer-posted");
 
     await confirmNext("Ok");
     await drawer.getByRole("button", { name: "Stornare (→ STORNAT)" }).click();

@@ -1,21 +1,29 @@
-// The Z reports of the active company: the list, the form of a report, and the drawer with
-// its VAT breakdown, its linked invoices, printing, posting and storno.
+// The Z reports of the active company: the list, the form of a report, and the side panel
+// with its VAT breakdown, its linked invoices, printing, posting and storno.
 
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
-import { useState } from "react";
+import { useState, type ReactNode } from "react";
+import { createPortal } from "react-dom";
 import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
 import { Icon } from "../../components/Icon";
-import { QueryErrorPanel } from "../../components/QueryErrorPanel";
+import { IconButton, ListBody, ListHead, ListSubtitle, MessagePage, ScrollTable } from "../../components/ListParts";
 import { api } from "../../lib/api";
 import type { FiscalReceipt, FiscalReceiptDetail, FiscalReceiptRow, VatLineInput } from "../../lib/api/fiscalReceiptTypes";
 import { formatMoney, formatNumber, parseAmount } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
+import { useEscapeClose } from "../../lib/useEscapeClose";
+import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../invoices/ui";
+import { Chip } from "../parts";
 import { directRevenue, fillPrintDocument, localToday, vatSum, vatSumMatches, wholeOr, zDate, zTotal } from "./fiscalRules";
 
-const STATUS_BADGE: Record<string, string> = { DRAFT: "badge-draft", POSTED: "badge-posted", STORNAT: "badge-cancelled" };
+const STATUS_CHIP: Record<string, { kind: "paid" | "late" | "wait" | "sent"; icon: string }> = {
+  DRAFT: { kind: "wait", icon: "pen" },
+  POSTED: { kind: "paid", icon: "check" },
+  STORNAT: { kind: "late", icon: "undo" },
+};
 type VatRate = { id: string; rate: string; label?: string };
 
 const listKey = (companyId: string) => ["fiscalReceipts", companyId] as const;
@@ -23,17 +31,68 @@ const detailKey = (companyId: string, id: string) => ["fiscalReceipts", companyI
 
 function StatusBadge({ status }: { status: string }) {
   const { t } = useTranslation();
-  const cls = STATUS_BADGE[status];
-  if (!cls) return <span>{status}</span>;
-  return <span className={`badge ${cls}`}>{t(`fiscalReceipts.status.${status}`)}</span>;
+  const look = STATUS_CHIP[status];
+  if (!look) return <Chip kind="sent">{status}</Chip>;
+  return (
+    <Chip kind={look.kind}>
+      <Icon name={look.icon} size={12} />
+      <span>{t(`fiscalReceipts.status.${status}`)}</span>
+    </Chip>
+  );
+}
+
+/** A layer over the page: a centred dialog, or the detail panel along the right edge. */
+function Layer(props: { side?: boolean; label: string; testId: string; onClose: () => void; children: ReactNode }) {
+  useEscapeClose(props.onClose);
+  return createPortal(
+    <div
+      className={`modal-backdrop ${props.side ? "justify-end items-stretch" : ""}`}
+      onMouseDown={(e) => {
+        if (e.target === e.currentTarget) props.onClose();
+      }}
+    >
+      <div
+        role="dialog"
+        aria-modal="true"
+        aria-label={props.label}
+        data-testid={props.testId}
+        className={
+          props.side
+            ? "modal w-[600px] max-w-[calc(100vw_-_32px)] h-full rounded-none border-y-0 border-r-0"
+            : "modal w-[620px] max-w-[calc(100vw_-_32px)] max-h-[92vh]"
+        }
+      >
+        {props.children}
+      </div>
+    </div>,
+    document.body,
+  );
+}
+
+function LayerHead({ title, sub, onClose, children }: { title: string; sub?: ReactNode; onClose: () => void; children?: ReactNode }) {
+  const { t } = useTranslation();
+  return (
+    <div className="modal-head items-center">
+      <div className="flex-1 min-w-0">
+        <h2>{title}</h2>
+        {sub && <div className="gap-2 flex items-center text-[12.5px] text-(--text-dim)">{sub}</div>}
+      </div>
+      {children}
+      <IconButton label={t("fiscalReceipts.close")} onClick={onClose}>
+        <Icon name="xMark" />
+      </IconButton>
+    </div>
+  );
 }
 
 export function FiscalReceiptsScreen() {
   const { t } = useTranslation();
   const companyId = useAppStore((s) => s.activeCompanyId);
-  if (!companyId) return <div className="p-6">{t("fiscalReceipts.noCompany")}</div>;
+  if (!companyId) return <MessagePage testId="fiscal-receipts" title={t("fiscalReceipts.title")} text={t("fiscalReceipts.noCompany")} />;
   return <ReceiptList companyId={companyId} />;
 }
+
+const money = (v: string | null | undefined) => (v != null ? formatMoney(v) : "—");
 
 function ReceiptList({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
@@ -58,85 +117,76 @@ function ReceiptList({ companyId }: { companyId: string }) {
   };
 
   return (
-    <div className="p-6" data-testid="fiscal-receipts">
-      <div className="flex items-center justify-between mb-4">
-        <div>
-          <h1 className="text-xl font-semibold">{t("fiscalReceipts.title")}</h1>
-          <div className="text-(--text-dim)">
-            {t(rows.length === 1 ? "fiscalReceipts.subtitleOne" : "fiscalReceipts.subtitleMany", { count: rows.length, company })}
-          </div>
-        </div>
-        <button type="button" className="btn btn-primary" onClick={() => setCreating(true)}>
-          <Icon name="plus" /> {t("fiscalReceipts.new")}
+    <section className="page" data-testid="fiscal-receipts">
+      <ListHead
+        title={t("fiscalReceipts.title")}
+        subtitle={<ListSubtitle text={t(rows.length === 1 ? "fiscalReceipts.subtitleOne" : "fiscalReceipts.subtitleMany", { count: rows.length })} companyName={company} />}
+      >
+        <button type="button" className="btn primary" onClick={() => setCreating(true)}>
+          <Icon name="plus" />
+          {t("fiscalReceipts.new")}
         </button>
+      </ListHead>
+      <div className="card p-0">
+        <ListBody query={list} loading={t("fiscalReceipts.loading")} errorLabel={t("fiscalReceipts.errorLabel")} empty={null}>
+          {rows.length === 0 ? (
+            <div className="p-8 gap-1.5 flex flex-col items-center text-center text-[13px]">
+              <span className="text-(--text-dim)">
+                <Icon name="receipt" size={28} />
+              </span>
+              <div className="font-semibold">{t("fiscalReceipts.empty")}</div>
+              <div className="text-(--text-dim)">{t("fiscalReceipts.emptyHint")}</div>
+            </div>
+          ) : (
+            <ScrollTable className="w-full border-collapse min-w-[900px]">
+              <thead>
+                <tr>
+                  <th className={`${th} w-[130px]`}>{t("fiscalReceipts.col.date")}</th>
+                  <th className={thNum}>{t("fiscalReceipts.col.total")}</th>
+                  <th className={thNum}>{t("fiscalReceipts.col.tva21")}</th>
+                  <th className={thNum}>{t("fiscalReceipts.col.tva11")}</th>
+                  <th className={thNum}>{t("fiscalReceipts.col.tva9")}</th>
+                  <th className={thNum}>{t("fiscalReceipts.col.numerar")}</th>
+                  <th className={thNum}>{t("fiscalReceipts.col.card")}</th>
+                  <th className={`${th} w-[140px]`}>{t("fiscalReceipts.col.status")}</th>
+                  <th className={`${th} w-[44px]`} />
+                </tr>
+              </thead>
+              <tbody>
+                {rows.map((r) => (
+                  <tr key={r.id} className="cursor-pointer hover:bg-(--accent-soft)" onClick={() => setOpenId(r.id)} data-testid="fiscal-row">
+                    <td className={`${td} whitespace-nowrap`}>{zDate(r.reportDate)}</td>
+                    <td className={`${td} ${numCell} font-semibold`}>{formatMoney(r.total)}</td>
+                    <td className={`${td} ${numCell}`}>{money(r.tva21)}</td>
+                    <td className={`${td} ${numCell}`}>{money(r.tva11)}</td>
+                    <td className={`${td} ${numCell}`}>{money(r.tva9)}</td>
+                    <td className={`${td} ${numCell}`}>{formatMoney(r.numerar)}</td>
+                    <td className={`${td} ${numCell}`}>{formatMoney(r.card)}</td>
+                    <td className={td}>
+                      <StatusBadge status={r.status} />
+                    </td>
+                    <td className={td} onClick={(e) => e.stopPropagation()}>
+                      {r.status === "DRAFT" && (
+                        <IconButton small className="text-(--danger)" label={t("fiscalReceipts.delete")} onClick={() => void askDelete(r.id)}>
+                          <Icon name="xMark" size={14} />
+                        </IconButton>
+                      )}
+                    </td>
+                  </tr>
+                ))}
+              </tbody>
+            </ScrollTable>
+          )}
+        </ListBody>
       </div>
-      {list.isLoading ? (
-        <div>{t("fiscalReceipts.loading")}</div>
-      ) : list.isError ? (
-        <QueryErrorPanel error={list.error} label={t("fiscalReceipts.errorLabel")} onRetry={() => void list.refetch()} />
-      ) : rows.length === 0 ? (
-        <div className="empty-state">
-          <Icon name="receipt" size={32} />
-          <div>{t("fiscalReceipts.empty")}</div>
-          <div className="text-(--text-dim)">{t("fiscalReceipts.emptyHint")}</div>
-        </div>
-      ) : (
-        <table className="table w-full">
-          <thead>
-            <tr>
-              <th style={{ width: 130 }}>{t("fiscalReceipts.col.date")}</th>
-              <th style={{ width: 120, textAlign: "right" }}>{t("fiscalReceipts.col.total")}</th>
-              <th style={{ width: 110, textAlign: "right" }}>{t("fiscalReceipts.col.tva21")}</th>
-              <th style={{ width: 110, textAlign: "right" }}>{t("fiscalReceipts.col.tva11")}</th>
-              <th style={{ width: 110, textAlign: "right" }}>{t("fiscalReceipts.col.tva9")}</th>
-              <th style={{ width: 120, textAlign: "right" }}>{t("fiscalReceipts.col.numerar")}</th>
-              <th style={{ width: 120, textAlign: "right" }}>{t("fiscalReceipts.col.card")}</th>
-              <th style={{ width: 110 }}>{t("fiscalReceipts.col.status")}</th>
-              <th style={{ width: 48 }} />
-            </tr>
-          </thead>
-          <tbody>
-            {rows.map((r) => (
-              <tr key={r.id} className="cursor-pointer" onClick={() => setOpenId(r.id)} data-testid="fiscal-row">
-                <td>{zDate(r.reportDate)}</td>
-                <td style={{ textAlign: "right", fontWeight: 600 }}>{formatMoney(r.total)}</td>
-                <td style={{ textAlign: "right" }}>{r.tva21 != null ? formatMoney(r.tva21) : "—"}</td>
-                <td style={{ textAlign: "right" }}>{r.tva11 != null ? formatMoney(r.tva11) : "—"}</td>
-                <td style={{ textAlign: "right" }}>{r.tva9 != null ? formatMoney(r.tva9) : "—"}</td>
-                <td style={{ textAlign: "right" }}>{formatMoney(r.numerar)}</td>
-                <td style={{ textAlign: "right" }}>{formatMoney(r.card)}</td>
-                <td>
-                  <StatusBadge status={r.status} />
-                </td>
-                <td>
-                  {r.status === "DRAFT" && (
-                    <button
-                      type="button"
-                      className="btn btn-ghost btn-sm"
-                      title={t("fiscalReceipts.delete")}
-                      onClick={(e) => {
-                        e.stopPropagation();
-                        void askDelete(r.id);
-                      }}
-                    >
-                      <Icon name="trash" />
-                    </button>
-                  )}
-                </td>
-              </tr>
-            ))}
-          </tbody>
-        </table>
-      )}
       {creating && (
-        <div className="modal-overlay" onClick={() => setCreating(false)}>
-          <div className="modal" onClick={(e) => e.stopPropagation()}>
-            <ReceiptForm companyId={companyId} onDone={() => setCreating(false)} />
-          </div>
-        </div>
+        <Layer label={t("fiscalReceipts.form.newTitle")} testId="fiscal-form-dialog" onClose={() => setCreating(false)}>
+          <LayerHead title={t("fiscalReceipts.form.newTitle")} onClose={() => setCreating(false)} />
+          <ReceiptForm companyId={companyId} onDone={() => setCreating(false)} />
+        </Layer>
       )}
       {openId && <ReceiptDrawer companyId={companyId} id={openId} companyName={company} onClose={() => setOpenId(null)} />}
-    </div>
+    </section>
   );
 }
 
@@ -174,66 +224,65 @@ function ReceiptForm({ companyId, receipt, onDone }: { companyId: string; receip
     },
     onError: (e) => notify.error(errorText(e, t("fiscalReceipts.notify.saveError"))),
   });
+  const field = "field";
   return (
     <form
-      className="p-4"
       data-testid="fiscal-form"
+      className="flex flex-col min-h-0"
       onSubmit={(e) => {
         e.preventDefault();
         save.mutate();
       }}
     >
-      <div className="flex justify-between items-center mb-3">
-        <h2 className="font-semibold">{t(receipt ? "fiscalReceipts.form.editTitle" : "fiscalReceipts.form.newTitle")}</h2>
-        <button type="button" className="btn btn-ghost btn-sm" aria-label={t("fiscalReceipts.close")} onClick={onDone}>
-          <Icon name="xMark" />
-        </button>
-      </div>
-      <div className="detail-grid">
-        <label>
-          {t("fiscalReceipts.form.serieCasa")}
-          <input className="input" name="serieCasa" value={serieCasa} onChange={(e) => setSerie(e.target.value)} />
-        </label>
-        <label>
-          {t("fiscalReceipts.form.nrZ")}
-          <input className="input" name="nrZ" type="number" min={1} value={nrZ} onChange={(e) => setNrZ(e.target.value)} />
-        </label>
-        <label>
-          {t("fiscalReceipts.form.reportDate")}
-          <DateField name="reportDate" value={reportDate} onChange={setDate} />
-        </label>
-        <label>
-          {t("fiscalReceipts.form.nrBonuri")}
-          <input className="input" name="nrBonuri" type="number" min={0} value={nrBonuri} onChange={(e) => setNrBonuri(e.target.value)} />
-        </label>
-        <label>
-          {t("fiscalReceipts.form.numerar")}
-          <input className="input" name="numerar" value={numerar} onChange={(e) => setNumerar(e.target.value)} />
-        </label>
-        <label>
-          {t("fiscalReceipts.form.card")}
-          <input className="input" name="card" value={card} onChange={(e) => setCard(e.target.value)} />
-        </label>
-        <label>
-          {t("fiscalReceipts.form.tichete")}
-          <input className="input" name="tichete" value={tichete} onChange={(e) => setTichete(e.target.value)} />
-        </label>
-        <div>
-          {t("fiscalReceipts.form.total")}
-          <div style={{ color: "var(--accent)", fontWeight: 700 }} data-testid="fiscal-total">
-            {formatNumber(parseAmount(total), 2)}
-          </div>
+      <div className="modal-body pt-3.5 gap-3 flex flex-col">
+        <div className="gap-3 grid grid-cols-2">
+          <label className={field}>
+            {t("fiscalReceipts.form.serieCasa")}
+            <input className="input" name="serieCasa" value={serieCasa} onChange={(e) => setSerie(e.target.value)} />
+          </label>
+          <label className={field}>
+            {t("fiscalReceipts.form.nrZ")}
+            <input className="input" name="nrZ" type="number" min={1} value={nrZ} onChange={(e) => setNrZ(e.target.value)} />
+          </label>
+          <label className={field}>
+            {t("fiscalReceipts.form.reportDate")}
+            <DateField className="input w-full" name="reportDate" value={reportDate} onChange={setDate} />
+          </label>
+          <label className={field}>
+            {t("fiscalReceipts.form.nrBonuri")}
+            <input className="input" name="nrBonuri" type="number" min={0} value={nrBonuri} onChange={(e) => setNrBonuri(e.target.value)} />
+          </label>
         </div>
+        <div className="gap-3 grid grid-cols-3">
+          <label className={field}>
+            {t("fiscalReceipts.form.numerar")}
+            <input className="input text-right" name="numerar" inputMode="decimal" value={numerar} onChange={(e) => setNumerar(e.target.value)} />
+          </label>
+          <label className={field}>
+            {t("fiscalReceipts.form.card")}
+            <input className="input text-right" name="card" inputMode="decimal" value={card} onChange={(e) => setCard(e.target.value)} />
+          </label>
+          <label className={field}>
+            {t("fiscalReceipts.form.tichete")}
+            <input className="input text-right" name="tichete" inputMode="decimal" value={tichete} onChange={(e) => setTichete(e.target.value)} />
+          </label>
+        </div>
+        <div className="px-3 py-2.5 flex items-center justify-between rounded-[8px] bg-(--accent-soft) text-[13px]">
+          <span className="text-(--text-muted)">{t("fiscalReceipts.form.total")}</span>
+          <span className="text-[16px] font-semibold tabular-nums">
+            <span data-testid="fiscal-total">{formatNumber(parseAmount(total), 2)}</span> <span className="text-[12px] font-normal text-(--text-dim)">RON</span>
+          </span>
+        </div>
+        <label className={field}>
+          {t("fiscalReceipts.form.notes")}
+          <textarea className="input w-full h-auto py-1.5" rows={2} name="notes" value={notes} onChange={(e) => setNotes(e.target.value)} />
+        </label>
       </div>
-      <label className="block mt-2">
-        {t("fiscalReceipts.form.notes")}
-        <textarea className="input w-full" rows={2} name="notes" value={notes} onChange={(e) => setNotes(e.target.value)} />
-      </label>
-      <div className="flex gap-2 justify-end mt-3">
+      <div className="px-[18px] py-3 gap-2 border-t border-t-(--border) flex justify-end">
         <button type="button" className="btn" onClick={onDone}>
           {t("fiscalReceipts.form.cancel")}
         </button>
-        <button type="submit" className="btn btn-primary" disabled={save.isPending}>
+        <button type="submit" className="btn primary" disabled={save.isPending}>
           {save.isPending ? t("fiscalReceipts.saving") : t(receipt ? "fiscalReceipts.form.update" : "fiscalReceipts.form.create")}
         </button>
       </div>
@@ -258,14 +307,6 @@ function ReceiptDrawer({ companyId, id, companyName, onClose }: { companyId: str
     onError: (e) => notify.error(errorText(e, t("fiscalReceipts.notify.statusError"))),
   });
   const d: FiscalReceiptDetail | undefined = detail.data;
-  const head = (children: React.ReactNode) => (
-    <div className="drawer-head">
-      {children}
-      <button type="button" className="btn btn-ghost btn-sm" aria-label={t("fiscalReceipts.close")} onClick={onClose}>
-        <Icon name="xMark" />
-      </button>
-    </div>
-  );
   const print = () => {
     if (!d) return;
     const w = window.open("", "_blank", "width=450,height=600");
@@ -292,74 +333,83 @@ function ReceiptDrawer({ companyId, id, companyName, onClose }: { companyId: str
         : await confirmAction(t("fiscalReceipts.confirm.storno"), { title: t("fiscalReceipts.confirm.stornoTitle") });
     if (ok) status.mutate(s);
   };
+  const title = d ? t("fiscalReceipts.drawer.title", { nr: d.receipt.nrZ, serie: d.receipt.serieCasa }) : t("fiscalReceipts.loading");
   return (
-    <div className="drawer-overlay" onClick={onClose}>
-      <div className="drawer drawer-lg" onClick={(e) => e.stopPropagation()} data-testid="fiscal-drawer">
-        {!d ? (
-          head(<div className="drawer-title">{t("fiscalReceipts.loading")}</div>)
-        ) : (
+    <Layer side label={title} testId="fiscal-drawer" onClose={onClose}>
+      <LayerHead
+        title={title}
+        onClose={onClose}
+        sub={
+          d && (
+            <>
+              <span>{zDate(d.receipt.reportDate)}</span>
+              <StatusBadge status={d.receipt.status} />
+            </>
+          )
+        }
+      >
+        {d && (
           <>
-            {head(
-              <>
-                <div>
-                  <div className="drawer-title">{t("fiscalReceipts.drawer.title", { nr: d.receipt.nrZ, serie: d.receipt.serieCasa })}</div>
-                  <div className="drawer-sub">{zDate(d.receipt.reportDate)}</div>
-                </div>
-                <StatusBadge status={d.receipt.status} />
-                <div className="drawer-head-acts">
-                  {d.receipt.status === "DRAFT" && (
-                    <button type="button" className="btn btn-ghost btn-sm" title={t("fiscalReceipts.edit")} onClick={() => setEditing((v) => !v)}>
-                      <Icon name="pen" />
-                    </button>
-                  )}
-                  <button type="button" className="btn btn-ghost btn-sm" title={t("fiscalReceipts.print")} onClick={print}>
-                    <Icon name="printer" />
-                  </button>
-                </div>
-              </>,
+            {d.receipt.status === "DRAFT" && (
+              <IconButton label={t("fiscalReceipts.edit")} onClick={() => setEditing((v) => !v)}>
+                <Icon name="pen" />
+              </IconButton>
             )}
-            {editing ? (
-              <ReceiptForm companyId={companyId} receipt={d.receipt} onDone={() => setEditing(false)} />
-            ) : (
-              <div className="drawer-body">
-                <div className="detail-grid">
-                  <Figure label={t("fiscalReceipts.fig.total")} value={`${formatMoney(d.receipt.total)} RON`} />
-                  <Figure label={t("fiscalReceipts.fig.numerar")} value={`${formatMoney(d.receipt.numerar)} RON`} />
-                  <Figure label={t("fiscalReceipts.fig.card")} value={`${formatMoney(d.receipt.card)} RON`} />
-                  {parseAmount(d.receipt.tichete) > 0 && <Figure label={t("fiscalReceipts.fig.tichete")} value={`${formatMoney(d.receipt.tichete)} RON`} />}
-                  <Figure label={t("fiscalReceipts.fig.nrBonuri")} value={String(d.receipt.nrBonuri)} />
-                </div>
-                <VatEditor key={d.vatLines.map((l) => l.id).join()} companyId={companyId} detail={d} />
-                <LinkedInvoices companyId={companyId} detail={d} />
-                <div className="drawer-acts">
-                  {d.receipt.status === "DRAFT" && (
-                    <button type="button" className="btn btn-primary" disabled={status.isPending} onClick={() => void ask("POSTED")}>
-                      {t("fiscalReceipts.post")}
-                    </button>
-                  )}
-                  {d.receipt.status === "POSTED" && (
-                    <button type="button" className="btn btn-danger" disabled={status.isPending} onClick={() => void ask("STORNAT")}>
-                      {t("fiscalReceipts.storno")}
-                    </button>
-                  )}
-                </div>
-              </div>
-            )}
+            <IconButton label={t("fiscalReceipts.print")} onClick={print}>
+              <Icon name="printer" />
+            </IconButton>
           </>
         )}
+      </LayerHead>
+      {d && editing && <ReceiptForm companyId={companyId} receipt={d.receipt} onDone={() => setEditing(false)} />}
+      {d && !editing && (
+        <>
+          <div className="modal-body pt-4 gap-4 flex flex-col flex-1">
+            <div className="gap-2 grid grid-cols-4" aria-label={t("fiscalReceipts.drawer.figures")}>
+              <Figure strong label={t("fiscalReceipts.fig.total")} value={formatMoney(d.receipt.total)} unit="RON" />
+              <Figure label={t("fiscalReceipts.fig.numerar")} value={formatMoney(d.receipt.numerar)} unit="RON" />
+              <Figure label={t("fiscalReceipts.fig.card")} value={formatMoney(d.receipt.card)} unit="RON" />
+              {parseAmount(d.receipt.tichete) > 0 && <Figure label={t("fiscalReceipts.fig.tichete")} value={formatMoney(d.receipt.tichete)} unit="RON" />}
+              <Figure label={t("fiscalReceipts.fig.nrBonuri")} value={String(d.receipt.nrBonuri)} />
+            </div>
+            <VatEditor key={d.vatLines.map((l) => l.id).join()} companyId={companyId} detail={d} />
+            <LinkedInvoices companyId={companyId} detail={d} />
+          </div>
+          {(d.receipt.status === "DRAFT" || d.receipt.status === "POSTED") && (
+            <div className="px-[18px] py-3 gap-2 border-t border-t-(--border) flex justify-end">
+              {d.receipt.status === "DRAFT" && (
+                <button type="button" className="btn primary" disabled={status.isPending} onClick={() => void ask("POSTED")}>
+                  <Icon name="check" />
+                  {t("fiscalReceipts.post")}
+                </button>
+              )}
+              {d.receipt.status === "POSTED" && (
+                <button type="button" className="btn text-(--danger)" disabled={status.isPending} onClick={() => void ask("STORNAT")}>
+                  <Icon name="undo" />
+                  {t("fiscalReceipts.storno")}
+                </button>
+              )}
+            </div>
+          )}
+        </>
+      )}
+    </Layer>
+  );
+}
+
+function Figure({ label, value, unit, strong }: { label: string; value: string; unit?: string; strong?: boolean }) {
+  return (
+    <div className="card px-3 py-2.5 gap-0.5 flex flex-col shadow-none">
+      <div className="text-[12px] text-(--text-dim)">{label}</div>
+      <div className={`tabular-nums ${strong ? "text-[17px] font-semibold" : "text-[15px] font-medium"}`}>
+        {value}
+        {unit && <span className="text-[12px] font-normal text-(--text-dim)"> {unit}</span>}
       </div>
     </div>
   );
 }
 
-function Figure({ label, value }: { label: string; value: string }) {
-  return (
-    <div className="detail-item">
-      <div className="detail-lbl">{label}</div>
-      <div className="detail-val">{value}</div>
-    </div>
-  );
-}
+const sectionTitle = "m-0 mb-2 text-[13px] font-semibold";
 
 function VatEditor({ companyId, detail }: { companyId: string; detail: FiscalReceiptDetail }) {
   const { t } = useTranslation();
@@ -380,61 +430,84 @@ function VatEditor({ companyId, detail }: { companyId: string; detail: FiscalRec
   });
   const matches = vatSumMatches(lines, detail.receipt.total);
   const set = (i: number, patch: Partial<VatLineInput>) => setLines((ls) => ls.map((l, j) => (j === i ? { ...l, ...patch } : l)));
+  const addLine = () => setLines((ls) => [...ls, { vatCategory: "S", rate: active[0]?.rate ?? "21", baza: "0.00", tva: "0.00" }]);
   return (
-    <div className="section-panel" data-testid="fiscal-vat">
-      <div className="section-head">
-        <span>{t("fiscalReceipts.vat.title")}</span>
+    <section data-testid="fiscal-vat">
+      <div className="flex items-center justify-between">
+        <h3 className={sectionTitle}>{t("fiscalReceipts.vat.title")}</h3>
         {draft && (
-          <button
-            type="button"
-            className="btn btn-ghost btn-sm"
-            title={t("fiscalReceipts.vat.add")}
-            onClick={() => setLines((ls) => [...ls, { vatCategory: "S", rate: active[0]?.rate ?? "21", baza: "0.00", tva: "0.00" }])}
-          >
-            <Icon name="plus" />
-          </button>
+          <IconButton small label={t("fiscalReceipts.vat.add")} onClick={addLine}>
+            <Icon name="plus" size={14} />
+          </IconButton>
         )}
       </div>
-      {lines.length === 0 ? (
-        <div className="text-(--text-dim)">{t("fiscalReceipts.vat.empty")}</div>
-      ) : (
-        <>
-          {lines.map((l, i) => (
-            <div key={i} className="vat-line-row flex gap-2 items-center">
-              <select className="input" aria-label="rate" disabled={!draft} value={l.rate} onChange={(e) => set(i, { rate: e.target.value })}>
-                {!active.some((r) => r.rate === l.rate) && <option value={l.rate}>{l.rate}%</option>}
-                {active.map((r) => (
-                  <option key={r.id} value={r.rate}>
-                    {r.rate}% — {r.label ?? ""}
-                  </option>
-                ))}
-              </select>
-              <input className="input" aria-label={t("fiscalReceipts.vat.baza")} placeholder={t("fiscalReceipts.vat.baza")} disabled={!draft} value={l.baza} onChange={(e) => set(i, { baza: e.target.value })} />
-              <input className="input" aria-label={t("fiscalReceipts.vat.tva")} placeholder={t("fiscalReceipts.vat.tva")} disabled={!draft} value={l.tva} onChange={(e) => set(i, { tva: e.target.value })} />
-              <span className="vat-line-gross">{(parseAmount(l.baza) + parseAmount(l.tva)).toFixed(2)}</span>
-              {draft && (
-                <button type="button" className="btn btn-ghost btn-sm" onClick={() => setLines((ls) => ls.filter((_, j) => j !== i))}>
-                  <Icon name="xMark" />
-                </button>
-              )}
-            </div>
-          ))}
-          <div className="vat-line-footer">
-            {t("fiscalReceipts.vat.sum", { sum: vatSum(lines).toFixed(2) })}{" "}
-            {matches ? (
-              <span style={{ color: "var(--accent-green)" }}>✓</span>
-            ) : (
-              <span style={{ color: "var(--danger)" }}>{t("fiscalReceipts.vat.mismatch", { total: detail.receipt.total })}</span>
+      <div className="card p-0 shadow-none">
+        {lines.length === 0 ? (
+          <p className="m-0 p-4 text-center text-(--text-dim) text-[13px]">{t("fiscalReceipts.vat.empty")}</p>
+        ) : (
+          <table className="w-full border-collapse">
+            <thead>
+              <tr>
+                <th className={th}>{t("fiscalReceipts.vat.rate")}</th>
+                <th className={`${thNum} w-[120px]`}>{t("fiscalReceipts.vat.baza")}</th>
+                <th className={`${thNum} w-[110px]`}>{t("fiscalReceipts.vat.tva")}</th>
+                <th className={`${thNum} w-[100px]`}>{t("fiscalReceipts.vat.gross")}</th>
+                {draft && <th className={`${th} w-[36px]`} />}
+              </tr>
+            </thead>
+            <tbody>
+              {lines.map((l, i) => (
+                <tr key={i}>
+                  <td className={td}>
+                    <select className="input w-full" aria-label={t("fiscalReceipts.vat.rate")} disabled={!draft} value={l.rate} onChange={(e) => set(i, { rate: e.target.value })}>
+                      {!active.some((r) => r.rate === l.rate) && <option value={l.rate}>{l.rate}%</option>}
+                      {active.map((r) => (
+                        <option key={r.id} value={r.rate}>
+                          {r.label || `${r.rate}%`}
+                        </option>
+                      ))}
+                    </select>
+                  </td>
+                  <td className={td}>
+                    <input className="input w-full text-right" inputMode="decimal" aria-label={t("fiscalReceipts.vat.baza")} disabled={!draft} value={l.baza} onChange={(e) => set(i, { baza: e.target.value })} />
+                  </td>
+                  <td className={td}>
+                    <input className="input w-full text-right" inputMode="decimal" aria-label={t("fiscalReceipts.vat.tva")} disabled={!draft} value={l.tva} onChange={(e) => set(i, { tva: e.target.value })} />
+                  </td>
+                  <td className={`${td} ${numCell}`}>{formatNumber(parseAmount(l.baza) + parseAmount(l.tva), 2)}</td>
+                  {draft && (
+                    <td className={td}>
+                      <IconButton small className="text-(--danger)" label={t("fiscalReceipts.vat.remove")} onClick={() => setLines((ls) => ls.filter((_, j) => j !== i))}>
+                        <Icon name="xMark" size={14} />
+                      </IconButton>
+                    </td>
+                  )}
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        )}
+        {(lines.length > 0 || draft) && (
+          <div className="px-2.5 py-2 gap-3 flex items-center text-[12.5px]">
+            {lines.length > 0 && (
+              <span className="tabular-nums">
+                {t("fiscalReceipts.vat.sum", { sum: formatNumber(vatSum(lines), 2) })}{" "}
+                {matches ? (
+                  <span className="text-(--accent-green)">✓</span>
+                ) : (
+                  <span className="text-(--danger)">{t("fiscalReceipts.vat.mismatch", { total: formatMoney(detail.receipt.total) })}</span>
+                )}
+              </span>
+            )}
+            {draft && (
+              <button type="button" className="btn primary ml-auto" disabled={save.isPending || !matches} onClick={() => save.mutate()}>
+                {save.isPending ? t("fiscalReceipts.saving") : t("fiscalReceipts.vat.save")}
+              </button>
             )}
           </div>
-        </>
-      )}
-      {draft && (
-        <button type="button" className="btn btn-primary btn-sm mt-2" disabled={save.isPending || !matches} onClick={() => save.mutate()}>
-          {save.isPending ? t("fiscalReceipts.saving") : t("fiscalReceipts.vat.save")}
-        </button>
-      )}
-    </div>
+        )}
+      </div>
+    </section>
   );
 }
 
@@ -462,51 +535,70 @@ function LinkedInvoices({ companyId, detail }: { companyId: string; detail: Fisc
   const items = invoices.data?.items ?? [];
   const direct = directRevenue(r.total, detail.invoiceLinks);
   return (
-    <div className="section-panel" data-testid="fiscal-links">
-      <div className="section-head">{t("fiscalReceipts.links.title")}</div>
-      <div className="dedup-summary">
-        {t("fiscalReceipts.links.direct")}{" "}
-        <span style={direct < 0 ? { color: "var(--danger)" } : undefined}>{formatNumber(direct, 2)} RON</span>
-        {direct < 0 && <span style={{ color: "var(--danger)" }}> ⚠ {t("fiscalReceipts.links.over")}</span>}
+    <section data-testid="fiscal-links">
+      <h3 className={sectionTitle}>{t("fiscalReceipts.links.title")}</h3>
+      <div className="card p-0 shadow-none">
+        <div className="px-2.5 py-2 gap-1 border-b border-b-(--border) flex items-center text-[12.5px]">
+          <span className="text-(--text-muted)">{t("fiscalReceipts.links.direct")}</span>
+          <span className={`tabular-nums font-semibold ${direct < 0 ? "text-(--danger)" : ""}`}>{formatNumber(direct, 2)} RON</span>
+          {direct < 0 && <span className="text-(--danger)"> ⚠ {t("fiscalReceipts.links.over")}</span>}
+        </div>
+        {items.length === 0 ? (
+          <p className="m-0 p-4 text-center text-(--text-dim) text-[13px]">{t("fiscalReceipts.links.none", { date: zDate(r.reportDate) })}</p>
+        ) : (
+          <table className="w-full border-collapse">
+            <thead>
+              <tr>
+                <th className={`${th} w-[32px]`} />
+                <th className={th}>{t("fiscalReceipts.links.invoice")}</th>
+                <th className={thNum}>{t("fiscalReceipts.links.amount")}</th>
+                <th className={`${th} w-[190px]`}>{t("fiscalReceipts.links.means")}</th>
+              </tr>
+            </thead>
+            <tbody>
+              {items.map((inv) => {
+                const link = detail.invoiceLinks.find((l) => l.invoiceId === inv.id);
+                const chosen = means[inv.id] ?? "CASH";
+                return (
+                  <tr key={inv.id} className={link ? "bg-(--accent-soft)" : undefined}>
+                    <td className={td}>
+                      <input
+                        type="checkbox"
+                        aria-label={inv.fullNumber}
+                        checked={!!link}
+                        disabled={!draft}
+                        onChange={() =>
+                          link ? remove.mutate(link.id) : add.mutate({ invoiceId: inv.id, amount: String(inv.totalAmount), payMeans: chosen })
+                        }
+                      />
+                    </td>
+                    <td className={`${td} mono`}>{inv.fullNumber}</td>
+                    <td className={`${td} ${numCell}`}>{formatMoney(inv.totalAmount)} RON</td>
+                    <td className={td}>
+                      {link ? (
+                        <span className="badge-dedup">
+                          <Chip kind="sent">{link.payMeans}</Chip>
+                        </span>
+                      ) : (
+                        draft && (
+                          <span className="gap-3 flex items-center text-[12.5px]">
+                            {(["CASH", "CARD"] as const).map((m) => (
+                              <label key={m} className="gap-1 inline-flex items-center cursor-pointer">
+                                <input type="radio" name={`means-${inv.id}`} value={m} checked={chosen === m} onChange={() => setMeans((s) => ({ ...s, [inv.id]: m }))} />
+                                {t(m === "CASH" ? "fiscalReceipts.links.cash" : "fiscalReceipts.links.card")}
+                              </label>
+                            ))}
+                          </span>
+                        )
+                      )}
+                    </td>
+                  </tr>
+                );
+              })}
+            </tbody>
+          </table>
+        )}
       </div>
-      {items.length === 0 ? (
-        <div className="text-(--text-dim)">{t("fiscalReceipts.links.none", { date: zDate(r.reportDate) })}</div>
-      ) : (
-        items.map((inv) => {
-          const link = detail.invoiceLinks.find((l) => l.invoiceId === inv.id);
-          const chosen = means[inv.id] ?? "CASH";
-          return (
-            <div key={inv.id} className={`dedup-row ${link ? "dedup-linked" : ""}`}>
-              <input
-                type="checkbox"
-                className="dedup-chk"
-                aria-label={inv.fullNumber}
-                checked={!!link}
-                disabled={!draft}
-                onChange={() =>
-                  link ? remove.mutate(link.id) : add.mutate({ invoiceId: inv.id, amount: String(inv.totalAmount), payMeans: chosen })
-                }
-              />
-              <span className="dedup-inv-num">{inv.fullNumber}</span>
-              <span className="dedup-inv-amt">{formatMoney(inv.totalAmount)} RON</span>
-              {link ? (
-                <span className="badge badge-dedup">{link.payMeans}</span>
-              ) : (
-                draft && (
-                  <span className="dedup-means">
-                    {(["CASH", "CARD"] as const).map((m) => (
-                      <label key={m}>
-                        <input type="radio" name={`means-${inv.id}`} value={m} checked={chosen === m} onChange={() => setMeans((s) => ({ ...s, [inv.id]: m }))} />
-                        {t(m === "CASH" ? "fiscalReceipts.links.cash" : "fiscalReceipts.links.card")}
-                      </label>
-                    ))}
-                  </span>
-                )
-              )}
-            </div>
-          );
-        })
-      )}
-    </div>
+    </section>
   );
 }

@@ -2,8 +2,8 @@ import { describe, expect, it } from "vitest";
 import { directRevenue, localToday, vatSumMatches, zDate, zTotal } from "./fiscalRules";
 
 describe("Z report rules", () => {
-  it("writes days with Romanian month names", () => {
-    expect(zDate("2026-03-05")).toBe("05 mar 2026");
+  it("writes days in the product's date form", () => {
+    expect(zDate("2026-03-05")).toBe("05.03.2026");
     expect(zDate("")).toBe("—");
   });
   it("takes today's date from the local calendar", () => {

@@ -1,14 +1,10 @@
 // The pure rules of the Z report page: dates, sums, the print document.
 
-import { formatNumber, parseAmount } from "../../lib/format";
+import { formatDate, formatNumber, parseAmount } from "../../lib/format";
 
-const MONTHS = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"];
-
-/** 2026-03-05 → "05 mar 2026"; empty → "—". */
+/** 2026-03-05 → "05.03.2026", the one date form of the product; empty → "—". */
 export function zDate(value: string | null | undefined): string {
-  const m = /^(\d{4})-(\d{2})-(\d{2})/.exec(value ?? "");
-  if (!m) return value ? value : "—";
-  return `${m[3]} ${MONTHS[Number(m[2]) - 1] ?? m[2]} ${m[1]}`;
+  return formatDate(value) || "—";
 }
 
 /** Today's date on the user's own calendar (not UTC: before dawn UTC is still yesterday). */
