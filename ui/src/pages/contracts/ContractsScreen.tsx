@@ -3,7 +3,7 @@
 // templates linked to a contract fetched when asked for.
 
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { ContactPicker } from "../../components/ContactPicker";
 import { ListHead, MessagePage } from "../../components/ListParts";
@@ -205,6 +205,16 @@ function ContractDialog(props: { companyId: string; contract: Contract | null; o
   const { t } = useTranslation();
   const [f, setF] = useState<ContractForm>(props.contract ? formOf(props.contract) : emptyForm(today()));
   const [contact, setContact] = useState<Contact | null>(null);
+  // An edited contract shows the partner it already names, not an empty picker.
+  const storedContactId = props.contract?.contactId ?? null;
+  const stored = useQuery({
+    queryKey: ["contract-partner", props.companyId, storedContactId],
+    queryFn: () => api.contacts.get(storedContactId!, props.companyId),
+    enabled: storedContactId !== null && storedContactId !== "",
+  });
+  useEffect(() => {
+    if (stored.data && contact === null && f.contactId === stored.data.id) setContact(stored.data);
+  }, [stored.data]); // eslint-disable-line react-hooks/exhaustive-deps
   const set = <K extends keyof ContractForm>(k: K, v: ContractForm[K]) => setF((x) => ({ ...x, [k]: v }));
   const save = useMutation({
     mutationFn: () =>
