@@ -5,44 +5,11 @@
 // that revokes both tokens.
 
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
 import { createServer } from "node:net";
-import path from "node:path";
-import { createInterface } from "node:readline";
-import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
 import { activateCompany, bridgePost, eventually, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { fakeAnafEnv, startFakeAnaf } from "./fake-anaf-program.mjs";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const FAKE_BIN = process.env.TAVORIN_FAKE_ANAF_BIN || path.resolve(here, "../../build/tavorin_fake_anaf");
-
-/** Runs the fake ANAF program; resolves with its bases once it printed them. */
-async function startFakeAnaf() {
-  const child = spawn(FAKE_BIN, [], { stdio: ["ignore", "pipe", "pipe"] });
-  const info = await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error("the fake ANAF did not start")), 20_000);
-    child.once("error", (e) => reject(new Error(`cannot start ${FAKE_BIN}: ${e.message}`)));
-    createInterface({ input: child.stdout }).once("line", (line) => {
-      clearTimeout(timer);
-      resolve(JSON.parse(line));
-    });
-  });
-  return {
-    ...info,
-    async control(route, body) {
-      const response = await fetch(new URL(route, info.control), {
-        method: body === undefined ? "GET" : "POST",
-        headers: { "Content-Type": "application/json" },
-        body: body === undefined ? undefined : JSON.stringify(body),
-      });
-      assert.equal(response.status, 200, `${route}: ${response.status}`);
-      return response.json();
-    },
-    stop() {
-      child.kill("SIGTERM");
-    },
-  };
-}
 
 function freePort() {
   return new Promise((resolve) => {
@@ -77,13 +44,7 @@ describe("ANAF connection card", () => {
 
   before(async () => {
     fake = await startFakeAnaf();
-    const env = {
-      TAVORIN_ANAF_API_ROOT: fake.base,
-      TAVORIN_ANAF_OAUTH_ROOT: fake.base,
-      TAVORIN_ANAF_SPVWS_ROOT: fake.base,
-      TAVORIN_ANAF_CA_FILE: fake.caFile,
-      TAVORIN_ANAF_DOMAIN: fake.base.replace("https://", ""),
-    };
+    const env = fakeAnafEnv(fake);
     server = await startTavorin({ extraArgs: ["--test-hooks"], env });
     assert.equal((await bridgePost(server, "/test/opener", { record: true })).status, 200);
     browser = await launchBrowser();

@@ -3,44 +3,10 @@
 // inbox card of the received-invoices page.
 
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
-import path from "node:path";
-import { createInterface } from "node:readline";
-import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
 import { activateCompany, bridgePost, eventually, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { fakeAnafEnv, startFakeAnaf } from "./fake-anaf-program.mjs";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const FAKE_BIN = process.env.TAVORIN_FAKE_ANAF_BIN || path.resolve(here, "../../build/tavorin_fake_anaf");
-
-/** The fake ANAF program: its HTTPS base, its control address and the certificate to trust. */
-async function startFakeAnaf() {
-  const child = spawn(FAKE_BIN, [], { stdio: ["ignore", "pipe", "inherit"] });
-  const line = await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error("the fake ANAF did not start")), 20_000);
-    child.once("error", reject);
-    createInterface({ input: child.stdout }).once("line", (l) => {
-      clearTimeout(timer);
-      resolve(l);
-    });
-  });
-  const info = JSON.parse(line);
-  return {
-    ...info,
-    async control(route, body) {
-      const response = await fetch(new URL(route, info.control), {
-        method: body === undefined ? "GET" : "POST",
-        headers: { "Content-Type": "application/json" },
-        body: body === undefined ? undefined : JSON.stringify(body),
-      });
-      assert.equal(response.status, 200, `${route}: ${await response.clone().text()}`);
-      return response.json();
-    },
-    stop() {
-      child.kill("SIGKILL");
-    },
-  };
-}
 
 describe("sending to e-Factura", () => {
   let anaf;
@@ -61,13 +27,7 @@ describe("sending to e-Factura", () => {
     anaf = await startFakeAnaf();
     server = await startTavorin({
       extraArgs: ["--test-hooks"],
-      env: {
-        TAVORIN_ANAF_API_ROOT: anaf.base,
-        TAVORIN_ANAF_OAUTH_ROOT: anaf.base,
-        TAVORIN_ANAF_SPVWS_ROOT: anaf.base,
-        TAVORIN_ANAF_CA_FILE: anaf.caFile,
-        TAVORIN_ANAF_DOMAIN: anaf.base.replace("https://", ""),
-      },
+      env: fakeAnafEnv(anaf),
     });
     browser = await launchBrowser();
     page = await (await browser.newContext({ viewport: { width: 1440, height: 900 } })).newPage();
