@@ -88,7 +88,7 @@ hooks::SyncOutcome tray_sync(App& app) {
     companies = db::list_active_company_ids(*state->pool);
   } catch (...) {
   }
-  const auto outcome = hooks::run_sync(app, *state->pool, *state->token_refresh_lock, companies);
+  const auto outcome = hooks::run_sync(app, *state->pool, *state->token_refresh_lock, companies, /*notify=*/true);
   Json payload = Json::object();
   payload["source"] = "tray";
   app.emit("sync_completed", payload);

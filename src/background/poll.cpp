@@ -169,7 +169,7 @@ const hooks::TaskRegistrar kPollTask({.name = "poll_submitted_invoices",
                                       .run = paused("poll_submitted_invoices", std::chrono::seconds(kPollPauseSecs), poll_pass)});
 
 std::int64_t poll_contribution(const hooks::SyncContext& cx) {
-  return poll_submitted_for_company(cx.app, cx.pool, cx.company_id, cx.token_lock, false);
+  return poll_submitted_for_company(cx.app, cx.pool, cx.company_id, cx.token_lock, cx.notify);
 }
 
 const hooks::SyncRegistrar kPollSync({.name = "anaf_status_poll",

@@ -77,7 +77,8 @@ SyncRegistrar::SyncRegistrar(SyncContributor s) {
   r.hooks.add(std::move(s));
 }
 
-SyncOutcome run_sync(App& app, db::Pool& pool, std::mutex& token_lock, const std::vector<std::string>& companies) {
+SyncOutcome run_sync(App& app, db::Pool& pool, std::mutex& token_lock, const std::vector<std::string>& companies,
+                     bool notify) {
   // A copy: a test may add a contributor to the program while a run goes on.
   const auto contributors = app.hooks().sync;
   SyncOutcome out;
@@ -101,7 +102,7 @@ SyncOutcome run_sync(App& app, db::Pool& pool, std::mutex& token_lock, const std
       test_env = db::get_bool_setting(pool, "use_anaf_test_env", false);
     } catch (...) {
     }
-    const SyncContext cx{app, pool, id, token_lock, test_env};
+    const SyncContext cx{app, pool, id, token_lock, test_env, notify};
     for (const auto* c : steps) {
       ++out.attempted;
       try {

@@ -65,6 +65,8 @@ struct SyncContext {
   const std::string& company_id;
   std::mutex& token_lock;  // serialises the use and refresh of the ANAF tokens
   bool use_test_env;       // the setting `use_anaf_test_env`
+  // The tray's run tells the user of each verdict; `manual_sync` changes statuses silently.
+  bool notify = false;
 };
 
 // One step of a synchronisation run (the tray's "Sincronizare ANAF" and
@@ -119,7 +121,8 @@ struct SyncOutcome {
 
 // Runs every contributor for each of the companies, in order, one company
 // after the other. A failed step is passed over; what failed shows in the counts.
-SyncOutcome run_sync(App& app, db::Pool& pool, std::mutex& token_lock, const std::vector<std::string>& companies);
+SyncOutcome run_sync(App& app, db::Pool& pool, std::mutex& token_lock, const std::vector<std::string>& companies,
+                     bool notify = false);
 
 }  // namespace hooks
 }  // namespace tavorin

@@ -9,6 +9,7 @@
 
 #include "background/anaf_access.h"
 #include "background/poll.h"
+#include "app/tray.h"
 #include "background/supervisor.h"
 #include "error/app_error.h"
 #include "platform/fakes.h"
@@ -171,6 +172,16 @@ TEST_F(Poll, ManualSyncCountsTheQueriedInvoices) {
   ASSERT_TRUE(r.ok) << compact(r.value);
   EXPECT_EQ(r.value["statusPolls"], 2);
   EXPECT_TRUE(notifier->shown().empty()) << "manual_sync changes statuses silently";
+}
+
+TEST_F(Poll, TheTraySyncTellsTheUserOfEachVerdict) {
+  submitted("u-1");
+  submitted("u-2");
+  anaf.replies["u-1"] = {"ok", {}, {}, {}};
+  anaf.replies["u-2"] = {"in prelucrare", {}, {}, {}};
+  const auto outcome = tray_sync(t.app());
+  EXPECT_EQ(outcome.status_polls, 2);
+  ASSERT_EQ(notifier->shown().size(), 1u) << "one verdict, one notification; a waiting invoice says nothing";
 }
 
 TEST_F(Poll, TheTaskPollsFirstNineHundredSecondsAfterItsStartThenAfterEachPause) {

@@ -138,10 +138,10 @@ describe("application shell", () => {
 
       // With no active company chosen, the SPV status claims no connection.
       assert.ok(!(await page.getByTestId("spv-status").textContent()).includes("Conectat"));
-      // The SPV sync of this build is not there yet: its button says so, as the received-invoices page does.
+      // The SPV sync is offered; without a company it only asks for one.
       const sync = page.locator("[data-spv-sync]");
-      assert.equal(await sync.isDisabled(), true);
-      assert.equal(await sync.getAttribute("title"), "Sincronizarea SPV va fi disponibilă într-o versiune viitoare.");
+      assert.equal(await sync.isDisabled(), false);
+      assert.equal(await sync.getAttribute("title"), "Sincronizează SPV");
 
       assert.deepEqual(foreign, []);
       assert.deepEqual(realErrors(errors), []);
