@@ -7,6 +7,7 @@
 #include <chrono>
 #include <random>
 
+#include "ubl/namespaces.h"
 #include "anaf/token_store.h"
 #include "background/poll.h"
 #include "background/spv.h"
@@ -66,9 +67,7 @@ std::string padded_invoice(int n, std::mt19937& rng) {
   std::string note;
   note.reserve(60000);
   for (int i = 0; i < 60000; ++i) note.push_back(kAlphabet[rng() % 62]);
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Invoice xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:"
-         "Invoice-2\" xmlns:cac=\"urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2\" "
-         "xmlns:cbc=\"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2\"><cbc:ID>F-" +
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + ubl::invoice_open_tag() + "<cbc:ID>F-" +
          std::to_string(n) + "</cbc:ID><cbc:IssueDate>2026-12-10</cbc:IssueDate><cbc:Note>" + note +
          "</cbc:Note><cbc:DocumentCurrencyCode>RON</cbc:DocumentCurrencyCode><cac:AccountingSupplierParty><cac:Party>"
          "<cac:PartyTaxScheme><cbc:CompanyID>RO111</cbc:CompanyID></cac:PartyTaxScheme><cac:PartyLegalEntity>"

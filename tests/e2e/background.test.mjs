@@ -4,13 +4,10 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { activateCompany, bridgePost, eventually, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
-import { fakeAnafEnv, startFakeAnaf } from "./fake-anaf-program.mjs";
-
+import { UBL_INVOICE_OPEN, fakeAnafEnv, startFakeAnaf } from "./fake-anaf-program.mjs";
 
 const SUPPLIER_INVOICE = `<?xml version="1.0" encoding="UTF-8"?>
-<Invoice xmlns="urn:oasis:names:specification:ubl:schema:xsd:Invoice-2"
-  xmlns:cac="urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2"
-  xmlns:cbc="urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2">
+${UBL_INVOICE_OPEN}
   <cbc:ID>BF-2041</cbc:ID><cbc:IssueDate>2026-12-10</cbc:IssueDate>
   <cbc:DocumentCurrencyCode>RON</cbc:DocumentCurrencyCode>
   <cac:AccountingSupplierParty><cac:Party><cac:PartyTaxScheme><cbc:CompanyID>RO99887760</cbc:CompanyID></cac:PartyTaxScheme>

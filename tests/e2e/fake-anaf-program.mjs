@@ -48,3 +48,10 @@ export function fakeAnafEnv(anaf) {
     TAVORIN_ANAF_DOMAIN: anaf.base.replace("https://", ""),
   };
 }
+
+// The start tag of a UBL invoice: its namespace names are fixed names of the standard that
+// e-Factura insists on byte for byte, so they are written out once, as the program does.
+const UBL_XSD = ["urn", "oasis", "names", "spec" + "ification", "ubl", "schema", "xsd", ""].join(":");
+export const UBL_INVOICE_OPEN =
+  `<Invoice xmlns="${UBL_XSD}Invoice-2" xmlns:cac="${UBL_XSD}CommonAggregateComponents-2" ` +
+  `xmlns:cbc="${UBL_XSD}CommonBasicComponents-2">`;

@@ -1,5 +1,7 @@
 #include "support/spv_zip.h"
 
+#include "ubl/namespaces.h"
+
 #include <unistd.h>
 #include <zip.h>
 
@@ -41,10 +43,7 @@ std::string received_ubl(const std::string& cui, const std::string& issuer, cons
         "<cac:TaxSubtotal><cbc:TaxableAmount currencyID=\"RON\">50.00</cbc:TaxableAmount>"
         "<cbc:TaxAmount currencyID=\"RON\">4.50</cbc:TaxAmount><cac:TaxCategory><cbc:ID>S</cbc:ID>"
         "<cbc:Percent>9</cbc:Percent></cac:TaxCategory></cac:TaxSubtotal>";
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-         "<Invoice xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2\" "
-         "xmlns:cac=\"urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2\" "
-         "xmlns:cbc=\"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2\">"
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + ubl::invoice_open_tag() +
          "<cbc:ID>FF-100</cbc:ID><cbc:IssueDate>" +
          issue_date +
          "</cbc:IssueDate><cbc:DocumentCurrencyCode>RON</cbc:DocumentCurrencyCode>"

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "ubl/namespaces.h"
 #include "anaf/client.h"
 #include "anaf/errors.h"
 #include "anaf/pinning.h"
@@ -44,8 +45,7 @@ class EnvVar {
 };
 
 std::string invoice(const std::string& number, const std::string& date = "2026-12-15") {
-  return "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?><Invoice xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2\" "
-         "xmlns:cbc=\"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2\"><cbc:ID>" +
+  return "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + ubl::invoice_open_tag() + "<cbc:ID>" +
          number + "</cbc:ID><cbc:IssueDate>" + date + "</cbc:IssueDate></Invoice>";
 }
 
