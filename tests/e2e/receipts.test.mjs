@@ -110,7 +110,10 @@ describe("cash receipts", () => {
 
     const row = rows().first();
     await row.getByText("CH-1").waitFor();
-    assert.match(await row.innerText(), /CH-1\s+15 dec 2026|CH-1/);
+    // The day as the table writes it: 16 dec 2026 for 2026-12-16.
+    const [y, m, d] = sql("SELECT issue_date FROM receipts").split("-");
+    const month = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"][Number(m) - 1];
+    await row.getByText(`${d} ${month} ${y}`, { exact: true }).waitFor();
     await row.getByText("Țesătoria Ștefan SRL").waitFor();
     await row.getByText("FACT-0007").waitFor();
     await row.getByText("1.234,50").waitFor();
