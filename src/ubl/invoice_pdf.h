@@ -7,6 +7,7 @@
 #include "companies/companies.h"
 #include "contacts/contacts.h"
 #include "invoices/invoices.h"
+#include "ubl/pdf_page.h"
 
 namespace tavorin::pdf {
 
@@ -26,10 +27,6 @@ std::string truncate_with_ellipsis(std::string_view text, std::size_t n);
 
 // The colour of "#RRGGBB" (any number of leading '#', blanks around); black for
 // anything else.
-struct Rgb {
-  double r = 0, g = 0, b = 0;
-  bool operator==(const Rgb&) const = default;
-};
 Rgb accent_colour(std::string_view accent_hex);
 
 // The whole A4 PDF of one invoice. Throws AppError(Pdf) with the writer's text

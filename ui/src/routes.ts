@@ -22,7 +22,7 @@ export const ROUTES: readonly RouteEntry[] = [
   { path: "/assets", titleKey: "shell.nav.assets", lazy: "AssetsPage" },
   { path: "/dividends", titleKey: "shell.nav.dividends" },
   { path: "/products", titleKey: "shell.nav.products", lazy: "ProductsPage" },
-  { path: "/receipts", titleKey: "shell.nav.receipts" },
+  { path: "/receipts", titleKey: "shell.nav.receipts", lazy: "ReceiptsPage" },
   { path: "/vat-rates", titleKey: "shell.nav.vatRates" },
   { path: "/accounts", titleKey: "shell.nav.accounts", lazy: "AccountsPage" },
   { path: "/reports", titleKey: "shell.nav.reports", lazy: "ReportsPage" },

@@ -12,6 +12,7 @@ import type {
   InvoiceLinkInput,
   VatLineInput,
 } from "./fiscalReceiptTypes";
+import type { Receipt, ReceiptInput } from "./receiptTypes";
 
 /** One payment of an issued invoice; `amount` is decimal text in the invoice's currency. */
 export type Payment = {
@@ -107,11 +108,12 @@ export const bankImport = {
 } as const;
 
 export const receipts = {
-  list: "list_receipts(companyId)",
-  get: "get_receipt(id, companyId)",
-  create: "create_receipt(companyId, input)",
-  delete: "delete_receipt(id, companyId)",
-  generatePdf: "generate_receipt_pdf(id, companyId)",
+  list: command("list_receipts(companyId)").as<(companyId: string) => Receipt[]>(),
+  get: command("get_receipt(id, companyId)").as<(id: string, companyId: string) => Receipt>(),
+  create: command("create_receipt(companyId, input)").as<(companyId: string, input: ReceiptInput) => Receipt>(),
+  delete: command("delete_receipt(id, companyId)").as<(id: string, companyId: string) => null>(),
+  /** Writes the receipt's PDF and answers the file's path. */
+  generatePdf: command("generate_receipt_pdf(id, companyId)").as<(id: string, companyId: string) => string>(),
 } as const;
 
 export const fiscalReceipts = {

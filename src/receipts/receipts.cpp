@@ -1,0 +1,142 @@
+#include "receipts/receipts.h"
+
+#include "error/app_error.h"
+#include "receipts/receipts_store.h"
+#include "support/clock.h"
+#include "support/dates.h"
+#include "support/decimal.h"
+#include "support/ids.h"
+#include "support/json_args.h"
+#include "support/text.h"
+
+namespace tavorin::receipts {
+
+Json Receipt::to_json() const {
+  Json o;
+  o["id"] = id;
+  o["companyId"] = company_id;
+  o["series"] = series;
+  o["number"] = number;
+  o["contactId"] = contact_id ? Json(*contact_id) : Json(nullptr);
+  o["invoiceId"] = invoice_id ? Json(*invoice_id) : Json(nullptr);
+  o["amount"] = amount;
+  o["currency"] = currency;
+  o["issueDate"] = issue_date;
+  o["payerName"] = payer_name ? Json(*payer_name) : Json(nullptr);
+  o["notes"] = notes ? Json(*notes) : Json(nullptr);
+  o["pdfPath"] = pdf_path ? Json(*pdf_path) : Json(nullptr);
+  o["createdAt"] = created_at;
+  return o;
+}
+
+ReceiptInput ReceiptInput::decode(const Json& v) {
+  args::expect_object(v, "ReceiptInput");
+  ReceiptInput in;
+  in.amount = args::field<std::string>(v, "amount");
+  in.issue_date = args::field<std::string>(v, "issueDate");
+  in.series = args::field<OptText>(v, "series");
+  in.contact_id = args::field<OptText>(v, "contactId");
+  in.invoice_id = args::field<OptText>(v, "invoiceId");
+  in.currency = args::field<OptText>(v, "currency");
+  in.payer_name = args::field<OptText>(v, "payerName");
+  in.notes = args::field<OptText>(v, "notes");
+  return in;
+}
+
+namespace {
+
+Receipt load_receipt(db::Connection& c, std::string_view id, std::string_view company_id) {
+  auto r = store::find_receipt(c, id);
+  if (!r || r->company_id != company_id) throw AppError::not_found();
+  return std::move(*r);
+}
+
+// An id the page left empty names nothing: a payer contact or an invoice of
+// "" is no contact and no invoice.
+OptText present(const OptText& id) {
+  if (!id || text::trim(*id).empty()) return std::nullopt;
+  return id;
+}
+
+// The checks that need no database, in the order the user is told of them.
+Receipt checked(std::string_view company_id, const ReceiptInput& in) {
+  const auto amount = support::parse_decimal_or_refuse(in.amount, "Sumă invalidă — folosiți formatul 1234.56");
+  if (amount.is_zero() || amount.is_negative()) throw AppError::validation("Suma trebuie să fie pozitivă.");
+
+  const std::string date = text::trim(in.issue_date);
+  if (date.empty()) throw AppError::validation("Data emiterii este obligatorie.");
+  // The date is printed on the receipt and orders nothing, but a day that does
+  // not exist is a typing error the user should hear of.
+  if (!dates::parse_date(date))
+    throw AppError::validation("Data emiterii invalidă: '" + in.issue_date +
+                               "' — folosiți o dată calendaristică reală (AAAA-LL-ZZ).");
+
+  Receipt r;
+  r.contact_id = present(in.contact_id);
+  r.invoice_id = present(in.invoice_id);
+  const bool named = in.payer_name && !text::trim(*in.payer_name).empty();
+  if (!r.contact_id && !named) throw AppError::validation("Specificați plătitorul (contact sau nume).");
+
+  r.company_id = std::string(company_id);
+  r.series = in.series.value_or("CH");
+  r.amount = amount.to_string();
+  r.currency = in.currency.value_or("RON");
+  r.issue_date = date;
+  r.payer_name = in.payer_name;
+  r.notes = in.notes;
+  return r;
+}
+
+}  // namespace
+
+Receipt load_receipt(db::Pool& pool, std::string_view id, std::string_view company_id) {
+  auto c = pool.acquire();
+  return load_receipt(*c, id, company_id);
+}
+
+Receipt create_receipt(db::Pool& pool, std::string_view company_id, const ReceiptInput& in) {
+  Receipt r = checked(company_id, in);
+  r.id = new_id();
+  r.created_at = now_unix();
+  return db::with_transaction(pool, [&](db::Connection& c) {
+    if (r.contact_id && !store::company_has_contact(c, company_id, *r.contact_id))
+      throw AppError::validation("Plătitorul ales nu este un contact al companiei specificate.");
+    if (r.invoice_id && !store::company_has_invoice(c, company_id, *r.invoice_id))
+      throw AppError::validation("Factura asociată nu aparține companiei specificate.");
+    r.number = store::next_number(c, company_id, r.series);
+    store::insert_receipt(c, r);
+    return load_receipt(c, r.id, company_id);
+  });
+}
+
+std::vector<Receipt> list_receipts(db::Pool& pool, std::string_view company_id) {
+  auto c = pool.acquire();
+  return store::list_receipts(*c, company_id);
+}
+
+void delete_receipt(db::Pool& pool, std::string_view id, std::string_view company_id) {
+  db::with_transaction(pool, [&](db::Connection& c) {
+    load_receipt(c, id, company_id);
+    if (store::delete_receipt(c, id, company_id) == 0) throw AppError::not_found();
+  });
+}
+
+std::string format_amount_ro(std::string_view amount) {
+  const auto d = support::Decimal::parse(text::trim(amount)).value_or(support::Decimal::from_int(0));
+  std::string fixed = d.to_fixed(2);
+  std::string sign;
+  if (!fixed.empty() && fixed[0] == '-') {
+    sign = "-";
+    fixed.erase(0, 1);
+  }
+  const auto dot = fixed.find('.');
+  const std::string whole = fixed.substr(0, dot), cents = fixed.substr(dot + 1);
+  std::string grouped;
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    if (i > 0 && (whole.size() - i) % 3 == 0) grouped += '.';
+    grouped += whole[i];
+  }
+  return sign + grouped + "," + cents;
+}
+
+}  // namespace tavorin::receipts

@@ -1,0 +1,66 @@
+#pragma once
+// Cash receipts (chitanțe): money a company received in cash from a payer (one
+// of its contacts or a name typed as text), optionally against one of its
+// invoices. Numbered per company and series; no ledger effect, no status.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "db/pool.h"
+
+namespace tavorin::receipts {
+
+using Json = nlohmann::ordered_json;
+using OptText = std::optional<std::string>;
+
+struct Receipt {
+  std::string id, company_id, series;
+  std::int64_t number = 0;
+  OptText contact_id, invoice_id;
+  std::string amount, currency, issue_date;
+  OptText payer_name, notes, pdf_path;
+  std::int64_t created_at = 0;
+  Json to_json() const;
+};
+
+// The input of a new receipt; keys other than these are ignored.
+struct ReceiptInput {
+  std::string amount, issue_date;
+  OptText series, contact_id, invoice_id, currency, payer_name, notes;
+  static ReceiptInput decode(const Json& v);
+};
+
+// The receipt of that company; a receipt of another company is as missing as
+// one that does not exist (AppError NotFound).
+Receipt load_receipt(db::Pool& pool, std::string_view id, std::string_view company_id);
+
+// Checks the input, then numbers and writes the receipt in one BEGIN IMMEDIATE
+// transaction, so two receipts issued together never take the same number.
+Receipt create_receipt(db::Pool& pool, std::string_view company_id, const ReceiptInput& in);
+// The company's receipts, newest first (by creation, then number).
+std::vector<Receipt> list_receipts(db::Pool& pool, std::string_view company_id);
+void delete_receipt(db::Pool& pool, std::string_view id, std::string_view company_id);
+
+// ---- the printed receipt -----------------------------------------------------------------
+
+// The amount in figures as printed: two decimals (halves away from zero), "."
+// between thousands and "," before the decimals: 1234.5 → 1.234,50. A text
+// that is not a decimal prints as 0,00.
+std::string format_amount_ro(std::string_view amount);
+
+struct ReceiptPrint {
+  Receipt receipt;
+  std::string company_name, company_cui, company_address, company_city, company_country;
+  OptText contact_name;    // the payer contact's legal name, when it could be read
+  OptText invoice_number;  // the settled invoice's full number, when it could be read
+};
+
+// The one-page PDF (210 × 148 mm) of a receipt. Throws AppError(Pdf) with the
+// writer's text on a failure.
+std::string render_receipt_pdf(const ReceiptPrint& print);
+
+}  // namespace tavorin::receipts

@@ -1,0 +1,163 @@
+// The cash receipts page in the page served by the real program: issue a receipt with a
+// payer contact and a linked invoice chosen in their pickers, open its PDF in the viewer,
+// delete it through the shell's confirmation, and page through 26 receipts.
+
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdirSync } from "node:fs";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { after, before, describe, test } from "node:test";
+import { activateCompany, bridgePost, eventually, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+
+const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
+
+describe("cash receipts", () => {
+  let server;
+  let browser;
+  let context;
+  let page;
+  let errors;
+  let companyId;
+
+  async function ipc(command, args) {
+    const answer = await bridgePost(server, `/ipc/${command}`, args);
+    assert.equal(answer.status, 200, `${command}: ${answer.body}`);
+    return JSON.parse(answer.body);
+  }
+  function sql(statement) {
+    return execFileSync("sqlite3", ["-cmd", ".timeout 5000", path.join(server.dataDir, "data.db"), statement], { encoding: "utf8" }).trim();
+  }
+  async function confirmNext(answer) {
+    const reply = await bridgePost(server, "/test/dialog", { answers: [answer] });
+    assert.equal(reply.status, 200, reply.body);
+  }
+  const shot = (name) => page.screenshot({ path: path.join(ARTIFACTS, `receipts-${name}.png`) });
+  const toast = (text) => page.locator("[data-sonner-toast]").filter({ hasText: text }).first();
+  const rows = () => page.getByTestId("receipt-row");
+
+  before(async () => {
+    mkdirSync(ARTIFACTS, { recursive: true });
+    server = await startTavorin({ extraArgs: ["--test-hooks"] });
+    browser = await launchBrowser();
+    context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    page = await context.newPage();
+    errors = watchErrors(page);
+    await page.goto(`${server.baseUrl}#token=${server.token}`);
+    await passSignIn(page);
+    const company = await ipc("create_company", {
+      input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lungă 1", city: "Cluj-Napoca", county: "Cluj" },
+    });
+    companyId = company.id;
+    const clientId = (await ipc("create_contact", { input: { companyId, contactType: "CUSTOMER", legalName: "Țesătoria Ștefan SRL", cui: "RO18547290" } })).id;
+    const invoice = await ipc("create_invoice_draft", {
+      input: {
+        companyId,
+        contactId: clientId,
+        series: "FACT",
+        issueDate: "2026-12-15",
+        dueDate: "2026-12-30",
+        lines: [{ name: "Marfă", quantity: 1, unit: "buc", unitPrice: 100, vatRate: 21, vatCategory: "S" }],
+      },
+    });
+    sql(`UPDATE invoices SET status = 'VALIDATED', number = 7, full_number = 'FACT-0007' WHERE id = '${invoice.id}'`);
+    await activateCompany(page, companyId);
+  });
+
+  after(async () => {
+    await context?.close();
+    await browser?.close();
+    await server?.stop();
+  });
+
+  test("a receipt issued with both pickers, printed into the viewer and deleted", async () => {
+    await page.locator(".sidebar").getByText("Chitanțe", { exact: true }).first().click();
+    await page.getByTestId("receipts").waitFor({ timeout: 10_000 });
+    await page.getByTestId("receipts-empty").waitFor();
+    assert.match(await page.getByTestId("receipts-subtitle").innerText(), /^0 chitanțe emise · Ștefan Țesătorie SRL$/);
+
+    await page.getByRole("button", { name: "Chitanță nouă" }).click();
+    const form = page.getByTestId("receipt-form");
+    await form.getByRole("heading", { name: "Chitanță nouă" }).waitFor();
+    // An amount of 0 stops in the dialog and sends nothing.
+    await form.getByLabel("Sumă").fill("0");
+    await form.getByRole("button", { name: "Emite chitanță" }).click();
+    await form.getByTestId("receipt-form-error").getByText("Suma trebuie să fie pozitivă.").waitFor();
+    // Without a payer the backend refuses, and its words show in the error line.
+    await form.getByLabel("Sumă").fill("1234.5");
+    await form.getByRole("button", { name: "Emite chitanță" }).click();
+    await form.getByTestId("receipt-form-error").getByText("Specificați plătitorul (contact sau nume).").waitFor();
+
+    await form.locator("#receipt-payer-contact").fill("Țesăt");
+    await form.getByRole("option", { name: /Țesătoria Ștefan SRL/ }).click();
+    await form.getByTestId("contact-picker-card").getByText("Țesătoria Ștefan SRL").waitFor();
+    await form.locator("#receipt-invoice").fill("FACT");
+    const option = form.getByRole("option", { name: /FACT-0007/ });
+    await option.waitFor();
+    assert.match(await option.innerText(), /121,00 RON/);
+    // Escape closes the list and leaves the dialog open.
+    await form.locator("#receipt-invoice").press("Escape");
+    await option.waitFor({ state: "detached" });
+    assert.equal(await form.isVisible(), true);
+    await form.locator("#receipt-invoice").press("ArrowDown");
+    await form.locator("#receipt-invoice").press("Enter");
+    await form.getByTestId("invoice-picker-card").getByText("FACT-0007").waitFor();
+    await form.getByLabel("Observații").fill("  avans lucrare  ");
+    await shot("form");
+    await form.getByRole("button", { name: "Emite chitanță" }).click();
+    await toast("Chitanță emisă.").waitFor();
+    await form.waitFor({ state: "detached" });
+
+    const row = rows().first();
+    await row.getByText("CH-1").waitFor();
+    // The day as the table writes it: 16 dec 2026 for 2026-12-16.
+    const [y, m, d] = sql("SELECT issue_date FROM receipts").split("-");
+    const month = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"][Number(m) - 1];
+    await row.getByText(`${d} ${month} ${y}`, { exact: true }).waitFor();
+    await row.getByText("Țesătoria Ștefan SRL").waitFor();
+    await row.getByText("FACT-0007").waitFor();
+    await row.getByText("1.234,50").waitFor();
+    assert.equal(sql("SELECT amount || '|' || notes || '|' || series FROM receipts"), "1234.5|avans lucrare|CH");
+
+    await row.getByRole("button", { name: "Generează PDF" }).click();
+    const viewer = page.getByTestId("pdf-viewer");
+    await viewer.waitFor({ timeout: 15_000 });
+    await viewer.locator("canvas.pdf-page").first().waitFor({ timeout: 15_000 });
+    await viewer.getByText("CH-1.pdf").first().waitFor();
+    await toast("PDF generat.").waitFor();
+    await page.waitForTimeout(300);
+    await shot("pdf-viewer");
+    const stored = sql("SELECT pdf_path FROM receipts");
+    assert.match(stored, /receipts\/.+\.pdf$/);
+    await page.keyboard.press("Escape");
+    await viewer.waitFor({ state: "detached" });
+
+    await confirmNext("Ok");
+    await row.getByRole("button", { name: "Șterge" }).click();
+    await toast("Chitanță ștearsă.").waitFor();
+    await page.getByTestId("receipts-empty").waitFor();
+    assert.equal(sql("SELECT count(*) FROM receipts"), "0");
+  });
+
+  test("26 receipts over two pages", async () => {
+    for (let i = 1; i <= 26; i++)
+      await ipc("create_receipt", { companyId, input: { amount: `${i}.00`, issueDate: "2026-12-15", payerName: `Plătitor ${i}` } });
+    await page.getByRole("button", { name: "Reîmprospătează" }).click();
+    await eventually(() => rows().count(), 25);
+    const pager = page.getByTestId("receipts-pager");
+    assert.match(await pager.innerText(), /Afișezi 1–25 din 26 chitanțe/);
+    assert.match(await page.getByTestId("receipts-subtitle").innerText(), /^26 chitanțe emise · seria CH · Ștefan Țesătorie SRL$/);
+    await rows().first().getByText("(text liber)").waitFor();
+    await shot("list");
+    await pager.getByRole("button", { name: "2", exact: true }).click();
+    await eventually(() => rows().count(), 1);
+    assert.match(await pager.innerText(), /Afișezi 26–26 din 26 chitanțe/);
+    // Deleting the only receipt of page 2 goes back to page 1.
+    await confirmNext("Ok");
+    await rows().first().getByRole("button", { name: "Șterge" }).click();
+    await toast("Chitanță ștearsă.").waitFor();
+    await eventually(() => rows().count(), 25);
+    assert.match(await pager.innerText(), /Afișezi 1–25 din 25 chitanțe/);
+    assert.deepEqual(realErrors(errors), []);
+  });
+});

@@ -1,0 +1,30 @@
+// Cash receipts (chitanțe) as the backend sends and takes them.
+
+/** One receipt; `amount` is decimal text as stored. */
+export type Receipt = {
+  id: string;
+  companyId: string;
+  series: string;
+  number: number;
+  contactId: string | null;
+  invoiceId: string | null;
+  amount: string;
+  currency: string;
+  issueDate: string;
+  payerName: string | null;
+  notes: string | null;
+  pdfPath: string | null;
+  createdAt: number;
+};
+
+/** A new receipt; a key left out takes the backend's default (series "CH", currency "RON"). */
+export type ReceiptInput = {
+  amount: string;
+  issueDate: string;
+  series?: string;
+  contactId?: string;
+  invoiceId?: string;
+  currency?: string;
+  payerName?: string;
+  notes?: string;
+};

@@ -1,0 +1,5 @@
+import { ReceiptsPage as Screen } from "../receipts/ReceiptsPage";
+
+export function ReceiptsPage() {
+  return <Screen />;
+}

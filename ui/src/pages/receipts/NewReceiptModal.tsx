@@ -1,0 +1,203 @@
+// The dialog that issues a cash receipt: series, day, amount and currency, the payer as a
+// contact or as typed text, an optional linked invoice and notes. The number is the
+// backend's; its refusals (no payer, an impossible day) show in the error line.
+
+import { useMutation, useQueryClient } from "@tanstack/react-query";
+import { useEffect, useRef, useState } from "react";
+import { createPortal } from "react-dom";
+import { useTranslation } from "react-i18next";
+import { ContactPicker } from "../../components/ContactPicker";
+import { DateField } from "../../components/DateField";
+import { Icon } from "../../components/Icon";
+import { InvoicePicker } from "../../components/InvoicePicker";
+import { api } from "../../lib/api";
+import type { Contact } from "../../lib/api/contacts";
+import type { Invoice } from "../../lib/api/invoices";
+import type { ReceiptInput } from "../../lib/api/receiptTypes";
+import { errorText, notify } from "../../lib/invoke";
+import { useClosingAnimation } from "../../lib/useClosingAnimation";
+import { receiptInput } from "./receiptRules";
+
+const CURRENCIES = ["RON", "EUR", "USD"];
+const label = "gap-1 flex flex-col text-[12.5px] text-(--text-muted)";
+
+function Required() {
+  return <span className="text-(--danger)"> *</span>;
+}
+
+export function NewReceiptModal(props: { companyId: string; onClose: () => void; onSaved: () => void }) {
+  const { t } = useTranslation();
+  const queryClient = useQueryClient();
+  const [series, setSeries] = useState("CH");
+  const [issueDate, setIssueDate] = useState(() => new Date().toISOString().slice(0, 10));
+  const [amount, setAmount] = useState("");
+  const [currency, setCurrency] = useState("RON");
+  const [contact, setContact] = useState<Contact | null>(null);
+  const [payerName, setPayerName] = useState("");
+  const [invoice, setInvoice] = useState<Invoice | null>(null);
+  const [notes, setNotes] = useState("");
+  const [error, setError] = useState("");
+  const amountBox = useRef<HTMLInputElement>(null);
+  const { close, closing } = useClosingAnimation(props.onClose, 140, true);
+
+  useEffect(() => amountBox.current?.focus(), []);
+
+  const save = useMutation({
+    mutationFn: (input: ReceiptInput) => api.receipts.create(props.companyId, input),
+    onSuccess: () => {
+      notify.success(t("receipts.notify.created"));
+      void queryClient.invalidateQueries({ queryKey: ["receipts"] });
+      props.onSaved();
+    },
+    onError: (e) => setError(errorText(e, t("receipts.notify.createError"))),
+  });
+  const saving = save.isPending;
+
+  const submit = () => {
+    if (saving) return;
+    setError("");
+    const built = receiptInput({
+      amount,
+      currency,
+      issueDate,
+      series,
+      payerName,
+      notes,
+      contactId: contact?.id ?? null,
+      invoiceId: invoice?.id ?? null,
+    });
+    if ("error" in built) {
+      setError(t(`receipts.modal.${built.error}`));
+      return;
+    }
+    save.mutate(built.input);
+  };
+
+  return createPortal(
+    <div
+      className={`modal-backdrop ${closing ? "closing" : "show"}`}
+      onMouseDown={(e) => {
+        if (e.target === e.currentTarget) close();
+      }}
+    >
+      <div
+        className="modal w-[640px] max-w-[calc(100vw_-_32px)] max-h-[92vh]"
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby="receipt-form-title"
+        data-testid="receipt-form"
+      >
+        <div className="modal-head">
+          <div className="flex-1 min-w-0">
+            <h2 id="receipt-form-title">{t("receipts.modal.title")}</h2>
+            <div className="text-[12.5px] text-(--text-dim)">{t("receipts.modal.sub")}</div>
+          </div>
+          <button type="button" className="icon-btn" aria-label={t("receipts.modal.close")} title={t("receipts.modal.close")} onClick={close}>
+            <Icon name="xMark" />
+          </button>
+        </div>
+        <form
+          noValidate
+          className="modal-body pt-3.5 gap-3.5 flex flex-col overflow-y-auto"
+          onSubmit={(e) => {
+            e.preventDefault();
+            submit();
+          }}
+        >
+          <div className="gap-3 grid grid-cols-2">
+            <label className={label}>
+              <span>{t("receipts.modal.series")}</span>
+              <input className="input" value={series} placeholder="CH" aria-label={t("receipts.modal.series")} onChange={(e) => setSeries(e.target.value)} />
+            </label>
+            <label className={label}>
+              <span>
+                {t("receipts.modal.issueDate")}
+                <Required />
+              </span>
+              <DateField className="input" value={issueDate} onChange={setIssueDate} aria-label={t("receipts.modal.issueDate")} />
+            </label>
+            <label className={label}>
+              <span>
+                {t("receipts.modal.amount")}
+                <Required />
+              </span>
+              <input
+                ref={amountBox}
+                className="input text-right"
+                type="number"
+                step="0.01"
+                min="0.01"
+                value={amount}
+                placeholder={t("receipts.modal.amountPlaceholder")}
+                aria-label={t("receipts.modal.amount")}
+                onChange={(e) => setAmount(e.target.value)}
+              />
+            </label>
+            <label className={label}>
+              <span>{t("receipts.modal.currency")}</span>
+              <select className="input" value={currency} aria-label={t("receipts.modal.currency")} onChange={(e) => setCurrency(e.target.value)}>
+                {CURRENCIES.map((c) => (
+                  <option key={c} value={c}>
+                    {c}
+                  </option>
+                ))}
+              </select>
+            </label>
+            <div className={`${label} col-span-2`}>
+              <span>{t("receipts.modal.payerContact")}</span>
+              <ContactPicker
+                value={contact}
+                onChange={setContact}
+                companyId={props.companyId}
+                placeholder={t("receipts.modal.payerContactPlaceholder")}
+                width="100%"
+                inputId="receipt-payer-contact"
+              />
+            </div>
+            <label className={`${label} col-span-2`}>
+              <span>{t("receipts.modal.payerFree")}</span>
+              <input
+                className="input"
+                value={payerName}
+                placeholder={t("receipts.modal.payerFreePlaceholder")}
+                aria-label={t("receipts.modal.payerFree")}
+                onChange={(e) => setPayerName(e.target.value)}
+              />
+            </label>
+            <div className={`${label} col-span-2`}>
+              <span>{t("receipts.modal.invoice")}</span>
+              <InvoicePicker companyId={props.companyId} value={invoice} onChange={setInvoice} inputId="receipt-invoice" />
+            </div>
+            <label className={`${label} col-span-2`}>
+              <span>{t("receipts.modal.notes")}</span>
+              <textarea
+                className="input p-2 h-auto resize-y"
+                rows={2}
+                value={notes}
+                placeholder={t("receipts.modal.notesPlaceholder")}
+                aria-label={t("receipts.modal.notes")}
+                onChange={(e) => setNotes(e.target.value)}
+              />
+            </label>
+          </div>
+          {error !== "" && (
+            <div role="alert" className="banner danger" data-testid="receipt-form-error">
+              <Icon name="xMark" />
+              <span className="banner-body">{error}</span>
+            </div>
+          )}
+          <div className="gap-2 flex justify-end">
+            <button type="button" className="btn" disabled={saving} onClick={close}>
+              {t("receipts.modal.cancel")}
+            </button>
+            <button type="submit" className={`btn primary ${saving ? "opacity-60" : ""}`} disabled={saving}>
+              <Icon name="check" />
+              {saving ? t("receipts.modal.saving") : t("receipts.modal.submit")}
+            </button>
+          </div>
+        </form>
+      </div>
+    </div>,
+    document.body,
+  );
+}

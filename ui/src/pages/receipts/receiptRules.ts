@@ -1,0 +1,86 @@
+// The rules of the receipts screen that need no page: the day as the table writes it, the
+// payer's initials, the pager's numbers and the input a filled form sends.
+
+import type { ReceiptInput } from "../../lib/api/receiptTypes";
+import { parseAmount } from "../../lib/format";
+
+export const PAGE_SIZE = 25;
+
+const MONTHS = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"];
+
+/** "2026-01-15" → "15 ian 2026"; a month outside 1 to 12 keeps its digits; empty → "—". */
+export function receiptDate(value: string | null | undefined): string {
+  if (!value) return "—";
+  const [year, month, day] = value.split("-");
+  const m = Number(month);
+  const name = Number.isInteger(m) && m >= 1 && m <= 12 ? MONTHS[m - 1] : month;
+  return [day, name, year].filter((part) => part !== undefined).join(" ");
+}
+
+/** The first letters of the first two words, upper-cased. */
+export function initials(name: string): string {
+  return name
+    .split(/\s+/)
+    .filter(Boolean)
+    .slice(0, 2)
+    .map((word) => Array.from(word)[0]!.toLocaleUpperCase("ro-RO"))
+    .join("");
+}
+
+/** "CH-12". */
+export function receiptNo(r: { series: string; number: number }): string {
+  return `${r.series}-${r.number}`;
+}
+
+export type PagerView = { page: number; pages: number; first: number; last: number; buttons: number[] };
+
+/** The client-side pager of `count` rows at `page` (clamped), 25 rows a page, five buttons at most. */
+export function pager(count: number, page: number): PagerView {
+  const pages = Math.max(1, Math.ceil(count / PAGE_SIZE));
+  const current = Math.min(Math.max(1, page), pages);
+  const start = Math.max(1, Math.min(current - 2, pages - 4));
+  const end = Math.min(pages, start + 4);
+  const buttons: number[] = [];
+  for (let n = start; n <= end; n++) buttons.push(n);
+  return {
+    page: current,
+    pages,
+    first: count === 0 ? 0 : (current - 1) * PAGE_SIZE + 1,
+    last: Math.min(current * PAGE_SIZE, count),
+    buttons,
+  };
+}
+
+export type ReceiptForm = {
+  amount: string;
+  currency: string;
+  issueDate: string;
+  series: string;
+  payerName: string;
+  notes: string;
+  contactId: string | null;
+  invoiceId: string | null;
+};
+
+/**
+ * What the form sends, or the key of the text that stops it: an empty or not positive amount,
+ * a blank issue date. Blank optional texts are left out; the payer rule is the backend's.
+ */
+export function receiptInput(form: ReceiptForm): { input: ReceiptInput } | { error: "amountPositive" | "dateRequired" } {
+  const amount = form.amount.trim();
+  if (amount === "" || parseAmount(amount) <= 0) return { error: "amountPositive" };
+  if (form.issueDate.trim() === "") return { error: "dateRequired" };
+  const input: ReceiptInput = {
+    amount,
+    issueDate: form.issueDate,
+    series: form.series.trim() || "CH",
+    currency: form.currency || "RON",
+  };
+  const payer = form.payerName.trim();
+  if (payer) input.payerName = payer;
+  const notes = form.notes.trim();
+  if (notes) input.notes = notes;
+  if (form.contactId) input.contactId = form.contactId;
+  if (form.invoiceId) input.invoiceId = form.invoiceId;
+  return { input };
+}
