@@ -7,7 +7,7 @@
 #include "app/log.h"
 #include "error/app_error.h"
 #include "ledger/fiscal_receipt_posting.h"
-#include "ledger/gl_generation_cash_vat.h"
+#include "ledger/cash_vat.h"
 #include "ledger/gl_generation_store.h"
 #include "ledger/gl_journals.h"
 #include "ledger/posting.h"
@@ -32,9 +32,9 @@ std::string locked_text(std::string_view month) {
 // foreign document; nothing at all (the outer optional) for a foreign document
 // without one, which is never booked.
 std::optional<std::optional<Decimal>> booking_rate(std::string_view currency, std::optional<double> stored) {
-  if (currency_is_ron(currency)) return std::optional<Decimal>{};
+  if (is_ron_currency(currency)) return std::optional<Decimal>{};
   auto r = usable_rate(stored);
-  if (!r) return std::nullopt;
+  if (lacks_usable_rate(currency, r)) return std::nullopt;
   return r;
 }
 
@@ -46,7 +46,7 @@ struct Run {
   db::Connection& tx;
   db::Connection& read;
   std::string company, from, to;
-  CashVatWindow cash;
+  CashVatSettings cash;
   std::set<std::string> partners;
   std::set<std::string> locked;
   GlGenerationSummary sum;
@@ -93,17 +93,18 @@ struct Run {
         no_rate(inv.full_number.empty() ? inv.id : inv.full_number);
         continue;
       }
+      inv.currency = row.currency;
       inv.rate = *rate;
       const auto lines = glstore::sales_lines(read, inv.id);
       if (lines.empty()) {
         keep("INVOICE", inv.id);
         continue;
       }
-      CreditNoteSplit split;
+      CashVatSplitMap split;
       if (inv.storno_of_invoice_id && cash.cash_vat)
-        split = credit_note_split(pool, company, inv.id, inv.issue_date, row.currency, *inv.storno_of_invoice_id,
-                                  from, to, inv.rate);
-      auto built = build_sales_journal(company, inv, lines, cash, split, &vat_rate_key);
+        split = credit_note_cash_vat_split(pool, company, inv.id, inv.issue_date, inv.currency,
+                                           *inv.storno_of_invoice_id, from, to, inv.rate);
+      auto built = build_sales_journal(company, inv, lines, cash, split);
       if (built) post(std::move(*built));
     }
   }
@@ -115,6 +116,7 @@ struct Run {
       auto advance_rate = booking_rate(row.advance_currency, row.advance_rate);
       if (!advance_rate) no_rate(row.advance_ref);
       if (!advance_rate || !final_rate) continue;
+      s.currency = row.advance_currency;
       s.rate = *advance_rate;
       auto built = build_advance_storno_journal(company, s);
       if (built)
@@ -139,14 +141,16 @@ struct Run {
         no_rate(inv.doc_ref);
         continue;
       }
+      inv.currency = row.currency;
       inv.rate = *rate;
       const auto lines = glstore::purchase_lines(read, inv.id);
       if (lines.empty()) {
         sum.skipped_received_refs.push_back(inv.doc_ref);
         continue;
       }
-      const bool cash_vat_purchase = cash.covers(inv.issue_date) || is_cash_vat_supplier(partners, inv.issuer_cui);
-      auto built = build_purchase_journal(company, inv, lines, cash_vat_purchase, &vat_rate_key);
+      const bool cash_vat_purchase = cash_vat_applies_to_purchase(
+          cash, inv.issue_date, inv.is_advance, is_cash_vat_supplier(partners, inv.issuer_cui));
+      auto built = build_purchase_journal(company, inv, lines, cash_vat_purchase);
       if (built) post(std::move(*built));
     }
   }
@@ -167,6 +171,7 @@ struct Run {
       auto advance_rate = booking_rate(row.advance_currency, row.advance_rate);
       if (!advance_rate) no_rate(row.advance_ref);
       if (!advance_rate || !final_rate) continue;
+      s.currency = row.advance_currency;
       s.rate = *advance_rate;
       auto built = build_received_advance_storno_journal(company, s);
       if (built)
@@ -188,14 +193,14 @@ struct Run {
       Decimal prior, carrying;
       if (p.foreign) {
         prior = glstore::prior_payments(read, p.invoice_id, p.paid_at, p.id);
-        carrying = carrying_rate(pool, company, p.invoice_id, "ISSUED", p.paid_at.substr(0, 7), **rate);
+        carrying = last_month_end_rate(pool, company, p.invoice_id, FxInvoiceKind::Issued, p.paid_at.substr(0, 7), **rate);
       }
       const auto values = payment_values(p.amount, *rate, usable_rate(row.pay_rate), row.inv_total, prior, carrying);
-      std::vector<VatShare> shares;
-      if (!row.inv_storno_ref && row.inv_status != "STORNED" && row.inv_kind != "advance" &&
-          cash.covers(row.inv_issue_date))
-        shares = issued_payment_shares(pool, amount_to_lei(p.amount, *rate), p.invoice_id, p.id, p.paid_at, p.currency,
-                                       *rate);
+      std::vector<PaymentVatShare> shares;
+      if (row.inv_kind != "advance" &&
+          cash_vat_applies_to_sale(cash, row.inv_issue_date, row.inv_storno_ref.has_value(), row.inv_status))
+        shares = payment_cash_vat_shares(pool, amount_in_ron(p.amount, p.currency, *rate), p.invoice_id, p.id,
+                                         p.paid_at, p.currency, *rate);
       post(build_payment_journal(company, p, values, shares));
     }
   }
@@ -212,13 +217,15 @@ struct Run {
       Decimal prior, carrying;
       if (p.foreign) {
         prior = glstore::prior_received_payments(read, p.invoice_id, p.paid_at, p.id);
-        carrying = carrying_rate(pool, company, p.invoice_id, "RECEIVED", p.paid_at.substr(0, 7), **rate);
+        carrying =
+            last_month_end_rate(pool, company, p.invoice_id, FxInvoiceKind::Received, p.paid_at.substr(0, 7), **rate);
       }
       const auto values = payment_values(p.amount, *rate, usable_rate(row.pay_rate), row.inv_total, prior, carrying);
-      std::vector<VatShare> shares;
-      if (!row.is_advance &&
-          (cash.covers(row.inv_issue_date) || is_cash_vat_supplier(partners, *p.partner_cui)))
-        shares = received_payment_shares(pool, p.invoice_id, p.id, p.paid_at, p.amount, p.currency, *rate);
+      std::vector<PaymentVatShare> shares;
+      if (cash_vat_applies_to_purchase(cash, row.inv_issue_date, row.is_advance,
+                                       is_cash_vat_supplier(partners, p.partner_cui.value_or(""))))
+        shares = cash_vat_deductible_on_payment(pool, amount_in_ron(p.amount, p.currency, *rate), p.invoice_id, p.id,
+                                                p.paid_at, p.currency, *rate);
       post(build_received_payment_journal(company, p, values, shares));
     }
   }
@@ -243,7 +250,10 @@ GlGenerationSummary generate_gl_journals(db::Pool& pool, std::string_view compan
   const std::string from = validate_iso_date("Data de început", from_text);
   const std::string to = validate_iso_date("Data de sfârșit", to_text);
 
+  // Both connections first: once the write lock is held the run asks the
+  // pool for nothing more, so writers waiting on the lock cannot starve it.
   auto tx_conn = pool.acquire();
+  auto read_conn = pool.acquire();
   std::optional<db::Transaction> tx;
   try {
     tx.emplace(*tx_conn);
@@ -256,14 +266,13 @@ GlGenerationSummary generate_gl_journals(db::Pool& pool, std::string_view compan
   const auto locked_in_range = locked_periods_between(*tx_conn, company_id, from, to);
   if (!locked_in_range.empty()) throw AppError::validation(locked_text(locked_in_range.front()));
 
-  auto read_conn = pool.acquire();
   // One snapshot for every read of the run: with the write lock held, the
   // books as committed before it.
   db::Transaction snapshot(*read_conn, db::Transaction::Mode::Deferred);
 
   Run run{pool, *tx_conn, *read_conn, std::string(company_id), from, to, {}, {}, {}, {}, {}, {}};
   run.locked = glstore::locked_months(*tx_conn, company_id);
-  run.cash = glstore::load_cash_vat_window(*read_conn, company_id);
+  run.cash = glstore::load_cash_vat_settings(*read_conn, company_id);
   run.partners = glstore::load_cash_vat_partners(*read_conn, company_id);
 
   run.sales_invoices();

@@ -25,15 +25,15 @@ Decimal amount(const db::Statement& st, int col) { return parse_gl_amount(text_o
 
 }  // namespace
 
-CashVatWindow load_cash_vat_window(db::Connection& read, std::string_view company_id) {
+CashVatSettings load_cash_vat_settings(db::Connection& read, std::string_view company_id) {
   auto st = read.cached("SELECT cash_vat, cash_vat_start, cash_vat_end FROM companies WHERE id = ?1 LIMIT 1");
   st.bind(1, company_id);
-  CashVatWindow w;
-  if (!st.step()) return w;
-  w.cash_vat = int_or(st, 0) != 0;
-  w.start = opt_text(st, 1);
-  w.end = opt_text(st, 2);
-  return w;
+  CashVatSettings s;
+  if (!st.step()) return s;
+  s.cash_vat = int_or(st, 0) != 0;
+  s.cash_vat_start = opt_text(st, 1);
+  s.cash_vat_end = opt_text(st, 2);
+  return s;
 }
 
 std::set<std::string> load_cash_vat_partners(db::Connection& read, std::string_view company_id) {

@@ -18,7 +18,8 @@
 
 namespace tavorin::ledger::glstore {
 
-CashVatWindow load_cash_vat_window(db::Connection& read, std::string_view company_id);
+// The company's cash-VAT flag and window, read on the run's snapshot.
+CashVatSettings load_cash_vat_settings(db::Connection& read, std::string_view company_id);
 std::set<std::string> load_cash_vat_partners(db::Connection& read, std::string_view company_id);
 
 struct SalesInvoiceRow {

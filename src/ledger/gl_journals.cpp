@@ -59,56 +59,7 @@ GlJournal header(std::string_view company_id, std::string journal_id, std::strin
 
 }  // namespace
 
-std::vector<Decimal> lei_parts(const std::vector<Decimal>& parts, const std::optional<Decimal>& rate) {
-  if (!rate) return parts;
-  std::vector<Decimal> out;
-  out.reserve(parts.size());
-  Decimal running, before;
-  for (const auto& p : parts) {
-    running += p;
-    const Decimal after = amount_to_lei(running, rate);
-    out.push_back(after - before);
-    before = after;
-  }
-  return out;
-}
-
-bool CashVatWindow::covers(std::string_view date) const {
-  if (!cash_vat) return false;
-  if (start && date < std::string_view(*start)) return false;
-  if (end && date > std::string_view(*end)) return false;
-  return true;
-}
-
-bool currency_is_ron(std::string_view c) { return c.size() == 3 && text::iequals_ascii(c, "ron"); }
-
-std::optional<Decimal> usable_rate(std::optional<double> stored) {
-  if (!stored || !std::isfinite(*stored)) return std::nullopt;
-  auto d = Decimal::from_double_text(*stored, 12);
-  if (!d || !(*d > kZero)) return std::nullopt;
-  return d;
-}
-
-Decimal amount_to_lei(const Decimal& amount, const std::optional<Decimal>& rate) {
-  if (!rate) return amount;
-  return (amount * *rate).round_dp(2);
-}
-
 std::string tax_text(const Decimal& d) { return gl_amount_text(d); }
-
-std::string normalized_cui(std::string_view cui) {
-  std::string s = text::upper(text::trim(cui));
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == 'R' && i + 1 < s.size() && s[i + 1] == 'O') {
-      ++i;
-      continue;
-    }
-    out.push_back(s[i]);
-  }
-  return out;
-}
 
 // ---- issued invoices -----------------------------------------------------------
 
@@ -122,8 +73,7 @@ std::string revenue_account(std::string_view kind) {
 
 std::optional<BuiltJournal> build_sales_journal(std::string_view company_id, const SalesInvoiceValues& inv,
                                                 const std::vector<SalesLineValues>& lines,
-                                                const CashVatWindow& cash_vat, const CreditNoteSplit& split,
-                                                std::int64_t (*rate_key)(const Decimal&)) {
+                                                const CashVatSettings& cash_vat, const CashVatSplitMap& split) {
   if (lines.empty()) return std::nullopt;
   struct Sums {
     Decimal base, vat;
@@ -137,15 +87,15 @@ std::optional<BuiltJournal> build_sales_journal(std::string_view company_id, con
   }
   // Foreign amounts become lei once per (category, rate) group; the revenue
   // kinds of a group take parts of it that add up to it exactly.
-  if (inv.rate) {
+  {
     std::map<std::pair<std::string, std::int64_t>, std::vector<Sums*>> vat_groups;
     for (auto& [key, g] : groups)
-      vat_groups[{std::get<0>(key), rate_key(parse_gl_amount(std::get<1>(key)))}].push_back(&g);
+      vat_groups[{std::get<0>(key), vat_rate_key(parse_gl_amount(std::get<1>(key)))}].push_back(&g);
     for (auto& [vk, parts] : vat_groups) {
       std::vector<Decimal> bases, vats;
       for (auto* g : parts) bases.push_back(g->base), vats.push_back(g->vat);
-      bases = lei_parts(bases, inv.rate);
-      vats = lei_parts(vats, inv.rate);
+      bases = split_in_ron(bases, inv.currency, inv.rate);
+      vats = split_in_ron(vats, inv.currency, inv.rate);
       for (std::size_t i = 0; i < parts.size(); ++i) parts[i]->base = bases[i], parts[i]->vat = vats[i];
     }
   }
@@ -153,7 +103,7 @@ std::optional<BuiltJournal> build_sales_journal(std::string_view company_id, con
   for (const auto& [key, g] : groups) total += g.base + g.vat;
   const bool credit_note = inv.storno_of_invoice_id.has_value();
   const bool advance = inv.invoice_kind == "advance";
-  const bool deferred = !credit_note && inv.status != "STORNED" && cash_vat.covers(inv.issue_date);
+  const bool deferred = cash_vat_applies_to_sale(cash_vat, inv.issue_date, credit_note, inv.status);
   const std::string partner_id = saft_partner_id(inv.contact_cui.value_or(""), inv.contact_id);
 
   BuiltJournal b;
@@ -184,7 +134,7 @@ std::optional<BuiltJournal> build_sales_journal(std::string_view company_id, con
     }
     push(out, std::move(rev));
     if (!advance && credit_note && category == "S" && !split.empty()) {
-      const std::int64_t k = rate_key(rate);
+      const std::int64_t k = vat_rate_key(rate);
       if (auto it = split.find(k); it != split.end()) {
         // The entry holds the credit note's whole VAT at the rate: posted once.
         if (split_used.insert(k).second) {
@@ -208,8 +158,8 @@ std::optional<BuiltJournal> build_sales_journal(std::string_view company_id, con
 std::optional<BuiltJournal> build_advance_storno_journal(std::string_view company_id,
                                                          const AdvanceSettlementValues& s) {
   if (s.base.is_zero() && s.vat.is_zero()) return std::nullopt;
-  const Decimal base = amount_to_lei(s.base, s.rate);
-  const Decimal vat = amount_to_lei(s.vat, s.rate);
+  const Decimal base = amount_in_ron(s.base, s.currency, s.rate);
+  const Decimal vat = amount_in_ron(s.vat, s.currency, s.rate);
   const Decimal total = -(base + vat);
   const std::string partner_id = saft_partner_id(s.contact_cui.value_or(""), s.contact_id);
   const std::string code = saft_tax_code("S", s.vat_rate, false);
@@ -236,12 +186,12 @@ std::optional<BuiltJournal> build_advance_storno_journal(std::string_view compan
 
 bool is_cash_vat_supplier(const std::set<std::string>& partner_set, std::string_view issuer_cui) {
   if (partner_set.empty()) return false;
-  return partner_set.count(normalized_cui(issuer_cui)) > 0;
+  return partner_set.count(cash_vat_cui_key(issuer_cui)) > 0;
 }
 
 std::optional<BuiltJournal> build_purchase_journal(std::string_view company_id, const ReceivedInvoiceValues& inv,
                                                    const std::vector<PurchaseLineValues>& lines,
-                                                   bool cash_vat_purchase, std::int64_t (*rate_key)(const Decimal&)) {
+                                                   bool cash_vat_purchase) {
   if (lines.empty()) return std::nullopt;
   const std::string partner_id = saft_partner_id(inv.issuer_cui, inv.id);
   BuiltJournal b;
@@ -253,15 +203,15 @@ std::optional<BuiltJournal> build_purchase_journal(std::string_view company_id, 
   // Lei per (category, rate) group, each line taking its exact part of it.
   std::vector<Decimal> bases, vats;
   for (const auto& l : lines) bases.push_back(l.base), vats.push_back(l.vat);
-  if (inv.rate) {
+  {
     std::map<std::pair<std::string, std::int64_t>, std::vector<std::size_t>> vat_groups;
     for (std::size_t i = 0; i < lines.size(); ++i)
-      vat_groups[{lines[i].category, rate_key(lines[i].rate)}].push_back(i);
+      vat_groups[{lines[i].category, vat_rate_key(lines[i].rate)}].push_back(i);
     for (const auto& [vk, idx] : vat_groups) {
       std::vector<Decimal> b, v;
       for (auto i : idx) b.push_back(lines[i].base), v.push_back(lines[i].vat);
-      b = lei_parts(b, inv.rate);
-      v = lei_parts(v, inv.rate);
+      b = split_in_ron(b, inv.currency, inv.rate);
+      v = split_in_ron(v, inv.currency, inv.rate);
       for (std::size_t k = 0; k < idx.size(); ++k) bases[idx[k]] = b[k], vats[idx[k]] = v[k];
     }
   }
@@ -298,8 +248,8 @@ std::optional<BuiltJournal> build_purchase_journal(std::string_view company_id, 
 std::optional<BuiltJournal> build_received_advance_storno_journal(std::string_view company_id,
                                                                   const ReceivedAdvanceSettlementValues& s) {
   if (s.base.is_zero() && s.vat.is_zero()) return std::nullopt;
-  const Decimal base = amount_to_lei(s.base, s.rate);
-  const Decimal vat = amount_to_lei(s.vat, s.rate);
+  const Decimal base = amount_in_ron(s.base, s.currency, s.rate);
+  const Decimal vat = amount_in_ron(s.vat, s.currency, s.rate);
   const std::string partner_id = saft_partner_id(s.issuer_cui, s.settlement_id);
   const std::string code = saft_tax_code("S", s.vat_rate, true);
   BuiltJournal b;
@@ -359,7 +309,7 @@ GlEntry money_line(std::vector<GlEntry>& out, const PaymentJournalValues& p, con
 }  // namespace
 
 BuiltJournal build_payment_journal(std::string_view company_id, const PaymentJournalValues& p,
-                                   const PaymentValues& v, const std::vector<VatShare>& shares) {
+                                   const PaymentValues& v, const std::vector<PaymentVatShare>& shares) {
   const std::string partner_id = saft_partner_id(p.partner_cui.value_or(""), p.partner_fallback);
   BuiltJournal b;
   b.journal = header(company_id, is_cash_method(p.method) ? "CASA" : "BANCA", "PAYMENT", p.id, payment_date(p.paid_at),
@@ -386,7 +336,7 @@ BuiltJournal build_payment_journal(std::string_view company_id, const PaymentJou
 }
 
 BuiltJournal build_received_payment_journal(std::string_view company_id, const PaymentJournalValues& p,
-                                            const PaymentValues& v, const std::vector<VatShare>& shares) {
+                                            const PaymentValues& v, const std::vector<PaymentVatShare>& shares) {
   const std::string partner_id = saft_partner_id(p.partner_cui.value_or(""), p.partner_fallback);
   BuiltJournal b;
   b.journal = header(company_id, is_cash_method(p.method) ? "CASA" : "BANCA", "PAYMENT", p.id, payment_date(p.paid_at),

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ledger/cash_vat.h"
+#include "ledger/fx_vat.h"
 #include "ledger/posting.h"
 #include "support/decimal.h"
 
@@ -27,28 +29,8 @@ struct BuiltJournal {
   std::vector<GlEntry> entries;
 };
 
-// The company's cash-VAT regime and the window it applies in (an absent bound is open).
-struct CashVatWindow {
-  bool cash_vat = false;
-  std::optional<std::string> start;
-  std::optional<std::string> end;
-  // The flag set and the date inside the window, texts compared byte by byte.
-  bool covers(std::string_view date) const;
-};
-
-// Exactly three characters that read "ron" in any letter case; no trimming.
-bool currency_is_ron(std::string_view currency);
-// A stored floating-point rate that is finite and above 0, as the short decimal it denotes.
-std::optional<Decimal> usable_rate(std::optional<double> stored);
-// The amount in lei: unchanged without a rate, else amount × rate rounded to two decimals.
-Decimal amount_to_lei(const Decimal& amount, const std::optional<Decimal>& rate);
-// Parts of one group in lei that add up exactly to the group's sum converted
-// once: each part is the converted running sum up to it less the one before.
-std::vector<Decimal> lei_parts(const std::vector<Decimal>& parts, const std::optional<Decimal>& rate);
 // The text of a tax percentage, base or amount: two decimals, as amounts are stored.
 std::string tax_text(const Decimal& d);
-// A fiscal code without surrounding white space, upper-cased, every "RO" removed.
-std::string normalized_cui(std::string_view cui);
 
 // ---- issued invoices -----------------------------------------------------------
 
@@ -58,8 +40,8 @@ struct SalesInvoiceValues {
   std::string status;
   std::optional<std::string> contact_cui;
   std::string invoice_kind = "standard";
-  // Set when the invoice is foreign: every group is converted at it.
-  std::optional<Decimal> rate;
+  std::string currency = "RON";
+  std::optional<Decimal> rate;  // the usable rate
 };
 
 struct SalesLineValues {
@@ -67,22 +49,14 @@ struct SalesLineValues {
   Decimal subtotal, vat;
 };
 
-// The VAT of a credit note at one rate key, split between what reverses VAT
-// already exigible (debited to 4427) and what reverses VAT still deferred (4428).
-struct CreditNoteSplitEntry {
-  Decimal exigible_vat, deferred_vat;
-};
-using CreditNoteSplit = std::map<std::int64_t, CreditNoteSplitEntry>;
-
 // 701 product, 704 service, 709 reduction, 707 anything else (trimmed, case kept).
 std::string revenue_account(std::string_view revenue_kind);
 
-// Nothing for an invoice without lines. `rate_key` gives the key of a group's
-// rate for the split lookup.
+// Nothing for an invoice without lines. `split` is the credit note's cash-VAT
+// split (empty: none).
 std::optional<BuiltJournal> build_sales_journal(std::string_view company_id, const SalesInvoiceValues& inv,
                                                 const std::vector<SalesLineValues>& lines,
-                                                const CashVatWindow& cash_vat, const CreditNoteSplit& split,
-                                                std::int64_t (*rate_key)(const Decimal&));
+                                                const CashVatSettings& cash_vat, const CashVatSplitMap& split);
 
 // ---- settlements of issued advances --------------------------------------------
 
@@ -90,7 +64,8 @@ struct AdvanceSettlementValues {
   std::string settlement_id, final_date, contact_id;
   std::optional<std::string> contact_cui;
   Decimal base, vat, vat_rate;
-  // The advance invoice's rate when it is foreign: the rate 419 was booked at.
+  // The advance invoice's currency and rate: those 419 was booked at.
+  std::string currency = "RON";
   std::optional<Decimal> rate;
 };
 // Nothing when base and VAT are both zero.
@@ -102,6 +77,7 @@ std::optional<BuiltJournal> build_advance_storno_journal(std::string_view compan
 struct ReceivedInvoiceValues {
   std::string id, doc_ref, issue_date, issuer_cui;
   bool is_advance = false;
+  std::string currency = "RON";
   std::optional<Decimal> rate;
 };
 struct PurchaseLineValues {
@@ -113,14 +89,15 @@ bool is_cash_vat_supplier(const std::set<std::string>& partner_set, std::string_
 // Nothing for an invoice without VAT lines (the engine reports it).
 std::optional<BuiltJournal> build_purchase_journal(std::string_view company_id, const ReceivedInvoiceValues& inv,
                                                    const std::vector<PurchaseLineValues>& lines,
-                                                   bool cash_vat_purchase, std::int64_t (*rate_key)(const Decimal&));
+                                                   bool cash_vat_purchase);
 
 // ---- settlements of received advances ------------------------------------------
 
 struct ReceivedAdvanceSettlementValues {
   std::string settlement_id, final_date, issuer_cui;
   Decimal base, vat, vat_rate;
-  std::optional<Decimal> rate;  // the advance invoice's rate when it is foreign
+  std::string currency = "RON";  // the advance invoice's currency and rate
+  std::optional<Decimal> rate;
 };
 std::optional<BuiltJournal> build_received_advance_storno_journal(std::string_view company_id,
                                                                   const ReceivedAdvanceSettlementValues& s);
@@ -132,17 +109,12 @@ struct PaymentValues {
   Decimal settled;  // what leaves the partner account
   Decimal bank;     // what the bank or cash account moves
 };
-// `rate` is the invoice's rate when it is foreign (none for lei); `pay_rate`
+// `rate` is the invoice's usable rate when it is foreign (none for lei); `pay_rate`
 // the rate of the payment day when usable; `prior` the earlier payments of the
 // invoice in its currency; `carrying_rate` the rate the open balance is carried at.
 PaymentValues payment_values(const Decimal& amount, const std::optional<Decimal>& rate,
                              const std::optional<Decimal>& pay_rate, const Decimal& inv_total, const Decimal& prior,
                              const Decimal& carrying_rate);
-
-struct VatShare {
-  Decimal rate;  // percent, as on the invoice line
-  Decimal vat;   // lei
-};
 
 struct PaymentJournalValues {
   std::string id, invoice_id, paid_at, method, currency;
@@ -157,8 +129,8 @@ bool is_cash_method(std::string_view method);
 std::string payment_date(std::string_view paid_at);
 
 BuiltJournal build_payment_journal(std::string_view company_id, const PaymentJournalValues& p,
-                                   const PaymentValues& v, const std::vector<VatShare>& shares);
+                                   const PaymentValues& v, const std::vector<PaymentVatShare>& shares);
 BuiltJournal build_received_payment_journal(std::string_view company_id, const PaymentJournalValues& p,
-                                            const PaymentValues& v, const std::vector<VatShare>& shares);
+                                            const PaymentValues& v, const std::vector<PaymentVatShare>& shares);
 
 }  // namespace tavorin::ledger

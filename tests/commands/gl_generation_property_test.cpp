@@ -94,6 +94,8 @@ struct Generated {
                   kKinds[pick(4)] + "')");
         }
         c->exec("UPDATE invoices SET total_amount = '" + total.to_string() + "' WHERE id = '" + id + "'");
+        // A credit note cancels its invoice.
+        if (credit) c->exec("UPDATE invoices SET status = 'STORNED' WHERE id = " + storno);
         issued_ids.push_back({id, eur ? "EUR" : "RON"});
         if (advance && issued_ids.size() > 1 && pick(2) == 0)
           c->exec("INSERT INTO advance_invoice_settlements (id, company_id, final_invoice_id, advance_invoice_id, "

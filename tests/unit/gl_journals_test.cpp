@@ -17,10 +17,6 @@ namespace {
 
 Decimal d(const char* t) { return *Decimal::parse(t); }
 
-std::int64_t key(const Decimal& r) {
-  return (r * Decimal::from_int(100)).round_dp(0, tavorin::support::Rounding::HalfEven).to_int64().value_or(0);
-}
-
 // One line as text: account, debit, credit and whatever else it carries.
 std::string line(const GlEntry& e) {
   std::string s = std::to_string(e.record_id) + " " + e.account_code + " " + gl_amount_text(e.debit) + "/" +
@@ -63,20 +59,21 @@ SalesInvoiceValues invoice(const char* number) {
 }  // namespace
 
 TEST(SalesJournal, LinesOfEachKindOfInvoice) {
-  CashVatWindow none;
-  CashVatWindow cash{true, std::string("2025-03-01"), std::string("2025-03-31")};
+  CashVatSettings none;
+  CashVatSettings cash{true, std::string("2025-03-01"), std::string("2025-03-31")};
   struct Case {
     std::string name;
     SalesInvoiceValues inv;
     std::vector<SalesLineValues> lines;
-    CashVatWindow cash;
-    CreditNoteSplit split;
+    CashVatSettings cash;
+    CashVatSplitMap split;
     std::string description;
     std::vector<std::string> want;
   };
   auto credit = invoice("FCT-0008");
   credit.storno_of_invoice_id = "id-FCT-0007";
   auto eur = invoice("E-1");
+  eur.currency = "EUR";
   eur.rate = d("4.9747");
   auto adv = invoice("AV-1");
   adv.invoice_kind = "advance";
@@ -194,7 +191,7 @@ TEST(SalesJournal, LinesOfEachKindOfInvoice) {
         "3 4428 190.00/0.00 tax=300/310309 pct=19.00"}},
   };
   for (const auto& c : cases) {
-    auto b = build_sales_journal("co", c.inv, c.lines, c.cash, c.split, &key);
+    auto b = build_sales_journal("co", c.inv, c.lines, c.cash, c.split);
     ASSERT_TRUE(b) << c.name;
     EXPECT_EQ(lines(*b), c.want) << c.name;
     EXPECT_EQ(b->journal.description.value_or(""), c.description) << c.name;
@@ -203,17 +200,18 @@ TEST(SalesJournal, LinesOfEachKindOfInvoice) {
     EXPECT_EQ(b->journal.transaction_id, c.inv.full_number);
     expect_balanced(*b);
   }
-  EXPECT_FALSE(build_sales_journal("co", invoice("X"), {}, none, {}, &key));
+  EXPECT_FALSE(build_sales_journal("co", invoice("X"), {}, none, {}));
 }
 
 TEST(SalesJournal, ForeignCreditNoteOfManyLinesBalancesPerGroup) {
   // Line by line the VAT would round to 0.03 more than the sum of the groups.
   auto credit = invoice("FCT-9");
   credit.storno_of_invoice_id = "id-FCT-1";
+  credit.currency = "EUR";
   credit.rate = d("4.9747");
   std::vector<SalesLineValues> ls;
   for (int i = 0; i < 7; ++i) ls.push_back(sl("S", "19.00", i % 2 ? "service" : "goods", "-0.05", "-0.01"));
-  auto b = build_sales_journal("co", credit, ls, {}, {}, &key);
+  auto b = build_sales_journal("co", credit, ls, {}, {});
   ASSERT_TRUE(b);
   expect_balanced(*b);
   EXPECT_EQ(line(b->entries[0]), "1 4111 0.00/2.09 cui=RO111 cust=00111");
@@ -226,12 +224,13 @@ TEST(SettlementJournals, IssuedAndReceivedAdvancesReversed) {
     std::vector<std::string> want;
   };
   AdvanceSettlementValues base{"set-1", "2025-03-20", "k-1", std::string("RO111"), d("1000.00"), d("190.00"),
-                               d("19"), std::nullopt};
+                               d("19"), "RON", std::nullopt};
   auto no_vat = base;
   no_vat.vat = d("0.00");
   auto eur = base;
   eur.base = d("100.00");
   eur.vat = d("19.00");
+  eur.currency = "EUR";
   eur.rate = d("4.9747");
   const std::vector<Case> cases = {
       {"deducted 1000 + 190",
@@ -269,7 +268,7 @@ TEST(SettlementJournals, IssuedAndReceivedAdvancesReversed) {
     std::vector<std::string> want;
   };
   ReceivedAdvanceSettlementValues r{"rs-1", "2025-03-21", "RO222", d("1000.00"), d("190.00"), d("19.00"),
-                                    std::nullopt};
+                                    "RON", std::nullopt};
   auto r_exempt = r;
   r_exempt.vat = d("0.00");
   auto r_neg = r;
@@ -312,10 +311,11 @@ TEST(PurchaseJournal, LinesOfEachKindOfReceivedInvoice) {
     std::string description;
     std::vector<std::string> want;
   };
-  ReceivedInvoiceValues ri{"ri-1", "FA0012", "2025-03-05", "RO222", false, std::nullopt};
+  ReceivedInvoiceValues ri{"ri-1", "FA0012", "2025-03-05", "RO222", false, "RON", std::nullopt};
   auto adv = ri;
   adv.is_advance = true;
   auto eur = ri;
+  eur.currency = "EUR";
   eur.rate = d("4.9747");
   auto blank = ri;
   blank.issuer_cui = "";
@@ -376,7 +376,7 @@ TEST(PurchaseJournal, LinesOfEachKindOfReceivedInvoice) {
         "3 401 0.00/10.00 cui= sup=04ri1"}},
   };
   for (const auto& c : cases) {
-    auto b = build_purchase_journal("co", c.inv, c.lines, c.cash_vat, &key);
+    auto b = build_purchase_journal("co", c.inv, c.lines, c.cash_vat);
     ASSERT_TRUE(b) << c.name;
     EXPECT_EQ(lines(*b), c.want) << c.name;
     EXPECT_EQ(b->journal.description.value_or(""), c.description) << c.name;
@@ -384,7 +384,7 @@ TEST(PurchaseJournal, LinesOfEachKindOfReceivedInvoice) {
     EXPECT_EQ(b->journal.journal_id, "CUMPARARI");
     expect_balanced(*b);
   }
-  EXPECT_FALSE(build_purchase_journal("co", ri, {}, false, &key));
+  EXPECT_FALSE(build_purchase_journal("co", ri, {}, false));
 }
 
 TEST(CashVatSupplier, CodesComparedTrimmedUpperCasedWithoutRo) {
@@ -393,7 +393,6 @@ TEST(CashVatSupplier, CodesComparedTrimmedUpperCasedWithoutRo) {
   EXPECT_TRUE(is_cash_vat_supplier(set, "RO222"));
   EXPECT_FALSE(is_cash_vat_supplier(set, "RO 222"));
   EXPECT_FALSE(is_cash_vat_supplier({}, "222"));
-  EXPECT_EQ(normalized_cui("  ro12ro3 "), "123");
 }
 
 TEST(PaymentValues, SettledAndBankValueInLei) {
@@ -475,14 +474,3 @@ TEST(PaymentJournals, BankCashExchangeAndVatLines) {
   EXPECT_EQ(line(rloss.entries[2]), "3 665 10.00/0.00");
 }
 
-TEST(Rates, UsableRatesAndLei) {
-  EXPECT_EQ(usable_rate(4.9747)->to_string(), "4.9747");
-  EXPECT_FALSE(usable_rate(0.0));
-  EXPECT_FALSE(usable_rate(-1.0));
-  EXPECT_FALSE(usable_rate(std::nullopt));
-  EXPECT_FALSE(usable_rate(std::numeric_limits<double>::infinity()));
-  EXPECT_TRUE(currency_is_ron("rOn"));
-  EXPECT_FALSE(currency_is_ron(" RON"));
-  EXPECT_EQ(gl_amount_text(amount_to_lei(d("19.00"), d("4.9747"))), "94.52");
-  EXPECT_EQ(gl_amount_text(amount_to_lei(d("-0.005"), d("1"))), "-0.01");
-}
