@@ -352,3 +352,67 @@ TEST(GlGeneration, ARunThatCannotTakeTheWriteLockIsRefusedInRomanian) {
   other.exec("ROLLBACK");
   EXPECT_EQ(b.run(), reply(1, 3, 0));
 }
+
+TEST(GlGeneration, CashVatTransfersWithEachPaymentAndSplitsACreditNote) {
+  Books b;
+  exec(b.t, "UPDATE companies SET cash_vat = 1 WHERE id = " + sq(b.co));
+  auto vat_lines = [&](const std::string& type, const std::string& id) {
+    std::vector<std::string> out;
+    for (const auto& l : b.journal(type, id))
+      if (l.rfind("442", 0) == 0) out.push_back(l);
+    return out;
+  };
+  // Three payments release 6.33, 6.34 and 6.33 of 19.00.
+  b.invoice("inv-a", "F-1", "2025-03-01", {{"S", "19.00", "goods", "100.00", "19.00"}});
+  std::vector<std::string> pays = {b.pay("inv-a", "39.67", "2025-03-05"), b.pay("inv-a", "39.67", "2025-03-06"),
+                                   b.pay("inv-a", "39.66", "2025-03-07")};
+  // One payment of an invoice at two rates releases each rate's part, lower rate first.
+  b.invoice("inv-b", "F-2", "2025-03-01",
+            {{"S", "19.00", "goods", "1000.00", "190.00"}, {"S", "9.00", "goods", "500.00", "45.00"}});
+  const std::string pb = b.pay("inv-b", "100.00", "2025-03-08");
+  ASSERT_NE(b.run().find("\"journalsInserted\":6"), std::string::npos);
+  EXPECT_EQ(vat_lines("INVOICE", "inv-a"), (std::vector<std::string>{"4428 0.00/19.00"}));
+  const char* want[] = {"6.33", "6.34", "6.33"};
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(vat_lines("PAYMENT", pays[i]),
+              (std::vector<std::string>{std::string("4428 ") + want[i] + "/0.00", std::string("4427 0.00/") + want[i]}));
+  EXPECT_EQ(vat_lines("PAYMENT", pb), (std::vector<std::string>{"4428 2.59/0.00", "4427 0.00/2.59", "4428 10.95/0.00",
+                                                                "4427 0.00/10.95"}));
+
+  // An invoice of February half paid, then cancelled in full in March: half
+  // of its VAT was exigible, half still deferred.
+  b.invoice("inv-c", "F-3", "2025-02-10", {{"S", "19.00", "goods", "1000.00", "190.00"}});
+  b.pay("inv-c", "595.00", "2025-02-20");
+  ASSERT_NE(b.run("2025-02-01", "2025-02-28").find("\"journalsInserted\":2"), std::string::npos);
+  exec(b.t, "UPDATE invoices SET status = 'STORNED' WHERE id = 'inv-c'");
+  b.invoice("inv-d", "F-4", "2025-03-10", {{"S", "19.00", "goods", "-1000.00", "-190.00"}}, "RON", std::nullopt,
+            "VALIDATED", "inv-c");
+  b.run();
+  EXPECT_EQ(b.journal("INVOICE", "inv-d"),
+            (std::vector<std::string>{"4111 0.00/1190.00", "707 1000.00/0.00", "4427 95.00/0.00", "4428 95.00/0.00"}));
+}
+
+TEST(GlGeneration, SupplierOnCashVatAndARevaluedForeignInvoice) {
+  Books b;
+  exec(b.t, "UPDATE contacts SET cash_vat = 1 WHERE id = 'k-2'");
+  b.received("ri-1", "R", "1", "2025-03-01", {{"AE", "19", "", "500.00", "0.00"}, {"S", "19", "", "100.00", "19.00"}});
+  auto rp = b.t.call("add_received_payment", {{"args", {{"receivedInvoiceId", "ri-1"}, {"companyId", b.co},
+                                                         {"amount", "309.50"}, {"paidAt", "2025-03-07"}}}});
+  ASSERT_TRUE(rp.ok) << compact(rp.value);
+  const std::string p = rp.value["id"];
+  // An EUR invoice booked at 4.9 and revalued at the end of February to 5.1, paid in March at 5.0.
+  b.invoice("inv-e", "E-1", "2025-02-03", {{"E", "0.00", "goods", "100.00", "0.00"}}, "EUR", 4.9);
+  exec(b.t, "INSERT INTO fx_revaluation (id, company_id, period, invoice_id, invoice_kind, currency, "
+            "foreign_outstanding, month_end_rate, prior_rate, revalued_lei, prior_lei, diff_lei) VALUES ('fx-1', " +
+                sq(b.co) + ", '2025-02', 'inv-e', 'ISSUED', 'EUR', '100.00', ' 5.1 ', '4.9', '510.00', '490.00', "
+                "'20.00')");
+  const std::string pe = b.pay("inv-e", "100.00", "2025-03-15", "transfer", 5.0);
+  b.run();
+  EXPECT_EQ(b.journal("RECEIVED_INVOICE", "ri-1"),
+            (std::vector<std::string>{"607 500.00/0.00", "4426 0.00/0.00", "607 100.00/0.00", "4428 19.00/0.00",
+                                      "401 0.00/619.00"}));
+  EXPECT_EQ(b.journal("RECEIVED_PAYMENT", p), (std::vector<std::string>{"401 309.50/0.00", "5121 0.00/309.50",
+                                                                        "4426 9.50/0.00", "4428 0.00/9.50"}));
+  EXPECT_EQ(b.journal("PAYMENT", pe),
+            (std::vector<std::string>{"5124 500.00/0.00", "4111 0.00/510.00", "665 10.00/0.00"}));
+}

@@ -215,6 +215,24 @@ TEST(SalesJournal, ForeignCreditNoteOfManyLinesBalancesPerGroup) {
   ASSERT_TRUE(b);
   expect_balanced(*b);
   EXPECT_EQ(line(b->entries[0]), "1 4111 0.00/2.09 cui=RO111 cust=00111");
+
+  // The revenue kinds of one (category, rate) group share its lei, converted once.
+  auto eur = invoice("E-3");
+  eur.currency = "EUR";
+  eur.rate = d("4.9747");
+  auto k = build_sales_journal("co", eur,
+                               {sl("S", "19.00", "goods", "1.00", "0.10"), sl("S", "19.00", "product", "1.00", "0.10"),
+                                sl("S", "19.00", "service", "1.00", "0.10")},
+                               {}, {});
+  ASSERT_TRUE(k);
+  EXPECT_EQ(lines(*k), (std::vector<std::string>{
+                           "1 4111 16.41/0.00 cui=RO111 cust=00111",
+                           "2 707 0.00/4.97 tax=300/310309 pct=19.00 base=4.97 amt=0.50",
+                           "3 4427 0.00/0.50 tax=300/310309 pct=19.00",
+                           "4 701 0.00/4.98 tax=300/310309 pct=19.00 base=4.98 amt=0.49",
+                           "5 4427 0.00/0.49 tax=300/310309 pct=19.00",
+                           "6 704 0.00/4.97 tax=300/310309 pct=19.00 base=4.97 amt=0.50",
+                           "7 4427 0.00/0.50 tax=300/310309 pct=19.00"}));
 }
 
 TEST(SettlementJournals, IssuedAndReceivedAdvancesReversed) {
