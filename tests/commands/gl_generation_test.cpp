@@ -416,3 +416,20 @@ TEST(GlGeneration, SupplierOnCashVatAndARevaluedForeignInvoice) {
   EXPECT_EQ(b.journal("PAYMENT", pe),
             (std::vector<std::string>{"5124 500.00/0.00", "4111 0.00/510.00", "665 10.00/0.00"}));
 }
+
+TEST(GlGeneration, AnUnbalancedJournalStopsTheRunAndNothingOfItIsStored) {
+  Books b;
+  exec(b.t, "UPDATE companies SET cash_vat = 1 WHERE id = " + sq(b.co));
+  b.invoice("inv-c", "F-3", "2025-02-10", {{"S", "19.00", "goods", "100.00", "19.00"}, {" S", "19.00", "goods", "100.00", "19.00"}});
+  ASSERT_NE(b.run("2025-02-01", "2025-02-28").find("\"journalsInserted\":1"), std::string::npos);
+  exec(b.t, "UPDATE invoices SET status = 'STORNED' WHERE id = 'inv-c'");
+  b.invoice("inv-1", "F-5", "2025-03-01", {{"S", "19.00", "goods", "100.00", "19.00"}});
+  // The split reads " S" as standard-rated; the journal posts it on its own VAT line as well.
+  b.invoice("inv-d", "F-4", "2025-03-10",
+            {{"S", "19.00", "goods", "-100.00", "-19.00"}, {" S", "19.00", "goods", "-100.00", "-19.00"}}, "RON",
+            std::nullopt, "VALIDATED", "inv-c");
+  const std::string before = b.ledger();
+  EXPECT_EQ(b.run(), R"({"kind":"Other","message":"GL dezechilibrat pentru inv-d: Σdebit=257.00 Σcredit=238.00 diferenta=19.00"})");
+  EXPECT_EQ(b.ledger(), before);
+  EXPECT_TRUE(b.journal("INVOICE", "inv-1").empty());
+}
