@@ -4,11 +4,13 @@
 // and ordered lines, or nothing when the document yields no journal. No
 // database, no clock: the ids are fresh, everything else follows the values.
 //
-// Amounts handed in are exact decimals as stored (the foreign ones in the
-// document's currency); a builder converts to lei where its document is
-// foreign, at the rate handed in, rounding half away from zero once per
-// amount it names. A document in another currency without a usable rate never
-// reaches a builder: the engine skips and reports it.
+// Amounts handed in are exact decimals as stored, in the document's currency.
+// A foreign invoice becomes lei by the one rule of fx_vat.h: per (category,
+// rate) group, converted once; finer journal lines (revenue kinds, VAT lines)
+// take parts of their group that add up to it exactly, so the VAT a journal
+// posts equals what the cash-VAT shares and splits compute. Settlements are
+// converted at their advance invoice's rate. A document in another currency
+// without a usable rate never reaches a builder: the engine skips and reports it.
 #include <cstdint>
 #include <map>
 #include <optional>

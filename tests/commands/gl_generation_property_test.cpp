@@ -5,6 +5,8 @@
 // journal, and after documents leave the books no journal names one of them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <string>
@@ -202,7 +204,9 @@ struct Generated {
 void check_company(unsigned seed, bool cash_vat) {
   SCOPED_TRACE("seed " + std::to_string(seed) + (cash_vat ? " cash VAT" : ""));
   Generated g(seed, cash_vat);
-  g.build(300);
+  // A few hundred documents keep the suite fast; TAVORIN_GL_PROPERTY_DOCUMENTS=5000 runs the same checks on thousands.
+  const char* env = std::getenv("TAVORIN_GL_PROPERTY_DOCUMENTS");
+  g.build(env ? std::max(50, std::atoi(env)) : 300);
   const Json first = g.run();
   ASSERT_GT(first.value("journalsInserted", 0), 50);
   EXPECT_EQ(g.unbalanced(), std::vector<std::string>{});

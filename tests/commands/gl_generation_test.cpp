@@ -303,6 +303,8 @@ TEST(GlGeneration, LockedMonthsRefuseTheRunAndTheReplacementOfTheirJournals) {
                       "perioada sau depuneți o declarație rectificativă.");
   };
   EXPECT_EQ(b.run("2025-01-01", "2025-05-31"), locked("2025-02"));
+  // Dates given with blanks around them find the locks all the same.
+  EXPECT_EQ(b.run(" 2025-02-01", "2025-02-28\t"), locked("2025-02"));
   EXPECT_EQ(b.ledger(), before);
   // The invoice of February moved into March: its February journal cannot be replaced.
   exec(b.t, "UPDATE invoices SET issue_date = '2025-03-11' WHERE id = 'inv-1'");
