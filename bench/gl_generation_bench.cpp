@@ -1,0 +1,143 @@
+// The ledger generation of one month along the command road: 10,000 issued
+// invoices of three lines, 5,000 received invoices, 8,000 payments of issued
+// and received invoices, the company on cash VAT. The first run writes every
+// journal, the rerun replaces them all. Prints figures; asserts nothing.
+#include <benchmark/benchmark.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "bench_books.h"
+#include "db/sqlite.h"
+#include "state/app.h"
+
+using namespace tavorin;
+
+namespace {
+
+constexpr int kIssued = 10000;
+constexpr int kReceived = 5000;
+constexpr int kPayments = 8000;
+
+std::string day(int i) {
+  const int d = i % 28 + 1;
+  return std::string("2025-03-") + (d < 10 ? "0" : "") + std::to_string(d);
+}
+
+struct Books : bench::BenchBooks {
+  std::string co;
+
+  Books() : BenchBooks("gl-generation") {
+    co = create_company();
+    auto c = app->state()->pool->acquire();
+    db::Transaction tx(*c);
+    c->exec("UPDATE companies SET cash_vat = 1 WHERE id = '" + co + "'");
+    c->exec("INSERT INTO contacts (id, company_id, contact_type, legal_name, cui, cash_vat) VALUES ('k-1', '" + co +
+            "', 'CUSTOMER', 'Client SRL', 'RO111', 0), ('k-2', '" + co +
+            "', 'SUPPLIER', 'Furnizor SRL', 'RO222', 1)");
+    auto inv = c->prepare(
+        "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
+        "currency, exchange_rate, subtotal_amount, vat_amount, total_amount, status) VALUES (?1, ?2, 'k-1', 'F', ?3, "
+        "?4, ?5, ?5, ?6, ?7, '300.00', '48.00', '348.00', 'VALIDATED')");
+    auto line = c->prepare(
+        "INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, "
+        "vat_category, subtotal_amount, vat_amount, total_amount, revenue_kind) VALUES (?1, ?2, ?3, 'A', '1', 'H87', "
+        "'100', ?4, 'S', '100.00', ?5, '0', ?6)");
+    static const char* kRates[] = {"19.00", "9.00", "21.00"};
+    static const char* kVat[] = {"19.00", "9.00", "21.00"};
+    static const char* kKinds[] = {"goods", "service", "product"};
+    for (int i = 0; i < kIssued; ++i) {
+      const std::string id = "inv-" + std::to_string(i);
+      const bool eur = i % 10 == 0;
+      inv.bind(1, id).bind(2, co).bind(3, i + 1).bind(4, "F-" + std::to_string(i + 1)).bind(5, day(i));
+      inv.bind(6, eur ? "EUR" : "RON");
+      if (eur)
+        inv.bind(7, 4.9747);
+      else
+        inv.bind_null(7);
+      inv.run();
+      inv.reset();
+      for (int l = 0; l < 3; ++l) {
+        line.bind(1, id + "-" + std::to_string(l)).bind(2, id).bind(3, l + 1).bind(4, kRates[l]).bind(5, kVat[l]);
+        line.bind(6, kKinds[l]);
+        line.run();
+        line.reset();
+      }
+    }
+    auto ri = c->prepare(
+        "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, number, "
+        "total_amount, currency, issue_date, xml_path, net_amount) VALUES (?1, ?2, ?3, ?4, 'Furnizor SRL', 'R', ?5, "
+        "'238.00', 'RON', ?6, 'x', '200.00')");
+    auto vl = c->prepare(
+        "INSERT INTO received_invoice_vat_lines (id, received_invoice_id, vat_category, vat_rate, base_amount, "
+        "vat_amount) VALUES (?1, ?2, ?3, '19', '100.00', ?4)");
+    for (int i = 0; i < kReceived; ++i) {
+      const std::string id = "ri-" + std::to_string(i);
+      ri.bind(1, id).bind(2, co).bind(3, "dl-" + id).bind(4, i % 2 ? "RO222" : "RO333").bind(5, std::to_string(i));
+      ri.bind(6, day(i));
+      ri.run();
+      ri.reset();
+      vl.bind(1, id + "-s").bind(2, id).bind(3, "S").bind(4, "19.00");
+      vl.run();
+      vl.reset();
+      vl.bind(1, id + "-k").bind(2, id).bind(3, i % 5 ? "S" : "K").bind(4, "19.00");
+      vl.run();
+      vl.reset();
+    }
+    auto pay = c->prepare(
+        "INSERT INTO payments (id, invoice_id, company_id, amount, currency, paid_at, method) VALUES (?1, ?2, ?3, "
+        "'100.00', ?4, ?5, ?6)");
+    auto rpay = c->prepare(
+        "INSERT INTO received_invoice_payments (id, received_invoice_id, company_id, amount, currency, paid_at, "
+        "method) VALUES (?1, ?2, ?3, '119.00', 'RON', ?4, 'transfer')");
+    for (int i = 0; i < kPayments; ++i) {
+      if (i % 4 == 3) {
+        rpay.bind(1, "rp-" + std::to_string(i)).bind(2, "ri-" + std::to_string(i % kReceived)).bind(3, co);
+        rpay.bind(4, day(i + 3));
+        rpay.run();
+        rpay.reset();
+        continue;
+      }
+      const int n = i % kIssued;
+      pay.bind(1, "p-" + std::to_string(i)).bind(2, "inv-" + std::to_string(n)).bind(3, co);
+      pay.bind(4, n % 10 == 0 ? "EUR" : "RON").bind(5, day(n + 2)).bind(6, i % 5 ? "transfer" : "numerar");
+      pay.run();
+      pay.reset();
+    }
+    tx.commit();
+    c->exec("ANALYZE");
+  }
+
+  Json run() {
+    auto r = cmd::invoke(*app, "generate_gl_entries",
+                         {{"companyId", co}, {"periodFrom", "2025-03-01"}, {"periodTo", "2025-03-31"}});
+    if (!r.ok) throw std::runtime_error("generate_gl_entries: " + compact(r.value));
+    return std::move(r.value);
+  }
+};
+
+// One company per figure, so the first run starts from an empty ledger.
+void BM_GenerateGlEntriesFirstRun(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Books b;
+    state.ResumeTiming();
+    const Json r = b.run();
+    state.counters["journals"] = r["journalsInserted"].get<double>();
+    state.counters["entries"] = r["entriesInserted"].get<double>();
+  }
+}
+BENCHMARK(BM_GenerateGlEntriesFirstRun)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_GenerateGlEntriesRerun(benchmark::State& state) {
+  static Books b;
+  static bool primed = false;
+  if (!primed) b.run(), primed = true;
+  for (auto _ : state) {
+    const Json r = b.run();
+    state.counters["replaced"] = r["journalsReplaced"].get<double>();
+  }
+}
+BENCHMARK(BM_GenerateGlEntriesRerun)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+
+}  // namespace
