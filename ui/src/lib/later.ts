@@ -19,8 +19,8 @@ export const LATER_COMMANDS = {
   import_wave_c_commit: false,
   /** The ledger journals of a month made from its documents, the GL ↔ D300 reconciliation,
    *  the balance sheet and the foreign-exchange revaluation of the ledger page. */
-  generate_gl_entries: false,
-  reconcile_gl: false,
+  generate_gl_entries: true,
+  reconcile_gl: true,
   bilant: false,
   compute_fx_revaluation: false,
 } as const satisfies Record<string, boolean>;

@@ -172,6 +172,32 @@ export type PeriodLock = {
   note: string | null;
 };
 
+/** What a generation of the ledger journals of a range did. */
+export type GlGenerationReply = {
+  journalsInserted: number;
+  entriesInserted: number;
+  journalsReplaced: number;
+  skippedReceived: number;
+  skippedReceivedRefs: string[];
+  /** Documents in another currency without a usable rate, left out of the ledger. */
+  skippedNoRate?: number;
+  skippedNoRateRefs?: string[];
+  /** Journals whose document is gone or no longer posted, removed by the run. */
+  journalsRemoved?: number;
+};
+
+/** The ledger held against the documents' VAT for a range; amounts "1234.50". */
+export type ReconcileGlReport = {
+  balanced: boolean;
+  totalDebit: string;
+  totalCredit: string;
+  vatCollectedGl: string;
+  vatCollectedD300: string;
+  vatDeductibleGl: string;
+  vatDeductibleD300: string;
+  discrepancies: string[];
+};
+
 export const accounts = {
   list: command("list_accounts(companyId)").as<(companyId: string) => Account[]>(),
   get: command("get_account(id, companyId)").as<(id: string, companyId: string) => Account>(),
@@ -182,8 +208,10 @@ export const accounts = {
 } as const;
 
 export const gl = {
-  generateEntries: "generate_gl_entries(companyId, periodFrom, periodTo)",
-  reconcile: "reconcile_gl(companyId, periodFrom, periodTo)",
+  generateEntries: command("generate_gl_entries(companyId, periodFrom, periodTo)").as<
+    (companyId: string, periodFrom: string, periodTo: string) => GlGenerationReply
+  >(),
+  reconcile: command("reconcile_gl(companyId, periodFrom, periodTo)").as<(companyId: string, periodFrom: string, periodTo: string) => ReconcileGlReport>(),
   closeVat: command("close_vat_period(companyId, periodFrom, periodTo)").as<(companyId: string, periodFrom: string, periodTo: string) => VatCloseResult>(),
   trialBalance: command("trial_balance(companyId, periodFrom, periodTo)").as<(companyId: string, periodFrom: string, periodTo: string) => TrialBalance>(),
   profitAndLoss: command("profit_and_loss(companyId, periodFrom, periodTo)").as<(companyId: string, periodFrom: string, periodTo: string) => ProfitAndLoss>(),

@@ -11,12 +11,13 @@ import { available, laterHint } from "../../lib/later";
 import type { VatCloseResult } from "../../lib/api/types";
 import { useAppStore } from "../../lib/store";
 import { useEscapeClose } from "../../lib/useEscapeClose";
-import { LaterHint } from "../companies/bits";
 import { dimText } from "../parts";
 import { GL_KEY, type LedgerView } from "./bits";
 import { ClosingsTab } from "./ClosingsTab";
+import { GenerateButton, GenerationBanner, monthLabel, useGeneration } from "./GlGeneration";
 import { monthKey, monthOf, monthRange, TABS, type LedgerTab, type Month } from "./ledgerRules";
 import { ManualJournalsTab } from "./ManualJournals";
+import { ReconcileTab, useReconciliation } from "./ReconcileTab";
 import { BalanceTab, GeneralLedgerTab, JournalTab, PartnerTab, PnlTab } from "./ReportTabs";
 
 export function LedgerScreen() {
@@ -27,7 +28,7 @@ export function LedgerScreen() {
 }
 
 function Ledger({ companyId }: { companyId: string }) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const queryClient = useQueryClient();
   const [month, setMonthState] = useState<Month>(() => monthOf(new Date()));
   const [tab, setTab] = useState<LedgerTab>("journal");
@@ -45,6 +46,8 @@ function Ledger({ companyId }: { companyId: string }) {
   const setMonth = (next: Month) => {
     if (next.year === month.year && next.month === month.month) return;
     queryClient.removeQueries({ queryKey: [GL_KEY] });
+    generation.clear();
+    reconciliation.clear();
     setMonthState(next);
     setView({ page: 1 });
   };
@@ -52,6 +55,12 @@ function Ledger({ companyId }: { companyId: string }) {
     queryClient.removeQueries({ queryKey: [GL_KEY] });
     setRefresh((n) => n + 1);
   };
+  const reconciliation = useReconciliation(companyId, periodFrom, periodTo, refresh);
+  const generation = useGeneration(companyId, periodFrom, periodTo, () => {
+    reconciliation.clear();
+    onPosted();
+  });
+  const label = monthLabel(t(monthKey(month.month)), i18n.language);
 
   const range = `${periodFrom}_${periodTo}`;
   const common = { companyId, month, periodFrom, periodTo, period, refresh, onPosted, view, setView };
@@ -71,12 +80,7 @@ function Ledger({ companyId }: { companyId: string }) {
         </div>
         <div className="gap-2 flex items-start">
           <MonthPicker month={month} label={period} onPick={setMonth} />
-          <div className="gap-1 flex flex-col items-end max-w-[280px] text-right">
-            <button type="button" className="btn primary" disabled title={t(laterHint("generate_gl_entries"))}>
-              <Icon name="sync" size={14} /> {t("gl.head.generate", { month: t(monthKey(month.month)).toLowerCase() })}
-            </button>
-            <LaterHint>{t(laterHint("generate_gl_entries"))}</LaterHint>
-          </div>
+          <GenerateButton generation={generation} month={label} />
         </div>
       </div>
 
@@ -103,7 +107,11 @@ function Ledger({ companyId }: { companyId: string }) {
         })}
       </div>
 
+      {tab === "journal" && generation.reply && <GenerationBanner reply={generation.reply} month={label} />}
       {tab === "journal" && <JournalTab {...common} />}
+      {tab === "reconcile" && (
+        <ReconcileTab reconciliation={reconciliation} title={period} period={`${label} ${month.year}`} refreshKey={`${companyId}|${periodFrom}|${refresh}`} />
+      )}
       {tab === "balance" && <BalanceTab {...common} />}
       {tab === "closings" && (
         <ClosingsTab {...common} vatResult={vat?.range === range ? vat.result : null} onVatResult={(result) => setVat({ range, result })} />

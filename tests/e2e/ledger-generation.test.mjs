@@ -1,0 +1,241 @@
+// The generation of a month's ledger journals and the D300 reconciliation on "/ledger", in the
+// page served by the real program: the head button's toasts and the banner that names the
+// received invoices it could not record (five, then " …"); a second run that replaces the
+// journals; the reconciliation tab's quiet automatic check, its re-run, an unbalanced ledger
+// shown with "≠", a foreign document without a rate refused by name; another month and back.
+// The documents are written into the database as other screens would have left them.
+
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdir } from "node:fs/promises";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { after, before, describe, test } from "node:test";
+import { activateCompany, bridgePost, eventually, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+
+const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
+const MONTHS = ["Ianuarie", "Februarie", "Martie", "Aprilie", "Mai", "Iunie", "Iulie", "August", "Septembrie", "Octombrie", "Noiembrie", "Decembrie"];
+
+describe("ledger generation and D300 reconciliation", () => {
+  let server;
+  let browser;
+  let context;
+  let page;
+  let errors;
+  let companyId;
+  const calls = [];
+  const now = new Date();
+  const year = now.getFullYear();
+  const month = now.getMonth() + 1;
+  const ym = `${year}-${String(month).padStart(2, "0")}`;
+  const lastDay = new Date(year, month, 0).getDate();
+  const periodFrom = `${ym}-01`;
+  const periodTo = `${ym}-${String(lastDay).padStart(2, "0")}`;
+  const monthName = MONTHS[month - 1];
+  const day = (d) => `${ym}-${String(d).padStart(2, "0")}`;
+  // Another month of the same year, for the switch and back.
+  const other = month === 1 ? 2 : month - 1;
+
+  function sql(statement) {
+    return execFileSync("sqlite3", ["-cmd", ".timeout 5000", path.join(server.dataDir, "data.db"), statement], { encoding: "utf8" }).trim();
+  }
+
+  async function ipc(command, args) {
+    const answer = await bridgePost(server, `/ipc/${command}`, args);
+    assert.equal(answer.status, 200, `${command}: ${answer.body}`);
+    return JSON.parse(answer.body);
+  }
+
+  async function go(route) {
+    const answer = await bridgePost(server, "/plugin/event/emit", { event: "tray_navigate", payload: route });
+    assert.equal(answer.status, 200, answer.body);
+  }
+
+  async function shot(name) {
+    await mkdir(artifacts, { recursive: true });
+    await page.screenshot({ path: path.join(artifacts, `ledger-generation-${name}.png`), fullPage: true });
+  }
+
+  const toast = (text) => page.locator("[data-sonner-toast]").filter({ hasText: text }).first();
+  const sent = (name) => calls.filter((c) => c.command === name).map((c) => JSON.parse(c.body));
+  const tab = (name) => page.getByRole("tab", { name, exact: true }).click();
+
+  async function pickMonth(m) {
+    await page.getByTestId("month-button").click();
+    await page.getByTestId("month-picker").getByRole("button", { name: MONTHS[m - 1], exact: true }).click();
+    await eventually(() => page.getByTestId("ledger-sub").innerText().then((t) => t.startsWith(`${MONTHS[m - 1]} ${year}`)), true);
+  }
+
+  before(async () => {
+    server = await startTavorin({ extraArgs: ["--test-hooks"] });
+    browser = await launchBrowser();
+    context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    page = await context.newPage();
+    errors = watchErrors(page);
+    page.on("request", (request) => {
+      const match = /\/ipc\/([a-z_]+)$/.exec(request.url());
+      if (match) calls.push({ command: match[1], body: request.postData() ?? "{}" });
+    });
+    await page.goto(`${server.baseUrl}#token=${server.token}`);
+    await passSignIn(page);
+    const company = await ipc("create_company", {
+      input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lungă 1", city: "Cluj-Napoca", county: "Cluj" },
+    });
+    companyId = company.id;
+    const c = companyId;
+    sql(
+      `INSERT INTO contacts (id, company_id, contact_type, legal_name, cui) VALUES ('k-1', '${c}', 'CUSTOMER', 'Client Ănou SRL', 'RO123');` +
+        // A validated sale of 1,000.00 + 190.00 VAT.
+        `INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, subtotal_amount, vat_amount, total_amount, status) ` +
+        `VALUES ('inv-7', '${c}', 'k-1', 'FCT', 7, 'FCT-0007', '${day(5)}', '${day(20)}', '1000.00', '190.00', '1190.00', 'VALIDATED');` +
+        `INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, vat_category, subtotal_amount, vat_amount, total_amount) ` +
+        `VALUES ('l-7', 'inv-7', 1, 'Țesătură', '1', 'H87', '1000.00', '19.00', 'S', '1000.00', '190.00', '1190.00');` +
+        // A purchase of 200.00 + 38.00 with its VAT breakdown.
+        `INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, number, total_amount, net_amount, vat_amount, currency, issue_date, xml_path, status) ` +
+        `VALUES ('ri-1', '${c}', 'dl-1', 'RO999', 'Furnizor SRL', 'B', '1', '238.00', '200.00', '38.00', 'RON', '${day(6)}', 'b.xml', 'APPROVED');` +
+        `INSERT INTO received_invoice_vat_lines (id, received_invoice_id, vat_rate, vat_category, base_amount, vat_amount) VALUES ('rl-1', 'ri-1', '19', 'S', '200.00', '38.00');` +
+        // Seven received invoices without a VAT breakdown: the run cannot record them.
+        Array.from(
+          { length: 7 },
+          (_, i) =>
+            `INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, number, total_amount, currency, issue_date, xml_path, status) ` +
+            `VALUES ('ri-a${i}', '${c}', 'dl-a${i}', 'RO888', 'Furnizor Fără Defalcare', 'A', '${11 + i}', '119.00', 'RON', '${day(7 + i)}', 'a${i}.xml', 'NEW');`,
+        ).join(""),
+    );
+    await activateCompany(page, companyId);
+  });
+
+  after(async () => {
+    await context?.close();
+    await browser?.close();
+    await server?.stop();
+  });
+
+  test("generate the month: toasts, the banner of skipped references, a second run that replaces", async () => {
+    await go("/ledger");
+    await page.getByTestId("journal-empty").waitFor({ timeout: 15_000 });
+    const button = page.getByTestId("generate-button");
+    assert.equal((await button.innerText()).trim(), `Generează notele pe ${monthName.toLowerCase()}`);
+    await button.click();
+
+    await toast("GL generat:").waitFor();
+    const reply = await ipc("generate_gl_entries", { companyId, periodFrom, periodTo });
+    assert.equal(reply.skippedReceived, 7, JSON.stringify(reply));
+    const [asked] = sent("generate_gl_entries");
+    assert.deepEqual(asked, { companyId, periodFrom, periodTo });
+    const refs = reply.skippedReceivedRefs;
+    const warning = `7 facturi primite NU au fost înregistrate (fără defalcare TVA): ${refs.slice(0, 5).join(", ")} …. Completați defalcarea TVA, apoi regenerați.`;
+    await toast("NU au fost înregistrate").waitFor();
+    assert.equal((await toast("NU au fost înregistrate").innerText()).trim(), warning);
+
+    const banner = page.getByTestId("generation-banner");
+    await banner.waitFor();
+    assert.match(await banner.getAttribute("class"), /\bwarn\b/);
+    const text = (await banner.innerText()).replace(/\s+/g, " ").trim();
+    assert.ok(text.startsWith(`GL generat pentru ${monthName.toLowerCase()}:`), text);
+    assert.ok(text.includes("7 facturi primite sărite (fără defalcare TVA):"), text);
+    assert.ok(text.includes(`${refs.slice(0, 5).join(", ")} … — completați defalcarea («Recalculează TVA din XML» în Jurnal cumpărări), apoi regenerați.`), text);
+    assert.equal(await banner.getByTestId("banner-skipped-received").locator("code").count(), 5);
+    // The register loaded again and shows the journals written.
+    await page.getByTestId("journal-table").waitFor();
+    await shot("banner");
+
+    // Run again from the page: every journal is replaced, and the toast and the banner say so.
+    await button.click();
+    await toast("re-generate)").waitFor();
+    await eventually(() => banner.innerText().then((t) => t.includes("re-generate")), true);
+    assert.deepEqual(realErrors(errors), []);
+  });
+
+  test("the reconciliation tab: automatic check, re-run, an unbalanced ledger, a refused document", async () => {
+    const before = sent("reconcile_gl").length;
+    await tab("Reconciliere D300");
+    const ok = page.getByTestId("reconcile-banner-ok");
+    await ok.waitFor();
+    assert.equal((await ok.innerText()).trim(), `Nicio discrepanță. GL balansat și aliniat cu decontul D300 pentru ${monthName.toLowerCase()} ${year}.`);
+    assert.equal(await ok.locator("b").innerText(), "Nicio discrepanță.");
+    assert.equal(sent("reconcile_gl").length, before + 1);
+    assert.deepEqual(sent("reconcile_gl").at(-1), { companyId, periodFrom, periodTo });
+    // The automatic check says nothing.
+    assert.equal(await toast("Reconciliere completă").count(), 0);
+    assert.equal(await toast("GL reconciliat cu succes").count(), 0);
+    assert.equal((await page.getByRole("heading", { name: /Reconciliere GL ↔ D300/ }).innerText()).trim(), `Reconciliere GL ↔ D300 — ${monthName} ${year}`);
+    const collected = page.getByTestId("reconcile-collected");
+    assert.equal((await collected.innerText()).replace(/\s+/g, " ").trim(), "TVA colectată (4427) — 190,00 190,00 0,00 OK");
+    assert.equal((await page.getByTestId("reconcile-deductible").innerText()).replace(/\s+/g, " ").trim(), "TVA deductibilă (4426) — 38,00 38,00 0,00 OK");
+    assert.match(await page.getByTestId("reconcile-total").innerText(), /^Rulaj total GL — D [\d.]+,\d\d = C [\d.]+,\d\d$/);
+    assert.equal((await page.getByTestId("reconcile-count").innerText()).trim(), "Fără discrepanțe GL ↔ D300");
+    // Coming back to the tab does not check again.
+    await tab("Registru-jurnal");
+    await tab("Reconciliere D300");
+    await ok.waitFor();
+    assert.equal(sent("reconcile_gl").length, before + 1);
+    await shot("reconcile-ok");
+
+    // The re-run button checks again and says how it went.
+    await page.getByTestId("reconcile-rerun").click();
+    await toast("GL reconciliat cu succes — balansat și fără discrepanțe.").waitFor();
+
+    // An unbalanced note in the month: the danger banner, the "≠" and the count.
+    sql(
+      `INSERT INTO gl_journal (id, company_id, journal_id, journal_type, transaction_id, transaction_date, source_type, source_id) ` +
+        `VALUES ('j-bad', '${companyId}', 'NC', 'MANUAL', 'NC-BAD', '${day(15)}', 'MANUAL', 'NC-BAD');` +
+        `INSERT INTO gl_entry (id, journal_pk, record_id, account_code, debit, credit) VALUES ('e-bad-1', 'j-bad', 1, '5121', '1500.50', '0.00'), ('e-bad-2', 'j-bad', 2, '4111', '0.00', '1500.00');`,
+    );
+    await page.getByTestId("reconcile-rerun").click();
+    await toast("Reconciliere completă cu o discrepanță.").waitFor();
+    const danger = page.getByTestId("reconcile-banner");
+    await danger.waitFor();
+    // The month's journals (1,190.00 and 238.00 a side) and the note of 1,500.50 against 1,500.00.
+    assert.equal((await danger.innerText()).replace(/\s+/g, " ").trim(), "1 discrepanță GL ↔ D300. Dezechilibru GL: Σdebit=2928.5 ≠ Σcredit=2928 (diferenta 0.5)");
+    assert.equal(await ok.count(), 0);
+    const total = page.getByTestId("reconcile-total");
+    assert.match(await total.innerText(), / ≠ C /);
+    assert.match(await total.getAttribute("class"), /text-\(--danger\)/);
+    assert.equal((await page.getByTestId("reconcile-count").innerText()).trim(), "1 discrepanță");
+    await shot("reconcile-unbalanced");
+
+    // A foreign invoice without a rate: the check refuses it by name.
+    sql(
+      `INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, currency, subtotal_amount, vat_amount, total_amount, status) ` +
+        `VALUES ('inv-9', '${companyId}', 'k-1', 'FCT', 9, 'FCT-0009', '${day(16)}', '${day(20)}', 'EUR', '100.00', '19.00', '119.00', 'VALIDATED');` +
+        `INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, vat_category, subtotal_amount, vat_amount, total_amount) ` +
+        `VALUES ('l-9', 'inv-9', 1, 'Export', '1', 'H87', '100.00', '19.00', 'S', '100.00', '19.00', '119.00');`,
+    );
+    await page.getByTestId("reconcile-rerun").click();
+    await toast("FCT-0009").waitFor();
+    assert.match(await toast("FCT-0009").innerText(), /Documente în valută fără curs de schimb utilizabil: FCT-0009/);
+    await page.getByTestId("reconcile-empty").waitFor();
+    sql("DELETE FROM invoices WHERE id = 'inv-9'; DELETE FROM gl_journal WHERE id = 'j-bad';");
+    assert.deepEqual(realErrors(errors), []);
+  });
+
+  test("another month and back: cleared, checked once for the new month, then the hint", async () => {
+    const before = sent("reconcile_gl").length;
+    await page.getByTestId("reconcile-rerun").click();
+    await page.getByTestId("reconcile-banner-ok").waitFor();
+    await pickMonth(other);
+    // The report went with the month; the tab on screen checks the new month, quietly.
+    await eventually(() => sent("reconcile_gl").length, before + 2);
+    assert.deepEqual(sent("reconcile_gl").at(-1).periodFrom, `${year}-${String(other).padStart(2, "0")}-01`);
+    const ok = page.getByTestId("reconcile-banner-ok");
+    await ok.waitFor();
+    assert.match(await ok.innerText(), new RegExp(`pentru ${MONTHS[other - 1].toLowerCase()} ${year}\\.$`));
+    assert.equal((await page.getByTestId("generate-button").innerText()).trim(), `Generează notele pe ${MONTHS[other - 1].toLowerCase()}`);
+
+    // Back: its automatic check was made already; only the re-run button checks it again.
+    await pickMonth(month);
+    const hint = page.getByTestId("reconcile-empty");
+    await hint.waitFor();
+    assert.equal((await hint.innerText()).trim(), "Apăsați «Rerulează verificarea» pentru a compara balanța GL cu decontul D300.");
+    await page.waitForTimeout(300);
+    assert.equal(sent("reconcile_gl").length, before + 2);
+    // The generation banner went with the month as well.
+    await tab("Registru-jurnal");
+    assert.equal(await page.getByTestId("generation-banner").count(), 0);
+    await tab("Reconciliere D300");
+    await page.getByTestId("reconcile-rerun").click();
+    await toast("GL reconciliat cu succes").waitFor();
+    assert.deepEqual(realErrors(errors), []);
+  });
+});
