@@ -1,0 +1,48 @@
+#pragma once
+// The ledger generation: for a company and a range of days, every document of
+// the range gets its journal written again from its current content (issued
+// invoices, settlements of issued advances, received invoices, settlements of
+// received advances, payments of both sides), in one BEGIN IMMEDIATE
+// transaction; after its commit the posted fiscal receipts of the range are
+// posted one by one, each in a transaction of its own.
+//
+// The run takes the write lock first and checks the locked months on it, so a
+// lock committed before the run always stops it and one committed meanwhile
+// waits for its end. Its reads go through another pooled connection: with the
+// write lock held they see exactly the books committed before the run.
+//
+// A document in a currency other than RON without a usable rate is never
+// booked: it is skipped with its payments and settlements and reported. The
+// journals of the six source types dated in the range whose document is gone,
+// no longer selected, or skipped and reported are removed by the run.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/pool.h"
+
+namespace tavorin::ledger {
+
+struct GlGenerationSummary {
+  std::uint64_t journals_inserted = 0;
+  std::uint64_t entries_inserted = 0;
+  std::uint64_t journals_replaced = 0;
+  std::vector<std::string> skipped_received_refs;
+  std::vector<std::string> skipped_no_rate_refs;
+  std::uint64_t journals_removed = 0;
+};
+
+// The refusal of a run that cannot take the write lock within the busy timeout.
+extern const char* const kGenerationBusyText;
+
+// `from` and `to` are checked as real calendar dates ("Data de început",
+// "Data de sfârșit") and trimmed. Refuses a locked month of the range with
+// its earliest month, and the replacement of a journal dated in a locked month
+// with that month; AppError Conflict kGenerationBusyText when the write lock
+// stays taken; Other for an unbalanced journal. Nothing of steps 1 to 6 is
+// stored unless all of them succeed.
+GlGenerationSummary generate_gl_journals(db::Pool& pool, std::string_view company_id, std::string_view from,
+                                         std::string_view to);
+
+}  // namespace tavorin::ledger

@@ -1,0 +1,191 @@
+#include "ledger/vat_aggregates.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+
+#include "error/app_error.h"
+#include "ledger/cash_vat_store.h"
+#include "ledger/vat_aggregates_store.h"
+
+namespace tavorin::ledger {
+
+namespace store = vat_aggregates_store;
+
+CashVatSettings load_cash_vat_settings(db::Pool& pool, std::string_view company_id) {
+  auto c = pool.acquire();
+  return store::company_cash_vat_settings(*c, company_id).value_or(CashVatSettings{});
+}
+
+bool has_cash_vat_contacts(db::Pool& pool, std::string_view company_id, bool company_cash_vat) {
+  if (company_cash_vat) return true;
+  auto c = pool.acquire();
+  return store::any_cash_vat_contact(*c, company_id);
+}
+
+std::string missing_rate_text(const std::vector<std::string>& refs) {
+  constexpr std::size_t kShown = 10;
+  std::string list;
+  for (std::size_t i = 0; i < refs.size() && i < kShown; ++i) list += (i ? ", " : "") + refs[i];
+  if (refs.size() > kShown) list += " …";
+  return "Documente în valută fără curs de schimb utilizabil: " + list +
+         " — completați cursul de schimb al documentului, apoi reluați calculul TVA.";
+}
+
+namespace {
+
+// The references of refused documents, each once, in the order met.
+class MissingRates {
+ public:
+  void add(const std::string& ref) {
+    if (std::find(refs_.begin(), refs_.end(), ref) == refs_.end()) refs_.push_back(ref);
+  }
+  void throw_if_any() const {
+    if (!refs_.empty()) throw AppError::validation(missing_rate_text(refs_));
+  }
+
+ private:
+  std::vector<std::string> refs_;
+};
+
+bool any_amount(const std::vector<CashVatLine>& lines) {
+  return std::any_of(lines.begin(), lines.end(), [](const CashVatLine& l) { return !l.base.is_zero() || !l.vat.is_zero(); });
+}
+
+// The VAT of the period's lines per document and (category, rate) group, in
+// lei; `reverse_charge_vat` receives the part of categories exactly K or AE.
+Decimal period_vat(const store::PeriodVatRows& rows, MissingRates& missing, Decimal* reverse_charge_vat) {
+  std::unordered_map<std::string, std::vector<VatGroupLine>> by_doc;
+  for (const auto& l : rows.lines)
+    by_doc[l.document_id].push_back(VatGroupLine{l.category.value_or(std::string()), l.rate, Decimal{}, l.vat});
+  Decimal sum;
+  for (const auto& doc : rows.documents) {
+    const auto rate = usable_rate(doc.exchange_rate);
+    const auto groups = vat_groups_in_ron(by_doc[doc.id], doc.currency, rate);
+    if (lacks_usable_rate(doc.currency, rate)) {
+      if (std::any_of(groups.begin(), groups.end(), [](const auto& g) { return !g.second.vat_doc.is_zero(); }))
+        missing.add(doc.ref);
+      continue;
+    }
+    for (const auto& [key, g] : groups) {
+      sum += g.vat;
+      if (reverse_charge_vat && (key.category == "K" || key.category == "AE")) *reverse_charge_vat += g.vat;
+    }
+  }
+  return sum;
+}
+
+using PaymentsOf = std::vector<store::PaidAmount> (*)(db::Connection&, std::string_view, std::string_view);
+using LinesOf = std::vector<CashVatLine> (*)(db::Connection&, std::string_view);
+
+CashVatRateMap by_rate_through_payments(db::Connection& conn, const std::vector<store::VatDocument>& docs,
+                                        std::string_view from, std::string_view to, LinesOf lines_of,
+                                        PaymentsOf payments_of) {
+  CashVatRateMap out;
+  MissingRates missing;
+  for (const auto& doc : docs) {
+    const auto rate = usable_rate(doc.exchange_rate);
+    const auto lines = lines_of(conn, doc.id);
+    const CashVatBasis basis = cash_vat_basis(lines, doc.currency, rate);
+    if (basis.empty()) continue;
+    if (lacks_usable_rate(doc.currency, rate)) {
+      missing.add(doc.ref);
+      continue;
+    }
+    const auto prorate = basis.prorate_lines();
+    std::int64_t paid_before = 0;
+    for (const auto& p : payments_of(conn, doc.id, to)) {
+      const std::int64_t bani = to_bani(amount_in_ron(p.amount, doc.currency, rate));
+      if (bani <= 0) continue;
+      const std::string_view day = std::string_view(p.paid_at).substr(0, std::min<std::size_t>(10, p.paid_at.size()));
+      if (from <= day && day <= to) {
+        const auto parts = prorate_by_payments(basis.gross_total, prorate, paid_before, bani);
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+          auto [it, fresh] = out.try_emplace(CashVatRateKey{parts[i].rate_key, "S"});
+          if (fresh) it->second.rate = basis.rates[i].rate;
+          it->second.base += from_bani(parts[i].base);
+          it->second.vat += from_bani(parts[i].vat);
+        }
+      }
+      paid_before = paid_before > INT64_MAX - bani ? INT64_MAX : paid_before + bani;
+    }
+  }
+  missing.throw_if_any();
+  return out;
+}
+
+}  // namespace
+
+CashVatRateMap cash_vat_collected_by_rate(db::Pool& pool, std::string_view company_id, std::string_view period_from,
+                                          std::string_view period_to, const std::optional<std::string>& cash_vat_start,
+                                          const std::optional<std::string>& cash_vat_end) {
+  auto c = pool.acquire();
+  const auto docs = store::cash_vat_sales_paid_in(*c, company_id, period_from, period_to, cash_vat_start, cash_vat_end);
+  return by_rate_through_payments(*c, docs, period_from, period_to, &cash_vat_store::issued_lines,
+                                  &store::issued_payments_until);
+}
+
+CashVatRateMap cash_vat_deductible_by_rate(db::Pool& pool, std::string_view company_id, std::string_view period_from,
+                                           std::string_view period_to, bool company_cash_vat,
+                                           const std::optional<std::string>& cash_vat_start,
+                                           const std::optional<std::string>& cash_vat_end) {
+  auto c = pool.acquire();
+  const auto docs = store::cash_vat_purchases_paid_in(*c, company_id, period_from, period_to, company_cash_vat,
+                                                      cash_vat_start, cash_vat_end);
+  return by_rate_through_payments(*c, docs, period_from, period_to, &cash_vat_store::received_lines,
+                                  &store::received_payments_until);
+}
+
+std::map<std::int64_t, Decimal> cash_vat_storno_by_rate(db::Pool& pool, std::string_view company_id,
+                                                        std::string_view period_from, std::string_view period_to) {
+  std::vector<store::VatDocument> notes;
+  MissingRates missing;
+  {
+    auto c = pool.acquire();
+    notes = store::credit_notes_of(*c, company_id, period_from, period_to);
+    for (const auto& n : notes)
+      if (lacks_usable_rate(n.currency, usable_rate(n.exchange_rate)) && any_amount(cash_vat_store::issued_lines(*c, n.id)))
+        missing.add(n.ref);
+  }
+  missing.throw_if_any();
+  std::map<std::int64_t, Decimal> out;
+  for (const auto& n : notes) {
+    const auto split = credit_note_cash_vat_split(pool, company_id, n.id, n.issue_date, n.currency, n.storno_of,
+                                                  period_from, period_to, usable_rate(n.exchange_rate));
+    for (const auto& [key, s] : split)
+      if (!s.deferred_vat.is_zero()) out[key] += s.deferred_vat;
+  }
+  return out;
+}
+
+D300VatTotals reconcile_vat_with_d300(db::Pool& pool, std::string_view company_id, std::string_view period_from,
+                                      std::string_view period_to) {
+  const CashVatSettings s = load_cash_vat_settings(pool, company_id);
+  const bool deferred_purchases = has_cash_vat_contacts(pool, company_id, s.cash_vat);
+  Decimal collected, deductible;
+  {
+    MissingRates missing;
+    auto c = pool.acquire();
+    collected += period_vat(store::sales_vat_rows(*c, company_id, period_from, period_to, s.cash_vat, s), missing,
+                            nullptr);
+    Decimal reverse_charge;
+    deductible += period_vat(
+        store::purchase_vat_rows(*c, company_id, period_from, period_to, deferred_purchases, s), missing,
+        &reverse_charge);
+    collected += reverse_charge;
+    missing.throw_if_any();
+  }
+  if (s.cash_vat) {
+    for (const auto& [key, sums] :
+         cash_vat_collected_by_rate(pool, company_id, period_from, period_to, s.cash_vat_start, s.cash_vat_end))
+      collected += sums.vat;
+    for (const auto& [key, v] : cash_vat_storno_by_rate(pool, company_id, period_from, period_to)) collected += v;
+  }
+  if (deferred_purchases)
+    for (const auto& [key, sums] : cash_vat_deductible_by_rate(pool, company_id, period_from, period_to, s.cash_vat,
+                                                                s.cash_vat_start, s.cash_vat_end))
+      deductible += sums.vat;
+  return D300VatTotals{collected.round_dp(2), deductible.round_dp(2)};
+}
+
+}  // namespace tavorin::ledger
