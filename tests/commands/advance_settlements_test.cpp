@@ -475,3 +475,60 @@ TEST(AdvanceSettlementsConcurrency, OverlappingCreatesOfOnePairAnswerTheOneSettl
   EXPECT_EQ(compact(second.value), compact(first.value));
   EXPECT_EQ(b.count("advance_invoice_settlements"), 1);
 }
+
+// ---- with the ledger generation ------------------------------------------------------
+
+// The generation posts one reversal per settlement, dated the final invoice's day and
+// named by the settlement's id; deleting the settlement removes exactly that journal, and
+// not while its month is locked.
+TEST(AdvanceSettlementsLedger, TheGeneratedReversalGoesWithItsSettlement) {
+  Books b;
+  const auto line = [&](const std::string& invoice, const std::string& base, const std::string& vat) {
+    exec(b.t, "INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, "
+              "vat_category, subtotal_amount, vat_amount, total_amount) VALUES ('" + invoice + "-l', '" + invoice +
+              "', 1, 'Lucrări', '1', 'H87', '" + base + "', '21', 'S', '" + base + "', '" + vat + "', '0')");
+  };
+  const std::string adv = b.invoice("advance", "1000.00");
+  const std::string fin = b.invoice("standard", "2000.00");
+  line(adv, "1000.00", "210.00");
+  line(fin, "2000.00", "420.00");
+  auto s = b.settle(fin, adv, "400.00", "84.00", "21.00");
+  ASSERT_TRUE(s.ok) << compact(s.value);
+  const std::string sid = s.value["id"];
+
+  const std::string radv = b.received(true, "500.00", "105.00", "605.00");
+  const std::string rfin = b.received(false, "900.00", "189.00", "1089.00");
+  b.vat_line(radv, "500.00");
+  b.vat_line(rfin, "900.00");
+  exec(b.t, "UPDATE received_invoice_vat_lines SET vat_amount = CASE received_invoice_id WHEN '" + radv +
+                "' THEN '105.00' ELSE '189.00' END");
+  auto rs = b.settle_received(rfin, radv, "500.00", "105.00", "21.00");
+  ASSERT_TRUE(rs.ok) << compact(rs.value);
+  const std::string rsid = rs.value["id"];
+
+  const auto generate = [&] {
+    return b.t.call("generate_gl_entries", {{"companyId", b.co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}});
+  };
+  const auto lines = [&](const std::string& type, const std::string& id) {
+    return q_text(b.t, "SELECT group_concat(l, ',') FROM (SELECT e.account_code || ' ' || e.debit || '/' || e.credit AS l "
+                       "FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.source_type = '" + type +
+                       "' AND j.source_id = '" + id + "' ORDER BY e.record_id)");
+  };
+  auto g = generate();
+  ASSERT_TRUE(g.ok) << compact(g.value);
+  EXPECT_EQ(lines("ADVANCE_STORNO", sid), "4111 0.00/484.00,419 400.00/0.00,4427 84.00/0.00");
+  EXPECT_EQ(q_text(b.t, "SELECT transaction_date FROM gl_journal WHERE source_id = '" + sid + "'"), "2026-03-01");
+  EXPECT_EQ(lines("ADVANCE_RECV_STORNO", rsid), "4091 0.00/500.00,4426 0.00/105.00,401 605.00/0.00");
+
+  EXPECT_EQ(b.t.call_text("delete_advance_settlement", {{"id", sid}, {"companyId", b.co}}), "null");
+  EXPECT_EQ(b.journals("ADVANCE_STORNO", sid), 0);
+  EXPECT_EQ(b.journals("INVOICE", fin), 1);
+  EXPECT_EQ(b.journals("ADVANCE_RECV_STORNO", rsid), 1);
+
+  ASSERT_EQ(b.lock("2026-03"), "null");
+  EXPECT_EQ(b.t.call_text("delete_advance_received_settlement", {{"id", rsid}, {"companyId", b.co}}),
+            validation("Perioada 2026-03 este blocată (declarație depusă) — regularizarea avansului primit nu poate fi "
+                       "ștearsă."));
+  EXPECT_EQ(b.journals("ADVANCE_RECV_STORNO", rsid), 1);
+  EXPECT_EQ(b.count("advance_received_settlements"), 1);
+}
