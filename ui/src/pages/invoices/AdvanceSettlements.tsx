@@ -76,12 +76,6 @@ function RegularizeAdvanceModal({ invoice, onFailure, onClose }: { invoice: Invo
   });
   const list = candidates.data ?? [];
   const chosen = list.find((c) => c.id === advanceId);
-  // The advance's lines tell its own rate, which the ratio of its totals can miss.
-  const lines = useQuery({
-    queryKey: queryKeys.invoices.detail(advanceId),
-    queryFn: () => api.invoices.get(advanceId, companyId!) as Promise<InvoiceWithLines>,
-    enabled: chosen !== undefined && companyId !== null,
-  });
 
   const save = useMutation({
     mutationFn: async () => {
@@ -89,7 +83,12 @@ function RegularizeAdvanceModal({ invoice, onFailure, onClose }: { invoice: Invo
       if (!chosen) throw new PageError(t("advances.detail.regularizeModal.pickAdvance"));
       const typed = readBaseField(base);
       if (typed === null) throw new PageError(t("advances.detail.regularizeModal.amountInvalid"));
-      const rate = proposedRate(chosen.subtotalAmount, chosen.vatAmount, lines.data?.invoice.id === chosen.id ? lines.data.lines.map((l) => l.vatRate) : null);
+      // The advance's lines tell its own rate, which the ratio of its totals can miss.
+      const detail = await queryClient.fetchQuery({
+        queryKey: queryKeys.invoices.detail(chosen.id),
+        queryFn: () => api.invoices.get(chosen.id, companyId) as Promise<InvoiceWithLines>,
+      });
+      const rate = proposedRate(chosen.subtotalAmount, chosen.vatAmount, detail.lines.map((l) => l.vatRate));
       const amounts = settlementAmounts(typed, chosen.subtotalAmount, rate);
       return api.advanceSettlements.create({ companyId, finalInvoiceId: invoice.id, advanceInvoiceId: chosen.id, ...amounts });
     },
