@@ -1,5 +1,6 @@
 #include "invoices/issued.h"
 
+#include "advances/advances.h"
 #include "db/audit.h"
 #include "db/period_locks.h"
 #include "db/sqlite.h"
@@ -247,6 +248,8 @@ void delete_invoice_draft(db::Pool& pool, std::string_view id, std::string_view 
   const std::int64_t now = now_unix();
   auto c = pool.acquire();
   db::Transaction tx(*c);
+  // The cascade takes the invoice's settlements; their reversal journals go with them.
+  advances::remove_storno_journals_of_invoice(*c, company_id, id, true);
   const int deleted = db::delete_draft_invoice(*c, id, company_id);
   if (deleted == 0) refuse_changed(*c, id, company_id, "DRAFT");
   // A credit note that never left the draft cancelled nothing: the invoice it
@@ -430,6 +433,7 @@ db::Invoice devalidate_invoice(db::Connection& c, std::string_view invoice_id, s
   const int changed = db::update_invoice_status(c, invoice_id, company_id, "VALIDATED", "DRAFT", now);
   if (changed != 1)
     throw AppError::validation("Factura nu mai este în stare VALIDATED (posibil modificată concurent).");
+  advances::remove_storno_journals_of_invoice(c, company_id, invoice_id, false);
   db::delete_invoice_journal(c, invoice_id, company_id);
   db::insert_invoice_event(c, invoice_id, "STATUS_DEVALIDATED",
                            "Devalidată: GL anulat, factură redeschisă pentru corectare. Număr fiscal păstrat: " +

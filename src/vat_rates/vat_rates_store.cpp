@@ -4,23 +4,40 @@
 
 namespace tavorin::vat_rates::store {
 
+namespace {
+
+VatRateRow read_row(const db::Statement& st) {
+  db::NamedRow r(st);
+  VatRateRow v;
+  v.id = r.opt_text("id").value_or("");
+  v.rate = r.opt_text("rate").value_or("");
+  v.label = r.opt_text("label").value_or("");
+  v.active = r.opt_integer("active").value_or(0) != 0;
+  v.sort_order = r.opt_integer("sort_order").value_or(0);
+  v.created_at = r.opt_integer("created_at").value_or(0);
+  return v;
+}
+
+}  // namespace
+
+nlohmann::ordered_json row_json(const VatRateRow& v) {
+  nlohmann::ordered_json o;
+  o["id"] = v.id;
+  o["rate"] = v.rate;
+  o["label"] = v.label;
+  o["active"] = v.active;
+  o["sortOrder"] = v.sort_order;
+  o["createdAt"] = v.created_at;
+  return o;
+}
+
 nlohmann::ordered_json list_json(db::Connection& c, bool active_only) {
   auto st = c.cached(
       "SELECT id, rate, label, active, sort_order, created_at FROM vat_rates "
       "WHERE (?1 = 0 OR active = 1) ORDER BY sort_order, CAST(rate AS REAL)");
   st.bind(1, active_only ? 1 : 0);
   auto out = nlohmann::ordered_json::array();
-  while (st.step()) {
-    db::NamedRow r(st);
-    nlohmann::ordered_json o;
-    o["id"] = r.opt_text("id").value_or("");
-    o["rate"] = r.opt_text("rate").value_or("");
-    o["label"] = r.opt_text("label").value_or("");
-    o["active"] = r.opt_integer("active").value_or(0) != 0;
-    o["sortOrder"] = r.opt_integer("sort_order").value_or(0);
-    o["createdAt"] = r.opt_integer("created_at").value_or(0);
-    out.push_back(std::move(o));
-  }
+  while (st.step()) out.push_back(row_json(read_row(st)));
   return out;
 }
 
@@ -31,6 +48,43 @@ std::vector<std::string> active_rate_texts(db::Connection& c) {
     if (st.column_type(0) == 3) out.push_back(st.get_text(0));  // TEXT only
   }
   return out;
+}
+
+std::optional<VatRateRow> load(db::Connection& c, std::string_view id) {
+  auto st = c.cached("SELECT id, rate, label, active, sort_order, created_at FROM vat_rates WHERE id = ?1");
+  st.bind(1, id);
+  if (!st.step()) return std::nullopt;
+  return read_row(st);
+}
+
+void insert(db::Connection& c, const VatRateRow& v) {
+  c.cached(
+       "INSERT INTO vat_rates (id, rate, label, active, sort_order, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
+      .bind(1, v.id)
+      .bind(2, v.rate)
+      .bind(3, v.label)
+      .bind(4, v.active ? 1 : 0)
+      .bind(5, v.sort_order)
+      .bind(6, v.created_at)
+      .run();
+}
+
+int update(db::Connection& c, const VatRateRow& v) {
+  return c.cached("UPDATE vat_rates SET rate = ?2, label = ?3, active = ?4, sort_order = ?5 WHERE id = ?1")
+      .bind(1, v.id)
+      .bind(2, v.rate)
+      .bind(3, v.label)
+      .bind(4, v.active ? 1 : 0)
+      .bind(5, v.sort_order)
+      .run();
+}
+
+int set_active(db::Connection& c, std::string_view id, bool active) {
+  return c.cached("UPDATE vat_rates SET active = ?2 WHERE id = ?1").bind(1, id).bind(2, active ? 1 : 0).run();
+}
+
+int remove(db::Connection& c, std::string_view id) {
+  return c.cached("DELETE FROM vat_rates WHERE id = ?1").bind(1, id).run();
 }
 
 }  // namespace tavorin::vat_rates::store

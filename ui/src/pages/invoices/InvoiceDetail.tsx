@@ -19,6 +19,7 @@ import { DevalidateDialog, StornoDialog } from "./detail/Dialogs";
 import { LinesCard } from "./detail/LinesCard";
 import { ProgressStrip } from "./detail/ProgressStrip";
 import { ClientCard, DetailsCard } from "./detail/SideCards";
+import { SettledAdvancesCard } from "./AdvanceSettlements";
 import { InvoicePaymentsCard, outstanding, usePaymentSummary } from "../payments/InvoicePayments";
 import { useInvoiceActions, type DetailDialog } from "./detail/useInvoiceActions";
 import { formatUnix, money } from "./formatting";
@@ -117,6 +118,7 @@ export function InvoiceDetail() {
         onStorno={() => setDialog("storno")}
         onDevalidate={() => setDialog("devalidate")}
         onMail={mail}
+        onFailure={setFailure}
       />
 
       <DetailBanners
@@ -143,6 +145,8 @@ export function InvoiceDetail() {
           <DetailsCard invoice={invoice} company={company.data} notes={notes} />
 
           <InvoicePaymentsCard invoice={invoice} companyId={invoice.companyId} />
+
+          <SettledAdvancesCard invoice={invoice} onFailure={setFailure} />
         </div>
       </div>
 

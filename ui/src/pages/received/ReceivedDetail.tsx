@@ -20,6 +20,7 @@ import { Chip } from "../parts";
 import { detailNumber, type ReceivedStatus } from "./receivedLogic";
 import { ReceivedChip } from "./ReceivedChip";
 import { SupplierPaymentsCard } from "../payments/SupplierPayments";
+import { RegularizeReceivedAdvanceButton, SettledReceivedAdvancesCard } from "./ReceivedAdvanceSettlements";
 
 /** A detail row; the supplier's labels need a wider column than the issued invoice's. */
 function WideKV(props: { k: ReactNode; v: ReactNode }) {
@@ -120,14 +121,6 @@ export function ReceivedDetail() {
       {label}
     </button>
   );
-  const laterButton = (label: string, icon: string, hint: string) => (
-    <span key={label} title={hint} className="inline-flex">
-      <button type="button" className="btn" disabled aria-description={hint}>
-        <Icon name={icon} />
-        {label}
-      </button>
-    </span>
-  );
 
   // The received files are shown in the page, as the issued invoice's XML is: the desktop
   // opener is not there in a browser.
@@ -164,7 +157,7 @@ export function ReceivedDetail() {
         <Icon name="banknotes" />
         {inv.isAdvance ? t("received.detail.unmarkAdvance") : t("received.detail.markAdvance")}
       </button>,
-      laterButton(t("received.detail.settle"), "swap", t("received.later.advance")),
+      <RegularizeReceivedAdvanceButton key="settle" invoice={inv} />,
       statusButton("ARCHIVED", t("received.detail.archive"), "archive"),
     ];
   } else if (inv.status === "REJECTED") {
@@ -331,6 +324,8 @@ export function ReceivedDetail() {
               </div>
             )}
           </DetailCard>
+
+          <SettledReceivedAdvancesCard invoice={inv} />
         </div>
 
         <div className="gap-4 flex flex-col">

@@ -9,9 +9,10 @@ import { Icon } from "../../../components/Icon";
 import type { Contact, Invoice } from "../../../lib/api/types";
 import { formatDay } from "../formatting";
 import type { detailActions } from "../listLogic";
-import { DetailCrumb, LaterButton, MenuHeading, MenuItem, MenuPanel, StatusChip } from "../ui";
+import { DetailCrumb, MenuHeading, MenuItem, MenuPanel, StatusChip } from "../ui";
 import type { InvoiceActions } from "./useInvoiceActions";
 import { RecordPaymentButton } from "../../payments/InvoicePayments";
+import { RegularizeAdvanceButton } from "../AdvanceSettlements";
 
 type Props = {
   id: string;
@@ -24,9 +25,10 @@ type Props = {
   onStorno: () => void;
   onDevalidate: () => void;
   onMail: () => void;
+  onFailure?: (text: string) => void;
 };
 
-export function DetailHeader({ id, invoice, customer, actions, ops, menuOpen, setMenuOpen, onStorno, onDevalidate, onMail }: Props) {
+export function DetailHeader({ id, invoice, customer, actions, ops, menuOpen, setMenuOpen, onStorno, onDevalidate, onMail, onFailure }: Props) {
   const { t } = useTranslation();
   const navigate = useNavigate();
   const [savingTemplate, setSavingTemplate] = useState(false);
@@ -72,11 +74,7 @@ export function DetailHeader({ id, invoice, customer, actions, ops, menuOpen, se
               {t("invoices.detail.storno")}
             </button>
           )}
-          {actions.advance && (
-            <LaterButton feature="advance" icon="swap">
-              {t("invoices.detail.advance")}
-            </LaterButton>
-          )}
+          {actions.advance && <RegularizeAdvanceButton invoice={invoice} onFailure={onFailure ?? (() => undefined)} />}
           {actions.devalidate && (
             <button type="button" className="btn" disabled={ops.devalidate.isPending} onClick={onDevalidate}>
               <Icon name="rotL" />

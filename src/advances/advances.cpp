@@ -1,0 +1,286 @@
+// The rules of advance settlements; their statements are in advances_store.cpp.
+#include "advances/advances.h"
+
+#include "db/period_locks.h"
+#include "error/app_error.h"
+#include "ledger/posting.h"
+#include "support/clock.h"
+#include "support/ids.h"
+#include "support/json_args.h"
+#include "support/test_hooks.h"
+#include "support/text.h"
+
+namespace tavorin::advances {
+
+namespace {
+
+constexpr const char* kSameCurrency = "Avansul și factura finală trebuie să fie în aceeași monedă.";
+
+const char* key_final(Side s) { return s == Side::Issued ? "finalInvoiceId" : "finalReceivedId"; }
+const char* key_advance(Side s) { return s == Side::Issued ? "advanceInvoiceId" : "advanceReceivedId"; }
+
+std::string delete_locked_text(Side s, std::string_view period) {
+  return "Perioada " + std::string(period) + " este blocată (declarație depusă) — " +
+         (s == Side::Issued ? "regularizarea avansului nu poate fi ștearsă."
+                            : "regularizarea avansului primit nu poate fi ștearsă.");
+}
+
+CreateInput decode_object(const Json& v, Side side) {
+  CreateInput in;
+  in.company_id = args::field<std::string>(v, "companyId");
+  in.final_id = args::field<std::string>(v, key_final(side));
+  in.advance_id = args::field<std::string>(v, key_advance(side));
+  in.advance_base = args::field<std::string>(v, "advanceBase");
+  in.advance_vat = args::field<std::string>(v, "advanceVat");
+  in.advance_vat_rate = args::field<std::string>(v, "advanceVatRate");
+  return in;
+}
+
+struct Amounts {
+  Decimal base, vat, rate;
+};
+
+// Read first, all three, then their signs: a base that is no number is named
+// even when the VAT is negative.
+Amounts read_amounts(Side side, const CreateInput& in) {
+  const std::string_view names[3] = {"advance_base", "advance_vat", "advance_vat_rate"};
+  const std::string* texts[3] = {&in.advance_base, &in.advance_vat, &in.advance_vat_rate};
+  Decimal v[3];
+  for (int i = 0; i < 3; ++i) {
+    auto d = read_amount(*texts[i]);
+    if (!d) throw AppError::validation(std::string(names[i]) + " nu este un număr valid");
+    v[i] = *d;
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (v[i] < Decimal{}) {
+      if (side == Side::Received) throw AppError::validation("Valorile avansului trebuie să fie pozitive");
+      throw AppError::validation(std::string(names[i]) + " trebuie să fie pozitiv");
+    }
+  }
+  return {v[0], v[1], v[2]};
+}
+
+Decimal stored_or_zero(std::string_view text) { return Decimal::parse(text::trim(text)).value_or(Decimal{}); }
+
+std::optional<Decimal> stored(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  return Decimal::parse(text::trim(*text));
+}
+
+void check_ceiling(const Decimal& already, const Decimal& add, const Decimal& ceiling, Side side) {
+  if (already + add > ceiling)
+    throw AppError::validation(std::string("Regularizare peste valoarea avansului") +
+                               (side == Side::Received ? " primit" : "") + ": deja regularizat " +
+                               already.to_string() + " + " + add.to_string() + " > baza avans " +
+                               ceiling.to_string() + ".");
+}
+
+// The checks of the two invoices; answers the base the advance caps at.
+Decimal check_issued(db::Connection& c, const CreateInput& in) {
+  const auto advance = store::issued_invoice(c, in.advance_id, in.company_id);
+  if (!advance) throw AppError::not_found();
+  if (advance->invoice_kind != "advance")
+    throw AppError::validation("Factura indicată nu este de tip avans (invoice_kind != 'advance')");
+  const auto fin = store::issued_invoice(c, in.final_id, in.company_id);
+  if (!fin) throw AppError::not_found();
+  if (fin->invoice_kind == "advance")
+    throw AppError::validation("Factura finală nu poate fi ea însăși o factură de avans");
+  if (fin->contact_id != advance->contact_id)
+    throw AppError::validation("Avansul și factura finală trebuie să fie pentru același partener.");
+  // The reversal is booked at the advance's own rate of exchange: a final
+  // invoice in another currency would reverse amounts the advance never had.
+  if (settlement_currency(fin->currency) != settlement_currency(advance->currency))
+    throw AppError::validation(kSameCurrency);
+  return stored_or_zero(advance->subtotal_amount);
+}
+
+void check_received(db::Connection& c, const CreateInput& in, ReceivedInvoiceFacts& advance) {
+  auto adv = store::received_invoice(c, in.advance_id, in.company_id);
+  if (!adv) throw AppError::not_found();
+  if (adv->is_advance == 0)
+    throw AppError::validation("Factura primită indicată nu este marcată ca avans (is_advance = 0)");
+  if (store::received_has_reverse_charge(c, in.advance_id))
+    throw AppError::validation(
+        "Avansul primit este cu taxare inversă (AE/K) — nu poate fi regularizat prin fluxul de avans (art. 282). TVA "
+        "se autolichidează pe factura finală.");
+  const auto fin = store::received_invoice(c, in.final_id, in.company_id);
+  if (!fin) throw AppError::not_found();
+  // An advance settled against itself or against another advance would
+  // reverse a 4091 balance that no delivery ever closed.
+  if (in.final_id == in.advance_id || fin->is_advance != 0)
+    throw AppError::validation("Factura finală primită nu poate fi ea însăși o factură de avans");
+  if (fin->issuer_cui != adv->issuer_cui)
+    throw AppError::validation("Avansul și factura finală primită trebuie să fie de la același furnizor.");
+  if (settlement_currency(fin->currency) != settlement_currency(adv->currency))
+    throw AppError::validation(kSameCurrency);
+  advance = std::move(*adv);
+}
+
+SettlementRow create_on(db::Connection& c, Side side, const CreateInput& in, const Amounts& a) {
+  Decimal ceiling;
+  ReceivedInvoiceFacts received;
+  if (side == Side::Issued)
+    ceiling = check_issued(c, in);
+  else
+    check_received(c, in, received);
+  // A second request for the same pair, also one that waited for this
+  // transaction's lock behind the first, answers the first settlement.
+  if (auto existing = store::find_pair(c, side, in.company_id, in.final_id, in.advance_id)) {
+    auto row = store::load_settlement(c, side, *existing, in.company_id);
+    if (!row) throw AppError::not_found();
+    return *row;
+  }
+  if (side == Side::Received) ceiling = received_advance_base(received, store::received_vat_line_bases(c, in.advance_id));
+  const Decimal already = sum_decimal_texts(store::settled_bases(c, side, in.company_id, in.advance_id));
+  check_ceiling(already, a.base, ceiling, side);
+  test_hooks::pause_point("advances.create.before_insert");
+  SettlementRow row;
+  row.id = new_id();
+  row.company_id = in.company_id;
+  row.final_id = in.final_id;
+  row.advance_id = in.advance_id;
+  row.advance_base = a.base.to_string();
+  row.advance_vat = a.vat.to_string();
+  row.advance_vat_rate = a.rate.to_string();
+  row.created_at = now_unix();
+  store::insert_settlement(c, side, row);
+  auto back = store::load_settlement(c, side, row.id, in.company_id);
+  if (!back) throw db::Error("the stored settlement " + row.id + " cannot be read back");
+  return *back;
+}
+
+std::string journal_month(const std::string& date) { return date.substr(0, 7); }
+
+}  // namespace
+
+CreateAdvanceSettlementInput CreateAdvanceSettlementInput::decode(const Json& v) {
+  CreateAdvanceSettlementInput out;
+  if (v.is_array()) {
+    if (v.size() != 6)
+      throw args::DecodeError("invalid length " + std::to_string(v.size()) +
+                              ", expected struct CreateAdvanceSettlementInput with 6 elements");
+    std::string f[6];
+    for (int i = 0; i < 6; ++i) f[i] = args::decode<std::string>(v[static_cast<std::size_t>(i)]);
+    static_cast<CreateInput&>(out) = {f[0], f[1], f[2], f[3], f[4], f[5]};
+    return out;
+  }
+  args::expect_object(v, "CreateAdvanceSettlementInput");
+  static_cast<CreateInput&>(out) = decode_object(v, Side::Issued);
+  return out;
+}
+
+CreateAdvanceReceivedSettlementInput CreateAdvanceReceivedSettlementInput::decode(const Json& v) {
+  CreateAdvanceReceivedSettlementInput out;
+  args::expect_object(v, "CreateAdvanceReceivedSettlementInput");
+  static_cast<CreateInput&>(out) = decode_object(v, Side::Received);
+  return out;
+}
+
+const char* storno_source_type(Side side) { return side == Side::Issued ? "ADVANCE_STORNO" : "ADVANCE_RECV_STORNO"; }
+
+std::optional<Decimal> read_amount(std::string_view text) {
+  if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) return std::nullopt;
+  }
+  auto d = Decimal::parse(text);
+  if (d && d->is_zero() && d->is_negative()) d = -*d;  // "-0.00" is stored as "0.00"
+  return d;
+}
+
+Decimal sum_decimal_texts(const std::vector<std::string>& texts) {
+  Decimal sum;
+  for (const auto& t : texts)
+    if (auto d = Decimal::parse(text::trim(t))) sum += *d;
+  return sum;
+}
+
+Decimal received_advance_base(const ReceivedInvoiceFacts& a, const std::vector<std::string>& vat_line_bases) {
+  if (auto net = stored(a.net_amount); net && *net > Decimal{}) return *net;
+  if (!vat_line_bases.empty()) {
+    const Decimal lines = sum_decimal_texts(vat_line_bases);
+    if (lines > Decimal{}) return lines;
+  }
+  const auto total = stored(a.total_amount);
+  if (a.vat_amount) {
+    if (auto vat = stored(a.vat_amount); vat && total && *total - *vat > Decimal{}) return *total - *vat;
+  }
+  return total.value_or(Decimal{});
+}
+
+std::string settlement_currency(const std::optional<std::string>& s) {
+  std::string t = s ? text::ascii_lower(text::trim(*s)) : std::string();
+  if (t.empty()) return "ron";
+  return t;
+}
+
+SettlementRow create_settlement(db::Pool& pool, Side side, const CreateInput& in) {
+  const Amounts a = read_amounts(side, in);
+  return db::with_transaction(pool, [&](db::Connection& c) { return create_on(c, side, in, a); });
+}
+
+void delete_settlement(db::Pool& pool, Side side, std::string_view id, std::string_view company_id) {
+  db::with_transaction(pool, [&](db::Connection& c) {
+    const char* type = storno_source_type(side);
+    if (auto date = ledger::source_journal_date(c, company_id, type, id)) {
+      const std::string month = journal_month(*date);
+      if (db::period_lock_exists(c, company_id, month)) throw AppError::validation(delete_locked_text(side, month));
+    }
+    if (store::delete_settlement(c, side, id, company_id) == 0) throw AppError::not_found();
+    ledger::delete_source_journal(c, company_id, type, id);
+  });
+}
+
+SettlementRow get_settlement(db::Pool& pool, Side side, std::string_view id, std::string_view company_id) {
+  auto c = pool.acquire();
+  auto row = store::load_settlement(*c, side, id, company_id);
+  if (!row) throw AppError::not_found();
+  return *row;
+}
+
+std::vector<SettlementRow> list_settlements(db::Pool& pool, Side side, std::string_view company_id,
+                                            std::string_view final_id) {
+  auto c = pool.acquire();
+  return store::list_settlements(*c, side, company_id, final_id);
+}
+
+void remove_storno_journals_of_invoice(db::Connection& c, std::string_view company_id, std::string_view invoice_id,
+                                       bool or_advance) {
+  db::require_transaction(c, "remove_storno_journals_of_invoice");
+  const char* type = storno_source_type(Side::Issued);
+  const auto ids = store::settlement_ids_of_invoice(c, Side::Issued, company_id, invoice_id, or_advance);
+  // Every month first, so a refusal leaves every journal in place.
+  std::vector<std::string> with_journal;
+  for (const auto& id : ids) {
+    const auto date = ledger::source_journal_date(c, company_id, type, id);
+    if (!date) continue;
+    const std::string month = journal_month(*date);
+    if (db::period_lock_exists(c, company_id, month))
+      throw AppError::validation("Perioada " + month +
+                                 " este blocată (declarație depusă) — storno-ul regularizării avansului din această "
+                                 "perioadă nu poate fi eliminat.");
+    with_journal.push_back(id);
+  }
+  for (const auto& id : with_journal) ledger::delete_source_journal(c, company_id, type, id);
+}
+
+Json settlement_json(const SettlementRow& r, Side side) {
+  Json j = Json::object();
+  j["id"] = r.id;
+  j["companyId"] = r.company_id;
+  j[key_final(side)] = r.final_id;
+  j[key_advance(side)] = r.advance_id;
+  j["advanceBase"] = r.advance_base;
+  j["advanceVat"] = r.advance_vat;
+  j["advanceVatRate"] = r.advance_vat_rate;
+  j["createdAt"] = r.created_at;
+  return j;
+}
+
+Json settlements_json(const std::vector<SettlementRow>& rows, Side side) {
+  Json out = Json::array();
+  for (const auto& r : rows) out.push_back(settlement_json(r, side));
+  return out;
+}
+
+}  // namespace tavorin::advances

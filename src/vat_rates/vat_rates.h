@@ -1,0 +1,25 @@
+#pragma once
+// The rules of the VAT-rate catalogue: what a catalogue entry must be, and the
+// legal note of a withdrawn or transitional rate on a document's day.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavorin::vat_rates {
+
+struct EntryTexts {
+  std::optional<std::string> rate, label;
+};
+
+// The texts of a catalogue entry as stored, each checked when given: the rate
+// trimmed, a plain decimal from 0 to 100 in its own form ("+5" is "5", "5.50"
+// stays "5.50"); the label trimmed. Validation in the page's order: an empty
+// rate, an empty label, a rate that is no such number.
+EntryTexts checked_entry(std::optional<std::string_view> rate, std::optional<std::string_view> label);
+
+// The note for a rate used on a document of `issue_date`, none when the rate
+// needs none.
+std::optional<std::string> vat_rate_note(std::int64_t rate_pct, std::string_view issue_date);
+
+}  // namespace tavorin::vat_rates

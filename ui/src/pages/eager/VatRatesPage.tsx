@@ -1,0 +1,5 @@
+import { VatRatesPage as Screen } from "../vatRates/VatRatesPage";
+
+export function VatRatesPage() {
+  return <Screen />;
+}
