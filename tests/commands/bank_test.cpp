@@ -77,11 +77,12 @@ struct Bank {
   }
   std::string invoice(const std::string& total, const std::string& number, const std::string& date = "2024-01-05",
                       const std::string& currency = "RON") {
-    const std::string id = "inv-" + std::to_string(next++);
+    const std::string id = "inv-" + std::to_string(next);
     exec(t, "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
             "currency, subtotal_amount, vat_amount, total_amount, status) VALUES ('" + id + "', '" + co +
-            "', 'k-1', 'F', 1, '" + number + "', '" + date + "', '" + date + "', '" + currency + "', '0', '0', '" +
+            "', 'k-1', 'F', " + std::to_string(next) + ", '" + number + "', '" + date + "', '" + date + "', '" + currency + "', '0', '0', '" +
             total + "', 'VALIDATED')");
+    ++next;
     return id;
   }
   std::string received(const std::string& total, const std::string& number = "77") {
@@ -311,8 +312,8 @@ TEST(BankSuggestions, AmountWithinACentCurrencySideAndConfirmation) {
   };
   // The confirmed one first although issued earlier; the EUR one and the one open by a cent never.
   EXPECT_EQ(ids(ls[0]), part + ":HIGH:600.00 " + newer + ":LOW:600.01 ");
-  EXPECT_EQ(ids(ls[1]), newer + ":LOW:600.01 " + part + ":LOW:600.00 ");
-  EXPECT_EQ(ids(ls[2]), part + ":LOW:600.00 ");
+  EXPECT_EQ(ids(ls[1]), part + ":LOW:600.00 ");
+  EXPECT_EQ(ids(ls[2]), "");
   EXPECT_EQ(ids(ls[3]), newer + ":LOW:600.01 ");
   EXPECT_EQ(ids(ls[4]), "");
   EXPECT_EQ(ids(ls[5]), supplier + ":LOW:600.00 ");

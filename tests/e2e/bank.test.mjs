@@ -164,8 +164,9 @@ describe("bank statements and the cash register", () => {
     const fee = page.getByTestId("bank-line").filter({ hasText: "comision administrare" });
     assert.match((await fee.getByTestId("bank-line-amount").innerText()).trim(), /^-12,50 RON$/);
     await fee.click();
-    await page.getByText("Nicio sugestie de potrivire găsită.").waitFor();
-    await page.getByTestId("bank-ignore").click();
+    const feeDetail = page.getByTestId("bank-line-detail").filter({ hasText: "Nicio sugestie de potrivire găsită." });
+    await feeDetail.waitFor();
+    await feeDetail.getByTestId("bank-ignore").click();
     await toast("Tranzacție marcată ca ignorată.").waitFor();
     await eventually(async () => (await page.getByTestId("bank-counters").innerText()).replace(/\s+/g, " "), "0 Potrivite 2 Nepotrivite 1 Ignorate");
     await shot("statement");
@@ -201,6 +202,7 @@ describe("bank statements and the cash register", () => {
       { accountCode: account, debit, credit: "" },
       { accountCode: "5121", debit: "", credit: debit },
     ];
+    await ipc("seed_standard_accounts", { companyId: company.id });
     await ipc("create_manual_journal", { companyId: company.id, date: "2025-03-05", description: "Alimentare casierie", lines: lines("5311", "500.00") });
     await ipc("create_manual_journal", {
       companyId: company.id,

@@ -98,7 +98,7 @@ function ImportPage({ companyId }: { companyId: string }) {
     <section className="page" data-testid="bank-import-page">
       <ListHead title={title} subtitle={<span data-testid="bank-import-sub">{subtitle}</span>}>
         <select
-          className="input"
+          className="input w-[220px] flex-none"
           aria-label={t("bankImport.format")}
           data-testid="bank-format"
           value={format}
