@@ -138,6 +138,9 @@ ParsedStatement read_bcr(const std::vector<std::string>& lines, const ProfileMat
     st.transactions.push_back(std::move(t));
   }
   st.currency = currency.value_or("RON");
+  if (opening.has_value() != closing.has_value())
+    refuse_statement(opening ? "extrasul BCR are sold inițial, dar nu și sold final"
+                             : "extrasul BCR are sold final, dar nu și sold inițial");
   st.opening_balance = opening.value_or(Decimal());
   st.closing_balance = closing.value_or(Decimal());
   st.integrity_ok = statement_integrity_check(st.opening_balance, st.closing_balance, st.transactions);
