@@ -1,5 +1,5 @@
-// The bank screens in the page served by the real program: on "/bank-import" an MT940
-// statement imported with the file button and a CAMT.053 one dropped on the panel, a
+// The bank screens in the page served by the real program: on "/bank-import" the BRD MT940
+// fixture imported with the file button and the camt.053.001.08 one dropped on the panel, a
 // statement opened, a HIGH suggestion confirmed and undone, a line ignored, the same file
 // again answered as a duplicate; on "/bank" the cash register of a month of journals, the
 // foreign-currency tab and the printed register (an HTML file written and opened).
@@ -7,7 +7,7 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
-import { mkdir, writeFile } from "node:fs/promises";
+import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
@@ -15,35 +15,9 @@ import { activateCompany, bridgePost, eventually, launchBrowser, passSignIn, rea
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const artifacts = path.join(here, "artifacts");
-
-// A statement of two days: a payment of invoice FACT-0042, a fee, and a supplier payment.
-const MT940 = [
-  ":20:E2E-1",
-  ":25:RO49AAAA1B31007593840000",
-  ":28C:1/1",
-  ":60F:C250301RON1000,00",
-  ":61:2503050305C600,00NTRFNONREF",
-  ":86:plata fact 42 Alfa Constructii",
-  ":61:2503060306D12,50NTRFNONREF",
-  ":86:comision administrare",
-  ":61:2503060306D250,00NTRFNONREF",
-  ":86:chirie martie",
-  ":62F:C250306RON1337,50",
-  "-",
-  "",
-].join("\r\n");
-
-const CAMT = `<?xml version="1.0" encoding="UTF-8"?>
-<Document xmlns="urn:iso:std:iso:20022:tech:xsd:camt.053.001.02"><BkToCstmrStmt>
-<GrpHdr><MsgId>E2E-CAMT</MsgId><CreDtTm>2025-03-10T08:00:00</CreDtTm></GrpHdr>
-<Stmt><Id>CAMT-E2E-1</Id><CreDtTm>2025-03-10T08:00:00</CreDtTm>
-<Acct><Id><IBAN>RO49AAAA1B31007593840000</IBAN></Id><Ccy>RON</Ccy></Acct>
-<Bal><Tp><CdOrPrtry><Cd>OPBD</Cd></CdOrPrtry></Tp><Amt Ccy="RON">1337.50</Amt><CdtDbtInd>CRDT</CdtDbtInd><Dt><Dt>2025-03-07</Dt></Dt></Bal>
-<Bal><Tp><CdOrPrtry><Cd>CLBD</Cd></CdOrPrtry></Tp><Amt Ccy="RON">1437.50</Amt><CdtDbtInd>CRDT</CdtDbtInd><Dt><Dt>2025-03-10</Dt></Dt></Bal>
-<Ntry><Amt Ccy="RON">100.00</Amt><CdtDbtInd>CRDT</CdtDbtInd><Sts>BOOK</Sts><BookgDt><Dt>2025-03-10</Dt></BookgDt>
-<NtryDtls><TxDtls><RltdPties><Dbtr><Nm>Beta Distributie SRL</Nm></Dbtr></RltdPties><RmtInf><Ustrd>avans comanda</Ustrd></RmtInf></TxDtls></NtryDtls></Ntry>
-</Stmt></BkToCstmrStmt></Document>
-`;
+const fixtures = path.join(here, "..", "fixtures", "bank");
+const mt940Path = path.join(fixtures, "brd_mt940.sta");
+const camtPath = path.join(fixtures, "camt053_v08.xml");
 
 describe("bank statements and the cash register", () => {
   let server;
@@ -52,8 +26,6 @@ describe("bank statements and the cash register", () => {
   let page;
   let errors;
   let company;
-  let mt940Path;
-  let camtPath;
   const calls = [];
 
   function sql(statement) {
@@ -107,11 +79,6 @@ describe("bank statements and the cash register", () => {
         `('inv-42', '${company.id}', '${alfa.id}', 'FACT', 42, 'FACT-0042', '2025-02-20', '2025-03-20', 'RON', '600.00', '0', '600.00', 'VALIDATED'),` +
         `('inv-43', '${company.id}', '${alfa.id}', 'FACT', 43, 'FACT-0043', '2025-02-21', '2025-03-21', 'RON', '600.00', '0', '600.00', 'VALIDATED')`,
     );
-    await mkdir(artifacts, { recursive: true });
-    mt940Path = path.join(artifacts, "bank-walk.sta");
-    camtPath = path.join(artifacts, "bank-walk.xml");
-    await writeFile(mt940Path, MT940);
-    await writeFile(camtPath, CAMT);
     await activateCompany(page, company.id);
   });
 
@@ -131,16 +98,16 @@ describe("bank statements and the cash register", () => {
     const chooser = page.waitForEvent("filechooser");
     await page.getByTestId("bank-pick-file").click();
     await (await chooser).setFiles(mt940Path);
-    await toast("3 tranzacții importate").waitFor();
+    await toast("6 tranzacții importate").waitFor();
     assert.equal(sent("import_bank_statement")[0].sourceFormat, "MT940");
     assert.equal(sent("import_bank_statement")[0].bankAccountId, null);
     await page.getByTestId("bank-statement-card").waitFor();
     assert.equal(await page.getByTestId("bank-integrity").innerText(), "✓ OK");
-    assert.equal(await page.getByTestId("bank-opening").innerText(), "1.000,00 RON");
-    assert.equal(await page.getByTestId("bank-closing").innerText(), "1.337,50 RON");
-    await eventually(async () => (await page.getByTestId("bank-counters").innerText()).replace(/\s+/g, " "), "0 Potrivite 3 Nepotrivite 0 Ignorate");
+    assert.equal(await page.getByTestId("bank-opening").innerText(), "10.000,00 RON");
+    assert.equal(await page.getByTestId("bank-closing").innerText(), "12.000,00 RON");
+    await eventually(async () => (await page.getByTestId("bank-counters").innerText()).replace(/\s+/g, " "), "0 Potrivite 6 Nepotrivite 0 Ignorate");
 
-    const credit = page.getByTestId("bank-line").filter({ hasText: "plata fact 42" });
+    const credit = page.getByTestId("bank-line").filter({ hasText: "plata fact 42 GAMA SRL" });
     assert.match(await credit.innerText(), /2 sugestii/);
     assert.equal((await credit.getByTestId("bank-line-amount").innerText()).trim(), "+600,00 RON");
     await credit.click();
@@ -154,21 +121,21 @@ describe("bank statements and the cash register", () => {
     assert.deepEqual(sent("match_bank_txn").map((b) => Object.keys(b.args).sort()), [["companyId", "direction", "invoiceId", "txnId"]]);
     assert.equal(sent("match_bank_txn")[0].args.invoiceId, "inv-42");
     await eventually(() => page.locator("[data-testid=bank-line][data-status=MATCHED]").count(), 1);
-    assert.equal(sql("SELECT amount || '|' || paid_at || '|' || method FROM payments"), "600.00|2025-03-05|transfer");
+    assert.equal(sql("SELECT amount || '|' || paid_at || '|' || method FROM payments"), "600.00|2024-03-04|transfer");
 
     await page.getByTestId("bank-unmatch").click();
     await toast("Potrivire anulată.").waitFor();
     await eventually(() => page.locator("[data-testid=bank-line][data-status=MATCHED]").count(), 0);
     assert.equal(sql("SELECT COUNT(*) FROM payments"), "0");
 
-    const fee = page.getByTestId("bank-line").filter({ hasText: "comision administrare" });
-    assert.match((await fee.getByTestId("bank-line-amount").innerText()).trim(), /^-12,50 RON$/);
+    const fee = page.getByTestId("bank-line").filter({ hasText: "COMISION ADMINISTRARE CONT" });
+    assert.match((await fee.getByTestId("bank-line-amount").innerText()).trim(), /^-100,00 RON$/);
     await fee.click();
     const feeDetail = page.getByTestId("bank-line-detail").filter({ hasText: "Nicio sugestie de potrivire găsită." });
     await feeDetail.waitFor();
     await feeDetail.getByTestId("bank-ignore").click();
     await toast("Tranzacție marcată ca ignorată.").waitFor();
-    await eventually(async () => (await page.getByTestId("bank-counters").innerText()).replace(/\s+/g, " "), "0 Potrivite 2 Nepotrivite 1 Ignorate");
+    await eventually(async () => (await page.getByTestId("bank-counters").innerText()).replace(/\s+/g, " "), "0 Potrivite 5 Nepotrivite 1 Ignorate");
     await shot("statement");
   });
 
@@ -189,9 +156,9 @@ describe("bank statements and the cash register", () => {
       return dt;
     }, bytes);
     await page.getByTestId("bank-drop-zone").dispatchEvent("drop", { dataTransfer: transfer });
-    await toast("1 tranzacții importate").waitFor();
+    await toast("12 tranzacții importate").waitFor();
     assert.equal(sent("import_bank_statement").at(-1).sourceFormat, "CAMT053");
-    await page.getByTestId("bank-line").filter({ hasText: "avans comanda" }).waitFor();
+    await eventually(() => page.getByTestId("bank-line").count(), 12);
     await page.getByTestId("bank-back").click();
     await eventually(() => page.getByTestId("bank-statement-row").count(), 2);
     assert.match(await page.getByTestId("bank-import-sub").innerText(), /^2 import extras bancar/);
