@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -128,6 +129,12 @@ struct Bank {
   }
 };
 
+std::string bank_file(const std::string& name) {
+  std::ifstream in(std::filesystem::path(TAVORIN_SOURCE_DIR) / "tests" / "fixtures" / "bank" / name, std::ios::binary);
+  EXPECT_TRUE(in.good()) << name;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 const std::vector<Line> kTwo = {{"240115", "C", "600,00", "plata fact 42"}, {"240116", "D", "250,00", "chirie"}};
 
 }  // namespace
@@ -233,6 +240,73 @@ TEST(BankImport, AFileWithTheLinesOfAnEarlierStatementIsADuplicateAndAPartialOve
   EXPECT_EQ(b.count("bank_transactions"), 2);
 }
 
+TEST(BankImport, EveryFixtureImportsWithItsLinesBalancesAndCurrency) {
+  struct Case {
+    const char* file;
+    const char* format;
+    int lines;
+    const char* opening;
+    const char* closing;
+    const char* currency;
+    Json integrity;
+  };
+  const Case cases[] = {
+      {"brd_mt940.sta", "MT940", 6, "10000.00", "12000.00", "RON", true},
+      {"brd_mt940_cp1250.sta", "mt940", 6, "10000.00", "12000.00", "RON", true},
+      {"camt053_v02.xml", "CAMT053", 12, "5000.00", "9658.75", "RON", true},
+      {"camt053_v08.xml", "camt053", 12, "5000.00", "9658.75", "RON", true},
+      {"bt24.csv", "CSV", 3, "0", "0", "RON", nullptr},
+      {"bcr_george.csv", "CSV", 2, "1000.00", "1150.00", "RON", true},
+      {"ing_homebank.csv", "CSV", 3, "0", "0", "RON", nullptr},
+  };
+  for (const auto& c : cases) {
+    Bank b;
+    auto r = b.import(bank_file(c.file), c.format);
+    ASSERT_TRUE(r.ok) << c.file << ": " << compact(r.value);
+    const Json& s = r.value["statement"];
+    EXPECT_EQ(r.value["importedTxns"], c.lines) << c.file;
+    EXPECT_EQ(r.value["integrityOk"], c.integrity) << c.file;
+    EXPECT_EQ(s["openingBalance"].get<std::string>().rfind(c.opening, 0), 0u) << c.file << " " << s["openingBalance"];
+    EXPECT_EQ(s["closingBalance"].get<std::string>().rfind(c.closing, 0), 0u) << c.file << " " << s["closingBalance"];
+    EXPECT_EQ(s["currency"], c.currency) << c.file;
+    EXPECT_EQ(b.count("bank_transactions WHERE statement_id = '" + s["id"].get<std::string>() + "' AND status = "
+                      "'UNMATCHED'"),
+              c.lines)
+        << c.file;
+    EXPECT_EQ(b.lines(s["id"]).size(), static_cast<std::size_t>(c.lines)) << c.file;
+  }
+}
+
+TEST(BankImport, TheSameStatementInAnotherVersionOrCharacterSetIsADuplicate) {
+  Bank b;
+  auto first = b.import(bank_file("camt053_v02.xml"), "CAMT053");
+  ASSERT_TRUE(first.ok) << compact(first.value);
+  const Json v02 = first.value;
+  auto v08 = b.import(bank_file("camt053_v08.xml"), "CAMT053");
+  ASSERT_TRUE(v08.ok) << compact(v08.value);
+  EXPECT_EQ(v08.value["duplicate"], true);
+  EXPECT_EQ(v08.value["statement"]["id"], v02["statement"]["id"]);
+  EXPECT_EQ(b.count("bank_statements"), 1);
+}
+
+TEST(BankImport, EveryBadFileIsRefusedWithItsReasonAndNothingStored) {
+  Bank b;
+  const std::pair<const char*, const char*> cases[] = {
+      {"bad_mt940_truncated.sta", "MT940"},  {"bad_mt940_2024_02_30.sta", "MT940"},
+      {"bad_camt_truncated.xml", "CAMT053"}, {"bad_billion_laughs.xml", "CAMT053"},
+      {"bad_external_entity.xml", "CAMT053"}, {"bad_camt_invalid_utf8.xml", "CAMT053"},
+  };
+  for (const auto& [file, format] : cases) {
+    auto r = b.import(bank_file(file), format);
+    ASSERT_FALSE(r.ok) << file;
+    EXPECT_EQ(r.value["kind"], "Validation") << file;
+    EXPECT_EQ(r.value["message"].get<std::string>().rfind("Date invalide: Extrasul nu a fost importat: ", 0), 0u)
+        << file << ": " << r.value["message"];
+  }
+  EXPECT_EQ(b.count("bank_statements"), 0);
+  EXPECT_EQ(b.count("bank_transactions"), 0);
+}
+
 TEST(BankImport, RepeatedLinesOfOneFileGetNumberedIdentifiers) {
   Bank b;
   const Line l{"240115", "C", "5,00", "comision"};
@@ -254,8 +328,14 @@ TEST(BankImport, RefusalsStoreNothing) {
             validation(refused_account));
   EXPECT_EQ(compact(b.import(mt940("S1", kTwo), "MT940", "no-such-account").value), validation(refused_account));
   // Over the size cap: refused before it is read.
-  const std::string big(10u * 1024u * 1024u + 1u, 'x');
-  EXPECT_EQ(compact(b.import(big).value), validation("Extrasul nu a fost importat: fișierul depășește 10 MiB."));
+  // Over the size cap: refused before it is read (the arguments written as text: a tree
+  // of ten million numbers would take the test longer than the import).
+  std::string body = R"({"companyId":")" + b.co + R"(","sourceFormat":"MT940","bankAccountId":null,"fileBytes":[)";
+  for (std::size_t i = 0; i <= 10u * 1024u * 1024u; ++i) body += "58,";
+  body.back() = ']';
+  body += '}';
+  EXPECT_EQ(cmd::wire_text(cmd::invoke_raw(b.t.app(), "import_bank_statement", body)),
+            validation("Extrasul nu a fost importat: fișierul depășește 10 MiB."));
   // Balances that do not add up.
   auto off = b.import(mt940("S9", kTwo, "1000,00", "9999,00"));
   EXPECT_FALSE(off.ok);
