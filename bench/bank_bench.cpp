@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bank/bank.h"
 #include "bench_books.h"
 #include "db/sqlite.h"
 #include "state/app.h"
@@ -111,6 +112,29 @@ BENCHMARK(BM_ImportCamt053TenThousandEntries)
     ->Iterations(1)
     ->Repetitions(3)
     ->UseRealTime();
+
+// The import's own part of the same work: the file's bytes handed over as
+// bytes, without the JSON array the page sends them in.
+void BM_ImportCamt053OwnPart(benchmark::State& state) {
+  bench::BenchBooks b("bank-import-own");
+  const std::string co = b.create_company();
+  int variant = 0;
+  double peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string file = camt_file(kEntries, ++variant);
+    reset_peak();
+    const double before = peak_rss_mib();
+    state.ResumeTiming();
+    const Json r = bank::import_statement(*b.app->state()->pool, co, "CAMT053", file, std::nullopt);
+    state.PauseTiming();
+    if (r["importedTxns"] != kEntries) throw std::runtime_error("the import stored " + r["importedTxns"].dump());
+    peak = std::max(peak, peak_rss_mib() - before);
+    state.ResumeTiming();
+  }
+  state.counters["peak_extra_MiB"] = peak;
+}
+BENCHMARK(BM_ImportCamt053OwnPart)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 
 struct ListingBooks : bench::BenchBooks {
   std::string co, statement = "stmt-bench";
