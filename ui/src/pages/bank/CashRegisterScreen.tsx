@@ -119,7 +119,6 @@ function Register({ companyId }: { companyId: string }) {
       live = false;
     };
     // The key is the company and the month's first day: nothing else reloads.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [key]);
 
   const shown = data[account];
