@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "support/text.h"
-#include "ubl/xml_pull.h"
+#include "support/xml_pull.h"
 
 using tavorin::ubl::XmlPull;
 namespace ubl = tavorin::ubl;

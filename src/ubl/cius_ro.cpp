@@ -8,7 +8,7 @@
 #include "support/dates.h"
 #include "support/fiscal_constants.h"
 #include "support/text.h"
-#include "ubl/xml_pull.h"
+#include "support/xml_pull.h"
 
 namespace tavorin::ubl {
 

@@ -2,7 +2,7 @@
 
 #include "support/text.h"
 #include "ubl/primitives.h"
-#include "ubl/xml_pull.h"
+#include "support/xml_pull.h"
 
 namespace tavorin::ubl {
 

@@ -1,5 +1,7 @@
 // Tax declarations: D300 and the others, their XML previews and exports, and SAF-T.
 
+import { command } from "./entry";
+
 export const declarations = {
   compute: "compute_d300(companyId, periodFrom, periodTo)",
   reconcileEtva: "reconcile_etva(companyId, periodFrom, periodTo, precompletat)",
@@ -12,7 +14,7 @@ export const declarations = {
   exportD100Xml: "export_d100_xml(companyId, header, destPath, skipDukOverride=false) as {params {companyId, header, destPath, skipDukOverride}}",
   validateDeclarationXml: "validate_declaration_xml(declKind, xml)",
   exportDeclarationXlsx: "export_declaration_xlsx(tables, destPath)",
-  openDocInBrowser: "open_doc_in_browser(html, fileName)",
+  openDocInBrowser: command("open_doc_in_browser(html, fileName)").as<(html: string, fileName: string) => null>(),
   computeD101: "compute_d101(companyId, periodFrom, periodTo, input)",
   previewD101Xml: "preview_d101_xml(header)",
   exportD101Xml: "export_d101_xml(companyId, header, destPath, isRectificative=false, skipDukOverride=false) as {params {companyId, header, destPath, isRectificative, skipDukOverride}}",

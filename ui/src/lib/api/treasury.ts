@@ -95,16 +95,62 @@ export const receivedPayments = {
   >(),
 } as const;
 
+export type BankAccount = { id: string; companyId: string; iban: string; bankName: string; currency: string; glAccount: string; createdAt: number };
+export type CreateBankAccountArgs = { companyId: string; iban: string; bankName: string; currency: string; glAccount?: string | null };
+export type BankStatement = {
+  id: string;
+  companyId: string;
+  bankAccountId: string | null;
+  sourceFormat: string;
+  statementRef: string;
+  openingBalance: string;
+  closingBalance: string;
+  statementDate: string;
+  contentHash: string;
+  createdAt: number;
+  currency: string;
+};
+export type StatementImportResult = { statement: BankStatement; importedTxns: number; duplicate: boolean; warnings: string[]; integrityOk: boolean | null };
+export type MatchSuggestion = {
+  invoiceId: string;
+  invoiceNumber: string | null;
+  partnerName: string | null;
+  outstanding: string;
+  direction: "issued" | "received";
+  confidence: "HIGH" | "LOW";
+};
+export type BankTransaction = {
+  id: string;
+  statementId: string;
+  companyId: string;
+  bookingDate: string;
+  valueDate: string | null;
+  amount: string;
+  currency: string;
+  counterpartyName: string | null;
+  counterpartyIban: string | null;
+  counterpartyCui: string | null;
+  reference: string | null;
+  txnHash: string;
+  status: string;
+  matchedInvoiceId: string | null;
+  matchedPaymentId: string | null;
+  suggestions: MatchSuggestion[];
+};
+export type MatchBankTxnArgs = { txnId: string; companyId: string; invoiceId: string; direction: string; paidAt?: string | null };
+
 export const bankImport = {
-  createAccount: "create_bank_account(args)",
-  listAccounts: "list_bank_accounts(companyId)",
-  deleteAccount: "delete_bank_account(id, companyId)",
-  importStatement: "import_bank_statement(companyId, sourceFormat, fileBytes, bankAccountId?)",
-  listStatements: "list_bank_statements(companyId)",
-  listTransactions: "list_bank_transactions(statementId, companyId)",
-  matchTxn: "match_bank_txn(args)",
-  unmatchTxn: "unmatch_bank_txn(txnId, companyId)",
-  ignoreTxn: "ignore_bank_txn(txnId, companyId)",
+  createAccount: command("create_bank_account(args)").as<(args: CreateBankAccountArgs) => BankAccount>(),
+  listAccounts: command("list_bank_accounts(companyId)").as<(companyId: string) => BankAccount[]>(),
+  deleteAccount: command("delete_bank_account(id, companyId)").as<(id: string, companyId: string) => null>(),
+  importStatement: command("import_bank_statement(companyId, sourceFormat, fileBytes, bankAccountId?)").as<
+    (companyId: string, sourceFormat: string, fileBytes: number[], bankAccountId?: string | null) => StatementImportResult
+  >(),
+  listStatements: command("list_bank_statements(companyId)").as<(companyId: string) => BankStatement[]>(),
+  listTransactions: command("list_bank_transactions(statementId, companyId)").as<(statementId: string, companyId: string) => BankTransaction[]>(),
+  matchTxn: command("match_bank_txn(args)").as<(args: MatchBankTxnArgs) => null>(),
+  unmatchTxn: command("unmatch_bank_txn(txnId, companyId)").as<(txnId: string, companyId: string) => null>(),
+  ignoreTxn: command("ignore_bank_txn(txnId, companyId)").as<(txnId: string, companyId: string) => null>(),
 } as const;
 
 export const receipts = {

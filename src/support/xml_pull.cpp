@@ -1,10 +1,10 @@
-#include "ubl/xml_pull.h"
+#include "support/xml_pull.h"
 
 #include <charconv>
 
 #include "support/text.h"
 
-namespace tavorin::ubl {
+namespace tavorin::support {
 
 namespace {
 
@@ -204,4 +204,4 @@ std::optional<std::string> XmlPull::attribute(std::string_view qname) const {
   return std::nullopt;
 }
 
-}  // namespace tavorin::ubl
+}  // namespace tavorin::support

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tavorin::ubl {
+namespace tavorin::support {
 
 // A forward-only, non-validating reader of XML events over a text in memory.
 // It builds no tree: its whole state is the stack of open element names, so
@@ -62,4 +62,13 @@ std::string_view local_part(std::string_view qname);
 // Trims XML white space (blank, tab, line feed, carriage return) at both ends.
 std::string_view trim_xml_space(std::string_view s);
 
+}  // namespace tavorin::support
+
+// The invoice reader met this reader first and still names it from its own
+// namespace.
+namespace tavorin::ubl {
+using support::local_part;
+using support::resolve_references;
+using support::trim_xml_space;
+using support::XmlPull;
 }  // namespace tavorin::ubl

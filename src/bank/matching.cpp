@@ -1,0 +1,118 @@
+#include "bank/matching.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "support/text.h"
+
+namespace tavorin::bank {
+
+namespace {
+
+using support::Decimal;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+std::vector<std::string_view> digit_runs(std::string_view s) {
+  std::vector<std::string_view> out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (!is_digit(s[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < s.size() && is_digit(s[j])) ++j;
+    out.push_back(s.substr(i, j - i));
+    i = j;
+  }
+  return out;
+}
+
+std::string_view without_leading_zeros(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && s[i] == '0') ++i;
+  return s.substr(i);
+}
+
+Decimal parse_trimmed_or_zero(std::string_view s) { return Decimal::parse(text::trim(s)).value_or(Decimal{}); }
+
+const Decimal& tolerance() {
+  static const Decimal t = Decimal::parse("0.01").value();
+  return t;
+}
+
+}  // namespace
+
+bool reference_mentions_number(std::string_view reference, std::string_view number) {
+  const auto runs = digit_runs(number);
+  if (runs.empty() || runs.back().size() < 2) return false;
+  if (reference.empty()) return false;
+  const std::string_view d = runs.back();
+  const std::string_view d0 = without_leading_zeros(d);
+  for (const auto r : digit_runs(reference)) {
+    if (r == d) return true;
+    if (!d0.empty() && r.size() >= 2 && without_leading_zeros(r) == d0) return true;
+  }
+  return false;
+}
+
+CandidateSet load_candidates(db::Connection& c, bool issued, std::string_view company_id) {
+  CandidateSet set;
+  try {
+    set.rows = open_candidates(c, issued, company_id);
+    for (const auto& p : paid_sums(c, issued, company_id)) {
+      // The sum is a REAL of SQLite; its two-decimal text is the paid amount.
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%.2f", p.paid);
+      set.paid[p.id] = Decimal::parse(buf).value_or(Decimal{});
+    }
+    set.ok = true;
+  } catch (const std::exception&) {
+    // A failure leaves the lines without suggestions; the listing goes on.
+    set = CandidateSet{};
+  }
+  return set;
+}
+
+std::vector<MatchSuggestion> suggest_matches(const TxnRow& line, const CandidateSet& issued_set,
+                                             const CandidateSet& received_set) {
+  const Decimal amount = parse_trimmed_or_zero(line.amount);
+  const Decimal wanted = amount.abs();
+  std::string cur = text::trim(line.currency);
+  if (cur.empty()) cur = "RON";
+  cur = text::upper(cur);
+  const bool issued = !amount.is_negative();
+  const CandidateSet& set = issued ? issued_set : received_set;
+  std::vector<MatchSuggestion> out;
+  if (!set.ok) return out;
+  const std::string line_cui =
+      line.counterparty_cui ? std::string(without_leading_zeros(text::trim(*line.counterparty_cui))) : std::string();
+  for (const auto& k : set.rows) {
+    if (text::upper(text::trim(k.currency)) != cur) continue;
+    const Decimal total = parse_trimmed_or_zero(k.total_amount);
+    auto it = set.paid.find(k.id);
+    const Decimal open = it == set.paid.end() ? total : total - it->second;
+    if (!(open > tolerance())) continue;
+    if ((open - wanted).abs() > tolerance()) continue;
+    bool confirmed = false;
+    if (line.reference && k.full_number) confirmed = reference_mentions_number(*line.reference, *k.full_number);
+    if (line.counterparty_cui && !k.partner_cui.empty() &&
+        without_leading_zeros(k.partner_cui) == std::string_view(line_cui))
+      confirmed = true;
+    MatchSuggestion s;
+    s.invoice_id = k.id;
+    s.invoice_number = k.full_number;
+    if (!k.partner_name.empty()) s.partner_name = k.partner_name;
+    s.outstanding = open.round_dp(2, support::Rounding::HalfEven).to_string();
+    s.direction = issued ? "issued" : "received";
+    s.high = confirmed;
+    out.push_back(std::move(s));
+  }
+  std::stable_sort(out.begin(), out.end(), [](const MatchSuggestion& a, const MatchSuggestion& b) {
+    return a.high && !b.high;
+  });
+  return out;
+}
+
+}  // namespace tavorin::bank

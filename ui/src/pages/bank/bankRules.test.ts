@@ -1,0 +1,58 @@
+import { describe, expect, it } from "vitest";
+import type { AccountLedgerEntry } from "../../lib/api/accounting";
+import { dayLabel, entryRate, foreignAmount, groupByDay, lineCounts, monthBounds, printDocument, printFileName, statementCurrency } from "./bankRules";
+
+const entry = (date: string, debit: string, credit: string, balance: string, fx?: string, cur?: string): AccountLedgerEntry => ({
+  date,
+  document: "",
+  explanation: "",
+  contra: "",
+  debit,
+  credit,
+  balance,
+  balanceSide: "D",
+  amountFxForeign: fx,
+  currencyCode: cur,
+});
+
+describe("the bank screens' rules", () => {
+  it("shows the statement's own currency, RON for older non-CSV statements", () => {
+    expect(statementCurrency({ currency: "EUR", sourceFormat: "CAMT053" })).toBe("EUR");
+    expect(statementCurrency({ currency: "", sourceFormat: "MT940" })).toBe("RON");
+    expect(statementCurrency({ currency: "", sourceFormat: "CSV" })).toBe("");
+  });
+
+  it("counts the lines by status", () => {
+    expect(lineCounts([{ status: "MATCHED" }, { status: "UNMATCHED" }, { status: "UNMATCHED" }, { status: "ODD" }])).toEqual({ MATCHED: 1, UNMATCHED: 2, IGNORED: 0 });
+  });
+
+  it("bounds the month, leap February included", () => {
+    expect(monthBounds({ year: 2024, month: 2 })).toEqual({ from: "2024-02-01", to: "2024-02-29" });
+    expect(monthBounds({ year: 2025, month: 12 })).toEqual({ from: "2025-12-01", to: "2025-12-31" });
+    expect(printFileName("5311", { year: 2025, month: 3 })).toBe("registru-casa-5311-2025-03.html");
+    expect(dayLabel("2025-03-05T10:00:00")).toBe("05 mar 2025");
+  });
+
+  it("groups the entries by day in the order days first occur, with their sums and last balance", () => {
+    const days = groupByDay([entry("2025-03-05", "100", "0", "100"), entry("2025-03-05", "0", "30", "70"), entry("2025-03-02", "5", "0", "75")]);
+    expect(days.map((d) => [d.day, d.debit, d.credit, d.balance])).toEqual([
+      ["2025-03-05", 100, 30, "70"],
+      ["2025-03-02", 5, 0, "75"],
+    ]);
+  });
+
+  it("writes the foreign amount and the rate with a decimal comma", () => {
+    expect(foreignAmount(entry("d", "497.50", "0", "0", "100.00", "EUR"))).toBe("100,00 EUR");
+    expect(entryRate(entry("d", "497.50", "0", "0", "100.00", "EUR"))).toBe("4,9750");
+    expect(entryRate(entry("d", "0", "497.50", "0", "0", "EUR"))).toBe("—");
+    expect(foreignAmount(entry("d", "1", "0", "0"))).toBe("—");
+  });
+
+  it("makes a whole printable document with the title escaped", () => {
+    const html = printDocument('A & <B> "C"', "<table></table>");
+    expect(html.startsWith('<!doctype html>\n<html lang="ro">')).toBe(true);
+    expect(html).toContain("<title>A &amp; &lt;B&gt; &quot;C&quot;</title>");
+    expect(html).toContain("setTimeout(function () { window.print(); }, 250)");
+    expect(html).toContain("@page { size: A4; margin: 14mm; }");
+  });
+});

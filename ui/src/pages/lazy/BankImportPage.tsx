@@ -1,0 +1,5 @@
+import { BankImportScreen } from "../bank/BankImportScreen";
+
+export function BankImportPage() {
+  return <BankImportScreen />;
+}

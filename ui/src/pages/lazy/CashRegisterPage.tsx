@@ -1,0 +1,5 @@
+import { CashRegisterScreen } from "../bank/CashRegisterScreen";
+
+export function CashRegisterPage() {
+  return <CashRegisterScreen />;
+}
