@@ -109,6 +109,9 @@ TEST(BackgroundRoad, TheSpvSyncTakesReceivedInvoicesOnlyAndRetriesAFailedDownloa
   r.anaf.add_received("12345674", received_ubl("RO111", "Furnizor SRL"), std::nullopt, an_hour_ago);
   r.anaf.add_received("12345674", received_ubl("RO222", "Gama Distribuție SRL"), std::string("Factura 7"), an_hour_ago);
   r.anaf.push(Endpoint::Download, Reply::json(200, R"({"eroare":"Mesajul nu poate fi descarcat acum"})"));
+  // A submission slowed past its time limit reconciles by listing sent messages;
+  // only the synchronisation's own listings are looked at below.
+  const std::size_t listed_before = r.anaf.requests_to(Endpoint::ListPaged).size();
 
   const auto first = r.t().call_text("anaf_sync_spv", {{"companyId", "c-1"}, {"testMode", false}});
   const auto second = r.t().call_text("anaf_sync_spv", {{"companyId", "c-1"}, {"testMode", false}});
@@ -121,8 +124,10 @@ TEST(BackgroundRoad, TheSpvSyncTakesReceivedInvoicesOnlyAndRetriesAFailedDownloa
   EXPECT_EQ(q_int(r.t(), "SELECT COUNT(*) FROM notifications WHERE notification_type = 'SPV_MESSAGE' AND title LIKE "
                          "'Factură primită de la %'"),
             2);
-  for (const auto& req : r.anaf.requests_to(Endpoint::ListPaged))
-    EXPECT_EQ(req.params.at("filtru"), "P") << req.query;
+  const auto listings = r.anaf.requests_to(Endpoint::ListPaged);
+  ASSERT_GT(listings.size(), listed_before);
+  for (std::size_t i = listed_before; i < listings.size(); ++i)
+    EXPECT_EQ(listings[i].params.at("filtru"), "P") << listings[i].query;
 }
 
 }  // namespace
