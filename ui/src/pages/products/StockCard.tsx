@@ -66,21 +66,21 @@ export function StockCard({ product }: { product: Product }) {
     onError: (e) => notify.error(errorText(e, t("gestiuni.card.valuationError"))),
   });
   const movement = useMutation({
-    mutationFn: () => {
+    mutationFn: (kind: "in" | "out") => {
       const input: Record<string, unknown> = {
         companyId: company,
         productId: product.id,
         entryDate: date,
         qty: qty.trim(),
-        docType: tab === "in" ? "NIR" : "BC",
+        docType: kind === "in" ? "NIR" : "BC",
       };
-      if (tab === "in") input.unitCost = unitCost.trim() === "" ? "0" : unitCost.trim();
+      if (kind === "in") input.unitCost = unitCost.trim() === "" ? "0" : unitCost.trim();
       if (doc.trim() !== "") input.docRef = doc.trim();
       if (gestiune) input.gestiuneId = gestiune;
-      return tab === "in" ? call.stockValuation.recordReceipt(input) : call.stockValuation.recordIssue(input);
+      return kind === "in" ? call.stockValuation.recordReceipt(input) : call.stockValuation.recordIssue(input);
     },
-    onSuccess: (warning) => {
-      notify.success(tab === "in" ? t("gestiuni.card.receiptRecorded") : t("gestiuni.card.issueRecorded"));
+    onSuccess: (warning, kind) => {
+      notify.success(kind === "in" ? t("gestiuni.card.receiptRecorded") : t("gestiuni.card.issueRecorded"));
       if (typeof warning === "string" && warning !== "") notify.warn(warning);
       setQty("");
       setUnitCost("");
@@ -178,7 +178,7 @@ export function StockCard({ product }: { product: Product }) {
           disabled={movement.isPending}
           onClick={() => {
             if (!isPlainQuantity(qty)) return void notify.error(t("gestiuni.card.qtyInvalid"));
-            movement.mutate();
+            movement.mutate(tab);
           }}
         >
           {movement.isPending ? t("gestiuni.card.saving") : t("products.stock.record")}
