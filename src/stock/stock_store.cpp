@@ -135,6 +135,7 @@ std::vector<MovementLine> movement_lines(db::Connection& c, std::string_view mov
 // ---- stock_ledger ----------------------------------------------------------------
 
 std::int64_t insert_ledger_row(db::Connection& c, const InsertRow& r) {
+  db::require_transaction(c, "insert_ledger_row");
   auto st = c.cached(
       "INSERT INTO stock_ledger (id, company_id, product_id, entry_date, seq, direction, qty, unit_cost, value, "
       "run_qty, run_value, fifo_remaining, doc_type, doc_ref, source_type, source_id, notes, aviz_id, "
@@ -230,6 +231,7 @@ std::optional<LedgerRow> row_by_id(db::Connection& c, std::string_view company_i
 }
 
 void delete_ledger_row(db::Connection& c, std::string_view company_id, std::string_view id) {
+  db::require_transaction(c, "delete_ledger_row");
   auto st = c.cached("DELETE FROM stock_ledger WHERE company_id=?1 AND id=?2");
   st.bind(1, company_id).bind(2, id);
   st.run();
@@ -238,6 +240,7 @@ void delete_ledger_row(db::Connection& c, std::string_view company_id, std::stri
 void update_row_figures(db::Connection& c, std::string_view id, const std::string& unit_cost,
                         const std::string& value, const std::string& run_qty, const std::string& run_value,
                         const std::string& fifo_remaining) {
+  db::require_transaction(c, "update_row_figures");
   auto st = c.cached(
       "UPDATE stock_ledger SET unit_cost=?2, value=?3, run_qty=?4, run_value=?5, fifo_remaining=?6 WHERE id=?1");
   st.bind(1, id).bind(2, unit_cost).bind(3, value).bind(4, run_qty).bind(5, run_value).bind(6, fifo_remaining);
@@ -245,6 +248,7 @@ void update_row_figures(db::Connection& c, std::string_view id, const std::strin
 }
 
 void set_row_value(db::Connection& c, std::string_view id, const std::string& unit_cost, const std::string& value) {
+  db::require_transaction(c, "set_row_value");
   auto st = c.cached("UPDATE stock_ledger SET unit_cost=?2, value=?3 WHERE id=?1");
   st.bind(1, id).bind(2, unit_cost).bind(3, value);
   st.run();
@@ -368,6 +372,7 @@ std::optional<ProductValuation> product_valuation(db::Connection& c, std::string
 
 void set_product_valuation(db::Connection& c, std::string_view company_id, std::string_view product_id,
                            std::string_view method, std::string_view stock_account) {
+  db::require_transaction(c, "set_product_valuation");
   auto st = c.cached("UPDATE products SET valuation_method=?2, stock_account=?3 WHERE id=?1 AND company_id=?4");
   st.bind(1, product_id).bind(2, method).bind(3, stock_account).bind(4, company_id);
   st.run();
@@ -375,6 +380,7 @@ void set_product_valuation(db::Connection& c, std::string_view company_id, std::
 
 void set_product_cache(db::Connection& c, std::string_view company_id, std::string_view product_id,
                        const std::string& qty, const std::string& avg, const std::string& value) {
+  db::require_transaction(c, "set_product_cache");
   auto st = c.cached("UPDATE products SET stock_qty=?2, avg_cost=?3, stock_value=?4 WHERE id=?1 AND company_id=?5");
   st.bind(1, product_id).bind(2, qty).bind(3, avg).bind(4, value).bind(5, company_id);
   st.run();
@@ -434,6 +440,7 @@ bool gestiune_code_taken(db::Connection& c, std::string_view company_id, std::st
 
 bool insert_default_gestiune(db::Connection& c, std::string_view company_id, std::string_view cod,
                              std::int64_t now) {
+  db::require_transaction(c, "insert_default_gestiune");
   auto st = c.cached(
       "INSERT OR IGNORE INTO gestiune (id, company_id, cod, denumire, tip, metoda_evaluare, cont_stoc, "
       "dispersata_teritorial, is_default, activ, created_at) VALUES (?1,?2,?3,'Gestiune principala',"
@@ -462,6 +469,7 @@ std::optional<Gestiune> load_gestiune(db::Connection& c, std::string_view id, st
 }
 
 void insert_gestiune(db::Connection& c, const Gestiune& g) {
+  db::require_transaction(c, "insert_gestiune");
   auto st = c.cached(std::string("INSERT INTO gestiune (") + kGestiuneCols +
                      ") VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)");
   st.bind(1, g.id).bind(2, g.company_id).bind(3, g.cod).bind(4, g.denumire).bind(5, g.tip);
@@ -471,6 +479,7 @@ void insert_gestiune(db::Connection& c, const Gestiune& g) {
 }
 
 void update_gestiune(db::Connection& c, const Gestiune& g) {
+  db::require_transaction(c, "update_gestiune");
   auto st = c.cached(
       "UPDATE gestiune SET cod=?3, denumire=?4, tip=?5, metoda_evaluare=?6, cont_stoc=?7, adresa=?8, "
       "dispersata_teritorial=?9 WHERE id=?1 AND company_id=?2");
@@ -487,6 +496,7 @@ std::int64_t count_gestiune_rows(db::Connection& c, std::string_view company_id,
 }
 
 void delete_gestiune(db::Connection& c, std::string_view company_id, std::string_view id) {
+  db::require_transaction(c, "delete_gestiune");
   auto st = c.cached("DELETE FROM gestiune WHERE id=?1 AND company_id=?2");
   st.bind(1, id).bind(2, company_id);
   st.run();
@@ -512,6 +522,7 @@ Json transfer_json(const Transfer& t) {
 }
 
 void insert_transfer(db::Connection& c, const Transfer& t) {
+  db::require_transaction(c, "insert_transfer");
   auto st = c.cached(std::string("INSERT INTO stock_transfers (") + kTransferCols +
                      ") VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)");
   st.bind(1, t.id).bind(2, t.company_id).bind(3, t.product_id).bind(4, t.from_gestiune_id);
@@ -522,6 +533,7 @@ void insert_transfer(db::Connection& c, const Transfer& t) {
 
 void set_transfer_figures(db::Connection& c, std::string_view company_id, std::string_view id,
                           const std::string& unit_cost, const std::string& value) {
+  db::require_transaction(c, "set_transfer_figures");
   auto st = c.cached("UPDATE stock_transfers SET unit_cost=?3, value=?4 WHERE id=?1 AND company_id=?2");
   st.bind(1, id).bind(2, company_id).bind(3, unit_cost).bind(4, value);
   st.run();
@@ -594,6 +606,7 @@ bool movement_ref_taken(db::Connection& c, std::string_view company_id, std::str
 }
 
 void insert_movement(db::Connection& c, const Movement& m) {
+  db::require_transaction(c, "insert_movement");
   auto st = c.cached(std::string("INSERT INTO stock_movements (") + kMovementCols +
                      ") VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?13)");
   st.bind(1, m.id).bind(2, m.company_id).bind(3, m.movement_ref).bind(4, m.movement_date).bind(5, m.posting_date);
@@ -603,6 +616,7 @@ void insert_movement(db::Connection& c, const Movement& m) {
 }
 
 void insert_movement_line(db::Connection& c, const MovementLine& l) {
+  db::require_transaction(c, "insert_movement_line");
   auto st = c.cached(
       "INSERT INTO stock_movement_lines (id, movement_id, line_number, product_id, product_code, account_id, "
       "customer_id, supplier_id, quantity, unit_of_measure, uom_conv_factor, book_value, movement_subtype, "
@@ -643,6 +657,7 @@ std::vector<Movement> list_movements(db::Connection& c, std::string_view company
 }
 
 int delete_movement(db::Connection& c, std::string_view id, std::string_view company_id) {
+  db::require_transaction(c, "delete_movement");
   auto st = c.cached("DELETE FROM stock_movements WHERE id = ?1 AND company_id = ?2");
   st.bind(1, id).bind(2, company_id);
   return st.run();
