@@ -227,22 +227,27 @@ WriteOutcome StockWrite::finish() {
     // Under CMP a card is valued again from its earliest change on, starting
     // from the figures the row before it carries; otherwise from its first row.
     const auto& pair = node.mapped();
-    const bool tail = method == Method::Cmp && !pair.full && !rebook_all && pair.from;
+    bool tail = method == Method::Cmp && !pair.full && !rebook_all && pair.from;
     std::vector<store::LedgerRow> rows;
     CmpStart start;
     if (tail) {
       const store::OrderKey from{pair.from->entry_date, pair.from->seq, pair.from->created_at, pair.from->rowid};
-      rows = store::pair_rows_from(conn_, co, product, gestiune, from);
-      if (auto prev = store::row_before(conn_, co, product, gestiune, from)) {
-        start.qty = stored_decimal(prev->run_qty);
-        start.value = stored_decimal(prev->run_value);
-        if (auto set = store::last_positive_receipt_before(conn_, co, product, gestiune, from))
-          start.avg = Decimal::divide(stored_decimal(set->second), stored_decimal(set->first), 2);
-        if (store::negative_before(conn_, co, product, gestiune, from)) out.negative = true;
+      auto prev = store::row_before(conn_, co, product, gestiune, from);
+      // A row that still carries the zero figures of its insert was written
+      // without a pass (older versions): the card is then valued from its start.
+      if (prev && prev->run_qty == "0.000000" && prev->run_value == "0.00") tail = false;
+      if (tail) {
+        rows = store::pair_rows_from(conn_, co, product, gestiune, from);
+        if (prev) {
+          start.qty = stored_decimal(prev->run_qty);
+          start.value = stored_decimal(prev->run_value);
+          if (auto set = store::last_positive_receipt_before(conn_, co, product, gestiune, from))
+            start.avg = Decimal::divide(stored_decimal(set->second), stored_decimal(set->first), 2);
+          if (store::negative_before(conn_, co, product, gestiune, from)) out.negative = true;
+        }
       }
-    } else {
-      rows = store::pair_rows(conn_, co, product, gestiune);
     }
+    if (!tail) rows = store::pair_rows(conn_, co, product, gestiune);
     std::vector<LedgerMovement> moves;
     moves.reserve(rows.size());
     for (const auto& r : rows) {

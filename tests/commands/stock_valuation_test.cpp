@@ -436,3 +436,23 @@ TEST(StockMovementDocuments, CreationChecksWhatItStores) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StockValuation, RowsWrittenWithoutAPassAreValuedByTheNextMovement) {
+  Stock s;
+  const auto p = s.product();
+  const std::string main = s.t.call("get_default_gestiune_id", {{"companyId", s.co}}).value;
+  exec(s.t, "INSERT INTO stock_ledger (id, company_id, product_id, entry_date, direction, qty, unit_cost, "
+            "source_type, gestiune_id) VALUES ('old-1', '" + s.co + "', '" + p +
+            "', '2025-01-10', 'IN', '10.000000', '5.00', 'MANUAL', '" + main + "'), ('old-2', '" + s.co + "', '" + p +
+            "', '2025-01-11', 'OUT', '4.000000', '0.00', 'MANUAL', '" + main + "')");
+  EXPECT_EQ(s.move(true, p, "2025-01-12", "2", "8"), "null");
+  EXPECT_EQ(s.card(p),
+            "IN 10.000000 5.00 50.00 10.000000 50.00 0.000000\n"
+            "OUT 4.000000 5.00 20.00 6.000000 30.00 0.000000\n"
+            "IN 2.000000 8.00 16.00 8.000000 46.00 0.000000");
+  EXPECT_EQ(s.booked(), "46.00");
+}
+
+}  // namespace
