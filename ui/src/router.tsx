@@ -34,6 +34,7 @@ const EAGER_PAGES: Record<string, string> = {
   "/orders": "OrdersPage",
   "/quotes": "QuotesPage",
   "/vat-rates": "VatRatesPage",
+  "/gestiuni": "GestiuniPage",
 };
 
 function eagerPage(path: string): (() => ReactElement) | undefined {
