@@ -72,6 +72,7 @@ const ICONS: Record<string, LucideIcon> = {
   clipboardList: L.ClipboardList,
   wallet: L.Wallet,
   bank: L.Landmark,
+  trash: L.Trash2,
 };
 
 export const ICON_NAMES = Object.keys(ICONS);

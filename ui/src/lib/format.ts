@@ -23,6 +23,12 @@ export function formatMoney(value: unknown): string {
   return formatNumber(parseAmount(value), 2);
 }
 
+/** Today's calendar day on this machine's clock, YYYY-MM-DD (not UTC: before dawn UTC is still yesterday). */
+export function localToday(now: Date = new Date()): string {
+  const pad = (n: number) => String(n).padStart(2, "0");
+  return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
+}
+
 const ISO_DAY = /^(\d{4})-(\d{2})-(\d{2})$/;
 
 /** A YYYY-MM-DD text is that day at local midnight, so it never shifts with the time zone. */

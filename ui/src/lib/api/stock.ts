@@ -1,6 +1,9 @@
 // Stock: warehouses (gestiuni), receptions (NIR), inventory counts, production,
 // transfers, valuation and dismantling.
 
+import { command } from "./entry";
+import type { CreateSessionInput, InventoryLine, InventorySession, RegistruInventarEntry, UpdateLineFapticInput } from "./inventoryTypes";
+
 export const gestiuni = {
   list: "list_gestiuni(companyId)",
   create: "create_gestiune(companyId, input)",
@@ -19,16 +22,24 @@ export const nir = {
 } as const;
 
 export const inventory = {
-  createSession: "create_inventory_session(input)",
-  getSession: "get_inventory_session(id, companyId)",
-  listSessions: "list_inventory_sessions(companyId, fiscalYear?)",
-  deleteSession: "delete_inventory_session(id, companyId)",
-  listLines: "list_inventory_lines(sessionId, companyId)",
-  updateLineFaptic: "update_inventory_line_faptic(input)",
-  prefillSession: "prefill_inventory_session(sessionId, companyId)",
-  finalizeSession: "finalize_inventory_session(sessionId, companyId)",
-  postDiffs: "post_inventory_diffs(sessionId, companyId)",
-  listRegistru: "list_registru_inventar(companyId, fiscalYear)",
+  createSession: command("create_inventory_session(input)").as<(input: CreateSessionInput) => InventorySession>(),
+  getSession: command("get_inventory_session(id, companyId)").as<(id: string, companyId: string) => InventorySession>(),
+  listSessions: command("list_inventory_sessions(companyId, fiscalYear?)").as<
+    (companyId: string, fiscalYear?: number | null) => InventorySession[]
+  >(),
+  deleteSession: command("delete_inventory_session(id, companyId)").as<(id: string, companyId: string) => null>(),
+  listLines: command("list_inventory_lines(sessionId, companyId)").as<(sessionId: string, companyId: string) => InventoryLine[]>(),
+  updateLineFaptic: command("update_inventory_line_faptic(input)").as<(input: UpdateLineFapticInput) => InventoryLine>(),
+  prefillSession: command("prefill_inventory_session(sessionId, companyId)").as<
+    (sessionId: string, companyId: string) => InventoryLine[]
+  >(),
+  finalizeSession: command("finalize_inventory_session(sessionId, companyId)").as<
+    (sessionId: string, companyId: string) => InventorySession
+  >(),
+  postDiffs: command("post_inventory_diffs(sessionId, companyId)").as<(sessionId: string, companyId: string) => null>(),
+  listRegistru: command("list_registru_inventar(companyId, fiscalYear)").as<
+    (companyId: string, fiscalYear: number) => RegistruInventarEntry[]
+  >(),
 } as const;
 
 export const productie = {

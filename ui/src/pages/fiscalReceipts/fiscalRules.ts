@@ -7,11 +7,7 @@ export function zDate(value: string | null | undefined): string {
   return formatDate(value) || "—";
 }
 
-/** Today's date on the user's own calendar (not UTC: before dawn UTC is still yesterday). */
-export function localToday(now: Date = new Date()): string {
-  const p = (n: number) => String(n).padStart(2, "0");
-  return `${now.getFullYear()}-${p(now.getMonth() + 1)}-${p(now.getDate())}`;
-}
+export { localToday } from "../../lib/format";
 
 /** numerar + card + tichete as the decimal text the backend takes. */
 export function zTotal(numerar: string, card: string, tichete: string): string {

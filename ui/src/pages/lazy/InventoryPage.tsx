@@ -1,5 +1,5 @@
-import { PlaceholderPage } from "../PlaceholderPage";
+import { InventoryScreen } from "../inventory/InventoryScreen";
 
 export function InventoryPage() {
-  return <PlaceholderPage titleKey="shell.nav.inventory" />;
+  return <InventoryScreen />;
 }

@@ -1,5 +1,5 @@
-import { PlaceholderPage } from "../PlaceholderPage";
+import { RegisterScreen } from "../inventory/RegisterScreen";
 
 export function InventoryRegisterPage() {
-  return <PlaceholderPage titleKey="shell.nav.inventoryRegister" />;
+  return <RegisterScreen />;
 }

@@ -132,10 +132,6 @@ export function lineToSend(line: EditorLine): DocumentLineInput {
   };
 }
 
-/** Today's calendar day on this machine, "%Y-%m-%d". */
-export function todayLocal(now: Date = new Date()): string {
-  const pad = (n: number) => String(n).padStart(2, "0");
-  return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
-}
+export { localToday as todayLocal } from "../../lib/format";
 
 export const orEmpty = (text: string): string | null => (text === "" ? null : text);

@@ -41,11 +41,7 @@ export function isRon(currency: string | null | undefined): boolean {
   return !currency || currency.trim().toUpperCase() === "RON";
 }
 
-/** Today's calendar day in the local time zone, YYYY-MM-DD. */
-export function localToday(now: Date = new Date()): string {
-  const pad = (n: number) => String(n).padStart(2, "0");
-  return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
-}
+export { localToday } from "../../lib/format";
 
 /** Today's calendar day in UTC, YYYY-MM-DD: the payment date the dialogs propose. */
 export function utcToday(now: Date = new Date()): string {

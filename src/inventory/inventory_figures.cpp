@@ -1,0 +1,65 @@
+#include "inventory/inventory_figures.h"
+
+#include <algorithm>
+#include <map>
+
+
+namespace tavorin::inventory {
+
+using support::Rounding;
+
+Decimal round_money(const Decimal& v) { return v.round_dp(2, Rounding::HalfAwayFromZero); }
+
+LineValues line_values(const Decimal& book_qty, const Decimal& counted_qty, const Decimal& unit_price) {
+  LineValues v;
+  v.book_value = round_money(book_qty * unit_price);
+  v.counted_value = round_money(counted_qty * unit_price);
+  v.difference = v.counted_value - v.book_value;
+  return v;
+}
+
+std::vector<RegisterGroup> register_groups(const std::vector<InventoryLine>& lines) {
+  // std::map orders std::string keys bytewise, as the register wants.
+  std::map<std::string, RegisterGroup> groups;
+  for (const auto& l : lines) {
+    auto& g = groups[l.account_code];
+    g.account_code = l.account_code;
+    g.book_value += stored_decimal(l.value_contabila);
+    g.counted_value += stored_decimal(l.value_inventar);
+    g.difference += stored_decimal(l.diff_value);
+    if (l.diff_cause && !l.diff_cause->empty()) g.cause = *l.diff_cause;
+  }
+  std::vector<RegisterGroup> out;
+  out.reserve(groups.size());
+  for (auto& [_, g] : groups) out.push_back(std::move(g));
+  return out;
+}
+
+std::string recap_text(std::string_view account_code, std::string_view reference_date) {
+  return "Stoc ct. " + std::string(account_code) + " (inventariere " + std::string(reference_date) + ")";
+}
+
+std::vector<ledger::GlPostingLine> inventory_note_lines(const std::vector<AccountChange>& changes) {
+  std::vector<ledger::GlPostingLine> out;
+  Decimal credited, debited;
+  for (const auto& c : changes) {
+    if (c.amount.is_negative()) {
+      out.push_back({c.account_code, Decimal(), c.amount.abs()});
+      credited += c.amount.abs();
+    } else {
+      out.push_back({c.account_code, c.amount, Decimal()});
+      debited += c.amount;
+    }
+  }
+  if (credited > debited) {
+    out.push_back({"607", credited - debited, Decimal()});
+  } else if (debited > credited) {
+    out.push_back({"607", Decimal(), debited - credited});
+  } else if (!credited.is_zero()) {
+    out.push_back({"607", credited, Decimal()});
+    out.push_back({"607", Decimal(), debited});
+  }
+  return out;
+}
+
+}  // namespace tavorin::inventory

@@ -1,0 +1,157 @@
+#include "inventory/inventory_posting.h"
+
+#include <map>
+#include <set>
+
+#include "app/log.h"
+#include "error/app_error.h"
+#include "inventory/inventory.h"
+#include "inventory/inventory_figures.h"
+#include "inventory/inventory_store.h"
+#include "ledger/posting.h"
+#include "stock/stock_write.h"
+#include "support/ids.h"
+
+namespace tavorin::inventory {
+
+namespace {
+
+constexpr const char* kTarget = "rovendra_desktop_lib::db::inventory";
+
+bool counts(const InventoryLine& l) { return l.imputable == 0 && !stored_decimal(l.diff_value).is_zero(); }
+
+// The note of a session from its lines and the stock rows it owns. A line of
+// a product that has its row moves the account by the value the stock engine
+// gave that row, so the stock account always equals the stock; a line
+// without a product (or whose product is gone) moves it by its difference.
+std::vector<AccountChange> note_changes(db::Connection& c, const InventorySession& s,
+                                        const std::vector<InventoryLine>& lines) {
+  const auto rows = store::session_stock_values(c, s.company_id, s.id);
+  std::map<std::string, Decimal> by_account;
+  std::set<std::string> booked;
+  for (const auto& l : lines) {
+    if (!counts(l)) continue;
+    Decimal amount;
+    if (l.product_id && store::product_exists(c, s.company_id, *l.product_id)) {
+      auto row = rows.find(*l.product_id);
+      if (row == rows.end() || !booked.insert(*l.product_id).second) continue;
+      amount = row->second;
+    } else {
+      amount = stored_decimal(l.diff_value);
+    }
+    by_account[l.account_code] += amount;
+  }
+  std::vector<AccountChange> out;
+  for (auto& [account, amount] : by_account) out.push_back({account, amount});
+  return out;
+}
+
+void post_note(db::Connection& c, const InventorySession& s, const std::vector<InventoryLine>& lines) {
+  const auto changes = note_changes(c, s, lines);
+  if (changes.empty()) {
+    ledger::delete_source_journal(c, s.company_id, "INVENTORY", s.id);
+    return;
+  }
+  ledger::GlPosting h;
+  h.company_id = s.company_id;
+  h.journal_id = "INV-" + short_id(s.id);
+  h.journal_type = "MEM";
+  h.source_type = "INVENTORY";
+  h.source_id = s.id;
+  h.transaction_date = s.reference_date;
+  h.description = "Diferențe inventar — sesiune " + s.id + " (" + s.reference_date + ") neimputabil";
+  ledger::post_gl_journal(c, h, inventory_note_lines(changes));
+}
+
+void rebuild_owned_notes(db::Connection& c, const std::vector<stock::RevaluedRow>& rows) {
+  std::set<std::pair<std::string, std::string>> sessions;
+  for (const auto& r : rows)
+    if (r.source_id) sessions.emplace(r.company_id, *r.source_id);
+  for (const auto& [company, session] : sessions) rebuild_inventory_note(c, company, session);
+}
+
+const stock::OwnerHookRegistrar kInventoryOwner("INVENTORY", rebuild_owned_notes);
+
+}  // namespace
+
+void rebuild_inventory_note(db::Connection& c, std::string_view company_id, std::string_view session_id) {
+  auto s = store::find_session(c, session_id, company_id);
+  // Rows of a session that is gone keep their value in stock; nothing books
+  // them any more than before.
+  if (!s) return;
+  post_note(c, *s, store::session_lines(c, s->id));
+}
+
+void post_inventory_diffs(db::Pool& pool, std::string_view session_id, std::string_view company_id) {
+  db::with_transaction(pool, [&](db::Connection& c) {
+    const auto s = load_inventory_session(c, session_id, company_id);
+    if (!s.finalized())
+      throw AppError::validation("Postarea diferențelor este permisă doar pentru sesiuni FINALIZATE.");
+    const auto lines = store::session_lines(c, s.id);
+    bool any = false;
+    for (const auto& l : lines) {
+      if (l.imputable != 0) {
+        log::warn(kTarget,
+                  "INVENTORY GL: linie imputabilă — postarea 461/4282 = 7588 + 4427 este DEFERITĂ; postați "
+                  "manual via nota manuală (Contabilitate → Note manuale).",
+                  {{"line_id", l.id}});
+        continue;
+      }
+      any = any || counts(l);
+    }
+    if (!any) return;
+
+    // Differences land where they were counted: the session's location, or
+    // the default one for a count of all locations.
+    auto where = session_gestiune_id(c, s);
+    const std::string location = where ? *where : stock::ensure_default_gestiune(c, company_id);
+
+    // One row per product, for the product's net counted difference; a
+    // product that already has its row from this session gets none.
+    struct Net {
+      Decimal qty, value, unit_price;
+    };
+    std::map<std::string, Net> per_product;
+    std::vector<std::string> order;
+    for (const auto& l : lines) {
+      if (!counts(l) || !l.product_id) continue;
+      const Decimal q = stored_decimal(l.qty_faptic) - stored_decimal(l.qty_scriptic);
+      if (q.is_zero()) continue;
+      auto [it, fresh] = per_product.try_emplace(*l.product_id);
+      if (fresh) {
+        order.push_back(*l.product_id);
+        it->second.unit_price = stored_decimal(l.unit_price);
+      }
+      it->second.qty += q;
+      it->second.value += stored_decimal(l.diff_value);
+    }
+    stock::StockWrite w(c);
+    for (const auto& product : order) {
+      const auto& n = per_product[product];
+      if (n.qty.is_zero() || n.value.is_zero()) continue;
+      if (!store::product_exists(c, company_id, product)) continue;
+      if (store::session_has_stock_row(c, company_id, s.id, product)) continue;
+      stock::NewStockRow r;
+      r.company_id = std::string(company_id);
+      r.product_id = product;
+      r.gestiune_id = location;
+      r.entry_date = s.reference_date;
+      r.receipt = !n.qty.is_negative();
+      r.qty = n.qty.abs();
+      r.unit_cost = n.unit_price;
+      r.doc_type = "TRANSFER";
+      r.source_type = "INVENTORY";
+      r.source_id = s.id;
+      r.notes = std::string("Ajustare inventar ") + (r.receipt ? "IN" : "OUT") + " — sesiune " + s.id + " (" +
+                s.reference_date + ")";
+      w.add_row(r);
+    }
+    // The engine values the rows and calls the session's note back for the
+    // ones it changed; the note is posted here as well for a session whose
+    // rows were all written before (a re-run) or that has none.
+    w.finish();
+    post_note(c, s, lines);
+  });
+}
+
+}  // namespace tavorin::inventory
