@@ -33,6 +33,7 @@ const EAGER_PAGES: Record<string, string> = {
   "/stornate": "CreditedPage",
   "/orders": "OrdersPage",
   "/quotes": "QuotesPage",
+  "/stock-transfer": "StockTransferPage",
 };
 
 function eagerPage(path: string): (() => ReactElement) | undefined {
