@@ -65,6 +65,7 @@
 
 #include "db/pool.h"
 #include "support/decimal.h"
+#include "error/app_error.h"
 #include "support/json_args.h"
 
 namespace tavorin::stock {

@@ -568,4 +568,10 @@ Decimal parse_money_or_zero(std::string_view context, std::string_view text) {
   return Decimal{};
 }
 
+Decimal parse_decimal_or_zero(std::string_view text) {
+  if (auto d = Decimal::parse(text)) return *d;  // the common case: nothing to trim
+  if (auto d = Decimal::parse(text::trim(text))) return *d;
+  return Decimal{};
+}
+
 }  // namespace tavorin::support

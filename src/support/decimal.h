@@ -141,4 +141,9 @@ Decimal parse_decimal_or_refuse(std::string_view text, std::string_view refusal)
 // `context` (which value it was) and `value` (the text as stored). Never fails.
 Decimal parse_money_or_zero(std::string_view context, std::string_view text);
 
+// A decimal text read leniently: Unicode white space trimmed, then
+// Decimal::parse; 0 for anything that is not a decimal number. Never fails,
+// logs nothing.
+Decimal parse_decimal_or_zero(std::string_view text);
+
 }  // namespace tavorin::support

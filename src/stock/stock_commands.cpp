@@ -1,0 +1,256 @@
+// The stock commands: manual receipts and issues, stock locations, the stock
+// queries and the cost method of a product, transfers, and the movement
+// documents of the audit file.
+#include <regex>
+
+#include "commands/families.h"
+#include "db/row.h"
+#include "stock/movement_docs.h"
+#include "stock/stock_store.h"
+#include "stock/stock_write.h"
+#include "stock/transfers.h"
+#include "stock/valuation.h"
+#include "support/clock.h"
+#include "support/ids.h"
+#include "support/text.h"
+
+namespace tavorin::cmd {
+
+namespace {
+
+using stock::Dir;
+
+Json warning_json(const std::optional<std::string>& w) { return w ? Json(*w) : Json(nullptr); }
+
+Json record_stock_receipt(Ctx&, AppState& state, stock::StockMovementInput input) {
+  return warning_json(stock::record_movement(*state.pool, input, Dir::In));
+}
+
+Json record_stock_issue(Ctx&, AppState& state, stock::StockMovementInput input) {
+  return warning_json(stock::record_movement(*state.pool, input, Dir::Out));
+}
+
+// ---- stock locations -----------------------------------------------------------------
+
+struct GestiuneInput {
+  std::string cod, denumire;
+  std::optional<std::string> tip, metoda_evaluare, cont_stoc, adresa;
+  std::optional<bool> dispersata;
+  static GestiuneInput decode(const Json& v) {
+    args::expect_object(v, "GestiuneInput");
+    GestiuneInput g;
+    g.cod = args::field<std::string>(v, "cod");
+    g.denumire = args::field<std::string>(v, "denumire");
+    g.tip = args::field<std::optional<std::string>>(v, "tip");
+    g.metoda_evaluare = args::field<std::optional<std::string>>(v, "metodaEvaluare");
+    g.cont_stoc = args::field<std::optional<std::string>>(v, "contStoc");
+    g.adresa = args::field<std::optional<std::string>>(v, "adresa");
+    g.dispersata = args::field<std::optional<bool>>(v, "dispersataTeritorial");
+    return g;
+  }
+};
+
+std::pair<std::string, std::string> checked_names(const GestiuneInput& in) {
+  std::string cod = text::trim(in.cod);
+  if (cod.empty()) throw AppError::validation("Codul gestiunii este obligatoriu.");
+  std::string denumire = text::trim(in.denumire);
+  if (denumire.empty()) throw AppError::validation("Denumirea gestiunii este obligatorie.");
+  return {cod, denumire};
+}
+
+template <class F>
+void with_code_check(const std::string& cod, F&& write) {
+  try {
+    write();
+  } catch (const db::Error& e) {
+    if (std::string(e.what()).find("UNIQUE") != std::string::npos)
+      throw AppError::validation("Există deja o gestiune cu codul '" + cod + "'.");
+    throw;
+  }
+}
+
+Json list_gestiuni(Ctx&, AppState& state, std::string company_id) {
+  auto c = state.pool->acquire();
+  Json out = Json::array();
+  for (const auto& g : stock::store::list_gestiuni(*c, company_id)) out.push_back(stock::store::gestiune_json(g));
+  return out;
+}
+
+Json create_gestiune(Ctx&, AppState& state, std::string company_id, GestiuneInput input) {
+  auto [cod, denumire] = checked_names(input);
+  // The default location comes first, so its code is never taken from it.
+  stock::ensure_default_gestiune(*state.pool, company_id);
+  stock::store::Gestiune g;
+  g.id = new_id();
+  g.company_id = company_id;
+  g.cod = cod;
+  g.denumire = denumire;
+  g.tip = input.tip.value_or("cantitativ_valorica");
+  g.metoda_evaluare = input.metoda_evaluare.value_or("CMP");
+  g.cont_stoc = input.cont_stoc.value_or("371");
+  g.adresa = input.adresa;
+  g.dispersata_teritorial = input.dispersata.value_or(false) ? 1 : 0;
+  g.created_at = now_unix();
+  return db::with_transaction(*state.pool, [&](db::Connection& c) {
+    with_code_check(cod, [&] { stock::store::insert_gestiune(c, g); });
+    auto stored = stock::store::load_gestiune(c, g.id, company_id);
+    if (!stored) throw AppError::not_found();
+    return stock::store::gestiune_json(*stored);
+  });
+}
+
+Json update_gestiune(Ctx&, AppState& state, std::string id, std::string company_id, GestiuneInput input) {
+  return db::with_transaction(*state.pool, [&](db::Connection& c) {
+    auto g = stock::store::load_gestiune(c, id, company_id);
+    if (!g) throw AppError::not_found();
+    auto [cod, denumire] = checked_names(input);
+    g->cod = cod;
+    g->denumire = denumire;
+    if (input.tip) g->tip = *input.tip;
+    if (input.metoda_evaluare) g->metoda_evaluare = *input.metoda_evaluare;
+    if (input.cont_stoc) g->cont_stoc = *input.cont_stoc;
+    if (input.adresa) g->adresa = *input.adresa;
+    if (input.dispersata) g->dispersata_teritorial = *input.dispersata ? 1 : 0;
+    with_code_check(cod, [&] { stock::store::update_gestiune(c, *g); });
+    auto stored = stock::store::load_gestiune(c, id, company_id);
+    if (!stored) throw AppError::not_found();
+    return stock::store::gestiune_json(*stored);
+  });
+}
+
+Json delete_gestiune(Ctx&, AppState& state, std::string id, std::string company_id) {
+  db::with_transaction(*state.pool, [&](db::Connection& c) {
+    auto g = stock::store::load_gestiune(c, id, company_id);
+    if (!g) throw AppError::not_found();
+    if (g->is_default == 1) throw AppError::validation("Gestiunea principală (default) nu poate fi ștearsă.");
+    if (stock::store::count_gestiune_rows(c, company_id, id) > 0)
+      throw AppError::validation("Gestiunea are mișcări de stoc înregistrate și nu poate fi ștearsă.");
+    stock::store::delete_gestiune(c, company_id, id);
+  });
+  return nullptr;
+}
+
+Json get_default_gestiune_id(Ctx&, AppState& state, std::string company_id) {
+  return stock::ensure_default_gestiune(*state.pool, company_id);
+}
+
+// ---- queries and the cost method ------------------------------------------------------------
+
+Json stock_on_hand(Ctx&, AppState& state, std::string company_id, std::string product_id,
+                   std::optional<std::string> gestiune_id) {
+  auto c = state.pool->acquire();
+  std::string q = "0.000000", v = "0.00";
+  if (gestiune_id) {
+    if (auto f = stock::store::last_figures(*c, company_id, product_id, *gestiune_id)) {
+      q = f->first;
+      v = f->second;
+    }
+  } else if (auto f = stock::store::product_cache(*c, company_id, product_id)) {
+    if (f->first) q = *f->first;
+    if (f->second) v = *f->second;
+  }
+  return Json::array({q, v});
+}
+
+Json stock_ledger(Ctx&, AppState& state, std::string company_id, std::string product_id,
+                  std::optional<std::string> gestiune_id) {
+  auto c = state.pool->acquire();
+  Json out = Json::array();
+  for (const auto& r : stock::store::ledger_view(*c, company_id, product_id, gestiune_id)) {
+    Json j = Json::object();
+    j["id"] = r.id;
+    j["entryDate"] = r.entry_date;
+    j["direction"] = r.direction;
+    j["qty"] = r.qty;
+    j["unitCost"] = r.unit_cost;
+    j["value"] = r.value;
+    j["runQty"] = r.run_qty;
+    j["runValue"] = r.run_value;
+    j["docType"] = db::json_or_null(r.doc_type);
+    j["docRef"] = db::json_or_null(r.doc_ref);
+    j["gestiuneId"] = db::json_or_null(r.gestiune_id);
+    out.push_back(std::move(j));
+  }
+  return out;
+}
+
+Json set_stock_valuation(Ctx&, AppState& state, std::string company_id, std::string product_id, std::string method,
+                         std::string stock_account) {
+  static const std::regex account_form("^3[0-9]{2,}$");
+  if (!std::regex_match(stock_account, account_form))
+    throw AppError::validation("Cont de stoc invalid: '" + stock_account + "'.");
+  const std::string chosen = stock::method_name(stock::method_of(method));
+  db::with_transaction(*state.pool, [&](db::Connection& c) {
+    stock::ensure_product_exists(c, company_id, product_id);
+    const auto before = stock::store::product_valuation(c, company_id, product_id);
+    stock::store::set_product_valuation(c, company_id, product_id, chosen, stock_account);
+    stock::StockWrite w(c);
+    w.touch_product(company_id, product_id, !before || before->stock_account != stock_account);
+    w.finish();
+  });
+  return nullptr;
+}
+
+// ---- transfers --------------------------------------------------------------------------------
+
+Json transfer_stock(Ctx&, AppState& state, std::string company_id, stock::TransferInput input) {
+  return stock::store::transfer_json(stock::transfer_stock(*state.pool, company_id, input));
+}
+
+Json list_stock_transfers(Ctx&, AppState& state, std::string company_id) {
+  auto c = state.pool->acquire();
+  Json out = Json::array();
+  for (const auto& t : stock::store::list_transfers(*c, company_id)) out.push_back(stock::store::transfer_json(t));
+  return out;
+}
+
+Json get_stock_transfer(Ctx&, AppState& state, std::string company_id, std::string id) {
+  auto c = state.pool->acquire();
+  auto t = stock::store::get_transfer(*c, company_id, id);
+  if (!t) throw AppError::not_found();
+  return stock::store::transfer_json(*t);
+}
+
+// ---- movement documents -------------------------------------------------------------------------
+
+Json create_stock_movement(Ctx&, AppState& state, std::string company_id, stock::MovementDocInput input) {
+  return stock::store::movement_json(stock::create_stock_movement(*state.pool, company_id, input));
+}
+
+Json list_stock_movements(Ctx&, AppState& state, std::string company_id, std::string from, std::string to) {
+  Json out = Json::array();
+  for (const auto& m : stock::list_stock_movements(*state.pool, company_id, from, to))
+    out.push_back(stock::store::movement_json(m));
+  return out;
+}
+
+Json delete_stock_movement(Ctx&, AppState& state, std::string id, std::string company_id) {
+  stock::delete_stock_movement(*state.pool, id, company_id);
+  return nullptr;
+}
+
+void register_stock_commands(CommandTable& t) {
+  t.add("record_stock_receipt", Mode::Async, record_stock_receipt, {"state", "input"});
+  t.add("record_stock_issue", Mode::Async, record_stock_issue, {"state", "input"});
+  t.add("list_gestiuni", Mode::Async, list_gestiuni, {"state", "companyId"});
+  t.add("create_gestiune", Mode::Async, create_gestiune, {"state", "companyId", "input"});
+  t.add("update_gestiune", Mode::Async, update_gestiune, {"state", "id", "companyId", "input"});
+  t.add("delete_gestiune", Mode::Async, delete_gestiune, {"state", "id", "companyId"});
+  t.add("get_default_gestiune_id", Mode::Async, get_default_gestiune_id, {"state", "companyId"});
+  t.add("stock_on_hand", Mode::Async, stock_on_hand, {"state", "companyId", "productId", "gestiuneId"});
+  t.add("stock_ledger", Mode::Async, stock_ledger, {"state", "companyId", "productId", "gestiuneId"});
+  t.add("set_stock_valuation", Mode::Async, set_stock_valuation,
+        {"state", "companyId", "productId", "method", "stockAccount"});
+  t.add("transfer_stock", Mode::Async, transfer_stock, {"state", "companyId", "input"});
+  t.add("list_stock_transfers", Mode::Async, list_stock_transfers, {"state", "companyId"});
+  t.add("get_stock_transfer", Mode::Async, get_stock_transfer, {"state", "companyId", "id"});
+  t.add("create_stock_movement", Mode::Async, create_stock_movement, {"state", "companyId", "input"});
+  t.add("list_stock_movements", Mode::Async, list_stock_movements, {"state", "companyId", "dateFrom", "dateTo"});
+  t.add("delete_stock_movement", Mode::Async, delete_stock_movement, {"state", "id", "companyId"});
+}
+
+}  // namespace
+
+const FamilyRegistrar kStockFamily("stock", register_stock_commands);
+
+}  // namespace tavorin::cmd

@@ -1,0 +1,160 @@
+#pragma once
+// The SQL of the stock tables: stock_ledger, gestiune, stock_transfers,
+// stock_movements / stock_movement_lines, and the stock columns of products.
+// Every function runs on the connection it is given (the caller's
+// transaction for writes).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "db/pool.h"
+#include "error/app_error.h"
+
+namespace tavorin::stock::store {
+
+// ---- stock_ledger ----------------------------------------------------------------
+
+struct LedgerRow {
+  std::int64_t rowid = 0;
+  std::string id, company_id, product_id;
+  std::optional<std::string> gestiune_id;
+  std::string entry_date;
+  std::int64_t seq = 0, created_at = 0;
+  std::string direction, qty, unit_cost, value, run_qty, run_value, fifo_remaining;
+  std::optional<std::string> doc_type, doc_ref, source_type, source_id;
+};
+
+struct InsertRow {
+  std::string id, company_id, product_id, gestiune_id, entry_date, direction, qty, unit_cost, value;
+  std::optional<std::string> doc_type, doc_ref;
+  std::string source_type;
+  std::optional<std::string> source_id, notes, aviz_id;
+  std::int64_t created_at = 0;
+};
+void insert_ledger_row(db::Connection& c, const InsertRow& r);
+
+// The rows of one (product, location) in ledger order.
+std::vector<LedgerRow> pair_rows(db::Connection& c, std::string_view company_id, std::string_view product_id,
+                                 std::string_view gestiune_id);
+std::vector<LedgerRow> rows_by_doc_ref(db::Connection& c, std::string_view company_id, std::string_view doc_ref);
+std::optional<LedgerRow> row_by_id(db::Connection& c, std::string_view company_id, std::string_view id);
+void delete_ledger_row(db::Connection& c, std::string_view company_id, std::string_view id);
+void update_row_figures(db::Connection& c, std::string_view id, const std::string& unit_cost,
+                        const std::string& value, const std::string& run_qty, const std::string& run_value,
+                        const std::string& fifo_remaining);
+// The receipt of a transfer: its value and unit cost as its owner sets them.
+void set_row_value(db::Connection& c, std::string_view id, const std::string& unit_cost, const std::string& value);
+// The receipt row of a transfer (IN, doc_type TRANSFER, that doc_ref).
+std::optional<LedgerRow> transfer_receipt(db::Connection& c, std::string_view company_id, std::string_view doc_ref);
+// The distinct locations of the product's rows (rows without one excluded).
+std::vector<std::string> product_locations(db::Connection& c, std::string_view company_id,
+                                           std::string_view product_id);
+// (run_qty, run_value) of the last row of the pair, none when it has no row.
+std::optional<std::pair<std::string, std::string>> last_figures(db::Connection& c, std::string_view company_id,
+                                                                std::string_view product_id,
+                                                                std::string_view gestiune_id);
+// (run_qty, run_value) of every row without a location (older data): each counts as a last row.
+std::vector<std::pair<std::string, std::string>> unlocated_figures(db::Connection& c, std::string_view company_id,
+                                                                   std::string_view product_id);
+// The running quantities of the pair from the position of a new row dated
+// `date` on: the last run_qty at or before the date (none without such row),
+// then every run_qty of rows dated after it.
+std::pair<std::optional<std::string>, std::vector<std::string>> run_qty_from(db::Connection& c,
+                                                                             std::string_view company_id,
+                                                                             std::string_view product_id,
+                                                                             std::string_view gestiune_id,
+                                                                             std::string_view date);
+// The doc_refs of TRANSFER rows without their stock_transfers row.
+std::vector<std::string> orphan_transfer_refs(db::Connection& c, std::string_view company_id);
+
+struct LedgerView {
+  std::string id, entry_date, direction, qty, unit_cost, value, run_qty, run_value;
+  std::optional<std::string> doc_type, doc_ref, gestiune_id;
+};
+std::vector<LedgerView> ledger_view(db::Connection& c, std::string_view company_id, std::string_view product_id,
+                                    const std::optional<std::string>& gestiune_id);
+
+// ---- products ----------------------------------------------------------------------
+
+bool product_exists(db::Connection& c, std::string_view company_id, std::string_view product_id);
+struct ProductValuation {
+  std::string method, stock_account;
+};
+std::optional<ProductValuation> product_valuation(db::Connection& c, std::string_view company_id,
+                                                  std::string_view product_id);
+void set_product_valuation(db::Connection& c, std::string_view company_id, std::string_view product_id,
+                           std::string_view method, std::string_view stock_account);
+void set_product_cache(db::Connection& c, std::string_view company_id, std::string_view product_id,
+                       const std::string& qty, const std::string& avg, const std::string& value);
+// (stock_qty, stock_value) of the product's cache; none when no such product.
+std::optional<std::pair<std::optional<std::string>, std::optional<std::string>>> product_cache(
+    db::Connection& c, std::string_view company_id, std::string_view product_id);
+
+// ---- gestiune ------------------------------------------------------------------------
+
+struct Gestiune {
+  std::string id, company_id, cod, denumire, tip, metoda_evaluare, cont_stoc;
+  std::optional<std::string> adresa;
+  std::int64_t dispersata_teritorial = 0, is_default = 0, activ = 1, created_at = 0;
+};
+Json gestiune_json(const Gestiune& g);
+
+std::optional<std::string> default_gestiune_id(db::Connection& c, std::string_view company_id);
+bool gestiune_id_exists(db::Connection& c, std::string_view id);
+bool gestiune_of_company(db::Connection& c, std::string_view company_id, std::string_view id);
+bool gestiune_code_taken(db::Connection& c, std::string_view company_id, std::string_view cod);
+// INSERT OR IGNORE of the default location with that code; answers whether a row went in.
+bool insert_default_gestiune(db::Connection& c, std::string_view company_id, std::string_view cod,
+                             std::int64_t now);
+std::vector<Gestiune> list_gestiuni(db::Connection& c, std::string_view company_id);
+std::optional<Gestiune> load_gestiune(db::Connection& c, std::string_view id, std::string_view company_id);
+// Throws db::Error (UNIQUE in its message for a taken code).
+void insert_gestiune(db::Connection& c, const Gestiune& g);
+void update_gestiune(db::Connection& c, const Gestiune& g);
+std::int64_t count_gestiune_rows(db::Connection& c, std::string_view company_id, std::string_view id);
+void delete_gestiune(db::Connection& c, std::string_view company_id, std::string_view id);
+
+// ---- stock_transfers -------------------------------------------------------------------
+
+struct Transfer {
+  std::string id, company_id, product_id, from_gestiune_id, to_gestiune_id, transfer_date, qty, unit_cost, value;
+  std::optional<std::string> transfer_ref, notes;
+  std::int64_t created_at = 0;
+};
+Json transfer_json(const Transfer& t);
+void insert_transfer(db::Connection& c, const Transfer& t);
+void set_transfer_figures(db::Connection& c, std::string_view company_id, std::string_view id,
+                          const std::string& unit_cost, const std::string& value);
+std::vector<Transfer> list_transfers(db::Connection& c, std::string_view company_id);
+std::optional<Transfer> get_transfer(db::Connection& c, std::string_view company_id, std::string_view id);
+
+// ---- stock_movements (the audit-file documents) ------------------------------------------
+
+struct MovementLine {
+  std::string id, movement_id;
+  std::int64_t line_number = 1;
+  std::optional<std::string> product_id;
+  std::string product_code, account_id, customer_id, supplier_id, quantity, unit_of_measure, uom_conv_factor,
+      book_value, movement_subtype;
+  std::optional<std::string> comments;
+};
+struct Movement {
+  std::string id, company_id, movement_ref, movement_date, posting_date, movement_type, direction;
+  std::optional<std::string> document_type, document_number, source_type, source_id, notes;
+  std::int64_t created_at = 0, updated_at = 0;
+  std::vector<MovementLine> lines;
+};
+Json movement_json(const Movement& m);
+bool movement_ref_taken(db::Connection& c, std::string_view company_id, std::string_view ref);
+// Throws db::Error (UNIQUE in its message for a taken reference).
+void insert_movement(db::Connection& c, const Movement& m);
+void insert_movement_line(db::Connection& c, const MovementLine& l);
+std::optional<Movement> load_movement(db::Connection& c, std::string_view id);  // with its lines
+std::vector<Movement> list_movements(db::Connection& c, std::string_view company_id, std::string_view from,
+                                     std::string_view to);
+int delete_movement(db::Connection& c, std::string_view id, std::string_view company_id);
+
+}  // namespace tavorin::stock::store
