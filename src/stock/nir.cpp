@@ -7,6 +7,7 @@
 #include "ledger/posting.h"
 #include "products/account_mappings.h"
 #include "stock/nir_store.h"
+#include "stock/stock_write.h"
 #include "support/clock.h"
 #include "support/dates.h"
 #include "support/fiscal_constants.h"
@@ -430,9 +431,20 @@ std::vector<ledger::GlPostingLine> journal_lines(const JournalSums& s) {
   return out;
 }
 
-// The stock row of one stocked line, valued and posted on the caller's transaction.
-void receive_line(db::Connection&, const NirDocument&, const std::string&, const NirLine&) {
-  throw AppError::other("stock engine not linked yet");
+// The stock row of one stocked line: a receipt into the note's location at its
+// date, with the quantity and unit cost as stored; the write values it and
+// books its STOCK journal when it finishes.
+void receive_line(StockWrite& w, const NirDocument& doc, const std::string& product, const NirLine& l) {
+  StockMovementInput in;
+  in.company_id = doc.company_id;
+  in.product_id = product;
+  in.entry_date = doc.nir_date;
+  in.qty = l.qty;
+  in.unit_cost = l.unit_cost;
+  in.doc_type = "NIR";
+  in.doc_ref = doc.id;
+  in.gestiune_id = doc.gestiune_id;
+  record_movement(w, in, Dir::In);
 }
 
 }  // namespace
@@ -451,6 +463,10 @@ NirDocument finalize_nir_document(db::Pool& pool, std::string_view company_id, s
     throw AppError::validation("NIR-ul este deja finalizat.");
 
   const auto lines = store::load_nir_lines(*c, nir_id);
+  StockWrite w(*c);
+  // Rows an interrupted finalisation of an older version left behind go first;
+  // the write values their pairs again and removes their journals.
+  w.remove_doc_rows(company_id, nir_id);
 
   // Checking pass: every product is the company's and every stored figure reads.
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -480,7 +496,7 @@ NirDocument finalize_nir_document(db::Pool& pool, std::string_view company_id, s
     const std::string expense_account = ledger::stock_expense_account(data.stock_account);
     const Decimal cost = stored_value(l.value_cost);
 
-    receive_line(*c, *doc, product, l);
+    receive_line(w, *doc, product, l);
 
     if (!has_invoice) {
       sums.expense[expense_account] += cost;
@@ -500,6 +516,8 @@ NirDocument finalize_nir_document(db::Pool& pool, std::string_view company_id, s
     }
     sums.stocked = true;
   }
+  test_hooks::pause_point("nir.finalize.before_valuation");
+  w.finish();
   test_hooks::pause_point("nir.finalize.after_stock");
 
   const auto jl = sums.stocked ? journal_lines(sums) : std::vector<ledger::GlPostingLine>{};
