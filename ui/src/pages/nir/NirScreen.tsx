@@ -413,8 +413,10 @@ function NirDetailView(props: { companyId: string; id: string; locations: Gestiu
     if (await confirmAction(t("nir.confirmFinalize"), { kind: "warning" })) finalize.mutate();
   };
   const cell = `${td} border border-(--border)`;
-  const head = `${th} border border-(--border) bg-(--accent-soft)`;
-  const headNum = `${thNum} border border-(--border) bg-(--accent-soft)`;
+  // The form's headers wrap: in retail mode eleven columns share the page width.
+  const headBase = "px-2 py-1.5 border border-(--border) bg-(--accent-soft) font-semibold text-[12px] text-(--text-dim)";
+  const head = `${headBase} text-left`;
+  const headNum = `${headBase} text-right`;
   return (
     <section className="page gap-4 flex flex-col" data-testid="nir-detail">
       <div className="gap-3 flex items-start flex-wrap">
