@@ -134,7 +134,7 @@ std::vector<MovementLine> movement_lines(db::Connection& c, std::string_view mov
 
 // ---- stock_ledger ----------------------------------------------------------------
 
-void insert_ledger_row(db::Connection& c, const InsertRow& r) {
+std::int64_t insert_ledger_row(db::Connection& c, const InsertRow& r) {
   auto st = c.cached(
       "INSERT INTO stock_ledger (id, company_id, product_id, entry_date, seq, direction, qty, unit_cost, value, "
       "run_qty, run_value, fifo_remaining, doc_type, doc_ref, source_type, source_id, notes, aviz_id, "
@@ -145,6 +145,63 @@ void insert_ledger_row(db::Connection& c, const InsertRow& r) {
   st.bind(11, r.source_type).bind(12, r.source_id).bind(13, r.notes).bind(14, r.aviz_id);
   st.bind(15, r.gestiune_id).bind(16, r.created_at);
   st.run();
+  return sqlite3_last_insert_rowid(c.raw());
+}
+
+namespace {
+void bind_pair_key(db::Statement& st, std::string_view co, std::string_view product, std::string_view gestiune,
+                   const OrderKey& k) {
+  st.bind(1, co).bind(2, product).bind(3, gestiune).bind(4, k.entry_date).bind(5, k.seq).bind(6, k.created_at);
+  st.bind(7, k.rowid);
+}
+}  // namespace
+
+std::vector<LedgerRow> pair_rows_from(db::Connection& c, std::string_view company_id, std::string_view product_id,
+                                      std::string_view gestiune_id, const OrderKey& from) {
+  auto st = c.cached(sql_ledger("WHERE company_id=?1 AND product_id=?2 AND gestiune_id=?3 AND "
+                                "(entry_date, seq, created_at, rowid) >= (?4, ?5, ?6, ?7) "
+                                "ORDER BY entry_date, seq, created_at, rowid"));
+  bind_pair_key(st, company_id, product_id, gestiune_id, from);
+  std::vector<LedgerRow> out;
+  while (st.step()) out.push_back(read_ledger(st));
+  return out;
+}
+
+std::optional<LedgerRow> row_before(db::Connection& c, std::string_view company_id, std::string_view product_id,
+                                    std::string_view gestiune_id, const OrderKey& from) {
+  auto st = c.cached(sql_ledger("WHERE company_id=?1 AND product_id=?2 AND gestiune_id=?3 AND "
+                                "(entry_date, seq, created_at, rowid) < (?4, ?5, ?6, ?7) "
+                                "ORDER BY entry_date DESC, seq DESC, created_at DESC, rowid DESC LIMIT 1"));
+  bind_pair_key(st, company_id, product_id, gestiune_id, from);
+  if (!st.step()) return std::nullopt;
+  return read_ledger(st);
+}
+
+std::optional<std::pair<std::string, std::string>> last_positive_receipt_before(db::Connection& c,
+                                                                                std::string_view company_id,
+                                                                                std::string_view product_id,
+                                                                                std::string_view gestiune_id,
+                                                                                const OrderKey& from) {
+  auto st = c.cached(
+      "SELECT run_qty, run_value FROM stock_ledger WHERE company_id=?1 AND product_id=?2 AND gestiune_id=?3 AND "
+      "(entry_date, seq, created_at, rowid) < (?4, ?5, ?6, ?7) AND direction='IN' "
+      "ORDER BY entry_date DESC, seq DESC, created_at DESC, rowid DESC");
+  bind_pair_key(st, company_id, product_id, gestiune_id, from);
+  while (st.step()) {
+    std::string q = st.get_text(0);
+    if (q.empty() || q[0] == '-' || q.find_first_not_of("0.") == std::string::npos) continue;
+    return std::make_pair(std::move(q), st.get_text(1));
+  }
+  return std::nullopt;
+}
+
+bool negative_before(db::Connection& c, std::string_view company_id, std::string_view product_id,
+                     std::string_view gestiune_id, const OrderKey& from) {
+  auto st = c.cached(
+      "SELECT 1 FROM stock_ledger WHERE company_id=?1 AND product_id=?2 AND gestiune_id=?3 AND "
+      "substr(run_qty, 1, 1)='-' AND (entry_date, seq, created_at, rowid) < (?4, ?5, ?6, ?7) LIMIT 1");
+  bind_pair_key(st, company_id, product_id, gestiune_id, from);
+  return st.step();
 }
 
 std::vector<LedgerRow> pair_rows(db::Connection& c, std::string_view company_id, std::string_view product_id,

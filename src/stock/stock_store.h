@@ -34,7 +34,32 @@ struct InsertRow {
   std::optional<std::string> source_id, notes, aviz_id;
   std::int64_t created_at = 0;
 };
-void insert_ledger_row(db::Connection& c, const InsertRow& r);
+// Answers the new row's rowid.
+std::int64_t insert_ledger_row(db::Connection& c, const InsertRow& r);
+
+// A row's place in the ledger order.
+struct OrderKey {
+  std::string entry_date;
+  std::int64_t seq = 0, created_at = 0, rowid = 0;
+  auto operator<=>(const OrderKey&) const = default;
+};
+inline OrderKey key_of(const LedgerRow& r) { return {r.entry_date, r.seq, r.created_at, r.rowid}; }
+// The rows of the pair from that place on (it included), in ledger order.
+std::vector<LedgerRow> pair_rows_from(db::Connection& c, std::string_view company_id, std::string_view product_id,
+                                      std::string_view gestiune_id, const OrderKey& from);
+// The last row of the pair before that place.
+std::optional<LedgerRow> row_before(db::Connection& c, std::string_view company_id, std::string_view product_id,
+                                    std::string_view gestiune_id, const OrderKey& from);
+// (run_qty, run_value) of the last receipt before that place that left a
+// quantity above zero: where the average on hand was last set.
+std::optional<std::pair<std::string, std::string>> last_positive_receipt_before(db::Connection& c,
+                                                                                std::string_view company_id,
+                                                                                std::string_view product_id,
+                                                                                std::string_view gestiune_id,
+                                                                                const OrderKey& from);
+// Whether a row before that place left the quantity below zero.
+bool negative_before(db::Connection& c, std::string_view company_id, std::string_view product_id,
+                     std::string_view gestiune_id, const OrderKey& from);
 
 // The rows of one (product, location) in ledger order.
 std::vector<LedgerRow> pair_rows(db::Connection& c, std::string_view company_id, std::string_view product_id,

@@ -135,8 +135,8 @@ std::string StockWrite::add_row(const NewStockRow& row) {
   r.notes = row.notes;
   r.aviz_id = row.aviz_id;
   r.created_at = now_unix();
-  store::insert_ledger_row(conn_, r);
-  touched_[{row.company_id, row.product_id, row.gestiune_id}];
+  const auto rowid = store::insert_ledger_row(conn_, r);
+  note_from(touched_[{row.company_id, row.product_id, row.gestiune_id}], {r.entry_date, 0, r.created_at, rowid});
   added_.insert(r.id);
   added_order_.push_back(r.id);
   return r.id;
@@ -149,7 +149,8 @@ int StockWrite::remove_doc_rows(std::string_view company_id, std::string_view do
     x.removed = true;
     store::delete_ledger_row(conn_, company_id, r.id);
     added_.erase(r.id);
-    if (r.gestiune_id) touched_[{r.company_id, r.product_id, *r.gestiune_id}];
+    if (r.gestiune_id)
+      note_from(touched_[{r.company_id, r.product_id, *r.gestiune_id}], {r.entry_date, r.seq, r.created_at, r.rowid});
     removed_.push_back(std::move(x));
   }
   return static_cast<int>(rows.size());
@@ -162,7 +163,8 @@ bool StockWrite::remove_row(std::string_view company_id, std::string_view row_id
   x.removed = true;
   store::delete_ledger_row(conn_, company_id, r->id);
   added_.erase(r->id);
-  if (r->gestiune_id) touched_[{r->company_id, r->product_id, *r->gestiune_id}];
+  if (r->gestiune_id)
+    note_from(touched_[{r->company_id, r->product_id, *r->gestiune_id}], {r->entry_date, r->seq, r->created_at, r->rowid});
   removed_.push_back(std::move(x));
   return true;
 }
@@ -171,6 +173,11 @@ void StockWrite::touch(std::string_view company_id, std::string_view product_id,
                        bool rebook_all) {
   auto& p = touched_[{std::string(company_id), std::string(product_id), std::string(gestiune_id)}];
   p.rebook_all = p.rebook_all || rebook_all;
+  p.full = true;
+}
+
+void StockWrite::note_from(Pair& p, const From& f) {
+  if (!p.from || f < *p.from) p.from = f;
 }
 
 void StockWrite::touch_product(std::string_view company_id, std::string_view product_id, bool rebook_all) {
@@ -217,7 +224,25 @@ WriteOutcome StockWrite::finish() {
     if (++passes > 100000) throw AppError::other("Reevaluarea stocului nu s-a încheiat.");
     const auto& val = valuation_of(co, product);
     const Method method = method_of(val.method);
-    auto rows = store::pair_rows(conn_, co, product, gestiune);
+    // Under CMP a card is valued again from its earliest change on, starting
+    // from the figures the row before it carries; otherwise from its first row.
+    const auto& pair = node.mapped();
+    const bool tail = method == Method::Cmp && !pair.full && !rebook_all && pair.from;
+    std::vector<store::LedgerRow> rows;
+    CmpStart start;
+    if (tail) {
+      const store::OrderKey from{pair.from->entry_date, pair.from->seq, pair.from->created_at, pair.from->rowid};
+      rows = store::pair_rows_from(conn_, co, product, gestiune, from);
+      if (auto prev = store::row_before(conn_, co, product, gestiune, from)) {
+        start.qty = stored_decimal(prev->run_qty);
+        start.value = stored_decimal(prev->run_value);
+        if (auto set = store::last_positive_receipt_before(conn_, co, product, gestiune, from))
+          start.avg = Decimal::divide(stored_decimal(set->second), stored_decimal(set->first), 2);
+        if (store::negative_before(conn_, co, product, gestiune, from)) out.negative = true;
+      }
+    } else {
+      rows = store::pair_rows(conn_, co, product, gestiune);
+    }
     std::vector<LedgerMovement> moves;
     moves.reserve(rows.size());
     for (const auto& r : rows) {
@@ -230,7 +255,7 @@ WriteOutcome StockWrite::finish() {
         m.fixed_value = stored_decimal(r.value);
       moves.push_back(std::move(m));
     }
-    const auto valued = value_movements(moves, method);
+    const auto valued = tail ? value_cmp_from(moves, start) : value_movements(moves, method);
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const auto& r = rows[i];
       const auto& v = valued[i];
@@ -264,7 +289,9 @@ WriteOutcome StockWrite::finish() {
           y.stock_account = val.stock_account;
           y.added = added_.count(in->id) > 0;
           mark(y);
-          if (in->gestiune_id) work[{co, in->product_id, *in->gestiune_id}];
+          if (in->gestiune_id)
+            note_from(work[{co, in->product_id, *in->gestiune_id}],
+                      {in->entry_date, in->seq, in->created_at, in->rowid});
         }
         store::set_transfer_figures(conn_, co, ref, in_uc, value);
       }

@@ -170,9 +170,17 @@ class StockWrite {
   db::Connection& connection() { return conn_; }
 
  private:
+  struct From {
+    std::string entry_date;
+    std::int64_t seq = 0, created_at = 0, rowid = 0;
+    auto operator<=>(const From&) const = default;
+  };
   struct Pair {
     bool rebook_all = false;
+    bool full = false;          // value the whole card again
+    std::optional<From> from;   // else from this place on (the earliest change)
   };
+  static void note_from(Pair& p, const From& f);
   using Key = std::tuple<std::string, std::string, std::string>;  // company, product, location
   db::Connection& conn_;
   std::map<Key, Pair> touched_;

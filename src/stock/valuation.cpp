@@ -15,10 +15,10 @@ struct Layer {
   std::size_t row;
 };
 
-std::vector<ValuedStockRow> value_cmp(const std::vector<LedgerMovement>& rows) {
+std::vector<ValuedStockRow> value_cmp(const std::vector<LedgerMovement>& rows, const CmpStart& start) {
   std::vector<ValuedStockRow> out;
   out.reserve(rows.size());
-  Decimal q, v, avg;
+  Decimal q = start.qty, v = start.value, avg = start.avg;
   for (const auto& m : rows) {
     ValuedStockRow r;
     r.id = m.id;
@@ -144,8 +144,12 @@ const char* method_name(Method m) {
 }
 
 std::vector<ValuedStockRow> value_movements(const std::vector<LedgerMovement>& rows, Method method) {
-  if (method == Method::Cmp) return value_cmp(rows);
+  if (method == Method::Cmp) return value_cmp(rows, CmpStart{});
   return value_layers(rows, method == Method::Lifo);
+}
+
+std::vector<ValuedStockRow> value_cmp_from(const std::vector<LedgerMovement>& rows, const CmpStart& start) {
+  return value_cmp(rows, start);
 }
 
 }  // namespace tavorin::stock

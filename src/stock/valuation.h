@@ -49,6 +49,13 @@ struct ValuedStockRow {
   bool overdrawn = false;
 };
 
+// The state on hand before the first of `rows` when they are the tail of a
+// card (CMP only): quantity, value and average after the row before them.
+struct CmpStart {
+  Decimal qty, value, avg;
+};
+
 std::vector<ValuedStockRow> value_movements(const std::vector<LedgerMovement>& rows, Method method);
+std::vector<ValuedStockRow> value_cmp_from(const std::vector<LedgerMovement>& rows, const CmpStart& start);
 
 }  // namespace tavorin::stock

@@ -157,6 +157,12 @@ TEST(StockProperties, AnyInsertionOrderGivesTheSameCardAndTheInvariantsHold) {
       ASSERT_TRUE(r.ok) << r.value.dump();
     }
     EXPECT_EQ(ordered.cards(), shuffled.cards());
+    // A full recompute of the card (the same method set again) changes nothing.
+    const auto before = shuffled.cards();
+    ASSERT_TRUE(shuffled.t.call("set_stock_valuation", {{"companyId", shuffled.co}, {"productId", "p-1"},
+                                                        {"method", run.method}, {"stockAccount", "371"}})
+                    .ok);
+    EXPECT_EQ(shuffled.cards(), before);
     const bool layers = std::string(run.method) != "CMP";
     check_invariants(ordered, layers);
     check_invariants(shuffled, layers);
@@ -182,6 +188,11 @@ TEST(StockProperties, ParallelMovementsOnOneProductEqualTheSerialRecompute) {
     EXPECT_EQ(failures.load(), 0);
     for (const auto& m : moves) ASSERT_TRUE(serial.apply(m).ok);
     EXPECT_EQ(parallel.cards(), serial.cards());
+    const auto before = parallel.cards();
+    ASSERT_TRUE(parallel.t.call("set_stock_valuation", {{"companyId", parallel.co}, {"productId", "p-1"},
+                                                        {"method", method}, {"stockAccount", "371"}})
+                    .ok);
+    EXPECT_EQ(parallel.cards(), before);
     check_invariants(parallel, std::string(method) != "CMP");
   }
 }

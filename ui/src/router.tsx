@@ -33,6 +33,7 @@ const EAGER_PAGES: Record<string, string> = {
   "/stornate": "CreditedPage",
   "/orders": "OrdersPage",
   "/quotes": "QuotesPage",
+  "/gestiuni": "GestiuniPage",
   "/stock-transfer": "StockTransferPage",
 };
 

@@ -1,14 +1,33 @@
-// The stock card of the selected product. Its commands (valuation method, manual
-// receipts and issues, the valued ledger) belong to the stock module; until that module
-// is part of the program the card shows the product's figures with its controls
-// disabled and a note saying why.
+// The stock card ("fișa de magazie") of the selected product: its valuation method and
+// stock account, manual receipts and issues, and the valued ledger of one location or
+// of all of them.
 
-import type { ReactNode } from "react";
+import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
+import { DateField } from "../../components/DateField";
 import { Icon } from "../../components/Icon";
-import { Chip, Tabs, tableClass, thClass } from "../parts";
-import { formatQty, methodOf, stockAccountOf } from "./productRules";
+import { api } from "../../lib/api";
 import type { Product } from "../../lib/api/types";
+import { formatMoney } from "../../lib/format";
+import { errorText, notify } from "../../lib/invoke";
+import { queryKeys } from "../../lib/queryKeys";
+import { useAppStore } from "../../lib/store";
+import { Chip, Tabs, tableClass, tdClass, thClass } from "../parts";
+import { cardDate, isPlainQuantity, localToday, type Gestiune, type StockLedgerRow } from "../stock/stockRules";
+import { formatQty, methodOf, stockAccountOf } from "./productRules";
+
+type Method = "CMP" | "FIFO" | "LIFO";
+
+const call = api as unknown as {
+  gestiuni: { list: (companyId: string) => Promise<Gestiune[]> };
+  stockValuation: {
+    recordReceipt: (input: Record<string, unknown>) => Promise<string | null>;
+    recordIssue: (input: Record<string, unknown>) => Promise<string | null>;
+    ledger: (companyId: string, productId: string, gestiuneId: string | null) => Promise<StockLedgerRow[]>;
+    setValuation: (companyId: string, productId: string, method: string, stockAccount: string) => Promise<null>;
+  };
+};
 
 function Labelled({ label, children, width }: { label: string; children: ReactNode; width?: number }) {
   return (
@@ -21,68 +40,197 @@ function Labelled({ label, children, width }: { label: string; children: ReactNo
 
 export function StockCard({ product }: { product: Product }) {
   const { t } = useTranslation();
-  const method = methodOf(product);
-  const account = stockAccountOf(product);
-  const today = new Date().toISOString().slice(0, 10);
+  const qc = useQueryClient();
+  const company = useAppStore((s) => s.activeCompanyId) ?? "";
+  const [tab, setTab] = useState<"in" | "out">("in");
+  const [date, setDate] = useState(localToday());
+  const [qty, setQty] = useState("");
+  const [unitCost, setUnitCost] = useState("");
+  const [doc, setDoc] = useState("");
+  const [method, setMethod] = useState<Method>(methodOf(product));
+  const [account, setAccount] = useState(stockAccountOf(product));
+  const [gestiune, setGestiune] = useState<string | null>(null);
+
+  const locations = useQuery({ queryKey: ["gestiuni", company], queryFn: () => call.gestiuni.list(company) });
+  const ledgerKey = ["stock-ledger", product.id, gestiune ?? undefined] as const;
+  const ledger = useQuery({ queryKey: ledgerKey, queryFn: () => call.stockValuation.ledger(company, product.id, gestiune) });
+  const reload = () => {
+    void qc.invalidateQueries({ queryKey: ["stock-ledger", product.id] });
+    void qc.invalidateQueries({ queryKey: queryKeys.products.all });
+  };
+  const shownAccount = account.trim() === "" ? "371" : account.trim();
+
+  const valuation = useMutation({
+    mutationFn: (m: Method) => call.stockValuation.setValuation(company, product.id, m, shownAccount),
+    onSuccess: () => (notify.success(t("gestiuni.card.valuationUpdated")), reload()),
+    onError: (e) => notify.error(errorText(e, t("gestiuni.card.valuationError"))),
+  });
+  const movement = useMutation({
+    mutationFn: (kind: "in" | "out") => {
+      const input: Record<string, unknown> = {
+        companyId: company,
+        productId: product.id,
+        entryDate: date,
+        qty: qty.trim(),
+        docType: kind === "in" ? "NIR" : "BC",
+      };
+      if (kind === "in") input.unitCost = unitCost.trim() === "" ? "0" : unitCost.trim();
+      if (doc.trim() !== "") input.docRef = doc.trim();
+      if (gestiune) input.gestiuneId = gestiune;
+      return kind === "in" ? call.stockValuation.recordReceipt(input) : call.stockValuation.recordIssue(input);
+    },
+    onSuccess: (warning, kind) => {
+      notify.success(kind === "in" ? t("gestiuni.card.receiptRecorded") : t("gestiuni.card.issueRecorded"));
+      if (typeof warning === "string" && warning !== "") notify.warn(warning);
+      setQty("");
+      setUnitCost("");
+      setDoc("");
+      reload();
+    },
+    onError: (e) => notify.error(errorText(e, t("gestiuni.card.movementError"))),
+  });
+
+  const rows = ledger.data ?? [];
+  const many = (locations.data ?? []).length > 1;
   return (
-    <section className="card p-4 gap-3 flex flex-col" data-testid="stock-card" aria-disabled="true">
+    <section className="card p-4 gap-3 flex flex-col" data-testid="stock-card">
       <div className="gap-2.5 flex items-center flex-wrap">
         <h3 className="m-0 text-[14px] font-semibold flex-1">{t("products.stock.title", { name: product.name })}</h3>
-        <Chip kind="sent">{t("products.stock.chip", { method, account })}</Chip>
-        <select className="input w-[180px]" disabled title={t("products.stock.methodTitle")} aria-label={t("products.stock.methodTitle")} value={method}>
+        <Chip kind="sent">{t("products.stock.chip", { method, account: shownAccount })}</Chip>
+        <select
+          className="input w-[180px]"
+          title={t("products.stock.methodTitle")}
+          aria-label={t("products.stock.methodTitle")}
+          value={method}
+          disabled={valuation.isPending}
+          onChange={(e) => {
+            const m = e.target.value as Method;
+            setMethod(m);
+            valuation.mutate(m);
+          }}
+        >
           <option value="CMP">{t("products.stock.cmp")}</option>
           <option value="FIFO">FIFO</option>
           <option value="LIFO">LIFO</option>
         </select>
-        <input className="input mono w-[80px]" disabled title={t("products.stock.accountTitle")} aria-label={t("products.stock.accountTitle")} placeholder="371" value={account} readOnly />
-        <button type="button" className="btn" disabled>
+        <input
+          className="input mono w-[80px]"
+          title={t("products.stock.accountTitle")}
+          aria-label={t("products.stock.accountTitle")}
+          placeholder="371"
+          value={account}
+          onChange={(e) => setAccount(e.target.value)}
+          onBlur={() => valuation.mutate(method)}
+        />
+        {many && (
+          <select
+            className="input w-[220px]"
+            title={t("gestiuni.card.gestiune")}
+            aria-label={t("gestiuni.card.gestiune")}
+            value={gestiune ?? ""}
+            onChange={(e) => setGestiune(e.target.value === "" ? null : e.target.value)}
+          >
+            <option value="">{t("products.stock.allLocations")}</option>
+            {(locations.data ?? []).map((g) => (
+              <option key={g.id} value={g.id}>
+                {g.cod} — {g.denumire}
+              </option>
+            ))}
+          </select>
+        )}
+        <button type="button" className="btn" onClick={() => notify.info(t("gestiuni.card.comingSoon"))}>
           <Icon name="dl" size={14} /> {t("products.stock.export")}
         </button>
       </div>
-      <div className="banner" data-testid="stock-unavailable">
-        <Icon name="info" />
-        <span>{t("products.stock.unavailable")}</span>
-      </div>
-      <div className="gap-2.5 flex flex-col opacity-60">
-        <Tabs value="in" options={[{ value: "in", label: t("products.stock.receipt") }, { value: "out", label: t("products.stock.issue") }]} onChange={() => {}} />
-        <div className="gap-2.5 flex items-end flex-wrap">
-          <Labelled label={t("products.stock.date")} width={150}>
-            <input className="input" type="date" disabled value={today} readOnly />
-          </Labelled>
-          <Labelled label={t("products.stock.qty")} width={110}>
-            <input className="input mono" disabled placeholder="10" />
-          </Labelled>
+      <Tabs
+        value={tab}
+        label={t("products.stock.title", { name: product.name })}
+        options={[
+          { value: "in", label: t("products.stock.receipt") },
+          { value: "out", label: t("products.stock.issue") },
+        ]}
+        onChange={setTab}
+      />
+      <div className="gap-2.5 flex items-end flex-wrap">
+        <Labelled label={t("products.stock.date")} width={150}>
+          <DateField value={date} onChange={setDate} aria-label={t("products.stock.date")} />
+        </Labelled>
+        <Labelled label={t("products.stock.qty")} width={110}>
+          <input className="input mono" inputMode="decimal" placeholder="10" aria-label={t("products.stock.qty")} value={qty} onChange={(e) => setQty(e.target.value)} />
+        </Labelled>
+        {tab === "in" && (
           <Labelled label={t("products.stock.unitCost")} width={130}>
-            <input className="input mono" disabled placeholder="5.00" />
+            <input className="input mono" inputMode="decimal" placeholder="5.00" aria-label={t("products.stock.unitCost")} value={unitCost} onChange={(e) => setUnitCost(e.target.value)} />
           </Labelled>
-          <Labelled label={t("products.stock.doc")} width={140}>
-            <input className="input" disabled placeholder="NIR 123" />
-          </Labelled>
-          <button type="button" className="btn primary" disabled>
-            {t("products.stock.record")}
-          </button>
-        </div>
-        <p className="m-0 text-[11.5px] text-(--text-dim)">{t("products.stock.note")}</p>
-        <table className={tableClass}>
-          <thead>
+        )}
+        <Labelled label={t("products.stock.doc")} width={140}>
+          <input
+            className="input"
+            placeholder={tab === "in" ? "NIR 123" : t("gestiuni.card.docPlaceholderOut")}
+            aria-label={t("products.stock.doc")}
+            value={doc}
+            onChange={(e) => setDoc(e.target.value)}
+          />
+        </Labelled>
+        <button
+          type="button"
+          className="btn primary"
+          disabled={movement.isPending}
+          onClick={() => {
+            if (!isPlainQuantity(qty)) return void notify.error(t("gestiuni.card.qtyInvalid"));
+            movement.mutate(tab);
+          }}
+        >
+          {movement.isPending ? t("gestiuni.card.saving") : t("products.stock.record")}
+        </button>
+      </div>
+      <p className="m-0 text-[11.5px] text-(--text-dim)">{t("products.stock.note")}</p>
+      <table className={tableClass} data-testid="stock-ledger">
+        <thead>
+          <tr>
+            {(["date", "kind", "qty", "unitCost", "value", "runQty", "runValue"] as const).map((key, i) => (
+              <th key={key} className={i >= 2 ? `${thClass} text-right` : thClass}>
+                {t(`products.stock.cols.${key}`)}
+              </th>
+            ))}
+          </tr>
+        </thead>
+        <tbody>
+          {rows.length === 0 ? (
             <tr>
-              {(["date", "kind", "qty", "unitCost", "value", "runQty", "runValue"] as const).map((key) => (
-                <th key={key} className={thClass}>
-                  {t(`products.stock.cols.${key}`)}
-                </th>
-              ))}
-            </tr>
-          </thead>
-          <tbody>
-            <tr>
-              <td colSpan={7} className="p-3.5 text-center text-(--text-dim) text-[12.5px]">
+              <td colSpan={7} className="p-3.5 text-center text-(--text-dim) text-[12.5px]" data-testid="stock-ledger-empty">
                 {t("products.stock.empty")}
-                {product.stockQty !== null && ` · ${t("products.cols.stock")}: ${formatQty(product.stockQty)} ${product.unit}`}
               </td>
             </tr>
-          </tbody>
-        </table>
-      </div>
+          ) : (
+            rows.map((r, i) => {
+              const last = i === rows.length - 1;
+              const isIn = r.direction === "IN";
+              const num = `${tdClass} text-right mono`;
+              return (
+                <tr key={r.id}>
+                  <td className={tdClass}>{cardDate(r.entryDate)}</td>
+                  <td className={tdClass}>
+                    {isIn ? t("gestiuni.card.rowIn") : t("gestiuni.card.rowOut")}
+                    {r.docRef ? ` · ${r.docRef}` : ""}
+                  </td>
+                  <td className={num} style={{ color: isIn ? "var(--vr-success, #16a34a)" : "var(--vr-error, #dc2626)" }}>
+                    {isIn ? "+" : "-"}
+                    {formatQty(r.qty)}
+                  </td>
+                  <td className={num}>
+                    {formatMoney(r.unitCost)}
+                    {!isIn && method === "FIFO" && <span className="text-(--text-dim)"> (FIFO)</span>}
+                  </td>
+                  <td className={num}>{formatMoney(r.value)}</td>
+                  <td className={last ? `${num} font-semibold` : num}>{formatQty(r.runQty)}</td>
+                  <td className={last ? `${num} font-semibold` : num}>{formatMoney(r.runValue)}</td>
+                </tr>
+              );
+            })
+          )}
+        </tbody>
+      </table>
     </section>
   );
 }

@@ -1,0 +1,5 @@
+import { GestiuniScreen } from "../stock/GestiuniPage";
+
+export function GestiuniPage() {
+  return <GestiuniScreen />;
+}

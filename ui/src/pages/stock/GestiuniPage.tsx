@@ -1,0 +1,218 @@
+// The stock locations of the active company: the list, a form in a dialog for a new or
+// an edited location, and the delete of every location but the default one.
+
+import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useState } from "react";
+import { useTranslation } from "react-i18next";
+import { Icon } from "../../components/Icon";
+import { ListHead, ListSubtitle } from "../../components/ListParts";
+import { QueryErrorPanel } from "../../components/QueryErrorPanel";
+import { api } from "../../lib/api";
+import { errorText, notify } from "../../lib/invoke";
+import { useAppStore } from "../../lib/store";
+import { useCompanyName } from "../invoices/hooks";
+import { Chip, Dialog, dimText, tableClass, tdClass, thClass } from "../parts";
+import { emptyGestiuneForm, formOfGestiune, gestiuneInput, initials, type Gestiune, type GestiuneForm } from "./stockRules";
+
+export const call = api as unknown as {
+  gestiuni: {
+    list: (companyId: string) => Promise<Gestiune[]>;
+    create: (companyId: string, input: Record<string, unknown>) => Promise<Gestiune>;
+    update: (id: string, companyId: string, input: Record<string, unknown>) => Promise<Gestiune>;
+    delete: (id: string, companyId: string) => Promise<null>;
+  };
+};
+
+export const gestiuniKey = (companyId: string) => ["gestiuni", companyId] as const;
+
+export function GestiuniScreen() {
+  const { t } = useTranslation();
+  const companyId = useAppStore((s) => s.activeCompanyId);
+  if (!companyId)
+    return (
+      <section className="page" data-testid="gestiuni-page">
+        <h2 className="page-title">{t("gestiuni.title")}</h2>
+        <div className="card p-6 mt-3">
+          <p className={dimText}>{t("gestiuni.selectCompany")}</p>
+        </div>
+      </section>
+    );
+  return <Gestiuni companyId={companyId} />;
+}
+
+function Gestiuni({ companyId }: { companyId: string }) {
+  const { t } = useTranslation();
+  const qc = useQueryClient();
+  const companyName = useCompanyName(companyId);
+  const [editing, setEditing] = useState<{ gestiune: Gestiune | null } | null>(null);
+  const list = useQuery({ queryKey: gestiuniKey(companyId), queryFn: () => call.gestiuni.list(companyId) });
+  const refresh = () => qc.invalidateQueries({ queryKey: ["gestiuni", companyId] });
+  const remove = useMutation({
+    mutationFn: (id: string) => call.gestiuni.delete(id, companyId),
+    onSuccess: () => (notify.success(t("gestiuni.deleted")), refresh()),
+    onError: (e) => notify.error(errorText(e, t("gestiuni.deleteError"))),
+  });
+  const rows = list.data ?? [];
+  return (
+    <section className="page" data-testid="gestiuni-page">
+      <ListHead
+        title={t("gestiuni.title")}
+        subtitle={<ListSubtitle text={`${rows.length} ${t("gestiuni.titleLower")}`} companyName={companyName} testId="gestiuni-count" />}
+      >
+        <button type="button" className="btn primary" onClick={() => setEditing({ gestiune: null })}>
+          <Icon name="plus" size={14} /> {t("gestiuni.new")}
+        </button>
+      </ListHead>
+      {list.isError ? (
+        <div className="mt-3">
+          <QueryErrorPanel error={list.error} label={t("gestiuni.errorLabel")} onRetry={() => void list.refetch()} />
+        </div>
+      ) : (
+        <div className="card p-0 mt-3 overflow-auto">
+          <table className={tableClass} data-testid="gestiuni-table">
+            <thead>
+              <tr>
+                <th className={thClass}>{t("gestiuni.colCod")}</th>
+                <th className={thClass}>{t("gestiuni.colDenumire")}</th>
+                <th className={thClass}>{t("gestiuni.colTip")}</th>
+                <th className={thClass}>{t("gestiuni.colMetoda")}</th>
+                <th className={thClass}>{t("gestiuni.colCont")}</th>
+                <th className={thClass}>{t("gestiuni.colStatus")}</th>
+                <th className={`${thClass} w-[1px]`} aria-label={t("gestiuni.colActions")} />
+              </tr>
+            </thead>
+            <tbody>
+              {list.isPending ? (
+                <tr>
+                  <td colSpan={7} className={`${tdClass} text-center text-(--text-dim)`}>
+                    {t("gestiuni.loading")}
+                  </td>
+                </tr>
+              ) : rows.length === 0 ? (
+                <tr>
+                  <td colSpan={7} className="p-8 text-center" data-testid="gestiuni-empty">
+                    <Icon name="archive" size={28} />
+                    <p className="mx-0 mt-2 mb-0 font-semibold text-[13px]">{t("gestiuni.emptyTitle")}</p>
+                    <p className="mx-0 mt-1 mb-0 text-(--text-dim) text-[12.5px]">{t("gestiuni.emptyHint")}</p>
+                  </td>
+                </tr>
+              ) : (
+                rows.map((g) => (
+                  <tr key={g.id} data-testid={`gestiune-${g.cod}`}>
+                    <td className={`${tdClass} font-semibold mono`}>{g.cod}</td>
+                    <td className={tdClass}>
+                      <span className="gap-2 inline-flex items-center">
+                        <span className="avatar small">{initials(g.denumire)}</span>
+                        {g.denumire}
+                        {g.isDefault === 1 && <Chip kind="sent">{t("gestiuni.default")}</Chip>}
+                      </span>
+                    </td>
+                    <td className={tdClass}>
+                      <Chip kind="wait">{g.tip === "cantitativ_valorica" ? t("gestiuni.tipCV") : t("gestiuni.tipGV")}</Chip>
+                    </td>
+                    <td className={tdClass}>{g.metodaEvaluare}</td>
+                    <td className={`${tdClass} mono`}>{g.contStoc}</td>
+                    <td className={tdClass}>
+                      <Chip kind={g.activ === 1 ? "paid" : "late"}>{g.activ === 1 ? t("gestiuni.active") : t("gestiuni.inactive")}</Chip>
+                    </td>
+                    <td className={`${tdClass} whitespace-nowrap`}>
+                      <span className="gap-1.5 inline-flex">
+                        <button type="button" className="btn h-7 px-2.5 text-[12px]" onClick={() => setEditing({ gestiune: g })}>
+                          {t("gestiuni.edit")}
+                        </button>
+                        {g.isDefault !== 1 && (
+                          <button type="button" className="btn h-7 px-2.5 text-[12px]" disabled={remove.isPending} onClick={() => remove.mutate(g.id)}>
+                            <Icon name="trash" size={13} /> {t("gestiuni.delete")}
+                          </button>
+                        )}
+                      </span>
+                    </td>
+                  </tr>
+                ))
+              )}
+            </tbody>
+          </table>
+        </div>
+      )}
+      {editing && (
+        <GestiuneDialog
+          companyId={companyId}
+          gestiune={editing.gestiune}
+          onClose={() => setEditing(null)}
+          onSaved={() => (setEditing(null), refresh())}
+        />
+      )}
+    </section>
+  );
+}
+
+function GestiuneDialog(props: { companyId: string; gestiune: Gestiune | null; onClose: () => void; onSaved: () => void }) {
+  const { t } = useTranslation();
+  const editing = props.gestiune;
+  const [f, setF] = useState<GestiuneForm>(editing ? formOfGestiune(editing) : emptyGestiuneForm());
+  const set = <K extends keyof GestiuneForm>(k: K, v: GestiuneForm[K]) => setF((x) => ({ ...x, [k]: v }));
+  const save = useMutation({
+    mutationFn: () =>
+      editing ? call.gestiuni.update(editing.id, props.companyId, gestiuneInput(f)) : call.gestiuni.create(props.companyId, gestiuneInput(f)),
+    onSuccess: () => (notify.success(editing ? t("gestiuni.saved") : t("gestiuni.added")), props.onSaved()),
+    onError: (e) => notify.error(errorText(e, t("gestiuni.saveError"))),
+  });
+  const title = editing ? t("gestiuni.editTitle", { cod: editing.cod }) : t("gestiuni.newTitle");
+  const text = (k: "cod" | "denumire" | "contStoc" | "adresa", label: string, placeholder: string) => (
+    <label className="field">
+      <span>{label}</span>
+      <input className={k === "cod" || k === "contStoc" ? "input mono" : "input"} aria-label={label} placeholder={placeholder} value={f[k]} onChange={(e) => set(k, e.target.value)} />
+    </label>
+  );
+  return (
+    <Dialog width={520} label={title} onClose={props.onClose}>
+      <form
+        data-testid="gestiune-form"
+        className="gap-3 flex flex-col"
+        onSubmit={(e) => {
+          e.preventDefault();
+          save.mutate();
+        }}
+      >
+        <div className="flex items-center">
+          <h3 className="m-0 flex-1">{title}</h3>
+          <button type="button" className="icon-btn small" title={t("gestiuni.close")} aria-label={t("gestiuni.close")} onClick={props.onClose}>
+            <Icon name="xMark" size={14} />
+          </button>
+        </div>
+        {text("cod", t("gestiuni.fieldCod"), "PRINCIPALA")}
+        {text("denumire", t("gestiuni.fieldDenumire"), t("gestiuni.denumirePlaceholder"))}
+        <label className="field">
+          <span>{t("gestiuni.fieldTip")}</span>
+          <select className="input" aria-label={t("gestiuni.fieldTip")} value={f.tip} onChange={(e) => set("tip", e.target.value)}>
+            <option value="cantitativ_valorica">{t("gestiuni.tipCV")}</option>
+            <option value="global_valorica">{t("gestiuni.tipGV")}</option>
+          </select>
+        </label>
+        <label className="field">
+          <span>{t("gestiuni.fieldMetoda")}</span>
+          <select className="input" aria-label={t("gestiuni.fieldMetoda")} value={f.metodaEvaluare} onChange={(e) => set("metodaEvaluare", e.target.value)}>
+            <option value="CMP">{t("gestiuni.metodaCMP")}</option>
+            <option value="FIFO">FIFO</option>
+            <option value="LIFO">LIFO</option>
+          </select>
+          <span className="text-[11.5px] text-(--text-dim)">{t("gestiuni.metodaInfo")}</span>
+        </label>
+        {text("contStoc", t("gestiuni.fieldCont"), "371")}
+        {text("adresa", t("gestiuni.fieldAdresa"), t("gestiuni.adresaPlaceholder"))}
+        <label className="gap-2 flex items-center text-[12.5px]">
+          <input type="checkbox" checked={f.dispersataTeritorial} onChange={(e) => set("dispersataTeritorial", e.target.checked)} />
+          {t("gestiuni.fieldDispersata")}
+        </label>
+        <div className="gap-2 flex justify-end">
+          <button type="button" className="btn" onClick={props.onClose}>
+            {t("gestiuni.cancel")}
+          </button>
+          <button type="submit" className="btn primary" disabled={save.isPending}>
+            {save.isPending ? t("gestiuni.saving") : editing ? t("gestiuni.save") : t("gestiuni.add")}
+          </button>
+        </div>
+      </form>
+    </Dialog>
+  );
+}

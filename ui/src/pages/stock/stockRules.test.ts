@@ -1,0 +1,25 @@
+import { describe, expect, it } from "vitest";
+import { cardDate, emptyGestiuneForm, gestiuneInput, initials, isPlainQuantity, localToday } from "./stockRules";
+
+describe("stock rules", () => {
+  it("accepts only plain decimal quantities", () => {
+    for (const ok of ["10", "2.5", " 3 ", "0.125"]) expect(isPlainQuantity(ok)).toBe(true);
+    for (const bad of ["2,5", "-1", "+1", "1.", ".5", "1 000", ""]) expect(isPlainQuantity(bad)).toBe(false);
+  });
+  it("shows a card date with the short Romanian month", () => {
+    expect(cardDate("2025-03-07")).toBe("07 mar 2025");
+    expect(cardDate("2025-12-31")).toBe("31 dec 2025");
+    expect(cardDate("x")).toBe("x");
+  });
+  it("takes the initials of the first two words", () => {
+    expect(initials("Gestiune principală Cluj")).toBe("GP");
+    expect(initials("depozit")).toBe("D");
+  });
+  it("sends the address only when typed", () => {
+    expect("adresa" in gestiuneInput(emptyGestiuneForm())).toBe(false);
+    expect(gestiuneInput({ ...emptyGestiuneForm(), adresa: "Str. 1" }).adresa).toBe("Str. 1");
+  });
+  it("takes today's date from the local clock", () => {
+    expect(localToday(new Date(2025, 0, 5, 23, 30))).toBe("2025-01-05");
+  });
+});
