@@ -35,6 +35,7 @@ const EAGER_PAGES: Record<string, string> = {
   "/quotes": "QuotesPage",
   "/vat-rates": "VatRatesPage",
   "/gestiuni": "GestiuniPage",
+  "/stock-transfer": "StockTransferPage",
 };
 
 function eagerPage(path: string): (() => ReactElement) | undefined {

@@ -1,5 +1,5 @@
-import { PlaceholderPage } from "../PlaceholderPage";
+import { NirScreen } from "../nir/NirScreen";
 
 export function NirPage() {
-  return <PlaceholderPage titleKey="shell.nav.nir" />;
+  return <NirScreen />;
 }

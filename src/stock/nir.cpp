@@ -1,0 +1,552 @@
+#include "stock/nir.h"
+
+#include <map>
+
+#include "app/log.h"
+#include "db/row.h"
+#include "ledger/posting.h"
+#include "products/account_mappings.h"
+#include "stock/nir_store.h"
+#include "stock/stock_write.h"
+#include "support/clock.h"
+#include "support/dates.h"
+#include "support/fiscal_constants.h"
+#include "support/ids.h"
+#include "support/json_args.h"
+#include "support/test_hooks.h"
+#include "support/text.h"
+
+namespace tavorin::stock::nir {
+
+using db::json_or_null;
+
+// ---- JSON forms ---------------------------------------------------------------------
+
+Json NirDocument::to_json() const {
+  Json j = Json::object();
+  j["id"] = id;
+  j["companyId"] = company_id;
+  j["gestiuneId"] = gestiune_id;
+  j["receivedInvoiceId"] = json_or_null(received_invoice_id);
+  j["supplierName"] = json_or_null(supplier_name);
+  j["supplierCui"] = json_or_null(supplier_cui);
+  j["nirSeries"] = json_or_null(nir_series);
+  j["nirNumber"] = nir_number;
+  j["nirDate"] = nir_date;
+  j["retailMode"] = retail_mode;
+  j["status"] = status;
+  j["comisieReceptie"] = json_or_null(comisie_receptie);
+  j["observatii"] = json_or_null(observatii);
+  j["createdAt"] = created_at;
+  j["finalizedAt"] = json_or_null(finalized_at);
+  return j;
+}
+
+Json NirLine::to_json() const {
+  Json j = Json::object();
+  j["id"] = id;
+  j["nirId"] = nir_id;
+  j["productId"] = json_or_null(product_id);
+  j["denumire"] = denumire;
+  j["um"] = json_or_null(um);
+  j["qty"] = qty;
+  j["unitCost"] = unit_cost;
+  j["vatRate"] = vat_rate;
+  j["adaosPct"] = json_or_null(adaos_pct);
+  j["valueCost"] = value_cost;
+  j["valueAdaos"] = value_adaos;
+  j["valueTvaNeex"] = value_tva_neex;
+  j["pretAmanunt"] = pret_amanunt;
+  j["lineNo"] = line_no;
+  return j;
+}
+
+NirLineInput NirLineInput::decode(const Json& v) {
+  args::expect_object(v, "NirLineInput");
+  NirLineInput l;
+  l.product_id = args::field<OptText>(v, "productId");
+  l.denumire = args::field<std::string>(v, "denumire");
+  l.um = args::field<OptText>(v, "um");
+  l.qty = args::field<std::string>(v, "qty");
+  l.unit_cost = args::field<std::string>(v, "unitCost");
+  l.vat_rate = args::field<std::string>(v, "vatRate");
+  l.adaos_pct = args::field<OptText>(v, "adaosPct");
+  l.line_no = args::field<std::int64_t>(v, "lineNo");
+  return l;
+}
+
+Json NirLineInput::to_json() const {
+  Json j = Json::object();
+  j["productId"] = json_or_null(product_id);
+  j["denumire"] = denumire;
+  j["um"] = json_or_null(um);
+  j["qty"] = qty;
+  j["unitCost"] = unit_cost;
+  j["vatRate"] = vat_rate;
+  j["adaosPct"] = json_or_null(adaos_pct);
+  j["lineNo"] = line_no;
+  return j;
+}
+
+NirInput NirInput::decode(const Json& v) {
+  args::expect_object(v, "NirInput");
+  NirInput in;
+  in.gestiune_id = args::field<std::string>(v, "gestiuneId");
+  in.received_invoice_id = args::field<OptText>(v, "receivedInvoiceId");
+  in.supplier_name = args::field<OptText>(v, "supplierName");
+  in.supplier_cui = args::field<OptText>(v, "supplierCui");
+  in.nir_date = args::field<std::string>(v, "nirDate");
+  in.retail_mode = args::field<std::optional<bool>>(v, "retailMode");
+  in.comisie_receptie = args::field<OptText>(v, "comisieReceptie");
+  in.observatii = args::field<OptText>(v, "observatii");
+  in.lines = args::field<std::vector<NirLineInput>>(v, "lines");
+  return in;
+}
+
+Json NirInput::to_json() const {
+  Json j = Json::object();
+  j["gestiuneId"] = gestiune_id;
+  j["receivedInvoiceId"] = json_or_null(received_invoice_id);
+  j["supplierName"] = json_or_null(supplier_name);
+  j["supplierCui"] = json_or_null(supplier_cui);
+  j["nirDate"] = nir_date;
+  j["retailMode"] = retail_mode.value_or(false);
+  j["comisieReceptie"] = json_or_null(comisie_receptie);
+  j["observatii"] = json_or_null(observatii);
+  Json lines = Json::array();
+  for (const auto& l : this->lines) lines.push_back(l.to_json());
+  j["lines"] = std::move(lines);
+  return j;
+}
+
+// ---- pure rules -----------------------------------------------------------------------
+
+namespace {
+
+// Plain decimal text with an optional sign: "+2.50", "-1", "3.".
+std::optional<Decimal> parse_plain(std::string_view s) {
+  if (!s.empty() && s.front() == '+') {
+    s.remove_prefix(1);
+    if (!s.empty() && (s.front() == '-' || s.front() == '+')) return std::nullopt;
+  }
+  return Decimal::parse(s);
+}
+
+// Mantissa and exponent: the point moves by the exponent, digits kept exactly.
+std::optional<Decimal> parse_scientific(std::string_view s) {
+  const auto e = s.find_first_of("eE");
+  if (e == std::string_view::npos) return std::nullopt;
+  const auto mantissa = parse_plain(s.substr(0, e));
+  if (!mantissa) return std::nullopt;
+  std::string_view exp = s.substr(e + 1);
+  bool neg = false;
+  if (!exp.empty() && (exp.front() == '+' || exp.front() == '-')) {
+    neg = exp.front() == '-';
+    exp.remove_prefix(1);
+  }
+  if (exp.empty() || exp.size() > 3) return std::nullopt;
+  int n = 0;
+  for (char ch : exp) {
+    if (ch < '0' || ch > '9') return std::nullopt;
+    n = n * 10 + (ch - '0');
+  }
+  if (n > 56) return std::nullopt;
+  std::string m = mantissa->abs().to_string();
+  std::string digits;
+  int scale = 0;
+  if (const auto dot = m.find('.'); dot != std::string::npos) {
+    digits = m.substr(0, dot) + m.substr(dot + 1);
+    scale = static_cast<int>(m.size() - dot - 1);
+  } else {
+    digits = m;
+  }
+  scale += neg ? n : -n;
+  if (scale < 0) {
+    digits.append(static_cast<std::size_t>(-scale), '0');
+    scale = 0;
+  }
+  if (scale > Decimal::kMaxScale) return std::nullopt;
+  if (static_cast<int>(digits.size()) <= scale) digits.insert(0, static_cast<std::size_t>(scale - digits.size() + 1), '0');
+  std::string text = mantissa->is_negative() ? "-" : "";
+  text += scale == 0 ? digits : digits.substr(0, digits.size() - scale) + "." + digits.substr(digits.size() - scale);
+  auto out = Decimal::parse(text);
+  if (!out) return std::nullopt;
+  return out->is_zero() ? Decimal() : *out;
+}
+
+// The two-place form of a computed value: one with two places or fewer stays
+// as it is, a zero that carries more places is "0.00".
+Decimal round_value(const Decimal& v, int natural_scale) {
+  if (v.is_zero()) {
+    if (natural_scale >= 2) return *Decimal::parse("0.00");
+    if (natural_scale == 1) return *Decimal::parse("0.0");
+    return Decimal();
+  }
+  return v.round_dp(2);
+}
+
+}  // namespace
+
+Decimal parse_decimal_field(std::string_view text, std::string_view label) {
+  const std::string trimmed = text::trim(text);
+  if (!trimmed.empty()) {
+    if (auto d = parse_plain(trimmed)) return *d;
+    if (trimmed.find_first_of("eE") != std::string::npos)
+      if (auto d = parse_scientific(trimmed)) return *d;
+  }
+  throw AppError::validation(std::string(label) + ": valoare numerică invalidă: '" + std::string(text) + "'");
+}
+
+LineValues compute_line_values(const Decimal& qty, const Decimal& unit_cost, const Decimal& vat_rate,
+                               const std::optional<Decimal>& markup, bool retail_mode) {
+  LineValues v;
+  const Decimal cost = round_value(qty * unit_cost, qty.scale() + unit_cost.scale());
+  v.value_cost = cost.to_string();
+  if (retail_mode && markup) {
+    const Decimal adaos = round_value((cost * *markup).div100(), cost.scale() + markup->scale());
+    const Decimal base = cost + adaos;
+    const Decimal tva = round_value((base * vat_rate).div100(), base.scale() + vat_rate.scale());
+    v.value_adaos = adaos.to_string();
+    v.value_tva_neex = tva.to_string();
+    v.pret_amanunt = (base + tva).to_string();
+  } else {
+    v.value_adaos = v.value_tva_neex = v.pret_amanunt = "0";
+  }
+  return v;
+}
+
+// ---- creation ---------------------------------------------------------------------------
+
+namespace {
+
+std::string line_label(std::size_t n, std::string_view what) {
+  return "Linia " + std::to_string(n) + " " + std::string(what);
+}
+
+OptText non_blank(const OptText& v) {
+  if (!v || text::trim(*v).empty()) return std::nullopt;
+  return v;
+}
+
+// The rate of a line, compared by value: "21", "21.00" and " 21" are the same
+// rate. A rate the table holds as active is accepted on any day; one it holds
+// as withdrawn only on the days the law still allowed it (19 % and 5 % before
+// 2025-08-01). The rate stored is the table's own text of it.
+Decimal accepted_vat_rate(const std::vector<store::VatRateRow>& rows, std::string_view typed,
+                          std::string_view nir_date) {
+  const std::string refusal = "Cotă TVA invalidă sau inactivă: '" + std::string(typed) + "'";
+  const std::string trimmed = text::trim(typed);
+  std::optional<Decimal> wanted = parse_plain(trimmed);
+  if (!wanted) throw AppError::validation(refusal);
+  for (const auto& r : rows) {
+    const auto rate = Decimal::parse(text::trim(r.rate));
+    if (!rate || *rate != *wanted) continue;
+    if (r.active) return rate->normalized();
+    const auto percent = rate->to_int64();
+    if (percent && fiscal::vat_rate_window_on(nir_date, static_cast<int>(*percent)))
+      return rate->normalized();
+  }
+  throw AppError::validation(refusal);
+}
+
+}  // namespace
+
+NirDocument create_nir(db::Pool& pool, std::string_view company_id, const NirInput& in) {
+  const std::string nir_date = text::trim(in.nir_date);
+  if (!dates::parse_date(nir_date))
+    throw AppError::validation("Data NIR invalidă: '" + in.nir_date +
+                               "' — folosiți o dată calendaristică reală (AAAA-LL-ZZ).");
+  if (text::trim(in.gestiune_id).empty()) throw AppError::validation("gestiune_id este obligatoriu.");
+
+  NirDocument d;
+  d.id = new_id();
+  d.company_id = std::string(company_id);
+  d.gestiune_id = in.gestiune_id;
+  d.received_invoice_id = in.received_invoice_id;
+  d.supplier_name = in.supplier_name;
+  d.supplier_cui = in.supplier_cui;
+  d.nir_date = nir_date;
+  d.retail_mode = in.retail_mode.value_or(false);
+  d.status = "draft";
+  d.comisie_receptie = in.comisie_receptie;
+  d.observatii = in.observatii;
+
+  std::vector<NirLine> lines;
+  {
+    auto c = pool.acquire();
+    if (!store::gestiune_in_company(*c, in.gestiune_id, company_id))
+      throw AppError::validation("Gestiunea nu există sau nu aparține companiei.");
+    if (in.lines.empty()) throw AppError::validation("NIR-ul trebuie să aibă cel puțin o linie.");
+    const auto rates = store::vat_rate_rows(*c);
+    lines.reserve(in.lines.size());
+    for (std::size_t i = 0; i < in.lines.size(); ++i) {
+      const auto& li = in.lines[i];
+      const std::size_t n = i + 1;
+      const std::string prefix = "Linia " + std::to_string(n);
+      const std::string denumire = text::trim(li.denumire);
+      if (denumire.empty()) throw AppError::validation(prefix + ": denumirea este obligatorie.");
+      const Decimal qty = parse_decimal_field(li.qty, line_label(n, "cantitate"));
+      if (qty <= Decimal()) throw AppError::validation(prefix + ": cantitatea trebuie să fie > 0.");
+      const Decimal unit_cost = parse_decimal_field(li.unit_cost, line_label(n, "preț unitar"));
+      if (unit_cost < Decimal()) throw AppError::validation(prefix + ": prețul unitar nu poate fi negativ.");
+      const Decimal rate = accepted_vat_rate(rates, li.vat_rate, nir_date);
+      std::optional<Decimal> markup;
+      if (li.adaos_pct && !text::trim(*li.adaos_pct).empty())
+        markup = parse_decimal_field(*li.adaos_pct, line_label(n, "adaos %"));
+      LineValues v;
+      try {
+        v = compute_line_values(qty, unit_cost, rate, markup, d.retail_mode);
+      } catch (const support::DecimalOverflow&) {
+        throw AppError::validation(prefix + ": valorile liniei depășesc limitele de calcul.");
+      }
+      NirLine l;
+      l.id = new_id();
+      l.nir_id = d.id;
+      l.product_id = non_blank(li.product_id);
+      l.denumire = denumire;
+      l.um = non_blank(li.um);
+      l.qty = qty.to_string();
+      l.unit_cost = unit_cost.to_string();
+      l.vat_rate = rate.to_string();
+      if (markup) l.adaos_pct = markup->to_string();
+      l.value_cost = v.value_cost;
+      l.value_adaos = v.value_adaos;
+      l.value_tva_neex = v.value_tva_neex;
+      l.pret_amanunt = v.pret_amanunt;
+      l.line_no = li.line_no;
+      lines.push_back(std::move(l));
+    }
+  }
+  d.created_at = now_unix();
+
+  auto c = pool.acquire();
+  {
+    db::Transaction tx(*c);
+    const auto taken = store::take_nir_number(*c, company_id);
+    if (!taken) throw AppError::not_found();
+    d.nir_number = taken->number;
+    d.nir_series = taken->series;
+    store::insert_nir_document(*c, d);
+    for (const auto& l : lines) store::insert_nir_line(*c, l);
+    tx.commit();
+  }
+  auto stored = store::load_nir_document(*c, company_id, d.id);
+  if (!stored) throw AppError::not_found();
+  return std::move(*stored);
+}
+
+NirInput nir_from_received_invoice(db::Pool& pool, std::string_view company_id,
+                                   std::string_view received_invoice_id) {
+  auto c = pool.acquire();
+  db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+  const auto head = store::received_invoice_head(*c, company_id, received_invoice_id);
+  if (!head) throw AppError::not_found();
+  const auto vat = store::received_vat_lines(*c, received_invoice_id);
+  tx.commit();
+  if (vat.empty())
+    throw AppError::validation("Factura primită nu are linii TVA cu care să se prefill-uiască NIR-ul.");
+  NirInput out;
+  out.gestiune_id = "";
+  out.received_invoice_id = std::string(received_invoice_id);
+  out.supplier_name = head->issuer_name;
+  out.supplier_cui = head->issuer_cui;
+  out.nir_date = head->issue_date;
+  out.retail_mode = false;
+  std::int64_t n = 0;
+  for (const auto& v : vat) {
+    NirLineInput l;
+    l.denumire = "Marfă recepție (TVA " + v.vat_rate + "%)";
+    l.um = "buc";
+    l.qty = "1.000000";
+    l.unit_cost = v.base_amount;
+    l.vat_rate = v.vat_rate;
+    l.line_no = ++n;
+    out.lines.push_back(std::move(l));
+  }
+  return out;
+}
+
+// ---- reading ----------------------------------------------------------------------------
+
+std::vector<NirDocument> list_nir(db::Pool& pool, std::string_view company_id) {
+  auto c = pool.acquire();
+  return store::list_nir(*c, company_id);
+}
+
+NirWithLines get_nir(db::Pool& pool, std::string_view company_id, std::string_view nir_id) {
+  auto c = pool.acquire();
+  db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+  auto d = store::load_nir_document(*c, company_id, nir_id);
+  if (!d) throw AppError::not_found();
+  NirWithLines out{std::move(*d), store::load_nir_lines(*c, nir_id)};
+  tx.commit();
+  return out;
+}
+
+// ---- finalisation -----------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kLogTarget = "rovendra_desktop_lib::db::nir";
+
+// What the stocked lines add to the note's own journal, by account.
+struct JournalSums {
+  std::map<std::string, Decimal> expense;          // without invoice: expense account → cost
+  Decimal expense_total;
+  std::map<std::string, Decimal> reclassified;     // with invoice: expense account other than 607 → cost
+  Decimal reclassified_total;
+  std::map<std::string, std::pair<Decimal, Decimal>> retail;  // stock account → (markup, VAT)
+  Decimal markup_total, vat_total;
+  bool stocked = false;
+};
+
+// A stored value read leniently: what does not parse counts as 0.
+Decimal stored_value(const std::string& text) {
+  try {
+    return parse_decimal_field(text, "");
+  } catch (const AppError&) {
+    return Decimal();
+  }
+}
+
+std::vector<ledger::GlPostingLine> journal_lines(const JournalSums& s) {
+  std::vector<ledger::GlPostingLine> out;
+  const Decimal zero;
+  if (s.expense_total > zero) {
+    for (const auto& [account, sum] : s.expense)
+      if (sum > zero) out.push_back({account, sum, zero});
+    out.push_back({"408", zero, s.expense_total});
+  }
+  if (s.reclassified_total > zero) {
+    for (const auto& [account, sum] : s.reclassified)
+      if (sum > zero) out.push_back({account, sum, zero});
+    out.push_back({"607", zero, s.reclassified_total});
+  }
+  if (s.markup_total > zero || s.vat_total > zero) {
+    for (const auto& [account, pair] : s.retail)
+      if (pair.first + pair.second > zero) out.push_back({account, pair.first + pair.second, zero});
+    if (s.markup_total > zero) out.push_back({"378", zero, s.markup_total});
+    if (s.vat_total > zero) out.push_back({"4428", zero, s.vat_total});
+  }
+  return out;
+}
+
+// The stock row of one stocked line: a receipt into the note's location at its
+// date, with the quantity and unit cost as stored; the write values it and
+// books its STOCK journal when it finishes.
+void receive_line(StockWrite& w, const NirDocument& doc, const std::string& product, const NirLine& l) {
+  StockMovementInput in;
+  in.company_id = doc.company_id;
+  in.product_id = product;
+  in.entry_date = doc.nir_date;
+  in.qty = l.qty;
+  in.unit_cost = l.unit_cost;
+  in.doc_type = "NIR";
+  in.doc_ref = doc.id;
+  in.gestiune_id = doc.gestiune_id;
+  record_movement(w, in, Dir::In);
+}
+
+}  // namespace
+
+NirDocument finalize_nir_document(db::Pool& pool, std::string_view company_id, std::string_view nir_id) {
+  auto c = pool.acquire();
+  db::Transaction tx(*c);
+  auto doc = store::load_nir_document(*c, company_id, nir_id);
+  if (!doc) throw AppError::not_found();
+  if (doc->status != "draft") throw AppError::validation("NIR-ul este deja finalizat.");
+  const std::int64_t now = now_unix();
+  // The claim comes first: under the write lock the status cannot change
+  // before the commit, and a finalisation waiting behind this one reads the
+  // note as finalized.
+  if (store::mark_finalized(*c, company_id, nir_id, now) == 0)
+    throw AppError::validation("NIR-ul este deja finalizat.");
+
+  const auto lines = store::load_nir_lines(*c, nir_id);
+  StockWrite w(*c);
+  // Rows an interrupted finalisation of an older version left behind go first;
+  // the write values their pairs again and removes their journals.
+  w.remove_doc_rows(company_id, nir_id);
+
+  // Checking pass: every product is the company's and every stored figure reads.
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto& l = lines[i];
+    const std::string product = l.product_id ? text::trim(*l.product_id) : std::string();
+    if (product.empty()) continue;
+    const std::string n = std::to_string(i + 1);
+    if (!store::product_stock_data(*c, product, company_id))
+      throw AppError::validation("Linia " + n + ": produsul '" + product + "' nu există sau nu aparține companiei.");
+    parse_decimal_field(l.qty, "Linia " + n + " cantitate");
+    parse_decimal_field(l.unit_cost, "Linia " + n + " cost unitar");
+  }
+
+  JournalSums sums;
+  const bool has_invoice = doc->received_invoice_id.has_value();
+  for (const auto& l : lines) {
+    const std::string product = l.product_id ? text::trim(*l.product_id) : std::string();
+    if (product.empty()) {
+      log::debug(kLogTarget, "NIR " + doc->id + ": linia '" + l.denumire + "' fără product_id — omisă din stoc.");
+      continue;
+    }
+    const auto data = store::product_stock_data(*c, product, company_id).value_or(store::ProductStockData{"marfa", "371"});
+    if (!db::find_account_mapping(*c, company_id, data.product_type).uses_stock) {
+      log::debug(kLogTarget, "NIR " + doc->id + ": linia '" + l.denumire + "' este serviciu — omisă din stoc.");
+      continue;
+    }
+    const std::string expense_account = ledger::stock_expense_account(data.stock_account);
+    const Decimal cost = stored_value(l.value_cost);
+
+    receive_line(w, *doc, product, l);
+
+    if (!has_invoice) {
+      sums.expense[expense_account] += cost;
+      sums.expense_total += cost;
+    } else if (expense_account != "607") {
+      sums.reclassified[expense_account] += cost;
+      sums.reclassified_total += cost;
+    }
+    if (doc->retail_mode) {
+      const Decimal markup = stored_value(l.value_adaos);
+      const Decimal vat = stored_value(l.value_tva_neex);
+      auto& pair = sums.retail[data.stock_account];
+      pair.first += markup;
+      pair.second += vat;
+      sums.markup_total += markup;
+      sums.vat_total += vat;
+    }
+    sums.stocked = true;
+  }
+  test_hooks::pause_point("nir.finalize.before_valuation");
+  w.finish();
+  test_hooks::pause_point("nir.finalize.after_stock");
+
+  const auto jl = sums.stocked ? journal_lines(sums) : std::vector<ledger::GlPostingLine>{};
+  if (jl.empty()) {
+    // A journal that an interrupted finalisation of an older version left
+    // behind belongs to nothing once the note is finalised without one.
+    if (const auto date = ledger::source_journal_date(*c, company_id, "NIR", doc->id)) {
+      ledger::ensure_period_unlocked(*c, company_id, *date, "nota contabilă nu poate fi postată");
+      ledger::delete_source_journal(*c, company_id, "NIR", doc->id);
+    }
+  } else {
+    {
+      ledger::GlPosting header;
+      header.company_id = doc->company_id;
+      header.journal_id = "NIR";
+      header.journal_type = "NIR";
+      header.source_type = "NIR";
+      header.source_id = doc->id;
+      header.transaction_date = doc->nir_date;
+      header.description = "Recepție NIR " + std::to_string(doc->nir_number);
+      ledger::post_gl_journal(*c, header, jl);
+    }
+  }
+  test_hooks::pause_point("nir.finalize.before_commit");
+  tx.commit();
+
+  auto out = store::load_nir_document(*c, company_id, nir_id);
+  if (!out) throw AppError::not_found();
+  return std::move(*out);
+}
+
+}  // namespace tavorin::stock::nir

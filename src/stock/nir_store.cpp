@@ -1,0 +1,213 @@
+#include "stock/nir_store.h"
+
+#include "db/row.h"
+
+namespace tavorin::stock::nir::store {
+
+namespace {
+
+std::string need_text(const db::NamedRow& r, std::string_view col) {
+  auto v = r.opt_text(col);
+  if (!v) throw db::Error("column " + std::string(col) + " is NULL where a value is required");
+  return std::move(*v);
+}
+std::int64_t need_int(const db::NamedRow& r, std::string_view col) {
+  auto v = r.opt_integer(col);
+  if (!v) throw db::Error("column " + std::string(col) + " is NULL where a value is required");
+  return *v;
+}
+
+constexpr const char* kDocumentColumns =
+    "SELECT id, company_id, gestiune_id, received_invoice_id, supplier_name, supplier_cui, nir_series, nir_number, "
+    "nir_date, retail_mode, status, comisie_receptie, observatii, created_at, finalized_at FROM nir_documents ";
+
+NirDocument read_document(const db::NamedRow& r) {
+  NirDocument d;
+  d.id = need_text(r, "id");
+  d.company_id = need_text(r, "company_id");
+  d.gestiune_id = need_text(r, "gestiune_id");
+  d.received_invoice_id = r.opt_text("received_invoice_id");
+  d.supplier_name = r.opt_text("supplier_name");
+  d.supplier_cui = r.opt_text("supplier_cui");
+  d.nir_series = r.opt_text("nir_series");
+  d.nir_number = need_int(r, "nir_number");
+  d.nir_date = need_text(r, "nir_date");
+  d.retail_mode = need_int(r, "retail_mode") != 0;
+  d.status = need_text(r, "status");
+  d.comisie_receptie = r.opt_text("comisie_receptie");
+  d.observatii = r.opt_text("observatii");
+  d.created_at = need_int(r, "created_at");
+  d.finalized_at = r.opt_integer("finalized_at");
+  return d;
+}
+
+NirLine read_line(const db::NamedRow& r) {
+  NirLine l;
+  l.id = need_text(r, "id");
+  l.nir_id = need_text(r, "nir_id");
+  l.product_id = r.opt_text("product_id");
+  l.denumire = need_text(r, "denumire");
+  l.um = r.opt_text("um");
+  l.qty = need_text(r, "qty");
+  l.unit_cost = need_text(r, "unit_cost");
+  l.vat_rate = need_text(r, "vat_rate");
+  l.adaos_pct = r.opt_text("adaos_pct");
+  l.value_cost = need_text(r, "value_cost");
+  l.value_adaos = need_text(r, "value_adaos");
+  l.value_tva_neex = need_text(r, "value_tva_neex");
+  l.pret_amanunt = need_text(r, "pret_amanunt");
+  l.line_no = need_int(r, "line_no");
+  return l;
+}
+
+}  // namespace
+
+std::optional<NirDocument> load_nir_document(db::Connection& c, std::string_view company_id,
+                                             std::string_view nir_id) {
+  auto st = c.prepare(std::string(kDocumentColumns) + "WHERE id=?1 AND company_id=?2");
+  st.bind(1, nir_id).bind(2, company_id);
+  if (!st.step()) return std::nullopt;
+  return read_document(db::NamedRow(st));
+}
+
+std::vector<NirLine> load_nir_lines(db::Connection& c, std::string_view nir_id) {
+  auto st = c.prepare(
+      "SELECT id, nir_id, product_id, denumire, um, qty, unit_cost, vat_rate, adaos_pct, value_cost, value_adaos, "
+      "value_tva_neex, pret_amanunt, line_no FROM nir_lines WHERE nir_id=?1 ORDER BY line_no, rowid");
+  st.bind(1, nir_id);
+  std::vector<NirLine> out;
+  db::NamedRow row(st);
+  while (st.step()) out.push_back(read_line(row));
+  return out;
+}
+
+std::vector<NirDocument> list_nir(db::Connection& c, std::string_view company_id) {
+  auto st = c.prepare(std::string(kDocumentColumns) +
+                      "WHERE company_id=?1 ORDER BY nir_date DESC, nir_number DESC, rowid DESC");
+  st.bind(1, company_id);
+  std::vector<NirDocument> out;
+  db::NamedRow row(st);
+  while (st.step()) out.push_back(read_document(row));
+  return out;
+}
+
+bool gestiune_in_company(db::Connection& c, std::string_view gestiune_id, std::string_view company_id) {
+  auto st = c.prepare("SELECT id FROM gestiune WHERE id=?1 AND company_id=?2");
+  st.bind(1, gestiune_id).bind(2, company_id);
+  return st.step();
+}
+
+std::vector<VatRateRow> vat_rate_rows(db::Connection& c) {
+  auto st = c.prepare("SELECT rate, active FROM vat_rates ORDER BY sort_order, rowid");
+  std::vector<VatRateRow> out;
+  while (st.step()) {
+    if (st.column_type(0) != SQLITE_TEXT) continue;
+    out.push_back({st.get_text(0), !st.is_null(1) && st.get_int(1) == 1});
+  }
+  return out;
+}
+
+std::optional<TakenNumber> take_nir_number(db::Connection& c, std::string_view company_id) {
+  db::require_transaction(c, "take_nir_number");
+  auto st = c.prepare("SELECT last_nir_number, nir_series FROM companies WHERE id=?1");
+  st.bind(1, company_id);
+  if (!st.step()) return std::nullopt;
+  TakenNumber t;
+  t.number = st.get_int(0) + 1;
+  t.series = st.opt_text(1);
+  auto up = c.prepare("UPDATE companies SET last_nir_number=?1 WHERE id=?2");
+  up.bind(1, t.number).bind(2, company_id).run();
+  return t;
+}
+
+void insert_nir_document(db::Connection& c, const NirDocument& d) {
+  db::require_transaction(c, "insert_nir_document");
+  auto st = c.prepare(
+      "INSERT INTO nir_documents (id, company_id, gestiune_id, received_invoice_id, supplier_name, supplier_cui, "
+      "nir_series, nir_number, nir_date, retail_mode, status, comisie_receptie, observatii, created_at, "
+      "finalized_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, NULL)");
+  st.bind(1, d.id)
+      .bind(2, d.company_id)
+      .bind(3, d.gestiune_id)
+      .bind(4, d.received_invoice_id)
+      .bind(5, d.supplier_name)
+      .bind(6, d.supplier_cui)
+      .bind(7, d.nir_series)
+      .bind(8, d.nir_number)
+      .bind(9, d.nir_date)
+      .bind(10, d.retail_mode ? 1 : 0)
+      .bind(11, d.status)
+      .bind(12, d.comisie_receptie)
+      .bind(13, d.observatii)
+      .bind(14, d.created_at);
+  st.run();
+}
+
+void insert_nir_line(db::Connection& c, const NirLine& l) {
+  db::require_transaction(c, "insert_nir_line");
+  auto st = c.cached(
+      "INSERT INTO nir_lines (id, nir_id, product_id, denumire, um, qty, unit_cost, vat_rate, adaos_pct, value_cost, "
+      "value_adaos, value_tva_neex, pret_amanunt, line_no) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)");
+  st.bind(1, l.id)
+      .bind(2, l.nir_id)
+      .bind(3, l.product_id)
+      .bind(4, l.denumire)
+      .bind(5, l.um)
+      .bind(6, l.qty)
+      .bind(7, l.unit_cost)
+      .bind(8, l.vat_rate)
+      .bind(9, l.adaos_pct)
+      .bind(10, l.value_cost)
+      .bind(11, l.value_adaos)
+      .bind(12, l.value_tva_neex)
+      .bind(13, l.pret_amanunt)
+      .bind(14, l.line_no);
+  st.run();
+}
+
+std::optional<ReceivedInvoiceHead> received_invoice_head(db::Connection& c, std::string_view company_id,
+                                                         std::string_view received_invoice_id) {
+  auto st = c.prepare(
+      "SELECT id, issuer_name, issuer_cui, issue_date FROM received_invoices WHERE id=?1 AND company_id=?2");
+  st.bind(1, received_invoice_id).bind(2, company_id);
+  if (!st.step()) return std::nullopt;
+  db::NamedRow r(st);
+  return ReceivedInvoiceHead{need_text(r, "id"), need_text(r, "issuer_name"), need_text(r, "issuer_cui"),
+                             need_text(r, "issue_date")};
+}
+
+std::vector<ReceivedVatLine> received_vat_lines(db::Connection& c, std::string_view received_invoice_id) {
+  auto st = c.prepare(
+      "SELECT vat_rate, base_amount FROM received_invoice_vat_lines WHERE received_invoice_id=?1 "
+      "ORDER BY vat_rate, rowid");
+  st.bind(1, received_invoice_id);
+  std::vector<ReceivedVatLine> out;
+  db::NamedRow r(st);
+  while (st.step()) out.push_back({need_text(r, "vat_rate"), need_text(r, "base_amount")});
+  return out;
+}
+
+int mark_finalized(db::Connection& c, std::string_view company_id, std::string_view nir_id, std::int64_t now) {
+  db::require_transaction(c, "mark_finalized");
+  auto st = c.prepare(
+      "UPDATE nir_documents SET status='finalized', finalized_at=?1 WHERE id=?2 AND company_id=?3 "
+      "AND status='draft'");
+  st.bind(1, now).bind(2, nir_id).bind(3, company_id);
+  return st.run();
+}
+
+std::optional<ProductStockData> product_stock_data(db::Connection& c, std::string_view product_id,
+                                                   std::string_view company_id) {
+  auto st = c.cached(
+      "SELECT COALESCE(product_type, 'marfa'), COALESCE(stock_account, '371') FROM products "
+      "WHERE id=?1 AND company_id=?2");
+  st.bind(1, product_id).bind(2, company_id);
+  if (!st.step()) return std::nullopt;
+  ProductStockData p;
+  p.product_type = st.get_text(0);
+  p.stock_account = st.get_text(1);
+  return p;
+}
+
+}  // namespace tavorin::stock::nir::store

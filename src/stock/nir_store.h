@@ -1,0 +1,71 @@
+#pragma once
+// The SQL of goods reception notes. Reads take any connection; the writes run
+// on the caller's open transaction (db::require_transaction) and neither
+// commit nor roll back.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/sqlite.h"
+#include "stock/nir.h"
+
+namespace tavorin::stock::nir::store {
+
+std::optional<NirDocument> load_nir_document(db::Connection& c, std::string_view company_id, std::string_view nir_id);
+// The note's lines by line number. No company condition: callers load the
+// header with its company first.
+std::vector<NirLine> load_nir_lines(db::Connection& c, std::string_view nir_id);
+// Newest date first, then highest number.
+std::vector<NirDocument> list_nir(db::Connection& c, std::string_view company_id);
+
+bool gestiune_in_company(db::Connection& c, std::string_view gestiune_id, std::string_view company_id);
+
+struct VatRateRow {
+  std::string rate;  // as stored
+  bool active = false;
+};
+std::vector<VatRateRow> vat_rate_rows(db::Connection& c);
+
+// Raises the company's note counter and answers the new number with the
+// company's series; none when the company has no row.
+struct TakenNumber {
+  std::int64_t number = 0;
+  OptText series;
+};
+std::optional<TakenNumber> take_nir_number(db::Connection& c, std::string_view company_id);
+
+void insert_nir_document(db::Connection& c, const NirDocument& d);
+void insert_nir_line(db::Connection& c, const NirLine& l);
+
+struct ReceivedInvoiceHead {
+  std::string id;
+  std::string issuer_name;
+  std::string issuer_cui;
+  std::string issue_date;
+};
+std::optional<ReceivedInvoiceHead> received_invoice_head(db::Connection& c, std::string_view company_id,
+                                                         std::string_view received_invoice_id);
+struct ReceivedVatLine {
+  std::string vat_rate;
+  std::string base_amount;
+};
+// In the text order of the rates.
+std::vector<ReceivedVatLine> received_vat_lines(db::Connection& c, std::string_view received_invoice_id);
+
+// ---- finalisation ---------------------------------------------------------------
+
+// Moves the note from draft to finalized; answers the rows changed (0 when it
+// is no longer a draft).
+int mark_finalized(db::Connection& c, std::string_view company_id, std::string_view nir_id, std::int64_t now);
+
+struct ProductStockData {
+  std::string product_type;   // "marfa" when NULL
+  std::string stock_account;  // "371" when NULL
+};
+// None when the product is not one of the company's.
+std::optional<ProductStockData> product_stock_data(db::Connection& c, std::string_view product_id,
+                                                   std::string_view company_id);
+
+}  // namespace tavorin::stock::nir::store

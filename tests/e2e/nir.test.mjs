@@ -1,0 +1,201 @@
+// The reception note and transfer screens in the page served by the real program: a note
+// typed by hand with a catalogue product, finalised through the shell's confirmation and
+// printed; a note proposed from a received invoice, given its product and finalised; then a
+// transfer of the received goods between two locations and its printed slip.
+
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdirSync } from "node:fs";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { after, before, describe, test } from "node:test";
+import { activateCompany, bridgePost, eventually, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+
+const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
+
+describe("reception notes and transfers", () => {
+  let server;
+  let browser;
+  let context;
+  let page;
+  let errors;
+  let companyId;
+  let productId;
+
+  async function ipc(command, args) {
+    const answer = await bridgePost(server, `/ipc/${command}`, args);
+    assert.equal(answer.status, 200, `${command}: ${answer.body}`);
+    return JSON.parse(answer.body);
+  }
+  function sql(statement) {
+    return execFileSync("sqlite3", ["-cmd", ".timeout 5000", path.join(server.dataDir, "data.db"), statement], { encoding: "utf8" }).trim();
+  }
+  async function confirmNext(answer) {
+    const reply = await bridgePost(server, "/test/dialog", { answers: [answer] });
+    assert.equal(reply.status, 200, reply.body);
+  }
+  const shot = (name) => page.screenshot({ path: path.join(ARTIFACTS, `nir-${name}.png`), fullPage: true });
+  const toast = (text) => page.locator("[data-sonner-toast]").filter({ hasText: text }).first();
+
+  async function openNav(label, testId) {
+    await page.locator(".sidebar").getByText(label, { exact: true }).first().click();
+    await page.getByTestId(testId).waitFor({ timeout: 10_000 });
+  }
+
+  // The print dialog itself is not opened under test; that the page asked for it is what counts.
+  async function countPrints() {
+    await page.evaluate(() => {
+      window.__prints = 0;
+      window.print = () => {
+        window.__prints += 1;
+      };
+    });
+  }
+  const prints = () => page.evaluate(() => window.__prints);
+
+  async function pickProduct(form, row) {
+    await form.getByTestId("nir-line").nth(row).getByRole("button", { name: "Alege din catalog" }).click();
+    await form.getByPlaceholder("Caută articol…").fill("Ciocan");
+    await page.getByRole("option", { name: /Ciocan/ }).first().click();
+  }
+
+  before(async () => {
+    mkdirSync(ARTIFACTS, { recursive: true });
+    server = await startTavorin({ extraArgs: ["--test-hooks"] });
+    browser = await launchBrowser();
+    context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    page = await context.newPage();
+    errors = watchErrors(page);
+    await page.goto(`${server.baseUrl}#token=${server.token}`);
+    await passSignIn(page);
+    const company = await ipc("create_company", {
+      input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lungă 1", city: "Cluj-Napoca", county: "Cluj" },
+    });
+    companyId = company.id;
+    productId = (await ipc("create_product", { companyId, input: { name: "Ciocan de tâmplărie", unit: "buc", vatRate: "21" } })).id;
+    sql(
+      "INSERT INTO gestiune (id, company_id, cod, denumire) VALUES " +
+        `('gest-mag1', '${companyId}', 'MAG1', 'Magazin central'), ('gest-dep2', '${companyId}', 'DEP2', 'Depozit Someș')`,
+    );
+    sql(
+      "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, total_amount, currency, issue_date, xml_path, status) VALUES " +
+        `('ri-1', '${companyId}', 'SPV-1', 'RO44556610', 'Alfa Furnizor SRL', '242.00', 'RON', '2026-12-12', '/nu/exista.xml', 'APPROVED')`,
+    );
+    sql("INSERT INTO received_invoice_vat_lines (id, received_invoice_id, vat_rate, vat_category, base_amount, vat_amount) VALUES ('rv-1', 'ri-1', '21', 'S', '200.00', '42.00')");
+    await activateCompany(page, companyId);
+  });
+
+  after(async () => {
+    await context?.close();
+    await browser?.close();
+    await server?.stop();
+  });
+
+  test("a note by hand, finalised and printed", async () => {
+    await openNav("NIR Recepție", "nir");
+    await page.getByTestId("nir-empty").waitFor();
+    await page.getByRole("button", { name: "NIR nou" }).click();
+    const form = page.getByTestId("nir-form");
+    await form.getByRole("heading", { name: "NIR nou" }).waitFor();
+    // Saving waits for a location.
+    assert.equal(await form.getByRole("button", { name: "Salvează" }).isDisabled(), true);
+    await form.getByLabel("Gestiune", { exact: true }).selectOption("gest-mag1");
+    await form.locator('input[name="supplierName"]').fill("Beta Unelte SRL");
+    await form.locator('input[name="supplierCui"]').fill("RO998877");
+    await form.getByLabel("Gestiune global-valorică (prețuri amănunt)").check();
+    await form.getByText("Modul amănunt activ: completați adaosul % pentru fiecare linie.").waitFor();
+    await pickProduct(form, 0);
+    const row = form.getByTestId("nir-line").first();
+    await eventually(() => row.getByLabel("Denumire").inputValue(), "Ciocan de tâmplărie");
+    assert.equal(await row.getByTestId("nir-no-product").count(), 0);
+    await row.getByLabel("Cantitate recepționată").fill("10");
+    await row.getByLabel("Preț unitar").fill("12.345");
+    await row.getByLabel("Adaos %").fill("30");
+    await shot("form");
+    await form.getByRole("button", { name: "Salvează" }).click();
+    await toast("NIR salvat.").waitFor();
+    const detail = page.getByTestId("nir-detail");
+    await detail.getByTestId("nir-print-title").getByText("NOTĂ DE INTRARE-RECEPȚIE nr. 1").waitFor();
+    assert.equal(await detail.getByTestId("nir-total-cost").innerText(), "123,45");
+    assert.equal(await detail.getByTestId("nir-total-retail").innerText(), "194,19");
+
+    await confirmNext("Ok");
+    await detail.getByRole("button", { name: "Finalizează" }).click();
+    await toast("NIR finalizat cu succes.").waitFor();
+    await detail.getByRole("button", { name: "Finalizează" }).waitFor({ state: "detached" });
+    await detail.getByText("Finalizat").first().waitFor();
+    const [stored] = await ipc("list_nir", { companyId });
+    assert.equal(stored.status, "finalized");
+    assert.equal(sql(`SELECT qty || '|' || direction FROM stock_ledger WHERE doc_ref = '${stored.id}'`), "10.000000|IN");
+    await countPrints();
+    await detail.getByRole("button", { name: "Tipărește" }).click();
+    assert.equal(await prints(), 1);
+    await shot("detail");
+    await detail.getByRole("button", { name: "Înapoi la listă" }).click();
+    await page.getByTestId("nir-row").filter({ hasText: "Beta Unelte SRL" }).getByText("Finalizat").waitFor();
+  });
+
+  test("a note proposed from a received invoice", async () => {
+    await page.getByRole("button", { name: "NIR nou" }).click();
+    const form = page.getByTestId("nir-form");
+    await form.getByPlaceholder("ID factură primită").fill(" ri-1 ");
+    await form.getByRole("button", { name: "Precompletează" }).click();
+    await toast("Date precompletate din factură.").waitFor();
+    await eventually(() => form.locator('input[name="supplierName"]').inputValue(), "Alfa Furnizor SRL");
+    const row = form.getByTestId("nir-line").first();
+    assert.equal(await row.getByLabel("Denumire").inputValue(), "Marfă recepție (TVA 21%)");
+    assert.equal(await row.getByLabel("Preț unitar").inputValue(), "200.00");
+    await row.getByTestId("nir-no-product").waitFor();
+    await pickProduct(form, 0);
+    await row.getByLabel("Cantitate recepționată").fill("20");
+    await row.getByLabel("Preț unitar").fill("10");
+    await form.getByLabel("Gestiune", { exact: true }).selectOption("gest-mag1");
+    await form.getByRole("button", { name: "Salvează" }).click();
+    await toast("NIR salvat.").waitFor();
+    const detail = page.getByTestId("nir-detail");
+    await detail.getByText("ri-1").waitFor();
+    await confirmNext("Ok");
+    await detail.getByRole("button", { name: "Finalizează" }).click();
+    await detail.getByRole("button", { name: "Finalizează" }).waitFor({ state: "detached" });
+    // Newest date first: the proposal kept the invoice's date, 12 December.
+    const notes = await ipc("list_nir", { companyId });
+    assert.deepEqual(
+      notes.map((d) => [d.nirNumber, d.nirDate, d.status, d.receivedInvoiceId]),
+      [
+        [1, notes[0].nirDate, "finalized", null],
+        [2, "2026-12-12", "finalized", "ri-1"],
+      ],
+    );
+    assert.equal(sql(`SELECT stock_qty FROM products WHERE id = '${productId}'`), "30.000000");
+  });
+
+  test("a transfer between locations and its slip", async () => {
+    await openNav("Bon de transfer", "stock-transfer");
+    await page.getByTestId("transfer-empty").waitFor();
+    await page.getByRole("button", { name: "Transfer nou" }).click();
+    const form = page.getByTestId("transfer-form");
+    await form.locator('select[name="productId"]').selectOption(productId);
+    await form.locator('select[name="fromGestiuneId"]').selectOption("gest-mag1");
+    await eventually(() => form.getByTestId("transfer-available").innerText(), "Stoc disponibil: 30,000");
+    // The source is not offered as destination.
+    assert.equal(await form.locator('select[name="toGestiuneId"] option[value="gest-mag1"]').count(), 0);
+    await form.locator('select[name="toGestiuneId"]').selectOption("gest-dep2");
+    await form.locator('input[name="qty"]').fill("4");
+    await shot("transfer-form");
+    await form.getByRole("button", { name: "Efectuează transferul" }).click();
+    await toast("Transfer efectuat cu succes.").waitFor();
+    const slip = page.getByTestId("transfer-slip");
+    const [transfer] = await ipc("list_stock_transfers", { companyId });
+    const tail = transfer.id.replace(/-/g, "").slice(-8).toUpperCase();
+    await eventually(() => slip.getByTestId("transfer-slip-title").innerText(), `BON DE TRANSFER nr. ${tail}`);
+    await slip.getByText("Magazin central (MAG1)").waitFor();
+    await slip.getByText("Depozit Someș (DEP2)").waitFor();
+    await countPrints();
+    await page.getByRole("button", { name: "Tipărește bon" }).click();
+    assert.equal(await prints(), 1);
+    await shot("transfer-slip");
+    await page.getByRole("button", { name: /Înapoi la listă/ }).click();
+    await page.getByTestId("transfer-row").filter({ hasText: "Ciocan de tâmplărie" }).getByText("4,000").waitFor();
+    assert.deepEqual(realErrors(errors), []);
+  });
+});

@@ -1,0 +1,5 @@
+import { StockTransferScreen } from "../stockTransfer/StockTransferScreen";
+
+export function StockTransferPage() {
+  return <StockTransferScreen />;
+}
