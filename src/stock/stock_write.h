@@ -219,7 +219,7 @@ enum class Dir { In, Out };
 struct StockMovementInput {
   std::string company_id, product_id, entry_date, qty;
   std::optional<std::string> unit_cost, doc_type, doc_ref, gestiune_id;
-  static StockMovementInput decode(const Json& v);
+  static StockMovementInput decode(const args::Json& v);
 };
 
 // The checks in order (product NotFound; "Cantitate invalida."; "Cantitatea
