@@ -1,4 +1,5 @@
 #include "db/audit.h"
+#include "db/row.h"
 
 #include <exception>
 
@@ -68,9 +69,6 @@ constexpr const char* kActivityFilter =
     "'invoice_stornoed', 'invoice_duplicated', 'invoice_submitted_anaf', 'company_created', 'company_updated', "
     "'recurring_updated' ) AND (company_id = ?1 OR action = 'background_task_run')";
 
-std::string text_or_empty(const Statement& st, int col) {
-  return st.column_type(col) == SQLITE_TEXT ? st.get_text(col) : std::string();
-}
 
 }  // namespace
 

@@ -52,4 +52,17 @@ std::optional<double> NamedRow::opt_real(std::string_view col) const {
   return st_.get_double(i);
 }
 
+std::string text_or_empty(const Statement& st, int col) {
+  return st.column_type(col) == SQLITE_TEXT ? st.get_text(col) : std::string();
+}
+
+std::optional<std::string> text_or_none(const Statement& st, int col) {
+  if (st.column_type(col) != SQLITE_TEXT) return std::nullopt;
+  return st.get_text(col);
+}
+
+std::int64_t int_or_zero(const Statement& st, int col) {
+  return st.column_type(col) == SQLITE_INTEGER ? st.get_int(col) : 0;
+}
+
 }  // namespace tavorin::db

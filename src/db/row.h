@@ -37,6 +37,12 @@ class NamedRow {
   std::vector<std::string> names_;
 };
 
+// Lenient reads by position, for stores that take a value of another storage
+// class as absent rather than as a fault: text "" (or none), integers 0.
+std::string text_or_empty(const Statement& st, int col);
+std::optional<std::string> text_or_none(const Statement& st, int col);
+std::int64_t int_or_zero(const Statement& st, int col);
+
 // An optional value as JSON: null when absent.
 template <class T>
 Json json_or_null(const std::optional<T>& v) {

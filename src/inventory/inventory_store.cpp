@@ -4,22 +4,18 @@
 
 #include <sqlite3.h>
 
+#include "db/row.h"
+
 #include "inventory/inventory_figures.h"
 
 namespace tavorin::inventory::store {
 
 namespace {
 
-std::string text_at(const db::Statement& st, int i) {
-  return st.column_type(i) == SQLITE_TEXT ? st.get_text(i) : std::string();
-}
-OptText opt_text_at(const db::Statement& st, int i) {
-  if (st.column_type(i) != SQLITE_TEXT) return std::nullopt;
-  return st.get_text(i);
-}
-std::int64_t int_at(const db::Statement& st, int i) {
-  return st.column_type(i) == SQLITE_INTEGER ? st.get_int(i) : 0;
-}
+// Lenient column reads: a value of another storage class reads as empty/0.
+constexpr auto text_at = db::text_or_empty;
+constexpr auto opt_text_at = db::text_or_none;
+constexpr auto int_at = db::int_or_zero;
 
 constexpr const char* kSessionColumns =
     "id, company_id, reference_date, fiscal_year, type, gestiune, status, comisie_members, notes, created_at, "

@@ -4,16 +4,6 @@
 
 namespace tavorin::ledger::cash_vat_store {
 
-std::string text_or_empty(const db::Statement& st, int col) {
-  if (st.column_type(col) != SQLITE_TEXT) return {};
-  return st.get_text(col);
-}
-
-std::optional<std::string> text_or_none(const db::Statement& st, int col) {
-  if (st.column_type(col) != SQLITE_TEXT) return std::nullopt;
-  return st.get_text(col);
-}
-
 std::optional<double> real_or_none(const db::Statement& st, int col) {
   const int t = st.column_type(col);
   if (t != SQLITE_FLOAT && t != SQLITE_INTEGER) return std::nullopt;

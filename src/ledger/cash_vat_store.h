@@ -12,16 +12,16 @@
 
 #include "db/pool.h"
 #include "db/sqlite.h"
+#include "db/row.h"
 #include "ledger/cash_vat.h"
 
 namespace tavorin::ledger::cash_vat_store {
 
 // ---- lenient column reads (shared by the VAT readers of the ledger) --------------
 
-// The text of a TEXT column, else "".
-std::string text_or_empty(const db::Statement& st, int col);
-// The text of a TEXT column, else none.
-std::optional<std::string> text_or_none(const db::Statement& st, int col);
+// The text of a TEXT column, else "" (or none).
+using db::text_or_empty;
+using db::text_or_none;
 // A REAL or INTEGER column as a double, else none.
 std::optional<double> real_or_none(const db::Statement& st, int col);
 // The column's text read by parse_gl_amount ("" when not text).

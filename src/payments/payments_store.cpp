@@ -61,12 +61,6 @@ PaymentRow read_row(const db::NamedRow& r, const char* invoice_column) {
   return p;
 }
 
-// The text of a column when it holds text, otherwise none.
-std::optional<std::string> text_or_none(const db::Statement& st, int col) {
-  if (st.column_type(col) != SQLITE_TEXT) return std::nullopt;
-  return st.get_text(col);
-}
-
 std::string text_or(const db::Statement& st, int col, const char* fallback) {
   auto t = text_or_none(st, col);
   return t ? *t : std::string(fallback);

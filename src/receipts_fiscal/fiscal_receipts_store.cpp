@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include "db/row.h"
+
 #include "ledger/posting.h"
 #include "support/decimal.h"
 #include "support/json_text.h"
@@ -16,16 +18,9 @@ namespace tavorin::fiscal::store {
 namespace {
 
 // Lenient column reads: a value of another storage class reads as empty/0.
-std::string text_at(const db::Statement& st, int i) {
-  return st.column_type(i) == SQLITE_TEXT ? st.get_text(i) : std::string();
-}
-OptText opt_text_at(const db::Statement& st, int i) {
-  if (st.column_type(i) != SQLITE_TEXT) return std::nullopt;
-  return st.get_text(i);
-}
-std::int64_t int_at(const db::Statement& st, int i) {
-  return st.column_type(i) == SQLITE_INTEGER ? st.get_int(i) : 0;
-}
+constexpr auto text_at = db::text_or_empty;
+constexpr auto opt_text_at = db::text_or_none;
+constexpr auto int_at = db::int_or_zero;
 
 constexpr const char* kReceiptColumns =
     "id, company_id, serie_casa, nr_z, report_date, nr_bonuri, total, numerar, card, tichete, status, "

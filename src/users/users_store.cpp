@@ -1,4 +1,5 @@
 #include "users/users_store.h"
+#include "db/row.h"
 
 #include <exception>
 
@@ -16,9 +17,7 @@ int column(const db::Statement& st, const char* name) {
   throw db::Error(std::string("no column named ") + name);
 }
 
-std::string text_or_empty(const db::Statement& st, int col) {
-  return st.column_type(col) == SQLITE_TEXT ? st.get_text(col) : std::string();
-}
+using db::text_or_empty;
 
 void write_user_audit_log(db::Connection& c, std::string_view action, std::string_view entity_type,
                           std::string_view entity_id, const std::optional<std::string>& company_id,

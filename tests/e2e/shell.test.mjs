@@ -249,8 +249,8 @@ describe("application shell", () => {
       assert.ok(asked.length > 0, "unread count not asked again after new_notification");
 
       // tray_navigate moves the router.
-      await bridgePost(server, "/plugin/event/emit", { event: "tray_navigate", payload: "/receipts" });
-      await expectPlaceholder(page, "Chitanțe");
+      await bridgePost(server, "/plugin/event/emit", { event: "tray_navigate", payload: "/avize" });
+      await expectPlaceholder(page, "Avize de însoțire");
       assert.deepEqual(realErrors(errors), []);
     } finally {
       await context.close();
