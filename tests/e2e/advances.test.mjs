@@ -5,12 +5,11 @@
 // the database.
 
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, eventually, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { activateCompany, eventually, launchBrowser, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
 
 const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
@@ -22,22 +21,8 @@ describe("advance settlements and VAT rates", () => {
   let errors;
   let company;
   let client;
+  const { ipc, sql, go } = walkTools(() => server);
   const calls = [];
-
-  function sql(statement) {
-    return execFileSync("sqlite3", ["-cmd", ".timeout 5000", path.join(server.dataDir, "data.db"), statement], { encoding: "utf8" }).trim();
-  }
-
-  async function ipc(command, args) {
-    const answer = await bridgePost(server, `/ipc/${command}`, args);
-    assert.equal(answer.status, 200, `${command}: ${answer.body}`);
-    return JSON.parse(answer.body);
-  }
-
-  async function go(route) {
-    const answer = await bridgePost(server, "/plugin/event/emit", { event: "tray_navigate", payload: route });
-    assert.equal(answer.status, 200, answer.body);
-  }
 
   async function shot(name) {
     await mkdir(artifacts, { recursive: true });
@@ -45,7 +30,7 @@ describe("advance settlements and VAT rates", () => {
   }
 
   const sent = (name) => calls.filter((c) => c.command === name).map((c) => JSON.parse(c.body));
-  const toast = (text) => page.locator("[data-sonner-toast]").filter({ hasText: text }).first();
+  const toast = (text) => toastOf(page, text);
 
   function insertInvoice({ id, number, kind, subtotal, vat, status = "VALIDATED" }) {
     const total = (Number(subtotal) + Number(vat)).toFixed(2);

@@ -5,13 +5,12 @@
 // foreign-currency tab and the printed register (an HTML file written and opened).
 
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, eventually, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { activateCompany, bridgePost, eventually, launchBrowser, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const artifacts = path.join(here, "artifacts");
@@ -26,22 +25,8 @@ describe("bank statements and the cash register", () => {
   let page;
   let errors;
   let company;
+  const { ipc, sql, go } = walkTools(() => server);
   const calls = [];
-
-  function sql(statement) {
-    return execFileSync("sqlite3", ["-cmd", ".timeout 5000", path.join(server.dataDir, "data.db"), statement], { encoding: "utf8" }).trim();
-  }
-
-  async function ipc(command, args) {
-    const answer = await bridgePost(server, `/ipc/${command}`, args);
-    assert.equal(answer.status, 200, `${command}: ${answer.body}`);
-    return JSON.parse(answer.body);
-  }
-
-  async function go(route) {
-    const answer = await bridgePost(server, "/plugin/event/emit", { event: "tray_navigate", payload: route });
-    assert.equal(answer.status, 200, answer.body);
-  }
 
   async function shot(name) {
     await mkdir(artifacts, { recursive: true });
@@ -55,7 +40,7 @@ describe("bank statements and the cash register", () => {
   }
 
   const sent = (name) => calls.filter((c) => c.command === name).map((c) => JSON.parse(c.body));
-  const toast = (text) => page.locator("[data-sonner-toast]").filter({ hasText: text }).first();
+  const toast = (text) => toastOf(page, text);
 
   before(async () => {
     server = await startTavorin({ extraArgs: ["--test-hooks"] });

@@ -2,7 +2,7 @@
 // Debian's Chromium through playwright-core, for the end-to-end tests.
 
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { mkdtemp, readFile, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -188,6 +188,35 @@ export async function bridgePost(server, route, body = {}) {
 export function realErrors(errors) {
   return errors.filter((e) => !/Failed to load resource: the server responded with a status of (400|404)/.test(e));
 }
+
+/**
+ * The calls every walk makes beside the page, bound to the walk's running program
+ * (`serverOf` answers it once `before` has started it): a command through the bridge, a
+ * statement on the data file, the answer of the next shell confirmation, a navigation.
+ */
+export function walkTools(serverOf) {
+  return {
+    async ipc(command, args) {
+      const answer = await bridgePost(serverOf(), `/ipc/${command}`, args);
+      assert.equal(answer.status, 200, `${command}: ${answer.body}`);
+      return JSON.parse(answer.body);
+    },
+    sql(statement) {
+      return execFileSync("sqlite3", ["-cmd", ".timeout 5000", path.join(serverOf().dataDir, "data.db"), statement], { encoding: "utf8" }).trim();
+    },
+    async confirmNext(answer) {
+      const reply = await bridgePost(serverOf(), "/test/dialog", { answers: [answer] });
+      assert.equal(reply.status, 200, reply.body);
+    },
+    async go(route) {
+      const answer = await bridgePost(serverOf(), "/plugin/event/emit", { event: "tray_navigate", payload: route });
+      assert.equal(answer.status, 200, answer.body);
+    },
+  };
+}
+
+/** The toast of the page that carries the text. */
+export const toastOf = (page, text) => page.locator("[data-sonner-toast]").filter({ hasText: text }).first();
 
 export const ADMIN = { username: "admin", password: "Parola-Lunga-2026!" };
 

@@ -4,12 +4,11 @@
 // of that year and its print view.
 
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, eventually, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { activateCompany, eventually, launchBrowser, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
 
 const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
@@ -20,25 +19,10 @@ describe("stock-taking", () => {
   let page;
   let errors;
   let companyId;
+  const { ipc, sql, confirmNext, go } = walkTools(() => server);
 
-  async function ipc(command, args) {
-    const answer = await bridgePost(server, `/ipc/${command}`, args);
-    assert.equal(answer.status, 200, `${command}: ${answer.body}`);
-    return JSON.parse(answer.body);
-  }
-  function sql(statement) {
-    return execFileSync("sqlite3", ["-cmd", ".timeout 5000", path.join(server.dataDir, "data.db"), statement], { encoding: "utf8" }).trim();
-  }
-  async function confirmNext(answer) {
-    const reply = await bridgePost(server, "/test/dialog", { answers: [answer] });
-    assert.equal(reply.status, 200, reply.body);
-  }
-  async function go(route) {
-    const nav = await bridgePost(server, "/plugin/event/emit", { event: "tray_navigate", payload: route });
-    assert.equal(nav.status, 200, nav.body);
-  }
   const shot = (name) => page.screenshot({ path: path.join(ARTIFACTS, `inventory-${name}.png`), fullPage: true });
-  const toast = (text) => page.locator("[data-sonner-toast]").filter({ hasText: text }).first();
+  const toast = (text) => toastOf(page, text);
 
   before(async () => {
     mkdirSync(ARTIFACTS, { recursive: true });

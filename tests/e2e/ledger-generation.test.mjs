@@ -6,12 +6,11 @@
 // The documents are written into the database as other screens would have left them.
 
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, eventually, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { activateCompany, eventually, launchBrowser, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
 
 const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 const MONTHS = ["Ianuarie", "Februarie", "Martie", "Aprilie", "Mai", "Iunie", "Iulie", "August", "Septembrie", "Octombrie", "Noiembrie", "Decembrie"];
@@ -23,6 +22,7 @@ describe("ledger generation and D300 reconciliation", () => {
   let page;
   let errors;
   let companyId;
+  const { ipc, sql, go } = walkTools(() => server);
   const calls = [];
   const now = new Date();
   const year = now.getFullYear();
@@ -36,27 +36,12 @@ describe("ledger generation and D300 reconciliation", () => {
   // Another month of the same year, for the switch and back.
   const other = month === 1 ? 2 : month - 1;
 
-  function sql(statement) {
-    return execFileSync("sqlite3", ["-cmd", ".timeout 5000", path.join(server.dataDir, "data.db"), statement], { encoding: "utf8" }).trim();
-  }
-
-  async function ipc(command, args) {
-    const answer = await bridgePost(server, `/ipc/${command}`, args);
-    assert.equal(answer.status, 200, `${command}: ${answer.body}`);
-    return JSON.parse(answer.body);
-  }
-
-  async function go(route) {
-    const answer = await bridgePost(server, "/plugin/event/emit", { event: "tray_navigate", payload: route });
-    assert.equal(answer.status, 200, answer.body);
-  }
-
   async function shot(name) {
     await mkdir(artifacts, { recursive: true });
     await page.screenshot({ path: path.join(artifacts, `ledger-generation-${name}.png`), fullPage: true });
   }
 
-  const toast = (text) => page.locator("[data-sonner-toast]").filter({ hasText: text }).first();
+  const toast = (text) => toastOf(page, text);
   const sent = (name) => calls.filter((c) => c.command === name).map((c) => JSON.parse(c.body));
   const tab = (name) => page.getByRole("tab", { name, exact: true }).click();
 

@@ -6,12 +6,11 @@
 // printed order. Invoices the screens cannot make themselves are written into the database.
 
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, eventually, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { activateCompany, eventually, launchBrowser, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
 
 const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
@@ -24,23 +23,9 @@ describe("payments and payment instruments", () => {
   let company;
   let alfa;
   let beta;
+  const { ipc, sql, go } = walkTools(() => server);
   const ids = {};
   const calls = [];
-
-  function sql(statement) {
-    return execFileSync("sqlite3", ["-cmd", ".timeout 5000", path.join(server.dataDir, "data.db"), statement], { encoding: "utf8" }).trim();
-  }
-
-  async function ipc(command, args) {
-    const answer = await bridgePost(server, `/ipc/${command}`, args);
-    assert.equal(answer.status, 200, `${command}: ${answer.body}`);
-    return JSON.parse(answer.body);
-  }
-
-  async function go(route) {
-    const answer = await bridgePost(server, "/plugin/event/emit", { event: "tray_navigate", payload: route });
-    assert.equal(answer.status, 200, answer.body);
-  }
 
   async function shot(name) {
     await mkdir(artifacts, { recursive: true });
@@ -48,7 +33,7 @@ describe("payments and payment instruments", () => {
   }
 
   const sent = (name) => calls.filter((c) => c.command === name).map((c) => JSON.parse(c.body));
-  const toast = (text) => page.locator("[data-sonner-toast]").filter({ hasText: text }).first();
+  const toast = (text) => toastOf(page, text);
   const row = (number) => page.locator(`[data-testid=payment-row][data-number="${number}"]`);
   const cell = async (number, testId) => (await row(number).getByTestId(testId).innerText()).trim();
   const chip = async (number) => (await row(number).getByTestId("payment-chip").innerText()).trim();
