@@ -125,22 +125,30 @@ std::optional<std::string> find_gestiune(db::Connection& c, std::string_view com
 std::vector<BookPosition> book_positions(db::Connection& c, std::string_view company_id,
                                          const std::optional<std::string>& gestiune_id, std::string_view date) {
   // Per (product, location) the last row on or before the date in the stock
-  // ledger's own order; the index on (company, product, location, date)
-  // makes each lookup a short seek.
+  // ledger's own order: one backward seek along the index on (company,
+  // product, location, entry_date, seq, created_at), then the row by rowid.
   auto st = c.prepare(
-      "SELECT p.id, p.name, p.unit, COALESCE(p.stock_account, '371'), s.run_qty, s.run_value "
+      "SELECT p.id, p.name, p.unit, COALESCE(p.stock_account, '371'), "
+      "  (SELECT x.rowid FROM stock_ledger x WHERE x.company_id = p.company_id AND x.product_id = p.id "
+      "   AND x.gestiune_id = g.id AND x.entry_date <= ?2 "
+      "   ORDER BY x.entry_date DESC, x.seq DESC, x.created_at DESC, x.rowid DESC LIMIT 1) "
       "FROM products p JOIN gestiune g ON g.company_id = p.company_id AND (?3 IS NULL OR g.id = ?3) "
-      "JOIN stock_ledger s ON s.rowid = (SELECT x.rowid FROM stock_ledger x WHERE x.company_id = p.company_id "
-      "  AND x.product_id = p.id AND x.gestiune_id = g.id AND x.entry_date <= ?2 "
-      "  ORDER BY x.entry_date DESC, x.seq DESC, x.created_at DESC, x.rowid DESC LIMIT 1) "
       "WHERE p.company_id = ?1 AND p.is_service = 0 AND p.active = 1 ORDER BY p.name, p.id");
   st.bind(1, company_id).bind(2, date).bind(3, gestiune_id);
+  auto row = c.cached("SELECT run_qty, run_value FROM stock_ledger WHERE rowid = ?1");
   std::vector<BookPosition> out;
   std::map<std::string, std::size_t> at;
   while (st.step()) {
+    if (st.column_type(4) != SQLITE_INTEGER) continue;
+    row.bind(1, st.get_int(4));
+    if (!row.step()) {
+      row.reset();
+      continue;
+    }
+    const Decimal qty = stored_decimal(text_at(row, 0));
+    const Decimal value = stored_decimal(text_at(row, 1));
+    row.reset();
     const std::string product = text_at(st, 0);
-    const Decimal qty = stored_decimal(text_at(st, 4));
-    const Decimal value = stored_decimal(text_at(st, 5));
     auto [it, fresh] = at.try_emplace(product, out.size());
     if (fresh) {
       out.push_back({product, text_at(st, 1), text_at(st, 2), text_at(st, 3), qty.to_string(), value.to_string()});

@@ -514,7 +514,9 @@ TEST(ReceivedReparse, OversizedFileIsRefusedUnreadAndOnlyOnce) {
   sampler.join();
   ASSERT_TRUE(r.ok) << in.err(r);
   EXPECT_EQ(r.value, 1);  // the small invoice; the refused one is not counted
-  EXPECT_LT(peak - before, 8LL * 1024 * 1024) << "resident memory grew while the oversized file was refused";
+  // Reading the file would add its 210 MB; the margin leaves room for what a
+  // sanitized build's allocator keeps around the command itself.
+  EXPECT_LT(peak - before, 32LL * 1024 * 1024) << "resident memory grew while the oversized file was refused";
   EXPECT_EQ(q_int(in.t, "SELECT xml_oversize_bytes FROM received_invoices WHERE id = 'huge'"), kHuge);
   EXPECT_EQ(q_text(in.t, "SELECT xml_oversize_bytes FROM received_invoices WHERE id = 'small'"), "NULL");
   EXPECT_EQ(q_text(in.t, "SELECT net_amount FROM received_invoices WHERE id = 'huge'"), "NULL");
