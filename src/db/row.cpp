@@ -61,6 +61,12 @@ std::optional<std::string> text_or_none(const Statement& st, int col) {
   return st.get_text(col);
 }
 
+std::optional<double> real_or_none(const Statement& st, int col) {
+  const int t = st.column_type(col);
+  if (t != SQLITE_FLOAT && t != SQLITE_INTEGER) return std::nullopt;
+  return st.get_double(col);
+}
+
 std::int64_t int_or_zero(const Statement& st, int col) {
   return st.column_type(col) == SQLITE_INTEGER ? st.get_int(col) : 0;
 }

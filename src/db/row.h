@@ -42,6 +42,8 @@ class NamedRow {
 std::string text_or_empty(const Statement& st, int col);
 std::optional<std::string> text_or_none(const Statement& st, int col);
 std::int64_t int_or_zero(const Statement& st, int col);
+// A REAL or INTEGER column as a double, else none.
+std::optional<double> real_or_none(const Statement& st, int col);
 
 // An optional value as JSON: null when absent.
 template <class T>

@@ -4,12 +4,6 @@
 
 namespace tavorin::ledger::cash_vat_store {
 
-std::optional<double> real_or_none(const db::Statement& st, int col) {
-  const int t = st.column_type(col);
-  if (t != SQLITE_FLOAT && t != SQLITE_INTEGER) return std::nullopt;
-  return st.get_double(col);
-}
-
 Decimal amount_column(const db::Statement& st, int col) {
   if (st.column_type(col) != SQLITE_TEXT) return Decimal{};
   const auto v = st.opt_text_view(col);

@@ -22,8 +22,7 @@ namespace tavorin::ledger::cash_vat_store {
 // The text of a TEXT column, else "" (or none).
 using db::text_or_empty;
 using db::text_or_none;
-// A REAL or INTEGER column as a double, else none.
-std::optional<double> real_or_none(const db::Statement& st, int col);
+using db::real_or_none;
 // The column's text read by parse_gl_amount ("" when not text).
 Decimal amount_column(const db::Statement& st, int col);
 

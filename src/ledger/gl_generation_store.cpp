@@ -1,27 +1,23 @@
 #include "ledger/gl_generation_store.h"
 
+#include "db/row.h"
+#include "ledger/cash_vat_store.h"
+
 namespace tavorin::ledger::glstore {
 
 namespace {
 
 // Lenient column reads: another storage class than the expected one is the default.
-std::optional<std::string> opt_text(const db::Statement& st, int col) {
-  if (st.column_type(col) != SQLITE_TEXT) return std::nullopt;
-  return st.get_text(col);
-}
+constexpr auto opt_text = db::text_or_none;
+constexpr auto opt_real = db::real_or_none;
+constexpr auto amount = cash_vat_store::amount_column;
 std::string text_or(const db::Statement& st, int col, std::string_view fallback = "") {
   auto t = opt_text(st, col);
   return t ? std::move(*t) : std::string(fallback);
 }
-std::optional<double> opt_real(const db::Statement& st, int col) {
-  const int t = st.column_type(col);
-  if (t == SQLITE_FLOAT || t == SQLITE_INTEGER) return st.get_double(col);
-  return std::nullopt;
-}
 std::int64_t int_or(const db::Statement& st, int col, std::int64_t fallback = 0) {
   return st.column_type(col) == SQLITE_INTEGER ? st.get_int(col) : fallback;
 }
-Decimal amount(const db::Statement& st, int col) { return parse_gl_amount(text_or(st, col)); }
 
 }  // namespace
 
