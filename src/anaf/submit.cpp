@@ -18,6 +18,7 @@
 #include "invoices/invoices.h"
 #include "state/app.h"
 #include "support/clock.h"
+#include "support/private_files.h"
 #include "support/test_hooks.h"
 #include "system/notifications.h"
 #include "ubl/cius_ro.h"
@@ -80,19 +81,19 @@ fs::path archive_sent_xml(App& app, const db::Invoice& inv, const db::Company& c
   const fs::path root = data.lexically_normal();
   const fs::path folder = (root / "archive" / "sent" / parts[0] / parts[1] / parts[2]).lexically_normal();
   if (!inside(root, folder) || folder == root) throw AppError::validation("Cale de arhivă invalidă");
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) throw AppError::io("Nu s-a putut crea dosarul arhivei: " + ec.message());
+  // Every folder of the chain private, the file written whole and renamed
+  // into place: the archive is the clients' books like the database.
   const fs::path file = folder / "invoice.xml";
-  const fs::path tmp = folder / "invoice.xml.tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(xml.data(), static_cast<std::streamsize>(xml.size()));
-    out.flush();
-    if (!out) throw AppError::io("Nu s-a putut scrie fișierul XML în arhivă.");
+  try {
+    support::make_private_dirs_below(root, folder);
+  } catch (const std::exception& e) {
+    throw AppError::io(std::string("Nu s-a putut crea dosarul arhivei: ") + e.what());
   }
-  fs::rename(tmp, file, ec);
-  if (ec) throw AppError::io("Nu s-a putut scrie fișierul XML în arhivă: " + ec.message());
+  try {
+    support::write_private_file(file, xml);
+  } catch (const std::exception& e) {
+    throw AppError::io(std::string("Nu s-a putut scrie fișierul XML în arhivă: ") + e.what());
+  }
   return file;
 }
 

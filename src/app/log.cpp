@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 
+#include "support/private_files.h"
 #include "support/text.h"
 
 namespace tavorin::log {
@@ -168,9 +169,13 @@ Options options_from_env(const std::filesystem::path& log_dir) {
   const char* nc = std::getenv("NO_COLOR");
   o.color = !(nc && *nc);
   if (!log_dir.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(log_dir, ec);
-    if (!ec && std::filesystem::is_directory(log_dir, ec)) o.file = log_dir / "rovendra.log";
+    // The log names the clients' invoices and companies: private like the rest.
+    try {
+      support::make_private_dir(log_dir);
+      support::narrow_private_tree(log_dir);
+      o.file = log_dir / "rovendra.log";
+    } catch (const std::exception&) {
+    }
   }
   return o;
 }

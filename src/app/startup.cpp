@@ -72,6 +72,9 @@ std::filesystem::path db_file_path(App& app) {
   const auto file = dir / "data.db";
   try {
     support::make_private_dir(dir);
+    // Folders and files an earlier version made readable by others (the sent
+    // archive, the logs) become private again before anything else runs.
+    support::narrow_private_tree(dir);
     // A database made by an earlier version may still be readable by others;
     // its journal files take its mode when SQLite creates them.
     support::touch_private_file(file);

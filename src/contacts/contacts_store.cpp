@@ -224,6 +224,12 @@ std::optional<std::string> stored_contact_key(Connection& c, std::string_view co
   return std::nullopt;
 }
 
+bool contact_in_company(Connection& c, std::string_view contact_id, std::string_view company_id) {
+  auto st = c.cached("SELECT 1 FROM contacts WHERE id = ?1 AND company_id = ?2");
+  st.bind(1, contact_id).bind(2, company_id);
+  return st.step();
+}
+
 void update_contact_row(Connection& c, const Contact& row, const std::optional<std::optional<std::string>>& key,
                         std::int64_t at) {
   require_transaction(c, "update_contact_row");

@@ -8,6 +8,9 @@
 #include "support/clock.h"
 #include "support/ids.h"
 #include "support/json_args.h"
+#include "support/text.h"
+#include "support/text_limits.h"
+#include "contacts/contacts_store.h"
 
 namespace tavorin::cmd {
 
@@ -99,10 +102,49 @@ struct UpdateRecurringArgs {
   }
 };
 
+// ---- what the forms may send ----------------------------------------------------------
+
+constexpr const char* kUnknownClient = "Clientul ales nu există în această companie.";
+// Terms and notices beyond ten years are typing errors, never contract terms.
+constexpr std::int64_t kMaxDays = 3650;
+
+void check_days(std::int64_t days, const char* what) {
+  if (days < 0 || days > kMaxDays)
+    throw AppError::validation(std::string(what) + " trebuie să fie între 0 și " + std::to_string(kMaxDays) +
+                               " de zile.");
+}
+
+void check_contract(const contracts::ContractWrite& w) {
+  text::check_max_chars(w.title, text::kMaxName, "Titlu");
+  text::check_max_chars(w.number, text::kMaxDocNumber, "Număr contract");
+  text::check_max_chars(w.object, text::kMaxLongText, "Obiectul contractului");
+  text::check_max_chars(w.value, text::kMaxDocNumber, "Valoare");
+  text::check_max_chars(w.currency, text::kMaxSeries, "Monedă");
+  text::check_max_chars(w.notes, text::kMaxNote, "Observații");
+  if (w.payment_terms_days) check_days(*w.payment_terms_days, "Termenul de plată");
+  check_days(w.renewal_notice_days, "Termenul de notificare a reînnoirii");
+  contracts::check_contract_dates(w.start_date, w.end_date);
+}
+
+void check_recurring(const db::RecurringWrite& w) {
+  text::check_max_chars(w.template_name, text::kMaxName, "Denumire șablon");
+  text::check_max_chars(w.series, text::kMaxSeries, "Serie");
+  text::check_max_chars(w.notes, text::kMaxNote, "Observații");
+  contracts::check_recurring_template(w.frequency, w.day_of_month, w.lines_json);
+}
+
+// A partner the record would point to must be one of the company's.
+void check_client(AppState& state, const std::optional<std::string>& contact_id, std::string_view company_id) {
+  if (!contact_id || contact_id->empty()) return;
+  auto c = state.pool->acquire();
+  if (!db::contact_in_company(*c, *contact_id, company_id)) throw AppError::validation(kUnknownClient);
+}
+
 // ---- contracts -------------------------------------------------------------------
 
 Json create_contract(Ctx&, AppState& state, CreateContractArgs a) {
-  contracts::check_contract_dates(a.w.start_date, a.w.end_date);
+  check_contract(a.w);
+  check_client(state, a.w.contact_id, a.company_id);
   const std::string status = a.status.value_or("active");
   contracts::validate_contract_status(status);
   const std::string id = new_id();
@@ -111,7 +153,8 @@ Json create_contract(Ctx&, AppState& state, CreateContractArgs a) {
 }
 
 Json update_contract(Ctx&, AppState& state, UpdateContractArgs a) {
-  contracts::check_contract_dates(a.w.start_date, a.w.end_date);
+  check_contract(a.w);
+  check_client(state, a.w.contact_id, a.company_id);
   if (contracts::update_contract(*state.pool, a.id, a.company_id, a.w, now_unix()) == 0) throw AppError::not_found();
   db::insert_audit_log(*state.pool, "contract_updated", "contract", a.id, a.company_id, std::nullopt);
   return nullptr;
@@ -153,12 +196,13 @@ Json list_contract_recurring(Ctx&, AppState& state, std::string contract_id, std
 // ---- recurring templates -------------------------------------------------------------
 
 Json create_recurring_invoice(Ctx&, AppState& state, CreateRecurringArgs a) {
-  contracts::check_recurring_template(a.w.frequency, a.w.day_of_month, a.w.lines_json);
+  check_recurring(a.w);
+  check_client(state, a.client_id, a.company_id);
   return db::recurring_invoice_json(db::insert_recurring_invoice(*state.pool, new_id(), a.company_id, a.client_id, a.w));
 }
 
 Json update_recurring_invoice(Ctx&, AppState& state, UpdateRecurringArgs a) {
-  contracts::check_recurring_template(a.w.frequency, a.w.day_of_month, a.w.lines_json);
+  check_recurring(a.w);
   if (db::update_recurring_invoice(*state.pool, a.id, a.company_id, a.w) == 0) throw AppError::not_found();
   db::insert_audit_log(*state.pool, "recurring_updated", "recurring", a.id, a.company_id, std::nullopt);
   return nullptr;

@@ -62,9 +62,15 @@ void check_document_lines(const std::vector<CreateLineInput>& lines, std::string
   for (const auto& l : lines) {
     if (!std::isfinite(l.quantity) || !std::isfinite(l.unit_price) || !std::isfinite(l.vat_rate))
       throw AppError::validation(fill("Valori numerice invalide pe linia '{}'.", l.name));
+    // A figure too large for the books reads as zero: refuse it before it
+    // passes as a zero rate, quantity or price.
+    for (double v : {l.quantity, l.unit_price})
+      if (std::abs(v) >= 1 && Decimal::from_double(v).is_zero())
+        throw AppError::validation(fill("Valori prea mari pe linia '{}' — sumele depășesc domeniul permis.", l.name));
     const Decimal r = Decimal::from_double(l.vat_rate);
     bool in_table = false;
-    for (int t : fiscal::line_vat_rates()) in_table = in_table || (r - Decimal::from_int(t)).abs() < rate_tolerance();
+    if (std::abs(l.vat_rate) <= 100)
+      for (int t : fiscal::line_vat_rates()) in_table = in_table || (r - Decimal::from_int(t)).abs() < rate_tolerance();
     if (!in_table)
       throw AppError::validation(fill("Cotă TVA invalidă: {}%. Valori permise: ", shortest_double_text(l.vat_rate)) +
                                  fiscal::line_vat_rates_text() + ".");

@@ -7,6 +7,7 @@
 #include "ledger/manual_journals.h"
 #include "support/dates.h"
 #include "support/text.h"
+#include "support/text_limits.h"
 
 namespace tavorin::cmd {
 
@@ -16,6 +17,7 @@ namespace {
 
 Json lock_period(Ctx&, AppState& state, std::string company_id, std::string period,
                  std::optional<std::string> note) {
+  text::check_max_chars(note, text::kMaxNote, "Notă");
   // A lock on anything but a real month would match no date and lock nothing.
   const std::string month = text::trim(period);
   if (!dates::parse_month(month))
@@ -44,6 +46,7 @@ Json list_period_locks(Ctx&, AppState& state, std::string company_id) {
 
 Json create_manual_journal(Ctx&, AppState& state, std::string company_id, std::string date, std::string description,
                            std::vector<ledger::ManualLineInput> lines) {
+  text::check_max_chars(description, text::kMaxDescription, "Descriere");
   return ledger::create_manual_journal(*state.pool, company_id, date, description, lines);
 }
 

@@ -1,14 +1,81 @@
 // The commands of customer orders and of quotes and estimates: creation and
 // editing, status, conversion into an invoice, reading, listing and deletion.
+#include <cmath>
+
 #include "commands/families.h"
 #include "orders/orders.h"
 #include "orders/orders_store.h"
+#include "support/dates.h"
+#include "support/text.h"
+#include "support/text_limits.h"
 
 namespace tavorin::cmd {
 
 namespace {
 
 using orders::DocKind;
+
+// ---- what the forms may send ------------------------------------------------------------
+
+// The value as the refusal quotes it: a long paste is cut, so the answer stays small.
+std::string quoted(const std::string& v) {
+  constexpr std::size_t kShown = 40;
+  if (text::char_count(v) <= kShown) return v;
+  return v.substr(0, text::char_offset(v, kShown)) + "…";
+}
+
+[[noreturn]] void refuse_date(const char* label, const std::string& given) {
+  throw AppError::validation(std::string(label) + " invalidă: '" + quoted(given) +
+                             "' — folosiți o dată calendaristică reală (AAAA-LL-ZZ).");
+}
+
+// A date the document needs: a real calendar day, stored trimmed.
+std::string required_date(const std::string& given, const char* label) {
+  std::string t = text::trim(given);
+  if (!dates::parse_date(t)) refuse_date(label, given);
+  return t;
+}
+
+// A date that may be left out: absent or blank is none.
+std::optional<std::string> optional_date(const std::optional<std::string>& given, const char* label) {
+  if (!given) return std::nullopt;
+  std::string t = text::trim(*given);
+  if (t.empty()) return std::nullopt;
+  if (!dates::parse_date(t)) refuse_date(label, *given);
+  return t;
+}
+
+// A reserved quantity past this is no business figure (the line's own
+// quantity and price are checked with its pricing).
+constexpr double kMaxReserved = 1e12;
+
+void check_lines(const std::vector<orders::DocLineInput>& lines) {
+  for (const auto& l : lines) {
+    if (l.qty_reserved && !(std::isfinite(*l.qty_reserved) && std::abs(*l.qty_reserved) <= kMaxReserved))
+      throw AppError::validation("Cantitatea rezervată de pe linia '" + quoted(l.name) + "' este în afara domeniului permis.");
+    text::check_max_chars(l.unit, text::kMaxSeries, "Unitate de măsură");
+    text::check_max_chars(l.cost_section, text::kMaxName, "Capitol de cost");
+  }
+}
+
+void check_common(const std::optional<std::string>& series, const std::optional<std::string>& notes,
+                  const std::vector<orders::DocLineInput>& lines) {
+  text::check_max_chars(series, text::kMaxSeries, "Serie");
+  text::check_max_chars(notes, text::kMaxNote, "Observații");
+  check_lines(lines);
+}
+
+void check_order(orders::OrderInput& in) {
+  check_common(in.series, in.notes, in.lines);
+  in.order_date = required_date(in.order_date, "Data comenzii");
+  in.expected_delivery = optional_date(in.expected_delivery, "Data de livrare estimată");
+}
+
+void check_quote(orders::QuoteInput& in) {
+  check_common(in.series, in.notes, in.lines);
+  in.issue_date = required_date(in.issue_date, "Data emiterii");
+  in.valid_until = optional_date(in.valid_until, "Data de valabilitate");
+}
 
 // The whole argument object of a creation, and the `input` of an edit.
 struct CreateOrderArgs {
@@ -31,10 +98,12 @@ struct UpdateQuoteArgs {
 // ---- orders ----------------------------------------------------------------------------
 
 Json create_order(Ctx&, AppState& state, CreateOrderArgs args) {
+  check_order(args.in);
   return orders::create_order(*state.pool, args.in).to_json();
 }
 
 Json update_order(Ctx&, AppState& state, std::string id, std::string company_id, UpdateOrderArgs input) {
+  check_order(input.in);
   return orders::update_order(*state.pool, id, company_id, input.in).to_json();
 }
 
@@ -69,10 +138,12 @@ Json delete_order(Ctx&, AppState& state, std::string id, std::string company_id)
 // ---- quotes and estimates --------------------------------------------------------------
 
 Json create_quote(Ctx&, AppState& state, CreateQuoteArgs args) {
+  check_quote(args.in);
   return orders::create_quote(*state.pool, args.in).to_json();
 }
 
 Json update_quote(Ctx&, AppState& state, std::string id, std::string company_id, UpdateQuoteArgs input) {
+  check_quote(input.in);
   return orders::update_quote(*state.pool, id, company_id, input.in).to_json();
 }
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <ctime>
 
 #include "db/row.h"
 #include "error/app_error.h"
@@ -586,6 +587,18 @@ invoicing::CreateInvoiceInput invoice_input(db::Connection& c, const Doc& d, con
   return in;
 }
 
+// The refusal while another conversion holds the latch, or a crashed one left
+// it: when the latch frees itself, on the local clock.
+std::string latch_text(DocKind k, std::int64_t claimed_at) {
+  const std::time_t free_at = static_cast<std::time_t>(claimed_at + 300);
+  std::tm local{};
+  localtime_r(&free_at, &local);
+  char hhmm[8];
+  std::snprintf(hhmm, sizeof hhmm, "%02d:%02d", local.tm_hour, local.tm_min);
+  return std::string(k == DocKind::Order ? "O conversie a acestei comenzi" : "O conversie a acestei oferte/acestui deviz") +
+         " este în curs sau a fost întreruptă; reîncercați după " + hhmm + ".";
+}
+
 // The answer when the claim took nothing: why the document cannot be converted.
 [[noreturn]] void refuse_conversion(db::Connection& c, DocKind k, std::string_view id, std::string_view company_id) {
   std::string status;
@@ -602,6 +615,9 @@ invoicing::CreateInvoiceInput invoice_input(db::Connection& c, const Doc& d, con
     converted = q->converted_invoice_id.has_value();
   }
   if (converted || status == "invoiced") throw AppError::validation(texts(k).already_converted);
+  if (status == "accepted")
+    if (const auto claimed = store::conversion_latch(c, k, id, company_id))
+      throw AppError::validation(latch_text(k, *claimed));
   throw AppError::validation(fill(texts(k).not_accepted, status));
 }
 

@@ -398,6 +398,24 @@ void release_conversion(db::Connection& c, DocKind k, std::string_view id, std::
       .run();
 }
 
+std::optional<std::int64_t> conversion_latch(db::Connection& c, DocKind k, std::string_view id,
+                                             std::string_view company_id) {
+  auto st = c.cached(std::string("SELECT updated_at FROM ") + doc_table(k) +
+                     " WHERE id = ?1 AND company_id = ?2 AND converting = 1 AND converted_invoice_id IS NULL");
+  st.bind(1, id).bind(2, company_id);
+  if (!st.step()) return std::nullopt;
+  return st.get_int(0);
+}
+
+int clear_conversion_latches(db::Connection& c, DocKind k, std::string_view company_id) {
+  db::require_transaction(c, "clear_conversion_latches");
+  return c
+      .cached(std::string("UPDATE ") + doc_table(k) +
+              " SET converting = 0 WHERE company_id = ?1 AND converting = 1 AND converted_invoice_id IS NULL")
+      .bind(1, company_id)
+      .run();
+}
+
 int mark_invoiced(db::Connection& c, DocKind k, std::string_view id, std::string_view company_id,
                   std::string_view invoice_id, std::int64_t claimed_at) {
   db::require_transaction(c, "mark_invoiced");

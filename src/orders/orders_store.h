@@ -66,6 +66,13 @@ int claim_conversion(db::Connection& c, DocKind k, std::string_view id, std::str
 // from a later one that took over a stale latch).
 void release_conversion(db::Connection& c, DocKind k, std::string_view id, std::string_view company_id,
                         std::int64_t claimed_at);
+// The claim time of a latch still held (none when the latch is idle).
+std::optional<std::int64_t> conversion_latch(db::Connection& c, DocKind k, std::string_view id,
+                                             std::string_view company_id);
+// Frees every latch of the company's unconverted documents: at start-up no
+// conversion of this process runs, so each one held is a crashed one's.
+// Answers the latches freed.
+int clear_conversion_latches(db::Connection& c, DocKind k, std::string_view company_id);
 // Marks the document invoiced, only while it is exactly as the claim left it.
 int mark_invoiced(db::Connection& c, DocKind k, std::string_view id, std::string_view company_id,
                   std::string_view invoice_id, std::int64_t claimed_at);

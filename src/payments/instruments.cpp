@@ -10,6 +10,8 @@
 #include "support/ids.h"
 #include "support/test_hooks.h"
 #include "support/text.h"
+#include "support/text_limits.h"
+#include "contacts/contacts_store.h"
 
 namespace tavorin::payments {
 
@@ -117,6 +119,22 @@ InstrumentRow load_on(db::Connection& conn, std::string_view id, std::string_vie
   return *r;
 }
 
+// The free texts within their limits, before anything is read or written.
+void check_texts(const std::optional<std::string>& number, const std::optional<std::string>& partner_cui,
+                 const std::optional<std::string>& notes) {
+  text::check_max_chars(number, text::kMaxDocNumber, "Număr");
+  text::check_max_chars(partner_cui, text::kMaxDocNumber, "CUI partener");
+  text::check_max_chars(notes, text::kMaxNote, "Observații");
+}
+
+// A partner the instrument names must be one of the company's; checked on
+// the write's own transaction.
+void check_partner(db::Connection& c, const std::optional<std::string>& partner_id, std::string_view company_id) {
+  if (!partner_id || partner_id->empty()) return;
+  if (!db::contact_in_company(c, *partner_id, company_id))
+    throw AppError::validation("Partenerul ales nu există în această companie.");
+}
+
 template <class F>
 auto in_transaction(db::Pool& pool, F&& f) {
   return db::with_transaction(pool, std::forward<F>(f));
@@ -209,6 +227,7 @@ Json instrument_json(const InstrumentRow& r) {
 }
 
 InstrumentRow create_payment_instrument(db::Pool& pool, const CreatePaymentInstrumentArgs& a) {
+  check_texts(a.number, a.partner_cui, a.notes);
   const std::string issue_date = ledger::validate_iso_date("Data emiterii", a.issue_date);
   const auto scadenta = checked_scadenta(a.scadenta);
   if (a.kind != "CEC" && a.kind != "BO")
@@ -233,6 +252,7 @@ InstrumentRow create_payment_instrument(db::Pool& pool, const CreatePaymentInstr
   r.notes = a.notes;
   r.created_at = r.updated_at = now_unix();
   return in_transaction(pool, [&](db::Connection& c) {
+    check_partner(c, r.partner_id, r.company_id);
     insert_instrument(c, r);
     post_registration(c, r);
     return load_on(c, r.id, r.company_id);
@@ -240,6 +260,7 @@ InstrumentRow create_payment_instrument(db::Pool& pool, const CreatePaymentInstr
 }
 
 InstrumentRow update_payment_instrument(db::Pool& pool, const UpdatePaymentInstrumentArgs& a) {
+  check_texts(a.number, a.partner_cui, a.notes);
   const std::string issue_date = ledger::validate_iso_date("Data emiterii", a.issue_date);
   const auto scadenta = checked_scadenta(a.scadenta);
   return in_transaction(pool, [&](db::Connection& c) {
@@ -250,6 +271,7 @@ InstrumentRow update_payment_instrument(db::Pool& pool, const UpdatePaymentInstr
     validate_instrument_scadenta(r.kind, a.scadenta);
     validate_instrument_amount(a.amount);
     r.currency = ron_only(a.currency);
+    check_partner(c, a.partner_id, a.company_id);
     r.partner_id = a.partner_id;
     r.partner_cui = a.partner_cui;
     r.number = a.number;

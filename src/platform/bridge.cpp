@@ -75,6 +75,8 @@ struct Bridge::Impl {
   static ConnectionLimits limits_for(const BridgeOptions& o) {
     ConnectionLimits l;
     l.max_body = o.max_body;
+    l.max_connections = o.max_connections;
+    l.max_unproven = o.max_unproven;
     return l;
   }
 
@@ -112,10 +114,12 @@ struct Bridge::Impl {
       }
       const bool api = req.path.rfind("/ipc/", 0) == 0 || req.path == "/events" ||
                        req.path.rfind("/plugin/", 0) == 0 || req.path.rfind("/test/", 0) == 0;
-      if (api && !token_ok(req)) {
+      const bool with_token = token_ok(req);
+      if (api && !with_token) {
         send_json(res, 401, Json("INVALID_TOKEN"));
         return httplib::Server::HandlerResponse::Handled;
       }
+      if (with_token) BridgeServer::mark_proven();
       return httplib::Server::HandlerResponse::Unhandled;
     });
 

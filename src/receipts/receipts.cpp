@@ -8,6 +8,7 @@
 #include "support/ids.h"
 #include "support/json_args.h"
 #include "support/text.h"
+#include "support/text_limits.h"
 
 namespace tavorin::receipts {
 
@@ -60,6 +61,9 @@ OptText present(const OptText& id) {
 
 // The checks that need no database, in the order the user is told of them.
 Receipt checked(std::string_view company_id, const ReceiptInput& in) {
+  text::check_max_chars(in.series, text::kMaxSeries, "Serie");
+  text::check_max_chars(in.payer_name, text::kMaxName, "Plătitor");
+  text::check_max_chars(in.notes, text::kMaxNote, "Observații");
   const auto amount = support::parse_decimal_or_refuse(in.amount, "Sumă invalidă — folosiți formatul 1234.56");
   if (amount.is_zero() || amount.is_negative()) throw AppError::validation("Suma trebuie să fie pozitivă.");
 

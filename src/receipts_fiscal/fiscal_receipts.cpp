@@ -1,5 +1,7 @@
 #include "receipts_fiscal/fiscal_receipts.h"
 
+#include <set>
+
 #include "error/app_error.h"
 #include "invoices/invoices.h"
 #include "ledger/fiscal_receipt_posting.h"
@@ -12,6 +14,7 @@
 #include "support/json_args.h"
 #include "support/test_hooks.h"
 #include "support/text.h"
+#include "support/text_limits.h"
 #include "vat_rates/vat_rates_store.h"
 
 namespace tavorin::fiscal {
@@ -187,6 +190,8 @@ FiscalReceiptDetail load_fiscal_receipt_detail(db::Pool& pool, std::string_view 
 namespace {
 
 FiscalReceipt from_input(std::string_view company_id, const FiscalReceiptInput& in, std::string report_date) {
+  text::check_max_chars(in.serie_casa, text::kMaxSeries, "Seria casei de marcat");
+  text::check_max_chars(in.notes, text::kMaxNote, "Observații");
   FiscalReceipt r;
   r.company_id = std::string(company_id);
   r.serie_casa = in.serie_casa;
@@ -277,8 +282,15 @@ std::vector<FiscalReceiptVatLine> set_vat_lines(db::Pool& pool, std::string_view
     std::vector<std::string> active;
     for (const auto& a : vat_rates::store::active_rate_texts(c)) active.push_back(normalize_rate_text(a));
     std::vector<FiscalReceiptVatLine> rows;
+    // One line per category and rate, the rate read as a number: "21" and
+    // "21.00" are the same rate and would make two lines of it.
+    std::set<std::string> seen;
     for (const auto& l : lines) {
       const auto n = normalize_rate_text(l.rate);
+      const std::string category = text::ascii_upper(text::trim(l.vat_category.value_or("S")));
+      if (!seen.insert(category + "|" + n).second)
+        throw AppError::validation("Cota TVA " + n + "% apare de mai multe ori pe liniile TVA — treceți-o o singură "
+                                   "dată, cu baza și TVA-ul adunate.");
       bool ok = false;
       for (const auto& a : active) ok = ok || a == n;
       if (!ok) throw AppError::validation("Cota TVA " + l.rate + "% nu este activă în catalogul de cote.");

@@ -1,5 +1,7 @@
 #include "stock/movement_docs.h"
 
+#include "support/text_limits.h"
+
 #include "error/app_error.h"
 #include "db/period_locks.h"
 #include "ledger/posting.h"
@@ -66,6 +68,18 @@ MovementDocInput MovementDocInput::decode(const Json& v) {
 
 store::Movement create_stock_movement(db::Pool& pool, const std::string& company_id, const MovementDocInput& in) {
   if (in.lines.empty()) throw AppError::validation("O mișcare de stoc trebuie să aibă cel puțin o linie.");
+  text::check_max_chars(in.movement_ref, text::kMaxDocNumber, "Referința mișcării");
+  text::check_max_chars(in.movement_type, text::kMaxSeries, "Tipul mișcării");
+  text::check_max_chars(in.document_type, text::kMaxSeries, "Tip document");
+  text::check_max_chars(in.document_number, text::kMaxDocNumber, "Număr document");
+  text::check_max_chars(in.source_type, text::kMaxSeries, "Tip sursă");
+  text::check_max_chars(in.source_id, text::kMaxDocNumber, "Sursă");
+  text::check_max_chars(in.notes, text::kMaxNote, "Observații");
+  for (std::size_t i = 0; i < in.lines.size(); ++i) {
+    const std::string at = " (linia " + std::to_string(i + 1) + ")";
+    text::check_max_chars(in.lines[i].comments, text::kMaxNote, "Comentarii" + at);
+    text::check_max_chars(in.lines[i].unit_of_measure, text::kMaxSeries, "U.M." + at);
+  }
   const std::string date = checked_movement_date(in.movement_date);
   const std::string posting =
       in.posting_date ? ledger::validate_iso_date("Data înregistrării", *in.posting_date) : date;

@@ -15,6 +15,7 @@
 #include "support/json_args.h"
 #include "support/test_hooks.h"
 #include "support/text.h"
+#include "support/text_limits.h"
 
 namespace tavorin::stock::nir {
 
@@ -257,6 +258,14 @@ NirDocument create_nir(db::Pool& pool, std::string_view company_id, const NirInp
     throw AppError::validation("Data NIR invalidă: '" + in.nir_date +
                                "' — folosiți o dată calendaristică reală (AAAA-LL-ZZ).");
   if (text::trim(in.gestiune_id).empty()) throw AppError::validation("gestiune_id este obligatoriu.");
+  text::check_max_chars(in.supplier_name, text::kMaxName, "Furnizor");
+  text::check_max_chars(in.supplier_cui, text::kMaxDocNumber, "CUI furnizor");
+  text::check_max_chars(in.comisie_receptie, text::kMaxNote, "Comisia de recepție");
+  text::check_max_chars(in.observatii, text::kMaxNote, "Observații");
+  for (std::size_t i = 0; i < in.lines.size(); ++i) {
+    text::check_max_chars(in.lines[i].denumire, text::kMaxName, "Denumire (linia " + std::to_string(i + 1) + ")");
+    text::check_max_chars(in.lines[i].um, text::kMaxSeries, "U.M. (linia " + std::to_string(i + 1) + ")");
+  }
 
   NirDocument d;
   d.id = new_id();
@@ -326,6 +335,14 @@ NirDocument create_nir(db::Pool& pool, std::string_view company_id, const NirInp
     if (!taken) throw AppError::not_found();
     d.nir_number = taken->number;
     d.nir_series = taken->series;
+    // What the note points to is the company's own, checked on this transaction.
+    if (d.received_invoice_id && !text::trim(*d.received_invoice_id).empty() &&
+        !store::received_invoice_head(*c, company_id, *d.received_invoice_id))
+      throw AppError::validation("Factura primită nu aparține companiei specificate.");
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].product_id && !store::product_stock_data(*c, text::trim(*lines[i].product_id), company_id))
+        throw AppError::validation("Linia " + std::to_string(i + 1) + ": produsul '" + text::trim(*lines[i].product_id) +
+                                   "' nu există sau nu aparține companiei.");
     store::insert_nir_document(*c, d);
     for (const auto& l : lines) store::insert_nir_line(*c, l);
     tx.commit();

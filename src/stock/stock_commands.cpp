@@ -13,6 +13,7 @@
 #include "support/clock.h"
 #include "support/ids.h"
 #include "support/text.h"
+#include "support/text_limits.h"
 
 namespace tavorin::cmd {
 
@@ -22,11 +23,29 @@ using stock::Dir;
 
 Json warning_json(const std::optional<std::string>& w) { return w ? Json(*w) : Json(nullptr); }
 
+// The document types whose rows the program writes and keeps itself (a
+// transfer's pair, a delivery note, a dismantling, a production, a stock
+// count): a movement typed by hand under one of them would be taken for
+// theirs, revalued or removed with them.
+void check_manual_movement(const stock::StockMovementInput& in) {
+  text::check_max_chars(in.doc_type, text::kMaxSeries, "Tip document");
+  text::check_max_chars(in.doc_ref, text::kMaxDocNumber, "Referință document");
+  if (!in.doc_type) return;
+  const std::string type = text::ascii_upper(text::trim(*in.doc_type));
+  for (const char* owned : {"TRANSFER", "AVIZ", "DEZMEMBRARE", "PRODUCTION", "INVENTORY"})
+    if (type == owned)
+      throw AppError::validation("Tipul de document '" + type +
+                                 "' este rezervat documentelor generate de program (transfer, aviz, dezmembrare, "
+                                 "producție, inventar) — alegeți alt tip pentru o mișcare manuală.");
+}
+
 Json record_stock_receipt(Ctx&, AppState& state, stock::StockMovementInput input) {
+  check_manual_movement(input);
   return warning_json(stock::record_movement(*state.pool, input, Dir::In));
 }
 
 Json record_stock_issue(Ctx&, AppState& state, stock::StockMovementInput input) {
+  check_manual_movement(input);
   return warning_json(stock::record_movement(*state.pool, input, Dir::Out));
 }
 

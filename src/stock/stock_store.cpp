@@ -317,8 +317,8 @@ std::pair<std::optional<std::string>, std::vector<std::string>> run_qty_from(db:
 
 std::vector<std::string> orphan_transfer_refs(db::Connection& c, std::string_view company_id) {
   auto st = c.cached(
-      "SELECT DISTINCT doc_ref FROM stock_ledger WHERE company_id=?1 AND doc_type='TRANSFER' AND doc_ref IS NOT "
-      "NULL AND doc_ref NOT IN (SELECT id FROM stock_transfers WHERE company_id=?1) ORDER BY doc_ref");
+      "SELECT DISTINCT doc_ref FROM stock_ledger WHERE company_id=?1 AND doc_type='TRANSFER' AND "
+      "source_type='TRANSFER' AND doc_ref IS NOT NULL AND doc_ref NOT IN (SELECT id FROM stock_transfers WHERE company_id=?1) ORDER BY doc_ref");
   st.bind(1, company_id);
   std::vector<std::string> out;
   while (st.step()) out.push_back(st.get_text(0));

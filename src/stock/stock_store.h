@@ -92,7 +92,8 @@ std::pair<std::optional<std::string>, std::vector<std::string>> run_qty_from(db:
                                                                              std::string_view product_id,
                                                                              std::string_view gestiune_id,
                                                                              std::string_view date);
-// The doc_refs of TRANSFER rows without their stock_transfers row.
+// The doc_refs of rows a transfer wrote (marked by their source) without their
+// stock_transfers row.
 std::vector<std::string> orphan_transfer_refs(db::Connection& c, std::string_view company_id);
 
 struct LedgerView {

@@ -73,6 +73,10 @@ store::Transfer transfer_stock(db::Pool& pool, const std::string& company_id, co
     row.qty = moved;
     row.doc_type = "TRANSFER";
     row.doc_ref = t.id;
+    // The mark start-up recovery goes by: only rows a transfer wrote are ever
+    // taken back as the remains of an interrupted one.
+    row.source_type = "TRANSFER";
+    row.source_id = t.id;
     row.gestiune_id = in.from_gestiune_id;
     row.receipt = false;
     w.add_row(row);

@@ -40,6 +40,31 @@ void make_private_dir(const fs::path& dir) {
   narrow(dir, 0700);
 }
 
+void make_private_dirs_below(const fs::path& base, const fs::path& dir) {
+  make_private_dir(base);
+  fs::path at = base;
+  for (const auto& part : dir.lexically_relative(base)) {
+    if (part.empty() || part == ".") continue;
+    at /= part;
+    make_private_dir(at);
+  }
+}
+
+void narrow_private_tree(const fs::path& dir) {
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(dir, ec))) return;
+  narrow(dir, 0700);
+  for (fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec), end;
+       !ec && it != end; it.increment(ec)) {
+    const auto type = it->symlink_status(ec).type();
+    if (ec) break;
+    if (type == fs::file_type::directory)
+      narrow(it->path(), 0700);
+    else if (type == fs::file_type::regular)
+      narrow(it->path(), 0600);
+  }
+}
+
 void narrow_private_file(const fs::path& file) { narrow(file, 0600); }
 
 void touch_private_file(const fs::path& file) {

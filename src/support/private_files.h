@@ -13,6 +13,16 @@ namespace tavorin::support {
 // itself to 0700 when it is wider. Throws std::filesystem::filesystem_error.
 void make_private_dir(const std::filesystem::path& dir);
 
+// Creates the folders from `base` (which must exist or be creatable) down to
+// `dir`, and narrows every one of them to 0700, not only the new ones: a
+// chain of folders an earlier version made wider is private again.
+void make_private_dirs_below(const std::filesystem::path& base, const std::filesystem::path& dir);
+
+// Narrows every folder (0700) and file (0600) under `dir`, `dir` included,
+// without following links; a missing `dir` is fine. For start-up, so that
+// what an earlier version wrote wider is private again.
+void narrow_private_tree(const std::filesystem::path& dir);
+
 // Narrows an existing file to 0600 when it is wider; a missing file is fine.
 void narrow_private_file(const std::filesystem::path& file);
 

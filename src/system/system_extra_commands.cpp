@@ -16,6 +16,7 @@
 #include "db/settings.h"
 #include "support/http_client.h"
 #include "support/clock.h"
+#include "support/private_files.h"
 
 namespace tavorin::cmd {
 
@@ -178,8 +179,17 @@ Json open_archive_folder(Ctx& cx, AppState& state) {
   const fs::path folder = stored && !stored->empty() ? checked_override(*stored) : data_dir / "archive";
 
   std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) throw AppError::io("cannot create " + folder.string() + ": " + ec.message());
+  if (stored && !stored->empty()) {
+    fs::create_directories(folder, ec);
+    if (ec) throw AppError::io("cannot create " + folder.string() + ": " + ec.message());
+  } else {
+    // The program's own archive is private like the rest of its data.
+    try {
+      support::make_private_dir(folder);
+    } catch (const std::exception& e) {
+      throw AppError::io("cannot create " + folder.string() + ": " + e.what());
+    }
+  }
   if (!fs::is_directory(folder, ec)) throw AppError::io(folder.string() + " is not a folder");
 
   try {

@@ -5,6 +5,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <unordered_map>
+
 #include "error/app_error.h"
 #include "support/text.h"
 
@@ -120,36 +122,104 @@ std::string Page::finish() {
   return std::move(*sink_);
 }
 
+namespace {
+
+// Widths of single characters, each measured once: the toy text API places
+// glyphs by their advances alone, so a text is as wide as the sum of its
+// characters. This keeps wrapping linear in the length of the text, however
+// long one unbroken word is.
+class CharWidths {
+ public:
+  CharWidths(Page& page, cairo_font_face_t* face, double size) : page_(page), face_(face), size_(size) {}
+
+  // The byte length of the character at s[i] (a stray byte counts as one).
+  static std::size_t length_at(std::string_view s, std::size_t i) {
+    std::size_t j = i + 1;
+    while (j < s.size() && text::is_continuation_byte(s[j])) ++j;
+    return j - i;
+  }
+
+  double of(std::string_view ch) {
+    auto it = cache_.find(std::string(ch));
+    if (it != cache_.end()) return it->second;
+    // A byte that is no character is drawn as U+FFFD, so it is measured as one.
+    const double w = page_.width(face_, size_, text::valid_utf8(ch) ? std::string(ch) : std::string("\xEF\xBF\xBD"));
+    cache_.emplace(std::string(ch), w);
+    return w;
+  }
+
+  // Width of a text, stopping early once it passes `limit`.
+  double of_text(std::string_view s, double limit) {
+    double w = 0;
+    for (std::size_t i = 0; i < s.size() && w <= limit;) {
+      const std::size_t n = length_at(s, i);
+      w += of(s.substr(i, n));
+      i += n;
+    }
+    return w;
+  }
+
+ private:
+  Page& page_;
+  cairo_font_face_t* face_;
+  double size_;
+  std::unordered_map<std::string, double> cache_;
+};
+
+}  // namespace
+
 std::vector<std::string> wrap(Page& page, cairo_font_face_t* face, double size, const std::string& text,
                               double max_mm) {
+  CharWidths widths(page, face, size);
+  const double space = widths.of(" ");
   std::vector<std::string> out;
   for (const auto& para : split_lines(text)) {
-    std::string line;
-    std::size_t i = 0;
     if (para.empty()) {
       out.emplace_back();
       continue;
     }
-    while (i < para.size()) {
-      std::size_t sp = para.find(' ', i);
-      std::string word = para.substr(i, sp == std::string::npos ? std::string::npos : sp - i);
-      i = sp == std::string::npos ? para.size() : sp + 1;
-      std::string candidate = line.empty() ? word : line + " " + word;
-      if (page.width(face, size, candidate) <= max_mm) {
-        line = std::move(candidate);
+    const std::string_view p(para);
+    std::string line;
+    double line_w = 0;
+    std::size_t i = 0;
+    while (i < p.size()) {
+      const std::size_t sp = p.find(' ', i);
+      std::string_view word = p.substr(i, sp == std::string_view::npos ? std::string_view::npos : sp - i);
+      i = sp == std::string_view::npos ? p.size() : sp + 1;
+      const double room = line.empty() ? max_mm : max_mm - line_w - space;
+      const double word_w = widths.of_text(word, room);
+      if (word_w <= room) {
+        if (!line.empty()) {
+          line += ' ';
+          line_w += space;
+        }
+        line.append(word);
+        line_w += word_w;
         continue;
       }
       if (!line.empty()) out.push_back(std::move(line));
       line.clear();
-      // The word alone may still be too long: cut it by code points.
-      while (page.width(face, size, word) > max_mm && text::char_count(word) > 1) {
-        std::size_t n = text::char_count(word);
-        std::size_t fit = 1;
-        while (fit < n && page.width(face, size, word.substr(0, text::char_offset(word, fit + 1))) <= max_mm) ++fit;
-        out.push_back(word.substr(0, text::char_offset(word, fit)));
-        word = word.substr(text::char_offset(word, fit));
+      line_w = 0;
+      // The word alone may still be too long: cut it by characters, each piece
+      // holding at least one.
+      while (!word.empty()) {
+        std::size_t cut = 0;
+        double w = 0;
+        while (cut < word.size()) {
+          const std::size_t n = CharWidths::length_at(word, cut);
+          const double cw = widths.of(word.substr(cut, n));
+          if (cut > 0 && w + cw > max_mm) break;
+          w += cw;
+          cut += n;
+        }
+        if (cut == word.size()) {
+          line.assign(word);
+          line_w = w;
+          break;
+        }
+        out.emplace_back(word.substr(0, cut));
+        word.remove_prefix(cut);
       }
-      line = std::move(word);
     }
     out.push_back(std::move(line));
   }

@@ -136,6 +136,11 @@ TEST(AnafSubmit, ASuccessfulUploadIsArchivedRecordedAndAnnounced) {
   const auto file = s.t().dir() / "archive" / "sent" / kCui / "2026" / "FCT-0007" / "invoice.xml";
   EXPECT_EQ(q_text(s.t(), "SELECT xml_path FROM invoices WHERE id = 'i-1'"), file.string());
   const std::string bytes = slurp(file);
+  // The archive is private like the rest of the data: every folder of the chain, and the file.
+  for (auto p = file.parent_path(); p != s.t().dir(); p = p.parent_path())
+    EXPECT_EQ(fixture::mode_of(p), 0700) << p;
+  EXPECT_EQ(fixture::mode_of(file), 0600);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(file).concat(".part")));
   ASSERT_EQ(s.anaf.uploads().size(), 1u);
   EXPECT_EQ(s.anaf.uploads()[0].xml, bytes);  // what was sent is what was kept, byte for byte
   EXPECT_EQ(s.anaf.uploads()[0].cif, kCui);

@@ -380,3 +380,55 @@ TEST_F(BridgeTest, EventStreamsEndWithTheirClientAndStopWaitsForNoIdleConnection
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   EXPECT_LT(took.count(), 1.0 * fixture::load_slack());
 }
+
+// Silent clients, however many and however quickly they come back, never take
+// the places the page's calls need: a connection that has not shown the token
+// holds a place only within a budget of its own, the oldest dropped first.
+// (The caps are those of the program scaled down: 4,096 places, 512 unproven.)
+TEST(BridgeSilentClients, SignedInCallsAnswerUnderAFloodOfSilentConnections) {
+  TestApp t;
+  platform::BridgeOptions o;
+  o.token = platform::new_bridge_token();
+  o.assets = &assets::fixture_assets();
+  o.csp_policy = assets::content_security_policy({});
+  o.commands = &cmd::command_table();
+  o.max_connections = 256;
+  o.max_unproven = 32;
+  platform::Bridge bridge(t.app(), o);
+  const int port = bridge.start();
+
+  constexpr std::size_t kSilent = 600;  // more than every place there is
+  std::atomic<bool> stop{false};
+  std::atomic<std::size_t> reopened{0};
+  std::thread flood([&] {
+    std::vector<std::unique_ptr<RawConn>> conns(kSilent);
+    while (!stop) {
+      for (auto& c : conns) {
+        if (stop) break;
+        if (c && !c->closed_by_peer(std::chrono::milliseconds(1))) continue;
+        try {
+          c = std::make_unique<RawConn>(port);
+          ++reopened;
+        } catch (const std::exception&) {
+          c.reset();
+        }
+      }
+    }
+  });
+  while (reopened < kSilent) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+  int answered = 0;
+  for (int i = 0; i < 30; ++i) {
+    httplib::Client c("127.0.0.1", port);
+    c.set_connection_timeout(1, 0);
+    c.set_read_timeout(1, 0);
+    const auto started = std::chrono::steady_clock::now();
+    auto r = c.Post("/ipc/get_app_info", {{"X-Tavorin-Token", o.token}}, "{}", "application/json");
+    const auto took = std::chrono::steady_clock::now() - started;
+    if (r && r->status == 200 && took < std::chrono::seconds(1)) ++answered;
+  }
+  stop = true;
+  flood.join();
+  EXPECT_EQ(answered, 30);
+  EXPECT_GT(reopened.load(), kSilent) << "the flood was never pushed out";
+}

@@ -127,7 +127,8 @@ TEST(OrdersConcurrency, TenConversionsOfOneOrderMakeOneInvoice) {
     }
     // The losers were refused while the winner held the latch, or after it was done.
     const std::string text = compact(r.value);
-    EXPECT_TRUE(text == validation("Comanda trebuie să fie în status 'accepted' pentru conversie (curent: 'accepted').") ||
+    EXPECT_TRUE(text.find("O conversie a acestei comenzi este în curs sau a fost întreruptă; reîncercați după ") !=
+                    std::string::npos ||
                 text == validation("Comanda a fost deja convertită într-o factură."))
         << text;
   }
@@ -372,7 +373,8 @@ void expect_sound_file(const std::filesystem::path& db_path) {
 }  // namespace
 
 // Killed at each step of a conversion, the program restarts with as many
-// invoices as invoiced orders; the order converts once its latch has aged out.
+// invoices as invoiced orders; start-up recovery frees the dead conversion's
+// latch, so the retry goes through at once, and only once.
 TEST(OrdersCrash, KilledMidConversionNeverLeavesAnInvoiceWithoutItsOrder) {
   const char* points[] = {"orders.convert.after_claim", "invoice.create.after_number", "orders.convert.after_invoice",
                           "orders.convert.before_commit"};
@@ -410,13 +412,11 @@ TEST(OrdersCrash, KilledMidConversionNeverLeavesAnInvoiceWithoutItsOrder) {
     ASSERT_GT(s.port, 0);
     ASSERT_EQ(s.post("/test/session", R"({"role":"admin"})").first, 200);
     const std::string convert = R"({"companyId":")" + co + R"(","orderId":")" + order + R"("})";
-    // The dead conversion's latch still holds for 300 seconds.
-    auto held = s.post("/ipc/convert_order_to_invoice", convert);
-    EXPECT_NE(held.first, 200) << held.second;
-    ASSERT_EQ(s.post("/test/clock", R"({"advanceSecs":301})").first, 200);
-    ASSERT_EQ(s.post("/test/session", R"({"role":"admin"})").first, 200);
     auto done = s.post("/ipc/convert_order_to_invoice", convert);
     EXPECT_EQ(done.first, 200) << done.second;
+    auto again = s.post("/ipc/convert_order_to_invoice", convert);
+    EXPECT_NE(again.first, 200);
+    EXPECT_NE(again.second.find("Comanda a fost deja convertită într-o factură."), std::string::npos) << again.second;
     kill(s.pid, SIGKILL);
     s.wait_exit();
     expect_sound_file(data / "data.db");

@@ -35,6 +35,40 @@ TEST(PrivateFiles, StartUpNarrowsTheDataFolderAndTheDatabase) {
   }
 }
 
+// What an earlier version left wider anywhere under the data folder (the sent
+// archive, the logs) is private again once the program has started.
+TEST(PrivateFiles, StartUpNarrowsEveryFolderAndFileUnderTheDataFolder) {
+  TestApp t(false);
+  const fs::path sent = t.dir() / "archive" / "sent" / "RO1" / "2026" / "FACT-0001";
+  fs::create_directories(sent);
+  fs::create_directories(t.dir() / "logs");
+  std::ofstream(sent / "invoice.xml") << "<Invoice/>";
+  std::ofstream(t.dir() / "logs" / "rovendra.log") << "x";
+  for (const fs::path& p : {t.dir() / "archive", t.dir() / "archive" / "sent", sent, t.dir() / "logs"})
+    ::chmod(p.c_str(), 0755);
+  ::chmod((sent / "invoice.xml").c_str(), 0644);
+  ::chmod((t.dir() / "logs" / "rovendra.log").c_str(), 0644);
+  initialize_backend(t.app());
+  ASSERT_TRUE(t.state().pool);
+  for (const auto& e : fs::recursive_directory_iterator(t.dir())) {
+    if (e.is_symlink()) continue;
+    EXPECT_EQ(mode_of(e.path()), e.is_directory() ? 0700 : 0600) << e.path();
+  }
+}
+
+// A chain of folders is private from the base down, old links of it included.
+TEST(PrivateFiles, AChainOfFoldersIsNarrowedFromItsBase) {
+  fixture::TempDir d;
+  const fs::path base = d.path() / "data";
+  fs::create_directories(base / "archive");
+  ::chmod((base / "archive").c_str(), 0755);
+  const mode_t was = ::umask(0);
+  support::make_private_dirs_below(base, base / "archive" / "sent" / "RO1");
+  ::umask(was);
+  for (const fs::path& p : {base, base / "archive", base / "archive" / "sent", base / "archive" / "sent" / "RO1"})
+    EXPECT_EQ(mode_of(p), 0700) << p;
+}
+
 TEST(PrivateFiles, NewFoldersAndFilesArePrivateAndWritesReplaceWhole) {
   fixture::TempDir d;
   const mode_t was = ::umask(0);

@@ -109,10 +109,17 @@ TEST(StockCrash, AnIncompleteTransferIsRemovedAtStartUp) {
                                                             {"entryDate", "2025-01-01"}, {"qty", "5"},
                                                             {"unitCost", "2"}}}}),
             "null");
-  // What an older version left: the issue of a transfer without its document.
+  // What a cut transfer left: its issue, with the transfer's mark, without its document.
   tavorin::fixture::exec(t, "INSERT INTO stock_ledger (id, company_id, product_id, entry_date, direction, qty, "
-                            "doc_type, doc_ref, source_type, gestiune_id) VALUES ('half', '" + co +
-                            "', 'p-1', '2025-01-02', 'OUT', '2.000000', 'TRANSFER', 'gone', 'MANUAL', '" + main + "')");
+                            "doc_type, doc_ref, source_type, source_id, gestiune_id) VALUES ('half', '" + co +
+                            "', 'p-1', '2025-01-02', 'OUT', '2.000000', 'TRANSFER', 'gone', 'TRANSFER', 'gone', '" +
+                            main + "')");
+  // A receipt typed by hand as TRANSFER, which an older version accepted and
+  // acknowledged: it is the user's, and stays.
+  tavorin::fixture::exec(t, "INSERT INTO products (id, company_id, name) VALUES ('p-2', '" + co + "', 'Alta')");
+  tavorin::fixture::exec(t, "INSERT INTO stock_ledger (id, company_id, product_id, entry_date, direction, qty, "
+                            "doc_type, doc_ref, source_type, gestiune_id) VALUES ('typed', '" + co +
+                            "', 'p-2', '2025-01-02', 'IN', '3.000000', 'TRANSFER', 'T-7', 'MANUAL', '" + main + "')");
   std::vector<std::string> lines;
   std::mutex mu;
   const int obs = tavorin::log::add_observer(
@@ -129,7 +136,9 @@ TEST(StockCrash, AnIncompleteTransferIsRemovedAtStartUp) {
                           " recovered=1"),
             lines.end());
   EXPECT_EQ(tavorin::fixture::q_int(t, "SELECT COUNT(*) FROM stock_ledger WHERE doc_ref='gone'"), 0);
-  EXPECT_EQ(tavorin::fixture::q_text(t, "SELECT stock_qty || ' ' || stock_value FROM products"), "5.000000 10.00");
+  EXPECT_EQ(tavorin::fixture::q_int(t, "SELECT COUNT(*) FROM stock_ledger WHERE id='typed'"), 1);
+  EXPECT_EQ(tavorin::fixture::q_text(t, "SELECT stock_qty || ' ' || stock_value FROM products WHERE id='p-1'"),
+            "5.000000 10.00");
   // A stock-taking row of type TRANSFER without a reference is never touched.
   tavorin::fixture::exec(t, "INSERT INTO stock_ledger (id, company_id, product_id, entry_date, direction, qty, "
                             "doc_type, source_type, gestiune_id) VALUES ('inv', '" + co +

@@ -143,8 +143,10 @@ TEST(NirFinalize, LinesWithoutProductOrForServicesStayOutOfStock) {
 // A refusal leaves the note a draft that owns nothing, whatever line it met.
 TEST(NirFinalize, RefusalsStoreNothing) {
   Books b;
-  const std::string foreign = b.note(Json::array({line("", "1", "10"), line(b.goods, "1", "10"), line(b.foreign, "1", "10")}),
+  const std::string foreign = b.note(Json::array({line("", "1", "10"), line(b.goods, "1", "10"), line(b.goods, "1", "10")}),
                                      "2026-12-10");
+  // A line an earlier version stored with another company's product (creation refuses it now).
+  exec(b.t, "UPDATE nir_lines SET product_id = '" + b.foreign + "' WHERE nir_id = '" + foreign + "' AND line_no = 3");
   EXPECT_EQ(compact(b.finalize(foreign).value),
             validation("Linia 3: produsul '" + b.foreign + "' nu există sau nu aparține companiei."));
   EXPECT_EQ(b.status(foreign), "draft|-");

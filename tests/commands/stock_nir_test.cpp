@@ -228,11 +228,13 @@ TEST(NirDrafts, RefusalsStoreNothingAndKeepTheCounter) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(compact(n.create(c.in).value), validation(c.text));
   }
-  // Unknown references are held by the foreign keys: the whole note is refused.
+  // Unknown references, like another company's, are refused by name: the whole note is refused.
   Json ghost = line();
   ghost["productId"] = "nu-exista";
-  EXPECT_EQ(compact(n.create(n.input(Json::array({ghost}))).value), fixture::kDatabase);
-  EXPECT_EQ(compact(n.create(with("receivedInvoiceId", "nu-exista")).value), fixture::kDatabase);
+  EXPECT_EQ(compact(n.create(n.input(Json::array({ghost}))).value),
+            validation("Linia 1: produsul 'nu-exista' nu există sau nu aparține companiei."));
+  EXPECT_EQ(compact(n.create(with("receivedInvoiceId", "nu-exista")).value),
+            validation("Factura primită nu aparține companiei specificate."));
   // Arguments of the wrong JSON type never reach the rules.
   Json fraction = line();
   fraction["lineNo"] = 1.5;
