@@ -3,7 +3,7 @@
 #include <system_error>
 #include <thread>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "support/private_files.h"
 #include "app/tray.h"
 #include "background/supervisor.h"

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/bridge.h"
+#include "bridge/bridge.h"
 #include "platform/fakes.h"
 #include "platform/opener.h"
-#include "platform/plugins.h"
+#include "bridge/plugins.h"
 #include "support/base64.h"
 #include "support/app_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "platform/plugins.h"
+#include "bridge/plugins.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "commands/registry.h"
 #include "error/app_error.h"
 #include "state/app.h"
