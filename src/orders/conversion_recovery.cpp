@@ -3,7 +3,7 @@
 // conversion of this process can be running, so every latch still held
 // belongs to a process that is gone and is freed, and the next conversion
 // goes through at once.
-#include "app/log.h"
+#include "support/log.h"
 #include "db/pool.h"
 #include "orders/orders_store.h"
 #include "state/hooks.h"

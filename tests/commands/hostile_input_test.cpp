@@ -101,8 +101,8 @@ TEST(HostileInput, EveryFreeTextHasItsLimitOnBothSides) {
        [](Books& b, const std::string& v) {
          return b.t.call("create_manual_journal",
                          {{"companyId", b.co}, {"date", "2026-12-10"}, {"description", v},
-                          {"lines", Json::array({{{"accountCode", "5311"}, {"debit", "10"}, {"credit", "0"}},
-                                                 {{"accountCode", "4111"}, {"debit", "0"}, {"credit", "10"}}})}});
+                          {"lines", Json::array({{{"accountCode", "5121"}, {"debit", "10"}, {"credit", ""}},
+                                                 {{"accountCode", "411"}, {"debit", ""}, {"credit", "10"}}})}});
        }},
       {"reception note remarks", "Observații", text::kMaxNote, "nir_documents",
        [](Books& b, const std::string& v) {
