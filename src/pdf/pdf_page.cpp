@@ -5,6 +5,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <array>
 #include <unordered_map>
 
 #include "error/app_error.h"
@@ -140,6 +141,12 @@ class CharWidths {
   }
 
   double of(std::string_view ch) {
+    // Most text is ASCII: those widths sit in a table, the rest in the map.
+    if (ch.size() == 1 && static_cast<unsigned char>(ch[0]) < 0x80) {
+      double& w = ascii_[static_cast<unsigned char>(ch[0])];
+      if (w < 0) w = page_.width(face_, size_, std::string(ch));
+      return w;
+    }
     auto it = cache_.find(std::string(ch));
     if (it != cache_.end()) return it->second;
     // A byte that is no character is drawn as U+FFFD, so it is measured as one.
@@ -164,6 +171,12 @@ class CharWidths {
   cairo_font_face_t* face_;
   double size_;
   std::unordered_map<std::string, double> cache_;
+  std::array<double, 128> ascii_ = filled(-1.0);
+  static std::array<double, 128> filled(double v) {
+    std::array<double, 128> a;
+    a.fill(v);
+    return a;
+  }
 };
 
 }  // namespace
