@@ -15,6 +15,7 @@
 #include "contacts/contacts.h"
 #include "db/audit.h"
 #include "error/app_error.h"
+#include "invoices/invoice_xml.h"
 #include "invoices/invoices.h"
 #include "state/app.h"
 #include "support/clock.h"
@@ -174,8 +175,8 @@ std::string submit_invoice_to_anaf(App& app, db::Pool& pool, std::mutex& token_l
   const db::InvoiceWithLines w = db::load_invoice_with_lines(pool, invoice_id, company_id);
   const db::Company company = db::load_company(pool, company_id);
   const db::Contact contact = db::load_contact(pool, w.invoice.contact_id, w.invoice.company_id);
-  const std::optional<std::string> reference = ubl::storno_billing_reference(pool, w.invoice);
-  const ubl::InvoiceXmlInput input{w.invoice, contact, w.lines, company, reference};
+  const std::optional<std::string> reference = invoicing::storno_billing_reference(pool, w.invoice);
+  const ubl::InvoiceXmlInput input = invoicing::xml_input(w.invoice, contact, w.lines, company, reference);
 
   // 3, 4. Build and check.
   std::string xml;

@@ -4,7 +4,6 @@
 
 #include "anaf/submit.h"
 #include "support/log.h"
-#include "app/tray.h"
 #include "background/anaf_access.h"
 #include "background/background_store.h"
 #include "background/intake.h"

@@ -16,7 +16,9 @@ namespace tavorin {
 class App;
 }
 
-namespace tavorin::platform {
+namespace tavorin::bridge {
+
+using platform::Json;
 
 // The shell's own commands for the page (POST /plugin/<name>/<command>):
 //
@@ -38,7 +40,7 @@ class PluginHost {
   };
 
   // `ui` is the desktop window's; none when running headless.
-  PluginHost(App& app, std::shared_ptr<DesktopUi> ui);
+  PluginHost(App& app, std::shared_ptr<platform::DesktopUi> ui);
 
   // Answers nullopt when the command is not one of the host's.
   std::optional<Reply> call(const std::string& plugin, const std::string& command, const std::string& body);
@@ -63,7 +65,7 @@ class PluginHost {
   std::optional<std::string> refuse_path(const std::string& path, Access access) const;
 
   App& app_;
-  std::shared_ptr<DesktopUi> ui_;
+  std::shared_ptr<platform::DesktopUi> ui_;
   mutable std::mutex mu_;
   std::deque<Json> scripted_;
   std::set<std::string> saved_;   // picked in a save dialog: written and read
@@ -73,4 +75,4 @@ class PluginHost {
 // The refusal text for a URL the opener must not open, or none.
 std::optional<std::string> refuse_url(const std::string& url);
 
-}  // namespace tavorin::platform
+}  // namespace tavorin::bridge

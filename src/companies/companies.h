@@ -41,6 +41,11 @@ struct Company {
   Json to_json() const;
 };
 
+// The company's counter of invoice numbers has reached the largest integer:
+// said where the next number is shown and where a draft takes one.
+inline constexpr const char* kInvoiceNumbersExhausted =
+    "Numărul facturii a ajuns la valoarea maximă: nu se mai pot aloca numere noi.";
+
 Company read_company_row(const NamedRow& row);
 Company read_company_row(const Statement& st);
 

@@ -138,7 +138,7 @@ db::Invoice insert_invoice_draft(db::Connection& c, const CreateInvoiceInput& in
   db::require_transaction(c, "insert_invoice_draft");
   const DocumentTotals totals = compute_document_totals(in.lines, in.issue_date);
   const std::string payment_means = checked_payment_means(in.payment_means_code);
-  const std::optional<std::string> currency = ubl::checked_currency(in.currency);
+  const std::optional<std::string> currency = entry::checked_currency(in.currency);
   const std::string kind = in.invoice_kind.value_or("standard");
   if (kind != "standard" && kind != "advance")
     throw AppError::validation("Tip factură invalid: '" + kind + "'. Valori permise: standard, advance.");
@@ -188,7 +188,7 @@ db::Invoice update_invoice_draft(db::Connection& c, std::string_view id, std::st
   check_period_lock(c, company_id, in.issue_date);
   check_document_lines(in.lines, in.issue_date);
   const std::string payment_means = checked_payment_means(in.payment_means_code);
-  const std::optional<std::string> currency = ubl::checked_currency(in.currency);
+  const std::optional<std::string> currency = entry::checked_currency(in.currency);
   const DocumentTotals totals = compute_document_totals(in.lines, in.issue_date);
   const auto rows = line_rows(in.lines, totals, id);
 
