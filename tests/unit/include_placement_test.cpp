@@ -53,7 +53,6 @@ constexpr std::string_view kDomains = "domains";
 // Reasons of exceptions that work in progress removes; such a line may outlive
 // its include for a while. Any other exception must still be needed.
 constexpr std::string_view kBeingMoved = "being moved behind the owner's read functions";
-constexpr std::string_view kDbPathMoving = "db_file_path is becoming a pure path function below app/";
 constexpr std::string_view kPostingMoving = "the fiscal-receipt posting is moving to receipts_fiscal/";
 
 struct Exception {
@@ -64,7 +63,6 @@ struct Exception {
 
 const std::vector<Exception>& exceptions() {
   static const std::vector<Exception> e = {
-      {"src/system/system_commands.cpp", "app/startup.h", kDbPathMoving},
       {"src/anaf/submission_store.cpp", "invoices/invoices_store.h", kBeingMoved},
       {"src/background/anaf_wiring.cpp", "anaf/token_store.h", kBeingMoved},
       {"src/background/cert_expiry.cpp", "anaf/certificates_store.h", kBeingMoved},
@@ -81,7 +79,7 @@ const std::vector<Exception>& exceptions() {
 }
 
 bool may_go_stale(std::string_view reason) {
-  return reason == kBeingMoved || reason == kDbPathMoving || reason == kPostingMoving;
+  return reason == kBeingMoved || reason == kPostingMoving;
 }
 
 // The floor of each folder, counted from the ground (0).
