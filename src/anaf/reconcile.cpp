@@ -8,7 +8,7 @@
 #include <map>
 #include <set>
 
-#include "anaf/submission_store.h"
+#include "invoices/upload_store.h"
 #include "anaf/client.h"
 #include "anaf/spv_api.h"
 #include "anaf/tokens.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "anaf/submission_store.h"
+#include "invoices/upload_store.h"
 #include "anaf/upload.h"
 #include "anaf/tokens.h"
 #include "app/log.h"

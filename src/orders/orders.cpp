@@ -298,9 +298,11 @@ void check_references(db::Connection& c, DocKind k, std::string_view company_id,
 }
 
 std::int64_t next_number(db::Connection& c, DocKind k, std::string_view company_id) {
-  auto n = store::take_number(c, k, company_id);
-  if (!n) throw AppError::database("company " + std::string(company_id) + " has no row for its counter");
-  return *n;
+  const auto n = store::take_number(c, k, company_id);
+  if (n.outcome == db::TakenDocumentNumber::Outcome::NoCompany)
+    throw AppError::database("company " + std::string(company_id) + " has no row for its counter");
+  if (n.outcome == db::TakenDocumentNumber::Outcome::Exhausted) throw AppError::validation(db::kDocumentNumbersExhausted);
+  return n.number;
 }
 
 }  // namespace
@@ -524,7 +526,13 @@ void change_status(db::Pool& pool, DocKind k, std::string_view id, std::string_v
   auto current = store::document_status(*c, k, id, company_id);
   if (!current) throw AppError::not_found();
   if (!transition_allowed(k, *current, to)) throw AppError::validation(transition_text(*current, to));
-  if (store::set_status_if(*c, k, id, company_id, *current, to, now_unix()) == 1) return;
+  {
+    db::Transaction tx(*c);
+    if (store::set_status_if(*c, k, id, company_id, *current, to, now_unix()) == 1) {
+      tx.commit();
+      return;
+    }
+  }
   current = store::document_status(*c, k, id, company_id);
   if (!current) throw AppError::not_found();
   throw AppError::validation(transition_text(*current, to));
@@ -618,7 +626,10 @@ invoicing::CreateInvoiceInput invoice_input(db::Connection& c, const Doc& d, con
 db::Invoice convert_to_invoice(db::Pool& pool, DocKind k, std::string_view company_id, std::string_view id) {
   auto c = pool.acquire();
   const std::int64_t claimed_at = now_unix();
-  if (store::claim_conversion(*c, k, id, company_id, claimed_at) == 0) refuse_conversion(*c, k, id, company_id);
+  const int claimed = db::with_transaction(*c, [&](db::Connection& conn) {
+    return store::claim_conversion(conn, k, id, company_id, claimed_at);
+  });
+  if (claimed == 0) refuse_conversion(*c, k, id, company_id);
   test_hooks::pause_point("orders.convert.after_claim");
   db::Invoice invoice;
   try {
@@ -643,7 +654,9 @@ db::Invoice convert_to_invoice(db::Pool& pool, DocKind k, std::string_view compa
     // Whatever stopped the conversion, the latch it took goes back (a
     // document no longer as claimed keeps what the winner left).
     try {
-      store::release_conversion(*c, k, id, company_id, claimed_at);
+      db::with_transaction(*c, [&](db::Connection& conn) {
+        store::release_conversion(conn, k, id, company_id, claimed_at);
+      });
     } catch (...) {
     }
     throw;
@@ -655,7 +668,9 @@ db::Invoice convert_to_invoice(db::Pool& pool, DocKind k, std::string_view compa
 
 void delete_document(db::Pool& pool, DocKind k, std::string_view id, std::string_view company_id) {
   auto c = pool.acquire();
-  if (store::delete_if_deletable(*c, k, id, company_id) == 1) return;
+  const int deleted = db::with_transaction(
+      *c, [&](db::Connection& conn) { return store::delete_if_deletable(conn, k, id, company_id); });
+  if (deleted == 1) return;
   auto status = store::document_status(*c, k, id, company_id);
   if (!status) throw AppError::not_found();
   throw AppError::validation(fill(texts(k).not_deletable, *status));
