@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <functional>
 
 #include "db/row.h"
 #include "error/app_error.h"
@@ -305,6 +306,26 @@ std::int64_t next_number(db::Connection& c, DocKind k, std::string_view company_
   return n.number;
 }
 
+// The write half of editing a draft, in one transaction: the references
+// checked, the row rewritten only while it is still a draft (a status changed
+// since the read leaves row and lines as they are), the lines replaced.
+template <class Doc>
+void write_edited_draft(db::Connection& c, DocKind k, std::string_view id, std::string_view company_id,
+                        const Doc& d, int (*rewrite)(db::Connection&, const Doc&),
+                        const std::function<void(db::Connection&)>& write_lines) {
+  db::Transaction tx(c);
+  check_references(c, k, company_id, d.contact_id, *d.series, d.number, d.id);
+  if (rewrite(c, d) == 0) {
+    tx.rollback();
+    auto now = store::document_status(c, k, id, company_id);
+    if (!now) throw AppError::not_found();
+    throw AppError::validation(fill(texts(k).not_draft, *now));
+  }
+  store::delete_lines(c, k, d.id);
+  write_lines(c);
+  tx.commit();
+}
+
 }  // namespace
 
 // ---- readers -------------------------------------------------------------------------
@@ -407,21 +428,8 @@ Order update_order(db::Pool& pool, std::string_view id, std::string_view company
   o.notes = in.notes;
   o.updated_at = now_unix();
   test_hooks::pause_point("orders.update.before_write");
-  {
-    db::Transaction tx(*c);
-    check_references(*c, DocKind::Order, company_id, o.contact_id, *o.series, o.number, o.id);
-    // Written only while it is still a draft; a status changed since the read
-    // leaves row and lines as they are.
-    if (store::rewrite_draft_order(*c, o) == 0) {
-      tx.rollback();
-      auto now = store::document_status(*c, DocKind::Order, id, company_id);
-      if (!now) throw AppError::not_found();
-      throw AppError::validation(fill(kOrderTexts.not_draft, *now));
-    }
-    store::delete_lines(*c, DocKind::Order, o.id);
-    write_order_lines(*c, o.id, in.lines, totals);
-    tx.commit();
-  }
+  write_edited_draft<Order>(*c, DocKind::Order, id, company_id, o, store::rewrite_draft_order,
+                            [&](db::Connection& conn) { write_order_lines(conn, o.id, in.lines, totals); });
   auto back = store::find_order(*c, id);
   if (!back) throw AppError::not_found();
   return std::move(*back);
@@ -489,19 +497,8 @@ Quote update_quote(db::Pool& pool, std::string_view id, std::string_view company
   q.notes = in.notes;
   q.updated_at = now_unix();
   test_hooks::pause_point("orders.update.before_write");
-  {
-    db::Transaction tx(*c);
-    check_references(*c, DocKind::Quote, company_id, q.contact_id, *q.series, q.number, q.id);
-    if (store::rewrite_draft_quote(*c, q) == 0) {
-      tx.rollback();
-      auto now = store::document_status(*c, DocKind::Quote, id, company_id);
-      if (!now) throw AppError::not_found();
-      throw AppError::validation(fill(kQuoteTexts.not_draft, *now));
-    }
-    store::delete_lines(*c, DocKind::Quote, q.id);
-    write_quote_lines(*c, q.id, in.lines, totals);
-    tx.commit();
-  }
+  write_edited_draft<Quote>(*c, DocKind::Quote, id, company_id, q, store::rewrite_draft_quote,
+                            [&](db::Connection& conn) { write_quote_lines(conn, q.id, in.lines, totals); });
   auto back = store::find_quote(*c, id);
   if (!back) throw AppError::not_found();
   return std::move(*back);
