@@ -1,6 +1,6 @@
 #include "anaf/certificates_store.h"
 
-#include "companies/companies_store.h"
+#include "companies/companies.h"
 #include "db/row.h"
 #include "support/clock.h"
 #include "support/ids.h"

@@ -8,7 +8,7 @@
 #include <map>
 #include <set>
 
-#include "invoices/upload_store.h"
+#include "invoices/uploads.h"
 #include "anaf/client.h"
 #include "anaf/spv_api.h"
 #include "anaf/tokens.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "invoices/upload_store.h"
+#include "invoices/uploads.h"
 #include "anaf/upload.h"
 #include "anaf/tokens.h"
 #include "app/log.h"

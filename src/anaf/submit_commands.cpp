@@ -8,7 +8,7 @@
 #include "anaf/reconcile.h"
 #include "anaf/spv_api.h"
 #include "anaf/status.h"
-#include "invoices/upload_store.h"
+#include "invoices/uploads.h"
 #include "anaf/submit.h"
 #include "anaf/tokens.h"
 #include "app/log.h"

@@ -6,7 +6,7 @@
 #include "app/log.h"
 #include "background/supervisor.h"
 #include "background/maintenance_store.h"
-#include "invoices/upload_store.h"
+#include "invoices/uploads.h"
 #include "system/notifications.h"
 
 namespace tavorin::background {

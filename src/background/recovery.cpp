@@ -2,7 +2,7 @@
 
 #include "app/log.h"
 #include "background/background_store.h"
-#include "invoices/upload_store.h"
+#include "invoices/uploads.h"
 #include "background/poll.h"
 #include "db/settings.h"
 #include "state/hooks.h"

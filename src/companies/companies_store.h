@@ -31,8 +31,6 @@ void update_company_row(Connection& c, const Company& co, std::int64_t at);
 // Marks the company inactive; answers the rows changed (0: no such company).
 int deactivate_company(Connection& c, std::string_view company_id, std::int64_t at);
 int deactivate_company(Pool& pool, std::string_view company_id, std::int64_t at);
-// Turns the company's e-Factura (SPV) access off, as a sign-out does.
-void disable_company_spv(Connection& c, std::string_view company_id, std::int64_t at);
 
 // The last invoice number taken; none when there is no such company.
 std::optional<std::int64_t> last_invoice_number(Pool& pool, std::string_view company_id);

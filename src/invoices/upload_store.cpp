@@ -1,4 +1,4 @@
-#include "invoices/upload_store.h"
+#include "invoices/uploads.h"
 
 #include "invoices/invoices_store.h"
 #include "support/clock.h"

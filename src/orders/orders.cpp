@@ -306,6 +306,20 @@ std::int64_t next_number(db::Connection& c, DocKind k, std::string_view company_
   return n.number;
 }
 
+// The write half of creating a document, in one transaction: the company's
+// next number, the references checked, the row and its lines.
+template <class Doc>
+void write_new_document(db::Connection& c, DocKind k, Doc& d, void (*insert)(db::Connection&, const Doc&),
+                        const std::function<void(db::Connection&)>& write_lines) {
+  db::Transaction tx(c);
+  d.number = next_number(c, k, d.company_id);
+  d.full_number = full_number(*d.series, d.number);
+  check_references(c, k, d.company_id, d.contact_id, *d.series, d.number, d.id);
+  insert(c, d);
+  write_lines(c);
+  tx.commit();
+}
+
 // The write half of editing a draft, in one transaction: the references
 // checked, the row rewritten only while it is still a draft (a status changed
 // since the read leaves row and lines as they are), the lines replaced.
@@ -398,13 +412,8 @@ Order create_order(db::Pool& pool, const OrderInput& in) {
   o.created_at = o.updated_at = now_unix();
   {
     auto c = pool.acquire();
-    db::Transaction tx(*c);
-    o.number = next_number(*c, DocKind::Order, o.company_id);
-    o.full_number = full_number(*o.series, o.number);
-    check_references(*c, DocKind::Order, o.company_id, o.contact_id, *o.series, o.number, o.id);
-    store::insert_order(*c, o);
-    write_order_lines(*c, o.id, in.lines, totals);
-    tx.commit();
+    write_new_document<Order>(*c, DocKind::Order, o, store::insert_order,
+                              [&](db::Connection& conn) { write_order_lines(conn, o.id, in.lines, totals); });
   }
   return load_order_by_id(pool, o.id);
 }
@@ -465,13 +474,8 @@ Quote create_quote(db::Pool& pool, const QuoteInput& in) {
   q.created_at = q.updated_at = now_unix();
   {
     auto c = pool.acquire();
-    db::Transaction tx(*c);
-    q.number = next_number(*c, DocKind::Quote, q.company_id);
-    q.full_number = full_number(*q.series, q.number);
-    check_references(*c, DocKind::Quote, q.company_id, q.contact_id, *q.series, q.number, q.id);
-    store::insert_quote(*c, q);
-    write_quote_lines(*c, q.id, in.lines, totals);
-    tx.commit();
+    write_new_document<Quote>(*c, DocKind::Quote, q, store::insert_quote,
+                              [&](db::Connection& conn) { write_quote_lines(conn, q.id, in.lines, totals); });
   }
   return load_quote_by_id(pool, q.id);
 }

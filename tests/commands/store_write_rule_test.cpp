@@ -20,7 +20,7 @@
 #include "inventory/inventory_store.h"
 #include "invoices/invoices_store.h"
 #include "invoices/received_invoices.h"
-#include "invoices/upload_store.h"
+#include "invoices/uploads.h"
 #include "ledger/accounts_store.h"
 #include "ledger/ledger_store.h"
 #include "ledger/posting.h"
