@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "anaf/submission_store.h"
+#include "invoices/uploads.h"
 #include "anaf/upload.h"
 #include "anaf/tokens.h"
 #include "support/log.h"
@@ -224,13 +224,8 @@ std::string submit_invoice_to_anaf(App& app, db::Pool& pool, std::mutex& token_l
   // second upload.
   if (!out.ok && out.error.kind == UploadError::Kind::Unauthorized) {
     log::info(kLog, "ANAF 401 on upload — reîmprospătăm token", {{"company_id", company_id}});
-    std::optional<std::string> fresh;
-    try {
-      fresh = force_token_refresh(pool, token_lock, company_id, token);
-    } catch (const std::exception& e) {
-      log::warn(kLog, "Token refresh after 401 failed", {{"company_id", company_id}, {"error", e.what()}});
-    }
-    if (fresh) out = upload_invoice(client, xml, *fresh, company.cui);
+    if (const auto fresh = token_after_refusal(pool, token_lock, company_id, token, kLog))
+      out = upload_invoice(client, xml, *fresh, company.cui);
   }
   test_hooks::pause_point("anaf.submit.after_upload");
 

@@ -232,7 +232,9 @@ void set_invoice_status(db::Pool& pool, std::string_view id, std::string_view co
     throw AppError::validation("Tranziție de status nepermisă: " + stored.status + " → " + std::string(status) + ".");
   const std::int64_t now = now_unix();
   auto c = pool.acquire();
+  test_hooks::pause_point("invoice.status.before_transaction");
   db::Transaction tx(*c);
+  check_period_lock(*c, company_id, stored.issue_date);
   const int changed = db::update_invoice_status(*c, id, company_id, stored.status, status, now);
   if (changed == 0) refuse_changed(*c, id, company_id, stored.status);
   db::insert_invoice_event(*c, id, "STATUS_" + std::string(status),
@@ -247,7 +249,9 @@ void delete_invoice_draft(db::Pool& pool, std::string_view id, std::string_view 
     throw AppError::validation("Se pot șterge doar ciornele. Pentru facturile trimise folosiți Storno.");
   const std::int64_t now = now_unix();
   auto c = pool.acquire();
+  test_hooks::pause_point("invoice.delete.before_transaction");
   db::Transaction tx(*c);
+  check_period_lock(*c, company_id, stored.issue_date);
   // The cascade takes the invoice's settlements; their reversal journals go with them.
   advances::remove_storno_journals_of_invoice(*c, company_id, id, true);
   const int deleted = db::delete_draft_invoice(*c, id, company_id);
@@ -329,7 +333,9 @@ db::Invoice storno_invoice(db::Pool& pool, std::string_view invoice_id, std::str
                             ". Motiv: " + std::string(reason);
 
   auto c = pool.acquire();
+  test_hooks::pause_point("invoice.storno.before_transaction");
   db::Transaction tx(*c);
+  check_period_lock(*c, orig.company_id, issue);
   const int marked = db::update_invoice_status(*c, invoice_id, orig.company_id, "VALIDATED", "STORNED", now);
   if (marked != 1)
     throw AppError::validation(
@@ -380,7 +386,9 @@ std::string duplicate_invoice(db::Pool& pool, std::string_view invoice_id, std::
   const auto& s = src.invoice;
 
   auto c = pool.acquire();
+  test_hooks::pause_point("invoice.duplicate.before_transaction");
   db::Transaction tx(*c);
+  check_period_lock(*c, s.company_id, today);
   const std::int64_t number = next_invoice_number(*c, s.company_id);
   db::NewInvoiceRow row;
   row.id = id;
