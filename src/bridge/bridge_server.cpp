@@ -24,7 +24,7 @@
 
 #include "support/log.h"
 
-namespace tavorin::platform {
+namespace tavorin::bridge {
 
 namespace {
 
@@ -790,4 +790,4 @@ void BridgeServer::serve(detail::BridgeConnection& c) {
   }
 }
 
-}  // namespace tavorin::platform
+}  // namespace tavorin::bridge

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <memory>
 
-namespace tavorin::platform {
+namespace tavorin::bridge {
 
 namespace detail {
 class BridgeConnection;
@@ -73,4 +73,4 @@ class BridgeServer : public httplib::Server {
   std::atomic<bool> waking_{false};
 };
 
-}  // namespace tavorin::platform
+}  // namespace tavorin::bridge
