@@ -6,11 +6,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "db/sqlite.h"
+#include "ledger/journal_sources.h"
 #include "support/app_fixture.h"
 
 using namespace tavorin;
@@ -86,6 +88,22 @@ bool busy_refusal(const cmd::Reply& r) {
 }
 
 }  // namespace
+
+// Every document type the books post reached the program from its own folder,
+// in the order the generation has always posted them.
+TEST(GlGenerationRun, TheJournalSourcesAreRegisteredInTheirOrder) {
+  std::vector<std::string> names, covers;
+  for (const auto& s : ledger::journal_sources()) {
+    names.push_back(s.name);
+    for (const auto& c : s.covers) covers.push_back(c);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"sales", "advance_settlements", "purchases", "received_settlements",
+                                             "payments", "received_payments", "fiscal_receipts"}));
+  EXPECT_EQ(covers, (std::vector<std::string>{"INVOICE", "ADVANCE_STORNO", "RECEIVED_INVOICE", "ADVANCE_RECV_STORNO",
+                                              "PAYMENT", "RECEIVED_PAYMENT", "FISCAL_RECEIPT"}));
+  EXPECT_THROW(ledger::JournalSourceRegistrar({.name = "sales", .order = 99, .covers = {}, .build = {}}),
+               std::logic_error);
+}
 
 TEST(GlGenerationRun, AZReportThatCannotBeBookedLeavesTheBooksAsTheyWere) {
   CashVatMonth b(3);
