@@ -135,7 +135,8 @@ BuiltJournal build_journal(db::Connection& conn, std::string_view company_id, co
     gross.push_back(a.base + a.vat);
     rest_sum += gross.back();
   }
-  const Decimal means[3] = {cash_rest, card_rest, voucher_rest};
+  // Whole cents, so every part is whatever the stored lines will hold.
+  const Decimal means[3] = {cents(cash_rest), cents(card_rest), cents(voucher_rest)};
   int last_means = -1;
   for (int m = 0; m < 3; ++m)
     if (!means[m].is_zero()) last_means = m;
