@@ -177,9 +177,7 @@ Json payments_json(const std::vector<PaymentRow>& rows, Side side) {
 
 const char* payment_status_for(const Decimal& paid, const Decimal& total) {
   if (paid <= Decimal{}) return "UNPAID";
-  // A credit note's total is negative; what is refunded on it is counted
-  // against its size.
-  if (paid >= total.abs()) return "PAID";
+  if (paid >= total) return "PAID";
   return "PARTIAL";
 }
 
