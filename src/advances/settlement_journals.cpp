@@ -2,7 +2,7 @@
 // storno of an issued advance on its final invoice (ADVANCE_STORNO) and of a
 // received one (ADVANCE_RECV_STORNO), both at the advance invoice's rate.
 #include "advances/settlement_journal_store.h"
-#include "app/log.h"
+#include "support/log.h"
 #include "companies/cash_vat_regime.h"
 #include "contacts/cash_vat_partners.h"
 #include "ledger/cash_vat.h"
