@@ -10,7 +10,7 @@
 
 #include "bench_books.h"
 #include "db/sqlite.h"
-#include "ledger/fiscal_receipt_posting.h"
+#include "receipts_fiscal/fiscal_receipt_posting.h"
 #include "state/app.h"
 
 using namespace tavorin;
@@ -108,7 +108,7 @@ Books& books() {
 
 void BM_PostFiscalReceipt5Rates200Invoices(benchmark::State& state) {
   auto& b = books();
-  for (auto _ : state) ledger::post_fiscal_receipt(*b.app->state()->pool, b.co, b.receipt);
+  for (auto _ : state) fiscal::post_fiscal_receipt(*b.app->state()->pool, b.co, b.receipt);
 }
 BENCHMARK(BM_PostFiscalReceipt5Rates200Invoices)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 

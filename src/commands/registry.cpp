@@ -42,6 +42,12 @@ std::string not_found_text(std::string_view name) { return "Command " + std::str
 
 namespace {
 
+// The Conflict text of a write that could not take the database's write lock
+// within its busy timeout.
+constexpr const char* kDatabaseBusyText =
+    "Baza de date este ocupată de o altă scriere (de exemplu generarea notelor contabile) — reîncercați peste "
+    "câteva secunde.";
+
 void run_entry(const Entry& entry, Call& call) {
   Ctx cx{*call.app, call};
   Reply r;
@@ -52,7 +58,14 @@ void run_entry(const Entry& entry, Call& call) {
   } catch (const AppError& e) {
     r = {false, serialize_app_error(e)};
   } catch (const db::Error& e) {
-    r = {false, serialize_app_error(AppError::database(e.what()))};
+    // A write that waited its whole busy timeout for another writer (a ledger
+    // generation of a large month, say) is told to try again, not that the
+    // database failed.
+    const int primary = e.code() & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+      r = {false, serialize_app_error(AppError::conflict(kDatabaseBusyText))};
+    else
+      r = {false, serialize_app_error(AppError::database(e.what()))};
   } catch (const std::filesystem::filesystem_error& e) {
     r = {false, serialize_app_error(AppError::io(e.what()))};
   } catch (const nlohmann::json::exception& e) {

@@ -32,7 +32,9 @@ bool AppError::masked() const {
 
 std::string AppError::display() const {
   switch (kind_) {
-    case Kind::NotFound: return "Înregistrare inexistentă";
+    // A record named by its id says only that it is missing; a refusal that
+    // names what is missing (a month that is not locked) says so.
+    case Kind::NotFound: return text_.empty() ? "Înregistrare inexistentă" : text_;
     case Kind::Validation: return "Date invalide: " + text_;
     case Kind::Database: return "Eroare bază de date: " + text_;
     case Kind::Migration: return "Migrație eșuată: " + text_;

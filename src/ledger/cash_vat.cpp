@@ -187,15 +187,34 @@ std::map<std::int64_t, Decimal> invoice_vat_by_rate(db::Pool& pool, std::string_
   return standard_vat_by_rate(store::issued_lines(*c, invoice_id), currency, rate);
 }
 
+std::vector<PaymentVatShare> payment_cash_vat_shares(db::Connection& c, const Decimal& amount_ron,
+                                                     std::string_view invoice_id, std::string_view payment_id,
+                                                     std::string_view paid_at, std::string_view currency,
+                                                     const std::optional<Decimal>& rate) {
+  const CashVatBasis basis = cash_vat_basis(store::issued_lines(c, invoice_id), currency, rate);
+  if (basis.empty()) return {};
+  const std::int64_t before =
+      bani_paid(store::issued_amounts_paid_before(c, invoice_id, paid_at, payment_id), currency, rate);
+  return payment_vat_shares(basis, before, to_bani(amount_ron));
+}
+
 std::vector<PaymentVatShare> payment_cash_vat_shares(db::Pool& pool, const Decimal& amount_ron,
                                                      std::string_view invoice_id, std::string_view payment_id,
                                                      std::string_view paid_at, std::string_view currency,
                                                      const std::optional<Decimal>& rate) {
   auto c = pool.acquire();
-  const CashVatBasis basis = cash_vat_basis(store::issued_lines(*c, invoice_id), currency, rate);
+  return payment_cash_vat_shares(*c, amount_ron, invoice_id, payment_id, paid_at, currency, rate);
+}
+
+std::vector<PaymentVatShare> cash_vat_deductible_on_payment(db::Connection& c, const Decimal& amount_ron,
+                                                            std::string_view received_invoice_id,
+                                                            std::string_view payment_id, std::string_view paid_at,
+                                                            std::string_view currency,
+                                                            const std::optional<Decimal>& rate) {
+  const CashVatBasis basis = cash_vat_basis(store::received_lines(c, received_invoice_id), currency, rate);
   if (basis.empty()) return {};
-  const std::int64_t before =
-      bani_paid(store::issued_amounts_paid_before(*c, invoice_id, paid_at, payment_id), currency, rate);
+  const std::int64_t before = bani_paid(
+      store::received_amounts_paid_before(c, received_invoice_id, paid_at, payment_id), currency, rate);
   return payment_vat_shares(basis, before, to_bani(amount_ron));
 }
 
@@ -205,35 +224,30 @@ std::vector<PaymentVatShare> cash_vat_deductible_on_payment(db::Pool& pool, cons
                                                             std::string_view currency,
                                                             const std::optional<Decimal>& rate) {
   auto c = pool.acquire();
-  const CashVatBasis basis = cash_vat_basis(store::received_lines(*c, received_invoice_id), currency, rate);
-  if (basis.empty()) return {};
-  const std::int64_t before = bani_paid(
-      store::received_amounts_paid_before(*c, received_invoice_id, paid_at, payment_id), currency, rate);
-  return payment_vat_shares(basis, before, to_bani(amount_ron));
+  return cash_vat_deductible_on_payment(*c, amount_ron, received_invoice_id, payment_id, paid_at, currency, rate);
 }
 
-CashVatSplitMap credit_note_cash_vat_split(db::Pool& pool, std::string_view company_id,
+CashVatSplitMap credit_note_cash_vat_split(db::Connection& c, std::string_view company_id,
                                            std::string_view credit_note_id, std::string_view credit_note_date,
                                            std::string_view credit_note_currency, std::string_view invoice_id,
                                            std::string_view period_from, std::string_view period_to,
                                            const std::optional<Decimal>& credit_note_rate) {
-  auto c = pool.acquire();
-  const auto inv = store::cancelled_invoice(*c, invoice_id);
+  const auto inv = store::cancelled_invoice(c, invoice_id);
   if (!inv) return {};
   if (inv->status == "STORNED" && period_from <= std::string_view(inv->issue_date) &&
       std::string_view(inv->issue_date) <= period_to)
     return {};
-  if (!store::sales_journal_defers_vat(*c, company_id, invoice_id)) return {};
+  if (!store::sales_journal_defers_vat(c, company_id, invoice_id)) return {};
 
   const auto inv_rate = usable_rate(inv->exchange_rate);
-  const auto inv_lines = store::issued_lines(*c, invoice_id);
+  const auto inv_lines = store::issued_lines(c, invoice_id);
   const auto invoice_vat = standard_vat_by_rate(inv_lines, inv->currency, inv_rate);
   const CashVatBasis basis = cash_vat_basis(inv_lines, inv->currency, inv_rate);
 
   // What the invoice's payments up to the credit note's day made exigible, each
   // computed as its own payment journal computes it.
   std::map<std::int64_t, Decimal> exigible;
-  const auto payments = store::issued_payments_up_to(*c, invoice_id, credit_note_date);
+  const auto payments = store::issued_payments_up_to(c, invoice_id, credit_note_date);
   std::vector<std::int64_t> bani;
   bani.reserve(payments.size());
   for (const auto& p : payments) bani.push_back(to_bani(amount_in_ron(p.amount, inv->currency, inv_rate)));
@@ -249,20 +263,39 @@ CashVatSplitMap credit_note_cash_vat_split(db::Pool& pool, std::string_view comp
   }
 
   const auto credit_note_vat =
-      standard_vat_by_rate(store::issued_lines(*c, credit_note_id), credit_note_currency, credit_note_rate);
+      standard_vat_by_rate(store::issued_lines(c, credit_note_id), credit_note_currency, credit_note_rate);
   if (credit_note_vat.empty()) return {};
   return split_credit_note_vat(invoice_vat, exigible, credit_note_vat);
+}
+
+CashVatSplitMap credit_note_cash_vat_split(db::Pool& pool, std::string_view company_id,
+                                           std::string_view credit_note_id, std::string_view credit_note_date,
+                                           std::string_view credit_note_currency, std::string_view invoice_id,
+                                           std::string_view period_from, std::string_view period_to,
+                                           const std::optional<Decimal>& credit_note_rate) {
+  auto c = pool.acquire();
+  return credit_note_cash_vat_split(*c, company_id, credit_note_id, credit_note_date, credit_note_currency, invoice_id,
+                                    period_from, period_to, credit_note_rate);
+}
+
+Decimal last_month_end_rate(db::Connection& c, std::string_view company_id, std::string_view invoice_id,
+                            FxInvoiceKind kind, std::string_view period, const Decimal& fallback) {
+  try {
+    const auto t = store::month_end_rate_text(c, company_id, invoice_id,
+                                              kind == FxInvoiceKind::Issued ? "ISSUED" : "RECEIVED", period);
+    if (!t) return fallback;
+    if (auto d = Decimal::parse(text::trim(*t))) return *d;
+    return fallback;
+  } catch (const std::exception&) {
+    return fallback;
+  }
 }
 
 Decimal last_month_end_rate(db::Pool& pool, std::string_view company_id, std::string_view invoice_id,
                             FxInvoiceKind kind, std::string_view period, const Decimal& fallback) {
   try {
     auto c = pool.acquire();
-    const auto t = store::month_end_rate_text(*c, company_id, invoice_id,
-                                              kind == FxInvoiceKind::Issued ? "ISSUED" : "RECEIVED", period);
-    if (!t) return fallback;
-    if (auto d = Decimal::parse(text::trim(*t))) return *d;
-    return fallback;
+    return last_month_end_rate(*c, company_id, invoice_id, kind, period, fallback);
   } catch (const std::exception&) {
     return fallback;
   }

@@ -11,8 +11,10 @@
 // use, so the shares of a fully paid invoice release exactly what its journal
 // put on 4428, and a credit note's split equals its journal's VAT.
 //
-// The database operations only read, through the pool (never on a caller's
-// transaction: a run sees the ledger as committed before it began).
+// The database operations only read: the connection forms on the caller's
+// connection (the ledger generation's snapshot of the books as committed
+// before it began, so a run holding the write lock never asks the pool for
+// another), the pool forms on a connection of their own.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -144,7 +146,7 @@ CashVatSplitMap split_credit_note_vat(const std::map<std::int64_t, Decimal>& inv
                                       const std::map<std::int64_t, Decimal>& exigible_so_far,
                                       const std::map<std::int64_t, Decimal>& credit_note_vat);
 
-// ---- database operations (read only, on the pool) ---------------------------------
+// ---- database operations (read only) -----------------------------------------------
 
 // The VAT of the invoice's standard-rated lines per rate key, in lei.
 std::map<std::int64_t, Decimal> invoice_vat_by_rate(db::Pool& pool, std::string_view invoice_id,
@@ -155,6 +157,10 @@ std::map<std::int64_t, Decimal> invoice_vat_by_rate(db::Pool& pool, std::string_
 // `paid_at` the payment's own (payments of an earlier day, or of the same day
 // with a smaller id, count as paid before); `currency` and `rate` the
 // invoice's. Two statements, one when the invoice has no standard-rated VAT.
+std::vector<PaymentVatShare> payment_cash_vat_shares(db::Connection& conn, const Decimal& amount_ron,
+                                                     std::string_view invoice_id, std::string_view payment_id,
+                                                     std::string_view paid_at, std::string_view currency,
+                                                     const std::optional<Decimal>& rate);
 std::vector<PaymentVatShare> payment_cash_vat_shares(db::Pool& pool, const Decimal& amount_ron,
                                                      std::string_view invoice_id, std::string_view payment_id,
                                                      std::string_view paid_at, std::string_view currency,
@@ -162,6 +168,11 @@ std::vector<PaymentVatShare> payment_cash_vat_shares(db::Pool& pool, const Decim
 
 // The same for a payment of a received invoice (its VAT lines, its earlier
 // payments): the VAT the payment makes deductible.
+std::vector<PaymentVatShare> cash_vat_deductible_on_payment(db::Connection& conn, const Decimal& amount_ron,
+                                                            std::string_view received_invoice_id,
+                                                            std::string_view payment_id, std::string_view paid_at,
+                                                            std::string_view currency,
+                                                            const std::optional<Decimal>& rate);
 std::vector<PaymentVatShare> cash_vat_deductible_on_payment(db::Pool& pool, const Decimal& amount_ron,
                                                             std::string_view received_invoice_id,
                                                             std::string_view payment_id, std::string_view paid_at,
@@ -172,6 +183,11 @@ std::vector<PaymentVatShare> cash_vat_deductible_on_payment(db::Pool& pool, cons
 // note is reversed in the ordinary way) when the invoice does not exist, when
 // it is STORNED and issued inside [period_from, period_to], when its sales
 // journal holds no 4428 credit, or when the note has no standard-rated VAT.
+CashVatSplitMap credit_note_cash_vat_split(db::Connection& conn, std::string_view company_id,
+                                           std::string_view credit_note_id, std::string_view credit_note_date,
+                                           std::string_view credit_note_currency, std::string_view invoice_id,
+                                           std::string_view period_from, std::string_view period_to,
+                                           const std::optional<Decimal>& credit_note_rate);
 CashVatSplitMap credit_note_cash_vat_split(db::Pool& pool, std::string_view company_id,
                                            std::string_view credit_note_id, std::string_view credit_note_date,
                                            std::string_view credit_note_currency, std::string_view invoice_id,
@@ -185,6 +201,8 @@ enum class FxInvoiceKind { Issued, Received };
 // The rate of the latest month-end revaluation of the invoice for a month
 // before `period` ("YYYY-MM"), else `fallback`. Never fails: no row, a text
 // that is not a decimal and a failing read all give the fallback.
+Decimal last_month_end_rate(db::Connection& conn, std::string_view company_id, std::string_view invoice_id,
+                            FxInvoiceKind kind, std::string_view period, const Decimal& fallback);
 Decimal last_month_end_rate(db::Pool& pool, std::string_view company_id, std::string_view invoice_id,
                             FxInvoiceKind kind, std::string_view period, const Decimal& fallback);
 

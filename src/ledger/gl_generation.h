@@ -1,19 +1,21 @@
 #pragma once
 // The ledger generation: for a company and a range of days, every document of
-// the range gets its journal written again from its current content (issued
-// invoices, settlements of issued advances, received invoices, settlements of
-// received advances, payments of both sides), in one BEGIN IMMEDIATE
-// transaction; after its commit the posted fiscal receipts of the range are
-// posted one by one, each in a transaction of its own.
+// the range gets its journal written again from its current content, in one
+// BEGIN IMMEDIATE transaction. The documents come from the journal sources
+// their domains register (ledger/journal_sources.h), asked in their order:
+// issued invoices, settlements of issued advances, received invoices,
+// settlements of received advances, payments of both sides, Z reports.
 //
 // The run takes the write lock first and checks the locked months on it, so a
 // lock committed before the run always stops it and one committed meanwhile
-// waits for its end. Its reads go through another pooled connection: with the
-// write lock held they see exactly the books committed before the run.
+// waits for its end. Its reads go through another pooled connection, taken
+// with the first before the lock: with the write lock held they see exactly
+// the books committed before the run, and the run asks the pool for nothing
+// more, so writers waiting on the lock cannot starve it.
 //
 // A document in a currency other than RON without a usable rate is never
 // booked: it is skipped with its payments and settlements and reported. The
-// journals of the six source types dated in the range whose document is gone,
+// journals of the sources' types dated in the range whose document is gone,
 // no longer selected, or skipped and reported are removed by the run.
 #include <cstdint>
 #include <string>
@@ -40,8 +42,8 @@ extern const char* const kGenerationBusyText;
 // "Data de sfârșit") and trimmed. Refuses a locked month of the range with
 // its earliest month, and the replacement of a journal dated in a locked month
 // with that month; AppError Conflict kGenerationBusyText when the write lock
-// stays taken; Other for an unbalanced journal. Nothing of steps 1 to 6 is
-// stored unless all of them succeed.
+// stays taken; Other for an unbalanced journal. Nothing is stored unless
+// every source succeeds.
 GlGenerationSummary generate_gl_journals(db::Pool& pool, std::string_view company_id, std::string_view from,
                                          std::string_view to);
 

@@ -178,7 +178,7 @@ std::optional<BuiltJournal> build_advance_storno_journal(std::string_view compan
   adv.tax_base = tax_text(-base);
   adv.tax_amount = tax_text(-vat);
   push(out, std::move(adv));
-  if (!vat.is_zero()) push(out, taxed(out, "4427", vat, kZero, code, s.vat_rate));
+  if (!vat.is_zero()) push(out, taxed(out, s.deferred_vat ? "4428" : "4427", vat, kZero, code, s.vat_rate));
   return b;
 }
 
@@ -263,7 +263,8 @@ std::optional<BuiltJournal> build_received_advance_storno_journal(std::string_vi
   adv.partner_cui = s.issuer_cui;
   adv.supplier_id = partner_id;
   push(out, std::move(adv));
-  if (!vat.is_zero()) push(out, taxed(out, "4426", neg_part(vat), pos(vat), code, s.vat_rate));
+  if (!vat.is_zero())
+    push(out, taxed(out, s.deferred_vat ? "4428" : "4426", neg_part(vat), pos(vat), code, s.vat_rate));
   GlEntry supplier = entry(out, "401", pos(base + vat), neg_part(base + vat));
   supplier.partner_cui = s.issuer_cui;
   supplier.supplier_id = partner_id;
@@ -308,8 +309,32 @@ GlEntry money_line(std::vector<GlEntry>& out, const PaymentJournalValues& p, con
 
 }  // namespace
 
+namespace {
+
+BuiltJournal build_refund_journal(std::string_view company_id, const PaymentJournalValues& p,
+                                  const PaymentValues& v) {
+  const std::string partner_id = saft_partner_id(p.partner_cui.value_or(""), p.partner_fallback);
+  BuiltJournal b;
+  b.journal = header(company_id, is_cash_method(p.method) ? "CASA" : "BANCA", "PAYMENT", p.id, payment_date(p.paid_at),
+                     "Restituire client factura storno " + p.invoice_id, "PAYMENT", p.id);
+  b.journal.customer_id = partner_id;
+  auto& out = b.entries;
+  GlEntry customer = entry(out, "4111", v.settled, kZero);
+  customer.partner_cui = p.partner_cui;
+  customer.customer_id = partner_id;
+  push(out, std::move(customer));
+  push(out, money_line(out, p, kZero, v.bank));
+  const Decimal diff = v.bank - v.settled;
+  if (diff > kZero) push(out, entry(out, "665", diff, kZero));
+  if (diff < kZero) push(out, entry(out, "765", kZero, -diff));
+  return b;
+}
+
+}  // namespace
+
 BuiltJournal build_payment_journal(std::string_view company_id, const PaymentJournalValues& p,
                                    const PaymentValues& v, const std::vector<PaymentVatShare>& shares) {
+  if (p.refund) return build_refund_journal(company_id, p, v);
   const std::string partner_id = saft_partner_id(p.partner_cui.value_or(""), p.partner_fallback);
   BuiltJournal b;
   b.journal = header(company_id, is_cash_method(p.method) ? "CASA" : "BANCA", "PAYMENT", p.id, payment_date(p.paid_at),

@@ -69,6 +69,10 @@ struct AdvanceSettlementValues {
   // The advance invoice's currency and rate: those 419 was booked at.
   std::string currency = "RON";
   std::optional<Decimal> rate;
+  // The final invoice's VAT went to 4428 (cash VAT): the settled share of it
+  // was paid with the advance, whose VAT is already exigible, so the storno
+  // takes it off 4428 instead of 4427. Its payments release the rest.
+  bool deferred_vat = false;
 };
 // Nothing when base and VAT are both zero.
 std::optional<BuiltJournal> build_advance_storno_journal(std::string_view company_id,
@@ -100,6 +104,9 @@ struct ReceivedAdvanceSettlementValues {
   Decimal base, vat, vat_rate;
   std::string currency = "RON";  // the advance invoice's currency and rate
   std::optional<Decimal> rate;
+  // The final invoice's VAT is deductible only on payment (4428): the storno
+  // takes the settled share off 4428 instead of 4426.
+  bool deferred_vat = false;
 };
 std::optional<BuiltJournal> build_received_advance_storno_journal(std::string_view company_id,
                                                                   const ReceivedAdvanceSettlementValues& s);
@@ -124,12 +131,17 @@ struct PaymentJournalValues {
   Decimal amount;  // in the invoice's currency
   std::string partner_fallback;  // contact id (issued) or received invoice id (received)
   std::optional<std::string> partner_cui;
+  // A payment of an issued credit note: the money goes back to the customer.
+  bool refund = false;
 };
 // "cash" and "numerar" (ASCII letters lower-cased, no trimming) are the cash desk.
 bool is_cash_method(std::string_view method);
 // The date part a payment's journal is dated with: its first ten characters.
 std::string payment_date(std::string_view paid_at);
 
+// Money in: bank or cash desk debited, 4111 credited, the cash VAT it makes
+// exigible moved from 4428 to 4427. A refund the other way round (4111
+// debited, the money account credited), without VAT shares.
 BuiltJournal build_payment_journal(std::string_view company_id, const PaymentJournalValues& p,
                                    const PaymentValues& v, const std::vector<PaymentVatShare>& shares);
 BuiltJournal build_received_payment_journal(std::string_view company_id, const PaymentJournalValues& p,

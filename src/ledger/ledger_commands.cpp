@@ -15,20 +15,28 @@ namespace {
 
 // ---- period locks --------------------------------------------------------------
 
+// The month a lock command names, trimmed; anything but a real month would
+// match no date and lock (or unlock) nothing.
+std::string lock_month(const std::string& period) {
+  std::string month = text::trim(period);
+  if (!dates::parse_month(month))
+    throw AppError::validation("Perioadă invalidă: '" + period + "' — folosiți formatul AAAA-LL.");
+  return month;
+}
+
 Json lock_period(Ctx&, AppState& state, std::string company_id, std::string period,
                  std::optional<std::string> note) {
   text::check_max_chars(note, text::kMaxNote, "Notă");
-  // A lock on anything but a real month would match no date and lock nothing.
-  const std::string month = text::trim(period);
-  if (!dates::parse_month(month))
-    throw AppError::validation("Perioadă invalidă: '" + period + "' — folosiți formatul AAAA-LL.");
-  ledger::insert_period_lock(*state.pool, company_id, month, "manual", std::nullopt, note);
+  ledger::insert_period_lock(*state.pool, company_id, lock_month(period), "manual", std::nullopt, note);
   return nullptr;
 }
 
 Json unlock_period(Ctx&, AppState& state, std::string company_id, std::string period) {
-  ledger::delete_period_lock(*state.pool, company_id, period);
-  db::insert_audit_log(*state.pool, "PERIOD_UNLOCK", "period_lock", period, company_id, std::nullopt);
+  const std::string month = lock_month(period);
+  const bool removed =
+      db::with_transaction(*state.pool, [&](db::Connection& c) { return ledger::delete_period_lock(c, company_id, month); });
+  if (!removed) throw AppError(AppError::Kind::NotFound, "Perioada " + month + " nu este blocată.");
+  db::insert_audit_log(*state.pool, "PERIOD_UNLOCK", "period_lock", month, company_id, std::nullopt);
   return nullptr;
 }
 

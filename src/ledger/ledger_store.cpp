@@ -224,16 +224,15 @@ std::vector<PeriodLock> list_period_locks(db::Pool& pool, std::string_view compa
   return out;
 }
 
-void delete_period_lock(db::Connection& c, std::string_view company_id, std::string_view period) {
-  db::require_transaction(c, "delete_period_lock");
-  auto st = c.prepare("DELETE FROM period_locks WHERE company_id = ?1 AND period = ?2");
+bool delete_period_lock(db::Connection& conn, std::string_view company_id, std::string_view period) {
+  db::require_transaction(conn, "delete_period_lock");
+  auto st = conn.prepare("DELETE FROM period_locks WHERE company_id = ?1 AND period = ?2 RETURNING id");
   st.bind(1, company_id).bind(2, period);
-  st.run();
+  bool removed = false;
+  while (st.step()) removed = true;
+  return removed;
 }
 
-void delete_period_lock(db::Pool& pool, std::string_view company_id, std::string_view period) {
-  db::with_transaction(pool, [&](db::Connection& c) { delete_period_lock(c, company_id, period); });
-}
 
 // ---- manual journals -----------------------------------------------------------
 

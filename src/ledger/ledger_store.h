@@ -25,9 +25,8 @@ struct PeriodLock {
 };
 // The company's locks, newest month first.
 std::vector<PeriodLock> list_period_locks(db::Pool& pool, std::string_view company_id);
-// Removes the lock of the month, if any.
-void delete_period_lock(db::Pool& pool, std::string_view company_id, std::string_view period);
-void delete_period_lock(db::Connection& c, std::string_view company_id, std::string_view period);
+// Removes the lock of the month on the caller's transaction; answers whether there was one.
+bool delete_period_lock(db::Connection& conn, std::string_view company_id, std::string_view period);
 
 // ---- manual journals -----------------------------------------------------------
 

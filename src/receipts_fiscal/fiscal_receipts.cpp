@@ -4,7 +4,7 @@
 
 #include "error/app_error.h"
 #include "invoices/invoices.h"
-#include "ledger/fiscal_receipt_posting.h"
+#include "receipts_fiscal/fiscal_receipt_posting.h"
 #include "ledger/posting.h"
 #include "receipts_fiscal/fiscal_receipts_store.h"
 #include "support/clock.h"
@@ -352,10 +352,10 @@ FiscalReceipt set_status(db::Pool& pool, std::string_view id, std::string_view c
     if (r.status == "DRAFT" && status == "POSTED") {
       if (store::vat_lines(c, id).empty())
         throw AppError::validation("Bonul nu are linii TVA — completați defalcarea pe cote înainte de postare.");
-      ledger::post_fiscal_receipt(c, company_id, id);
+      fiscal::post_fiscal_receipt(c, company_id, id);
       test_hooks::pause_point("fiscal.post.before_status");
     } else if (r.status == "POSTED" && status == "STORNAT") {
-      ledger::storno_fiscal_receipt(c, company_id, id);
+      fiscal::storno_fiscal_receipt(c, company_id, id);
     } else if (!(r.status == "STORNAT" && status == "DRAFT")) {
       throw AppError::validation("Tranziție de status nevalidă: " + r.status + " → " + std::string(status));
     }
@@ -377,7 +377,7 @@ FiscalReceipt settle_pos(db::Pool& pool, std::string_view id, std::string_view c
                                    card.to_fixed(2) + ").");
     }
     test_hooks::pause_point("fiscal.settle.before_write");
-    ledger::post_fiscal_receipt_settlement(c, company_id, id, fee);
+    fiscal::post_fiscal_receipt_settlement(c, company_id, id, fee);
     return load_fiscal_receipt(c, id, company_id);
   });
 }

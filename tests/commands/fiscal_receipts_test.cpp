@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ledger/fiscal_receipt_posting.h"
+#include "receipts_fiscal/fiscal_receipt_posting.h"
 #include "ledger/saft_tax_codes.h"
 #include "support/app_fixture.h"
 #include "support/test_hooks.h"
@@ -188,7 +188,7 @@ TEST(FiscalReceiptsPosting, RepostingReplacesTheSalesJournalAndKeepsTheSettlemen
   b.ok("settle_fiscal_receipt_pos", {{"id", id}, {"companyId", b.co}, {"commission", "2.00"}});
   const std::string first = q_text(b.t, "SELECT MIN(e.id) FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk "
                                         "WHERE j.source_type = 'FISCAL_RECEIPT'");
-  ledger::post_fiscal_receipt(b.t.pool(), b.co, id);
+  fiscal::post_fiscal_receipt(b.t.pool(), b.co, id);
   EXPECT_EQ(b.journals(id, "FISCAL_RECEIPT"), 1);
   EXPECT_EQ(b.journals(id, "FISCAL_RECEIPT_SETTLE"), 1);
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM gl_entry WHERE id = '" + first + "'"), 0);

@@ -11,6 +11,7 @@ import { Icon } from "../../components/Icon";
 import { IconButton } from "../../components/ListParts";
 import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
+import { localToday } from "../../lib/format";
 import type { Account, ManualJournal } from "../../lib/api/types";
 import { formatMoney, formatNumber } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
@@ -26,7 +27,6 @@ import {
   dialogSums,
   glDate,
   linesToSend,
-  todayUtc,
   typeSide,
   type DialogLine,
 } from "./ledgerRules";
@@ -153,7 +153,7 @@ const emptyLine = (): DialogLine => ({ key: nextKey++, accountCode: "", debit: "
 
 export function ManualJournalDialog(props: { companyId: string; accounts: readonly Account[]; onClose: () => void; onSaved: (sourceId: string) => void }) {
   const { t } = useTranslation();
-  const [date, setDate] = useState(() => todayUtc());
+  const [date, setDate] = useState(() => localToday());
   const [description, setDescription] = useState("");
   const [lines, setLines] = useState<DialogLine[]>(() => [emptyLine(), emptyLine()]);
   // The amount fields whose text does not read; a save waits until they do.

@@ -200,7 +200,3 @@ export function linesToSend(lines: readonly DialogLine[]): ManualLineInput[] {
   return lines.map((l) => ({ accountCode: l.accountCode, debit: l.debit, credit: l.credit }));
 }
 
-/** Today in UTC as "YYYY-MM-DD", the dialog's first date. */
-export function todayUtc(now: Date = new Date()): string {
-  return now.toISOString().slice(0, 10);
-}

@@ -1,20 +1,24 @@
-#include "ledger/fiscal_receipt_posting.h"
+#include "receipts_fiscal/fiscal_receipt_posting.h"
 
+#include <array>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "error/app_error.h"
+#include "ledger/journal_sources.h"
 #include "ledger/posting.h"
 #include "ledger/saft_tax_codes.h"
+#include "receipts_fiscal/fiscal_receipt_journal_store.h"
 #include "receipts_fiscal/fiscal_receipts.h"
 #include "receipts_fiscal/fiscal_receipts_store.h"
 #include "support/ids.h"
 #include "support/text.h"
 
-namespace tavorin::ledger {
+namespace tavorin::fiscal {
 
+using namespace ledger;
 using support::Decimal;
 
 namespace {
@@ -31,8 +35,8 @@ struct Amounts {
 Decimal cents(const Decimal& d) { return d.round_dp(2); }
 Decimal max0(const Decimal& d) { return d.is_negative() ? Decimal() : d; }
 
-fiscal::FiscalReceipt need_receipt(db::Connection& conn, std::string_view company_id, std::string_view id) {
-  auto r = fiscal::store::find_receipt(conn, id, company_id);
+FiscalReceipt need_receipt(db::Connection& conn, std::string_view company_id, std::string_view id) {
+  auto r = store::find_receipt(conn, id, company_id);
   if (!r) throw AppError::not_found();
   return std::move(*r);
 }
@@ -55,24 +59,20 @@ struct Builder {
   }
 };
 
-}  // namespace
-
-void post_fiscal_receipt(db::Connection& conn, std::string_view company_id, std::string_view receipt_id) {
-  db::require_transaction(conn, "post_fiscal_receipt");
-  const auto r = need_receipt(conn, company_id, receipt_id);
-  ensure_period_unlocked(conn, company_id, r.report_date, "bonul fiscal nu poate fi postat");
+BuiltJournal build_journal(db::Connection& conn, std::string_view company_id, const FiscalReceipt& r) {
+  const std::string_view receipt_id = r.id;
 
   const Decimal total = parse_gl_amount(r.total), numerar = parse_gl_amount(r.numerar),
                 card = parse_gl_amount(r.card), tichete = parse_gl_amount(r.tichete);
 
   std::map<Key, Amounts> z;
-  for (const auto& l : fiscal::store::vat_lines(conn, receipt_id)) {
+  for (const auto& l : store::vat_lines(conn, receipt_id)) {
     auto& a = z[{l.vat_category, l.rate}];
     a.base += parse_gl_amount(l.baza);
     a.vat += parse_gl_amount(l.tva);
   }
 
-  const auto links = fiscal::store::invoice_links(conn, receipt_id);
+  const auto links = store::invoice_links(conn, receipt_id);
   std::map<Key, Amounts> invoiced;
   Decimal cash_links, card_links, link_sum;
   std::vector<Decimal> link_amounts;
@@ -84,7 +84,7 @@ void post_fiscal_receipt(db::Connection& conn, std::string_view company_id, std:
     if (l.pay_means == "CARD") card_links += amount;
     std::map<Key, Amounts> inv;
     Decimal gross;
-    for (const auto& il : fiscal::store::invoice_line_amounts(conn, l.invoice_id)) {
+    for (const auto& il : store::invoice_line_amounts(conn, l.invoice_id)) {
       auto& a = inv[{il.vat_category, il.vat_rate}];
       const Decimal b = parse_gl_amount(il.subtotal), v = parse_gl_amount(il.vat);
       a.base += b;
@@ -115,32 +115,70 @@ void post_fiscal_receipt(db::Connection& conn, std::string_view company_id, std:
 
   const Decimal cash_rest = max0(numerar - cash_links), card_rest = max0(card - card_links),
                 voucher_rest = max0(tichete);
-  const Decimal pay_rem = cash_rest + card_rest + voucher_rest;
 
   Builder b;
   for (std::size_t i = 0; i < links.size(); ++i) {
     b.add(links[i].pay_means == "CARD" ? "5125" : "5311", link_amounts[i], Decimal());
     b.add("4111", Decimal(), link_amounts[i]);
   }
+  // The rest of the report, what no linked invoice accounts for, goes to the
+  // cash desk, the card account and the vouchers. The gross of each rate is
+  // split first by means of payment: every means but the last takes its
+  // share of each rate, the last rate taking what is left of that means, so
+  // 5311 and 5125 receive exactly the cash and card typed; the last means
+  // takes what is left of each rate, and 5328 appears only for vouchers.
+  // Each part's VAT is then its share of the rate's VAT, the last part of a
+  // rate taking what is left of it.
   Decimal rest_sum;
+  std::vector<Decimal> gross;
   for (const auto& [k, a] : rest) {
-    rest_sum += a.base + a.vat;
-    if (a.base.is_zero() && a.vat.is_zero()) continue;
-    Amounts parts[3];
-    if (!pay_rem.is_zero()) {
-      parts[0] = {Decimal::divide(a.base * cash_rest, pay_rem, 2), Decimal::divide(a.vat * cash_rest, pay_rem, 2)};
-      parts[1] = {Decimal::divide(a.base * card_rest, pay_rem, 2), Decimal::divide(a.vat * card_rest, pay_rem, 2)};
-      parts[2] = {a.base - parts[0].base - parts[1].base, a.vat - parts[0].vat - parts[1].vat};
-    } else {
-      parts[0] = a;
+    gross.push_back(a.base + a.vat);
+    rest_sum += gross.back();
+  }
+  // Whole cents, so every part is whatever the stored lines will hold.
+  const Decimal means[3] = {cents(cash_rest), cents(card_rest), cents(voucher_rest)};
+  int last_means = -1;
+  for (int m = 0; m < 3; ++m)
+    if (!means[m].is_zero()) last_means = m;
+  int last_rate = -1;
+  for (std::size_t i = 0; i < rest.size(); ++i)
+    if (!gross[i].is_zero()) last_rate = static_cast<int>(i);
+  std::vector<std::array<Decimal, 3>> cells(rest.size());
+  if (last_means < 0 || rest_sum.is_zero()) {
+    for (std::size_t i = 0; i < rest.size(); ++i) cells[i][0] = gross[i];
+  } else {
+    for (int m = 0; m < last_means; ++m) {
+      Decimal given;
+      for (int i = 0; i < last_rate; ++i) {
+        if (gross[i].is_zero()) continue;
+        cells[i][m] = Decimal::divide(gross[i] * means[m], rest_sum, 2);
+        given += cells[i][m];
+      }
+      cells[last_rate][m] = means[m] - given;
     }
-    static const char* accounts[3] = {"5311", "5125", "5328"};
-    for (int p = 0; p < 3; ++p) {
-      const auto& part = parts[p];
-      if (part.base.is_zero() && part.vat.is_zero()) continue;
-      b.add(accounts[p], part.base + part.vat, Decimal());
-      b.add_tax("707", part.base, k, &part.base, &part.vat);
-      if (!part.vat.is_zero()) b.add_tax("4427", part.vat, k, nullptr, nullptr);
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+      Decimal taken;
+      for (int m = 0; m < last_means; ++m) taken += cells[i][m];
+      cells[i][last_means] = gross[i] - taken;
+    }
+  }
+  static const char* accounts[3] = {"5311", "5125", "5328"};
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    const auto& [k, a] = rest[i];
+    if (gross[i].is_zero()) continue;
+    int last_part = -1;
+    for (int m = 0; m < 3; ++m)
+      if (!cells[i][m].is_zero()) last_part = m;
+    Decimal vat_given;
+    for (int m = 0; m < 3; ++m) {
+      const Decimal& cell = cells[i][m];
+      if (cell.is_zero()) continue;
+      const Decimal vat = m == last_part ? a.vat - vat_given : Decimal::divide(a.vat * cell, gross[i], 2);
+      vat_given += vat;
+      const Decimal base = cell - vat;
+      b.add(accounts[m], cell, Decimal());
+      b.add_tax("707", base, k, &base, &vat);
+      if (!vat.is_zero()) b.add_tax("4427", vat, k, nullptr, nullptr);
     }
   }
 
@@ -163,9 +201,37 @@ void post_fiscal_receipt(db::Connection& conn, std::string_view company_id, std:
   j.description = "Raport Z " + nr + " / " + r.serie_casa + " / " + r.report_date;
   j.source_type = std::string(kSaleSource);
   j.source_id = std::string(receipt_id);
+  return BuiltJournal{std::move(j), std::move(b.lines)};
+}
+
+// The POSTED reports of the range, posted again by the ledger generation on
+// its snapshot and its transaction. The run's summary counts a report as one
+// journal and leaves its lines out of the line count.
+void build_posted_receipts(JournalRun& run) {
+  for (const auto& id : journal_store::posted_in_range(run.read(), run.company(), run.from(), run.to())) {
+    run.write(build_fiscal_receipt_journal(run.read(), run.company(), id));
+    ++run.summary().journals_inserted;
+  }
+}
+
+const JournalSourceRegistrar kSource({.name = "fiscal_receipts", .order = 70, .covers = {std::string(kSaleSource)},
+                                      .build = build_posted_receipts});
+
+}  // namespace
+
+BuiltJournal build_fiscal_receipt_journal(db::Connection& conn, std::string_view company_id,
+                                          std::string_view receipt_id) {
+  return build_journal(conn, company_id, need_receipt(conn, company_id, receipt_id));
+}
+
+void post_fiscal_receipt(db::Connection& conn, std::string_view company_id, std::string_view receipt_id) {
+  db::require_transaction(conn, "post_fiscal_receipt");
+  const auto r = need_receipt(conn, company_id, receipt_id);
+  ensure_period_unlocked(conn, company_id, r.report_date, "bonul fiscal nu poate fi postat");
+  auto built = build_journal(conn, company_id, r);
   delete_source_journal(conn, company_id, kSaleSource, receipt_id);
-  insert_gl_journal(conn, j);
-  for (const auto& e : b.lines) insert_gl_entry(conn, j.id, e);
+  insert_gl_journal(conn, built.journal);
+  for (const auto& e : built.entries) insert_gl_entry(conn, built.journal.id, e);
 }
 
 void post_fiscal_receipt(db::Pool& pool, std::string_view company_id, std::string_view receipt_id) {
@@ -211,4 +277,4 @@ void post_fiscal_receipt_settlement(db::Connection& conn, std::string_view compa
   for (const auto& e : b.lines) insert_gl_entry(conn, j.id, e);
 }
 
-}  // namespace tavorin::ledger
+}  // namespace tavorin::fiscal

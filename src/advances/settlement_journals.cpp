@@ -1,0 +1,77 @@
+// The journals of advance settlements, built for the ledger generation: the
+// storno of an issued advance on its final invoice (ADVANCE_STORNO) and of a
+// received one (ADVANCE_RECV_STORNO), both at the advance invoice's rate.
+#include "advances/settlement_journal_store.h"
+#include "support/log.h"
+#include "companies/cash_vat_regime.h"
+#include "contacts/cash_vat_partners.h"
+#include "ledger/cash_vat.h"
+#include "ledger/journal_sources.h"
+
+namespace tavorin::advances {
+
+namespace {
+
+namespace store = settlement_journal_store;
+
+constexpr const char* kLogTarget = "rovendra_desktop_lib::db::gl";
+
+void build_issued_settlements(ledger::JournalRun& run) {
+  const auto cash = companies::cash_vat_regime(run.read(), run.company());
+  for (auto& row : store::select_advance_settlements(run.read(), run.company(), run.from(), run.to())) {
+    auto& s = row.values;
+    auto final_rate = ledger::booking_rate(row.final_currency, row.final_rate);
+    auto advance_rate = ledger::booking_rate(row.advance_currency, row.advance_rate);
+    if (!advance_rate) run.no_rate(row.advance_ref);
+    if (!advance_rate || !final_rate) continue;
+    s.currency = row.advance_currency;
+    s.rate = *advance_rate;
+    s.deferred_vat =
+        ledger::cash_vat_applies_to_sale(cash, s.final_date, row.final_is_credit_note, row.final_status);
+    auto built = ledger::build_advance_storno_journal(run.company(), s);
+    if (built)
+      run.post(std::move(*built));
+    else
+      run.keep("ADVANCE_STORNO", s.settlement_id);
+  }
+}
+
+void build_received_settlements(ledger::JournalRun& run) {
+  const auto cash = companies::cash_vat_regime(run.read(), run.company());
+  const auto partners = contacts::cash_vat_partner_codes(run.read(), run.company());
+  for (auto& row : store::select_received_settlements(run.read(), run.company(), run.from(), run.to())) {
+    auto& s = row.values;
+    if (row.advance_is_reverse_charge) {
+      log::warn(kLogTarget,
+                "generate_gl_entries: sar peste ADVANCE_RECV_STORNO pentru un avans primit cu taxare inversă "
+                "(AE/K) — storno-ul de avans (art.282) ar lăsa orfan piciorul 4427 al autolichidării; TVA se "
+                "închide pe factura finală RC, nu prin storno de avans",
+                {{"settlement_id", s.settlement_id}, {"advance_received_id", row.advance_received_id}});
+      run.keep("ADVANCE_RECV_STORNO", s.settlement_id);
+      continue;
+    }
+    auto final_rate = ledger::booking_rate(row.final_currency, row.final_rate);
+    auto advance_rate = ledger::booking_rate(row.advance_currency, row.advance_rate);
+    if (!advance_rate) run.no_rate(row.advance_ref);
+    if (!advance_rate || !final_rate) continue;
+    s.currency = row.advance_currency;
+    s.rate = *advance_rate;
+    s.deferred_vat = ledger::cash_vat_applies_to_purchase(cash, s.final_date, row.final_is_advance,
+                                                          ledger::is_cash_vat_supplier(partners, s.issuer_cui));
+    auto built = ledger::build_received_advance_storno_journal(run.company(), s);
+    if (built)
+      run.post(std::move(*built));
+    else
+      run.keep("ADVANCE_RECV_STORNO", s.settlement_id);
+  }
+}
+
+const ledger::JournalSourceRegistrar kIssued({.name = "advance_settlements", .order = 20,
+                                              .covers = {"ADVANCE_STORNO"}, .build = build_issued_settlements});
+const ledger::JournalSourceRegistrar kReceived({.name = "received_settlements", .order = 40,
+                                                .covers = {"ADVANCE_RECV_STORNO"},
+                                                .build = build_received_settlements});
+
+}  // namespace
+
+}  // namespace tavorin::advances

@@ -1,0 +1,27 @@
+#pragma once
+// The reads of the purchase journals of a range of days (received invoices),
+// on the generation's snapshot, read leniently like the sales ones.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/sqlite.h"
+#include "ledger/gl_journals.h"
+
+namespace tavorin::invoices::purchase_journal_store {
+
+struct ReceivedInvoiceRow {
+  ledger::ReceivedInvoiceValues values;
+  std::string currency;
+  std::optional<double> exchange_rate;
+};
+// The received invoices of the range, not rejected, with their net amount recorded.
+std::vector<ReceivedInvoiceRow> select_received_invoices(db::Connection& read, std::string_view company_id,
+                                                         std::string_view from, std::string_view to);
+// The references of the received invoices of the range whose net amount is not recorded.
+std::vector<std::string> unrecorded_received_refs(db::Connection& read, std::string_view company_id,
+                                                  std::string_view from, std::string_view to);
+std::vector<ledger::PurchaseLineValues> purchase_lines(db::Connection& read, std::string_view received_invoice_id);
+
+}  // namespace tavorin::invoices::purchase_journal_store

@@ -1,0 +1,63 @@
+#include "invoices/sales_journal_store.h"
+
+#include "db/row.h"
+#include "ledger/journal_sources.h"
+
+namespace tavorin::invoices::sales_journal_store {
+
+using db::text_or_none;
+using support::Decimal;
+
+std::vector<SalesInvoiceRow> select_sales_invoices(db::Connection& read, std::string_view company_id,
+                                                   std::string_view from, std::string_view to) {
+  auto st = read.cached(
+      "SELECT i.id, i.full_number, i.issue_date, i.contact_id, i.storno_of_invoice_id, i.status, c.cui as "
+      "contact_cui, COALESCE(i.currency,'RON') as currency, i.exchange_rate, "
+      "COALESCE(i.invoice_kind,'standard') as invoice_kind FROM invoices i LEFT JOIN contacts c ON c.id = "
+      "i.contact_id WHERE i.company_id = ?1 AND i.status IN ('VALIDATED','STORNED') AND i.issue_date >= ?2 AND "
+      "i.issue_date <= ?3 AND i.aviz_id IS NULL");
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  std::vector<SalesInvoiceRow> out;
+  while (st.step()) {
+    SalesInvoiceRow r;
+    auto& v = r.values;
+    v.id = db::text_or_empty(st, 0);
+    v.full_number = db::text_or_empty(st, 1);
+    v.issue_date = db::text_or_empty(st, 2);
+    v.contact_id = db::text_or_empty(st, 3);
+    v.storno_of_invoice_id = text_or_none(st, 4);
+    v.status = db::text_or_empty(st, 5);
+    v.contact_cui = text_or_none(st, 6);
+    r.currency = text_or_none(st, 7).value_or("RON");
+    r.exchange_rate = db::real_or_none(st, 8);
+    v.invoice_kind = text_or_none(st, 9).value_or("standard");
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+std::vector<ledger::SalesLineValues> sales_lines(db::Connection& read, std::string_view invoice_id) {
+  auto st = read.cached(
+      "SELECT vat_category, vat_rate, COALESCE(revenue_kind,'goods') AS revenue_kind, subtotal_amount, vat_amount "
+      "FROM invoice_line_items WHERE invoice_id = ?1");
+  st.bind(1, invoice_id);
+  std::vector<ledger::SalesLineValues> out;
+  while (st.step()) {
+    ledger::SalesLineValues l;
+    l.vat_category = text_or_none(st, 0).value_or("S");
+    // A rate stored as a number is read back as the number it is.
+    if (st.column_type(1) == SQLITE_TEXT)
+      l.vat_rate = st.get_text(1);
+    else if (auto r = db::real_or_none(st, 1))
+      l.vat_rate = Decimal::from_double(*r).to_string();
+    else
+      l.vat_rate = "19";
+    l.revenue_kind = text_or_none(st, 2).value_or("goods");
+    l.subtotal = ledger::stored_amount(text_or_none(st, 3));
+    l.vat = ledger::stored_amount(text_or_none(st, 4));
+    out.push_back(std::move(l));
+  }
+  return out;
+}
+
+}  // namespace tavorin::invoices::sales_journal_store

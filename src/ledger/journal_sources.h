@@ -1,0 +1,98 @@
+#pragma once
+// The one way into the books. A domain owns its journals: each document type
+// that the ledger generation posts registers, from its own folder, how its
+// journals for a range of days are built and which journal source types it
+// covers, with one line at namespace scope:
+//
+//   const ledger::JournalSourceRegistrar kSource({.name = "sales", .order = 10,
+//                                                 .covers = {"INVOICE"}, .build = build_sales});
+//
+// The ledger owns accounts, journals, locks and balances and never reads a
+// domain's tables: `generate_gl_journals` asks the registered sources in
+// ascending order, all inside the run's one transaction, then removes the
+// journals of the covered types dated in the range that no source kept.
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/sqlite.h"
+#include "ledger/gl_generation.h"
+#include "ledger/gl_journals.h"
+#include "support/decimal.h"
+
+namespace tavorin::ledger {
+
+// What a source sees of one generation run. Reads go through `read()`, a
+// snapshot of the books as committed before the run; journals are written
+// only through `post` and `write`, on the run's transaction.
+class JournalRun {
+ public:
+  JournalRun(db::Connection& tx, db::Connection& read, std::string company, std::string from, std::string to,
+             std::set<std::string> locked_months);
+
+  const std::string& company() const { return company_; }
+  const std::string& from() const { return from_; }
+  const std::string& to() const { return to_; }
+  db::Connection& read() { return read_; }
+
+  // Replaces the document's journal (balanced, the replaced one's month open),
+  // counts it with its lines and keeps it.
+  void post(BuiltJournal b);
+  // The same without counting anything; answers whether a journal was replaced.
+  bool write(BuiltJournal b);
+  // The document's journal stays as it is (selected, nothing to post).
+  void keep(std::string_view source_type, const std::string& source_id);
+  // A foreign document without a usable rate: reported once, never booked.
+  void no_rate(const std::string& ref);
+  GlGenerationSummary& summary() { return sum_; }
+
+  // The run's end: the journals of `source_type` dated in the range that no
+  // source kept are removed.
+  void remove_stale(std::string_view source_type);
+
+ private:
+  void refuse_locked(const std::optional<std::string>& date) const;
+
+  db::Connection& tx_;
+  db::Connection& read_;
+  std::string company_, from_, to_;
+  std::set<std::string> locked_;
+  GlGenerationSummary sum_;
+  std::map<std::string, std::set<std::string>, std::less<>> kept_;
+  std::set<std::string> no_rate_seen_;
+};
+
+struct JournalSource {
+  std::string name;  // unique; a crash test stops a run after it at "ledger.generate.after_<name>"
+  int order = 0;     // the run asks the sources by ascending order (then name)
+  // The journal source types whose journals this source writes.
+  std::vector<std::string> covers;
+  std::function<void(JournalRun&)> build;
+};
+
+// Every registered source in its run order.
+std::vector<JournalSource> journal_sources();
+
+struct JournalSourceRegistrar {
+  explicit JournalSourceRegistrar(JournalSource s);
+};
+
+// ---- shared by the sources ------------------------------------------------------
+
+// The refusal of a run that would change a locked month.
+std::string generation_locked_text(std::string_view month);
+
+// The rate a document is booked at: none for lei, the usable rate for a
+// foreign document; nothing at all (the outer optional) for a foreign document
+// without one, which is never booked.
+std::optional<std::optional<Decimal>> booking_rate(std::string_view currency, std::optional<double> stored);
+
+// A stored amount column as the ledger reads it: absent (not text) is 0,
+// anything else through parse_gl_amount.
+Decimal stored_amount(const std::optional<std::string>& text);
+
+}  // namespace tavorin::ledger

@@ -1,0 +1,35 @@
+#pragma once
+// The reads of the payment journals of a range of days (payments of issued
+// and of received invoices), on the generation's snapshot, read leniently
+// like the invoice ones.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/sqlite.h"
+#include "ledger/gl_journals.h"
+
+namespace tavorin::payments::payment_journal_store {
+
+struct PaymentRow {
+  ledger::PaymentJournalValues values;  // partner_fallback: the contact id (issued) or the received invoice id
+  std::optional<double> pay_rate, exchange_rate;
+  support::Decimal inv_total;
+  std::string inv_ref, inv_issue_date, inv_status, inv_kind;
+  std::optional<std::string> inv_storno_ref;
+  bool is_advance = false;  // received side
+};
+// The payments made in the range (their first ten characters) of invoices neither DRAFT nor REJECTED.
+std::vector<PaymentRow> select_payments(db::Connection& read, std::string_view company_id, std::string_view from,
+                                        std::string_view to);
+// The payments made in the range of received invoices not rejected.
+std::vector<PaymentRow> select_received_payments(db::Connection& read, std::string_view company_id,
+                                                 std::string_view from, std::string_view to);
+// The sum of the earlier payments of the invoice in (paid_at, id) order, in its currency.
+support::Decimal prior_payments(db::Connection& read, std::string_view invoice_id, std::string_view paid_at,
+                                std::string_view payment_id);
+support::Decimal prior_received_payments(db::Connection& read, std::string_view received_invoice_id,
+                                         std::string_view paid_at, std::string_view payment_id);
+
+}  // namespace tavorin::payments::payment_journal_store

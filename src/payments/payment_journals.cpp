@@ -1,0 +1,85 @@
+// The journals of payments, built for the ledger generation: the money of an
+// issued invoice coming in (PAYMENT) and of a received one going out
+// (RECEIVED_PAYMENT), with the cash VAT each payment makes exigible or
+// deductible and, for a foreign invoice, the exchange difference against the
+// rate its open balance is carried at.
+#include "companies/cash_vat_regime.h"
+#include "contacts/cash_vat_partners.h"
+#include "ledger/cash_vat.h"
+#include "ledger/journal_sources.h"
+#include "payments/payment_journal_store.h"
+
+namespace tavorin::payments {
+
+namespace {
+
+namespace store = payment_journal_store;
+using support::Decimal;
+
+void build_issued_payments(ledger::JournalRun& run) {
+  const auto cash = companies::cash_vat_regime(run.read(), run.company());
+  for (auto& row : store::select_payments(run.read(), run.company(), run.from(), run.to())) {
+    auto& p = row.values;
+    auto rate = ledger::booking_rate(p.currency, row.exchange_rate);
+    if (!rate) {
+      run.no_rate(row.inv_ref);
+      continue;
+    }
+    p.foreign = rate->has_value();
+    // Money paid on a credit note goes back to the customer: the note's
+    // negative total is what the refunds pay off.
+    p.refund = row.inv_storno_ref.has_value();
+    if (p.refund) row.inv_total = row.inv_total.abs();
+    Decimal prior, carrying;
+    if (p.foreign) {
+      prior = store::prior_payments(run.read(), p.invoice_id, p.paid_at, p.id);
+      carrying = ledger::last_month_end_rate(run.read(), run.company(), p.invoice_id, ledger::FxInvoiceKind::Issued,
+                                             p.paid_at.substr(0, 7), **rate);
+    }
+    const auto values =
+        ledger::payment_values(p.amount, *rate, ledger::usable_rate(row.pay_rate), row.inv_total, prior, carrying);
+    std::vector<ledger::PaymentVatShare> shares;
+    if (row.inv_kind != "advance" &&
+        ledger::cash_vat_applies_to_sale(cash, row.inv_issue_date, row.inv_storno_ref.has_value(), row.inv_status))
+      shares = ledger::payment_cash_vat_shares(run.read(), ledger::amount_in_ron(p.amount, p.currency, *rate),
+                                               p.invoice_id, p.id, p.paid_at, p.currency, *rate);
+    run.post(ledger::build_payment_journal(run.company(), p, values, shares));
+  }
+}
+
+void build_received_payments(ledger::JournalRun& run) {
+  const auto cash = companies::cash_vat_regime(run.read(), run.company());
+  const auto partners = contacts::cash_vat_partner_codes(run.read(), run.company());
+  for (auto& row : store::select_received_payments(run.read(), run.company(), run.from(), run.to())) {
+    auto& p = row.values;
+    auto rate = ledger::booking_rate(p.currency, row.exchange_rate);
+    if (!rate) {
+      run.no_rate(row.inv_ref);
+      continue;
+    }
+    p.foreign = rate->has_value();
+    Decimal prior, carrying;
+    if (p.foreign) {
+      prior = store::prior_received_payments(run.read(), p.invoice_id, p.paid_at, p.id);
+      carrying = ledger::last_month_end_rate(run.read(), run.company(), p.invoice_id,
+                                             ledger::FxInvoiceKind::Received, p.paid_at.substr(0, 7), **rate);
+    }
+    const auto values =
+        ledger::payment_values(p.amount, *rate, ledger::usable_rate(row.pay_rate), row.inv_total, prior, carrying);
+    std::vector<ledger::PaymentVatShare> shares;
+    if (ledger::cash_vat_applies_to_purchase(cash, row.inv_issue_date, row.is_advance,
+                                             ledger::is_cash_vat_supplier(partners, p.partner_cui.value_or(""))))
+      shares = ledger::cash_vat_deductible_on_payment(run.read(), ledger::amount_in_ron(p.amount, p.currency, *rate),
+                                                      p.invoice_id, p.id, p.paid_at, p.currency, *rate);
+    run.post(ledger::build_received_payment_journal(run.company(), p, values, shares));
+  }
+}
+
+const ledger::JournalSourceRegistrar kIssued({.name = "payments", .order = 50, .covers = {"PAYMENT"},
+                                              .build = build_issued_payments});
+const ledger::JournalSourceRegistrar kReceived({.name = "received_payments", .order = 60,
+                                                .covers = {"RECEIVED_PAYMENT"}, .build = build_received_payments});
+
+}  // namespace
+
+}  // namespace tavorin::payments
