@@ -387,15 +387,15 @@ TEST_F(BridgeTest, EventStreamsEndWithTheirClientAndStopWaitsForNoIdleConnection
 // (The caps are those of the program scaled down: 4,096 places, 512 unproven.)
 TEST(BridgeSilentClients, SignedInCallsAnswerUnderAFloodOfSilentConnections) {
   TestApp t;
-  platform::BridgeOptions o;
-  o.token = platform::new_bridge_token();
+  bridge::BridgeOptions o;
+  o.token = bridge::new_bridge_token();
   o.assets = &assets::fixture_assets();
   o.csp_policy = assets::content_security_policy({});
   o.commands = &cmd::command_table();
   o.max_connections = 256;
   o.max_unproven = 32;
-  platform::Bridge bridge(t.app(), o);
-  const int port = bridge.start();
+  bridge::Bridge server(t.app(), o);
+  const int port = server.start();
 
   constexpr std::size_t kSilent = 600;  // more than every place there is
   std::atomic<bool> stop{false};
