@@ -56,4 +56,8 @@ std::string_view write_contact_select_row(const Statement& st, support::JsonText
 Contact load_contact(Pool& pool, std::string_view contact_id, std::string_view company_id);
 Contact load_contact(Connection& conn, std::string_view contact_id, std::string_view company_id);
 
+// Whether the partner exists in that company: the check of every writer that
+// stores a partner as a reference (on the writer's own connection).
+bool contact_in_company(Connection& c, std::string_view contact_id, std::string_view company_id);
+
 }  // namespace tavorin::db

@@ -80,10 +80,6 @@ std::string list_contacts_json(Pool& pool, std::string_view company_id, const st
 // The stored match key of the partner's code; none for no key or no partner.
 std::optional<std::string> stored_contact_key(Connection& c, std::string_view contact_id, std::string_view company_id);
 
-// Whether the partner exists in that company: the check of every writer that
-// stores a partner as a reference.
-bool contact_in_company(Connection& c, std::string_view contact_id, std::string_view company_id);
-
 // Writes every editable field of `row` into the partner (row.id, row.company_id);
 // the stored key becomes `*key` when `key` is given and stays as it is
 // otherwise. On the caller's transaction; db::Error as the statement's (see

@@ -10,7 +10,7 @@
 #include "support/json_args.h"
 #include "support/text.h"
 #include "support/text_limits.h"
-#include "contacts/contacts_store.h"
+#include "contacts/contacts.h"
 
 namespace tavorin::cmd {
 

@@ -11,7 +11,7 @@
 #include "support/test_hooks.h"
 #include "support/text.h"
 #include "support/text_limits.h"
-#include "contacts/contacts_store.h"
+#include "contacts/contacts.h"
 
 namespace tavorin::payments {
 

@@ -63,7 +63,7 @@ OptText present(const OptText& id) {
 Receipt checked(std::string_view company_id, const ReceiptInput& in) {
   text::check_max_chars(in.series, text::kMaxSeries, "Serie");
   text::check_max_chars(in.payer_name, text::kMaxName, "Plătitor");
-  text::check_max_chars(in.notes, text::kMaxNote, "Observații");
+  text::check_max_chars(in.notes, text::kMaxLongText, "Observații");
   const auto amount = support::parse_decimal_or_refuse(in.amount, "Sumă invalidă — folosiți formatul 1234.56");
   if (amount.is_zero() || amount.is_negative()) throw AppError::validation("Suma trebuie să fie pozitivă.");
 

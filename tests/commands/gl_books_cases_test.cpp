@@ -194,7 +194,7 @@ TEST(GlBooksCases, ZReportsPutOnCashAndCardExactlyWhatWasTyped) {
     SCOPED_TRACE(c.name);
     Books b(false);
     exec(b.t, "INSERT INTO fiscal_receipts (id, company_id, serie_casa, nr_z, report_date, total, numerar, card, "
-              "tichete, status) VALUES ('z', " + sq(b.co) + ", 'AB', 1, '2025-03-31', " + sq(c.total) + ", " +
+              "tichete, status) VALUES ('z', " + sq(b.co) + ", 'AB', 1, '2025-03-20', " + sq(c.total) + ", " +
                   sq(c.cash) + ", " + sq(c.card) + ", " + sq(c.vouchers) + ", 'POSTED')");
     int n = 0;
     for (const auto& r : c.rates)

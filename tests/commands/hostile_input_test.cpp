@@ -73,7 +73,7 @@ struct TextCase {
 
 TEST(HostileInput, EveryFreeTextHasItsLimitOnBothSides) {
   const std::vector<TextCase> cases = {
-      {"receipt notes", "Observații", text::kMaxNote, "receipts",
+      {"receipt notes", "Observații", text::kMaxLongText, "receipts",
        [](Books& b, const std::string& v) {
          return b.t.call("create_receipt", {{"companyId", b.co},
                                             {"input", {{"amount", "10"}, {"issueDate", "2026-12-15"}, {"payerName", "P"}, {"notes", v}}}});

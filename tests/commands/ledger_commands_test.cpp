@@ -97,12 +97,14 @@ TEST(LedgerPeriodLocks, LockUnlockListAndTheFirstLockWins) {
   EXPECT_EQ(l.text("is_period_locked", {{"companyId", l.other}, {"period", "2025-03"}}), "false");
 
   EXPECT_EQ(l.text("unlock_period", {{"companyId", l.co}, {"period", "2025-03"}}), "null");
-  EXPECT_EQ(l.text("unlock_period", {{"companyId", l.co}, {"period", "2024-12"}}), "null");
+  // A month that was never locked: nothing to unlock, and no audit row says otherwise.
+  EXPECT_EQ(l.text("unlock_period", {{"companyId", l.co}, {"period", "2024-12"}}),
+            R"({"kind":"NotFound","message":"Perioada 2024-12 nu este blocată."})");
   EXPECT_EQ(l.text("is_period_locked", {{"companyId", l.co}, {"period", "2025-03"}}), "false");
   EXPECT_EQ(q_text(l.t, "SELECT group_concat(action || ':' || entity_type || ':' || entity_id || ':' || "
                         "(company_id = '" + l.co + "'), ' ') FROM (SELECT * FROM audit_log WHERE action = "
                         "'PERIOD_UNLOCK' ORDER BY created_at, rowid)"),
-            "PERIOD_UNLOCK:period_lock:2025-03:1 PERIOD_UNLOCK:period_lock:2024-12:1");
+            "PERIOD_UNLOCK:period_lock:2025-03:1");
 }
 
 TEST(LedgerPeriodLocks, OnlyRealMonthsCanBeLocked) {

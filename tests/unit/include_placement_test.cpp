@@ -63,7 +63,6 @@ struct Exception {
 
 const std::vector<Exception>& exceptions() {
   static const std::vector<Exception> e = {
-      {"src/anaf/submission_store.cpp", "invoices/invoices_store.h", kBeingMoved},
       {"src/background/anaf_wiring.cpp", "anaf/token_store.h", kBeingMoved},
       {"src/background/cert_expiry.cpp", "anaf/certificates_store.h", kBeingMoved},
       {"src/background/contract_expiry.cpp", "system/notifications_store.h", kBeingMoved},
@@ -72,7 +71,6 @@ const std::vector<Exception>& exceptions() {
       {"src/background/recurring.cpp", "system/notifications_store.h", kBeingMoved},
       {"src/background/recurring.h", "contracts/recurring_store.h", kBeingMoved},
       {"src/background/token_refresh.cpp", "anaf/token_store.h", kBeingMoved},
-      {"src/ledger/fiscal_receipt_posting.cpp", "receipts_fiscal/fiscal_receipts_store.h", kPostingMoving},
       {"src/receipts_fiscal/fiscal_receipts.cpp", "vat_rates/vat_rates_store.h", kBeingMoved},
   };
   return e;
