@@ -14,7 +14,6 @@
 #include <iostream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -119,13 +118,27 @@ std::optional<std::string> offence(std::string_view folder, std::string_view hea
   return std::nullopt;
 }
 
+// The headers a source includes between quotes, one directive a line.
 std::vector<std::string> quoted_includes(const std::string& source) {
-  static const std::regex re(R"re(^[ \t]*#[ \t]*include[ \t]*"([^"]+)")re");
   std::vector<std::string> out;
   std::istringstream lines(source);
-  std::smatch m;
-  for (std::string line; std::getline(lines, line);)
-    if (std::regex_search(line, m, re)) out.push_back(m[1].str());
+  for (std::string line; std::getline(lines, line);) {
+    std::string_view l(line);
+    auto skip_blanks = [&l] {
+      while (!l.empty() && (l.front() == ' ' || l.front() == '\t')) l.remove_prefix(1);
+    };
+    skip_blanks();
+    if (!l.starts_with('#')) continue;
+    l.remove_prefix(1);
+    skip_blanks();
+    if (!l.starts_with("include")) continue;
+    l.remove_prefix(7);
+    skip_blanks();
+    if (!l.starts_with('"')) continue;
+    l.remove_prefix(1);
+    const auto end = l.find('"');
+    if (end != std::string_view::npos) out.emplace_back(l.substr(0, end));
+  }
   return out;
 }
 
