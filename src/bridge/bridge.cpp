@@ -75,8 +75,6 @@ struct Bridge::Impl {
   static ConnectionLimits limits_for(const BridgeOptions& o) {
     ConnectionLimits l;
     l.max_body = o.max_body;
-    l.max_connections = o.max_connections;
-    l.max_unproven = o.max_unproven;
     return l;
   }
 
@@ -114,12 +112,10 @@ struct Bridge::Impl {
       }
       const bool api = req.path.rfind("/ipc/", 0) == 0 || req.path == "/events" ||
                        req.path.rfind("/plugin/", 0) == 0 || req.path.rfind("/test/", 0) == 0;
-      const bool with_token = token_ok(req);
-      if (api && !with_token) {
+      if (api && !token_ok(req)) {
         send_json(res, 401, Json("INVALID_TOKEN"));
         return httplib::Server::HandlerResponse::Handled;
       }
-      if (with_token) BridgeServer::mark_proven();
       return httplib::Server::HandlerResponse::Unhandled;
     });
 

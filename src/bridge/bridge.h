@@ -21,10 +21,6 @@ struct BridgeOptions {
   std::string csp_policy;
   const cmd::CommandTable* commands = nullptr;
   std::size_t max_body = 64u << 20;
-  // Connections at once, and of those the ones still to show the token (see
-  // ConnectionLimits).
-  std::size_t max_connections = 4096;
-  std::size_t max_unproven = 512;
   // The desktop window's dialogs, clipboard and theme; none when headless.
   std::shared_ptr<platform::DesktopUi> ui;
   // With test_hooks: POST /test/desktop/<what> goes here (the window's own

@@ -13,13 +13,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
-#include <list>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "support/log.h"
@@ -422,13 +420,6 @@ class BridgeConnection final : public httplib::Stream {
     fd_ = -1;
   }
 
-  // From another thread, under the budget's lock (so the descriptor is still
-  // this connection's): ends the connection's wait for its head.
-  void evict() {
-    if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
-  }
-  bool proven = false;
-
   // The client has closed its end or reset the connection.
   bool peer_gone() const {
     if (fd_ < 0) return true;
@@ -524,52 +515,6 @@ class BridgeConnection final : public httplib::Stream {
 };
 
 }  // namespace detail
-
-namespace {
-
-}  // namespace
-
-// The connections still to prove themselves while they wait for a request
-// head, oldest first. A connection enters when it starts waiting and leaves
-// when a head has come (or it closes); one that enters past the budget pushes
-// the oldest waiting one out. A connection whose request is being answered is
-// never in it, so nothing is cut in the middle of an answer.
-class BridgeServer::Unproven {
- public:
-  explicit Unproven(size_t cap) : cap_(std::max<size_t>(cap, 1)) {}
-
-  void enter(detail::BridgeConnection* c) {
-    std::lock_guard lk(mu_);
-    if (at_.count(c)) return;
-    order_.push_back(c);
-    at_[c] = std::prev(order_.end());
-    while (order_.size() > cap_) {
-      detail::BridgeConnection* oldest = order_.front();
-      order_.pop_front();
-      at_.erase(oldest);
-      oldest->evict();
-    }
-  }
-
-  void leave(detail::BridgeConnection* c) {
-    std::lock_guard lk(mu_);
-    auto it = at_.find(c);
-    if (it == at_.end()) return;
-    order_.erase(it->second);
-    at_.erase(it);
-  }
-
-  size_t size() {
-    std::lock_guard lk(mu_);
-    return order_.size();
-  }
-
- private:
-  std::mutex mu_;
-  std::list<detail::BridgeConnection*> order_;
-  std::unordered_map<detail::BridgeConnection*, std::list<detail::BridgeConnection*>::iterator> at_;
-  const size_t cap_;
-};
 
 namespace {
 
@@ -672,7 +617,6 @@ BridgeServer::BridgeServer(ConnectionLimits limits) : limits_(limits) {
   (void)fixed;
   wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   limits_.max_connections = connection_cap(limits_.max_connections);
-  unproven_ = std::make_unique<Unproven>(std::min(limits_.max_unproven, limits_.max_connections));
   new_task_queue = [this] { return new ConnectionThreads(limits_.max_connections, limits_.thread_stack); };
   set_payload_max_length(limits_.max_body);
   set_keep_alive_max_count(limits_.max_requests_per_connection);
@@ -702,10 +646,6 @@ void BridgeServer::wake_all() {
 
 bool BridgeServer::peer_gone() { return !t_conn || t_conn->peer_gone(); }
 
-void BridgeServer::mark_proven() {
-  if (t_conn) t_conn->proven = true;
-}
-
 bool BridgeServer::process_and_close_socket(socket_t sock) {
   if (t_refuse) {
     ::close(sock);
@@ -716,33 +656,22 @@ bool BridgeServer::process_and_close_socket(socket_t sock) {
   try {
     serve(c);
   } catch (...) {
-    unproven_->leave(&c);
     t_conn = nullptr;
     throw;
   }
-  unproven_->leave(&c);
   t_conn = nullptr;
   return true;
 }
 
 void BridgeServer::serve(detail::BridgeConnection& c) {
   using Conn = detail::BridgeConnection;
-  // Every way out leaves the budget before the descriptor is closed, so an
-  // eviction never reaches a closed (or reused) descriptor.
-  auto close = [&](bool unread) {
-    unproven_->leave(&c);
-    c.close(unread);
-  };
   for (size_t n = 0; n < limits_.max_requests_per_connection; ++n) {
-    if (!c.proven) unproven_->enter(&c);
-    if (c.await_request() != Conn::Wait::Ready) return close(false);
-    const auto head = c.read_head();
-    unproven_->leave(&c);
-    switch (head) {
+    if (c.await_request() != Conn::Wait::Ready) return c.close(false);
+    switch (c.read_head()) {
       case Conn::Head::Ok: break;
-      case Conn::Head::TooLarge: c.refuse(431, "HEADERS_TOO_LARGE"); return close(true);
-      case Conn::Head::Timeout: c.refuse(408, "REQUEST_TIMEOUT"); return close(true);
-      case Conn::Head::Closed: return close(false);
+      case Conn::Head::TooLarge: c.refuse(431, "HEADERS_TOO_LARGE"); return c.close(true);
+      case Conn::Head::Timeout: c.refuse(408, "REQUEST_TIMEOUT"); return c.close(true);
+      case Conn::Head::Closed: return c.close(false);
     }
     const HeadFacts f = inspect_head(c.head());
     // The library matches the path and a Range header with regular

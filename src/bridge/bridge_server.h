@@ -4,7 +4,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
-#include <memory>
 
 namespace tavorin::bridge {
 
@@ -24,9 +23,6 @@ struct ConnectionLimits {
   std::chrono::milliseconds body_idle{30000};
   std::chrono::milliseconds write_idle{5000};
   std::size_t max_connections = 4096;
-  // Connections that have not yet shown the token and wait for (or are
-  // reading) a request head; past this many the oldest such one is closed.
-  std::size_t max_unproven = 512;
   std::size_t max_requests_per_connection = 100000;
   std::size_t thread_stack = 2u << 20;
 };
@@ -55,20 +51,11 @@ class BridgeServer : public httplib::Server {
   // learns this way that nobody listens any more.
   static bool peer_gone();
 
-  // On a connection's thread: its client has sent a request that carries the
-  // session token. From then on the connection no longer counts against the
-  // budget of connections still to prove themselves, so silent or tokenless
-  // clients, however many, never take the places the page's calls need.
-  static void mark_proven();
-
-  class Unproven;
-
  private:
   bool process_and_close_socket(socket_t sock) override;
   void serve(detail::BridgeConnection& c);
 
   ConnectionLimits limits_;
-  std::unique_ptr<Unproven> unproven_;
   int wake_fd_ = -1;
   std::atomic<bool> waking_{false};
 };
