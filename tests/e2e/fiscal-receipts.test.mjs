@@ -8,7 +8,7 @@ import { mkdirSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, clearToasts, toastOf, walkTools, watchErrors } from "./harness.mjs";
 
 const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 const HOSTILE = "<img src=x onerror=alert(1)>";
@@ -114,6 +114,7 @@ describe("fiscal receipts", () => {
     await page.getByTestId("fiscal-row").first().getByText("Contabilizat").waitFor();
     await shot("drawer-posted");
 
+    await clearToasts(page);
     await confirmNext("Ok");
     await drawer.getByRole("button", { name: "Stornare (→ STORNAT)" }).click();
     await toast("Bon stornat — jurnalul GL a fost șters.").waitFor();

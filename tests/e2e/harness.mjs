@@ -237,6 +237,15 @@ export function walkTools(serverOf) {
 /** The toast of the page that carries the text. */
 export const toastOf = (page, text) => page.locator("[data-sonner-toast]").filter({ hasText: text }).first();
 
+/**
+ * Waits until the page shows no toast. A toast lying over a drawer's buttons takes the
+ * click, and it never times out while the pointer rests on it, so the pointer leaves first.
+ */
+export async function clearToasts(page) {
+  await page.mouse.move(1, 1);
+  await page.locator("[data-sonner-toast]").first().waitFor({ state: "detached", timeout: limit(15_000) });
+}
+
 export const ADMIN = { username: "admin", password: "Parola-Lunga-2026!" };
 
 /**
