@@ -1,7 +1,7 @@
 #pragma once
 // The SQL of the housekeeping tasks: the move of old audit entries into the
 // archive. The recorded paths of the invoices' XML files are the invoices
-// store's (invoices/upload_store.h).
+// store's (invoices/uploads.h).
 #include <cstdint>
 #include <string>
 #include <vector>
