@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
-import { bridgePost, fakeCompanies, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { bridgePost, fakeCompanies, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
 
 describe("activity log export", () => {
   let server;
@@ -31,13 +31,13 @@ describe("activity log export", () => {
     await passSignIn(page);
     await page.locator(".account-card").click();
     await page.getByRole("menuitem", { name: "Setări" }).click();
-    await page.getByTestId("activity-card").waitFor({ timeout: 10_000 });
+    await page.getByTestId("activity-card").waitFor({ timeout: limit(10_000) });
     await page.locator("select").first().selectOption("c1");
 
     const target = path.join(server.dataDir, "jurnal-activitate.csv");
     await bridgePost(server, "/test/dialog", { answers: [target] });
     await page.getByTestId("activity-export").click();
-    await page.getByText(`Jurnal activitate salvat în ${target}.`).waitFor({ timeout: 10_000 });
+    await page.getByText(`Jurnal activitate salvat în ${target}.`).waitFor({ timeout: limit(10_000) });
     const csv = await readFile(target, "utf8");
     assert.ok(csv.startsWith("\uFEFF"), "the file starts with the byte-order mark");
     assert.ok(csv.includes("\r\n"));

@@ -9,7 +9,7 @@ import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, eventually, launchBrowser, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+import { activateCompany, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
 
 const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
@@ -84,7 +84,7 @@ describe("advance settlements and VAT rates", () => {
 
   test("an advance settled from an issued invoice's page, shown on its card and undone", async () => {
     await go("/invoices/inv-final");
-    await page.getByTestId("invoice-number").waitFor({ timeout: 10_000 });
+    await page.getByTestId("invoice-number").waitFor({ timeout: limit(10_000) });
     await page.getByTestId("regularize-advance").click();
     const dialog = page.getByTestId("regularize-advance-dialog");
     await dialog.waitFor();
@@ -124,7 +124,7 @@ describe("advance settlements and VAT rates", () => {
     await dialog.getByTestId("advance-base").fill("800");
     await dialog.getByTestId("regularize-advance-go").click();
     await toast("Avansul a fost regularizat.").last().waitFor();
-    assert.equal(sql("SELECT advance_base FROM advance_invoice_settlements"), "1234.56");
+    await eventually(() => sql("SELECT advance_base FROM advance_invoice_settlements"), "1234.56");
 
     // Undo, after the confirmation.
     page.once("dialog", (d) => {
@@ -134,13 +134,13 @@ describe("advance settlements and VAT rates", () => {
     await card.getByRole("button", { name: "Anulează regularizarea" }).click();
     await toast("Regularizare anulată.").waitFor();
     await card.waitFor({ state: "detached" });
-    assert.equal(sql("SELECT count(*) FROM advance_invoice_settlements"), "0");
+    await eventually(() => sql("SELECT count(*) FROM advance_invoice_settlements"), "0");
     assert.deepEqual(realErrors(errors), []);
   });
 
   test("the same on a received invoice", async () => {
     await go("/received/ri-final");
-    await page.getByTestId("regularize-received-advance").waitFor({ timeout: 10_000 });
+    await page.getByTestId("regularize-received-advance").waitFor({ timeout: limit(10_000) });
     await page.getByTestId("regularize-received-advance").click();
     const dialog = page.getByTestId("regularize-received-dialog");
     await dialog.waitFor();
@@ -172,13 +172,13 @@ describe("advance settlements and VAT rates", () => {
     await card.getByRole("button", { name: "Anulează regularizarea" }).click();
     await toast("Regularizare anulată.").waitFor();
     await card.waitFor({ state: "detached" });
-    assert.equal(sql("SELECT count(*) FROM advance_received_settlements"), "0");
+    await eventually(() => sql("SELECT count(*) FROM advance_received_settlements"), "0");
     assert.deepEqual(realErrors(errors), []);
   });
 
   test("a VAT rate created, switched off and deleted on /vat-rates", async () => {
     await go("/vat-rates");
-    await page.getByRole("heading", { name: "Cote TVA", level: 2 }).waitFor({ timeout: 10_000 });
+    await page.getByRole("heading", { name: "Cote TVA", level: 2 }).waitFor({ timeout: limit(10_000) });
     await eventually(() => page.getByTestId("vat-rate-row").count(), 6);
     assert.match(await page.getByTestId("vat-rates-page").innerText(), /Catalog național, comun tuturor companiilor · cotele se aleg pe linia de factură · 6 cote \(4 active\)/);
     assert.match(await page.getByTestId("vat-law-banner").innerText(), /^Legea 141\/2025: cotele 19% \/ 9% \/ 5% se aplică până la 31 iul 2025; de la 01 aug 2025 cotele standard sunt 21% \/ 11%\. Excepție/);
@@ -213,7 +213,7 @@ describe("advance settlements and VAT rates", () => {
     // Switched off: drawn dimmed, its switch now offers to switch it on.
     await mine.getByRole("switch", { name: "Dezactivează cota" }).click();
     await mine.getByRole("switch", { name: "Activează cota" }).waitFor();
-    assert.equal(sql("SELECT active FROM vat_rates WHERE label = 'Redus special 5,5%'"), "0");
+    await eventually(() => sql("SELECT active FROM vat_rates WHERE label = 'Redus special 5,5%'"), "0");
     assert.match((await mine.getAttribute("class")) ?? "", /opacity-65/);
     await shot("vat-page");
 
@@ -224,7 +224,7 @@ describe("advance settlements and VAT rates", () => {
     await mine.getByRole("button", { name: "Șterge" }).click();
     await toast("Cotă TVA ștearsă.").waitFor();
     await mine.waitFor({ state: "detached" });
-    assert.equal(sql("SELECT count(*) FROM vat_rates"), "6");
+    await eventually(() => sql("SELECT count(*) FROM vat_rates"), "6");
     assert.deepEqual(realErrors(errors), []);
   });
 });

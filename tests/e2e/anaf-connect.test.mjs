@@ -7,7 +7,7 @@
 import assert from "node:assert/strict";
 import { createServer } from "node:net";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, eventually, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
 import { fakeAnafEnv, startFakeAnaf } from "./fake-anaf-program.mjs";
 
 
@@ -75,7 +75,7 @@ describe("ANAF connection card", () => {
   test("OAuth settings, sign-in through the fake, Conectat, disconnection", async () => {
     await openSettings();
     const card = page.getByTestId("anaf-card");
-    await card.getByRole("heading", { name: "Conectare ANAF SPV" }).waitFor({ timeout: 10_000 });
+    await card.getByRole("heading", { name: "Conectare ANAF SPV" }).waitFor({ timeout: limit(10_000) });
     await eventually(() => card.getByTestId("anaf-status").innerText(), "Neconectat");
     assert.equal(await card.getByTestId("anaf-secret-row").getByText("Lipsește").count(), 1);
     assert.ok((await card.getByTestId("anaf-certificate-row").innerText()).includes("niciun certificat înregistrat"));
@@ -100,10 +100,10 @@ describe("ANAF connection card", () => {
     assert.equal(await panel.getByLabel("Client Secret").inputValue(), "");
     assert.equal(await panel.getByLabel("Client Secret").getAttribute("placeholder"), "•••••••• (configurat)");
     await card.getByTestId("anaf-secret-row").getByText("Configurat").waitFor();
-    assert.equal(await ipc("get_setting", { key: "anaf_oauth_client_id" }), "client-tavorin");
-    assert.equal(await ipc("get_setting", { key: "anaf_oauth_callback_port" }), String(port));
-    assert.equal(await ipc("get_setting", { key: "anaf_oauth_redirect_uri" }), "");
-    assert.equal(await ipc("anaf_has_oauth_client_secret"), true);
+    await eventually(() => ipc("get_setting", { key: "anaf_oauth_client_id" }), "client-tavorin");
+    await eventually(() => ipc("get_setting", { key: "anaf_oauth_callback_port" }), String(port));
+    await eventually(() => ipc("get_setting", { key: "anaf_oauth_redirect_uri" }), "");
+    await eventually(() => ipc("anaf_has_oauth_client_secret"), true);
     const all = await ipc("get_all_settings");
     assert.ok(!JSON.stringify(all).includes("secret-de-test"), "the secret is not a setting");
 
@@ -121,10 +121,10 @@ describe("ANAF connection card", () => {
     const callback = await fetch(location.replace("//localhost:", "//127.0.0.1:"));
     assert.equal(callback.status, 200);
     assert.equal(await callback.text(), "<!DOCTYPE html><html><body><h2>Autentificare reușită. Puteți închide această fereastră.</h2></body></html>");
-    await eventually(() => card.getByTestId("anaf-status").innerText(), "Conectat", { timeout: 20_000 });
+    await eventually(() => card.getByTestId("anaf-status").innerText(), "Conectat", { timeout: limit(20_000) });
     assert.equal(await card.getByTestId("anaf-error").count(), 0);
     assert.ok((await card.getByTestId("anaf-oauth-row").innerText()).includes("token valabil · reînnoire automată"));
-    assert.equal(await ipc("anaf_is_authenticated", { companyId }), true);
+    await eventually(() => ipc("anaf_is_authenticated", { companyId }), true);
 
     // The authorisation record, written at the sign-in, shows once the page reads it again.
     const records = await ipc("anaf_get_certificates", { companyId });
@@ -133,13 +133,13 @@ describe("ANAF connection card", () => {
     await passSignIn(page);
     await openSettings();
     const row = page.getByTestId("anaf-certificate-row");
-    await row.getByText("Valabil", { exact: true }).waitFor({ timeout: 10_000 });
+    await row.getByText("Valabil", { exact: true }).waitFor({ timeout: limit(10_000) });
     assert.match(await row.innerText(), /valabil până la \d{2} [a-z]{3} \d{4} · reînnoibil până la \d{2} [a-z]{3} \d{4}/);
 
     // Disconnection: both tokens revoked at the fake, the company signed out.
     await page.getByTestId("anaf-card").getByRole("button", { name: "Deconectează", exact: true }).click();
     await eventually(() => page.getByTestId("anaf-status").innerText(), "Neconectat");
-    assert.equal(await ipc("anaf_is_authenticated", { companyId }), false);
+    await eventually(() => ipc("anaf_is_authenticated", { companyId }), false);
     const requests = await fake.control("/requests");
     const revokes = requests.filter((r) => r.path === "/anaf-oauth2/v1/revoke");
     assert.equal(revokes.length, 2, JSON.stringify(requests.map((r) => r.path)));

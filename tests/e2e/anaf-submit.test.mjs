@@ -4,7 +4,7 @@
 
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, eventually, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
 import { fakeAnafEnv, startFakeAnaf } from "./fake-anaf-program.mjs";
 
 
@@ -67,13 +67,13 @@ describe("sending to e-Factura", () => {
     await page.locator("[data-nav=facturi-emise]").click();
     await page.getByTestId("invoice-row").filter({ hasText: invoice.fullNumber }).click();
     const send = page.getByTestId("anaf-submit");
-    await send.waitFor({ timeout: 10_000 });
+    await send.waitFor({ timeout: limit(10_000) });
     await send.click();
-    await page.getByText("Factură trimisă la ANAF. Upload ID: 3828").first().waitFor({ timeout: 15_000 });
+    await page.getByText("Factură trimisă la ANAF. Upload ID: 3828").first().waitFor({ timeout: limit(15_000) });
     const uploads = await anaf.control("/uploads");
     assert.equal(uploads.length, 1);
     await eventually(async () => (await command("get_invoice", { id: invoice.id, companyId: company.id })).invoice.status, "SUBMITTED");
-    await page.getByTestId("anaf-submit").waitFor({ state: "detached", timeout: 10_000 });
+    await page.getByTestId("anaf-submit").waitFor({ state: "detached", timeout: limit(10_000) });
 
     // The poll task's first tick is 900 s after the start: move the program's clock there.
     const registry = await (await fetch(new URL("/test/registry", server.baseUrl), { headers: { "X-Tavorin-Token": server.token } })).json();
@@ -83,9 +83,9 @@ describe("sending to e-Factura", () => {
     }
     const moved = await bridgePost(server, "/test/clock", { advanceSecs: 900 });
     assert.equal(moved.status, 200, moved.body);
-    await eventually(async () => (await command("get_invoice", { id: invoice.id, companyId: company.id })).invoice.status, "VALIDATED", { timeout: 20_000 });
+    await eventually(async () => (await command("get_invoice", { id: invoice.id, companyId: company.id })).invoice.status, "VALIDATED", { timeout: limit(20_000) });
     // The page hears the status change and reads the invoice afresh.
-    await page.getByText("Validată de ANAF").first().waitFor({ timeout: 10_000 });
+    await page.getByText("Validată de ANAF").first().waitFor({ timeout: limit(10_000) });
     assert.equal((await anaf.control("/uploads")).length, 1);
   });
 
@@ -93,11 +93,11 @@ describe("sending to e-Factura", () => {
     await anaf.control("/received", { cif: company.cui, xml: "<Invoice/>", detalii: "Factura primita de la Beta SRL" });
     await page.locator("[data-nav=facturi-primite]").click();
     const card = page.getByTestId("spv-inbox");
-    await card.waitFor({ timeout: 10_000 });
+    await card.waitFor({ timeout: limit(10_000) });
     assert.equal(await card.getByTestId("spv-inbox-item").count(), 0);
     await card.getByTestId("spv-inbox-load").click();
     const item = card.getByTestId("spv-inbox-item").filter({ hasText: "Factura primita de la Beta SRL" });
-    await item.waitFor({ timeout: 10_000 });
+    await item.waitFor({ timeout: limit(10_000) });
     assert.match(await item.innerText(), /Factură/);
     assert.deepEqual(realErrors(errors), []);
   });

@@ -6,7 +6,7 @@
 import assert from "node:assert/strict";
 import path from "node:path";
 import { describe, test } from "node:test";
-import { fakeCompanies, passSignIn, realErrors, serverAndBrowser, watchErrors } from "./harness.mjs";
+import { fakeCompanies, limit, passSignIn, realErrors, serverAndBrowser, watchErrors } from "./harness.mjs";
 
 const BAD_TOKEN_DETAIL = "Detalii: Cheia de acces nu mai este valabilă.";
 
@@ -29,7 +29,7 @@ describe("page served by tavorin", () => {
   }
 
   async function expectAppInfo(page, { version = "Versiune", dataDir = "Director date" } = {}) {
-    await page.getByTestId("app-version").waitFor({ timeout: 10_000 });
+    await page.getByTestId("app-version").waitFor({ timeout: limit(10_000) });
     assert.equal(await page.getByTestId("app-name").textContent(), "Tavorin");
     assert.equal(await page.getByTestId("app-version").textContent(), "0.7.16");
     assert.equal(await page.getByTestId("app-data-dir").textContent(), env.server.dataDir);
@@ -138,7 +138,7 @@ describe("page served by tavorin", () => {
     });
     try {
       await page.goto(env.server.baseUrl);
-      await page.getByRole("heading", { name: "Deschideți aplicația nativă" }).waitFor({ timeout: 10_000 });
+      await page.getByRole("heading", { name: "Deschideți aplicația nativă" }).waitFor({ timeout: limit(10_000) });
       assert.ok((await page.locator("body").innerText()).includes("Tavorin este o aplicație desktop și nu poate rula în browser."));
       assert.deepEqual(calls, [env.server.baseUrl]);
       assert.deepEqual(errors, []);
@@ -152,7 +152,7 @@ describe("page served by tavorin", () => {
     try {
       await page.goto(`${env.server.baseUrl}#token=${"0".repeat(64)}`);
       const alert = page.getByTestId("auth-error");
-      await alert.waitFor({ timeout: 10_000 });
+      await alert.waitFor({ timeout: limit(10_000) });
       assert.ok((await alert.textContent()).startsWith("Nu s-a putut verifica sesiunea. Reporniți aplicația."));
       assert.ok((await page.getByTestId("auth-error-detail").textContent()).startsWith(BAD_TOKEN_DETAIL));
       assert.equal(page.url(), env.server.baseUrl);

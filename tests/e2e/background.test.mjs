@@ -3,7 +3,7 @@
 
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, eventually, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
 import { UBL_INVOICE_OPEN, fakeAnafEnv, startFakeAnaf } from "./fake-anaf-program.mjs";
 
 const SUPPLIER_INVOICE = `<?xml version="1.0" encoding="UTF-8"?>
@@ -62,17 +62,17 @@ describe("the SPV synchronisation", () => {
     await anaf.control("/received", { cif: "12345674", xml: SUPPLIER_INVOICE });
     await page.locator("[data-spv-sync]").click();
     // The page keeps its route in memory, so the list is recognised by its heading.
-    await page.getByRole("heading", { name: "Facturi primite" }).waitFor({ timeout: 15_000 });
-    await page.getByText("Beta Furnizori SRL").first().waitFor({ timeout: 15_000 });
+    await page.getByRole("heading", { name: "Facturi primite" }).waitFor({ timeout: limit(15_000) });
+    await page.getByText("Beta Furnizori SRL").first().waitFor({ timeout: limit(15_000) });
     await eventually(async () => (await command("anaf_sync_spv", { companyId: company.id, testMode: false })), 0);
 
     // Away from the list, the notification brings it back.
     await page.getByRole("link", { name: "Privire generală" }).first().click();
-    await page.getByRole("heading", { name: "Facturi primite" }).waitFor({ state: "detached", timeout: 10_000 });
+    await page.getByRole("heading", { name: "Facturi primite" }).waitFor({ state: "detached", timeout: limit(10_000) });
     await page.getByRole("button", { name: /Notificări/ }).first().click();
     await page.getByText("Factură primită de la Beta Furnizori SRL").first().click();
-    await page.getByRole("heading", { name: "Facturi primite" }).waitFor({ timeout: 10_000 });
-    await page.getByText("Beta Furnizori SRL").first().waitFor({ timeout: 10_000 });
+    await page.getByRole("heading", { name: "Facturi primite" }).waitFor({ timeout: limit(10_000) });
+    await page.getByText("Beta Furnizori SRL").first().waitFor({ timeout: limit(10_000) });
     assert.deepEqual(realErrors(errors), []);
   });
 });

@@ -10,7 +10,7 @@ import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, eventually, launchBrowser, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const artifacts = path.join(here, "artifacts");
@@ -75,7 +75,7 @@ describe("bank statements and the cash register", () => {
 
   test("an MT940 file by the button, a HIGH suggestion confirmed and undone, a line ignored", async () => {
     await go("/bank-import");
-    await page.getByRole("heading", { name: "Import extras bancar", level: 2 }).waitFor({ timeout: 10_000 });
+    await page.getByRole("heading", { name: "Import extras bancar", level: 2 }).waitFor({ timeout: limit(10_000) });
     await page.getByText("Niciun extras importat.").waitFor();
     assert.match(await page.getByTestId("bank-import-sub").innerText(), /^0 import extras bancar · Ștefan Țesătorie SRL$/);
     await shot("empty");
@@ -106,12 +106,12 @@ describe("bank statements and the cash register", () => {
     assert.deepEqual(sent("match_bank_txn").map((b) => Object.keys(b.args).sort()), [["companyId", "direction", "invoiceId", "txnId"]]);
     assert.equal(sent("match_bank_txn")[0].args.invoiceId, "inv-42");
     await eventually(() => page.locator("[data-testid=bank-line][data-status=MATCHED]").count(), 1);
-    assert.equal(sql("SELECT amount || '|' || paid_at || '|' || method FROM payments"), "600.00|2024-03-04|transfer");
+    await eventually(() => sql("SELECT amount || '|' || paid_at || '|' || method FROM payments"), "600.00|2024-03-04|transfer");
 
     await page.getByTestId("bank-unmatch").click();
     await toast("Potrivire anulată.").waitFor();
     await eventually(() => page.locator("[data-testid=bank-line][data-status=MATCHED]").count(), 0);
-    assert.equal(sql("SELECT COUNT(*) FROM payments"), "0");
+    await eventually(() => sql("SELECT COUNT(*) FROM payments"), "0");
 
     const fee = page.getByTestId("bank-line").filter({ hasText: "COMISION ADMINISTRARE CONT" });
     assert.match((await fee.getByTestId("bank-line-amount").innerText()).trim(), /^-100,00 RON$/);
@@ -168,7 +168,7 @@ describe("bank statements and the cash register", () => {
     await ipc("create_manual_journal", { companyId: company.id, date: "2025-03-10", description: "Depunere valută", lines: lines("5314", "995.00") });
 
     await go("/bank");
-    await page.getByRole("heading", { name: "Registru de casă", level: 2 }).waitFor({ timeout: 10_000 });
+    await page.getByRole("heading", { name: "Registru de casă", level: 2 }).waitFor({ timeout: limit(10_000) });
     await page.getByTestId("cash-period").click();
     const picker = page.getByTestId("month-picker");
     await picker.waitFor();

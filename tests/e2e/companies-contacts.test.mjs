@@ -9,7 +9,7 @@ import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { startFakeRegisters } from "./fake-anaf.mjs";
-import { bridgePost, eventually, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const ARTIFACTS = path.join(here, "artifacts");
@@ -104,9 +104,9 @@ describe("companies and partners", () => {
     assert.equal(first.status, 200, first.body);
     await page.reload();
     await passSignIn(page);
-    await page.locator(".sidebar").waitFor({ timeout: 10_000 });
+    await page.locator(".sidebar").waitFor({ timeout: limit(10_000) });
     await openCompanies();
-    await page.getByTestId("companies-page").waitFor({ timeout: 10_000 });
+    await page.getByTestId("companies-page").waitFor({ timeout: limit(10_000) });
     await page.getByText("1 companie administrată").waitFor();
 
     await page.getByRole("button", { name: "Adaugă companie" }).click();
@@ -119,7 +119,7 @@ describe("companies and partners", () => {
 
     await page.getByLabel("CUI", { exact: true }).fill(` ro${NEW_COMPANY} `);
     await page.getByRole("button", { name: "ANAF ↓" }).click();
-    await page.getByTestId("anaf-found").waitFor({ timeout: 10_000 });
+    await page.getByTestId("anaf-found").waitFor({ timeout: limit(10_000) });
     assert.equal(await page.getByLabel("Denumire legală").inputValue(), "Tavorin Test Consult SRL");
     assert.equal(await page.getByLabel("Localitate").inputValue(), "Cluj-Napoca");
     // The register's "CJ" shows as its county in the list.
@@ -140,7 +140,7 @@ describe("companies and partners", () => {
     assert.equal(sent("create_company").length, 0);
 
     await page.getByRole("button", { name: "Salvează compania" }).click();
-    await page.getByTestId("company-detail").waitFor({ timeout: 10_000 });
+    await page.getByTestId("company-detail").waitFor({ timeout: limit(10_000) });
     const created = sent("create_company").at(-1).input;
     assert.equal(created.cui, `RO${NEW_COMPANY}`);
     assert.equal(created.vatPayer, true);
@@ -163,7 +163,7 @@ describe("companies and partners", () => {
     await row.getByTestId("active-chip").waitFor();
     await page.getByTestId("ceiling-monitor").waitFor();
     await page.getByTestId("card-vat").getByText("Nu se aplică").waitFor();
-    await page.getByText("· venituri cumulate").waitFor({ timeout: 10_000 });
+    await page.getByText("· venituri cumulate").waitFor({ timeout: limit(10_000) });
     await page.getByPlaceholder("Caută companie…").fill("cluj");
     await eventually(() => page.getByTestId("company-row").count(), 1);
     await page.getByPlaceholder("Caută companie…").fill("");
@@ -174,7 +174,7 @@ describe("companies and partners", () => {
   test("the edit form keeps the code fixed and clears an emptied optional text", async () => {
     const row = page.locator('[data-testid=company-row][data-name="Tavorin Test Consult SRL"]');
     await row.getByRole("button", { name: "Editează" }).click();
-    await page.getByTestId("company-edit").waitFor({ timeout: 10_000 });
+    await page.getByTestId("company-edit").waitFor({ timeout: limit(10_000) });
     await page.getByRole("heading", { name: "Editează: Tavorin Test Consult SRL" }).waitFor();
     assert.equal(await page.getByLabel("CUI", { exact: true }).isDisabled(), true);
     assert.ok(await page.getByText("CUI-ul nu poate fi modificat").isVisible());
@@ -187,7 +187,7 @@ describe("companies and partners", () => {
     await shot("company-edit");
     assert.equal(sent("update_company").length, 0);
     await page.getByRole("button", { name: "Salvează", exact: true }).first().click();
-    await page.getByText("Companie salvată.").waitFor({ timeout: 10_000 });
+    await page.getByText("Companie salvată.").waitFor({ timeout: limit(10_000) });
     await page.getByTestId("companies-page").waitFor();
     const update = sent("update_company").at(-1);
     assert.ok(!("cui" in update.input));
@@ -200,7 +200,7 @@ describe("companies and partners", () => {
 
   test("partners: Romanian from ANAF, EU from VIES, a private person, refusals in Romanian", async () => {
     await page.locator('[data-nav="clienti"]').click();
-    await page.getByTestId("contacts-page").waitFor({ timeout: 10_000 });
+    await page.getByTestId("contacts-page").waitFor({ timeout: limit(10_000) });
     await page.getByText("Niciun contact.", { exact: false }).waitFor();
     assert.match(await page.getByTestId("contacts-count").innerText(), /Tavorin Test Consult SRL/);
     // The imports of later parts: visible and disabled.
@@ -214,7 +214,7 @@ describe("companies and partners", () => {
     await form.getByLabel("Tip contact").selectOption("SUPPLIER");
     await form.getByLabel("CUI / CIF").fill(SUPPLIER);
     await form.getByLabel("CUI / CIF").blur();
-    await form.getByTestId("anaf-status").waitFor({ timeout: 10_000 });
+    await form.getByTestId("anaf-status").waitFor({ timeout: limit(10_000) });
     assert.equal(await form.getByTestId("anaf-status").innerText(), "Găsit în ANAF · activ · înregistrat în Registrul RO e-Factura");
     assert.equal(await form.getByLabel("Denumire", { exact: true }).inputValue(), "Furnizor Încasare SRL");
     assert.equal(await form.getByLabel("Localitate").inputValue(), "Bragadiru");
@@ -239,7 +239,7 @@ describe("companies and partners", () => {
     await page.getByRole("button", { name: "Contact nou" }).click();
     await form.getByLabel("CUI / CIF").fill(`RO${INACTIVE}`);
     await form.getByRole("button", { name: "ANAF ↓" }).click();
-    await form.getByTestId("inactive-notice").waitFor({ timeout: 10_000 });
+    await form.getByTestId("inactive-notice").waitFor({ timeout: limit(10_000) });
     assert.match(await form.getByTestId("anaf-status").innerText(), /INACTIV/);
     await form.getByRole("button", { name: "Salvează contact" }).click();
     await contactRow("Firmă Inactivă SRL").waitFor();
@@ -249,7 +249,7 @@ describe("companies and partners", () => {
     await form.getByLabel("Țară").selectOption("DE");
     await form.getByLabel("CUI / CIF").fill("DE 123 456 789");
     await form.getByLabel("CUI / CIF").blur();
-    await form.getByTestId("vies-status").waitFor({ timeout: 10_000 });
+    await form.getByTestId("vies-status").waitFor({ timeout: limit(10_000) });
     assert.equal(await form.getByTestId("vies-status").innerText(), "Cod TVA UE VALID în VIES");
     assert.deepEqual(fake.viesRequests().at(-1).body, { countryCode: "DE", vatNumber: "123456789" });
     assert.equal(await form.getByLabel("Denumire", { exact: true }).inputValue(), "Muster Handels GmbH");
@@ -288,11 +288,11 @@ describe("companies and partners", () => {
     assert.equal(sent("create_contact").length, before);
     await form.getByLabel("CUI / CIF").fill(`RO${SUPPLIER}`);
     await form.getByLabel("CUI / CIF").blur();
-    await form.getByTestId("anaf-status").waitFor({ timeout: 10_000 });
+    await form.getByTestId("anaf-status").waitFor({ timeout: limit(10_000) });
     await form.getByLabel("Denumire", { exact: true }).fill("Dublură SRL");
     await form.getByLabel("Email").fill("dublura@example.ro");
     await form.getByRole("button", { name: "Salvează contact" }).click();
-    await form.getByTestId("contact-form-error").waitFor({ timeout: 10_000 });
+    await form.getByTestId("contact-form-error").waitFor({ timeout: limit(10_000) });
     assert.equal(
       await form.getByTestId("contact-form-error").innerText(),
       "Date invalide: Există deja un contact cu acest CUI pentru această companie.",
@@ -320,13 +320,13 @@ describe("companies and partners", () => {
     await page.getByText("Tastați cel puțin 2 caractere…").waitFor();
     await picker.fill("mus");
     const option = page.getByRole("option", { name: /Muster Handels GmbH/ });
-    await option.waitFor({ timeout: 10_000 });
+    await option.waitFor({ timeout: limit(10_000) });
     assert.match(await option.innerText(), /DE123456789 · DE/);
     assert.deepEqual(sent("search_contacts").at(-1), { query: "mus", companyId: sent("list_contacts").at(-1).filter.companyId });
     await picker.fill("zzz");
-    await page.getByText("Niciun rezultat pentru „zzz\".").waitFor({ timeout: 10_000 });
+    await page.getByText("Niciun rezultat pentru „zzz\".").waitFor({ timeout: limit(10_000) });
     await picker.fill("furn");
-    await page.getByRole("option", { name: /Furnizor Încasare SRL/ }).waitFor({ timeout: 10_000 });
+    await page.getByRole("option", { name: /Furnizor Încasare SRL/ }).waitFor({ timeout: limit(10_000) });
     await shot("contact-picker");
     await picker.press("Enter");
     const edit = dialog("Editează: Furnizor Încasare SRL");
@@ -355,7 +355,7 @@ describe("companies and partners", () => {
 
     await bridgePost(server, "/test/dialog", { answers: ["Ok"] });
     await row.getByRole("button", { name: "Șterge" }).click();
-    await row.waitFor({ state: "detached", timeout: 10_000 });
+    await row.waitFor({ state: "detached", timeout: limit(10_000) });
     assert.equal(sent("delete_contact").length, 1);
     assert.equal(await page.getByTestId("contact-row").count(), 3);
     assert.deepEqual(realErrors(errors), []);
@@ -364,10 +364,10 @@ describe("companies and partners", () => {
   test("deleting another company keeps the active one", async () => {
     await openCompanies();
     const other = page.locator('[data-testid=company-row][data-name="Prima Companie SRL"]');
-    await other.waitFor({ timeout: 10_000 });
+    await other.waitFor({ timeout: limit(10_000) });
     await bridgePost(server, "/test/dialog", { answers: ["Ok"] });
     await other.getByRole("button", { name: "Șterge" }).click();
-    await other.waitFor({ state: "detached", timeout: 10_000 });
+    await other.waitFor({ state: "detached", timeout: limit(10_000) });
     assert.deepEqual(sent("delete_company").at(-1), { id: JSON.parse(first.body).id });
     await page.locator('[data-testid=company-row][data-name="Tavorin Test Consult SRL"]').getByTestId("active-chip").waitFor();
     await page.getByText("1 companie administrată").waitFor();
@@ -378,26 +378,26 @@ describe("companies and partners", () => {
     await fake.stop();
     const unreachable = (service) => `Serviciul ${service} nu a putut fi contactat. Verificați conexiunea la internet și încercați din nou.`;
     await page.locator('[data-nav="clienti"]').click();
-    await page.getByTestId("contacts-page").waitFor({ timeout: 10_000 });
+    await page.getByTestId("contacts-page").waitFor({ timeout: limit(10_000) });
     await page.getByRole("button", { name: "Contact nou" }).click();
     const form = dialog("Contact nou");
     await form.getByLabel("CUI / CIF").fill(`RO${NEW_COMPANY}`);
     await form.getByRole("button", { name: "ANAF ↓" }).click();
-    await page.getByText(unreachable("ANAF")).waitFor({ timeout: 20_000 });
+    await page.getByText(unreachable("ANAF")).waitFor({ timeout: limit(20_000) });
     await form.getByLabel("Țară").selectOption("DE");
     await form.getByLabel("CUI / CIF").fill("DE987654321");
     await form.getByLabel("CUI / CIF").blur();
-    await page.getByText(unreachable("VIES")).waitFor({ timeout: 20_000 });
+    await page.getByText(unreachable("VIES")).waitFor({ timeout: limit(20_000) });
     await shot("contact-form-registers-down");
     assert.equal(await page.getByText(/nu a fost găsit|request failed|could not/).count(), 0);
     await page.keyboard.press("Escape");
-    await form.waitFor({ state: "detached", timeout: 5_000 }).catch(() => form.getByRole("button", { name: "Anulează" }).click());
+    await form.waitFor({ state: "detached", timeout: limit(5_000) }).catch(() => form.getByRole("button", { name: "Anulează" }).click());
 
     await openCompanies();
     await page.getByRole("button", { name: "Adaugă companie" }).click();
     await page.getByLabel("CUI", { exact: true }).fill("RO18547290");
     await page.getByRole("button", { name: "ANAF ↓" }).click();
-    await page.getByTestId("anaf-not-found").waitFor({ timeout: 20_000 });
+    await page.getByTestId("anaf-not-found").waitFor({ timeout: limit(20_000) });
     assert.equal(await page.getByTestId("anaf-not-found").innerText(), unreachable("ANAF"));
     assert.deepEqual(realErrors(errors), []);
   });

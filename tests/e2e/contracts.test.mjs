@@ -85,7 +85,7 @@ describe("contracts and recurring templates", () => {
     await row.getByRole("button", { name: "Reziliază" }).click();
     await row.getByTestId("contract-status").getByText("Reziliat").waitFor();
     assert.equal(await row.getByRole("button", { name: "Activează" }).count(), 0);
-    assert.equal(sql("SELECT group_concat(metadata, ',') FROM (SELECT metadata FROM audit_log WHERE action = 'contract_status_changed' ORDER BY rowid)"), "active,terminated");
+    await eventually(() => sql("SELECT group_concat(metadata, ',') FROM (SELECT metadata FROM audit_log WHERE action = 'contract_status_changed' ORDER BY rowid)"), "active,terminated");
 
     await row.getByRole("button", { name: "Editează" }).click();
     await form.getByLabel("Titlu").fill("Mentenanță 2027");
@@ -99,7 +99,7 @@ describe("contracts and recurring templates", () => {
     await edited.getByRole("button", { name: "Șterge" }).click();
     await edited.getByRole("button", { name: "Confirmă ștergerea" }).click();
     await page.getByTestId("contracts-empty").waitFor();
-    assert.equal(sql("SELECT COUNT(*) FROM contracts"), "0");
+    await eventually(() => sql("SELECT COUNT(*) FROM contracts"), "0");
     assert.deepEqual(realErrors(errors), []);
   });
 

@@ -8,7 +8,7 @@ import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { bridgePost, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors, activateCompany } from "./harness.mjs";
+import { activateCompany, bridgePost, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const ARTIFACTS = path.join(here, "artifacts");
@@ -61,7 +61,7 @@ describe("entry limits", () => {
 
   test("the partner form offers the code lists and shows the length limits", async () => {
     await page.locator('[data-nav="clienti"]').click();
-    await page.getByTestId("contacts-page").waitFor({ timeout: 10_000 });
+    await page.getByTestId("contacts-page").waitFor({ timeout: limit(10_000) });
     await page.getByRole("button", { name: "Contact nou" }).click();
     const form = page.getByRole("dialog", { name: "Contact nou" });
     await form.waitFor();
@@ -106,7 +106,7 @@ describe("entry limits", () => {
 
   test("an item name of 150 characters is refused in the editor with a clear message", async () => {
     await page.locator("[data-nav=facturi-emise]").click();
-    await page.getByRole("heading", { name: "Facturi emise", level: 2 }).waitFor({ timeout: 10_000 });
+    await page.getByRole("heading", { name: "Facturi emise", level: 2 }).waitFor({ timeout: limit(10_000) });
     await page.getByRole("button", { name: /Factură nouă/ }).click();
     await page.getByTestId("invoice-new-page").waitFor();
     await page.getByPlaceholder("Caută client (nume sau CUI)…").fill("Alfa");
@@ -143,7 +143,7 @@ describe("entry limits", () => {
     await page.getByLabel("Descriere 1", { exact: true }).fill("x".repeat(100));
     assert.equal(await message.count(), 0);
     await page.getByTestId("save-invoice").click();
-    await page.getByTestId("invoice-detail-page").waitFor({ timeout: 10_000 });
+    await page.getByTestId("invoice-detail-page").waitFor({ timeout: limit(10_000) });
     assert.equal(sent("create_invoice_draft").at(-1).input.lines[0].name, "x".repeat(100));
     assert.deepEqual(realErrors(errors), []);
   });

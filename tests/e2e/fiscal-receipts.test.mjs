@@ -8,7 +8,7 @@ import { mkdirSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, eventually, launchBrowser, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
 
 const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 const HOSTILE = "<img src=x onerror=alert(1)>";
@@ -64,7 +64,7 @@ describe("fiscal receipts", () => {
   test("a Z report from the form through posting, storno and print", async () => {
     const nav = await bridgePost(server, "/plugin/event/emit", { event: "tray_navigate", payload: "/fiscal-receipts" });
     assert.equal(nav.status, 200, nav.body);
-    await page.getByTestId("fiscal-receipts").waitFor({ timeout: 10_000 });
+    await page.getByTestId("fiscal-receipts").waitFor({ timeout: limit(10_000) });
     await page.getByText("Niciun Raport Z.").waitFor();
 
     await page.getByRole("button", { name: "Raport Z nou" }).click();
@@ -109,7 +109,7 @@ describe("fiscal receipts", () => {
     await confirmNext("Ok");
     await drawer.getByRole("button", { name: "Contabilizează (→ POSTED)" }).click();
     await toast("Bon contabilizat în GL.").waitFor();
-    assert.equal(sql(`SELECT COUNT(*) FROM gl_journal WHERE source_id = '${stored.id}' AND source_type = 'FISCAL_RECEIPT'`), "1");
+    await eventually(() => sql(`SELECT COUNT(*) FROM gl_journal WHERE source_id = '${stored.id}' AND source_type = 'FISCAL_RECEIPT'`), "1");
     assert.equal((await ipc("get_fiscal_receipt", { id: stored.id, companyId })).receipt.status, "POSTED");
     await page.getByTestId("fiscal-row").first().getByText("Contabilizat").waitFor();
     await shot("drawer-posted");
@@ -117,7 +117,7 @@ describe("fiscal receipts", () => {
     await confirmNext("Ok");
     await drawer.getByRole("button", { name: "Stornare (→ STORNAT)" }).click();
     await toast("Bon stornat — jurnalul GL a fost șters.").waitFor();
-    assert.equal(sql(`SELECT COUNT(*) FROM gl_journal WHERE source_id = '${stored.id}'`), "0");
+    await eventually(() => sql(`SELECT COUNT(*) FROM gl_journal WHERE source_id = '${stored.id}'`), "0");
 
     // The print dialog itself is not opened under test; the window's content is what counts.
     await page.evaluate(() => {

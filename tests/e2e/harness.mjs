@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import { mkdtemp, readFile, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { availableParallelism, tmpdir } from "node:os";
 import path from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
@@ -16,9 +16,18 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 export const TAVORIN_BIN = process.env.TAVORIN_BIN || path.resolve(here, "../../build/tavorin");
 export const CHROMIUM = process.env.TAVORIN_CHROMIUM || "/usr/bin/chromium";
 
+/**
+ * The walks' time limits are what an 8-core machine needs; on fewer cores (`nproc`, which
+ * follows `taskset`) each is stretched in proportion, never shortened.
+ * TAVORIN_E2E_SLOWDOWN sets the factor by hand (a machine shared with other builds).
+ */
+export const SLOWDOWN = Number(process.env.TAVORIN_E2E_SLOWDOWN) || Math.max(1, 8 / availableParallelism());
+/** A time limit of the walks, in ms as on 8 cores, scaled to this machine. */
+export const limit = (ms) => Math.round(ms * SLOWDOWN);
+
 const LISTENING = /^Tavorin listening on (http:\/\/127\.0\.0\.1:(\d+)\/)$/;
-const START_TIMEOUT_MS = 20_000;
-const STOP_GRACE_MS = 5_000;
+const START_TIMEOUT_MS = limit(20_000);
+const STOP_GRACE_MS = limit(5_000);
 
 /**
  * Runs `tavorin serve` until stop() is called. Resolves once the program prints its
@@ -103,8 +112,8 @@ async function kill(child, exited) {
  * Headless Chromium; playwright gives every launch a fresh temporary profile. `args` adds
  * switches, such as `--lang=en-US` for the browser's own locale.
  */
-export function launchBrowser({ args = [] } = {}) {
-  return chromium.launch({
+export async function launchBrowser({ args = [] } = {}) {
+  const browser = await chromium.launch({
     executablePath: CHROMIUM,
     headless: true,
     args: [
@@ -119,6 +128,15 @@ export function launchBrowser({ args = [] } = {}) {
       ...args,
     ],
   });
+  // Playwright's own default wait (30 s) for every action and `waitFor()` of the walks,
+  // scaled to the machine like their explicit limits.
+  const newContext = browser.newContext.bind(browser);
+  browser.newContext = async (options) => {
+    const context = await newContext(options);
+    context.setDefaultTimeout(limit(30_000));
+    return context;
+  };
+  return browser;
 }
 
 /**
@@ -154,9 +172,10 @@ export function watchErrors(page) {
 /**
  * Reads `read()` until it deep-equals `expected`, for what the page shows after a refetch or
  * a debounced search: on a loaded machine one read right after the click can still see the
- * previous rows. Fails with the last value read.
+ * previous rows. Fails with the last value read. The default wait is scaled to the machine;
+ * a caller's own `timeout` is given as `limit(ms)`.
  */
-export async function eventually(read, expected, { timeout = 10_000, message } = {}) {
+export async function eventually(read, expected, { timeout = limit(10_000), message } = {}) {
   const deadline = Date.now() + timeout;
   for (;;) {
     const actual = await read();
@@ -229,7 +248,7 @@ export async function passSignIn(page) {
   const setup = page.getByRole("button", { name: "Creați contul", exact: true });
   const login = page.getByRole("button", { name: "Autentificare", exact: true });
   const frame = page.locator(".sidebar, [data-testid=onboarding]");
-  await setup.or(login).or(frame).first().waitFor({ timeout: 10_000 });
+  await setup.or(login).or(frame).first().waitFor({ timeout: limit(10_000) });
   if ((await setup.count()) > 0) {
     await page.getByPlaceholder("Nume utilizator (ex: admin)").fill(ADMIN.username);
     await page.getByPlaceholder("Parolă (minim 8 caractere)").fill(ADMIN.password);
@@ -238,7 +257,7 @@ export async function passSignIn(page) {
   } else if ((await login.count()) > 0) {
     await signIn(page);
   }
-  await frame.first().waitFor({ timeout: 10_000 });
+  await frame.first().waitFor({ timeout: limit(10_000) });
 }
 
 /** Fills and submits the sign-in form. */

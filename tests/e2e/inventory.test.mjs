@@ -8,7 +8,7 @@ import { mkdirSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, eventually, launchBrowser, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+import { activateCompany, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
 
 const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
@@ -57,7 +57,7 @@ describe("stock-taking", () => {
 
   test("a count from a new session to the posted differences and the register", async () => {
     await go("/inventory");
-    await page.getByTestId("inventory").waitFor({ timeout: 10_000 });
+    await page.getByTestId("inventory").waitFor({ timeout: limit(10_000) });
     await page.getByText("Nicio sesiune de inventariere.").waitFor();
 
     await page.getByRole("button", { name: "Sesiune nouă" }).click();
@@ -104,7 +104,7 @@ describe("stock-taking", () => {
     await view.getByRole("button", { name: "Finalizează sesiunea" }).click();
     await toast("Sesiunea a fost finalizată și înregistrată în Registrul-inventar.").waitFor();
     await page.getByTestId("inventory-row").first().getByText("Finalizat").waitFor();
-    assert.equal(sql(`SELECT COUNT(*) FROM registru_inventar_entries WHERE source_session_id = '${session.id}'`), "1");
+    await eventually(() => sql(`SELECT COUNT(*) FROM registru_inventar_entries WHERE source_session_id = '${session.id}'`), "1");
 
     await page.getByTestId("inventory-row").first().click();
     await page.getByTestId("inventory-deferred").waitFor();

@@ -6,7 +6,7 @@ import { mkdtemp, readdir, readFile, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
-import { bridgePost, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { bridgePost, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
 
 const ARTIFACTS = path.resolve(path.dirname(new URL(import.meta.url).pathname), "artifacts");
 
@@ -32,7 +32,7 @@ describe("invoice template", () => {
     assert.equal(created.status, 200, JSON.stringify(created.body));
     companyId = JSON.parse(created.body).id;
     await page.reload();
-    await page.locator(".sidebar").waitFor({ timeout: 10_000 });
+    await page.locator(".sidebar").waitFor({ timeout: limit(10_000) });
   });
 
   after(async () => {
@@ -45,7 +45,7 @@ describe("invoice template", () => {
     await page.locator(".account-card").click();
     await page.getByRole("menuitem", { name: "Setări" }).click();
     const card = page.getByTestId("invoice-template-card");
-    await card.waitFor({ timeout: 10_000 });
+    await card.waitFor({ timeout: limit(10_000) });
     await page.locator("select").first().selectOption(companyId);
 
     await card.locator("#template-preset").selectOption("modern");
@@ -69,11 +69,11 @@ describe("invoice template", () => {
 
     await page.getByTestId("template-open-real").click();
     const viewer = page.getByTestId("pdf-viewer");
-    await viewer.waitFor({ timeout: 15_000 }).catch(async (e) => {
+    await viewer.waitFor({ timeout: limit(15_000) }).catch(async (e) => {
       await page.screenshot({ path: path.join(ARTIFACTS, "invoice-template-failure.png") });
       throw e;
     });
-    await viewer.locator("canvas.pdf-page").first().waitFor({ timeout: 15_000 });
+    await viewer.locator("canvas.pdf-page").first().waitFor({ timeout: limit(15_000) });
     await viewer.getByText("Previzualizare șablon.pdf").waitFor();
     await page.waitForTimeout(300);
     await page.screenshot({ path: path.join(ARTIFACTS, "invoice-template-viewer.png") });

@@ -8,7 +8,7 @@ import { mkdir, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { bridgePost, eventually, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors, activateCompany } from "./harness.mjs";
+import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const ARTIFACTS = path.join(here, "artifacts");
@@ -73,7 +73,7 @@ describe("issued and received invoices", () => {
 
   async function openIssued() {
     await page.locator("[data-nav=facturi-emise]").click();
-    await page.getByRole("heading", { name: "Facturi emise", level: 2 }).waitFor({ timeout: 10_000 });
+    await page.getByRole("heading", { name: "Facturi emise", level: 2 }).waitFor({ timeout: limit(10_000) });
   }
 
   async function fillLine(n, { name, quantity, price, rate, category }) {
@@ -118,7 +118,7 @@ describe("issued and received invoices", () => {
     await shot("new-draft");
 
     await page.getByTestId("save-invoice").click();
-    await page.getByTestId("invoice-detail-page").waitFor({ timeout: 10_000 });
+    await page.getByTestId("invoice-detail-page").waitFor({ timeout: limit(10_000) });
     await page.getByTestId("invoice-number").getByText("FACT-0001").waitFor();
     const [input] = sent("create_invoice_draft").map((b) => b.input);
     assert.equal(input.contactId, customer.id);
@@ -140,7 +140,7 @@ describe("issued and received invoices", () => {
   test("reopening the draft keeps the stored categories; an edit is saved", async () => {
     await page.getByRole("button", { name: "Mai multe acțiuni" }).click();
     await page.getByRole("menuitem", { name: "Editează" }).click();
-    await page.getByTestId("invoice-edit-page").waitFor({ timeout: 10_000 });
+    await page.getByTestId("invoice-edit-page").waitFor({ timeout: limit(10_000) });
     assert.equal(await page.getByLabel("Număr", { exact: true }).inputValue(), "0001");
     assert.equal(await page.getByLabel("Categorie 3", { exact: true }).inputValue(), "AE");
     assert.ok((await page.getByTestId("invoice-edit-page").innerText()).includes("Alfa Construcții SA"));
@@ -149,7 +149,7 @@ describe("issued and received invoices", () => {
     assert.equal(await text("total-pay"), "206,11 RON");
     await shot("edit-draft");
     await page.getByTestId("save-invoice").click();
-    await page.getByTestId("invoice-detail-page").waitFor({ timeout: 10_000 });
+    await page.getByTestId("invoice-detail-page").waitFor({ timeout: limit(10_000) });
     await page.getByTestId("detail-total").getByText("206,11 RON").waitFor();
     const [update] = sent("update_invoice_draft");
     assert.equal(update.input.lines[2].vatCategory, "AE");
@@ -158,7 +158,7 @@ describe("issued and received invoices", () => {
   test("duplicating opens the new draft with the next number", async () => {
     await page.getByRole("button", { name: "Mai multe acțiuni" }).click();
     await page.getByRole("menuitem", { name: "Duplică" }).click();
-    await page.getByTestId("invoice-number").getByText("FACT-0002").waitFor({ timeout: 10_000 });
+    await page.getByTestId("invoice-number").getByText("FACT-0002").waitFor({ timeout: limit(10_000) });
     assert.equal(await text("detail-notes"), "Duplicat din FACT-0001");
     assert.equal(await text("detail-total"), "206,11 RON");
   });
@@ -170,7 +170,7 @@ describe("issued and received invoices", () => {
     });
     await page.getByRole("button", { name: "Mai multe acțiuni" }).click();
     await page.getByRole("menuitem", { name: "Editează" }).click();
-    await page.getByTestId("invoice-edit-page").waitFor({ timeout: 10_000 });
+    await page.getByTestId("invoice-edit-page").waitFor({ timeout: limit(10_000) });
     await page.getByRole("button", { name: "Adaugă linie" }).click();
     await page.getByTestId("line-row").nth(3).getByRole("button", { name: "Alege din catalog" }).click();
     await page.getByPlaceholder("Caută articol…").fill("Lic");
@@ -181,7 +181,7 @@ describe("issued and received invoices", () => {
     assert.equal(await page.getByLabel("Cod 4", { exact: true }).inputValue(), "LIC-01");
     assert.equal(await text("total-pay"), "569,11 RON");
     await page.getByTestId("save-invoice").click();
-    await page.getByTestId("detail-total").getByText("569,11 RON").waitFor({ timeout: 10_000 });
+    await page.getByTestId("detail-total").getByText("569,11 RON").waitFor({ timeout: limit(10_000) });
     const last = sent("update_invoice_draft").pop();
     assert.deepEqual([last.input.lines[3].revenueKind, last.input.lines[3].cpvCode, last.input.lines[3].vatCategory], ["service", "LIC-01", "S"]);
   });
@@ -201,7 +201,7 @@ describe("issued and received invoices", () => {
     await shot("storno-dialog");
     await dialog.getByRole("button", { name: "Stornează" }).click();
 
-    await page.getByTestId("invoice-number").getByText("SFACT-0003").waitFor({ timeout: 10_000 });
+    await page.getByTestId("invoice-number").getByText("SFACT-0003").waitFor({ timeout: limit(10_000) });
     assert.equal(sent("storno_invoice")[0].reason, "Retur marfă");
     await page.getByTestId("credit-draft-banner").waitFor();
     assert.equal(await text("detail-notes"), "Storno pentru factura FACT-0001. Motiv: Retur marfă");
@@ -209,7 +209,7 @@ describe("issued and received invoices", () => {
     await shot("credit-note");
 
     await page.locator("[data-nav=stornate]").click();
-    await page.getByTestId("credited-row").first().waitFor({ timeout: 10_000 });
+    await page.getByTestId("credited-row").first().waitFor({ timeout: limit(10_000) });
     assert.deepEqual(await page.getByTestId("credited-row").allInnerTexts().then((rows) => rows.map((r) => r.split("\t")[0].trim())), ["FACT-0001"]);
     assert.ok((await page.getByTestId("credited-row").innerText()).includes("206,11 RON"));
     await shot("credited");
@@ -267,11 +267,11 @@ describe("issued and received invoices", () => {
     await page.getByTestId("invoice-number").getByText("FACT-0001").waitFor();
     await page.getByTestId("invoice-pdf").click();
     const viewer = page.getByTestId("pdf-viewer");
-    await viewer.waitFor({ timeout: 15_000 }).catch(async (e) => {
+    await viewer.waitFor({ timeout: limit(15_000) }).catch(async (e) => {
       await shot("pdf-failure");
       throw e;
     });
-    await viewer.locator("canvas.pdf-page").first().waitFor({ timeout: 15_000 });
+    await viewer.locator("canvas.pdf-page").first().waitFor({ timeout: limit(15_000) });
     await viewer.getByText("FACT-0001.pdf").first().waitFor();
     await page.getByText("PDF generat.").waitFor();
     await page.waitForTimeout(300);
@@ -285,14 +285,14 @@ describe("issued and received invoices", () => {
     await page.keyboard.press("Escape");
     await viewer.waitFor({ state: "detached" });
     // The refreshed invoice lists its PDF among the attachments.
-    await page.getByText("FACT-0001.pdf · PDF A4").waitFor({ timeout: 10_000 });
+    await page.getByText("FACT-0001.pdf · PDF A4").waitFor({ timeout: limit(10_000) });
   });
 
   test("the detail page generates the UBL XML and lists it among the attachments", async () => {
     await page.getByTestId("invoice-number").getByText("FACT-0001").waitFor();
     await page.getByTestId("invoice-xml").click();
-    await page.getByText("XML UBL generat.").waitFor({ timeout: 15_000 });
-    await page.getByText("FACT-0001.xml · UBL 2.1 CIUS-RO").waitFor({ timeout: 10_000 });
+    await page.getByText("XML UBL generat.").waitFor({ timeout: limit(15_000) });
+    await page.getByText("FACT-0001.xml · UBL 2.1 CIUS-RO").waitFor({ timeout: limit(10_000) });
     assert.equal(await page.getByTestId("invoice-xml").innerText(), "XML");
     const stored = sql("SELECT xml_path FROM invoices WHERE full_number = 'FACT-0001'");
     assert.match(execFileSync("head", ["-c", "200", stored], { encoding: "utf8" }), /<Invoice|<CreditNote/);
@@ -302,7 +302,7 @@ describe("issued and received invoices", () => {
     const opener = page.getByTestId("invoice-view-xml");
     await opener.click();
     const viewer = page.getByTestId("xml-viewer");
-    await viewer.waitFor({ timeout: 15_000 });
+    await viewer.waitFor({ timeout: limit(15_000) });
     assert.equal(await viewer.getAttribute("aria-label"), "FACT-0001.xml");
     const xml = page.getByTestId("xml-text");
     // One element a line, indented by its depth.
@@ -346,10 +346,10 @@ describe("issued and received invoices", () => {
     assert.equal(await text("total-vat"), "0,04 RON");
     assert.equal(await text("total-pay"), "0,25 RON");
     await page.getByTestId("save-invoice").click();
-    await page.getByTestId("invoice-detail-page").waitFor({ timeout: 10_000 });
-    await page.getByTestId("detail-total").getByText("0,25 RON").waitFor({ timeout: 10_000 });
+    await page.getByTestId("invoice-detail-page").waitFor({ timeout: limit(10_000) });
+    await page.getByTestId("detail-total").getByText("0,25 RON").waitFor({ timeout: limit(10_000) });
     assert.equal(await text("detail-vat"), "0,04");
-    assert.equal(sql("SELECT group_concat(vat_amount, ',') FROM (SELECT vat_amount FROM invoice_line_items WHERE name LIKE 'Șurub %' ORDER BY position)"), "0.02,0.01,0.01");
+    await eventually(() => sql("SELECT group_concat(vat_amount, ',') FROM (SELECT vat_amount FROM invoice_line_items WHERE name LIKE 'Șurub %' ORDER BY position)"), "0.02,0.01,0.01");
   });
 
   test("the received list shows the fixture rows and their review statuses change", async () => {
@@ -367,7 +367,7 @@ describe("issued and received invoices", () => {
       );
     }
     await page.locator("[data-nav=facturi-primite]").click();
-    await page.getByTestId("received-row").first().waitFor({ timeout: 10_000 });
+    await page.getByTestId("received-row").first().waitFor({ timeout: limit(10_000) });
     const inbox = async () => (await page.getByTestId("received-row").allInnerTexts()).map((r) => r.split("\t").map((c) => c.trim()));
     const listed = await inbox();
     assert.deepEqual(listed.map((r) => r[3]), ["FB-120", "77", "SPV-1003"]);
@@ -378,8 +378,8 @@ describe("issued and received invoices", () => {
     await shot("received-list");
 
     await page.getByTestId("received-row").filter({ hasText: "Beta Distribuție" }).getByRole("button", { name: "Aprobă" }).click();
-    await page.getByTestId("received-row").filter({ hasText: "Beta Distribuție" }).getByTestId("received-status").getByText("Aprobată").waitFor({ timeout: 10_000 });
-    assert.equal(sql("SELECT status FROM received_invoices WHERE id = 'r1'"), "APPROVED");
+    await page.getByTestId("received-row").filter({ hasText: "Beta Distribuție" }).getByTestId("received-status").getByText("Aprobată").waitFor({ timeout: limit(10_000) });
+    await eventually(() => sql("SELECT status FROM received_invoices WHERE id = 'r1'"), "APPROVED");
 
     await page.getByRole("tab", { name: /De revizuit/ }).click();
     await eventually(async () => (await inbox()).map((r) => r[1].split("\n").pop()), ["Gama Servicii SRL"]);
@@ -390,7 +390,7 @@ describe("issued and received invoices", () => {
     await page.getByLabel("Selectează SPV-1003").check();
     await page.getByTestId("received-bulk").getByRole("button", { name: "Arhivează" }).click();
     await page.waitForFunction(() => document.querySelectorAll("[data-testid=received-status]").length === 3 && [...document.querySelectorAll("[data-testid=received-status]")].filter((e) => e.textContent === "Arhivată").length === 2);
-    assert.equal(sql("SELECT group_concat(status, ',') FROM (SELECT status FROM received_invoices ORDER BY id)"), "ARCHIVED,REVIEWED,ARCHIVED");
+    await eventually(() => sql("SELECT group_concat(status, ',') FROM (SELECT status FROM received_invoices ORDER BY id)"), "ARCHIVED,REVIEWED,ARCHIVED");
 
     // The detail page: reject locally, analyse again, approve, mark as advance, set services.
     await page.getByTestId("received-row").filter({ hasText: "Gama Servicii" }).click();
@@ -400,10 +400,10 @@ describe("issued and received invoices", () => {
     await page.getByRole("button", { name: "Reanalizează" }).click();
     await page.getByRole("button", { name: "Aprobă local" }).click();
     await page.getByRole("button", { name: "Marchează ca avans" }).click();
-    await page.getByTestId("advance-chip").waitFor({ timeout: 10_000 });
+    await page.getByTestId("advance-chip").waitFor({ timeout: limit(10_000) });
     await page.getByRole("tab", { name: "Servicii" }).click();
-    await page.getByRole("tab", { name: "Servicii", selected: true }).waitFor({ timeout: 10_000 });
-    assert.equal(sql("SELECT status || ',' || is_advance || ',' || intra_eu_kind FROM received_invoices WHERE id = 'r2'"), "APPROVED,1,services");
+    await page.getByRole("tab", { name: "Servicii", selected: true }).waitFor({ timeout: limit(10_000) });
+    await eventually(() => sql("SELECT status || ',' || is_advance || ',' || intra_eu_kind FROM received_invoices WHERE id = 'r2'"), "APPROVED,1,services");
     assert.deepEqual(
       sent("update_received_status").filter((b) => b.id === "r2").map((b) => b.status),
       ["REJECTED", "REVIEWED", "APPROVED"],
@@ -428,7 +428,7 @@ describe("issued and received invoices", () => {
     await page.getByTestId("received-detail-page").waitFor();
     await page.getByTestId("received-open-xml").click();
     const viewer = page.getByTestId("xml-viewer");
-    await viewer.waitFor({ timeout: 10_000 });
+    await viewer.waitFor({ timeout: limit(10_000) });
     assert.equal(await viewer.getAttribute("aria-label"), "G-77.xml");
     await viewer.getByText("<cbc:ID>G-77</cbc:ID>", { exact: true }).waitFor();
     await page.keyboard.press("Escape");
@@ -452,7 +452,7 @@ describe("issued and received invoices", () => {
 
     const before = sent("create_invoice_draft").length;
     await page.getByTestId("save-invoice").click();
-    await page.getByTestId("invoice-detail-page").waitFor({ timeout: 10_000 });
+    await page.getByTestId("invoice-detail-page").waitFor({ timeout: limit(10_000) });
     const input = sent("create_invoice_draft")[before].input;
     assert.equal(input.paymentMeansCode, "10");
     assert.equal(sql("SELECT payment_means_code FROM invoices WHERE notes LIKE '%Metodă plată: comp%'"), "10");

@@ -9,7 +9,7 @@ import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { activateCompany, bridgePost, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const ARTIFACTS = path.join(here, "artifacts");
@@ -185,7 +185,7 @@ describe("layout at laptop and desktop sizes", () => {
       if (i === 0) draft = made;
     }
     await activateCompany(page, company.id);
-    await page.getByTestId("start-page").waitFor({ timeout: 10_000 });
+    await page.getByTestId("start-page").waitFor({ timeout: limit(10_000) });
   });
 
   after(async () => {
@@ -203,7 +203,7 @@ describe("layout at laptop and desktop sizes", () => {
         await page.emulateMedia({ colorScheme: theme });
         await page.waitForFunction((dark) => document.documentElement.classList.contains("dark") === dark, theme === "dark");
         await go(`/invoices/${draft.id}/edit`);
-        await page.getByTestId("invoice-edit-page").waitFor({ timeout: 10_000 });
+        await page.getByTestId("invoice-edit-page").waitFor({ timeout: limit(10_000) });
         await page.getByLabel("Descriere 5", { exact: true }).waitFor();
         await page.waitForTimeout(250);
 
@@ -232,7 +232,7 @@ describe("layout at laptop and desktop sizes", () => {
         const lastLine = page.locator('[data-testid="line-row"][data-line="5"]');
         await lastLine.getByRole("button", { name: "Alege din catalog" }).click();
         await page.getByPlaceholder("Caută articol…").fill("Pro");
-        await page.getByTestId("product-option").first().waitFor({ timeout: 10_000 });
+        await page.getByTestId("product-option").first().waitFor({ timeout: limit(10_000) });
         await shot(`editor-picker-${tag}`);
         const list = await popover('[data-testid="product-picker"] [role="listbox"]');
         assert.equal(list.inside, true, `picker list outside the window: ${JSON.stringify(list)}`);
@@ -246,7 +246,7 @@ describe("layout at laptop and desktop sizes", () => {
 
         // A new invoice has more buttons in its head; saving still stands with them.
         await go("/invoices/new");
-        await page.getByTestId("invoice-new-page").waitFor({ timeout: 10_000 });
+        await page.getByTestId("invoice-new-page").waitFor({ timeout: limit(10_000) });
         await page.waitForTimeout(250);
         await shot(`editor-new-${tag}`);
         const heads = await page.getByTestId("invoice-new-page").locator("button.btn").evaluateAll((buttons) =>
@@ -259,8 +259,8 @@ describe("layout at laptop and desktop sizes", () => {
 
       test(`${tag}: the invoice list and its Filtre popover`, async () => {
         await go("/invoices");
-        await page.getByRole("heading", { name: "Facturi emise", level: 2 }).waitFor({ timeout: 10_000 });
-        await page.getByTestId("invoice-row").nth(3).waitFor({ timeout: 10_000 });
+        await page.getByRole("heading", { name: "Facturi emise", level: 2 }).waitFor({ timeout: limit(10_000) });
+        await page.getByTestId("invoice-row").nth(3).waitFor({ timeout: limit(10_000) });
         await page.waitForTimeout(250);
         await shot(`list-${tag}`);
         assert.deepEqual(await cuts(), [], `cut or scrolling boxes in the list at ${tag}`);
@@ -293,7 +293,7 @@ describe("layout at laptop and desktop sizes", () => {
 
       test(`${tag}: the contact form`, async () => {
         await go("/contacts");
-        await page.getByTestId("contacts-page").waitFor({ timeout: 10_000 });
+        await page.getByTestId("contacts-page").waitFor({ timeout: limit(10_000) });
         const edit = page.getByRole("button", { name: "Editează" }).first();
         await edit.click();
         const dialog = page.getByRole("dialog");
@@ -313,7 +313,7 @@ describe("layout at laptop and desktop sizes", () => {
   test("every popover of the frame closes with Escape and gives the focus back", async () => {
     await page.setViewportSize(SIZES[1]);
     await go("/invoices");
-    await page.getByRole("heading", { name: "Facturi emise", level: 2 }).waitFor({ timeout: 10_000 });
+    await page.getByRole("heading", { name: "Facturi emise", level: 2 }).waitFor({ timeout: limit(10_000) });
     const openers = [
       { button: page.locator(".company-button"), layer: page.locator(".company-popup") },
       { button: page.getByRole("button", { name: "Cont", exact: true }), layer: page.locator(".profile-popup") },
@@ -330,7 +330,7 @@ describe("layout at laptop and desktop sizes", () => {
     }
     // The invoice page's own menu.
     await go(`/invoices/${draft.id}`);
-    await page.getByTestId("invoice-detail-page").waitFor({ timeout: 10_000 });
+    await page.getByTestId("invoice-detail-page").waitFor({ timeout: limit(10_000) });
     const more = page.getByRole("button", { name: "Mai multe acțiuni" });
     await more.click();
     await page.getByRole("menu", { name: "Mai multe acțiuni" }).waitFor();
@@ -346,7 +346,7 @@ describe("layout at laptop and desktop sizes", () => {
   test("the list's row menu shows the PDF in the page's viewer, as the invoice page does", async () => {
     await page.setViewportSize(SIZES[1]);
     await go("/invoices");
-    await page.getByTestId("invoice-row").nth(3).waitFor({ timeout: 10_000 });
+    await page.getByTestId("invoice-row").nth(3).waitFor({ timeout: limit(10_000) });
     const opened = [];
     page.on("request", (request) => {
       if (/opener|open_path/.test(request.url())) opened.push(request.url());
@@ -354,8 +354,8 @@ describe("layout at laptop and desktop sizes", () => {
     await page.getByRole("button", { name: `Mai multe ${draft.fullNumber}` }).click();
     await page.getByRole("menuitem", { name: "Descarcă PDF" }).click();
     const viewer = page.getByTestId("pdf-viewer");
-    await viewer.waitFor({ timeout: 15_000 });
-    await viewer.locator("canvas.pdf-page").first().waitFor({ timeout: 15_000 });
+    await viewer.waitFor({ timeout: limit(15_000) });
+    await viewer.locator("canvas.pdf-page").first().waitFor({ timeout: limit(15_000) });
     await viewer.getByText(`${draft.fullNumber}.pdf`).first().waitFor();
     await page.getByText("PDF generat.").waitFor();
     await shot("list-pdf-viewer");
@@ -369,18 +369,18 @@ describe("layout at laptop and desktop sizes", () => {
     await page.setViewportSize(SIZES[2]);
     const days = async () => {
       await go("/invoices");
-      await page.getByTestId("invoice-row").nth(3).waitFor({ timeout: 10_000 });
+      await page.getByTestId("invoice-row").nth(3).waitFor({ timeout: limit(10_000) });
       const list = await page.getByTestId("invoice-row").last().locator("td").nth(2).innerText();
       await go(`/invoices/${draft.id}`);
-      await page.getByTestId("invoice-number").getByText(draft.fullNumber).waitFor({ timeout: 10_000 });
+      await page.getByTestId("invoice-number").getByText(draft.fullNumber).waitFor({ timeout: limit(10_000) });
       const detailHasDay = await page
         .getByTestId("invoice-detail-page")
         .getByText(list)
         .first()
-        .waitFor({ timeout: 10_000 })
+        .waitFor({ timeout: limit(10_000) })
         .then(() => true, () => false);
       await go(`/invoices/${draft.id}/edit`);
-      await page.getByTestId("invoice-edit-page").waitFor({ timeout: 10_000 });
+      await page.getByTestId("invoice-edit-page").waitFor({ timeout: limit(10_000) });
       const box = await page.getByLabel("Data emiterii").or(page.getByLabel("Issue date")).first().evaluate((el) => el.parentElement.querySelector("[aria-hidden=true]").textContent);
       return { list, detailHasDay, box };
     };
@@ -416,7 +416,7 @@ describe("layout at laptop and desktop sizes", () => {
       // The ledger and chart of accounts are being built elsewhere; their pages are walked once they land.
       if (to === "/ledger" || to === "/accounts") continue;
       await go(to);
-      await page.waitForFunction((p) => document.querySelector(".page-container")?.getAttribute("data-path") === p, to, { timeout: 10_000 });
+      await page.waitForFunction((p) => document.querySelector(".page-container")?.getAttribute("data-path") === p, to, { timeout: limit(10_000) });
       // The pages answer from the program on this machine: what they show has come by then.
       await page.waitForTimeout(700);
       const text = await page.evaluate(() => {

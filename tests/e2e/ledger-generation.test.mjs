@@ -10,7 +10,7 @@ import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, eventually, launchBrowser, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+import { activateCompany, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
 
 const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 const MONTHS = ["Ianuarie", "Februarie", "Martie", "Aprilie", "Mai", "Iunie", "Iulie", "August", "Septembrie", "Octombrie", "Noiembrie", "Decembrie"];
@@ -98,7 +98,7 @@ describe("ledger generation and D300 reconciliation", () => {
 
   test("generate the month: toasts, the banner of skipped references, a second run that replaces", async () => {
     await go("/ledger");
-    await page.getByTestId("journal-empty").waitFor({ timeout: 15_000 });
+    await page.getByTestId("journal-empty").waitFor({ timeout: limit(15_000) });
     const button = page.getByTestId("generate-button");
     assert.equal((await button.innerText()).trim(), `Generează notele pe ${monthName.toLowerCase()}`);
     await button.click();

@@ -8,7 +8,7 @@ import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, eventually, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
 
 const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 const MONTHS = ["Ianuarie", "Februarie", "Martie", "Aprilie", "Mai", "Iunie", "Iulie", "August", "Septembrie", "Octombrie", "Noiembrie", "Decembrie"];
@@ -107,7 +107,7 @@ describe("ledger", () => {
 
   test("the chart of accounts: seed, add, edit, deactivate and delete an account", async () => {
     await openNav("Plan de conturi");
-    await page.getByTestId("accounts-empty").waitFor({ timeout: 10_000 });
+    await page.getByTestId("accounts-empty").waitFor({ timeout: limit(10_000) });
     await page.getByRole("button", { name: "Populează planul standard (PCG)" }).first().click();
     await toast("conturi standard încărcate.").waitFor();
     const seeded = await ipc("list_accounts", { companyId });
@@ -182,7 +182,7 @@ describe("ledger", () => {
     await openNav("Jurnal contabil");
     await page.getByTestId("ledger-sub").waitFor();
     assert.match(await page.getByTestId("ledger-sub").innerText(), new RegExp(`^${monthName} ${year} · note generate automat din documente`));
-    await page.getByTestId("journal-empty").waitFor({ timeout: 10_000 });
+    await page.getByTestId("journal-empty").waitFor({ timeout: limit(10_000) });
     await tab("Note contabile");
     await page.getByTestId("nc-empty").waitFor();
 
@@ -297,7 +297,7 @@ describe("ledger", () => {
     await tab("Închideri");
     const vat = page.getByTestId("vat-card");
     await vat.waitFor();
-    await page.getByTestId("result-chip").getByText("Profit").waitFor({ timeout: 10_000 });
+    await page.getByTestId("result-chip").getByText("Profit").waitFor({ timeout: limit(10_000) });
     assert.equal(await page.getByTestId("vat-chip").innerText(), "Nerulată");
     await shot("closings");
 
@@ -354,7 +354,7 @@ describe("ledger", () => {
     await page.getByRole("menuitem", { name: "Setări" }).click();
     const card = page.getByTestId("period-locks-card");
     const row = card.getByTestId("period-lock-row").filter({ hasText: ym });
-    await row.waitFor({ timeout: 10_000 });
+    await row.waitFor({ timeout: limit(10_000) });
     assert.match(await row.innerText(), /Manual \(contabil\) \(D300 depusă\)\s+\d\d\.\d\d\.\d{4}/);
     await card.scrollIntoViewIfNeeded();
     await shot("period-locks");
@@ -362,7 +362,7 @@ describe("ledger", () => {
     await row.getByRole("button", { name: "Deblochează" }).click();
     await toast(`Perioada ${ym} a fost deblocată.`).waitFor();
     await card.getByText("Nicio perioadă blocată.").waitFor();
-    assert.equal(await ipc("is_period_locked", { companyId, period: ym }), false);
+    await eventually(() => ipc("is_period_locked", { companyId, period: ym }), false);
     assert.deepEqual(realErrors(errors), []);
   });
 
@@ -371,7 +371,7 @@ describe("ledger", () => {
     await ipc("create_contact", { input: { companyId, legalName: "Persoană fără cod", contactType: "CUSTOMER" } });
     await openNav("Jurnal contabil");
     await tab("Fișă partener");
-    await page.getByTestId("partner-none").waitFor({ timeout: 10_000 });
+    await page.getByTestId("partner-none").waitFor({ timeout: limit(10_000) });
     const select = page.getByTestId("partner-select");
     await select.locator("option", { hasText: "Alfa Distribuție SRL (RO987654)" }).waitFor({ state: "attached" });
     assert.deepEqual(await select.locator("option").allInnerTexts(), ["Selectați un partener (furnizor / client)…", "Alfa Distribuție SRL (RO987654)"]);
@@ -386,7 +386,7 @@ describe("ledger", () => {
     await page.setViewportSize({ width: 1024, height: 700 });
     await openNav("Jurnal contabil");
     await tab("Registru-jurnal");
-    await page.getByTestId("journal-table").waitFor({ timeout: 10_000 });
+    await page.getByTestId("journal-table").waitFor({ timeout: limit(10_000) });
     assert.deepEqual(await overflowingTables(), []);
     await shot("register");
     for (const [name, testId] of [

@@ -8,7 +8,7 @@ import { mkdirSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, eventually, launchBrowser, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+import { activateCompany, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
 
 const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
@@ -27,7 +27,7 @@ describe("reception notes and transfers", () => {
 
   async function openNav(label, testId) {
     await page.locator(".sidebar").getByText(label, { exact: true }).first().click();
-    await page.getByTestId(testId).waitFor({ timeout: 10_000 });
+    await page.getByTestId(testId).waitFor({ timeout: limit(10_000) });
   }
 
   // The print dialog itself is not opened under test; that the page asked for it is what counts.

@@ -7,7 +7,7 @@ import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { bridgePost, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors, activateCompany } from "./harness.mjs";
+import { activateCompany, bridgePost, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
 
 const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
@@ -81,7 +81,7 @@ describe("number fields in an English and a Romanian browser", () => {
       await quantity.fill("2");
       assert.equal(await page.locator("[data-testid=line-row][data-invalid]").count(), 0);
       await page.getByTestId("save-invoice").click();
-      await page.getByTestId("invoice-detail-page").waitFor({ timeout: 10_000 });
+      await page.getByTestId("invoice-detail-page").waitFor({ timeout: limit(10_000) });
       assert.deepEqual(realErrors(errors), []);
     } finally {
       await browser.close();
@@ -146,7 +146,7 @@ describe("number fields in an English and a Romanian browser", () => {
         assert.equal(await ambiguous.inputValue(), "1.234,5");
         assert.equal(await message.count(), 0);
         await page.getByTestId("save-invoice").click();
-        await page.getByTestId("invoice-detail-page").waitFor({ timeout: 10_000 });
+        await page.getByTestId("invoice-detail-page").waitFor({ timeout: limit(10_000) });
 
         assert.equal(drafts.length, 1);
         const [sent] = drafts;

@@ -6,7 +6,7 @@ import { execFileSync } from "node:child_process";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { startFakeRegisters } from "./fake-anaf.mjs";
-import { launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
 
 const REGISTER = [
   {
@@ -54,15 +54,15 @@ describe("first-run wizard", () => {
   test("the company found in the register is saved with its trade-register number, postal code and phone", async () => {
     await page.goto(`${server.baseUrl}#token=${server.token}`);
     await passSignIn(page);
-    await page.getByRole("heading", { name: "Bun venit la Tavorin" }).waitFor({ timeout: 10_000 });
+    await page.getByRole("heading", { name: "Bun venit la Tavorin" }).waitFor({ timeout: limit(10_000) });
     await page.getByRole("button", { name: "Începe configurarea" }).click();
     await page.getByPlaceholder("ex. RO12345678").fill("RO12345674");
     await page.getByRole("button", { name: "Caută la ANAF" }).click();
-    await page.getByText("Date preluate din registrul ANAF").waitFor({ timeout: 10_000 });
+    await page.getByText("Date preluate din registrul ANAF").waitFor({ timeout: limit(10_000) });
     assert.equal(await page.getByPlaceholder("S.C. Exemplu S.R.L.").inputValue(), "Ștefan Țesătorie SRL");
 
     await page.getByRole("button", { name: "Continuă" }).click();
-    await page.getByRole("heading", { name: "Conectare ANAF SPV" }).waitFor({ timeout: 10_000 });
+    await page.getByRole("heading", { name: "Conectare ANAF SPV" }).waitFor({ timeout: limit(10_000) });
     // The authorisation is offered, without the hint of a later version.
     assert.equal(await page.getByRole("button", { name: /Conectează-te la ANAF/ }).isDisabled(), false);
     assert.equal(await page.getByTestId("later-hint").count(), 0);

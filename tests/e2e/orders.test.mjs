@@ -5,7 +5,7 @@
 
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, eventually, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
 
 describe("orders and quotes", () => {
   let server;
@@ -26,7 +26,7 @@ describe("orders and quotes", () => {
 
   async function openNav(label, testId) {
     await page.locator(".sidebar").getByText(label, { exact: true }).first().click();
-    await page.getByTestId(testId).waitFor({ timeout: 10_000 });
+    await page.getByTestId(testId).waitFor({ timeout: limit(10_000) });
   }
 
   /** Opens the row menu of the document with that number and clicks one of its items. */
@@ -114,7 +114,7 @@ describe("orders and quotes", () => {
     const invoice = (await ipc("list_invoices", { filter: { companyId, dateFrom: "2000-01-01", dateTo: "2100-12-31", statuses: ["DRAFT"] } })).items[0];
     assert.equal(invoice.id, converted.order.convertedInvoiceId);
     // The page now is the new invoice's.
-    await page.getByText(invoice.fullNumber).first().waitFor({ timeout: 10_000 });
+    await page.getByText(invoice.fullNumber).first().waitFor({ timeout: limit(10_000) });
     assert.equal(await page.getByTestId("orders-page").count(), 0);
   });
 

@@ -10,7 +10,7 @@ import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, eventually, launchBrowser, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+import { activateCompany, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
 
 const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
@@ -86,7 +86,7 @@ describe("payments and payment instruments", () => {
 
   test("a partial payment, a foreign one with its exchange difference, a deletion; tabs and search", async () => {
     await go("/payments");
-    await page.getByRole("heading", { name: "Urmărire Plăți", level: 2 }).waitFor({ timeout: 10_000 });
+    await page.getByRole("heading", { name: "Urmărire Plăți", level: 2 }).waitFor({ timeout: limit(10_000) });
     await row("FACT-0003").waitFor();
     assert.equal(await chip("FACT-0001"), "Neplătită");
     assert.equal(await chip("FACT-0003"), "Restanță");
@@ -150,7 +150,7 @@ describe("payments and payment instruments", () => {
     await dialog.getByTestId("existing-payment").waitFor({ state: "detached" });
     await dialog.getByRole("button", { name: "Renunță" }).click();
     await eventually(() => chip("FACT-0002"), "Neplătită");
-    assert.equal(sql(`SELECT count(*) FROM payments WHERE invoice_id = '${ids.foreign}'`), "0");
+    await eventually(() => sql(`SELECT count(*) FROM payments WHERE invoice_id = '${ids.foreign}'`), "0");
 
     // Opened from the head, the dialog saves nothing until an invoice is chosen.
     await page.getByRole("button", { name: "Adaugă plată" }).first().click();
@@ -198,7 +198,7 @@ describe("payments and payment instruments", () => {
   test("an invoice's payment card, and a payment recorded from its page", async () => {
     await go(`/invoices/${ids.partial}`);
     const card = page.getByTestId("invoice-payments");
-    await card.getByTestId("invoice-payment").waitFor({ timeout: 10_000 });
+    await card.getByTestId("invoice-payment").waitFor({ timeout: limit(10_000) });
     assert.match(await card.getByTestId("invoice-payment").innerText(), /Transfer bancar\n.*ref\. OP 2248\n500,00/);
     assert.equal(await card.getByTestId("invoice-balance").innerText(), "690,00 RON");
     assert.match(await card.innerText(), /Parțial/);
@@ -230,7 +230,7 @@ describe("payments and payment instruments", () => {
     );
     await go("/received/r1");
     const card = page.getByTestId("supplier-payments");
-    await card.waitFor({ timeout: 10_000 });
+    await card.waitFor({ timeout: limit(10_000) });
     assert.match(await card.innerText(), /Neplătită/);
     await typeNumber(card.getByLabel(/^Sumă \(RON\)/), "1234,56");
     await card.getByTestId("supplier-add").click();
@@ -272,7 +272,7 @@ describe("payments and payment instruments", () => {
 
   test("cheques and promissory notes: register, deposit, collect, discount, search", async () => {
     await go("/payment-instruments");
-    await page.getByRole("heading", { name: "Cecuri & Efecte", level: 2 }).waitFor({ timeout: 10_000 });
+    await page.getByRole("heading", { name: "Cecuri & Efecte", level: 2 }).waitFor({ timeout: limit(10_000) });
     await page.getByText("Niciun instrument.").waitFor();
     const form = page.getByTestId("instrument-form");
 
@@ -376,7 +376,7 @@ describe("payments and payment instruments", () => {
     );
     await activateCompany(page, other.id);
     await go("/payments");
-    await page.getByTestId("payments-truncated").waitFor({ timeout: 15_000 });
+    await page.getByTestId("payments-truncated").waitFor({ timeout: limit(15_000) });
     assert.equal(await page.getByTestId("payments-truncated").innerText(), "Afișate primele 1.001 din 1.500 facturi.");
     assert.equal(await page.getByTestId("payment-row").count(), 1000);
     assert.equal(await page.getByTestId("payments-shown-first").innerText(), "afișate primele 1.000 din 1.001");

@@ -4,7 +4,7 @@
 
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
 
 describe("locked periods", () => {
   let server;
@@ -46,7 +46,7 @@ describe("locked periods", () => {
     await page.locator(".account-card").click();
     await page.getByRole("menuitem", { name: "Setări" }).click();
     const card = page.getByTestId("period-locks-card");
-    await card.getByText("Perioade fiscale blocate").waitFor({ timeout: 10_000 });
+    await card.getByText("Perioade fiscale blocate").waitFor({ timeout: limit(10_000) });
     await rows().first().waitFor();
     const texts = await rows().evaluateAll((all) => all.map((r) => r.innerText.replace(/\s+/g, " ").trim()));
     assert.equal(texts.length, 2);
@@ -60,18 +60,17 @@ describe("locked periods", () => {
 
     await bridgePost(server, "/test/dialog", { answers: ["Ok"] });
     await rows().first().getByRole("button", { name: "Deblochează" }).click();
-    await page.getByText("Perioada 2025-03 a fost deblocată.").waitFor({ timeout: 10_000 });
+    await page.getByText("Perioada 2025-03 a fost deblocată.").waitFor({ timeout: limit(10_000) });
     await eventuallyRows(1);
-    assert.equal(await ipc("is_period_locked", { companyId, period: "2025-03" }), false);
+    await eventually(() => ipc("is_period_locked", { companyId, period: "2025-03" }), false);
 
     await bridgePost(server, "/test/dialog", { answers: ["Ok"] });
     await rows().first().getByRole("button", { name: "Deblochează" }).click();
-    await card.getByText("Nicio perioadă blocată.").waitFor({ timeout: 10_000 });
+    await card.getByText("Nicio perioadă blocată.").waitFor({ timeout: limit(10_000) });
     assert.deepEqual(realErrors(errors), []);
   });
 
   async function eventuallyRows(n) {
-    for (let i = 0; i < 100 && (await rows().count()) !== n; i++) await page.waitForTimeout(100);
-    assert.equal(await rows().count(), n);
+    await eventually(() => rows().count(), n);
   }
 });

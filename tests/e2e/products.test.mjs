@@ -7,7 +7,7 @@ import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { bridgePost, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { bridgePost, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
 
 const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
@@ -57,7 +57,7 @@ describe("products", () => {
       localStorage.setItem(key, JSON.stringify(stored));
     }, companyId);
     await page.reload();
-    await page.locator(".sidebar").waitFor({ timeout: 15_000 });
+    await page.locator(".sidebar").waitFor({ timeout: limit(15_000) });
   });
 
   after(async () => {
@@ -68,7 +68,7 @@ describe("products", () => {
 
   test("an empty catalogue, then a new product through the form", async () => {
     await openNav("Articole & stocuri");
-    await page.getByTestId("products-empty").waitFor({ timeout: 10_000 });
+    await page.getByTestId("products-empty").waitFor({ timeout: limit(10_000) });
     assert.match(await page.getByTestId("products-sub").innerText(), /^0 articole · evaluare stoc FIFO\/CMP per articol · Ștefan Țesătorie SRL/);
 
     await page.getByRole("button", { name: "Articol nou" }).click();
@@ -178,7 +178,7 @@ describe("products", () => {
     await page.locator(".account-card").click();
     await page.getByRole("menuitem", { name: "Setări" }).click();
     const card = page.getByTestId("account-mapping-card");
-    await card.waitFor({ timeout: 10_000 });
+    await card.waitFor({ timeout: limit(10_000) });
     const marfa = card.locator('[data-type="marfa"]');
     await marfa.getByText("Marfă (371)").waitFor();
     assert.equal(await card.getByTestId("override-chip").count(), 0);

@@ -7,7 +7,7 @@ import { mkdirSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, eventually, launchBrowser, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+import { activateCompany, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
 
 const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
@@ -60,7 +60,7 @@ describe("cash receipts", () => {
 
   test("a receipt issued with both pickers, printed into the viewer and deleted", async () => {
     await page.locator(".sidebar").getByText("Chitanțe", { exact: true }).first().click();
-    await page.getByTestId("receipts").waitFor({ timeout: 10_000 });
+    await page.getByTestId("receipts").waitFor({ timeout: limit(10_000) });
     await page.getByTestId("receipts-empty").waitFor();
     assert.match(await page.getByTestId("receipts-subtitle").innerText(), /^0 chitanțe emise · Ștefan Țesătorie SRL$/);
 
@@ -105,12 +105,12 @@ describe("cash receipts", () => {
     await row.getByText("Țesătoria Ștefan SRL").waitFor();
     await row.getByText("FACT-0007").waitFor();
     await row.getByText("1.234,50").waitFor();
-    assert.equal(sql("SELECT amount || '|' || notes || '|' || series FROM receipts"), "1234.5|avans lucrare|CH");
+    await eventually(() => sql("SELECT amount || '|' || notes || '|' || series FROM receipts"), "1234.5|avans lucrare|CH");
 
     await row.getByRole("button", { name: "Generează PDF" }).click();
     const viewer = page.getByTestId("pdf-viewer");
-    await viewer.waitFor({ timeout: 15_000 });
-    await viewer.locator("canvas.pdf-page").first().waitFor({ timeout: 15_000 });
+    await viewer.waitFor({ timeout: limit(15_000) });
+    await viewer.locator("canvas.pdf-page").first().waitFor({ timeout: limit(15_000) });
     await viewer.getByText("CH-1.pdf").first().waitFor();
     await toast("PDF generat.").waitFor();
     await page.waitForTimeout(300);
@@ -124,7 +124,7 @@ describe("cash receipts", () => {
     await row.getByRole("button", { name: "Șterge" }).click();
     await toast("Chitanță ștearsă.").waitFor();
     await page.getByTestId("receipts-empty").waitFor();
-    assert.equal(sql("SELECT count(*) FROM receipts"), "0");
+    await eventually(() => sql("SELECT count(*) FROM receipts"), "0");
   });
 
   test("26 receipts over two pages", async () => {

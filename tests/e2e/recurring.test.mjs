@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { activateCompany, bridgePost, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
 
 describe("recurring invoices", () => {
   let server;
@@ -58,7 +58,7 @@ describe("recurring invoices", () => {
     assert.ok(sql("SELECT next_issue_date FROM recurring_invoices") > new Date().toISOString().slice(0, 10));
 
     await page.locator("[data-nav=facturi-emise]").click();
-    await page.getByRole("heading", { name: "Facturi emise", level: 2 }).waitFor({ timeout: 10_000 });
+    await page.getByRole("heading", { name: "Facturi emise", level: 2 }).waitFor({ timeout: limit(10_000) });
     const row = page.getByTestId("invoice-row").filter({ hasText: "AB-0001" });
     await row.waitFor();
     assert.match(await row.innerText(), /Alfa Construcții SA/);

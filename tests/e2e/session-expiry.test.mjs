@@ -3,7 +3,7 @@
 
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { bridgePost, fakeCompanies, launchBrowser, passSignIn, realErrors, signIn, startTavorin, watchErrors } from "./harness.mjs";
+import { bridgePost, fakeCompanies, launchBrowser, limit, passSignIn, realErrors, signIn, startTavorin, watchErrors } from "./harness.mjs";
 
 const NOTICE = "Sesiunea a expirat din cauza inactivității. Vă rugăm să vă autentificați din nou.";
 
@@ -37,12 +37,12 @@ describe("session expiry in the page", () => {
       // F5 refetches what is on screen; the guarded unread count meets the expired session.
       await page.keyboard.press("F5");
       const notice = page.getByRole("alert");
-      await notice.waitFor({ timeout: 10_000 });
+      await notice.waitFor({ timeout: limit(10_000) });
       assert.equal(await notice.textContent(), NOTICE);
       assert.equal(await page.locator(".sidebar").count(), 0);
 
       await signIn(page);
-      await page.getByRole("heading", { name: "Chitanțe", exact: true }).waitFor({ timeout: 10_000 });
+      await page.getByRole("heading", { name: "Chitanțe", exact: true }).waitFor({ timeout: limit(10_000) });
 
       // The notice is shown once per expiry: signing out brings the form without it.
       await page.locator(".account-card").click();

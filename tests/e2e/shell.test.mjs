@@ -11,6 +11,7 @@ import {
   bridgePost,
   fakeCompanies,
   launchBrowser,
+  limit,
   passSignIn,
   realErrors,
   startTavorin,
@@ -49,13 +50,13 @@ describe("application shell", () => {
   async function expectPlaceholder(page, title) {
     const placeholder = page.getByTestId("placeholder-page");
     // The previous page may still be shown for a moment: wait for this one's title.
-    await placeholder.getByRole("heading", { level: 2, name: title, exact: true }).waitFor({ timeout: 10_000 });
+    await placeholder.getByRole("heading", { level: 2, name: title, exact: true }).waitFor({ timeout: limit(10_000) });
     assert.ok((await placeholder.textContent()).includes("nu este încă disponibilă"));
   }
 
   // Routes whose pages are built show their own heading instead of the placeholder.
   async function expectBuiltPage(page, testId, title) {
-    await page.getByTestId(testId).getByRole("heading", { level: 2, name: title, exact: true }).waitFor({ timeout: 10_000 });
+    await page.getByTestId(testId).getByRole("heading", { level: 2, name: title, exact: true }).waitFor({ timeout: limit(10_000) });
   }
 
   // A route shows either its placeholder under this title or a page of its own. The page
@@ -63,7 +64,7 @@ describe("application shell", () => {
   // previous route's page (still shown while the next chunk loads) for this one.
   async function expectShown(page, path, title) {
     const shown = page.locator(`.page-container[data-path="${path}"] > :not(.route-loading)`).first();
-    await shown.waitFor({ timeout: 10_000 });
+    await shown.waitFor({ timeout: limit(10_000) });
     if ((await shown.getAttribute("data-testid")) !== "placeholder-page") return;
     assert.equal(await shown.getByRole("heading", { level: 2 }).textContent(), title);
     assert.ok((await shown.textContent()).includes("nu este încă disponibilă"));
@@ -78,7 +79,7 @@ describe("application shell", () => {
     );
     try {
       await page.goto(`${server.baseUrl}#token=${server.token}`);
-      await page.getByTestId("auth-error").waitFor({ timeout: 10_000 });
+      await page.getByTestId("auth-error").waitFor({ timeout: limit(10_000) });
       assert.equal(
         await page.getByTestId("auth-error-detail").textContent(),
         "Detalii: Funcția nu este disponibilă în această versiune.",
@@ -134,7 +135,7 @@ describe("application shell", () => {
       // The company popup leads to the new-company form (last: a started form asks before it is left).
       await page.locator(".company-button").click();
       await page.getByRole("button", { name: "Adaugă companie" }).click();
-      await page.getByTestId("company-new").waitFor({ timeout: 10_000 });
+      await page.getByTestId("company-new").waitFor({ timeout: limit(10_000) });
 
       // With no active company chosen, the SPV status claims no connection.
       assert.ok(!(await page.getByTestId("spv-status").textContent()).includes("Conectat"));

@@ -3,7 +3,7 @@
 
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { bridgePost, launchBrowser, passSignIn, realErrors, startTavorin, watchErrors, activateCompany } from "./harness.mjs";
+import { activateCompany, bridgePost, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
 
 describe("shortcuts and Escape", () => {
   let server;
@@ -32,7 +32,7 @@ describe("shortcuts and Escape", () => {
       input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lânii 4", city: "Brașov", county: "Brașov", vatPayer: true, invoiceSeries: "SC" },
     });
     await activateCompany(page, company.id);
-    await page.getByTestId("start-page").waitFor({ timeout: 10_000 });
+    await page.getByTestId("start-page").waitFor({ timeout: limit(10_000) });
   });
 
   after(async () => {
@@ -52,16 +52,16 @@ describe("shortcuts and Escape", () => {
     // G, then a letter.
     await page.keyboard.press("g");
     await page.keyboard.press("f");
-    await page.getByRole("heading", { name: "Facturi emise", level: 2 }).waitFor({ timeout: 10_000 });
+    await page.getByRole("heading", { name: "Facturi emise", level: 2 }).waitFor({ timeout: limit(10_000) });
     await page.keyboard.press("g");
     await page.keyboard.press("c");
-    await page.getByTestId("contacts-page").waitFor({ timeout: 10_000 });
+    await page.getByTestId("contacts-page").waitFor({ timeout: limit(10_000) });
     await page.keyboard.press("g");
     await page.keyboard.press("r");
-    await page.getByTestId("received-page").waitFor({ timeout: 10_000 });
+    await page.getByTestId("received-page").waitFor({ timeout: limit(10_000) });
     await page.keyboard.press("g");
     await page.keyboard.press("d");
-    await page.getByTestId("start-page").waitFor({ timeout: 10_000 });
+    await page.getByTestId("start-page").waitFor({ timeout: limit(10_000) });
 
     // Typed into a field, "g" and "f" are letters.
     await page.keyboard.press("Control+k");
@@ -90,7 +90,7 @@ describe("shortcuts and Escape", () => {
     await page.getByRole("button", { name: /Factură nouă/ }).click();
     await page.getByTestId("invoice-new-page").waitFor();
     await page.keyboard.press("Escape");
-    await page.getByRole("heading", { name: "Facturi emise", level: 2 }).waitFor({ timeout: 10_000 });
+    await page.getByRole("heading", { name: "Facturi emise", level: 2 }).waitFor({ timeout: limit(10_000) });
 
     await page.getByRole("button", { name: /Factură nouă/ }).click();
     await page.getByTestId("invoice-new-page").waitFor();
@@ -106,7 +106,7 @@ describe("shortcuts and Escape", () => {
     // Accepted: back to the list.
     page.once("dialog", (dialog) => void dialog.accept());
     await page.keyboard.press("Escape");
-    await page.getByRole("heading", { name: "Facturi emise", level: 2 }).waitFor({ timeout: 10_000 });
+    await page.getByRole("heading", { name: "Facturi emise", level: 2 }).waitFor({ timeout: limit(10_000) });
   });
 
   test("popovers and dialogs close with Escape and give the focus back", async () => {
@@ -154,26 +154,26 @@ describe("shortcuts and Escape", () => {
     await page.keyboard.press("Control+k");
     const input = page.getByPlaceholder("Caută comenzi, facturi, contacte…");
     await input.fill("brut");
-    await page.locator(".palette-heading", { hasText: "Parteneri" }).waitFor({ timeout: 10_000 });
+    await page.locator(".palette-heading", { hasText: "Parteneri" }).waitFor({ timeout: limit(10_000) });
     assert.deepEqual(await page.locator(".palette-heading").allTextContents(), ["Parteneri", "Articole"]);
     assert.deepEqual(await page.locator(".palette-item .grow").allInnerTexts(), ["Brutăria Ștefan SRL", "Pâine brută integrală"]);
     await page.locator(".palette-item", { hasText: "Brutăria Ștefan SRL" }).click();
-    await page.getByTestId("contacts-page").waitFor({ timeout: 10_000 });
+    await page.getByTestId("contacts-page").waitFor({ timeout: limit(10_000) });
     assert.equal(await page.getByPlaceholder("Nume sau CUI…").inputValue(), "Brutăria Ștefan SRL");
     await page.getByTestId("contacts-page").getByText("Brutăria Ștefan SRL", { exact: true }).first().waitFor();
 
     await page.keyboard.press("Control+k");
     await input.fill(draft.fullNumber);
     const row = page.locator(".palette-item", { hasText: draft.fullNumber });
-    await page.locator(".palette-heading", { hasText: "Facturi" }).waitFor({ timeout: 10_000 });
+    await page.locator(".palette-heading", { hasText: "Facturi" }).waitFor({ timeout: limit(10_000) });
     await row.first().click();
-    await page.getByTestId("invoice-detail-page").waitFor({ timeout: 10_000 });
+    await page.getByTestId("invoice-detail-page").waitFor({ timeout: limit(10_000) });
     await page.getByTestId("invoice-number").getByText(draft.fullNumber).waitFor();
 
     await page.keyboard.press("Control+k");
     await input.fill("pâine brută");
     await page.locator(".palette-item", { hasText: "Pâine brută integrală" }).click();
-    await page.getByTestId("products-page").waitFor({ timeout: 10_000 });
+    await page.getByTestId("products-page").waitFor({ timeout: limit(10_000) });
     assert.equal(await page.getByPlaceholder("Caută articol sau cod…").inputValue(), "Pâine brută integrală");
     assert.deepEqual(realErrors(errors), []);
   });

@@ -9,6 +9,7 @@ import {
   eventually,
   fakeCompanies,
   launchBrowser,
+  limit,
   passSignIn,
   realErrors,
   signIn,
@@ -56,7 +57,7 @@ describe("sign-in, users and settings", () => {
 
   test("first start: the first-administrator form, a mismatch sends nothing, then straight into the application", async () => {
     await page.goto(`${server.baseUrl}#token=${server.token}`);
-    await page.getByRole("heading", { name: "Configurare cont administrator" }).waitFor({ timeout: 10_000 });
+    await page.getByRole("heading", { name: "Configurare cont administrator" }).waitFor({ timeout: limit(10_000) });
     assert.ok((await page.locator("body").innerText()).includes("Creați primul cont de administrator pentru a accesa Tavorin."));
 
     await page.getByPlaceholder("Nume utilizator (ex: admin)").fill(`  ${ADMIN.username}  `);
@@ -68,8 +69,8 @@ describe("sign-in, users and settings", () => {
 
     await page.getByPlaceholder("Confirmare parolă").fill(ADMIN.password);
     await page.getByRole("button", { name: "Creați contul", exact: true }).click();
-    await page.getByText("Cont administrator creat cu succes!").waitFor({ timeout: 10_000 });
-    await page.locator(".sidebar").waitFor({ timeout: 10_000 });
+    await page.getByText("Cont administrator creat cu succes!").waitFor({ timeout: limit(10_000) });
+    await page.locator(".sidebar").waitFor({ timeout: limit(10_000) });
     // The name goes out trimmed, the password exactly as typed.
     const sent = calls.filter((c) => c.command === "auth_setup_admin").map((c) => JSON.parse(c.body));
     assert.deepEqual(sent, [{ username: ADMIN.username, password: ADMIN.password }]);
@@ -84,7 +85,7 @@ describe("sign-in, users and settings", () => {
 
   test("users page: own row, creating an account, refusals shown in the dialog", async () => {
     await openMenu("Utilizatori");
-    await page.getByRole("heading", { name: "Utilizatori", level: 2 }).waitFor({ timeout: 10_000 });
+    await page.getByRole("heading", { name: "Utilizatori", level: 2 }).waitFor({ timeout: limit(10_000) });
     const own = page.locator('[data-testid=user-row][data-username="admin"]');
     await own.waitFor();
     assert.ok((await own.textContent()).includes("(tu)"));
@@ -110,7 +111,7 @@ describe("sign-in, users and settings", () => {
     await dialog.getByRole("button", { name: "Creați contul" }).click();
     await dialog.waitFor({ state: "detached" });
     const maria = page.locator('[data-testid=user-row][data-username="maria.pop"]');
-    await maria.waitFor({ timeout: 10_000 });
+    await maria.waitFor({ timeout: limit(10_000) });
     assert.equal(await maria.getByTestId("role-badge").textContent(), "Contabil");
     assert.ok((await maria.textContent()).includes("Niciodată"));
     const created = calls.filter((c) => c.command === "create_user").map((c) => JSON.parse(c.body).input);
@@ -118,7 +119,7 @@ describe("sign-in, users and settings", () => {
 
     // Another account's row can be deactivated and demoted at once.
     await maria.getByRole("button", { name: "Dezactivare", exact: true }).click();
-    await maria.getByRole("button", { name: "Activare", exact: true }).waitFor({ timeout: 10_000 });
+    await maria.getByRole("button", { name: "Activare", exact: true }).waitFor({ timeout: limit(10_000) });
     assert.equal(await maria.getByTestId("user-status").textContent(), "Dezactivat");
     await maria.locator("select").selectOption("viewer");
     await page.waitForFunction(
@@ -129,27 +130,27 @@ describe("sign-in, users and settings", () => {
 
   test("sign-out, a wrong password with the backend's text, then sign-in", async () => {
     await openMenu("Deconectare");
-    await page.getByRole("heading", { name: "Autentificare" }).waitFor({ timeout: 10_000 });
+    await page.getByRole("heading", { name: "Autentificare" }).waitFor({ timeout: limit(10_000) });
     assert.equal(await page.getByRole("alert").count(), 0);
 
     await signIn(page, { password: "nu-este-parola" });
     const line = page.getByTestId("auth-form-error");
-    await line.waitFor({ timeout: 10_000 });
+    await line.waitFor({ timeout: limit(10_000) });
     // The refusal is a validation error; the error text function puts its prefix before it.
     assert.equal(await line.textContent(), "Date invalide: Nume de utilizator sau parolă incorectă.");
     assert.equal(await page.getByPlaceholder("Parolă", { exact: true }).inputValue(), "nu-este-parola");
     assert.equal(await page.locator(".sidebar").count(), 0);
 
     await signIn(page);
-    await page.locator(".sidebar").waitFor({ timeout: 10_000 });
+    await page.locator(".sidebar").waitFor({ timeout: limit(10_000) });
     await passSignIn(page);
     assert.deepEqual(realErrors(errors), []);
   });
 
   test("notifications inbox of a fresh installation", async () => {
     await page.locator('[data-nav="mesaje-spv"]').click();
-    await page.getByRole("heading", { name: "Mesaje SPV / Notificări" }).waitFor({ timeout: 10_000 });
-    await page.getByTestId("notifications-empty").waitFor({ timeout: 10_000 });
+    await page.getByRole("heading", { name: "Mesaje SPV / Notificări" }).waitFor({ timeout: limit(10_000) });
+    await page.getByTestId("notifications-empty").waitFor({ timeout: limit(10_000) });
     assert.equal(
       await page.getByTestId("notifications-empty").textContent(),
       "Nicio notificare. Sistemul va afișa aici mesajele de la ANAF.",
@@ -166,8 +167,8 @@ describe("sign-in, users and settings", () => {
 
   test("settings: preferences, quiet hours and environment are written at once", async () => {
     await openMenu("Setări");
-    await page.getByRole("heading", { name: "Setări", level: 2 }).waitFor({ timeout: 10_000 });
-    await page.getByTestId("app-version").waitFor({ timeout: 10_000 });
+    await page.getByRole("heading", { name: "Setări", level: 2 }).waitFor({ timeout: limit(10_000) });
+    await page.getByTestId("app-version").waitFor({ timeout: limit(10_000) });
     assert.equal(await page.getByTestId("settings-sub").textContent(), "Nicio companie activă · versiune 0.7.16");
 
     await page.getByTestId("pref-rejected").selectOption("inapp");

@@ -14,7 +14,7 @@ import { after, before, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { createServer } from "node:net";
 import { inflateSync } from "node:zlib";
-import { TAVORIN_BIN } from "../harness.mjs";
+import { limit, TAVORIN_BIN } from "../harness.mjs";
 
 const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "..", "artifacts");
 const XVFB = ["/usr/bin/Xvfb", "/usr/local/bin/Xvfb"].find((p) => existsSync(p));
@@ -27,7 +27,7 @@ function freeDisplay() {
   throw new Error("no free X display number");
 }
 
-async function waitFor(check, what, timeoutMs = 15_000, stepMs = 20) {
+async function waitFor(check, what, timeoutMs = limit(15_000), stepMs = 20) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
     const value = await check();
@@ -267,7 +267,7 @@ describe("desktop window under Xvfb", { skip: XVFB ? false : "Xvfb is not instal
 
     const second = spawnSync(TAVORIN_BIN, ["--data-dir", dataDir, "--port", "0", "--unknown-argument-is-ignored-too"], {
       env,
-      timeout: 10_000,
+      timeout: limit(10_000),
     });
     // The second start's arguments are not even parsed as its own: it hands over and ends.
     assert.equal(second.status, 0, second.stderr?.toString());

@@ -4,7 +4,7 @@
 
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { serverAndBrowser } from "../harness.mjs";
+import { limit, serverAndBrowser } from "../harness.mjs";
 
 const BUDGET_MS = 1000;
 
@@ -19,7 +19,7 @@ test("cold load: first contentful paint under one second", async () => {
     const page = await context.newPage();
     try {
       await page.goto(`${server.baseUrl}#token=${server.token}`);
-      await page.locator(".full-panel, .sidebar, [data-testid=onboarding]").first().waitFor({ timeout: 10_000 });
+      await page.locator(".full-panel, .sidebar, [data-testid=onboarding]").first().waitFor({ timeout: limit(10_000) });
       const fcp = await page.evaluate(
         () => performance.getEntriesByName("first-contentful-paint")[0]?.startTime ?? null,
       );
