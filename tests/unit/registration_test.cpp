@@ -16,6 +16,7 @@
 #include "background/supervisor.h"
 #include "commands/families.h"
 #include "support/app_fixture.h"
+#include "support/test_paths.h"
 
 using namespace tavorin;
 using fixture::TestApp;
