@@ -14,6 +14,7 @@
 #include "ledger/posting.h"
 #include "bridge/html_document.h"
 #include "support/app_fixture.h"
+#include "support/test_paths.h"
 
 using namespace tavorin;
 using fixture::exec;

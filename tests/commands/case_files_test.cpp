@@ -25,6 +25,7 @@
 #include <regex>
 
 #include "support/app_fixture.h"
+#include "support/test_paths.h"
 
 using namespace tavorin;
 using fixture::TestApp;

@@ -15,6 +15,7 @@
 
 #include "receipts/receipts.h"
 #include "support/app_fixture.h"
+#include "support/test_paths.h"
 
 namespace tavorin {
 namespace {

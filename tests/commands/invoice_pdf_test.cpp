@@ -18,6 +18,7 @@
 #include "support/log.h"
 #include "invoices/invoice_pdf.h"
 #include "support/app_fixture.h"
+#include "support/test_paths.h"
 
 using namespace tavorin;
 using fixture::exec;

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/test_paths.h"
+
 extern char** environ;
 
 namespace tavorin::fixture {

@@ -17,6 +17,7 @@
 #include "anaf/status.h"
 #include "anaf/upload.h"
 #include "fakes/anaf_fake.h"
+#include "support/test_paths.h"
 
 namespace tavorin {
 namespace {

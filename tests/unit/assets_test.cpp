@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "support/test_paths.h"
 
 namespace tavorin::assets {
 // The table generated from tests/fixtures/dist.

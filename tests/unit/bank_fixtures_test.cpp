@@ -10,6 +10,7 @@
 #include "bank/siphash.h"
 #include "bank/statement_records.h"
 #include "error/app_error.h"
+#include "support/test_paths.h"
 
 namespace fs = std::filesystem;
 using namespace tavorin;

@@ -10,6 +10,7 @@
 
 #include "support/code_lists.h"
 #include "ubl/primitives.h"
+#include "support/test_paths.h"
 
 using namespace tavorin;
 

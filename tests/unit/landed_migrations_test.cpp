@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "db/migrate.h"
+#include "support/test_paths.h"
 
 namespace {
 

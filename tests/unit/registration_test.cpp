@@ -17,6 +17,7 @@
 #include "bridge/test_routes.h"
 #include "commands/families.h"
 #include "support/app_fixture.h"
+#include "support/test_paths.h"
 
 using namespace tavorin;
 using fixture::TestApp;

@@ -20,6 +20,7 @@
 #include "db/migrate.h"
 #include "db/sqlite.h"
 #include "support/migration_harness.h"
+#include "support/test_paths.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "ubl/reader.h"
 #include "ubl/structure.h"
 #include "ubl/writer.h"
+#include "support/test_paths.h"
 
 using namespace tavorin;
 using ubl::parse_received_invoice_xml;
