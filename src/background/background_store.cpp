@@ -37,11 +37,17 @@ bool revert_stuck_queued(Pool& pool, const std::string& invoice_id, std::int64_t
 std::vector<SubmittedUpload> list_submitted_uploads(Pool& pool, const std::string& company_id) {
   auto c = pool.acquire();
   auto st = c->prepare(
-      "SELECT id, full_number, anaf_upload_id FROM invoices WHERE company_id = ?1 AND status = 'SUBMITTED' "
-      "ORDER BY anaf_submitted_at");
+      "SELECT id, full_number, anaf_upload_id, anaf_environment, anaf_submitted_at, anaf_status_checked_at, "
+      "issue_date FROM invoices WHERE company_id = ?1 AND status = 'SUBMITTED' ORDER BY anaf_submitted_at");
   st.bind(1, company_id);
   std::vector<SubmittedUpload> out;
-  while (st.step()) out.push_back({st.get_text(0), st.get_text(1), st.opt_text(2)});
+  while (st.step()) {
+    SubmittedUpload u{st.get_text(0), st.get_text(1), st.opt_text(2), st.opt_text(3)};
+    u.submitted_at = st.is_null(4) ? 0 : st.get_int(4);
+    if (!st.is_null(5)) u.status_checked_at = st.get_int(5);
+    u.issue_date = st.get_text(6);
+    out.push_back(std::move(u));
+  }
   return out;
 }
 

@@ -25,6 +25,10 @@ bool revert_stuck_queued(Pool& pool, const std::string& invoice_id, std::int64_t
 struct SubmittedUpload {
   std::string id, full_number;
   std::optional<std::string> upload_id;
+  std::optional<std::string> environment;  // "test" | "prod"; none: sent before it was kept
+  std::int64_t submitted_at = 0;
+  std::optional<std::int64_t> status_checked_at;
+  std::string issue_date;
 };
 // The company's SUBMITTED invoices, oldest submission first.
 std::vector<SubmittedUpload> list_submitted_uploads(Pool& pool, const std::string& company_id);

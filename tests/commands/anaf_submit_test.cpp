@@ -92,6 +92,7 @@ struct Sending {
   std::int64_t now() { return to_unix(t().clock().now()); }
   void sign_in_anaf(const std::string& access, std::int64_t expires_at) {
     anaf::store_token_bundle({access, "seed-ref-1", expires_at}, "c-1");
+    anaf.accept_refresh_token("seed-ref-1");
   }
   void invoice(const std::string& id, int number, const std::string& date = "2026-12-15",
                const std::string& series = "FCT") {
