@@ -148,7 +148,7 @@ Json anaf_check_invoice_status(Ctx& cx, AppState& state, std::string company_id,
     if (!reason && st.descriere) reason = anaf::parse_anaf_error(*st.descriere);
     if (!reason && st.erori) reason = st.erori;
     // "XML cu erori nepreluat de sistem" has no archive: the state is the reason.
-    if (!reason) reason = st.stare;
+    if (!reason && st.stare != "nok") reason = st.stare;
     db::mark_rejected(pool, invoice_id, reason, std::nullopt, company_id);
   }
   return st.stare;

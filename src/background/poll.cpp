@@ -194,7 +194,7 @@ std::int64_t poll_submitted_for_company(App& app, db::Pool& pool, const std::str
       const auto& raw = reply.descriere ? reply.descriere : reply.erori;
       if (!explanation && raw) explanation = access.explain ? access.explain(*raw) : *raw;
       // "XML cu erori nepreluat de sistem" has no archive: the state is the reason.
-      if (!explanation) explanation = stare;
+      if (!explanation && stare != "nok") explanation = stare;
       if (notify) {
         notifications::show_os_notification(
             app, "rejected", "✗ Factură respinsă",
