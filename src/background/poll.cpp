@@ -1,6 +1,6 @@
 #include "background/poll.h"
 
-#include "app/log.h"
+#include "support/log.h"
 #include "anaf/reconcile.h"
 #include "anaf/submission_store.h"
 #include "background/anaf_access.h"

@@ -1,7 +1,7 @@
 #include "background/recovery.h"
 
 #include "anaf/submit.h"
-#include "app/log.h"
+#include "support/log.h"
 #include "background/background_store.h"
 #include "background/poll.h"
 #include "db/settings.h"

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "support/private_files.h"
 
 namespace tavorin::platform {
