@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -128,7 +129,9 @@ void FileCredentialStore::save() {
   nlohmann::json entries = nlohmann::json::array();
   for (const auto& [k, v] : entries_) entries.push_back({{"service", k.first}, {"account", k.second}, {"secret", v}});
   try {
-    support::make_private_dir(file_.parent_path());
+    // The data folder exists while it is in use; a folder gone is not made again.
+    if (!std::filesystem::is_directory(file_.parent_path()))
+      throw std::runtime_error("dosarul de date lipsește (" + file_.parent_path().string() + ")");
     support::write_private_file(file_, nlohmann::json{{"entries", entries}}.dump());
   } catch (const std::exception& e) {
     throw FacilityError(std::string("Fișierul de credențiale nu a putut fi scris: ") + e.what());
@@ -275,12 +278,12 @@ void set_credential_fallback_file(std::filesystem::path file) {
 
 CredentialStore& AutoCredentialStore::inner() {
   std::lock_guard lk(mu_);
+  std::optional<std::filesystem::path> fallback;
+  {
+    std::lock_guard f(g_fallback_mu);
+    fallback = g_fallback_file;
+  }
   if (!inner_) {
-    std::optional<std::filesystem::path> fallback;
-    {
-      std::lock_guard f(g_fallback_mu);
-      fallback = g_fallback_file;
-    }
     if (SecretServiceStore::reachable()) {
       inner_ = std::make_unique<SecretServiceStore>();
       log::info(kTarget, "Credential store: Secret Service");
@@ -292,6 +295,11 @@ CredentialStore& AutoCredentialStore::inner() {
       inner_ = std::make_unique<MemoryCredentialStore>();
       log::warn(kTarget, "No Secret Service is reachable: credentials are kept in memory for this run only");
     }
+  } else if (fallback && inner_->backend() != "secret-service") {
+    // Without a Secret Service the entries follow the data folder in use
+    // (the one the file was named for, or none yet: memory until then).
+    auto* file = dynamic_cast<FileCredentialStore*>(inner_.get());
+    if (!file || file->file() != *fallback) inner_ = std::make_unique<FileCredentialStore>(*fallback);
   }
   return *inner_;
 }

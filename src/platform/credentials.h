@@ -52,6 +52,7 @@ class FileCredentialStore final : public CredentialStore {
   void write(const std::string& service, const std::string& account, const std::string& secret) override;
   bool remove(const std::string& service, const std::string& account) override;
   std::string backend() const override { return "file"; }
+  const std::filesystem::path& file() const { return file_; }
 
  private:
   void load();  // under mu_
@@ -98,8 +99,9 @@ class SecretServiceStore final : public CredentialStore {
 };
 
 // The Secret Service when one answers at the first use, otherwise the
-// fallback file when one is set (set_credential_fallback_file), otherwise
-// memory, with one warning in the log saying which.
+// fallback file of the data folder in use (set_credential_fallback_file; a
+// new data folder, a new file), otherwise memory, with one warning in the log
+// saying which.
 class AutoCredentialStore final : public CredentialStore {
  public:
   std::optional<std::string> read(const std::string& service, const std::string& account) override;
