@@ -203,8 +203,15 @@ std::string submit_invoice_to_anaf(App& app, db::Pool& pool, std::mutex& token_l
     const ubl::CiusRoFindings findings = ubl::validate_cius_ro(input);
     if (!findings.errors.empty()) throw AppError::validation(join(findings.errors, "; "));
 
-    // 5. Archive what is sent, with its fingerprint.
-    const fs::path file = archive_sent_xml(app, w.invoice, company, xml);
+    // 5. Archive what is sent, with its fingerprint. The user is told why
+    // the archive could not be written (a full disk, a folder in the way).
+    fs::path file;
+    try {
+      file = archive_sent_xml(app, w.invoice, company, xml);
+    } catch (const AppError& e) {
+      if (e.kind() != AppError::Kind::Io) throw;
+      throw AppError::other("Factura nu a fost trimisă: " + e.text());
+    }
     if (db::record_sent_xml(pool, invoice_id, file.string(), support::sha256_hex(xml),
                             static_cast<std::int64_t>(xml.size())) != 1)
       throw AppError::not_found();

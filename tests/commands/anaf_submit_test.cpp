@@ -556,7 +556,8 @@ TEST(AnafServiceForms, AFailedArchiveReturnsTheClaimAndTheResendFilesOnce) {
   std::filesystem::create_directories(s.t().dir() / "archive" / "sent");
   { std::ofstream(s.t().dir() / "archive" / "sent" / kCui) << "x"; }
   const std::string answer = s.submit();
-  EXPECT_EQ(answer.rfind(R"({"kind":"Io","message":"Eroare I/O: Nu s-a putut crea dosarul arhivei: )", 0), 0u) << answer;
+  EXPECT_EQ(answer.rfind(R"({"kind":"Other","message":"Factura nu a fost trimisă: Nu s-a putut crea dosarul arhivei: )", 0), 0u)
+      << answer;
   EXPECT_EQ(s.status(), "DRAFT");
   EXPECT_FALSE(s.marked());
   EXPECT_EQ(s.anaf.upload_count("FCT-0007"), 0);
@@ -629,15 +630,15 @@ TEST(AnafServiceForms, DailyLimitsAreNeverReached) {
   s.anaf.push(Endpoint::Upload, Reply::server_error(500));
   EXPECT_EQ(s.submit(), other(anaf::kUploadUnconfirmed));
   s.invoice("i-2", 8);
-  ASSERT_EQ(s.submit("i-2"), json_text("3829"));
-  s.anaf.set_state("3829", "in prelucrare");
+  ASSERT_EQ(s.submit("i-2"), json_text("3828"));  // the lost upload was never filed
+  s.anaf.set_state("3828", "in prelucrare");
   for (int pass = 0; pass < 24 * 12; ++pass) {  // a day, a pass every 5 minutes
     s.poll();
     s.t().advance(std::chrono::minutes(5));
     anaf::store_token_bundle({"tok-1", "seed-ref-1", s.now() + 3600}, "c-1");
   }
   EXPECT_EQ(s.status("i-2"), "SUBMITTED");
-  const int queries = s.anaf.status_queries("3829");
+  const int queries = s.anaf.status_queries("3828");
   EXPECT_GE(queries, 20);
   EXPECT_LE(queries, 31);
   const auto downloads = s.anaf.requests_to(Endpoint::Download);
@@ -649,14 +650,14 @@ TEST(AnafServiceForms, DailyLimitsAreNeverReached) {
   EXPECT_EQ(s.anaf.upload_count("FCT-0007"), 1);
 
   // After a download the upload still answers its state and stays listed.
-  s.anaf.set_state("3829", "ok");
+  s.anaf.set_state("3828", "ok");
   s.t().advance(std::chrono::hours(6));
   anaf::store_token_bundle({"tok-1", "seed-ref-1", s.now() + 3600}, "c-1");
   s.poll();
   EXPECT_EQ(s.status("i-2"), "VALIDATED");
   const anaf::AnafClient client = anaf::new_anaf_client(true);
   ASSERT_TRUE(anaf::download_message(client, "tok-1", s.anaf.uploads().back().download_id).ok());
-  const auto st = anaf::check_status(client, "tok-1", "3829");
+  const auto st = anaf::check_status(client, "tok-1", "3828");
   ASSERT_TRUE(st.ok()) << st.error();
   EXPECT_EQ(st->stare, "ok");
 }
