@@ -13,7 +13,7 @@ namespace tavorin::db {
 int claim_invoice_for_upload(Pool& pool, std::string_view invoice_id, std::string_view company_id) {
   auto c = pool.acquire();
   return c->prepare(
-              "UPDATE invoices SET status = 'QUEUED', updated_at = ?3 "
+              "UPDATE invoices SET status = 'QUEUED', anaf_upload_started_at = NULL, updated_at = ?3 "
               "WHERE id = ?1 AND status = 'DRAFT' AND company_id = ?2")
       .bind(1, invoice_id)
       .bind(2, company_id)

@@ -14,7 +14,8 @@
 
 namespace tavorin::db {
 
-// DRAFT -> QUEUED for the invoice of that company; answers the rows changed.
+// DRAFT -> QUEUED for the invoice of that company (a draft has nothing in
+// flight: a mark it still carries is dropped); answers the rows changed.
 int claim_invoice_for_upload(Pool& pool, std::string_view invoice_id, std::string_view company_id);
 
 // The archived XML: path, SHA-256 and size; answers the rows changed.
