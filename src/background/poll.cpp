@@ -2,9 +2,9 @@
 
 #include "support/log.h"
 #include "anaf/reconcile.h"
-#include "anaf/submission_store.h"
 #include "background/anaf_access.h"
 #include "background/background_store.h"
+#include "invoices/uploads.h"
 #include "background/supervisor.h"
 #include "companies/companies.h"
 #include "db/audit.h"

@@ -3,6 +3,7 @@
 #include "anaf/submit.h"
 #include "support/log.h"
 #include "background/background_store.h"
+#include "invoices/uploads.h"
 #include "background/poll.h"
 #include "db/settings.h"
 #include "state/hooks.h"

@@ -4,6 +4,7 @@
 
 #include "commands/families.h"
 #include "error/app_error.h"
+#include "state/app.h"
 #include "support/private_files.h"
 #include "support/text.h"
 
