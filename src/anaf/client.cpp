@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "anaf/errors.h"
+#include "anaf/reply_json.h"
 #include "support/log.h"
 
 namespace tavorin::anaf {
@@ -85,6 +87,15 @@ std::string server_error_text(long status) {
   return "Eroare server ANAF (" + status_text(status) + "). Serviciul poate fi temporar indisponibil.";
 }
 
+std::string query_cif(std::string_view cui) {
+  std::string compact;
+  for (char ch : cui)
+    if (ch != ' ' && ch != '\t' && ch != '\r' && ch != '\n') compact.push_back(ch);
+  if (compact.size() >= 2 && (compact[0] == 'R' || compact[0] == 'r') && (compact[1] == 'O' || compact[1] == 'o'))
+    compact.erase(0, 2);
+  return compact;
+}
+
 std::string communication_error_text(long status) {
   return "Eroare comunicare ANAF (" + status_text(status) + "). Reîncercați sau contactați suportul.";
 }
@@ -161,6 +172,14 @@ Exchange send_with_retries(const AnafClient& c, HttpRequest req, std::string_vie
       log::warn(kTarget, p.other_log, {{"status", std::to_string(r.status)}, {"body_len", std::to_string(r.body.size())}});
       ex.kind = FailureKind::OtherStatus;
       ex.error = communication_error_text(r.status);
+      // The service explains most refusals in a JSON `message` (or `eroare`):
+      // that text says more than the status.
+      if (auto j = read_reply_json(r.body); j && j->is_object())
+        for (const char* key : {"message", "eroare"})
+          if (auto it = j->find(key); it != j->end() && it->is_string() && !it->get<std::string>().empty()) {
+            ex.error = explain_anaf_message(it->get<std::string>());
+            break;
+          }
       return ex;
     }
     ex.response = std::move(r);

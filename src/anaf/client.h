@@ -56,6 +56,12 @@ class Result {
   std::string error_;
 };
 
+// The form of a company's fiscal code the e-Factura API takes in `cif`:
+// digits only, without the country prefix and blanks ("RO 12345674" ->
+// "12345674"). The service answers any other form with "CIF introdus= …
+// nu este un numar", so every call passes its code through here.
+std::string query_cif(std::string_view cui);
+
 // Default hosts and the environment overrides above.
 std::string api_root();          // no trailing slash
 std::string api_base(bool test_mode);  // api_root() + "/test" | "/prod"

@@ -10,7 +10,9 @@
 
 #include "invoices/uploads.h"
 #include "anaf/client.h"
+#include "anaf/sent_messages_store.h"
 #include "anaf/spv_api.h"
+#include "anaf/submit.h"
 #include "anaf/tokens.h"
 #include "support/log.h"
 #include "companies/companies.h"
@@ -29,6 +31,9 @@ constexpr std::string_view kLog = "rovendra_desktop_lib::anaf::reconcile";
 // The list is asked from a little before the mark: the authority's clock and
 // ours need not agree to the minute.
 constexpr std::int64_t kWindowSlackSecs = 3600;
+// The list is refused for a start more than 60 days back; the window stays
+// this far inside the limit, whatever the latency.
+constexpr std::int64_t kListReachSecs = kMaxListSpanMs / 1000;
 constexpr zip_uint64_t kMaxEntryBytes = 50u * 1024u * 1024u;
 
 std::string digits_of(std::string_view s) {
@@ -139,8 +144,10 @@ void announce_release(App& app, db::Pool& pool, const db::UnconfirmedUpload& u) 
   }
 }
 
-std::vector<ReconcileResult> reconcile(App& app, db::Pool& pool, std::mutex& token_lock, const std::string& company_id,
-                                       std::vector<db::UnconfirmedUpload> uploads, bool test_mode) {
+// The uploads of one environment, against that environment's list.
+std::vector<ReconcileResult> reconcile_in(App& app, db::Pool& pool, std::mutex& token_lock,
+                                          const std::string& company_id, std::vector<db::UnconfirmedUpload> uploads,
+                                          bool test_mode) {
   std::vector<ReconcileResult> results;
   if (uploads.empty()) return results;
   const std::int64_t now = now_unix();
@@ -163,8 +170,13 @@ std::vector<ReconcileResult> reconcile(App& app, db::Pool& pool, std::mutex& tok
 
   std::int64_t oldest = now;
   for (const auto& u : uploads) oldest = std::min(oldest, u.upload_started_at);
-  const std::int64_t start_ms = (oldest - kWindowSlackSecs) * 1000;
-  const std::int64_t end_ms = (now + 60) * 1000;
+  // The window ends at the request's own time (the service refuses an end in
+  // the future) and starts no further back than the service accepts; a mark
+  // older than that cannot be found any more and is released below once the
+  // listing is complete.
+  const std::int64_t start_ms = std::max(oldest - kWindowSlackSecs, now - kListReachSecs) * 1000;
+  const std::int64_t end_ms = now * 1000;
+  const std::string environment = environment_name(test_mode);
 
   // A refused token is refreshed once for the whole pass.
   bool refreshed = false;
@@ -190,19 +202,38 @@ std::vector<ReconcileResult> reconcile(App& app, db::Pool& pool, std::mutex& tok
     for (auto& k : db::known_upload_ids(pool, company_id)) known.insert(std::move(k));
     for (const auto& m : listing.value()) {
       if (!m.id_solicitare || m.id_solicitare->empty() || known.count(*m.id_solicitare)) continue;
-      auto d = download_message(client, token, m.id);
-      if (d.unauthorized() && retry_unauthorized()) d = download_message(client, token, m.id);
-      if (!d.ok()) {
-        // An unread candidate could be the invoice: no release on this pass.
-        complete = false;
-        error = d.error();
-        continue;
+      // A message read on an earlier pass is not downloaded again: the
+      // service limits the downloads of one message a day.
+      std::optional<db::SentMessageRead> read = db::find_sent_message_read(pool, environment, m.id);
+      if (!read) {
+        auto d = download_message(client, token, m.id);
+        if (d.unauthorized() && retry_unauthorized()) d = download_message(client, token, m.id);
+        if (!d.ok()) {
+          // An unread candidate could be the invoice: no release on this pass.
+          complete = false;
+          error = d.error();
+          continue;
+        }
+        db::SentMessageRead r;
+        r.upload_id = *m.id_solicitare;
+        // An error archive or a foreign one is not a sent invoice: kept as read, without a number.
+        if (const std::string xml = invoice_xml_of_zip(d.value()); !xml.empty()) {
+          const auto summary = ubl::parse_received_invoice_xml(xml, "");
+          if (summary.invoice_id) {
+            r.invoice_number = *summary.invoice_id;
+            r.issue_date = summary.issue_date;
+            r.seller_code = digits_of(summary.issuer_cui);
+          }
+        }
+        try {
+          db::record_sent_message_read(pool, environment, m.id, company_id, r, now);
+        } catch (const std::exception& e) {
+          log::warn(kLog, "Failed to keep a read sent message", {{"message_id", m.id}, {"error", e.what()}});
+        }
+        read = std::move(r);
       }
-      const std::string xml = invoice_xml_of_zip(d.value());
-      if (xml.empty()) continue;  // an error archive or a foreign one: not a sent invoice
-      const auto summary = ubl::parse_received_invoice_xml(xml, "");
-      if (!summary.invoice_id) continue;
-      sent.push_back({*m.id_solicitare, *summary.invoice_id, summary.issue_date, digits_of(summary.issuer_cui)});
+      if (!read->invoice_number) continue;
+      sent.push_back({*m.id_solicitare, *read->invoice_number, read->issue_date.value_or(""), read->seller_code.value_or("")});
     }
   }
 
@@ -244,7 +275,34 @@ std::vector<ReconcileResult> reconcile(App& app, db::Pool& pool, std::mutex& tok
   return results;
 }
 
+// Each upload is settled against the environment it went to; one sent before
+// the environment was kept, against the caller's.
+std::vector<ReconcileResult> reconcile(App& app, db::Pool& pool, std::mutex& token_lock, const std::string& company_id,
+                                       std::vector<db::UnconfirmedUpload> uploads, bool test_mode) {
+  std::vector<db::UnconfirmedUpload> test, prod;
+  for (auto& u : uploads) {
+    const bool in_test = u.environment ? *u.environment == "test" : test_mode;
+    (in_test ? test : prod).push_back(std::move(u));
+  }
+  std::vector<ReconcileResult> out;
+  for (auto [group, env] : {std::pair{&test, true}, std::pair{&prod, false}}) {
+    if (group->empty()) continue;
+    for (auto& r : reconcile_in(app, pool, token_lock, company_id, std::move(*group), env)) out.push_back(std::move(r));
+  }
+  return out;
+}
+
 }  // namespace
+
+bool archive_holds_invoice(const std::string& zip_bytes, std::string_view number, std::string_view issue_date,
+                           std::string_view seller_cui) {
+  const std::string xml = invoice_xml_of_zip(zip_bytes);
+  if (xml.empty()) return false;
+  const auto summary = ubl::parse_received_invoice_xml(xml, "");
+  const std::string own = digits_of(seller_cui);
+  return summary.invoice_id && *summary.invoice_id == number && summary.issue_date == issue_date && !own.empty() &&
+         digits_of(summary.issuer_cui) == own;
+}
 
 std::vector<ReconcileResult> reconcile_company(App& app, db::Pool& pool, std::mutex& token_lock,
                                                const std::string& company_id, bool test_mode) {

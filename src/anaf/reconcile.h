@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/pool.h"
@@ -46,7 +47,14 @@ struct ReconcileResult {
   bool overdue = false;
 };
 
-// One invoice (any company's; its own company's tokens are used).
+// Whether an SPV archive holds the invoice of this number and issue date
+// issued under this fiscal code (compared by its digits).
+bool archive_holds_invoice(const std::string& zip_bytes, std::string_view number, std::string_view issue_date,
+                           std::string_view seller_cui);
+
+// One invoice (any company's; its own company's tokens are used). Each
+// upload is settled in the environment it went to; `test_mode` only for one
+// sent before the environment was kept.
 ReconcileResult reconcile_unconfirmed_upload(App& app, db::Pool& pool, std::mutex& token_lock,
                                              const std::string& invoice_id, bool test_mode);
 

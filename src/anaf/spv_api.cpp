@@ -1,5 +1,7 @@
 #include "anaf/spv_api.h"
 
+#include <algorithm>
+
 #include "anaf/errors.h"
 #include "anaf/reply_json.h"
 #include "support/log.h"
@@ -111,7 +113,7 @@ Result<std::vector<SpvMessage>> list_messages_between(const AnafClient& c, std::
   for (int page = 1; page <= kMaxPages; ++page) {
     const std::string p = std::to_string(page);
     std::vector<std::pair<std::string, std::string>> q = {
-        {"startTime", std::to_string(start_ms)}, {"endTime", std::to_string(end_ms)}, {"cif", std::string(cif)}, {"pagina", p}};
+        {"startTime", std::to_string(start_ms)}, {"endTime", std::to_string(end_ms)}, {"cif", query_cif(cif)}, {"pagina", p}};
     if (const char* f = filter_code(filter)) q.emplace_back("filtru", f);
     ReplyPolicy pol;
     pol.send_prefix = "List messages request eșuat (pagina " + p + "): ";
@@ -135,13 +137,16 @@ Result<std::vector<SpvMessage>> list_messages_between(const AnafClient& c, std::
 
 Result<std::vector<SpvMessage>> list_messages(const AnafClient& c, std::string_view access_token,
                                               std::string_view cif, std::uint32_t days, MessageFilter filter) {
+  // The service refuses a start more than 60 days back: "the last 60 days"
+  // starts a little later, so that the request's latency never takes it over.
   const std::int64_t end = now_ms(c);
-  return list_messages_between(c, access_token, cif, end - static_cast<std::int64_t>(days) * 86'400'000, end, filter);
+  const std::int64_t span = std::min<std::int64_t>(static_cast<std::int64_t>(days) * 86'400'000, kMaxListSpanMs);
+  return list_messages_between(c, access_token, cif, end - span, end, filter);
 }
 
 Result<std::vector<SpvMessage>> list_messages_recent(const AnafClient& c, std::string_view access_token,
                                                      std::string_view cif, std::uint32_t days, MessageFilter filter) {
-  std::vector<std::pair<std::string, std::string>> q = {{"zile", std::to_string(days)}, {"cif", std::string(cif)}};
+  std::vector<std::pair<std::string, std::string>> q = {{"zile", std::to_string(days)}, {"cif", query_cif(cif)}};
   if (const char* f = filter_code(filter)) q.emplace_back("filtru", f);
   ReplyPolicy pol;
   pol.send_prefix = "List messages request eșuat: ";
@@ -191,7 +196,7 @@ Result<std::vector<SpvMessage>> list_spv_messages(const AnafClient& c, std::stri
   for (unsigned char ch : access_token)
     if (ch < 0x20 || ch == 0x7f) return fail(prefix + "tokenul de acces conține caractere de control");
   HttpRequest req{"GET",
-                  spvws_base() + "/listaMesaje?" + form_encode({{"zile", std::to_string(days)}, {"cif", std::string(cif)}}),
+                  spvws_base() + "/listaMesaje?" + form_encode({{"zile", std::to_string(days)}, {"cif", query_cif(cif)}}),
                   {{"Authorization", "Bearer " + std::string(access_token)}},
                   {}};
   auto out = c.http->send(req);

@@ -25,6 +25,9 @@ struct SpvMessage {
 enum class MessageFilter { All, Received, Sent, Errors, BuyerMessages };
 
 inline constexpr int kMaxPages = 1000;
+// The longest window a list is asked for: 60 days (the service's reach) less
+// ten minutes.
+inline constexpr std::int64_t kMaxListSpanMs = 60LL * 86'400'000 - 600'000;
 
 // listaMesajePaginatieFactura?startTime=&endTime=&cif=&pagina=&filtru= over
 // the window [start_ms, end_ms] (Unix milliseconds), every page until
@@ -35,7 +38,8 @@ Result<std::vector<SpvMessage>> list_messages_between(const AnafClient& c, std::
                                                       std::string_view cif, std::int64_t start_ms,
                                                       std::int64_t end_ms, MessageFilter filter);
 
-// The last `days` days up to the client's clock now, paged as above.
+// The last `days` days up to the client's clock now (at most kMaxListSpanMs),
+// paged as above.
 Result<std::vector<SpvMessage>> list_messages(const AnafClient& c, std::string_view access_token,
                                               std::string_view cif, std::uint32_t days,
                                               MessageFilter filter = MessageFilter::All);

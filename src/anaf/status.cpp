@@ -100,15 +100,21 @@ Result<StatusResponse> check_status(const AnafClient& c, std::string_view access
 }
 
 std::optional<std::string> rejection_reason_from_archive(const std::string& zip_bytes) {
+  const auto messages = rejection_messages_from_archive(zip_bytes);
+  if (messages.empty()) return std::nullopt;
+  return explain_anaf_messages(messages);
+}
+
+std::vector<std::string> rejection_messages_from_archive(const std::string& zip_bytes) {
   constexpr zip_uint64_t kEntryLimit = 10u * 1024 * 1024;
   zip_error_t err;
   zip_error_init(&err);
   zip_source_t* src = zip_source_buffer_create(zip_bytes.data(), zip_bytes.size(), 0, &err);
-  if (!src) return std::nullopt;
+  if (!src) return {};
   zip_t* za = zip_open_from_source(src, ZIP_RDONLY, &err);
   if (!za) {
     zip_source_free(src);
-    return std::nullopt;
+    return {};
   }
   std::unique_ptr<zip_t, decltype(&zip_discard)> guard(za, zip_discard);
   std::vector<std::string> messages;
@@ -137,8 +143,7 @@ std::optional<std::string> rejection_reason_from_archive(const std::string& zip_
     if (!doc.load_buffer(data.data(), data.size(), pugi::parse_default & ~pugi::parse_doctype)) continue;
     collect_errors(doc, messages);
   }
-  if (messages.empty()) return std::nullopt;
-  return explain_anaf_messages(messages);
+  return messages;
 }
 
 }  // namespace tavorin::anaf

@@ -29,5 +29,7 @@ Result<StatusResponse> parse_status_reply(std::string_view body);
 // its XML entries' <Error errorMessage=…>), joined with "; "; none when the
 // archive holds no such message.
 std::optional<std::string> rejection_reason_from_archive(const std::string& zip_bytes);
+// The raw error texts of such an archive, as ANAF wrote them.
+std::vector<std::string> rejection_messages_from_archive(const std::string& zip_bytes);
 
 }  // namespace tavorin::anaf

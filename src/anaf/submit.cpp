@@ -2,10 +2,9 @@
 // exactly-once rules).
 #include "anaf/submit.h"
 
-#include <openssl/sha.h>
-
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "invoices/uploads.h"
 #include "anaf/upload.h"
@@ -20,6 +19,7 @@
 #include "state/app.h"
 #include "support/clock.h"
 #include "support/private_files.h"
+#include "support/file_hash.h"
 #include "support/test_hooks.h"
 #include "system/notifications.h"
 #include "ubl/cius_ro.h"
@@ -33,6 +33,25 @@ namespace {
 
 constexpr std::string_view kLog = "rovendra_desktop_lib::commands::anaf";
 
+// The invoices this process's submissions hold, counted (parallel calls for
+// one invoice each hold it until they return).
+std::mutex g_in_flight_mu;
+std::multiset<std::string> g_in_flight;
+
+struct InFlight {
+  std::string id;
+  explicit InFlight(std::string invoice_id) : id(std::move(invoice_id)) {
+    std::lock_guard lk(g_in_flight_mu);
+    g_in_flight.insert(id);
+  }
+  ~InFlight() {
+    std::lock_guard lk(g_in_flight_mu);
+    if (auto it = g_in_flight.find(id); it != g_in_flight.end()) g_in_flight.erase(it);
+  }
+  InFlight(const InFlight&) = delete;
+  InFlight& operator=(const InFlight&) = delete;
+};
+
 void revert(db::Pool& pool, const std::string& invoice_id) {
   try {
     db::revert_queued_to_draft(pool, invoice_id);
@@ -40,18 +59,6 @@ void revert(db::Pool& pool, const std::string& invoice_id) {
     log::error(kLog, "Failed to revert invoice to DRAFT status after ANAF error",
                {{"error", e.what()}, {"invoice_id", invoice_id}});
   }
-}
-
-std::string sha256_hex(std::string_view bytes) {
-  unsigned char sum[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), sum);
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : sum) {
-    out.push_back(digits[c >> 4]);
-    out.push_back(digits[c & 15]);
-  }
-  return out;
 }
 
 // True when `path` lies, component by component, inside `root` (both already
@@ -156,6 +163,11 @@ std::string record_success(App& app, db::Pool& pool, const db::Invoice& inv, con
 
 }  // namespace
 
+bool upload_in_flight(std::string_view invoice_id) {
+  std::lock_guard lk(g_in_flight_mu);
+  return g_in_flight.count(std::string(invoice_id)) > 0;
+}
+
 std::string previously_filed_index(std::string_view text) {
   const auto at = text.find("a mai fost transmis");
   if (at == std::string_view::npos) return {};
@@ -168,54 +180,59 @@ std::string previously_filed_index(std::string_view text) {
 
 std::string submit_invoice_to_anaf(App& app, db::Pool& pool, std::mutex& token_lock, const std::string& company_id,
                                    const std::string& invoice_id, bool test_mode) {
+  // Held before the claim, so the start-up recovery never takes back a claim
+  // this process is still working on.
+  const InFlight held(invoice_id);
   // 1. Claim: only one run gets past this point.
   if (db::claim_invoice_for_upload(pool, invoice_id, company_id) != 1) throw AppError::validation(kNotDraft);
 
-  // 2. Load. A failure leaves it QUEUED without the mark: nothing left, so
-  // the start-up recovery returns it to DRAFT.
-  const db::InvoiceWithLines w = db::load_invoice_with_lines(pool, invoice_id, company_id);
-  const db::Company company = db::load_company(pool, company_id);
-  const db::Contact contact = db::load_contact(pool, w.invoice.contact_id, w.invoice.company_id);
-  const std::optional<std::string> reference = invoicing::storno_billing_reference(pool, w.invoice);
-  const ubl::InvoiceXmlInput input = invoicing::xml_input(w.invoice, contact, w.lines, company, reference);
-
-  // 3, 4. Build and check.
-  std::string xml;
+  // 2-7. Until the mark nothing can have left: any failure returns the claim
+  // in the same call, with its error.
+  db::InvoiceWithLines w;
+  db::Company company;
+  std::string xml, token;
+  AnafClient client;
   try {
+    // 2. Load.
+    w = db::load_invoice_with_lines(pool, invoice_id, company_id);
+    company = db::load_company(pool, company_id);
+    const db::Contact contact = db::load_contact(pool, w.invoice.contact_id, w.invoice.company_id);
+    const std::optional<std::string> reference = invoicing::storno_billing_reference(pool, w.invoice);
+    const ubl::InvoiceXmlInput input = invoicing::xml_input(w.invoice, contact, w.lines, company, reference);
+
+    // 3, 4. Build and check.
     xml = ubl::build_invoice_xml(input);
-  } catch (...) {
-    revert(pool, invoice_id);
-    throw;
-  }
-  const ubl::CiusRoFindings findings = ubl::validate_cius_ro(input);
-  if (!findings.errors.empty()) {
-    revert(pool, invoice_id);
-    throw AppError::validation(join(findings.errors, "; "));
-  }
+    const ubl::CiusRoFindings findings = ubl::validate_cius_ro(input);
+    if (!findings.errors.empty()) throw AppError::validation(join(findings.errors, "; "));
 
-  // 5. Archive what is sent, with its fingerprint.
-  const fs::path file = archive_sent_xml(app, w.invoice, company, xml);
-  if (db::record_sent_xml(pool, invoice_id, file.string(), sha256_hex(xml), static_cast<std::int64_t>(xml.size())) != 1)
-    throw AppError::not_found();
+    // 5. Archive what is sent, with its fingerprint. The user is told why
+    // the archive could not be written (a full disk, a folder in the way).
+    fs::path file;
+    try {
+      file = archive_sent_xml(app, w.invoice, company, xml);
+    } catch (const AppError& e) {
+      if (e.kind() != AppError::Kind::Io) throw;
+      throw AppError::other("Factura nu a fost trimisă: " + e.text());
+    }
+    if (db::record_sent_xml(pool, invoice_id, file.string(), support::sha256_hex(xml),
+                            static_cast<std::int64_t>(xml.size())) != 1)
+      throw AppError::not_found();
 
-  // 6, 7. Token and client.
-  std::string token;
-  try {
+    // 6, 7. Token and client.
     token = valid_access_token(pool, token_lock, company_id);
+    client = new_anaf_client(test_mode);
+    // Never an unpinned or untimed client: no client, no upload.
+    if (!client.http) throw AppError::other("Upload request eșuat: " + client.build_error);
   } catch (...) {
     revert(pool, invoice_id);
     throw;
   }
-  const AnafClient client = new_anaf_client(test_mode);
-  if (!client.http) {
-    // Never an unpinned or untimed client: no client, no upload.
-    revert(pool, invoice_id);
-    throw AppError::other("Upload request eșuat: " + client.build_error);
-  }
 
-  // 8. The mark goes in before the request may leave.
+  // 8. The mark goes in before the request may leave, with the environment
+  // the upload goes to.
   test_hooks::pause_point("anaf.submit.before_mark");
-  if (db::mark_upload_started(pool, invoice_id, now_unix()) != 1) throw AppError::validation(kNotDraft);
+  if (db::mark_upload_started(pool, invoice_id, now_unix(), environment_name(test_mode)) != 1)
+    throw AppError::validation(kNotDraft);
   test_hooks::pause_point("anaf.submit.before_upload");
 
   UploadResult out = upload_invoice(client, xml, token, company.cui);
@@ -246,7 +263,7 @@ std::string submit_invoice_to_anaf(App& app, db::Pool& pool, std::mutex& token_l
   }
   if (out.error.nothing_filed()) {
     revert(pool, invoice_id);
-    throw AppError::other(out.error.kind == UploadError::Kind::Unauthorized ? std::string(kUnauthorized)
+    throw AppError::other(out.error.kind == UploadError::Kind::Unauthorized ? std::string(kSignedOut)
                                                                             : out.error.text);
   }
   log::warn(kLog, "ANAF upload outcome unknown — invoice stays QUEUED for reconciliation",

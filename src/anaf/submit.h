@@ -39,6 +39,18 @@ bool usable_path_component(std::string_view component);
 // invoice ("… a mai fost transmisa anterior cu index=N"); empty when none.
 std::string previously_filed_index(std::string_view error_text);
 
+// The text shown when ANAF refuses the company's token twice in a row.
+inline constexpr const char* kSignedOut =
+    "ANAF nu mai acceptă autentificarea companiei (sesiune expirată sau revocată). Reconectați compania la ANAF din "
+    "Setări, apoi încercați din nou.";
+
+// Whether a submission of this process holds the invoice (claimed, not yet
+// settled): the start-up recovery leaves such an invoice alone.
+bool upload_in_flight(std::string_view invoice_id);
+
+// "test" or "prod".
+inline const char* environment_name(bool test_mode) { return test_mode ? "test" : "prod"; }
+
 // The whole pipeline; answers the upload index or throws AppError. `token_lock`
 // is the token_refresh_lock of AppState.
 std::string submit_invoice_to_anaf(App& app, db::Pool& pool, std::mutex& token_lock, const std::string& company_id,

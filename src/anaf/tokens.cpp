@@ -92,7 +92,9 @@ TokenBundle read_token_reply(int status, std::string_view body) {
 }
 
 TokenBundle refresh_access_token(const OAuthConfig& config, const std::string& refresh_token) {
-  return post_to_token_endpoint(config, form({{"grant_type", "refresh_token"}, {"refresh_token", refresh_token}}),
+  return post_to_token_endpoint(config, form({{"grant_type", "refresh_token"},
+                                                    {"refresh_token", refresh_token},
+                                                    {"token_content_type", "jwt"}}),
                                 "Token refresh request eșuat: ");
 }
 
@@ -102,7 +104,8 @@ TokenBundle exchange_authorization_code(const OAuthConfig& config, const std::st
                                 form({{"grant_type", "authorization_code"},
                                       {"code", code},
                                       {"redirect_uri", config.redirect_uri},
-                                      {"code_verifier", code_verifier}}),
+                                      {"code_verifier", code_verifier},
+                                      {"token_content_type", "jwt"}}),
                                 "Token exchange request eșuat: ");
 }
 

@@ -112,7 +112,7 @@ UploadResult upload_invoice(const AnafClient& c, const std::string& xml, std::st
   pol.other_log = "ANAF upload error";
   pol.retry_5xx = false;  // the first copy may have been filed
   HttpRequest req{"POST",
-                  c.base_url + "/FCTEL/rest/upload?" + form_encode({{"standard", "UBL"}, {"cif", std::string(cif)}}),
+                  c.base_url + "/FCTEL/rest/upload?" + form_encode({{"standard", "UBL"}, {"cif", query_cif(cif)}}),
                   {{"Content-Type", "text/plain"}},
                   xml};
   auto ex = send_with_retries(c, std::move(req), access_token, pol);

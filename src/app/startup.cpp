@@ -10,6 +10,7 @@
 #include "companies/companies.h"
 #include "db/migrate.h"
 #include "error/app_error.h"
+#include "platform/credentials.h"
 
 namespace tavorin {
 
@@ -96,6 +97,9 @@ void initialize_backend(App& app) {
   db::PoolPtr pool;
   try {
     const auto path = prepare_db_file(app);
+    // Without a Secret Service the credentials (the ANAF tokens) survive a
+    // restart in a private file beside the database.
+    platform::set_credential_fallback_file(app.app_data_dir() / "credentials.json");
     try {
       pool = db::Pool::open({.path = path.string()});
     } catch (const db::Error& e) {

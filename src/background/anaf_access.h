@@ -31,6 +31,9 @@ struct UploadStatus {
   std::optional<std::string> descriere, index_incarcare, erori;
   // A rejection's reasons read from its error archive, already explained.
   std::optional<std::string> explained_reason;
+  // A rejection that names an earlier filing of the same invoice ("… a mai
+  // fost transmisa anterior cu index=N"): that N.
+  std::optional<std::string> earlier_index;
 };
 
 struct AnafAccess {

@@ -5,6 +5,7 @@
 #include "anaf/reconcile.h"
 #include "anaf/spv_api.h"
 #include "anaf/status.h"
+#include "anaf/submit.h"
 #include "anaf/token_store.h"
 #include "anaf/tokens.h"
 #include "background/anaf_access.h"
@@ -58,14 +59,24 @@ AnafAccess wired() {
   a.status = [](const std::string& token, const std::string& upload_id, bool test) {
     const auto client = client_for(test);
     auto r = value_or_throw(anaf::check_status(client, token, upload_id));
-    UploadStatus s{r.stare, r.descriere, r.id_descarcare ? r.id_descarcare : r.index_incarcare, r.erori, std::nullopt};
+    UploadStatus s{r.stare, r.descriere, r.id_descarcare ? r.id_descarcare : r.index_incarcare, r.erori, std::nullopt,
+                   std::nullopt};
+    std::vector<std::string> texts;
+    for (const auto& t : {r.erori, r.descriere})
+      if (t) texts.push_back(*t);
     // A rejection's reasons are in its archive; the reply's own texts are
     // the fallback when it cannot be had.
     if (r.stare == "nok" && r.id_descarcare) {
       auto zip = anaf::download_message(client, token, *r.id_descarcare);
-      if (zip.ok())
-        if (auto why = anaf::rejection_reason_from_archive(zip.value())) s.explained_reason = *why;
+      if (zip.ok()) {
+        const auto messages = anaf::rejection_messages_from_archive(zip.value());
+        if (!messages.empty()) s.explained_reason = anaf::explain_anaf_messages(messages);
+        texts.insert(texts.end(), messages.begin(), messages.end());
+      }
     }
+    for (const auto& t : texts)
+      if (!s.earlier_index)
+        if (auto earlier = anaf::previously_filed_index(t); !earlier.empty()) s.earlier_index = earlier;
     return s;
   };
   a.explain = [](std::string_view text) { return anaf::parse_anaf_error(text); };

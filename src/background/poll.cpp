@@ -1,6 +1,7 @@
 #include "background/poll.h"
 
 #include "support/log.h"
+#include "anaf/reconcile.h"
 #include "background/anaf_access.h"
 #include "background/background_store.h"
 #include "invoices/uploads.h"
@@ -40,7 +41,64 @@ bool test_env(db::Pool& pool) {
   }
 }
 
+bool env_is_test(const std::optional<std::string>& environment, bool fallback) {
+  return environment ? *environment == "test" : fallback;
+}
+
+// The earlier filing a duplicate notice names is this invoice's when no other
+// invoice holds its index and, once ANAF has it, its archive is this invoice
+// (number, date, the company's code). Its state is then the invoice's: "ok"
+// validates it, a filing still in processing keeps it SUBMITTED under the
+// earlier index. False when the notice cannot be followed: the invoice is
+// rejected as any other.
+bool adopt_earlier_filing(App& app, const AnafAccess& access, db::Pool& pool, std::mutex& lock,
+                          const std::string& company_id, std::string& token, const db::SubmittedUpload& inv,
+                          const std::string& earlier, bool test, bool notify) {
+  try {
+    for (const auto& k : db::known_upload_ids(pool, company_id))
+      if (k == earlier) return false;
+    const UploadStatus e = with_token_retry(access, pool, lock, company_id, token, [&](const std::string& tk) {
+      return access.status(tk, earlier, test);
+    });
+    if (e.stare == "ok") {
+      if (!e.index_incarcare || !access.download) return false;
+      const std::string zip = with_token_retry(access, pool, lock, company_id, token, [&](const std::string& tk) {
+        return access.download(tk, *e.index_incarcare, test);
+      });
+      if (!anaf::archive_holds_invoice(zip, inv.full_number, inv.issue_date, db::load_company(pool, company_id).cui))
+        return false;
+    } else if (e.stare != "in prelucrare") {
+      return false;
+    }
+    const std::int64_t now = now_unix();
+    if (db::adopt_earlier_upload(pool, inv.id, company_id, earlier, *inv.upload_id, now) != 1) return false;
+    log::warn(kTarget, "ANAF names an earlier filing of the invoice — its index is adopted",
+              {{"invoice_id", inv.id}, {"upload_id", earlier}, {"copy", *inv.upload_id}});
+    db::record_status_check(pool, inv.id, now);
+    if (e.stare == "ok") {
+      db::mark_validated(pool, inv.id, e.index_incarcare, company_id);
+      if (notify) {
+        notifications::show_os_notification(app, "validated", "✓ Factură validată",
+                                            "Factura " + inv.full_number + " a fost validată de ANAF.");
+        announce(app, inv.id, "VALIDATED");
+      }
+    }
+    return true;
+  } catch (const std::exception& e) {
+    log::warn(kTarget, "The earlier filing named by ANAF could not be followed",
+              {{"invoice_id", inv.id}, {"upload_id", earlier}, {"error", e.what()}});
+    return false;
+  }
+}
+
 }  // namespace
+
+bool status_query_due(std::int64_t submitted_at, std::optional<std::int64_t> checked_at, std::int64_t now) {
+  if (!checked_at) return true;
+  const std::int64_t age = now - submitted_at;
+  const std::int64_t gap = age < 3600 ? 15 * 60 : age < 86400 ? 3600 : 6 * 3600;
+  return now - *checked_at >= gap;
+}
 
 // An upload that stays unknown past 72 hours is told to the user once; it is
 // never sent again from here.
@@ -97,12 +155,18 @@ std::int64_t poll_submitted_for_company(App& app, db::Pool& pool, const std::str
   std::string current = *token;
   for (const auto& inv : invoices) {
     if (!inv.upload_id || inv.upload_id->empty()) continue;
+    // The service counts the status queries of an upload per day: they are
+    // spaced out as the upload ages.
+    const std::int64_t now = now_unix();
+    if (!status_query_due(inv.submitted_at, inv.status_checked_at, now)) continue;
+    const bool env = env_is_test(inv.environment, test);
     ++queried;
     UploadStatus reply;
     try {
       reply = with_token_retry(access, pool, token_lock, company_id, current, [&](const std::string& tk) {
-        return access.status(tk, *inv.upload_id, test);
+        return access.status(tk, *inv.upload_id, env);
       });
+      db::record_status_check(pool, inv.id, now);
     } catch (const std::exception& e) {
       if (std::string_view(e.what()) == kUnauthorized)
         log::info(kTarget, "ANAF 401 — reîmprospătăm token și reîncercăm", {{"company_id", company_id}});
@@ -122,9 +186,15 @@ std::int64_t poll_submitted_for_company(App& app, db::Pool& pool, const std::str
         announce(app, inv.id, "VALIDATED");
       }
     } else if (stare == "nok" || stare.find("erori") != std::string::npos) {
+      if (reply.earlier_index && *reply.earlier_index != *inv.upload_id &&
+          adopt_earlier_filing(app, access, pool, token_lock, company_id, current, inv, *reply.earlier_index, env,
+                               notify))
+        continue;
       std::optional<std::string> explanation = reply.explained_reason;
       const auto& raw = reply.descriere ? reply.descriere : reply.erori;
       if (!explanation && raw) explanation = access.explain ? access.explain(*raw) : *raw;
+      // "XML cu erori nepreluat de sistem" has no archive: the state is the reason.
+      if (!explanation && stare != "nok") explanation = stare;
       if (notify) {
         notifications::show_os_notification(
             app, "rejected", "✗ Factură respinsă",

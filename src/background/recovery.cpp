@@ -1,5 +1,6 @@
 #include "background/recovery.h"
 
+#include "anaf/submit.h"
 #include "support/log.h"
 #include "background/background_store.h"
 #include "invoices/uploads.h"
@@ -18,13 +19,16 @@ std::int64_t recover_stuck_queued_invoices(App* app, db::Pool& pool, const std::
   std::vector<std::string> ids;
   const std::int64_t now = now_unix();
   try {
-    ids = db::list_stuck_queued(pool, company_id, now - kStuckQueuedSecs);
+    ids = db::list_stuck_queued(pool, company_id, now + 1);
   } catch (const std::exception& e) {
     log::error(kTarget, std::string("Recuperare facturi blocate: query eșuat: ") + e.what());
     return 0;
   }
   std::int64_t moved = 0;
   for (const auto& id : ids) {
+    // A submission of this process still holds it: its own failure path
+    // returns it, and its mark may be on the way.
+    if (anaf::upload_in_flight(id)) continue;
     try {
       // The update and its history row commit together; an invoice that left
       // QUEUED meanwhile is not touched and gets neither.

@@ -129,7 +129,7 @@ const std::initializer_list<std::string_view> kAdminOnly = {"create_user", "list
                                                             "update_user"};
 
 const std::initializer_list<std::string_view> kAdminContabil = {
-    "anaf_authorize", "anaf_logout", "anaf_refresh_certificate", "anaf_revoke_certificate",
+    "anaf_authorize", "anaf_logout", "anaf_refresh_certificate", "anaf_reopen_rejected_invoice", "anaf_revoke_certificate",
     "anaf_set_oauth_client_secret", "anaf_submit_invoice", "approve_expense_report", "change_archive_location",
     "close_period", "close_vat_period", "collect_payment_instrument", "compute_fx_revaluation",
     "convert_aviz_to_invoice", "create_accrual", "create_dividend", "create_manual_journal", "create_provision",

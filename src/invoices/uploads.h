@@ -16,7 +16,8 @@
 
 namespace tavorin::db {
 
-// DRAFT -> QUEUED for the invoice of that company; answers the rows changed.
+// DRAFT -> QUEUED for the invoice of that company (a draft has nothing in
+// flight: a mark it still carries is dropped); answers the rows changed.
 int claim_invoice_for_upload(Pool& pool, std::string_view invoice_id, std::string_view company_id);
 int claim_invoice_for_upload(Connection& c, std::string_view invoice_id, std::string_view company_id);
 
@@ -26,9 +27,10 @@ int record_sent_xml(Pool& pool, std::string_view invoice_id, const std::string& 
 int record_sent_xml(Connection& c, std::string_view invoice_id, const std::string& path, const std::string& sha256,
                     std::int64_t size);
 
-// Sets the "upload started" mark on a QUEUED invoice; answers the rows changed.
-int mark_upload_started(Pool& pool, std::string_view invoice_id, std::int64_t at);
-int mark_upload_started(Connection& c, std::string_view invoice_id, std::int64_t at);
+// Sets the "upload started" mark on a QUEUED invoice not marked yet, with the
+// environment the upload goes to ("test" or "prod"); answers the rows changed.
+int mark_upload_started(Pool& pool, std::string_view invoice_id, std::int64_t at, std::string_view environment);
+int mark_upload_started(Connection& c, std::string_view invoice_id, std::int64_t at, std::string_view environment);
 
 // QUEUED -> DRAFT, clearing the mark: only for outcomes known to have filed
 // nothing. Answers the rows changed.
@@ -55,6 +57,7 @@ struct UnconfirmedUpload {
   std::string full_number;
   std::string issue_date;
   std::int64_t upload_started_at = 0;
+  std::optional<std::string> environment;  // "test" | "prod"; none: sent before it was kept
 };
 std::vector<UnconfirmedUpload> list_unconfirmed_uploads(Pool& pool, std::string_view company_id);
 std::optional<UnconfirmedUpload> find_unconfirmed_upload(Pool& pool, std::string_view invoice_id);
@@ -69,6 +72,31 @@ int release_unconfirmed_upload(Pool& pool, std::string_view invoice_id, std::str
                                std::int64_t at);
 int release_unconfirmed_upload(Connection& c, std::string_view invoice_id, std::string_view event_message,
                                std::int64_t at);
+
+// REJECTED -> DRAFT for correction and a new upload: number and date stay,
+// the upload fields are cleared (the indexes stay in the history row written
+// in the same transaction with `event_message`), an audit row beside it.
+// Refused (AppError Validation) when the invoice is not REJECTED or its
+// month is locked. Answers the rows changed.
+int reopen_rejected_invoice(Pool& pool, std::string_view invoice_id, std::string_view company_id,
+                            std::string_view event_message, std::int64_t at);
+int reopen_rejected_invoice(Connection& c, std::string_view invoice_id, std::string_view company_id,
+                            std::string_view event_message, std::int64_t at);
+
+// A SUBMITTED invoice whose copy `copy_index` ANAF answered as a duplicate of
+// the earlier filing `earlier_index` takes the earlier index (the copy's
+// stays in the history row written with it). Answers the rows changed.
+int adopt_earlier_upload(Pool& pool, std::string_view invoice_id, std::string_view company_id,
+                         std::string_view earlier_index, std::string_view copy_index, std::int64_t at);
+int adopt_earlier_upload(Connection& c, std::string_view invoice_id, std::string_view company_id,
+                         std::string_view earlier_index, std::string_view copy_index, std::int64_t at);
+
+// The environment an invoice's upload went to, when it was kept.
+std::optional<std::string> upload_environment(Pool& pool, std::string_view invoice_id);
+
+// When ANAF was last asked about the invoice's upload.
+void record_status_check(Pool& pool, std::string_view invoice_id, std::int64_t at);
+void record_status_check(Connection& c, std::string_view invoice_id, std::int64_t at);
 
 // One history row on its own connection.
 void add_invoice_event(Pool& pool, std::string_view invoice_id, std::string_view type, std::string_view message,
@@ -88,6 +116,10 @@ bool revert_stuck_queued(Connection& c, const std::string& invoice_id, std::int6
 struct SubmittedUpload {
   std::string id, full_number;
   std::optional<std::string> upload_id;
+  std::optional<std::string> environment;  // "test" | "prod"; none: sent before it was kept
+  std::int64_t submitted_at = 0;
+  std::optional<std::int64_t> status_checked_at;
+  std::string issue_date;
 };
 // The company's SUBMITTED invoices, oldest submission first.
 std::vector<SubmittedUpload> list_submitted_uploads(Pool& pool, const std::string& company_id);

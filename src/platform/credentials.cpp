@@ -5,10 +5,16 @@
 
 #include <condition_variable>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <sstream>
+#include <stdexcept>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "support/log.h"
+#include "support/private_files.h"
 
 namespace tavorin::platform {
 
@@ -93,6 +99,78 @@ void MemoryCredentialStore::write(const std::string& s, const std::string& a, co
 bool MemoryCredentialStore::remove(const std::string& s, const std::string& a) {
   std::lock_guard lk(mu_);
   return entries_.erase({s, a}) > 0;
+}
+
+// --- file ----------------------------------------------------------------------------
+
+FileCredentialStore::FileCredentialStore(std::filesystem::path file) : file_(std::move(file)) {}
+
+void FileCredentialStore::load() {
+  if (loaded_) return;
+  loaded_ = true;
+  std::ifstream in(file_, std::ios::binary);
+  if (!in) return;
+  std::ostringstream text;
+  text << in.rdbuf();
+  const auto j = nlohmann::json::parse(text.str(), nullptr, false);
+  if (j.is_discarded() || !j.is_object() || !j.contains("entries") || !j["entries"].is_array()) {
+    log::warn(kTarget, "The credentials file is unreadable; it is started anew", {{"file", file_.string()}});
+    return;
+  }
+  for (const auto& e : j["entries"]) {
+    if (!e.is_object()) continue;
+    const auto s = e.find("service"), a = e.find("account"), v = e.find("secret");
+    if (s == e.end() || a == e.end() || v == e.end() || !s->is_string() || !a->is_string() || !v->is_string()) continue;
+    entries_[{s->get<std::string>(), a->get<std::string>()}] = v->get<std::string>();
+  }
+}
+
+void FileCredentialStore::save() {
+  nlohmann::json entries = nlohmann::json::array();
+  for (const auto& [k, v] : entries_) entries.push_back({{"service", k.first}, {"account", k.second}, {"secret", v}});
+  try {
+    // The data folder exists while it is in use; a folder gone is not made again.
+    if (!std::filesystem::is_directory(file_.parent_path()))
+      throw std::runtime_error("dosarul de date lipsește (" + file_.parent_path().string() + ")");
+    support::write_private_file(file_, nlohmann::json{{"entries", entries}}.dump());
+  } catch (const std::exception& e) {
+    throw FacilityError(std::string("Fișierul de credențiale nu a putut fi scris: ") + e.what());
+  }
+}
+
+std::optional<std::string> FileCredentialStore::read(const std::string& s, const std::string& a) {
+  std::lock_guard lk(mu_);
+  load();
+  auto it = entries_.find({s, a});
+  if (it == entries_.end()) return std::nullopt;
+  return it->second;
+}
+
+void FileCredentialStore::write(const std::string& s, const std::string& a, const std::string& secret) {
+  std::lock_guard lk(mu_);
+  load();
+  auto before = entries_;
+  entries_[{s, a}] = secret;
+  try {
+    save();
+  } catch (...) {
+    entries_ = std::move(before);
+    throw;
+  }
+}
+
+bool FileCredentialStore::remove(const std::string& s, const std::string& a) {
+  std::lock_guard lk(mu_);
+  load();
+  auto before = entries_;
+  if (entries_.erase({s, a}) == 0) return false;
+  try {
+    save();
+  } catch (...) {
+    entries_ = std::move(before);
+    throw;
+  }
+  return true;
 }
 
 // --- recording -------------------------------------------------------------------
@@ -188,16 +266,40 @@ bool SecretServiceStore::remove(const std::string& s, const std::string& a) {
 
 // --- automatic choice --------------------------------------------------------------
 
+namespace {
+std::mutex g_fallback_mu;
+std::optional<std::filesystem::path> g_fallback_file;
+}  // namespace
+
+void set_credential_fallback_file(std::filesystem::path file) {
+  std::lock_guard lk(g_fallback_mu);
+  g_fallback_file = std::move(file);
+}
+
 CredentialStore& AutoCredentialStore::inner() {
   std::lock_guard lk(mu_);
+  std::optional<std::filesystem::path> fallback;
+  {
+    std::lock_guard f(g_fallback_mu);
+    fallback = g_fallback_file;
+  }
   if (!inner_) {
     if (SecretServiceStore::reachable()) {
       inner_ = std::make_unique<SecretServiceStore>();
       log::info(kTarget, "Credential store: Secret Service");
+    } else if (fallback) {
+      inner_ = std::make_unique<FileCredentialStore>(*fallback);
+      log::warn(kTarget, "No Secret Service is reachable: credentials are kept in a private file of the data folder",
+                {{"file", fallback->string()}});
     } else {
       inner_ = std::make_unique<MemoryCredentialStore>();
       log::warn(kTarget, "No Secret Service is reachable: credentials are kept in memory for this run only");
     }
+  } else if (fallback && inner_->backend() != "secret-service") {
+    // Without a Secret Service the entries follow the data folder in use
+    // (the one the file was named for, or none yet: memory until then).
+    auto* file = dynamic_cast<FileCredentialStore*>(inner_.get());
+    if (!file || file->file() != *fallback) inner_ = std::make_unique<FileCredentialStore>(*fallback);
   }
   return *inner_;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -40,6 +41,28 @@ class MemoryCredentialStore : public CredentialStore {
   std::map<std::pair<std::string, std::string>, std::string> entries_;
 };
 
+// Where no Secret Service runs (a server in browser mode, a minimal
+// desktop): the entries in one file of the data folder, mode 0600 like the
+// bridge token, rewritten whole (to "<file>.part", then renamed) at each
+// change. Never the database, never the log.
+class FileCredentialStore final : public CredentialStore {
+ public:
+  explicit FileCredentialStore(std::filesystem::path file);
+  std::optional<std::string> read(const std::string& service, const std::string& account) override;
+  void write(const std::string& service, const std::string& account, const std::string& secret) override;
+  bool remove(const std::string& service, const std::string& account) override;
+  std::string backend() const override { return "file"; }
+  const std::filesystem::path& file() const { return file_; }
+
+ private:
+  void load();  // under mu_
+  void save();  // under mu_; throws FacilityError
+  std::mutex mu_;
+  std::filesystem::path file_;
+  bool loaded_ = false;
+  std::map<std::pair<std::string, std::string>, std::string> entries_;
+};
+
 // The tests' stand-in: a memory store that records each call ("read svc/acc")
 // and, after `fail_with`, throws that text from every call.
 class RecordingCredentialStore final : public MemoryCredentialStore {
@@ -75,8 +98,10 @@ class SecretServiceStore final : public CredentialStore {
   std::chrono::milliseconds limit_;
 };
 
-// The Secret Service when one answers at the first use, otherwise memory, with
-// one warning in the log that nothing is kept beyond the run.
+// The Secret Service when one answers at the first use, otherwise the
+// fallback file of the data folder in use (set_credential_fallback_file; a
+// new data folder, a new file), otherwise memory, with one warning in the log
+// saying which.
 class AutoCredentialStore final : public CredentialStore {
  public:
   std::optional<std::string> read(const std::string& service, const std::string& account) override;
@@ -93,5 +118,8 @@ class AutoCredentialStore final : public CredentialStore {
 // The process's store (an AutoCredentialStore unless replaced, e.g. by tests).
 std::shared_ptr<CredentialStore> credential_store();
 void set_credential_store(std::shared_ptr<CredentialStore> s);
+// The file an AutoCredentialStore keeps its entries in when no Secret Service
+// answers; set at start once the data folder is known.
+void set_credential_fallback_file(std::filesystem::path file);
 
 }  // namespace tavorin::platform

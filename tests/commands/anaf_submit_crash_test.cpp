@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "db/sqlite.h"
@@ -71,7 +74,10 @@ constexpr const char* kSubmit = R"({"companyId":"c-1","invoiceId":"i-1","testMod
 
 struct Env {
   tavorin::fakes::FakeAnaf anaf;
-  Env() { anaf.apply_env(); }
+  Env() {
+    anaf.apply_env();
+    anaf.accept_refresh_token("seed-ref");  // as issued by an earlier sign-in
+  }
   ~Env() {
     for (const char* v : {"TAVORIN_ANAF_API_ROOT", "TAVORIN_ANAF_OAUTH_ROOT", "TAVORIN_ANAF_SPVWS_ROOT",
                           "TAVORIN_ANAF_CA_FILE", "TAVORIN_ANAF_DOMAIN"})
@@ -139,16 +145,55 @@ TEST(AnafSubmitCrash, KilledBeforeTheRequestLeftNothingIsFiledAndNothingMarked) 
   // QUEUED without the mark: nothing can have been filed.
   EXPECT_EQ(row(data, "SELECT status FROM invoices WHERE id = 'i-1'"), "QUEUED");
   EXPECT_EQ(row(data, "SELECT anaf_upload_started_at IS NULL FROM invoices WHERE id = 'i-1'"), "1");
-  // Ten minutes pass before the next start: its recovery returns the invoice to DRAFT.
-  {
-    auto c = tavorin::db::Connection::open((data / "data.db").string());
-    c.exec("UPDATE invoices SET updated_at = updated_at - 700 WHERE id = 'i-1'");
-  }
+  // Restarted at once: the claim's process is gone, so the recovery returns the invoice to DRAFT.
   Serve s(data, {"--test-hooks"});
   start_session(s);
   EXPECT_TRUE(eventually(data, "SELECT status FROM invoices WHERE id = 'i-1'", "DRAFT"));
+  EXPECT_EQ(row(data, "SELECT COUNT(*) FROM invoice_events WHERE invoice_id = 'i-1' AND event_type = "
+                      "'RECOVERED_FROM_QUEUED'"),
+            "1");
   EXPECT_EQ(env.anaf.upload_count("FCT-0007"), 0);
   EXPECT_TRUE(env.anaf.requests_to(Endpoint::Upload).empty());
+  // And it is sent again, once.
+  EXPECT_EQ(s.post("/ipc/anaf_submit_invoice", kSubmit), std::make_pair(200, std::string(R"("3828")")));
+  EXPECT_EQ(env.anaf.upload_count("FCT-0007"), 1);
+}
+
+// Where no Secret Service runs the tokens are kept in a private file of the
+// data folder: a restart does not sign the company out, and the secret is in
+// no database row and no log line.
+TEST(AnafSubmitCrash, TokensOutliveARestartWithoutAKeyring) {
+  Env env;
+  tavorin::fixture::TempDir dir;
+  const auto data = dir.path() / "data";
+  {
+    Serve s(data, {"--test-hooks"});
+    start_session(s);
+    seed_books(data);
+    auto r = s.post("/test/anaf/tokens", R"({"companyId":"c-1","accessToken":"secret-access-7f3a","refreshToken":"seed-ref","expiresIn":86400})");
+    ASSERT_EQ(r.first, 200) << r.second;
+  }
+  const auto file = data / "credentials.json";
+  ASSERT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+  Serve s(data, {"--test-hooks"});
+  start_session(s);
+  EXPECT_EQ(s.post("/ipc/anaf_submit_invoice", kSubmit), std::make_pair(200, std::string(R"("3828")")));
+  const auto uploads = env.anaf.requests_to(Endpoint::Upload);
+  ASSERT_EQ(uploads.size(), 1u);
+  EXPECT_EQ(uploads[0].authorization, "Bearer secret-access-7f3a");
+  EXPECT_EQ(env.anaf.token_requests(), 0);  // no new sign-in, not even a refresh
+
+  // The secret lives in that one file only.
+  for (const auto& e : std::filesystem::recursive_directory_iterator(data)) {
+    if (!e.is_regular_file() || e.path() == file) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.find("secret-access-7f3a"), std::string::npos) << e.path();
+    EXPECT_EQ(bytes.find("seed-ref"), std::string::npos) << e.path();
+  }
 }
 
 }  // namespace

@@ -8,12 +8,17 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
 #include <sstream>
 #include <thread>
 
 #include <openssl/sha.h>
 
+#include "anaf/client.h"
 #include "anaf/reconcile.h"
+#include "anaf/spv_api.h"
+#include "anaf/status.h"
+#include "background/poll.h"
 #include "anaf/submit.h"
 #include "anaf/token_store.h"
 #include "fakes/anaf_fake.h"
@@ -54,6 +59,7 @@ std::string json_text(const std::string& s) { return Json(s).dump(); }
 std::string other(const std::string& text) { return Json{{"kind", "Other"}, {"message", text}}.dump(); }
 
 constexpr const char* kCui = "RO12345674";
+constexpr const char* kDigits = "12345674";
 
 // A company with a signed-in ANAF account, a customer and draft invoices that
 // pass the CIUS-RO rules, the fake ANAF in place of the real hosts.
@@ -92,6 +98,7 @@ struct Sending {
   std::int64_t now() { return to_unix(t().clock().now()); }
   void sign_in_anaf(const std::string& access, std::int64_t expires_at) {
     anaf::store_token_bundle({access, "seed-ref-1", expires_at}, "c-1");
+    anaf.accept_refresh_token("seed-ref-1");
   }
   void invoice(const std::string& id, int number, const std::string& date = "2026-12-15",
                const std::string& series = "FCT") {
@@ -115,6 +122,13 @@ struct Sending {
   }
   bool marked(const std::string& id = "i-1") {
     return q_int(t(), "SELECT anaf_upload_started_at IS NOT NULL FROM invoices WHERE id = '" + id + "'") == 1;
+  }
+  std::int64_t poll() {
+    return background::poll_submitted_for_company(t().app(), t().pool(), "c-1", *t().state().token_refresh_lock, false);
+  }
+  std::string history(const std::string& id = "i-1") {
+    return q_text(t(), "SELECT group_concat(event_type || ': ' || message, ' | ') FROM (SELECT * FROM invoice_events "
+                       "WHERE invoice_id = '" + id + "' ORDER BY created_at, rowid)");
   }
   std::int64_t events(const std::string& type, const std::string& id = "i-1") {
     return q_int(t(), "SELECT COUNT(*) FROM invoice_events WHERE invoice_id = '" + id + "' AND event_type = '" + type +
@@ -143,7 +157,7 @@ TEST(AnafSubmit, ASuccessfulUploadIsArchivedRecordedAndAnnounced) {
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(file).concat(".part")));
   ASSERT_EQ(s.anaf.uploads().size(), 1u);
   EXPECT_EQ(s.anaf.uploads()[0].xml, bytes);  // what was sent is what was kept, byte for byte
-  EXPECT_EQ(s.anaf.uploads()[0].cif, kCui);
+  EXPECT_EQ(s.anaf.uploads()[0].cif, kDigits);  // the service takes the code without "RO"
   EXPECT_EQ(q_text(s.t(), "SELECT xml_sha256 FROM invoices WHERE id = 'i-1'"), sha256_hex(bytes));
   EXPECT_EQ(q_int(s.t(), "SELECT xml_size FROM invoices WHERE id = 'i-1'"), static_cast<std::int64_t>(bytes.size()));
 
@@ -187,7 +201,10 @@ TEST(AnafSubmit, OnlyOutcomesThatProveNothingWasFiledRevertTheInvoice) {
       {"ExecutionStatus 1", {{Reply::xml(200, refused), 1}}, "DRAFT", false, "", 1},
       {"404", {{Reply::json(404, "{}"), 1}}, "DRAFT", false,
        other("Eroare comunicare ANAF (404 Not Found). Reîncercați sau contactați suportul."), 1},
-      {"401 twice", {{Reply::unauthorized(), 2}}, "DRAFT", false, other("ANAF_UNAUTHORIZED"), 2},
+      {"401 twice", {{Reply::unauthorized(), 2}}, "DRAFT", false, other(anaf::kSignedOut), 2},
+      {"400 with the service's JSON message",
+       {{Reply::json(400, R"({"timestamp":"16-12-2026 11:00:00","status":400,"error":"Bad Request","message":"Fisierul transmis depaseste dimensiunea admisa"})"), 1}},
+       "DRAFT", false, other("Eroare ANAF: Fisierul transmis depaseste dimensiunea admisa"), 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -409,13 +426,262 @@ TEST(AnafSpvInbox, ListsTheMessagesWithTheirCategories) {
   const auto asked = s.anaf.requests_to(Endpoint::SpvList);
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked[1].params.at("zile"), "60");
-  EXPECT_EQ(asked[1].params.at("cif"), kCui);
+  EXPECT_EQ(asked[1].params.at("cif"), kDigits);
 
   s.t().call("anaf_list_spv_inbox", {{"companyId", "c-1"}, {"days", 0}, {"testMode", false}});
   EXPECT_EQ(s.anaf.requests_to(Endpoint::SpvList).back().params.at("zile"), "1");
   s.anaf.push(Endpoint::SpvList, Reply::server_error(503));
   EXPECT_EQ(s.t().call_text("anaf_list_spv_inbox", {{"companyId", "c-1"}, {"days", 7}, {"testMode", false}}),
             other("Eroare comunicare ANAF SPV (503 Service Unavailable). Reîncercați sau contactați suportul."));
+}
+
+// ---- the service's own forms -----------------------------------------------
+
+TEST(AnafServiceForms, EveryRequestCarriesTheNumericCifAndTheFakeRefusesAnyOther) {
+  Sending s;
+  auto lost = Reply::server_error(500);
+  lost.perform = true;
+  s.anaf.push(Endpoint::Upload, lost);
+  EXPECT_EQ(s.submit(), other(anaf::kUploadUnconfirmed));
+  anaf::reconcile_company(s.t().app(), s.t().pool(), *s.t().state().token_refresh_lock, "c-1", true);
+  EXPECT_EQ(s.status(), "SUBMITTED");
+  ASSERT_TRUE(s.t().call("anaf_list_spv_inbox", {{"companyId", "c-1"}, {"days", 7}, {"testMode", true}}).ok);
+  int asked = 0;
+  for (const auto& r : s.anaf.requests())
+    if (r.params.count("cif")) {
+      ++asked;
+      EXPECT_EQ(r.params.at("cif"), kDigits) << r.path;
+    }
+  EXPECT_GE(asked, 3);  // upload, the sent list, the inbox
+  EXPECT_EQ(anaf::query_cif(" ro 12345674 "), kDigits);
+
+  // The fake answers a code with its prefix as the service does.
+  const anaf::AnafClient client = anaf::new_anaf_client(true);
+  anaf::ReplyPolicy pol;
+  auto ex = anaf::send_with_retries(
+      client, {"GET", client.base_url + "/FCTEL/rest/listaMesajeFactura?zile=1&cif=RO12345674", {}, {}}, "tok-1", pol);
+  ASSERT_TRUE(ex.ok());
+  const auto listed = anaf::parse_messages_reply(ex.response->body);
+  ASSERT_FALSE(listed.ok());
+  EXPECT_NE(listed.error().find("CIF introdus= RO12345674 nu este un numar"), std::string::npos) << listed.error();
+}
+
+// The real service takes a repeated upload under a new index and rejects it
+// later, naming the earlier filing: the invoice takes that filing's index and
+// state, through the status command and through the poll alike.
+TEST(AnafServiceForms, ADuplicateRejectedLaterAdoptsTheEarlierFiling) {
+  for (const bool by_poll : {false, true}) {
+    SCOPED_TRACE(by_poll ? "poll" : "status command");
+    Sending s;
+    s.anaf.set_duplicates(fakes::FakeAnaf::Duplicates::RejectLater);
+    ASSERT_EQ(s.submit(), json_text("3828"));
+    // The filing is forgotten (a restored backup): the invoice is a draft again and sent once more.
+    exec(s.t(), "UPDATE invoices SET status = 'DRAFT', anaf_upload_id = NULL, anaf_upload_started_at = NULL "
+                "WHERE id = 'i-1'");
+    ASSERT_EQ(s.submit(), json_text("3829"));
+    if (by_poll)
+      EXPECT_EQ(s.poll(), 1);
+    else
+      EXPECT_EQ(s.check(), json_text("ok"));
+    EXPECT_EQ(s.status(), "VALIDATED");
+    EXPECT_EQ(q_text(s.t(), "SELECT anaf_upload_id FROM invoices WHERE id = 'i-1'"), "3828");
+    EXPECT_EQ(q_text(s.t(), "SELECT anaf_index FROM invoices WHERE id = 'i-1'"), s.anaf.uploads()[0].download_id);
+    EXPECT_EQ(q_text(s.t(), "SELECT rejection_reason FROM invoices WHERE id = 'i-1'"), "NULL");
+    const std::string h = s.history();
+    EXPECT_NE(h.find("DUPLICATE_ADOPTED: ANAF a refuzat copia trimisă (Upload ID: 3829) ca duplicat al trimiterii "
+                     "anterioare (Upload ID: 3828)"),
+              std::string::npos)
+        << h;
+  }
+  {  // A notice naming an index another invoice holds is not followed: rejected.
+    Sending s;
+    s.invoice("i-2", 8);
+    ASSERT_EQ(s.submit("i-2"), json_text("3828"));
+    ASSERT_EQ(s.submit(), json_text("3829"));
+    s.anaf.set_state("3829", "nok", {"Factura a mai fost transmisa anterior cu index=3828"});
+    EXPECT_EQ(s.check(), json_text("nok"));
+    EXPECT_EQ(s.status(), "REJECTED");
+    EXPECT_EQ(q_text(s.t(), "SELECT anaf_upload_id FROM invoices WHERE id = 'i-1'"), "3829");
+  }
+}
+
+TEST(AnafServiceForms, ARejectedInvoiceIsReopenedCorrectedAndSentAgain) {
+  Sending s;
+  ASSERT_EQ(s.submit(), json_text("3828"));
+  s.anaf.set_state("3828", "nok", {"E-BR-RO-100: Adresa cumparatorului lipseste"});
+  EXPECT_EQ(s.poll(), 1);
+  ASSERT_EQ(s.status(), "REJECTED");
+
+  auto sub = s.t().app().events().subscribe();
+  const Json args{{"companyId", "c-1"}, {"invoiceId", "i-1"}};
+  EXPECT_EQ(s.t().call_text("anaf_reopen_rejected_invoice", args), json_text("DRAFT"));
+  EXPECT_EQ(s.status(), "DRAFT");
+  EXPECT_EQ(q_text(s.t(), "SELECT full_number || ' ' || issue_date || ' ' || quote(anaf_upload_id) || ' ' || "
+                          "quote(rejection_reason) FROM invoices WHERE id = 'i-1'"),
+            "FCT-0007 2026-12-15 NULL NULL");
+  EXPECT_EQ(q_int(s.t(), "SELECT COUNT(*) FROM audit_log WHERE action = 'invoice_reopened_after_rejection' AND "
+                         "entity_id = 'i-1' AND company_id = 'c-1'"),
+            1);
+  auto ev = sub->next(std::chrono::milliseconds(500));
+  ASSERT_TRUE(ev);
+  EXPECT_EQ(ev->payload.dump(), R"({"invoiceId":"i-1","newStatus":"DRAFT","reason":"reopened"})");
+  // Only a rejected one, and never twice.
+  EXPECT_EQ(s.t().call_text("anaf_reopen_rejected_invoice", args),
+            fixture::validation("Doar o factură respinsă de ANAF poate fi readusă la ciornă (status curent: DRAFT)."));
+
+  // Corrected, sent again under the same number and date, validated by the poll.
+  exec(s.t(), "UPDATE contacts SET address = 'Bd. Independenței 14' WHERE id = 'k-1'");
+  ASSERT_EQ(s.submit(), json_text("3829"));
+  EXPECT_EQ(s.poll(), 1);
+  EXPECT_EQ(s.status(), "VALIDATED");
+  EXPECT_EQ(q_text(s.t(), "SELECT anaf_upload_id FROM invoices WHERE id = 'i-1'"), "3829");
+  const std::string h = s.history();
+  EXPECT_NE(h.find("Upload ID: 3828"), std::string::npos) << h;
+  EXPECT_NE(h.find("Upload ID respins: 3828"), std::string::npos) << h;
+  EXPECT_NE(h.find("Upload ID: 3829"), std::string::npos) << h;
+  EXPECT_EQ(s.anaf.upload_count("FCT-0007"), 2);
+}
+
+TEST(AnafServiceForms, ALockedMonthKeepsARejectedInvoiceAsItIs) {
+  Sending s;
+  ASSERT_EQ(s.submit(), json_text("3828"));
+  s.anaf.set_state("3828", "nok", {"E-SCHEMA"});
+  ASSERT_EQ(s.check(), json_text("nok"));
+  exec(s.t(), "INSERT INTO period_locks (id, company_id, period, locked_at, source) VALUES ('pl-1', 'c-1', '2026-12', "
+              "1, 'manual')");
+  const std::string answer =
+      s.t().call_text("anaf_reopen_rejected_invoice", {{"companyId", "c-1"}, {"invoiceId", "i-1"}});
+  EXPECT_NE(answer.find("Perioada 2026-12 este blocată"), std::string::npos) << answer;
+  EXPECT_EQ(s.status(), "REJECTED");
+}
+
+TEST(AnafServiceForms, AFailedArchiveReturnsTheClaimAndTheResendFilesOnce) {
+  Sending s;
+  // A file where the company's archive folder should be: the folder cannot be made.
+  std::filesystem::create_directories(s.t().dir() / "archive" / "sent");
+  { std::ofstream(s.t().dir() / "archive" / "sent" / kCui) << "x"; }
+  const std::string answer = s.submit();
+  EXPECT_EQ(answer.rfind(R"({"kind":"Other","message":"Factura nu a fost trimisă: Nu s-a putut crea dosarul arhivei: )", 0), 0u)
+      << answer;
+  EXPECT_EQ(s.status(), "DRAFT");
+  EXPECT_FALSE(s.marked());
+  EXPECT_EQ(s.anaf.upload_count("FCT-0007"), 0);
+
+  std::filesystem::remove(s.t().dir() / "archive" / "sent" / kCui);
+  EXPECT_EQ(s.submit(), json_text("3828"));
+  EXPECT_EQ(s.anaf.upload_count("FCT-0007"), 1);
+}
+
+TEST(AnafServiceForms, OtherStatesAndTheEnvironmentOfTheUpload) {
+  Sending s;
+  ASSERT_EQ(s.submit(), json_text("3828"));
+  EXPECT_EQ(q_text(s.t(), "SELECT anaf_environment FROM invoices WHERE id = 'i-1'"), "test");
+  s.anaf.set_state("3828", "XML cu erori nepreluat de sistem");
+  // Asked with the production setting: the upload went to the test service and is asked there.
+  EXPECT_EQ(s.t().call_text("anaf_check_invoice_status", {{"companyId", "c-1"}, {"invoiceId", "i-1"}, {"testMode", false}}),
+            json_text("XML cu erori nepreluat de sistem"));
+  EXPECT_EQ(s.anaf.requests_to(Endpoint::Status).back().path, "/test/FCTEL/rest/stareMesaj");
+  EXPECT_EQ(s.status(), "REJECTED");
+  EXPECT_EQ(q_text(s.t(), "SELECT rejection_reason FROM invoices WHERE id = 'i-1'"), "XML cu erori nepreluat de sistem");
+
+  // An unconfirmed upload to the test service is reconciled there, whatever the caller's setting.
+  s.invoice("i-2", 8);
+  auto lost = Reply::server_error(500);
+  lost.perform = true;
+  s.anaf.push(Endpoint::Upload, lost);
+  EXPECT_EQ(s.submit("i-2"), other(anaf::kUploadUnconfirmed));
+  const auto r = anaf::reconcile_company(s.t().app(), s.t().pool(), *s.t().state().token_refresh_lock, "c-1", false);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].outcome, anaf::ReconcileOutcome::Matched);
+  for (const auto& q : s.anaf.requests_to(Endpoint::ListPaged)) EXPECT_EQ(q.path.rfind("/test/", 0), 0u) << q.path;
+}
+
+// The list window ends at the request's own time and starts within the 60
+// days the service accepts; a mark older than that is released once a
+// complete listing does not show it.
+TEST(AnafServiceForms, ListWindowsStayWithinWhatTheServiceAccepts) {
+  Sending s;
+  s.anaf.push(Endpoint::Upload, Reply::server_error(500));
+  EXPECT_EQ(s.submit(), other(anaf::kUploadUnconfirmed));
+  s.t().advance(std::chrono::hours(24 * 70));
+  s.t().sign_in("admin");
+  anaf::store_token_bundle({"tok-9", "seed-ref-1", s.now() + 3600}, "c-1");
+  const auto r = anaf::reconcile_company(s.t().app(), s.t().pool(), *s.t().state().token_refresh_lock, "c-1", true);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].outcome, anaf::ReconcileOutcome::Released) << r[0].error.value_or("");
+  const auto asked = s.anaf.requests_to(Endpoint::ListPaged);
+  ASSERT_FALSE(asked.empty());
+  const std::int64_t now_ms = s.now() * 1000;
+  for (const auto& q : asked) {
+    EXPECT_EQ(std::stoll(q.params.at("endTime")), now_ms);
+    EXPECT_EQ(std::stoll(q.params.at("startTime")), now_ms - anaf::kMaxListSpanMs);
+  }
+
+  // "The last 60 days" of a list stays inside the limit too.
+  const anaf::AnafClient client = anaf::new_anaf_client(true);
+  ASSERT_TRUE(anaf::list_messages(client, "tok-9", kCui, 60, anaf::MessageFilter::Received).ok());
+  const auto last = s.anaf.requests_to(Endpoint::ListPaged).back();
+  EXPECT_GE(std::stoll(last.params.at("startTime")), now_ms - 60LL * 86'400'000 + 60'000);
+}
+
+// The service limits downloads per message and status queries per upload a
+// day: a message is read once across passes, the queries of one upload are
+// spaced out.
+TEST(AnafServiceForms, DailyLimitsAreNeverReached) {
+  Sending s;
+  s.anaf.set_daily_limits(40, 2);
+  // An invoice sent from elsewhere lies in the SPV, and one upload of ours is unconfirmed.
+  s.anaf.add_message(kCui, "FACTURA TRIMISA", {{"9001.xml", "<Invoice/>"}}, std::string("9001"));
+  s.anaf.push(Endpoint::Upload, Reply::server_error(500));
+  EXPECT_EQ(s.submit(), other(anaf::kUploadUnconfirmed));
+  s.invoice("i-2", 8);
+  ASSERT_EQ(s.submit("i-2"), json_text("3828"));  // the lost upload was never filed
+  s.anaf.set_state("3828", "in prelucrare");
+  for (int pass = 0; pass < 24 * 12; ++pass) {  // a day, a pass every 5 minutes
+    s.poll();
+    s.t().advance(std::chrono::minutes(5));
+    anaf::store_token_bundle({"tok-1", "seed-ref-1", s.now() + 3600}, "c-1");
+  }
+  EXPECT_EQ(s.status("i-2"), "SUBMITTED");
+  const int queries = s.anaf.status_queries("3828");
+  EXPECT_GE(queries, 20);
+  EXPECT_LE(queries, 31);
+  const auto downloads = s.anaf.requests_to(Endpoint::Download);
+  std::map<std::string, int> per;
+  for (const auto& d : downloads) ++per[d.params.at("id")];
+  EXPECT_FALSE(per.empty());
+  for (const auto& [id, n] : per) EXPECT_EQ(n, 1) << id;
+  EXPECT_EQ(s.status(), "QUEUED");  // still unconfirmed, and never sent again
+  EXPECT_EQ(s.anaf.upload_count("FCT-0007"), 1);
+
+  // After a download the upload still answers its state and stays listed.
+  s.anaf.set_state("3828", "ok");
+  s.t().advance(std::chrono::hours(6));
+  anaf::store_token_bundle({"tok-1", "seed-ref-1", s.now() + 3600}, "c-1");
+  s.poll();
+  EXPECT_EQ(s.status("i-2"), "VALIDATED");
+  const anaf::AnafClient client = anaf::new_anaf_client(true);
+  ASSERT_TRUE(anaf::download_message(client, "tok-1", s.anaf.uploads().back().download_id).ok());
+  const auto st = anaf::check_status(client, "tok-1", "3828");
+  ASSERT_TRUE(st.ok()) << st.error();
+  EXPECT_EQ(st->stare, "ok");
+}
+
+TEST(AnafServiceForms, TheFakeHonoursOnlyTheRefreshTokensItIssued) {
+  Sending s;
+  s.anaf.push(Endpoint::Upload, Reply::unauthorized());
+  ASSERT_EQ(s.submit(), json_text("3828"));  // "seed-ref-1" is spent by the rotation
+  const std::string rotated = s.anaf.last_refresh_token();
+  EXPECT_EQ(anaf::load_token_bundle("c-1")->refresh_token, rotated);
+  EXPECT_EQ(s.anaf.requests_to(Endpoint::Token).back().params.at("token_content_type"), "jwt");
+  s.invoice("i-2", 8);
+  for (const char* spent : {"seed-ref-1", "never-issued"}) {
+    SCOPED_TRACE(spent);
+    anaf::store_token_bundle({"tok-x", spent, s.now() + 3600}, "c-1");
+    s.anaf.push(Endpoint::Upload, Reply::unauthorized());
+    EXPECT_EQ(s.submit("i-2"), other(anaf::kSignedOut));
+    EXPECT_EQ(s.status("i-2"), "DRAFT");
+  }
 }
 
 }  // namespace

@@ -53,6 +53,7 @@ class AnafTokens : public ::testing::Test {
   void SetUp() override {
     fake.apply_env();
     fake.set_client("client-42", "s3cret");
+    fake.accept_refresh_token("seed-rt");  // as issued by an earlier sign-in
     creds = std::make_shared<WriteRefusingStore>();
     platform::set_credential_store(creds);
     t.sign_in("admin");
@@ -135,7 +136,7 @@ TEST_F(AnafTokens, TwoLookupsOfAnExpiringTokenMakeOneRefresh) {
   EXPECT_EQ(a, fake.last_access_token());
   EXPECT_EQ(token_posts(), 1u);
   const auto refresh = fake.requests_to(FakeAnaf::Endpoint::Token)[0];
-  EXPECT_EQ(refresh.body, "grant_type=refresh_token&refresh_token=seed-rt");
+  EXPECT_EQ(refresh.body, "grant_type=refresh_token&refresh_token=seed-rt&token_content_type=jwt");
   EXPECT_EQ(refresh.authorization, "Basic Y2xpZW50LTQyOnMzY3JldA==");
   EXPECT_EQ(q_text(t, "SELECT expires_at || '/' || last_refreshed_at FROM certificates"),
             std::to_string(kStartUnix + 3600) + "/" + std::to_string(kStartUnix));

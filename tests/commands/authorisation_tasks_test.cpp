@@ -178,6 +178,7 @@ TEST(TokenRefreshTask, AnExpiringTokenIsExchangedStoredAndRecordedOnce) {
       exec(t, std::string("INSERT INTO companies (id, cui, legal_name, address, city, county) VALUES ('") + id +
                   "', 'RO" + id + "', '" + name + "', 'Str. 1', 'Cluj-Napoca', 'CJ')");
     anaf::store_token_bundle({"a1", "seed-r1", kStartUnix + 60}, "c1");
+    fake.accept_refresh_token("seed-r1");
     const anaf::TokenBundle beta{"a2", "seed-r2", kStartUnix + 61};
     anaf::store_token_bundle(beta, "c2");
     EXPECT_EQ(t.app().hooks().find_task("refresh_expiring_tokens")->pass(t.app()), 1);

@@ -40,6 +40,7 @@ struct Road {
               "country) VALUES ('k-1', 'c-1', 'CUSTOMER', 'RO18547290', 'Beta Comerț SA', 1, "
               "'Bd. Independenței 12', 'Iași', 'Iași', 'RO')");
     anaf::store_token_bundle({"tok-1", "ref-1", to_unix(t().clock().now()) + 3600}, "c-1");
+    anaf.accept_refresh_token("ref-1");
   }
   ~Road() {
     owner.reset();

@@ -25,7 +25,10 @@ std::string one(const std::filesystem::path& data, const std::string& sql) {
 
 struct Env {
   tavorin::fakes::FakeAnaf anaf;
-  Env() { anaf.apply_env(); }
+  Env() {
+    anaf.apply_env();
+    anaf.accept_refresh_token("seed-ref");  // as issued by an earlier sign-in
+  }
   ~Env() {
     for (const char* v : {"TAVORIN_ANAF_API_ROOT", "TAVORIN_ANAF_OAUTH_ROOT", "TAVORIN_ANAF_SPVWS_ROOT",
                           "TAVORIN_ANAF_CA_FILE", "TAVORIN_ANAF_DOMAIN"})

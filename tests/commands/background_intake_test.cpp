@@ -164,7 +164,9 @@ TEST_F(Intake, AFileThatCannotBeWrittenLeavesNoRow) {
 
 // --- recovery ------------------------------------------------------------------
 
-TEST(Recovery, UnmarkedQueuedOlderThanTenMinutesGoBackToDraft) {
+// Without the "upload started" mark no request can have left: at start every
+// such invoice goes back to DRAFT at once, however recent its claim.
+TEST(Recovery, UnmarkedQueuedGoBackToDraftAtOnce) {
   TestApp t;
   t.sign_in("admin");
   const auto company = t.add_company("RO12345674", "Alfa SRL");
@@ -181,8 +183,8 @@ TEST(Recovery, UnmarkedQueuedOlderThanTenMinutesGoBackToDraft) {
   const Row rows[] = {
       {"old", 601, nullptr, false, "DRAFT"},
       {"empty-id", 601, "", false, "DRAFT"},
-      {"young", 599, nullptr, false, "QUEUED"},
-      {"edge", 600, nullptr, false, "QUEUED"},
+      {"young", 5, nullptr, false, "DRAFT"},
+      {"edge", 600, nullptr, false, "DRAFT"},
       {"has-index", 100000, "3828", false, "QUEUED"},
       {"marked", 100000, nullptr, true, "QUEUED"},
   };
@@ -198,20 +200,24 @@ TEST(Recovery, UnmarkedQueuedOlderThanTenMinutesGoBackToDraft) {
                 (r.marked ? std::to_string(now - r.age) : "NULL") + ", 1, " + std::to_string(now - r.age) + ")");
   }
   Events ev(t.app());
-  EXPECT_EQ(background::recover_stuck_queued_invoices(&t.app(), t.pool(), company), 2);
+  EXPECT_EQ(background::recover_stuck_queued_invoices(&t.app(), t.pool(), company), 4);
   for (const auto& r : rows) {
     SCOPED_TRACE(r.id);
     EXPECT_EQ(q_text(t, "SELECT status FROM invoices WHERE id = '" + std::string(r.id) + "'"), r.after);
   }
   EXPECT_EQ(q_text(t, "SELECT group_concat(invoice_id || ':' || event_type || ':' || message, ';') FROM "
                       "(SELECT * FROM invoice_events ORDER BY invoice_id)"),
+            "edge:RECOVERED_FROM_QUEUED:Factura resetata la DRAFT dupa esec de incarcare ANAF (crash recovery);"
             "empty-id:RECOVERED_FROM_QUEUED:Factura resetata la DRAFT dupa esec de incarcare ANAF (crash recovery);"
-            "old:RECOVERED_FROM_QUEUED:Factura resetata la DRAFT dupa esec de incarcare ANAF (crash recovery)");
+            "old:RECOVERED_FROM_QUEUED:Factura resetata la DRAFT dupa esec de incarcare ANAF (crash recovery);"
+            "young:RECOVERED_FROM_QUEUED:Factura resetata la DRAFT dupa esec de incarcare ANAF (crash recovery)");
   auto events = ev.snapshot();
   std::sort(events.begin(), events.end());
   EXPECT_EQ(events, (std::vector<std::pair<std::string, std::string>>{
+                        {"invoice_status_changed", R"({"invoiceId":"edge","newStatus":"DRAFT","reason":"recovery"})"},
                         {"invoice_status_changed", R"({"invoiceId":"empty-id","newStatus":"DRAFT","reason":"recovery"})"},
-                        {"invoice_status_changed", R"({"invoiceId":"old","newStatus":"DRAFT","reason":"recovery"})"}}));
+                        {"invoice_status_changed", R"({"invoiceId":"old","newStatus":"DRAFT","reason":"recovery"})"},
+                        {"invoice_status_changed", R"({"invoiceId":"young","newStatus":"DRAFT","reason":"recovery"})"}}));
   // A second pass finds nothing more.
   EXPECT_EQ(background::recover_stuck_queued_invoices(&t.app(), t.pool(), company), 0);
 }

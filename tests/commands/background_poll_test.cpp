@@ -14,6 +14,7 @@
 #include "error/app_error.h"
 #include "platform/fakes.h"
 #include "support/app_fixture.h"
+#include "support/clock.h"
 
 namespace tavorin {
 namespace {
@@ -101,7 +102,7 @@ TEST_F(Poll, VerdictsByStateByteForByte) {
       {"nok with descriere and erori", {"nok", std::string("E1"), {}, std::string("E2")}, "REJECTED", "Explicat: E1"},
       {"nok with erori only", {"nok", {}, {}, std::string("E2")}, "REJECTED", "Explicat: E2"},
       {"nok with neither", {"nok", {}, {}, {}}, "REJECTED", "NULL"},
-      {"XML with errors", {"XML cu erori nepreluat de sistem", {}, {}, {}}, "REJECTED", "NULL"},
+      {"XML with errors", {"XML cu erori nepreluat de sistem", {}, {}, {}}, "REJECTED", "XML cu erori nepreluat de sistem"},
   };
   std::vector<std::string> ids;
   for (const auto& c : cases) {
@@ -134,10 +135,40 @@ TEST_F(Poll, VerdictsByStateByteForByte) {
     if (e->name == "invoice_status_changed") ++changed;
   EXPECT_EQ(changed, 5);
 
-  // A second pass queries only what is still SUBMITTED with an upload id.
+  // The queries of one upload are spaced out (an old upload: every 6 hours):
+  // a pass at once asks nothing, one 6 hours later only what is still
+  // SUBMITTED with an upload id.
   anaf.asked.clear();
+  EXPECT_EQ(background::poll_submitted_for_company(t.app(), t.pool(), company, *t.state().token_refresh_lock, false), 0);
+  t.advance(std::chrono::hours(6));
   EXPECT_EQ(background::poll_submitted_for_company(t.app(), t.pool(), company, *t.state().token_refresh_lock, false), 3);
   EXPECT_EQ(notifier->shown().size(), 5u) << "a silent pass shows nothing";
+}
+
+TEST(PollSpacing, QueriesOfOneUploadThinOutAsItAges) {
+  const std::int64_t sent = 1'000'000;
+  struct Case {
+    std::int64_t age, since_last;
+    bool due;
+  };
+  const Case cases[] = {{600, 899, false}, {600, 900, true}, {3599, 900, true}, {3600, 900, false}, {3600, 3600, true},
+                        {86399, 3599, false}, {86400, 3600, false}, {86400, 21600, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.age) + "/" + std::to_string(c.since_last));
+    EXPECT_EQ(background::status_query_due(sent, sent + c.age - c.since_last, sent + c.age), c.due);
+  }
+  EXPECT_TRUE(background::status_query_due(sent, std::nullopt, sent));
+  // Never more than 31 queries in any day of an upload's life.
+  for (std::int64_t day = 0; day < 3; ++day) {
+    int asked = 0;
+    std::optional<std::int64_t> last;
+    for (std::int64_t t = 0; t < 86400 * 3; t += 300)
+      if (background::status_query_due(sent, last, sent + t)) {
+        last = sent + t;
+        if (t / 86400 == day) ++asked;
+      }
+    EXPECT_LE(asked, 31) << "day " << day;
+  }
 }
 
 TEST_F(Poll, ARefusedTokenIsRefreshedOnceAndKeptForTheRest) {
@@ -188,7 +219,9 @@ TEST_F(Poll, TheTaskPollsFirstNineHundredSecondsAfterItsStartThenAfterEachPause)
   const auto* task = t.app().hooks().find_task("poll_submitted_invoices");
   ASSERT_NE(task, nullptr);
   const auto copy = *task;
-  submitted("u-1");
+  const auto fresh = submitted("u-1");
+  // Sent just now: in its first hour it is asked every 15 minutes.
+  exec(t, "UPDATE invoices SET anaf_submitted_at = " + std::to_string(now_unix()) + " WHERE id = '" + fresh + "'");
   anaf.replies["u-1"] = {"in prelucrare", {}, {}, {}};
   std::thread sup([&] { background::supervise_task(t.app(), copy); });
   auto passes = [&] {

@@ -40,6 +40,7 @@ struct AutoSubmitting {
               "'Bd. Independenței 12', 'Iași', 'Iași', 'RO')");
     exec(t(), "INSERT INTO settings (key, value) VALUES ('use_anaf_test_env', '1')");
     anaf::store_token_bundle({"tok-1", "seed-ref-1", fixture::kStartUnix + 3600}, "c-1");
+    anaf.accept_refresh_token("seed-ref-1");
     exec(t(), "INSERT INTO recurring_invoices (id, company_id, template_name, client_id, frequency, next_issue_date, "
               "day_of_month, auto_submit_anaf, series, lines_json) VALUES ('t1', 'c-1', 'Abonament', 'k-1', "
               "'monthly', '2026-12-15', 15, 1, 'FV', "

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "anaf/certificates_store.h"
+#include "anaf/sent_messages_store.h"
 #include "background/background_store.h"
 #include "background/maintenance_store.h"
 #include "bank/bank_store.h"
@@ -87,12 +88,17 @@ TEST(StoreWriteRule, EveryWriteFormRefusesAConnectionOutsideATransaction) {
       {"insert_invoice_event", [&](db::Connection& c) { db::insert_invoice_event(c, id, "X", "x", 0); }},
       {"claim_invoice_for_upload", [&](db::Connection& c) { db::claim_invoice_for_upload(c, id, co); }},
       {"record_sent_xml", [&](db::Connection& c) { db::record_sent_xml(c, id, "p", "h", 1); }},
-      {"mark_upload_started", [&](db::Connection& c) { db::mark_upload_started(c, id, 0); }},
+      {"mark_upload_started", [&](db::Connection& c) { db::mark_upload_started(c, id, 0, "test"); }},
       {"revert_queued_to_draft", [&](db::Connection& c) { db::revert_queued_to_draft(c, id); }},
       {"mark_submitted", [&](db::Connection& c) { db::mark_submitted(c, id, co, "u", 0); }},
       {"store_upload_id", [&](db::Connection& c) { db::store_upload_id(c, id, co, "u", 0); }},
       {"release_unconfirmed_upload", [&](db::Connection& c) { db::release_unconfirmed_upload(c, id, "m", 0); }},
       {"revert_stuck_queued", [&](db::Connection& c) { db::revert_stuck_queued(c, id, 0); }},
+      {"reopen_rejected_invoice", [&](db::Connection& c) { db::reopen_rejected_invoice(c, id, co, "m", 0); }},
+      {"adopt_earlier_upload", [&](db::Connection& c) { db::adopt_earlier_upload(c, id, co, "1", "2", 0); }},
+      {"record_status_check", [&](db::Connection& c) { db::record_status_check(c, id, 0); }},
+      {"record_sent_message_read",
+       [&](db::Connection& c) { db::record_sent_message_read(c, "test", "m-1", co, db::SentMessageRead{"1"}, 0); }},
       // received invoices
       {"set_received_status", [&](db::Connection& c) { db::set_received_status(c, id, co, {}); }},
       {"set_received_advance_flag", [&](db::Connection& c) { db::set_received_advance_flag(c, id, co, true); }},

@@ -54,6 +54,8 @@ describe("sending to e-Factura", () => {
     // The company is signed in to ANAF (the browser sign-in is walked elsewhere).
     const seeded = await bridgePost(server, "/test/anaf/tokens", { companyId: company.id, expiresIn: 30 * 86400 });
     assert.equal(seeded.status, 200, seeded.body);
+    // The fake honours only refresh tokens it issued: this one as from an earlier sign-in.
+    await anaf.control("/refresh-token", { token: `test-refresh-${company.id}` });
     await activateCompany(page, company.id);
   });
 
@@ -72,6 +74,10 @@ describe("sending to e-Factura", () => {
     await page.getByText("Factură trimisă la ANAF. Upload ID: 3828").first().waitFor({ timeout: limit(15_000) });
     const uploads = await anaf.control("/uploads");
     assert.equal(uploads.length, 1);
+    // The service takes the fiscal code as digits only, whatever form the company keeps.
+    const withCif = (await anaf.control("/requests")).filter((r) => r.params.cif !== undefined);
+    assert.ok(withCif.length >= 1);
+    for (const r of withCif) assert.match(r.params.cif, /^[0-9]+$/, r.path);
     await eventually(async () => (await command("get_invoice", { id: invoice.id, companyId: company.id })).invoice.status, "SUBMITTED");
     await page.getByTestId("anaf-submit").waitFor({ state: "detached", timeout: limit(10_000) });
 

@@ -49,6 +49,8 @@ describe("the SPV synchronisation", () => {
     });
     const seeded = await bridgePost(server, "/test/anaf/tokens", { companyId: company.id, expiresIn: 30 * 86400 });
     assert.equal(seeded.status, 200, seeded.body);
+    // The fake honours only refresh tokens it issued: this one as from an earlier sign-in.
+    await anaf.control("/refresh-token", { token: `test-refresh-${company.id}` });
     await activateCompany(page, company.id);
   });
 

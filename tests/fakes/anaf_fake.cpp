@@ -167,6 +167,35 @@ std::string document_of(const httplib::Request& req) {
   return req.body;
 }
 
+// The numeric form of a fiscal code the fake files and lists by.
+std::string numeric_cif(const std::string& cif) {
+  std::string out;
+  for (char c : cif)
+    if (c >= '0' && c <= '9') out.push_back(c);
+  return out;
+}
+
+bool all_digits(const std::string& s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+std::string not_a_number(const std::string& cif) { return "CIF introdus= " + cif + " nu este un numar"; }
+
+// The issuer's code in a UBL invoice (its VAT or legal registration), digits only.
+std::string issuer_cif(const std::string& xml) {
+  pugi::xml_document doc;
+  if (!doc.load_buffer(xml.data(), xml.size())) return {};
+  const auto party = doc.document_element().child("cac:AccountingSupplierParty").child("cac:Party");
+  for (const char* path : {"cac:PartyTaxScheme", "cac:PartyLegalEntity"}) {
+    const std::string code = numeric_cif(party.child(path).child("cbc:CompanyID").text().as_string());
+    if (!code.empty()) return code;
+  }
+  return {};
+}
+
 const char* filtru_tip(const std::string& f) {
   if (f == "P") return "FACTURA PRIMITA";
   if (f == "T") return "FACTURA TRIMISA";
@@ -360,7 +389,39 @@ void FakeAnaf::set_default_state(std::string stare) {
 }
 void FakeAnaf::set_list_error(const std::string& cif, std::string eroare) {
   std::lock_guard lk(mu_);
-  list_errors_[cif] = std::move(eroare);
+  list_errors_[numeric_cif(cif)] = std::move(eroare);
+}
+void FakeAnaf::set_duplicates(Duplicates d) {
+  std::lock_guard lk(mu_);
+  duplicates_ = d;
+}
+void FakeAnaf::set_daily_limits(int status_per_upload, int downloads_per_message) {
+  std::lock_guard lk(mu_);
+  status_limit_ = status_per_upload;
+  download_limit_ = downloads_per_message;
+}
+int FakeAnaf::status_queries(const std::string& index) {
+  std::lock_guard lk(mu_);
+  auto it = status_total_.find(index);
+  return it == status_total_.end() ? 0 : it->second;
+}
+int FakeAnaf::downloads(const std::string& id) {
+  std::lock_guard lk(mu_);
+  auto it = download_total_.find(id);
+  return it == download_total_.end() ? 0 : it->second;
+}
+void FakeAnaf::accept_refresh_token(const std::string& rt) {
+  std::lock_guard lk(mu_);
+  refresh_tokens_.insert(rt);
+}
+std::string FakeAnaf::state_of(const std::string& index) const {
+  auto it = states_.find(index);
+  return it == states_.end() || it->second.first.empty() ? default_state_ : it->second.first;
+}
+bool FakeAnaf::within_daily(std::map<std::pair<std::string, std::int64_t>, int>& counts, const std::string& key,
+                            int limit) {
+  const std::int64_t day = now_unix_millis() / 86'400'000;
+  return ++counts[{key, day}] <= limit;
 }
 void FakeAnaf::set_page_size(int n) {
   std::lock_guard lk(mu_);
@@ -377,7 +438,8 @@ std::string FakeAnaf::add_message(const std::string& cif, const std::string& tip
   Message m;
   m.id = new_message_id();
   m.tip = tip;
-  m.cif = cif;
+  m.cif = numeric_cif(cif);
+  m.listed_cif = m.cif;
   m.created_ms = created_ms.value_or(now_unix_millis());
   m.data_creare = data_creare(m.created_ms);
   m.id_solicitare = std::move(id_solicitare);
@@ -387,6 +449,16 @@ std::string FakeAnaf::add_message(const std::string& cif, const std::string& tip
   return m.id;
 }
 
+std::string FakeAnaf::add_raw_message(const std::string& cif, const std::string& tip, std::string archive,
+                                      std::optional<std::string> id_solicitare, std::optional<std::string> detalii,
+                                      std::optional<std::int64_t> created_ms) {
+  const std::string id = add_message(cif, tip, {}, std::move(id_solicitare), std::move(detalii), created_ms);
+  std::lock_guard lk(mu_);
+  for (auto& m : messages_)
+    if (m.id == id) m.raw = std::move(archive);
+  return id;
+}
+
 std::string FakeAnaf::add_received(const std::string& cif, const std::string& xml, std::optional<std::string> detalii,
                                    std::optional<std::int64_t> created_ms) {
   std::string id_sol;
@@ -394,8 +466,16 @@ std::string FakeAnaf::add_received(const std::string& cif, const std::string& xm
     std::lock_guard lk(mu_);
     id_sol = std::to_string(next_index_++);
   }
-  return add_message(cif, "FACTURA PRIMITA", {{id_sol + ".xml", xml}, {"semnatura_" + id_sol + ".xml", "<Signature/>"}},
-                     id_sol, std::move(detalii), created_ms);
+  const std::string id =
+      add_message(cif, "FACTURA PRIMITA", {{id_sol + ".xml", xml}, {"semnatura_" + id_sol + ".xml", "<Signature/>"}},
+                  id_sol, std::move(detalii), created_ms);
+  // The list shows a received invoice under its issuer's code.
+  if (const std::string issuer = issuer_cif(xml); !issuer.empty()) {
+    std::lock_guard lk(mu_);
+    for (auto& m : messages_)
+      if (m.id == id) m.listed_cif = issuer;
+  }
+  return id;
 }
 
 std::vector<FakeAnaf::Upload> FakeAnaf::uploads() {
@@ -592,11 +672,10 @@ void FakeAnaf::oauth_token(const httplib::Request& req, httplib::Response& res) 
   }
   if (grant == "refresh_token") {
     const std::string rt = f["refresh_token"];
-    if (!refresh_tokens_.count(rt) && !rt.starts_with("seed-")) {
-      // Refresh tokens seeded by tests (not issued here) are accepted too,
-      // unless revoked.
-    }
-    if (rt.empty() || revoked_.count(rt)) return bad(400, "invalid_grant", "Refresh token invalid sau revocat");
+    if (rt.empty() || revoked_.count(rt) || !refresh_tokens_.count(rt))
+      return bad(400, "invalid_grant", "Refresh token invalid sau revocat");
+    // Rotation: the refresh token used is spent.
+    refresh_tokens_.erase(rt);
     res.set_content(issue_tokens(), "application/json");
     return;
   }
@@ -604,7 +683,7 @@ void FakeAnaf::oauth_token(const httplib::Request& req, httplib::Response& res) 
 }
 
 std::string FakeAnaf::list_json(const std::string& cif, std::int64_t start_ms, std::int64_t end_ms,
-                                const std::string& filtru, int page, bool paged) {
+                                const std::string& filtru, int page, bool paged, std::optional<bool> test_mode) {
   if (auto it = list_errors_.find(cif); it != list_errors_.end()) {
     Json j = Json::object();
     j["eroare"] = it->second;
@@ -613,25 +692,28 @@ std::string FakeAnaf::list_json(const std::string& cif, std::int64_t start_ms, s
   }
   const char* want = filtru_tip(filtru);
   std::vector<Json> all;
-  auto consider = [&](const std::string& id, const std::string& tip, const std::string& mcif, std::int64_t ms,
-                      const std::optional<std::string>& sol, const std::optional<std::string>& det) {
+  auto consider = [&](const std::string& id, const std::string& tip, const std::string& mcif,
+                      const std::string& listed, std::int64_t ms, const std::optional<std::string>& sol,
+                      const std::optional<std::string>& det) {
     if (mcif != cif || ms < start_ms || ms > end_ms) return;
     if (want && !tip.starts_with(want)) return;
     Json m = Json::object();
     m["data_creare"] = data_creare(ms);
-    m["cif"] = mcif;
+    m["cif"] = listed;
     if (sol) m["id_solicitare"] = *sol;
     m["detalii"] = det ? Json(*det) : Json(nullptr);
     m["tip"] = tip;
     m["id"] = id;
     all.push_back(std::move(m));
   };
-  for (const auto& m : messages_) consider(m.id, m.tip, m.cif, m.created_ms, m.id_solicitare, m.detalii);
+  for (const auto& m : messages_)
+    consider(m.id, m.tip, m.cif, m.listed_cif, m.created_ms, m.id_solicitare, m.detalii);
   for (const auto& u : uploads_) {
-    auto st = states_.count(u.index) ? states_[u.index].first : default_state_;
+    if (test_mode && u.test_mode != *test_mode) continue;
+    const std::string st = state_of(u.index);
     if (st != "ok" && st != "nok") continue;
     const std::string tip = st == "ok" ? "FACTURA TRIMISA" : "ERORI FACTURA";
-    consider(u.download_id, tip, u.cif, u.created_ms, u.index,
+    consider(u.download_id, tip, u.cif, u.cif, u.created_ms, u.index,
              "Factura cu id_incarcare=" + u.index + " emisa de cif_emitent=" + u.cif);
   }
   if (all.empty()) {
@@ -694,19 +776,27 @@ void FakeAnaf::efactura(Endpoint e, const httplib::Request& req, httplib::Respon
       };
       if (param(req, "standard") != "UBL" && param(req, "standard") != "CN") return fail("Standardul trebuie sa fie UBL sau CN");
       if (cif.empty()) return fail("Parametrul cif este obligatoriu");
+      if (!all_digits(cif)) return fail(not_a_number(cif));
       const std::string d = document_of(req);
       pugi::xml_document doc;
       if (!doc.load_buffer(d.data(), d.size())) return fail("Fisierul transmis nu este un XML valid");
       Upload u;
       u.invoice_number = doc.document_element().child("cbc:ID").text().as_string();
       u.issue_date = doc.document_element().child("cbc:IssueDate").text().as_string();
+      std::string earlier;
       for (const auto& prev : uploads_) {
-        const auto st = states_.count(prev.index) ? states_[prev.index].first : default_state_;
-        if (prev.cif == cif && prev.invoice_number == u.invoice_number && prev.issue_date == u.issue_date &&
-            st != "nok" && st != "XML cu erori nepreluat de sistem")
-          return fail("Factura cu numarul " + u.invoice_number + " a mai fost transmisa anterior cu index=" + prev.index);
+        const auto st = state_of(prev.index);
+        if (prev.cif == cif && prev.test_mode == test_mode && prev.invoice_number == u.invoice_number &&
+            prev.issue_date == u.issue_date && st != "nok" && st != "XML cu erori nepreluat de sistem") {
+          earlier = prev.index;
+          break;
+        }
       }
+      const std::string duplicate =
+          earlier.empty() ? "" : "Factura cu numarul " + u.invoice_number + " a mai fost transmisa anterior cu index=" + earlier;
+      if (!earlier.empty() && duplicates_ == Duplicates::RefuseAtOnce) return fail(duplicate);
       u.index = std::to_string(next_index_++);
+      if (!earlier.empty()) states_[u.index] = {"nok", {duplicate}};
       u.download_id = new_message_id();
       u.cif = cif;
       u.xml = d;
@@ -722,15 +812,23 @@ void FakeAnaf::efactura(Endpoint e, const httplib::Request& req, httplib::Respon
       const std::string idx = param(req, "id_incarcare");
       const Upload* u = nullptr;
       for (const auto& x : uploads_)
-        if (x.index == idx) u = &x;
+        if (x.index == idx && x.test_mode == test_mode) u = &x;
       const std::string ns = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><header xmlns="mfp:anaf:dgti:efactura:stareMesajFactura:v1")";
+      ++status_total_[idx];
+      if (!within_daily(status_daily_, idx, status_limit_)) {
+        res.set_content(ns + R"( ExecutionStatus="1"><Errors errorMessage="S-au facut deja )" +
+                            std::to_string(status_limit_) + R"( de interogari de stare pentru mesajul cu id_incarcare= )" +
+                            xml_attr(idx) + R"( in cursul zilei"/></header>)",
+                        "application/xml");
+        return;
+      }
       if (!u) {
         res.set_content(ns + R"( ExecutionStatus="1"><Errors errorMessage="Nu exista factura cu id_incarcare= )" + xml_attr(idx) +
                             R"("/></header>)",
                         "application/xml");
         return;
       }
-      const auto st = states_.count(idx) ? states_[idx].first : default_state_;
+      const auto st = state_of(idx);
       std::string x = ns + R"( stare=")" + xml_attr(st) + "\"";
       if (st == "ok" || st == "nok") x += R"( id_descarcare=")" + u->download_id + "\"";
       res.set_content(x + "/>", "application/xml");
@@ -750,7 +848,11 @@ void FakeAnaf::efactura(Endpoint e, const httplib::Request& req, httplib::Respon
       }
       const std::string f = param(req, "filtru");
       if (!f.empty() && !filtru_tip(f)) return eroare("Valoarea parametrului filtru este invalida");
-      res.set_content(list_json(param(req, "cif"), s, t, f, page < 1 ? 1 : page, true), "application/json");
+      if (!all_digits(param(req, "cif"))) return eroare(not_a_number(param(req, "cif")));
+      if (t > now) return eroare("endTime nu poate fi in viitor");
+      if (s < now - 60 * 86'400'000LL) return eroare("startTime nu poate fi mai vechi de 60 de zile");
+      if (s > t) return eroare("startTime trebuie sa fie inaintea endTime");
+      res.set_content(list_json(param(req, "cif"), s, t, f, page < 1 ? 1 : page, true, test_mode), "application/json");
       return;
     }
     case E::ListRecent:
@@ -762,23 +864,30 @@ void FakeAnaf::efactura(Endpoint e, const httplib::Request& req, httplib::Respon
         return eroare("Numarul de zile trebuie sa fie intre 1 si 60");
       }
       if (zile < 1 || zile > 60) return eroare("Numarul de zile trebuie sa fie intre 1 si 60");
-      res.set_content(list_json(param(req, "cif"), now - zile * 86'400'000LL, now, e == E::ListRecent ? param(req, "filtru") : "", 1, false),
+      if (!all_digits(param(req, "cif"))) return eroare(not_a_number(param(req, "cif")));
+      res.set_content(list_json(param(req, "cif"), now - zile * 86'400'000LL, now, e == E::ListRecent ? param(req, "filtru") : "", 1,
+                                false, e == E::ListRecent ? std::optional<bool>(test_mode) : std::nullopt),
                       "application/json");
       return;
     }
     case E::Download: {
       const std::string id = param(req, "id");
+      ++download_total_[id];
+      if (!within_daily(download_daily_, id, download_limit_))
+        return eroare("S-au facut deja " + std::to_string(download_limit_) + " descarcari la mesajul cu id= " + id +
+                      " in cursul zilei");
       for (const auto& m : messages_)
         if (m.id == id) {
-          res.set_content(zip(m.entries), "application/octet-stream");
+          res.set_content(m.raw ? *m.raw : zip(m.entries), "application/octet-stream");
           return;
         }
       for (const auto& u : uploads_)
-        if (u.download_id == id) {
-          const auto& st = states_[u.index];
-          const std::string s = st.first.empty() ? default_state_ : st.first;
+        if (u.download_id == id && u.test_mode == test_mode) {
+          const std::string s = state_of(u.index);
           if (s == "nok") {
-            res.set_content(zip({{u.index + ".xml", error_xml(u.index, st.second)},
+            const auto st = states_.find(u.index);
+            const std::vector<std::string> errors = st == states_.end() ? std::vector<std::string>{} : st->second.second;
+            res.set_content(zip({{u.index + ".xml", error_xml(u.index, errors)},
                                  {"semnatura_" + u.index + ".xml", "<Signature/>"}}),
                             "application/octet-stream");
           } else {

@@ -88,7 +88,7 @@ class FakeAnaf {
   struct Upload {
     std::string index;           // index_incarcare, from 3828 up
     std::string download_id;     // the message id of its result
-    std::string cif;             // the query's cif
+    std::string cif;             // the query's cif (digits only: anything else is refused)
     std::string invoice_number;  // cbc:ID of the document
     std::string issue_date;      // cbc:IssueDate
     std::string xml;
@@ -124,6 +124,9 @@ class FakeAnaf {
   // Follows an authorize URL as the browser would: the redirect's Location.
   std::string authorize_location(const std::string& authorize_url);
   std::vector<std::string> revoked();
+  // A refresh token the fake takes as one it issued before (an earlier
+  // sign-in); any other it never issued, or one already rotated, is refused.
+  void accept_refresh_token(const std::string& refresh_token);
   int token_requests();
   std::string last_access_token();
   std::string last_refresh_token();
@@ -133,6 +136,18 @@ class FakeAnaf {
   // the rejection messages of "nok" (its archive's Error texts).
   void set_state(const std::string& index, std::string stare, std::vector<std::string> errors = {});
   void set_default_state(std::string stare);
+  // How a repeated upload of an invoice already filed (same cif, number and
+  // date, not rejected) is answered: refused at once with
+  // "… a mai fost transmisa anterior cu index=N", or, as the real service is
+  // reported to do, accepted under a new index whose state is later "nok"
+  // with that text in its error archive.
+  enum class Duplicates { RefuseAtOnce, RejectLater };
+  void set_duplicates(Duplicates d);
+  // The daily limits per upload (stareMesaj) and per message (descarcare);
+  // a query over its limit is answered as the service does. Default 100 and 10.
+  void set_daily_limits(int status_per_upload, int downloads_per_message);
+  int status_queries(const std::string& index);     // stareMesaj asked for it, all days
+  int downloads(const std::string& message_id);     // descarcare of it, all days
   // A received invoice in the SPV of `cif`: answers its message id.
   std::string add_received(const std::string& cif, const std::string& xml, std::optional<std::string> detalii = {},
                            std::optional<std::int64_t> created_ms = std::nullopt);
@@ -141,6 +156,10 @@ class FakeAnaf {
                           std::vector<std::pair<std::string, std::string>> zip_entries,
                           std::optional<std::string> id_solicitare = {}, std::optional<std::string> detalii = {},
                           std::optional<std::int64_t> created_ms = std::nullopt);
+  // Any message whose archive is these bytes exactly (a crafted or broken ZIP).
+  std::string add_raw_message(const std::string& cif, const std::string& tip, std::string archive,
+                              std::optional<std::string> id_solicitare = {}, std::optional<std::string> detalii = {},
+                              std::optional<std::int64_t> created_ms = std::nullopt);
   // A list `eroare` text for this cif ("Nu aveti drept in SPV pentru CIF=…").
   void set_list_error(const std::string& cif, std::string eroare);
   void set_page_size(int n);  // messages per page of the paged list (default 500)
@@ -159,6 +178,8 @@ class FakeAnaf {
  private:
   struct Message {
     std::string id, tip, cif, data_creare;
+    std::string listed_cif;  // the "cif" its list entry shows (a received invoice's: the issuer's)
+    std::optional<std::string> raw;  // the archive bytes, when given as such
     std::optional<std::string> id_solicitare, detalii;
     std::int64_t created_ms = 0;
     std::vector<std::pair<std::string, std::string>> entries;
@@ -174,7 +195,10 @@ class FakeAnaf {
   bool bearer_ok(const httplib::Request& req);
   std::string issue_tokens();
   std::string list_json(const std::string& cif, std::int64_t start_ms, std::int64_t end_ms,
-                        const std::string& filtru, int page, bool paged);
+                        const std::string& filtru, int page, bool paged, std::optional<bool> test_mode);
+  std::string state_of(const std::string& index) const;
+  // Counts one more query of `key` today; false when that is over `limit`.
+  bool within_daily(std::map<std::pair<std::string, std::int64_t>, int>& counts, const std::string& key, int limit);
   std::string new_message_id();
 
   std::filesystem::path dir_;
@@ -195,6 +219,10 @@ class FakeAnaf {
   std::vector<Message> messages_;
   std::map<std::string, std::pair<std::string, std::vector<std::string>>> states_;
   std::string default_state_ = "ok";
+  Duplicates duplicates_ = Duplicates::RefuseAtOnce;
+  int status_limit_ = 100, download_limit_ = 10;
+  std::map<std::pair<std::string, std::int64_t>, int> status_daily_, download_daily_;
+  std::map<std::string, int> status_total_, download_total_;
   std::map<std::string, std::string> list_errors_;
   int page_size_ = 500;
   std::int64_t next_index_ = 3828;

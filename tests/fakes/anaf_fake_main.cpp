@@ -4,6 +4,11 @@
 //   POST /script    {endpoint, status, body, contentType, headers{}, delivery, gapMs, times, perform}
 //   POST /received  {cif, xml, detalii?}            -> {id}
 //   POST /state     {index, stare, errors[]}
+//   POST /message   {cif, tip, entries[{name, text}] | zipBase64, idSolicitare?, detalii?}  -> {id}
+//   POST /refresh-token {token}                      (as issued by an earlier sign-in)
+//   POST /duplicates {form: "refuse" | "reject-later"}
+//   POST /limits    {status, downloads}
+//   GET  /counts?index=&message=                     -> {statusQueries, downloads}
 //   POST /authorize {url}                            -> {location}
 //   POST /expire-tokens, /release, /clear
 //   GET  /requests, /uploads, /upload-counts, /revoked
@@ -18,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fakes/anaf_fake.h"
+#include "support/base64.h"
 
 using tavorin::fakes::FakeAnaf;
 using Json = nlohmann::ordered_json;
@@ -84,6 +90,48 @@ int main(int argc, char** argv) {
       for (auto& e : j["errors"]) errors.push_back(e.get<std::string>());
     fake.set_state(j["index"].get<std::string>(), j["stare"].get<std::string>(), errors);
     reply(res, {{"ok", true}});
+  });
+  control.Post("/message", [&](const httplib::Request& req, httplib::Response& res) {
+    Json j = body(req);
+    if (j.is_discarded() || !j.contains("cif") || !j.contains("tip")) return reply(res, {{"error", "cif, tip"}}, 400);
+    auto opt = [&](const char* k) -> std::optional<std::string> {
+      if (j.contains(k) && j[k].is_string()) return j[k].get<std::string>();
+      return std::nullopt;
+    };
+    const std::string cif = j["cif"].get<std::string>(), tip = j["tip"].get<std::string>();
+    if (auto b64 = opt("zipBase64")) {
+      auto bytes = tavorin::support::base64_decode(*b64);
+      if (!bytes) return reply(res, {{"error", "zipBase64"}}, 400);
+      return reply(res, {{"id", fake.add_raw_message(cif, tip, *bytes, opt("idSolicitare"), opt("detalii"))}});
+    }
+    std::vector<std::pair<std::string, std::string>> entries;
+    if (j.contains("entries") && j["entries"].is_array())
+      for (auto& e : j["entries"]) entries.emplace_back(e.value("name", ""), e.value("text", ""));
+    reply(res, {{"id", fake.add_message(cif, tip, entries, opt("idSolicitare"), opt("detalii"))}});
+  });
+  control.Post("/refresh-token", [&](const httplib::Request& req, httplib::Response& res) {
+    Json j = body(req);
+    if (j.is_discarded() || !j.contains("token") || !j["token"].is_string()) return reply(res, {{"error", "token"}}, 400);
+    fake.accept_refresh_token(j["token"].get<std::string>());
+    reply(res, {{"ok", true}});
+  });
+  control.Post("/duplicates", [&](const httplib::Request& req, httplib::Response& res) {
+    Json j = body(req);
+    const std::string form = j.is_discarded() ? "" : j.value("form", "");
+    if (form != "refuse" && form != "reject-later") return reply(res, {{"error", "form"}}, 400);
+    fake.set_duplicates(form == "refuse" ? FakeAnaf::Duplicates::RefuseAtOnce : FakeAnaf::Duplicates::RejectLater);
+    reply(res, {{"ok", true}});
+  });
+  control.Post("/limits", [&](const httplib::Request& req, httplib::Response& res) {
+    Json j = body(req);
+    if (j.is_discarded()) return reply(res, {{"error", "json"}}, 400);
+    fake.set_daily_limits(j.value("status", 100), j.value("downloads", 10));
+    reply(res, {{"ok", true}});
+  });
+  control.Get("/counts", [&](const httplib::Request& req, httplib::Response& res) {
+    const std::string index = req.has_param("index") ? req.get_param_value("index") : "";
+    const std::string message = req.has_param("message") ? req.get_param_value("message") : "";
+    reply(res, {{"statusQueries", fake.status_queries(index)}, {"downloads", fake.downloads(message)}});
   });
   control.Post("/authorize", [&](const httplib::Request& req, httplib::Response& res) {
     Json j = body(req);

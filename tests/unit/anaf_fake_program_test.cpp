@@ -18,6 +18,7 @@
 #include "anaf/upload.h"
 #include "fakes/anaf_fake.h"
 #include "support/test_paths.h"
+#include "support/base64.h"
 
 namespace tavorin {
 namespace {
@@ -97,6 +98,17 @@ TEST(AnafFakeProgram, ScriptedThroughItsControlServer) {
   EXPECT_EQ(uploads[0]["invoiceNumber"], "FV-1");
   EXPECT_EQ(uploads[0]["testMode"], true);
   EXPECT_EQ(p.get("/upload-counts")["perInvoice"]["FV-1"], 2);  // the rate-limited copy and the filed one
+
+  // Any message, a crafted archive included, goes in through the control
+  // server and comes out of descarcare byte for byte; the downloads are counted.
+  const std::string crafted = std::string("PK\x03\x04", 4) + "not really an archive";
+  const Json msg = p.post("/message", {{"cif", "RO5"}, {"tip", "FACTURA PRIMITA"},
+                                       {"zipBase64", support::base64_encode(crafted)}, {"idSolicitare", "77"}});
+  const std::string id = msg["id"].get<std::string>();
+  auto raw = anaf::download_message(client, "tok", id);
+  ASSERT_TRUE(raw.ok()) << raw.error();
+  EXPECT_EQ(*raw, crafted);
+  EXPECT_EQ(p.get("/counts?message=" + id)["downloads"], 1);
 }
 
 }  // namespace

@@ -167,7 +167,7 @@ TEST(AnafUpload, SendsTheXmlBytesAndReadsTheIndex) {
   ASSERT_EQ(reqs.size(), 1u);
   EXPECT_EQ(reqs[0].method, "POST");
   EXPECT_EQ(reqs[0].path, "/prod/FCTEL/rest/upload");
-  EXPECT_EQ(reqs[0].query, "standard=UBL&cif=RO123");
+  EXPECT_EQ(reqs[0].query, "standard=UBL&cif=123");  // digits only, as the service takes it
   EXPECT_EQ(reqs[0].body, xml);
   EXPECT_EQ(reqs[0].authorization, "Bearer tok");
   EXPECT_EQ(w.fake.upload_count("FV-0001"), 1);
@@ -359,10 +359,10 @@ TEST(AnafLists, PagesFiltersAndWindow) {
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(reqs[i].params.at("pagina"), std::to_string(i + 1));
     EXPECT_EQ(reqs[i].params.at("filtru"), "P");
-    EXPECT_EQ(reqs[i].params.at("cif"), "RO123");
+    EXPECT_EQ(reqs[i].params.at("cif"), "123");
   }
   const auto end = std::stoll(reqs[0].params.at("endTime"));
-  EXPECT_EQ(end - std::stoll(reqs[0].params.at("startTime")), 60LL * 86'400'000);
+  EXPECT_EQ(end - std::stoll(reqs[0].params.at("startTime")), anaf::kMaxListSpanMs);  // inside the 60 days
 
   auto sent = anaf::list_messages(w.client, "tok", "RO123", 60, anaf::MessageFilter::Sent);
   ASSERT_TRUE(sent.ok());
@@ -372,7 +372,7 @@ TEST(AnafLists, PagesFiltersAndWindow) {
   auto recent = anaf::list_messages_recent(w.client, "tok", "RO123", 30);
   ASSERT_TRUE(recent.ok()) << recent.error();
   EXPECT_EQ(recent->size(), 6u);
-  EXPECT_EQ(w.fake.requests_to(E::ListRecent).at(0).query, "zile=30&cif=RO123");
+  EXPECT_EQ(w.fake.requests_to(E::ListRecent).at(0).query, "zile=30&cif=123");
 }
 
 TEST(AnafLists, EroareRepliesAndBrokenBodies) {
@@ -454,7 +454,7 @@ TEST(AnafSpvWebService, OneRequestNoRetriesSameHostInTestMode) {
   ASSERT_TRUE(ok.ok()) << ok.error();
   EXPECT_EQ(ok->size(), 1u);
   EXPECT_EQ(w.fake.requests_to(E::SpvList).at(0).path, "/SPVWS2/rest/listaMesaje");
-  EXPECT_EQ(w.fake.requests_to(E::SpvList).at(0).query, "zile=10&cif=RO1");
+  EXPECT_EQ(w.fake.requests_to(E::SpvList).at(0).query, "zile=10&cif=1");
   for (int status : {429, 503}) {
     w.fake.push(E::SpvList, status == 429 ? R::too_many("1") : R::server_error(503));
     auto r = anaf::list_spv_messages(client, "tok", "RO1", 10);

@@ -39,6 +39,8 @@ export const anaf = {
   hasOauthClientSecret: command("anaf_has_oauth_client_secret").as<() => boolean>(),
   /** The upload index ANAF gave the invoice. */
   submitInvoice: command("anaf_submit_invoice(companyId, invoiceId, testMode=false)").as<(companyId: string, invoiceId: string, testMode?: boolean) => string>(),
+  /** A rejected invoice back to DRAFT (number and date kept), to be corrected and sent again. */
+  reopenRejected: command("anaf_reopen_rejected_invoice(companyId, invoiceId)").as<(companyId: string, invoiceId: string) => string>(),
   /** ANAF's state of the invoice's upload, as ANAF words it. */
   checkStatus: command("anaf_check_invoice_status(companyId, invoiceId, testMode=false)").as<(companyId: string, invoiceId: string, testMode?: boolean) => string>(),
   /** How many invoices the sync brought in. */

@@ -8,13 +8,17 @@ import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 
+const testModeQuery = { queryKey: queryKeys.anaf.testMode, queryFn: () => api.settings.get("use_anaf_test_env") };
+
+/** Whether the ANAF calls go to the test environment, and whether the setting has loaded. */
+export function useAnafTestModeSetting(): { testMode: boolean; ready: boolean } {
+  const setting = useQuery(testModeQuery);
+  return { testMode: setting.data === "1", ready: setting.isSuccess };
+}
+
 /** Whether the ANAF calls go to the test environment. */
 export function useAnafTestMode(): boolean {
-  const setting = useQuery({
-    queryKey: queryKeys.anaf.testMode,
-    queryFn: () => api.settings.get("use_anaf_test_env"),
-  });
-  return setting.data === "1";
+  return useAnafTestModeSetting().testMode;
 }
 
 export type BulkOutcome = { sent: number; failures: { id: string; text: string }[] };
@@ -36,13 +40,16 @@ export async function submitAll(ids: string[], send: (id: string) => Promise<unk
 export function useAnafInvoiceActions(companyId: string | null) {
   const { t } = useTranslation();
   const queryClient = useQueryClient();
-  const testMode = useAnafTestMode();
+  const { testMode, ready } = useAnafTestModeSetting();
+  // An upload goes where the setting says, read before it leaves: never the
+  // default of a setting still loading.
+  const currentTestMode = async () => (await queryClient.ensureQueryData(testModeQuery)) === "1";
   const refresh = (id?: string) => {
     if (id) void queryClient.invalidateQueries({ queryKey: queryKeys.invoices.detail(id) });
     void queryClient.invalidateQueries({ queryKey: queryKeys.invoices.all });
   };
   const submit = useMutation({
-    mutationFn: (id: string) => api.anaf.submitInvoice(companyId!, id, testMode),
+    mutationFn: async (id: string) => api.anaf.submitInvoice(companyId!, id, await currentTestMode()),
     onSuccess: (index, id) => {
       notify.success(t("invoices.anaf.submitted", { index }));
       refresh(id);
@@ -53,7 +60,7 @@ export function useAnafInvoiceActions(companyId: string | null) {
     },
   });
   const check = useMutation({
-    mutationFn: (id: string) => api.anaf.checkStatus(companyId!, id, testMode),
+    mutationFn: async (id: string) => api.anaf.checkStatus(companyId!, id, await currentTestMode()),
     onSuccess: (stare, id) => {
       notify.info(t("invoices.anaf.status", { stare }));
       refresh(id);
@@ -61,13 +68,26 @@ export function useAnafInvoiceActions(companyId: string | null) {
     onError: (error) => notify.error(errorText(error, t("invoices.anaf.checkFailed"))),
   });
   const bulk = useMutation({
-    mutationFn: (ids: string[]) =>
-      submitAll(ids, (id) => api.anaf.submitInvoice(companyId!, id, testMode), (error) => errorText(error, t("invoices.anaf.submitFailed"))),
+    mutationFn: async (ids: string[]) => {
+      const mode = await currentTestMode();
+      return submitAll(ids, (id) => api.anaf.submitInvoice(companyId!, id, mode), (error) => errorText(error, t("invoices.anaf.submitFailed")));
+    },
     onSuccess: (out) => {
       if (out.failures.length === 0) notify.success(t("invoices.anaf.bulkDone", { n: out.sent }));
       else notify.warn(t("invoices.anaf.bulkPartial", { n: out.sent, failed: out.failures.length, first: out.failures[0].text }));
       refresh();
     },
   });
-  return { submit, check, bulk, testMode };
+  const reopen = useMutation({
+    mutationFn: (id: string) => api.anaf.reopenRejected(companyId!, id),
+    onSuccess: (_status, id) => {
+      notify.success(t("invoices.anaf.reopened"));
+      refresh(id);
+    },
+    onError: (error, id) => {
+      notify.error(errorText(error, t("invoices.anaf.reopenFailed")));
+      refresh(id);
+    },
+  });
+  return { submit, check, bulk, reopen, testMode, ready };
 }

@@ -124,6 +124,8 @@ export function detailActions(invoice: Pick<Invoice, "status" | "stornoOfInvoice
     submit: invoice.status === "DRAFT",
     // The status is asked by the upload index; a QUEUED invoice without one is looked up in the SPV.
     checkStatus: invoice.status === "SUBMITTED" || invoice.status === "QUEUED" || invoice.anafUploadId !== null,
+    // Rejected by ANAF: back to a draft with its number and date, to be corrected and sent again.
+    reopen: invoice.status === "REJECTED",
   };
 }
 

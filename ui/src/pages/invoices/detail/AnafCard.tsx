@@ -14,7 +14,7 @@ type Props = { invoice: Invoice; events: InvoiceEvent[]; actions: ReturnType<typ
 export function AnafCard({ invoice, events, actions }: Props) {
   const { t } = useTranslation();
   const anaf = useAnafInvoiceActions(invoice.companyId);
-  const busy = anaf.submit.isPending || anaf.check.isPending;
+  const busy = anaf.submit.isPending || anaf.check.isPending || anaf.reopen.isPending;
   return (
     <DetailCard
       title={t("invoices.detail.anafTitle")}
@@ -32,9 +32,15 @@ export function AnafCard({ invoice, events, actions }: Props) {
     >
       <div className="mb-3 gap-2 flex">
         {actions.submit && (
-          <button type="button" className="btn" data-testid="anaf-submit" disabled={busy} onClick={() => anaf.submit.mutate(invoice.id)}>
+          <button type="button" className="btn" data-testid="anaf-submit" disabled={busy || !anaf.ready} onClick={() => anaf.submit.mutate(invoice.id)}>
             <Icon name="send" />
             {anaf.submit.isPending ? t("invoices.anaf.submitting") : t("invoices.detail.sendAnaf")}
+          </button>
+        )}
+        {actions.reopen && (
+          <button type="button" className="btn" data-testid="anaf-reopen" disabled={busy} onClick={() => anaf.reopen.mutate(invoice.id)}>
+            <Icon name="edit" />
+            {t("invoices.detail.reopenRejected")}
           </button>
         )}
         {actions.checkStatus && (
