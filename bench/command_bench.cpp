@@ -10,7 +10,7 @@
 
 #include "app/startup.h"
 #include "commands/registry.h"
-#include "platform/bridge.h"
+#include "bridge/bridge.h"
 #include "support/ids.h"
 
 using namespace tavorin;

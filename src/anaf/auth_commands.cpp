@@ -7,7 +7,7 @@
 #include "anaf/token_http.h"
 #include "anaf/token_store.h"
 #include "anaf/tokens.h"
-#include "app/log.h"
+#include "support/log.h"
 #include "commands/families.h"
 #include "companies/companies.h"
 #include "platform/credentials.h"

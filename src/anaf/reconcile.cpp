@@ -12,7 +12,7 @@
 #include "anaf/client.h"
 #include "anaf/spv_api.h"
 #include "anaf/tokens.h"
-#include "app/log.h"
+#include "support/log.h"
 #include "companies/companies.h"
 #include "db/audit.h"
 #include "error/app_error.h"

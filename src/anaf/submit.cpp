@@ -10,7 +10,7 @@
 #include "anaf/submission_store.h"
 #include "anaf/upload.h"
 #include "anaf/tokens.h"
-#include "app/log.h"
+#include "support/log.h"
 #include "companies/companies.h"
 #include "contacts/contacts.h"
 #include "db/audit.h"

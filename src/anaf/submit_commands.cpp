@@ -11,7 +11,7 @@
 #include "anaf/submission_store.h"
 #include "anaf/submit.h"
 #include "anaf/tokens.h"
-#include "app/log.h"
+#include "support/log.h"
 #include "commands/families.h"
 #include "companies/companies.h"
 #include "invoices/invoices.h"

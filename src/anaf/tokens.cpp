@@ -4,7 +4,7 @@
 
 #include "anaf/certificates_store.h"
 #include "anaf/token_http.h"
-#include "app/log.h"
+#include "support/log.h"
 #include "error/app_error.h"
 #include "anaf/http.h"
 #include "anaf/reply_json.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/serve.h"
-#include "platform/bridge.h"
+#include "bridge/bridge.h"
 #include "state/app.h"
 
 namespace tavorin {

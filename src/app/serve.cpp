@@ -9,7 +9,7 @@
 #include <iostream>
 #include <thread>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "app/program.h"
 #include "app/startup.h"
 

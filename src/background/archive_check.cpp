@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "background/supervisor.h"
 #include "background/maintenance_store.h"
 #include "system/notifications.h"

@@ -1,6 +1,6 @@
 #include "background/poll.h"
 
-#include "app/log.h"
+#include "support/log.h"
 #include "background/anaf_access.h"
 #include "background/background_store.h"
 #include "background/supervisor.h"

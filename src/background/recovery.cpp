@@ -1,6 +1,6 @@
 #include "background/recovery.h"
 
-#include "app/log.h"
+#include "support/log.h"
 #include "background/background_store.h"
 #include "background/poll.h"
 #include "db/settings.h"

@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "anaf/submit.h"
-#include "app/log.h"
+#include "support/log.h"
 #include "app/tray.h"
 #include "background/anaf_access.h"
 #include "background/background_store.h"

@@ -17,7 +17,7 @@
 #include "support/fiscal_code.h"
 #include "support/ids.h"
 #include "support/text.h"
-#include "ubl/entry_rules.h"
+#include "support/entry_rules.h"
 
 namespace tavorin::cmd {
 

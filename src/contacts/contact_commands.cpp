@@ -14,7 +14,7 @@
 #include "support/fiscal_code.h"
 #include "support/json_text.h"
 #include "support/search_text.h"
-#include "ubl/entry_rules.h"
+#include "support/entry_rules.h"
 
 namespace tavorin::cmd {
 

@@ -19,17 +19,17 @@
 #include <set>
 #include <thread>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "app/program.h"
 #include "app/startup.h"
 #include "app/tray.h"
 #include "desktop/icon.h"
 #include "desktop/single_instance.h"
 #include "desktop/window_state.h"
-#include "platform/bridge.h"
+#include "bridge/bridge.h"
 #include "platform/known_folders.h"
 #include "platform/os_notifier.h"
-#include "platform/plugins.h"
+#include "bridge/plugins.h"
 #include "state/app.h"
 #include "support/text.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "error/app_error.h"
 #include "support/clock.h"
 #include "support/ids.h"

@@ -11,7 +11,7 @@
 #include "support/ids.h"
 #include "support/test_hooks.h"
 #include "support/json_args.h"
-#include "ubl/entry_rules.h"
+#include "support/entry_rules.h"
 
 namespace tavorin::invoicing {
 

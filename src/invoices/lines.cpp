@@ -9,7 +9,7 @@
 #include "support/fiscal_constants.h"
 #include "support/ids.h"
 #include "support/json_args.h"
-#include "ubl/entry_rules.h"
+#include "support/entry_rules.h"
 
 namespace tavorin::invoicing {
 

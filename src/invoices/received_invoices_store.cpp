@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "support/decimal.h"
 #include "support/ids.h"
 

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "db/row.h"
 #include "ledger/posting.h"
 #include "products/account_mappings.h"

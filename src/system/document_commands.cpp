@@ -1,7 +1,7 @@
 // Showing a document the page composed (a register, a report) in the
 // system's browser, where the user prints it or saves it as PDF.
 #include "commands/families.h"
-#include "platform/html_document.h"
+#include "bridge/html_document.h"
 
 namespace tavorin::cmd {
 

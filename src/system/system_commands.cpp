@@ -2,7 +2,6 @@
 // the support e-mail link. They answer synchronously and touch no database.
 #include <filesystem>
 
-#include "app/startup.h"
 #include "commands/families.h"
 #include "support/text.h"
 
@@ -22,7 +21,7 @@ const char kContactsTemplate[] =
     "CUSTOMER;RO87654321;Client Exemplu SRL;Str. Exemplu nr. 1;Cluj-Napoca;CJ;contact@exemplu.ro;+40722000000\n";
 
 Json get_app_info(Ctx& cx) {
-  const auto db = db_file_path(cx.app);
+  const auto db = cx.app.db_file();
   const auto dir = cx.app.app_data_dir();
   Json j = Json::object();
   j["name"] = App::kName;
@@ -32,7 +31,7 @@ Json get_app_info(Ctx& cx) {
   return j;
 }
 
-Json get_db_path(Ctx& cx) { return text::path_display(db_file_path(cx.app)); }
+Json get_db_path(Ctx& cx) { return text::path_display(cx.app.db_file()); }
 
 Json get_invoices_csv_template(Ctx&) { return kInvoicesTemplate; }
 Json get_contacts_csv_template(Ctx&) { return kContactsTemplate; }

@@ -5,7 +5,7 @@
 
 #include "anaf/token_store.h"
 #include "commands/registry.h"
-#include "platform/bridge.h"
+#include "bridge/bridge.h"
 #include "platform/credentials.h"
 #include "support/app_fixture.h"
 

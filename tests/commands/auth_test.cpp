@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "support/app_fixture.h"
 #include "users/password.h"
 #include "users/users_store.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "ledger/posting.h"
-#include "platform/html_document.h"
+#include "bridge/html_document.h"
 #include "support/app_fixture.h"
 
 using namespace tavorin;

@@ -6,8 +6,8 @@
 #include <atomic>
 #include <thread>
 
-#include "app/log.h"
-#include "platform/bridge.h"
+#include "support/log.h"
+#include "bridge/bridge.h"
 #include "support/app_fixture.h"
 #include "support/raw_http.h"
 

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "commands/families.h"
-#include "platform/bridge.h"
+#include "bridge/bridge.h"
 #include "support/app_fixture.h"
 #include "support/test_hooks.h"
 

@@ -61,6 +61,9 @@ class PluginHost {
   enum class Access { Read, Write };
   // The refusal text, or none when the page may reach the path.
   std::optional<std::string> refuse_path(const std::string& path, Access access) const;
+  // The database and its journal files: the page never reads or writes them,
+  // since closing a descriptor of the open database drops SQLite's locks.
+  bool is_database_file(const std::string& path) const;
 
   App& app_;
   std::shared_ptr<DesktopUi> ui_;

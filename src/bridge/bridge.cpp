@@ -1,4 +1,4 @@
-#include "platform/bridge.h"
+#include "bridge/bridge.h"
 
 #include <httplib.h>
 #include <openssl/crypto.h>
@@ -14,10 +14,10 @@
 #include <regex>
 #include <set>
 
-#include "app/log.h"
-#include "platform/bridge_server.h"
-#include "platform/plugins.h"
-#include "platform/test_routes.h"
+#include "support/log.h"
+#include "bridge/bridge_server.h"
+#include "bridge/plugins.h"
+#include "bridge/test_routes.h"
 #include "support/clock.h"
 #include "support/ids.h"
 

@@ -1,4 +1,4 @@
-#include "platform/html_document.h"
+#include "bridge/html_document.h"
 
 #include <system_error>
 

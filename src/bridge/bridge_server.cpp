@@ -1,4 +1,4 @@
-#include "platform/bridge_server.h"
+#include "bridge/bridge_server.h"
 
 #include <arpa/inet.h>
 #include <malloc.h>
@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/log.h"
+#include "support/log.h"
 
 namespace tavorin::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/test_routes.h"
+#include "bridge/test_routes.h"
 
 #include <httplib.h>
 
