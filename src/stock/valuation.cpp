@@ -136,8 +136,6 @@ std::vector<ValuedStockRow> value_cmp(const std::vector<LedgerMovement>& rows, c
         const Decimal charged = Decimal::divide(missing * v, before, 2);
         val = v + charged;
         r.unit_cost = positive(m.qty) ? Decimal::divide(val, m.qty, 2) : Decimal();
-        pq = before;
-        pv = v;
         shortfalls.add(i, missing, charged);
       } else {
         val = positive(pq) ? Decimal::divide(m.qty * pv, pq, 2) : Decimal();
