@@ -7,6 +7,7 @@
 #include "anaf/token_http.h"
 #include "anaf/token_store.h"
 #include "anaf/tokens.h"
+#include "state/app.h"
 #include "support/log.h"
 #include "commands/families.h"
 #include "companies/companies.h"

@@ -137,6 +137,16 @@ std::string force_token_refresh(db::Pool& pool, std::mutex& lock, const std::str
   }
 }
 
+std::optional<std::string> token_after_refusal(db::Pool& pool, std::mutex& lock, const std::string& company_id,
+                                               const std::string& rejected_token, std::string_view log_target) {
+  try {
+    return force_token_refresh(pool, lock, company_id, rejected_token);
+  } catch (const std::exception& e) {
+    log::warn(log_target, "Token refresh after 401 failed", {{"company_id", company_id}, {"error", e.what()}});
+    return std::nullopt;
+  }
+}
+
 TokenBundle refresh_company_tokens(db::Pool& pool, const std::string& company_id, const TokenBundle& current) {
   return refresh_and_store(pool, company_id, current);
 }

@@ -6,6 +6,7 @@
 #include "support/log.h"
 #include "background/supervisor.h"
 #include "background/maintenance_store.h"
+#include "invoices/uploads.h"
 #include "system/notifications.h"
 
 namespace tavorin::background {

@@ -3,6 +3,7 @@
 #include "support/log.h"
 #include "background/anaf_access.h"
 #include "background/background_store.h"
+#include "invoices/uploads.h"
 #include "background/supervisor.h"
 #include "companies/companies.h"
 #include "db/audit.h"

@@ -2,6 +2,7 @@
 
 #include "support/log.h"
 #include "background/background_store.h"
+#include "invoices/uploads.h"
 #include "background/poll.h"
 #include "db/settings.h"
 #include "state/hooks.h"

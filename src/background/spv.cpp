@@ -4,9 +4,9 @@
 
 #include "anaf/submit.h"
 #include "support/log.h"
-#include "app/tray.h"
 #include "background/anaf_access.h"
 #include "background/background_store.h"
+#include "invoices/uploads.h"
 #include "background/intake.h"
 #include "background/supervisor.h"
 #include "companies/companies.h"

@@ -21,7 +21,7 @@
 #include "support/clock.h"
 #include "support/ids.h"
 
-namespace tavorin::platform {
+namespace tavorin::bridge {
 
 namespace {
 constexpr const char* kTarget = "rovendra_desktop_lib::bridge";
@@ -346,4 +346,4 @@ void Bridge::stop() {
 
 std::string Bridge::url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
 
-}  // namespace tavorin::platform
+}  // namespace tavorin::bridge

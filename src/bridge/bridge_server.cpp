@@ -22,7 +22,7 @@
 
 #include "support/log.h"
 
-namespace tavorin::platform {
+namespace tavorin::bridge {
 
 namespace {
 
@@ -719,4 +719,4 @@ void BridgeServer::serve(detail::BridgeConnection& c) {
   }
 }
 
-}  // namespace tavorin::platform
+}  // namespace tavorin::bridge

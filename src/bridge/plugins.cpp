@@ -18,7 +18,7 @@
 #include "support/json_args.h"
 #include "support/text.h"
 
-namespace tavorin::platform {
+namespace tavorin::bridge {
 
 namespace fs = std::filesystem;
 
@@ -53,8 +53,8 @@ fs::path canonical_or_empty(const fs::path& p) {
   return ec ? fs::path() : c;
 }
 
-std::vector<FileFilter> read_filters(const Json& j) {
-  std::vector<FileFilter> out;
+std::vector<platform::FileFilter> read_filters(const Json& j) {
+  std::vector<platform::FileFilter> out;
   auto it = j.find("filters");
   if (it == j.end() || it->is_null()) return out;
   for (auto& f : args::decode<std::vector<Json>>(*it)) {
@@ -137,7 +137,7 @@ std::optional<std::string> refuse_url(const std::string& url) {
          (scheme.empty() || scheme.size() > 16 ? std::string(".") : " (nu „" + scheme + ":”).");
 }
 
-PluginHost::PluginHost(App& app, std::shared_ptr<DesktopUi> ui) : app_(app), ui_(std::move(ui)) {}
+PluginHost::PluginHost(App& app, std::shared_ptr<platform::DesktopUi> ui) : app_(app), ui_(std::move(ui)) {}
 
 std::size_t PluginHost::script_dialogs(const std::vector<Json>& answers) {
   std::lock_guard lk(mu_);
@@ -152,7 +152,7 @@ std::vector<fs::path> PluginHost::app_folders() const {
   } catch (...) {
   }
   log = app_.log_dir();
-  auto k = resolve_known_folders(data, log);
+  auto k = platform::resolve_known_folders(data, log);
   std::vector<fs::path> out;
   for (auto& p : {k.data, k.config, k.cache, k.log, k.temp})
     if (!p.empty()) out.push_back(p);
@@ -270,7 +270,7 @@ PluginHost::Reply PluginHost::dialog(const std::string& command, const Json& j) 
     }
   }
   if (command == "message") {
-    MessageBoxRequest r;
+    platform::MessageBoxRequest r;
     r.message = args::field<std::string>(j, "message");
     r.title = opt_text(j, "title");
     r.kind = opt_text(j, "kind");
@@ -284,7 +284,7 @@ PluginHost::Reply PluginHost::dialog(const std::string& command, const Json& j) 
     return {200, answer};
   }
 
-  FileDialogRequest r;
+  platform::FileDialogRequest r;
   r.save = command == "save";
   r.title = opt_text(j, "title");
   r.default_path = opt_text(j, "defaultPath");
@@ -402,4 +402,4 @@ PluginHost::Reply PluginHost::clipboard(const Json& j) {
   return {200, nullptr};
 }
 
-}  // namespace tavorin::platform
+}  // namespace tavorin::bridge

@@ -113,4 +113,8 @@ class App {
   int running_jobs_ = 0;
 };
 
+// Sets the tooltip of the tray icon; false (nothing done) when there is no
+// tray. A tray that refuses the text is ignored.
+bool set_tray_tooltip(App& app, const std::string& text);
+
 }  // namespace tavorin

@@ -4,7 +4,7 @@
 #include "support/code_lists.h"
 #include "support/text.h"
 
-namespace tavorin::ubl {
+namespace tavorin::entry {
 
 namespace {
 
@@ -70,4 +70,4 @@ void check_item_text(std::size_t line_number, std::string_view name, const std::
     throw AppError::validation("Descrierea articolului de pe linia " + at + " are cel mult 200 de caractere.");
 }
 
-}  // namespace tavorin::ubl
+}  // namespace tavorin::entry

@@ -8,7 +8,7 @@ namespace tavorin::cmd {
 namespace {
 
 Json open_doc_in_browser(Ctx& cx, std::string html, std::string file_name) {
-  platform::open_doc_in_browser(cx.app, html, file_name);
+  bridge::open_doc_in_browser(cx.app, html, file_name);
   return nullptr;
 }
 

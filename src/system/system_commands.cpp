@@ -3,6 +3,9 @@
 #include <filesystem>
 
 #include "commands/families.h"
+#include "error/app_error.h"
+#include "state/app.h"
+#include "support/private_files.h"
 #include "support/text.h"
 
 namespace tavorin::cmd {
@@ -23,6 +26,13 @@ const char kContactsTemplate[] =
 Json get_app_info(Ctx& cx) {
   const auto db = cx.app.db_file();
   const auto dir = cx.app.app_data_dir();
+  // The folder the page shows exists (a folder only: the database's files are
+  // never opened outside SQLite).
+  try {
+    support::make_private_dir(dir);
+  } catch (const std::exception& e) {
+    throw AppError::io(std::string(e.what()) + " (" + dir.string() + ")");
+  }
   Json j = Json::object();
   j["name"] = App::kName;
   j["version"] = App::kVersion;

@@ -50,14 +50,14 @@ class PluginsTest : public ::testing::Test {
     setenv("TMPDIR", (outside.path() / "tmp").c_str(), 1);
     opener = std::make_shared<platform::RecordingOpener>();
     t->app().set_opener(opener);
-    platform::BridgeOptions o;
-    o.token = platform::new_bridge_token();
+    bridge::BridgeOptions o;
+    o.token = bridge::new_bridge_token();
     o.assets = &assets::fixture_assets();
     o.commands = &cmd::command_table();
     o.test_hooks = true;
     o.ui = std::move(ui);
     token = o.token;
-    bridge = std::make_unique<platform::Bridge>(t->app(), o);
+    bridge = std::make_unique<bridge::Bridge>(t->app(), o);
     port = bridge->start();
   }
   void TearDown() override {
@@ -83,7 +83,7 @@ class PluginsTest : public ::testing::Test {
   TempDir outside;  // a folder of the user's that the page must not reach
   std::unique_ptr<TestApp> t;
   std::shared_ptr<platform::RecordingOpener> opener;
-  std::unique_ptr<platform::Bridge> bridge;
+  std::unique_ptr<bridge::Bridge> bridge;
   std::string token;
   int port = 0;
 };
