@@ -78,8 +78,8 @@ LineKey key_of(std::string_view date, std::string_view amount, std::string_view 
 
 // An earlier statement of the company that holds lines of this file: every
 // line (with its repeats) is a duplicate of the file; some of them refuse it.
-void check_lines_not_imported(db::Connection& c, std::string_view company_id, const std::vector<TxnRow>& lines,
-                              std::optional<StatementRow>& same) {
+void check_lines_not_imported(db::Connection& c, std::string_view company_id, std::string_view account_key,
+                              const std::vector<TxnRow>& lines, std::optional<StatementRow>& same) {
   if (lines.empty()) return;
   std::map<LineKey, int> wanted;
   std::string from = lines.front().booking_date, to = from;
@@ -89,7 +89,7 @@ void check_lines_not_imported(db::Connection& c, std::string_view company_id, co
     to = std::max(to, l.booking_date);
   }
   std::unordered_map<std::string, std::map<LineKey, int>> stored;
-  for (const auto& s : lines_booked_between(c, company_id, from, to)) {
+  for (const auto& s : lines_booked_between(c, company_id, account_key, from, to)) {
     auto k = key_of(s.booking_date, s.amount, s.currency, s.reference);
     if (wanted.count(k)) ++stored[s.statement_id][k];
   }
@@ -117,6 +117,21 @@ void check_lines_not_imported(db::Connection& c, std::string_view company_id, co
                    " tranzacții există deja în extrasul " + name);
 }
 
+// The statement stored before of the same account, days and balances: the
+// same statement, whatever file format each came in. Only a statement that
+// names its account by IBAN and carries balances can be told this way.
+std::optional<StatementRow> same_statement(db::Connection& c, std::string_view company_id, const StatementRow& st,
+                                           bool has_balances) {
+  if (!has_balances || st.account_key.empty() || st.account_key.rfind("bank:", 0) == 0) return std::nullopt;
+  const Decimal open = Decimal::parse_or_zero(st.opening_balance), close = Decimal::parse_or_zero(st.closing_balance);
+  for (auto& earlier : statements_of_period(c, company_id, st.account_key, st.period_from, st.period_to)) {
+    const auto eo = Decimal::parse(text::trim(earlier.opening_balance));
+    const auto ec = Decimal::parse(text::trim(earlier.closing_balance));
+    if (eo && ec && *eo == open && *ec == close) return std::move(earlier);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 CreateBankAccountArgs CreateBankAccountArgs::decode(const Json& v) {
@@ -138,6 +153,7 @@ MatchBankTxnArgs MatchBankTxnArgs::decode(const Json& v) {
   a.invoice_id = args::field<std::string>(v, "invoiceId");
   a.direction = args::field<std::string>(v, "direction");
   a.paid_at = args::field<std::optional<std::string>>(v, "paidAt");
+  a.confirm_overpayment = args::field<std::optional<bool>>(v, "confirmOverpayment").value_or(false);
   return a;
 }
 
@@ -217,6 +233,21 @@ Json import_statement(db::Pool& pool, std::string_view company_id, std::string_v
   st.currency = text::trim(parsed.currency);
   if (st.currency.empty() && account_currency) st.currency = text::trim(*account_currency);
 
+  // The account: the one the file names, else the one chosen, else (a bank
+  // export naming none) the bank whose layout it has.
+  st.account_key = parsed.account;
+  if (st.account_key.empty() && bank_account_id)
+    if (auto a = find_account(*c, *bank_account_id)) st.account_key = account_key(a->iban);
+  if (st.account_key.empty() && !parsed.issuer.empty()) st.account_key = "bank:" + parsed.issuer;
+  st.period_from = st.period_to = parsed.statement_date;
+  for (std::size_t i = 0; i < parsed.transactions.size(); ++i) {
+    const auto& d = parsed.transactions[i].booking_date;
+    if (i == 0 || d < st.period_from) st.period_from = d;
+    if (i == 0 || d > st.period_to) st.period_to = d;
+  }
+  if (auto earlier = same_statement(*c, company_id, st, parsed.integrity_ok.has_value()))
+    return duplicate_reply(*earlier, kSameStatementWarning);
+
   std::vector<TxnRow> lines;
   lines.reserve(parsed.transactions.size());
   std::unordered_map<std::string, int> seen;
@@ -238,7 +269,7 @@ Json import_statement(db::Pool& pool, std::string_view company_id, std::string_v
   }
 
   std::optional<StatementRow> same;
-  check_lines_not_imported(*c, company_id, lines, same);
+  check_lines_not_imported(*c, company_id, st.account_key, lines, same);
   if (same) return duplicate_reply(*same, kSameLinesWarning);
 
   insert_statement(*c, st);
@@ -321,11 +352,27 @@ void match_txn(db::Pool& pool, const MatchBankTxnArgs& a) {
   const auto line = find_line_state(*c, a.txn_id, a.company_id);
   if (!line) throw AppError::not_found();
   if (line->status == "MATCHED") throw AppError::validation(kAlreadyMatched);
+  if (line->status == "IGNORED") throw AppError::validation(kIgnoredLine);
   const Decimal amount = Decimal::parse(text::trim(line->amount)).value_or(Decimal{});
   // Money in pays an issued invoice, money out a received one.
   if (!amount.is_zero() && amount.is_negative() == issued)
     throw AppError::validation(issued ? "O plată (sumă negativă) nu poate achita o factură emisă."
                                       : "O încasare (sumă pozitivă) nu poate achita o factură primită.");
+  // As a payment typed by hand: nothing beyond what is left to pay unless
+  // the user confirms the overpayment. A line in another currency is left
+  // to the payment's own refusal.
+  const auto side = issued ? payments::Side::Issued : payments::Side::Received;
+  if (const auto bal = payments::invoice_balance(*c, side, a.invoice_id, a.company_id);
+      bal && text::iequals_ascii(text::trim(line->currency).empty() ? "RON" : text::trim(line->currency), bal->currency)) {
+    const Decimal open = bal->open();
+    if (!a.confirm_overpayment && !(open > Decimal{}))
+      throw AppError::validation("Factura este deja achitată integral (total " + bal->total.to_string() + ", încasat " +
+                                 bal->paid.to_string() + ") — tranzacția nu poate fi potrivită cu ea fără "
+                                 "confirmarea plății în plus.");
+    if (!a.confirm_overpayment && amount.abs() > open)
+      throw AppError::validation("Suma tranzacției (" + amount.abs().to_string() + ") depășește restul de plată al "
+                                 "facturii (" + open.to_string() + ") — confirmați plata în plus pentru a o potrivi.");
+  }
   payments::AddPaymentArgs p;
   p.invoice_id = a.invoice_id;
   p.company_id = a.company_id;
@@ -354,6 +401,12 @@ void unmatch_txn(db::Pool& pool, std::string_view txn_id, std::string_view compa
   db::Transaction tx(*c);
   const auto line = find_line_state(*c, txn_id, company_id);
   if (!line) throw AppError::not_found();
+  // An ignored line is restored: it is unmatched again and can be matched.
+  if (line->status == "IGNORED") {
+    if (!restore_ignored(*c, txn_id, company_id)) throw AppError::validation(kNotMatched);
+    tx.commit();
+    return;
+  }
   if (line->status != "MATCHED") throw AppError::validation(kNotMatched);
   if (line->matched_payment_id) {
     const std::string& pid = *line->matched_payment_id;

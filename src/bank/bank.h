@@ -29,6 +29,7 @@ struct CreateBankAccountArgs {
 struct MatchBankTxnArgs {
   std::string txn_id, company_id, invoice_id, direction;
   std::optional<std::string> paid_at;
+  bool confirm_overpayment = false;  // the user confirmed paying beyond the open balance
   static MatchBankTxnArgs decode(const Json& v);
 };
 
@@ -36,7 +37,11 @@ struct MatchBankTxnArgs {
 inline constexpr const char* kDuplicateWarning = "Statement already imported (content hash matches).";
 inline constexpr const char* kSameLinesWarning =
     "Statement already imported (every transaction matches an earlier statement).";
+inline constexpr const char* kSameStatementWarning =
+    "Extrasul a fost deja importat (același cont, aceeași perioadă și aceleași solduri).";
 inline constexpr const char* kAlreadyMatched = "Tranzacția este deja potrivită.";
+inline constexpr const char* kIgnoredLine =
+    "Tranzacția este ignorată — restaurați-o (Anulează) înainte de a o potrivi.";
 inline constexpr const char* kNotMatched = "Tranzacția nu este potrivită — nu se poate anula potrivirea.";
 inline constexpr const char* kNotUnmatched = "Tranzacția nu a fost găsită sau nu este în starea UNMATCHED.";
 
@@ -53,6 +58,7 @@ Json import_statement(db::Pool& pool, std::string_view company_id, std::string_v
 Json list_transactions(db::Pool& pool, std::string_view statement_id, std::string_view company_id);
 
 void match_txn(db::Pool& pool, const MatchBankTxnArgs& args);
+// Unmatches a matched line (its payment removed), or restores an ignored one.
 void unmatch_txn(db::Pool& pool, std::string_view txn_id, std::string_view company_id);
 void ignore_txn(db::Pool& pool, std::string_view txn_id, std::string_view company_id);
 

@@ -11,7 +11,7 @@ namespace {
 constexpr const char* kAccountCols = "id, company_id, iban, bank_name, currency, gl_account, created_at";
 constexpr const char* kStatementCols =
     "id, company_id, bank_account_id, source_format, statement_ref, opening_balance, closing_balance, "
-    "statement_date, content_hash, created_at, currency";
+    "statement_date, content_hash, created_at, currency, account_key, period_from, period_to";
 
 AccountRow read_account(const db::NamedRow& r) {
   return {r.text("id"),       r.text("company_id"), r.text("iban"),      r.text("bank_name"),
@@ -31,6 +31,9 @@ StatementRow read_statement(const db::NamedRow& r) {
   s.content_hash = r.text("content_hash");
   s.created_at = r.integer("created_at");
   s.currency = r.text("currency");
+  s.account_key = r.text("account_key");
+  s.period_from = r.text("period_from");
+  s.period_to = r.text("period_to");
   return s;
 }
 
@@ -127,11 +130,21 @@ std::vector<StatementRow> list_statements(db::Connection& c, std::string_view co
   return statements_of(st);
 }
 
+std::vector<StatementRow> statements_of_period(db::Connection& c, std::string_view company_id,
+                                               std::string_view account_key, std::string_view from,
+                                               std::string_view to) {
+  auto st = c.prepare(std::string("SELECT ") + kStatementCols +
+                      " FROM bank_statements WHERE company_id = ?1 AND account_key = ?2 AND period_from = ?3 AND "
+                      "period_to = ?4 ORDER BY created_at, rowid");
+  st.bind(1, company_id).bind(2, account_key).bind(3, from).bind(4, to);
+  return statements_of(st);
+}
+
 void insert_statement(db::Connection& c, const StatementRow& s) {
   db::require_transaction(c, "bank::insert_statement");
   c.prepare("INSERT INTO bank_statements (id, company_id, bank_account_id, source_format, statement_ref, "
-            "opening_balance, closing_balance, statement_date, content_hash, currency) VALUES (?1, ?2, ?3, ?4, ?5, "
-            "?6, ?7, ?8, ?9, ?10)")
+            "opening_balance, closing_balance, statement_date, content_hash, currency, account_key, period_from, "
+            "period_to) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)")
       .bind(1, s.id)
       .bind(2, s.company_id)
       .bind(3, s.bank_account_id)
@@ -142,6 +155,9 @@ void insert_statement(db::Connection& c, const StatementRow& s) {
       .bind(8, s.statement_date)
       .bind(9, s.content_hash)
       .bind(10, s.currency)
+      .bind(11, s.account_key)
+      .bind(12, s.period_from)
+      .bind(13, s.period_to)
       .run();
 }
 
@@ -166,11 +182,13 @@ void insert_txn(db::Connection& c, const TxnRow& t) {
 }
 
 std::vector<StoredLineKey> lines_booked_between(db::Connection& c, std::string_view company_id,
-                                                std::string_view from, std::string_view to) {
+                                                std::string_view account_key, std::string_view from,
+                                                std::string_view to) {
   auto st = c.prepare(
-      "SELECT statement_id, booking_date, amount, currency, reference FROM bank_transactions WHERE company_id = ?1 "
-      "AND booking_date >= ?2 AND booking_date <= ?3");
-  st.bind(1, company_id).bind(2, from).bind(3, to);
+      "SELECT t.statement_id, t.booking_date, t.amount, t.currency, t.reference FROM bank_transactions AS t JOIN "
+      "bank_statements AS s ON s.id = t.statement_id WHERE t.company_id = ?1 AND t.booking_date >= ?2 AND "
+      "t.booking_date <= ?3 AND s.company_id = ?1 AND s.account_key = ?4");
+  st.bind(1, company_id).bind(2, from).bind(3, to).bind(4, account_key);
   std::vector<StoredLineKey> out;
   while (st.step())
     out.push_back({loose_or(st, 0, ""), loose_or(st, 1, ""), loose_or(st, 2, ""), loose_or(st, 3, ""),
@@ -237,6 +255,15 @@ bool reset_matched(db::Connection& c, std::string_view txn_id, std::string_view 
              .bind(1, txn_id)
              .bind(2, company_id)
              .bind(3, payment_id)
+             .run() == 1;
+}
+
+bool restore_ignored(db::Connection& c, std::string_view txn_id, std::string_view company_id) {
+  db::require_transaction(c, "bank::restore_ignored");
+  return c.prepare("UPDATE bank_transactions SET status = 'UNMATCHED' WHERE id = ?1 AND company_id = ?2 AND status = "
+                   "'IGNORED'")
+             .bind(1, txn_id)
+             .bind(2, company_id)
              .run() == 1;
 }
 

@@ -24,6 +24,7 @@ struct StatementRow {
   std::string source_format, statement_ref, opening_balance, closing_balance, statement_date, content_hash;
   std::int64_t created_at = 0;
   std::string currency;
+  std::string account_key, period_from, period_to;  // the account's IBAN (one form), the days the lines cover
 };
 
 struct TxnRow {
@@ -52,6 +53,10 @@ std::optional<StatementRow> find_statement(db::Connection& c, std::string_view i
 std::optional<StatementRow> find_statement_by_hash(db::Connection& c, std::string_view company_id,
                                                    std::string_view content_hash);
 std::vector<StatementRow> list_statements(db::Connection& c, std::string_view company_id);
+// The company's statements of that account covering exactly those days.
+std::vector<StatementRow> statements_of_period(db::Connection& c, std::string_view company_id,
+                                               std::string_view account_key, std::string_view from,
+                                               std::string_view to);
 void insert_statement(db::Connection& c, const StatementRow& s);
 void insert_txn(db::Connection& c, const TxnRow& t);
 
@@ -61,8 +66,10 @@ struct StoredLineKey {
   std::string statement_id, booking_date, amount, currency;
   std::optional<std::string> reference;
 };
+// Only lines of statements of that account (account_key) are read.
 std::vector<StoredLineKey> lines_booked_between(db::Connection& c, std::string_view company_id,
-                                                std::string_view from, std::string_view to);
+                                                std::string_view account_key, std::string_view from,
+                                                std::string_view to);
 
 // ---- lines -----------------------------------------------------------------------
 
@@ -82,6 +89,7 @@ bool mark_matched(db::Connection& c, std::string_view txn_id, std::string_view c
 bool reset_matched(db::Connection& c, std::string_view txn_id, std::string_view company_id,
                    const std::optional<std::string>& payment_id);
 bool mark_ignored(db::Connection& c, std::string_view txn_id, std::string_view company_id);
+bool restore_ignored(db::Connection& c, std::string_view txn_id, std::string_view company_id);
 
 // ---- suggestion candidates ----------------------------------------------------------
 

@@ -255,8 +255,8 @@ ParsedStatement parse_camt053(std::string_view bytes) {
     if (ccy && currency && *ccy != *currency)
       refuse_statement("fișierul conține extrase în monede diferite (" + *currency + ", " + *ccy + ")");
     if (ccy) currency = ccy;
-    if (prev && s.acct_iban && prev->acct_iban && *s.acct_iban != *prev->acct_iban)
-      refuse_statement("fișierul conține extrase ale mai multor conturi (" + *prev->acct_iban + ", " + *s.acct_iban + ")");
+    if (prev && s.acct_iban && prev->acct_iban && account_key(*s.acct_iban) != account_key(*prev->acct_iban))
+      refuse_several_accounts(*prev->acct_iban, *s.acct_iban);
     const std::optional<Decimal> open = s.opbd ? s.opbd : s.prcd;
     if (open.has_value() != s.clbd.has_value())
       refuse_statement(open ? "extrasul " + name + " nu are sold final (CLBD)" : "extrasul " + name + " nu are sold inițial (OPBD sau PRCD)");
@@ -280,6 +280,8 @@ ParsedStatement parse_camt053(std::string_view bytes) {
     }
     prev = &s;
   }
+  for (const Stmt& s : stmts)
+    if (s.acct_iban && st.account.empty()) st.account = account_key(*s.acct_iban);
   st.statement_ref = stmts.front().id;
   st.statement_date = stmts.front().date;
   st.currency = currency.value_or("RON");

@@ -1,5 +1,7 @@
 #include "bank/csv_profiles.h"
 
+#include <algorithm>
+
 #include "bank/bank_csv.h"
 #include "support/text.h"
 
@@ -74,7 +76,9 @@ ParsedStatement read_bt24(const std::vector<std::string>& lines, const ProfileMa
     }
     ParsedTransaction t;
     t.booking_date = *d;
-    t.amount = cr - db;
+    // The export writes a debit with its minus sign ("-19.74"), older ones
+    // without it: a debit is money out either way.
+    t.amount = cr - db.abs();
     const std::string description(cell_at(row, desc));
     std::vector<std::string> parts;
     {
@@ -86,10 +90,21 @@ ParsedStatement read_bt24(const std::vector<std::string>& lines, const ProfileMa
         s.remove_prefix(p + 1);
       }
     }
-    if (parts.size() >= 4 && !parts[3].empty()) t.counterparty_name = parts[3];
-    if (parts.size() >= 5 && looks_like_iban(parts[4])) t.counterparty_iban = parts[4];
+    // The description is "kind;payment details;name;IBAN;BIC" (some exports
+    // put the own account before the name: "kind;details;own IBAN;name;IBAN").
+    const bool named_layout = parts.size() >= 4 && looks_like_iban(parts[3]) && !looks_like_iban(parts[2]);
+    if (named_layout) {
+      if (!parts[2].empty()) t.counterparty_name = parts[2];
+      t.counterparty_iban = parts[3];
+    } else {
+      if (parts.size() >= 4 && !parts[3].empty()) t.counterparty_name = parts[3];
+      if (parts.size() >= 5 && looks_like_iban(parts[4])) t.counterparty_iban = parts[4];
+    }
     if (auto v = read_csv_date(cell_at(row, value), row_no)) t.value_date = *v;
-    t.reference = non_empty(cell_at(row, ref));
+    // The payment details name the invoice: they are the line's reference,
+    // the bank's own transaction reference when there are none.
+    if (named_layout) t.reference = non_empty(parts[1]);
+    if (!t.reference) t.reference = non_empty(cell_at(row, ref));
     if (!t.reference) t.reference = non_empty(description);
     t.txn_hash = txn_line_hash(t.booking_date, t.amount, t.reference);
     st.transactions.push_back(std::move(t));
@@ -353,6 +368,20 @@ ParsedStatement parse_bank_profile(std::string_view bytes, const ProfileMatch& m
   if (match.header_index > 0)
     st.warnings.push_back("CSV: " + std::to_string(match.header_index) +
                           " rând(uri) de preambul ignorate înainte de antetul coloanelor.");
+  // The account the export belongs to, when its preamble names it ("Cont: RO…", "IBAN: RO…").
+  for (std::size_t i = 0; i < match.header_index && i < lines.size(); ++i) {
+    std::string line = lines[i];
+    line.erase(std::remove(line.begin(), line.end(), '"'), line.end());
+    const std::string low = text::ascii_lower(line);
+    for (std::string_view label : {"iban:", "cont:"}) {
+      const auto at = low.find(label);
+      if (at == std::string::npos || (at > 0 && low[at - 1] != ' ' && low[at - 1] != ',' && low[at - 1] != ';'))
+        continue;
+      const std::string acc = account_key(std::string_view(line).substr(at + label.size()));
+      if (looks_like_iban(acc) && st.account.empty()) st.account = acc;
+    }
+  }
+  st.issuer = profile_display_name(match.profile);
   switch (match.profile) {
     case BankProfile::Bt24: st = read_bt24(lines, match, std::move(st)); break;
     case BankProfile::BcrGeorge: st = read_bcr(lines, match, std::move(st)); break;

@@ -1,5 +1,6 @@
 #include "bank/mt940.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -179,6 +180,89 @@ std::optional<std::string> find_name(const std::string& details) {
   return std::nullopt;
 }
 
+// The structured details some banks write (ING and others after the
+// Dutch/German layout): /KEY/value pairs, "//" between them, for example
+// /EREF/ref//CNTP/IBAN/BIC/NAME/CITY///REMI/USTD//text/. Answers the value of
+// a key (its subfields joined by '/'), none when the key is absent.
+bool structured_key(std::string_view s, std::size_t at) {
+  if (at + 6 > s.size() || s[at] != '/' || s[at + 5] != '/') return false;
+  for (std::size_t i = at + 1; i < at + 5; ++i)
+    if (s[i] < 'A' || s[i] > 'Z') return false;
+  static constexpr std::string_view kKeys[] = {"EREF", "CNTP", "REMI", "IREF", "PREF", "MARF", "CSID", "BUSP",
+                                               "PURP", "ULTC", "ULTD", "RTRN", "ATOS", "ATOM", "EXCH", "CHGS",
+                                               "TRCD", "BENM", "ORDP", "NAME", "ADDR", "ISDT", "FX"};
+  const std::string_view k = s.substr(at + 1, 4);
+  for (auto key : kKeys)
+    if (k == key) return true;
+  return false;
+}
+
+std::optional<std::string> structured_value(std::string_view s, std::string_view key) {
+  const std::string tag = "/" + std::string(key) + "/";
+  std::size_t at = 0;
+  while (true) {
+    at = s.find(tag, at);
+    if (at == std::string_view::npos) return std::nullopt;
+    if (at == 0 || s[at - 1] == '/' || s[at - 1] == '\n') break;
+    ++at;
+  }
+  const std::size_t from = at + tag.size();
+  std::size_t end = from;
+  while (end < s.size() && !structured_key(s, end)) ++end;
+  std::string v(s.substr(from, end - from));
+  v.erase(std::remove(v.begin(), v.end(), '\r'), v.end());
+  v.erase(std::remove(v.begin(), v.end(), '\n'), v.end());
+  while (!v.empty() && v.back() == '/') v.pop_back();
+  return v;
+}
+
+std::vector<std::string> subfields(std::string_view v) {
+  std::vector<std::string> out;
+  while (true) {
+    auto p = v.find('/');
+    out.push_back(text::trim(v.substr(0, p)));
+    if (p == std::string_view::npos) break;
+    v.remove_prefix(p + 1);
+  }
+  return out;
+}
+
+bool iban_shape(std::string_view s) {
+  if (s.size() < 15 || s.size() > 34 || !ascii_letter(s[0]) || !ascii_letter(s[1]) || !digit(s[2]) || !digit(s[3]))
+    return false;
+  for (char c : s)
+    if (!alnum_ascii(c)) return false;
+  return true;
+}
+
+// Name, account and remittance text of structured details; false when the
+// details are not of that layout.
+bool read_structured(const std::string& details, ParsedTransaction& t) {
+  const auto cntp = structured_value(details, "CNTP");
+  const auto remi = structured_value(details, "REMI");
+  if (!cntp && !remi) return false;
+  if (cntp) {
+    const auto f = subfields(*cntp);
+    if (!f.empty() && iban_shape(text::ascii_upper(f[0]))) t.counterparty_iban = text::ascii_upper(f[0]);
+    if (f.size() >= 3 && !f[2].empty()) t.counterparty_name = f[2];
+  }
+  if (remi) {
+    // USTD//text (unstructured) or STRD/CUR/ref (a structured creditor reference).
+    std::string r = *remi;
+    if (r.rfind("USTD//", 0) == 0) r = r.substr(6);
+    else if (r.rfind("USTD/", 0) == 0) r = r.substr(5);
+    else if (r.rfind("STRD/", 0) == 0) {
+      auto f = subfields(std::string_view(r).substr(5));
+      r = f.empty() ? std::string() : f.back();
+    }
+    r = text::trim(r);
+    if (!r.empty()) t.reference = r;
+  }
+  if (!t.reference) t.reference = details;
+  t.counterparty_cui = find_cui(text::ascii_upper(details));
+  return true;
+}
+
 ParsedTransaction complete_line(const Mt940Line& p, const std::optional<std::string>& details,
                                 const std::optional<std::string>& currency) {
   ParsedTransaction t;
@@ -186,7 +270,7 @@ ParsedTransaction complete_line(const Mt940Line& p, const std::optional<std::str
   t.value_date = p.value_date;
   t.amount = p.amount;
   t.currency = currency.value_or("");
-  if (details) {
+  if (details && !read_structured(*details, t)) {
     t.reference = *details;
     const std::string up = text::ascii_upper(*details);
     t.counterparty_cui = find_cui(up);
@@ -238,7 +322,9 @@ std::optional<Mt940Line> parse_mt940_line(std::string_view content) {
   line.value_date = date_text(v->y, v->m, v->d);
   line.booking_date = line.value_date;
   std::size_t pos = 6;
-  if (digit(c[6]) && digit(c[7]) && digit(c[8]) && digit(c[9])) {
+  // Large banks write blanks where the optional entry date would be.
+  if (c.compare(6, 4, "    ") == 0) pos = 10;
+  else if (digit(c[6]) && digit(c[7]) && digit(c[8]) && digit(c[9])) {
     const int m = (c[6] - '0') * 10 + (c[7] - '0'), d = (c[8] - '0') * 10 + (c[9] - '0');
     int y = v->y;
     if (m - v->m > 6) --y;
@@ -340,6 +426,18 @@ ParsedStatement parse_mt940(std::string_view bytes) {
   if (!messages.back().any) messages.pop_back();
   if (messages.empty()) refuse_statement("fișierul nu conține niciun extras MT940");
 
+  // Statements of several accounts are no chain of one account's balances:
+  // that is said before any balance is compared.
+  {
+    const Message* first = nullptr;
+    for (const Message& m : messages) {
+      if (!m.account || account_key(*m.account).empty()) continue;
+      if (!first) first = &m;
+      else if (account_key(*m.account) != account_key(*first->account)) refuse_several_accounts(*first->account, *m.account);
+    }
+    if (first) st.account = account_key(*first->account);
+  }
+
   // Each statement must add up on its own and open where the one before closed.
   const bool with_balances = messages.front().opening || messages.front().closing;
   const Message* prev = nullptr;
@@ -358,8 +456,6 @@ ParsedStatement parse_mt940(std::string_view bytes) {
         refuse_statement("soldul inițial al extrasului " + named(m) + " (" + m.opening->amount.to_string() +
                          ") diferă de soldul final al extrasului dinainte (" + prev->closing->amount.to_string() + ")");
     }
-    if (prev && m.account && prev->account && *m.account != *prev->account)
-      refuse_statement("fișierul conține extrase ale mai multor conturi (" + *prev->account + ", " + *m.account + ")");
     prev = &m;
   }
 

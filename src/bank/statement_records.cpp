@@ -43,8 +43,20 @@ Decimal sum_of(const std::vector<ParsedTransaction>& lines) {
 std::optional<bool> statement_integrity_check(const Decimal& opening, const Decimal& closing,
                                               const std::vector<ParsedTransaction>& lines) {
   if (opening.is_zero() && closing.is_zero()) return std::nullopt;
-  const Decimal diff = opening + sum_of(lines) - closing;
-  return !(Decimal::parse_or_zero("0.01") < diff.abs());
+  return (opening + sum_of(lines) - closing).is_zero();
+}
+
+std::string account_key(std::string_view account) {
+  std::string t;
+  for (char c : account)
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') t += c;
+  if (auto slash = t.rfind('/'); slash != std::string::npos && slash + 1 < t.size()) t = t.substr(slash + 1);
+  return text::ascii_upper(t);
+}
+
+void refuse_several_accounts(std::string_view first, std::string_view second) {
+  throw AppError::validation(std::string(kSeveralAccounts) + " (" + std::string(first) + ", " + std::string(second) +
+                             ") — importați extrasul fiecărui cont separat.");
 }
 
 std::string integrity_warning(const Decimal& opening, const Decimal& closing,

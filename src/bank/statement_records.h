@@ -34,6 +34,8 @@ struct ParsedTransaction {
 // statements of one account gives one record: the first opening balance, the
 // last closing balance and all lines in file order.
 struct ParsedStatement {
+  std::string account;          // the account the file names (account_key form), empty when none
+  std::string issuer;           // the bank whose export layout was read (CSV profiles), else empty
   std::string statement_ref;    // empty when the file has none
   std::string statement_date;   // "YYYY-MM-DD" or empty
   std::string currency;         // the statement's currency ("RON" when the file names none)
@@ -59,8 +61,17 @@ void check_statement_size(std::size_t byte_count);
 std::string txn_line_hash(std::string_view booking_date, const support::Decimal& amount,
                           const std::optional<std::string>& reference);
 
+// An account as files write it, in one form for comparing: blanks dropped,
+// upper case, and of "BIC/IBAN" or "BANKCODE/ACCOUNT" the part after the last
+// slash. Empty for an empty text.
+std::string account_key(std::string_view account);
+
+// The refusal of a file holding statements of more than one account.
+inline constexpr const char* kSeveralAccounts = "Fișierul conține extrase pentru mai multe conturi";
+[[noreturn]] void refuse_several_accounts(std::string_view first, std::string_view second);
+
 // Absent when opening and closing are both zero; otherwise whether
-// |opening + sum(lines) - closing| <= 0.01.
+// opening + sum(lines) equals closing exactly (a bank balance is exact to the ban).
 std::optional<bool> statement_integrity_check(const support::Decimal& opening, const support::Decimal& closing,
                                               const std::vector<ParsedTransaction>& lines);
 // "Integrity check: opening(..) + sum(..) ≠ closing(..)", the warning of a

@@ -176,9 +176,10 @@ std::vector<InventoryLine> prefill_session(db::Pool& pool, std::string_view sess
     for (const auto& b : positions) {
       const Decimal q = stored_decimal(b.qty);
       if (q.is_zero()) continue;
+      // The book value is the ledger's value on hand; the price only shows it per unit.
       const Decimal value = stored_decimal(b.value);
       const Decimal price = Decimal::divide(value, q, 2);
-      const Decimal v = round_money(q * price);
+      const Decimal v = round_money(value);
       InventoryLine l;
       l.id = new_id();
       l.session_id = std::string(session_id);
@@ -206,7 +207,8 @@ InventoryLine update_line_faptic(db::Pool& pool, const UpdateLineFapticInput& in
     if (q->is_negative()) throw AppError::validation("Cantitatea faptică nu poate fi negativă.");
     const auto line = store::find_session_line(c, in.line_id, in.session_id);
     if (!line) throw AppError::not_found();
-    const auto v = line_values(stored_decimal(line->qty_scriptic), *q, stored_decimal(line->unit_price));
+    const auto v = line_values(stored_decimal(line->qty_scriptic), *q, stored_decimal(line->unit_price),
+                               stored_decimal(line->value_contabila));
     store::CountedUpdate u{qty_text(*q), money_text(v.counted_value), money_text(v.difference), in.diff_cause,
                            in.imputable.value_or(false)};
     store::update_line_counted(c, in.line_id, in.session_id, u, now_unix());

@@ -10,11 +10,19 @@ using support::Rounding;
 
 Decimal round_money(const Decimal& v) { return v.round_dp(2, Rounding::HalfAwayFromZero); }
 
-LineValues line_values(const Decimal& book_qty, const Decimal& counted_qty, const Decimal& unit_price) {
+LineValues line_values(const Decimal& book_qty, const Decimal& counted_qty, const Decimal& unit_price,
+                       const Decimal& book_value) {
   LineValues v;
-  v.book_value = round_money(book_qty * unit_price);
-  v.counted_value = round_money(counted_qty * unit_price);
-  v.difference = v.counted_value - v.book_value;
+  v.book_value = round_money(book_value);
+  const Decimal delta = counted_qty - book_qty;
+  if (delta.is_negative() && !book_qty.is_zero() && !book_qty.is_negative()) {
+    // A count is never below zero, so at most the whole book quantity is missing.
+    const Decimal missing = delta.abs() < book_qty ? delta.abs() : book_qty;
+    v.difference = -(missing == book_qty ? v.book_value : Decimal::divide(missing * v.book_value, book_qty, 2));
+  } else {
+    v.difference = round_money(delta * unit_price);
+  }
+  v.counted_value = v.book_value + v.difference;
   return v;
 }
 

@@ -29,9 +29,13 @@ Decimal round_money(const Decimal& v);  // two decimals, half away from zero
 struct LineValues {
   Decimal book_value, counted_value, difference;
 };
-// Book value = book × price, counted value = counted × price, each rounded
-// to the ban; difference = counted value − book value.
-LineValues line_values(const Decimal& book_qty, const Decimal& counted_qty, const Decimal& unit_price);
+// The book value is the stock ledger's value on hand (given). The difference
+// is what the stock engine will give the row of the difference: a shortage
+// its share of the value on hand, r2(missing × book value ÷ book quantity), a
+// surplus r2(surplus × price); counted value = book value + difference. The
+// posting writes the engine's own value back (set_posted_difference).
+LineValues line_values(const Decimal& book_qty, const Decimal& counted_qty, const Decimal& unit_price,
+                       const Decimal& book_value);
 
 // One register row of a session: the lines of one account code (exact text),
 // their summed values, and the cause of the last line (in line order) that

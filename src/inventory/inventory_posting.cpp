@@ -46,6 +46,35 @@ std::vector<AccountChange> note_changes(db::Connection& c, const InventorySessio
   return out;
 }
 
+// The register says what the books say: each product's counting line takes
+// the value the engine gave the session's stock rows of the product, and the
+// register rows of the session are summed again from the lines.
+void write_back_differences(db::Connection& c, const InventorySession& s, std::vector<InventoryLine> lines) {
+  const auto posted = store::session_stock_values(c, s.company_id, s.id);
+  std::map<std::string, std::vector<std::size_t>> by_product;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (counts(lines[i]) && lines[i].product_id) by_product[*lines[i].product_id].push_back(i);
+  bool changed = false;
+  for (const auto& [product, at] : by_product) {
+    auto it = posted.find(product);
+    if (it == posted.end()) continue;
+    // The first line takes what the others do not already say.
+    Decimal rest = it->second;
+    for (std::size_t k = 1; k < at.size(); ++k) rest = rest - stored_decimal(lines[at[k]].diff_value);
+    auto& l = lines[at.front()];
+    const std::string diff = money_text(rest);
+    if (diff == l.diff_value) continue;
+    l.diff_value = diff;
+    l.value_inventar = money_text(stored_decimal(l.value_contabila) + rest);
+    store::set_line_difference(c, l.id, s.id, l.value_inventar, l.diff_value);
+    changed = true;
+  }
+  if (!changed) return;
+  for (const auto& g : register_groups(lines))
+    store::set_register_difference(c, s.company_id, s.id, recap_text(g.account_code, s.reference_date),
+                                   money_text(g.counted_value), money_text(g.difference));
+}
+
 void post_note(db::Connection& c, const InventorySession& s, const std::vector<InventoryLine>& lines) {
   const auto changes = note_changes(c, s, lines);
   if (changes.empty()) {
@@ -101,8 +130,9 @@ void post_inventory_diffs(db::Pool& pool, std::string_view session_id, std::stri
     }
     if (!any) return;
 
-    // Differences land where they were counted: the session's location, or
-    // the default one for a count of all locations.
+    // Differences land where they were counted: the session's location. A
+    // count of all locations takes a shortage from the locations that hold
+    // the product (largest quantity first) and puts a surplus in the default one.
     auto where = session_gestiune_id(c, s);
     const std::string location = where ? *where : stock::ensure_default_gestiune(c, company_id);
 
@@ -131,26 +161,43 @@ void post_inventory_diffs(db::Pool& pool, std::string_view session_id, std::stri
       if (n.qty.is_zero() || n.value.is_zero()) continue;
       if (!store::product_exists(c, company_id, product)) continue;
       if (store::session_has_stock_row(c, company_id, s.id, product)) continue;
-      stock::NewStockRow r;
-      r.company_id = std::string(company_id);
-      r.product_id = product;
-      r.gestiune_id = location;
-      r.entry_date = s.reference_date;
-      r.receipt = !n.qty.is_negative();
-      r.qty = n.qty.abs();
-      r.unit_cost = n.unit_price;
-      r.doc_type = "TRANSFER";
-      r.source_type = "INVENTORY";
-      r.source_id = s.id;
-      r.notes = std::string("Ajustare inventar ") + (r.receipt ? "IN" : "OUT") + " — sesiune " + s.id + " (" +
-                s.reference_date + ")";
-      w.add_row(r);
+      const bool receipt = !n.qty.is_negative();
+      auto add = [&](const std::string& gestiune, const Decimal& qty) {
+        stock::NewStockRow r;
+        r.company_id = std::string(company_id);
+        r.product_id = product;
+        r.gestiune_id = gestiune;
+        r.entry_date = s.reference_date;
+        r.receipt = receipt;
+        r.qty = qty;
+        r.unit_cost = n.unit_price;
+        r.doc_type = "TRANSFER";
+        r.source_type = "INVENTORY";
+        r.source_id = s.id;
+        r.notes = std::string("Ajustare inventar ") + (r.receipt ? "IN" : "OUT") + " — sesiune " + s.id + " (" +
+                  s.reference_date + ")";
+        w.add_row(r);
+      };
+      if (receipt || where) {
+        add(location, n.qty.abs());
+        continue;
+      }
+      Decimal missing = n.qty.abs();
+      for (const auto& [gestiune, held] : store::locations_holding(c, company_id, product, s.reference_date)) {
+        if (missing.is_zero()) break;
+        const Decimal take = held < missing ? held : missing;
+        add(gestiune, take);
+        missing = missing - take;
+      }
+      // More missing than any location holds: the rest leaves the default location.
+      if (!missing.is_zero()) add(location, missing);
     }
     // The engine values the rows and calls the session's note back for the
     // ones it changed; the note is posted here as well for a session whose
     // rows were all written before (a re-run) or that has none.
     w.finish();
-    post_note(c, s, lines);
+    write_back_differences(c, s, lines);
+    post_note(c, s, store::session_lines(c, s.id));
   });
 }
 

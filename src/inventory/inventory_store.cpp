@@ -1,5 +1,7 @@
 #include "inventory/inventory_store.h"
 
+#include <algorithm>
+
 #include <map>
 
 #include <sqlite3.h>
@@ -164,6 +166,26 @@ std::vector<BookPosition> book_positions(db::Connection& c, std::string_view com
   return out;
 }
 
+std::vector<std::pair<std::string, Decimal>> locations_holding(db::Connection& c, std::string_view company_id,
+                                                              std::string_view product_id, std::string_view date) {
+  auto st = c.prepare(
+      "SELECT g.id, (SELECT x.run_qty FROM stock_ledger x WHERE x.company_id = g.company_id AND x.product_id = ?2 "
+      "  AND x.gestiune_id = g.id AND x.entry_date <= ?3 "
+      "  ORDER BY x.entry_date DESC, x.seq DESC, x.created_at DESC, x.rowid DESC LIMIT 1) "
+      "FROM gestiune g WHERE g.company_id = ?1");
+  st.bind(1, company_id).bind(2, product_id).bind(3, date);
+  std::vector<std::pair<std::string, Decimal>> out;
+  while (st.step()) {
+    const Decimal q = stored_decimal(text_at(st, 1));
+    if (!q.is_zero() && !q.is_negative()) out.emplace_back(text_at(st, 0), q);
+  }
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+    if (a.second != b.second) return a.second > b.second;
+    return a.first < b.first;
+  });
+  return out;
+}
+
 std::vector<InventoryLine> session_lines(db::Connection& c, std::string_view session_id) {
   auto st = c.cached(std::string("SELECT ") + kLineColumns +
                      " FROM inventory_lines WHERE session_id=?1 ORDER BY account_code, item_name");
@@ -232,6 +254,31 @@ void update_line_counted(db::Connection& c, std::string_view line_id, std::strin
       .bind(6, u.imputable ? 1 : 0)
       .bind(7, now)
       .bind(8, session_id)
+      .run();
+}
+
+void set_line_difference(db::Connection& c, std::string_view line_id, std::string_view session_id,
+                         const std::string& value_inventar, const std::string& diff_value) {
+  db::require_transaction(c, "inventory::set_line_difference");
+  c.prepare("UPDATE inventory_lines SET value_inventar=?3, diff_value=?4 WHERE id=?1 AND session_id=?2")
+      .bind(1, line_id)
+      .bind(2, session_id)
+      .bind(3, value_inventar)
+      .bind(4, diff_value)
+      .run();
+}
+
+void set_register_difference(db::Connection& c, std::string_view company_id, std::string_view session_id,
+                             std::string_view recap_text, const std::string& value_inventar,
+                             const std::string& diff_value) {
+  db::require_transaction(c, "inventory::set_register_difference");
+  c.prepare("UPDATE registru_inventar_entries SET value_inventar=?4, diff_value=?5 WHERE company_id=?1 AND "
+            "source_session_id=?2 AND recap_text=?3")
+      .bind(1, company_id)
+      .bind(2, session_id)
+      .bind(3, recap_text)
+      .bind(4, value_inventar)
+      .bind(5, diff_value)
       .run();
 }
 

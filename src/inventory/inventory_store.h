@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "db/sqlite.h"
@@ -36,6 +37,13 @@ struct BookPosition {
 std::vector<BookPosition> book_positions(db::Connection& c, std::string_view company_id,
                                          const std::optional<std::string>& gestiune_id, std::string_view date);
 
+// The company's locations holding the product at `date` (quantity above
+// zero on their last row on or before it), largest quantity first, then by id.
+std::vector<std::pair<std::string, support::Decimal>> locations_holding(db::Connection& c,
+                                                                       std::string_view company_id,
+                                                                       std::string_view product_id,
+                                                                       std::string_view date);
+
 std::vector<InventoryLine> session_lines(db::Connection& c, std::string_view session_id);
 std::optional<InventoryLine> find_line(db::Connection& c, std::string_view line_id);
 std::optional<InventoryLine> find_session_line(db::Connection& c, std::string_view line_id,
@@ -49,6 +57,14 @@ struct CountedUpdate {
 };
 void update_line_counted(db::Connection& c, std::string_view line_id, std::string_view session_id,
                          const CountedUpdate& u, std::int64_t now);
+
+// The value the posting gave a line's difference, written back on the line
+// and on the session's register row of that recap text.
+void set_line_difference(db::Connection& c, std::string_view line_id, std::string_view session_id,
+                         const std::string& value_inventar, const std::string& diff_value);
+void set_register_difference(db::Connection& c, std::string_view company_id, std::string_view session_id,
+                             std::string_view recap_text, const std::string& value_inventar,
+                             const std::string& diff_value);
 
 bool product_exists(db::Connection& c, std::string_view company_id, std::string_view product_id);
 bool session_has_stock_row(db::Connection& c, std::string_view company_id, std::string_view session_id,

@@ -187,6 +187,24 @@ std::vector<PaymentRow> list_payments(db::Pool& pool, Side side, std::string_vie
   return load_invoice_payments(*c, side, invoice_id, company_id);
 }
 
+std::optional<InvoiceBalance> invoice_balance(db::Connection& conn, Side side, std::string_view invoice_id,
+                                              std::string_view company_id) {
+  const auto total_text = invoice_total_text(conn, side, invoice_id, company_id);
+  const auto currency = invoice_currency(conn, side, invoice_id, company_id);
+  if (!total_text || !currency) return std::nullopt;
+  const bool issued = side == Side::Issued;
+  InvoiceBalance b;
+  for (const auto& p : load_invoice_payments(conn, side, invoice_id, company_id))
+    b.paid += support::parse_money_or_zero(issued ? "payments.balance.amount" : "received_payments.balance.amount",
+                                           p.amount);
+  b.paid = b.paid.round_dp(2);
+  b.total = support::parse_money_or_zero(issued ? "payments.balance.total" : "received_payments.balance.total",
+                                         *total_text)
+                .round_dp(2);
+  b.currency = *currency;
+  return b;
+}
+
 Json payment_summary(db::Pool& pool, Side side, std::string_view invoice_id, std::string_view company_id) {
   auto c = pool.acquire();
   // One snapshot: the paid sum and the list agree.

@@ -86,6 +86,17 @@ std::vector<PaymentRow> list_payments(db::Pool& pool, Side side, std::string_vie
 // The summary of one invoice; NotFound when the company has no such invoice.
 Json payment_summary(db::Pool& pool, Side side, std::string_view invoice_id, std::string_view company_id);
 
+// An invoice's total and what its payments add up to (both in its currency,
+// rounded to the ban), on the caller's connection; none when the invoice is
+// not the company's on that side.
+struct InvoiceBalance {
+  Decimal total, paid;
+  std::string currency;
+  Decimal open() const { return total - paid; }
+};
+std::optional<InvoiceBalance> invoice_balance(db::Connection& conn, Side side, std::string_view invoice_id,
+                                              std::string_view company_id);
+
 // The summaries of every issued invoice of the company, as compact JSON text.
 std::string payment_summaries_text(db::Pool& pool, std::string_view company_id);
 

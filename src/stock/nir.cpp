@@ -451,7 +451,8 @@ std::vector<ledger::GlPostingLine> journal_lines(const JournalSums& s) {
 }
 
 // The stock row of one stocked line: a receipt into the note's location at its
-// date, with the quantity and unit cost as stored; the write values it and
+// date, with the quantity and unit cost as stored and the line's value at
+// cost as its stated value (what the note books); the write values it and
 // books its STOCK journal when it finishes.
 void receive_line(StockWrite& w, const NirDocument& doc, const std::string& product, const NirLine& l) {
   StockMovementInput in;
@@ -463,6 +464,7 @@ void receive_line(StockWrite& w, const NirDocument& doc, const std::string& prod
   in.doc_type = "NIR";
   in.doc_ref = doc.id;
   in.gestiune_id = doc.gestiune_id;
+  if (auto v = Decimal::parse(text::trim(l.value_cost))) in.stated_value = *v;
   record_movement(w, in, Dir::In);
 }
 

@@ -8,7 +8,7 @@ namespace {
 
 constexpr const char* kLedgerCols =
     "rowid, id, company_id, product_id, gestiune_id, entry_date, seq, created_at, direction, qty, unit_cost, "
-    "value, run_qty, run_value, fifo_remaining, doc_type, doc_ref, source_type, source_id";
+    "value, run_qty, run_value, fifo_remaining, doc_type, doc_ref, source_type, source_id, stated_value";
 
 LedgerRow read_ledger(const db::Statement& st) {
   LedgerRow r;
@@ -31,6 +31,7 @@ LedgerRow read_ledger(const db::Statement& st) {
   r.doc_ref = st.opt_text(16);
   r.source_type = st.opt_text(17);
   r.source_id = st.opt_text(18);
+  r.stated_value = st.opt_text(19);
   return r;
 }
 
@@ -139,12 +140,12 @@ std::int64_t insert_ledger_row(db::Connection& c, const InsertRow& r) {
   auto st = c.cached(
       "INSERT INTO stock_ledger (id, company_id, product_id, entry_date, seq, direction, qty, unit_cost, value, "
       "run_qty, run_value, fifo_remaining, doc_type, doc_ref, source_type, source_id, notes, aviz_id, "
-      "gestiune_id, created_at) VALUES (?1,?2,?3,?4,0,?5,?6,?7,?8,'0.000000','0.00','0.000000',?9,?10,?11,?12,"
-      "?13,?14,?15,?16)");
+      "gestiune_id, created_at, stated_value) VALUES (?1,?2,?3,?4,0,?5,?6,?7,?8,'0.000000','0.00','0.000000',?9,"
+      "?10,?11,?12,?13,?14,?15,?16,?17)");
   st.bind(1, r.id).bind(2, r.company_id).bind(3, r.product_id).bind(4, r.entry_date).bind(5, r.direction);
   st.bind(6, r.qty).bind(7, r.unit_cost).bind(8, r.value).bind(9, r.doc_type).bind(10, r.doc_ref);
   st.bind(11, r.source_type).bind(12, r.source_id).bind(13, r.notes).bind(14, r.aviz_id);
-  st.bind(15, r.gestiune_id).bind(16, r.created_at);
+  st.bind(15, r.gestiune_id).bind(16, r.created_at).bind(17, r.stated_value);
   st.run();
   return sqlite3_last_insert_rowid(c.raw());
 }

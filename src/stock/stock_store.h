@@ -25,13 +25,14 @@ struct LedgerRow {
   std::int64_t seq = 0, created_at = 0;
   std::string direction, qty, unit_cost, value, run_qty, run_value, fifo_remaining;
   std::optional<std::string> doc_type, doc_ref, source_type, source_id;
+  std::optional<std::string> stated_value;  // a receipt's exact value (two decimals); none: qty × unit_cost
 };
 
 struct InsertRow {
   std::string id, company_id, product_id, gestiune_id, entry_date, direction, qty, unit_cost, value;
   std::optional<std::string> doc_type, doc_ref;
   std::string source_type;
-  std::optional<std::string> source_id, notes, aviz_id;
+  std::optional<std::string> source_id, notes, aviz_id, stated_value;
   std::int64_t created_at = 0;
 };
 // Answers the new row's rowid.

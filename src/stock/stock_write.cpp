@@ -127,6 +127,12 @@ std::string StockWrite::add_row(const NewStockRow& row) {
   r.direction = row.receipt ? "IN" : "OUT";
   r.qty = qty_text(row.qty);
   r.unit_cost = row.receipt ? money_text(row.unit_cost) : "0.00";
+  if (row.receipt) {
+    const Decimal stated = (row.stated_value ? *row.stated_value : row.qty * row.unit_cost).round_dp(2);
+    if (stated.is_negative()) throw AppError::validation("Costul unitar nu poate fi negativ.");
+    const Decimal plain = (row.qty.truncate_dp(6) * row.unit_cost.truncate_dp(2)).round_dp(2);
+    if (stated != plain) r.stated_value = stated.to_fixed(2);
+  }
   r.value = "0.00";
   r.doc_type = row.doc_type;
   r.doc_ref = row.doc_ref;
@@ -236,13 +242,18 @@ WriteOutcome StockWrite::finish() {
       // A row that still carries the zero figures of its insert was written
       // without a pass (older versions): the card is then valued from its start.
       if (prev && prev->run_qty == "0.000000" && prev->run_value == "0.00") tail = false;
+      // A shortfall open before the change is priced by the receipts after
+      // it, which may reach back to the overdrawn issue: value it all.
+      if (prev && stored_decimal(prev->run_qty).is_negative()) tail = false;
       if (tail) {
         rows = store::pair_rows_from(conn_, co, product, gestiune, from);
         if (prev) {
           start.qty = stored_decimal(prev->run_qty);
           start.value = stored_decimal(prev->run_value);
-          if (auto set = store::last_positive_receipt_before(conn_, co, product, gestiune, from))
-            start.avg = Decimal::divide(stored_decimal(set->second), stored_decimal(set->first), 2);
+          if (auto set = store::last_positive_receipt_before(conn_, co, product, gestiune, from)) {
+            start.price_qty = stored_decimal(set->first);
+            start.price_value = stored_decimal(set->second);
+          }
           if (store::negative_before(conn_, co, product, gestiune, from)) out.negative = true;
         }
       }
@@ -258,6 +269,8 @@ WriteOutcome StockWrite::finish() {
       m.is_out = r.direction != "IN";
       if (owner_of(r.doc_type, r.doc_ref, r.source_type, !m.is_out) == Owner::TransferIn)
         m.fixed_value = stored_decimal(r.value);
+      else if (!m.is_out && r.stated_value)
+        m.stated_value = stored_decimal(*r.stated_value);
       moves.push_back(std::move(m));
     }
     const auto valued = tail ? value_cmp_from(moves, start) : value_movements(moves, method);
@@ -408,7 +421,7 @@ std::string record_movement(StockWrite& w, const StockMovementInput& in, Dir dir
     auto uc = Decimal::parse(text::trim(in.unit_cost.value_or("")));
     if (!uc) throw AppError::validation("Cost unitar invalid - folositi formatul 12.34.");
     if (uc->is_negative()) throw AppError::validation("Costul unitar nu poate fi negativ.");
-    cost = uc->truncate_dp(2);
+    cost = *uc;
   }
   const std::string date = checked_movement_date(in.entry_date);
   std::string gestiune;
@@ -428,6 +441,7 @@ std::string record_movement(StockWrite& w, const StockMovementInput& in, Dir dir
   r.receipt = dir == Dir::In;
   r.qty = cut;
   r.unit_cost = cost;
+  if (dir == Dir::In) r.stated_value = in.stated_value;
   r.doc_type = in.doc_type;
   r.doc_ref = in.doc_ref;
   return w.add_row(r);

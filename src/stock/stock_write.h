@@ -84,8 +84,10 @@ inline constexpr const char* kStockLockWhat = "mișcarea de stoc nu poate fi pos
 inline constexpr const char* kForeignGestiune = "Gestiunea nu există sau nu aparține companiei.";
 
 // A row to insert. The valued columns are the engine's; the writer gives the
-// movement. `qty` must be above zero; `unit_cost` is read for receipts only
-// (it is stored cut to two decimals and valued as stored). `entry_date` must
+// movement. `qty` must be above zero; `unit_cost` is read for receipts only:
+// it is stored cut to two decimals, and the receipt is valued at its stated
+// value, r2(qty × unit_cost as given) unless `stated_value` says otherwise
+// (stored only where it differs from the stored cost's). `entry_date` must
 // be a real calendar date (the caller checks it with its own text; add_row
 // refuses anything else with the movement-date text).
 struct NewStockRow {
@@ -103,6 +105,7 @@ struct NewStockRow {
   std::optional<std::string> notes;
   std::optional<std::string> aviz_id;
   std::optional<std::string> id;  // a fixed id; a new one by default
+  std::optional<Decimal> stated_value;  // receipts: the exact value, rounded to two decimals
 };
 
 enum class Owner { Plain, Transfer, TransferIn, Inventory, Document };
@@ -219,6 +222,9 @@ enum class Dir { In, Out };
 struct StockMovementInput {
   std::string company_id, product_id, entry_date, qty;
   std::optional<std::string> unit_cost, doc_type, doc_ref, gestiune_id;
+  // A receipt's value as its document books it (a reception note line's
+  // value at cost); none: r2(qty × unit cost as given). Not read from the bridge.
+  std::optional<Decimal> stated_value;
   static StockMovementInput decode(const args::Json& v);
 };
 

@@ -489,7 +489,10 @@ TEST(BankMatching, IgnoreAndTheRefusalsOfAMatch) {
   EXPECT_EQ(b.ignore(in), not_unmatched);
   EXPECT_EQ(b.ignore("no-such"), not_unmatched);
   EXPECT_TRUE(b.lines(r["statement"]["id"])[0]["suggestions"].empty());
-  // An ignored line can still be matched.
+  // An ignored line is restored (unmatch) before it is matched.
+  EXPECT_EQ(b.match(in, inv), validation("Tranzacția este ignorată — restaurați-o (Anulează) înainte de a o potrivi."));
+  EXPECT_EQ(b.count("payments"), 0);
+  EXPECT_EQ(b.unmatch(in), "null");
   EXPECT_EQ(b.match(in, inv), "null");
   EXPECT_EQ(b.ignore(in), not_unmatched);
   EXPECT_EQ(b.status(in).substr(0, 8), "MATCHED|");

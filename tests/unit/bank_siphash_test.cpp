@@ -37,8 +37,10 @@ TEST(BankHashes, IntegrityCheck) {
     return t;
   };
   const Decimal open = *Decimal::parse("100.00"), close = *Decimal::parse("150.00");
-  EXPECT_EQ(bank::statement_integrity_check(open, close, {line("30.00"), line("20.01")}), true);
-  EXPECT_EQ(bank::statement_integrity_check(open, close, {line("30.00"), line("19.99")}), true);
+  // A bank balance is exact to the ban: a miss of 0.01 is a miss.
+  EXPECT_EQ(bank::statement_integrity_check(open, close, {line("30.00"), line("20.00")}), true);
+  EXPECT_EQ(bank::statement_integrity_check(open, close, {line("30.00"), line("20.01")}), false);
+  EXPECT_EQ(bank::statement_integrity_check(open, close, {line("30.00"), line("19.99")}), false);
   EXPECT_EQ(bank::statement_integrity_check(open, close, {line("30.00"), line("20.02")}), false);
   EXPECT_EQ(bank::statement_integrity_check(Decimal(), Decimal(), {line("5")}), std::nullopt);
   EXPECT_EQ(bank::integrity_warning(open, close, {line("30.00"), line("20.02")}),
