@@ -12,8 +12,8 @@ import { formatDate, formatMoney, parseAmount } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { useAppStore } from "../../lib/store";
 import { useCompanyName } from "../invoices/hooks";
-import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../invoices/ui";
-import { Chip } from "../parts";
+import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
+import { Chip } from "../../components/parts";
 import { lineCounts, MAX_STATEMENT_BYTES, statementCurrency } from "./bankRules";
 
 type Format = "MT940" | "CAMT053" | "CSV";

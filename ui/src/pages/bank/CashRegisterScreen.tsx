@@ -11,8 +11,8 @@ import { formatMoney, parseAmount } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { useAppStore } from "../../lib/store";
 import { useCompanyName } from "../invoices/hooks";
-import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../invoices/ui";
-import { Tabs } from "../parts";
+import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
+import { Tabs } from "../../components/parts";
 import { dayLabel, entryRate, foreignAmount, groupByDay, monthBounds, MONTH_KEYS, printDocument, printFileName, tiles, type Month } from "./bankRules";
 
 type Account = "5311" | "5314";

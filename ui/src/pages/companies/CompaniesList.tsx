@@ -9,11 +9,11 @@ import { Icon } from "../../components/Icon";
 import { IconButton, RefreshButton, Toolbar } from "../../components/ListParts";
 import { api } from "../../lib/api";
 import { notify } from "../../lib/invoke";
-import { useFailureText } from "./failure";
+import { useFailureText } from "../../lib/failureText";
 import { queryKeys } from "../../lib/queryKeys";
 import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
-import { Tabs, tdClass } from "../parts";
+import { Tabs, tdClass } from "../../components/parts";
 import { available } from "./available";
 import { DeleteButton, DirectoryTable, InitialsBadge, PageHead, Pill, RegimeChip, SearchBox, TabLabel, type Tone } from "./bits";
 import {

@@ -7,7 +7,7 @@ import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
 import { notify } from "../../lib/invoke";
-import { registerFailureText, useFailureText } from "./failure";
+import { registerFailureText, useFailureText } from "../../lib/failureText";
 import { queryKeys } from "../../lib/queryKeys";
 import { confirmAction } from "../../lib/shell";
 import { CompanyNotFound, Crumb, FieldMessage, FormButtons, FormCard, FormField, LoadingPage, PageHead } from "./bits";

@@ -15,8 +15,8 @@ import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
 import { useEscapeClose } from "../../lib/useEscapeClose";
-import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../invoices/ui";
-import { Chip } from "../parts";
+import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
+import { Chip } from "../../components/parts";
 import { directRevenue, fillPrintDocument, localToday, vatSum, vatSumMatches, wholeOr, zDate, zTotal } from "./fiscalRules";
 
 const STATUS_CHIP: Record<string, { kind: "paid" | "late" | "wait" | "sent"; icon: string }> = {
@@ -92,7 +92,6 @@ export function FiscalReceiptsScreen() {
   return <ReceiptList companyId={companyId} />;
 }
 
-const money = (v: string | null | undefined) => (v != null ? formatMoney(v) : "—");
 
 function ReceiptList({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
@@ -157,9 +156,9 @@ function ReceiptList({ companyId }: { companyId: string }) {
                   <tr key={r.id} className="cursor-pointer hover:bg-(--accent-soft)" onClick={() => setOpenId(r.id)} data-testid="fiscal-row">
                     <td className={`${td} whitespace-nowrap`}>{zDate(r.reportDate)}</td>
                     <td className={`${td} ${numCell} font-semibold`}>{formatMoney(r.total)}</td>
-                    <td className={`${td} ${numCell}`}>{money(r.tva21)}</td>
-                    <td className={`${td} ${numCell}`}>{money(r.tva11)}</td>
-                    <td className={`${td} ${numCell}`}>{money(r.tva9)}</td>
+                    <td className={`${td} ${numCell}`}>{formatMoney(r.tva21, "—")}</td>
+                    <td className={`${td} ${numCell}`}>{formatMoney(r.tva11, "—")}</td>
+                    <td className={`${td} ${numCell}`}>{formatMoney(r.tva9, "—")}</td>
                     <td className={`${td} ${numCell}`}>{formatMoney(r.numerar)}</td>
                     <td className={`${td} ${numCell}`}>{formatMoney(r.card)}</td>
                     <td className={td}>
@@ -270,7 +269,7 @@ function ReceiptForm({ companyId, receipt, onDone }: { companyId: string; receip
         <div className="px-3 py-2.5 flex items-center justify-between rounded-[8px] bg-(--accent-soft) text-[13px]">
           <span className="text-(--text-muted)">{t("fiscalReceipts.form.total")}</span>
           <span className="text-[16px] font-semibold tabular-nums">
-            <span data-testid="fiscal-total">{formatNumber(parseAmount(total), 2)}</span> <span className="text-[12px] font-normal text-(--text-dim)">RON</span>
+            <span data-testid="fiscal-total">{formatMoney(total)}</span> <span className="text-[12px] font-normal text-(--text-dim)">RON</span>
           </span>
         </div>
         <label className={field}>

@@ -1,6 +1,6 @@
 // The pure rules of the Z report page: dates, sums, the print document.
 
-import { formatDate, formatNumber, parseAmount } from "../../lib/format";
+import { formatDate, formatMoney, formatNumber, parseAmount } from "../../lib/format";
 
 /** 2026-03-05 → "05.03.2026", the one date form of the product; empty → "—". */
 export function zDate(value: string | null | undefined): string {
@@ -46,7 +46,6 @@ export type PrintData = {
   lines: { rate: string; baza: string; tva: string }[];
 };
 
-const money = (v: string) => formatNumber(parseAmount(v), 2);
 
 /**
  * Fills the print window through the DOM: every stored text (the legal name, the series,
@@ -93,11 +92,11 @@ export function fillPrintDocument(doc: Document, d: PrintData): void {
     ),
   );
   const rows: string[][] = [
-    ["TOTAL", `${money(d.total)} RON`],
-    ["Numerar", `${money(d.numerar)} RON`],
-    ["Card", `${money(d.card)} RON`],
+    ["TOTAL", `${formatMoney(d.total)} RON`],
+    ["Numerar", `${formatMoney(d.numerar)} RON`],
+    ["Card", `${formatMoney(d.card)} RON`],
   ];
-  if (parseAmount(d.tichete) > 0) rows.push(["Tichete", `${money(d.tichete)} RON`]);
+  if (parseAmount(d.tichete) > 0) rows.push(["Tichete", `${formatMoney(d.tichete)} RON`]);
   rows.push(["TVA TOTAL", `${formatNumber(d.lines.reduce((s, l) => s + parseAmount(l.tva), 0), 2)} RON`]);
   const totals = table(rows);
   const first = totals.querySelector("tr");

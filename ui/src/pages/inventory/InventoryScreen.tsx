@@ -16,7 +16,7 @@ import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
 import { useEscapeClose } from "../../lib/useEscapeClose";
-import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../invoices/ui";
+import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
 import { columnSum, DIFF_CAUSES, diffTone, membersJson, nextYear, quantityOnBlur, SESSION_TYPES } from "./inventoryRules";
 
 const sessionsKey = ["inventory-sessions"] as const;

@@ -10,7 +10,7 @@ import { formatDateTime } from "../../lib/format";
 import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore, type Density, type Theme } from "../../lib/store";
 import { AppInfoCard } from "../AppInfoCard";
-import { Card, Chip, SettingsRow, Switch, Tabs, dimText, tableClass, tdClass, thClass } from "../parts";
+import { Card, Chip, SettingsRow, Switch, Tabs, dimText, tableClass, tdClass, thClass } from "../../components/parts";
 import {
   invoiceNumbers,
   notificationPreferenceKinds,

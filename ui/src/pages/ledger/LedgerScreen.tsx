@@ -11,7 +11,7 @@ import { available, laterHint } from "../../lib/later";
 import type { VatCloseResult } from "../../lib/api/types";
 import { useAppStore } from "../../lib/store";
 import { useEscapeClose } from "../../lib/useEscapeClose";
-import { dimText } from "../parts";
+import { dimText } from "../../components/parts";
 import { GL_KEY, type LedgerView } from "./bits";
 import { ClosingsTab } from "./ClosingsTab";
 import { GenerateButton, GenerationBanner, monthLabel, useGeneration } from "./GlGeneration";

@@ -17,7 +17,7 @@ import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { confirmAction } from "../../lib/shell";
 import { useClosingAnimation } from "../../lib/useClosingAnimation";
-import { dimText } from "../parts";
+import { dimText } from "../../components/parts";
 import { Dash, GL_KEY, table, td, tdNum, th, thNum, useTabQuery, type TabProps } from "./bits";
 import {
   canSave,

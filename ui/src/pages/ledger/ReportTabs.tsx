@@ -11,7 +11,7 @@ import type { PnlLine } from "../../lib/api/accounting";
 import type { AccountLedger } from "../../lib/api/types";
 import { formatMoney, parseAmount } from "../../lib/format";
 import { notify } from "../../lib/invoke";
-import { Chip, dimText } from "../parts";
+import { Chip, dimText } from "../../components/parts";
 import { Amount, CodeTag, Dash, GL_KEY, table, td, tdNum, tdTight, th, thNum, thTight, useTabQuery, type TabProps } from "./bits";
 import {
   balanceChecks,

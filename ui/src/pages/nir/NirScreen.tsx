@@ -11,13 +11,13 @@ import { Icon } from "../../components/Icon";
 import { ListBody, ListHead, ListSubtitle, MessagePage, ScrollTable, SearchInput, Toolbar } from "../../components/ListParts";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
-import { formatNumber, parseAmount } from "../../lib/format";
+import { formatMoney, formatNumber, parseAmount } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
 import { useClosingAnimation } from "../../lib/useClosingAnimation";
-import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../invoices/ui";
-import { Chip, Tabs } from "../parts";
+import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
+import { Chip, Tabs } from "../../components/parts";
 import { CompactProductPicker } from "../products/ProductPicker";
 import {
   applyPrefill,
@@ -370,7 +370,6 @@ function NirCreateModal(props: { companyId: string; locations: Gestiune[]; onClo
   );
 }
 
-const money = (v: string | null | undefined) => formatNumber(parseAmount(v), 2);
 
 function NirDetailView(props: { companyId: string; id: string; locations: Gestiune[]; onBack: () => void }) {
   const { t } = useTranslation();
@@ -508,15 +507,15 @@ function NirDetailView(props: { companyId: string; id: string; locations: Gestiu
                   </td>
                   <td className={cell}>{l.um ?? ""}</td>
                   <td className={`${cell} ${numCell}`}>{formatNumber(parseAmount(l.qty), 4)}</td>
-                  <td className={`${cell} ${numCell}`}>{money(l.unitCost)}</td>
-                  <td className={`${cell} ${numCell}`}>{money(l.valueCost)}</td>
+                  <td className={`${cell} ${numCell}`}>{formatMoney(l.unitCost)}</td>
+                  <td className={`${cell} ${numCell}`}>{formatMoney(l.valueCost)}</td>
                   <td className={`${cell} ${numCell}`}>{l.vatRate}%</td>
                   {d.retailMode && (
                     <>
                       <td className={`${cell} ${numCell}`}>{l.adaosPct ? `${l.adaosPct}%` : "—"}</td>
-                      <td className={`${cell} ${numCell}`}>{money(l.valueAdaos)}</td>
-                      <td className={`${cell} ${numCell}`}>{money(l.valueTvaNeex)}</td>
-                      <td className={`${cell} ${numCell}`}>{money(l.pretAmanunt)}</td>
+                      <td className={`${cell} ${numCell}`}>{formatMoney(l.valueAdaos)}</td>
+                      <td className={`${cell} ${numCell}`}>{formatMoney(l.valueTvaNeex)}</td>
+                      <td className={`${cell} ${numCell}`}>{formatMoney(l.pretAmanunt)}</td>
                     </>
                   )}
                 </tr>

@@ -16,7 +16,7 @@ import { queryKeys } from "../../lib/queryKeys";
 import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
 import { InitialsBadge } from "../companies/bits";
-import { Chip, Tabs, dimText, tableClass, tdClass, thClass } from "../parts";
+import { Chip, Tabs, dimText, tableClass, tdClass, thClass } from "../../components/parts";
 import { ProductForm } from "./ProductForm";
 import {
   filterProducts,

@@ -8,7 +8,7 @@ import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { openPdfViewer } from "../../lib/pdfFile";
 import { queryKeys } from "../../lib/queryKeys";
-import { Card, Dialog, SettingsRow, Switch } from "../parts";
+import { Card, Dialog, SettingsRow, Switch } from "../../components/parts";
 import {
   firstLines,
   FOOTER_MAX,

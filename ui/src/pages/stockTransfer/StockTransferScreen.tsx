@@ -14,7 +14,7 @@ import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { useAppStore } from "../../lib/store";
 import { useClosingAnimation } from "../../lib/useClosingAnimation";
-import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../invoices/ui";
+import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
 import {
   emptyTransferForm,
   listDate,
