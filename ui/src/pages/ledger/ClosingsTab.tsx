@@ -13,7 +13,7 @@ import { LaterHint } from "../companies/bits";
 import { Chip, dimText } from "../../components/parts";
 import { CardRow, CodeTag, Dash, GlCard, WithCodes, type TabProps } from "./bits";
 import { glDate, signedMoney, vatChip, vatDueDate, vatNotice } from "./ledgerRules";
-import { usePnl } from "./ReportTabs";
+import { usePnl } from "./StatementTabs";
 
 type Props = TabProps & { vatResult: VatCloseResult | null; onVatResult: (r: VatCloseResult) => void };
 

@@ -18,7 +18,8 @@ import { GenerateButton, GenerationBanner, monthLabel, useGeneration } from "./G
 import { monthKey, monthOf, monthRange, TABS, type LedgerTab, type Month } from "./ledgerRules";
 import { ManualJournalsTab } from "./ManualJournals";
 import { ReconcileTab, useReconciliation } from "./ReconcileTab";
-import { BalanceTab, GeneralLedgerTab, JournalTab, PartnerTab, PnlTab } from "./ReportTabs";
+import { BalanceTab, JournalTab } from "./ReportTabs";
+import { GeneralLedgerTab, PartnerTab, PnlTab } from "./StatementTabs";
 
 export function LedgerScreen() {
   const { t } = useTranslation();
