@@ -31,6 +31,17 @@ export function formatMoney(value: unknown, empty?: string): string {
   return formatNumber(parseAmount(value), 2);
 }
 
+/**
+ * A unit price as stored: two decimals at least, and as many more as it has up to six, so a
+ * price of 0,125 is not shown as 0,13 beside a line total worked out from 0,125.
+ */
+export function formatPrice(value: unknown): string {
+  const text = typeof value === "number" ? (Number.isFinite(value) ? String(value) : "") : String(value ?? "").trim();
+  if (!/^-?\d+(\.\d+)?$/.test(text)) return formatMoney(value);
+  const fraction = (text.split(".")[1] ?? "").replace(/0+$/, "");
+  return formatNumber(Number(text), Math.min(6, Math.max(2, fraction.length)));
+}
+
 /** Today's calendar day on this machine's clock, YYYY-MM-DD (not UTC: before dawn UTC is still yesterday). */
 export function localToday(now: Date = new Date()): string {
   const pad = (n: number) => String(n).padStart(2, "0");

@@ -4,6 +4,7 @@ import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
+import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
 import type { FiscalReceipt } from "../../lib/api/fiscalReceiptTypes";
 import { formatMoney } from "../../lib/format";
@@ -18,11 +19,13 @@ export function ReceiptForm({ companyId, receipt, onDone }: { companyId: string;
   const [nrZ, setNrZ] = useState(String(receipt?.nrZ ?? 1));
   const [reportDate, setDate] = useState(receipt?.reportDate ?? localToday());
   const [nrBonuri, setNrBonuri] = useState(String(receipt?.nrBonuri ?? 0));
-  const [numerar, setNumerar] = useState(receipt?.numerar ?? "0.00");
-  const [card, setCard] = useState(receipt?.card ?? "0.00");
-  const [tichete, setTichete] = useState(receipt?.tichete ?? "0.00");
+  const [numerar, setNumerar] = useState<string | null>(receipt?.numerar ?? "0.00");
+  const [card, setCard] = useState<string | null>(receipt?.card ?? "0.00");
+  const [tichete, setTichete] = useState<string | null>(receipt?.tichete ?? "0.00");
   const [notes, setNotes] = useState(receipt?.notes ?? "");
   const total = zTotal(numerar, card, tichete);
+  // A refused or ambiguous amount stops the save at its field; nothing is sent.
+  const [tried, setTried] = useState(false);
   const save = useMutation({
     mutationFn: () => {
       const input = {
@@ -30,10 +33,10 @@ export function ReceiptForm({ companyId, receipt, onDone }: { companyId: string;
         nrZ: wholeOr(nrZ, 1, 1),
         reportDate,
         nrBonuri: wholeOr(nrBonuri, 0, 0),
-        total,
-        numerar,
-        card,
-        tichete,
+        total: total ?? "0.00",
+        numerar: numerar || "0",
+        card: card || "0",
+        tichete: tichete || "0",
         notes,
       };
       return receipt ? api.fiscalReceipts.update(receipt.id, companyId, input) : api.fiscalReceipts.create(companyId, input);
@@ -52,6 +55,8 @@ export function ReceiptForm({ companyId, receipt, onDone }: { companyId: string;
       className="flex flex-col min-h-0"
       onSubmit={(e) => {
         e.preventDefault();
+        setTried(true);
+        if (total === null) return;
         save.mutate();
       }}
     >
@@ -77,21 +82,21 @@ export function ReceiptForm({ companyId, receipt, onDone }: { companyId: string;
         <div className="gap-3 grid grid-cols-3">
           <label className={field}>
             {t("fiscalReceipts.form.numerar")}
-            <input className="input text-right" name="numerar" inputMode="decimal" value={numerar} onChange={(e) => setNumerar(e.target.value)} />
+            <NumberInput className="input text-right" name="numerar" value={numerar} onChange={setNumerar} minDecimals={2} maxDecimals={2} allowNegative={false} showError={tried} />
           </label>
           <label className={field}>
             {t("fiscalReceipts.form.card")}
-            <input className="input text-right" name="card" inputMode="decimal" value={card} onChange={(e) => setCard(e.target.value)} />
+            <NumberInput className="input text-right" name="card" value={card} onChange={setCard} minDecimals={2} maxDecimals={2} allowNegative={false} showError={tried} />
           </label>
           <label className={field}>
             {t("fiscalReceipts.form.tichete")}
-            <input className="input text-right" name="tichete" inputMode="decimal" value={tichete} onChange={(e) => setTichete(e.target.value)} />
+            <NumberInput className="input text-right" name="tichete" value={tichete} onChange={setTichete} minDecimals={2} maxDecimals={2} allowNegative={false} showError={tried} />
           </label>
         </div>
         <div className="px-3 py-2.5 flex items-center justify-between rounded-[8px] bg-(--accent-soft) text-[13px]">
           <span className="text-(--text-muted)">{t("fiscalReceipts.form.total")}</span>
           <span className="text-[16px] font-semibold tabular-nums">
-            <span data-testid="fiscal-total">{formatMoney(total)}</span> <span className="text-[12px] font-normal text-(--text-dim)">RON</span>
+            <span data-testid="fiscal-total">{total === null ? "—" : formatMoney(total)}</span> <span className="text-[12px] font-normal text-(--text-dim)">RON</span>
           </span>
         </div>
         <label className={field}>

@@ -1,5 +1,6 @@
 // The pure rules of the Z report page: dates, sums, the print document.
 
+import { add, decToText, parseDec, round, ZERO } from "../../lib/decimal";
 import { formatDate, formatMoney, formatNumber, parseAmount } from "../../lib/format";
 
 /** 2026-03-05 → "05.03.2026", the one date form of the product; empty → "—". */
@@ -10,8 +11,18 @@ export function zDate(value: string | null | undefined): string {
 export { localToday } from "../../lib/format";
 
 /** numerar + card + tichete as the decimal text the backend takes. */
-export function zTotal(numerar: string, card: string, tichete: string): string {
-  return (parseAmount(numerar) + parseAmount(card) + parseAmount(tichete)).toFixed(2);
+/**
+ * The report's total: the exact sum of what its takings fields read (plain decimal texts, an
+ * empty field is 0), with two decimals; null while a field holds a refused value.
+ */
+export function zTotal(numerar: string | null, card: string | null, tichete: string | null): string | null {
+  let sum = ZERO;
+  for (const value of [numerar, card, tichete]) {
+    if (value === null) return null;
+    sum = add(sum, parseDec(value === "" ? "0" : value));
+  }
+  const [whole, fraction = ""] = decToText(round(sum, 2)).split(".");
+  return `${whole}.${fraction.padEnd(2, "0")}`;
 }
 
 /** A typed whole number, `fallback` when unreadable or below `min`. */

@@ -3,11 +3,12 @@
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
+import { NumberInput } from "../../components/NumberInput";
 import { Icon } from "../../components/Icon";
 import { IconButton, ScrollTable } from "../../components/ListParts";
 import { api } from "../../lib/api";
 import type { InventoryLine, InventorySession } from "../../lib/api/inventoryTypes";
-import { formatMoney, parseAmount } from "../../lib/format";
+import { formatMoney, formatPrice } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
 import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
@@ -19,7 +20,8 @@ export function SessionView(props: { companyId: string; session: InventorySessio
   const qc = useQueryClient();
   const s = props.session;
   const finalized = s.status === "FINALIZED";
-  const [typed, setTyped] = useState<Record<string, string>>({});
+  // What each count field read: plain decimal text, or null while its text is refused.
+  const [typed, setTyped] = useState<Record<string, string | null>>({});
   const [causes, setCauses] = useState<Record<string, string>>({});
   const lines = useQuery({ queryKey: linesKey(s.id), queryFn: () => api.inventory.listLines(s.id, props.companyId) });
   const rows: InventoryLine[] = lines.data ?? [];
@@ -136,23 +138,22 @@ export function SessionView(props: { companyId: string; session: InventorySessio
                     {finalized ? (
                       qty3(l.qtyFaptic)
                     ) : (
-                      <input
-                        className="input w-[80px] h-7 text-right"
-                        type="number"
-                        step={0.001}
-                        min={0}
+                      <NumberInput
+                        className="input w-[96px] h-7 text-right"
+                        minDecimals={3}
                         aria-label={`${t("inventory.table.qtyFaptic")} ${l.itemName}`}
-                        value={typed[l.id] ?? parseAmount(l.qtyFaptic).toFixed(3)}
-                        onChange={(e) => setTyped((m) => ({ ...m, [l.id]: e.target.value }))}
+                        value={typed[l.id] ?? l.qtyFaptic}
+                        onChange={(value) => setTyped((m) => ({ ...m, [l.id]: value }))}
                         onBlur={() => {
                           const text = typed[l.id];
-                          if (text === undefined) return;
+                          // Untouched, or refused at the field (its message says why): nothing is sent.
+                          if (text === undefined || text === null) return;
                           update.mutate({ line: l, qty: quantityOnBlur(text, l.qtyFaptic), cause: causeOf(l) });
                         }}
                       />
                     )}
                   </td>
-                  <td className={`${td} ${numCell}`}>{formatMoney(l.unitPrice)}</td>
+                  <td className={`${td} ${numCell}`}>{formatPrice(l.unitPrice)}</td>
                   <td className={`${td} ${numCell}`}>{formatMoney(l.valueContabila)}</td>
                   <td className={`${td} ${numCell}`}>{formatMoney(l.valueInventar)}</td>
                   <td className={`${td} ${numCell}`}>

@@ -8,7 +8,7 @@ import { Icon } from "../../components/Icon";
 import { usePicker } from "../../components/usePicker";
 import { api } from "../../lib/api";
 import { useFloating } from "../../lib/floating";
-import { formatMoney } from "../../lib/format";
+import { formatPrice } from "../../lib/format";
 import { formatNumberText } from "../../lib/numberText";
 import { queryKeys } from "../../lib/queryKeys";
 import type { Product } from "../../lib/api/types";
@@ -84,7 +84,7 @@ export function ProductPicker(props: {
                 <div className="gap-2 flex text-[13px]">
                   <span className="overflow-hidden flex-1 font-medium text-ellipsis whitespace-nowrap">{p.name}</span>
                   <span className="mono whitespace-nowrap">
-                    {formatMoney(p.unitPrice)} RON
+                    {formatPrice(p.unitPrice)} RON
                   </span>
                 </div>
                 <div className="text-[11.5px] text-(--text-dim)">

@@ -4,7 +4,7 @@ import { Trash2 } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { IconButton, PageButtons } from "../../components/ListParts";
-import { formatMoney } from "../../lib/format";
+import { formatPrice } from "../../lib/format";
 import { InitialsBadge } from "../companies/bits";
 import { Chip, tdClass } from "../../components/parts";
 import { formatQty, hasStock, initials, isNegativeStock, methodOf, pageView, stockAccountOf } from "./productRules";
@@ -50,7 +50,7 @@ export function ProductRow(props: {
       </td>
       <td className={tdClass}>{p.unit}</td>
       <td className={`mono ${numberCell}`}>
-        {formatMoney(p.unitPrice)}
+        {formatPrice(p.unitPrice)}
       </td>
       <td className={`mono ${numberCell}`}>
         {p.vatRate}%

@@ -2,7 +2,7 @@
 
 import { useTranslation } from "react-i18next";
 import type { Invoice, InvoiceLine } from "../../../lib/api/types";
-import { formatMoney } from "../../../lib/format";
+import { formatMoney, formatPrice } from "../../../lib/format";
 import { DetailCard, numCell } from "../../../components/DocumentParts";
 
 const th = "px-2 py-1.5 border-b border-b-(--border) text-left font-semibold text-[12px] text-(--text-dim)";
@@ -35,7 +35,7 @@ export function LinesCard({ invoice, lines }: { invoice: Invoice; lines: Invoice
                 </td>
                 <td className={`${td} ${numCell}`}>{line.quantity}</td>
                 <td className={td}>{line.unit}</td>
-                <td className={`${td} ${numCell}`}>{formatMoney(line.unitPrice)}</td>
+                <td className={`${td} ${numCell}`}>{formatPrice(line.unitPrice)}</td>
                 <td className={`${td} whitespace-nowrap`} data-testid="detail-line-vat">
                   {line.vatRate}% · {line.vatCategory}
                 </td>
