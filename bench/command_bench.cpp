@@ -10,7 +10,7 @@
 
 #include "app/startup.h"
 #include "commands/registry.h"
-#include "platform/bridge.h"
+#include "bridge/bridge.h"
 #include "support/ids.h"
 
 using namespace tavorin;
@@ -20,18 +20,18 @@ namespace {
 struct Backend {
   std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tavorin-bench-" + new_id());
   std::unique_ptr<App> app;
-  std::unique_ptr<platform::Bridge> bridge;
-  std::string token = platform::new_bridge_token();
+  std::unique_ptr<bridge::Bridge> bridge;
+  std::string token = bridge::new_bridge_token();
   int port = 0;
   Backend() {
     AppConfig cfg;
     cfg.data_dir = dir;
     app = std::make_unique<App>(cfg);
     initialize_backend(*app);
-    platform::BridgeOptions o;
+    bridge::BridgeOptions o;
     o.token = token;
     o.commands = &cmd::command_table();
-    bridge = std::make_unique<platform::Bridge>(*app, o);
+    bridge = std::make_unique<bridge::Bridge>(*app, o);
     port = bridge->start();
   }
   ~Backend() {

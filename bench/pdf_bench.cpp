@@ -1,7 +1,7 @@
 // Rendering the PDF of a 100-line invoice, fonts already loaded.
 #include <benchmark/benchmark.h>
 
-#include "ubl/invoice_pdf.h"
+#include "invoices/invoice_pdf.h"
 
 using namespace tavorin;
 

@@ -66,9 +66,9 @@ tavorin::ubl::InvoiceXmlInput three_hundred_lines() {
                      i % 3 ? "buc" : "kg", std::to_string(3 + i) + "." + std::to_string(100 + i % 900), i % 4 ? "21" : "11",
                      "S"});
   auto in = tavorin::testcases::make_invoice(specs, "EUR", 4.9752);
-  in.contact.address = "Calea Victoriei 1, Sector 1";
-  in.contact.city = "București";
-  in.contact.county = "București";
+  in.customer.address = "Calea Victoriei 1, Sector 1";
+  in.customer.city = "București";
+  in.customer.county = "București";
   return in;
 }
 

@@ -1,5 +1,6 @@
 #include "anaf/certificates_store.h"
 
+#include "companies/companies.h"
 #include "db/row.h"
 #include "support/clock.h"
 #include "support/ids.h"
@@ -69,10 +70,10 @@ std::vector<Certificate> list_expiring_certificates(db::Pool& pool, std::int64_t
   return read_all(st);
 }
 
-void record_sign_in(db::Pool& pool, const std::string& company_id, std::int64_t token_expires_at) {
+void record_sign_in(db::Connection& c, const std::string& company_id, std::int64_t token_expires_at) {
   const std::int64_t now = now_unix();
-  auto c = pool.acquire();
-  auto st = c->prepare(
+  db::require_transaction(c, "record_sign_in");
+  auto st = c.prepare(
       "INSERT INTO certificates (id, company_id, keychain_ref, issued_at, expires_at, refreshable_until, is_active, "
       "last_refreshed_at, last_used_at, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 1, NULL, NULL, ?4, ?4) "
       "ON CONFLICT(keychain_ref) DO UPDATE SET issued_at = excluded.issued_at, expires_at = excluded.expires_at, "
@@ -83,10 +84,14 @@ void record_sign_in(db::Pool& pool, const std::string& company_id, std::int64_t 
   st.run();
 }
 
-void record_refresh(db::Pool& pool, const std::string& company_id, std::int64_t token_expires_at) {
+void record_sign_in(db::Pool& pool, const std::string& company_id, std::int64_t token_expires_at) {
+  db::with_transaction(pool, [&](db::Connection& c) { record_sign_in(c, company_id, token_expires_at); });
+}
+
+void record_refresh(db::Connection& c, const std::string& company_id, std::int64_t token_expires_at) {
   const std::int64_t now = now_unix();
-  auto c = pool.acquire();
-  auto st = c->prepare(
+  db::require_transaction(c, "record_refresh");
+  auto st = c.prepare(
       "UPDATE certificates SET expires_at = ?2, last_refreshed_at = ?3, updated_at = ?3 "
       "WHERE keychain_ref = ?1 AND is_active = 1");
   st.bind(1, keychain_ref_for(company_id)).bind(2, token_expires_at).bind(3, now);
@@ -94,7 +99,7 @@ void record_refresh(db::Pool& pool, const std::string& company_id, std::int64_t 
   // Signed in before the rows were written: the refresh is the first record of
   // that authorisation. A revoked row stays revoked (the insert finds it and
   // does nothing).
-  auto ins = c->prepare(
+  auto ins = c.prepare(
       "INSERT INTO certificates (id, company_id, keychain_ref, issued_at, expires_at, refreshable_until, is_active, "
       "last_refreshed_at, created_at, updated_at) "
       "SELECT ?1, ?2, ?3, ?4, ?5, ?6, 1, ?4, ?4, ?4 WHERE EXISTS (SELECT 1 FROM companies WHERE id = ?2) "
@@ -104,18 +109,23 @@ void record_refresh(db::Pool& pool, const std::string& company_id, std::int64_t 
   ins.run();
 }
 
-int deactivate_company_certificates(db::Pool& pool, const std::string& company_id) {
-  auto c = pool.acquire();
-  auto st = c->prepare("UPDATE certificates SET is_active = 0, updated_at = ?2 WHERE company_id = ?1");
+void record_refresh(db::Pool& pool, const std::string& company_id, std::int64_t token_expires_at) {
+  db::with_transaction(pool, [&](db::Connection& c) { record_refresh(c, company_id, token_expires_at); });
+}
+
+int deactivate_company_certificates(db::Connection& c, const std::string& company_id) {
+  db::require_transaction(c, "deactivate_company_certificates");
+  auto st = c.prepare("UPDATE certificates SET is_active = 0, updated_at = ?2 WHERE company_id = ?1");
   st.bind(1, company_id).bind(2, now_unix());
   return st.run();
 }
 
+int deactivate_company_certificates(db::Pool& pool, const std::string& company_id) {
+  return db::with_transaction(pool, [&](db::Connection& c) { return deactivate_company_certificates(c, company_id); });
+}
+
 void disable_company_spv(db::Pool& pool, const std::string& company_id) {
-  auto c = pool.acquire();
-  auto st = c->prepare("UPDATE companies SET spv_enabled = 0, updated_at = ?2 WHERE id = ?1");
-  st.bind(1, company_id).bind(2, now_unix());
-  st.run();
+  db::with_transaction(pool, [&](db::Connection& c) { db::disable_company_spv(c, company_id, now_unix()); });
 }
 
 }  // namespace tavorin::anaf

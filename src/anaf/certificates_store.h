@@ -46,13 +46,16 @@ std::vector<Certificate> list_expiring_certificates(db::Pool& pool, std::int64_t
 // A sign-in: the company's row active again, issued now, expiring with the
 // token, refreshable for a year. Throws db::Error.
 void record_sign_in(db::Pool& pool, const std::string& company_id, std::int64_t token_expires_at);
+void record_sign_in(db::Connection& c, const std::string& company_id, std::int64_t token_expires_at);
 
 // A refresh: expires_at and last_refreshed_at of the company's active row; a
 // company signed in before rows were written gets its row now. Throws db::Error.
 void record_refresh(db::Pool& pool, const std::string& company_id, std::int64_t token_expires_at);
+void record_refresh(db::Connection& c, const std::string& company_id, std::int64_t token_expires_at);
 
 // Every row of the company inactive; answers how many. Throws db::Error.
 int deactivate_company_certificates(db::Pool& pool, const std::string& company_id);
+int deactivate_company_certificates(db::Connection& c, const std::string& company_id);
 
 // The company no longer connected to SPV (companies.spv_enabled = 0). Throws db::Error.
 void disable_company_spv(db::Pool& pool, const std::string& company_id);

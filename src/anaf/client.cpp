@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "app/log.h"
+#include "support/log.h"
 
 namespace tavorin::anaf {
 

@@ -13,7 +13,7 @@
 #include <set>
 
 #include "anaf/pinning.h"
-#include "app/log.h"
+#include "support/log.h"
 #include "support/base64.h"
 
 namespace tavorin::anaf {

@@ -1,6 +1,6 @@
 #include "anaf/oauth_config.h"
 
-#include "app/log.h"
+#include "support/log.h"
 #include "db/settings.h"
 #include "error/app_error.h"
 #include "platform/credentials.h"

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <set>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "support/base64.h"
 
 namespace tavorin::anaf {

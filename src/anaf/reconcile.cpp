@@ -8,11 +8,11 @@
 #include <map>
 #include <set>
 
-#include "anaf/submission_store.h"
+#include "invoices/uploads.h"
 #include "anaf/client.h"
 #include "anaf/spv_api.h"
 #include "anaf/tokens.h"
-#include "app/log.h"
+#include "support/log.h"
 #include "companies/companies.h"
 #include "db/audit.h"
 #include "error/app_error.h"
@@ -171,13 +171,9 @@ std::vector<ReconcileResult> reconcile(App& app, db::Pool& pool, std::mutex& tok
   auto retry_unauthorized = [&]() -> bool {
     if (refreshed) return false;
     refreshed = true;
-    try {
-      token = force_token_refresh(pool, token_lock, company_id, token);
-      return true;
-    } catch (const std::exception& e) {
-      log::warn(kLog, "Token refresh after 401 failed", {{"company_id", company_id}, {"error", e.what()}});
-      return false;
-    }
+    const auto fresh = token_after_refusal(pool, token_lock, company_id, token, kLog);
+    if (fresh) token = *fresh;
+    return fresh.has_value();
   };
 
   auto listing = list_messages_between(client, token, cui, start_ms, end_ms, MessageFilter::Sent);

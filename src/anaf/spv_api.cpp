@@ -2,7 +2,7 @@
 
 #include "anaf/errors.h"
 #include "anaf/reply_json.h"
-#include "app/log.h"
+#include "support/log.h"
 
 namespace tavorin::anaf {
 

@@ -7,14 +7,15 @@
 #include <filesystem>
 #include <fstream>
 
-#include "anaf/submission_store.h"
+#include "invoices/uploads.h"
 #include "anaf/upload.h"
 #include "anaf/tokens.h"
-#include "app/log.h"
+#include "support/log.h"
 #include "companies/companies.h"
 #include "contacts/contacts.h"
 #include "db/audit.h"
 #include "error/app_error.h"
+#include "invoices/invoice_xml.h"
 #include "invoices/invoices.h"
 #include "state/app.h"
 #include "support/clock.h"
@@ -174,8 +175,8 @@ std::string submit_invoice_to_anaf(App& app, db::Pool& pool, std::mutex& token_l
   const db::InvoiceWithLines w = db::load_invoice_with_lines(pool, invoice_id, company_id);
   const db::Company company = db::load_company(pool, company_id);
   const db::Contact contact = db::load_contact(pool, w.invoice.contact_id, w.invoice.company_id);
-  const std::optional<std::string> reference = ubl::storno_billing_reference(pool, w.invoice);
-  const ubl::InvoiceXmlInput input{w.invoice, contact, w.lines, company, reference};
+  const std::optional<std::string> reference = invoicing::storno_billing_reference(pool, w.invoice);
+  const ubl::InvoiceXmlInput input = invoicing::xml_input(w.invoice, contact, w.lines, company, reference);
 
   // 3, 4. Build and check.
   std::string xml;
@@ -223,13 +224,8 @@ std::string submit_invoice_to_anaf(App& app, db::Pool& pool, std::mutex& token_l
   // second upload.
   if (!out.ok && out.error.kind == UploadError::Kind::Unauthorized) {
     log::info(kLog, "ANAF 401 on upload — reîmprospătăm token", {{"company_id", company_id}});
-    std::optional<std::string> fresh;
-    try {
-      fresh = force_token_refresh(pool, token_lock, company_id, token);
-    } catch (const std::exception& e) {
-      log::warn(kLog, "Token refresh after 401 failed", {{"company_id", company_id}, {"error", e.what()}});
-    }
-    if (fresh) out = upload_invoice(client, xml, *fresh, company.cui);
+    if (const auto fresh = token_after_refusal(pool, token_lock, company_id, token, kLog))
+      out = upload_invoice(client, xml, *fresh, company.cui);
   }
   test_hooks::pause_point("anaf.submit.after_upload");
 

@@ -8,10 +8,10 @@
 #include "anaf/reconcile.h"
 #include "anaf/spv_api.h"
 #include "anaf/status.h"
-#include "anaf/submission_store.h"
+#include "invoices/uploads.h"
 #include "anaf/submit.h"
 #include "anaf/tokens.h"
-#include "app/log.h"
+#include "support/log.h"
 #include "commands/families.h"
 #include "companies/companies.h"
 #include "invoices/invoices.h"
@@ -61,11 +61,9 @@ Json anaf_check_invoice_status(Ctx& cx, AppState& state, std::string company_id,
   auto reply = anaf::check_status(client, token, *inv.anaf_upload_id);
   if (reply.unauthorized()) {
     log::info(kLog, "ANAF 401 on check_status — reîmprospătăm token", {{"company_id", company_id}});
-    try {
-      token = anaf::force_token_refresh(pool, lock, company_id, token);
-    } catch (const std::exception&) {
-      throw AppError::other(anaf::kUnauthorized);
-    }
+    const auto fresh = anaf::token_after_refusal(pool, lock, company_id, token, kLog);
+    if (!fresh) throw AppError::other(anaf::kUnauthorized);
+    token = *fresh;
     reply = anaf::check_status(client, token, *inv.anaf_upload_id);
   }
   if (!reply.ok()) throw AppError::other(reply.error());

@@ -4,6 +4,7 @@
 
 #include "anaf/certificates_store.h"
 #include "anaf/token_store.h"
+#include "bridge/test_routes.h"
 #include "support/clock.h"
 #include "support/json_args.h"
 
@@ -66,5 +67,11 @@ void add_anaf_test_routes(httplib::Server& svr, App& app) {
     send(res, 200, out);
   });
 }
+
+namespace {
+
+const bridge::TestRouteRegistrar kRoutes("anaf", add_anaf_test_routes);
+
+}  // namespace
 
 }  // namespace tavorin::anaf

@@ -4,7 +4,7 @@
 
 #include "anaf/certificates_store.h"
 #include "anaf/token_http.h"
-#include "app/log.h"
+#include "support/log.h"
 #include "error/app_error.h"
 #include "anaf/http.h"
 #include "anaf/reply_json.h"
@@ -134,6 +134,16 @@ std::string force_token_refresh(db::Pool& pool, std::mutex& lock, const std::str
     return refresh_and_store(pool, company_id, *bundle).access_token;
   } catch (const TokenStoreError& e) {
     throw TokenError(std::string("Keychain save eșuat: ") + e.what());
+  }
+}
+
+std::optional<std::string> token_after_refusal(db::Pool& pool, std::mutex& lock, const std::string& company_id,
+                                               const std::string& rejected_token, std::string_view log_target) {
+  try {
+    return force_token_refresh(pool, lock, company_id, rejected_token);
+  } catch (const std::exception& e) {
+    log::warn(log_target, "Token refresh after 401 failed", {{"company_id", company_id}, {"error", e.what()}});
+    return std::nullopt;
   }
 }
 

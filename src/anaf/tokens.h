@@ -7,6 +7,7 @@
 // "ANAF_UNAUTHORIZED", `force_token_refresh` once and repeat the call once.
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -57,6 +58,12 @@ std::string valid_access_token(db::Pool& pool, std::mutex& lock, const std::stri
 // refresh's text, or "Keychain save eșuat: …".
 std::string force_token_refresh(db::Pool& pool, std::mutex& lock, const std::string& company_id,
                                 const std::string& rejected_token);
+
+// The same for a call about to be repeated once: a refresh that fails is
+// logged under `log_target` ("Token refresh after 401 failed", with the company
+// and the error) and answered with none, so the refused call's answer stands.
+std::optional<std::string> token_after_refusal(db::Pool& pool, std::mutex& lock, const std::string& company_id,
+                                               const std::string& rejected_token, std::string_view log_target);
 
 // One refresh of a company's tokens, for a caller that already holds the lock
 // and has re-read `current`: oauth_config, the refresh grant, the store, and

@@ -9,14 +9,14 @@
 
 namespace tavorin {
 
-Program build_program(const ServeOptions& o, const std::function<void(App&, platform::BridgeOptions&)>& extend) {
+Program build_program(const ServeOptions& o, const std::function<void(App&, bridge::BridgeOptions&)>& extend) {
   AppConfig cfg;
   if (o.data_dir) cfg.data_dir = *o.data_dir;
   Program p;
   p.app = std::make_unique<App>(cfg);
-  p.token = platform::new_bridge_token();
+  p.token = bridge::new_bridge_token();
 
-  platform::BridgeOptions bo;
+  bridge::BridgeOptions bo;
   bo.port = o.port;
   bo.token = p.token;
   bo.test_hooks = o.test_hooks;
@@ -24,7 +24,7 @@ Program build_program(const ServeOptions& o, const std::function<void(App&, plat
   bo.csp_policy = assets::content_security_policy({});
   bo.commands = &cmd::command_table();
   if (extend) extend(*p.app, bo);
-  p.bridge = std::make_unique<platform::Bridge>(*p.app, std::move(bo));
+  p.bridge = std::make_unique<bridge::Bridge>(*p.app, std::move(bo));
   return p;
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/serve.h"
-#include "platform/bridge.h"
+#include "bridge/bridge.h"
 #include "state/app.h"
 
 namespace tavorin {
@@ -14,7 +14,7 @@ namespace tavorin {
 struct Program {
   std::unique_ptr<App> app;
   std::string token;
-  std::unique_ptr<platform::Bridge> bridge;
+  std::unique_ptr<bridge::Bridge> bridge;
 };
 
 // Builds the program from the command line: the data folder, the embedded
@@ -22,7 +22,7 @@ struct Program {
 // desktop adds its window's part (dialogs, its own test hooks) in `extend`,
 // which runs once the handle exists and before the bridge is built.
 Program build_program(const ServeOptions& o,
-                      const std::function<void(App&, platform::BridgeOptions&)>& extend = {});
+                      const std::function<void(App&, bridge::BridgeOptions&)>& extend = {});
 
 // Writes the bridge token to the file the command line named (mode 0600,
 // whatever mode an existing file had); false when it cannot.

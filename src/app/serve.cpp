@@ -9,7 +9,7 @@
 #include <iostream>
 #include <thread>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "app/program.h"
 #include "app/startup.h"
 
@@ -94,7 +94,7 @@ int run_serve(const ServeOptions& o) {
     app.request_exit(0);
   }).detach();
 
-  platform::Bridge& bridge = *program.bridge;
+  bridge::Bridge& bridge = *program.bridge;
   try {
     bridge.start();
   } catch (const std::exception& e) {

@@ -3,7 +3,7 @@
 #include <system_error>
 #include <thread>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "support/private_files.h"
 #include "app/tray.h"
 #include "background/supervisor.h"
@@ -67,9 +67,13 @@ void start_background(App& app, db::Pool& pool, bool with_tasks) {
   }
 }
 
-std::filesystem::path db_file_path(App& app) {
+namespace {
+
+// Makes the data folder and the database file private before the pool opens
+// them; once a connection is open nothing but SQLite may open the files.
+std::filesystem::path prepare_db_file(App& app) {
   const auto dir = app.app_data_dir();
-  const auto file = dir / "data.db";
+  const auto file = app.db_file();
   try {
     support::make_private_dir(dir);
     // A database made by an earlier version may still be readable by others;
@@ -83,10 +87,12 @@ std::filesystem::path db_file_path(App& app) {
   return file;
 }
 
+}  // namespace
+
 void initialize_backend(App& app) {
   db::PoolPtr pool;
   try {
-    const auto path = db_file_path(app);
+    const auto path = prepare_db_file(app);
     try {
       pool = db::Pool::open({.path = path.string()});
     } catch (const db::Error& e) {

@@ -6,9 +6,6 @@
 
 namespace tavorin {
 
-// The database file "data.db" in the application-data folder; creates the folder.
-std::filesystem::path db_file_path(App& app);
-
 // Opens the pool, migrates, registers AppState and starts the background work.
 // Never fails: when the database cannot be used, it logs "Failed to initialize
 // SQLite pool" and the program runs without state.

@@ -49,16 +49,6 @@ void build_tray(App& app, platform::TrayHost& host) {
   app.set_tray(&host);
 }
 
-bool set_tray_tooltip(App& app, const std::string& text) {
-  auto* host = app.tray();
-  if (!host) return false;
-  try {
-    host->set_tooltip(text);
-  } catch (...) {
-  }
-  return true;
-}
-
 void handle_tray_icon_event(App& app, platform::TrayIconEvent ev) {
   if (ev != platform::TrayIconEvent::LeftClickUp) return;
   if (auto w = app.window("main")) show_and_focus(*w);

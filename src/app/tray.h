@@ -11,9 +11,6 @@ namespace tavorin {
 const std::vector<platform::TrayMenuEntry>& tray_menu();
 
 void build_tray(App& app, platform::TrayHost& host);
-// Sets the tooltip of the tray icon; false (nothing done) when there is no
-// tray. A tray that refuses the text is ignored.
-bool set_tray_tooltip(App& app, const std::string& text);
 void handle_tray_menu(App& app, const std::string& id);
 void handle_tray_icon_event(App& app, platform::TrayIconEvent ev);
 // Status poll then SPV synchronisation for every active company with tokens;

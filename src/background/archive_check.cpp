@@ -3,9 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "background/supervisor.h"
 #include "background/maintenance_store.h"
+#include "invoices/uploads.h"
 #include "system/notifications.h"
 
 namespace tavorin::background {

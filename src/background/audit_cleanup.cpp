@@ -1,6 +1,6 @@
 #include "background/audit_cleanup.h"
 
-#include "app/log.h"
+#include "support/log.h"
 #include "background/supervisor.h"
 #include "background/maintenance_store.h"
 #include "support/clock.h"

@@ -4,47 +4,6 @@
 
 namespace tavorin::db {
 
-std::vector<std::string> list_stuck_queued(Pool& pool, const std::string& company_id, std::int64_t older_than) {
-  auto c = pool.acquire();
-  auto st = c->prepare(
-      "SELECT id FROM invoices WHERE company_id = ?1 AND status = 'QUEUED' "
-      "AND (anaf_upload_id IS NULL OR anaf_upload_id = '') AND anaf_upload_started_at IS NULL "
-      "AND updated_at < ?2 ORDER BY updated_at, id");
-  st.bind(1, company_id).bind(2, older_than);
-  std::vector<std::string> out;
-  while (st.step())
-    if (auto id = st.opt_text(0)) out.push_back(*id);
-  return out;
-}
-
-bool revert_stuck_queued(Pool& pool, const std::string& invoice_id, std::int64_t now) {
-  return with_transaction(pool, [&](Connection& c) {
-    auto up = c.prepare(
-        "UPDATE invoices SET status = 'DRAFT', updated_at = ?2 WHERE id = ?1 AND status = 'QUEUED' "
-        "AND (anaf_upload_id IS NULL OR anaf_upload_id = '') AND anaf_upload_started_at IS NULL");
-    up.bind(1, invoice_id).bind(2, now);
-    if (up.run() == 0) return false;
-    auto ev = c.prepare(
-        "INSERT INTO invoice_events (id, invoice_id, event_type, message, metadata, created_at) "
-        "VALUES (?1, ?2, 'RECOVERED_FROM_QUEUED', "
-        "'Factura resetata la DRAFT dupa esec de incarcare ANAF (crash recovery)', NULL, ?3)");
-    ev.bind(1, new_id()).bind(2, invoice_id).bind(3, now);
-    ev.run();
-    return true;
-  });
-}
-
-std::vector<SubmittedUpload> list_submitted_uploads(Pool& pool, const std::string& company_id) {
-  auto c = pool.acquire();
-  auto st = c->prepare(
-      "SELECT id, full_number, anaf_upload_id FROM invoices WHERE company_id = ?1 AND status = 'SUBMITTED' "
-      "ORDER BY anaf_submitted_at");
-  st.bind(1, company_id);
-  std::vector<SubmittedUpload> out;
-  while (st.step()) out.push_back({st.get_text(0), st.get_text(1), st.opt_text(2)});
-  return out;
-}
-
 std::optional<std::string> claim_spv_message(Pool& pool, const std::string& company_id, const std::string& message_id,
                                              const std::string& title, const std::string& body, std::int64_t now) {
   return with_transaction(pool, [&](Connection& c) -> std::optional<std::string> {
@@ -63,21 +22,25 @@ std::optional<std::string> claim_spv_message(Pool& pool, const std::string& comp
 }
 
 void settle_spv_claim(Connection& c, const std::string& notification_id) {
+  require_transaction(c, "settle_spv_claim");
   auto st = c.prepare("DELETE FROM spv_claims_pending WHERE notification_id = ?1");
   st.bind(1, notification_id);
   st.run();
 }
 
 void settle_spv_claim(Pool& pool, const std::string& notification_id) {
-  auto c = pool.acquire();
-  settle_spv_claim(*c, notification_id);
+  with_transaction(pool, [&](Connection& c) { settle_spv_claim(c, notification_id); });
+}
+
+void release_spv_claim(Connection& c, const std::string& notification_id) {
+  require_transaction(c, "release_spv_claim");
+  auto st = c.prepare("DELETE FROM notifications WHERE id = ?1 AND notification_type = 'SPV_MESSAGE'");
+  st.bind(1, notification_id);
+  st.run();
 }
 
 void release_spv_claim(Pool& pool, const std::string& notification_id) {
-  auto c = pool.acquire();
-  auto st = c->prepare("DELETE FROM notifications WHERE id = ?1 AND notification_type = 'SPV_MESSAGE'");
-  st.bind(1, notification_id);
-  st.run();
+  with_transaction(pool, [&](Connection& c) { release_spv_claim(c, notification_id); });
 }
 
 std::int64_t release_pending_spv_claims(Pool& pool, const std::string& company_id) {
@@ -94,22 +57,32 @@ std::int64_t release_pending_spv_claims(Pool& pool, const std::string& company_i
   });
 }
 
-void rewrite_notification(Pool& pool, const std::string& notification_id, const std::string& title,
+void rewrite_notification(Connection& c, const std::string& notification_id, const std::string& title,
                           const std::string& body) {
-  auto c = pool.acquire();
-  auto st = c->prepare("UPDATE notifications SET title = ?1, body = ?2 WHERE id = ?3");
+  require_transaction(c, "rewrite_notification");
+  auto st = c.prepare("UPDATE notifications SET title = ?1, body = ?2 WHERE id = ?3");
   st.bind(1, title).bind(2, body).bind(3, notification_id);
   st.run();
 }
 
-bool insert_notification_once(Pool& pool, const std::string& type, const std::string& title, const std::string& body,
+void rewrite_notification(Pool& pool, const std::string& notification_id, const std::string& title,
+                          const std::string& body) {
+  with_transaction(pool, [&](Connection& c) { rewrite_notification(c, notification_id, title, body); });
+}
+
+bool insert_notification_once(Connection& c, const std::string& type, const std::string& title, const std::string& body,
                               const std::string& data, std::int64_t now) {
-  auto c = pool.acquire();
-  auto st = c->prepare(
+  require_transaction(c, "insert_notification_once");
+  auto st = c.prepare(
       "INSERT OR IGNORE INTO notifications (id, notification_type, title, body, data, created_at) "
       "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
   st.bind(1, new_id()).bind(2, type).bind(3, title).bind(4, body).bind(5, data).bind(6, now);
   return st.run() > 0;
+}
+
+bool insert_notification_once(Pool& pool, const std::string& type, const std::string& title, const std::string& body,
+                              const std::string& data, std::int64_t now) {
+  return with_transaction(pool, [&](Connection& c) { return insert_notification_once(c, type, title, body, data, now); });
 }
 
 bool received_invoice_exists(Pool& pool, const std::string& anaf_download_id) {
@@ -120,6 +93,7 @@ bool received_invoice_exists(Pool& pool, const std::string& anaf_download_id) {
 }
 
 std::optional<std::string> insert_received_invoice(Connection& c, const ReceivedIntake& r) {
+  require_transaction(c, "insert_received_invoice");
   const auto& s = *r.summary;
   const auto id = new_id();
   auto st = c.prepare(
@@ -137,6 +111,7 @@ std::optional<std::string> insert_received_invoice(Connection& c, const Received
 
 void insert_received_vat_lines(Connection& c, const std::string& received_id,
                                const std::vector<ubl::ReceivedUblVatLine>& lines) {
+  require_transaction(c, "insert_received_vat_lines");
   for (const auto& l : lines) {
     auto st = c.cached(
         "INSERT INTO received_invoice_vat_lines (id, received_invoice_id, vat_rate, vat_category, base_amount, "
@@ -145,12 +120,6 @@ void insert_received_vat_lines(Connection& c, const std::string& received_id,
     st.bind(5, l.base_amount).bind(6, l.vat_amount);
     st.run();
   }
-}
-
-std::int64_t count_submitted_invoices(Pool& pool) {
-  auto c = pool.acquire();
-  auto st = c->prepare("SELECT COUNT(*) FROM invoices WHERE status = 'SUBMITTED'");
-  return st.step() ? st.get_int(0) : 0;
 }
 
 std::int64_t count_unread_notifications(Pool& pool, const std::string& type) {

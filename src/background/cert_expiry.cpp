@@ -1,7 +1,7 @@
 #include "background/cert_expiry.h"
 
 #include "anaf/certificates_store.h"
-#include "app/log.h"
+#include "support/log.h"
 #include "background/supervisor.h"
 #include "companies/companies.h"
 #include "error/app_error.h"

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <set>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "background/supervisor.h"
 #include "db/contracts.h"
 #include "support/dates.h"

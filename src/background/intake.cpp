@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "background/background_store.h"
 #include "support/clock.h"
 #include "support/private_files.h"

@@ -1,6 +1,7 @@
 #pragma once
 // The SQL of the housekeeping tasks: the move of old audit entries into the
-// archive, and the recorded paths of the invoices' XML files.
+// archive. The recorded paths of the invoices' XML files are the invoices
+// store's (invoices/upload_store.h).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,9 +22,8 @@ struct AuditArchiveMove {
 // nothing, a purge that fails takes its copy back, and the write lock is
 // never held for long enough to keep the user's own writes waiting.
 AuditArchiveMove archive_audit_log_before(Pool& pool, std::int64_t cutoff, std::int64_t batch = 50000);
-
-// The recorded xml_path of every invoice that has one, of all companies;
-// values that are not text are left out.
-std::vector<std::string> recorded_invoice_xml_paths(Pool& pool);
+// One batch of it on the caller's transaction: the oldest `batch` rows before
+// `cutoff` copied and purged.
+AuditArchiveMove archive_audit_log_batch(Connection& c, std::int64_t cutoff, std::int64_t batch);
 
 }  // namespace tavorin::db

@@ -1,8 +1,9 @@
 #include "background/poll.h"
 
-#include "app/log.h"
+#include "support/log.h"
 #include "background/anaf_access.h"
 #include "background/background_store.h"
+#include "invoices/uploads.h"
 #include "background/supervisor.h"
 #include "companies/companies.h"
 #include "db/audit.h"

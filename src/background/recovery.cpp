@@ -1,7 +1,8 @@
 #include "background/recovery.h"
 
-#include "app/log.h"
+#include "support/log.h"
 #include "background/background_store.h"
+#include "invoices/uploads.h"
 #include "background/poll.h"
 #include "db/settings.h"
 #include "state/hooks.h"

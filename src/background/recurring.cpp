@@ -8,7 +8,7 @@
 
 #include "anaf/submit.h"
 #include "anaf/token_store.h"
-#include "app/log.h"
+#include "support/log.h"
 #include "background/supervisor.h"
 #include "contracts/schedule.h"
 #include "contracts/template_lines.h"

@@ -3,10 +3,10 @@
 #include <charconv>
 
 #include "anaf/submit.h"
-#include "app/log.h"
-#include "app/tray.h"
+#include "support/log.h"
 #include "background/anaf_access.h"
 #include "background/background_store.h"
+#include "invoices/uploads.h"
 #include "background/intake.h"
 #include "background/supervisor.h"
 #include "companies/companies.h"

@@ -4,7 +4,7 @@
 
 #include "anaf/token_store.h"
 #include "anaf/tokens.h"
-#include "app/log.h"
+#include "support/log.h"
 #include "background/supervisor.h"
 #include "companies/companies.h"
 #include "db/audit.h"

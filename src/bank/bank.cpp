@@ -152,7 +152,7 @@ Json create_account(db::Pool& pool, const CreateBankAccountArgs& a) {
   row.bank_name = a.bank_name;
   row.currency = a.currency;
   row.gl_account = a.gl_account.value_or("5121");
-  insert_account(*c, row);
+  db::with_transaction(*c, [&](db::Connection& conn) { insert_account(conn, row); });
   auto stored = find_account(*c, row.id);
   if (!stored) throw db::Error("the stored bank account " + row.id + " cannot be read back");
   return account_json(*stored);
@@ -167,7 +167,9 @@ Json list_accounts(db::Pool& pool, std::string_view company_id) {
 
 void delete_account(db::Pool& pool, std::string_view id, std::string_view company_id) {
   auto c = pool.acquire();
-  if (!bank::delete_account(*c, id, company_id)) throw AppError::not_found();
+  const bool deleted =
+      db::with_transaction(*c, [&](db::Connection& conn) { return bank::delete_account(conn, id, company_id); });
+  if (!deleted) throw AppError::not_found();
 }
 
 Json list_statements(db::Pool& pool, std::string_view company_id) {
@@ -375,7 +377,9 @@ void unmatch_txn(db::Pool& pool, std::string_view txn_id, std::string_view compa
 
 void ignore_txn(db::Pool& pool, std::string_view txn_id, std::string_view company_id) {
   auto c = pool.acquire();
-  if (!mark_ignored(*c, txn_id, company_id)) throw AppError::validation(kNotUnmatched);
+  const bool ignored =
+      db::with_transaction(*c, [&](db::Connection& conn) { return mark_ignored(conn, txn_id, company_id); });
+  if (!ignored) throw AppError::validation(kNotUnmatched);
 }
 
 }  // namespace tavorin::bank

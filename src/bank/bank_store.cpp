@@ -59,6 +59,7 @@ std::string loose_or(const db::Statement& st, int col, const char* fallback) {
 }  // namespace
 
 void insert_account(db::Connection& c, const AccountRow& a) {
+  db::require_transaction(c, "insert_account");
   c.prepare("INSERT INTO bank_accounts (id, company_id, iban, bank_name, currency, gl_account) VALUES (?1, ?2, ?3, "
             "?4, ?5, ?6)")
       .bind(1, a.id)
@@ -95,6 +96,7 @@ std::vector<AccountRow> list_accounts(db::Connection& c, std::string_view compan
 }
 
 bool delete_account(db::Connection& c, std::string_view id, std::string_view company_id) {
+  db::require_transaction(c, "delete_account");
   return c.prepare("DELETE FROM bank_accounts WHERE id = ?1 AND company_id = ?2").bind(1, id).bind(2, company_id).run() >
          0;
 }
@@ -144,6 +146,7 @@ void insert_statement(db::Connection& c, const StatementRow& s) {
 }
 
 void insert_txn(db::Connection& c, const TxnRow& t) {
+  db::require_transaction(c, "insert_txn");
   c.cached("INSERT INTO bank_transactions (id, statement_id, company_id, booking_date, value_date, amount, currency, "
            "counterparty_name, counterparty_iban, counterparty_cui, reference, txn_hash) VALUES (?1, ?2, ?3, ?4, ?5, "
            "?6, ?7, ?8, ?9, ?10, ?11, ?12)")
@@ -238,6 +241,7 @@ bool reset_matched(db::Connection& c, std::string_view txn_id, std::string_view 
 }
 
 bool mark_ignored(db::Connection& c, std::string_view txn_id, std::string_view company_id) {
+  db::require_transaction(c, "mark_ignored");
   return c.prepare("UPDATE bank_transactions SET status = 'IGNORED' WHERE id = ?1 AND company_id = ?2 AND status = "
                    "'UNMATCHED'")
              .bind(1, txn_id)

@@ -4,9 +4,18 @@
 #include <future>
 
 #include "db/sqlite.h"
+#include "state/app.h"
 #include "support/clock.h"
 
 namespace tavorin::cmd {
+
+std::shared_ptr<AppState> Param<AppState&>::take(Ctx& cx, const std::string& key) {
+  auto s = cx.app.state();
+  if (!s)
+    throw LayerError("state not managed for field `" + key + "` on command `" + cx.call.name +
+                     "`. You must call `.manage()` before using this command");
+  return s;
+}
 
 void CommandTable::insert(Entry e) {
   if (index_.count(e.name)) throw std::logic_error("command registered twice: " + e.name);

@@ -10,8 +10,14 @@
 #include <vector>
 
 #include "error/app_error.h"
-#include "state/app.h"
+#include "state/app_state.h"
 #include "support/json_args.h"
+
+namespace tavorin {
+// Handlers that use the program's handle include state/app.h themselves; the
+// table needs only its name.
+class App;
+}  // namespace tavorin
 
 namespace tavorin::cmd {
 
@@ -83,13 +89,7 @@ struct Param {
 template <>
 struct Param<AppState&> {
   using Held = std::shared_ptr<AppState>;
-  static Held take(Ctx& cx, const std::string& key) {
-    auto s = cx.app.state();
-    if (!s)
-      throw LayerError("state not managed for field `" + key + "` on command `" + cx.call.name +
-                       "`. You must call `.manage()` before using this command");
-    return s;
-  }
+  static Held take(Ctx& cx, const std::string& key);
   static AppState& get(Held& h) { return *h; }
 };
 

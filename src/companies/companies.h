@@ -41,6 +41,11 @@ struct Company {
   Json to_json() const;
 };
 
+// The company's counter of invoice numbers has reached the largest integer:
+// said where the next number is shown and where a draft takes one.
+inline constexpr const char* kInvoiceNumbersExhausted =
+    "Numărul facturii a ajuns la valoarea maximă: nu se mai pot aloca numere noi.";
+
 Company read_company_row(const NamedRow& row);
 Company read_company_row(const Statement& st);
 
@@ -59,5 +64,9 @@ Company load_company(Connection& conn, std::string_view company_id);
 
 // The ids of the active companies, in the order of list_active_companies.
 std::vector<std::string> list_active_company_ids(Pool& pool);
+
+// Turns the company's e-Factura (SPV) access off, as a sign-out does; on the
+// caller's open transaction.
+void disable_company_spv(Connection& c, std::string_view company_id, std::int64_t at);
 
 }  // namespace tavorin::db

@@ -10,14 +10,13 @@
 #include "companies/companies_store.h"
 #include "db/sqlite.h"
 #include "companies/turnover.h"
-#include "invoices/issued.h"
 #include "support/clock.h"
 #include "support/code_lists.h"
 #include "support/fiscal_constants.h"
 #include "support/fiscal_code.h"
 #include "support/ids.h"
 #include "support/text.h"
-#include "ubl/entry_rules.h"
+#include "support/entry_rules.h"
 
 namespace tavorin::cmd {
 
@@ -86,17 +85,17 @@ struct UpdateCompanyInput {
 // What the written invoice could not carry is refused when it is typed.
 void check_company_entry(const std::string& legal_name, const std::string& address, const std::string& city,
                          const std::string& county, const std::string& country) {
-  ubl::check_length(legal_name, ubl::kMaxPartyName, ubl::kNameTooLong);
-  ubl::check_length(address, ubl::kMaxStreet, ubl::kAddressTooLong);
-  ubl::check_length(city, ubl::kMaxCity, ubl::kCityTooLong);
-  ubl::check_county(country, county);
+  entry::check_length(legal_name, entry::kMaxPartyName, entry::kNameTooLong);
+  entry::check_length(address, entry::kMaxStreet, entry::kAddressTooLong);
+  entry::check_length(city, entry::kMaxCity, entry::kCityTooLong);
+  entry::check_county(country, county);
 }
 
 Json create_company(Ctx&, AppState& state, CreateCompanyInput in) {
   // Checked and stored the way invoices write it: no blanks, upper case.
   const std::string cui = fiscal::stored_fiscal_code(in.cui);
   fiscal::validate_cui(cui);
-  in.country = ubl::checked_country(in.country);
+  in.country = entry::checked_country(in.country);
   check_company_entry(in.legal_name, in.address, in.city, in.county, in.country.value_or("RO"));
   const std::string key = fiscal::cui_match_key(cui);
   const std::int64_t now = now_unix();
@@ -139,7 +138,7 @@ Json create_company(Ctx&, AppState& state, CreateCompanyInput in) {
 }
 
 Json update_company(Ctx&, AppState& state, std::string id, UpdateCompanyInput in) {
-  in.country = ubl::checked_country(in.country);
+  in.country = entry::checked_country(in.country);
   db::Company out;
   {
     auto c = state.pool->acquire();
@@ -194,7 +193,7 @@ Json get_next_invoice_number(Ctx&, AppState& state, std::string company_id) {
   const auto stored = db::last_invoice_number(*state.pool, company_id);
   if (!stored) throw AppError::not_found();
   const std::int64_t last = *stored;
-  if (last == INT64_MAX) throw AppError::validation(invoicing::kInvoiceNumbersExhausted);
+  if (last == INT64_MAX) throw AppError::validation(db::kInvoiceNumbersExhausted);
   return last + 1;
 }
 

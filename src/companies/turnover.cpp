@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "companies/companies_store.h"
 
 namespace tavorin::db {

@@ -14,7 +14,7 @@
 #include "support/fiscal_code.h"
 #include "support/json_text.h"
 #include "support/search_text.h"
-#include "ubl/entry_rules.h"
+#include "support/entry_rules.h"
 
 namespace tavorin::cmd {
 
@@ -53,10 +53,10 @@ struct UpdateContactInput {
 void check_contact_entry(const std::optional<std::string>& legal_name, const std::optional<std::string>& address,
                          const std::optional<std::string>& city, const std::optional<std::string>& county,
                          std::string_view country) {
-  ubl::check_given_length(legal_name, ubl::kMaxPartyName, ubl::kNameTooLong);
-  ubl::check_given_length(address, ubl::kMaxStreet, ubl::kAddressTooLong);
-  ubl::check_given_length(city, ubl::kMaxCity, ubl::kCityTooLong);
-  if (county) ubl::check_county(country, *county);
+  entry::check_given_length(legal_name, entry::kMaxPartyName, entry::kNameTooLong);
+  entry::check_given_length(address, entry::kMaxStreet, entry::kAddressTooLong);
+  entry::check_given_length(city, entry::kMaxCity, entry::kCityTooLong);
+  if (county) entry::check_county(country, *county);
 }
 
 std::optional<std::string> non_empty(const std::optional<std::string>& s) {
@@ -88,16 +88,16 @@ void store_codes(std::optional<std::string>& cui, std::optional<std::string>& co
 }
 
 Json create_contact(Ctx&, AppState& state, db::CreateContactInput input) {
-  input.country = ubl::checked_country(input.country);
-  input.currency = ubl::checked_currency(input.currency);
+  input.country = entry::checked_country(input.country);
+  input.currency = entry::checked_currency(input.currency);
   check_contact_entry(input.legal_name, input.address, input.city, input.county, input.country.value_or("RO"));
   store_codes(input.cui, input.county, input.country.value_or(""));
   return db::insert_contact(*state.pool, std::move(input)).to_json();
 }
 
 Json update_contact(Ctx&, AppState& state, std::string id, std::string company_id, UpdateContactInput in) {
-  in.country = ubl::checked_country(in.country);
-  in.currency = ubl::checked_currency(in.currency);
+  in.country = entry::checked_country(in.country);
+  in.currency = entry::checked_currency(in.currency);
   auto c = state.pool->acquire();
   db::Transaction tx(*c);
   const db::Contact old = db::load_contact(*c, id, company_id);

@@ -6,10 +6,10 @@
 
 namespace tavorin::contracts {
 
-void insert_contract(db::Pool& pool, std::string_view id, std::string_view company_id, std::string_view status,
+void insert_contract(db::Connection& c, std::string_view id, std::string_view company_id, std::string_view status,
                      const ContractWrite& w, std::int64_t now) {
-  auto c = pool.acquire();
-  c->prepare(
+  db::require_transaction(c, "insert_contract");
+  c.prepare(
        "INSERT INTO contracts (id, company_id, contact_id, number, title, object, value, currency, start_date, "
        "end_date, status, payment_terms_days, auto_renew, renewal_notice_days, notes, created_at, updated_at) "
        "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?16)")
@@ -32,11 +32,16 @@ void insert_contract(db::Pool& pool, std::string_view id, std::string_view compa
       .run();
 }
 
-int update_contract(db::Pool& pool, std::string_view id, std::string_view company_id, const ContractWrite& w,
+void insert_contract(db::Pool& pool, std::string_view id, std::string_view company_id, std::string_view status,
+                     const ContractWrite& w, std::int64_t now) {
+  db::with_transaction(pool, [&](db::Connection& c) { insert_contract(c, id, company_id, status, w, now); });
+}
+
+int update_contract(db::Connection& c, std::string_view id, std::string_view company_id, const ContractWrite& w,
                     std::int64_t now) {
-  auto c = pool.acquire();
+  db::require_transaction(c, "update_contract");
   return c
-      ->prepare(
+      .prepare(
           "UPDATE contracts SET contact_id = ?1, number = ?2, title = ?3, object = ?4, value = ?5, currency = ?6, "
           "start_date = ?7, end_date = ?8, payment_terms_days = ?9, auto_renew = ?10, renewal_notice_days = ?11, "
           "notes = ?12, updated_at = ?13 WHERE id = ?14 AND company_id = ?15")
@@ -58,13 +63,17 @@ int update_contract(db::Pool& pool, std::string_view id, std::string_view compan
       .run();
 }
 
-void change_contract_status(db::Pool& pool, std::string_view id, std::string_view company_id,
+int update_contract(db::Pool& pool, std::string_view id, std::string_view company_id, const ContractWrite& w,
+                    std::int64_t now) {
+  return db::with_transaction(pool, [&](db::Connection& c) { return update_contract(c, id, company_id, w, now); });
+}
+
+void change_contract_status(db::Connection& c, std::string_view id, std::string_view company_id,
                             std::string_view status, std::int64_t now,
                             void (*allows)(const std::string& current, std::string_view status)) {
-  auto c = pool.acquire();
+  db::require_transaction(c, "change_contract_status");
   for (;;) {
-    db::Transaction tx(*c);
-    auto st = c->prepare("SELECT status FROM contracts WHERE id = ?1 AND company_id = ?2");
+    auto st = c.prepare("SELECT status FROM contracts WHERE id = ?1 AND company_id = ?2");
     st.bind(1, id).bind(2, company_id);
     if (!st.step()) throw AppError::not_found();
     const std::string current = db::NamedRow(st).text("status");
@@ -73,7 +82,7 @@ void change_contract_status(db::Pool& pool, std::string_view id, std::string_vie
     // Keyed on the status read as well: should anything have changed it
     // meanwhile, the table is asked again about the new one.
     const int changed =
-        c->prepare("UPDATE contracts SET status = ?1, updated_at = ?2 WHERE id = ?3 AND company_id = ?4 AND status = ?5")
+        c.prepare("UPDATE contracts SET status = ?1, updated_at = ?2 WHERE id = ?3 AND company_id = ?4 AND status = ?5")
             .bind(1, status)
             .bind(2, now)
             .bind(3, id)
@@ -81,37 +90,44 @@ void change_contract_status(db::Pool& pool, std::string_view id, std::string_vie
             .bind(5, current)
             .run();
     if (changed == 0) continue;
-    db::insert_audit_log(*c, "contract_status_changed", "contract", id, std::string(company_id), std::string(status));
-    tx.commit();
+    db::insert_audit_log(c, "contract_status_changed", "contract", id, std::string(company_id), std::string(status));
     return;
   }
 }
 
-void delete_contract_detaching(db::Pool& pool, std::string_view id, std::string_view company_id) {
-  auto c = pool.acquire();
-  db::Transaction tx(*c);
-  const db::Contract k = db::load_contract(*c, id, company_id);
+void change_contract_status(db::Pool& pool, std::string_view id, std::string_view company_id,
+                            std::string_view status, std::int64_t now,
+                            void (*allows)(const std::string& current, std::string_view status)) {
+  db::with_transaction(pool, [&](db::Connection& c) { change_contract_status(c, id, company_id, status, now, allows); });
+}
+
+void delete_contract_detaching(db::Connection& c, std::string_view id, std::string_view company_id) {
+  db::require_transaction(c, "delete_contract_detaching");
+  const db::Contract k = db::load_contract(c, id, company_id);
   std::vector<std::string> paused;
   if (k.status != "active") {
-    auto st = c->prepare("SELECT id FROM recurring_invoices WHERE contract_id = ?1 AND company_id = ?2 AND active <> 0");
+    auto st = c.prepare("SELECT id FROM recurring_invoices WHERE contract_id = ?1 AND company_id = ?2 AND active <> 0");
     st.bind(1, id).bind(2, company_id);
     while (st.step()) paused.push_back(db::NamedRow(st).text("id"));
-    c->prepare("UPDATE recurring_invoices SET contract_id = NULL, active = 0, updated_at = unixepoch() "
+    c.prepare("UPDATE recurring_invoices SET contract_id = NULL, active = 0, updated_at = unixepoch() "
                "WHERE contract_id = ?1 AND company_id = ?2 AND active <> 0")
         .bind(1, id)
         .bind(2, company_id)
         .run();
   }
-  c->prepare("UPDATE recurring_invoices SET contract_id = NULL WHERE contract_id = ?1 AND company_id = ?2")
+  c.prepare("UPDATE recurring_invoices SET contract_id = NULL WHERE contract_id = ?1 AND company_id = ?2")
       .bind(1, id)
       .bind(2, company_id)
       .run();
-  if (c->prepare("DELETE FROM contracts WHERE id = ?1 AND company_id = ?2").bind(1, id).bind(2, company_id).run() == 0)
+  if (c.prepare("DELETE FROM contracts WHERE id = ?1 AND company_id = ?2").bind(1, id).bind(2, company_id).run() == 0)
     throw AppError::not_found();
   for (const auto& t : paused)
-    db::insert_audit_log(*c, "recurring_updated", "recurring", t, std::string(company_id), std::string("paused"));
-  db::insert_audit_log(*c, "contract_deleted", "contract", id, std::string(company_id), std::nullopt);
-  tx.commit();
+    db::insert_audit_log(c, "recurring_updated", "recurring", t, std::string(company_id), std::string("paused"));
+  db::insert_audit_log(c, "contract_deleted", "contract", id, std::string(company_id), std::nullopt);
+}
+
+void delete_contract_detaching(db::Pool& pool, std::string_view id, std::string_view company_id) {
+  db::with_transaction(pool, [&](db::Connection& c) { delete_contract_detaching(c, id, company_id); });
 }
 
 }  // namespace tavorin::contracts

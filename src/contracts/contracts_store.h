@@ -23,8 +23,12 @@ struct ContractWrite {
 
 void insert_contract(db::Pool& pool, std::string_view id, std::string_view company_id, std::string_view status,
                      const ContractWrite& w, std::int64_t now);
+void insert_contract(db::Connection& c, std::string_view id, std::string_view company_id, std::string_view status,
+                     const ContractWrite& w, std::int64_t now);
 // Answers the rows changed (0: no such contract in the company).
 int update_contract(db::Pool& pool, std::string_view id, std::string_view company_id, const ContractWrite& w,
+                    std::int64_t now);
+int update_contract(db::Connection& c, std::string_view id, std::string_view company_id, const ContractWrite& w,
                     std::int64_t now);
 
 // In one transaction: the status read, `allows(current, status)` asked (its
@@ -35,11 +39,15 @@ int update_contract(db::Pool& pool, std::string_view id, std::string_view compan
 void change_contract_status(db::Pool& pool, std::string_view id, std::string_view company_id,
                             std::string_view status, std::int64_t now,
                             void (*allows)(const std::string& current, std::string_view status));
+void change_contract_status(db::Connection& c, std::string_view id, std::string_view company_id,
+                            std::string_view status, std::int64_t now,
+                            void (*allows)(const std::string& current, std::string_view status));
 
 // In one transaction: the contract looked up in the company (AppError NotFound
 // when absent), the company's templates detached from it, and, unless the
 // contract is active, those templates switched off (each that was on gets the
 // audit row "paused"); then the contract row deleted with its audit row.
 void delete_contract_detaching(db::Pool& pool, std::string_view id, std::string_view company_id);
+void delete_contract_detaching(db::Connection& c, std::string_view id, std::string_view company_id);
 
 }  // namespace tavorin::contracts

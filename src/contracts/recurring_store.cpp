@@ -80,10 +80,10 @@ Json recurring_invoice_json(RecurringInvoice r) {
   return j;
 }
 
-RecurringInvoice insert_recurring_invoice(Pool& pool, std::string_view id, std::string_view company_id,
+RecurringInvoice insert_recurring_invoice(Connection& c, std::string_view id, std::string_view company_id,
                                           std::string_view client_id, const RecurringWrite& w) {
-  auto c = pool.acquire();
-  c->prepare(
+  require_transaction(c, "insert_recurring_invoice");
+  c.prepare(
        "INSERT INTO recurring_invoices (id, company_id, template_name, client_id, frequency, next_issue_date, "
        "day_of_month, auto_submit_anaf, series, lines_json, notes) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)")
       .bind(1, id)
@@ -98,17 +98,22 @@ RecurringInvoice insert_recurring_invoice(Pool& pool, std::string_view id, std::
       .bind(10, w.lines_json)
       .bind(11, w.notes)
       .run();
-  auto st = c->prepare("SELECT " + std::string(kRecurringInvoiceColumns) +
+  auto st = c.prepare("SELECT " + std::string(kRecurringInvoiceColumns) +
                        " FROM recurring_invoices r WHERE r.id = ?1 AND r.company_id = ?2");
   st.bind(1, id).bind(2, company_id);
   if (!st.step()) throw AppError::database("the new recurring template did not read back");
   return read_recurring_invoice_row(NamedRow(st));
 }
 
-int update_recurring_invoice(Pool& pool, std::string_view id, std::string_view company_id, const RecurringWrite& w) {
-  auto c = pool.acquire();
+RecurringInvoice insert_recurring_invoice(Pool& pool, std::string_view id, std::string_view company_id,
+                                          std::string_view client_id, const RecurringWrite& w) {
+  return with_transaction(pool, [&](Connection& c) { return insert_recurring_invoice(c, id, company_id, client_id, w); });
+}
+
+int update_recurring_invoice(Connection& c, std::string_view id, std::string_view company_id, const RecurringWrite& w) {
+  require_transaction(c, "update_recurring_invoice");
   return c
-      ->prepare(
+      .prepare(
           "UPDATE recurring_invoices SET template_name = ?1, frequency = ?2, next_issue_date = ?3, day_of_month = ?4, "
           "auto_submit_anaf = ?5, active = ?6, series = ?7, lines_json = ?8, notes = ?9, updated_at = unixepoch() "
           "WHERE id = ?10 AND company_id = ?11")
@@ -126,18 +131,30 @@ int update_recurring_invoice(Pool& pool, std::string_view id, std::string_view c
       .run();
 }
 
-int set_recurring_active(Pool& pool, std::string_view id, std::string_view company_id, bool active) {
-  auto c = pool.acquire();
-  return c->prepare("UPDATE recurring_invoices SET active = ?1, updated_at = unixepoch() WHERE id = ?2 AND company_id = ?3")
+int update_recurring_invoice(Pool& pool, std::string_view id, std::string_view company_id, const RecurringWrite& w) {
+  return with_transaction(pool, [&](Connection& c) { return update_recurring_invoice(c, id, company_id, w); });
+}
+
+int set_recurring_active(Connection& c, std::string_view id, std::string_view company_id, bool active) {
+  require_transaction(c, "set_recurring_active");
+  return c.prepare("UPDATE recurring_invoices SET active = ?1, updated_at = unixepoch() WHERE id = ?2 AND company_id = ?3")
       .bind(1, active ? 1 : 0)
       .bind(2, id)
       .bind(3, company_id)
       .run();
 }
 
+int set_recurring_active(Pool& pool, std::string_view id, std::string_view company_id, bool active) {
+  return with_transaction(pool, [&](Connection& c) { return set_recurring_active(c, id, company_id, active); });
+}
+
+int delete_recurring_invoice(Connection& c, std::string_view id, std::string_view company_id) {
+  require_transaction(c, "delete_recurring_invoice");
+  return c.prepare("DELETE FROM recurring_invoices WHERE id = ?1 AND company_id = ?2").bind(1, id).bind(2, company_id).run();
+}
+
 int delete_recurring_invoice(Pool& pool, std::string_view id, std::string_view company_id) {
-  auto c = pool.acquire();
-  return c->prepare("DELETE FROM recurring_invoices WHERE id = ?1 AND company_id = ?2").bind(1, id).bind(2, company_id).run();
+  return with_transaction(pool, [&](Connection& c) { return delete_recurring_invoice(c, id, company_id); });
 }
 
 std::vector<RecurringInvoice> list_recurring_invoices(Pool& pool, std::string_view company_id) {

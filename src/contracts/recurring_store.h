@@ -65,10 +65,15 @@ struct RecurringWrite {
 // A new active template without a contract; answers it as stored.
 RecurringInvoice insert_recurring_invoice(Pool& pool, std::string_view id, std::string_view company_id,
                                           std::string_view client_id, const RecurringWrite& w);
+RecurringInvoice insert_recurring_invoice(Connection& c, std::string_view id, std::string_view company_id,
+                                          std::string_view client_id, const RecurringWrite& w);
 // Rewrites the editable columns; answers the rows changed (0: not the company's).
 int update_recurring_invoice(Pool& pool, std::string_view id, std::string_view company_id, const RecurringWrite& w);
+int update_recurring_invoice(Connection& c, std::string_view id, std::string_view company_id, const RecurringWrite& w);
 int set_recurring_active(Pool& pool, std::string_view id, std::string_view company_id, bool active);
+int set_recurring_active(Connection& c, std::string_view id, std::string_view company_id, bool active);
 int delete_recurring_invoice(Pool& pool, std::string_view id, std::string_view company_id);
+int delete_recurring_invoice(Connection& c, std::string_view id, std::string_view company_id);
 
 // Every template of the company, earliest next date first.
 std::vector<RecurringInvoice> list_recurring_invoices(Pool& pool, std::string_view company_id);

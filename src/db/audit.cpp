@@ -3,7 +3,7 @@
 
 #include <exception>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "support/clock.h"
 #include "support/ids.h"
 

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "db/sqlite.h"
 
@@ -68,21 +69,27 @@ class Pool : public std::enable_shared_from_this<Pool> {
 
 using PoolPtr = std::shared_ptr<Pool>;
 
-// Runs `f(conn)` on a connection of the pool in a BEGIN IMMEDIATE transaction
-// of its own and commits; answers what `f` answers. For the pool forms of
-// the stores' writes, whose connection forms run on the caller's transaction.
+// Runs `f(conn)` in a BEGIN IMMEDIATE transaction of its own on that
+// connection and commits; answers what `f` answers. A throw rolls it back.
 template <class F>
-auto with_transaction(Pool& pool, F&& f) {
-  auto c = pool.acquire();
-  Transaction tx(*c);
-  if constexpr (std::is_void_v<decltype(f(*c))>) {
-    f(*c);
+auto with_transaction(Connection& c, F&& f) {
+  Transaction tx(c);
+  if constexpr (std::is_void_v<decltype(f(c))>) {
+    f(c);
     tx.commit();
   } else {
-    auto r = f(*c);
+    auto r = f(c);
     tx.commit();
     return r;
   }
+}
+
+// The same on a connection of the pool. For the pool forms of the stores'
+// writes, whose connection forms run on the caller's transaction.
+template <class F>
+auto with_transaction(Pool& pool, F&& f) {
+  auto c = pool.acquire();
+  return with_transaction(*c, std::forward<F>(f));
 }
 
 }  // namespace tavorin::db

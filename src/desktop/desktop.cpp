@@ -19,17 +19,17 @@
 #include <set>
 #include <thread>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "app/program.h"
 #include "app/startup.h"
 #include "app/tray.h"
 #include "desktop/icon.h"
 #include "desktop/single_instance.h"
 #include "desktop/window_state.h"
-#include "platform/bridge.h"
+#include "bridge/bridge.h"
 #include "platform/known_folders.h"
 #include "platform/os_notifier.h"
-#include "platform/plugins.h"
+#include "bridge/plugins.h"
 #include "state/app.h"
 #include "support/text.h"
 
@@ -464,7 +464,7 @@ void Shell::build_window(const std::string& token, const std::string& url) {
                      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(nav));
                      if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && own_address(s->base_url, uri)) return FALSE;
                      webkit_policy_decision_ignore(d);
-                     if (uri && !platform::refuse_url(uri)) {
+                     if (uri && !bridge::refuse_url(uri)) {
                        auto opener = s->app_.opener();
                        std::string target = uri;
                        s->app_.spawn([opener, target] {
@@ -686,7 +686,7 @@ std::optional<int> run_desktop(const ServeOptions& o) {
   // The window's part of the bridge (dialogs, clipboard, theme and its test
   // hooks) needs the shell, and the shell the application handle.
   std::unique_ptr<Shell> shell_holder;
-  Program program = build_program(o, [&](App& a, platform::BridgeOptions& bo) {
+  Program program = build_program(o, [&](App& a, bridge::BridgeOptions& bo) {
     shell_holder = std::make_unique<Shell>(a, o);
     bo.ui = std::make_shared<GtkUi>(*shell_holder);
     if (o.test_hooks)
@@ -696,7 +696,7 @@ std::optional<int> run_desktop(const ServeOptions& o) {
   });
   App& app = *program.app;
   Shell& shell = *shell_holder;
-  platform::Bridge& bridge = *program.bridge;
+  bridge::Bridge& bridge = *program.bridge;
   try {
     bridge.start();
   } catch (const std::exception& e) {

@@ -1,6 +1,6 @@
 #include "error/app_error.h"
 
-#include "app/log.h"
+#include "support/log.h"
 
 namespace tavorin {
 

@@ -3,7 +3,7 @@
 #include <map>
 #include <set>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "error/app_error.h"
 #include "inventory/inventory.h"
 #include "inventory/inventory_figures.h"

@@ -84,6 +84,7 @@ std::vector<InventorySession> list_sessions(db::Connection& c, std::string_view 
 }
 
 void insert_session(db::Connection& c, const InventorySession& s) {
+  db::require_transaction(c, "insert_session");
   c.prepare(
        "INSERT INTO inventory_sessions (id, company_id, reference_date, fiscal_year, type, gestiune, status, "
        "comisie_members, notes, created_at, updated_at) VALUES (?1,?2,?3,?4,?5,?6,'DRAFT',?7,?8,?9,?9)")
@@ -100,10 +101,12 @@ void insert_session(db::Connection& c, const InventorySession& s) {
 }
 
 void delete_session(db::Connection& c, std::string_view id, std::string_view company_id) {
+  db::require_transaction(c, "delete_session");
   c.prepare("DELETE FROM inventory_sessions WHERE id=?1 AND company_id=?2").bind(1, id).bind(2, company_id).run();
 }
 
 int finalize_session(db::Connection& c, std::string_view id, std::string_view company_id, std::int64_t now) {
+  db::require_transaction(c, "finalize_session");
   return c
       .prepare(
           "UPDATE inventory_sessions SET status='FINALIZED', updated_at=?3 "
@@ -186,10 +189,12 @@ std::optional<InventoryLine> find_session_line(db::Connection& c, std::string_vi
 }
 
 void delete_session_lines(db::Connection& c, std::string_view session_id) {
+  db::require_transaction(c, "delete_session_lines");
   c.prepare("DELETE FROM inventory_lines WHERE session_id=?1").bind(1, session_id).run();
 }
 
 void insert_line(db::Connection& c, const InventoryLine& l) {
+  db::require_transaction(c, "insert_line");
   c.cached(
        "INSERT INTO inventory_lines (id, session_id, account_code, item_name, um, qty_scriptic, qty_faptic, "
        "unit_price, value_contabila, value_inventar, diff_value, diff_cause, imputable, product_id, created_at, "
@@ -215,6 +220,7 @@ void insert_line(db::Connection& c, const InventoryLine& l) {
 
 void update_line_counted(db::Connection& c, std::string_view line_id, std::string_view session_id,
                          const CountedUpdate& u, std::int64_t now) {
+  db::require_transaction(c, "update_line_counted");
   c.prepare(
        "UPDATE inventory_lines SET qty_faptic=?2, value_inventar=?3, diff_value=?4, diff_cause=?5, imputable=?6, "
        "updated_at=?7 WHERE id=?1 AND session_id=?8")
@@ -267,6 +273,7 @@ std::int64_t max_register_seq(db::Connection& c, std::string_view company_id, st
 }
 
 void insert_register_entry(db::Connection& c, const RegistruInventarEntry& e) {
+  db::require_transaction(c, "insert_register_entry");
   c.cached(
        "INSERT INTO registru_inventar_entries (id, company_id, fiscal_year, seq_no, recap_text, value_contabila, "
        "value_inventar, diff_value, diff_cause, source_session_id, created_at) VALUES "

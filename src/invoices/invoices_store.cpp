@@ -1,8 +1,10 @@
 #include "invoices/invoices_store.h"
 
+#include "db/document_numbers.h"
+
 #include <algorithm>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "error/app_error.h"
 #include "support/clock.h"
 #include "support/ids.h"
@@ -243,15 +245,11 @@ InvoicePage query_invoices(Pool& pool, const InvoiceFilter& f) {
 
 std::optional<std::int64_t> take_invoice_number(Connection& c, std::string_view company_id) {
   require_transaction(c, "take_invoice_number");
-  const int raised = c.cached("UPDATE companies SET last_invoice_number = last_invoice_number + 1 "
-                              "WHERE id = ?1 AND last_invoice_number < 9223372036854775807")
-                         .bind(1, company_id)
-                         .run();
-  auto st = c.cached("SELECT last_invoice_number FROM companies WHERE id = ?1");
-  st.bind(1, company_id);
-  if (!st.step()) throw Error("the company of the invoice does not exist");
-  if (raised == 0) return std::nullopt;
-  return st.get_int(0);
+  const auto taken = take_document_number(c, company_id, DocumentCounter::Invoice);
+  if (taken.outcome == TakenDocumentNumber::Outcome::NoCompany)
+    throw Error("the company of the invoice does not exist");
+  if (taken.outcome == TakenDocumentNumber::Outcome::Exhausted) return std::nullopt;
+  return taken.number;
 }
 
 void insert_invoice_row(Connection& c, const NewInvoiceRow& r) {

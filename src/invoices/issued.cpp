@@ -11,7 +11,7 @@
 #include "support/ids.h"
 #include "support/test_hooks.h"
 #include "support/json_args.h"
-#include "ubl/entry_rules.h"
+#include "support/entry_rules.h"
 
 namespace tavorin::invoicing {
 
@@ -138,7 +138,7 @@ db::Invoice insert_invoice_draft(db::Connection& c, const CreateInvoiceInput& in
   db::require_transaction(c, "insert_invoice_draft");
   const DocumentTotals totals = compute_document_totals(in.lines, in.issue_date);
   const std::string payment_means = checked_payment_means(in.payment_means_code);
-  const std::optional<std::string> currency = ubl::checked_currency(in.currency);
+  const std::optional<std::string> currency = entry::checked_currency(in.currency);
   const std::string kind = in.invoice_kind.value_or("standard");
   if (kind != "standard" && kind != "advance")
     throw AppError::validation("Tip factură invalid: '" + kind + "'. Valori permise: standard, advance.");
@@ -188,7 +188,7 @@ db::Invoice update_invoice_draft(db::Connection& c, std::string_view id, std::st
   check_period_lock(c, company_id, in.issue_date);
   check_document_lines(in.lines, in.issue_date);
   const std::string payment_means = checked_payment_means(in.payment_means_code);
-  const std::optional<std::string> currency = ubl::checked_currency(in.currency);
+  const std::optional<std::string> currency = entry::checked_currency(in.currency);
   const DocumentTotals totals = compute_document_totals(in.lines, in.issue_date);
   const auto rows = line_rows(in.lines, totals, id);
 
@@ -232,7 +232,9 @@ void set_invoice_status(db::Pool& pool, std::string_view id, std::string_view co
     throw AppError::validation("Tranziție de status nepermisă: " + stored.status + " → " + std::string(status) + ".");
   const std::int64_t now = now_unix();
   auto c = pool.acquire();
+  test_hooks::pause_point("invoice.status.before_transaction");
   db::Transaction tx(*c);
+  check_period_lock(*c, company_id, stored.issue_date);
   const int changed = db::update_invoice_status(*c, id, company_id, stored.status, status, now);
   if (changed == 0) refuse_changed(*c, id, company_id, stored.status);
   db::insert_invoice_event(*c, id, "STATUS_" + std::string(status),
@@ -247,7 +249,9 @@ void delete_invoice_draft(db::Pool& pool, std::string_view id, std::string_view 
     throw AppError::validation("Se pot șterge doar ciornele. Pentru facturile trimise folosiți Storno.");
   const std::int64_t now = now_unix();
   auto c = pool.acquire();
+  test_hooks::pause_point("invoice.delete.before_transaction");
   db::Transaction tx(*c);
+  check_period_lock(*c, company_id, stored.issue_date);
   // The cascade takes the invoice's settlements; their reversal journals go with them.
   advances::remove_storno_journals_of_invoice(*c, company_id, id, true);
   const int deleted = db::delete_draft_invoice(*c, id, company_id);
@@ -329,7 +333,9 @@ db::Invoice storno_invoice(db::Pool& pool, std::string_view invoice_id, std::str
                             ". Motiv: " + std::string(reason);
 
   auto c = pool.acquire();
+  test_hooks::pause_point("invoice.storno.before_transaction");
   db::Transaction tx(*c);
+  check_period_lock(*c, orig.company_id, issue);
   const int marked = db::update_invoice_status(*c, invoice_id, orig.company_id, "VALIDATED", "STORNED", now);
   if (marked != 1)
     throw AppError::validation(
@@ -380,7 +386,9 @@ std::string duplicate_invoice(db::Pool& pool, std::string_view invoice_id, std::
   const auto& s = src.invoice;
 
   auto c = pool.acquire();
+  test_hooks::pause_point("invoice.duplicate.before_transaction");
   db::Transaction tx(*c);
+  check_period_lock(*c, s.company_id, today);
   const std::int64_t number = next_invoice_number(*c, s.company_id);
   db::NewInvoiceRow row;
   row.id = id;

@@ -36,8 +36,7 @@ struct CreateInvoiceInput {
 // The texts the commands answer when a concurrent change won.
 inline constexpr const char* kNotDraftEdit = "Factura nu este schiță (status curent: ";
 // The counter of a company's invoice numbers has reached the largest integer.
-inline constexpr const char* kInvoiceNumbersExhausted =
-    "Numărul facturii a ajuns la valoarea maximă: nu se mai pot aloca numere noi.";
+using db::kInvoiceNumbersExhausted;
 
 // The writers below that take a connection run on the caller's open
 // transaction (refused outside one, see db::require_transaction) and neither

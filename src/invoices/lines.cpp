@@ -9,7 +9,7 @@
 #include "support/fiscal_constants.h"
 #include "support/ids.h"
 #include "support/json_args.h"
-#include "ubl/entry_rules.h"
+#include "support/entry_rules.h"
 
 namespace tavorin::invoicing {
 
@@ -81,7 +81,7 @@ void check_document_lines(const std::vector<CreateLineInput>& lines, std::string
   }
   // What the written invoice could not carry, refused while the document is typed.
   for (std::size_t i = 0; i < lines.size(); ++i)
-    ubl::check_item_text(i + 1, lines[i].name, lines[i].description);
+    entry::check_item_text(i + 1, lines[i].name, lines[i].description);
 }
 
 Decimal effective_vat_rate(double rate, std::string_view vat_category) {

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "commands/families.h"
 #include "invoices/invoices.h"
 #include "invoices/invoices_store.h"

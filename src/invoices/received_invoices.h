@@ -110,6 +110,9 @@ bool received_advance_still_open(const std::vector<std::string>& settled_bases, 
 // Single-column updates of one row of the company; each answers the number of
 // rows changed (0: no such invoice in that company).
 int set_received_status(Pool& pool, std::string_view id, std::string_view company_id, ReceivedInvoiceStatus s);
+int set_received_status(Connection& c, std::string_view id, std::string_view company_id, ReceivedInvoiceStatus s);
+int set_received_intra_eu_kind(Connection& c, std::string_view id, std::string_view company_id,
+                               std::string_view kind);
 int set_received_intra_eu_kind(Pool& pool, std::string_view id, std::string_view company_id,
                                std::string_view kind);
 
@@ -119,6 +122,7 @@ int set_received_intra_eu_kind(Pool& pool, std::string_view id, std::string_view
 // cannot be left pointing at an invoice that is no longer an advance.
 // Answers the number of rows changed.
 int set_received_advance_flag(Pool& pool, std::string_view id, std::string_view company_id, bool is_advance);
+int set_received_advance_flag(Connection& c, std::string_view id, std::string_view company_id, bool is_advance);
 inline constexpr const char* kAdvanceInSettlement =
     "Factura este referită ca avans într-o regularizare — nu poate fi demarcată.";
 
@@ -133,6 +137,7 @@ std::vector<ReceivedToReparse> list_received_without_net(Pool& pool, const std::
 // Records that the invoice's XML file has `size` bytes, more than the reader
 // accepts, so that it is not opened again.
 void mark_received_xml_oversize(Pool& pool, const std::string& id, std::int64_t size);
+void mark_received_xml_oversize(Connection& c, const std::string& id, std::int64_t size);
 
 struct ReceivedVatLine {
   std::string vat_rate;
@@ -154,6 +159,9 @@ struct ReceivedVatBreakdown {
 // amounts cannot be written; a VAT line that cannot be inserted is logged and
 // the others still go in.
 bool store_received_vat_breakdown(Pool& pool, const std::string& id, const ReceivedVatBreakdown& b);
+// The same on the caller's transaction; a failure of the amounts' update is
+// thrown (db::Error), one of a line is logged and passed over.
+void store_received_vat_breakdown(Connection& c, const std::string& id, const ReceivedVatBreakdown& b);
 
 // The columns of the CSV export, read as text (a value that is not text counts
 // as the empty text).

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "support/decimal.h"
 #include "support/ids.h"
 
@@ -217,42 +217,52 @@ std::vector<ReceivedInvoice> list_received_advance_candidates(Pool& pool, std::s
   return out;
 }
 
-int set_received_status(Pool& pool, std::string_view id, std::string_view company_id, ReceivedInvoiceStatus s) {
-  auto c = pool.acquire();
-  return c->prepare("UPDATE received_invoices SET status = ?2 WHERE id = ?1 AND company_id = ?3")
+int set_received_status(Connection& c, std::string_view id, std::string_view company_id, ReceivedInvoiceStatus s) {
+  require_transaction(c, "set_received_status");
+  return c.prepare("UPDATE received_invoices SET status = ?2 WHERE id = ?1 AND company_id = ?3")
       .bind(1, id)
       .bind(2, s.name())
       .bind(3, company_id)
       .run();
 }
 
-int set_received_advance_flag(Pool& pool, std::string_view id, std::string_view company_id, bool is_advance) {
-  auto c = pool.acquire();
-  Transaction tx(*c);
+int set_received_status(Pool& pool, std::string_view id, std::string_view company_id, ReceivedInvoiceStatus s) {
+  return with_transaction(pool, [&](Connection& c) { return set_received_status(c, id, company_id, s); });
+}
+
+int set_received_advance_flag(Connection& c, std::string_view id, std::string_view company_id, bool is_advance) {
+  require_transaction(c, "set_received_advance_flag");
   if (!is_advance) {
-    auto st = c->prepare(
+    auto st = c.prepare(
         "SELECT COUNT(*) FROM advance_received_settlements WHERE company_id = ?1 AND advance_received_id = ?2");
     st.bind(1, company_id).bind(2, id);
     if (!st.step()) throw Error("count of settlements answered no row");
     if (st.get_int(0) > 0) throw AppError::validation(kAdvanceInSettlement);
   }
-  const int n = c->prepare("UPDATE received_invoices SET is_advance = ?1 WHERE id = ?2 AND company_id = ?3")
-                    .bind(1, static_cast<std::int64_t>(is_advance ? 1 : 0))
-                    .bind(2, id)
-                    .bind(3, company_id)
-                    .run();
-  tx.commit();
-  return n;
+  return c.prepare("UPDATE received_invoices SET is_advance = ?1 WHERE id = ?2 AND company_id = ?3")
+      .bind(1, static_cast<std::int64_t>(is_advance ? 1 : 0))
+      .bind(2, id)
+      .bind(3, company_id)
+      .run();
 }
 
-int set_received_intra_eu_kind(Pool& pool, std::string_view id, std::string_view company_id,
+int set_received_advance_flag(Pool& pool, std::string_view id, std::string_view company_id, bool is_advance) {
+  return with_transaction(pool, [&](Connection& c) { return set_received_advance_flag(c, id, company_id, is_advance); });
+}
+
+int set_received_intra_eu_kind(Connection& c, std::string_view id, std::string_view company_id,
                                std::string_view kind) {
-  auto c = pool.acquire();
-  return c->prepare("UPDATE received_invoices SET intra_eu_kind = ?1 WHERE id = ?2 AND company_id = ?3")
+  require_transaction(c, "set_received_intra_eu_kind");
+  return c.prepare("UPDATE received_invoices SET intra_eu_kind = ?1 WHERE id = ?2 AND company_id = ?3")
       .bind(1, kind)
       .bind(2, id)
       .bind(3, company_id)
       .run();
+}
+
+int set_received_intra_eu_kind(Pool& pool, std::string_view id, std::string_view company_id,
+                               std::string_view kind) {
+  return with_transaction(pool, [&](Connection& c) { return set_received_intra_eu_kind(c, id, company_id, kind); });
 }
 
 std::vector<ReceivedToReparse> list_received_without_net(Pool& pool, const std::optional<std::string>& company_id) {
@@ -267,45 +277,51 @@ std::vector<ReceivedToReparse> list_received_without_net(Pool& pool, const std::
   return out;
 }
 
+void mark_received_xml_oversize(Connection& c, const std::string& id, std::int64_t size) {
+  require_transaction(c, "mark_received_xml_oversize");
+  c.prepare("UPDATE received_invoices SET xml_oversize_bytes = ?2 WHERE id = ?1").bind(1, id).bind(2, size).run();
+}
+
 void mark_received_xml_oversize(Pool& pool, const std::string& id, std::int64_t size) {
-  auto c = pool.acquire();
-  c->prepare("UPDATE received_invoices SET xml_oversize_bytes = ?2 WHERE id = ?1").bind(1, id).bind(2, size).run();
+  with_transaction(pool, [&](Connection& c) { mark_received_xml_oversize(c, id, size); });
+}
+
+void store_received_vat_breakdown(Connection& c, const std::string& id, const ReceivedVatBreakdown& b) {
+  require_transaction(c, "store_received_vat_breakdown");
+  c.prepare("UPDATE received_invoices SET net_amount = ?2, vat_amount = ?3 WHERE id = ?1")
+      .bind(1, id)
+      .bind(2, b.net_amount)
+      .bind(3, b.vat_amount)
+      .run();
+  try {
+    c.prepare("DELETE FROM received_invoice_vat_lines WHERE received_invoice_id = ?1").bind(1, id).run();
+  } catch (const Error&) {
+    // The old lines stay; the new ones are still written.
+  }
+  for (const auto& l : b.lines) {
+    try {
+      c.prepare(
+           "INSERT INTO received_invoice_vat_lines (id, received_invoice_id, vat_rate, vat_category, base_amount, "
+           "vat_amount) VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
+          .bind(1, new_id())
+          .bind(2, id)
+          .bind(3, l.vat_rate)
+          .bind(4, l.vat_category)
+          .bind(5, l.base_amount)
+          .bind(6, l.vat_amount)
+          .run();
+    } catch (const Error& e) {
+      log::warn(kLogTarget, "reparse_received_vat: inserare linie TVA eșuată — se continuă",
+                {{"id", id}, {"error", e.what()}});
+    }
+  }
 }
 
 bool store_received_vat_breakdown(Pool& pool, const std::string& id, const ReceivedVatBreakdown& b) {
   try {
-    auto c = pool.acquire();
     // One write transaction per invoice: a second run that read the same file
     // waits for this one and then replaces its lines instead of adding to them.
-    Transaction tx(*c);
-    c->prepare("UPDATE received_invoices SET net_amount = ?2, vat_amount = ?3 WHERE id = ?1")
-        .bind(1, id)
-        .bind(2, b.net_amount)
-        .bind(3, b.vat_amount)
-        .run();
-    try {
-      c->prepare("DELETE FROM received_invoice_vat_lines WHERE received_invoice_id = ?1").bind(1, id).run();
-    } catch (const Error&) {
-      // The old lines stay; the new ones are still written.
-    }
-    for (const auto& l : b.lines) {
-      try {
-        c->prepare(
-             "INSERT INTO received_invoice_vat_lines (id, received_invoice_id, vat_rate, vat_category, base_amount, "
-             "vat_amount) VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
-            .bind(1, new_id())
-            .bind(2, id)
-            .bind(3, l.vat_rate)
-            .bind(4, l.vat_category)
-            .bind(5, l.base_amount)
-            .bind(6, l.vat_amount)
-            .run();
-      } catch (const Error& e) {
-        log::warn(kLogTarget, "reparse_received_vat: inserare linie TVA eșuată — se continuă",
-                  {{"id", id}, {"error", e.what()}});
-      }
-    }
-    tx.commit();
+    with_transaction(pool, [&](Connection& c) { store_received_vat_breakdown(c, id, b); });
   } catch (const Error& e) {
     log::warn(kLogTarget, "reparse_received_vat: UPDATE eșuat — se omite", {{"id", id}, {"error", e.what()}});
     return false;

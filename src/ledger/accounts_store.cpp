@@ -104,12 +104,12 @@ std::vector<Account> list_company_accounts(db::Pool& pool, std::string_view comp
   return list_company_accounts(*c, company_id);
 }
 
-Account insert_account(db::Pool& pool, std::string_view company_id, const AccountInput& in) {
-  auto c = pool.acquire();
+Account insert_account(db::Connection& c, std::string_view company_id, const AccountInput& in) {
+  db::require_transaction(c, "insert_account");
   const std::string id = new_id();
   const std::int64_t now = now_unix();
   try {
-    auto st = c->prepare(
+    auto st = c.prepare(
         "INSERT INTO chart_of_accounts (id, company_id, account_code, account_name, account_class, parent_code, "
         "active, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?8)");
     st.bind(1, id).bind(2, company_id).bind(3, in.account_code).bind(4, in.account_name);
@@ -119,20 +119,24 @@ Account insert_account(db::Pool& pool, std::string_view company_id, const Accoun
     if (unique_violation(e)) throw AppError::conflict(duplicate_code_text(in.account_code));
     throw;
   }
-  return load_account(*c, id, company_id);
+  return load_account(c, id, company_id);
 }
 
-Account update_account(db::Pool& pool, std::string_view id, std::string_view company_id,
+Account insert_account(db::Pool& pool, std::string_view company_id, const AccountInput& in) {
+  return db::with_transaction(pool, [&](db::Connection& c) { return insert_account(c, company_id, in); });
+}
+
+Account update_account(db::Connection& c, std::string_view id, std::string_view company_id,
                        const UpdateAccountInput& in) {
-  auto c = pool.acquire();
-  Account a = load_account(*c, id, company_id);
+  db::require_transaction(c, "update_account");
+  Account a = load_account(c, id, company_id);
   if (in.account_code) a.account_code = *in.account_code;
   if (in.account_name) a.account_name = *in.account_name;
   if (in.account_class) a.account_class = in.account_class;
   if (in.parent_code) a.parent_code = in.parent_code;
   if (in.active) a.active = *in.active;
   try {
-    auto st = c->prepare(
+    auto st = c.prepare(
         "UPDATE chart_of_accounts SET account_code = ?1, account_name = ?2, account_class = ?3, parent_code = ?4, "
         "active = ?5, updated_at = ?6 WHERE id = ?7 AND company_id = ?8");
     st.bind(1, a.account_code).bind(2, a.account_name).bind(3, a.account_class).bind(4, a.parent_code);
@@ -142,15 +146,24 @@ Account update_account(db::Pool& pool, std::string_view id, std::string_view com
     if (unique_violation(e)) throw AppError::conflict(duplicate_code_text(a.account_code));
     throw;
   }
-  return load_account(*c, id, company_id);
+  return load_account(c, id, company_id);
+}
+
+Account update_account(db::Pool& pool, std::string_view id, std::string_view company_id,
+                       const UpdateAccountInput& in) {
+  return db::with_transaction(pool, [&](db::Connection& c) { return update_account(c, id, company_id, in); });
+}
+
+void delete_account(db::Connection& c, std::string_view id, std::string_view company_id) {
+  db::require_transaction(c, "delete_account");
+  load_account(c, id, company_id);
+  auto st = c.prepare("DELETE FROM chart_of_accounts WHERE id = ?1 AND company_id = ?2");
+  st.bind(1, id).bind(2, company_id);
+  if (st.run() == 0) throw AppError::not_found();
 }
 
 void delete_account(db::Pool& pool, std::string_view id, std::string_view company_id) {
-  auto c = pool.acquire();
-  load_account(*c, id, company_id);
-  auto st = c->prepare("DELETE FROM chart_of_accounts WHERE id = ?1 AND company_id = ?2");
-  st.bind(1, id).bind(2, company_id);
-  if (st.run() == 0) throw AppError::not_found();
+  db::with_transaction(pool, [&](db::Connection& c) { delete_account(c, id, company_id); });
 }
 
 std::int64_t seed_standard_accounts(db::Pool& pool, std::string_view company_id) {

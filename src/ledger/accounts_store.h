@@ -54,9 +54,12 @@ std::vector<Account> list_company_accounts(db::Pool& pool, std::string_view comp
 // Conflict "Contul cu codul '{}' există deja pentru această companie." for a
 // code the company has.
 Account insert_account(db::Pool& pool, std::string_view company_id, const AccountInput& in);
+Account insert_account(db::Connection& c, std::string_view company_id, const AccountInput& in);
 Account update_account(db::Pool& pool, std::string_view id, std::string_view company_id, const UpdateAccountInput& in);
+Account update_account(db::Connection& c, std::string_view id, std::string_view company_id, const UpdateAccountInput& in);
 // NotFound when the company has no account with this id.
 void delete_account(db::Pool& pool, std::string_view id, std::string_view company_id);
+void delete_account(db::Connection& c, std::string_view id, std::string_view company_id);
 
 // Seeds an empty chart with the standard accounts, then the program accounts,
 // in one transaction: all of them or none. Answers the number of standard

@@ -4,7 +4,7 @@
 #include <optional>
 #include <set>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "error/app_error.h"
 #include "ledger/fiscal_receipt_posting.h"
 #include "ledger/cash_vat.h"

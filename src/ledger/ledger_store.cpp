@@ -33,6 +33,7 @@ namespace {
 // Adds a program account the company's chart lacks, when the chart has any
 // account at all: an empty chart stays seedable and gets it with the seeding.
 void add_program_account_if_missing(db::Connection& conn, std::string_view journal_pk, std::string_view code) {
+  db::require_transaction(conn, "add_program_account_if_missing");
   for (const auto& a : program_accounts()) {
     if (code != a.code) continue;
     const std::int64_t now = now_unix();
@@ -132,6 +133,7 @@ void ensure_periods_unlocked(db::Connection& conn, std::string_view company_id, 
 void insert_period_lock(db::Connection& conn, std::string_view company_id, std::string_view period,
                         std::string_view source, const std::optional<std::string>& locked_by,
                         const std::optional<std::string>& note) {
+  db::require_transaction(conn, "insert_period_lock");
   auto st = conn.cached(
       "INSERT INTO period_locks (id, company_id, period, locked_at, source, locked_by, note) "
       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT(company_id, period) DO NOTHING");
@@ -143,8 +145,8 @@ void insert_period_lock(db::Connection& conn, std::string_view company_id, std::
 void insert_period_lock(db::Pool& pool, std::string_view company_id, std::string_view period,
                         std::string_view source, const std::optional<std::string>& locked_by,
                         const std::optional<std::string>& note) {
-  auto c = pool.acquire();
-  insert_period_lock(*c, company_id, period, source, locked_by, note);
+  db::with_transaction(pool,
+                       [&](db::Connection& c) { insert_period_lock(c, company_id, period, source, locked_by, note); });
 }
 
 // ---- balances for the closings -------------------------------------------------
@@ -222,11 +224,15 @@ std::vector<PeriodLock> list_period_locks(db::Pool& pool, std::string_view compa
   return out;
 }
 
-void delete_period_lock(db::Pool& pool, std::string_view company_id, std::string_view period) {
-  auto c = pool.acquire();
-  auto st = c->prepare("DELETE FROM period_locks WHERE company_id = ?1 AND period = ?2");
+void delete_period_lock(db::Connection& c, std::string_view company_id, std::string_view period) {
+  db::require_transaction(c, "delete_period_lock");
+  auto st = c.prepare("DELETE FROM period_locks WHERE company_id = ?1 AND period = ?2");
   st.bind(1, company_id).bind(2, period);
   st.run();
+}
+
+void delete_period_lock(db::Pool& pool, std::string_view company_id, std::string_view period) {
+  db::with_transaction(pool, [&](db::Connection& c) { delete_period_lock(c, company_id, period); });
 }
 
 // ---- manual journals -----------------------------------------------------------

@@ -27,6 +27,7 @@ struct PeriodLock {
 std::vector<PeriodLock> list_period_locks(db::Pool& pool, std::string_view company_id);
 // Removes the lock of the month, if any.
 void delete_period_lock(db::Pool& pool, std::string_view company_id, std::string_view period);
+void delete_period_lock(db::Connection& c, std::string_view company_id, std::string_view period);
 
 // ---- manual journals -----------------------------------------------------------
 

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <tuple>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "error/app_error.h"
 #include "ledger/partner_ids.h"
 #include "support/dates.h"

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <functional>
 
 #include "db/row.h"
 #include "error/app_error.h"
@@ -298,9 +299,45 @@ void check_references(db::Connection& c, DocKind k, std::string_view company_id,
 }
 
 std::int64_t next_number(db::Connection& c, DocKind k, std::string_view company_id) {
-  auto n = store::take_number(c, k, company_id);
-  if (!n) throw AppError::database("company " + std::string(company_id) + " has no row for its counter");
-  return *n;
+  const auto n = store::take_number(c, k, company_id);
+  if (n.outcome == db::TakenDocumentNumber::Outcome::NoCompany)
+    throw AppError::database("company " + std::string(company_id) + " has no row for its counter");
+  if (n.outcome == db::TakenDocumentNumber::Outcome::Exhausted) throw AppError::validation(db::kDocumentNumbersExhausted);
+  return n.number;
+}
+
+// The write half of creating a document, in one transaction: the company's
+// next number, the references checked, the row and its lines.
+template <class Doc>
+void write_new_document(db::Connection& c, DocKind k, Doc& d, void (*insert)(db::Connection&, const Doc&),
+                        const std::function<void(db::Connection&)>& write_lines) {
+  db::Transaction tx(c);
+  d.number = next_number(c, k, d.company_id);
+  d.full_number = full_number(*d.series, d.number);
+  check_references(c, k, d.company_id, d.contact_id, *d.series, d.number, d.id);
+  insert(c, d);
+  write_lines(c);
+  tx.commit();
+}
+
+// The write half of editing a draft, in one transaction: the references
+// checked, the row rewritten only while it is still a draft (a status changed
+// since the read leaves row and lines as they are), the lines replaced.
+template <class Doc>
+void write_edited_draft(db::Connection& c, DocKind k, std::string_view id, std::string_view company_id,
+                        const Doc& d, int (*rewrite)(db::Connection&, const Doc&),
+                        const std::function<void(db::Connection&)>& write_lines) {
+  db::Transaction tx(c);
+  check_references(c, k, company_id, d.contact_id, *d.series, d.number, d.id);
+  if (rewrite(c, d) == 0) {
+    tx.rollback();
+    auto now = store::document_status(c, k, id, company_id);
+    if (!now) throw AppError::not_found();
+    throw AppError::validation(fill(texts(k).not_draft, *now));
+  }
+  store::delete_lines(c, k, d.id);
+  write_lines(c);
+  tx.commit();
 }
 
 }  // namespace
@@ -375,13 +412,8 @@ Order create_order(db::Pool& pool, const OrderInput& in) {
   o.created_at = o.updated_at = now_unix();
   {
     auto c = pool.acquire();
-    db::Transaction tx(*c);
-    o.number = next_number(*c, DocKind::Order, o.company_id);
-    o.full_number = full_number(*o.series, o.number);
-    check_references(*c, DocKind::Order, o.company_id, o.contact_id, *o.series, o.number, o.id);
-    store::insert_order(*c, o);
-    write_order_lines(*c, o.id, in.lines, totals);
-    tx.commit();
+    write_new_document<Order>(*c, DocKind::Order, o, store::insert_order,
+                              [&](db::Connection& conn) { write_order_lines(conn, o.id, in.lines, totals); });
   }
   return load_order_by_id(pool, o.id);
 }
@@ -405,21 +437,8 @@ Order update_order(db::Pool& pool, std::string_view id, std::string_view company
   o.notes = in.notes;
   o.updated_at = now_unix();
   test_hooks::pause_point("orders.update.before_write");
-  {
-    db::Transaction tx(*c);
-    check_references(*c, DocKind::Order, company_id, o.contact_id, *o.series, o.number, o.id);
-    // Written only while it is still a draft; a status changed since the read
-    // leaves row and lines as they are.
-    if (store::rewrite_draft_order(*c, o) == 0) {
-      tx.rollback();
-      auto now = store::document_status(*c, DocKind::Order, id, company_id);
-      if (!now) throw AppError::not_found();
-      throw AppError::validation(fill(kOrderTexts.not_draft, *now));
-    }
-    store::delete_lines(*c, DocKind::Order, o.id);
-    write_order_lines(*c, o.id, in.lines, totals);
-    tx.commit();
-  }
+  write_edited_draft<Order>(*c, DocKind::Order, id, company_id, o, store::rewrite_draft_order,
+                            [&](db::Connection& conn) { write_order_lines(conn, o.id, in.lines, totals); });
   auto back = store::find_order(*c, id);
   if (!back) throw AppError::not_found();
   return std::move(*back);
@@ -455,13 +474,8 @@ Quote create_quote(db::Pool& pool, const QuoteInput& in) {
   q.created_at = q.updated_at = now_unix();
   {
     auto c = pool.acquire();
-    db::Transaction tx(*c);
-    q.number = next_number(*c, DocKind::Quote, q.company_id);
-    q.full_number = full_number(*q.series, q.number);
-    check_references(*c, DocKind::Quote, q.company_id, q.contact_id, *q.series, q.number, q.id);
-    store::insert_quote(*c, q);
-    write_quote_lines(*c, q.id, in.lines, totals);
-    tx.commit();
+    write_new_document<Quote>(*c, DocKind::Quote, q, store::insert_quote,
+                              [&](db::Connection& conn) { write_quote_lines(conn, q.id, in.lines, totals); });
   }
   return load_quote_by_id(pool, q.id);
 }
@@ -487,19 +501,8 @@ Quote update_quote(db::Pool& pool, std::string_view id, std::string_view company
   q.notes = in.notes;
   q.updated_at = now_unix();
   test_hooks::pause_point("orders.update.before_write");
-  {
-    db::Transaction tx(*c);
-    check_references(*c, DocKind::Quote, company_id, q.contact_id, *q.series, q.number, q.id);
-    if (store::rewrite_draft_quote(*c, q) == 0) {
-      tx.rollback();
-      auto now = store::document_status(*c, DocKind::Quote, id, company_id);
-      if (!now) throw AppError::not_found();
-      throw AppError::validation(fill(kQuoteTexts.not_draft, *now));
-    }
-    store::delete_lines(*c, DocKind::Quote, q.id);
-    write_quote_lines(*c, q.id, in.lines, totals);
-    tx.commit();
-  }
+  write_edited_draft<Quote>(*c, DocKind::Quote, id, company_id, q, store::rewrite_draft_quote,
+                            [&](db::Connection& conn) { write_quote_lines(conn, q.id, in.lines, totals); });
   auto back = store::find_quote(*c, id);
   if (!back) throw AppError::not_found();
   return std::move(*back);
@@ -524,7 +527,13 @@ void change_status(db::Pool& pool, DocKind k, std::string_view id, std::string_v
   auto current = store::document_status(*c, k, id, company_id);
   if (!current) throw AppError::not_found();
   if (!transition_allowed(k, *current, to)) throw AppError::validation(transition_text(*current, to));
-  if (store::set_status_if(*c, k, id, company_id, *current, to, now_unix()) == 1) return;
+  {
+    db::Transaction tx(*c);
+    if (store::set_status_if(*c, k, id, company_id, *current, to, now_unix()) == 1) {
+      tx.commit();
+      return;
+    }
+  }
   current = store::document_status(*c, k, id, company_id);
   if (!current) throw AppError::not_found();
   throw AppError::validation(transition_text(*current, to));
@@ -618,7 +627,10 @@ invoicing::CreateInvoiceInput invoice_input(db::Connection& c, const Doc& d, con
 db::Invoice convert_to_invoice(db::Pool& pool, DocKind k, std::string_view company_id, std::string_view id) {
   auto c = pool.acquire();
   const std::int64_t claimed_at = now_unix();
-  if (store::claim_conversion(*c, k, id, company_id, claimed_at) == 0) refuse_conversion(*c, k, id, company_id);
+  const int claimed = db::with_transaction(*c, [&](db::Connection& conn) {
+    return store::claim_conversion(conn, k, id, company_id, claimed_at);
+  });
+  if (claimed == 0) refuse_conversion(*c, k, id, company_id);
   test_hooks::pause_point("orders.convert.after_claim");
   db::Invoice invoice;
   try {
@@ -643,7 +655,9 @@ db::Invoice convert_to_invoice(db::Pool& pool, DocKind k, std::string_view compa
     // Whatever stopped the conversion, the latch it took goes back (a
     // document no longer as claimed keeps what the winner left).
     try {
-      store::release_conversion(*c, k, id, company_id, claimed_at);
+      db::with_transaction(*c, [&](db::Connection& conn) {
+        store::release_conversion(conn, k, id, company_id, claimed_at);
+      });
     } catch (...) {
     }
     throw;
@@ -655,7 +669,9 @@ db::Invoice convert_to_invoice(db::Pool& pool, DocKind k, std::string_view compa
 
 void delete_document(db::Pool& pool, DocKind k, std::string_view id, std::string_view company_id) {
   auto c = pool.acquire();
-  if (store::delete_if_deletable(*c, k, id, company_id) == 1) return;
+  const int deleted = db::with_transaction(
+      *c, [&](db::Connection& conn) { return store::delete_if_deletable(conn, k, id, company_id); });
+  if (deleted == 1) return;
   auto status = store::document_status(*c, k, id, company_id);
   if (!status) throw AppError::not_found();
   throw AppError::validation(fill(texts(k).not_deletable, *status));

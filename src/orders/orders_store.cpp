@@ -1,5 +1,6 @@
 #include "orders/orders_store.h"
 
+
 #include "db/row.h"
 #include "support/json_text.h"
 
@@ -10,7 +11,6 @@ namespace {
 const char* doc_table(DocKind k) { return k == DocKind::Order ? "orders" : "quotes"; }
 const char* line_table(DocKind k) { return k == DocKind::Order ? "order_lines" : "quote_lines"; }
 const char* parent_column(DocKind k) { return k == DocKind::Order ? "order_id" : "quote_id"; }
-const char* counter_column(DocKind k) { return k == DocKind::Order ? "last_order_number" : "last_quote_number"; }
 
 // A required column read strictly: NULL there is a broken row, not an empty value.
 std::string need_text(const db::NamedRow& r, std::string_view col) {
@@ -168,14 +168,10 @@ std::optional<std::string> document_status(db::Connection& c, DocKind k, std::st
 
 // ---- numbering and references --------------------------------------------------------
 
-std::optional<std::int64_t> take_number(db::Connection& c, DocKind k, std::string_view company_id) {
+db::TakenDocumentNumber take_number(db::Connection& c, DocKind k, std::string_view company_id) {
   db::require_transaction(c, "take_number");
-  const std::string col = counter_column(k);
-  c.cached("UPDATE companies SET " + col + " = " + col + " + 1 WHERE id = ?1").bind(1, company_id).run();
-  auto st = c.cached("SELECT " + col + " FROM companies WHERE id = ?1");
-  st.bind(1, company_id);
-  if (!st.step()) return std::nullopt;
-  return st.get_int(0);
+  return db::take_document_number(c, company_id,
+                                  k == DocKind::Order ? db::DocumentCounter::Order : db::DocumentCounter::Quote);
 }
 
 bool number_taken(db::Connection& c, DocKind k, std::string_view company_id, std::string_view series,
@@ -357,6 +353,7 @@ void delete_lines(db::Connection& c, DocKind k, std::string_view doc_id) {
 
 int set_status_if(db::Connection& c, DocKind k, std::string_view id, std::string_view company_id,
                   std::string_view from, std::string_view to, std::int64_t now) {
+  db::require_transaction(c, "set_status_if");
   const bool stamp_acceptance = k == DocKind::Quote && to == "accepted";
   const std::string sql = std::string("UPDATE ") + doc_table(k) + " SET status = ?4, updated_at = ?5" +
                           (stamp_acceptance ? ", accepted_at = ?5" : "") +
@@ -365,6 +362,7 @@ int set_status_if(db::Connection& c, DocKind k, std::string_view id, std::string
 }
 
 int delete_if_deletable(db::Connection& c, DocKind k, std::string_view id, std::string_view company_id) {
+  db::require_transaction(c, "delete_if_deletable");
   const char* sql = k == DocKind::Order
                         ? "DELETE FROM orders WHERE id = ?1 AND company_id = ?2 AND status IN ('draft', 'cancelled')"
                         : "DELETE FROM quotes WHERE id = ?1 AND company_id = ?2 "
@@ -376,6 +374,7 @@ int delete_if_deletable(db::Connection& c, DocKind k, std::string_view id, std::
 
 int claim_conversion(db::Connection& c, DocKind k, std::string_view id, std::string_view company_id,
                      std::int64_t now) {
+  db::require_transaction(c, "claim_conversion");
   return c
       .cached(std::string("UPDATE ") + doc_table(k) +
               " SET converting = 1, updated_at = ?3 WHERE id = ?1 AND company_id = ?2 AND status = 'accepted' "
@@ -389,6 +388,7 @@ int claim_conversion(db::Connection& c, DocKind k, std::string_view id, std::str
 
 void release_conversion(db::Connection& c, DocKind k, std::string_view id, std::string_view company_id,
                         std::int64_t claimed_at) {
+  db::require_transaction(c, "release_conversion");
   c.cached(std::string("UPDATE ") + doc_table(k) +
            " SET converting = 0 WHERE id = ?1 AND company_id = ?2 AND converting = 1 AND updated_at = ?3 "
            "AND converted_invoice_id IS NULL")

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "db/document_numbers.h"
 #include "db/sqlite.h"
 #include "orders/orders.h"
 
@@ -30,9 +31,8 @@ std::string list_quotes_json(db::Connection& c, std::string_view company_id);
 std::optional<std::string> document_status(db::Connection& c, DocKind k, std::string_view id,
                                            std::string_view company_id);
 
-// Raises the company's order (quote) counter and reads it back, inside the
-// caller's transaction; none when the company does not exist.
-std::optional<std::int64_t> take_number(db::Connection& c, DocKind k, std::string_view company_id);
+// Raises the company's order (quote) counter inside the caller's transaction.
+db::TakenDocumentNumber take_number(db::Connection& c, DocKind k, std::string_view company_id);
 // Whether another document of the company (not `except_id`) holds that series and number.
 bool number_taken(db::Connection& c, DocKind k, std::string_view company_id, std::string_view series,
                   std::int64_t number, std::string_view except_id);

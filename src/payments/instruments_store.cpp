@@ -35,6 +35,7 @@ InstrumentRow read_row(const db::NamedRow& r) {
 }  // namespace
 
 void insert_instrument(db::Connection& conn, const InstrumentRow& r) {
+  db::require_transaction(conn, "insert_instrument");
   auto st = conn.cached(
       "INSERT INTO payment_instruments (id, company_id, kind, direction, partner_id, partner_cui, number, amount, "
       "currency, issue_date, scadenta, status, discount_amount, commission_amount, notes, created_at, updated_at) "
@@ -68,6 +69,7 @@ std::vector<InstrumentRow> list_instruments(db::Connection& conn, std::string_vi
 }
 
 bool update_instrument_fields(db::Connection& conn, const InstrumentRow& r, std::string_view expected) {
+  db::require_transaction(conn, "update_instrument_fields");
   auto st = conn.cached(
       "UPDATE payment_instruments SET partner_id = ?1, partner_cui = ?2, number = ?3, amount = ?4, currency = ?5, "
       "issue_date = ?6, scadenta = ?7, notes = ?8, updated_at = ?9 WHERE id = ?10 AND company_id = ?11 AND "
@@ -80,6 +82,7 @@ bool update_instrument_fields(db::Connection& conn, const InstrumentRow& r, std:
 
 bool move_instrument_status(db::Connection& conn, std::string_view id, std::string_view company_id,
                             std::string_view expected, std::string_view status, std::int64_t now) {
+  db::require_transaction(conn, "move_instrument_status");
   auto st = conn.cached(
       "UPDATE payment_instruments SET status = ?1, updated_at = ?2 WHERE id = ?3 AND company_id = ?4 AND "
       "status = ?5");
@@ -90,6 +93,7 @@ bool move_instrument_status(db::Connection& conn, std::string_view id, std::stri
 bool mark_instrument_discounted(db::Connection& conn, std::string_view id, std::string_view company_id,
                                 std::string_view expected, std::string_view discount,
                                 const std::optional<std::string>& commission, std::int64_t now) {
+  db::require_transaction(conn, "mark_instrument_discounted");
   auto st = conn.cached(
       "UPDATE payment_instruments SET discount_amount = ?1, commission_amount = ?2, status = 'discounted', "
       "updated_at = ?3 WHERE id = ?4 AND company_id = ?5 AND status = ?6");
@@ -98,6 +102,7 @@ bool mark_instrument_discounted(db::Connection& conn, std::string_view id, std::
 }
 
 void delete_instrument_row(db::Connection& conn, std::string_view id, std::string_view company_id) {
+  db::require_transaction(conn, "delete_instrument_row");
   auto st = conn.cached("DELETE FROM payment_instruments WHERE id = ?1 AND company_id = ?2");
   st.bind(1, id).bind(2, company_id);
   st.run();

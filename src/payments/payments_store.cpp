@@ -77,6 +77,7 @@ std::optional<std::string> invoice_currency(db::Connection& conn, Side side, std
 }
 
 void insert_payment_row(db::Connection& conn, Side side, const PaymentRow& row, std::optional<double> exchange_rate) {
+  db::require_transaction(conn, "insert_payment_row");
   auto st = conn.cached(tables(side).insert);
   st.bind(1, row.id).bind(2, row.invoice_id).bind(3, row.company_id).bind(4, row.amount).bind(5, row.currency);
   st.bind(6, row.paid_at).bind(7, row.method).bind(8, row.reference).bind(9, row.notes);
@@ -97,6 +98,7 @@ std::optional<PaymentRow> find_payment(db::Connection& conn, Side side, std::str
 }
 
 bool delete_payment_row(db::Connection& conn, Side side, std::string_view id, std::string_view company_id) {
+  db::require_transaction(conn, "delete_payment_row");
   auto st = conn.cached(tables(side).remove);
   st.bind(1, id).bind(2, company_id);
   return st.run() > 0;

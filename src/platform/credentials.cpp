@@ -8,7 +8,7 @@
 #include <functional>
 #include <thread>
 
-#include "app/log.h"
+#include "support/log.h"
 
 namespace tavorin::platform {
 

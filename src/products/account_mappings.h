@@ -60,8 +60,11 @@ std::vector<AccountMappingView> list_account_mappings(Pool& pool, std::string_vi
 // stored as given.
 AccountMappingView set_account_mapping(Pool& pool, std::string_view company_id, const std::string& product_type,
                                        const SetAccountMappingInput& in);
+AccountMappingView set_account_mapping(Connection& c, std::string_view company_id, const std::string& product_type,
+                                       const SetAccountMappingInput& in);
 
 // Removes the override of the type, if any, and answers its defaults.
 AccountMappingView reset_account_mapping(Pool& pool, std::string_view company_id, const std::string& product_type);
+AccountMappingView reset_account_mapping(Connection& c, std::string_view company_id, const std::string& product_type);
 
 }  // namespace tavorin::db

@@ -107,13 +107,13 @@ std::vector<AccountMappingView> list_account_mappings(Pool& pool, std::string_vi
   return out;
 }
 
-AccountMappingView set_account_mapping(Pool& pool, std::string_view company_id, const std::string& product_type,
+AccountMappingView set_account_mapping(Connection& c, std::string_view company_id, const std::string& product_type,
                                        const SetAccountMappingInput& in) {
+  require_transaction(c, "set_account_mapping");
   if (!known_type(product_type))
     throw AppError::validation("Tip produs invalid: " + product_type +
                                ". Valori permise: marfa, produs_finit, materie_prima, material_consumabil, serviciu");
-  auto c = pool.acquire();
-  c->prepare(
+  c.prepare(
        "INSERT INTO account_mapping (id, company_id, product_type, stock_account, expense_account, income_account, "
        "uses_stock, retail_capable, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) "
        "ON CONFLICT(company_id, product_type) DO UPDATE SET stock_account = excluded.stock_account, "
@@ -132,13 +132,22 @@ AccountMappingView set_account_mapping(Pool& pool, std::string_view company_id, 
   return {product_type, true, {in.stock_account, in.expense_account, in.income_account, in.uses_stock, in.retail_capable}};
 }
 
-AccountMappingView reset_account_mapping(Pool& pool, std::string_view company_id, const std::string& product_type) {
-  auto c = pool.acquire();
-  c->prepare("DELETE FROM account_mapping WHERE company_id = ?1 AND product_type = ?2")
+AccountMappingView set_account_mapping(Pool& pool, std::string_view company_id, const std::string& product_type,
+                                       const SetAccountMappingInput& in) {
+  return with_transaction(pool, [&](Connection& c) { return set_account_mapping(c, company_id, product_type, in); });
+}
+
+AccountMappingView reset_account_mapping(Connection& c, std::string_view company_id, const std::string& product_type) {
+  require_transaction(c, "reset_account_mapping");
+  c.prepare("DELETE FROM account_mapping WHERE company_id = ?1 AND product_type = ?2")
       .bind(1, company_id)
       .bind(2, product_type)
       .run();
   return {product_type, false, default_accounts_for_type(product_type)};
+}
+
+AccountMappingView reset_account_mapping(Pool& pool, std::string_view company_id, const std::string& product_type) {
+  return with_transaction(pool, [&](Connection& c) { return reset_account_mapping(c, company_id, product_type); });
 }
 
 }  // namespace tavorin::db

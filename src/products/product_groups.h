@@ -25,8 +25,10 @@ std::vector<ProductGroup> list_product_groups(Pool& pool, std::string_view compa
 // Stores the name exactly as given (the settings card trims it first); the same
 // name may be used twice. db::Error when the company does not exist.
 ProductGroup create_product_group(Pool& pool, std::string_view company_id, const std::string& name);
+ProductGroup create_product_group(Connection& c, std::string_view company_id, const std::string& name);
 
 // AppError NotFound when the company has no group with the id.
 void delete_product_group(Pool& pool, std::string_view id, std::string_view company_id);
+void delete_product_group(Connection& c, std::string_view id, std::string_view company_id);
 
 }  // namespace tavorin::db

@@ -36,8 +36,9 @@ std::vector<ProductGroup> list_product_groups(Pool& pool, std::string_view compa
   return out;
 }
 
-ProductGroup create_product_group(Pool& pool, std::string_view company_id, const std::string& name) {
-  auto c = pool.acquire();
+ProductGroup create_product_group(Connection& conn, std::string_view company_id, const std::string& name) {
+  require_transaction(conn, "create_product_group");
+  Connection* c = &conn;
   const std::string id = new_id();
   c->prepare("INSERT INTO product_groups (id, company_id, name, created_at) VALUES (?1, ?2, ?3, ?4)")
       .bind(1, id)
@@ -51,11 +52,19 @@ ProductGroup create_product_group(Pool& pool, std::string_view company_id, const
   return read_group(NamedRow(st));
 }
 
-void delete_product_group(Pool& pool, std::string_view id, std::string_view company_id) {
-  auto c = pool.acquire();
+ProductGroup create_product_group(Pool& pool, std::string_view company_id, const std::string& name) {
+  return with_transaction(pool, [&](Connection& c) { return create_product_group(c, company_id, name); });
+}
+
+void delete_product_group(Connection& c, std::string_view id, std::string_view company_id) {
+  require_transaction(c, "delete_product_group");
   const int n =
-      c->prepare("DELETE FROM product_groups WHERE id = ?1 AND company_id = ?2").bind(1, id).bind(2, company_id).run();
+      c.prepare("DELETE FROM product_groups WHERE id = ?1 AND company_id = ?2").bind(1, id).bind(2, company_id).run();
   if (n == 0) throw AppError::not_found();
+}
+
+void delete_product_group(Pool& pool, std::string_view id, std::string_view company_id) {
+  with_transaction(pool, [&](Connection& c) { delete_product_group(c, id, company_id); });
 }
 
 }  // namespace tavorin::db

@@ -100,10 +100,12 @@ std::vector<Product> query_products(Pool& pool, std::string_view company_id, con
 
 // Changes the given fields of a product of the company and answers it as stored.
 Product update_product(Pool& pool, std::string_view id, std::string_view company_id, const UpdateProductInput& in);
+Product update_product(Connection& c, std::string_view id, std::string_view company_id, const UpdateProductInput& in);
 
 // Removes a product of the company. A product that documents still name is
 // refused with a Validation text naming them; NotFound for an unknown product.
 void delete_product(Pool& pool, std::string_view id, std::string_view company_id);
+void delete_product(Connection& c, std::string_view id, std::string_view company_id);
 
 std::string duplicate_product_code_text(std::string_view code);
 

@@ -198,8 +198,7 @@ CanonicalPriceAndVat validate_product_price_and_vat(const std::optional<std::str
 }
 
 Product insert_product(Connection& c, std::string_view company_id, const ProductInput& in) {
-  std::optional<Transaction> tx;
-  if (!c.in_transaction()) tx.emplace(c);
+  require_transaction(c, "insert_product");
   const std::optional<std::string> code = trimmed_code(in.code);
   if (code && code_taken(c, company_id, *code, {})) throw AppError::validation(duplicate_product_code_text(*code));
   const CanonicalPriceAndVat canon = validate_product_price_and_vat(in.unit_price, in.vat_rate);
@@ -234,14 +233,11 @@ Product insert_product(Connection& c, std::string_view company_id, const Product
     if (code && unique_violation(e)) throw AppError::validation(duplicate_product_code_text(*code));
     throw;
   }
-  Product p = get_product_row(c, id, company_id);
-  if (tx) tx->commit();
-  return p;
+  return get_product_row(c, id, company_id);
 }
 
 Product insert_product(Pool& pool, std::string_view company_id, const ProductInput& in) {
-  auto c = pool.acquire();
-  return insert_product(*c, company_id, in);
+  return with_transaction(pool, [&](Connection& c) { return insert_product(c, company_id, in); });
 }
 
 std::vector<Product> query_products(Pool& pool, std::string_view company_id, const std::optional<std::string>& text) {
@@ -260,9 +256,10 @@ std::vector<Product> query_products(Pool& pool, std::string_view company_id, con
   return out;
 }
 
-Product update_product(Pool& pool, std::string_view id, std::string_view company_id, const UpdateProductInput& in) {
-  auto c = pool.acquire();
-  Transaction tx(*c);
+Product update_product(Connection& conn, std::string_view id, std::string_view company_id,
+                       const UpdateProductInput& in) {
+  require_transaction(conn, "update_product");
+  Connection* c = &conn;
   const Product old = get_product_row(*c, id, company_id);
   // The effective code is tested even when it is not being changed.
   const std::string code = text::trim(in.code ? *in.code : old.code.value_or(""));
@@ -310,9 +307,11 @@ Product update_product(Pool& pool, std::string_view id, std::string_view company
     if (!code.empty() && unique_violation(e)) throw AppError::validation(duplicate_product_code_text(code));
     throw;
   }
-  Product p = get_product_row(*c, id, company_id);
-  tx.commit();
-  return p;
+  return get_product_row(*c, id, company_id);
+}
+
+Product update_product(Pool& pool, std::string_view id, std::string_view company_id, const UpdateProductInput& in) {
+  return with_transaction(pool, [&](Connection& c) { return update_product(c, id, company_id, in); });
 }
 
 namespace {
@@ -338,9 +337,9 @@ constexpr const char* kReferenceTail = " — ștergeți-le mai întâi sau marca
 
 }  // namespace
 
-void delete_product(Pool& pool, std::string_view id, std::string_view company_id) {
-  auto c = pool.acquire();
-  Transaction tx(*c);
+void delete_product(Connection& conn, std::string_view id, std::string_view company_id) {
+  require_transaction(conn, "delete_product");
+  Connection* c = &conn;
   get_product_row(*c, id, company_id);
   // The foreign keys would refuse the delete anyway; counting first lets the user
   // read which documents hold the product instead of a bare database error.
@@ -362,7 +361,10 @@ void delete_product(Pool& pool, std::string_view id, std::string_view company_id
     throw;
   }
   if (n == 0) throw AppError::not_found();
-  tx.commit();
+}
+
+void delete_product(Pool& pool, std::string_view id, std::string_view company_id) {
+  with_transaction(pool, [&](Connection& c) { delete_product(c, id, company_id); });
 }
 
 }  // namespace tavorin::db

@@ -96,10 +96,7 @@ Json generate_receipt_pdf(Ctx& cx, AppState& s, std::string id, std::string comp
   }
   const std::string text = path.string();
   if (!text::valid_utf8(text)) throw AppError(AppError::Kind::Pdf, "Cale fișier invalidă UTF-8");
-  {
-    auto c = pool.acquire();
-    receipts::store::set_pdf_path(*c, r.id, text);
-  }
+  db::with_transaction(pool, [&](db::Connection& c) { receipts::store::set_pdf_path(c, r.id, text); });
   return text;
 }
 

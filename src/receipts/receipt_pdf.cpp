@@ -14,7 +14,7 @@
 #include "support/amount_words.h"
 #include "support/decimal.h"
 #include "support/text.h"
-#include "ubl/pdf_page.h"
+#include "pdf/pdf_page.h"
 
 namespace tavorin::receipts {
 

@@ -72,12 +72,14 @@ void insert_receipt(db::Connection& c, const Receipt& r) {
 }
 
 std::int64_t delete_receipt(db::Connection& c, std::string_view id, std::string_view company_id) {
+  db::require_transaction(c, "delete_receipt");
   auto st = c.cached("DELETE FROM receipts WHERE id = ?1 AND company_id = ?2");
   st.bind(1, id).bind(2, company_id);
   return st.run();
 }
 
 void set_pdf_path(db::Connection& c, std::string_view id, std::string_view path) {
+  db::require_transaction(c, "set_pdf_path");
   auto st = c.cached("UPDATE receipts SET pdf_path = ?2 WHERE id = ?1");
   st.bind(1, id).bind(2, path);
   st.run();

@@ -139,4 +139,14 @@ std::optional<int> App::exit_code() const {
   return exit_code_;
 }
 
+bool set_tray_tooltip(App& app, const std::string& text) {
+  auto* host = app.tray();
+  if (!host) return false;
+  try {
+    host->set_tooltip(text);
+  } catch (...) {
+  }
+  return true;
+}
+
 }  // namespace tavorin

@@ -48,6 +48,12 @@ class App {
   // the system names no data folder.
   std::filesystem::path app_data_dir() const;
   std::filesystem::path log_dir() const;
+  // The database file "data.db" in the application-data folder: only its
+  // path. Nothing here opens it: closing any descriptor of the database drops
+  // every lock SQLite holds on it in this process (POSIX record locks belong
+  // to the process, not the descriptor), and another program reading the file
+  // would then take the live WAL for its own and delete it.
+  std::filesystem::path db_file() const { return app_data_dir() / "data.db"; }
 
   std::shared_ptr<AppState> state() const;
   void manage(std::shared_ptr<AppState> s);
@@ -106,5 +112,9 @@ class App {
   std::condition_variable jobs_cv_;
   int running_jobs_ = 0;
 };
+
+// Sets the tooltip of the tray icon; false (nothing done) when there is no
+// tray. A tray that refuses the text is ignored.
+bool set_tray_tooltip(App& app, const std::string& text);
 
 }  // namespace tavorin

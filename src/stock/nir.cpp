@@ -2,10 +2,11 @@
 
 #include <map>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "db/row.h"
 #include "ledger/posting.h"
 #include "products/account_mappings.h"
+#include "db/document_numbers.h"
 #include "stock/nir_store.h"
 #include "stock/stock_write.h"
 #include "support/clock.h"
@@ -324,6 +325,7 @@ NirDocument create_nir(db::Pool& pool, std::string_view company_id, const NirInp
     db::Transaction tx(*c);
     const auto taken = store::take_nir_number(*c, company_id);
     if (!taken) throw AppError::not_found();
+    if (taken->exhausted) throw AppError::validation(db::kDocumentNumbersExhausted);
     d.nir_number = taken->number;
     d.nir_series = taken->series;
     store::insert_nir_document(*c, d);

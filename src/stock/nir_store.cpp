@@ -1,5 +1,7 @@
 #include "stock/nir_store.h"
 
+#include "db/document_numbers.h"
+
 #include "db/row.h"
 
 namespace tavorin::stock::nir::store {
@@ -109,14 +111,14 @@ std::vector<VatRateRow> vat_rate_rows(db::Connection& c) {
 
 std::optional<TakenNumber> take_nir_number(db::Connection& c, std::string_view company_id) {
   db::require_transaction(c, "take_nir_number");
-  auto st = c.prepare("SELECT last_nir_number, nir_series FROM companies WHERE id=?1");
-  st.bind(1, company_id);
-  if (!st.step()) return std::nullopt;
+  const auto taken = db::take_document_number(c, company_id, db::DocumentCounter::ReceptionNote);
+  if (taken.outcome == db::TakenDocumentNumber::Outcome::NoCompany) return std::nullopt;
   TakenNumber t;
-  t.number = st.get_int(0) + 1;
-  t.series = st.opt_text(1);
-  auto up = c.prepare("UPDATE companies SET last_nir_number=?1 WHERE id=?2");
-  up.bind(1, t.number).bind(2, company_id).run();
+  t.exhausted = taken.outcome == db::TakenDocumentNumber::Outcome::Exhausted;
+  t.number = taken.number;
+  auto st = c.prepare("SELECT nir_series FROM companies WHERE id=?1");
+  st.bind(1, company_id);
+  if (st.step()) t.series = st.opt_text(0);
   return t;
 }
 

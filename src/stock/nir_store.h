@@ -31,6 +31,7 @@ std::vector<VatRateRow> vat_rate_rows(db::Connection& c);
 // Raises the company's note counter and answers the new number with the
 // company's series; none when the company has no row.
 struct TakenNumber {
+  bool exhausted = false;  // the counter stands at the largest number: none taken
   std::int64_t number = 0;
   OptText series;
 };

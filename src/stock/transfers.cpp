@@ -1,6 +1,6 @@
 #include "stock/transfers.h"
 
-#include "app/log.h"
+#include "support/log.h"
 #include "error/app_error.h"
 #include "state/hooks.h"
 #include "stock/stock_write.h"

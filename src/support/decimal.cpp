@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "error/app_error.h"
 #include "support/text.h"
 

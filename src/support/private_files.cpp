@@ -43,9 +43,11 @@ void make_private_dir(const fs::path& dir) {
 void narrow_private_file(const fs::path& file) { narrow(file, 0600); }
 
 void touch_private_file(const fs::path& file) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) fail(file.string());
-  ::close(fd);
+  // An existing file is narrowed by its path and never opened: closing a
+  // descriptor of a database this process has open would drop SQLite's locks.
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd >= 0) ::close(fd);
+  else if (errno != EEXIST) fail(file.string());
   narrow(file, 0600);
 }
 

@@ -18,7 +18,7 @@ void narrow_private_file(const std::filesystem::path& file);
 
 // Creates an empty 0600 file when none exists, so a library that creates the
 // file itself (SQLite, whose journal files copy the database's mode) starts
-// from private permissions.
+// from private permissions. An existing file is only narrowed, never opened.
 void touch_private_file(const std::filesystem::path& file);
 
 // Replaces `path` with `bytes`: written to "<path>.part" (0600) and renamed

@@ -12,12 +12,13 @@ constexpr const char* kColumns =
 
 Notification insert_notification(db::Pool& pool, const std::string& type, const std::string& title,
                                  const std::string& body, const std::optional<std::string>& data) {
-  auto c = pool.acquire();
-  return insert_notification(*c, type, title, body, data);
+  return db::with_transaction(pool,
+                              [&](db::Connection& c) { return insert_notification(c, type, title, body, data); });
 }
 
 Notification insert_notification(db::Connection& c, const std::string& type, const std::string& title,
                                  const std::string& body, const std::optional<std::string>& data) {
+  db::require_transaction(c, "insert_notification");
   const auto id = new_id();
   const auto now = now_unix();
   c.prepare(

@@ -2,8 +2,10 @@
 // the support e-mail link. They answer synchronously and touch no database.
 #include <filesystem>
 
-#include "app/startup.h"
 #include "commands/families.h"
+#include "error/app_error.h"
+#include "state/app.h"
+#include "support/private_files.h"
 #include "support/text.h"
 
 namespace tavorin::cmd {
@@ -22,8 +24,15 @@ const char kContactsTemplate[] =
     "CUSTOMER;RO87654321;Client Exemplu SRL;Str. Exemplu nr. 1;Cluj-Napoca;CJ;contact@exemplu.ro;+40722000000\n";
 
 Json get_app_info(Ctx& cx) {
-  const auto db = db_file_path(cx.app);
+  const auto db = cx.app.db_file();
   const auto dir = cx.app.app_data_dir();
+  // The folder the page shows exists (a folder only: the database's files are
+  // never opened outside SQLite).
+  try {
+    support::make_private_dir(dir);
+  } catch (const std::exception& e) {
+    throw AppError::io(std::string(e.what()) + " (" + dir.string() + ")");
+  }
   Json j = Json::object();
   j["name"] = App::kName;
   j["version"] = App::kVersion;
@@ -32,7 +41,7 @@ Json get_app_info(Ctx& cx) {
   return j;
 }
 
-Json get_db_path(Ctx& cx) { return text::path_display(db_file_path(cx.app)); }
+Json get_db_path(Ctx& cx) { return text::path_display(cx.app.db_file()); }
 
 Json get_invoices_csv_template(Ctx&) { return kInvoicesTemplate; }
 Json get_contacts_csv_template(Ctx&) { return kContactsTemplate; }

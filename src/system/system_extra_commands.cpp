@@ -14,6 +14,7 @@
 #include "commands/families.h"
 #include "companies/companies.h"
 #include "db/settings.h"
+#include "state/app.h"
 #include "support/http_client.h"
 #include "support/clock.h"
 

@@ -15,7 +15,7 @@ namespace tavorin::ubl {
 namespace {
 
 using support::Decimal;
-using Lines = std::vector<db::InvoiceLineItem>;
+using Lines = std::vector<Line>;
 
 // Blank: nothing but white space, or nothing left once the characters the
 // document cannot carry are removed (the official rules see the written text).
@@ -132,7 +132,7 @@ bool any_category(const Lines& lines, std::string_view cat) {
 
 // ---- party rules ------------------------------------------------------------
 
-void supplier_code_rule(const db::Company& c, std::vector<std::string>& errors) {
+void supplier_code_rule(const Supplier& c, std::vector<std::string>& errors) {
   const std::string trimmed = text::trim(c.cui);
   std::string_view rest = trimmed;
   while (rest.substr(0, 2) == "RO") rest.remove_prefix(2);
@@ -146,8 +146,8 @@ void supplier_code_rule(const db::Company& c, std::vector<std::string>& errors) 
 }
 
 void party_rules(const CiusRoCheckInput& in, std::vector<std::string>& errors) {
-  const db::Company& s = in.company;
-  const db::Contact& b = in.contact;
+  const Supplier& s = in.supplier;
+  const Customer& b = in.customer;
   supplier_code_rule(s, errors);
   if (blank(s.legal_name)) errors.push_back("[BR-RO-011] Denumirea legală a furnizorului este obligatorie.");
   if (blank(s.address)) errors.push_back("[BR-RO-012] Adresa furnizorului este obligatorie.");
@@ -185,8 +185,8 @@ void party_rules(const CiusRoCheckInput& in, std::vector<std::string>& errors) {
 }
 
 void sector_rule(const CiusRoCheckInput& in, std::vector<std::string>& errors) {
-  const db::Company& s = in.company;
-  const db::Contact& b = in.contact;
+  const Supplier& s = in.supplier;
+  const Customer& b = in.customer;
   if (county_code(s.county) == "RO-B" && !has_sector(s.county, s.city, s.address)) {
     errors.push_back(
         "[BR-RO-100] Adresa furnizorului din București necesită sectorul (ex. «Sector 3») pentru e-Factura. "
@@ -202,7 +202,7 @@ void sector_rule(const CiusRoCheckInput& in, std::vector<std::string>& errors) {
 // ---- header rules -----------------------------------------------------------
 
 void header_rules(const CiusRoCheckInput& in, std::vector<std::string>& errors) {
-  const db::Invoice& inv = in.invoice;
+  const Document& inv = in.invoice;
   if (in.lines.empty())
     errors.push_back("[BR-RO-020] Factura nu conține nicio linie. Adăugați cel puțin un produs/serviciu.");
   if (blank(inv.full_number)) {
@@ -372,7 +372,7 @@ void zero_category_vat_rule(const Lines& lines, std::vector<std::string>& errors
 }
 
 void totals_rules(const CiusRoCheckInput& in, std::vector<std::string>& errors) {
-  const db::Invoice& inv = in.invoice;
+  const Document& inv = in.invoice;
   Decimal sum_sub, sum_vat;
   for (const auto& l : in.lines) {
     sum_sub = add(sum_sub, Decimal::parse_or_zero(l.subtotal_amount));
@@ -456,12 +456,12 @@ void vat_combination_rules(const CiusRoCheckInput& in, std::vector<std::string>&
     errors.push_back(
         "[BR-O-11] O factură cu o linie categorie TVA 'O' (în afara sferei TVA) nu poate conține și alte categorii "
         "TVA (S/Z/E/AE/K/G). Separați liniile pe facturi distincte.");
-  if (has_o && in.company.vat_payer)
+  if (has_o && in.supplier.vat_payer)
     errors.push_back(
         "[BR-O-02] Furnizorul este plătitor de TVA dar factura conține o linie cu categoria TVA 'O' (în afara "
         "sferei TVA). Un plătitor de TVA nu poate emite linii 'O' — verificați categoria TVA a liniilor sau "
         "statutul de plătitor al furnizorului.");
-  if (!in.company.vat_payer) {
+  if (!in.supplier.vat_payer) {
     struct Row {
       std::string_view category, rule, description;
     };
@@ -491,7 +491,7 @@ void vat_combination_rules(const CiusRoCheckInput& in, std::vector<std::string>&
           "[BR-S-02] Furnizor neplătitor de TVA nu poate emite linii cu TVA (categoria S) — folosiți categoria O "
           "(în afara sferei TVA).");
   }
-  if (any_category(lines, "K") && blank(in.contact.cui.value_or("")))
+  if (any_category(lines, "K") && blank(in.customer.cui.value_or("")))
     errors.push_back(
         "[BR-IC-02] Factura conține linii cu categoria TVA 'K' (livrare intracomunitară scutită), dar cumpărătorul "
         "nu are CIF/cod de TVA. O livrare intracomunitară scutită cere codul de TVA al cumpărătorului (BT-48) — "
@@ -518,8 +518,8 @@ void length_rule(std::string_view rule, std::string_view what, std::string_view 
 }
 
 void code_list_rules(const CiusRoCheckInput& in, std::vector<std::string>& errors) {
-  const db::Company& s = in.company;
-  const db::Contact& b = in.contact;
+  const Supplier& s = in.supplier;
+  const Customer& b = in.customer;
 
   std::vector<std::string> countries;
   for (const auto& [who, country] : {std::pair<const char*, std::string_view>{"furnizor", s.country},
@@ -569,8 +569,8 @@ void code_list_rules(const CiusRoCheckInput& in, std::vector<std::string>& error
 }
 
 void length_rules(const CiusRoCheckInput& in, std::vector<std::string>& errors) {
-  const db::Company& s = in.company;
-  const db::Contact& b = in.contact;
+  const Supplier& s = in.supplier;
+  const Customer& b = in.customer;
   length_rule("BR-RO-L155", "Numărul facturii", in.invoice.full_number, 200, errors);
   if (in.billing_reference)
     length_rule("BR-RO-L156", "Referința la factura stornată", *in.billing_reference, 200, errors);
@@ -599,7 +599,7 @@ void length_rules(const CiusRoCheckInput& in, std::vector<std::string>& errors) 
 // ---- warnings ---------------------------------------------------------------
 
 void warnings(const CiusRoCheckInput& in, std::vector<std::string>& out) {
-  const db::Invoice& inv = in.invoice;
+  const Document& inv = in.invoice;
   auto issue = dates::parse_date(inv.issue_date), due = dates::parse_date(inv.due_date);
   if (issue && due && iso_date(inv.issue_date) && iso_date(inv.due_date)) {
     const auto days = (std::chrono::sys_days(*due) - std::chrono::sys_days(*issue)).count();
@@ -614,8 +614,8 @@ void warnings(const CiusRoCheckInput& in, std::vector<std::string>& out) {
                            });
       !n.empty())
     out.push_back("[W02] Liniile " + line_list(n) + " au valoare zero. Verificați dacă este intenționat.");
-  if (in.company.vat_payer) {
-    const std::string cui = text::trim(in.company.cui);
+  if (in.supplier.vat_payer) {
+    const std::string cui = text::trim(in.supplier.cui);
     if (cui.size() < 2 || !starts_with_ro(cui))
       out.push_back("[W03] Furnizorul este plătitor TVA dar CIF-ul '" + cui +
                     "' nu are prefixul 'RO'. ANAF poate respinge factura.");

@@ -9,7 +9,7 @@ namespace tavorin::ubl {
 
 namespace {
 
-bool any_category(const std::vector<db::InvoiceLineItem>& lines, std::string_view cat) {
+bool any_category(const std::vector<Line>& lines, std::string_view cat) {
   for (const auto& l : lines)
     if (l.vat_category == cat) return true;
   return false;
@@ -38,7 +38,7 @@ bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <
 
 }  // namespace
 
-std::string customer_vat_identifier(const db::Contact& contact) {
+std::string customer_vat_identifier(const Customer& contact) {
   const std::string c = text::trim(contact.cui.value_or(""));
   if (c.size() >= 2 && is_ascii_letter(c[0]) && is_ascii_letter(c[1]))
     return text::ascii_upper(c.substr(0, 2)) + c.substr(2);
@@ -51,7 +51,7 @@ std::string quantity_text(std::string_view stored) {
   return support::parse_money_or_zero("ubl.quantity", stored).to_fixed(6);
 }
 
-void write_supplier_party(XmlOut& w, const db::Company& c, bool has_outside_scope) {
+void write_supplier_party(XmlOut& w, const Supplier& c, bool has_outside_scope) {
   w.open("cac:AccountingSupplierParty");
   w.open("cac:Party");
   w.open("cac:PartyName");
@@ -78,7 +78,7 @@ void write_supplier_party(XmlOut& w, const db::Company& c, bool has_outside_scop
   w.close("cac:AccountingSupplierParty");
 }
 
-void write_customer_party(XmlOut& w, const db::Contact& c, bool has_outside_scope, bool has_intra_community) {
+void write_customer_party(XmlOut& w, const Customer& c, bool has_outside_scope, bool has_intra_community) {
   w.open("cac:AccountingCustomerParty");
   w.open("cac:Party");
   w.open("cac:PartyName");
@@ -113,7 +113,7 @@ void write_customer_party(XmlOut& w, const db::Contact& c, bool has_outside_scop
   w.close("cac:AccountingCustomerParty");
 }
 
-Decimal write_tax_total(XmlOut& w, const std::vector<db::InvoiceLineItem>& lines, std::string_view vat_amount,
+Decimal write_tax_total(XmlOut& w, const std::vector<Line>& lines, std::string_view vat_amount,
                         std::string_view currency) {
   // (rate text, category) -> (taxable, tax); the map keeps the byte order.
   std::map<std::pair<std::string, std::string>, std::pair<Decimal, Decimal>> groups;
@@ -142,7 +142,7 @@ Decimal write_tax_total(XmlOut& w, const std::vector<db::InvoiceLineItem>& lines
   return total;
 }
 
-void write_invoice_line(XmlOut& w, const db::InvoiceLineItem& l, std::string_view currency) {
+void write_invoice_line(XmlOut& w, const Line& l, std::string_view currency) {
   w.open("cac:InvoiceLine");
   write_text_element(w, "cbc:ID", std::to_string(l.position));
   w.open("cbc:InvoicedQuantity", {{"unitCode", unit_code(l.unit)}});
@@ -166,11 +166,11 @@ void write_invoice_line(XmlOut& w, const db::InvoiceLineItem& l, std::string_vie
 }
 
 std::string build_invoice_xml(const InvoiceXmlInput& in) {
-  const db::Invoice& inv = in.invoice;
+  const Document& inv = in.invoice;
   const bool has_outside_scope = any_category(in.lines, "O");
   const bool has_intra_community = any_category(in.lines, "K");
   bool needs_cash_vat_note = false;
-  if (in.company.cash_vat)
+  if (in.supplier.cash_vat)
     for (const auto& l : in.lines)
       if (text::trim(l.vat_category) == "S") needs_cash_vat_note = true;
   const bool foreign = !is_ron(inv.currency);
@@ -200,8 +200,8 @@ std::string build_invoice_xml(const InvoiceXmlInput& in) {
     w.close("cac:InvoiceDocumentReference");
     w.close("cac:BillingReference");
   }
-  write_supplier_party(w, in.company, has_outside_scope);
-  write_customer_party(w, in.contact, has_outside_scope, has_intra_community);
+  write_supplier_party(w, in.supplier, has_outside_scope);
+  write_customer_party(w, in.customer, has_outside_scope, has_intra_community);
   if (has_intra_community) {
     w.open("cac:Delivery");
     write_text_element(w, "cbc:ActualDeliveryDate", inv.issue_date);
@@ -210,7 +210,7 @@ std::string build_invoice_xml(const InvoiceXmlInput& in) {
     // without a county is placed by its country code.
     w.open("cac:DeliveryLocation");
     w.open("cac:Address");
-    const db::Contact& k = in.contact;
+    const Customer& k = in.customer;
     write_text_element(w, "cbc:StreetName", k.address.value_or(""));
     // The city as the buyer's own address writes it: a Bucharest sector as SECTORn.
     const std::string city = k.city.value_or("");
@@ -226,9 +226,9 @@ std::string build_invoice_xml(const InvoiceXmlInput& in) {
   }
   w.open("cac:PaymentMeans");
   w.escaped_element("cbc:PaymentMeansCode", inv.payment_means_code);
-  if (in.company.iban && !in.company.iban->empty()) {
+  if (in.supplier.iban && !in.supplier.iban->empty()) {
     w.open("cac:PayeeFinancialAccount");
-    w.escaped_element("cbc:ID", *in.company.iban);
+    w.escaped_element("cbc:ID", *in.supplier.iban);
     w.close("cac:PayeeFinancialAccount");
   }
   w.close("cac:PaymentMeans");
@@ -252,27 +252,6 @@ std::string build_invoice_xml(const InvoiceXmlInput& in) {
   std::string out = std::move(w.buffer());
   if (!text::valid_utf8(out)) throw ubl_utf8_error(out);
   return out;
-}
-
-std::optional<std::string> storno_reference_from_notes(const std::optional<std::string>& notes) {
-  static constexpr std::string_view kMarker = "STORNO_OF:";
-  if (!notes || notes->size() < kMarker.size() || notes->compare(0, kMarker.size(), kMarker) != 0)
-    return std::nullopt;
-  std::string rest = notes->substr(kMarker.size());
-  auto bar = rest.find('|');
-  if (bar != std::string::npos) rest.resize(bar);
-  return rest;
-}
-
-std::optional<std::string> storno_billing_reference(db::Pool& pool, const db::Invoice& invoice) {
-  if (invoice.storno_of_invoice_id) {
-    try {
-      return db::load_invoice(pool, *invoice.storno_of_invoice_id, invoice.company_id).full_number;
-    } catch (const AppError& e) {
-      if (e.kind() != AppError::Kind::NotFound) throw;
-    }
-  }
-  return storno_reference_from_notes(invoice.notes);
 }
 
 }  // namespace tavorin::ubl

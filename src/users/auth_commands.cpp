@@ -51,7 +51,9 @@ Json auth_setup_admin(Ctx&, AppState& state, std::string username, std::string p
   const std::string hash = password::hash_password(password);
   {
     auto c = state.pool->acquire();
-    if (!users::insert_first_admin(*c, id, name, hash, now_unix())) throw AppError::conflict(kExists);
+    const bool created = db::with_transaction(
+        *c, [&](db::Connection& conn) { return users::insert_first_admin(conn, id, name, hash, now_unix()); });
+    if (!created) throw AppError::conflict(kExists);
   }
   const users::SessionUser user{id, name, "admin"};
   users::start_session(state, user);
@@ -80,13 +82,15 @@ Json auth_login(Ctx&, AppState& state, std::string username, std::string passwor
 
   if (!password::verify_password(password, row->password_hash)) {
     auto c = state.pool->acquire();
-    users::record_failed_sign_in(*c, row->id, kMaxFailedAttempts, now, now + kLockSeconds);
+    db::with_transaction(*c, [&](db::Connection& conn) {
+      return users::record_failed_sign_in(conn, row->id, kMaxFailedAttempts, now, now + kLockSeconds);
+    });
     throw AppError::validation(kBadCredentials);
   }
 
   {
     auto c = state.pool->acquire();
-    if (!users::record_sign_in(*c, row->id, now)) {
+    if (!db::with_transaction(*c, [&](db::Connection& conn) { return users::record_sign_in(conn, row->id, now); })) {
       // Locked since it was read (by another process on the same file): the
       // lock holds even against the right password.
       const auto again = users::find_sign_in_row(*c, name);

@@ -67,7 +67,9 @@ Json create_user(Ctx&, AppState& state, CreateUserInput input) {
   {
     auto c = state.pool->acquire();
     try {
-      users::insert_user(*c, id, name, hash, input.role, now_unix());
+      db::with_transaction(*c, [&](db::Connection& conn) {
+        users::insert_user(conn, id, name, hash, input.role, now_unix());
+      });
     } catch (const db::Error& e) {
       // The name is unique among accounts; anything else stays a database fault.
       if (e.code() == SQLITE_CONSTRAINT_UNIQUE) throw AppError::validation("Există deja un utilizator cu acest nume.");
@@ -114,7 +116,8 @@ Json reset_password(Ctx&, AppState& state, std::string user_id, std::string new_
   bool changed;
   {
     auto c = state.pool->acquire();
-    changed = users::reset_user_password(*c, user_id, hash);
+    changed = db::with_transaction(
+        *c, [&](db::Connection& conn) { return users::reset_user_password(conn, user_id, hash); });
   }
   if (!changed) throw AppError::not_found();
   users::insert_user_audit_log(*state.pool, "PASSWORD_RESET", "user", user_id, std::nullopt, std::nullopt,

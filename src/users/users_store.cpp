@@ -3,7 +3,7 @@
 
 #include <exception>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "support/clock.h"
 #include "support/ids.h"
 
@@ -105,6 +105,7 @@ std::int64_t count_users(db::Connection& c) {
 
 bool insert_first_admin(db::Connection& c, std::string_view id, std::string_view username,
                         std::string_view password_hash, std::int64_t now) {
+  db::require_transaction(c, "insert_first_admin");
   return c.prepare(
               "INSERT INTO users (id, username, password_hash, role, is_active, failed_attempts, "
               "created_at)\n"
@@ -118,6 +119,7 @@ bool insert_first_admin(db::Connection& c, std::string_view id, std::string_view
 
 void insert_user(db::Connection& c, std::string_view id, std::string_view username, std::string_view password_hash,
                  std::string_view role, std::int64_t now) {
+  db::require_transaction(c, "insert_user");
   c.prepare(
        "INSERT INTO users (id, username, password_hash, role, is_active, failed_attempts, created_at) "
        "VALUES (?1, ?2, ?3, ?4, 1, 0, ?5)")
@@ -150,6 +152,7 @@ std::optional<SignInRow> find_sign_in_row(db::Connection& c, std::string_view us
 
 bool record_failed_sign_in(db::Connection& c, std::string_view id, std::int64_t max_attempts, std::int64_t now,
                            std::int64_t lock_until) {
+  db::require_transaction(c, "record_failed_sign_in");
   // The WHERE clause re-checks the lock (an unreadable lock counts as one).
   return c.prepare(
               "UPDATE users SET failed_attempts = (CASE WHEN typeof(failed_attempts) = 'integer' "
@@ -165,6 +168,7 @@ bool record_failed_sign_in(db::Connection& c, std::string_view id, std::int64_t 
 }
 
 bool record_sign_in(db::Connection& c, std::string_view id, std::int64_t now) {
+  db::require_transaction(c, "record_sign_in");
   return c.prepare(
               "UPDATE users SET failed_attempts = 0, locked_until = NULL, last_login = ?1 "
               "WHERE id = ?2 AND (locked_until IS NULL OR (typeof(locked_until) = 'integer' AND locked_until <= ?1))")
@@ -175,6 +179,7 @@ bool record_sign_in(db::Connection& c, std::string_view id, std::int64_t now) {
 
 UserUpdate update_user_row(db::Connection& c, std::string_view id, const std::optional<std::string>& role,
                            std::optional<bool> is_active) {
+  db::require_transaction(c, "update_user_row");
   {
     auto st = c.prepare("SELECT role, is_active FROM users WHERE id = ?1");
     st.bind(1, id);
@@ -197,6 +202,7 @@ UserUpdate update_user_row(db::Connection& c, std::string_view id, const std::op
 }
 
 bool reset_user_password(db::Connection& c, std::string_view id, std::string_view password_hash) {
+  db::require_transaction(c, "reset_user_password");
   return c.prepare("UPDATE users SET password_hash = ?1, failed_attempts = 0, locked_until = NULL WHERE id = ?2")
              .bind(1, password_hash)
              .bind(2, id)

@@ -58,6 +58,7 @@ std::optional<VatRateRow> load(db::Connection& c, std::string_view id) {
 }
 
 void insert(db::Connection& c, const VatRateRow& v) {
+  db::require_transaction(c, "insert");
   c.cached(
        "INSERT INTO vat_rates (id, rate, label, active, sort_order, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
       .bind(1, v.id)
@@ -70,6 +71,7 @@ void insert(db::Connection& c, const VatRateRow& v) {
 }
 
 int update(db::Connection& c, const VatRateRow& v) {
+  db::require_transaction(c, "update");
   return c.cached("UPDATE vat_rates SET rate = ?2, label = ?3, active = ?4, sort_order = ?5 WHERE id = ?1")
       .bind(1, v.id)
       .bind(2, v.rate)
@@ -80,10 +82,12 @@ int update(db::Connection& c, const VatRateRow& v) {
 }
 
 int set_active(db::Connection& c, std::string_view id, bool active) {
+  db::require_transaction(c, "set_active");
   return c.cached("UPDATE vat_rates SET active = ?2 WHERE id = ?1").bind(1, id).bind(2, active ? 1 : 0).run();
 }
 
 int remove(db::Connection& c, std::string_view id) {
+  db::require_transaction(c, "remove");
   return c.cached("DELETE FROM vat_rates WHERE id = ?1").bind(1, id).run();
 }
 

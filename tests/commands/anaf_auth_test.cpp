@@ -13,7 +13,7 @@
 #include "anaf/loopback.h"
 #include "anaf/oauth_config.h"
 #include "anaf/token_store.h"
-#include "app/log.h"
+#include "support/log.h"
 #include "db/settings.h"
 #include "platform/credentials.h"
 #include "support/app_fixture.h"

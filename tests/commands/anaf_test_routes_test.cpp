@@ -5,7 +5,7 @@
 
 #include "anaf/token_store.h"
 #include "commands/registry.h"
-#include "platform/bridge.h"
+#include "bridge/bridge.h"
 #include "platform/credentials.h"
 #include "support/app_fixture.h"
 
@@ -30,13 +30,13 @@ class AnafTestRoutes : public ::testing::Test {
     platform::set_credential_store(nullptr);
   }
   void start(bool hooks) {
-    platform::BridgeOptions o;
-    o.token = platform::new_bridge_token();
+    bridge::BridgeOptions o;
+    o.token = bridge::new_bridge_token();
     o.assets = &assets::fixture_assets();
     o.commands = &cmd::command_table();
     o.test_hooks = hooks;
     token = o.token;
-    bridge = std::make_unique<platform::Bridge>(t.app(), o);
+    bridge = std::make_unique<bridge::Bridge>(t.app(), o);
     port = bridge->start();
   }
   std::pair<int, std::string> post(const std::string& route, const Json& body) {
@@ -50,7 +50,7 @@ class AnafTestRoutes : public ::testing::Test {
     return r ? std::pair{r->status, r->body} : std::pair{0, std::string()};
   }
   TestApp t;
-  std::unique_ptr<platform::Bridge> bridge;
+  std::unique_ptr<bridge::Bridge> bridge;
   std::string token, company;
   int port = 0;
 };

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "support/app_fixture.h"
 #include "users/password.h"
 #include "users/users_store.h"
@@ -246,14 +246,21 @@ TEST(AuthLogin, StoreWritesLeaveALockTheyDidNotRead) {
   TestApp t;
   const auto id = setup_admin(t);
   exec(t, "UPDATE users SET failed_attempts = 5, locked_until = " + std::to_string(kStartUnix + 600));
-  auto c = t.state().pool->acquire();
-  EXPECT_FALSE(users::record_sign_in(*c, id, kStartUnix));
-  EXPECT_FALSE(users::record_failed_sign_in(*c, id, 5, kStartUnix, kStartUnix + 900));
+  auto& pool = *t.state().pool;
+  const auto sign_in = [&](std::int64_t now) {
+    return db::with_transaction(pool, [&](db::Connection& c) { return users::record_sign_in(c, id, now); });
+  };
+  const auto failed = [&](std::int64_t now, std::int64_t until) {
+    return db::with_transaction(
+        pool, [&](db::Connection& c) { return users::record_failed_sign_in(c, id, 5, now, until); });
+  };
+  EXPECT_FALSE(sign_in(kStartUnix));
+  EXPECT_FALSE(failed(kStartUnix, kStartUnix + 900));
   EXPECT_EQ(lock_of(t), std::make_pair(std::int64_t{5}, kStartUnix + 600));
   // Once it has run out, both write again.
-  EXPECT_TRUE(users::record_failed_sign_in(*c, id, 5, kStartUnix + 600, kStartUnix + 1500));
+  EXPECT_TRUE(failed(kStartUnix + 600, kStartUnix + 1500));
   EXPECT_EQ(lock_of(t), std::make_pair(std::int64_t{6}, kStartUnix + 1500));
-  EXPECT_TRUE(users::record_sign_in(*c, id, kStartUnix + 1500));
+  EXPECT_TRUE(sign_in(kStartUnix + 1500));
   EXPECT_EQ(lock_of(t), std::make_pair(std::int64_t{0}, std::int64_t{-1}));
 }
 

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "anaf/token_store.h"
-#include "app/log.h"
+#include "support/log.h"
 #include "platform/credentials.h"
 #include "platform/fakes.h"
 #include "fakes/anaf_fake.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "ledger/posting.h"
-#include "platform/html_document.h"
+#include "bridge/html_document.h"
 #include "support/app_fixture.h"
 
 using namespace tavorin;
@@ -556,14 +556,14 @@ TEST(DocumentsInBrowser, WritesThePagesDocumentUnderTheDataFolderAndOpensIt) {
   const std::string html = "<!doctype html><html lang=\"ro\"><title>Registru de casă</title></html>";
   EXPECT_EQ(b.t.call_text("open_doc_in_browser", {{"html", html}, {"fileName", "registru-casa-5311-2025-03"}}),
             "null");
-  const auto file = platform::html_documents_dir(b.t.app()) / "registru-casa-5311-2025-03.html";
+  const auto file = bridge::html_documents_dir(b.t.app()) / "registru-casa-5311-2025-03.html";
   ASSERT_EQ(opener->opened(), std::vector<std::string>{file.string()});
   std::ifstream in(file, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), html);
   EXPECT_EQ(fixture::mode_of(file), 0600);
   // A name that already ends in .html keeps it; a path is refused.
   EXPECT_EQ(b.t.call_text("open_doc_in_browser", {{"html", "x"}, {"fileName", "a.html"}}), "null");
-  EXPECT_EQ(opener->opened().back(), (platform::html_documents_dir(b.t.app()) / "a.html").string());
+  EXPECT_EQ(opener->opened().back(), (bridge::html_documents_dir(b.t.app()) / "a.html").string());
   EXPECT_EQ(b.t.call_text("open_doc_in_browser", {{"html", "x"}, {"fileName", "../x"}}),
             validation("Numele documentului nu este valid: „../x”."));
   opener->fail_with("no browser");

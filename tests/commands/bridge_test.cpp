@@ -6,8 +6,8 @@
 #include <atomic>
 #include <thread>
 
-#include "app/log.h"
-#include "platform/bridge.h"
+#include "support/log.h"
+#include "bridge/bridge.h"
 #include "support/app_fixture.h"
 #include "support/raw_http.h"
 
@@ -30,14 +30,14 @@ class BridgeTest : public ::testing::Test {
   }
   void start_bridge(std::size_t max_body = 64u << 20) {
     bridge.reset();
-    platform::BridgeOptions o;
+    bridge::BridgeOptions o;
     o.max_body = max_body;
-    o.token = platform::new_bridge_token();
+    o.token = bridge::new_bridge_token();
     o.assets = &assets::fixture_assets();
     o.csp_policy = assets::content_security_policy({});
     o.commands = &cmd::command_table();
     token = o.token;
-    bridge = std::make_unique<platform::Bridge>(t->app(), o);
+    bridge = std::make_unique<bridge::Bridge>(t->app(), o);
     port = bridge->start();
   }
   void TearDown() override {
@@ -56,7 +56,7 @@ class BridgeTest : public ::testing::Test {
   }
 
   std::unique_ptr<TestApp> t;
-  std::unique_ptr<platform::Bridge> bridge;
+  std::unique_ptr<bridge::Bridge> bridge;
   std::string token;
   int port = 0;
 };

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "platform/credentials.h"
 #include "support/app_fixture.h"
 

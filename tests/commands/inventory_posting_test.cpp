@@ -7,7 +7,7 @@
 #include <future>
 #include <vector>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "support/app_fixture.h"
 
 using namespace tavorin;

@@ -15,8 +15,8 @@
 #include <set>
 #include <vector>
 
-#include "app/log.h"
-#include "ubl/invoice_pdf.h"
+#include "support/log.h"
+#include "invoices/invoice_pdf.h"
 #include "support/app_fixture.h"
 
 using namespace tavorin;

@@ -140,6 +140,15 @@ TEST(InvoicePeriodLock, ALockTakenBeforeTheWriteTransactionIsHonouredByEveryWrit
     std::function<cmd::Reply(Books&, const std::string&)> call;
     std::string refusal;
     std::string status_after;  // of the prepared invoice
+    std::string period = "2026-03";  // the month locked meanwhile
+  };
+  const std::string kTodayLocked =
+      "Factura are data într-o perioadă blocată (2026-12) — modificarea necesită declarație rectificativă. "
+      "Deblocați perioada pentru a continua.";
+  const auto validated = [](Books& s) {
+    const std::string id = s.draft();
+    exec(s.t, "UPDATE invoices SET status = 'VALIDATED' WHERE id = '" + id + "'");
+    return id;
   };
   const Writer writers[] = {
       {"invoice.create.before_transaction", [](Books&) { return std::string(); },
@@ -161,6 +170,27 @@ TEST(InvoicePeriodLock, ALockTakenBeforeTheWriteTransactionIsHonouredByEveryWrit
          return s.t.call("devalidate_invoice", {{"invoiceId", id}, {"companyId", s.co}});
        },
        kDevalidationLocked, "VALIDATED"},
+      {"invoice.status.before_transaction", [](Books& s) { return s.draft(); },
+       [](Books& s, const std::string& id) {
+         return s.t.call("set_invoice_status", {{"id", id}, {"companyId", s.co}, {"status", "QUEUED"}});
+       },
+       kLocked, "DRAFT"},
+      {"invoice.delete.before_transaction", [](Books& s) { return s.draft(); },
+       [](Books& s, const std::string& id) {
+         return s.t.call("delete_invoice", {{"id", id}, {"companyId", s.co}});
+       },
+       kLocked, "DRAFT"},
+      // The credit note and the copy are dated today, in the month locked.
+      {"invoice.storno.before_transaction", validated,
+       [](Books& s, const std::string& id) {
+         return s.t.call("storno_invoice", {{"invoiceId", id}, {"companyId", s.co}, {"reason", "Retur"}});
+       },
+       kTodayLocked, "VALIDATED", "2026-12"},
+      {"invoice.duplicate.before_transaction", [](Books& s) { return s.draft(); },
+       [](Books& s, const std::string& id) {
+         return s.t.call("duplicate_invoice", {{"invoiceId", id}, {"companyId", s.co}});
+       },
+       kTodayLocked, "DRAFT", "2026-12"},
   };
   for (const auto& w : writers) {
     SCOPED_TRACE(w.pause);
@@ -173,7 +203,7 @@ TEST(InvoicePeriodLock, ALockTakenBeforeTheWriteTransactionIsHonouredByEveryWrit
     cmd::Reply reply;
     std::thread writer([&] { reply = w.call(s, id); });
     const bool reached = test_hooks::wait_reached(w.pause, std::chrono::seconds(10));
-    if (reached) s.lock("2026-03");
+    if (reached) s.lock(w.period);
     test_hooks::release(w.pause);
     writer.join();
     ASSERT_TRUE(reached);

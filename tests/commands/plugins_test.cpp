@@ -8,10 +8,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/bridge.h"
+#include "bridge/bridge.h"
 #include "platform/fakes.h"
 #include "platform/opener.h"
-#include "platform/plugins.h"
+#include "bridge/plugins.h"
 #include "support/base64.h"
 #include "support/app_fixture.h"
 
@@ -50,14 +50,14 @@ class PluginsTest : public ::testing::Test {
     setenv("TMPDIR", (outside.path() / "tmp").c_str(), 1);
     opener = std::make_shared<platform::RecordingOpener>();
     t->app().set_opener(opener);
-    platform::BridgeOptions o;
-    o.token = platform::new_bridge_token();
+    bridge::BridgeOptions o;
+    o.token = bridge::new_bridge_token();
     o.assets = &assets::fixture_assets();
     o.commands = &cmd::command_table();
     o.test_hooks = true;
     o.ui = std::move(ui);
     token = o.token;
-    bridge = std::make_unique<platform::Bridge>(t->app(), o);
+    bridge = std::make_unique<bridge::Bridge>(t->app(), o);
     port = bridge->start();
   }
   void TearDown() override {
@@ -83,7 +83,7 @@ class PluginsTest : public ::testing::Test {
   TempDir outside;  // a folder of the user's that the page must not reach
   std::unique_ptr<TestApp> t;
   std::shared_ptr<platform::RecordingOpener> opener;
-  std::unique_ptr<platform::Bridge> bridge;
+  std::unique_ptr<bridge::Bridge> bridge;
   std::string token;
   int port = 0;
 };
@@ -190,6 +190,29 @@ TEST_F(PluginsTest, WritesGoOnlyToThePathPickedInASaveDialog) {
   EXPECT_EQ(plugin("fs/write_file", {{"path", picked.string()}, {"data", "not base64!"}}).status, 400);
   EXPECT_EQ(plugin("fs/write_text", {{"path", picked.string()}}).status, 400);
   EXPECT_EQ(slurp(picked), pdf);
+}
+
+// Closing a descriptor of the open database would drop SQLite's locks (and a
+// write would replace the file under it): the page never reads or writes the
+// database or its journal files, even picked in a dialog; stat is harmless.
+TEST_F(PluginsTest, TheDatabaseFilesAreNeverReadOrWrittenFromThePage) {
+  start();
+  t->sign_in("admin");
+  const auto db = data() / "data.db";
+  script({db.string(), (data() / "data.db-wal").string()});
+  ASSERT_EQ(plugin("dialog/save", {{"defaultPath", "data.db"}}).body, db.string());
+  ASSERT_EQ(plugin("dialog/open", {{"multiple", false}}).body, (data() / "data.db-wal").string());
+  const std::string text = "Fișierele bazei de date nu pot fi citite sau scrise din pagină: ";
+  for (const auto& [route, path] : std::vector<std::pair<std::string, fs::path>>{
+           {"fs/write_text", db}, {"fs/write_file", db}, {"fs/read_file", db}, {"fs/read_text", db},
+           {"fs/read_file", data() / "data.db-wal"}, {"fs/read_text", data() / "data.db-shm"},
+           {"fs/read_file", data() / "." / "data.db"}}) {
+    const auto r = plugin(route, {{"path", path.string()}, {"contents", "x"}, {"data", "eA=="}});
+    EXPECT_EQ(r.status, 403) << route << " " << path;
+    EXPECT_EQ(r.body, text + path.string()) << route;
+  }
+  EXPECT_EQ(plugin("fs/stat", {{"path", db.string()}}).status, 200);
+  EXPECT_EQ(plugin("fs/write_text", {{"path", (outside.path() / "altceva.db").string()}, {"contents", "x"}}).status, 403);
 }
 
 TEST_F(PluginsTest, ReadsStatAndOpensOnlyPickedOrAppProducedFiles) {

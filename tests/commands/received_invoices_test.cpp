@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "support/app_fixture.h"
 #include "ubl/namespaces.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "app/startup.h"
 #include "db/migrate.h"
 #include "db/sqlite.h"

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "app/startup.h"
 #include "db/sqlite.h"
 #include "support/app_fixture.h"

@@ -19,6 +19,7 @@
 #include "platform/autostart.h"
 #include "platform/opener.h"
 #include "support/app_fixture.h"
+#include "state/app.h"
 
 using namespace tavorin;
 using fixture::kStartUnix;

@@ -8,8 +8,9 @@
 #include <thread>
 
 #include "commands/families.h"
-#include "platform/bridge.h"
+#include "bridge/bridge.h"
 #include "support/app_fixture.h"
+#include "state/app.h"
 #include "support/test_hooks.h"
 
 namespace tavorin::assets {
@@ -25,13 +26,13 @@ namespace {
 class TestRoutes : public ::testing::Test {
  protected:
   void start(bool hooks = true) {
-    platform::BridgeOptions o;
-    o.token = platform::new_bridge_token();
+    bridge::BridgeOptions o;
+    o.token = bridge::new_bridge_token();
     o.assets = &assets::fixture_assets();
     o.commands = &cmd::command_table();
     o.test_hooks = hooks;
     token = o.token;
-    bridge = std::make_unique<platform::Bridge>(t.app(), o);
+    bridge = std::make_unique<bridge::Bridge>(t.app(), o);
     port = bridge->start();
   }
   void TearDown() override {
@@ -60,7 +61,7 @@ class TestRoutes : public ::testing::Test {
   }
 
   TestApp t;
-  std::unique_ptr<platform::Bridge> bridge;
+  std::unique_ptr<bridge::Bridge> bridge;
   std::string token;
   int port = 0;
 };

@@ -2,7 +2,7 @@
 // stored rows, answers and attributed audit rows.
 #include <gtest/gtest.h>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "support/app_fixture.h"
 #include "users/password.h"
 

@@ -11,9 +11,8 @@
 
 namespace tavorin::testcases {
 
-inline db::Company supplier(bool vat_payer = true) {
-  db::Company c;
-  c.id = "c-1";
+inline ubl::Supplier supplier(bool vat_payer = true) {
+  ubl::Supplier c;
   c.cui = vat_payer ? "RO12345674" : "12345674";
   c.legal_name = "Alfa Software SRL";
   c.address = "Str. Memorandumului 28";
@@ -22,15 +21,11 @@ inline db::Company supplier(bool vat_payer = true) {
   c.country = "RO";
   c.vat_payer = vat_payer;
   c.iban = "RO49AAAA1B31007593840000";
-  c.invoice_series = "FCT";
   return c;
 }
 
-inline db::Contact ro_buyer() {
-  db::Contact k;
-  k.id = "k-1";
-  k.company_id = "c-1";
-  k.contact_type = "CUSTOMER";
+inline ubl::Customer ro_buyer() {
+  ubl::Customer k;
   k.cui = "RO18547290";
   k.legal_name = "Beta Comerț SA";
   k.vat_payer = true;
@@ -46,11 +41,9 @@ struct LineSpec {
 };
 
 // A line with its amounts computed the way the invoice records hold them.
-inline db::InvoiceLineItem make_line(int position, const LineSpec& s) {
+inline ubl::Line make_line(int position, const LineSpec& s) {
   using support::Decimal;
-  db::InvoiceLineItem l;
-  l.id = "l-" + std::to_string(position);
-  l.invoice_id = "i-1";
+  ubl::Line l;
   l.position = position;
   l.name = s.name;
   l.quantity = s.quantity;
@@ -62,8 +55,6 @@ inline db::InvoiceLineItem make_line(int position, const LineSpec& s) {
   const Decimal vat = s.category == "S" ? (sub * *Decimal::parse(s.rate)).div100().round_dp(2) : Decimal();
   l.subtotal_amount = sub.to_string();
   l.vat_amount = vat.to_string();
-  l.total_amount = (sub + vat).to_string();
-  l.revenue_kind = "goods";
   return l;
 }
 
@@ -71,12 +62,9 @@ inline ubl::InvoiceXmlInput make_invoice(const std::vector<LineSpec>& specs, std
                                          std::optional<double> rate = std::nullopt) {
   using support::Decimal;
   ubl::InvoiceXmlInput in;
-  in.company = supplier();
-  in.contact = ro_buyer();
-  db::Invoice& inv = in.invoice;
-  inv.id = "i-1";
-  inv.company_id = "c-1";
-  inv.contact_id = "k-1";
+  in.supplier = supplier();
+  in.customer = ro_buyer();
+  ubl::Document& inv = in.invoice;
   inv.series = "FCT";
   inv.number = 7;
   inv.full_number = "FCT-0007";
@@ -84,9 +72,7 @@ inline ubl::InvoiceXmlInput make_invoice(const std::vector<LineSpec>& specs, std
   inv.due_date = "2027-01-14";
   inv.currency = std::move(currency);
   inv.exchange_rate = rate;
-  inv.status = "DRAFT";
   inv.payment_means_code = "42";
-  inv.invoice_kind = "standard";
   Decimal sub, vat;
   int pos = 1;
   for (const auto& s : specs) {
@@ -124,38 +110,38 @@ inline std::vector<Case> conformance_cases() {
   out.push_back({"exempt_e", make_invoice({{"Curs de formare", "1", "buc", "2500", "0", "E"}})});
   {
     auto c = make_invoice({{"Servicii de design", "1", "buc", "3000", "0", "O"}});
-    c.company = supplier(false);
+    c.supplier = supplier(false);
     out.push_back({"outside_scope_o", std::move(c)});
   }
   {
     auto c = make_invoice({{"Componente electronice", "500", "buc", "12.40", "0", "K"}}, "EUR", 4.9752);
-    c.contact.cui = "DE123456789";
-    c.contact.legal_name = "Gamma Elektronik GmbH";
-    c.contact.address = "Hauptstraße 5";
-    c.contact.city = "München";
-    c.contact.county = std::nullopt;
-    c.contact.country = "DE";
-    c.contact.vat_payer = true;
+    c.customer.cui = "DE123456789";
+    c.customer.legal_name = "Gamma Elektronik GmbH";
+    c.customer.address = "Hauptstraße 5";
+    c.customer.city = "München";
+    c.customer.county = std::nullopt;
+    c.customer.country = "DE";
+    c.customer.vat_payer = true;
     out.push_back({"intra_eu_k", std::move(c)});
   }
   {
     auto c = make_invoice({{"Mentenanță lunară", "1", "luna", "800", "21", "S"}});
-    c.contact.legal_name = "Delta Servicii SRL";
-    c.contact.cui = "RO31000000";
-    c.contact.address = "Str. Lungă 5, Sector 3";
-    c.contact.city = "București";
-    c.contact.county = "Municipiul București";
+    c.customer.legal_name = "Delta Servicii SRL";
+    c.customer.cui = "RO31000000";
+    c.customer.address = "Str. Lungă 5, Sector 3";
+    c.customer.city = "București";
+    c.customer.county = "Municipiul București";
     out.push_back({"bucharest_buyer", std::move(c)});
   }
   {
     auto c = make_invoice({{"Reparație telefon", "1", "buc", "250", "21", "S"}});
-    c.contact.cui = std::nullopt;
-    c.contact.legal_name = "Ion Popescu";
-    c.contact.is_individual = true;
-    c.contact.vat_payer = false;
-    c.contact.address = "Str. Florilor 3";
-    c.contact.city = "Brașov";
-    c.contact.county = "Brașov";
+    c.customer.cui = std::nullopt;
+    c.customer.legal_name = "Ion Popescu";
+    c.customer.is_individual = true;
+    c.customer.vat_payer = false;
+    c.customer.address = "Str. Florilor 3";
+    c.customer.city = "Brașov";
+    c.customer.county = "Brașov";
     out.push_back({"private_person", std::move(c)});
   }
   {
@@ -163,7 +149,6 @@ inline std::vector<Case> conformance_cases() {
     c.invoice.series = "SFCT";
     c.invoice.number = 8;
     c.invoice.full_number = "SFCT-0008";
-    c.invoice.notes = "STORNO_OF:FCT-0007|anulare";
     c.billing_reference = "FCT-0007";
     out.push_back({"credit_note", std::move(c)});
   }

@@ -10,7 +10,7 @@
 #include "anaf/client.h"
 #include "anaf/http.h"
 #include "anaf/pinning.h"
-#include "app/log.h"
+#include "support/log.h"
 #include "fakes/anaf_fake.h"
 
 namespace tavorin {

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "background/supervisor.h"
 #include "support/app_fixture.h"
 #include "support/clock.h"

@@ -7,7 +7,7 @@
 #include <set>
 #include <thread>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "commands/families.h"
 #include "commands/registry.h"
 #include "error/app_error.h"

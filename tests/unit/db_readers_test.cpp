@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "companies/companies.h"
 #include "contacts/contacts.h"
 #include "db/contracts.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "db/audit.h"
 #include "db/settings.h"
 #include "error/app_error.h"

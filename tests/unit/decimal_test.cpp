@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "error/app_error.h"
 #include "support/decimal.h"
 

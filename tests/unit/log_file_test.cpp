@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "support/app_fixture.h"
 
 using namespace tavorin;

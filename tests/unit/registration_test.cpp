@@ -14,6 +14,7 @@
 
 #include "app/startup.h"
 #include "background/supervisor.h"
+#include "bridge/test_routes.h"
 #include "commands/families.h"
 #include "support/app_fixture.h"
 
@@ -33,6 +34,7 @@ const hooks::TaskRegistrar kProbeTask({.name = "test_probe",
 // (comments left out).
 std::multiset<std::string> registrars_in_sources(const std::string& kind) {
   const std::regex family(R"re(FamilyRegistrar\s+\w+\s*\(\s*"([a-z0-9_]+)")re");
+  const std::regex routes(R"re(TestRouteRegistrar\s+\w+\s*\(\s*"([a-z0-9_]+)")re");
   const std::regex hook(kind + R"re(Registrar\s+\w+\s*\(\s*\{\s*\.name\s*=\s*"([a-z0-9_]+)")re");
   std::multiset<std::string> out;
   for (const char* dir : {"src", "tests"}) {
@@ -46,7 +48,7 @@ std::multiset<std::string> registrars_in_sources(const std::string& kind) {
         text << line << '\n';
       }
       const std::string s = text.str();
-      const std::regex& re = kind == "Family" ? family : hook;
+      const std::regex& re = kind == "Family" ? family : kind == "TestRoute" ? routes : hook;
       for (std::sregex_iterator it(s.begin(), s.end(), re), end; it != end; ++it) out.insert((*it)[1]);
     }
   }
@@ -83,6 +85,7 @@ TEST(Registration, EveryRegistrarInTheSourcesIsInTheProgram) {
   EXPECT_EQ(names_of(hooks.recoveries), registrars_in_sources("Recovery"));
   EXPECT_EQ(names_of(hooks.sync), registrars_in_sources("Sync"));
   EXPECT_NE(hooks.find_task("test_probe"), nullptr);
+  EXPECT_EQ(names_of(bridge::registered_test_routes()), registrars_in_sources("TestRoute"));
 }
 
 TEST(Registration, ListsKeepTheirRunOrderAndRefuseATwiceRegisteredName) {

@@ -116,65 +116,65 @@ TEST(UblCiusRo, ACleanInvoiceHasNoFindings) {
 
 TEST(UblCiusRo, PartyRules) {
   const std::vector<Case> cases = {
-      {"supplier codes that pass", [](Input& in) { in.company.cui = " ro12345674 "; }, {}},
-      {"RORO loses both prefixes", [](Input& in) { in.company.cui = "RORO12"; }, {}},
-      {"mixed-case prefix", [](Input& in) { in.company.cui = "Ro12345678"; }, {br010("Ro12345678")},
+      {"supplier codes that pass", [](Input& in) { in.supplier.cui = " ro12345674 "; }, {}},
+      {"RORO loses both prefixes", [](Input& in) { in.supplier.cui = "RORO12"; }, {}},
+      {"mixed-case prefix", [](Input& in) { in.supplier.cui = "Ro12345678"; }, {br010("Ro12345678")},
        {"[W03] Furnizorul este plătitor TVA dar CIF-ul 'Ro12345678' nu are prefixul 'RO'. ANAF poate respinge factura."}},
-      {"inner blank", [](Input& in) { in.company.cui = "RO 12345678"; }, {br010("RO 12345678")}},
-      {"too short", [](Input& in) { in.company.cui = "RO1"; }, {br010("RO1")}},
-      {"eleven digits", [](Input& in) { in.company.cui = "RO12345678901"; }, {br010("RO12345678901")}},
-      {"payer without prefix", [](Input& in) { in.company.cui = "12345674"; }, {},
+      {"inner blank", [](Input& in) { in.supplier.cui = "RO 12345678"; }, {br010("RO 12345678")}},
+      {"too short", [](Input& in) { in.supplier.cui = "RO1"; }, {br010("RO1")}},
+      {"eleven digits", [](Input& in) { in.supplier.cui = "RO12345678901"; }, {br010("RO12345678901")}},
+      {"payer without prefix", [](Input& in) { in.supplier.cui = "12345674"; }, {},
        {"[W03] Furnizorul este plătitor TVA dar CIF-ul '12345674' nu are prefixul 'RO'. ANAF poate respinge factura."}},
       {"supplier identity blank",
        [](Input& in) {
-         in.company.legal_name = " ";
-         in.company.address = "";
-         in.company.city = "";
-         in.company.country = "";
+         in.supplier.legal_name = " ";
+         in.supplier.address = "";
+         in.supplier.city = "";
+         in.supplier.country = "";
        },
        {"[BR-RO-011] Denumirea legală a furnizorului este obligatorie.",
         "[BR-RO-012] Adresa furnizorului este obligatorie.", "[BR-RO-013] Localitatea furnizorului este obligatorie.",
         "[BR-RO-014] Codul de țară al furnizorului este obligatoriu (ex. RO)."}},
       {"buyer without code, not an individual",
        [](Input& in) {
-         in.contact.cui = std::nullopt;
-         in.contact.vat_payer = false;
+         in.customer.cui = std::nullopt;
+         in.customer.vat_payer = false;
        },
        {"[BR-RO-016] CIF/identificator cumpărător lipsește. Adăugați CIF-ul clientului."}},
       {"individual without code",
        [](Input& in) {
-         in.contact.cui = std::nullopt;
-         in.contact.is_individual = true;
-         in.contact.vat_payer = false;
+         in.customer.cui = std::nullopt;
+         in.customer.is_individual = true;
+         in.customer.vat_payer = false;
        },
        {}},
-      {"Romanian payer buyer without prefix", [](Input& in) { in.contact.cui = "Ro123"; },
+      {"Romanian payer buyer without prefix", [](Input& in) { in.customer.cui = "Ro123"; },
        {"[BR-RO-017] Cumpărătorul este plătitor TVA dar CIF-ul 'Ro123' nu are prefixul 'RO'. Adăugați prefixul RO."}},
-      {"ro123 passes", [](Input& in) { in.contact.cui = "ro123"; }, {}},
+      {"ro123 passes", [](Input& in) { in.customer.cui = "ro123"; }, {}},
       {"country spelled out is not Romania",
        [](Input& in) {
-         in.contact.cui = "123";
-         in.contact.country = "Romania";
-         in.contact.county = "Nowhere";
+         in.customer.cui = "123";
+         in.customer.country = "Romania";
+         in.customer.county = "Nowhere";
        },
        {kCL14 + "cumpărător ('Romania')" + kCL14Tail}},
       {"buyer country and address missing",
        [](Input& in) {
-         in.contact.country = " ";
-         in.contact.address = std::nullopt;
-         in.contact.city = "  ";
+         in.customer.country = " ";
+         in.customer.address = std::nullopt;
+         in.customer.city = "  ";
        },
        {"[BR-RO-018] Codul de țară al cumpărătorului este obligatoriu.",
         "[BR-RO-080] Adresa cumpărătorului (strada) este obligatorie pentru e-Factura. Completați adresa clientului.",
         "[BR-RO-090] Localitatea cumpărătorului este obligatorie pentru e-Factura. Completați localitatea "
         "clientului."}},
-      {"buyer county unknown", [](Input& in) { in.contact.county = "Ardeal"; },
+      {"buyer county unknown", [](Input& in) { in.customer.county = "Ardeal"; },
        {"[BR-RO-110] județul cumpărătorului ('Ardeal') lipsește sau nu este un județ românesc valid" + kCountyTail}},
       {"both counties unknown, supplier blank",
        [](Input& in) {
-         in.company.county = "  ";
-         in.company.country = " ro ";
-         in.contact.county = std::nullopt;
+         in.supplier.county = "  ";
+         in.supplier.country = " ro ";
+         in.customer.county = std::nullopt;
        },
        {"[BR-RO-110] județul furnizorului ('') lipsește sau nu este un județ românesc valid; județul cumpărătorului "
         "('') lipsește sau nu este un județ românesc valid" +
@@ -182,23 +182,23 @@ TEST(UblCiusRo, PartyRules) {
         kCL14 + "furnizor ('ro')" + kCL14Tail}},
       {"both in Bucharest without a sector",
        [](Input& in) {
-         in.company.county = "București";
-         in.company.city = "București";
-         in.contact.county = "Bucuresti";
-         in.contact.city = "București";
+         in.supplier.county = "București";
+         in.supplier.city = "București";
+         in.customer.county = "Bucuresti";
+         in.customer.city = "București";
        },
        {kBR100}},
       {"supplier's sector in its address",
        [](Input& in) {
-         in.company.county = "București";
-         in.company.address = "Str. Mare 1, Sector 2";
-         in.contact.county = "Bucuresti";
+         in.supplier.county = "București";
+         in.supplier.address = "Str. Mare 1, Sector 2";
+         in.customer.county = "Bucuresti";
        },
        {kBR101}},
       {"Bucharest buyer without county", [](Input& in) {
-         in.contact.county = std::nullopt;
-         in.contact.country = "DE";
-         in.contact.city = "București";
+         in.customer.county = std::nullopt;
+         in.customer.country = "DE";
+         in.customer.city = "București";
        }, {}},
   };
   check_cases(cases);
@@ -223,25 +223,25 @@ TEST(UblCiusRo, CodeListAndLengthRules) {
       " (transfer bancar) cere contul IBAN al furnizorului pe factură. Completați IBAN-ul companiei sau alegeți alt "
       "mod de plată.";
   const std::vector<Case> cases = {
-      {"foreign buyer with a code", [](Input& in) { in.contact.country = " DE "; }, {}},
-      {"the code the rules give Kosovo", [](Input& in) { in.contact.country = "1A"; }, {}},
+      {"foreign buyer with a code", [](Input& in) { in.customer.country = " DE "; }, {}},
+      {"the code the rules give Kosovo", [](Input& in) { in.customer.country = "1A"; }, {}},
       {"country names and lower case",
        [](Input& in) {
-         in.company.country = "Germania";
-         in.contact.country = "ro";
+         in.supplier.country = "Germania";
+         in.customer.country = "ro";
        },
        {kCL14 + "furnizor ('Germania'); cumpărător ('ro')" + kCL14Tail}},
-      {"county codes of the list", [](Input& in) { in.contact.county = "ro-cj"; }, {}},
+      {"county codes of the list", [](Input& in) { in.customer.county = "ro-cj"; }, {}},
       {"county codes of the right form that do not exist",
        [&](Input& in) {
-         in.company.county = "ro-xx";
-         in.contact.county = " RO-SI";
+         in.supplier.county = "ro-xx";
+         in.customer.county = " RO-SI";
        },
        {"[BR-RO-110] Codul de județ al furnizorului 'RO-XX" + county_hint,
         "[BR-RO-111] Codul de județ al cumpărătorului 'RO-SI" + county_hint}},
       {"a foreign buyer's region is not judged", [](Input& in) {
-         in.contact.country = "DE";
-         in.contact.county = "RO-SI";
+         in.customer.country = "DE";
+         in.customer.county = "RO-SI";
        }, {}},
       {"a currency of the list", [](Input& in) {
          in.invoice.currency = "EUR";
@@ -256,37 +256,37 @@ TEST(UblCiusRo, CodeListAndLengthRules) {
         "USD)."}},
       {"credit transfer without an account",
        [](Input& in) {
-         in.company.iban = std::nullopt;
+         in.supplier.iban = std::nullopt;
          in.invoice.payment_means_code = "30";
        },
        {"[BR-61] Modul de plată 30" + br61}},
       {"SEPA transfer with an empty account",
        [](Input& in) {
-         in.company.iban = "";
+         in.supplier.iban = "";
          in.invoice.payment_means_code = "58";
        },
        {"[BR-61] Modul de plată 58" + br61}},
       {"card payment needs no account",
        [](Input& in) {
-         in.company.iban = std::nullopt;
+         in.supplier.iban = std::nullopt;
          in.invoice.payment_means_code = "48";
        },
        {}},
       {"a buyer's VAT identifier without a country prefix",
        [](Input& in) {
-         in.contact.country = "DE";
-         in.contact.cui = "QQ123456";
+         in.customer.country = "DE";
+         in.customer.cui = "QQ123456";
        },
        {"[BR-CO-09] Codul de TVA al cumpărătorului ('QQ123456') nu începe cu prefixul de țară ISO 3166-1 (ex. RO, DE, "
         "FR). Corectați CIF-ul clientului."}},
       {"Greece writes EL", [](Input& in) {
-         in.contact.country = "GR";
-         in.contact.cui = "EL123456789";
+         in.customer.country = "GR";
+         in.customer.cui = "EL123456789";
        }, {}},
       {"no identifier is written for a buyer that is not a VAT payer", [](Input& in) {
-         in.contact.country = "DE";
-         in.contact.cui = "QQ123456";
-         in.contact.vat_payer = false;
+         in.customer.country = "DE";
+         in.customer.cui = "QQ123456";
+         in.customer.vat_payer = false;
        }, {}},
       {"item name of 100 letters with diacritics", [&](Input& in) { in.lines[0].name = repeat("ă", 100); }, {}},
       {"item name of 101 characters",
@@ -306,29 +306,29 @@ TEST(UblCiusRo, CodeListAndLengthRules) {
         "descrierea."}},
       {"names, streets and cities one over",
        [&](Input& in) {
-         in.company.legal_name = repeat("N", 201);
-         in.company.address = repeat("s", 151);
-         in.company.city = repeat("c", 51);
-         in.contact.legal_name = repeat("n", 215);
-         in.contact.address = repeat("s", 151);
-         in.contact.city = repeat("c", 51);
+         in.supplier.legal_name = repeat("N", 201);
+         in.supplier.address = repeat("s", 151);
+         in.supplier.city = repeat("c", 51);
+         in.customer.legal_name = repeat("n", 215);
+         in.customer.address = repeat("s", 151);
+         in.customer.city = repeat("c", 51);
        },
        {len("BR-RO-L201", "Denumirea furnizorului", 201, 200), len("BR-RO-L151", "Adresa furnizorului", 151, 150),
         len("BR-RO-L0501", "Localitatea furnizorului", 51, 50), len("BR-RO-L203", "Denumirea cumpărătorului", 215, 200),
         len("BR-RO-L152", "Adresa cumpărătorului", 151, 150), len("BR-RO-L0502", "Localitatea cumpărătorului", 51, 50)}},
       {"names, streets and cities at their limits",
        [&](Input& in) {
-         in.company.legal_name = repeat("N", 200);
-         in.company.address = repeat("s", 150);
-         in.company.city = repeat("c", 50);
-         in.contact.legal_name = repeat("n", 200);
+         in.supplier.legal_name = repeat("N", 200);
+         in.supplier.address = repeat("s", 150);
+         in.supplier.city = repeat("c", 50);
+         in.customer.legal_name = repeat("n", 200);
        },
        {}},
       {"a Bucharest city is written as its sector",
        [&](Input& in) {
-         in.contact.county = "București";
-         in.contact.city = repeat("c", 60);
-         in.contact.address = "Str. Lungă 1, Sector 2";
+         in.customer.county = "București";
+         in.customer.city = repeat("c", 60);
+         in.customer.address = "Str. Lungă 1, Sector 2";
        },
        {}},
       {"invoice number over 200",
@@ -587,9 +587,9 @@ TEST(UblCiusRo, VatCategoryAndRateRules) {
   };
   auto non_payer_with = [](std::vector<testcases::LineSpec> specs, bool buyer_code = true) {
     return [specs, buyer_code](Input& in) {
-      in.company.vat_payer = false;
-      in.company.cui = "12345674";
-      if (!buyer_code) in.contact.cui = std::nullopt, in.contact.is_individual = true, in.contact.vat_payer = false;
+      in.supplier.vat_payer = false;
+      in.supplier.cui = "12345674";
+      if (!buyer_code) in.customer.cui = std::nullopt, in.customer.is_individual = true, in.customer.vat_payer = false;
       in.lines.clear();
       int i = 1;
       for (const auto& s : specs) in.lines.push_back(testcases::make_line(i++, s));
@@ -674,13 +674,13 @@ TEST(UblCiusRo, VatCategoryAndRateRules) {
 
 TEST(UblCiusRo, EveryRuleRunsAndTheOrderIsFixed) {
   Input in = base();
-  in.company.cui = "X";
-  in.contact.legal_name = "";
+  in.supplier.cui = "X";
+  in.customer.legal_name = "";
   in.invoice.series = "";
   in.lines[0].name = "";
   in.lines[0].vat_category = "Q";
   in.billing_reference = "";
-  in.company.county = "București";
+  in.supplier.county = "București";
   auto f = ubl::validate_cius_ro(in);
   std::vector<std::string> ids;
   for (const auto& e : f.errors) ids.push_back(e.substr(0, e.find(']') + 1));

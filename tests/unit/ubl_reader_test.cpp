@@ -67,9 +67,9 @@ TEST(UblReader, EveryWrittenDocumentReadsBack) {
     auto s = read(ubl::build_invoice_xml(in));
     EXPECT_FALSE(s.read_error) << *s.read_error;
     // The supplier: its tax code when it is a VAT payer, else its stored fiscal code.
-    const bool tax_scheme = in.company.vat_payer && !(c.name == "outside_scope_o");
-    EXPECT_EQ(s.issuer_cui, tax_scheme ? "RO12345674" : in.company.cui);
-    EXPECT_EQ(s.issuer_name, in.company.legal_name);
+    const bool tax_scheme = in.supplier.vat_payer && !(c.name == "outside_scope_o");
+    EXPECT_EQ(s.issuer_cui, tax_scheme ? "RO12345674" : in.supplier.cui);
+    EXPECT_EQ(s.issuer_name, in.supplier.legal_name);
     EXPECT_EQ(s.invoice_id, in.invoice.full_number);
     EXPECT_EQ(s.series, in.invoice.series);
     EXPECT_EQ(s.number, std::string(in.invoice.full_number.substr(in.invoice.full_number.find('-') + 1)));

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "conformance/ubl_cases.h"
+#include "invoices/invoice_xml.h"
 #include "ubl/namespaces.h"
 #include "ubl/primitives.h"
 #include "ubl/writer.h"
@@ -114,7 +115,7 @@ TEST(UblWriter, CreditNoteTypeCodeAndBillingReference) {
       {"STORNO_OF:F-0001|motiv", "F-0001"}, {"STORNO_OF:F-0001", "F-0001"}, {"STORNO_OF:", ""},
       {"storno_of:F-0001", std::nullopt},  {"Nota STORNO_OF:F-1", std::nullopt}, {std::nullopt, std::nullopt},
   };
-  for (const auto& [n, want] : notes) EXPECT_EQ(ubl::storno_reference_from_notes(n), want) << n.value_or("(none)");
+  for (const auto& [n, want] : notes) EXPECT_EQ(invoicing::storno_reference_from_notes(n), want) << n.value_or("(none)");
 }
 
 TEST(UblWriter, ForeignCurrencyGetsATaxCurrencyAndARonTaxTotal) {
@@ -264,9 +265,9 @@ TEST(UblWriter, CountyCodesAndBucharestSectors) {
 
   // A Bucharest buyer: SECTOR3 as the city, RO-B as the subdivision.
   auto in = one_line();
-  in.contact.county = "Municipiul București";
-  in.contact.city = "București";
-  in.contact.address = "Str. Lungă 5, Sector 3";
+  in.customer.county = "Municipiul București";
+  in.customer.city = "București";
+  in.customer.address = "Str. Lungă 5, Sector 3";
   const std::string buyer = between(ubl::build_invoice_xml(in), "<cac:AccountingCustomerParty>", "</cac:PostalAddress>");
   EXPECT_NE(buyer.find("<cbc:CityName>SECTOR3</cbc:CityName><cbc:CountrySubentity>RO-B</cbc:CountrySubentity>"),
             std::string::npos);
@@ -281,14 +282,14 @@ TEST(UblWriter, PartyTaxSchemesAndLegalEntities) {
   };
   {  // the supplier's prefix is normalised in its tax scheme and kept as stored in its legal entity
     auto in = one_line();
-    in.company.cui = " ro12345674 ";
+    in.supplier.cui = " ro12345674 ";
     const auto s = supplier_of(in);
     EXPECT_NE(s.find("<cac:PartyTaxScheme><cbc:CompanyID>RO12345674</cbc:CompanyID>"), std::string::npos);
     EXPECT_NE(s.find("<cbc:CompanyID> ro12345674 </cbc:CompanyID></cac:PartyLegalEntity>"), std::string::npos);
   }
   {  // not a VAT payer, or an invoice outside the scope of VAT: no supplier tax scheme
     auto in = one_line();
-    in.company.vat_payer = false;
+    in.supplier.vat_payer = false;
     EXPECT_EQ(count(supplier_of(in), "PartyTaxScheme"), 0u);
     auto o = one_line("0", "O");
     EXPECT_EQ(count(supplier_of(o), "PartyTaxScheme"), 0u);
@@ -298,19 +299,19 @@ TEST(UblWriter, PartyTaxSchemesAndLegalEntities) {
   }
   {  // a private person gets thirteen zeros, a company without a code nothing
     auto in = one_line();
-    in.contact.cui = std::nullopt;
-    in.contact.is_individual = true;
+    in.customer.cui = std::nullopt;
+    in.customer.is_individual = true;
     EXPECT_NE(buyer_of(in).find("</cbc:RegistrationName><cbc:CompanyID>0000000000000</cbc:CompanyID>"),
               std::string::npos);
     EXPECT_EQ(count(buyer_of(in), "PartyTaxScheme"), 0u);
-    in.contact.is_individual = false;
+    in.customer.is_individual = false;
     EXPECT_EQ(count(buyer_of(in), "CompanyID"), 0u);
   }
   {  // an intra-community supply names the buyer's VAT code even when it is not marked as a payer
     auto in = one_line("0", "K");
-    in.contact.vat_payer = false;
-    in.contact.cui = "123456789";
-    in.contact.country = "de";
+    in.customer.vat_payer = false;
+    in.customer.cui = "123456789";
+    in.customer.country = "de";
     const auto b = buyer_of(in);
     EXPECT_NE(b.find("<cac:PartyTaxScheme><cbc:CompanyID>DE123456789</cbc:CompanyID>"), std::string::npos);
     const std::string xml = ubl::build_invoice_xml(in);
@@ -321,16 +322,16 @@ TEST(UblWriter, PartyTaxSchemesAndLegalEntities) {
                        "<cbc:IdentificationCode>de</cbc:IdentificationCode></cac:Country></cac:Address>"
                        "</cac:DeliveryLocation></cac:Delivery><cac:PaymentMeans>"),
               std::string::npos);
-    in.contact.county = std::nullopt;
+    in.customer.county = std::nullopt;
     EXPECT_NE(ubl::build_invoice_xml(in).find("<cbc:CountrySubentity>de</cbc:CountrySubentity><cac:Country>"
                                               "<cbc:IdentificationCode>de</cbc:IdentificationCode></cac:Country>"
                                               "</cac:Address></cac:DeliveryLocation>"),
               std::string::npos);
     EXPECT_EQ(count(ubl::build_invoice_xml(one_line("0", "k")), "Delivery"), 0u);
     // A Bucharest delivery address names its sector as the postal address does.
-    in.contact.country = "RO";
-    in.contact.county = "București";
-    in.contact.address = "Str. Mare 3, Sector 4";
+    in.customer.country = "RO";
+    in.customer.county = "București";
+    in.customer.address = "Str. Mare 3, Sector 4";
     EXPECT_NE(ubl::build_invoice_xml(in).find("<cac:DeliveryLocation><cac:Address><cbc:StreetName>Str. Mare 3, Sector "
                                               "4</cbc:StreetName><cbc:CityName>SECTOR4</cbc:CityName>"
                                               "<cbc:CountrySubentity>RO-B</cbc:CountrySubentity>"),
@@ -338,11 +339,11 @@ TEST(UblWriter, PartyTaxSchemesAndLegalEntities) {
   }
   {  // the buyer's address parts are left out one by one
     auto in = one_line();
-    in.contact.address = in.contact.city = in.contact.county = std::nullopt;
+    in.customer.address = in.customer.city = in.customer.county = std::nullopt;
     EXPECT_NE(buyer_of(in).find("<cac:PostalAddress><cac:Country><cbc:IdentificationCode>RO</cbc:IdentificationCode>"
                                 "</cac:Country></cac:PostalAddress>"),
               std::string::npos);
-    in.company.city = "";
+    in.supplier.city = "";
     EXPECT_NE(supplier_of(in).find("<cbc:CityName></cbc:CityName>"), std::string::npos);
   }
   struct Id {
@@ -352,7 +353,7 @@ TEST(UblWriter, PartyTaxSchemesAndLegalEntities) {
   const Id ids[] = {{"de123", "DE", "DE123"},       {" ro 123 ", "RO", "RO 123"}, {"123456789", "de", "DE123456789"},
                     {"18547290", " ro ", "RO18547290"}, {"18547290", "", "RO18547290"}, {"1", "AT", "AT1"}};
   for (const auto& i : ids) {
-    db::Contact k;
+    ubl::Customer k;
     k.cui = i.cui;
     k.country = i.country;
     EXPECT_EQ(ubl::customer_vat_identifier(k), i.want) << i.cui.value_or("");
@@ -361,23 +362,23 @@ TEST(UblWriter, PartyTaxSchemesAndLegalEntities) {
 
 TEST(UblWriter, CashVatNoteIbanAndOneLine) {
   auto in = one_line("21", " S ");
-  in.company.cash_vat = true;
+  in.supplier.cash_vat = true;
   EXPECT_NE(ubl::build_invoice_xml(in).find(
                 "</cbc:InvoiceTypeCode><cbc:Note>TVA la încasare</cbc:Note><cbc:DocumentCurrencyCode>"),
             std::string::npos);
   auto z = make_invoice({{"A", "1", "buc", "1", "0", "Z"}, {"B", "1", "buc", "1", "0", "E"}});
-  z.company.cash_vat = true;
+  z.supplier.cash_vat = true;
   EXPECT_EQ(count(ubl::build_invoice_xml(z), "Note"), 0u);
 
   auto no_iban = one_line();
-  no_iban.company.iban = "";
+  no_iban.supplier.iban = "";
   EXPECT_EQ(count(ubl::build_invoice_xml(no_iban), "PayeeFinancialAccount"), 0u);
-  no_iban.company.iban = "RO49 AAAA 1B31";
+  no_iban.supplier.iban = "RO49 AAAA 1B31";
   EXPECT_NE(ubl::build_invoice_xml(no_iban).find("<cbc:ID>RO49 AAAA 1B31</cbc:ID>"), std::string::npos);
 
   // No line breaks of its own; a form feed in a name is dropped, a line feed kept.
   auto odd = one_line();
-  odd.contact.legal_name = "Beta\x0C SA \"Nord\" & 'Sud'";
+  odd.customer.legal_name = "Beta\x0C SA \"Nord\" & 'Sud'";
   odd.lines[0].name = "Rând1\nRând2";
   const std::string xml = ubl::build_invoice_xml(odd);
   EXPECT_EQ(count(xml, "\n"), 2u);  // Description and Name

@@ -1,4 +1,4 @@
-#include "platform/plugins.h"
+#include "bridge/plugins.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "commands/registry.h"
 #include "error/app_error.h"
 #include "state/app.h"
@@ -18,7 +18,7 @@
 #include "support/json_args.h"
 #include "support/text.h"
 
-namespace tavorin::platform {
+namespace tavorin::bridge {
 
 namespace fs = std::filesystem;
 
@@ -27,6 +27,7 @@ namespace {
 constexpr const char* kTarget = "rovendra_desktop_lib::plugins";
 constexpr const char* kNoSession = "Comanda shell-ului necesită o sesiune activă: autentificați-vă.";
 constexpr const char* kNotSaved = "Calea nu a fost aleasă într-un dialog de salvare.";
+constexpr const char* kDatabaseFile = "Fișierele bazei de date nu pot fi citite sau scrise din pagină: ";
 
 PluginHost::Reply refused(std::string text) { return {403, Json(std::move(text))}; }
 PluginHost::Reply bad_args(const std::exception& e) { return {400, Json(std::string("invalid args: ") + e.what())}; }
@@ -52,8 +53,8 @@ fs::path canonical_or_empty(const fs::path& p) {
   return ec ? fs::path() : c;
 }
 
-std::vector<FileFilter> read_filters(const Json& j) {
-  std::vector<FileFilter> out;
+std::vector<platform::FileFilter> read_filters(const Json& j) {
+  std::vector<platform::FileFilter> out;
   auto it = j.find("filters");
   if (it == j.end() || it->is_null()) return out;
   for (auto& f : args::decode<std::vector<Json>>(*it)) {
@@ -136,7 +137,7 @@ std::optional<std::string> refuse_url(const std::string& url) {
          (scheme.empty() || scheme.size() > 16 ? std::string(".") : " (nu „" + scheme + ":”).");
 }
 
-PluginHost::PluginHost(App& app, std::shared_ptr<DesktopUi> ui) : app_(app), ui_(std::move(ui)) {}
+PluginHost::PluginHost(App& app, std::shared_ptr<platform::DesktopUi> ui) : app_(app), ui_(std::move(ui)) {}
 
 std::size_t PluginHost::script_dialogs(const std::vector<Json>& answers) {
   std::lock_guard lk(mu_);
@@ -151,11 +152,28 @@ std::vector<fs::path> PluginHost::app_folders() const {
   } catch (...) {
   }
   log = app_.log_dir();
-  auto k = resolve_known_folders(data, log);
+  auto k = platform::resolve_known_folders(data, log);
   std::vector<fs::path> out;
   for (auto& p : {k.data, k.config, k.cache, k.log, k.temp})
     if (!p.empty()) out.push_back(p);
   return out;
+}
+
+bool PluginHost::is_database_file(const std::string& path) const {
+  fs::path db;
+  try {
+    db = app_.db_file();
+  } catch (...) {
+    return false;
+  }
+  std::error_code ec;
+  const auto real = fs::weakly_canonical(fs::path(path), ec);
+  if (ec) return false;
+  const auto real_db = fs::weakly_canonical(db, ec);
+  if (ec) return false;
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+    if (real == fs::path(real_db).concat(suffix)) return true;
+  return false;
 }
 
 std::optional<std::string> PluginHost::refuse_path(const std::string& path, Access access) const {
@@ -252,7 +270,7 @@ PluginHost::Reply PluginHost::dialog(const std::string& command, const Json& j) 
     }
   }
   if (command == "message") {
-    MessageBoxRequest r;
+    platform::MessageBoxRequest r;
     r.message = args::field<std::string>(j, "message");
     r.title = opt_text(j, "title");
     r.kind = opt_text(j, "kind");
@@ -266,7 +284,7 @@ PluginHost::Reply PluginHost::dialog(const std::string& command, const Json& j) 
     return {200, answer};
   }
 
-  FileDialogRequest r;
+  platform::FileDialogRequest r;
   r.save = command == "save";
   r.title = opt_text(j, "title");
   r.default_path = opt_text(j, "defaultPath");
@@ -310,6 +328,8 @@ PluginHost::Reply PluginHost::write(const Json& j, bool binary) {
     data = args::field<std::string>(j, "contents");
   }
   if (auto why = refuse_path(path, Access::Write)) return refused(*why);
+  // Even when picked in a save dialog: the rename would replace the open database.
+  if (is_database_file(path)) return refused(std::string(kDatabaseFile) + path);
   if (auto err = write_whole(fs::path(path).lexically_normal(), data)) {
     log::warn(kTarget, "file write failed", {{"err", *err}});
     return {500, Json("Fișierul nu a putut fi scris: " + path + " (" + *err + ")")};
@@ -319,6 +339,7 @@ PluginHost::Reply PluginHost::write(const Json& j, bool binary) {
 
 PluginHost::Reply PluginHost::read(const Json& j, bool binary) {
   const auto path = args::field<std::string>(j, "path");
+  if (is_database_file(path)) return refused(std::string(kDatabaseFile) + path);
   if (auto why = refuse_path(path, Access::Read)) return refused(*why);
   std::string data;
   if (auto err = read_whole(path, data)) return {500, Json("Fișierul nu a putut fi citit: " + path + " (" + *err + ")")};
@@ -381,4 +402,4 @@ PluginHost::Reply PluginHost::clipboard(const Json& j) {
   return {200, nullptr};
 }
 
-}  // namespace tavorin::platform
+}  // namespace tavorin::bridge

@@ -1,4 +1,4 @@
-#include "platform/bridge.h"
+#include "bridge/bridge.h"
 
 #include <httplib.h>
 #include <openssl/crypto.h>
@@ -14,14 +14,14 @@
 #include <regex>
 #include <set>
 
-#include "app/log.h"
-#include "platform/bridge_server.h"
-#include "platform/plugins.h"
-#include "platform/test_routes.h"
+#include "support/log.h"
+#include "bridge/bridge_server.h"
+#include "bridge/plugins.h"
+#include "bridge/test_routes.h"
 #include "support/clock.h"
 #include "support/ids.h"
 
-namespace tavorin::platform {
+namespace tavorin::bridge {
 
 namespace {
 constexpr const char* kTarget = "rovendra_desktop_lib::bridge";
@@ -346,4 +346,4 @@ void Bridge::stop() {
 
 std::string Bridge::url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
 
-}  // namespace tavorin::platform
+}  // namespace tavorin::bridge

@@ -1,4 +1,4 @@
-#include "platform/bridge_server.h"
+#include "bridge/bridge_server.h"
 
 #include <arpa/inet.h>
 #include <malloc.h>
@@ -20,9 +20,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/log.h"
+#include "support/log.h"
 
-namespace tavorin::platform {
+namespace tavorin::bridge {
 
 namespace {
 
@@ -719,4 +719,4 @@ void BridgeServer::serve(detail::BridgeConnection& c) {
   }
 }
 
-}  // namespace tavorin::platform
+}  // namespace tavorin::bridge

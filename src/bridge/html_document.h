@@ -7,7 +7,7 @@
 
 #include "state/app.h"
 
-namespace tavorin::platform {
+namespace tavorin::bridge {
 
 // The folder under the data folder that holds the written documents.
 std::filesystem::path html_documents_dir(const App& app);
@@ -18,4 +18,4 @@ std::filesystem::path html_documents_dir(const App& app);
 // (Validation); a failed write is Io; a failed opener is Other with its reason.
 std::filesystem::path open_doc_in_browser(App& app, std::string_view html, std::string_view file_name);
 
-}  // namespace tavorin::platform
+}  // namespace tavorin::bridge

@@ -1,4 +1,4 @@
-#include "platform/html_document.h"
+#include "bridge/html_document.h"
 
 #include <system_error>
 
@@ -6,7 +6,7 @@
 #include "support/private_files.h"
 #include "support/text.h"
 
-namespace tavorin::platform {
+namespace tavorin::bridge {
 
 namespace fs = std::filesystem;
 
@@ -38,4 +38,4 @@ fs::path open_doc_in_browser(App& app, std::string_view html, std::string_view f
   return file;
 }
 
-}  // namespace tavorin::platform
+}  // namespace tavorin::bridge

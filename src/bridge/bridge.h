@@ -10,7 +10,7 @@
 #include "platform/assets.h"
 #include "state/app.h"
 
-namespace tavorin::platform {
+namespace tavorin::bridge {
 
 struct BridgeOptions {
   std::string host = "127.0.0.1";
@@ -22,7 +22,7 @@ struct BridgeOptions {
   const cmd::CommandTable* commands = nullptr;
   std::size_t max_body = 64u << 20;
   // The desktop window's dialogs, clipboard and theme; none when headless.
-  std::shared_ptr<DesktopUi> ui;
+  std::shared_ptr<platform::DesktopUi> ui;
   // With test_hooks: POST /test/desktop/<what> goes here (the window's own
   // test hooks); none answers 404.
   std::function<std::optional<std::pair<int, Json>>(const std::string& what, const std::string& body)> desktop_test_hook;
@@ -50,4 +50,4 @@ class Bridge {
 std::string new_bridge_token();
 bool token_equal(const std::string& a, const std::string& b);
 
-}  // namespace tavorin::platform
+}  // namespace tavorin::bridge

@@ -1,4 +1,4 @@
-#include "app/log.h"
+#include "support/log.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

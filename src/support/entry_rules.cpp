@@ -1,11 +1,10 @@
-#include "ubl/entry_rules.h"
+#include "support/entry_rules.h"
 
 #include "error/app_error.h"
 #include "support/code_lists.h"
 #include "support/text.h"
-#include "ubl/primitives.h"
 
-namespace tavorin::ubl {
+namespace tavorin::entry {
 
 namespace {
 
@@ -57,7 +56,7 @@ std::optional<std::string> checked_currency(const std::optional<std::string>& cu
 void check_county(std::string_view country, std::string_view county) {
   if (!text::iequals_ascii(text::trim(country), "ro")) return;
   const std::string trimmed = text::trim(county);
-  if (trimmed.empty() || codes::is_ro_county(county_code(trimmed))) return;
+  if (trimmed.empty() || codes::is_ro_county(codes::county_code(trimmed))) return;
   throw AppError::validation("Județul '" + trimmed +
                              "' nu există în lista județelor României. Alegeți județul din listă (ex. Cluj, Ilfov) "
                              "sau București pentru sectoarele capitalei.");
@@ -71,4 +70,4 @@ void check_item_text(std::size_t line_number, std::string_view name, const std::
     throw AppError::validation("Descrierea articolului de pe linia " + at + " are cel mult 200 de caractere.");
 }
 
-}  // namespace tavorin::ubl
+}  // namespace tavorin::entry

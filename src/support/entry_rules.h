@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace tavorin::ubl {
+namespace tavorin::entry {
 
 inline constexpr std::size_t kMaxPartyName = 200;
 inline constexpr std::size_t kMaxStreet = 150;
@@ -41,4 +41,4 @@ void check_county(std::string_view country, std::string_view county);
 // One line of a document: its name and description within the limits.
 void check_item_text(std::size_t line_number, std::string_view name, const std::optional<std::string>& description);
 
-}  // namespace tavorin::ubl
+}  // namespace tavorin::entry

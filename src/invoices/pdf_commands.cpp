@@ -16,7 +16,7 @@
 #include "invoices/invoices_store.h"
 #include "db/settings.h"
 #include "error/app_error.h"
-#include "ubl/invoice_pdf.h"
+#include "invoices/invoice_pdf.h"
 #include "platform/known_folders.h"
 #include "state/app.h"
 #include "state/app_state.h"

@@ -1,13 +1,16 @@
-#include "platform/test_routes.h"
+#include "bridge/test_routes.h"
 
 #include <httplib.h>
 
-#include "anaf/test_routes.h"
+#include <algorithm>
+#include <mutex>
+
 #include "commands/families.h"
+#include "state/app.h"
 #include "support/json_args.h"
 #include "support/test_hooks.h"
 
-namespace tavorin::platform {
+namespace tavorin::bridge {
 
 namespace {
 
@@ -35,7 +38,32 @@ Json wait_for(const std::string& name, std::int64_t timeout_ms) {
   return out;
 }
 
+// The groups registered before main; read once start-up serves the bridge.
+std::vector<TestRouteGroup>& groups() {
+  static std::vector<TestRouteGroup> g;
+  return g;
+}
+std::mutex& groups_mutex() {
+  static std::mutex m;
+  return m;
+}
+
 }  // namespace
+
+TestRouteRegistrar::TestRouteRegistrar(const char* name, void (*add)(httplib::Server&, App&)) {
+  std::lock_guard lk(groups_mutex());
+  groups().push_back({name, add});
+}
+
+std::vector<TestRouteGroup> registered_test_routes() {
+  std::vector<TestRouteGroup> out;
+  {
+    std::lock_guard lk(groups_mutex());
+    out = groups();
+  }
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+  return out;
+}
 
 void add_test_routes(httplib::Server& svr, App& app) {
   svr.Post("/test/pause", [](const httplib::Request& req, httplib::Response& res) {
@@ -121,7 +149,7 @@ void add_test_routes(httplib::Server& svr, App& app) {
     out["syncContributors"] = sync;
     send(res, 200, out);
   });
-  anaf::add_anaf_test_routes(svr, app);
+  for (const auto& g : registered_test_routes()) g.add(svr, app);
 }
 
-}  // namespace tavorin::platform
+}  // namespace tavorin::bridge

@@ -16,7 +16,9 @@ namespace tavorin {
 class App;
 }
 
-namespace tavorin::platform {
+namespace tavorin::bridge {
+
+using platform::Json;
 
 // The shell's own commands for the page (POST /plugin/<name>/<command>):
 //
@@ -38,7 +40,7 @@ class PluginHost {
   };
 
   // `ui` is the desktop window's; none when running headless.
-  PluginHost(App& app, std::shared_ptr<DesktopUi> ui);
+  PluginHost(App& app, std::shared_ptr<platform::DesktopUi> ui);
 
   // Answers nullopt when the command is not one of the host's.
   std::optional<Reply> call(const std::string& plugin, const std::string& command, const std::string& body);
@@ -61,9 +63,12 @@ class PluginHost {
   enum class Access { Read, Write };
   // The refusal text, or none when the page may reach the path.
   std::optional<std::string> refuse_path(const std::string& path, Access access) const;
+  // The database and its journal files: the page never reads or writes them,
+  // since closing a descriptor of the open database drops SQLite's locks.
+  bool is_database_file(const std::string& path) const;
 
   App& app_;
-  std::shared_ptr<DesktopUi> ui_;
+  std::shared_ptr<platform::DesktopUi> ui_;
   mutable std::mutex mu_;
   std::deque<Json> scripted_;
   std::set<std::string> saved_;   // picked in a save dialog: written and read
@@ -73,4 +78,4 @@ class PluginHost {
 // The refusal text for a URL the opener must not open, or none.
 std::optional<std::string> refuse_url(const std::string& url);
 
-}  // namespace tavorin::platform
+}  // namespace tavorin::bridge

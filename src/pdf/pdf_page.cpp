@@ -1,4 +1,4 @@
-#include "ubl/pdf_page.h"
+#include "pdf/pdf_page.h"
 
 #include <cairo-ft.h>
 #include <cairo-pdf.h>

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstddef>
 
-namespace tavorin::platform {
+namespace tavorin::bridge {
 
 namespace detail {
 class BridgeConnection;
@@ -60,4 +60,4 @@ class BridgeServer : public httplib::Server {
   std::atomic<bool> waking_{false};
 };
 
-}  // namespace tavorin::platform
+}  // namespace tavorin::bridge

@@ -7,7 +7,7 @@
 #include "companies/companies.h"
 #include "contacts/contacts.h"
 #include "invoices/invoices.h"
-#include "ubl/pdf_page.h"
+#include "pdf/pdf_page.h"
 
 namespace tavorin::pdf {
 

@@ -1,4 +1,4 @@
-#include "ubl/invoice_pdf.h"
+#include "invoices/invoice_pdf.h"
 
 #include <cairo.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/log.h"
+#include "support/log.h"
 #include "error/app_error.h"
 #include "support/amount_words.h"
 #include "support/decimal.h"

@@ -3,11 +3,11 @@
 #include <sstream>
 
 #include "commands/families.h"
-#include "companies/companies.h"
-#include "contacts/contacts.h"
 #include "db/period_locks.h"
+#include "invoices/invoice_xml.h"
 #include "invoices/invoices.h"
 #include "invoices/invoices_store.h"
+#include "state/app.h"
 #include "state/app_state.h"
 #include "support/clock.h"
 #include "support/dates.h"
@@ -24,19 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The writer's input for a stored invoice: its lines, its company, its
-// customer and, for a credit note, the credited invoice's number.
-ubl::InvoiceXmlInput load_xml_input(db::Pool& pool, const std::string& invoice_id, const std::string& company_id) {
-  db::InvoiceWithLines w = db::load_invoice_with_lines(pool, invoice_id, company_id);
-  ubl::InvoiceXmlInput in;
-  in.company = db::load_company(pool, w.invoice.company_id);
-  in.contact = db::load_contact(pool, w.invoice.contact_id, w.invoice.company_id);
-  in.billing_reference = ubl::storno_billing_reference(pool, w.invoice);
-  in.invoice = std::move(w.invoice);
-  in.lines = std::move(w.lines);
-  return in;
-}
-
 // "invoices" in the application-data folder, then the company id; the working
 // directory stands in for a data folder the system does not name.
 fs::path company_invoices_dir(const App& app, const std::string& company_id) {
@@ -51,8 +38,8 @@ fs::path company_invoices_dir(const App& app, const std::string& company_id) {
 
 Json generate_invoice_xml(Ctx& cx, AppState& state, std::string invoice_id, std::string company_id) {
   db::Pool& pool = *state.pool;
-  ubl::InvoiceXmlInput in = load_xml_input(pool, invoice_id, company_id);
-  const fs::path dir = company_invoices_dir(cx.app, in.invoice.company_id);
+  ubl::InvoiceXmlInput in = invoicing::load_xml_input(pool, invoice_id, company_id);
+  const fs::path dir = company_invoices_dir(cx.app, company_id);
   const fs::path path = dir / (invoice_id + ".xml");
 
   const std::string xml = ubl::build_invoice_xml(in);
@@ -101,7 +88,7 @@ Json validate_invoice_xml(Ctx&, AppState& state, std::string invoice_id, std::st
 
 Json validate_invoice_draft(Ctx&, AppState& state, std::string id, std::string company_id) {
   db::Pool& pool = *state.pool;
-  ubl::InvoiceXmlInput in = load_xml_input(pool, id, company_id);
+  ubl::InvoiceXmlInput in = invoicing::load_xml_input(pool, id, company_id);
   std::vector<std::string> errors, warnings;
   std::string xml;
   try {
@@ -122,7 +109,7 @@ Json validate_invoice_draft(Ctx&, AppState& state, std::string id, std::string c
 
   if (const auto month = dates::month_of(in.invoice.issue_date)) {
     const std::string& period = *month;
-    if (db::period_lock_exists(pool, in.invoice.company_id, period))
+    if (db::period_lock_exists(pool, company_id, period))
       warnings.push_back("Factura este datată în perioada " + period +
                          ", BLOCATĂ (declarație depusă). Înregistrarea în contabilitate nu se va posta până la "
                          "deblocarea perioadei și depunerea unei declarații rectificative.");

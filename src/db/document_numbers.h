@@ -1,0 +1,29 @@
+#pragma once
+// The company's running numbers of its documents (invoices, orders, quotes,
+// reception notes), kept on the company's row: one way to take the next one.
+#include <cstdint>
+#include <string_view>
+
+#include "db/sqlite.h"
+
+namespace tavorin::db {
+
+// The refusal when a counter other than the invoices' has no number left.
+inline constexpr const char* kDocumentNumbersExhausted =
+    "Numărul documentului a ajuns la valoarea maximă: nu se mai pot aloca numere noi.";
+
+enum class DocumentCounter { Invoice, Order, Quote, ReceptionNote };
+
+struct TakenDocumentNumber {
+  enum class Outcome { Taken, NoCompany, Exhausted };
+  Outcome outcome = Outcome::Taken;
+  std::int64_t number = 0;  // with Taken
+};
+
+// Raises the company's counter of that kind by one on the caller's open
+// transaction, so a rollback gives the number back, and answers the number
+// taken. A counter at the largest stored number is left as it is
+// (Exhausted); a company without a row answers NoCompany.
+TakenDocumentNumber take_document_number(Connection& c, std::string_view company_id, DocumentCounter counter);
+
+}  // namespace tavorin::db

@@ -1,0 +1,94 @@
+#include "invoices/invoice_xml.h"
+
+#include <utility>
+
+#include "error/app_error.h"
+
+namespace tavorin::invoicing {
+
+ubl::InvoiceXmlInput xml_input(const db::Invoice& invoice, const db::Contact& customer,
+                               const std::vector<db::InvoiceLineItem>& lines, const db::Company& supplier,
+                               std::optional<std::string> billing_reference) {
+  ubl::InvoiceXmlInput in;
+  ubl::Document& d = in.invoice;
+  d.series = invoice.series;
+  d.number = invoice.number;
+  d.full_number = invoice.full_number;
+  d.issue_date = invoice.issue_date;
+  d.due_date = invoice.due_date;
+  d.currency = invoice.currency;
+  d.exchange_rate = invoice.exchange_rate;
+  d.subtotal_amount = invoice.subtotal_amount;
+  d.vat_amount = invoice.vat_amount;
+  d.total_amount = invoice.total_amount;
+  d.payment_means_code = invoice.payment_means_code;
+
+  ubl::Customer& c = in.customer;
+  c.cui = customer.cui;
+  c.legal_name = customer.legal_name;
+  c.vat_payer = customer.vat_payer;
+  c.is_individual = customer.is_individual;
+  c.address = customer.address;
+  c.city = customer.city;
+  c.county = customer.county;
+  c.country = customer.country;
+
+  in.lines.reserve(lines.size());
+  for (const auto& l : lines) {
+    ubl::Line& o = in.lines.emplace_back();
+    o.position = l.position;
+    o.name = l.name;
+    o.description = l.description;
+    o.quantity = l.quantity;
+    o.unit = l.unit;
+    o.unit_price = l.unit_price;
+    o.vat_rate = l.vat_rate;
+    o.vat_category = l.vat_category;
+    o.subtotal_amount = l.subtotal_amount;
+    o.vat_amount = l.vat_amount;
+  }
+
+  ubl::Supplier& s = in.supplier;
+  s.cui = supplier.cui;
+  s.legal_name = supplier.legal_name;
+  s.vat_payer = supplier.vat_payer;
+  s.cash_vat = supplier.cash_vat;
+  s.address = supplier.address;
+  s.city = supplier.city;
+  s.county = supplier.county;
+  s.country = supplier.country;
+  s.iban = supplier.iban;
+
+  in.billing_reference = std::move(billing_reference);
+  return in;
+}
+
+ubl::InvoiceXmlInput load_xml_input(db::Pool& pool, std::string_view invoice_id, std::string_view company_id) {
+  const db::InvoiceWithLines w = db::load_invoice_with_lines(pool, invoice_id, company_id);
+  const db::Company company = db::load_company(pool, w.invoice.company_id);
+  const db::Contact contact = db::load_contact(pool, w.invoice.contact_id, w.invoice.company_id);
+  return xml_input(w.invoice, contact, w.lines, company, storno_billing_reference(pool, w.invoice));
+}
+
+std::optional<std::string> storno_reference_from_notes(const std::optional<std::string>& notes) {
+  static constexpr std::string_view kMarker = "STORNO_OF:";
+  if (!notes || notes->size() < kMarker.size() || notes->compare(0, kMarker.size(), kMarker) != 0)
+    return std::nullopt;
+  std::string rest = notes->substr(kMarker.size());
+  auto bar = rest.find('|');
+  if (bar != std::string::npos) rest.resize(bar);
+  return rest;
+}
+
+std::optional<std::string> storno_billing_reference(db::Pool& pool, const db::Invoice& invoice) {
+  if (invoice.storno_of_invoice_id) {
+    try {
+      return db::load_invoice(pool, *invoice.storno_of_invoice_id, invoice.company_id).full_number;
+    } catch (const AppError& e) {
+      if (e.kind() != AppError::Kind::NotFound) throw;
+    }
+  }
+  return storno_reference_from_notes(invoice.notes);
+}
+
+}  // namespace tavorin::invoicing

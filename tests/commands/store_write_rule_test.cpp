@@ -1,0 +1,247 @@
+// Every write form of the stores runs on the caller's open transaction: called
+// on a connection outside one it refuses before it writes anything, naming
+// itself. The table lists the write forms store by store; a new write form
+// belongs in it.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "anaf/certificates_store.h"
+#include "background/background_store.h"
+#include "background/maintenance_store.h"
+#include "bank/bank_store.h"
+#include "companies/companies_store.h"
+#include "contacts/contacts_store.h"
+#include "contracts/contracts_store.h"
+#include "contracts/recurring_store.h"
+#include "db/document_numbers.h"
+#include "db/sqlite.h"
+#include "inventory/inventory_store.h"
+#include "invoices/invoices_store.h"
+#include "invoices/received_invoices.h"
+#include "invoices/uploads.h"
+#include "ledger/accounts_store.h"
+#include "ledger/ledger_store.h"
+#include "ledger/posting.h"
+#include "orders/orders_store.h"
+#include "payments/instruments_store.h"
+#include "payments/payments_store.h"
+#include "products/account_mappings.h"
+#include "products/product_groups.h"
+#include "products/products.h"
+#include "receipts/receipts_store.h"
+#include "stock/nir_store.h"
+#include "support/app_fixture.h"
+#include "system/notifications_store.h"
+#include "users/users_store.h"
+#include "vat_rates/vat_rates_store.h"
+
+using namespace tavorin;
+using fixture::exec;
+using fixture::q_int;
+using fixture::TestApp;
+
+namespace {
+
+struct WriteForm {
+  const char* name;  // as the refusal names it
+  std::function<void(db::Connection&)> call;
+};
+
+void allow_any(const std::string&, std::string_view) {}
+
+}  // namespace
+
+TEST(StoreWriteRule, EveryWriteFormRefusesAConnectionOutsideATransaction) {
+  TestApp t;
+  exec(t, "INSERT INTO companies (id, cui, legal_name, address, city, county) VALUES ('co-1', 'RO100', "
+          "'Firma SRL', 'Str. Mare 1', 'Cluj-Napoca', 'Cluj')");
+  const std::string co = "co-1", id = "x-1";
+  using orders::DocKind;
+  const WriteForm forms[] = {
+      // numbering
+      {"take_document_number", [&](db::Connection& c) { db::take_document_number(c, co, db::DocumentCounter::Order); }},
+      {"take_invoice_number", [&](db::Connection& c) { db::take_invoice_number(c, co); }},
+      {"take_number", [&](db::Connection& c) { orders::store::take_number(c, DocKind::Quote, co); }},
+      {"take_nir_number", [&](db::Connection& c) { stock::nir::store::take_nir_number(c, co); }},
+      // companies and partners
+      {"insert_company_row", [&](db::Connection& c) { db::insert_company_row(c, db::Company{}, 0); }},
+      {"update_company_row", [&](db::Connection& c) { db::update_company_row(c, db::Company{}, 0); }},
+      {"deactivate_company", [&](db::Connection& c) { db::deactivate_company(c, co, 0); }},
+      {"disable_company_spv", [&](db::Connection& c) { db::disable_company_spv(c, co, 0); }},
+      {"insert_contact", [&](db::Connection& c) { db::insert_contact(c, db::CreateContactInput{}); }},
+      {"delete_contact_row", [&](db::Connection& c) { db::delete_contact_row(c, id, co); }},
+      // products
+      {"insert_product", [&](db::Connection& c) { db::insert_product(c, co, db::ProductInput{}); }},
+      {"update_product", [&](db::Connection& c) { db::update_product(c, id, co, db::UpdateProductInput{}); }},
+      {"delete_product", [&](db::Connection& c) { db::delete_product(c, id, co); }},
+      {"create_product_group", [&](db::Connection& c) { db::create_product_group(c, co, "Grupa"); }},
+      {"delete_product_group", [&](db::Connection& c) { db::delete_product_group(c, id, co); }},
+      {"set_account_mapping",
+       [&](db::Connection& c) { db::set_account_mapping(c, co, "marfa", db::SetAccountMappingInput{}); }},
+      {"reset_account_mapping", [&](db::Connection& c) { db::reset_account_mapping(c, co, "marfa"); }},
+      // issued invoices and their e-Factura rows
+      {"update_invoice_status",
+       [&](db::Connection& c) { db::update_invoice_status(c, id, co, "DRAFT", "QUEUED", 0); }},
+      {"insert_invoice_event", [&](db::Connection& c) { db::insert_invoice_event(c, id, "X", "x", 0); }},
+      {"claim_invoice_for_upload", [&](db::Connection& c) { db::claim_invoice_for_upload(c, id, co); }},
+      {"record_sent_xml", [&](db::Connection& c) { db::record_sent_xml(c, id, "p", "h", 1); }},
+      {"mark_upload_started", [&](db::Connection& c) { db::mark_upload_started(c, id, 0); }},
+      {"revert_queued_to_draft", [&](db::Connection& c) { db::revert_queued_to_draft(c, id); }},
+      {"mark_submitted", [&](db::Connection& c) { db::mark_submitted(c, id, co, "u", 0); }},
+      {"store_upload_id", [&](db::Connection& c) { db::store_upload_id(c, id, co, "u", 0); }},
+      {"release_unconfirmed_upload", [&](db::Connection& c) { db::release_unconfirmed_upload(c, id, "m", 0); }},
+      {"revert_stuck_queued", [&](db::Connection& c) { db::revert_stuck_queued(c, id, 0); }},
+      // received invoices
+      {"set_received_status", [&](db::Connection& c) { db::set_received_status(c, id, co, {}); }},
+      {"set_received_advance_flag", [&](db::Connection& c) { db::set_received_advance_flag(c, id, co, true); }},
+      {"set_received_intra_eu_kind", [&](db::Connection& c) { db::set_received_intra_eu_kind(c, id, co, "k"); }},
+      {"mark_received_xml_oversize", [&](db::Connection& c) { db::mark_received_xml_oversize(c, id, 1); }},
+      {"store_received_vat_breakdown",
+       [&](db::Connection& c) { db::store_received_vat_breakdown(c, id, db::ReceivedVatBreakdown{}); }},
+      {"insert_received_invoice", [&](db::Connection& c) { db::insert_received_invoice(c, db::ReceivedIntake{}); }},
+      {"insert_received_vat_lines", [&](db::Connection& c) { db::insert_received_vat_lines(c, id, {}); }},
+      // contracts and recurring invoices
+      {"insert_contract",
+       [&](db::Connection& c) { contracts::insert_contract(c, id, co, "draft", contracts::ContractWrite{}, 0); }},
+      {"update_contract",
+       [&](db::Connection& c) { contracts::update_contract(c, id, co, contracts::ContractWrite{}, 0); }},
+      {"change_contract_status",
+       [&](db::Connection& c) { contracts::change_contract_status(c, id, co, "active", 0, allow_any); }},
+      {"delete_contract_detaching", [&](db::Connection& c) { contracts::delete_contract_detaching(c, id, co); }},
+      {"insert_recurring_invoice",
+       [&](db::Connection& c) { db::insert_recurring_invoice(c, id, co, "ct", db::RecurringWrite{}); }},
+      {"update_recurring_invoice",
+       [&](db::Connection& c) { db::update_recurring_invoice(c, id, co, db::RecurringWrite{}); }},
+      {"set_recurring_active", [&](db::Connection& c) { db::set_recurring_active(c, id, co, false); }},
+      {"delete_recurring_invoice", [&](db::Connection& c) { db::delete_recurring_invoice(c, id, co); }},
+      // orders and quotes
+      {"set_status_if", [&](db::Connection& c) { orders::store::set_status_if(c, DocKind::Order, id, co, "draft", "sent", 0); }},
+      {"delete_if_deletable", [&](db::Connection& c) { orders::store::delete_if_deletable(c, DocKind::Quote, id, co); }},
+      {"claim_conversion", [&](db::Connection& c) { orders::store::claim_conversion(c, DocKind::Order, id, co, 0); }},
+      {"release_conversion",
+       [&](db::Connection& c) { orders::store::release_conversion(c, DocKind::Order, id, co, 0); }},
+      // users
+      {"insert_first_admin", [&](db::Connection& c) { users::insert_first_admin(c, id, "admin", "h", 0); }},
+      {"insert_user", [&](db::Connection& c) { users::insert_user(c, id, "ana", "h", "operator", 0); }},
+      {"record_failed_sign_in", [&](db::Connection& c) { users::record_failed_sign_in(c, id, 5, 0, 900); }},
+      {"record_sign_in", [&](db::Connection& c) { users::record_sign_in(c, id, 0); }},
+      {"update_user_row", [&](db::Connection& c) { users::update_user_row(c, id, std::string("viewer"), false); }},
+      {"reset_user_password", [&](db::Connection& c) { users::reset_user_password(c, id, "h"); }},
+      // VAT rates, inventory, payments, receipts, notifications
+      {"insert", [&](db::Connection& c) { vat_rates::store::insert(c, vat_rates::store::VatRateRow{}); }},
+      {"update", [&](db::Connection& c) { vat_rates::store::update(c, vat_rates::store::VatRateRow{}); }},
+      {"set_active", [&](db::Connection& c) { vat_rates::store::set_active(c, id, false); }},
+      {"remove", [&](db::Connection& c) { vat_rates::store::remove(c, id); }},
+      {"insert_session", [&](db::Connection& c) { inventory::store::insert_session(c, inventory::InventorySession{}); }},
+      {"delete_session", [&](db::Connection& c) { inventory::store::delete_session(c, id, co); }},
+      {"finalize_session", [&](db::Connection& c) { inventory::store::finalize_session(c, id, co, 0); }},
+      {"delete_session_lines", [&](db::Connection& c) { inventory::store::delete_session_lines(c, id); }},
+      {"insert_line", [&](db::Connection& c) { inventory::store::insert_line(c, inventory::InventoryLine{}); }},
+      {"update_line_counted",
+       [&](db::Connection& c) { inventory::store::update_line_counted(c, id, id, inventory::store::CountedUpdate{}, 0); }},
+      {"insert_register_entry",
+       [&](db::Connection& c) { inventory::store::insert_register_entry(c, inventory::RegistruInventarEntry{}); }},
+      {"insert_instrument", [&](db::Connection& c) { payments::insert_instrument(c, payments::InstrumentRow{}); }},
+      {"update_instrument_fields",
+       [&](db::Connection& c) { payments::update_instrument_fields(c, payments::InstrumentRow{}, "received"); }},
+      {"move_instrument_status",
+       [&](db::Connection& c) { payments::move_instrument_status(c, id, co, "received", "cashed", 0); }},
+      {"mark_instrument_discounted",
+       [&](db::Connection& c) { payments::mark_instrument_discounted(c, id, co, "received", "1", std::nullopt, 0); }},
+      {"delete_instrument_row", [&](db::Connection& c) { payments::delete_instrument_row(c, id, co); }},
+      {"insert_payment_row",
+       [&](db::Connection& c) { payments::insert_payment_row(c, payments::Side::Issued, {}, std::nullopt); }},
+      {"delete_payment_row",
+       [&](db::Connection& c) { payments::delete_payment_row(c, payments::Side::Received, id, co); }},
+      {"delete_receipt", [&](db::Connection& c) { receipts::store::delete_receipt(c, id, co); }},
+      {"set_pdf_path", [&](db::Connection& c) { receipts::store::set_pdf_path(c, id, "p"); }},
+      {"insert_notification",
+       [&](db::Connection& c) { notifications::insert_notification(c, "t", "a", "b", std::nullopt); }},
+      {"settle_spv_claim", [&](db::Connection& c) { db::settle_spv_claim(c, id); }},
+      {"release_spv_claim", [&](db::Connection& c) { db::release_spv_claim(c, id); }},
+      {"rewrite_notification", [&](db::Connection& c) { db::rewrite_notification(c, id, "a", "b"); }},
+      {"insert_notification_once", [&](db::Connection& c) { db::insert_notification_once(c, "t", "a", "b", "d", 0); }},
+      {"archive_audit_log_batch", [&](db::Connection& c) { db::archive_audit_log_batch(c, 0, 10); }},
+      // the ANAF authorisation, the chart of accounts, period locks, bank
+      {"record_sign_in", [&](db::Connection& c) { anaf::record_sign_in(c, co, 0); }},
+      {"record_refresh", [&](db::Connection& c) { anaf::record_refresh(c, co, 0); }},
+      {"deactivate_company_certificates", [&](db::Connection& c) { anaf::deactivate_company_certificates(c, co); }},
+      {"insert_account", [&](db::Connection& c) { ledger::insert_account(c, co, ledger::AccountInput{}); }},
+      {"update_account", [&](db::Connection& c) { ledger::update_account(c, id, co, ledger::UpdateAccountInput{}); }},
+      {"delete_account", [&](db::Connection& c) { ledger::delete_account(c, id, co); }},
+      {"insert_period_lock",
+       [&](db::Connection& c) { ledger::insert_period_lock(c, co, "2026-03", "manual", std::nullopt, std::nullopt); }},
+      {"delete_period_lock", [&](db::Connection& c) { ledger::delete_period_lock(c, co, "2026-03"); }},
+      {"insert_account", [&](db::Connection& c) { bank::insert_account(c, bank::AccountRow{}); }},
+      {"delete_account", [&](db::Connection& c) { bank::delete_account(c, id, co); }},
+      {"insert_txn", [&](db::Connection& c) { bank::insert_txn(c, bank::TxnRow{}); }},
+      {"mark_ignored", [&](db::Connection& c) { bank::mark_ignored(c, id, co); }},
+  };
+  auto c = t.pool().acquire();
+  const std::int64_t counter_before = q_int(t, "SELECT last_order_number + last_quote_number + last_nir_number + "
+                                               "last_invoice_number FROM companies WHERE id = 'co-1'");
+  for (const auto& f : forms) {
+    SCOPED_TRACE(f.name);
+    try {
+      f.call(*c);
+      ADD_FAILURE() << "ran outside a transaction";
+    } catch (const db::Error& e) {
+      EXPECT_EQ(e.code(), SQLITE_MISUSE);
+      EXPECT_EQ(std::string(e.what()),
+                std::string(f.name) + " runs on the caller's open transaction and was called outside one");
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "refused with something else: " << e.what();
+    }
+    EXPECT_FALSE(c->in_transaction());
+  }
+  EXPECT_EQ(q_int(t, "SELECT last_order_number + last_quote_number + last_nir_number + last_invoice_number "
+                     "FROM companies WHERE id = 'co-1'"),
+            counter_before);
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM notifications"), 0);
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM products"), 0);
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM users"), 0);
+}
+
+// The one counter helper: each kind raises its own column, a rollback gives
+// the number back, and a counter at the largest number is left as it is.
+TEST(DocumentNumbers, EachKindRaisesItsOwnCounterInsideTheCallersTransaction) {
+  TestApp t;
+  exec(t, "INSERT INTO companies (id, cui, legal_name, address, city, county) VALUES ('co-1', 'RO100', "
+          "'Firma SRL', 'Str. Mare 1', 'Cluj-Napoca', 'Cluj')");
+  struct Case {
+    db::DocumentCounter counter;
+    const char* column;
+  };
+  const Case cases[] = {{db::DocumentCounter::Invoice, "last_invoice_number"},
+                        {db::DocumentCounter::Order, "last_order_number"},
+                        {db::DocumentCounter::Quote, "last_quote_number"},
+                        {db::DocumentCounter::ReceptionNote, "last_nir_number"}};
+  using Outcome = db::TakenDocumentNumber::Outcome;
+  auto c = t.pool().acquire();
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.column);
+    const std::string read = std::string("SELECT ") + k.column + " FROM companies WHERE id = 'co-1'";
+    exec(t, std::string("UPDATE companies SET ") + k.column + " = 41");
+    {
+      db::Transaction tx(*c);
+      const auto taken = db::take_document_number(*c, "co-1", k.counter);
+      EXPECT_EQ(taken.outcome, Outcome::Taken);
+      EXPECT_EQ(taken.number, 42);
+      tx.rollback();
+    }
+    EXPECT_EQ(q_int(t, read), 41);
+    db::with_transaction(*c, [&](db::Connection& conn) {
+      EXPECT_EQ(db::take_document_number(conn, "co-1", k.counter).number, 42);
+      EXPECT_EQ(db::take_document_number(conn, "co-1", k.counter).number, 43);
+    });
+    EXPECT_EQ(q_int(t, read), 43);
+    exec(t, std::string("UPDATE companies SET ") + k.column + " = 9223372036854775807");
+    db::with_transaction(*c, [&](db::Connection& conn) {
+      EXPECT_EQ(db::take_document_number(conn, "co-1", k.counter).outcome, Outcome::Exhausted);
+      EXPECT_EQ(db::take_document_number(conn, "co-2", k.counter).outcome, Outcome::NoCompany);
+    });
+    EXPECT_EQ(q_int(t, read), 9223372036854775807);
+  }
+}

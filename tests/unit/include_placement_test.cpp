@@ -1,0 +1,225 @@
+// Each folder of src/ stands on one floor, and a file includes only from its
+// own floor and the floors below it: the ground never learns of the books, the
+// bridge never of a domain, a domain never of the program that wires it up.
+// Domains share one floor and may use each other's read functions, but a
+// domain's tables are its own: no other domain includes its *_store.h.
+//
+// The floors and the few arrows still allowed to run the wrong way are data
+// below. A new folder gets its floor here; a new exception needs its reason.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Floor {
+  std::string_view name;
+  std::vector<std::string_view> folders;
+};
+
+// From the ground up.
+const std::vector<Floor>& floors() {
+  static const std::vector<Floor> f = {
+      {"ground: errors, decimals, dates, texts, logging, entry limits", {"error", "support"}},
+      {"document formats: UBL and PDF pages", {"ubl", "pdf"}},
+      {"database", {"db"}},
+      {"operating system: autostart, credentials, events, folders, opener, notifier, shell, assets", {"platform"}},
+      {"commands and shared state", {"commands", "state"}},
+      {"bridge: HTTP bridge, plugins, HTML documents, test routes", {"bridge"}},
+      {"domains",
+       {"advances", "anaf", "background", "bank", "companies", "contacts", "contracts", "inventory", "invoices",
+        "ledger", "orders", "payments", "products", "receipts", "receipts_fiscal", "stock", "system", "users",
+        "vat_rates"}},
+      {"composition root: start-up, serving, tray, desktop window", {"app", "desktop"}},
+  };
+  return f;
+}
+
+constexpr std::string_view kDomains = "domains";
+
+// Reasons of exceptions that work in progress removes; such a line may outlive
+// its include for a while. Any other exception must still be needed.
+constexpr std::string_view kBeingMoved = "being moved behind the owner's read functions";
+constexpr std::string_view kPostingMoving = "the fiscal-receipt posting is moving to receipts_fiscal/";
+
+struct Exception {
+  std::string_view file;    // from the source root
+  std::string_view header;  // as included
+  std::string_view reason;
+};
+
+const std::vector<Exception>& exceptions() {
+  static const std::vector<Exception> e = {
+      {"src/anaf/submission_store.cpp", "invoices/invoices_store.h", kBeingMoved},
+      {"src/background/anaf_wiring.cpp", "anaf/token_store.h", kBeingMoved},
+      {"src/background/cert_expiry.cpp", "anaf/certificates_store.h", kBeingMoved},
+      {"src/background/contract_expiry.cpp", "system/notifications_store.h", kBeingMoved},
+      {"src/background/recurring.cpp", "anaf/token_store.h", kBeingMoved},
+      {"src/background/recurring.cpp", "invoices/invoices_store.h", kBeingMoved},
+      {"src/background/recurring.cpp", "system/notifications_store.h", kBeingMoved},
+      {"src/background/recurring.h", "contracts/recurring_store.h", kBeingMoved},
+      {"src/background/token_refresh.cpp", "anaf/token_store.h", kBeingMoved},
+      {"src/ledger/fiscal_receipt_posting.cpp", "receipts_fiscal/fiscal_receipts_store.h", kPostingMoving},
+      {"src/receipts_fiscal/fiscal_receipts.cpp", "vat_rates/vat_rates_store.h", kBeingMoved},
+  };
+  return e;
+}
+
+bool may_go_stale(std::string_view reason) {
+  return reason == kBeingMoved || reason == kPostingMoving;
+}
+
+// The floor of each folder, counted from the ground (0).
+const std::map<std::string, std::size_t, std::less<>>& floor_of() {
+  static const auto m = [] {
+    std::map<std::string, std::size_t, std::less<>> out;
+    for (std::size_t i = 0; i < floors().size(); ++i)
+      for (auto f : floors()[i].folders) out.emplace(std::string(f), i);
+    return out;
+  }();
+  return m;
+}
+
+std::optional<std::size_t> floor_index(std::string_view folder) {
+  auto it = floor_of().find(folder);
+  if (it == floor_of().end()) return std::nullopt;
+  return it->second;
+}
+
+std::string_view first_folder(std::string_view path) {
+  const auto slash = path.find('/');
+  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
+}
+
+// What is wrong with `folder`'s file including `header` (as written between
+// the quotes), or nothing. Headers outside the map's folders are not ours.
+std::optional<std::string> offence(std::string_view folder, std::string_view header) {
+  const std::string_view to = first_folder(header);
+  const auto from_floor = floor_index(folder);
+  const auto to_floor = floor_index(to);
+  if (!from_floor || !to_floor) return std::nullopt;
+  if (*to_floor > *from_floor)
+    return "includes upward (" + std::string(floors()[*from_floor].name) + " -> " +
+           std::string(floors()[*to_floor].name) + ")";
+  const fs::path name(header);
+  if (floors()[*from_floor].name == kDomains && *to_floor == *from_floor && to != folder &&
+      name.stem().string().ends_with("_store") && name.extension() == ".h")
+    return "includes another domain's store";
+  return std::nullopt;
+}
+
+std::vector<std::string> quoted_includes(const std::string& source) {
+  static const std::regex re(R"re(^[ \t]*#[ \t]*include[ \t]*"([^"]+)")re");
+  std::vector<std::string> out;
+  std::istringstream lines(source);
+  std::smatch m;
+  for (std::string line; std::getline(lines, line);)
+    if (std::regex_search(line, m, re)) out.push_back(m[1].str());
+  return out;
+}
+
+TEST(IncludePlacement, RuleTellsDownwardFromUpwardAndOwnStoresFromOthers) {
+  struct Case {
+    const char* folder;
+    const char* header;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"support", "error/app_error.h", false},       // one floor
+      {"support", "db/pool.h", true},                // the ground under the database
+      {"db", "support/log.h", false},
+      {"db", "state/app.h", true},
+      {"platform", "commands/registry.h", true},     // the OS under the commands
+      {"state", "platform/shell.h", false},
+      {"bridge", "commands/registry.h", false},
+      {"bridge", "anaf/test_routes.h", true},        // the bridge under the domains
+      {"ubl", "invoices/invoices.h", true},          // a format knows no books
+      {"ubl", "support/decimal.h", false},
+      {"invoices", "ubl/writer.h", false},
+      {"invoices", "companies/companies.h", false},  // a read function of another domain
+      {"invoices", "invoices/invoices_store.h", false},
+      {"ledger", "invoices/invoices_store.h", true},  // another domain's tables
+      {"background", "anaf/token_store.h", true},
+      {"app", "ledger/ledger_store.h", false},       // the root wires the stores up
+      {"invoices", "app/startup.h", true},
+      {"desktop", "app/serve.h", false},
+      {"invoices", "httplib.h", false},              // not ours
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(offence(c.folder, c.header).has_value(), c.refused) << c.folder << " -> " << c.header;
+
+  const std::string text =
+      "#include \"a/b.h\"\n  #  include \"c/d.h\"\n// #include \"e/f.h\"\n#include <g/h.h>\n#include \"i.h\"\n";
+  EXPECT_EQ(quoted_includes(text), (std::vector<std::string>{"a/b.h", "c/d.h", "i.h"}));
+}
+
+TEST(IncludePlacement, EveryFolderStandsOnOneFloor) {
+  std::set<std::string> seen;
+  for (const auto& fl : floors())
+    for (auto f : fl.folders) EXPECT_TRUE(seen.insert(std::string(f)).second) << f << " is on two floors";
+  const fs::path root(TAVORIN_SOURCE_DIR);
+  for (const auto& e : fs::directory_iterator(root / "src")) {
+    if (!e.is_directory()) continue;
+    EXPECT_TRUE(floor_index(e.path().filename().string()).has_value())
+        << "src/" << e.path().filename().string() << " has no floor: add it to floors() in " << __FILE__;
+  }
+  for (const auto& x : exceptions()) EXPECT_FALSE(x.reason.empty()) << x.file << " -> " << x.header;
+}
+
+TEST(IncludePlacement, NoIncludeRunsUpOrIntoAnotherDomainsStore) {
+  const fs::path root(TAVORIN_SOURCE_DIR);
+  std::vector<std::string> offenders;
+  std::set<std::pair<std::string, std::string>> used;
+  std::size_t scanned = 0;
+  for (const auto& e : fs::recursive_directory_iterator(root / "src")) {
+    if (!e.is_regular_file()) continue;
+    const auto ext = e.path().extension();
+    if (ext != ".cpp" && ext != ".h") continue;
+    const std::string rel = fs::relative(e.path(), root).generic_string();
+    const std::string folder(first_folder(std::string_view(rel).substr(4)));
+    ++scanned;
+    std::ifstream in(e.path(), std::ios::binary);
+    std::stringstream buf;
+    buf << in.rdbuf();
+    for (const auto& header : quoted_includes(buf.str())) {
+      const auto why = offence(folder, header);
+      if (!why) continue;
+      const auto listed = std::find_if(exceptions().begin(), exceptions().end(),
+                                       [&](const Exception& x) { return x.file == rel && x.header == header; });
+      if (listed != exceptions().end()) {
+        used.emplace(rel, header);
+        continue;
+      }
+      offenders.push_back(rel + " -> " + header + ": " + *why);
+    }
+  }
+  EXPECT_GT(scanned, 300u) << "the scan found too few files: wrong source directory?";
+  std::string list;
+  for (const auto& o : offenders) list += "\n  " + o;
+  EXPECT_TRUE(offenders.empty()) << "includes against the floors (move the code, or list an exception with its "
+                                    "reason in "
+                                 << __FILE__ << "):" << list;
+
+  std::string stale, gone;
+  for (const auto& x : exceptions()) {
+    if (used.count({std::string(x.file), std::string(x.header)})) continue;
+    (may_go_stale(x.reason) ? gone : stale) += "\n  " + std::string(x.file) + " -> " + std::string(x.header);
+  }
+  if (!gone.empty()) std::cout << "exceptions no longer needed (delete their lines):" << gone << "\n";
+  EXPECT_TRUE(stale.empty()) << "exceptions no longer needed:" << stale;
+}
+
+}  // namespace
