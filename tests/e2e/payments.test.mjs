@@ -121,7 +121,7 @@ describe("payments and payment instruments", () => {
     assert.equal(await dialog.getByRole("heading").innerText(), "Adaugă plată în valută");
     assert.match(await dialog.getByTestId("payment-dialog-sub").innerText(), /rest 1\.000,00 EUR \(emisă la curs 4,8500\)$/);
     // The rate service is not there yet: its link is shown with its hint, not as a button.
-    assert.equal(await dialog.locator("[data-later=bnr]").getAttribute("title"), "Preluarea cursului BNR va fi disponibilă într-o versiune viitoare.");
+    assert.equal(await dialog.locator("[data-later=fetch_bnr_rate]").getAttribute("title"), "Preluarea cursului BNR va fi disponibilă într-o versiune viitoare.");
     await typeNumber(dialog.getByLabel(/^Suma \(EUR\)/), "100");
     await typeNumber(dialog.getByLabel(/^Curs BNR la data plății/), "4,9750");
     assert.equal(await dialog.getByTestId("ron-equivalent").inputValue(), "497,50");

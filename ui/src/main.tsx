@@ -14,7 +14,7 @@ import { CircleCheck, Info, OctagonX, TriangleAlert } from "lucide-react";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { Toaster } from "sonner";
-import { AuthGate } from "./components/AuthGate";
+import { AuthGate } from "./pages/auth/AuthGate";
 import { DesktopOnlyNotice } from "./components/DesktopOnlyNotice";
 import { ErrorBoundary } from "./components/ErrorBoundary";
 import { hasBridge } from "./lib/bridge";

@@ -2,12 +2,13 @@
 // company: it searches as the user types and shows the chosen partner as a card.
 
 import { useQuery } from "@tanstack/react-query";
-import { useEffect, useId, useRef, useState, type CSSProperties, type KeyboardEvent } from "react";
+import type { CSSProperties } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../lib/api";
 import { queryKeys } from "../lib/queryKeys";
-import { pickerResults, pickerState } from "../pages/contacts/pickerRules";
+import { pickerResults, pickerState } from "./pickerRules";
 import { Icon } from "./Icon";
+import { usePicker } from "./usePicker";
 import type { Contact, ContactType } from "../lib/api/types";
 
 export type ContactPickerProps = {
@@ -21,8 +22,6 @@ export type ContactPickerProps = {
   inputId?: string;
 };
 
-const DEBOUNCE_MS = 250;
-
 function codeLine(contact: Contact): string {
   const code = contact.cui && contact.cui !== "" ? contact.cui : "—";
   return contact.country && contact.country !== "RO" ? `${code} · ${contact.country}` : code;
@@ -32,27 +31,8 @@ export function ContactPicker({ value, onChange, companyId, placeholder, disable
   const { t } = useTranslation();
   // The texts belong to the shared combobox; the partners' own copies stand in until then.
   const text = (key: string, options?: Record<string, unknown>) => t([`shared.combobox.${key}`, `contacts.picker.${key}`], options);
-  const [typed, setTyped] = useState("");
-  const [query, setQuery] = useState("");
-  const [open, setOpen] = useState(false);
-  const [highlight, setHighlight] = useState(0);
-  const root = useRef<HTMLDivElement>(null);
-  const input = useRef<HTMLInputElement>(null);
-  const listId = useId();
-
-  useEffect(() => {
-    const timer = setTimeout(() => setQuery(typed.trim()), DEBOUNCE_MS);
-    return () => clearTimeout(timer);
-  }, [typed]);
-
-  useEffect(() => {
-    if (!open) return;
-    const onDown = (event: MouseEvent) => {
-      if (!root.current?.contains(event.target as Node)) setOpen(false);
-    };
-    document.addEventListener("mousedown", onDown);
-    return () => document.removeEventListener("mousedown", onDown);
-  }, [open]);
+  const picker = usePicker<Contact>({ onPick: onChange, disabled });
+  const { query, open } = picker;
 
   const enabled = open && query.length >= 2 && Boolean(companyId);
   const search = useQuery({
@@ -63,48 +43,9 @@ export function ContactPicker({ value, onChange, companyId, placeholder, disable
   });
   const results = pickerResults(search.data, filterType);
   const state = pickerState({ query, searching: enabled && search.isFetching && !search.data, count: results.length });
-
-  // The highlight goes back to the first row whenever the number of rows changes.
-  useEffect(() => setHighlight(0), [results.length]);
+  const highlight = picker.highlight(results.length);
 
   const boxWidth: CSSProperties["width"] = typeof width === "number" ? `${width}px` : width;
-
-  function pick(contact: Contact) {
-    onChange(contact);
-    setTyped("");
-    setOpen(false);
-    input.current?.blur();
-  }
-
-  // A key the picker uses goes no further: an Escape that closes the list does not also
-  // close the dialog around it, an Enter that picks a row does not submit the form.
-  function consume(event: KeyboardEvent<HTMLInputElement>) {
-    event.preventDefault();
-    event.stopPropagation();
-  }
-
-  function onKeyDown(event: KeyboardEvent<HTMLInputElement>) {
-    if (!open) {
-      if (event.key === "ArrowDown" || event.key === "Enter") {
-        consume(event);
-        setOpen(true);
-      }
-      return;
-    }
-    if (event.key === "ArrowDown") {
-      consume(event);
-      setHighlight((h) => Math.min(h + 1, Math.max(0, results.length - 1)));
-    } else if (event.key === "ArrowUp") {
-      consume(event);
-      setHighlight((h) => Math.max(h - 1, 0));
-    } else if (event.key === "Escape") {
-      consume(event);
-      setOpen(false);
-    } else if (event.key === "Enter" && state === "results" && results[highlight]) {
-      consume(event);
-      pick(results[highlight]);
-    }
-  }
 
   if (value) {
     return (
@@ -126,9 +67,7 @@ export function ContactPicker({ value, onChange, companyId, placeholder, disable
             title={text("changeBuyer")}
             onClick={() => {
               onChange(null);
-              setTyped("");
-              setQuery("");
-              requestAnimationFrame(() => input.current?.focus());
+              picker.reset();
             }}
           >
             <Icon name="xMark" />
@@ -139,29 +78,16 @@ export function ContactPicker({ value, onChange, companyId, placeholder, disable
   }
 
   return (
-    <div ref={root} className="relative max-w-full" style={{ width: boxWidth }}>
+    <div ref={picker.root} className="relative max-w-full" style={{ width: boxWidth }}>
       <input
-        ref={input}
+        {...picker.inputProps(results, state === "results")}
         id={inputId}
         className="input"
-        role="combobox"
-        aria-autocomplete="list"
-        aria-expanded={open}
-        aria-controls={listId}
-        autoComplete="off"
-        disabled={disabled}
         placeholder={placeholder ?? text("contactPlaceholder")}
-        value={typed}
-        onChange={(e) => {
-          setTyped(e.target.value);
-          setOpen(true);
-        }}
-        onFocus={() => setOpen(true)}
-        onKeyDown={onKeyDown}
       />
-      {open && !disabled && (
+      {open && (
         <div
-          id={listId}
+          id={picker.listId}
           role="listbox"
           className="popup p-1 top-9.5 right-0 left-0 min-w-0 max-h-[260px] overflow-y-auto"
         >
@@ -172,11 +98,7 @@ export function ContactPicker({ value, onChange, companyId, placeholder, disable
             results.map((contact, index) => (
               <div
                 key={contact.id}
-                role="option"
-                aria-selected={index === highlight}
-                onMouseEnter={() => setHighlight(index)}
-                onMouseDown={(event) => event.preventDefault()}
-                onClick={() => pick(contact)}
+                {...picker.optionProps(contact, index, results)}
                 className={`px-2.5 py-1.5 rounded-[6px] cursor-pointer ${index === highlight ? "bg-(--accent-soft)" : ""}`}
               >
                 <div className="text-[13px] font-medium">{contact.legalName}</div>

@@ -1,6 +1,7 @@
 // The one field for amounts, quantities, prices and rates. It reads the Romanian form and
 // the plain form (lib/numberText), refuses at the field a text that reads two ways or not
-// at all, and shows the value back in the Romanian form once the field is left. It is a
+// at all, and shows the value back in the Romanian form once the field is left; focusing it
+// leaves its text alone, so select-all then typing replaces the value. It is a
 // text field on purpose: a browser's number field reads "4,9752" by the browser's locale
 // and hands the page something else than what was typed.
 
@@ -93,9 +94,8 @@ export const NumberInput = forwardRef<HTMLInputElement, NumberInputProps>(functi
         aria-describedby={visible ? messageId : rest["aria-describedby"]}
         data-refused={refused || undefined}
         onFocus={(event) => {
+          // The text stays as shown: rewriting it here would undo a select-all and move the caret.
           focused.current = true;
-          const reading = readNumberText(text);
-          if (reading.kind === "ok") setText(formatNumberText(reading.value, { minDecimals, grouped: false }));
           onFocus?.(event);
         }}
         onChange={(event) => {

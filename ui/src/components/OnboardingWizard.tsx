@@ -9,7 +9,7 @@ import { useTranslation } from "react-i18next";
 import { api } from "../lib/api";
 import type { AnafCompanyData } from "../lib/api/types";
 import { errorText } from "../lib/invoke";
-import { registerFailureText } from "../pages/companies/failure";
+import { registerFailureText } from "../lib/failureText";
 import { queryKeys } from "../lib/queryKeys";
 import { useAppStore } from "../lib/store";
 import { Icon } from "./Icon";

@@ -4,7 +4,7 @@
 
 import { api } from "../lib/api";
 import type { Contact, Invoice, Product } from "../lib/api/types";
-import { formatDateDots, formatMoney } from "../lib/format";
+import { formatDateDots, formatMoney, formatPrice } from "../lib/format";
 
 export const PALETTE_SEARCH_MIN = 2;
 const LIMIT = 5;
@@ -56,7 +56,7 @@ export function foundEntries(found: PaletteFound): FoundEntry[] {
   const products = found.products.slice(0, LIMIT).map<FoundEntry>((p) => ({
     id: `product-${p.id}`,
     label: p.name,
-    hint: [p.code ?? "", `${formatMoney(p.unitPrice)} / ${p.unit}`].filter((s) => s !== "").join(" · "),
+    hint: [p.code ?? "", `${formatPrice(p.unitPrice)} / ${p.unit}`].filter((s) => s !== "").join(" · "),
     icon: "cube",
     kind: "products",
     to: "/products",

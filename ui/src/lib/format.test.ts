@@ -1,6 +1,6 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, test } from "vitest";
 import i18n from "../i18n";
-import { datePlaceholder, formatDate, formatDateDots, formatDateLong, formatDateTime, formatMoney, formatNumber, monthNamesRo, parseAmount, parseDate, shortId } from "./format";
+import { datePlaceholder, formatDate, formatDateDots, formatDateLong, formatDateTime, formatMoney, formatNumber, formatPrice, monthNamesRo, parseAmount, parseDate, shortId } from "./format";
 
 describe("amounts", () => {
   it.each([
@@ -127,5 +127,20 @@ describe("short ids", () => {
     ["ab-cd", false, "abcd"],
   ])("shortId(%s, %s) = %s", (id, upper, short) => {
     expect(shortId(id, upper)).toBe(short);
+  });
+});
+
+describe("formatPrice", () => {
+  test.each([
+    ["0.125", "0,125"],
+    ["0.125000", "0,125"],
+    ["12.5", "12,50"],
+    ["1234.5678", "1.234,5678"],
+    ["0.1234567", "0,123457"],
+    ["7", "7,00"],
+    [3.5, "3,50"],
+    [null, "0,00"],
+  ])("%s is shown as %s", (value, shown) => {
+    expect(formatPrice(value)).toBe(shown);
   });
 });

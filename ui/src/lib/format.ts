@@ -1,6 +1,8 @@
 // Numbers and amounts are written the Romanian way whatever the interface language; a
 // calendar day is written one way on every screen, in the form of the interface language.
 
+import { decToText, isDec } from "./decimal";
+
 const LOCALE = "ro-RO";
 
 /** An amount as the backend sends it (decimal text) or a number; missing or unreadable is 0. */
@@ -18,9 +20,26 @@ export function formatNumber(value: number, decimals = 2): string {
   }).format(value);
 }
 
-/** Two decimals, no currency: the screen writes the currency after it. */
-export function formatMoney(value: unknown): string {
+/**
+ * The one form of an amount on the screens: two decimals, Romanian grouping, no currency (the
+ * screen writes the currency after it). Takes decimal text, a number or an exact decimal; a
+ * missing value is 0,00, or `empty` when the screen shows a dash for it.
+ */
+export function formatMoney(value: unknown, empty?: string): string {
+  if (empty !== undefined && (value === null || value === undefined || value === "")) return empty;
+  if (isDec(value)) return formatNumber(Number(decToText(value)), 2);
   return formatNumber(parseAmount(value), 2);
+}
+
+/**
+ * A unit price as stored: two decimals at least, and as many more as it has up to six, so a
+ * price of 0,125 is not shown as 0,13 beside a line total worked out from 0,125.
+ */
+export function formatPrice(value: unknown): string {
+  const text = typeof value === "number" ? (Number.isFinite(value) ? String(value) : "") : String(value ?? "").trim();
+  if (!/^-?\d+(\.\d+)?$/.test(text)) return formatMoney(value);
+  const fraction = (text.split(".")[1] ?? "").replace(/0+$/, "");
+  return formatNumber(Number(text), Math.min(6, Math.max(2, fraction.length)));
 }
 
 /** Today's calendar day on this machine's clock, YYYY-MM-DD (not UTC: before dawn UTC is still yesterday). */
@@ -128,4 +147,23 @@ export const monthNamesRo = [
 export function shortId(id: string, upper = false): string {
   const digits = id.replace(/-/g, "").slice(-8);
   return upper ? digits.toUpperCase() : digits.toLowerCase();
+}
+
+const MONTH_SHORT = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"];
+
+/** "2026-01-15" → "15 ian 2026"; a month outside 1 to 12 keeps its digits; empty → "—". */
+export function receiptDate(value: string | null | undefined): string {
+  if (!value) return "—";
+  const [year, month, day] = value.split("-");
+  const m = Number(month);
+  const name = Number.isInteger(m) && m >= 1 && m <= 12 ? MONTH_SHORT[m - 1] : month;
+  return [day, name, year].filter((part) => part !== undefined).join(" ");
+}
+
+/** Two letters for a name's badge: the first letters of the first two words, else the first two. */
+export function initials(name: string | null | undefined): string {
+  const words = (name ?? "").trim().split(/\s+/).filter((w) => w !== "");
+  if (words.length === 0) return "—";
+  if (words.length === 1) return words[0].slice(0, 2).toUpperCase();
+  return (words[0][0] + words[1][0]).toUpperCase();
 }

@@ -6,6 +6,12 @@
 export const LATER_COMMANDS = {
   /** The central bank's rate; without it the ceiling cards use the built-in EUR rate. */
   fetch_bnr_rate: false,
+  /** The invoice list's payment column and chips. */
+  list_payments: true,
+  /** The invoice list's exports and imports for other programs (SAGA CSV, XLSX, XML, CSV). */
+  exchange_invoices: false,
+  /** The invoice's copy in SmartBill. */
+  smartbill_sync: false,
   /** The ANAF authorisation and the company's certificates. */
   anaf_authorize: true,
   anaf_get_certificates: true,
@@ -25,7 +31,9 @@ export const LATER_COMMANDS = {
   compute_fx_revaluation: false,
 } as const satisfies Record<string, boolean>;
 
-export function available(command: keyof typeof LATER_COMMANDS): boolean {
+export type LaterCommand = keyof typeof LATER_COMMANDS;
+
+export function available(command: LaterCommand): boolean {
   return LATER_COMMANDS[command];
 }
 
@@ -34,6 +42,9 @@ export const LATER_HINTS: Partial<Record<keyof typeof LATER_COMMANDS, string>> =
   anaf_sync_spv: "received.later.spv",
   anaf_authorize: "companies.later.spv",
   fetch_bnr_rate: "invoices.later.bnr",
+  list_payments: "invoices.later.payments",
+  exchange_invoices: "invoices.later.exchange",
+  smartbill_sync: "invoices.later.smartbill",
   generate_gl_entries: "gl.later.generate",
   reconcile_gl: "gl.later.reconcile",
   bilant: "gl.later.bilant",

@@ -14,7 +14,7 @@ import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
-import { Switch, Tabs, dimText, tableClass, tdClass, thClass } from "../parts";
+import { Switch, Tabs, dimText, tableClass, tdClass, thClass } from "../../components/parts";
 import { AccountDialog } from "./AccountDialog";
 import { classLabel, PAGE_SIZE, pageView, startsGroup, toggleInput, visibleAccounts, type Tab } from "./accountRules";
 

@@ -2,7 +2,7 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
 import { getSessionExpiredFlag, setSessionExpiredFlag } from "../../lib/invoke";
-import { TextInput, useFormMutation } from "../parts";
+import { TextInput, useFormMutation } from "../../components/parts";
 import { AuthCard, errorClass, subClass, titleClass } from "./AuthCard";
 
 /** The sign-in form; after an expired session it announces the expiry once. */

@@ -2,7 +2,7 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
 import { notify } from "../../lib/invoke";
-import { TextInput, useFormMutation } from "../parts";
+import { TextInput, useFormMutation } from "../../components/parts";
 import { AuthCard, errorClass, subClass, titleClass } from "./AuthCard";
 
 /** The form that creates the first administrator; the backend signs that account in. */

@@ -7,15 +7,14 @@ import { Icon } from "../../components/Icon";
 import { ListHead, ListSubtitle, MessagePage } from "../../components/ListParts";
 import { api } from "../../lib/api";
 import type { AccountLedger } from "../../lib/api/accounting";
-import { formatMoney, parseAmount } from "../../lib/format";
+import { formatMoney } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { useAppStore } from "../../lib/store";
 import { useCompanyName } from "../invoices/hooks";
-import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../invoices/ui";
-import { Tabs } from "../parts";
-import { dayLabel, entryRate, foreignAmount, groupByDay, monthBounds, MONTH_KEYS, printDocument, printFileName, tiles, type Month } from "./bankRules";
-
-type Account = "5311" | "5314";
+import { Tabs } from "../../components/parts";
+import { monthBounds, MONTH_KEYS, printDocument, printFileName, tiles, type Month } from "./bankRules";
+import { CashRegisterTable } from "./CashRegisterTable";
+import { type Account, Head, EmptyState } from "./cashParts";
 
 export function CashRegisterScreen() {
   const { t } = useTranslation();
@@ -199,120 +198,5 @@ function Register({ companyId }: { companyId: string }) {
         )}
       </div>
     </section>
-  );
-}
-
-function Head({ account }: { account: Account }) {
-  const { t } = useTranslation();
-  return (
-    <thead>
-      <tr>
-        <th className={th}>{t("bank.colData")}</th>
-        <th className={th}>{t("bank.colDocument")}</th>
-        <th className={th}>{t("bank.colExplicatie")}</th>
-        <th className={th}>{t("bank.colContrapartida")}</th>
-        {account === "5314" && (
-          <>
-            <th className={thNum}>{t("bank.colSumaValuta")}</th>
-            <th className={thNum}>{t("bank.colCurs")}</th>
-          </>
-        )}
-        <th className={thNum}>{t("bank.colIncasari")}</th>
-        <th className={thNum}>{t("bank.colPlati")}</th>
-        <th className={thNum}>{t("bank.colSold")}</th>
-      </tr>
-    </thead>
-  );
-}
-
-function EmptyState({ account, cols }: { account: Account; cols: number }) {
-  const { t } = useTranslation();
-  return (
-    <tr>
-      <td colSpan={cols} className="p-8 text-center text-(--text-dim)" data-testid="cash-empty">
-        <div className="gap-1 flex flex-col items-center">
-          <Icon name="wallet" size={22} />
-          <b className="text-(--text)">{account === "5314" ? t("bank.empty5314") : t("bank.empty")}</b>
-          <span className="text-[12.5px]">{t("bank.emptyHint")}</span>
-        </div>
-      </td>
-    </tr>
-  );
-}
-
-const dash = (n: number) => (n > 0 ? formatMoney(n) : "—");
-
-function CashRegisterTable({ ledger, account, periodText }: { ledger: AccountLedger; account: Account; periodText: string }) {
-  const { t } = useTranslation();
-  const fx = account === "5314";
-  const cols = fx ? 9 : 7;
-  const lead = fx ? 6 : 4;
-  const days = groupByDay(ledger.entries);
-  const opening = parseAmount(ledger.openingDebit) - parseAmount(ledger.openingCredit);
-  const closing = parseAmount(ledger.closingDebit) - parseAmount(ledger.closingCredit);
-  return (
-    <>
-      <div className="doc-title text-center text-[16px] font-bold">{t("bank.title")}</div>
-      <div className="doc-sub mb-3 text-center text-[12.5px] text-(--text-dim)">
-        {fx ? t("bank.account5314") : t("bank.account5311")} · {periodText}
-      </div>
-      <table className="w-full border-collapse" data-testid="cash-table">
-        <Head account={account} />
-        <tbody>
-          <tr className="opening font-semibold">
-            <td className={td} colSpan={cols - 1}>
-              {t("bank.soldInitial")}
-            </td>
-            <td className={`${td} ${numCell} num`}>{formatMoney(opening)}</td>
-          </tr>
-          {days.length === 0 && <EmptyState account={account} cols={cols} />}
-          {days.map((d) => (
-            <DayRows key={d.day} group={d} fx={fx} lead={lead} />
-          ))}
-          <tr className="total font-semibold">
-            <td className={td} colSpan={lead}>
-              {t("bank.soldFinal")}
-            </td>
-            <td className={`${td} ${numCell} num`}>{formatMoney(ledger.totalDebit)}</td>
-            <td className={`${td} ${numCell} num`}>{formatMoney(ledger.totalCredit)}</td>
-            <td className={`${td} ${numCell} num`}>{formatMoney(closing)}</td>
-          </tr>
-        </tbody>
-      </table>
-    </>
-  );
-}
-
-function DayRows({ group, fx, lead }: { group: ReturnType<typeof groupByDay>[number]; fx: boolean; lead: number }) {
-  const { t } = useTranslation();
-  const day = dayLabel(group.day);
-  return (
-    <>
-      {group.entries.map((e, i) => (
-        <tr key={i} data-testid="cash-entry">
-          <td className={`${td} whitespace-nowrap`}>{day}</td>
-          <td className={td}>{e.document || "—"}</td>
-          <td className={td}>{e.explanation || "—"}</td>
-          <td className={`${td} mono`}>{e.contra || "—"}</td>
-          {fx && (
-            <>
-              <td className={`${td} ${numCell} num`}>{foreignAmount(e)}</td>
-              <td className={`${td} ${numCell} num`}>{entryRate(e)}</td>
-            </>
-          )}
-          <td className={`${td} ${numCell} num`}>{dash(parseAmount(e.debit))}</td>
-          <td className={`${td} ${numCell} num`}>{dash(parseAmount(e.credit))}</td>
-          <td className={`${td} ${numCell} num`}>{formatMoney(e.balance)}</td>
-        </tr>
-      ))}
-      <tr className="subtotal bg-(--bg-subtle) font-semibold" data-testid="cash-day-total">
-        <td className={td} colSpan={lead}>
-          {t("bank.totalZi")} — {day}
-        </td>
-        <td className={`${td} ${numCell} num`}>{dash(group.debit)}</td>
-        <td className={`${td} ${numCell} num`}>{dash(group.credit)}</td>
-        <td className={`${td} ${numCell} num`}>{formatMoney(group.balance)}</td>
-      </tr>
-    </>
   );
 }

@@ -7,7 +7,7 @@ import type { ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { IconButton, ListBody, ScrollTable, type ListQuery } from "../../components/ListParts";
-import { tableClass, thClass } from "../parts";
+import { tableClass, thClass } from "../../components/parts";
 
 export function Crumb({ items }: { items: { label: ReactNode; to?: string; params?: Record<string, string> }[] }) {
   return (

@@ -6,7 +6,7 @@ import roContacts from "../../locales/ro/contacts.json";
 
 // The screens' sources, read as text: every literal key they look up must exist in both
 // languages, or the screen shows the bare key.
-const sources = import.meta.glob<string>(["../companies/*.{ts,tsx}", "../contacts/*.{ts,tsx}", "../../components/ContactPicker.tsx", "!**/*.test.ts"], {
+const sources = import.meta.glob<string>(["../companies/*.{ts,tsx}", "../contacts/*.{ts,tsx}", "../../components/ContactPicker.tsx", "../../lib/failureText.ts", "!**/*.test.ts"], {
   query: "?raw",
   import: "default",
   eager: true,

@@ -10,7 +10,7 @@ import { notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { useClosingAnimation } from "../../lib/useClosingAnimation";
 import { FormField } from "../companies/bits";
-import { registerFailureText, useFailureText } from "../companies/failure";
+import { registerFailureText, useFailureText } from "../../lib/failureText";
 import {
   anafLookupCode,
   contactFormProblem,

@@ -14,7 +14,7 @@ import type { Contact } from "../../lib/api/types";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore } from "../../lib/store";
-import { Dialog, Tabs, dimText, tableClass, tdClass, thClass } from "../parts";
+import { Dialog, Tabs, dimText, tableClass, tdClass, thClass } from "../../components/parts";
 import {
   argsOf,
   contractCount,

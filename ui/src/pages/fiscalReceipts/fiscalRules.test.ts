@@ -12,7 +12,10 @@ describe("Z report rules", () => {
   });
   it("adds the means of payment into the total text", () => {
     expect(zTotal("100.00", "23.45", "0.00")).toBe("123.45");
-    expect(zTotal("100,50", "0", "0")).toBe("100.00");
+    // The fields hand over plain text; the sum is exact, not a float's.
+    expect(zTotal("1210.50", "605", "")).toBe("1815.50");
+    expect(zTotal("0.1", "0.2", "0")).toBe("0.30");
+    expect(zTotal("100.00", null, "0")).toBeNull();
   });
   it("lets a VAT breakdown within one ban of the total be saved", () => {
     expect(vatSumMatches([{ baza: "100.00", tva: "21.008" }], "121.00")).toBe(true);

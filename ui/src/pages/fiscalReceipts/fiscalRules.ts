@@ -1,6 +1,7 @@
 // The pure rules of the Z report page: dates, sums, the print document.
 
-import { formatDate, formatNumber, parseAmount } from "../../lib/format";
+import { add, decToText, parseDec, round, ZERO } from "../../lib/decimal";
+import { formatDate, formatMoney, formatNumber, parseAmount } from "../../lib/format";
 
 /** 2026-03-05 → "05.03.2026", the one date form of the product; empty → "—". */
 export function zDate(value: string | null | undefined): string {
@@ -10,8 +11,18 @@ export function zDate(value: string | null | undefined): string {
 export { localToday } from "../../lib/format";
 
 /** numerar + card + tichete as the decimal text the backend takes. */
-export function zTotal(numerar: string, card: string, tichete: string): string {
-  return (parseAmount(numerar) + parseAmount(card) + parseAmount(tichete)).toFixed(2);
+/**
+ * The report's total: the exact sum of what its takings fields read (plain decimal texts, an
+ * empty field is 0), with two decimals; null while a field holds a refused value.
+ */
+export function zTotal(numerar: string | null, card: string | null, tichete: string | null): string | null {
+  let sum = ZERO;
+  for (const value of [numerar, card, tichete]) {
+    if (value === null) return null;
+    sum = add(sum, parseDec(value === "" ? "0" : value));
+  }
+  const [whole, fraction = ""] = decToText(round(sum, 2)).split(".");
+  return `${whole}.${fraction.padEnd(2, "0")}`;
 }
 
 /** A typed whole number, `fallback` when unreadable or below `min`. */
@@ -46,7 +57,6 @@ export type PrintData = {
   lines: { rate: string; baza: string; tva: string }[];
 };
 
-const money = (v: string) => formatNumber(parseAmount(v), 2);
 
 /**
  * Fills the print window through the DOM: every stored text (the legal name, the series,
@@ -93,11 +103,11 @@ export function fillPrintDocument(doc: Document, d: PrintData): void {
     ),
   );
   const rows: string[][] = [
-    ["TOTAL", `${money(d.total)} RON`],
-    ["Numerar", `${money(d.numerar)} RON`],
-    ["Card", `${money(d.card)} RON`],
+    ["TOTAL", `${formatMoney(d.total)} RON`],
+    ["Numerar", `${formatMoney(d.numerar)} RON`],
+    ["Card", `${formatMoney(d.card)} RON`],
   ];
-  if (parseAmount(d.tichete) > 0) rows.push(["Tichete", `${money(d.tichete)} RON`]);
+  if (parseAmount(d.tichete) > 0) rows.push(["Tichete", `${formatMoney(d.tichete)} RON`]);
   rows.push(["TVA TOTAL", `${formatNumber(d.lines.reduce((s, l) => s + parseAmount(l.tva), 0), 2)} RON`]);
   const totals = table(rows);
   const first = totals.querySelector("tr");

@@ -10,7 +10,7 @@ import { api } from "../../lib/api";
 import type { RegistruInventarEntry } from "../../lib/api/inventoryTypes";
 import { formatMoney, parseAmount } from "../../lib/format";
 import { useAppStore } from "../../lib/store";
-import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../invoices/ui";
+import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
 import { columnSum, diffTone, yearsOffered } from "./inventoryRules";
 
 export function RegisterScreen() {

@@ -16,7 +16,7 @@ import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
 import { useClosingAnimation } from "../../lib/useClosingAnimation";
 import { proposedRate, readBaseField, roMoney, settledAt, settlementAmounts } from "./advanceAmounts";
-import { DetailCard } from "./ui";
+import { DetailCard } from "../../components/DocumentParts";
 
 export type AdvanceSettlement = {
   id: string;

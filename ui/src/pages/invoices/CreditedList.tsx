@@ -5,9 +5,10 @@ import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { ListBody, ListSubtitle, MessagePage } from "../../components/ListParts";
 import { useAppStore } from "../../lib/store";
-import { formatDay, initials, money } from "./formatting";
+import { formatDay, initials } from "./formatting";
+import { formatMoney } from "../../lib/format";
 import { useCompanyName, useContactsMap, useInvoiceList } from "./hooks";
-import { Avatar, numCell, StatusChip } from "./ui";
+import { Avatar, numCell, StatusChip } from "../../components/DocumentParts";
 
 const th = "px-3 py-2 border-b border-b-(--border) text-left font-semibold text-[12px] text-(--text-dim)";
 const td = "px-3 py-2 border-b border-b-(--border) text-[13px] align-middle";
@@ -80,7 +81,7 @@ export function CreditedList() {
                       </span>
                     </td>
                     <td className={`${td} ${numCell} font-semibold`}>
-                      {money(row.totalAmount)} {row.currency}
+                      {formatMoney(row.totalAmount)} {row.currency}
                     </td>
                     <td className={td}>
                       <StatusChip status="STORNED" />

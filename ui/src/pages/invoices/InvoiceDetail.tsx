@@ -22,7 +22,8 @@ import { ClientCard, DetailsCard } from "./detail/SideCards";
 import { SettledAdvancesCard } from "./AdvanceSettlements";
 import { InvoicePaymentsCard, outstanding, usePaymentSummary } from "../payments/InvoicePayments";
 import { useInvoiceActions, type DetailDialog } from "./detail/useInvoiceActions";
-import { formatUnix, money } from "./formatting";
+import { formatUnix } from "./formatting";
+import { formatMoney } from "../../lib/format";
 import { detailActions, displayNotes, efacturaDeadline, progressStep } from "./listLogic";
 
 export function InvoiceDetail() {
@@ -89,7 +90,7 @@ export function InvoiceDetail() {
     if (!customer?.email) return;
     const nr = invoice.fullNumber;
     const subject = t("invoices.detail.mailSubject", { nr });
-    const body = t("invoices.detail.mailBody", { nr, date: invoice.issueDate, amount: money(invoice.totalAmount), currency: invoice.currency });
+    const body = t("invoices.detail.mailBody", { nr, date: invoice.issueDate, amount: formatMoney(invoice.totalAmount), currency: invoice.currency });
     openUrl(`mailto:${customer.email}?subject=${encodeURIComponent(subject)}&body=${encodeURIComponent(body)}`).catch(() => notify.error(t("invoices.detail.mailFailed")));
   };
 
@@ -102,7 +103,7 @@ export function InvoiceDetail() {
     invoice.status === "REJECTED"
       ? { label: t("invoices.detail.stepRejected"), when: formatUnix(invoice.anafRejectedAt), failed: true }
       : { label: t("invoices.detail.stepValidated"), when: formatUnix(invoice.anafValidatedAt) },
-    { label: t("invoices.detail.stepPaid"), when: step >= 3 ? t("invoices.detail.paidFully") : `${t("invoices.detail.balanceLeft")} ${money(outstanding(invoice.totalAmount, payment.data?.paidAmount))} ${invoice.currency}` },
+    { label: t("invoices.detail.stepPaid"), when: step >= 3 ? t("invoices.detail.paidFully") : `${t("invoices.detail.balanceLeft")} ${formatMoney(outstanding(invoice.totalAmount, payment.data?.paidAmount))} ${invoice.currency}` },
   ];
 
   return (

@@ -13,7 +13,7 @@ import { isMacPlatform, platformKeys } from "../../lib/nav";
 import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore } from "../../lib/store";
 import { useDebounced } from "../../lib/useDebounced";
-import { money } from "./formatting";
+import { formatMoney } from "../../lib/format";
 import { activeFilterCount, filterInvoices, footerSums, monthsOf, NO_FILTERS, tabCounts, type ListFilters } from "./listLogic";
 import { useCompanyName, useContactsMap, useInvoiceList } from "./hooks";
 import { InvoiceRows } from "./list/InvoiceRows";
@@ -21,7 +21,8 @@ import { ListToolbar, type ListPopup } from "./list/ListToolbar";
 import { useAnafInvoiceActions } from "./anafActions";
 import { RowMenu, type Menu } from "./list/RowMenu";
 import { useListActions } from "./list/useListActions";
-import { CappedNote, LATER, ListFooter, SelectionBar } from "./ui";
+import { CappedNote, ListFooter, SelectionBar } from "../../components/DocumentParts";
+import { available } from "../../lib/later";
 
 const SHOWN = 1000;
 const LOADED = 1001;
@@ -48,7 +49,7 @@ export function InvoiceList() {
   const summaries = useQuery({
     queryKey: queryKeys.payments.summaries(companyId ?? ""),
     queryFn: () => api.payments.listSummaries(companyId!),
-    enabled: companyId !== null && LATER.payments,
+    enabled: companyId !== null && available("list_payments"),
   });
   const paymentOf = useMemo(() => new Map((summaries.data ?? []).map((s) => [s.invoiceId, s.paymentStatus])), [summaries.data]);
 
@@ -154,7 +155,7 @@ export function InvoiceList() {
         {filtered.length > 0 && (
           <ListFooter testId="invoices-footer">
             <span>
-              {t("invoices.list.footer")} <b>{money(sums.net)}</b> · {t("invoices.list.footerVat")} <b>{money(sums.vat)}</b> · {t("invoices.list.footerTotal")} <b>{money(sums.total)}</b>
+              {t("invoices.list.footer")} <b>{formatMoney(sums.net)}</b> · {t("invoices.list.footerVat")} <b>{formatMoney(sums.vat)}</b> · {t("invoices.list.footerTotal")} <b>{formatMoney(sums.total)}</b>
             </span>
             {filtered.length > SHOWN && <span>{t("invoices.list.footerShown", { shown: SHOWN, total: filtered.length })}</span>}
             {sums.otherCurrency > 0 && <span>{t("invoices.list.otherCurrency", { count: sums.otherCurrency })}</span>}

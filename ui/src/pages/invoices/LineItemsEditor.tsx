@@ -11,7 +11,7 @@ import { plainToNumber } from "../../lib/numberText";
 import { queryKeys } from "../../lib/queryKeys";
 import { useWidth } from "../../lib/useWidth";
 import { CompactProductPicker } from "../products/ProductPicker";
-import { money } from "./formatting";
+import { formatMoney } from "../../lib/format";
 import {
   BUILT_IN_RATES,
   documentFigures,
@@ -196,7 +196,7 @@ export function LineItemsEditor(props: {
                 ))}
               </select>
             );
-            const net = money(figures.net);
+            const net = formatMoney(figures.net);
             // In two rows the first one has no bottom rule: the pair reads as one line.
             const top = twoRows ? `${cell} border-b-0` : cell;
             return [
@@ -261,7 +261,7 @@ export function LineItemsEditor(props: {
                   </td>
                 )}
                 <td className={`${top} text-right tabular-nums font-medium whitespace-nowrap`} data-testid="line-total">
-                  {money(figures.total)}
+                  {formatMoney(figures.total)}
                 </td>
                 <td className={top}>
                   <button
@@ -313,10 +313,10 @@ export function LineItemsEditor(props: {
           <tfoot>
             <tr>
               <td colSpan={twoRows ? columns - 2 : columns - 3} className={`${cell} text-right text-(--text-dim)`}>
-                {money(totals.subtotal)} + {money(totals.vat)} {currency}
+                {formatMoney(totals.subtotal)} + {formatMoney(totals.vat)} {currency}
               </td>
-              {!twoRows && <td className={`${cell} text-right`}>{money(totals.subtotal)}</td>}
-              <td className={`${cell} text-right font-semibold`}>{money(totals.total)}</td>
+              {!twoRows && <td className={`${cell} text-right`}>{formatMoney(totals.subtotal)}</td>}
+              <td className={`${cell} text-right font-semibold`}>{formatMoney(totals.total)}</td>
               <td className={cell} />
             </tr>
           </tfoot>

@@ -3,7 +3,7 @@
 // of that base at that rate, all as exact decimals with two places.
 
 import { readNumberText } from "../../lib/numberText";
-import { compare, decToText, mul, parseDec, percentOf, round, ZERO, type Dec } from "./decimal";
+import { compare, decToText, mul, parseDec, percentOf, round, ZERO, type Dec } from "../../lib/decimal";
 
 export type SettlementAmounts = { advanceBase: string; advanceVat: string; advanceVatRate: string };
 

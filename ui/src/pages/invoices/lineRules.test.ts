@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { decFromNumber, decToText, parseDec, round } from "./decimal";
+import { decFromNumber, decToText, parseDec, round } from "../../lib/decimal";
 import {
   composeNotes,
   documentFigures,

@@ -2,7 +2,7 @@
 // figures (worked out exactly as the backend stores them), the warnings above the table
 // and the checks made before a save.
 
-import { add, compare, decFromNumber, decToText, mul, parseDec, percentOf, round, ZERO, type Dec } from "./decimal";
+import { add, compare, decFromNumber, decToText, mul, parseDec, percentOf, round, ZERO, type Dec } from "../../lib/decimal";
 import type { InvoiceLine, InvoiceLineInput } from "../../lib/api/types";
 import { plainToNumber } from "../../lib/numberText";
 import { charCount, CURRENCY_CODES, LIMITS } from "../../lib/codeLists";

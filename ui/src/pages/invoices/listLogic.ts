@@ -7,25 +7,11 @@ import { parseAmount } from "../../lib/format";
 
 export type ContactInfo = Pick<Contact, "id" | "legalName" | "cui">;
 
-export const INVOICE_STATUSES = ["DRAFT", "QUEUED", "SUBMITTED", "VALIDATED", "REJECTED", "STORNED"] as const;
-export type InvoiceStatus = (typeof INVOICE_STATUSES)[number];
+import { INVOICE_STATUSES, knownStatus, STATUS_LOOK, type InvoiceStatus } from "../../lib/invoiceStatus";
+export { INVOICE_STATUSES, knownStatus, STATUS_LOOK, type InvoiceStatus };
 
 export const TABS = ["all", "VALIDATED", "SUBMITTED", "QUEUED", "REJECTED", "DRAFT", "STORNED"] as const;
 export type Tab = (typeof TABS)[number];
-
-/** An unknown status is shown like a draft. */
-export function knownStatus(status: string): InvoiceStatus {
-  return (INVOICE_STATUSES as readonly string[]).includes(status) ? (status as InvoiceStatus) : "DRAFT";
-}
-
-export const STATUS_LOOK: Record<InvoiceStatus, { kind: "paid" | "late" | "wait" | "sent"; icon: string }> = {
-  DRAFT: { kind: "sent", icon: "docText" },
-  QUEUED: { kind: "wait", icon: "clock" },
-  SUBMITTED: { kind: "sent", icon: "send" },
-  VALIDATED: { kind: "paid", icon: "check" },
-  REJECTED: { kind: "late", icon: "xMark" },
-  STORNED: { kind: "wait", icon: "undo" },
-};
 
 export type ListFilters = {
   tab: Tab;

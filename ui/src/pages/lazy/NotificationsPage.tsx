@@ -21,7 +21,7 @@ import {
   syncTimeLabel,
   type TimeLabel,
 } from "../notifications/logic";
-import { Chip, dimText } from "../parts";
+import { Chip, dimText } from "../../components/parts";
 import type { Notification } from "../../lib/api/types";
 
 const CHIP_ICONS: Record<string, string> = { warning: "triangle", check: "checkC", clock: "clock", sync: "sync", send: "send" };

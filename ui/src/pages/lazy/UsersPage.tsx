@@ -5,7 +5,7 @@ import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { useAuthStore } from "../../lib/store";
-import { Dialog, TextInput, dimText, tableClass, tdClass, thClass, useFormMutation } from "../parts";
+import { Dialog, TextInput, dimText, tableClass, tdClass, thClass, useFormMutation } from "../../components/parts";
 import { lastLoginDate, ROLE_COLOURS, ROLES, userStatus } from "../users/userRows";
 import type { User } from "../../lib/api/types";
 

@@ -10,10 +10,10 @@ import { errorText, notify } from "../../lib/invoke";
 import { available, laterHint } from "../../lib/later";
 import { confirmAction } from "../../lib/shell";
 import { LaterHint } from "../companies/bits";
-import { Chip, dimText } from "../parts";
+import { Chip, dimText } from "../../components/parts";
 import { CardRow, CodeTag, Dash, GlCard, WithCodes, type TabProps } from "./bits";
 import { glDate, signedMoney, vatChip, vatDueDate, vatNotice } from "./ledgerRules";
-import { usePnl } from "./ReportTabs";
+import { usePnl } from "./StatementTabs";
 
 type Props = TabProps & { vatResult: VatCloseResult | null; onVatResult: (r: VatCloseResult) => void };
 

@@ -11,14 +11,15 @@ import { available, laterHint } from "../../lib/later";
 import type { VatCloseResult } from "../../lib/api/types";
 import { useAppStore } from "../../lib/store";
 import { useEscapeClose } from "../../lib/useEscapeClose";
-import { dimText } from "../parts";
+import { dimText } from "../../components/parts";
 import { GL_KEY, type LedgerView } from "./bits";
 import { ClosingsTab } from "./ClosingsTab";
 import { GenerateButton, GenerationBanner, monthLabel, useGeneration } from "./GlGeneration";
 import { monthKey, monthOf, monthRange, TABS, type LedgerTab, type Month } from "./ledgerRules";
 import { ManualJournalsTab } from "./ManualJournals";
 import { ReconcileTab, useReconciliation } from "./ReconcileTab";
-import { BalanceTab, GeneralLedgerTab, JournalTab, PartnerTab, PnlTab } from "./ReportTabs";
+import { BalanceTab, JournalTab } from "./ReportTabs";
+import { GeneralLedgerTab, PartnerTab, PnlTab } from "./StatementTabs";
 
 export function LedgerScreen() {
   const { t } = useTranslation();

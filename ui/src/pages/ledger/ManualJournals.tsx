@@ -4,32 +4,19 @@
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { Trash2 } from "lucide-react";
 import { useState } from "react";
-import { createPortal } from "react-dom";
 import { useTranslation } from "react-i18next";
-import { DateField } from "../../components/DateField";
 import { Icon } from "../../components/Icon";
 import { IconButton } from "../../components/ListParts";
-import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
-import { localToday } from "../../lib/format";
-import type { Account, ManualJournal } from "../../lib/api/types";
-import { formatMoney, formatNumber } from "../../lib/format";
+import type { ManualJournal } from "../../lib/api/types";
+import { formatMoney } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { confirmAction } from "../../lib/shell";
-import { useClosingAnimation } from "../../lib/useClosingAnimation";
-import { dimText } from "../parts";
+import { dimText } from "../../components/parts";
 import { Dash, GL_KEY, table, td, tdNum, th, thNum, useTabQuery, type TabProps } from "./bits";
-import {
-  canSave,
-  dialogAmount,
-  dialogProblem,
-  dialogSums,
-  glDate,
-  linesToSend,
-  typeSide,
-  type DialogLine,
-} from "./ledgerRules";
+import { glDate } from "./ledgerRules";
+import { ManualJournalDialog } from "./ManualJournalDialog";
 
 export function ManualJournalsTab(props: TabProps) {
   const { t } = useTranslation();
@@ -145,212 +132,5 @@ export function ManualJournalsTab(props: TabProps) {
         />
       )}
     </div>
-  );
-}
-
-let nextKey = 1;
-const emptyLine = (): DialogLine => ({ key: nextKey++, accountCode: "", debit: "", credit: "" });
-
-export function ManualJournalDialog(props: { companyId: string; accounts: readonly Account[]; onClose: () => void; onSaved: (sourceId: string) => void }) {
-  const { t } = useTranslation();
-  const [date, setDate] = useState(() => localToday());
-  const [description, setDescription] = useState("");
-  const [lines, setLines] = useState<DialogLine[]>(() => [emptyLine(), emptyLine()]);
-  // The amount fields whose text does not read; a save waits until they do.
-  const [refused, setRefused] = useState<ReadonlySet<string>>(new Set());
-  const [failure, setFailure] = useState("");
-
-  const save = useMutation({
-    mutationFn: () => api.gl.createManualJournal(props.companyId, date, description, linesToSend(lines)),
-    onSuccess: (id) => {
-      props.onSaved(id);
-      props.onClose();
-    },
-    onError: (error) => setFailure(errorText(error)),
-  });
-  const saving = save.isPending;
-  const { close, closing } = useClosingAnimation(props.onClose, 140, !saving);
-  const tryClose = () => {
-    if (!saving) close();
-  };
-
-  const sums = dialogSums(lines);
-  const ready = canSave(lines, saving) && refused.size === 0;
-  const setLine = (key: number, change: (l: DialogLine) => DialogLine) => setLines((all) => all.map((l) => (l.key === key ? change(l) : l)));
-  const amount = (key: number, side: "debit" | "credit", value: string | null) => {
-    const field = `${key}-${side}`;
-    setRefused((r) => {
-      const next = new Set(r);
-      if (value === null) next.add(field);
-      else next.delete(field);
-      return next;
-    });
-    if (value !== null) setLine(key, (l) => typeSide(l, side, value));
-  };
-
-  const submit = () => {
-    if (saving) return;
-    setFailure("");
-    const problem = dialogProblem(date, lines);
-    if (problem !== null) {
-      setFailure(t(problem));
-      return;
-    }
-    save.mutate();
-  };
-
-  return createPortal(
-    <div
-      className={`modal-backdrop ${closing ? "closing" : "show"}`}
-      onMouseDown={(e) => {
-        if (e.target === e.currentTarget) tryClose();
-      }}
-    >
-      <div className="modal w-[760px] max-w-[calc(100vw_-_32px)] max-h-[90vh]" role="dialog" aria-modal="true" aria-labelledby="nc-dialog-title" data-testid="nc-dialog">
-        <div className="modal-head">
-          <h2 id="nc-dialog-title" className="flex-1">
-            {t("gl.nc.modal.title")}
-          </h2>
-          <button type="button" className="icon-btn" aria-label={t("gl.nc.modal.close")} title={t("gl.nc.modal.close")} disabled={saving} onClick={tryClose}>
-            <Icon name="xMark" />
-          </button>
-        </div>
-        <form
-          noValidate
-          className="modal-body pt-3.5 gap-3.5 flex flex-col"
-          onSubmit={(e) => {
-            e.preventDefault();
-            submit();
-          }}
-        >
-          <div className="gap-3 grid grid-cols-[180px_1fr]">
-            <label className="gap-1 flex flex-col text-[12.5px] text-(--text-muted)">
-              <span>
-                {t("gl.nc.modal.dateLabel")} <span className="text-(--danger)">*</span>
-              </span>
-              <DateField className="input" value={date} onChange={setDate} aria-label={t("gl.nc.modal.dateLabel")} required />
-            </label>
-            <label className="gap-1 flex flex-col text-[12.5px] text-(--text-muted)">
-              <span>{t("gl.nc.modal.descLabel")}</span>
-              <input className="input" value={description} placeholder={t("gl.nc.modal.descPlaceholder")} onChange={(e) => setDescription(e.target.value)} />
-            </label>
-          </div>
-          <div className="gap-1.5 flex flex-col">
-            <h3 className="m-0 text-[13px] font-semibold">{t("gl.nc.modal.linesTitle")}</h3>
-            <table className={table}>
-              <thead>
-                <tr>
-                  <th className={th}>{t("gl.nc.modal.th.account")}</th>
-                  <th className={`${thNum} w-[140px]`}>{t("gl.nc.modal.th.debit")}</th>
-                  <th className={`${thNum} w-[140px]`}>{t("gl.nc.modal.th.credit")}</th>
-                  <th className={`${th} w-[32px]`} aria-label={t("gl.nc.modal.th.remove")} />
-                </tr>
-              </thead>
-              <tbody>
-                {lines.map((line, i) => (
-                  <tr key={line.key} data-testid="nc-line">
-                    <td className="py-1 pr-2">
-                      <select
-                        className="input"
-                        value={line.accountCode}
-                        aria-label={`${t("gl.nc.modal.th.account")} ${i + 1}`}
-                        onChange={(e) => setLine(line.key, (l) => ({ ...l, accountCode: e.target.value }))}
-                      >
-                        <option value="">{t("gl.nc.modal.accountPlaceholder")}</option>
-                        {props.accounts.map((a) => (
-                          <option key={a.id} value={a.accountCode}>
-                            {a.accountCode} — {a.accountName}
-                          </option>
-                        ))}
-                      </select>
-                    </td>
-                    <td className="py-1 pr-2">
-                      <NumberInput
-                        className="input mono text-right"
-                        minDecimals={2}
-                        maxDecimals={2}
-                        allowNegative={false}
-                        placeholder="0,00"
-                        aria-label={`${t("gl.nc.modal.th.debit")} ${i + 1}`}
-                        value={line.debit}
-                        disabled={dialogAmount(line.credit) > 0}
-                        onChange={(v) => amount(line.key, "debit", v)}
-                      />
-                    </td>
-                    <td className="py-1 pr-2">
-                      <NumberInput
-                        className="input mono text-right"
-                        minDecimals={2}
-                        maxDecimals={2}
-                        allowNegative={false}
-                        placeholder="0,00"
-                        aria-label={`${t("gl.nc.modal.th.credit")} ${i + 1}`}
-                        value={line.credit}
-                        disabled={dialogAmount(line.debit) > 0}
-                        onChange={(v) => amount(line.key, "credit", v)}
-                      />
-                    </td>
-                    <td className="py-1">
-                      {lines.length > 2 && (
-                        <IconButton
-                          small
-                          label={t("gl.nc.modal.removeLine")}
-                          onClick={() => {
-                            setLines((all) => all.filter((l) => l.key !== line.key));
-                            setRefused((r) => new Set([...r].filter((f) => !f.startsWith(`${line.key}-`))));
-                          }}
-                        >
-                          <Icon name="xMark" size={14} />
-                        </IconButton>
-                      )}
-                    </td>
-                  </tr>
-                ))}
-              </tbody>
-            </table>
-            <div>
-              <button type="button" className="btn" onClick={() => setLines((all) => [...all, emptyLine()])}>
-                {t("gl.nc.modal.addLine")}
-              </button>
-            </div>
-          </div>
-          <div className="px-3 py-2 gap-4 rounded-[8px] bg-(--accent-soft) flex items-center flex-wrap text-[13px]" data-testid="nc-footer">
-            <span>
-              {t("gl.nc.modal.footerDebit")} <strong className="mono">{formatNumber(sums.debit)}</strong>
-            </span>
-            <span>
-              {t("gl.nc.modal.footerCredit")} <strong className="mono">{formatNumber(sums.credit)}</strong>
-            </span>
-            <span className="flex-1" />
-            {sums.balanced ? (
-              <span className="text-(--accent-green) font-semibold" data-testid="nc-balanced">
-                {t("gl.nc.modal.balanced")} ✓
-              </span>
-            ) : (
-              sums.debit > 0 && (
-                <span className="text-(--warn) font-semibold" data-testid="nc-unbalanced">
-                  {t("gl.nc.modal.footerDiff")}: <span className="mono">{formatNumber(sums.diff)}</span> — {t("gl.nc.modal.unbalanced")}
-                </span>
-              )
-            )}
-          </div>
-          {failure !== "" && (
-            <div role="alert" className="banner danger" data-testid="nc-error">
-              <Icon name="triangle" />
-              <span>{failure}</span>
-            </div>
-          )}
-          <div className="gap-2 flex justify-end">
-            <button type="button" className="btn" disabled={saving} onClick={tryClose}>
-              {t("gl.nc.modal.cancel")}
-            </button>
-            <button type="submit" className="btn primary" disabled={!ready}>
-              {saving ? t("gl.nc.modal.saving") : t("gl.nc.modal.save")}
-            </button>
-          </div>
-        </form>
-      </div>
-    </div>,
-    document.body,
   );
 }

@@ -10,7 +10,7 @@ import { api } from "../../lib/api";
 import type { ReconcileGlReport } from "../../lib/api/accounting";
 import { formatMoney, parseAmount } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
-import { Chip, dimText } from "../parts";
+import { Chip, dimText } from "../../components/parts";
 import { CodeTag, table, td, tdNum, th, thNum } from "./bits";
 
 /** The screen's own threshold: below half a ban GL and D300 agree. */

@@ -16,8 +16,8 @@ import type { Order, Quote } from "../../lib/api/orderTypes";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore } from "../../lib/store";
-import { Tabs } from "../parts";
-import { CountLabel, MenuItem } from "../invoices/ui";
+import { Tabs } from "../../components/parts";
+import { CountLabel, MenuItem } from "../../components/DocumentParts";
 import { DocumentForm } from "./DocumentForm";
 import {
   displayNumber,

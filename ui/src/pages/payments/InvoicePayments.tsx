@@ -16,7 +16,7 @@ import { errorText, notify } from "../../lib/invoke";
 import { formatDate, formatMoney } from "../../lib/format";
 import { queryKeys } from "../../lib/queryKeys";
 import { useClosingAnimation } from "../../lib/useClosingAnimation";
-import { DetailCard, PaymentChip } from "../invoices/ui";
+import { DetailCard, PaymentChip } from "../../components/DocumentParts";
 import { MethodLabel, refreshSummaries } from "./PaymentDialog";
 import { freshForm, METHODS, paymentArgs, prefillAmount, restBani, scaled, settlesInFull, utcToday, type PaymentForm } from "./paymentRules";
 

@@ -17,7 +17,7 @@ import { errorText, notify } from "../../lib/invoke";
 import { formatDate, formatMoney, formatNumber } from "../../lib/format";
 import { available, laterHint } from "../../lib/later";
 import { useClosingAnimation } from "../../lib/useClosingAnimation";
-import { InvoicePicker } from "./InvoicePicker";
+import { InvoicePicker } from "../../components/InvoicePicker";
 import {
   currencySuffix,
   freshForm,
@@ -140,6 +140,7 @@ export function PaymentDialog(props: {
             <div className="field">
               <Label text={t("payments.modal.invoice")} required />
               <InvoicePicker
+                cardTestId="picked-invoice"
                 companyId={props.companyId}
                 value={picked}
                 onChange={(next) => {
@@ -206,7 +207,7 @@ export function PaymentDialog(props: {
                         {fetchRate.isPending ? t("payments.modal.bnrFetching") : t("payments.modal.bnrFetch")}
                       </button>
                     ) : (
-                      <span className="opacity-60 cursor-default underline" title={t(laterHint("fetch_bnr_rate"))} data-later="bnr">
+                      <span className="opacity-60 cursor-default underline" title={t(laterHint("fetch_bnr_rate"))} data-later="fetch_bnr_rate">
                         {t("payments.modal.bnrFetch")}
                       </span>
                     )}

@@ -2,25 +2,16 @@
 // products from two characters on and hands the chosen product to its owner.
 
 import { useQuery } from "@tanstack/react-query";
-import { useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
+import { usePicker } from "../../components/usePicker";
 import { api } from "../../lib/api";
 import { useFloating } from "../../lib/floating";
-import { formatMoney } from "../../lib/format";
+import { formatPrice } from "../../lib/format";
 import { formatNumberText } from "../../lib/numberText";
 import { queryKeys } from "../../lib/queryKeys";
 import type { Product } from "../../lib/api/types";
-
-/** The text that is searched: trimmed, taken over 250 ms after the last keystroke. */
-function useSettledText(text: string, delay = 250): string {
-  const [settled, setSettled] = useState(text.trim());
-  useEffect(() => {
-    const timer = setTimeout(() => setSettled(text.trim()), delay);
-    return () => clearTimeout(timer);
-  }, [text, delay]);
-  return settled;
-}
 
 export function ProductPicker(props: {
   companyId: string;
@@ -32,25 +23,19 @@ export function ProductPicker(props: {
   onDone?: () => void;
 }) {
   const { t } = useTranslation();
-  const [text, setText] = useState("");
-  const [open, setOpen] = useState(false);
-  const [highlight, setHighlight] = useState(0);
-  const box = useRef<HTMLDivElement>(null);
-  const input = useRef<HTMLInputElement>(null);
+  const picker = usePicker<Product>({
+    onPick: (product) => {
+      props.onPick(product);
+      props.onDone?.();
+    },
+    // Folding the compact picker back is this Escape's whole work: the page does not cancel.
+    onEscapeClosed: props.onDone,
+    disabled: props.disabled,
+  });
+  const { query, open: listOpen } = picker;
   const list = useRef<HTMLDivElement>(null);
-  const query = useSettledText(text);
-  const listOpen = open && !props.disabled;
   // In window coordinates: a line editor's card scrolls its table and would clip the list.
-  const listStyle = useFloating(() => box.current, list, listOpen, { matchWidth: true, minWidth: 300, maxHeight: 260 });
-
-  useEffect(() => {
-    if (!listOpen) return;
-    const onDown = (event: MouseEvent) => {
-      if (!box.current?.contains(event.target as Node)) setOpen(false);
-    };
-    document.addEventListener("mousedown", onDown);
-    return () => document.removeEventListener("mousedown", onDown);
-  }, [listOpen]);
+  const listStyle = useFloating(() => picker.root.current, list, listOpen, { matchWidth: true, minWidth: 300, maxHeight: 260 });
 
   const searching = query.length >= 2;
   const results = useQuery({
@@ -60,72 +45,24 @@ export function ProductPicker(props: {
     staleTime: 30_000,
   });
   const items = searching ? (results.data ?? []) : [];
-
-  // The highlight returns to the first result whenever the number of results changes.
-  useEffect(() => setHighlight(0), [items.length]);
-
-  const choose = (product: Product) => {
-    props.onPick(product);
-    setText("");
-    setOpen(false);
-    input.current?.blur();
-    props.onDone?.();
-  };
-
-  const onKey = (event: KeyboardEvent<HTMLInputElement>) => {
-    if (!listOpen) {
-      if (event.key === "ArrowDown" || event.key === "Enter") {
-        event.preventDefault();
-        setOpen(true);
-      } else if (event.key === "Escape" && props.onDone) {
-        // Folding the compact picker back is this Escape's whole work: the page does not cancel.
-        event.preventDefault();
-        props.onDone();
-      }
-      return;
-    }
-    if (event.key === "ArrowDown") {
-      event.preventDefault();
-      setHighlight((h) => (items.length === 0 ? 0 : Math.min(items.length - 1, h + 1)));
-    } else if (event.key === "ArrowUp") {
-      event.preventDefault();
-      setHighlight((h) => Math.max(0, h - 1));
-    } else if (event.key === "Enter") {
-      event.preventDefault();
-      const picked = items[highlight];
-      if (picked) choose(picked);
-    } else if (event.key === "Escape") {
-      event.preventDefault();
-      setOpen(false);
-    }
-  };
+  const highlight = picker.highlight(items.length);
 
   return (
-    <div ref={box} className="relative w-full" data-testid="product-picker">
+    <div ref={picker.root} className="relative w-full" data-testid="product-picker">
       <div className={`search-field w-full max-w-none cursor-text ${props.disabled ? "opacity-60" : "opacity-100"}`}>
         <Icon name="lens" size={14} />
         <input
-          ref={input}
-          value={text}
-          disabled={props.disabled}
+          {...picker.inputProps(items)}
           autoFocus={props.autoFocus}
           placeholder={props.placeholder ?? t("products.picker.placeholder")}
           aria-label={props.placeholder ?? t("products.picker.placeholder")}
-          role="combobox"
-          aria-expanded={listOpen}
-          aria-autocomplete="list"
           className="cursor-text"
-          onFocus={() => setOpen(true)}
-          onChange={(e) => {
-            setText(e.target.value);
-            setOpen(true);
-          }}
-          onKeyDown={onKey}
         />
       </div>
       {listOpen && (
         <div
           ref={list}
+          id={picker.listId}
           role="listbox"
           style={listStyle}
           className="popup p-1 border border-(--border) z-40 max-h-[260px] overflow-y-auto bg-(--popover) rounded-[10px] [box-shadow:var(--shadow-pop)]"
@@ -140,18 +77,14 @@ export function ProductPicker(props: {
             items.map((p, i) => (
               <div
                 key={p.id}
-                role="option"
-                aria-selected={i === highlight}
+                {...picker.optionProps(p, i, items)}
                 data-testid="product-option"
-                onMouseEnter={() => setHighlight(i)}
-                onMouseDown={(e) => e.preventDefault()}
-                onClick={() => choose(p)}
                 className={`px-2 py-1.5 rounded-[6px] cursor-pointer ${i === highlight ? "bg-(--accent-soft)" : "bg-none bg-transparent"}`}
               >
                 <div className="gap-2 flex text-[13px]">
                   <span className="overflow-hidden flex-1 font-medium text-ellipsis whitespace-nowrap">{p.name}</span>
                   <span className="mono whitespace-nowrap">
-                    {formatMoney(p.unitPrice)} RON
+                    {formatPrice(p.unitPrice)} RON
                   </span>
                 </div>
                 <div className="text-[11.5px] text-(--text-dim)">

@@ -13,7 +13,7 @@ import { formatMoney } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore } from "../../lib/store";
-import { Chip, Tabs, tableClass, tdClass, thClass } from "../parts";
+import { Chip, Tabs, tableClass, tdClass, thClass } from "../../components/parts";
 import { cardDate, isPlainQuantity, localToday, type Gestiune, type StockLedgerRow } from "../stock/stockRules";
 import { formatQty, methodOf, stockAccountOf } from "./productRules";
 

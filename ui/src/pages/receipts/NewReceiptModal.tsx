@@ -10,6 +10,7 @@ import { ContactPicker } from "../../components/ContactPicker";
 import { DateField } from "../../components/DateField";
 import { Icon } from "../../components/Icon";
 import { InvoicePicker } from "../../components/InvoicePicker";
+import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
 import type { Contact } from "../../lib/api/contacts";
 import type { Invoice } from "../../lib/api/invoices";
@@ -30,7 +31,9 @@ export function NewReceiptModal(props: { companyId: string; onClose: () => void;
   const queryClient = useQueryClient();
   const [series, setSeries] = useState("CH");
   const [issueDate, setIssueDate] = useState(() => new Date().toISOString().slice(0, 10));
-  const [amount, setAmount] = useState("");
+  // Plain decimal text as the field read it; null while the typed text is refused.
+  const [amount, setAmount] = useState<string | null>("");
+  const [tried, setTried] = useState(false);
   const [currency, setCurrency] = useState("RON");
   const [contact, setContact] = useState<Contact | null>(null);
   const [payerName, setPayerName] = useState("");
@@ -56,6 +59,9 @@ export function NewReceiptModal(props: { companyId: string; onClose: () => void;
   const submit = () => {
     if (saving) return;
     setError("");
+    setTried(true);
+    // A refused or ambiguous amount keeps its own message at the field and sends nothing.
+    if (amount === null) return;
     const built = receiptInput({
       amount,
       currency,
@@ -121,16 +127,17 @@ export function NewReceiptModal(props: { companyId: string; onClose: () => void;
                 {t("receipts.modal.amount")}
                 <Required />
               </span>
-              <input
+              <NumberInput
                 ref={amountBox}
                 className="input text-right"
-                type="number"
-                step="0.01"
-                min="0.01"
                 value={amount}
+                minDecimals={2}
+                maxDecimals={2}
+                allowNegative={false}
+                showError={tried}
                 placeholder={t("receipts.modal.amountPlaceholder")}
                 aria-label={t("receipts.modal.amount")}
-                onChange={(e) => setAmount(e.target.value)}
+                onChange={setAmount}
               />
             </label>
             <label className={label}>

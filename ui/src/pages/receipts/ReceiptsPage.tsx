@@ -15,7 +15,7 @@ import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
-import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../invoices/ui";
+import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
 import { NewReceiptModal } from "./NewReceiptModal";
 import { initials, pager, PAGE_SIZE, receiptDate, receiptNo } from "./receiptRules";
 

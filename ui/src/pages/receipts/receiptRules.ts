@@ -6,16 +6,7 @@ import { parseAmount } from "../../lib/format";
 
 export const PAGE_SIZE = 25;
 
-const MONTHS = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"];
-
-/** "2026-01-15" → "15 ian 2026"; a month outside 1 to 12 keeps its digits; empty → "—". */
-export function receiptDate(value: string | null | undefined): string {
-  if (!value) return "—";
-  const [year, month, day] = value.split("-");
-  const m = Number(month);
-  const name = Number.isInteger(m) && m >= 1 && m <= 12 ? MONTHS[m - 1] : month;
-  return [day, name, year].filter((part) => part !== undefined).join(" ");
-}
+export { receiptDate } from "../../lib/format";
 
 /** The first letters of the first two words, upper-cased. */
 export function initials(name: string): string {

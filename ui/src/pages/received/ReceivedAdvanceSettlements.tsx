@@ -17,7 +17,7 @@ import { useAppStore } from "../../lib/store";
 import { useClosingAnimation } from "../../lib/useClosingAnimation";
 import { proposedRate, readBaseField, roMoney, settlementAmounts } from "../invoices/advanceAmounts";
 import { SettlementRow } from "../invoices/AdvanceSettlements";
-import { DetailCard } from "../invoices/ui";
+import { DetailCard } from "../../components/DocumentParts";
 import { detailNumber } from "./receivedLogic";
 
 type ReceivedSettlement = {

@@ -1,6 +1,6 @@
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
-import { Chip } from "../parts";
+import { Chip } from "../../components/parts";
 import { knownReceived, RECEIVED_LOOK } from "./receivedLogic";
 
 export function ReceivedChip({ status }: { status: string }) {

@@ -14,9 +14,10 @@ import { openPdfViewer } from "../../lib/pdfFile";
 import { openXmlViewer } from "../../lib/xmlViewer";
 import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore } from "../../lib/store";
-import { formatDay, formatUnix, money } from "../invoices/formatting";
-import { DetailCard, DetailCrumb, KV, PartyCard, PartyHead } from "../invoices/ui";
-import { Chip } from "../parts";
+import { formatDay, formatUnix } from "../invoices/formatting";
+import { formatMoney } from "../../lib/format";
+import { DetailCard, DetailCrumb, KV, PartyCard, PartyHead } from "../../components/DocumentParts";
+import { Chip } from "../../components/parts";
 import { detailNumber, type ReceivedStatus } from "./receivedLogic";
 import { ReceivedChip } from "./ReceivedChip";
 import { SupplierPaymentsCard } from "../payments/SupplierPayments";
@@ -234,15 +235,15 @@ export function ReceivedDetail() {
               <div className="gap-2 flex">
                 <span className="flex-1">{closing}</span>
                 <span>
-                  {t("received.detail.total")} <b>{money(inv.totalAmount)} {inv.currency}</b>
+                  {t("received.detail.total")} <b>{formatMoney(inv.totalAmount)} {inv.currency}</b>
                 </span>
               </div>
             }
           >
             <div className="gap-4 flex">
-              <Figure label={t("received.detail.base")} value={inv.netAmount === null ? "—" : `${money(inv.netAmount)} ${inv.currency}`} />
-              <Figure label={t("received.detail.vat")} value={inv.vatAmount === null ? "—" : `${money(inv.vatAmount)} ${inv.currency}`} />
-              <Figure label={t("received.detail.total")} value={`${money(inv.totalAmount)} ${inv.currency}`} />
+              <Figure label={t("received.detail.base")} value={inv.netAmount === null ? "—" : `${formatMoney(inv.netAmount)} ${inv.currency}`} />
+              <Figure label={t("received.detail.vat")} value={inv.vatAmount === null ? "—" : `${formatMoney(inv.vatAmount)} ${inv.currency}`} />
+              <Figure label={t("received.detail.total")} value={`${formatMoney(inv.totalAmount)} ${inv.currency}`} />
             </div>
           </DetailCard>
 

@@ -13,10 +13,11 @@ import { queryKeys } from "../../lib/queryKeys";
 import { saveTextFile } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
 import { useDebounced } from "../../lib/useDebounced";
-import { formatDay, initials, money } from "../invoices/formatting";
+import { formatDay, initials } from "../invoices/formatting";
+import { formatMoney } from "../../lib/format";
 import { useCompanyName } from "../invoices/hooks";
-import { Avatar, CappedNote, CountLabel, HeadCheck, ListFooter, listTd as td, listTh as th, listThNum as thNum, numCell, RowCheck, SelectionBar } from "../invoices/ui";
-import { Dialog, Tabs } from "../parts";
+import { Avatar, CappedNote, CountLabel, HeadCheck, ListFooter, listTd as td, listTh as th, listThNum as thNum, numCell, RowCheck, SelectionBar } from "../../components/DocumentParts";
+import { Dialog, Tabs } from "../../components/parts";
 import {
   filterReceived,
   incomplete,
@@ -237,12 +238,12 @@ export function ReceivedList() {
                     </td>
                     <td className={`${td} whitespace-nowrap`}>{formatDay(inv.issueDate)}</td>
                     <td className={`${td} ${numCell}`} title={inv.netAmount === null ? missingHint : undefined}>
-                      {inv.netAmount === null ? "—" : money(inv.netAmount)}
+                      {inv.netAmount === null ? "—" : formatMoney(inv.netAmount)}
                     </td>
                     <td className={`${td} ${numCell}`} title={inv.vatAmount === null ? missingHint : undefined}>
-                      {inv.vatAmount === null ? "—" : money(inv.vatAmount)}
+                      {inv.vatAmount === null ? "—" : formatMoney(inv.vatAmount)}
                     </td>
-                    <td className={`${td} ${numCell} font-semibold`}>{money(inv.totalAmount)}</td>
+                    <td className={`${td} ${numCell} font-semibold`}>{formatMoney(inv.totalAmount)}</td>
                     <td className={`mono ${td}`}>
                       {inv.currency}
                     </td>
@@ -283,8 +284,8 @@ export function ReceivedList() {
         {items.length > 0 && (
           <ListFooter testId="received-footer">
             <span>
-              <b>{t("received.list.footerCount", { count: filtered.length })}</b> · {t("received.list.net")} <b>{money(sums.net)}</b> · {t("received.list.vat")} <b>{money(sums.vat)}</b> ·{" "}
-              {t("received.list.total")} <b>{money(sums.total)}</b>
+              <b>{t("received.list.footerCount", { count: filtered.length })}</b> · {t("received.list.net")} <b>{formatMoney(sums.net)}</b> · {t("received.list.vat")} <b>{formatMoney(sums.vat)}</b> ·{" "}
+              {t("received.list.total")} <b>{formatMoney(sums.total)}</b>
             </span>
             <span>
               {t("received.list.toApprove")} <b>{toApprove(items)}</b>
@@ -302,7 +303,7 @@ export function ReceivedList() {
         <Dialog width={460} label={t("received.list.breakdownTitle")} onClose={() => setBreakdownOf(null)}>
           <h2 className="m-0 text-[16px]">{t("received.list.breakdownTitle")}</h2>
           <div className="text-[13px] text-(--text-dim)">
-            {listNumber(breakdownOf)} · {breakdownOf.issuerName} · {money(breakdownOf.totalAmount)} {breakdownOf.currency}
+            {listNumber(breakdownOf)} · {breakdownOf.issuerName} · {formatMoney(breakdownOf.totalAmount)} {breakdownOf.currency}
           </div>
           <div className="banner warn">
             <Icon name="triangle" />

@@ -8,7 +8,7 @@ import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
 import type { SpvInboxItem } from "../../lib/api/anaf";
 import { errorText } from "../../lib/invoke";
-import { Chip } from "../parts";
+import { Chip } from "../../components/parts";
 import { categoryKey, categoryTone, SPV_DAY_OPTIONS, summonsCount } from "./spvInbox";
 
 export function SpvInboxCard({ companyId }: { companyId: string | null }) {

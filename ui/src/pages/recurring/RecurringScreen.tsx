@@ -16,7 +16,7 @@ import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore } from "../../lib/store";
 import { LineItemsEditor } from "../invoices/LineItemsEditor";
 import { localDay, newRowId, type EditorLine } from "../invoices/lineRules";
-import { Dialog, Switch, Tabs, dimText, tableClass, tdClass, thClass } from "../parts";
+import { Dialog, Switch, Tabs, dimText, tableClass, tdClass, thClass } from "../../components/parts";
 import {
   FREQUENCIES,
   filterTemplates,

@@ -8,7 +8,7 @@ import { api } from "../../lib/api";
 import type { AccountMappingInput, AccountMappingView } from "../../lib/api/types";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
-import { Card, dimText, tableClass, tdClass, thClass } from "../parts";
+import { Card, dimText, tableClass, tdClass, thClass } from "../../components/parts";
 
 // Text buttons, so that the five account columns keep their room in a narrow card.
 const actionClass = "px-0 py-0.5 border-none bg-none bg-transparent [font-style:inherit] [font-variant:inherit] font-semibold [font-stretch:inherit] text-[12px] [line-height:inherit] [font-family:inherit] text-right cursor-pointer max-w-[96px]";

@@ -10,7 +10,7 @@ import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore } from "../../lib/store";
-import { Card, Chip, SettingsRow, Switch, Tabs } from "../parts";
+import { Card, Chip, SettingsRow, Switch, Tabs } from "../../components/parts";
 import {
   certificateDay,
   certificateValid,

@@ -8,7 +8,7 @@ import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
-import { Card, dimText, tableClass, tdClass, thClass } from "../parts";
+import { Card, dimText, tableClass, tdClass, thClass } from "../../components/parts";
 import { lockedOn, lockSource, type PeriodLock } from "./periodLockLogic";
 
 export function PeriodLocksCard({ companyId }: { companyId: string }) {

@@ -7,7 +7,7 @@ import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
-import { Card, dimText, tableClass, tdClass } from "../parts";
+import { Card, dimText, tableClass, tdClass } from "../../components/parts";
 
 export function ProductGroupsCard({ companyId }: { companyId: string }) {
   const { t } = useTranslation();

@@ -11,7 +11,7 @@ import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { useAppStore } from "../../lib/store";
 import { useCompanyName } from "../invoices/hooks";
-import { Chip, Dialog, dimText, tableClass, tdClass, thClass } from "../parts";
+import { Chip, Dialog, dimText, tableClass, tdClass, thClass } from "../../components/parts";
 import { emptyGestiuneForm, formOfGestiune, gestiuneInput, initials, type Gestiune, type GestiuneForm } from "./stockRules";
 
 export const call = api as unknown as {

@@ -13,7 +13,7 @@ import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { confirmAction } from "../../lib/shell";
 import { useClosingAnimation } from "../../lib/useClosingAnimation";
-import { Switch, tableClass, tdClass, thClass } from "../parts";
+import { Switch, tableClass, tdClass, thClass } from "../../components/parts";
 import { payload, rateProblem, sortRates, type RateForm, type VatRate } from "./vatRateRules";
 
 type Editing = { row: VatRate | null } | null;

@@ -7,7 +7,7 @@ import type { Invoice, InvoiceEvent } from "../../../lib/api/types";
 import { formatUnix } from "../formatting";
 import type { detailActions } from "../listLogic";
 import { useAnafInvoiceActions } from "../anafActions";
-import { DetailCard } from "../ui";
+import { DetailCard } from "../../../components/DocumentParts";
 
 type Props = { invoice: Invoice; events: InvoiceEvent[]; actions: ReturnType<typeof detailActions> };
 

@@ -9,7 +9,7 @@ import { Icon } from "../../../components/Icon";
 import type { Contact, Invoice } from "../../../lib/api/types";
 import { formatDay } from "../formatting";
 import type { detailActions } from "../listLogic";
-import { DetailCrumb, MenuHeading, MenuItem, MenuPanel, StatusChip } from "../ui";
+import { DetailCrumb, MenuHeading, MenuItem, MenuPanel, StatusChip } from "../../../components/DocumentParts";
 import type { InvoiceActions } from "./useInvoiceActions";
 import { RecordPaymentButton } from "../../payments/InvoicePayments";
 import { RegularizeAdvanceButton } from "../AdvanceSettlements";
@@ -123,7 +123,7 @@ export function DetailHeader({ id, invoice, customer, actions, ops, menuOpen, se
                     {t("invoices.detail.email")}
                   </MenuItem>
                 )}
-                <MenuItem icon="extLink" later="smartbill">
+                <MenuItem icon="extLink" later="smartbill_sync">
                   {t("invoices.detail.smartbill")}
                 </MenuItem>
                 {invoice.xmlPath !== null && (

@@ -4,7 +4,7 @@
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { Invoice } from "../../../lib/api/types";
-import { Dialog } from "../../parts";
+import { Dialog } from "../../../components/parts";
 
 type Props<A extends unknown[]> = { invoice: Invoice; busy: boolean; onClose: () => void; onConfirm: (...args: A) => void };
 

@@ -2,8 +2,8 @@
 
 import { useTranslation } from "react-i18next";
 import type { Invoice, InvoiceLine } from "../../../lib/api/types";
-import { money } from "../formatting";
-import { DetailCard, numCell } from "../ui";
+import { formatMoney, formatPrice } from "../../../lib/format";
+import { DetailCard, numCell } from "../../../components/DocumentParts";
 
 const th = "px-2 py-1.5 border-b border-b-(--border) text-left font-semibold text-[12px] text-(--text-dim)";
 const td = "p-2 border-b border-b-(--border) text-[13px] align-top";
@@ -35,11 +35,11 @@ export function LinesCard({ invoice, lines }: { invoice: Invoice; lines: Invoice
                 </td>
                 <td className={`${td} ${numCell}`}>{line.quantity}</td>
                 <td className={td}>{line.unit}</td>
-                <td className={`${td} ${numCell}`}>{money(line.unitPrice)}</td>
+                <td className={`${td} ${numCell}`}>{formatPrice(line.unitPrice)}</td>
                 <td className={`${td} whitespace-nowrap`} data-testid="detail-line-vat">
                   {line.vatRate}% · {line.vatCategory}
                 </td>
-                <td className={`${td} ${numCell}`}>{money(line.subtotalAmount)}</td>
+                <td className={`${td} ${numCell}`}>{formatMoney(line.subtotalAmount)}</td>
               </tr>
             ))}
           </tbody>
@@ -49,7 +49,7 @@ export function LinesCard({ invoice, lines }: { invoice: Invoice; lines: Invoice
                 {t("invoices.detail.subtotal")}
               </td>
               <td className="p-2 [border-bottom-style:none] text-[13px] align-top text-right tabular-nums whitespace-nowrap" data-testid="detail-subtotal">
-                {money(invoice.subtotalAmount)}
+                {formatMoney(invoice.subtotalAmount)}
               </td>
             </tr>
             <tr>
@@ -57,7 +57,7 @@ export function LinesCard({ invoice, lines }: { invoice: Invoice; lines: Invoice
                 {t("invoices.detail.vat")}
               </td>
               <td className="px-2 pt-0 pb-2 [border-bottom-style:none] text-[13px] align-top text-right tabular-nums whitespace-nowrap" data-testid="detail-vat">
-                {money(invoice.vatAmount)}
+                {formatMoney(invoice.vatAmount)}
               </td>
             </tr>
             <tr>
@@ -65,7 +65,7 @@ export function LinesCard({ invoice, lines }: { invoice: Invoice; lines: Invoice
                 {t("invoices.detail.total")}
               </td>
               <td className="px-2 pt-0 pb-2 [border-bottom-style:none] text-[13px] align-top text-right tabular-nums whitespace-nowrap font-bold" data-testid="detail-total">
-                {money(invoice.totalAmount)} {invoice.currency}
+                {formatMoney(invoice.totalAmount)} {invoice.currency}
               </td>
             </tr>
           </tfoot>

@@ -4,7 +4,7 @@
 import { useTranslation } from "react-i18next";
 import type { Company, Contact, Invoice } from "../../../lib/api/types";
 import { formatNumber } from "../../../lib/format";
-import { DetailCard, KV, PartyCard, PartyHead } from "../ui";
+import { DetailCard, KV, PartyCard, PartyHead } from "../../../components/DocumentParts";
 
 export function ClientCard({ invoice, customer }: { invoice: Invoice; customer: Contact | undefined }) {
   const { t } = useTranslation();

@@ -3,7 +3,7 @@
 import { formatNumberText } from "../../../lib/numberText";
 import { useTranslation } from "react-i18next";
 import type { Company } from "../../../lib/api/types";
-import { money } from "../formatting";
+import { formatMoney } from "../../../lib/format";
 import { LineItemsEditor } from "../LineItemsEditor";
 import type { LineMark, ronEquivalent, Warning } from "../lineRules";
 import type { FormState, SetField } from "./formState";
@@ -51,7 +51,7 @@ export function LinesSection({ form, set, company, country, warnings, ron, marks
     />
     {ron && (
       <div className="text-[12px] text-(--text-dim) text-right">
-        {t("invoices.form.ronEquivalent", { rate: formatNumberText(form.exchangeRate, { minDecimals: 4 }) })}: <b>{money(ron)} RON</b>
+        {t("invoices.form.ronEquivalent", { rate: formatNumberText(form.exchangeRate, { minDecimals: 4 }) })}: <b>{formatMoney(ron)} RON</b>
       </div>
     )}
   </Card>

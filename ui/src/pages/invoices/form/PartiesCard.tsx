@@ -6,9 +6,9 @@ import { ContactPicker } from "../../../components/ContactPicker";
 import { DateField } from "../../../components/DateField";
 import { NumberInput } from "../../../components/NumberInput";
 import type { Company, Contact } from "../../../lib/api/types";
-import { money } from "../formatting";
+import { formatMoney } from "../../../lib/format";
 import { CURRENCIES, paddedNumber, type ronEquivalent } from "../lineRules";
-import { Field, LaterButton } from "../ui";
+import { Field, LaterButton } from "../../../components/DocumentParts";
 import type { FormState, SetField } from "./formState";
 import { Card, grid2 } from "./parts";
 
@@ -81,11 +81,11 @@ export function PartiesCard({ form, set, company, isNew, ron, chooseBuyer, chang
                 onChange={(value) => set("exchangeRate", value)}
               />
             </Field>
-            <LaterButton feature="bnr" icon="bank">
+            <LaterButton feature="fetch_bnr_rate" icon="bank">
               {t("invoices.form.fetchBnr")}
             </LaterButton>
             <span className="pb-2 text-[13px]">
-              {t("invoices.form.totalRon")} <b>{ron ? `${money(ron)} RON` : "—"}</b>
+              {t("invoices.form.totalRon")} <b>{ron ? `${formatMoney(ron)} RON` : "—"}</b>
             </span>
           </>
         )}

@@ -2,8 +2,8 @@
 
 import { formatNumberText } from "../../../lib/numberText";
 import { useTranslation } from "react-i18next";
-import { money } from "../formatting";
-import type { Dec } from "../decimal";
+import { formatMoney } from "../../../lib/format";
+import type { Dec } from "../../../lib/decimal";
 import type { DocumentFigures } from "../lineRules";
 import type { FormState } from "./formState";
 import { Card, TotalRow } from "./parts";
@@ -25,17 +25,17 @@ export function TotalsCard({ form, figures, ron }: Props) {
                     ? t("invoices.form.baseZero")
                     : t("invoices.form.baseCat", { rate: g.rate, category: g.category })
               }
-              value={money(g.base)}
+              value={formatMoney(g.base)}
             />
-            {g.category === "S" && <TotalRow label={t("invoices.form.vatRow", { rate: g.rate })} value={money(g.vat)} dim />}
+            {g.category === "S" && <TotalRow label={t("invoices.form.vatRow", { rate: g.rate })} value={formatMoney(g.vat)} dim />}
           </div>
         ))}
         <div className="mx-0 my-1 border-t border-t-(--border)" />
-        <TotalRow label={t("invoices.form.subtotal")} value={`${money(figures.subtotal)} ${form.currency}`} testId="total-subtotal" />
-        <TotalRow label={t("invoices.form.vatTotal")} value={`${money(figures.vat)} ${form.currency}`} testId="total-vat" />
-        <TotalRow label={<b>{t("invoices.form.toPay")}</b>} value={<b>{`${money(figures.total)} ${form.currency}`}</b>} testId="total-pay" big />
+        <TotalRow label={t("invoices.form.subtotal")} value={`${formatMoney(figures.subtotal)} ${form.currency}`} testId="total-subtotal" />
+        <TotalRow label={t("invoices.form.vatTotal")} value={`${formatMoney(figures.vat)} ${form.currency}`} testId="total-vat" />
+        <TotalRow label={<b>{t("invoices.form.toPay")}</b>} value={<b>{`${formatMoney(figures.total)} ${form.currency}`}</b>} testId="total-pay" big />
         {ron && (
-          <TotalRow label={t("invoices.form.ronEquivalent", { rate: formatNumberText(form.exchangeRate, { minDecimals: 4 }) })} value={`${money(ron)} RON`} dim />
+          <TotalRow label={t("invoices.form.ronEquivalent", { rate: formatNumberText(form.exchangeRate, { minDecimals: 4 }) })} value={`${formatMoney(ron)} RON`} dim />
         )}
       </div>
     </Card>

@@ -1,15 +1,17 @@
 // The table of the invoice list: one row per invoice shown, with its selection box and
 // its two row buttons.
 
+import { available, laterHint } from "../../../lib/later";
 import { useRef, type Dispatch, type SetStateAction } from "react";
 import { useWidth } from "../../../lib/useWidth";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../../components/Icon";
 import { IconButton, ScrollTable } from "../../../components/ListParts";
 import type { Invoice } from "../../../lib/api/types";
-import { formatDay, money } from "../formatting";
+import { formatDay } from "../formatting";
+import { formatMoney } from "../../../lib/format";
 import type { ContactInfo } from "../listLogic";
-import { HeadCheck, LATER, listTd as td, listTh as th, listThNum as thNum, numCell, PaymentChip, RowCheck, StatusChip } from "../ui";
+import { HeadCheck, listTd as td, listTh as th, listThNum as thNum, numCell, PaymentChip, RowCheck, StatusChip } from "../../../components/DocumentParts";
 
 type Props = {
   shown: Invoice[];
@@ -35,8 +37,8 @@ export function InvoiceRows({ shown, filtered, contacts, selection, setSelection
   const width = useWidth(box);
   const folded = width !== null && width < FULL_LIST_PX;
   const payment = (row: Invoice) =>
-    row.status === "DRAFT" || row.status === "STORNED" || !LATER.payments ? (
-      <span className="text-(--text-dim)" title={LATER.payments ? undefined : t("invoices.later.payments")}>
+    row.status === "DRAFT" || row.status === "STORNED" || !available("list_payments") ? (
+      <span className="text-(--text-dim)" title={available("list_payments") ? undefined : t(laterHint("list_payments"))}>
         —
       </span>
     ) : (
@@ -70,20 +72,20 @@ export function InvoiceRows({ shown, filtered, contacts, selection, setSelection
               </td>
               <td className={`${td} whitespace-nowrap`}>{formatDay(row.issueDate)}</td>
               <td className={td}>{contact?.legalName ?? "—"}</td>
-              {!folded && <td className={`${td} ${numCell}`}>{money(row.subtotalAmount)}</td>}
-              {!folded && <td className={`${td} ${numCell}`}>{money(row.vatAmount)}</td>}
+              {!folded && <td className={`${td} ${numCell}`}>{formatMoney(row.subtotalAmount)}</td>}
+              {!folded && <td className={`${td} ${numCell}`}>{formatMoney(row.vatAmount)}</td>}
               {folded ? (
                 <td className={`${td} ${numCell}`} data-testid="row-total">
                   <div className="font-semibold">
-                    {money(row.totalAmount)} <span className="mono text-[11.5px] font-normal text-(--text-dim)">{row.currency}</span>
+                    {formatMoney(row.totalAmount)} <span className="mono text-[11.5px] font-normal text-(--text-dim)">{row.currency}</span>
                   </div>
                   <div className="text-[11.5px] text-(--text-dim)" data-testid="row-detail">
-                    {t("invoices.list.col.net")} {money(row.subtotalAmount)} · {t("invoices.list.col.vat")} {money(row.vatAmount)}
+                    {t("invoices.list.col.net")} {formatMoney(row.subtotalAmount)} · {t("invoices.list.col.vat")} {formatMoney(row.vatAmount)}
                   </div>
                 </td>
               ) : (
                 <td className={`${td} ${numCell} font-semibold`} data-testid="row-total">
-                  {money(row.totalAmount)}
+                  {formatMoney(row.totalAmount)}
                 </td>
               )}
               {!folded && (
@@ -93,7 +95,7 @@ export function InvoiceRows({ shown, filtered, contacts, selection, setSelection
               )}
               <td className={td}>
                 <StatusChip status={row.status} />
-                {folded && LATER.payments && row.status !== "DRAFT" && row.status !== "STORNED" && <div className="mt-1">{payment(row)}</div>}
+                {folded && available("list_payments") && row.status !== "DRAFT" && row.status !== "STORNED" && <div className="mt-1">{payment(row)}</div>}
               </td>
               {!folded && <td className={td}>{payment(row)}</td>}
               <td className={`${td} whitespace-nowrap`} onClick={(e) => e.stopPropagation()}>

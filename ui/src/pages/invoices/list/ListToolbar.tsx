@@ -8,9 +8,9 @@ import { useFloating } from "../../../lib/floating";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../../components/Icon";
 import { RefreshButton, SearchInput, Toolbar } from "../../../components/ListParts";
-import { Tabs } from "../../parts";
+import { Tabs } from "../../../components/parts";
 import { TABS, type ListFilters, type Tab } from "../listLogic";
-import { CountLabel, MenuHeading, MenuItem } from "../ui";
+import { CountLabel, MenuHeading, MenuItem } from "../../../components/DocumentParts";
 
 export type ListPopup = "period" | "filters" | "export" | null;
 
@@ -103,11 +103,11 @@ export function ListToolbar({ typed, setTyped, filters, setFilters, counts, mont
         </button>
         {popup === "export" && (
           <Popup onClose={() => setPopup(null)} label={t("invoices.list.export")}>
-            <MenuItem icon="docDown" later="exchange">{t("invoices.list.sagaCsv")}</MenuItem>
-            <MenuItem icon="docDown" later="exchange">{t("invoices.list.exportXlsx")}</MenuItem>
+            <MenuItem icon="docDown" later="exchange_invoices">{t("invoices.list.sagaCsv")}</MenuItem>
+            <MenuItem icon="docDown" later="exchange_invoices">{t("invoices.list.exportXlsx")}</MenuItem>
             <MenuHeading>{t("invoices.list.import")}</MenuHeading>
-            <MenuItem icon="docUp" later="exchange">{t("invoices.list.importXml")}</MenuItem>
-            <MenuItem icon="docUp" later="exchange">{t("invoices.list.importCsv")}</MenuItem>
+            <MenuItem icon="docUp" later="exchange_invoices">{t("invoices.list.importXml")}</MenuItem>
+            <MenuItem icon="docUp" later="exchange_invoices">{t("invoices.list.importCsv")}</MenuItem>
           </Popup>
         )}
       </div>

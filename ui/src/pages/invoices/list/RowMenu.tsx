@@ -5,7 +5,7 @@ import { useEscapeClose } from "../../../lib/useEscapeClose";
 import { useTranslation } from "react-i18next";
 import type { Invoice } from "../../../lib/api/types";
 import { notify } from "../../../lib/invoke";
-import { MenuItem } from "../ui";
+import { MenuItem } from "../../../components/DocumentParts";
 
 export type Menu = { id: string; x: number; y: number; up: boolean; storno: boolean };
 

@@ -1,33 +1,19 @@
-// Small pieces shared by the invoice screens.
+// Small pieces shared by the document screens: chips, menus, list cells, detail cards.
 
-import { useEscapeClose } from "../../lib/useEscapeClose";
+import { useEscapeClose } from "../lib/useEscapeClose";
 import { Link } from "@tanstack/react-router";
 import type { Dispatch, ReactNode, SetStateAction } from "react";
 import { useTranslation } from "react-i18next";
-import { Icon } from "../../components/Icon";
-import { Chip } from "../parts";
-import { initials } from "./formatting";
-import { knownStatus, STATUS_LOOK } from "./listLogic";
-
-/**
- * Families of commands that this build's backend does not carry yet. Their buttons are
- * shown disabled with a hint instead of failing; turning a flag on enables them.
- */
-export const LATER = {
-  anaf: false,
-  payments: true,
-  advance: false,
-  recurring: false,
-  exchange: false,
-  bnr: false,
-  smartbill: false,
-} as const;
-export type LaterFeature = keyof typeof LATER;
+import { available, laterHint, type LaterCommand } from "../lib/later";
+import { Icon } from "./Icon";
+import { Chip } from "./parts";
+import { initials } from "../lib/format";
+import { knownStatus, STATUS_LOOK } from "../lib/invoiceStatus";
 
 /** A button of a later feature: disabled, its hint as tooltip and accessible description. */
-export function LaterButton(props: { feature: LaterFeature; icon?: string; children: ReactNode; className?: string }) {
+export function LaterButton(props: { feature: LaterCommand; icon?: string; children: ReactNode; className?: string }) {
   const { t } = useTranslation();
-  const hint = t(`invoices.later.${props.feature}`);
+  const hint = t(laterHint(props.feature));
   return (
     <span title={hint} className="inline-flex" data-later={props.feature}>
       <button type="button" className={props.className ?? "btn"} disabled aria-description={hint}>
@@ -99,19 +85,21 @@ export function MenuPanel(props: { children: ReactNode; onClose: () => void; up?
   );
 }
 
-export function MenuItem(props: { icon?: string; children: ReactNode; onClick?: () => void; danger?: boolean; later?: LaterFeature }) {
+export function MenuItem(props: { icon?: string; children: ReactNode; onClick?: () => void; danger?: boolean; later?: LaterCommand }) {
   const { t } = useTranslation();
-  const hint = props.later ? t(`invoices.later.${props.later}`) : undefined;
+  // A control of a later command stays visible, disabled, with the command's hint.
+  const later = props.later !== undefined && !available(props.later);
+  const hint = later ? t(laterHint(props.later!)) : undefined;
   return (
     <button
       type="button"
       role="menuitem"
-      disabled={props.later !== undefined}
+      disabled={later}
       title={hint}
       onClick={props.onClick}
-      className={`px-2 py-1.5 gap-2 border-none bg-none flex items-center bg-transparent [font-style:inherit] [font-variant:inherit] [font-weight:inherit] [font-stretch:inherit] text-[13px] [line-height:inherit] [font-family:inherit] text-left rounded-[6px] ${props.later ? "cursor-default" : "cursor-pointer"} ${props.danger ? "text-(--danger)" : "text-(--text)"} ${props.later ? "opacity-50" : "opacity-100"}`}
+      className={`px-2 py-1.5 gap-2 border-none bg-none flex items-center bg-transparent [font-style:inherit] [font-variant:inherit] [font-weight:inherit] [font-stretch:inherit] text-[13px] [line-height:inherit] [font-family:inherit] text-left rounded-[6px] ${later ? "cursor-default" : "cursor-pointer"} ${props.danger ? "text-(--danger)" : "text-(--text)"} ${later ? "opacity-50" : "opacity-100"}`}
       onMouseEnter={(e) => {
-        if (!props.later) e.currentTarget.style.background = "var(--accent-soft)";
+        if (!later) e.currentTarget.style.background = "var(--accent-soft)";
       }}
       onMouseLeave={(e) => {
         e.currentTarget.style.background = "transparent";

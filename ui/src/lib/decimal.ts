@@ -6,6 +6,10 @@ export type Dec = { m: bigint; s: number };
 
 export const ZERO: Dec = { m: 0n, s: 0 };
 
+export function isDec(value: unknown): value is Dec {
+  return value !== null && typeof value === "object" && typeof (value as Dec).m === "bigint" && typeof (value as Dec).s === "number";
+}
+
 const TEN = 10n;
 
 function pow10(n: number): bigint {

@@ -1,6 +1,6 @@
 import { describe, expect, test } from "vitest";
 import { pickerResults, pickerState } from "./pickerRules";
-import type { Contact } from "../../lib/api/types";
+import type { Contact } from "../lib/api/types";
 
 const c = (id: string, contactType: string) => ({ id, contactType, legalName: id }) as Contact;
 

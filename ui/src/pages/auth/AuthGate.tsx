@@ -1,12 +1,12 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { useEffect, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import { api } from "../lib/api";
-import { errorDetail } from "../lib/errorDetail";
-import { queryKeys } from "../lib/queryKeys";
-import { useAuthStore } from "../lib/store";
-import { LoginForm } from "../pages/auth/LoginForm";
-import { SetupAdminForm } from "../pages/auth/SetupAdminForm";
+import { api } from "../../lib/api";
+import { errorDetail } from "../../lib/errorDetail";
+import { queryKeys } from "../../lib/queryKeys";
+import { useAuthStore } from "../../lib/store";
+import { LoginForm } from "./LoginForm";
+import { SetupAdminForm } from "./SetupAdminForm";
 
 /** Stands before every page: first administrator, sign-in, or the application. */
 export function AuthGate({ children }: { children: ReactNode }) {

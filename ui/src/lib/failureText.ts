@@ -1,5 +1,5 @@
 import { useTranslation } from "react-i18next";
-import { errorText } from "../../lib/invoke";
+import { errorText } from "./invoke";
 
 // The command guard refuses with bare words; the user reads a sentence instead.
 const GUARD_WORDS = new Set(["FORBIDDEN", "UNAUTHORIZED", "SERVICE_UNAVAILABLE"]);

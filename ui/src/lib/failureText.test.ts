@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { registerFailureText } from "./failure";
+import { registerFailureText } from "./failureText";
 
 const t = (key: string) => key;
 

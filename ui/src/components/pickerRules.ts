@@ -1,4 +1,4 @@
-import type { Contact, ContactType } from "../../lib/api/types";
+import type { Contact, ContactType } from "../lib/api/types";
 // What the contact picker's list shows, apart from the screen.
 
 

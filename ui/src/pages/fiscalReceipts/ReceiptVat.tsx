@@ -1,0 +1,207 @@
+// The VAT groups of a Z report (edited while it is a draft) and the invoices issued against it.
+
+import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useState } from "react";
+import { useTranslation } from "react-i18next";
+import { Icon } from "../../components/Icon";
+import { IconButton } from "../../components/ListParts";
+import { api } from "../../lib/api";
+import type { FiscalReceiptDetail, VatLineInput } from "../../lib/api/fiscalReceiptTypes";
+import { formatMoney, formatNumber, parseAmount } from "../../lib/format";
+import { errorText, notify } from "../../lib/invoke";
+import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
+import { Chip } from "../../components/parts";
+import { directRevenue, vatSum, vatSumMatches, zDate } from "./fiscalRules";
+import { type VatRate, listKey, sectionTitle } from "./zParts";
+
+export function VatEditor({ companyId, detail }: { companyId: string; detail: FiscalReceiptDetail }) {
+  const { t } = useTranslation();
+  const qc = useQueryClient();
+  const draft = detail.receipt.status === "DRAFT";
+  const rates = useQuery({ queryKey: ["vatRates", "active"], queryFn: () => api.vatRates.list(true) });
+  const active = (rates.data ?? []) as VatRate[];
+  const [lines, setLines] = useState<VatLineInput[]>(() =>
+    detail.vatLines.map((l) => ({ vatCategory: l.vatCategory, rate: l.rate, baza: l.baza, tva: l.tva })),
+  );
+  const save = useMutation({
+    mutationFn: () => api.fiscalReceipts.setVatLines(detail.receipt.id, companyId, lines),
+    onSuccess: () => {
+      void qc.invalidateQueries({ queryKey: listKey(companyId) });
+      notify.success(t("fiscalReceipts.notify.vatSaved"));
+    },
+    onError: (e) => notify.error(errorText(e, t("fiscalReceipts.notify.vatError"))),
+  });
+  const matches = vatSumMatches(lines, detail.receipt.total);
+  const set = (i: number, patch: Partial<VatLineInput>) => setLines((ls) => ls.map((l, j) => (j === i ? { ...l, ...patch } : l)));
+  const addLine = () => setLines((ls) => [...ls, { vatCategory: "S", rate: active[0]?.rate ?? "21", baza: "0.00", tva: "0.00" }]);
+  return (
+    <section data-testid="fiscal-vat">
+      <div className="flex items-center justify-between">
+        <h3 className={sectionTitle}>{t("fiscalReceipts.vat.title")}</h3>
+        {draft && (
+          <IconButton small label={t("fiscalReceipts.vat.add")} onClick={addLine}>
+            <Icon name="plus" size={14} />
+          </IconButton>
+        )}
+      </div>
+      <div className="card p-0 shadow-none">
+        {lines.length === 0 ? (
+          <p className="m-0 p-4 text-center text-(--text-dim) text-[13px]">{t("fiscalReceipts.vat.empty")}</p>
+        ) : (
+          <table className="w-full border-collapse">
+            <thead>
+              <tr>
+                <th className={th}>{t("fiscalReceipts.vat.rate")}</th>
+                <th className={`${thNum} w-[120px]`}>{t("fiscalReceipts.vat.baza")}</th>
+                <th className={`${thNum} w-[110px]`}>{t("fiscalReceipts.vat.tva")}</th>
+                <th className={`${thNum} w-[100px]`}>{t("fiscalReceipts.vat.gross")}</th>
+                {draft && <th className={`${th} w-[36px]`} />}
+              </tr>
+            </thead>
+            <tbody>
+              {lines.map((l, i) => (
+                <tr key={i}>
+                  <td className={td}>
+                    <select className="input w-full" aria-label={t("fiscalReceipts.vat.rate")} disabled={!draft} value={l.rate} onChange={(e) => set(i, { rate: e.target.value })}>
+                      {!active.some((r) => r.rate === l.rate) && <option value={l.rate}>{l.rate}%</option>}
+                      {active.map((r) => (
+                        <option key={r.id} value={r.rate}>
+                          {r.label || `${r.rate}%`}
+                        </option>
+                      ))}
+                    </select>
+                  </td>
+                  <td className={td}>
+                    <input className="input w-full text-right" inputMode="decimal" aria-label={t("fiscalReceipts.vat.baza")} disabled={!draft} value={l.baza} onChange={(e) => set(i, { baza: e.target.value })} />
+                  </td>
+                  <td className={td}>
+                    <input className="input w-full text-right" inputMode="decimal" aria-label={t("fiscalReceipts.vat.tva")} disabled={!draft} value={l.tva} onChange={(e) => set(i, { tva: e.target.value })} />
+                  </td>
+                  <td className={`${td} ${numCell}`}>{formatNumber(parseAmount(l.baza) + parseAmount(l.tva), 2)}</td>
+                  {draft && (
+                    <td className={td}>
+                      <IconButton small className="text-(--danger)" label={t("fiscalReceipts.vat.remove")} onClick={() => setLines((ls) => ls.filter((_, j) => j !== i))}>
+                        <Icon name="xMark" size={14} />
+                      </IconButton>
+                    </td>
+                  )}
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        )}
+        {(lines.length > 0 || draft) && (
+          <div className="px-2.5 py-2 gap-3 flex items-center text-[12.5px]">
+            {lines.length > 0 && (
+              <span className="tabular-nums">
+                {t("fiscalReceipts.vat.sum", { sum: formatNumber(vatSum(lines), 2) })}{" "}
+                {matches ? (
+                  <span className="text-(--accent-green)">✓</span>
+                ) : (
+                  <span className="text-(--danger)">{t("fiscalReceipts.vat.mismatch", { total: formatMoney(detail.receipt.total) })}</span>
+                )}
+              </span>
+            )}
+            {draft && (
+              <button type="button" className="btn primary ml-auto" disabled={save.isPending || !matches} onClick={() => save.mutate()}>
+                {save.isPending ? t("fiscalReceipts.saving") : t("fiscalReceipts.vat.save")}
+              </button>
+            )}
+          </div>
+        )}
+      </div>
+    </section>
+  );
+}
+
+export function LinkedInvoices({ companyId, detail }: { companyId: string; detail: FiscalReceiptDetail }) {
+  const { t } = useTranslation();
+  const qc = useQueryClient();
+  const r = detail.receipt;
+  const draft = r.status === "DRAFT";
+  const [means, setMeans] = useState<Record<string, "CASH" | "CARD">>({});
+  const invoices = useQuery({
+    queryKey: ["invoices", companyId, r.reportDate],
+    queryFn: () => api.invoices.list({ companyId, dateFrom: r.reportDate, dateTo: r.reportDate, statuses: ["VALIDATED"] }),
+  });
+  const done = () => void qc.invalidateQueries({ queryKey: listKey(companyId) });
+  const add = useMutation({
+    mutationFn: (v: { invoiceId: string; amount: string; payMeans: "CASH" | "CARD" }) => api.fiscalReceipts.addInvoiceLink(r.id, companyId, v),
+    onSuccess: done,
+    onError: (e) => notify.error(errorText(e, t("fiscalReceipts.notify.linkError"))),
+  });
+  const remove = useMutation({
+    mutationFn: (linkId: string) => api.fiscalReceipts.removeInvoiceLink(linkId, r.id, companyId),
+    onSuccess: done,
+    onError: (e) => notify.error(errorText(e, t("fiscalReceipts.notify.unlinkError"))),
+  });
+  const items = invoices.data?.items ?? [];
+  const direct = directRevenue(r.total, detail.invoiceLinks);
+  return (
+    <section data-testid="fiscal-links">
+      <h3 className={sectionTitle}>{t("fiscalReceipts.links.title")}</h3>
+      <div className="card p-0 shadow-none">
+        <div className="px-2.5 py-2 gap-1 border-b border-b-(--border) flex items-center text-[12.5px]">
+          <span className="text-(--text-muted)">{t("fiscalReceipts.links.direct")}</span>
+          <span className={`tabular-nums font-semibold ${direct < 0 ? "text-(--danger)" : ""}`}>{formatNumber(direct, 2)} RON</span>
+          {direct < 0 && <span className="text-(--danger)"> ⚠ {t("fiscalReceipts.links.over")}</span>}
+        </div>
+        {items.length === 0 ? (
+          <p className="m-0 p-4 text-center text-(--text-dim) text-[13px]">{t("fiscalReceipts.links.none", { date: zDate(r.reportDate) })}</p>
+        ) : (
+          <table className="w-full border-collapse">
+            <thead>
+              <tr>
+                <th className={`${th} w-[32px]`} />
+                <th className={th}>{t("fiscalReceipts.links.invoice")}</th>
+                <th className={thNum}>{t("fiscalReceipts.links.amount")}</th>
+                <th className={`${th} w-[190px]`}>{t("fiscalReceipts.links.means")}</th>
+              </tr>
+            </thead>
+            <tbody>
+              {items.map((inv) => {
+                const link = detail.invoiceLinks.find((l) => l.invoiceId === inv.id);
+                const chosen = means[inv.id] ?? "CASH";
+                return (
+                  <tr key={inv.id} className={link ? "bg-(--accent-soft)" : undefined}>
+                    <td className={td}>
+                      <input
+                        type="checkbox"
+                        aria-label={inv.fullNumber}
+                        checked={!!link}
+                        disabled={!draft}
+                        onChange={() =>
+                          link ? remove.mutate(link.id) : add.mutate({ invoiceId: inv.id, amount: String(inv.totalAmount), payMeans: chosen })
+                        }
+                      />
+                    </td>
+                    <td className={`${td} mono`}>{inv.fullNumber}</td>
+                    <td className={`${td} ${numCell}`}>{formatMoney(inv.totalAmount)} RON</td>
+                    <td className={td}>
+                      {link ? (
+                        <span className="badge-dedup">
+                          <Chip kind="sent">{link.payMeans}</Chip>
+                        </span>
+                      ) : (
+                        draft && (
+                          <span className="gap-3 flex items-center text-[12.5px]">
+                            {(["CASH", "CARD"] as const).map((m) => (
+                              <label key={m} className="gap-1 inline-flex items-center cursor-pointer">
+                                <input type="radio" name={`means-${inv.id}`} value={m} checked={chosen === m} onChange={() => setMeans((s) => ({ ...s, [inv.id]: m }))} />
+                                {t(m === "CASH" ? "fiscalReceipts.links.cash" : "fiscalReceipts.links.card")}
+                              </label>
+                            ))}
+                          </span>
+                        )
+                      )}
+                    </td>
+                  </tr>
+                );
+              })}
+            </tbody>
+          </table>
+        )}
+      </div>
+    </section>
+  );
+}

@@ -1,0 +1,77 @@
+// Pieces every part of the Z-report screen uses: the status chip, the side layers and the query keys.
+
+import { type ReactNode } from "react";
+import { createPortal } from "react-dom";
+import { useTranslation } from "react-i18next";
+import { Icon } from "../../components/Icon";
+import { IconButton } from "../../components/ListParts";
+import { useEscapeClose } from "../../lib/useEscapeClose";
+import { Chip } from "../../components/parts";
+
+export const STATUS_CHIP: Record<string, { kind: "paid" | "late" | "wait" | "sent"; icon: string }> = {
+  DRAFT: { kind: "wait", icon: "pen" },
+  POSTED: { kind: "paid", icon: "check" },
+  STORNAT: { kind: "late", icon: "undo" },
+};
+export type VatRate = { id: string; rate: string; label?: string };
+
+export const listKey = (companyId: string) => ["fiscalReceipts", companyId] as const;
+export const detailKey = (companyId: string, id: string) => ["fiscalReceipts", companyId, id] as const;
+
+export function StatusBadge({ status }: { status: string }) {
+  const { t } = useTranslation();
+  const look = STATUS_CHIP[status];
+  if (!look) return <Chip kind="sent">{status}</Chip>;
+  return (
+    <Chip kind={look.kind}>
+      <Icon name={look.icon} size={12} />
+      <span>{t(`fiscalReceipts.status.${status}`)}</span>
+    </Chip>
+  );
+}
+
+/** A layer over the page: a centred dialog, or the detail panel along the right edge. */
+export function Layer(props: { side?: boolean; label: string; testId: string; onClose: () => void; children: ReactNode }) {
+  useEscapeClose(props.onClose);
+  return createPortal(
+    <div
+      className={`modal-backdrop ${props.side ? "justify-end items-stretch" : ""}`}
+      onMouseDown={(e) => {
+        if (e.target === e.currentTarget) props.onClose();
+      }}
+    >
+      <div
+        role="dialog"
+        aria-modal="true"
+        aria-label={props.label}
+        data-testid={props.testId}
+        className={
+          props.side
+            ? "modal w-[600px] max-w-[calc(100vw_-_32px)] h-full rounded-none border-y-0 border-r-0"
+            : "modal w-[620px] max-w-[calc(100vw_-_32px)] max-h-[92vh]"
+        }
+      >
+        {props.children}
+      </div>
+    </div>,
+    document.body,
+  );
+}
+
+export function LayerHead({ title, sub, onClose, children }: { title: string; sub?: ReactNode; onClose: () => void; children?: ReactNode }) {
+  const { t } = useTranslation();
+  return (
+    <div className="modal-head items-center">
+      <div className="flex-1 min-w-0">
+        <h2>{title}</h2>
+        {sub && <div className="gap-2 flex items-center text-[12.5px] text-(--text-dim)">{sub}</div>}
+      </div>
+      {children}
+      <IconButton label={t("fiscalReceipts.close")} onClick={onClose}>
+        <Icon name="xMark" />
+      </IconButton>
+    </div>
+  );
+}
+
+export const sectionTitle = "m-0 mb-2 text-[13px] font-semibold";

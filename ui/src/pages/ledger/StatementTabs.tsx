@@ -1,0 +1,242 @@
+// The ledger's statements: the general ledger by account, the partner balances and the profit and loss.
+
+import { useQuery } from "@tanstack/react-query";
+import { useTranslation } from "react-i18next";
+import { api } from "../../lib/api";
+import type { PnlLine } from "../../lib/api/accounting";
+import type { AccountLedger } from "../../lib/api/types";
+import { formatMoney, parseAmount } from "../../lib/format";
+import { Chip, dimText } from "../../components/parts";
+import { Amount, CodeTag, Dash, GL_KEY, table, td, tdNum, th, thNum, useTabQuery, type TabProps } from "./bits";
+import { closingOf, glDate, openingOf } from "./ledgerRules";
+import { Loading, Empty } from "./reportParts";
+
+export function LedgerCards({ ledgers }: { ledgers: readonly AccountLedger[] }) {
+  const { t } = useTranslation();
+  return (
+    <div className="gap-3 flex flex-col">
+      {ledgers.map((l) => (
+        <section key={l.accountCode} className="card p-0 overflow-x-auto" data-testid="ledger-card" data-code={l.accountCode}>
+          <div className="px-3 py-2.5 gap-2 border-b border-b-(--border) flex items-center flex-wrap">
+            <CodeTag>{l.accountCode}</CodeTag>
+            <span className="font-semibold text-[13.5px] flex-1 min-w-[160px]">{l.accountName}</span>
+            <span className="text-[12.5px] text-(--text-dim)">
+              {t("gl.ledger.openingBalance")} <span className="mono tabular-nums text-(--text)" data-testid="opening">{openingOf(l)}</span>
+            </span>
+          </div>
+          <table className={table}>
+            <thead>
+              <tr>
+                <th className={th}>{t("gl.ledger.th.date")}</th>
+                <th className={th}>{t("gl.ledger.th.document")}</th>
+                <th className={th}>{t("gl.ledger.th.explanation")}</th>
+                <th className={th}>{t("gl.ledger.th.contra")}</th>
+                <th className={thNum}>{t("gl.ledger.th.debit")}</th>
+                <th className={thNum}>{t("gl.ledger.th.credit")}</th>
+                <th className={thNum}>{t("gl.ledger.th.balance")}</th>
+              </tr>
+            </thead>
+            <tbody>
+              {l.entries.map((e, i) => (
+                <tr key={i} data-testid="ledger-entry">
+                  <td className={`${td} whitespace-nowrap`}>{glDate(e.date)}</td>
+                  <td className={`${td} mono text-[11.5px] max-w-[220px] wrap-anywhere`}>{e.document || <Dash />}</td>
+                  <td className={`${td} min-w-[120px]`}>{e.explanation}</td>
+                  <td className={`${td} mono`}>{e.contra || <Dash />}</td>
+                  <td className={tdNum}>
+                    <Amount value={e.debit} />
+                  </td>
+                  <td className={tdNum}>
+                    <Amount value={e.credit} />
+                  </td>
+                  <td className={tdNum}>
+                    {formatMoney(e.balance)} {e.balanceSide}
+                  </td>
+                </tr>
+              ))}
+              <tr className="bg-(--accent-soft)" data-testid="ledger-total">
+                <td className={`${td} font-semibold`} colSpan={4}>
+                  {t("gl.ledger.totalRow")}
+                </td>
+                <td className={`${tdNum} font-semibold`}>{formatMoney(l.totalDebit)}</td>
+                <td className={`${tdNum} font-semibold`}>{formatMoney(l.totalCredit)}</td>
+                <td className={`${tdNum} font-semibold`} data-testid="closing">
+                  {closingOf(l)}
+                </td>
+              </tr>
+            </tbody>
+          </table>
+        </section>
+      ))}
+    </div>
+  );
+}
+
+export function GeneralLedgerTab(props: TabProps) {
+  const { t } = useTranslation();
+  const { companyId, periodFrom, periodTo, refresh } = props;
+  const ledger = useTabQuery(
+    [GL_KEY, "ledger", companyId, periodFrom, periodTo, refresh],
+    true,
+    () => api.gl.generalLedger(companyId, periodFrom, periodTo),
+    t("gl.notify.ledgerError"),
+  );
+  return (
+    <div className="gap-3 flex flex-col" data-testid="tab-ledger">
+      {ledger.isPending && ledger.fetchStatus !== "idle" ? (
+        <Loading text={t("gl.common.loading")} />
+      ) : !ledger.data ? null : ledger.data.length === 0 ? (
+        <Empty text={t("gl.ledger.empty")} testId="ledger-empty" />
+      ) : (
+        <LedgerCards ledgers={ledger.data} />
+      )}
+    </div>
+  );
+}
+
+export function PartnerTab(props: TabProps) {
+  const { t } = useTranslation();
+  const { companyId, periodFrom, periodTo, refresh } = props;
+  const cui = props.view.partnerCui;
+  const partners = useQuery({
+    queryKey: [GL_KEY, "partners", companyId],
+    queryFn: () => api.contacts.list({ companyId }),
+    staleTime: Infinity,
+    retry: false,
+  });
+  const ledger = useTabQuery(
+    [GL_KEY, "partner", companyId, cui, periodFrom, periodTo, refresh],
+    cui !== "",
+    () => api.gl.partnerLedger(companyId, cui, periodFrom, periodTo),
+    t("gl.partner.error"),
+  );
+  const withCui = (partners.data ?? []).filter((c) => (c.cui ?? "").trim() !== "");
+  return (
+    <div className="gap-3 flex flex-col" data-testid="tab-partner">
+      <select className="input max-w-[460px]" value={cui} aria-label={t("gl.partner.selectPlaceholder")} onChange={(e) => props.setView({ partnerCui: e.target.value })} data-testid="partner-select">
+        <option value="">{t("gl.partner.selectPlaceholder")}</option>
+        {withCui.map((c) => (
+          <option key={c.id} value={c.cui ?? ""}>
+            {c.legalName} ({c.cui})
+          </option>
+        ))}
+      </select>
+      {cui === "" ? (
+        <Empty text={t("gl.partner.empty")} testId="partner-none" />
+      ) : ledger.isPending ? (
+        <Loading text={t("gl.partner.loading")} />
+      ) : !ledger.data ? null : ledger.data.length === 0 ? (
+        <Empty text={t("gl.partner.noMovements")} testId="partner-empty" />
+      ) : (
+        <LedgerCards ledgers={ledger.data} />
+      )}
+    </div>
+  );
+}
+
+// ---------------------------------------------------------------------------------------
+
+/** The profit-and-loss statement of the month, shared by its tab and the closings tab. */
+export function usePnl(props: TabProps) {
+  const { t } = useTranslation();
+  const { companyId, periodFrom, periodTo, refresh } = props;
+  return useTabQuery(
+    [GL_KEY, "pnl", companyId, periodFrom, periodTo, refresh],
+    true,
+    () => api.gl.profitAndLoss(companyId, periodFrom, periodTo),
+    t("gl.notify.pnlError"),
+  );
+}
+
+export const PNL_ROW = "px-3 py-1.5 border-b border-b-(--border) text-[13px]";
+export const PNL_NUM = `${PNL_ROW} mono text-right tabular-nums whitespace-nowrap`;
+
+/** A heading row with the section's total, then one row per account. */
+export function PnlSection({ title, total, lines }: { title: string; total: string; lines: readonly PnlLine[] }) {
+  return (
+    <>
+      <tr className="bg-(--accent-soft) font-semibold">
+        <td className={PNL_ROW} colSpan={2}>
+          {title}
+        </td>
+        <td className={PNL_NUM}>{formatMoney(total)}</td>
+      </tr>
+      {lines.map((l) => (
+        <tr key={l.code} data-testid="pnl-line">
+          <td className={`${PNL_ROW} w-[80px]`}>
+            <CodeTag>{l.code}</CodeTag>
+          </td>
+          <td className={PNL_ROW}>{l.name}</td>
+          <td className={PNL_NUM}>{formatMoney(l.amount)}</td>
+        </tr>
+      ))}
+    </>
+  );
+}
+
+export function PnlTab(props: TabProps) {
+  const { t } = useTranslation();
+  const pnl = usePnl(props);
+  const p = pnl.data;
+  const micro = p?.taxRegime === "micro";
+  const netOk = p ? parseAmount(p.netResult) >= 0 : true;
+  const empty = p && p.revenueLines.length === 0 && p.expenseLines.length === 0;
+  const row = PNL_ROW;
+  const num = PNL_NUM;
+  return (
+    <div className="gap-3 flex flex-col" data-testid="tab-pnl">
+      <div className="gap-2 flex items-center flex-wrap">
+        <h3 className="m-0 text-[15px] font-semibold">{t("gl.pnl.title", { period: props.period })}</h3>
+        {p && (
+          <span className="text-[12.5px] text-(--text-dim) flex-1">
+            {micro ? t("gl.pnl.regimeMicro") : t("gl.pnl.regimeProfit")} · OMFP 1802/2014
+          </span>
+        )}
+        {p && (
+          <span data-testid="pnl-net-chip">
+            <Chip kind={netOk ? "paid" : "late"}>{t("gl.pnl.netChip", { amount: netOk ? `+${formatMoney(p.netResult)}` : formatMoney(p.netResult) })}</Chip>
+          </span>
+        )}
+      </div>
+      {pnl.isPending && pnl.fetchStatus !== "idle" ? (
+        <Loading text={t("gl.common.loading")} />
+      ) : !p || empty ? (
+        p ? <Empty text={t("gl.pnl.empty")} testId="pnl-empty" /> : null
+      ) : (
+        <>
+          <div className="card p-0 overflow-x-auto">
+            <table className={table} data-testid="pnl-table">
+              <tbody>
+                <PnlSection title={t("gl.pnl.revenues")} total={p.totalRevenue} lines={p.revenueLines} />
+                <PnlSection title={t("gl.pnl.expenses")} total={p.totalExpense} lines={p.expenseLines} />
+                <tr className="font-semibold">
+                  <td className={row} colSpan={2}>
+                    {t("gl.pnl.grossResult")}
+                  </td>
+                  <td className={num}>{formatMoney(p.grossResult)}</td>
+                </tr>
+                <tr>
+                  <td className={row} colSpan={2}>
+                    {micro ? t("gl.pnl.taxIncome") : t("gl.pnl.taxProfit")} {p.incomeTaxEstimated ? t("gl.pnl.estimatedParen") : t("gl.pnl.recordedParen")}
+                  </td>
+                  <td className={num}>{formatMoney(p.incomeTax)}</td>
+                </tr>
+                <tr className="font-bold" data-testid="pnl-net">
+                  <td className={row} colSpan={2}>
+                    {t("gl.pnl.netResult")}
+                  </td>
+                  <td className={`${num} ${netOk ? "text-(--accent-green)" : "text-(--danger)"}`}>{formatMoney(p.netResult)}</td>
+                </tr>
+              </tbody>
+            </table>
+          </div>
+          {p.incomeTaxEstimated && (
+            <p className={`${dimText} text-[12.5px]`} data-testid="pnl-note">
+              {t("gl.pnl.estimateNote", { basis: micro ? t("gl.pnl.basisMicro") : t("gl.pnl.basisProfit"), rows: p.closingEntries.length })}
+            </p>
+          )}
+        </>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,215 @@
+// A new reception note: its supplier, location, day, received invoice and lines.
+
+import { useMutation, useQueryClient } from "@tanstack/react-query";
+import { useState } from "react";
+import { createPortal } from "react-dom";
+import { useTranslation } from "react-i18next";
+import { DateField } from "../../components/DateField";
+import { Icon } from "../../components/Icon";
+import { api } from "../../lib/api";
+import { errorText, notify } from "../../lib/invoke";
+import { useClosingAnimation } from "../../lib/useClosingAnimation";
+import { listTd as td, listTh as th, listThNum as thNum } from "../../components/DocumentParts";
+import { Chip } from "../../components/parts";
+import { CompactProductPicker } from "../products/ProductPicker";
+import { applyPrefill, buildInput, emptyForm, localToday, newLine, renumber, type Gestiune, type NirDocument, type NirForm, type NirInput, type NirLineInput } from "./nirRules";
+import { listKey, label } from "./nirParts";
+
+export function NirCreateModal(props: { companyId: string; locations: Gestiune[]; onClose: () => void; onSaved: (id: string) => void }) {
+  const { t } = useTranslation();
+  const qc = useQueryClient();
+  const [form, setForm] = useState<NirForm>(() => emptyForm(localToday()));
+  const [invoiceId, setInvoiceId] = useState("");
+  const { close, closing } = useClosingAnimation(props.onClose, 140, true);
+  const set = <K extends keyof NirForm>(key: K, value: NirForm[K]) => setForm((f) => ({ ...f, [key]: value }));
+  const setLine = (index: number, patch: Partial<NirLineInput>) =>
+    setForm((f) => ({ ...f, lines: f.lines.map((l, i) => (i === index ? { ...l, ...patch } : l)) }));
+
+  const save = useMutation({
+    mutationFn: async () => (await api.nir.create(props.companyId, buildInput(form))) as NirDocument,
+    onSuccess: (d) => {
+      notify.success(t("nir.saved"));
+      void qc.invalidateQueries({ queryKey: listKey(props.companyId) });
+      props.onSaved(d.id);
+    },
+    onError: (e) => notify.error(errorText(e, t("nir.saveError"))),
+  });
+  const prefill = useMutation({
+    mutationFn: async (id: string) => (await api.nir.fromReceivedInvoice(props.companyId, id)) as NirInput,
+    onSuccess: (answer, id) => {
+      setForm((f) => applyPrefill(f, answer, id));
+      notify.success(t("nir.prefilled"));
+    },
+    onError: (e) => notify.error(errorText(e, t("nir.prefillError"))),
+  });
+
+  return createPortal(
+    <div
+      className={`modal-backdrop ${closing ? "closing" : "show"}`}
+      onMouseDown={(e) => {
+        if (e.target === e.currentTarget) close();
+      }}
+    >
+      <div className="modal w-[1100px] max-w-[calc(100vw_-_32px)] max-h-[92vh]" role="dialog" aria-modal="true" aria-labelledby="nir-form-title" data-testid="nir-form">
+        <div className="modal-head">
+          <h2 id="nir-form-title" className="flex-1">
+            {t("nir.new")}
+          </h2>
+          <button type="button" className="icon-btn" aria-label={t("nir.cancel")} title={t("nir.cancel")} onClick={close}>
+            <Icon name="xMark" />
+          </button>
+        </div>
+        <form
+          noValidate
+          className="modal-body pt-3.5 gap-3.5 flex flex-col overflow-y-auto"
+          onSubmit={(e) => {
+            e.preventDefault();
+            if (!save.isPending && form.gestiuneId) save.mutate();
+          }}
+        >
+          <div className="card p-3 gap-2 flex flex-col shadow-none">
+            <div className="text-[13px] font-semibold">{t("nir.fromInvoiceTitle")}</div>
+            <div className="gap-2 flex items-center">
+              <input
+                className="input flex-1"
+                name="receivedInvoiceId"
+                placeholder={t("nir.fromInvoiceId")}
+                aria-label={t("nir.fromInvoiceId")}
+                value={invoiceId}
+                onChange={(e) => setInvoiceId(e.target.value)}
+              />
+              <button type="button" className="btn" disabled={!invoiceId.trim() || prefill.isPending} onClick={() => prefill.mutate(invoiceId.trim())}>
+                {prefill.isPending ? "…" : t("nir.prefill")}
+              </button>
+            </div>
+          </div>
+          <div className="gap-3 grid grid-cols-3">
+            <label className={label}>
+              <span>{t("nir.fieldDate")}</span>
+              <DateField className="input" name="nirDate" value={form.nirDate} onChange={(v) => set("nirDate", v)} aria-label={t("nir.fieldDate")} />
+            </label>
+            <label className={label}>
+              <span>{t("nir.fieldGestiune")}</span>
+              <select className="input" name="gestiuneId" value={form.gestiuneId} onChange={(e) => set("gestiuneId", e.target.value)} aria-label={t("nir.fieldGestiune")}>
+                <option value="">{t("nir.gestiuneSelect")}</option>
+                {props.locations.map((g) => (
+                  <option key={g.id} value={g.id}>
+                    {g.cod} — {g.denumire}
+                  </option>
+                ))}
+              </select>
+            </label>
+            <label className="gap-2 flex items-center self-end pb-2 text-[12.5px] text-(--text-muted)">
+              <input type="checkbox" name="retailMode" checked={form.retailMode} onChange={(e) => set("retailMode", e.target.checked)} />
+              <span>{t("nir.fieldRetailMode")}</span>
+            </label>
+            <label className={label}>
+              <span>{t("nir.fieldSupplier")}</span>
+              <input className="input" name="supplierName" value={form.supplierName} onChange={(e) => set("supplierName", e.target.value)} />
+            </label>
+            <label className={label}>
+              <span>{t("nir.fieldCui")}</span>
+              <input className="input" name="supplierCui" value={form.supplierCui} onChange={(e) => set("supplierCui", e.target.value)} />
+            </label>
+            <label className={label}>
+              <span>{t("nir.fieldComisie")}</span>
+              <input className="input" name="comisieReceptie" value={form.comisieReceptie} onChange={(e) => set("comisieReceptie", e.target.value)} />
+            </label>
+            <label className={`${label} col-span-3`}>
+              <span>{t("nir.fieldObservatii")}</span>
+              <textarea className="input p-2 h-auto resize-y" rows={2} name="observatii" value={form.observatii} onChange={(e) => set("observatii", e.target.value)} />
+            </label>
+          </div>
+          {form.retailMode && (
+            <div>
+              <Chip kind="late">
+                <Icon name="triangle" size={12} />
+                {t("nir.retailWarning")}
+              </Chip>
+            </div>
+          )}
+          <div className="card p-0 shadow-none overflow-x-auto">
+            <table className="w-full border-collapse min-w-[860px]" data-testid="nir-lines">
+              <thead>
+                <tr>
+                  <th className={`${th} w-[60px]`}>{t("nir.lineNo")}</th>
+                  <th className={th}>{t("nir.lineDenumire")}</th>
+                  <th className={`${th} w-[80px]`}>{t("nir.lineUm")}</th>
+                  <th className={`${thNum} w-[130px]`}>{t("nir.lineQtyRec")}</th>
+                  <th className={`${thNum} w-[110px]`}>{t("nir.lineUnitCost")}</th>
+                  <th className={`${thNum} w-[90px]`}>{t("nir.lineVatRate")}</th>
+                  {form.retailMode && <th className={`${thNum} w-[90px]`}>{t("nir.lineAdaosPct")}</th>}
+                  <th className={`${th} w-[44px]`} />
+                </tr>
+              </thead>
+              <tbody>
+                {form.lines.map((l, i) => (
+                  <tr key={i} data-testid="nir-line">
+                    <td className={`${td} tabular-nums`}>{i + 1}</td>
+                    <td className={td}>
+                      <div className="gap-1.5 flex items-center relative">
+                        <input className="input flex-1" aria-label={t("nir.lineDenumire")} value={l.denumire} onChange={(e) => setLine(i, { denumire: e.target.value })} />
+                        {!l.productId && (
+                          <span className="text-(--warn) cursor-help" title={t("nir.noProductWarn")} data-testid="nir-no-product">
+                            ⚠
+                          </span>
+                        )}
+                        <CompactProductPicker
+                          companyId={props.companyId}
+                          onPick={(p) => setLine(i, { productId: p.id, denumire: p.name, um: p.unit, vatRate: p.vatRate })}
+                        />
+                      </div>
+                    </td>
+                    <td className={td}>
+                      <input className="input" aria-label={t("nir.lineUm")} value={l.um ?? ""} onChange={(e) => setLine(i, { um: e.target.value })} />
+                    </td>
+                    <td className={td}>
+                      <input className="input text-right" aria-label={t("nir.lineQtyRec")} value={l.qty} onChange={(e) => setLine(i, { qty: e.target.value })} />
+                    </td>
+                    <td className={td}>
+                      <input className="input text-right" aria-label={t("nir.lineUnitCost")} value={l.unitCost} onChange={(e) => setLine(i, { unitCost: e.target.value })} />
+                    </td>
+                    <td className={td}>
+                      <input className="input text-right" aria-label={t("nir.lineVatRate")} value={l.vatRate} onChange={(e) => setLine(i, { vatRate: e.target.value })} />
+                    </td>
+                    {form.retailMode && (
+                      <td className={td}>
+                        <input className="input text-right" aria-label={t("nir.lineAdaosPct")} value={l.adaosPct ?? ""} onChange={(e) => setLine(i, { adaosPct: e.target.value })} />
+                      </td>
+                    )}
+                    <td className={td}>
+                      <button
+                        type="button"
+                        className="icon-btn small"
+                        title={t("nir.removeLine")}
+                        aria-label={t("nir.removeLine")}
+                        disabled={form.lines.length <= 1}
+                        onClick={() => setForm((f) => ({ ...f, lines: renumber(f.lines.filter((_, k) => k !== i)) }))}
+                      >
+                        ✕
+                      </button>
+                    </td>
+                  </tr>
+                ))}
+              </tbody>
+            </table>
+          </div>
+          <div>
+            <button type="button" className="btn" onClick={() => setForm((f) => ({ ...f, lines: [...f.lines, newLine(f.lines.length + 1)] }))}>
+              + {t("nir.addLine")}
+            </button>
+          </div>
+          <div className="gap-2 flex justify-end">
+            <button type="button" className="btn" onClick={close} disabled={save.isPending}>
+              {t("nir.cancel")}
+            </button>
+            <button type="submit" className="btn primary" disabled={save.isPending || !form.gestiuneId}>
+              {save.isPending ? t("nir.saving") : t("nir.save")}
+            </button>
+          </div>
+        </form>
+      </div>
+    </div>,
+    document.body,
+  );
+}

@@ -1,0 +1,234 @@
+// A new transfer between locations, and the printed slip of one.
+
+import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useState } from "react";
+import { createPortal } from "react-dom";
+import { useTranslation } from "react-i18next";
+import { Banner } from "../../components/Banner";
+import { DateField } from "../../components/DateField";
+import { Icon } from "../../components/Icon";
+import { api } from "../../lib/api";
+import { errorText, notify } from "../../lib/invoke";
+import { useClosingAnimation } from "../../lib/useClosingAnimation";
+import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
+import { emptyTransferForm, localToday, locationText, qty3, slipNumber, transferInput, type Location, type ProductRow, type StockTransfer, type TransferForm } from "./transferRules";
+import { label } from "./transferParts";
+
+export function TransferModal(props: {
+  companyId: string;
+  products: ProductRow[];
+  locations: Location[];
+  onClose: () => void;
+  onDone: (t: StockTransfer) => void;
+}) {
+  const { t } = useTranslation();
+  const qc = useQueryClient();
+  const [form, setForm] = useState<TransferForm>(() => emptyTransferForm(localToday()));
+  const { close, closing } = useClosingAnimation(props.onClose, 140, true);
+  const set = <K extends keyof TransferForm>(key: K, value: TransferForm[K]) => setForm((f) => ({ ...f, [key]: value }));
+  const onHand = useQuery({
+    queryKey: ["stockOnHand", props.companyId, form.productId, form.fromGestiuneId],
+    queryFn: async () => (await api.gestiuni.stockOnHand(props.companyId, form.productId, form.fromGestiuneId)) as unknown[],
+    enabled: form.productId !== "" && form.fromGestiuneId !== "",
+  });
+  const send = useMutation({
+    mutationFn: async () => (await api.stockTransfer.transfer(props.companyId, transferInput(form))) as StockTransfer,
+    onSuccess: (transfer) => {
+      void qc.invalidateQueries({ queryKey: ["stockTransfers", props.companyId] });
+      void qc.invalidateQueries({ queryKey: ["stockOnHand"] });
+      void qc.invalidateQueries({ queryKey: ["products", props.companyId] });
+      notify.success(t("stockTransfer.saved"));
+      props.onDone(transfer);
+    },
+    onError: (e) => notify.error(errorText(e, t("stockTransfer.saveError"))),
+  });
+  const available = Array.isArray(onHand.data) && onHand.data.length > 0 ? qty3(onHand.data[0]) : null;
+  return createPortal(
+    <div
+      className={`modal-backdrop ${closing ? "closing" : "show"}`}
+      onMouseDown={(e) => {
+        if (e.target === e.currentTarget) close();
+      }}
+    >
+      <div className="modal w-[620px] max-w-[calc(100vw_-_32px)] max-h-[92vh]" role="dialog" aria-modal="true" aria-labelledby="transfer-form-title" data-testid="transfer-form">
+        <div className="modal-head">
+          <h2 id="transfer-form-title" className="flex-1">
+            {t("stockTransfer.new")}
+          </h2>
+          <button type="button" className="icon-btn" aria-label={t("stockTransfer.cancel")} title={t("stockTransfer.cancel")} onClick={close}>
+            <Icon name="xMark" />
+          </button>
+        </div>
+        <form
+          className="modal-body pt-3.5 gap-3 flex flex-col overflow-y-auto"
+          onSubmit={(e) => {
+            e.preventDefault();
+            if (!send.isPending) send.mutate();
+          }}
+        >
+          <Banner variant="info">{t("stockTransfer.glNeutralNote")}</Banner>
+          <label className={label}>
+            <span>{t("stockTransfer.fieldProduct")}</span>
+            <select className="input" name="productId" required value={form.productId} onChange={(e) => set("productId", e.target.value)}>
+              <option value="">{t("stockTransfer.selectProduct")}</option>
+              {props.products.map((p) => (
+                <option key={p.id} value={p.id}>
+                  {p.name} {p.code ? `(${p.code})` : ""}
+                </option>
+              ))}
+            </select>
+          </label>
+          <div className="gap-3 grid grid-cols-2">
+            <label className={label}>
+              <span>{t("stockTransfer.fieldFrom")}</span>
+              <select className="input" name="fromGestiuneId" required value={form.fromGestiuneId} onChange={(e) => set("fromGestiuneId", e.target.value)}>
+                <option value="">{t("stockTransfer.selectGestiune")}</option>
+                {props.locations.map((g) => (
+                  <option key={g.id} value={g.id}>
+                    {g.denumire} ({g.cod})
+                  </option>
+                ))}
+              </select>
+              {available !== null && (
+                <span className="text-[12px] text-(--text-dim)" data-testid="transfer-available">
+                  Stoc disponibil: {available}
+                </span>
+              )}
+            </label>
+            <label className={label}>
+              <span>{t("stockTransfer.fieldTo")}</span>
+              <select className="input" name="toGestiuneId" required value={form.toGestiuneId} onChange={(e) => set("toGestiuneId", e.target.value)}>
+                <option value="">{t("stockTransfer.selectGestiune")}</option>
+                {props.locations
+                  .filter((g) => g.id !== form.fromGestiuneId)
+                  .map((g) => (
+                    <option key={g.id} value={g.id}>
+                      {g.denumire} ({g.cod})
+                    </option>
+                  ))}
+              </select>
+            </label>
+            <label className={label}>
+              <span>{t("stockTransfer.fieldQty")}</span>
+              <input className="input text-right" name="qty" type="number" required step="0.000001" min="0.000001" placeholder="0.000000" value={form.qty} onChange={(e) => set("qty", e.target.value)} />
+            </label>
+            <label className={label}>
+              <span>{t("stockTransfer.fieldDate")}</span>
+              <DateField className="input" name="transferDate" required value={form.transferDate} onChange={(v) => set("transferDate", v)} aria-label={t("stockTransfer.fieldDate")} />
+            </label>
+          </div>
+          <label className={label}>
+            <span>{t("stockTransfer.fieldRef")}</span>
+            <input className="input" name="transferRef" placeholder="BON-001" value={form.transferRef} onChange={(e) => set("transferRef", e.target.value)} />
+          </label>
+          <label className={label}>
+            <span>{t("stockTransfer.fieldNotes")}</span>
+            <textarea className="input p-2 h-auto resize-y" rows={2} name="notes" value={form.notes} onChange={(e) => set("notes", e.target.value)} />
+          </label>
+          <div className="gap-2 flex justify-end">
+            <button type="button" className="btn" onClick={close}>
+              {t("stockTransfer.cancel")}
+            </button>
+            <button type="submit" className="btn primary" disabled={send.isPending}>
+              {send.isPending ? t("stockTransfer.saving") : t("stockTransfer.submit")}
+            </button>
+          </div>
+        </form>
+      </div>
+    </div>,
+    document.body,
+  );
+}
+
+export function TransferSlip(props: { transfer: StockTransfer; products: ProductRow[]; locations: Location[]; onBack: () => void }) {
+  const { t } = useTranslation();
+  const tr = props.transfer;
+  const product = props.products.find((p) => p.id === tr.productId);
+  const cell = `${td} border border-(--border)`;
+  const head = `${th} border border-(--border) bg-(--accent-soft)`;
+  const headNum = `${thNum} border border-(--border) bg-(--accent-soft)`;
+  const line = "____________________";
+  return (
+    <section className="page gap-4 flex flex-col" data-testid="transfer-detail">
+      <div className="gap-3 flex items-center print:hidden">
+        <button type="button" className="btn" onClick={props.onBack}>
+          ← {t("stockTransfer.backToList")}
+        </button>
+        <h2 className="page-title flex-1">{t("stockTransfer.viewDetail")}</h2>
+        <button type="button" className="btn" onClick={() => window.print()}>
+          <Icon name="printer" />
+          {t("stockTransfer.print")}
+        </button>
+      </div>
+      <div className="card p-6 gap-4 flex flex-col max-w-[800px]" data-testid="transfer-slip">
+        <div className="text-center">
+          <div className="text-[16px] font-bold" data-testid="transfer-slip-title">
+            {t("stockTransfer.printTitle", { ref: slipNumber(tr) })}
+          </div>
+          <div className="text-[13px] text-(--text-dim)">
+            {t("stockTransfer.printDate")}: {tr.transferDate}
+          </div>
+        </div>
+        <div className="gap-4 grid grid-cols-2 text-[13px]">
+          <div>
+            <b>{t("stockTransfer.printFrom")}:</b> {locationText(props.locations, tr.fromGestiuneId)}
+          </div>
+          <div>
+            <b>{t("stockTransfer.printTo")}:</b> {locationText(props.locations, tr.toGestiuneId)}
+          </div>
+        </div>
+        <table className="w-full border-collapse text-[13px]">
+          <thead>
+            <tr>
+              <th className={head}>{t("stockTransfer.printColNo")}</th>
+              <th className={head}>{t("stockTransfer.printColDenumire")}</th>
+              <th className={head}>{t("stockTransfer.printColCod")}</th>
+              <th className={head}>{t("stockTransfer.printColUm")}</th>
+              <th className={headNum}>{t("stockTransfer.printColQty")}</th>
+              <th className={headNum}>{t("stockTransfer.printColUnitCost")}</th>
+              <th className={headNum}>{t("stockTransfer.printColValue")}</th>
+            </tr>
+          </thead>
+          <tbody>
+            <tr>
+              <td className={cell}>1</td>
+              <td className={cell}>{product?.name ?? tr.productId}</td>
+              <td className={cell}>{product?.code ?? "—"}</td>
+              <td className={cell}>{product?.unit ?? "buc"}</td>
+              <td className={`${cell} ${numCell}`}>{qty3(tr.qty)}</td>
+              <td className={`${cell} ${numCell}`}>{tr.unitCost}</td>
+              <td className={`${cell} ${numCell}`}>{tr.value}</td>
+            </tr>
+          </tbody>
+          <tfoot>
+            <tr>
+              <td className={cell} colSpan={4} />
+              <td className={`${cell} font-bold`} colSpan={2}>
+                TOTAL
+              </td>
+              <td className={`${cell} ${numCell} font-bold`}>{tr.value}</td>
+            </tr>
+          </tfoot>
+        </table>
+        {tr.notes && (
+          <p className="m-0 text-[13px]">
+            <b>{t("stockTransfer.printNotes")}:</b> {tr.notes}
+          </p>
+        )}
+        <div className="gap-6 grid grid-cols-2 text-[13px]">
+          {(["printPredator", "printPrimitor"] as const).map((k) => (
+            <div key={k} className="gap-1.5 flex flex-col">
+              <b>{t(`stockTransfer.${k}`)}</b>
+              <span>
+                {t("stockTransfer.printSemnatura")}: {line}
+              </span>
+              <span>
+                {t("stockTransfer.printData")}: {line}
+              </span>
+            </div>
+          ))}
+        </div>
+      </div>
+    </section>
+  );
+}
