@@ -18,7 +18,7 @@ using bank::ParsedStatement;
 
 namespace {
 
-std::string fixture(const std::string& name) {
+std::string statement_file(const std::string& name) {
   std::ifstream in(fs::path(TAVORIN_SOURCE_DIR) / "tests" / "fixtures" / "bank" / name, std::ios::binary);
   EXPECT_TRUE(in.good()) << name;
   std::ostringstream s;
@@ -45,7 +45,7 @@ std::string amounts(const ParsedStatement& st) {
 }  // namespace
 
 TEST(BankFixtures, Mt940OfThreeDailyStatementsIsOneStatement) {
-  const auto st = bank::parse_statement("MT940", fixture("brd_mt940.sta"));
+  const auto st = bank::parse_statement("MT940", statement_file("brd_mt940.sta"));
   EXPECT_EQ(st.currency, "RON");
   EXPECT_EQ(st.opening_balance.to_string(), "10000.00");
   EXPECT_EQ(st.closing_balance.to_string(), "12000.00");
@@ -66,7 +66,7 @@ TEST(BankFixtures, Mt940OfThreeDailyStatementsIsOneStatement) {
 }
 
 TEST(BankFixtures, Windows1250CopyKeepsItsCedillaLetters) {
-  const auto st = bank::parse_statement("MT940", fixture("brd_mt940_cp1250.sta"));
+  const auto st = bank::parse_statement("MT940", statement_file("brd_mt940_cp1250.sta"));
   ASSERT_EQ(st.transactions.size(), 6u);
   EXPECT_EQ(st.transactions[4].counterparty_name, "ŞTEFAN ŢURCANU PFA");
   EXPECT_NE(st.transactions[4].reference->find("Plată chirie martie şi ţigle"), std::string::npos);
@@ -76,7 +76,7 @@ TEST(BankFixtures, Windows1250CopyKeepsItsCedillaLetters) {
 TEST(BankFixtures, CamtVersions02And08ReadAlike) {
   for (const char* name : {"camt053_v02.xml", "camt053_v08.xml"}) {
     SCOPED_TRACE(name);
-    const auto st = bank::parse_statement("CAMT053", fixture(name));
+    const auto st = bank::parse_statement("CAMT053", statement_file(name));
     EXPECT_EQ(st.currency, "RON");
     EXPECT_EQ(st.statement_ref, "STMT-2024-03");
     EXPECT_EQ(st.statement_date, "2024-03-31");
@@ -102,7 +102,7 @@ TEST(BankFixtures, CamtVersions02And08ReadAlike) {
 }
 
 TEST(BankFixtures, Bt24ExportWithPreambleAndTotalRow) {
-  const std::string bytes = fixture("bt24.csv");
+  const std::string bytes = statement_file("bt24.csv");
   const auto st = bank::parse_statement("CSV", bytes);
   ASSERT_EQ(st.warnings.size(), 3u);
   EXPECT_EQ(st.warnings[0], "Format detectat: Banca Transilvania (BT24)");
@@ -119,7 +119,7 @@ TEST(BankFixtures, Bt24ExportWithPreambleAndTotalRow) {
 }
 
 TEST(BankFixtures, BcrGeorgeExportChecksItsBalances) {
-  const auto st = bank::parse_statement("CSV", fixture("bcr_george.csv"));
+  const auto st = bank::parse_statement("CSV", statement_file("bcr_george.csv"));
   EXPECT_EQ(st.warnings.front(), "Format detectat: BCR (George)");
   EXPECT_EQ(st.opening_balance.to_string(), "1000.00");
   EXPECT_EQ(st.closing_balance.to_string(), "1150.00");
@@ -134,7 +134,7 @@ TEST(BankFixtures, BcrGeorgeExportChecksItsBalances) {
 }
 
 TEST(BankFixtures, IngExportWithShiftedColumns) {
-  const auto st = bank::parse_statement("CSV", fixture("ing_homebank.csv"));
+  const auto st = bank::parse_statement("CSV", statement_file("ing_homebank.csv"));
   EXPECT_EQ(st.warnings.front(), "Format detectat: ING Home'Bank");
   EXPECT_EQ(amounts(st), "03-01=-1190.00 03-04=600.00 03-06=-12.00");
   EXPECT_EQ(st.transactions[0].reference, "Cumparare POS card 1234 Terminal: MEGA IMAGE 0042");
@@ -156,7 +156,7 @@ TEST(BankFixtures, BadFilesAreRefusedWithTheirReason) {
       {"bad_camt_invalid_utf8.xml", "CAMT053", "nu este text UTF-8 valid"},
   };
   for (const auto& c : cases) {
-    const std::string text = refusal(c.format, fixture(c.file));
+    const std::string text = refusal(c.format, statement_file(c.file));
     EXPECT_EQ(text.rfind("Extrasul nu a fost importat: ", 0), 0u) << c.file << ": " << text;
     EXPECT_NE(text.find(c.reason), std::string::npos) << c.file << ": " << text;
   }
