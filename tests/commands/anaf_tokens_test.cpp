@@ -232,6 +232,7 @@ TEST_F(AnafTokens, ExpiresInThatIsNotAWholeNumberGivesAnHour) {
                         {"120", 120}, {"0", 0}, {"-5", -5}};
   for (const auto& c : cases) {
     anaf::store_token_bundle({"old", "seed-rt", kStartUnix}, company);
+    fake.accept_refresh_token("seed-rt");  // each refresh spends the token it used
     std::string body = R"({"access_token":"a","refresh_token":"r")";
     if (c.expires_in) body += std::string(R"(,"expires_in":)") + c.expires_in;
     fake.push(FakeAnaf::Endpoint::Token, FakeAnaf::Reply::json(200, body + "}"));
@@ -239,6 +240,7 @@ TEST_F(AnafTokens, ExpiresInThatIsNotAWholeNumberGivesAnHour) {
     EXPECT_EQ(anaf::load_token_bundle(company)->expires_at, kStartUnix + c.want) << (c.expires_in ? c.expires_in : "absent");
   }
   // A token that expires at once is refreshed again by the next lookup.
+  fake.accept_refresh_token("r");  // the last reply's, given by a pushed answer
   const auto before = token_posts();
   lookup();
   EXPECT_EQ(token_posts(), before + 1);
@@ -250,6 +252,9 @@ TEST_F(AnafTokens, RefreshedTokensThatCannotBeStoredFailTheCall) {
   const std::string got = lookup_error();
   EXPECT_EQ(got.rfind("keychain write '" + company + "::", 0), 0u) << got;
   EXPECT_NE(got.find("': keyring locked"), std::string::npos) << got;
+  // The refresh above spent the stored token at the service; the stored one is
+  // still the old, so the service is told to take it once more.
+  fake.accept_refresh_token("seed-rt");
   try {
     anaf::force_token_refresh(t.pool(), lock(), company, "rejected");
     ADD_FAILURE() << "no failure";

@@ -524,7 +524,7 @@ TEST(BankMatching, AViewerSeesTheLinesButChangesNone) {
   EXPECT_FALSE(b.import(mt940("S2", kTwo)).ok);
 }
 
-TEST(BankConcurrency, TwoMatchesOfOneLineMakeOnePaymentAndAMatchRacingAnIgnoreEndsMatched) {
+TEST(BankConcurrency, TwoMatchesOfOneLineMakeOnePaymentAndAMatchRacingAnIgnoreEndsAsTheWinnerLeftIt) {
   for (int round = 0; round < 5; ++round) {
     Bank b;
     const std::string inv = b.invoice("600.00", "FCT-0042");
@@ -545,9 +545,17 @@ TEST(BankConcurrency, TwoMatchesOfOneLineMakeOnePaymentAndAMatchRacingAnIgnoreEn
     std::thread t4([&] { i = b.ignore(in); });
     t3.join();
     t4.join();
-    EXPECT_EQ(m, "null");
-    EXPECT_EQ(b.count("payments"), 1);
-    EXPECT_EQ(b.status(in).substr(0, 8), "MATCHED|");
+    // One of the two wins and the line shows that one: a match refuses an
+    // ignored line, an ignore refuses a matched one.
+    EXPECT_EQ((m == "null") + (i == "null"), 1) << m << " " << i;
+    if (m == "null") {
+      EXPECT_EQ(b.count("payments"), 1);
+      EXPECT_EQ(b.status(in).substr(0, 8), "MATCHED|");
+    } else {
+      EXPECT_NE(m.find("Tranzacția este ignorată"), std::string::npos) << m;
+      EXPECT_EQ(b.count("payments"), 0);
+      EXPECT_EQ(b.status(in).substr(0, 8), "IGNORED|");
+    }
   }
 }
 

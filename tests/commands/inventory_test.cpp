@@ -195,7 +195,7 @@ TEST_F(Counting, ThePrefillTakesTheBookFiguresOfTheCountedLocationAtTheReference
   EXPECT_EQ(filled.value[1]["qtyScriptic"], "5.000000");
   EXPECT_EQ(filled.value[1]["qtyFaptic"], "5.000000");
   EXPECT_EQ(filled.value[1]["unitPrice"], "11.40");
-  EXPECT_EQ(filled.value[1]["valueContabila"], "57.00");
+  EXPECT_EQ(filled.value[1]["valueContabila"], "57.02");
   EXPECT_EQ(filled.value[1]["diffValue"], "0.00");
   EXPECT_EQ(filled.value[1]["productId"], a);
 

@@ -177,9 +177,11 @@ TEST(StockValuation, WhatAMovementMustBe) {
     EXPECT_EQ(s.move(c.in, c.product, c.date, c.qty, c.cost, c.gest), c.answer);
   }
   EXPECT_EQ(q_int(s.t, "SELECT COUNT(*) FROM stock_ledger"), 0);
-  // Cut, not rounded: 12.345 is 12.34; 1.1234567 is 1.123456; blanks trimmed.
+  // The stored unit cost is cut, not rounded (12.345 is 12.34; 1.1234567 is
+  // 1.123456; blanks trimmed), but the receipt keeps its stated value:
+  // r2(1.123456 x 12.345) = 13.87, not 1.123456 x 12.34 = 13.86.
   EXPECT_EQ(s.move(true, p, " 2025-01-10 ", " 1.1234567 ", "12.345"), "null");
-  EXPECT_EQ(s.card(p), "IN 1.123456 12.34 13.86 1.123456 13.86 0.000000");
+  EXPECT_EQ(s.card(p), "IN 1.123456 12.34 13.87 1.123456 13.87 0.000000");
   EXPECT_EQ(q_text(s.t, "SELECT entry_date || ' ' || gestiune_id FROM stock_ledger"),
             "2025-01-10 gest-default-" + s.co);
   // An issue ignores a unit cost.
@@ -187,7 +189,8 @@ TEST(StockValuation, WhatAMovementMustBe) {
                                                             {"entryDate", "2025-01-11"}, {"qty", "1"},
                                                             {"unitCost", "99"}}}}),
             "null");
-  EXPECT_EQ(q_text(s.t, "SELECT value FROM stock_ledger WHERE direction='OUT'"), "12.34");
+  // The issue takes its share of the exact value on hand: r2(13.87 / 1.123456).
+  EXPECT_EQ(q_text(s.t, "SELECT value FROM stock_ledger WHERE direction='OUT'"), "12.35");
 }
 
 TEST(StockValuation, ALockedMonthRefusesEveryWriteThatWouldChangeIt) {

@@ -127,7 +127,7 @@ TEST(Camt053, SeveralStatementsOfOneDocument) {
                                "<Acct><Id><IBAN>X</IBAN></Id><Ccy>RON</Ccy></Acct>", "B");
   EXPECT_NE(refusal_of(doc(a + gap)).find("soldul inițial al extrasului „B” (160.00) diferă"), std::string::npos);
   const std::string other = stmt(bal("OPBD", "150.00") + bal("CLBD", "150.00"), "<Acct><Id><IBAN>Y</IBAN></Id><Ccy>RON</Ccy></Acct>", "C");
-  EXPECT_NE(refusal_of(doc(a + other)).find("mai multor conturi"), std::string::npos);
+  EXPECT_NE(refusal_of(doc(a + other)).find("mai multe conturi"), std::string::npos);
 }
 
 TEST(Camt053, RefusedDocuments) {

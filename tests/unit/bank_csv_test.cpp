@@ -139,13 +139,16 @@ TEST(BankProfiles, BcrBalanceCheck) {
                "02.03.2024;Plata;100,00;;RON;;") +
            closing + "\n";
   };
-  const auto ok = bank::parse_statement("CSV", file("1150,01"));
+  const auto ok = bank::parse_statement("CSV", file("1150,00"));
   EXPECT_EQ(ok.integrity_ok, true);
   EXPECT_EQ(ok.currency, "RON");
-  EXPECT_EQ(ok.closing_balance.to_string(), "1150.01");
-  EXPECT_EQ(refusal_of(file("1150,02")),
-            "Extrasul nu a fost importat: soldurile extrasului BCR nu se verifică: sold inițial 1000.00 + rulaj "
-            "150.00 ≠ sold final 1150.02.");
+  EXPECT_EQ(ok.closing_balance.to_string(), "1150.00");
+  // Balances are exact to the ban: one ban off is refused like two.
+  for (const char* off : {"1150,01", "1150,02"}) {
+    EXPECT_EQ(refusal_of(file(off)),
+              std::string("Extrasul nu a fost importat: soldurile extrasului BCR nu se verifică: sold inițial 1000.00 + rulaj "
+                          "150.00 ≠ sold final ") + std::string(off).replace(4, 1, ".") + ".");
+  }
   EXPECT_EQ(refusal_of(file("")), "Extrasul nu a fost importat: extrasul BCR are sold inițial, dar nu și sold final.");
 }
 

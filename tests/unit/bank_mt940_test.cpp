@@ -122,7 +122,7 @@ TEST(Mt940, RefusedFiles) {
       {message("R", "C240101EUR10,00", {}, "C240101RON10,00"), "monede diferite"},
       {message("R", "C240101RON0,00", {}, "C240101RON0,00") + message("S", "C240101RON0,00", {}, "C240101RON0,00").replace(
            std::string("\r\n:25:").size() + 5, 24, "RO28RNCB0072049876543210"),
-       "mai multor conturi"},
+       "mai multe conturi"},
   };
   for (const auto& c : cases) {
     const std::string text = refusal_of(c.bytes);
