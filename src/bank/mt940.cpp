@@ -452,6 +452,10 @@ ParsedStatement parse_mt940(std::string_view bytes) {
                          m.opening->amount.to_string() + " + rulaj " + sum.to_string() + " ≠ sold final " +
                          m.closing->amount.to_string());
       }
+      // A statement without balances before one with them leaves no closing
+      // balance to open from: the file is as cut as one missing its :62F:.
+      if (prev && !prev->closing)
+        refuse_statement("extrasul " + named(*prev) + " nu are sold final (:62F:); fișierul pare trunchiat");
       if (prev && m.opening->amount != prev->closing->amount)
         refuse_statement("soldul inițial al extrasului " + named(m) + " (" + m.opening->amount.to_string() +
                          ") diferă de soldul final al extrasului dinainte (" + prev->closing->amount.to_string() + ")");

@@ -123,6 +123,9 @@ TEST(Mt940, RefusedFiles) {
       {message("R", "C240101RON0,00", {}, "C240101RON0,00") + message("S", "C240101RON0,00", {}, "C240101RON0,00").replace(
            std::string("\r\n:25:").size() + 5, 24, "RO28RNCB0072049876543210"),
        "mai multe conturi"},
+      // A statement without balances, then one with them: nothing to chain from.
+      {message("R", "", {{"2401020102C5,00", ""}}, "") + message("S", "C240102RON5,00", {}, "C240102RON5,00"),
+       "extrasul „R” nu are sold final"},
   };
   for (const auto& c : cases) {
     const std::string text = refusal_of(c.bytes);
