@@ -16,6 +16,7 @@ describe("sending to e-Factura", () => {
   let errors;
   let company;
   let invoice;
+  let customer;
 
   async function command(name, body) {
     const answer = await bridgePost(server, `/ipc/${name}`, body);
@@ -38,7 +39,7 @@ describe("sending to e-Factura", () => {
     company = await command("create_company", {
       input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lânii 4", city: "Brașov", county: "Brașov", vatPayer: true, invoiceSeries: "FACT", iban: "RO49AAAA1B31007593840000" },
     });
-    const customer = await command("create_contact", {
+    customer = await command("create_contact", {
       input: { companyId: company.id, contactType: "CUSTOMER", legalName: "Alfa Construcții SA", cui: "RO99887760", country: "RO", city: "Cluj-Napoca", address: "Str. Fabricii 3", county: "Cluj" },
     });
     invoice = await command("create_invoice_draft", {
@@ -93,6 +94,45 @@ describe("sending to e-Factura", () => {
     // The page hears the status change and reads the invoice afresh.
     await page.getByText("Validată de ANAF").first().waitFor({ timeout: limit(10_000) });
     assert.equal((await anaf.control("/uploads")).length, 1);
+  });
+
+  test("a rejected invoice is corrected from its page and sent again under the same number", async () => {
+    const second = await command("create_invoice_draft", {
+      input: {
+        companyId: company.id,
+        contactId: customer.id,
+        series: "FACT",
+        issueDate: "2026-12-15",
+        dueDate: "2027-01-14",
+        lines: [{ name: "Mentenanță lunară", quantity: 1, unit: "buc", unitPrice: 300, vatRate: 21, vatCategory: "S" }],
+      },
+    });
+    const read = async () => (await command("get_invoice", { id: second.id, companyId: company.id })).invoice;
+    await page.locator("[data-nav=facturi-emise]").click();
+    await page.getByTestId("invoice-row").filter({ hasText: second.fullNumber }).click();
+    await page.getByTestId("anaf-submit").click();
+    await eventually(async () => (await read()).status, "SUBMITTED");
+    const first = (await read()).anafUploadId;
+    await anaf.control("/state", { index: String(first), stare: "nok", errors: ["E-BR-RO-100: Adresa cumparatorului lipseste"] });
+
+    await bridgePost(server, "/test/clock", { advanceSecs: 900 });
+    await eventually(async () => (await read()).status, "REJECTED", { timeout: limit(20_000) });
+    const reopen = page.getByTestId("anaf-reopen");
+    await reopen.waitFor({ timeout: limit(10_000) });
+    await reopen.click();
+    await eventually(async () => (await read()).status, "DRAFT");
+    const draft = await read();
+    assert.deepEqual([draft.fullNumber, draft.issueDate], [second.fullNumber, "2026-12-15"]);
+
+    await page.getByTestId("anaf-submit").click();
+    await eventually(async () => (await read()).status, "SUBMITTED");
+    const again = (await read()).anafUploadId;
+    assert.notEqual(String(again), String(first));
+    await bridgePost(server, "/test/clock", { advanceSecs: 900 });
+    await eventually(async () => (await read()).status, "VALIDATED", { timeout: limit(20_000) });
+    const sent = (await anaf.control("/uploads")).filter((u) => JSON.stringify(u).includes(second.fullNumber));
+    assert.equal(sent.length, 2);
+    assert.deepEqual(realErrors(errors), []);
   });
 
   test("the SPV inbox card lists the company's messages only when asked", async () => {
