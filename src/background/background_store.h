@@ -1,14 +1,14 @@
 #pragma once
 // The rows the background passes read and write: stuck submissions, the
-// claims of SPV messages, the received invoices the intake stores, and the
-// records of the daily synchronisation.
+// claims of SPV messages and the records of the daily synchronisation. The
+// received invoices the intake stores are the invoices' own
+// (invoices/received_invoices.h).
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "db/pool.h"
-#include "ubl/reader.h"
 
 namespace tavorin::db {
 
@@ -38,22 +38,6 @@ bool insert_notification_once(Pool& pool, const std::string& type, const std::st
                               const std::string& data, std::int64_t now);
 bool insert_notification_once(Connection& c, const std::string& type, const std::string& title, const std::string& body,
                               const std::string& data, std::int64_t now);
-
-// --- Received invoices -------------------------------------------------------------
-struct ReceivedIntake {
-  std::string company_id;
-  std::string anaf_download_id;
-  std::optional<std::string> anaf_index;
-  std::string xml_path;
-  const ubl::ReceivedUblSummary* summary = nullptr;
-  std::int64_t now = 0;
-};
-bool received_invoice_exists(Pool& pool, const std::string& anaf_download_id);
-// On the caller's transaction: the NEW row (ignored when the message is
-// stored already); its id, none for a duplicate.
-std::optional<std::string> insert_received_invoice(Connection& c, const ReceivedIntake& r);
-void insert_received_vat_lines(Connection& c, const std::string& received_id,
-                               const std::vector<ubl::ReceivedUblVatLine>& lines);
 
 // --- The daily synchronisation's records ----------------------------------------------
 std::int64_t count_unread_notifications(Pool& pool, const std::string& type);

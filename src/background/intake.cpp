@@ -6,6 +6,7 @@
 
 #include "support/log.h"
 #include "background/background_store.h"
+#include "invoices/received_invoices.h"
 #include "support/clock.h"
 #include "support/private_files.h"
 #include "support/test_hooks.h"

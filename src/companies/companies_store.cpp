@@ -162,30 +162,6 @@ std::optional<std::int64_t> last_invoice_number(Pool& pool, std::string_view com
   return st.get_int(0);
 }
 
-std::vector<StoredInvoiceAmount> list_invoice_amounts(Pool& pool, TurnoverInvoices which,
-                                                      std::string_view company_id, std::string_view first_day,
-                                                      std::string_view last_day) {
-  const char* where = which == TurnoverInvoices::ValidatedOrStorned
-                          ? "status IN ('VALIDATED','STORNED')"
-                          : "status = 'VALIDATED' AND storno_of_invoice_id IS NULL";
-  auto c = pool.acquire();
-  auto st = c->prepare(std::string("SELECT subtotal_amount, exchange_rate FROM invoices WHERE company_id = ?1 AND ") +
-                       where + " AND issue_date >= ?2 AND issue_date <= ?3");
-  st.bind(1, company_id).bind(2, first_day).bind(3, last_day);
-  std::vector<StoredInvoiceAmount> out;
-  while (st.step()) {
-    StoredInvoiceAmount a;
-    if (st.column_type(0) == SQLITE_TEXT) {
-      a.subtotal_text = st.get_text(0);
-    } else if (st.column_type(0) == SQLITE_INTEGER || st.column_type(0) == SQLITE_FLOAT) {
-      a.subtotal_number = st.get_double(0);
-    }
-    if (!st.is_null(1)) a.exchange_rate = st.get_double(1);
-    out.push_back(std::move(a));
-  }
-  return out;
-}
-
 std::vector<TurnoverLedgerEntry> list_turnover_ledger_entries(Pool& pool, std::string_view company_id,
                                                               std::string_view first_day, std::string_view last_day) {
   auto c = pool.acquire();

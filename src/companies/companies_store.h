@@ -35,22 +35,6 @@ int deactivate_company(Pool& pool, std::string_view company_id, std::int64_t at)
 // The last invoice number taken; none when there is no such company.
 std::optional<std::int64_t> last_invoice_number(Pool& pool, std::string_view company_id);
 
-// The subtotal and rate of a company's issued invoices dated between the two
-// days (both included), as stored: the subtotal as text, or as a number when
-// a number was stored (neither for anything else); the rate when not NULL.
-enum class TurnoverInvoices {
-  ValidatedOrStorned,  // VALIDATED and STORNED invoices
-  ValidatedOriginals,  // VALIDATED invoices that are not credit notes
-};
-struct StoredInvoiceAmount {
-  std::optional<std::string> subtotal_text;
-  std::optional<double> subtotal_number;
-  std::optional<double> exchange_rate;
-};
-std::vector<StoredInvoiceAmount> list_invoice_amounts(Pool& pool, TurnoverInvoices which,
-                                                      std::string_view company_id, std::string_view first_day,
-                                                      std::string_view last_day);
-
 // The general ledger's entries on revenue (7xx) and 609 accounts of a
 // company's journals dated between the two days (both included), the closing
 // of profit and loss left out. A code or amount that is not text is flagged.

@@ -10,6 +10,7 @@
 #include "companies/companies_store.h"
 #include "db/sqlite.h"
 #include "companies/turnover.h"
+#include "invoices/invoices.h"
 #include "support/clock.h"
 #include "support/code_lists.h"
 #include "support/fiscal_constants.h"

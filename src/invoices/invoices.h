@@ -176,4 +176,32 @@ struct InvoicePage {
 InvoicePage query_invoices(Pool& pool, const InvoiceFilter& filter);
 Json write_invoice_page_json(const InvoicePage& page);
 
+// ---- read by other domains (invoices_store.cpp) ----
+
+// For the companies' turnover checks: the subtotal and rate of a company's
+// issued invoices dated between the two days (both included), as stored: the
+// subtotal as text, or as a number when a number was stored (neither for
+// anything else); the rate when not NULL.
+enum class TurnoverInvoices {
+  ValidatedOrStorned,  // VALIDATED and STORNED invoices
+  ValidatedOriginals,  // VALIDATED invoices that are not credit notes
+};
+struct StoredInvoiceAmount {
+  std::optional<std::string> subtotal_text;
+  std::optional<double> subtotal_number;
+  std::optional<double> exchange_rate;
+};
+std::vector<StoredInvoiceAmount> list_invoice_amounts(Pool& pool, TurnoverInvoices which,
+                                                      std::string_view company_id, std::string_view first_day,
+                                                      std::string_view last_day);
+
+
+// For the payment summaries: every issued invoice of the company, by id, with
+// its total ("0" when the stored value is not text).
+struct InvoiceTotal {
+  std::string id;
+  std::string total;
+};
+std::vector<InvoiceTotal> company_invoice_totals(Connection& conn, std::string_view company_id);
+
 }  // namespace tavorin::db

@@ -15,6 +15,7 @@
 #include "db/pool.h"
 #include "error/app_error.h"
 #include "support/json_args.h"
+#include "ubl/reader.h"
 
 namespace tavorin::db {
 
@@ -172,5 +173,21 @@ struct ReceivedCsvRow {
 // The company's rows whose id is in the set, oldest issue date first.
 std::vector<ReceivedCsvRow> list_received_for_export(Pool& pool, std::string_view company_id,
                                                      const std::unordered_set<std::string>& ids);
+
+// --- The received invoices the SPV intake stores --------------------------------------
+struct ReceivedIntake {
+  std::string company_id;
+  std::string anaf_download_id;
+  std::optional<std::string> anaf_index;
+  std::string xml_path;
+  const ubl::ReceivedUblSummary* summary = nullptr;
+  std::int64_t now = 0;
+};
+bool received_invoice_exists(Pool& pool, const std::string& anaf_download_id);
+// On the caller's transaction: the NEW row (ignored when the message is
+// stored already); its id, none for a duplicate.
+std::optional<std::string> insert_received_invoice(Connection& c, const ReceivedIntake& r);
+void insert_received_vat_lines(Connection& c, const std::string& received_id,
+                               const std::vector<ubl::ReceivedUblVatLine>& lines);
 
 }  // namespace tavorin::db

@@ -360,4 +360,41 @@ std::vector<ReceivedCsvRow> list_received_for_export(Pool& pool, std::string_vie
   return out;
 }
 
+bool received_invoice_exists(Pool& pool, const std::string& anaf_download_id) {
+  auto c = pool.acquire();
+  auto st = c->prepare("SELECT 1 FROM received_invoices WHERE anaf_download_id = ?1");
+  st.bind(1, anaf_download_id);
+  return st.step();
+}
+
+std::optional<std::string> insert_received_invoice(Connection& c, const ReceivedIntake& r) {
+  require_transaction(c, "insert_received_invoice");
+  const auto& s = *r.summary;
+  const auto id = new_id();
+  auto st = c.prepare(
+      "INSERT OR IGNORE INTO received_invoices (id, company_id, anaf_download_id, anaf_index, issuer_cui, "
+      "issuer_name, series, number, total_amount, currency, issue_date, xml_path, status, net_amount, vat_amount, "
+      "exchange_rate, downloaded_at, created_at) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, NULL, NULL, ?7, ?8, ?9, ?10, 'NEW', ?11, ?12, ?13, ?14, ?14)");
+  st.bind(1, id).bind(2, r.company_id).bind(3, r.anaf_download_id).bind(4, r.anaf_index);
+  st.bind(5, s.issuer_cui).bind(6, s.issuer_name).bind(7, s.total_amount).bind(8, s.currency);
+  st.bind(9, s.issue_date).bind(10, r.xml_path).bind(11, s.net_amount).bind(12, s.vat_amount);
+  st.bind(13, s.exchange_rate).bind(14, r.now);
+  if (st.run() == 0) return std::nullopt;
+  return id;
+}
+
+void insert_received_vat_lines(Connection& c, const std::string& received_id,
+                               const std::vector<ubl::ReceivedUblVatLine>& lines) {
+  require_transaction(c, "insert_received_vat_lines");
+  for (const auto& l : lines) {
+    auto st = c.cached(
+        "INSERT INTO received_invoice_vat_lines (id, received_invoice_id, vat_rate, vat_category, base_amount, "
+        "vat_amount) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    st.bind(1, new_id()).bind(2, received_id).bind(3, l.vat_rate).bind(4, l.vat_category);
+    st.bind(5, l.base_amount).bind(6, l.vat_amount);
+    st.run();
+  }
+}
+
 }  // namespace tavorin::db

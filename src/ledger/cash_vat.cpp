@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "invoices/vat_reads.h"
 #include "ledger/cash_vat_store.h"
+#include "payments/payment_reads.h"
 #include "support/text.h"
 
 namespace tavorin::ledger {
@@ -184,17 +186,17 @@ std::string_view day_of(std::string_view paid_at) { return paid_at.substr(0, std
 std::map<std::int64_t, Decimal> invoice_vat_by_rate(db::Pool& pool, std::string_view invoice_id,
                                                     std::string_view currency, const std::optional<Decimal>& rate) {
   auto c = pool.acquire();
-  return standard_vat_by_rate(store::issued_lines(*c, invoice_id), currency, rate);
+  return standard_vat_by_rate(invoicing::issued_vat_lines(*c, invoice_id), currency, rate);
 }
 
 std::vector<PaymentVatShare> payment_cash_vat_shares(db::Connection& c, const Decimal& amount_ron,
                                                      std::string_view invoice_id, std::string_view payment_id,
                                                      std::string_view paid_at, std::string_view currency,
                                                      const std::optional<Decimal>& rate) {
-  const CashVatBasis basis = cash_vat_basis(store::issued_lines(c, invoice_id), currency, rate);
+  const CashVatBasis basis = cash_vat_basis(invoicing::issued_vat_lines(c, invoice_id), currency, rate);
   if (basis.empty()) return {};
   const std::int64_t before =
-      bani_paid(store::issued_amounts_paid_before(c, invoice_id, paid_at, payment_id), currency, rate);
+      bani_paid(payments::issued_amounts_paid_before(c, invoice_id, paid_at, payment_id), currency, rate);
   return payment_vat_shares(basis, before, to_bani(amount_ron));
 }
 
@@ -211,10 +213,10 @@ std::vector<PaymentVatShare> cash_vat_deductible_on_payment(db::Connection& c, c
                                                             std::string_view payment_id, std::string_view paid_at,
                                                             std::string_view currency,
                                                             const std::optional<Decimal>& rate) {
-  const CashVatBasis basis = cash_vat_basis(store::received_lines(c, received_invoice_id), currency, rate);
+  const CashVatBasis basis = cash_vat_basis(invoicing::received_vat_lines(c, received_invoice_id), currency, rate);
   if (basis.empty()) return {};
   const std::int64_t before = bani_paid(
-      store::received_amounts_paid_before(c, received_invoice_id, paid_at, payment_id), currency, rate);
+      payments::received_amounts_paid_before(c, received_invoice_id, paid_at, payment_id), currency, rate);
   return payment_vat_shares(basis, before, to_bani(amount_ron));
 }
 
@@ -232,7 +234,7 @@ CashVatSplitMap credit_note_cash_vat_split(db::Connection& c, std::string_view c
                                            std::string_view credit_note_currency, std::string_view invoice_id,
                                            std::string_view period_from, std::string_view period_to,
                                            const std::optional<Decimal>& credit_note_rate) {
-  const auto inv = store::cancelled_invoice(c, invoice_id);
+  const auto inv = invoicing::cancelled_invoice(c, invoice_id);
   if (!inv) return {};
   if (inv->status == "STORNED" && period_from <= std::string_view(inv->issue_date) &&
       std::string_view(inv->issue_date) <= period_to)
@@ -240,14 +242,14 @@ CashVatSplitMap credit_note_cash_vat_split(db::Connection& c, std::string_view c
   if (!store::sales_journal_defers_vat(c, company_id, invoice_id)) return {};
 
   const auto inv_rate = usable_rate(inv->exchange_rate);
-  const auto inv_lines = store::issued_lines(c, invoice_id);
+  const auto inv_lines = invoicing::issued_vat_lines(c, invoice_id);
   const auto invoice_vat = standard_vat_by_rate(inv_lines, inv->currency, inv_rate);
   const CashVatBasis basis = cash_vat_basis(inv_lines, inv->currency, inv_rate);
 
   // What the invoice's payments up to the credit note's day made exigible, each
   // computed as its own payment journal computes it.
   std::map<std::int64_t, Decimal> exigible;
-  const auto payments = store::issued_payments_up_to(c, invoice_id, credit_note_date);
+  const auto payments = tavorin::payments::issued_payments_up_to(c, invoice_id, credit_note_date);
   std::vector<std::int64_t> bani;
   bani.reserve(payments.size());
   for (const auto& p : payments) bani.push_back(to_bani(amount_in_ron(p.amount, inv->currency, inv_rate)));
@@ -263,7 +265,7 @@ CashVatSplitMap credit_note_cash_vat_split(db::Connection& c, std::string_view c
   }
 
   const auto credit_note_vat =
-      standard_vat_by_rate(store::issued_lines(c, credit_note_id), credit_note_currency, credit_note_rate);
+      standard_vat_by_rate(invoicing::issued_vat_lines(c, credit_note_id), credit_note_currency, credit_note_rate);
   if (credit_note_vat.empty()) return {};
   return split_credit_note_vat(invoice_vat, exigible, credit_note_vat);
 }

@@ -29,6 +29,12 @@ Decimal parse_gl_amount(std::string_view text) {
   return Decimal{};
 }
 
+Decimal gl_amount_column(const db::Statement& st, int col) {
+  if (st.column_type(col) != SQLITE_TEXT) return Decimal{};
+  const auto v = st.opt_text_view(col);
+  return v ? parse_gl_amount(*v) : Decimal{};
+}
+
 void ensure_journal_balanced(const std::vector<GlEntry>& entries, std::string_view label) {
   Decimal debit, credit;
   for (const auto& e : entries) {

@@ -110,6 +110,9 @@ Decimal gl_stored_amount(const Decimal& amount);
 // blank text is 0; any other text that is not a plain decimal is 0 and logs
 // the warning "GL: valoare monetară invalidă — se folosește 0". Never fails.
 Decimal parse_gl_amount(std::string_view text);
+// A stored amount column read back the same way; a column that is not text
+// (NULL included) is 0. The readers of document amounts in every domain use it.
+Decimal gl_amount_column(const db::Statement& st, int col);
 
 // Nothing when the entries balance exactly on their stored amounts (an empty
 // list balances); otherwise AppError Other "GL dezechilibrat pentru {label}:

@@ -4,23 +4,30 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "companies/cash_vat_regime.h"
+#include "contacts/cash_vat_partners.h"
 #include "error/app_error.h"
-#include "ledger/cash_vat_store.h"
-#include "ledger/vat_aggregates_store.h"
+#include "invoices/vat_reads.h"
+#include "payments/payment_reads.h"
 
 namespace tavorin::ledger {
 
-namespace store = vat_aggregates_store;
+namespace invoice_reads = invoicing;
+namespace payment_reads = payments;
 
 CashVatSettings load_cash_vat_settings(db::Pool& pool, std::string_view company_id) {
   auto c = pool.acquire();
-  return store::company_cash_vat_settings(*c, company_id).value_or(CashVatSettings{});
+  CashVatSettings s = companies::cash_vat_regime(*c, company_id);
+  // An empty bound is an open one here.
+  for (auto* bound : {&s.cash_vat_start, &s.cash_vat_end})
+    if (*bound && (*bound)->empty()) bound->reset();
+  return s;
 }
 
 bool has_cash_vat_contacts(db::Pool& pool, std::string_view company_id, bool company_cash_vat) {
   if (company_cash_vat) return true;
   auto c = pool.acquire();
-  return store::any_cash_vat_contact(*c, company_id);
+  return contacts::has_cash_vat_partner(*c, company_id);
 }
 
 std::string missing_rate_text(const std::vector<std::string>& refs) {
@@ -54,7 +61,7 @@ bool any_amount(const std::vector<CashVatLine>& lines) {
 
 // The VAT of the period's lines per document and (category, rate) group, in
 // lei; `reverse_charge_vat` receives the part of categories exactly K or AE.
-Decimal period_vat(const store::PeriodVatRows& rows, MissingRates& missing, Decimal* reverse_charge_vat) {
+Decimal period_vat(const invoice_reads::PeriodVatRows& rows, MissingRates& missing, Decimal* reverse_charge_vat) {
   std::unordered_map<std::string, std::vector<VatGroupLine>> by_doc;
   for (const auto& l : rows.lines)
     by_doc[l.document_id].push_back(VatGroupLine{l.category.value_or(std::string()), l.rate, Decimal{}, l.vat});
@@ -75,10 +82,10 @@ Decimal period_vat(const store::PeriodVatRows& rows, MissingRates& missing, Deci
   return sum;
 }
 
-using PaymentsOf = std::vector<store::PaidAmount> (*)(db::Connection&, std::string_view, std::string_view);
+using PaymentsOf = std::vector<payment_reads::PaidAmount> (*)(db::Connection&, std::string_view, std::string_view);
 using LinesOf = std::vector<CashVatLine> (*)(db::Connection&, std::string_view);
 
-CashVatRateMap by_rate_through_payments(db::Connection& conn, const std::vector<store::VatDocument>& docs,
+CashVatRateMap by_rate_through_payments(db::Connection& conn, const std::vector<invoice_reads::VatDocument>& docs,
                                         std::string_view from, std::string_view to, LinesOf lines_of,
                                         PaymentsOf payments_of) {
   CashVatRateMap out;
@@ -120,9 +127,11 @@ CashVatRateMap cash_vat_collected_by_rate(db::Pool& pool, std::string_view compa
                                           std::string_view period_to, const std::optional<std::string>& cash_vat_start,
                                           const std::optional<std::string>& cash_vat_end) {
   auto c = pool.acquire();
-  const auto docs = store::cash_vat_sales_paid_in(*c, company_id, period_from, period_to, cash_vat_start, cash_vat_end);
-  return by_rate_through_payments(*c, docs, period_from, period_to, &cash_vat_store::issued_lines,
-                                  &store::issued_payments_until);
+  const auto docs = invoice_reads::cash_vat_sales_among(
+      *c, payment_reads::invoices_paid_in(*c, company_id, period_from, period_to), period_to, cash_vat_start,
+      cash_vat_end);
+  return by_rate_through_payments(*c, docs, period_from, period_to, &invoice_reads::issued_vat_lines,
+                                  &payment_reads::issued_payments_until);
 }
 
 CashVatRateMap cash_vat_deductible_by_rate(db::Pool& pool, std::string_view company_id, std::string_view period_from,
@@ -130,21 +139,23 @@ CashVatRateMap cash_vat_deductible_by_rate(db::Pool& pool, std::string_view comp
                                            const std::optional<std::string>& cash_vat_start,
                                            const std::optional<std::string>& cash_vat_end) {
   auto c = pool.acquire();
-  const auto docs = store::cash_vat_purchases_paid_in(*c, company_id, period_from, period_to, company_cash_vat,
-                                                      cash_vat_start, cash_vat_end);
-  return by_rate_through_payments(*c, docs, period_from, period_to, &cash_vat_store::received_lines,
-                                  &store::received_payments_until);
+  const auto docs = invoice_reads::cash_vat_purchases_among(
+      *c, payment_reads::received_invoices_paid_in(*c, company_id, period_from, period_to), company_cash_vat,
+      cash_vat_start, cash_vat_end, contacts::cash_vat_partner_keys(*c, company_id));
+  return by_rate_through_payments(*c, docs, period_from, period_to, &invoice_reads::received_vat_lines,
+                                  &payment_reads::received_payments_until);
 }
 
 std::map<std::int64_t, Decimal> cash_vat_storno_by_rate(db::Pool& pool, std::string_view company_id,
                                                         std::string_view period_from, std::string_view period_to) {
-  std::vector<store::VatDocument> notes;
+  std::vector<invoice_reads::VatDocument> notes;
   MissingRates missing;
   {
     auto c = pool.acquire();
-    notes = store::credit_notes_of(*c, company_id, period_from, period_to);
+    notes = invoice_reads::credit_notes_of(*c, company_id, period_from, period_to);
     for (const auto& n : notes)
-      if (lacks_usable_rate(n.currency, usable_rate(n.exchange_rate)) && any_amount(cash_vat_store::issued_lines(*c, n.id)))
+      if (lacks_usable_rate(n.currency, usable_rate(n.exchange_rate)) &&
+          any_amount(invoice_reads::issued_vat_lines(*c, n.id)))
         missing.add(n.ref);
   }
   missing.throw_if_any();
@@ -166,12 +177,15 @@ D300VatTotals reconcile_vat_with_d300(db::Pool& pool, std::string_view company_i
   {
     MissingRates missing;
     auto c = pool.acquire();
-    collected += period_vat(store::sales_vat_rows(*c, company_id, period_from, period_to, s.cash_vat, s), missing,
-                            nullptr);
+    collected += period_vat(invoice_reads::sales_vat_rows(*c, company_id, period_from, period_to, s.cash_vat, s),
+                            missing, nullptr);
     Decimal reverse_charge;
-    deductible += period_vat(
-        store::purchase_vat_rows(*c, company_id, period_from, period_to, deferred_purchases, s), missing,
-        &reverse_charge);
+    deductible += period_vat(invoice_reads::purchase_vat_rows(*c, company_id, period_from, period_to,
+                                                              deferred_purchases, s,
+                                                              deferred_purchases
+                                                                  ? contacts::cash_vat_partner_keys(*c, company_id)
+                                                                  : std::set<std::string>{}),
+                             missing, &reverse_charge);
     collected += reverse_charge;
     missing.throw_if_any();
   }

@@ -6,6 +6,7 @@
 #include "error/app_error.h"
 #include "db/period_locks.h"
 #include "db/row.h"
+#include "invoices/invoices.h"
 #include "ledger/posting.h"
 #include "support/amount_words.h"
 #include "support/clock.h"
@@ -267,7 +268,7 @@ void write_payment(std::string& out, const PaymentView& p) {
 
 // One summary: the invoice, its rounded sums and status, and its payments
 // already written as JSON (comma-separated, latest first).
-void write_summary(std::string& out, const InvoiceTotal& inv, const Decimal& sum, std::string_view payments_json) {
+void write_summary(std::string& out, const db::InvoiceTotal& inv, const Decimal& sum, std::string_view payments_json) {
   const Decimal total = support::parse_money_or_zero("payments.summaries.total", inv.total).round_dp(2);
   const Decimal paid = sum.round_dp(2);
   if (out.size() > 1) out.push_back(',');
@@ -298,7 +299,7 @@ std::string payment_summaries_text(db::Pool& pool, std::string_view company_id) 
   std::string out = "[";
   auto c = pool.acquire();
   db::Transaction tx(*c, db::Transaction::Mode::Deferred);
-  const std::vector<InvoiceTotal> invoices = company_invoice_totals(*c, company_id);
+  const std::vector<db::InvoiceTotal> invoices = db::company_invoice_totals(*c, company_id);
   // About 150 bytes a summary and 300 a payment: room for a payment and a
   // half each, so that a reply of tens of megabytes is rarely copied to grow.
   out.reserve(invoices.size() * 600);

@@ -124,14 +124,6 @@ std::optional<std::string> invoice_total_text(db::Connection& conn, Side side, s
   return text_or(st, 0, "0");
 }
 
-std::vector<InvoiceTotal> company_invoice_totals(db::Connection& conn, std::string_view company_id) {
-  auto st = conn.cached("SELECT id, total_amount FROM invoices WHERE company_id = ?1 ORDER BY id");
-  st.bind(1, company_id);
-  std::vector<InvoiceTotal> out;
-  while (st.step()) out.push_back({st.get_text(0), text_or(st, 1, "0")});
-  return out;
-}
-
 void for_each_company_payment(db::Connection& conn, std::string_view company_id,
                               const std::function<void(const PaymentView&)>& f) {
   // The unary plus keeps the invoice index out of it: one pass over the table

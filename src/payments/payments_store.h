@@ -54,14 +54,8 @@ std::vector<PaymentRow> load_invoice_payments(db::Connection& conn, Side side, s
 std::optional<std::string> invoice_total_text(db::Connection& conn, Side side, std::string_view invoice_id,
                                               std::string_view company_id);
 
-// ---- all summaries of a company (issued side) ---------------------------------
-
-struct InvoiceTotal {
-  std::string id;
-  std::string total;  // "0" when the stored value is not text
-};
-// Every issued invoice of the company, by id.
-std::vector<InvoiceTotal> company_invoice_totals(db::Connection& conn, std::string_view company_id);
+// ---- all summaries of a company (issued side; the invoices come from
+// db::company_invoice_totals, invoices/invoices.h) -----------------------------
 
 // One payment as the long list reads it: views into the current row, valid
 // only during the call that gets them.

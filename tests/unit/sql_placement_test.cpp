@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -85,6 +86,13 @@ std::vector<std::string> sql_findings(const std::string& source) {
   return out;
 }
 
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream buf;
+  buf << in.rdbuf();
+  return buf.str();
+}
+
 // Where SQL may be written.
 bool sql_allowed(const fs::path& rel) {
   const std::string p = rel.generic_string();
@@ -125,15 +133,97 @@ TEST(SqlPlacement, NoSqlOutsideTheStores) {
     const fs::path rel = fs::relative(e.path(), root);
     if (sql_allowed(rel)) continue;
     ++scanned;
-    std::ifstream in(e.path(), std::ios::binary);
-    std::stringstream buf;
-    buf << in.rdbuf();
-    for (const auto& f : sql_findings(buf.str())) offenders.push_back(rel.generic_string() + " — " + f);
+    for (const auto& f : sql_findings(read_file(e.path()))) offenders.push_back(rel.generic_string() + " — " + f);
   }
   EXPECT_GT(scanned, 50u) << "the scan found too few files: wrong source directory?";
   std::string list;
   for (const auto& o : offenders) list += "\n  " + o;
   EXPECT_TRUE(offenders.empty()) << "SQL outside src/db/ and the *_store files:" << list;
+}
+
+// ---- the ledger names only its own tables ---------------------------------------
+
+// The ledger owns accounts, journals, locks and balances; the documents and
+// their payments are read through their owners' read functions. Its stores may
+// name only these tables.
+const std::set<std::string>& ledger_tables() {
+  static const std::set<std::string> t = {
+      "chart_of_accounts",  // the accounts
+      "gl_journal",         // the journals
+      "gl_entry",           // their lines
+      "period_locks",       // the closed months
+      "fx_revaluation",     // the month-end rates of the revaluations, read by the cash-VAT split
+  };
+  return t;
+}
+
+// Every table the migrations create, under its final name too.
+std::set<std::string> schema_tables(const fs::path& schema_dir) {
+  static const std::regex create(R"re((?:CREATE\s+(?:VIRTUAL\s+)?TABLE\s+(?:IF\s+NOT\s+EXISTS\s+)?|RENAME\s+TO\s+)"?(\w+))re",
+                                 std::regex::icase);
+  std::set<std::string> out;
+  for (const auto& e : fs::directory_iterator(schema_dir)) {
+    if (e.path().extension() != ".sql") continue;
+    const std::string text = read_file(e.path());
+    for (std::sregex_iterator it(text.begin(), text.end(), create), end; it != end; ++it) out.insert((*it)[1].str());
+  }
+  return out;
+}
+
+// The tables of `tables` that a source's string literals name, other than `own`
+// (every literal of a store: a statement may be cut into several).
+std::set<std::string> foreign_tables_named(const std::string& source, const std::set<std::string>& tables,
+                                           const std::set<std::string>& own) {
+  static const std::regex word(R"(\b[A-Za-z_]\w*\b)");
+  std::set<std::string> out;
+  for (const auto& lit : split_source(source).literals) {
+    for (std::sregex_iterator it(lit.begin(), lit.end(), word), end; it != end; ++it) {
+      const std::string w = it->str();
+      if (tables.count(w) && !own.count(w)) out.insert(w);
+    }
+  }
+  return out;
+}
+
+TEST(SqlPlacement, LedgerTableRuleTellsItsOwnTablesFromADomains) {
+  const std::set<std::string> tables = {"gl_entry", "gl_journal", "invoices", "payments", "contacts"};
+  const std::set<std::string> own = {"gl_entry", "gl_journal"};
+  struct Case {
+    const char* source;
+    std::set<std::string> named;
+  };
+  const Case cases[] = {
+      {R"(c.cached("SELECT e.debit FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.id = ?1");)", {}},
+      {R"(c.prepare("SELECT amount FROM payments WHERE invoice_id = ?1");)", {"payments"}},
+      {R"x(std::string s = "SELECT 1 FROM gl_journal j, invoices i WHERE " "i.id IN (SELECT 1 FROM contacts)";)x",
+       {"invoices", "contacts"}},
+      {R"(// SELECT 1 FROM invoices WHERE id = ?1)", {}},                  // a comment
+      {R"(log::warn(kTarget, "Plățile facturii nu se pot citi");)", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(foreign_tables_named(c.source, tables, own), c.named) << c.source;
+}
+
+TEST(SqlPlacement, LedgerSqlNamesOnlyTheLedgersOwnTables) {
+  const fs::path root(TAVORIN_SOURCE_DIR);
+  const auto tables = schema_tables(root / "schema");
+  EXPECT_GT(tables.size(), 40u) << "the scan found too few tables: wrong schema directory?";
+  for (const auto& t : ledger_tables()) EXPECT_TRUE(tables.count(t)) << t << " is not a table of the schema";
+  std::vector<std::string> offenders;
+  std::size_t scanned = 0;
+  for (const auto& e : fs::directory_iterator(root / "src" / "ledger")) {
+    if (!e.is_regular_file()) continue;
+    const auto ext = e.path().extension();
+    if ((ext != ".cpp" && ext != ".h") || !sql_allowed(fs::relative(e.path(), root))) continue;
+    ++scanned;
+    for (const auto& t : foreign_tables_named(read_file(e.path()), tables, ledger_tables()))
+      offenders.push_back(fs::relative(e.path(), root).generic_string() + " names " + t);
+  }
+  EXPECT_GT(scanned, 8u) << "the scan found too few stores: wrong source directory?";
+  std::string list;
+  for (const auto& o : offenders) list += "\n  " + o;
+  EXPECT_TRUE(offenders.empty()) << "the ledger reads a domain's table: read it through the owner's read "
+                                    "functions, or add a table the ledger owns to ledger_tables() in "
+                                 << __FILE__ << ":" << list;
 }
 
 }  // namespace

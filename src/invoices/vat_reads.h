@@ -1,0 +1,98 @@
+#pragma once
+// The invoices' read functions for the VAT figures of a period (the totals the
+// ledger is reconciled with, the cash-VAT aggregates of the VAT return) and for
+// the cash-VAT split of the journals: issued and received invoices with their
+// lines and VAT lines as stored, in the document's currency (the readers turn
+// them into lei per (category, rate) group, ledger/fx_vat.h).
+//
+// Values that cannot be read take defaults and never fail a read: a text
+// column of another storage class (NULL included) is empty or none, an exchange
+// rate that is not a number is none, amounts and rates are read by
+// ledger::gl_amount_column. A failing statement throws db::Error. Implemented
+// in vat_reads_store.cpp.
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/sqlite.h"
+#include "ledger/cash_vat.h"
+
+namespace tavorin::invoicing {
+
+// The lines of an issued invoice: category, rate, subtotal, VAT.
+std::vector<ledger::CashVatLine> issued_vat_lines(db::Connection& conn, std::string_view invoice_id);
+// The VAT lines of a received invoice: category, rate, base, VAT.
+std::vector<ledger::CashVatLine> received_vat_lines(db::Connection& conn, std::string_view received_invoice_id);
+
+// An issued invoice as a credit note cancelling it is split by.
+struct CancelledInvoice {
+  std::string issue_date;
+  std::string status;
+  std::string currency;
+  std::optional<double> exchange_rate;
+};
+std::optional<CancelledInvoice> cancelled_invoice(db::Connection& conn, std::string_view invoice_id);
+
+// A document as the VAT figures read it.
+struct VatDocument {
+  std::string id;
+  std::string ref;  // issued: full number; received: series and number; the id when empty
+  std::string currency;
+  std::optional<double> exchange_rate;
+  std::string issue_date;
+  std::string storno_of;  // credit notes: the cancelled invoice (empty: none)
+};
+
+// One VAT line of a document of the period.
+struct VatLineRow {
+  std::string document_id;
+  std::optional<std::string> category;  // as stored
+  support::Decimal rate;
+  support::Decimal vat;
+};
+
+struct PeriodVatRows {
+  std::vector<VatDocument> documents;  // each once, in the order first met
+  std::vector<VatLineRow> lines;
+};
+
+// `cash_vat_partners` below: the company's cash-VAT partners as
+// contacts::cash_vat_partner_keys answers them. A received invoice's VAT is
+// deductible on payment when the company's flag is on and the invoice is
+// issued inside its window, or when its issuer's fiscal code (upper-cased,
+// trimmed, without "RO") is one of them.
+
+// Lines of the VALIDATED and STORNED invoices issued in [from, to]. With
+// `leave_out_deferred`, the standard-rated lines whose VAT falls due on payment
+// are left out (positive invoices issued inside the window, in force at `to`:
+// VALIDATED, or STORNED while the earliest credit note cancelling it is dated
+// after `to`).
+PeriodVatRows sales_vat_rows(db::Connection& conn, std::string_view company_id, std::string_view from,
+                             std::string_view to, bool leave_out_deferred, const ledger::CashVatSettings& s);
+
+// VAT lines of the received invoices issued in [from, to] that are not
+// REJECTED. With `leave_out_deferred`, the standard-rated lines of cash-VAT
+// purchases are left out.
+PeriodVatRows purchase_vat_rows(db::Connection& conn, std::string_view company_id, std::string_view from,
+                                std::string_view to, bool leave_out_deferred, const ledger::CashVatSettings& s,
+                                const std::set<std::string>& cash_vat_partners);
+
+// Of the issued invoices `ids`, in their order, those positive, issued inside
+// the window [start, end] (none: open) and in force at `to`.
+std::vector<VatDocument> cash_vat_sales_among(db::Connection& conn, const std::vector<std::string>& ids,
+                                              std::string_view to, const std::optional<std::string>& start,
+                                              const std::optional<std::string>& end);
+// Of the received invoices `ids`, in their order, the cash-VAT purchases that
+// are not REJECTED (`company_cash_vat` the company's flag, [start, end] its window).
+std::vector<VatDocument> cash_vat_purchases_among(db::Connection& conn, const std::vector<std::string>& ids,
+                                                  bool company_cash_vat, const std::optional<std::string>& start,
+                                                  const std::optional<std::string>& end,
+                                                  const std::set<std::string>& cash_vat_partners);
+
+// The credit notes (VALIDATED or STORNED, negative total) issued in [from, to].
+std::vector<VatDocument> credit_notes_of(db::Connection& conn, std::string_view company_id, std::string_view from,
+                                         std::string_view to);
+
+}  // namespace tavorin::invoicing

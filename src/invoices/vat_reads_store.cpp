@@ -1,0 +1,206 @@
+#include <nlohmann/json.hpp>
+#include <unordered_set>
+
+#include "db/row.h"
+#include "invoices/vat_reads.h"
+#include "ledger/posting.h"
+
+namespace tavorin::invoicing {
+
+using db::real_or_none;
+using db::text_or_empty;
+using db::text_or_none;
+using ledger::gl_amount_column;
+
+namespace {
+
+std::vector<ledger::CashVatLine> read_lines(db::Statement& st) {
+  std::vector<ledger::CashVatLine> out;
+  while (st.step())
+    out.push_back(ledger::CashVatLine{text_or_none(st, 0), gl_amount_column(st, 1), gl_amount_column(st, 2),
+                                      gl_amount_column(st, 3)});
+  return out;
+}
+
+// An issued invoice `i` in force at the date parameter `date_param`:
+// VALIDATED, or STORNED while its earliest cancelling credit note (VALIDATED or
+// STORNED) is dated after that date.
+std::string invoice_in_force_condition(std::string_view date_param) {
+  const std::string p(date_param);
+  return "(i.status = 'VALIDATED' OR (i.status = 'STORNED' AND COALESCE((SELECT MIN(s.issue_date) FROM invoices s "
+         "WHERE s.storno_of_invoice_id = i.id AND s.status IN ('VALIDATED','STORNED')) > " +
+         p + ", 0)))";
+}
+
+// A received invoice `ri` whose VAT is deductible on payment: ?4 the company's
+// flag (1 or 0) with ?5 / ?6 its window (NULL = open), or its issuer's fiscal
+// code among ?7, the JSON list of the cash-VAT partners' codes.
+std::string purchase_cash_vat_condition() {
+  return "( (?4 = 1 AND (?5 IS NULL OR ri.issue_date >= ?5) AND (?6 IS NULL OR ri.issue_date <= ?6)) OR EXISTS "
+         "(SELECT 1 FROM json_each(?7) p WHERE p.value = REPLACE(UPPER(TRIM(ri.issuer_cui)),'RO','')) )";
+}
+
+std::string json_list(const std::set<std::string>& codes) {
+  return nlohmann::json(codes).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void bind_window(db::Statement& st, int first, const std::optional<std::string>& start,
+                 const std::optional<std::string>& end) {
+  st.bind(first, start);
+  st.bind(first + 1, end);
+}
+
+void bind_purchase_cash_vat(db::Statement& st, bool company_cash_vat, const std::optional<std::string>& start,
+                            const std::optional<std::string>& end, const std::string& partners_json) {
+  st.bind(4, company_cash_vat ? 1 : 0);
+  bind_window(st, 5, start, end);
+  st.bind(7, partners_json);
+}
+
+std::string received_ref(const db::Statement& st, int id_col, int series_col, int number_col) {
+  std::string ref = text_or_empty(st, series_col) + text_or_empty(st, number_col);
+  return ref.empty() ? text_or_empty(st, id_col) : ref;
+}
+
+std::string issued_ref(const db::Statement& st, int id_col, int number_col) {
+  std::string ref = text_or_empty(st, number_col);
+  return ref.empty() ? text_or_empty(st, id_col) : ref;
+}
+
+// Columns: 0 document id, 1 ref, 2 currency, 3 rate, 4 issue date, 5 category, 6 rate, 7 VAT.
+PeriodVatRows read_period_rows(db::Statement& st) {
+  PeriodVatRows out;
+  std::unordered_set<std::string> seen;
+  while (st.step()) {
+    VatLineRow l{text_or_empty(st, 0), text_or_none(st, 5), gl_amount_column(st, 6), gl_amount_column(st, 7)};
+    if (seen.insert(l.document_id).second)
+      out.documents.push_back(VatDocument{l.document_id, text_or_empty(st, 1), text_or_none(st, 2).value_or("RON"),
+                                          real_or_none(st, 3), text_or_empty(st, 4), {}});
+    out.lines.push_back(std::move(l));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<ledger::CashVatLine> issued_vat_lines(db::Connection& conn, std::string_view invoice_id) {
+  auto st = conn.cached(
+      "SELECT vat_category, vat_rate, subtotal_amount, vat_amount FROM invoice_line_items WHERE invoice_id = ?1");
+  st.bind(1, invoice_id);
+  return read_lines(st);
+}
+
+std::vector<ledger::CashVatLine> received_vat_lines(db::Connection& conn, std::string_view received_invoice_id) {
+  auto st = conn.cached(
+      "SELECT vat_category, vat_rate, base_amount, vat_amount FROM received_invoice_vat_lines "
+      "WHERE received_invoice_id = ?1");
+  st.bind(1, received_invoice_id);
+  return read_lines(st);
+}
+
+std::optional<CancelledInvoice> cancelled_invoice(db::Connection& conn, std::string_view invoice_id) {
+  auto st = conn.cached(
+      "SELECT issue_date, COALESCE(status,'') AS status, COALESCE(currency,'RON') AS currency, exchange_rate "
+      "FROM invoices WHERE id = ?1");
+  st.bind(1, invoice_id);
+  if (!st.step()) return std::nullopt;
+  CancelledInvoice c{text_or_empty(st, 0), text_or_empty(st, 1), text_or_none(st, 2).value_or("RON"),
+                     real_or_none(st, 3)};
+  return c;
+}
+
+PeriodVatRows sales_vat_rows(db::Connection& conn, std::string_view company_id, std::string_view from,
+                             std::string_view to, bool leave_out_deferred, const ledger::CashVatSettings& s) {
+  std::string sql =
+      "SELECT i.id, COALESCE(NULLIF(i.full_number,''), i.id), COALESCE(i.currency,'RON') as currency, "
+      "i.exchange_rate, i.issue_date, l.vat_category, l.vat_rate, l.vat_amount FROM invoice_line_items l "
+      "JOIN invoices i ON i.id = l.invoice_id WHERE i.company_id = ?1 AND i.status IN ('VALIDATED','STORNED') AND "
+      "i.issue_date >= ?2 AND i.issue_date <= ?3";
+  if (leave_out_deferred)
+    sql += " AND NOT (TRIM(l.vat_category) = 'S' AND " + invoice_in_force_condition("?3") +
+           " AND CAST(i.total_amount AS REAL) > 0 AND (?4 IS NULL OR i.issue_date >= ?4) AND (?5 IS NULL OR "
+           "i.issue_date <= ?5))";
+  auto st = conn.prepare(sql);
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  if (leave_out_deferred) bind_window(st, 4, s.cash_vat_start, s.cash_vat_end);
+  return read_period_rows(st);
+}
+
+PeriodVatRows purchase_vat_rows(db::Connection& conn, std::string_view company_id, std::string_view from,
+                                std::string_view to, bool leave_out_deferred, const ledger::CashVatSettings& s,
+                                const std::set<std::string>& cash_vat_partners) {
+  std::string sql =
+      "SELECT ri.id, COALESCE(ri.series,'') || COALESCE(ri.number,''), COALESCE(ri.currency,'RON') as currency, "
+      "ri.exchange_rate, ri.issue_date, vl.vat_category, vl.vat_rate, vl.vat_amount FROM received_invoice_vat_lines "
+      "vl JOIN received_invoices ri ON ri.id = vl.received_invoice_id WHERE ri.company_id = ?1 AND ri.issue_date >= "
+      "?2 AND ri.issue_date <= ?3 AND ri.status != 'REJECTED'";
+  if (leave_out_deferred) sql += " AND NOT (TRIM(vl.vat_category) = 'S' AND " + purchase_cash_vat_condition() + ")";
+  auto st = conn.prepare(sql);
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  if (leave_out_deferred) bind_purchase_cash_vat(st, s.cash_vat, s.cash_vat_start, s.cash_vat_end, json_list(cash_vat_partners));
+  auto rows = read_period_rows(st);
+  for (auto& d : rows.documents)
+    if (d.ref.empty()) d.ref = d.id;
+  return rows;
+}
+
+std::vector<VatDocument> cash_vat_sales_among(db::Connection& conn, const std::vector<std::string>& ids,
+                                              std::string_view to, const std::optional<std::string>& start,
+                                              const std::optional<std::string>& end) {
+  auto st = conn.cached(
+      "SELECT i.id, i.full_number, COALESCE(i.currency,'RON') AS currency, i.exchange_rate, i.issue_date "
+      "FROM invoices i WHERE i.id = ?1 AND " +
+      invoice_in_force_condition("?3") +
+      " AND CAST(i.total_amount AS REAL) > 0 AND (?4 IS NULL OR i.issue_date >= ?4) AND (?5 IS NULL OR "
+      "i.issue_date <= ?5)");
+  std::vector<VatDocument> out;
+  for (const auto& id : ids) {
+    st.reset();
+    st.bind(1, id).bind(3, to);
+    bind_window(st, 4, start, end);
+    if (st.step())
+      out.push_back(VatDocument{text_or_empty(st, 0), issued_ref(st, 0, 1), text_or_none(st, 2).value_or("RON"),
+                                real_or_none(st, 3), text_or_empty(st, 4), {}});
+  }
+  return out;
+}
+
+std::vector<VatDocument> cash_vat_purchases_among(db::Connection& conn, const std::vector<std::string>& ids,
+                                                  bool company_cash_vat, const std::optional<std::string>& start,
+                                                  const std::optional<std::string>& end,
+                                                  const std::set<std::string>& cash_vat_partners) {
+  auto st = conn.cached(
+      "SELECT ri.id, ri.series, ri.number, COALESCE(ri.currency,'RON') AS currency, ri.exchange_rate, "
+      "ri.issue_date FROM received_invoices ri WHERE ri.id = ?1 AND ri.status != 'REJECTED' AND " +
+      purchase_cash_vat_condition());
+  const std::string partners = json_list(cash_vat_partners);
+  std::vector<VatDocument> out;
+  for (const auto& id : ids) {
+    st.reset();
+    st.bind(1, id);
+    bind_purchase_cash_vat(st, company_cash_vat, start, end, partners);
+    if (st.step())
+      out.push_back(VatDocument{text_or_empty(st, 0), received_ref(st, 0, 1, 2), text_or_none(st, 3).value_or("RON"),
+                                real_or_none(st, 4), text_or_empty(st, 5), {}});
+  }
+  return out;
+}
+
+std::vector<VatDocument> credit_notes_of(db::Connection& conn, std::string_view company_id, std::string_view from,
+                                         std::string_view to) {
+  auto st = conn.prepare(
+      "SELECT id, full_number, COALESCE(currency,'RON') AS currency, exchange_rate, issue_date, storno_of_invoice_id "
+      "FROM invoices WHERE company_id = ?1 AND storno_of_invoice_id IS NOT NULL AND status IN "
+      "('VALIDATED','STORNED') AND issue_date >= ?2 AND issue_date <= ?3 AND CAST(total_amount AS REAL) < 0");
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  std::vector<VatDocument> out;
+  while (st.step()) {
+    auto storno = text_or_none(st, 5);
+    if (!storno) continue;  // a cancelled-invoice id that cannot be read
+    out.push_back(VatDocument{text_or_empty(st, 0), issued_ref(st, 0, 1), text_or_none(st, 2).value_or("RON"),
+                              real_or_none(st, 3), text_or_empty(st, 4), *storno});
+  }
+  return out;
+}
+
+}  // namespace tavorin::invoicing

@@ -1,0 +1,49 @@
+#pragma once
+// The payments' read functions for the cash-VAT figures and splits: the
+// payments of one issued or received invoice, and the invoices paid in a
+// period. Read leniently: a text column of another storage class (NULL
+// included) is empty, amounts are read by ledger::gl_amount_column. A failing
+// statement throws db::Error. Implemented in payment_reads_store.cpp.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/sqlite.h"
+#include "support/decimal.h"
+
+namespace tavorin::payments {
+
+// Amounts of the invoice's payments on an earlier day than `paid_at`, or on the
+// same day with a smaller id (days are the first ten characters).
+std::vector<support::Decimal> issued_amounts_paid_before(db::Connection& conn, std::string_view invoice_id,
+                                                         std::string_view paid_at, std::string_view payment_id);
+std::vector<support::Decimal> received_amounts_paid_before(db::Connection& conn,
+                                                           std::string_view received_invoice_id,
+                                                           std::string_view paid_at, std::string_view payment_id);
+
+struct PaymentRow {
+  std::string id;
+  std::string paid_at;
+  support::Decimal amount;
+};
+// The invoice's payments dated up to the day of `date`, by paid_at, then id.
+std::vector<PaymentRow> issued_payments_up_to(db::Connection& conn, std::string_view invoice_id,
+                                              std::string_view date);
+
+struct PaidAmount {
+  support::Decimal amount;
+  std::string paid_at;
+};
+// A document's payments dated up to the day `to`, by day, then id.
+std::vector<PaidAmount> issued_payments_until(db::Connection& conn, std::string_view invoice_id, std::string_view to);
+std::vector<PaidAmount> received_payments_until(db::Connection& conn, std::string_view received_invoice_id,
+                                                std::string_view to);
+
+// The invoices (issued; received) the company's payments dated in [from, to]
+// (days) pay, each once, in the order of their first such payment.
+std::vector<std::string> invoices_paid_in(db::Connection& conn, std::string_view company_id, std::string_view from,
+                                          std::string_view to);
+std::vector<std::string> received_invoices_paid_in(db::Connection& conn, std::string_view company_id,
+                                                   std::string_view from, std::string_view to);
+
+}  // namespace tavorin::payments

@@ -1,0 +1,121 @@
+#include <unordered_set>
+
+#include "db/row.h"
+#include "ledger/posting.h"
+#include "payments/payment_reads.h"
+
+namespace tavorin::payments {
+
+using db::text_or_empty;
+using db::text_or_none;
+using ledger::gl_amount_column;
+using support::Decimal;
+
+namespace {
+
+std::vector<Decimal> read_amounts(db::Statement& st) {
+  std::vector<Decimal> out;
+  while (st.step()) out.push_back(gl_amount_column(st, 0));
+  return out;
+}
+
+std::vector<PaidAmount> read_paid(db::Statement& st) {
+  std::vector<PaidAmount> out;
+  while (st.step()) out.push_back(PaidAmount{gl_amount_column(st, 0), text_or_empty(st, 1)});
+  return out;
+}
+
+std::vector<std::string> distinct_ids(db::Statement& st) {
+  std::vector<std::string> out;
+  std::unordered_set<std::string> seen;
+  while (st.step())
+    if (auto id = text_or_none(st, 0); id && seen.insert(*id).second) out.push_back(std::move(*id));
+  return out;
+}
+
+// The statements of the two sides differ only in their table and its invoice
+// column; each side's texts are written out whole, so a statement reads as it runs.
+struct SideSql {
+  const char* paid_before;
+  const char* until;
+  const char* paid_in;
+};
+constexpr SideSql kIssued{
+    "SELECT amount FROM payments WHERE invoice_id = ?1 AND (substr(paid_at,1,10) < substr(?2,1,10) OR "
+    "(substr(paid_at,1,10) = substr(?2,1,10) AND id < ?3))",
+    "SELECT amount, paid_at FROM payments WHERE invoice_id = ?1 AND substr(paid_at,1,10) <= ?2 "
+    "ORDER BY substr(paid_at,1,10), id",
+    "SELECT invoice_id FROM payments WHERE company_id = ?1 AND substr(paid_at,1,10) >= ?2 AND "
+    "substr(paid_at,1,10) <= ?3"};
+constexpr SideSql kReceived{
+    "SELECT amount FROM received_invoice_payments WHERE received_invoice_id = ?1 AND "
+    "(substr(paid_at,1,10) < substr(?2,1,10) OR (substr(paid_at,1,10) = substr(?2,1,10) AND id < ?3))",
+    "SELECT amount, paid_at FROM received_invoice_payments WHERE received_invoice_id = ?1 AND "
+    "substr(paid_at,1,10) <= ?2 ORDER BY substr(paid_at,1,10), id",
+    "SELECT received_invoice_id FROM received_invoice_payments WHERE company_id = ?1 AND "
+    "substr(paid_at,1,10) >= ?2 AND substr(paid_at,1,10) <= ?3"};
+
+std::vector<Decimal> amounts_paid_before(db::Connection& conn, const SideSql& side, std::string_view invoice_id,
+                                         std::string_view paid_at, std::string_view payment_id) {
+  auto st = conn.cached(side.paid_before);
+  st.bind(1, invoice_id).bind(2, paid_at).bind(3, payment_id);
+  return read_amounts(st);
+}
+
+std::vector<PaidAmount> payments_until(db::Connection& conn, const SideSql& side, std::string_view invoice_id,
+                                       std::string_view to) {
+  auto st = conn.cached(side.until);
+  st.bind(1, invoice_id).bind(2, to);
+  return read_paid(st);
+}
+
+std::vector<std::string> paid_in(db::Connection& conn, const SideSql& side, std::string_view company_id,
+                                 std::string_view from, std::string_view to) {
+  auto st = conn.prepare(side.paid_in);
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  return distinct_ids(st);
+}
+
+}  // namespace
+
+std::vector<Decimal> issued_amounts_paid_before(db::Connection& conn, std::string_view invoice_id,
+                                                std::string_view paid_at, std::string_view payment_id) {
+  return amounts_paid_before(conn, kIssued, invoice_id, paid_at, payment_id);
+}
+
+std::vector<Decimal> received_amounts_paid_before(db::Connection& conn, std::string_view received_invoice_id,
+                                                  std::string_view paid_at, std::string_view payment_id) {
+  return amounts_paid_before(conn, kReceived, received_invoice_id, paid_at, payment_id);
+}
+
+std::vector<PaymentRow> issued_payments_up_to(db::Connection& conn, std::string_view invoice_id,
+                                              std::string_view date) {
+  auto st = conn.cached(
+      "SELECT id, paid_at, amount FROM payments WHERE invoice_id = ?1 AND substr(paid_at,1,10) <= substr(?2,1,10) "
+      "ORDER BY paid_at, id");
+  st.bind(1, invoice_id).bind(2, date);
+  std::vector<PaymentRow> out;
+  while (st.step()) out.push_back(PaymentRow{text_or_empty(st, 0), text_or_empty(st, 1), gl_amount_column(st, 2)});
+  return out;
+}
+
+std::vector<PaidAmount> issued_payments_until(db::Connection& conn, std::string_view invoice_id, std::string_view to) {
+  return payments_until(conn, kIssued, invoice_id, to);
+}
+
+std::vector<PaidAmount> received_payments_until(db::Connection& conn, std::string_view received_invoice_id,
+                                                std::string_view to) {
+  return payments_until(conn, kReceived, received_invoice_id, to);
+}
+
+std::vector<std::string> invoices_paid_in(db::Connection& conn, std::string_view company_id, std::string_view from,
+                                          std::string_view to) {
+  return paid_in(conn, kIssued, company_id, from, to);
+}
+
+std::vector<std::string> received_invoices_paid_in(db::Connection& conn, std::string_view company_id,
+                                                   std::string_view from, std::string_view to) {
+  return paid_in(conn, kReceived, company_id, from, to);
+}
+
+}  // namespace tavorin::payments
