@@ -232,12 +232,17 @@ CashVatSplitMap credit_note_cash_vat_split(db::Connection& c, std::string_view c
                                            std::string_view credit_note_currency, std::string_view invoice_id,
                                            std::string_view period_from, std::string_view period_to,
                                            const std::optional<Decimal>& credit_note_rate) {
+  (void)period_from;
+  (void)period_to;
   const auto inv = store::cancelled_invoice(c, invoice_id);
   if (!inv) return {};
-  if (inv->status == "STORNED" && period_from <= std::string_view(inv->issue_date) &&
-      std::string_view(inv->issue_date) <= period_to)
+  // Only an invoice whose month deferred its VAT has any left on 4428: the
+  // same rule its own sales journal follows, read from the invoice, never from
+  // which journals happen to be stored, so the order the months are generated
+  // in changes nothing.
+  if (inv->cancelled_in_its_month || inv->credit_note || !inv->positive || inv->invoice_kind == "advance" ||
+      !cash_vat_applies_to_sale(store::company_settings(c, company_id), inv->issue_date, false, "VALIDATED"))
     return {};
-  if (!store::sales_journal_defers_vat(c, company_id, invoice_id)) return {};
 
   const auto inv_rate = usable_rate(inv->exchange_rate);
   const auto inv_lines = store::issued_lines(c, invoice_id);

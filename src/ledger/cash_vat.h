@@ -181,8 +181,12 @@ std::vector<PaymentVatShare> cash_vat_deductible_on_payment(db::Pool& pool, cons
 
 // The split of a credit note's VAT against the invoice it cancels. Empty (the
 // note is reversed in the ordinary way) when the invoice does not exist, when
-// it is STORNED and issued inside [period_from, period_to], when its sales
-// journal holds no 4428 credit, or when the note has no standard-rated VAT.
+// a credit note of the invoice's own month cancels it, when its own month did
+// not defer its VAT (no cash VAT for the company or outside its window, an
+// advance, a credit note, not a positive total), or when the note has no
+// standard-rated VAT. The split depends only on the documents, never on the
+// run's range (`period_from`, `period_to` are not read) or on which journals
+// are stored.
 CashVatSplitMap credit_note_cash_vat_split(db::Connection& conn, std::string_view company_id,
                                            std::string_view credit_note_id, std::string_view credit_note_date,
                                            std::string_view credit_note_currency, std::string_view invoice_id,

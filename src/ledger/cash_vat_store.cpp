@@ -73,21 +73,36 @@ std::vector<PaymentRow> issued_payments_up_to(db::Connection& conn, std::string_
 
 std::optional<CancelledInvoice> cancelled_invoice(db::Connection& conn, std::string_view invoice_id) {
   auto st = conn.cached(
-      "SELECT issue_date, COALESCE(status,'') AS status, COALESCE(currency,'RON') AS currency, exchange_rate "
-      "FROM invoices WHERE id = ?1");
+      "SELECT i.issue_date, COALESCE(i.status,'') AS status, COALESCE(i.currency,'RON') AS currency, "
+      "i.exchange_rate, COALESCE(i.invoice_kind,'standard'), i.storno_of_invoice_id IS NOT NULL, "
+      "CAST(i.total_amount AS REAL) > 0, EXISTS (SELECT 1 FROM invoices s WHERE s.storno_of_invoice_id = i.id AND "
+      "s.status IN ('VALIDATED','STORNED') AND substr(s.issue_date,1,7) <= substr(i.issue_date,1,7)) "
+      "FROM invoices i WHERE i.id = ?1");
   st.bind(1, invoice_id);
   if (!st.step()) return std::nullopt;
   CancelledInvoice c{text_or_empty(st, 0), text_or_empty(st, 1), text_or_none(st, 2).value_or("RON"),
                      real_or_none(st, 3)};
+  c.invoice_kind = text_or_none(st, 4).value_or("standard");
+  c.credit_note = st.get_int(5) != 0;
+  c.positive = st.get_int(6) != 0;
+  c.cancelled_in_its_month = st.get_int(7) != 0;
   return c;
 }
 
-bool sales_journal_defers_vat(db::Connection& conn, std::string_view company_id, std::string_view invoice_id) {
-  auto st = conn.cached(
-      "SELECT COUNT(*) FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.company_id = ?1 AND "
-      "j.source_type = 'INVOICE' AND j.source_id = ?2 AND e.account_code = '4428' AND CAST(e.credit AS REAL) > 0");
-  st.bind(1, company_id).bind(2, invoice_id);
-  return st.step() && st.get_int(0) > 0;
+CashVatSettings company_settings(db::Connection& conn, std::string_view company_id) {
+  auto st = conn.cached("SELECT cash_vat, cash_vat_start, cash_vat_end FROM companies WHERE id = ?1");
+  st.bind(1, company_id);
+  CashVatSettings s;
+  if (!st.step()) return s;
+  s.cash_vat = st.column_type(0) == SQLITE_INTEGER && st.get_int(0) != 0;
+  auto date = [&](int col) -> std::optional<std::string> {
+    auto t = text_or_none(st, col);
+    if (t && t->empty()) return std::nullopt;
+    return t;
+  };
+  s.cash_vat_start = date(1);
+  s.cash_vat_end = date(2);
+  return s;
 }
 
 std::optional<std::string> month_end_rate_text(db::Connection& conn, std::string_view company_id,

@@ -54,11 +54,15 @@ struct CancelledInvoice {
   std::string status;
   std::string currency;
   std::optional<double> exchange_rate;
+  std::string invoice_kind;             // "standard" when unset
+  bool credit_note = false;             // it cancels another invoice itself
+  bool positive = false;                // its total is above zero
+  bool cancelled_in_its_month = false;  // a credit note of its own month cancels it
 };
 std::optional<CancelledInvoice> cancelled_invoice(db::Connection& conn, std::string_view invoice_id);
 
-// Whether the invoice's stored sales journal credits 4428.
-bool sales_journal_defers_vat(db::Connection& conn, std::string_view company_id, std::string_view invoice_id);
+// The company's cash-VAT flag and window; a company without a row has none.
+CashVatSettings company_settings(db::Connection& conn, std::string_view company_id);
 
 // The stored month-end rate text of the latest revaluation before `period`.
 std::optional<std::string> month_end_rate_text(db::Connection& conn, std::string_view company_id,

@@ -11,11 +11,10 @@ using cash_vat_store::real_or_none;
 using cash_vat_store::text_or_empty;
 using cash_vat_store::text_or_none;
 
-std::string invoice_in_force_condition(std::string_view date_param) {
-  const std::string p(date_param);
-  return "(i.status = 'VALIDATED' OR (i.status = 'STORNED' AND COALESCE((SELECT MIN(s.issue_date) FROM invoices s "
-         "WHERE s.storno_of_invoice_id = i.id AND s.status IN ('VALIDATED','STORNED')) > " +
-         p + ", 0)))";
+std::string invoice_defers_condition() {
+  return "(i.status = 'VALIDATED' OR (i.status = 'STORNED' AND NOT EXISTS (SELECT 1 FROM invoices s WHERE "
+         "s.storno_of_invoice_id = i.id AND s.status IN ('VALIDATED','STORNED') AND substr(s.issue_date,1,7) <= "
+         "substr(i.issue_date,1,7))))";
 }
 
 std::string purchase_cash_vat_condition() {
@@ -88,7 +87,7 @@ PeriodVatRows sales_vat_rows(db::Connection& conn, std::string_view company_id, 
       "JOIN invoices i ON i.id = l.invoice_id WHERE i.company_id = ?1 AND i.status IN ('VALIDATED','STORNED') AND "
       "i.issue_date >= ?2 AND i.issue_date <= ?3";
   if (leave_out_deferred)
-    sql += " AND NOT (TRIM(l.vat_category) = 'S' AND " + invoice_in_force_condition("?3") +
+    sql += " AND NOT (TRIM(l.vat_category) = 'S' AND " + invoice_defers_condition() +
            " AND CAST(i.total_amount AS REAL) > 0 AND (?4 IS NULL OR i.issue_date >= ?4) AND (?5 IS NULL OR "
            "i.issue_date <= ?5))";
   auto st = conn.prepare(sql);
@@ -125,7 +124,7 @@ std::vector<VatDocument> cash_vat_sales_paid_in(db::Connection& conn, std::strin
       "SELECT DISTINCT i.id, i.full_number, COALESCE(i.currency,'RON') AS currency, i.exchange_rate, i.issue_date "
       "FROM payments p JOIN invoices i ON i.id = p.invoice_id WHERE p.company_id = ?1 AND substr(p.paid_at,1,10) >= "
       "?2 AND substr(p.paid_at,1,10) <= ?3 AND " +
-      invoice_in_force_condition("?3") +
+      invoice_defers_condition() +
       " AND CAST(i.total_amount AS REAL) > 0 AND (?4 IS NULL OR i.issue_date >= ?4) AND (?5 IS NULL OR "
       "i.issue_date <= ?5)");
   st.bind(1, company_id).bind(2, from).bind(3, to);

@@ -15,10 +15,13 @@ namespace tavorin::ledger::vat_aggregates_store {
 
 // ---- the two conditions the VAT figures share -----------------------------------
 
-// An issued invoice `i` in force at the date parameter `date_param` ("?3"):
-// VALIDATED, or STORNED while its earliest cancelling credit note (VALIDATED or
-// STORNED) is dated after that date.
-std::string invoice_in_force_condition(std::string_view date_param);
+// An issued invoice `i` whose VAT cash VAT defers: VALIDATED, or STORNED by
+// credit notes (VALIDATED or STORNED) all dated after the invoice's own month.
+// An invoice cancelled within its month never deferred anything; one
+// cancelled later deferred its VAT in its month, and the credit note adjusts
+// it in the credit note's own period, so a later document never changes how
+// an earlier month is counted.
+std::string invoice_defers_condition();
 
 // A received invoice `ri` whose VAT is deductible on payment: ?4 the company's
 // flag (1 or 0) with ?5 / ?6 its window (NULL = open), or a contact of the

@@ -148,7 +148,11 @@ TEST(InvoiceDrafts, RefusalsTakeNoNumber) {
       {with("invoiceKind", "Advance"), validation("Tip factură invalid: 'Advance'. Valori permise: standard, advance.")},
       {s.input(Json::array({line(1, 10, 19)}), "2025-08-01"), validation(kRate19)},
       {s.input(Json::array(), "2026-03-15"), validation("Factura trebuie să aibă cel puțin o linie.")},
-      {s.input(Json::array({line(1, 10, 21)}), "2025-03-15"),
+      {s.input(Json::array({line(1, 10, 21)}), "2025-07-31"),
+       validation("Cota TVA 21% nu este în vigoare la data 2025-07-31 — se aplică de la 01.08.2025 (Legea 141/2025).")},
+      {s.input(Json::array({line(1, 10, 11)}), "2025-07-15"),
+       validation("Cota TVA 11% nu este în vigoare la data 2025-07-15 — se aplică de la 01.08.2025 (Legea 141/2025).")},
+      {s.input(Json::array({line(1, 10, 19)}), "2025-03-15"),
        validation("Factura are data într-o perioadă blocată (2025-03) — modificarea necesită declarație "
                   "rectificativă. Deblocați perioada pentru a continua.")},
   };
@@ -160,10 +164,12 @@ TEST(InvoiceDrafts, RefusalsTakeNoNumber) {
   // a date too short to name a month.
   for (const char* code : {"20", "49", "57", "59"}) EXPECT_TRUE(s.create(with("paymentMeansCode", code)).ok) << code;
   EXPECT_TRUE(s.create(s.input(Json::array({line(1, 10, 19)}), "2025-07-31")).ok);
+  EXPECT_TRUE(s.create(s.input(Json::array({line(1, 10, 21)}), "2025-08-01")).ok);
+  EXPECT_TRUE(s.create(s.input(Json::array({line(1, 10, 9)}), "2026-07-31")).ok);
   EXPECT_TRUE(s.create(s.input(Json::array({line(1, 10, 21)}), "2025")).ok);
   // A refused insert in the transaction gives the number back.
   EXPECT_EQ(s.err(s.create(with("contactId", "nobody"))).find("\"kind\":\"Database\""), 1u);
-  EXPECT_EQ(s.counter(), 6);
+  EXPECT_EQ(s.counter(), 8);
   // A missing required line key is refused before the handler runs.
   auto bad = s.input(Json::array({{{"name", "x"}, {"quantity", 1}}}));
   auto r = s.create(bad);
