@@ -169,10 +169,10 @@ SettlementRow create_on(db::Connection& c, Side side, const CreateInput& in, con
     if (!row) throw AppError::not_found();
     return *row;
   }
-  check_vat(c, side, in, a);
   if (side == Side::Received) ceiling = received_advance_base(received, store::received_vat_line_bases(c, in.advance_id));
   const Decimal already = sum_decimal_texts(store::settled_bases(c, side, in.company_id, in.advance_id));
   check_ceiling(already, a.base, ceiling, side);
+  check_vat(c, side, in, a);
   test_hooks::pause_point("advances.create.before_insert");
   SettlementRow row;
   row.id = new_id();

@@ -362,12 +362,12 @@ TEST(InvoiceDeletion, DraftsOnlyAndACreditNoteDraftGivesItsInvoiceBack) {
 TEST(CreditNotes, NegateTheLinesAndCancelTheInvoiceOnce) {
   Invoices s;
   exec(s.t, "UPDATE companies SET last_invoice_number = 40 WHERE id = 'co-1'");
-  auto in = s.input(Json::array({line(3, 12.5, 19, "S", "Cafea"), line(8, 1.25, 21), line(1, 5, 21)}), "2025-07-10");
+  auto in = s.input(Json::array({line(3, 12.5, 19, "S", "Cafea"), line(8, 1.25, 9), line(1, 5, 9)}), "2025-07-10");
   in["notes"] = "Nota originală";
   in["exchangeRate"] = 4.97;
   in["currency"] = "EUR";
   const std::string inv = s.validated(in);  // number 41
-  EXPECT_EQ(q_text(s.t, "SELECT vat_amount FROM invoices WHERE id = '" + inv + "'"), "10.28");  // 7.13 + 2.10 + 1.05
+  EXPECT_EQ(q_text(s.t, "SELECT vat_amount FROM invoices WHERE id = '" + inv + "'"), "8.48");  // 7.13 + 0.90 + 0.45
 
   auto r = s.storno(inv, "Retur marfă", "2027-01-15");
   ASSERT_TRUE(r.ok) << compact(r.value);
@@ -382,8 +382,8 @@ TEST(CreditNotes, NegateTheLinesAndCancelTheInvoiceOnce) {
   EXPECT_EQ(v["stornoOfInvoiceId"], inv);
   EXPECT_EQ(v["notes"], "STORNO_OF:FACT-0041|Storno pentru factura FACT-0041. Motiv: Retur marfă");
   EXPECT_EQ(v["subtotalAmount"], "-52.50");
-  EXPECT_EQ(v["vatAmount"], "-10.28");
-  EXPECT_EQ(v["totalAmount"], "-62.78");
+  EXPECT_EQ(v["vatAmount"], "-8.48");
+  EXPECT_EQ(v["totalAmount"], "-60.98");
   EXPECT_EQ(s.status(inv), "STORNED");
   const std::string note = v["id"];
   auto g = s.t.call("get_invoice", {{"id", note}, {"companyId", s.co}});
@@ -508,7 +508,7 @@ TEST(InvoiceDuplicates, CopyLinesAndAmountsUnderTheNextNumber) {
 
 TEST(InvoiceDevalidation, ReopensAnUnsentInvoiceUnderItsNumber) {
   Invoices s;
-  const std::string id = s.validated(s.input(Json::array({line(1, 10, 21)}), "2025-03-10"));
+  const std::string id = s.validated(s.input(Json::array({line(1, 10, 19)}), "2025-03-10"));
   auto dev = [&](const std::string& inv) {
     return s.t.call("devalidate_invoice", {{"invoiceId", inv}, {"companyId", s.co}});
   };
