@@ -1,11 +1,19 @@
 // The ledger generation of one month along the command road: 10,000 issued
 // invoices of three lines, 5,000 received invoices, 8,000 payments of issued
 // and received invoices, the company on cash VAT. The first run writes every
-// journal, the rerun replaces them all. Prints figures; asserts nothing.
+// journal, the rerun replaces them all, and a rerun while three writers add
+// ten payments each shows the run's time and the writers' latencies (each
+// payment stored, or told the books are busy). Prints figures; asserts nothing.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "bench_books.h"
 #include "db/sqlite.h"
@@ -139,5 +147,59 @@ void BM_GenerateGlEntriesRerun(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GenerateGlEntriesRerun)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+
+void BM_GenerateGlEntriesWithThreeWriters(benchmark::State& state) {
+  static Books b;
+  static bool primed = false;
+  static int round = 0;
+  if (!primed) b.run(), primed = true;
+  for (auto _ : state) {
+    ++round;
+    std::vector<double> latencies;
+    std::mutex mu;
+    std::atomic<int> stored{0}, busy{0}, failed{0};
+    std::atomic<bool> started{false};
+    std::thread run([&] {
+      started = true;
+      b.run();
+    });
+    while (!started) std::this_thread::yield();
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 3; ++w)
+      writers.emplace_back([&, w] {
+        for (int k = 0; k < 10; ++k) {
+          const auto t0 = std::chrono::steady_clock::now();
+          auto r = cmd::invoke(*b.app, "add_payment",
+                               {{"args", {{"invoiceId", "inv-" + std::to_string(1 + w * 10 + k)},
+                                          {"companyId", b.co}, {"amount", "1.00"},
+                                          {"paidAt", "2025-03-2" + std::to_string(round % 9)}}}});
+          const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+          {
+            std::lock_guard lk(mu);
+            latencies.push_back(ms);
+          }
+          if (r.ok)
+            ++stored;
+          else if (r.value.value("kind", "") == "Conflict")
+            ++busy;
+          else
+            ++failed;
+        }
+      });
+    run.join();
+    for (auto& t : writers) t.join();
+    std::sort(latencies.begin(), latencies.end());
+    state.counters["stored"] = stored.load();
+    state.counters["busy"] = busy.load();
+    state.counters["db_errors"] = failed.load();
+    state.counters["writer_median_ms"] = latencies[latencies.size() / 2];
+    state.counters["writer_max_ms"] = latencies.back();
+  }
+}
+BENCHMARK(BM_GenerateGlEntriesWithThreeWriters)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseRealTime();
 
 }  // namespace

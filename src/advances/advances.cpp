@@ -1,6 +1,8 @@
 // The rules of advance settlements; their statements are in advances_store.cpp.
 #include "advances/advances.h"
 
+#include <algorithm>
+
 #include "db/period_locks.h"
 #include "error/app_error.h"
 #include "ledger/posting.h"
@@ -81,6 +83,10 @@ Decimal check_issued(db::Connection& c, const CreateInput& in) {
   if (!advance) throw AppError::not_found();
   if (advance->invoice_kind != "advance")
     throw AppError::validation("Factura indicată nu este de tip avans (invoice_kind != 'advance')");
+  // Only an advance that is in the books can be taken back out of them.
+  if (advance->status != "VALIDATED")
+    throw AppError::validation("Se poate regulariza doar o factură de avans validată; factura de avans are starea " +
+                               (advance->status.empty() ? std::string("necunoscută") : advance->status) + ".");
   const auto fin = store::issued_invoice(c, in.final_id, in.company_id);
   if (!fin) throw AppError::not_found();
   if (fin->invoice_kind == "advance")
@@ -99,6 +105,9 @@ void check_received(db::Connection& c, const CreateInput& in, ReceivedInvoiceFac
   if (!adv) throw AppError::not_found();
   if (adv->is_advance == 0)
     throw AppError::validation("Factura primită indicată nu este marcată ca avans (is_advance = 0)");
+  if (adv->status == "REJECTED")
+    throw AppError::validation("Factura de avans primită este respinsă și nu este înregistrată în contabilitate — nu "
+                               "poate fi regularizată.");
   if (store::received_has_reverse_charge(c, in.advance_id))
     throw AppError::validation(
         "Avansul primit este cu taxare inversă (AE/K) — nu poate fi regularizat prin fluxul de avans (art. 282). TVA "
@@ -114,6 +123,36 @@ void check_received(db::Connection& c, const CreateInput& in, ReceivedInvoiceFac
   if (settlement_currency(fin->currency) != settlement_currency(adv->currency))
     throw AppError::validation(kSameCurrency);
   advance = std::move(*adv);
+}
+
+// The VAT of a settlement is the VAT of its base at its rate: the base times
+// the rate, within one ban for each of the advance's lines at that rate (each
+// line rounds on its own), or the advance's own VAT at the rate for the share
+// of its base being settled, within one ban. Anything else would take VAT
+// off 4427 or 4426 that no document carries.
+void check_vat(db::Connection& c, Side side, const CreateInput& in, const Amounts& a) {
+  const auto lines =
+      side == Side::Issued ? store::issued_advance_lines(c, in.advance_id) : store::received_advance_lines(c, in.advance_id);
+  const Decimal ban = *Decimal::parse("0.01");
+  Decimal own_base, own_vat;
+  std::int64_t at_rate = 0;
+  for (const auto& l : lines) {
+    const auto rate = Decimal::parse(text::trim(l.rate));
+    if (!rate || *rate != a.rate) continue;
+    ++at_rate;
+    own_base += stored_or_zero(l.base);
+    own_vat += stored_or_zero(l.vat);
+  }
+  const Decimal expected = Decimal::divide(a.base * a.rate, Decimal::from_int(100), 2);
+  const Decimal tolerance = ban * Decimal::from_int(std::max<std::int64_t>(at_rate, 1));
+  if (!((a.vat - expected).abs() > tolerance)) return;
+  if (!own_base.is_zero() && a.base <= own_base) {
+    const Decimal share = Decimal::divide(own_vat * a.base, own_base, 2);
+    if (!((a.vat - share).abs() > ban)) return;
+  }
+  throw AppError::validation("TVA-ul regularizării (" + a.vat.to_fixed(2) + ") nu corespunde bazei " +
+                             a.base.to_fixed(2) + " la cota " + a.rate.normalized().to_string() +
+                             "%: TVA-ul bazei este " + expected.to_fixed(2) + ".");
 }
 
 SettlementRow create_on(db::Connection& c, Side side, const CreateInput& in, const Amounts& a) {
@@ -133,6 +172,7 @@ SettlementRow create_on(db::Connection& c, Side side, const CreateInput& in, con
   if (side == Side::Received) ceiling = received_advance_base(received, store::received_vat_line_bases(c, in.advance_id));
   const Decimal already = sum_decimal_texts(store::settled_bases(c, side, in.company_id, in.advance_id));
   check_ceiling(already, a.base, ceiling, side);
+  check_vat(c, side, in, a);
   test_hooks::pause_point("advances.create.before_insert");
   SettlementRow row;
   row.id = new_id();

@@ -79,19 +79,21 @@ std::vector<std::string> texts(db::Statement& st) {
 std::optional<IssuedInvoiceFacts> issued_invoice(db::Connection& c, std::string_view id,
                                                  std::string_view company_id) {
   auto st = c.cached(
-      "SELECT invoice_kind, contact_id, subtotal_amount, currency FROM invoices WHERE id = ?1 AND company_id = ?2");
+      "SELECT invoice_kind, contact_id, subtotal_amount, currency, status FROM invoices WHERE id = ?1 AND "
+      "company_id = ?2");
   st.bind(1, id).bind(2, company_id);
   if (!st.step()) return std::nullopt;
   db::NamedRow r(st);
-  return IssuedInvoiceFacts{r.text("invoice_kind"), r.text("contact_id"), r.opt_text("subtotal_amount").value_or(""),
-                            r.opt_text("currency")};
+  IssuedInvoiceFacts f{r.text("invoice_kind"), r.text("contact_id"), r.opt_text("subtotal_amount").value_or(""),
+                       r.opt_text("status").value_or(""), r.opt_text("currency")};
+  return f;
 }
 
 std::optional<ReceivedInvoiceFacts> received_invoice(db::Connection& c, std::string_view id,
                                                      std::string_view company_id) {
   auto st = c.cached(
-      "SELECT COALESCE(is_advance, 0) AS is_advance, issuer_cui, net_amount, vat_amount, total_amount, currency "
-      "FROM received_invoices WHERE id = ?1 AND company_id = ?2");
+      "SELECT COALESCE(is_advance, 0) AS is_advance, issuer_cui, net_amount, vat_amount, total_amount, currency, "
+      "status FROM received_invoices WHERE id = ?1 AND company_id = ?2");
   st.bind(1, id).bind(2, company_id);
   if (!st.step()) return std::nullopt;
   db::NamedRow r(st);
@@ -102,6 +104,7 @@ std::optional<ReceivedInvoiceFacts> received_invoice(db::Connection& c, std::str
   f.vat_amount = r.opt_text("vat_amount");
   f.total_amount = r.text("total_amount");
   f.currency = r.opt_text("currency");
+  f.status = r.opt_text("status").value_or("");
   return f;
 }
 
@@ -117,6 +120,35 @@ std::vector<std::string> received_vat_line_bases(db::Connection& c, std::string_
   auto st = c.cached("SELECT base_amount FROM received_invoice_vat_lines WHERE received_invoice_id = ?1");
   st.bind(1, received_id);
   return texts(st);
+}
+
+namespace {
+
+std::vector<AdvanceLineTexts> line_texts(db::Statement& st) {
+  std::vector<AdvanceLineTexts> out;
+  while (st.step()) {
+    db::NamedRow r(st);
+    out.push_back({r.opt_text("rate").value_or(""), r.opt_text("base").value_or(""), r.opt_text("vat").value_or("")});
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<AdvanceLineTexts> issued_advance_lines(db::Connection& c, std::string_view invoice_id) {
+  auto st = c.cached(
+      "SELECT vat_rate AS rate, subtotal_amount AS base, vat_amount AS vat FROM invoice_line_items WHERE "
+      "invoice_id = ?1");
+  st.bind(1, invoice_id);
+  return line_texts(st);
+}
+
+std::vector<AdvanceLineTexts> received_advance_lines(db::Connection& c, std::string_view received_id) {
+  auto st = c.cached(
+      "SELECT vat_rate AS rate, base_amount AS base, vat_amount AS vat FROM received_invoice_vat_lines WHERE "
+      "received_invoice_id = ?1");
+  st.bind(1, received_id);
+  return line_texts(st);
 }
 
 std::optional<std::string> find_pair(db::Connection& c, Side side, std::string_view company_id,

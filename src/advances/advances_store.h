@@ -22,13 +22,13 @@ struct SettlementRow {
 };
 
 struct IssuedInvoiceFacts {
-  std::string invoice_kind, contact_id, subtotal_amount;
+  std::string invoice_kind, contact_id, subtotal_amount, status;
   std::optional<std::string> currency;
 };
 
 struct ReceivedInvoiceFacts {
   std::int64_t is_advance = 0;
-  std::string issuer_cui, total_amount;
+  std::string issuer_cui, total_amount, status;
   std::optional<std::string> net_amount, vat_amount, currency;
 };
 
@@ -41,6 +41,12 @@ std::optional<ReceivedInvoiceFacts> received_invoice(db::Connection& c, std::str
 // Whether the received invoice has a VAT line of category AE or K.
 bool received_has_reverse_charge(db::Connection& c, std::string_view received_id);
 std::vector<std::string> received_vat_line_bases(db::Connection& c, std::string_view received_id);
+// The VAT lines of an advance as stored: rate, base, VAT texts.
+struct AdvanceLineTexts {
+  std::string rate, base, vat;
+};
+std::vector<AdvanceLineTexts> issued_advance_lines(db::Connection& c, std::string_view invoice_id);
+std::vector<AdvanceLineTexts> received_advance_lines(db::Connection& c, std::string_view received_id);
 
 std::optional<std::string> find_pair(db::Connection& c, Side side, std::string_view company_id,
                                      std::string_view final_id, std::string_view advance_id);

@@ -7,6 +7,7 @@
 #include "contacts/cash_vat_partners.h"
 #include "ledger/cash_vat.h"
 #include "ledger/journal_sources.h"
+#include "ledger/vat_figure_sources.h"
 
 namespace tavorin::advances {
 
@@ -65,6 +66,39 @@ void build_received_settlements(ledger::JournalRun& run) {
       run.keep("ADVANCE_RECV_STORNO", s.settlement_id);
   }
 }
+
+// The return takes a settled advance's VAT back in the settlement's month
+// (it was declared with the advance): what the storno journals move on 4427
+// and 4426. A settlement whose final invoice defers its VAT (cash VAT) takes
+// it off 4428 instead and changes nothing the return counts in the month.
+ledger::VatFigures settled_advance_vat(db::Connection& read, std::string_view company_id, std::string_view from,
+                                       std::string_view to) {
+  ledger::VatFigures f;
+  const auto cash = companies::cash_vat_regime(read, company_id);
+  for (auto& row : store::select_advance_settlements(read, company_id, from, to)) {
+    const auto& s = row.values;
+    const auto final_rate = ledger::booking_rate(row.final_currency, row.final_rate);
+    const auto advance_rate = ledger::booking_rate(row.advance_currency, row.advance_rate);
+    if (!advance_rate || !final_rate) continue;
+    if (ledger::cash_vat_applies_to_sale(cash, s.final_date, row.final_is_credit_note, row.final_status)) continue;
+    f.collected -= ledger::amount_in_ron(s.vat, row.advance_currency, *advance_rate);
+  }
+  const auto partners = contacts::cash_vat_partner_codes(read, company_id);
+  for (auto& row : store::select_received_settlements(read, company_id, from, to)) {
+    const auto& s = row.values;
+    if (row.advance_is_reverse_charge) continue;
+    const auto final_rate = ledger::booking_rate(row.final_currency, row.final_rate);
+    const auto advance_rate = ledger::booking_rate(row.advance_currency, row.advance_rate);
+    if (!advance_rate || !final_rate) continue;
+    if (ledger::cash_vat_applies_to_purchase(cash, s.final_date, row.final_is_advance,
+                                             ledger::is_cash_vat_supplier(partners, s.issuer_cui)))
+      continue;
+    f.deductible -= ledger::amount_in_ron(s.vat, row.advance_currency, *advance_rate);
+  }
+  return f;
+}
+
+const ledger::VatFigureRegistrar kVat({.name = "advance_settlements", .figures = settled_advance_vat});
 
 const ledger::JournalSourceRegistrar kIssued({.name = "advance_settlements", .order = 20,
                                               .covers = {"ADVANCE_STORNO"}, .build = build_issued_settlements});

@@ -50,6 +50,18 @@ bool is_vat_rate_blocked(std::string_view issue_date, double rate) {
   return known && fiscal::vat_rate_withdrawn(issue_date, *known);
 }
 
+std::optional<std::string> vat_rate_refusal(std::string_view issue_date, double rate) {
+  if (is_vat_rate_blocked(issue_date, rate))
+    return fill("Cota TVA {}% nu mai este validă pentru facturi emise de la 01.08.2025 (Legea 141/2025) — folosiți "
+                "21% sau 11%.",
+                shortest_double_text(rate));
+  const auto known = fiscal::known_vat_rate(Decimal::from_double(rate), rate_tolerance());
+  if (!known || !fiscal::vat_rate_not_yet_in_force(issue_date, *known)) return std::nullopt;
+  return "Cota TVA " + std::to_string(*known) + "% nu este în vigoare la data " +
+         std::string(issue_date.substr(0, 10)) + " — se aplică " + fiscal::vat_rate_window_text(*known) +
+         " (Legea 141/2025).";
+}
+
 std::string shortest_double_text(double v) {
   char buf[512];
   auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
@@ -74,10 +86,7 @@ void check_document_lines(const std::vector<CreateLineInput>& lines, std::string
     if (!in_table)
       throw AppError::validation(fill("Cotă TVA invalidă: {}%. Valori permise: ", shortest_double_text(l.vat_rate)) +
                                  fiscal::line_vat_rates_text() + ".");
-    if (is_vat_rate_blocked(issue_date, l.vat_rate))
-      throw AppError::validation(fill("Cota TVA {}% nu mai este validă pentru facturi emise de la 01.08.2025 "
-                                      "(Legea 141/2025) — folosiți 21% sau 11%.",
-                                      shortest_double_text(l.vat_rate)));
+    if (auto refusal = vat_rate_refusal(issue_date, l.vat_rate)) throw AppError::validation(*refusal);
     if (l.quantity < 0)
       throw AppError::validation(
           fill("Cantitate negativă pe linia '{}' — pentru corecții folosiți stornarea.", l.name));

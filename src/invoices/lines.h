@@ -52,6 +52,13 @@ inline constexpr const char* kNoLines = "Factura trebuie să aibă cel puțin o 
 // text, byte by byte.
 bool is_vat_rate_blocked(std::string_view issue_date, double rate);
 
+// The refusal of a known rate (within 0.001) the dated rate table does not
+// allow on `issue_date`, none when it may be used: the blocked-rate text for a
+// withdrawn rate, and for one not yet in force "Cota TVA {}% nu este în vigoare
+// la data {date} — se aplică {window} (Legea 141/2025)." A date shorter than
+// a whole day names none: only the withdrawn rule applies to it.
+std::optional<std::string> vat_rate_refusal(std::string_view issue_date, double rate);
+
 // The checks alone, in the order the amounts would need them; AppError
 // Validation with the first failure of the first failing line.
 void check_document_lines(const std::vector<CreateLineInput>& lines, std::string_view issue_date);

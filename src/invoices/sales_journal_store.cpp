@@ -11,7 +11,10 @@ using support::Decimal;
 std::vector<SalesInvoiceRow> select_sales_invoices(db::Connection& read, std::string_view company_id,
                                                    std::string_view from, std::string_view to) {
   auto st = read.cached(
-      "SELECT i.id, i.full_number, i.issue_date, i.contact_id, i.storno_of_invoice_id, i.status, c.cui as "
+      "SELECT i.id, i.full_number, i.issue_date, i.contact_id, i.storno_of_invoice_id, "
+      "CASE WHEN i.status = 'STORNED' AND NOT EXISTS (SELECT 1 FROM invoices s WHERE s.storno_of_invoice_id = "
+      "i.id AND s.status IN ('VALIDATED','STORNED') AND substr(s.issue_date,1,7) <= substr(i.issue_date,1,7)) "
+      "THEN 'VALIDATED' ELSE i.status END, c.cui as "
       "contact_cui, COALESCE(i.currency,'RON') as currency, i.exchange_rate, "
       "COALESCE(i.invoice_kind,'standard') as invoice_kind FROM invoices i LEFT JOIN contacts c ON c.id = "
       "i.contact_id WHERE i.company_id = ?1 AND i.status IN ('VALIDATED','STORNED') AND i.issue_date >= ?2 AND "

@@ -32,6 +32,10 @@ struct CancelledInvoice {
   std::string status;
   std::string currency;
   std::optional<double> exchange_rate;
+  std::string invoice_kind;             // "standard" when unset
+  bool credit_note = false;             // it cancels another invoice itself
+  bool positive = false;                // its total is above zero
+  bool cancelled_in_its_month = false;  // a credit note of its own month cancels it
 };
 std::optional<CancelledInvoice> cancelled_invoice(db::Connection& conn, std::string_view invoice_id);
 

@@ -22,14 +22,16 @@ std::vector<ledger::CashVatLine> read_lines(db::Statement& st) {
   return out;
 }
 
-// An issued invoice `i` in force at the date parameter `date_param`:
-// VALIDATED, or STORNED while its earliest cancelling credit note (VALIDATED or
-// STORNED) is dated after that date.
-std::string invoice_in_force_condition(std::string_view date_param) {
-  const std::string p(date_param);
-  return "(i.status = 'VALIDATED' OR (i.status = 'STORNED' AND COALESCE((SELECT MIN(s.issue_date) FROM invoices s "
-         "WHERE s.storno_of_invoice_id = i.id AND s.status IN ('VALIDATED','STORNED')) > " +
-         p + ", 0)))";
+// An issued invoice `i` whose VAT cash VAT defers: VALIDATED, or STORNED by
+// credit notes (VALIDATED or STORNED) all dated after the invoice's own month.
+// An invoice cancelled within its month never deferred anything; one
+// cancelled later deferred its VAT in its month, and the credit note adjusts
+// it in the credit note's own period, so a later document never changes how
+// an earlier month is counted.
+std::string invoice_defers_condition() {
+  return "(i.status = 'VALIDATED' OR (i.status = 'STORNED' AND NOT EXISTS (SELECT 1 FROM invoices s WHERE "
+         "s.storno_of_invoice_id = i.id AND s.status IN ('VALIDATED','STORNED') AND substr(s.issue_date,1,7) <= "
+         "substr(i.issue_date,1,7))))";
 }
 
 // A received invoice `ri` whose VAT is deductible on payment: ?4 the company's
@@ -100,12 +102,19 @@ std::vector<ledger::CashVatLine> received_vat_lines(db::Connection& conn, std::s
 
 std::optional<CancelledInvoice> cancelled_invoice(db::Connection& conn, std::string_view invoice_id) {
   auto st = conn.cached(
-      "SELECT issue_date, COALESCE(status,'') AS status, COALESCE(currency,'RON') AS currency, exchange_rate "
-      "FROM invoices WHERE id = ?1");
+      "SELECT i.issue_date, COALESCE(i.status,'') AS status, COALESCE(i.currency,'RON') AS currency, "
+      "i.exchange_rate, COALESCE(i.invoice_kind,'standard'), i.storno_of_invoice_id IS NOT NULL, "
+      "CAST(i.total_amount AS REAL) > 0, EXISTS (SELECT 1 FROM invoices s WHERE s.storno_of_invoice_id = i.id AND "
+      "s.status IN ('VALIDATED','STORNED') AND substr(s.issue_date,1,7) <= substr(i.issue_date,1,7)) "
+      "FROM invoices i WHERE i.id = ?1");
   st.bind(1, invoice_id);
   if (!st.step()) return std::nullopt;
   CancelledInvoice c{text_or_empty(st, 0), text_or_empty(st, 1), text_or_none(st, 2).value_or("RON"),
                      real_or_none(st, 3)};
+  c.invoice_kind = text_or_none(st, 4).value_or("standard");
+  c.credit_note = st.get_int(5) != 0;
+  c.positive = st.get_int(6) != 0;
+  c.cancelled_in_its_month = st.get_int(7) != 0;
   return c;
 }
 
@@ -117,7 +126,7 @@ PeriodVatRows sales_vat_rows(db::Connection& conn, std::string_view company_id, 
       "JOIN invoices i ON i.id = l.invoice_id WHERE i.company_id = ?1 AND i.status IN ('VALIDATED','STORNED') AND "
       "i.issue_date >= ?2 AND i.issue_date <= ?3";
   if (leave_out_deferred)
-    sql += " AND NOT (TRIM(l.vat_category) = 'S' AND " + invoice_in_force_condition("?3") +
+    sql += " AND NOT (TRIM(l.vat_category) = 'S' AND " + invoice_defers_condition() +
            " AND CAST(i.total_amount AS REAL) > 0 AND (?4 IS NULL OR i.issue_date >= ?4) AND (?5 IS NULL OR "
            "i.issue_date <= ?5))";
   auto st = conn.prepare(sql);
@@ -150,7 +159,7 @@ std::vector<VatDocument> cash_vat_sales_among(db::Connection& conn, const std::v
   auto st = conn.cached(
       "SELECT i.id, i.full_number, COALESCE(i.currency,'RON') AS currency, i.exchange_rate, i.issue_date "
       "FROM invoices i WHERE i.id = ?1 AND " +
-      invoice_in_force_condition("?3") +
+      invoice_defers_condition() +
       " AND CAST(i.total_amount AS REAL) > 0 AND (?4 IS NULL OR i.issue_date >= ?4) AND (?5 IS NULL OR "
       "i.issue_date <= ?5)");
   std::vector<VatDocument> out;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "companies/cash_vat_regime.h"
 #include "invoices/vat_reads.h"
 #include "ledger/cash_vat_store.h"
 #include "payments/payment_reads.h"
@@ -13,6 +14,14 @@ namespace tavorin::ledger {
 namespace store = cash_vat_store;
 
 // ---- settings ---------------------------------------------------------------------
+
+CashVatSettings cash_vat_settings(db::Connection& conn, std::string_view company_id) {
+  CashVatSettings s = companies::cash_vat_regime(conn, company_id);
+  // An empty bound is an open one here.
+  for (auto* bound : {&s.cash_vat_start, &s.cash_vat_end})
+    if (*bound && (*bound)->empty()) bound->reset();
+  return s;
+}
 
 bool in_cash_vat_window(const CashVatSettings& s, std::string_view issue_date) {
   if (s.cash_vat_start && issue_date < std::string_view(*s.cash_vat_start)) return false;
@@ -234,12 +243,17 @@ CashVatSplitMap credit_note_cash_vat_split(db::Connection& c, std::string_view c
                                            std::string_view credit_note_currency, std::string_view invoice_id,
                                            std::string_view period_from, std::string_view period_to,
                                            const std::optional<Decimal>& credit_note_rate) {
+  (void)period_from;
+  (void)period_to;
   const auto inv = invoicing::cancelled_invoice(c, invoice_id);
   if (!inv) return {};
-  if (inv->status == "STORNED" && period_from <= std::string_view(inv->issue_date) &&
-      std::string_view(inv->issue_date) <= period_to)
+  // Only an invoice whose month deferred its VAT has any left on 4428: the
+  // same rule its own sales journal follows, read from the invoice, never from
+  // which journals happen to be stored, so the order the months are generated
+  // in changes nothing.
+  if (inv->cancelled_in_its_month || inv->credit_note || !inv->positive || inv->invoice_kind == "advance" ||
+      !cash_vat_applies_to_sale(cash_vat_settings(c, company_id), inv->issue_date, false, "VALIDATED"))
     return {};
-  if (!store::sales_journal_defers_vat(c, company_id, invoice_id)) return {};
 
   const auto inv_rate = usable_rate(inv->exchange_rate);
   const auto inv_lines = invoicing::issued_vat_lines(c, invoice_id);

@@ -40,6 +40,10 @@ struct CashVatSettings {
   std::optional<std::string> cash_vat_end;
 };
 
+// The company's cash-VAT flag and window on the caller's connection; an empty
+// bound is an open one, a company without a row has none.
+CashVatSettings cash_vat_settings(db::Connection& conn, std::string_view company_id);
+
 // The window alone (the flag is not looked at): start ≤ date ≤ end, texts
 // compared byte by byte, an absent bound open.
 bool in_cash_vat_window(const CashVatSettings& s, std::string_view issue_date);
@@ -181,8 +185,12 @@ std::vector<PaymentVatShare> cash_vat_deductible_on_payment(db::Pool& pool, cons
 
 // The split of a credit note's VAT against the invoice it cancels. Empty (the
 // note is reversed in the ordinary way) when the invoice does not exist, when
-// it is STORNED and issued inside [period_from, period_to], when its sales
-// journal holds no 4428 credit, or when the note has no standard-rated VAT.
+// a credit note of the invoice's own month cancels it, when its own month did
+// not defer its VAT (no cash VAT for the company or outside its window, an
+// advance, a credit note, not a positive total), or when the note has no
+// standard-rated VAT. The split depends only on the documents, never on the
+// run's range (`period_from`, `period_to` are not read) or on which journals
+// are stored.
 CashVatSplitMap credit_note_cash_vat_split(db::Connection& conn, std::string_view company_id,
                                            std::string_view credit_note_id, std::string_view credit_note_date,
                                            std::string_view credit_note_currency, std::string_view invoice_id,

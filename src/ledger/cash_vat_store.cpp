@@ -4,14 +4,6 @@
 
 namespace tavorin::ledger::cash_vat_store {
 
-bool sales_journal_defers_vat(db::Connection& conn, std::string_view company_id, std::string_view invoice_id) {
-  auto st = conn.cached(
-      "SELECT COUNT(*) FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.company_id = ?1 AND "
-      "j.source_type = 'INVOICE' AND j.source_id = ?2 AND e.account_code = '4428' AND CAST(e.credit AS REAL) > 0");
-  st.bind(1, company_id).bind(2, invoice_id);
-  return st.step() && st.get_int(0) > 0;
-}
-
 std::optional<std::string> month_end_rate_text(db::Connection& conn, std::string_view company_id,
                                                std::string_view invoice_id, std::string_view kind,
                                                std::string_view period) {

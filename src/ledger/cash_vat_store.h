@@ -1,6 +1,6 @@
 #pragma once
-// The ledger's own reads of the cash-VAT computations: its journals and the
-// month-end rates of its revaluations. The documents and their payments are
+// The ledger's own reads of the cash-VAT computations: the month-end rates of
+// its revaluations. The documents and their payments are
 // read through their owners (invoices/vat_reads.h, payments/payment_reads.h).
 // A failing statement throws db::Error.
 #include <optional>
@@ -10,9 +10,6 @@
 #include "db/sqlite.h"
 
 namespace tavorin::ledger::cash_vat_store {
-
-// Whether the invoice's stored sales journal credits 4428.
-bool sales_journal_defers_vat(db::Connection& conn, std::string_view company_id, std::string_view invoice_id);
 
 // The stored month-end rate text of the latest revaluation before `period`.
 std::optional<std::string> month_end_rate_text(db::Connection& conn, std::string_view company_id,

@@ -39,6 +39,9 @@ std::string tax_text(const Decimal& d);
 struct SalesInvoiceValues {
   std::string id, full_number, issue_date, contact_id;
   std::optional<std::string> storno_of_invoice_id;
+  // The status as it stood at the end of the invoice's month: an invoice
+  // cancelled by a credit note of a later month is still VALIDATED here, so
+  // its month is booked the same before and after the credit note.
   std::string status;
   std::optional<std::string> contact_cui;
   std::string invoice_kind = "standard";

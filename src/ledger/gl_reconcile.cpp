@@ -1,6 +1,7 @@
 #include "ledger/gl_reconcile.h"
 
 #include "ledger/gl_reconcile_store.h"
+#include "ledger/vat_figure_sources.h"
 
 namespace tavorin::ledger {
 
@@ -64,7 +65,16 @@ LedgerVatFigures ledger_vat_figures(db::Pool& pool, std::string_view company_id,
 ReconcileGlReport reconcile_gl(db::Pool& pool, std::string_view company_id, std::string_view from,
                                std::string_view to) {
   const LedgerVatFigures gl = ledger_vat_figures(pool, company_id, from, to);
-  return build_reconcile_report(gl, reconcile_vat_with_d300(pool, company_id, from, to));
+  D300VatTotals d300 = reconcile_vat_with_d300(pool, company_id, from, to);
+  // The documents beside the invoices that the return counts: Z reports,
+  // settled advances. One connection, so they read one state of the books.
+  auto c = pool.acquire();
+  for (const auto& source : vat_figure_sources()) {
+    const VatFigures f = source.figures(*c, company_id, from, to);
+    d300.collected += f.collected;
+    d300.deductible += f.deductible;
+  }
+  return build_reconcile_report(gl, d300);
 }
 
 }  // namespace tavorin::ledger

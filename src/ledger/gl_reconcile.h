@@ -44,7 +44,8 @@ ReconcileGlReport build_reconcile_report(const LedgerVatFigures& gl, const D300V
 LedgerVatFigures ledger_vat_figures(db::Pool& pool, std::string_view company_id, std::string_view from,
                                     std::string_view to);
 
-// The whole check (reconcile_vat_with_d300 for the document side).
+// The whole check: the document side is reconcile_vat_with_d300 plus what the
+// registered VAT figure sources (vat_figure_sources.h) give for the period.
 ReconcileGlReport reconcile_gl(db::Pool& pool, std::string_view company_id, std::string_view from,
                                std::string_view to);
 

@@ -17,11 +17,7 @@ namespace payment_reads = payments;
 
 CashVatSettings load_cash_vat_settings(db::Pool& pool, std::string_view company_id) {
   auto c = pool.acquire();
-  CashVatSettings s = companies::cash_vat_regime(*c, company_id);
-  // An empty bound is an open one here.
-  for (auto* bound : {&s.cash_vat_start, &s.cash_vat_end})
-    if (*bound && (*bound)->empty()) bound->reset();
-  return s;
+  return cash_vat_settings(*c, company_id);
 }
 
 bool has_cash_vat_contacts(db::Pool& pool, std::string_view company_id, bool company_cash_vat) {

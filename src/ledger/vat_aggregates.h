@@ -70,7 +70,8 @@ using CashVatRateMap = std::map<CashVatRateKey, CashVatRateSums>;
 
 // The base and VAT of cash-VAT sales that customer payments dated in the
 // period make exigible: positive invoices issued inside the window
-// [cash_vat_start, cash_vat_end] (none = open), in force at the period end.
+// [cash_vat_start, cash_vat_end] (none = open) and not cancelled within their
+// own month (invoice_defers_condition).
 // Payments before the period count as paid before; refunds count nothing.
 CashVatRateMap cash_vat_collected_by_rate(db::Pool& pool, std::string_view company_id, std::string_view period_from,
                                           std::string_view period_to, const std::optional<std::string>& cash_vat_start,

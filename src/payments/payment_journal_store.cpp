@@ -26,7 +26,10 @@ std::vector<PaymentRow> select_payments(db::Connection& read, std::string_view c
   auto st = read.cached(
       "SELECT p.id, p.invoice_id, p.paid_at, p.amount, p.method, p.exchange_rate AS pay_rate, "
       "COALESCE(i.currency,'RON') AS inv_currency, i.contact_id, c.cui as contact_cui, i.exchange_rate, "
-      "i.total_amount as inv_total, i.issue_date as inv_issue_date, i.status as inv_status, "
+      "i.total_amount as inv_total, i.issue_date as inv_issue_date, "
+      "CASE WHEN i.status = 'STORNED' AND NOT EXISTS (SELECT 1 FROM invoices s WHERE s.storno_of_invoice_id = "
+      "i.id AND s.status IN ('VALIDATED','STORNED') AND substr(s.issue_date,1,7) <= substr(i.issue_date,1,7)) "
+      "THEN 'VALIDATED' ELSE i.status END as inv_status, "
       "i.storno_of_invoice_id as inv_storno_ref, COALESCE(i.invoice_kind,'standard') AS inv_kind, "
       "COALESCE(NULLIF(i.full_number,''), i.id) FROM payments p JOIN invoices i ON i.id = p.invoice_id "
       "LEFT JOIN contacts c ON c.id = i.contact_id WHERE p.company_id = ?1 AND substr(p.paid_at,1,10) >= ?2 AND "

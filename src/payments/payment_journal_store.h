@@ -16,6 +16,8 @@ struct PaymentRow {
   ledger::PaymentJournalValues values;  // partner_fallback: the contact id (issued) or the received invoice id
   std::optional<double> pay_rate, exchange_rate;
   support::Decimal inv_total;
+  // inv_status: as it stood at the end of the invoice's month (a credit note
+  // of a later month leaves it VALIDATED here).
   std::string inv_ref, inv_issue_date, inv_status, inv_kind;
   std::optional<std::string> inv_storno_ref;
   bool is_advance = false;  // received side

@@ -10,6 +10,7 @@
 #include "ledger/journal_sources.h"
 #include "ledger/posting.h"
 #include "ledger/saft_tax_codes.h"
+#include "ledger/vat_figure_sources.h"
 #include "receipts_fiscal/fiscal_receipt_journal_store.h"
 #include "receipts_fiscal/fiscal_receipts.h"
 #include "receipts_fiscal/fiscal_receipts_store.h"
@@ -59,29 +60,23 @@ struct Builder {
   }
 };
 
-BuiltJournal build_journal(db::Connection& conn, std::string_view company_id, const FiscalReceipt& r) {
-  const std::string_view receipt_id = r.id;
-
-  const Decimal total = parse_gl_amount(r.total), numerar = parse_gl_amount(r.numerar),
-                card = parse_gl_amount(r.card), tichete = parse_gl_amount(r.tichete);
-
+// The report's base and VAT by (category, rate), as its VAT lines give them.
+std::map<Key, Amounts> z_amounts(db::Connection& conn, std::string_view receipt_id) {
   std::map<Key, Amounts> z;
   for (const auto& l : store::vat_lines(conn, receipt_id)) {
     auto& a = z[{l.vat_category, l.rate}];
     a.base += parse_gl_amount(l.baza);
     a.vat += parse_gl_amount(l.tva);
   }
+  return z;
+}
 
-  const auto links = store::invoice_links(conn, receipt_id);
+// The part of the report that the linked invoices already account for, by
+// (category, rate): each invoice's lines in the share of it the link pays.
+std::map<Key, Amounts> invoiced_amounts(db::Connection& conn, const std::vector<FiscalReceiptInvoiceLink>& links) {
   std::map<Key, Amounts> invoiced;
-  Decimal cash_links, card_links, link_sum;
-  std::vector<Decimal> link_amounts;
   for (const auto& l : links) {
     const Decimal amount = parse_gl_amount(l.amount);
-    link_amounts.push_back(amount);
-    link_sum += amount;
-    if (l.pay_means == "CASH") cash_links += amount;
-    if (l.pay_means == "CARD") card_links += amount;
     std::map<Key, Amounts> inv;
     Decimal gross;
     for (const auto& il : store::invoice_line_amounts(conn, l.invoice_id)) {
@@ -97,6 +92,27 @@ BuiltJournal build_journal(db::Connection& conn, std::string_view company_id, co
       t.base += a.base * share;
       t.vat += a.vat * share;
     }
+  }
+  return invoiced;
+}
+
+BuiltJournal build_journal(db::Connection& conn, std::string_view company_id, const FiscalReceipt& r) {
+  const std::string_view receipt_id = r.id;
+
+  const Decimal total = parse_gl_amount(r.total), numerar = parse_gl_amount(r.numerar),
+                card = parse_gl_amount(r.card), tichete = parse_gl_amount(r.tichete);
+
+  const std::map<Key, Amounts> z = z_amounts(conn, receipt_id);
+  const auto links = store::invoice_links(conn, receipt_id);
+  const std::map<Key, Amounts> invoiced = invoiced_amounts(conn, links);
+  Decimal cash_links, card_links, link_sum;
+  std::vector<Decimal> link_amounts;
+  for (const auto& l : links) {
+    const Decimal amount = parse_gl_amount(l.amount);
+    link_amounts.push_back(amount);
+    link_sum += amount;
+    if (l.pay_means == "CASH") cash_links += amount;
+    if (l.pay_means == "CARD") card_links += amount;
   }
 
   const Decimal shortfall = Decimal::parse("-0.01").value();
@@ -216,6 +232,25 @@ void build_posted_receipts(JournalRun& run) {
 
 const JournalSourceRegistrar kSource({.name = "fiscal_receipts", .order = 70, .covers = {std::string(kSaleSource)},
                                       .build = build_posted_receipts});
+
+// The VAT the period's POSTED reports collect, as the return counts it: each
+// rate's VAT less what the linked invoices (counted with the invoices)
+// already hold, in whole cents, as the report's journal books it.
+VatFigures posted_receipts_vat(db::Connection& read, std::string_view company_id, std::string_view from,
+                               std::string_view to) {
+  VatFigures f;
+  for (const auto& id : journal_store::posted_in_range(read, company_id, from, to)) {
+    const auto invoiced = invoiced_amounts(read, store::invoice_links(read, id));
+    for (const auto& [k, a] : z_amounts(read, id)) {
+      Decimal inv;
+      if (auto it = invoiced.find(k); it != invoiced.end()) inv = it->second.vat;
+      f.collected += cents(max0(a.vat - inv));
+    }
+  }
+  return f;
+}
+
+const VatFigureRegistrar kVat({.name = "fiscal_receipts", .figures = posted_receipts_vat});
 
 }  // namespace
 

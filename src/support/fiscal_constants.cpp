@@ -116,6 +116,64 @@ bool vat_rate_withdrawn(std::string_view date, int percent) {
   return known;
 }
 
+bool vat_rate_not_yet_in_force(std::string_view date, int percent) {
+  if (date.size() < 10 || !known_vat_rate(Decimal::from_int(percent))) return false;
+  return !vat_rate_withdrawn(date, percent) && !vat_rate_window_on(date, percent);
+}
+
+namespace {
+
+// "2025-08-01" → "01.08.2025"; the day before "2025-08-01" → "31.07.2025".
+std::string ro_day(std::string_view iso) {
+  if (iso.size() < 10) return std::string(iso);
+  return std::string(iso.substr(8, 2)) + "." + std::string(iso.substr(5, 2)) + "." + std::string(iso.substr(0, 4));
+}
+
+std::string day_before(std::string_view iso) {
+  int y = 0, m = 0, d = 0;
+  if (std::sscanf(std::string(iso).c_str(), "%d-%d-%d", &y, &m, &d) != 3) return std::string(iso);
+  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (--d == 0) {
+    if (--m == 0) {
+      m = 12;
+      --y;
+    }
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    d = days[m - 1] + (m == 2 && leap ? 1 : 0);
+  }
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+  return buf;
+}
+
+}  // namespace
+
+std::string vat_rate_window_text(int percent) {
+  std::vector<std::pair<std::string_view, std::string_view>> spans;
+  for (const auto& w : kVatRates)
+    if (w.percent == percent) spans.emplace_back(w.from, w.until);
+  // Open starts first, then by start; a span that begins where the last ends extends it.
+  std::sort(spans.begin(), spans.end());
+  std::vector<std::pair<std::string_view, std::string_view>> merged;
+  for (const auto& sp : spans) {
+    if (!merged.empty() && !merged.back().second.empty() && merged.back().second == sp.first)
+      merged.back().second = sp.second;
+    else if (!merged.empty() && merged.back().second.empty())
+      continue;  // already open to the end
+    else
+      merged.push_back(sp);
+  }
+  std::string out;
+  for (const auto& [from, until] : merged) {
+    std::string one;
+    if (!from.empty()) one = "de la " + ro_day(from);
+    if (!until.empty()) one += (one.empty() ? "" : " ") + std::string("până la ") + ro_day(day_before(until));
+    if (one.empty()) one = "oricând";
+    out += (out.empty() ? "" : "; ") + one;
+  }
+  return out;
+}
+
 bool vat_rate_transitional_by(std::string_view date, int percent) {
   for (const auto& w : kVatRates)
     if (w.percent == percent && w.kind == K::Transitional && begun(w, date)) return true;

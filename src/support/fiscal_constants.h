@@ -65,6 +65,18 @@ std::optional<VatRateWindow> vat_rate_window_on(std::string_view date, int perce
 // withdrawn.
 bool vat_rate_withdrawn(std::string_view date, int percent);
 
+// True when the table knows the rate, it is not withdrawn on `date` and yet no
+// window covers the day: a rate not yet in force then (21 % and 11 % before
+// 2025-08-01). A text shorter than a whole day ("2025", "") names no day and
+// answers false.
+bool vat_rate_not_yet_in_force(std::string_view date, int percent);
+
+// The days the rate may be used, its windows joined where one ends as the
+// next begins, in Romanian with the last day included: "de la 01.08.2025",
+// "până la 31.07.2025", "de la 01.08.2025 până la 31.07.2026"; several spans
+// joined by "; ". Empty for a rate the table does not know.
+std::string vat_rate_window_text(int percent);
+
 // True when the rate has a transitional window that began on or before `date`,
 // whether or not it has ended since (9 % from 2025-08-01).
 bool vat_rate_transitional_by(std::string_view date, int percent);

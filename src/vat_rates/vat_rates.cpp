@@ -46,6 +46,9 @@ std::optional<std::string> vat_rate_note(std::int64_t rate_pct, std::string_view
            "% a fost abrogată de la 01.08.2025 (Legea 141/2025). Pentru operațiuni noi folosiți 21% (standard) sau "
            "11% (redus); păstrați " +
            std::to_string(pct) + "% doar pentru corectarea/stornarea facturilor emise înainte de 01.08.2025.";
+  if (fiscal::vat_rate_not_yet_in_force(issue_date, pct))
+    return "Cota " + std::to_string(pct) + "% nu este în vigoare la data documentului — se aplică " +
+           fiscal::vat_rate_window_text(pct) + " (Legea 141/2025).";
   return std::nullopt;
 }
 

@@ -19,7 +19,8 @@ struct EntryTexts {
 EntryTexts checked_entry(std::optional<std::string_view> rate, std::optional<std::string_view> label);
 
 // The note for a rate used on a document of `issue_date`, none when the rate
-// needs none.
+// needs none: a transitional or withdrawn rate, or one not yet in force on
+// that day (with the days it applies).
 std::optional<std::string> vat_rate_note(std::int64_t rate_pct, std::string_view issue_date);
 
 }  // namespace tavorin::vat_rates

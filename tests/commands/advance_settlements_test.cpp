@@ -25,6 +25,13 @@ namespace {
 
 std::string opt(const std::string& v) { return v == "NULL" ? "NULL" : "'" + v + "'"; }
 
+// The VAT of a base at a rate, the VAT a settlement must carry when none is given.
+std::string vat_at(const std::string& base, const std::string& rate) {
+  const auto b = support::Decimal::parse(base), r = support::Decimal::parse(rate);
+  if (!b || !r) return "0.00";
+  return support::Decimal::divide(*b * *r, support::Decimal::from_int(100), 2).to_fixed(2);
+}
+
 // A company with two customers and one supplier; invoices made as rows.
 struct Books {
   TestApp t;
@@ -69,24 +76,24 @@ struct Books {
             "', '" + base + "', '0')");
   }
   cmd::Reply settle(const std::string& fin, const std::string& adv, const std::string& base,
-                    const std::string& vat = "0.00", const std::string& rate = "21.00", std::string company = "") {
+                    const std::string& vat = "", const std::string& rate = "21.00", std::string company = "") {
     return t.call("create_advance_settlement",
                   {{"input",
                     {{"companyId", company.empty() ? co : company},
                      {"finalInvoiceId", fin},
                      {"advanceInvoiceId", adv},
                      {"advanceBase", base},
-                     {"advanceVat", vat},
+                     {"advanceVat", vat.empty() ? vat_at(base, rate) : vat},
                      {"advanceVatRate", rate}}}});
   }
   cmd::Reply settle_received(const std::string& fin, const std::string& adv, const std::string& base,
-                             const std::string& vat = "0.00", const std::string& rate = "21.00") {
+                             const std::string& vat = "", const std::string& rate = "21.00") {
     return t.call("create_advance_received_settlement", {{"input",
                                                           {{"companyId", co},
                                                            {"finalReceivedId", fin},
                                                            {"advanceReceivedId", adv},
                                                            {"advanceBase", base},
-                                                           {"advanceVat", vat},
+                                                           {"advanceVat", vat.empty() ? vat_at(base, rate) : vat},
                                                            {"advanceVatRate", rate}}}});
   }
   static std::string err(const cmd::Reply& r) { return r.ok ? "ok " + compact(r.value) : compact(r.value); }

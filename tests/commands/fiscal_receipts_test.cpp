@@ -205,7 +205,7 @@ TEST(FiscalReceiptsPosting, AShareThatDoesNotEndStillStoresWholeBani) {
                                                 {"input",
                                                  {{"serieCasa", "C1"},
                                                   {"nrZ", 1},
-                                                  {"reportDate", "2025-01-31"},
+                                                  {"reportDate", "2025-09-30"},
                                                   {"total", "121.00"},
                                                   {"numerar", "121.00"},
                                                   {"card", "0"}}}});
@@ -219,8 +219,8 @@ TEST(FiscalReceiptsPosting, AShareThatDoesNotEndStillStoresWholeBani) {
                           {{"companyId", b.co},
                            {"contactId", client},
                            {"series", "FACT"},
-                           {"issueDate", "2025-01-31"},
-                           {"dueDate", "2025-02-28"},
+                           {"issueDate", "2025-09-30"},
+                           {"dueDate", "2025-10-31"},
                            {"lines", Json::array({{{"name", "A"}, {"quantity", 1}, {"unit", "buc"}, {"unitPrice", 100},
                                                    {"vatRate", 21}, {"vatCategory", "S"}}})}}}});
   fixture::exec(b.t, "UPDATE invoices SET status = 'VALIDATED'");

@@ -78,13 +78,20 @@ struct Books {
                   {{"companyId", co}, {"periodFrom", month + "-01"}, {"periodTo", month + "-28"}});
   }
 
-  // Debit minus credit of every account the company's journals touch.
-  std::map<std::string, std::string> balances() {
+  Json reconcile(const std::string& from, const std::string& to) {
+    auto r = t.call("reconcile_gl", {{"companyId", co}, {"periodFrom", from}, {"periodTo", to}});
+    EXPECT_TRUE(r.ok) << compact(r.value);
+    return r.value;
+  }
+
+  // Debit minus credit of every account the company's journals dated in
+  // [from, to] touch (every journal by default).
+  std::map<std::string, std::string> balances(const std::string& from = "", const std::string& to = "9999") {
     auto c = t.pool().acquire();
     auto st = c->prepare(
         "SELECT e.account_code, e.debit, e.credit FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk "
-        "WHERE j.company_id = ?1");
-    st.bind(1, co);
+        "WHERE j.company_id = ?1 AND j.transaction_date >= ?2 AND j.transaction_date <= ?3");
+    st.bind(1, co).bind(2, from).bind(3, to);
     std::map<std::string, support::Decimal> sums;
     while (st.step())
       sums[st.get_text(0)] += *support::Decimal::parse(st.get_text(1)) - *support::Decimal::parse(st.get_text(2));
@@ -239,4 +246,165 @@ TEST(GlBooksCases, UnlockPeriodRefusesWhatItCannotUnlockAndAuditsNothingThen) {
   EXPECT_EQ(audits(), 1);
   EXPECT_EQ(unlock("2026-11").value.value("kind", ""), "NotFound");
   EXPECT_EQ(audits(), 1);
+}
+
+// A September invoice under cash VAT, 605 of its 1,210 paid in September (105
+// exigible), cancelled by a credit note of 15 October. September keeps its
+// 105 whichever month is generated first or again; October takes back the
+// 105 exigible from 4427 and the 105 still deferred from 4428, and the
+// return's figures agree with the ledger in both months.
+TEST(GlBooksCases, ACreditNoteAdjustsItsOwnMonthWhateverOrderTheMonthsRunIn) {
+  const std::vector<std::vector<std::string>> orders = {
+      {"2025-09", "2025-10", "2025-09"}, {"2025-10", "2025-09"}, {"2025-10", "2025-09", "2025-10"}};
+  for (const auto& order : orders) {
+    std::string name;
+    for (const auto& m : order) name += m + " ";
+    SCOPED_TRACE(name);
+    Books b;
+    b.invoice("inv", "2025-09-10", "1000.00", "210.00");
+    ASSERT_OK(b.pay("inv", "605.00", "2025-09-20"));
+    b.invoice("cn", "2025-10-15", "-1000.00", "-210.00", "standard", "inv");
+    exec(b.t, "UPDATE invoices SET status = 'STORNED' WHERE id = 'inv'");
+    for (const auto& m : order) ASSERT_OK(b.run(m));
+
+    const auto sep = b.balances("2025-09-01", "2025-09-30");
+    EXPECT_EQ(sep.at("4427"), "-105.00");
+    EXPECT_EQ(sep.at("4428"), "-105.00");
+    const auto oct = b.balances("2025-10-01", "2025-10-31");
+    EXPECT_EQ(oct.at("4427"), "105.00");
+    EXPECT_EQ(oct.at("4428"), "105.00");
+    const auto all = b.balances();
+    EXPECT_EQ(all.at("4427"), "0.00");
+    EXPECT_EQ(all.at("4428"), "0.00");
+
+    const Json r9 = b.reconcile("2025-09-01", "2025-09-30");
+    EXPECT_EQ(r9["vatCollectedD300"], "105.00");
+    EXPECT_TRUE(r9["discrepancies"].empty()) << r9.dump();
+    const Json r10 = b.reconcile("2025-10-01", "2025-10-31");
+    EXPECT_EQ(r10["vatCollectedD300"], "-105.00");
+    EXPECT_TRUE(r10["discrepancies"].empty()) << r10.dump();
+  }
+}
+
+// The document side of the reconciliation counts what the return counts: a
+// Z report's VAT, and an advance's VAT once, in the advance's month, taken
+// back in the month of its settlement. Advance 1,000 + 210 paid in
+// September; final invoice 5,000 + 1,050 of October settled against it; the
+// remaining 4,840 paid in October: October declares 840, with or without
+// cash VAT, on both sides.
+TEST(GlBooksCases, TheReconciliationCountsZReportsAndSettledAdvancesAsTheReturnDoes) {
+  {
+    SCOPED_TRACE("a Z report");
+    Books b(false);
+    exec(b.t, "INSERT INTO fiscal_receipts (id, company_id, serie_casa, nr_z, report_date, total, numerar, card, "
+              "tichete, status) VALUES ('z', " + sq(b.co) + ", 'AB', 1, '2025-09-20', '121.00', '121.00', '0', '0', "
+              "'POSTED')");
+    exec(b.t, "INSERT INTO fiscal_receipt_vat_lines (id, receipt_id, vat_category, rate, baza, tva) VALUES "
+              "('zl', 'z', 'S', '21', '100.00', '21.00')");
+    b.invoice("inv", "2025-09-10", "1000.00", "210.00");
+    ASSERT_OK(b.run("2025-09"));
+    const Json r = b.reconcile("2025-09-01", "2025-09-30");
+    EXPECT_EQ(r["vatCollectedGl"], "231.00");
+    EXPECT_EQ(r["vatCollectedD300"], "231.00");
+    EXPECT_TRUE(r["discrepancies"].empty()) << r.dump();
+  }
+  for (bool cash_vat : {false, true}) {
+    SCOPED_TRACE(cash_vat ? "issued, cash VAT" : "issued");
+    Books b(cash_vat);
+    b.invoice("adv", "2025-09-10", "1000.00", "210.00", "advance");
+    ASSERT_OK(b.pay("adv", "1210.00", "2025-09-12"));
+    b.invoice("fin", "2025-10-10", "5000.00", "1050.00");
+    ASSERT_OK(b.t.call("create_advance_settlement",
+                       {{"input", {{"companyId", b.co}, {"finalInvoiceId", "fin"}, {"advanceInvoiceId", "adv"},
+                                   {"advanceBase", "1000.00"}, {"advanceVat", "210.00"},
+                                   {"advanceVatRate", "21.00"}}}}));
+    ASSERT_OK(b.pay("fin", "4840.00", "2025-10-20"));
+    ASSERT_OK(b.run("2025-09"));
+    ASSERT_OK(b.run("2025-10"));
+    const Json sep = b.reconcile("2025-09-01", "2025-09-30");
+    EXPECT_EQ(sep["vatCollectedD300"], "210.00");
+    EXPECT_TRUE(sep["discrepancies"].empty()) << sep.dump();
+    const Json oct = b.reconcile("2025-10-01", "2025-10-31");
+    EXPECT_EQ(oct["vatCollectedGl"], "840.00");
+    EXPECT_EQ(oct["vatCollectedD300"], "840.00");
+    EXPECT_TRUE(oct["discrepancies"].empty()) << oct.dump();
+  }
+  for (bool cash_vat : {false, true}) {
+    SCOPED_TRACE(cash_vat ? "received, cash VAT" : "received");
+    Books b(cash_vat);
+    b.received("radv", "2025-09-10", "1000.00", "210.00", true);
+    ASSERT_OK(b.pay_received("radv", "1210.00", "2025-09-12"));
+    b.received("rfin", "2025-10-10", "5000.00", "1050.00");
+    ASSERT_OK(b.t.call("create_advance_received_settlement",
+                       {{"input", {{"companyId", b.co}, {"finalReceivedId", "rfin"}, {"advanceReceivedId", "radv"},
+                                   {"advanceBase", "1000.00"}, {"advanceVat", "210.00"},
+                                   {"advanceVatRate", "21.00"}}}}));
+    ASSERT_OK(b.pay_received("rfin", "4840.00", "2025-10-20"));
+    ASSERT_OK(b.run("2025-09"));
+    ASSERT_OK(b.run("2025-10"));
+    const Json oct = b.reconcile("2025-10-01", "2025-10-31");
+    EXPECT_EQ(oct["vatDeductibleGl"], "840.00");
+    EXPECT_EQ(oct["vatDeductibleD300"], "840.00");
+    EXPECT_TRUE(oct["discrepancies"].empty()) << oct.dump();
+  }
+}
+
+// A settlement takes back only the VAT of its base at its rate (one ban of
+// rounding per advance line) and only of an advance that is in the books;
+// a refusal stores nothing.
+TEST(GlBooksCases, ASettlementRefusesAVatItsBaseDoesNotCarryAndAnAdvanceNotBooked) {
+  Books b(false);
+  b.invoice("adv", "2025-09-10", "100.00", "21.00", "advance");
+  b.invoice("draft", "2025-09-11", "100.00", "21.00", "advance");
+  b.invoice("gone", "2025-09-12", "100.00", "21.00", "advance");
+  exec(b.t, "UPDATE invoices SET status = 'DRAFT' WHERE id = 'draft'");
+  exec(b.t, "UPDATE invoices SET status = 'STORNED' WHERE id = 'gone'");
+  b.invoice("fin", "2025-10-10", "500.00", "105.00");
+  b.received("radv", "2025-09-10", "100.00", "21.00", true);
+  b.received("rrej", "2025-09-11", "100.00", "21.00", true);
+  exec(b.t, "UPDATE received_invoices SET status = 'REJECTED' WHERE id = 'rrej'");
+  b.received("rfin", "2025-10-10", "500.00", "105.00");
+  auto issued = [&](const char* advance, const char* base, const char* vat) {
+    return b.t.call("create_advance_settlement",
+                    {{"input", {{"companyId", b.co}, {"finalInvoiceId", "fin"}, {"advanceInvoiceId", advance},
+                                {"advanceBase", base}, {"advanceVat", vat}, {"advanceVatRate", "21.00"}}}});
+  };
+  auto received = [&](const char* advance, const char* base, const char* vat) {
+    return b.t.call("create_advance_received_settlement",
+                    {{"input", {{"companyId", b.co}, {"finalReceivedId", "rfin"}, {"advanceReceivedId", advance},
+                                {"advanceBase", base}, {"advanceVat", vat}, {"advanceVatRate", "21.00"}}}});
+  };
+  struct Refusal {
+    const char* name;
+    cmd::Reply reply;
+    const char* message;
+  };
+  const Refusal refusals[] = {
+      {"VAT of another base", issued("adv", "100.00", "900.00"),
+       "TVA-ul regularizării (900.00) nu corespunde bazei 100.00 la cota 21%: TVA-ul bazei este 21.00."},
+      {"two bani off", issued("adv", "100.00", "21.02"),
+       "TVA-ul regularizării (21.02) nu corespunde bazei 100.00 la cota 21%: TVA-ul bazei este 21.00."},
+      {"a draft advance", issued("draft", "100.00", "21.00"),
+       "Se poate regulariza doar o factură de avans validată; factura de avans are starea DRAFT."},
+      {"a cancelled advance", issued("gone", "100.00", "21.00"),
+       "Se poate regulariza doar o factură de avans validată; factura de avans are starea STORNED."},
+      {"received, VAT of another base", received("radv", "50.00", "21.00"),
+       "TVA-ul regularizării (21.00) nu corespunde bazei 50.00 la cota 21%: TVA-ul bazei este 10.50."},
+      {"received, rejected advance", received("rrej", "100.00", "21.00"),
+       "Factura de avans primită este respinsă și nu este înregistrată în contabilitate — nu poate fi "
+       "regularizată."},
+  };
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.name);
+    ASSERT_FALSE(r.reply.ok);
+    EXPECT_EQ(r.reply.value.value("kind", ""), "Validation");
+    EXPECT_EQ(r.reply.value.value("message", ""), std::string("Date invalide: ") + r.message);
+  }
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM advance_invoice_settlements"), 0);
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM advance_received_settlements"), 0);
+  // Within a ban of the base's VAT, and the advance's own VAT for half its base.
+  ASSERT_OK(issued("adv", "100.00", "21.01"));
+  ASSERT_OK(received("radv", "50.00", "10.50"));
+  ASSERT_OK(b.run("2025-10"));
+  EXPECT_EQ(b.balances("2025-10-01", "2025-10-31").at("4426"), "94.50");  // 105 − 10.50
 }

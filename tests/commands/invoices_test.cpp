@@ -148,7 +148,11 @@ TEST(InvoiceDrafts, RefusalsTakeNoNumber) {
       {with("invoiceKind", "Advance"), validation("Tip factură invalid: 'Advance'. Valori permise: standard, advance.")},
       {s.input(Json::array({line(1, 10, 19)}), "2025-08-01"), validation(kRate19)},
       {s.input(Json::array(), "2026-03-15"), validation("Factura trebuie să aibă cel puțin o linie.")},
-      {s.input(Json::array({line(1, 10, 21)}), "2025-03-15"),
+      {s.input(Json::array({line(1, 10, 21)}), "2025-07-31"),
+       validation("Cota TVA 21% nu este în vigoare la data 2025-07-31 — se aplică de la 01.08.2025 (Legea 141/2025).")},
+      {s.input(Json::array({line(1, 10, 11)}), "2025-07-15"),
+       validation("Cota TVA 11% nu este în vigoare la data 2025-07-15 — se aplică de la 01.08.2025 (Legea 141/2025).")},
+      {s.input(Json::array({line(1, 10, 19)}), "2025-03-15"),
        validation("Factura are data într-o perioadă blocată (2025-03) — modificarea necesită declarație "
                   "rectificativă. Deblocați perioada pentru a continua.")},
   };
@@ -160,10 +164,12 @@ TEST(InvoiceDrafts, RefusalsTakeNoNumber) {
   // a date too short to name a month.
   for (const char* code : {"20", "49", "57", "59"}) EXPECT_TRUE(s.create(with("paymentMeansCode", code)).ok) << code;
   EXPECT_TRUE(s.create(s.input(Json::array({line(1, 10, 19)}), "2025-07-31")).ok);
+  EXPECT_TRUE(s.create(s.input(Json::array({line(1, 10, 21)}), "2025-08-01")).ok);
+  EXPECT_TRUE(s.create(s.input(Json::array({line(1, 10, 9)}), "2026-07-31")).ok);
   EXPECT_TRUE(s.create(s.input(Json::array({line(1, 10, 21)}), "2025")).ok);
   // A refused insert in the transaction gives the number back.
   EXPECT_EQ(s.err(s.create(with("contactId", "nobody"))).find("\"kind\":\"Database\""), 1u);
-  EXPECT_EQ(s.counter(), 6);
+  EXPECT_EQ(s.counter(), 8);
   // A missing required line key is refused before the handler runs.
   auto bad = s.input(Json::array({{{"name", "x"}, {"quantity", 1}}}));
   auto r = s.create(bad);
@@ -356,12 +362,12 @@ TEST(InvoiceDeletion, DraftsOnlyAndACreditNoteDraftGivesItsInvoiceBack) {
 TEST(CreditNotes, NegateTheLinesAndCancelTheInvoiceOnce) {
   Invoices s;
   exec(s.t, "UPDATE companies SET last_invoice_number = 40 WHERE id = 'co-1'");
-  auto in = s.input(Json::array({line(3, 12.5, 19, "S", "Cafea"), line(8, 1.25, 21), line(1, 5, 21)}), "2025-07-10");
+  auto in = s.input(Json::array({line(3, 12.5, 19, "S", "Cafea"), line(8, 1.25, 9), line(1, 5, 9)}), "2025-07-10");
   in["notes"] = "Nota originală";
   in["exchangeRate"] = 4.97;
   in["currency"] = "EUR";
   const std::string inv = s.validated(in);  // number 41
-  EXPECT_EQ(q_text(s.t, "SELECT vat_amount FROM invoices WHERE id = '" + inv + "'"), "10.28");  // 7.13 + 2.10 + 1.05
+  EXPECT_EQ(q_text(s.t, "SELECT vat_amount FROM invoices WHERE id = '" + inv + "'"), "8.48");  // 7.13 + 0.90 + 0.45
 
   auto r = s.storno(inv, "Retur marfă", "2027-01-15");
   ASSERT_TRUE(r.ok) << compact(r.value);
@@ -376,8 +382,8 @@ TEST(CreditNotes, NegateTheLinesAndCancelTheInvoiceOnce) {
   EXPECT_EQ(v["stornoOfInvoiceId"], inv);
   EXPECT_EQ(v["notes"], "STORNO_OF:FACT-0041|Storno pentru factura FACT-0041. Motiv: Retur marfă");
   EXPECT_EQ(v["subtotalAmount"], "-52.50");
-  EXPECT_EQ(v["vatAmount"], "-10.28");
-  EXPECT_EQ(v["totalAmount"], "-62.78");
+  EXPECT_EQ(v["vatAmount"], "-8.48");
+  EXPECT_EQ(v["totalAmount"], "-60.98");
   EXPECT_EQ(s.status(inv), "STORNED");
   const std::string note = v["id"];
   auto g = s.t.call("get_invoice", {{"id", note}, {"companyId", s.co}});
@@ -502,7 +508,7 @@ TEST(InvoiceDuplicates, CopyLinesAndAmountsUnderTheNextNumber) {
 
 TEST(InvoiceDevalidation, ReopensAnUnsentInvoiceUnderItsNumber) {
   Invoices s;
-  const std::string id = s.validated(s.input(Json::array({line(1, 10, 21)}), "2025-03-10"));
+  const std::string id = s.validated(s.input(Json::array({line(1, 10, 19)}), "2025-03-10"));
   auto dev = [&](const std::string& inv) {
     return s.t.call("devalidate_invoice", {{"invoiceId", inv}, {"companyId", s.co}});
   };

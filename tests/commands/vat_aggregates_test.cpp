@@ -199,9 +199,10 @@ TEST_F(VatFigures, CreditNotesGiveBackTheirDeferredPart) {
   const auto storno = cash_vat_storno_by_rate(pool(), "c1", "2025-03-01", "2025-03-31");
   ASSERT_EQ(storno.size(), 1u);
   EXPECT_EQ(storno.at(1900).to_string(), "95.00");
-  // The note's −190.00 at issue, and back the 95.00 that was still deferred;
-  // the cancelled invoice is no longer in force, so its payment adds nothing.
-  EXPECT_EQ(totals(march()), "-95.00 / 0.00");
+  // The payment's 95.00 fell due before the note (a February invoice keeps its
+  // deferral whatever comes later); the note's −190.00 at issue, and back the
+  // 95.00 that was still deferred: March nets to zero, as its journals do.
+  EXPECT_EQ(totals(march()), "0.00 / 0.00");
 }
 
 TEST_F(VatFigures, TotalsRoundHalfAwayFromZero) {

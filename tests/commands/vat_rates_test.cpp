@@ -157,6 +157,10 @@ TEST(VatRates, TheNoteOfARateOnADocumentsDay) {
            "% a fost abrogată de la 01.08.2025 (Legea 141/2025). Pentru operațiuni noi folosiți 21% (standard) sau "
            "11% (redus); păstrați " + n + "% doar pentru corectarea/stornarea facturilor emise înainte de 01.08.2025.";
   };
+  const auto not_yet = [](int r) {
+    return "Cota " + std::to_string(r) +
+           "% nu este în vigoare la data documentului — se aplică de la 01.08.2025 (Legea 141/2025).";
+  };
   const std::string nine =
       "Cota 9% se aplică doar tranzitoriu pentru livrarea de locuințe care îndeplinesc condițiile Legii 141/2025 "
       "(suprafață utilă ≤120 mp, valoare ≤600.000 lei exclusiv TVA, act de avans încheiat înainte de 01.08.2025), "
@@ -170,7 +174,8 @@ TEST(VatRates, TheNoteOfARateOnADocumentsDay) {
       {5, "2025-08-01T10:00:00", abolished(5)}, {5, "2026-01-10", abolished(5)},
       {9, "2025-08-01", nine},             {9, "2026-09-01", nine},
       {9, "2025-07-31", ""},               {21, "2026-01-01", ""},
-      {21, "2020-01-01", ""},              {11, "2025-09-01", ""},
+      {21, "2020-01-01", not_yet(21)},     {11, "2025-07-31", not_yet(11)},
+      {11, "2025-09-01", ""},
       {0, "2025-09-01", ""},               {19, "2025-08", ""},
       {19, "", ""},                        {-19, "2025-09-01", ""},
   };

@@ -113,16 +113,15 @@ TEST_F(CashVatDb, CreditNoteSplitsOfTheWorkedInvoice) {
 }
 
 TEST_F(CashVatDb, NoSplitWhereTheNoteIsReversedTheOrdinaryWay) {
-  // Cancelled and issued inside the range: none; the same note for an invoice
-  // issued before the range: a split.
+  // Cancelled within its own month: none; the same note for an invoice of an
+  // earlier month: a split.
   deferred_invoice("in-range", "2025-03-02");
   exec(t, "UPDATE invoices SET status='STORNED' WHERE id='in-range'");
   deferred_invoice("before", "2025-02-02");
   exec(t, "UPDATE invoices SET status='STORNED' WHERE id='before'");
-  // Not posted with deferred VAT.
-  b.invoice({.id = "plain", .company_id = "c1", .date = "2025-02-02"});
-  b.line("plain", "S", "19.00", "1000.00", "190.00");
-  b.journal("c1", "INVOICE", "plain", "2025-02-02", {{"4111", "1190.00", "0.00"}, {"4427", "0.00", "190.00"}});
+  // An advance invoice never defers its VAT, whatever journal is stored.
+  deferred_invoice("plain", "2025-02-02");
+  exec(t, "UPDATE invoices SET invoice_kind='advance' WHERE id='plain'");
   // A note without standard-rated VAT.
   deferred_invoice("zero", "2025-02-02");
   for (const char* inv : {"in-range", "before", "plain", "zero"}) {
@@ -147,7 +146,8 @@ TEST_F(CashVatDb, AForeignCreditNoteSplitEqualsItsJournalsVat) {
   // A EUR invoice of three 0.10 VAT lines and the note that cancels it: the
   // split adds up to the note's VAT by the group rule (1.49), the amount its
   // journal debits, so the journal balances.
-  b.invoice({.id = "e1", .company_id = "c1", .date = "2025-02-01", .currency = "EUR", .rate = "4.9747"});
+  b.invoice({.id = "e1", .company_id = "c1", .date = "2025-02-01", .currency = "EUR", .rate = "4.9747",
+             .total = "1.89"});
   for (int i = 0; i < 3; ++i) b.line("e1", "S", "19.00", "0.53", "0.10");
   b.journal("c1", "INVOICE", "e1", "2025-02-01", {{"4111", "9.40", "0.00"}, {"4428", "0.00", "1.49"}});
   b.payment("pa", "e1", "c1", "1.00", "2025-03-05");

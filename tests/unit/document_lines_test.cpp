@@ -172,7 +172,14 @@ TEST(DocumentLines, RatesByIssueDate) {
   };
   for (const auto& c : cases) EXPECT_EQ(is_vat_rate_blocked(c.date, c.rate), c.blocked) << c.date << " " << c.rate;
   EXPECT_EQ(refusal({line(1, 1, 9)}, "2026-07-31"), "accepted");
-  EXPECT_EQ(refusal({line(1, 1, 11)}, "2020-01-01"), "accepted");
+  // A rate before its window is refused with the days it applies; a date
+  // shorter than a day names none.
+  EXPECT_EQ(refusal({line(1, 1, 11)}, "2020-01-01"),
+            "Cota TVA 11% nu este în vigoare la data 2020-01-01 — se aplică de la 01.08.2025 (Legea 141/2025).");
+  EXPECT_EQ(refusal({line(1, 1, 21, "AE")}, "2025-07-15"),
+            "Cota TVA 21% nu este în vigoare la data 2025-07-15 — se aplică de la 01.08.2025 (Legea 141/2025).");
+  EXPECT_EQ(refusal({line(1, 1, 21)}, "2025-08-01"), "accepted");
+  EXPECT_EQ(refusal({line(1, 1, 21)}, "2025-07"), "accepted");
 }
 
 TEST(DocumentLines, StoredTextsAreRoundedForStorageOnly) {

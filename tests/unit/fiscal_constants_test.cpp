@@ -48,9 +48,26 @@ TEST(FiscalConstants, VatRatesAroundTheirWindows) {
     EXPECT_EQ(fiscal::vat_rate_window_on(c.date, c.percent).has_value(), c.in_force);
     EXPECT_EQ(fiscal::vat_rate_withdrawn(c.date, c.percent), c.withdrawn);
     EXPECT_EQ(fiscal::vat_rate_transitional_by(c.date, c.percent), c.transitional);
+    // Not yet in force: a whole day, a known rate, neither in a window nor withdrawn.
+    const bool whole_day = std::string_view(c.date).size() >= 10;
+    const bool known = fiscal::known_vat_rate(Decimal::from_int(c.percent)).has_value();
+    EXPECT_EQ(fiscal::vat_rate_not_yet_in_force(c.date, c.percent),
+              whole_day && known && !c.in_force && !c.withdrawn);
   }
+  EXPECT_FALSE(fiscal::vat_rate_not_yet_in_force("2025", 21));
   EXPECT_EQ(fiscal::vat_rate_window_on("2025-09-01", 9)->kind, fiscal::VatRateKind::Transitional);
   EXPECT_EQ(fiscal::vat_rate_window_on("2025-07-01", 9)->kind, fiscal::VatRateKind::Reduced);
+}
+
+// The days a rate may be used, as a refusal names them: the windows of 9 %
+// that follow each other read as one span.
+TEST(FiscalConstants, VatRateWindowTexts) {
+  EXPECT_EQ(fiscal::vat_rate_window_text(21), "de la 01.08.2025");
+  EXPECT_EQ(fiscal::vat_rate_window_text(11), "de la 01.08.2025");
+  EXPECT_EQ(fiscal::vat_rate_window_text(19), "până la 31.07.2025");
+  EXPECT_EQ(fiscal::vat_rate_window_text(5), "până la 31.07.2025");
+  EXPECT_EQ(fiscal::vat_rate_window_text(9), "până la 31.07.2026");
+  EXPECT_EQ(fiscal::vat_rate_window_text(20), "");
 }
 
 TEST(FiscalConstants, StandardRateByDay) {

@@ -16,6 +16,7 @@
 #include "background/supervisor.h"
 #include "bridge/test_routes.h"
 #include "commands/families.h"
+#include "ledger/vat_figure_sources.h"
 #include "support/app_fixture.h"
 #include "support/test_paths.h"
 
@@ -87,6 +88,10 @@ TEST(Registration, EveryRegistrarInTheSourcesIsInTheProgram) {
   EXPECT_EQ(names_of(hooks.sync), registrars_in_sources("Sync"));
   EXPECT_NE(hooks.find_task("test_probe"), nullptr);
   EXPECT_EQ(names_of(bridge::registered_test_routes()), registrars_in_sources("TestRoute"));
+  // The documents beside the invoices that the VAT reconciliation counts.
+  EXPECT_EQ(names_of(ledger::vat_figure_sources()), registrars_in_sources("VatFigure"));
+  EXPECT_EQ(names_of(ledger::vat_figure_sources()),
+            (std::multiset<std::string>{"advance_settlements", "fiscal_receipts"}));
 }
 
 TEST(Registration, ListsKeepTheirRunOrderAndRefuseATwiceRegisteredName) {
