@@ -134,6 +134,22 @@ export async function launchBrowser({ args = [] } = {}) {
   browser.newContext = async (options) => {
     const context = await newContext(options);
     context.setDefaultTimeout(limit(30_000));
+    // A toast stacks over the bottom-right corner of the screen and stops its own timer
+    // while the pointer rests on it, and Playwright's pointer rests where it last clicked:
+    // a walk's next click under the stack would wait on a toast that never leaves. The
+    // walks read toasts by their text, so the stack lets clicks through except on the
+    // toasts' own buttons.
+    await context.addInitScript(() => {
+      const add = () => {
+        const style = document.createElement("style");
+        style.textContent =
+          "[data-sonner-toaster],[data-sonner-toaster] *,[data-sonner-toaster] *::after{pointer-events:none!important}" +
+          "[data-sonner-toaster] button{pointer-events:auto!important}";
+        document.documentElement.appendChild(style);
+      };
+      if (document.documentElement) add();
+      else document.addEventListener("DOMContentLoaded", add);
+    });
     return context;
   };
   return browser;
