@@ -75,6 +75,8 @@ struct Bridge::Impl {
   static ConnectionLimits limits_for(const BridgeOptions& o) {
     ConnectionLimits l;
     l.max_body = o.max_body;
+    l.max_connections = o.max_connections;
+    l.max_silent = o.max_silent;
     return l;
   }
 

@@ -21,6 +21,10 @@ struct BridgeOptions {
   std::string csp_policy;
   const cmd::CommandTable* commands = nullptr;
   std::size_t max_body = 64u << 20;
+  // Connections served at once, and connections waiting silent (see
+  // ConnectionLimits).
+  std::size_t max_connections = 4096;
+  std::size_t max_silent = 1024;
   // The desktop window's dialogs, clipboard and theme; none when headless.
   std::shared_ptr<platform::DesktopUi> ui;
   // With test_hooks: POST /test/desktop/<what> goes here (the window's own

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -14,10 +15,14 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "support/log.h"
@@ -32,9 +37,10 @@ constexpr std::uint64_t kTrimAfter = 4u << 20;
 constexpr size_t kMaxTarget = 1024;
 constexpr size_t kMaxRange = 256;
 
-// Set on the accepting thread while a connection past the cap is handed over:
-// it is closed at once instead of served.
-thread_local bool t_refuse = false;
+// Set on the accepting thread while the library hands an accepted socket over:
+// the socket is given back (t_probed) to wait in the room instead of served.
+thread_local bool t_probe = false;
+thread_local int t_probed = -1;
 thread_local detail::BridgeConnection* t_conn = nullptr;
 
 bool iequal(std::string_view a, std::string_view b) {
@@ -518,41 +524,169 @@ class BridgeConnection final : public httplib::Stream {
 
 namespace {
 
-// A thread of its own for every connection, with a small stack, up to a cap.
-class ConnectionThreads final : public httplib::TaskQueue {
+// Connections that have sent nothing yet wait here, watched together by one
+// thread, without a thread or a place of their own: a client that connects and
+// stays silent, however many times it comes back, costs a descriptor and never
+// a place the page's calls need. A connection leaves as soon as its first bytes
+// arrive; past the budget the oldest silent one is closed, and one whose bytes
+// have arrived is let in rather than closed, so a client that writes right
+// after it connects is never pushed out by the ones that do not.
+class WaitingRoom {
  public:
-  ConnectionThreads(size_t cap, size_t stack) : cap_(cap), stack_(stack) {}
+  using Admit = std::function<void(int fd)>;
+  WaitingRoom(size_t budget, std::chrono::milliseconds timeout, Admit admit)
+      : budget_(std::max<size_t>(budget, 1)), timeout_(timeout), admit_(std::move(admit)) {
+    ep_ = ::epoll_create1(EPOLL_CLOEXEC);
+    wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (ep_ >= 0 && wake_ >= 0) {
+      epoll_event ev{};
+      ev.events = EPOLLIN;
+      ev.data.u64 = kWake;
+      if (::epoll_ctl(ep_, EPOLL_CTL_ADD, wake_, &ev) == 0) thread_ = std::thread([this] { run(); });
+    }
+  }
+  ~WaitingRoom() { stop(); }
 
-  void enqueue(std::function<void()> fn) override {
-    bool refuse;
+  // From the accepting thread.
+  void add(int fd) {
+    if (!thread_.joinable() || has_input(fd)) return admit_(fd);
+    std::vector<int> ready;
     {
       std::lock_guard lk(mu_);
-      refuse = live_ >= cap_;
-      if (!refuse) ++live_;
+      while (order_.size() >= budget_) {
+        const Member oldest = order_.front();
+        drop_locked(oldest.fd);
+        if (has_input(oldest.fd))
+          ready.push_back(oldest.fd);
+        else
+          ::close(oldest.fd);
+      }
+      const std::uint64_t key = (++generation_ << 32) | static_cast<std::uint32_t>(fd);
+      order_.push_back({fd, key, SteadyClock::now() + timeout_});
+      at_[fd] = std::prev(order_.end());
+      epoll_event ev{};
+      ev.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+      ev.data.u64 = key;
+      if (::epoll_ctl(ep_, EPOLL_CTL_ADD, fd, &ev) != 0) {
+        drop_locked(fd);
+        ready.push_back(fd);
+      }
     }
-    if (!refuse) {
-      auto job = std::make_unique<Job>(Job{this, std::move(fn)});
-      pthread_attr_t attr;
-      pthread_attr_init(&attr);
-      pthread_attr_setstacksize(&attr, stack_);
-      pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-      pthread_t th;
-      const int rc = pthread_create(&th, &attr, &ConnectionThreads::run, job.get());
-      pthread_attr_destroy(&attr);
-      if (rc == 0) {
-        job.release();
+    for (int r : ready) admit_(r);
+  }
+
+  void stop() {
+    if (!thread_.joinable()) return;
+    stopping_ = true;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] auto n = ::write(wake_, &one, sizeof one);
+    thread_.join();
+    std::lock_guard lk(mu_);
+    for (const Member& m : order_) ::close(m.fd);
+    order_.clear();
+    at_.clear();
+    ::close(ep_);
+    ::close(wake_);
+  }
+
+ private:
+  struct Member {
+    int fd;
+    std::uint64_t key;
+    SteadyClock::time_point until;
+  };
+  static constexpr std::uint64_t kWake = ~std::uint64_t{0};
+
+  static bool has_input(int fd) {
+    char c;
+    const ssize_t k = ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+    // Bytes, an orderly close or an error: either way the connection's thread
+    // has something to do, and it ends quickly when there is nothing to serve.
+    return k > 0 || k == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+  }
+
+  void drop_locked(int fd) {
+    auto it = at_.find(fd);
+    if (it == at_.end()) return;
+    ::epoll_ctl(ep_, EPOLL_CTL_DEL, fd, nullptr);
+    order_.erase(it->second);
+    at_.erase(it);
+  }
+
+  void run() {
+    epoll_event evs[64];
+    while (!stopping_) {
+      int wait_ms = 1000;
+      {
+        std::lock_guard lk(mu_);
+        if (!order_.empty()) {
+          const auto left = std::chrono::ceil<std::chrono::milliseconds>(order_.front().until - SteadyClock::now());
+          wait_ms = static_cast<int>(std::clamp<long long>(left.count(), 0, 1000));
+        }
+      }
+      const int n = ::epoll_wait(ep_, evs, 64, wait_ms);
+      if (n < 0 && errno != EINTR) return;
+      std::vector<int> ready;
+      {
+        std::lock_guard lk(mu_);
+        for (int i = 0; i < n; ++i) {
+          if (evs[i].data.u64 == kWake) continue;
+          const int fd = static_cast<int>(evs[i].data.u64 & 0xffffffffu);
+          auto it = at_.find(fd);
+          // Closed and its number reused since the event was raised: not this one.
+          if (it == at_.end() || it->second->key != evs[i].data.u64) continue;
+          drop_locked(fd);
+          ready.push_back(fd);
+        }
+        // Silent for as long as a kept-alive connection may be: closed, as the
+        // connection's own thread would have closed it.
+        const auto now = SteadyClock::now();
+        while (!order_.empty() && order_.front().until <= now) {
+          const int fd = order_.front().fd;
+          drop_locked(fd);
+          ::close(fd);
+        }
+      }
+      if (stopping_) {
+        for (int fd : ready) ::close(fd);
         return;
       }
-      fn = std::move(job->fn);
-      finished();
+      for (int fd : ready) admit_(fd);
     }
-    // Past the cap (or no thread to be had): the connection is closed at once.
-    t_refuse = true;
+  }
+
+  const size_t budget_;
+  const std::chrono::milliseconds timeout_;
+  const Admit admit_;
+  int ep_ = -1, wake_ = -1;
+  std::atomic<bool> stopping_{false};
+  std::mutex mu_;
+  std::list<Member> order_;
+  std::unordered_map<int, std::list<Member>::iterator> at_;
+  std::uint64_t generation_ = 0;
+  std::thread thread_;
+};
+
+// A thread of its own for every connection that has sent something, with a
+// small stack, up to a cap; connections still silent wait in the room.
+class ConnectionThreads final : public httplib::TaskQueue {
+ public:
+  ConnectionThreads(const ConnectionLimits& lim, std::function<void(int)> serve)
+      : cap_(lim.max_connections), stack_(lim.thread_stack), serve_(std::move(serve)),
+        room_(lim.max_silent, lim.idle_timeout, [this](int fd) { spawn(fd); }) {}
+
+  void enqueue(std::function<void()> fn) override {
+    // The library hands over a call that serves the accepted socket; asked in
+    // this mode, it gives the socket back instead.
+    t_probe = true;
+    t_probed = -1;
     fn();
-    t_refuse = false;
+    t_probe = false;
+    if (t_probed >= 0) room_.add(t_probed);
   }
 
   void shutdown() override {
+    room_.stop();
     std::unique_lock lk(mu_);
     cv_.wait(lk, [&] { return live_ == 0; });
   }
@@ -560,15 +694,42 @@ class ConnectionThreads final : public httplib::TaskQueue {
  private:
   struct Job {
     ConnectionThreads* q;
-    std::function<void()> fn;
+    int fd;
   };
+
+  void spawn(int fd) {
+    {
+      std::lock_guard lk(mu_);
+      if (live_ >= cap_) {
+        // Past the cap: the connection is closed at once.
+        ::close(fd);
+        return;
+      }
+      ++live_;
+    }
+    auto job = std::make_unique<Job>(Job{this, fd});
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, stack_);
+    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    pthread_t th;
+    const int rc = pthread_create(&th, &attr, &ConnectionThreads::run, job.get());
+    pthread_attr_destroy(&attr);
+    if (rc == 0) {
+      job.release();
+      return;
+    }
+    ::close(fd);
+    finished();
+  }
+
   static void* run(void* p) {
     ConnectionThreads* q;
     {
       std::unique_ptr<Job> job(static_cast<Job*>(p));
       q = job->q;
       try {
-        job->fn();
+        q->serve_(job->fd);
       } catch (const std::exception& e) {
         log::error(kTarget, "connection failed", {{"err", e.what()}});
       } catch (...) {
@@ -588,6 +749,8 @@ class ConnectionThreads final : public httplib::TaskQueue {
   std::condition_variable cv_;
   size_t live_ = 0;
   const size_t cap_, stack_;
+  const std::function<void(int)> serve_;
+  WaitingRoom room_;
 };
 
 // Connections are file descriptors: a soft limit below what the hard limit
@@ -616,8 +779,9 @@ BridgeServer::BridgeServer(ConnectionLimits limits) : limits_(limits) {
   static const bool fixed = [] { return ::mallopt(M_MMAP_THRESHOLD, 1 << 20) == 1; }();
   (void)fixed;
   wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  limits_.max_connections = connection_cap(limits_.max_connections);
-  new_task_queue = [this] { return new ConnectionThreads(limits_.max_connections, limits_.thread_stack); };
+  limits_.max_connections = connection_cap(limits_.max_connections + limits_.max_silent);
+  limits_.max_connections -= std::min(limits_.max_connections / 2, limits_.max_silent);
+  new_task_queue = [this] { return new ConnectionThreads(limits_, [this](int fd) { serve_socket(fd); }); };
   set_payload_max_length(limits_.max_body);
   set_keep_alive_max_count(limits_.max_requests_per_connection);
   set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(limits_.idle_timeout).count());
@@ -647,10 +811,15 @@ void BridgeServer::wake_all() {
 bool BridgeServer::peer_gone() { return !t_conn || t_conn->peer_gone(); }
 
 bool BridgeServer::process_and_close_socket(socket_t sock) {
-  if (t_refuse) {
-    ::close(sock);
-    return false;
+  if (t_probe) {
+    t_probed = sock;
+    return true;
   }
+  serve_socket(sock);
+  return true;
+}
+
+void BridgeServer::serve_socket(int sock) {
   detail::BridgeConnection c(sock, wake_fd_, limits_);
   t_conn = &c;
   try {
@@ -660,7 +829,6 @@ bool BridgeServer::process_and_close_socket(socket_t sock) {
     throw;
   }
   t_conn = nullptr;
-  return true;
 }
 
 void BridgeServer::serve(detail::BridgeConnection& c) {

@@ -22,15 +22,21 @@ struct ConnectionLimits {
   // A body, or an answer, that makes no progress for this long ends the connection.
   std::chrono::milliseconds body_idle{30000};
   std::chrono::milliseconds write_idle{5000};
+  // Connections served at once, each on a thread of its own.
   std::size_t max_connections = 4096;
+  // Connections that have not sent a byte yet, waiting together without a
+  // thread; past this many the oldest silent one is closed.
+  std::size_t max_silent = 1024;
   std::size_t max_requests_per_connection = 100000;
   std::size_t thread_stack = 2u << 20;
 };
 
-// The HTTP library's server with the bridge's own connection handling. Every
-// accepted connection gets a thread of its own with a small stack, up to a cap
-// past which new connections are closed at once; commands still run on the
-// app's bounded worker pool. So a client that connects and sends nothing, one
+// The HTTP library's server with the bridge's own connection handling. An
+// accepted connection waits, with the others that have sent nothing yet, in a
+// room of its own budget watched by one thread; once its first bytes arrive it
+// gets a thread of its own with a small stack, up to a cap past which it is
+// closed at once; commands still run on the app's bounded worker pool. So a
+// client that connects and sends nothing (however many, however often), one
 // that keeps its connection for later, or an open event stream never stands in
 // the way of the next call.
 //
@@ -53,6 +59,7 @@ class BridgeServer : public httplib::Server {
 
  private:
   bool process_and_close_socket(socket_t sock) override;
+  void serve_socket(int sock);
   void serve(detail::BridgeConnection& c);
 
   ConnectionLimits limits_;

@@ -380,3 +380,59 @@ TEST_F(BridgeTest, EventStreamsEndWithTheirClientAndStopWaitsForNoIdleConnection
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   EXPECT_LT(took.count(), 1.0 * fixture::load_slack());
 }
+
+// Silent clients, however many and however quickly they come back, never take
+// the places the page's calls need: a connection that has sent nothing waits
+// without a place, within a budget of its own, the oldest silent one dropped
+// first, and a call that has written its request is never the one dropped.
+// (The caps are those of the program scaled down: 4,096 places, 1,024 waiting silent.)
+TEST(BridgeSilentClients, SignedInCallsAnswerUnderAFloodOfSilentConnections) {
+  TestApp t;
+  bridge::BridgeOptions o;
+  o.token = bridge::new_bridge_token();
+  o.assets = &assets::fixture_assets();
+  o.csp_policy = assets::content_security_policy({});
+  o.commands = &cmd::command_table();
+  o.max_connections = 256;
+  o.max_silent = 32;
+  bridge::Bridge server(t.app(), o);
+  const int port = server.start();
+
+  constexpr std::size_t kSilent = 600;  // more than every place there is
+  std::atomic<bool> stop{false};
+  std::atomic<std::size_t> reopened{0};
+  std::thread flood([&] {
+    std::vector<std::unique_ptr<RawConn>> conns(kSilent);
+    while (!stop) {
+      for (auto& c : conns) {
+        if (stop) break;
+        if (c && !c->closed_by_peer(std::chrono::milliseconds(1))) continue;
+        try {
+          c = std::make_unique<RawConn>(port);
+          ++reopened;
+        } catch (const std::exception&) {
+          c.reset();
+        }
+      }
+    }
+  });
+  while (reopened < kSilent) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+  int answered = 0;
+  std::chrono::duration<double> slowest{0};
+  for (int i = 0; i < 30; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    httplib::Client c("127.0.0.1", port);
+    // Generous limits: a loaded machine may be slow, but no call may be refused or left unanswered.
+    c.set_connection_timeout(5, 0);
+    c.set_read_timeout(5, 0);
+    auto r = c.Post("/ipc/get_app_info", {{"X-Tavorin-Token", o.token}}, "{}", "application/json");
+    if (r && r->status == 200) ++answered;
+    slowest = std::max<std::chrono::duration<double>>(slowest, std::chrono::steady_clock::now() - start);
+  }
+  stop = true;
+  flood.join();
+  EXPECT_EQ(answered, 30);
+  EXPECT_LT(slowest.count(), 1.0 * fixture::load_slack());
+  EXPECT_GT(reopened.load(), kSilent) << "the flood was never pushed out";
+}
