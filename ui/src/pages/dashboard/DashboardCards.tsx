@@ -133,7 +133,7 @@ function CashBars({ trend }: { trend: bigint[] }) {
 }
 
 export function FigureCards({ data, selectedDay }: { data: DashboardData; selectedDay: string }) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
 
   // Cash and its trend.
   const cashState = figureState("bilant", data.bilant);
@@ -159,7 +159,9 @@ export function FigureCards({ data, selectedDay }: { data: DashboardData; select
   const ca = pnl ? bani(pnl.cifraAfaceri) : null;
   const change = pnl ? turnoverChange(pnl.cifraAfaceri, data.previousPnl.data?.cifraAfaceri) : null;
   const previousMonth = addMonths(monthOf(selectedDay), -1);
-  const previousName = t(`dashboard.months.${MONTH_KEYS[previousMonth.month - 1]}`).toLocaleLowerCase("ro-RO");
+  // "față de martie" in Romanian, "vs. March" in English.
+  const monthName = t(`dashboard.months.${MONTH_KEYS[previousMonth.month - 1]}`);
+  const previousName = i18n.language.startsWith("en") ? monthName : monthName.toLocaleLowerCase("ro-RO");
 
   return (
     <>
