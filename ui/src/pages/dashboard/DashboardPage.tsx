@@ -8,10 +8,10 @@ import { useTranslation } from "react-i18next";
 import { Banner } from "../../components/Banner";
 import { Icon } from "../../components/Icon";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
-import { formatNumber, formatWholeLei, localToday, parseDate } from "../../lib/format";
+import { formatWholeLei, localToday, parseDate } from "../../lib/format";
 import { notify } from "../../lib/invoke";
 import { useAppStore } from "../../lib/store";
-import { addMonths, calendarGrid, MONTH_KEYS, monthOf, type Month } from "./dashboardRules";
+import { addMonths, calendarGrid, ceilingBanners, MONTH_KEYS, monthOf, type Month } from "./dashboardRules";
 import { FigureCards } from "./DashboardCards";
 import { ActivityCard, PnlChart } from "./DashboardTrend";
 import { RecentInvoices } from "./RecentInvoices";
@@ -57,17 +57,6 @@ function Dashboard({ companyId }: { companyId: string }) {
 
 // ---- alerts -------------------------------------------------------------------------
 
-function levelVariant(level: string | undefined): "error" | "warning" | null {
-  return level === "exceeded" ? "error" : level === "approaching" ? "warning" : null;
-}
-
-function pctText(value: unknown): string {
-  const n = typeof value === "number" ? value : Number.parseFloat(String(value ?? "0"));
-  if (!Number.isFinite(n)) return "0";
-  const tenths = Math.round(n * 10) / 10;
-  return formatNumber(tenths, Number.isInteger(tenths) ? 0 : 1);
-}
-
 function Alerts({ data }: { data: DashboardData }) {
   const { t } = useTranslation();
   const navigate = useNavigate();
@@ -106,55 +95,18 @@ function Alerts({ data }: { data: DashboardData }) {
       </div>,
     );
   }
-  const tax = data.taxRegime.data;
-  const microVariant = levelVariant(tax?.level);
-  if (tax && microVariant) {
+  // The ceilings' labels (Intrastat's flow names) are translation keys of their own.
+  const banners = ceilingBanners({ year: data.year, tax: data.taxRegime.data, vat: data.vatRegistration.data, intrastat: data.intrastat.data });
+  const text = (x: { key: string; values?: Record<string, string | number> }) => {
+    const values = { ...(x.values ?? {}) };
+    if (typeof values.label === "string") values.label = t(values.label);
+    return t(x.key, values);
+  };
+  for (const b of banners) {
     items.push(
-      <div key="micro" data-testid="banner-micro" data-level={tax.level}>
-        <Banner variant={microVariant} title={t(microVariant === "error" ? "dashboard.banners.microExceeded" : "dashboard.banners.microApproaching")}>
-          {t("dashboard.banners.turnoverPrefix", { year: data.year })} <b>{formatWholeLei(tax.ytdTurnoverRon)}</b>{" "}
-          {t("dashboard.banners.microBody", { pct: pctText(tax.pct), rate: formatRate(tax.eurRate) })}
-        </Banner>
-      </div>,
-    );
-  }
-  const vat = data.vatRegistration.data;
-  const vatVariant = vat?.applicable ? levelVariant(vat.level) : null;
-  if (vat && vatVariant) {
-    items.push(
-      <div key="vat" data-testid="banner-vat-exempt" data-level={vat.level}>
-        <Banner variant={vatVariant} title={t(vatVariant === "error" ? "dashboard.banners.vatExemptExceeded" : "dashboard.banners.vatExemptApproaching")}>
-          {t("dashboard.banners.turnoverPrefix", { year: data.year })} <b>{formatWholeLei(vat.ytdTurnoverRon)}</b>{" "}
-          {t("dashboard.banners.vatExemptBody", { pct: pctText(vat.pct), plafon: formatWholeLei(vat.plafonRon) })}
-        </Banner>
-      </div>,
-    );
-  }
-  const cashVariant = levelVariant(tax?.cashVatLevel);
-  if (tax && cashVariant) {
-    items.push(
-      <div key="cashVat" data-testid="banner-cash-vat" data-level={tax.cashVatLevel}>
-        <Banner variant={cashVariant} title={t(cashVariant === "error" ? "dashboard.banners.cashVatExceeded" : "dashboard.banners.cashVatApproaching")}>
-          {t("dashboard.banners.turnoverPrefix", { year: data.year })} <b>{formatWholeLei(tax.ytdTurnoverRon)}</b>{" "}
-          {t("dashboard.banners.cashVatBody", { plafon: formatWholeLei(tax.cashVatPlafonRon) })}
-        </Banner>
-      </div>,
-    );
-  }
-  const intrastat = data.intrastat.data;
-  for (const [flow, labelKey] of [
-    ["dispatches", "dashboard.banners.intrastatDispatches"],
-    ["arrivals", "dashboard.banners.intrastatArrivals"],
-  ] as const) {
-    const f = intrastat?.[flow];
-    const variant = levelVariant(f?.level);
-    if (!f || !variant) continue;
-    const label = t(labelKey);
-    items.push(
-      <div key={flow} data-testid={`banner-intrastat-${flow}`}>
-        <Banner variant={variant} title={t(variant === "error" ? "dashboard.banners.intrastatExceeded" : "dashboard.banners.intrastatApproaching", { label })}>
-          {t("dashboard.banners.intrastatValuePrefix", { label, year: data.year })} <b>{formatWholeLei(f.ytdRon)}</b>{" "}
-          {t("dashboard.banners.intrastatBody", { pct: pctText(f.pct), threshold: formatWholeLei(intrastat?.thresholdRon) })}
+      <div key={b.id} data-testid={`banner-${b.id}`} data-level={b.variant === "error" ? "exceeded" : "approaching"}>
+        <Banner variant={b.variant} title={text(b.title)}>
+          {text(b.prefix)} <b>{formatWholeLei(b.amount)}</b> {text(b.body)}
         </Banner>
       </div>,
     );
@@ -165,12 +117,6 @@ function Alerts({ data }: { data: DashboardData }) {
       {items}
     </div>
   );
-}
-
-/** A rate with its own decimals, Romanian style (5,0985). */
-function formatRate(rate: number): string {
-  const decimals = Math.min(4, (String(rate).split(".")[1] ?? "").length);
-  return formatNumber(rate, decimals);
 }
 
 // ---- head ---------------------------------------------------------------------------

@@ -10,6 +10,7 @@ import {
   baniText,
   barHeight,
   calendarGrid,
+  ceilingBanners,
   cashBars,
   cashTrend,
   chartScale,
@@ -249,6 +250,40 @@ describe("chart, table and activity", () => {
     expect(countingValue(1000, 250)).toBe(875);
     expect(countingValue(1000, 500)).toBe(1000);
     expect(countingValue(1000, 900)).toBe(1000);
+  });
+});
+
+describe("ceiling banners", () => {
+  const tax = { level: "ok", pct: 10, ytdTurnoverRon: "50000.00", cashVatLevel: "na", cashVatPlafonRon: "5000000.00", eurRate: 5.0985 };
+  const ids = (answers: Parameters<typeof ceilingBanners>[0]) => ceilingBanners(answers).map((b) => `${b.id}:${b.variant}`);
+
+  test.each([
+    ["nothing near a ceiling", { tax }, []],
+    ["micro approaching", { tax: { ...tax, level: "approaching" } }, ["micro:warning"]],
+    ["micro exceeded", { tax: { ...tax, level: "exceeded" } }, ["micro:error"]],
+    ["a VAT payer has no exemption ceiling", { vat: { applicable: false, level: "exceeded" } }, []],
+    ["the exemption ceiling of a non-payer", { vat: { applicable: true, level: "approaching", pct: 81 } }, ["vat-exempt:warning"]],
+    ["cash VAT exceeded", { tax: { ...tax, cashVatLevel: "exceeded" } }, ["cash-vat:error"]],
+    ["dispatches approaching, arrivals ok: one banner", { intrastat: { dispatches: { level: "approaching" }, arrivals: { level: "ok" } } }, ["intrastat-dispatches:warning"]],
+    [
+      "every one at once, in order",
+      { tax: { ...tax, level: "exceeded", cashVatLevel: "approaching" }, vat: { applicable: true, level: "exceeded" }, intrastat: { dispatches: { level: "exceeded" }, arrivals: { level: "approaching" } } },
+      ["micro:error", "vat-exempt:error", "cash-vat:warning", "intrastat-dispatches:error", "intrastat-arrivals:warning"],
+    ],
+  ])("%s", (_, answers, expected) => {
+    expect(ids({ year: 2026, ...answers })).toEqual(expected);
+  });
+
+  test("the micro banner's texts: turnover in whole lei, the share and the rate used", () => {
+    const [micro] = ceilingBanners({ year: 2026, tax: { ...tax, level: "approaching", pct: 88, ytdTurnoverRon: "450000.40" } });
+    const shown = `${text(micro.title.key.replace(/^dashboard\./, ""))} — ${text(micro.prefix.key.replace(/^dashboard\./, ""), micro.prefix.values)} ${formatWholeLei(micro.amount)} ${text(micro.body.key.replace(/^dashboard\./, ""), micro.body.values)}`;
+    expect(shown).toBe("Vă apropiați de plafonul de microîntreprindere — Cifra de afaceri 2026: 450.000 lei (88% din plafonul ≈ 100.000 EUR la cursul 5,0985).");
+  });
+
+  test("Intrastat names its flow and threshold", () => {
+    const [b] = ceilingBanners({ year: 2026, intrastat: { thresholdRon: "1000000", dispatches: { level: "exceeded", pct: 120.25, ytdRon: "1202500.00" } } });
+    expect(b.title.values).toEqual({ label: "dashboard.banners.intrastatDispatches" });
+    expect(text(b.body.key.replace(/^dashboard\./, ""), b.body.values)).toBe("lei (120,3% din 1.000.000 lei).");
   });
 });
 
