@@ -172,11 +172,10 @@ describe("dashboard", () => {
 
   test("coming back within five minutes asks no figure again", async () => {
     await go("/invoices");
-    await page.waitForURL(/./);
-    await page.locator(".sidebar").getByText("Privire generală", { exact: true }).first().waitFor();
+    await page.getByTestId("invoices-page").waitFor({ timeout: limit(10_000) });
     calls.length = 0;
     await go("/");
-    await card("card-vat").waitFor();
+    await expectFigure("card-vat", `${lei(42000)} RON`);
     await page.waitForTimeout(500);
     const figures = ["trial_balance", "profit_and_loss", "tax_regime_status", "vat_registration_status"];
     assert.deepEqual(calls.filter((c) => figures.includes(c)), []);
