@@ -10,6 +10,8 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bench_books.h"
 #include "commands/registry.h"
@@ -127,5 +129,42 @@ void BM_PartnerLedgerMonth(benchmark::State& st) {
   run(st, "partner_ledger", "2025-03-01", "2025-03-31", "RO1000007");
 }
 BENCHMARK(BM_PartnerLedgerMonth)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+
+}  // namespace
+
+namespace {
+
+// The overview's ledger figures of one month, as a cold load asks them: the
+// trial balance without the VAT closings, the profit and loss of the month and
+// of the month before, and one per month of the six-month trend. Counters:
+// the commands issued and the bytes of their answers.
+void BM_DashboardLedgerFigures(benchmark::State& st) {
+  auto& b = books();
+  std::vector<std::pair<std::string, std::string>> calls;
+  auto range = [&](const char* name, const char* from, const char* to, bool exclude = false) {
+    Json args{{"companyId", b.company_id}, {"periodFrom", from}, {"periodTo", to}};
+    if (exclude) args["excludeSourceTypes"] = Json::array({"VAT_CLOSE"});
+    calls.emplace_back(name, compact(args));
+  };
+  range("trial_balance", "2025-03-01", "2025-03-31", true);
+  range("profit_and_loss", "2025-03-01", "2025-03-31");
+  range("profit_and_loss", "2025-02-01", "2025-02-28");
+  const char* const trend[][2] = {{"2024-10-01", "2024-10-31"}, {"2024-11-01", "2024-11-30"},
+                                  {"2024-12-01", "2024-12-31"}, {"2025-01-01", "2025-01-31"},
+                                  {"2025-02-01", "2025-02-28"}, {"2025-03-01", "2025-03-31"}};
+  for (const auto& m : trend) range("profit_and_loss", m[0], m[1]);
+  std::size_t bytes = 0;
+  for (auto _ : st) {
+    bytes = 0;
+    for (const auto& [name, body] : calls) {
+      auto text = cmd::wire_text(cmd::invoke_raw(*b.app, name, body));
+      bytes += text.size();
+      benchmark::DoNotOptimize(text);
+    }
+  }
+  st.counters["commands"] = static_cast<double>(calls.size());
+  st.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_DashboardLedgerFigures)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
 
 }  // namespace

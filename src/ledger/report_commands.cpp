@@ -10,8 +10,14 @@ namespace tavorin::cmd {
 
 namespace {
 
-Json trial_balance(Ctx&, AppState& state, std::string company_id, std::string period_from, std::string period_to) {
-  return ledger::trial_balance_rows(*state.pool, company_id, period_from, period_to).to_json();
+// `excludeSourceTypes` names journal source types left out of every sum (the
+// month's own VAT without its closing: ["VAT_CLOSE"]); absent, null or empty,
+// the whole ledger counts. A name no journal carries leaves nothing out.
+Json trial_balance(Ctx&, AppState& state, std::string company_id, std::string period_from, std::string period_to,
+                   std::optional<std::vector<std::string>> exclude_source_types) {
+  return ledger::trial_balance_rows(*state.pool, company_id, period_from, period_to,
+                                    exclude_source_types.value_or(std::vector<std::string>{}))
+      .to_json();
 }
 
 JsonReply journal_register(Ctx&, AppState& state, std::string company_id, std::string period_from,
@@ -40,7 +46,8 @@ Json profit_and_loss(Ctx&, AppState& state, std::string company_id, std::string 
 }  // namespace
 
 static void register_ledger_report_commands(CommandTable& t) {
-  t.add("trial_balance", Mode::Async, trial_balance, {"state", "companyId", "periodFrom", "periodTo"});
+  t.add("trial_balance", Mode::Async, trial_balance,
+        {"state", "companyId", "periodFrom", "periodTo", "excludeSourceTypes"});
   t.add("journal_register", Mode::Async, journal_register, {"state", "companyId", "periodFrom", "periodTo"});
   t.add("general_ledger", Mode::Async, general_ledger, {"state", "companyId", "periodFrom", "periodTo"});
   t.add("partner_ledger", Mode::Async, partner_ledger, {"state", "companyId", "partnerCui", "periodFrom", "periodTo"});

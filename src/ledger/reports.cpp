@@ -196,10 +196,10 @@ TrialBalance build_trial_balance(const std::map<std::string, AccountTurnover>& t
 }
 
 TrialBalance trial_balance_rows(db::Pool& pool, std::string_view company_id, std::string_view first,
-                                std::string_view last) {
+                                std::string_view last, const std::vector<std::string>& excluded_sources) {
   auto c = pool.acquire();
   const AccountNames names = read_account_names(*c, company_id);
-  return build_trial_balance(read_account_turnover(*c, company_id, first, last), names);
+  return build_trial_balance(read_account_turnover(*c, company_id, first, last, excluded_sources), names);
 }
 
 // ---- journal register --------------------------------------------------------------

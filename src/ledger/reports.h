@@ -86,11 +86,18 @@ struct TrialBalance {
 // side, accounts without opening and without movement left out, totals.
 TrialBalance build_trial_balance(const std::map<std::string, AccountTurnover>& turnover, const AccountNames& names);
 
+// The source type of the journals that close a month's VAT (4427 D / 4426 C
+// into the VAT payable or recoverable). They carry no VAT of the month's
+// documents, so every figure of "the month's VAT" leaves them out.
+inline constexpr std::string_view kVatCloseSource = "VAT_CLOSE";
+
 // The trial balance of a company from `first` to `last` (dates compared as text,
-// both included; everything before `first` is the opening; every source type
-// counts). db::Error on a failed read.
+// both included; everything before `first` is the opening). Every source type
+// counts but those of `excluded_sources`, whose journals are left out whole,
+// opening and period alike (each journal balances, so the totals still agree);
+// an empty list is the full ledger. db::Error on a failed read.
 TrialBalance trial_balance_rows(db::Pool& pool, std::string_view company_id, std::string_view first,
-                                std::string_view last);
+                                std::string_view last, const std::vector<std::string>& excluded_sources = {});
 
 // ---- journal register --------------------------------------------------------------
 

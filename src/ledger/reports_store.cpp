@@ -1,5 +1,6 @@
 #include "ledger/reports_store.h"
 
+#include <set>
 #include <unordered_map>
 
 namespace tavorin::ledger {
@@ -54,7 +55,8 @@ AccountNames read_account_names(db::Connection& c, std::string_view company_id) 
 }
 
 std::map<std::string, AccountTurnover> read_account_turnover(db::Connection& c, std::string_view company_id,
-                                                             std::string_view first, std::string_view last) {
+                                                             std::string_view first, std::string_view last,
+                                                             const std::vector<std::string>& excluded) {
   auto st = c.prepare(
       "SELECT e.account_code, e.debit, e.credit, j.transaction_date < ?2 FROM gl_journal j "
       "JOIN gl_entry e ON e.journal_pk = j.id WHERE j.company_id = ?1 AND j.transaction_date <= ?3");
@@ -69,6 +71,29 @@ std::map<std::string, AccountTurnover> read_account_turnover(db::Connection& c, 
     } else {
       t.period_debit.add(debit);
       t.period_credit.add(credit);
+    }
+  }
+  // The journals of the excluded source types are then taken back out, as the
+  // VAT reconciliation takes out the VAT closings: they are few, and found
+  // through the source index, so the full read above stays on its covering index.
+  // A type named twice is taken out once.
+  const std::set<std::string> types(excluded.begin(), excluded.end());
+  for (const std::string& type : types) {
+    auto out = c.prepare(
+        "SELECT e.account_code, e.debit, e.credit, j.transaction_date < ?2 FROM gl_journal j "
+        "JOIN gl_entry e ON e.journal_pk = j.id WHERE j.company_id = ?1 AND j.source_type = ?4 "
+        "AND j.transaction_date <= ?3");
+    out.bind(1, company_id).bind(2, first).bind(3, last).bind(4, type);
+    while (out.step()) {
+      AccountTurnover& t = sums.at(text_or_empty(out, 0));
+      const std::string_view debit = text_or_empty(out, 1), credit = text_or_empty(out, 2);
+      if (out.get_int(3) != 0) {
+        t.opening_net.subtract_text(debit);
+        t.opening_net.add(credit);
+      } else {
+        t.period_debit.subtract_text(debit);
+        t.period_credit.subtract_text(credit);
+      }
     }
   }
   return std::move(sums).ordered();

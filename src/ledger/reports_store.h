@@ -19,9 +19,11 @@ namespace tavorin::ledger {
 AccountNames read_account_names(db::Connection& c, std::string_view company_id);
 
 // Opening net before `first` and period debit and credit from `first` to
-// `last`, per account code, over the company's journals of every source type.
+// `last`, per account code, over the company's journals of every source type
+// but those of `excluded` (each bound as a parameter, never spliced in).
 std::map<std::string, AccountTurnover> read_account_turnover(db::Connection& c, std::string_view company_id,
-                                                             std::string_view first, std::string_view last);
+                                                             std::string_view first, std::string_view last,
+                                                             const std::vector<std::string>& excluded = {});
 
 // One line of the register query, valid during the callback only.
 struct RegisterLineView {

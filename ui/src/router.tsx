@@ -9,7 +9,7 @@ import {
 import type { ComponentType, ReactElement } from "react";
 import { AppFrame } from "./components/AppFrame";
 import { PlaceholderPage } from "./pages/PlaceholderPage";
-import { StartPage } from "./pages/StartPage";
+import { DashboardPage } from "./pages/dashboard/DashboardPage";
 import { ROUTES, validateInvoicesSearch, validateListSearch, validateReportsSearch } from "./routes";
 
 // Each lazily loaded page is its own chunk, fetched the first time its route is shown.
@@ -55,7 +55,7 @@ const SEARCH: Record<string, (search: Record<string, unknown>) => Record<string,
 const children: AnyRoute[] = ROUTES.map((entry) => {
   const component =
     entry.path === "/"
-      ? StartPage
+      ? DashboardPage
       : entry.lazy
         ? lazyPage(entry.lazy)
         : (eagerPage(entry.path) ?? (() => <PlaceholderPage titleKey={entry.titleKey} />));

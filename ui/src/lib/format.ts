@@ -1,7 +1,7 @@
 // Numbers and amounts are written the Romanian way whatever the interface language; a
 // calendar day is written one way on every screen, in the form of the interface language.
 
-import { decToText, isDec } from "./decimal";
+import { decFromNumber, decToText, isDec, parseDec, round } from "./decimal";
 
 const LOCALE = "ro-RO";
 
@@ -29,6 +29,15 @@ export function formatMoney(value: unknown, empty?: string): string {
   if (empty !== undefined && (value === null || value === undefined || value === "")) return empty;
   if (isDec(value)) return formatNumber(Number(decToText(value)), 2);
   return formatNumber(parseAmount(value), 2);
+}
+
+/**
+ * The same amount in whole lei, as the overview cards show it: the exact decimal rounded half
+ * away from zero (never through a binary fraction), Romanian grouping, no currency.
+ */
+export function formatWholeLei(value: unknown): string {
+  const exact = isDec(value) ? value : typeof value === "number" ? decFromNumber(value) : parseDec(value === null || value === undefined ? "0" : String(value));
+  return formatNumber(Number(round(exact, 0).m), 0);
 }
 
 /**

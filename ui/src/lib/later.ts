@@ -29,6 +29,10 @@ export const LATER_COMMANDS = {
   reconcile_gl: true,
   bilant: false,
   compute_fx_revaluation: false,
+  /** Receivables and payables by age (the dashboard's two aging cards). */
+  aging_report: false,
+  /** The Intrastat thresholds of the year (the dashboard's Intrastat banners). */
+  intrastat_status: false,
 } as const satisfies Record<string, boolean>;
 
 export type LaterCommand = keyof typeof LATER_COMMANDS;
@@ -49,6 +53,8 @@ export const LATER_HINTS: Partial<Record<keyof typeof LATER_COMMANDS, string>> =
   reconcile_gl: "gl.later.reconcile",
   bilant: "gl.later.bilant",
   compute_fx_revaluation: "gl.later.fx",
+  aging_report: "dashboard.later.aging",
+  intrastat_status: "dashboard.later.intrastat",
 };
 
 export function laterHint(command: keyof typeof LATER_COMMANDS): string {

@@ -213,7 +213,10 @@ export const gl = {
   >(),
   reconcile: command("reconcile_gl(companyId, periodFrom, periodTo)").as<(companyId: string, periodFrom: string, periodTo: string) => ReconcileGlReport>(),
   closeVat: command("close_vat_period(companyId, periodFrom, periodTo)").as<(companyId: string, periodFrom: string, periodTo: string) => VatCloseResult>(),
-  trialBalance: command("trial_balance(companyId, periodFrom, periodTo)").as<(companyId: string, periodFrom: string, periodTo: string) => TrialBalance>(),
+  /** `excludeSourceTypes`: journal source types left out of every sum (["VAT_CLOSE"] for a month's own VAT). */
+  trialBalance: command("trial_balance(companyId, periodFrom, periodTo, excludeSourceTypes?)").as<
+    (companyId: string, periodFrom: string, periodTo: string, excludeSourceTypes?: string[] | null) => TrialBalance
+  >(),
   profitAndLoss: command("profit_and_loss(companyId, periodFrom, periodTo)").as<(companyId: string, periodFrom: string, periodTo: string) => ProfitAndLoss>(),
   bilant: "bilant(companyId, periodFrom, periodTo)",
   exportBilantXml: "export_bilant_xml(companyId, year, caen, avgEmployees, formOverride, priorYearForm, destPath)",

@@ -175,10 +175,7 @@ export function certificateDate(seconds: number): string {
 // ---------------------------------------------------------------------------------------
 // Ceiling monitoring
 
-/** The EUR rate used when the central bank's rate cannot be had. */
-export function builtInEurRate(year: number): number {
-  return year === 2026 ? 5.0985 : 5;
-}
+export { builtInEurRate } from "../../lib/eurRate";
 
 export function toNumber(value: unknown): number {
   if (typeof value === "number") return Number.isFinite(value) ? value : 0;
