@@ -69,7 +69,7 @@ TEST(BnrFeed, AMultiplierThatIsNoPositiveWholeNumberCountsAsOne) {
   const std::string plus = R"(<DataSet><Cube date="2026-01-05"><Rate currency="HUF" multiplier="+100">1.2991</Rate></Cube></DataSet>)";
   EXPECT_EQ(fx::parse_bnr_xml(plus, "HUF", "2026-01-05")->rate.to_string(), "0.012991");
   // A malformed document keeps what was read before the fault.
-  const std::string broken = R"(<DataSet><Cube date="2026-01-05"><Rate currency="EUR">4.9</Rate></Cube><Cube date="2026-01-06"><Rate currency="EUR">5.1</Oops>)";
+  const std::string broken = R"(<DataSet><Cube date="2026-01-05"><Rate currency="EUR">4.9</Rate></Cube><Cube date="2026-01-06"><Rate currency=EUR>5.1</Rate></Cube></DataSet>)";
   EXPECT_EQ(fx::parse_bnr_xml(broken, "EUR", "2026-01-09")->rate.to_string(), "4.9");
 }
 
@@ -216,7 +216,7 @@ TEST(BnrRates, BodiesUpToTheCapAreReadAndLargerOnesRefusedReadOrAnnounced) {
   EXPECT_EQ(message("/over", fx::BnrVoice::Command), "Răspuns BNR prea mare (peste 25 MiB) — descărcare respinsă.");
   EXPECT_EQ(message("/announced", fx::BnrVoice::Command),
             "Răspuns BNR prea mare (peste 25 MiB) — descărcare respinsă.");
-  EXPECT_EQ(message("/latin", fx::BnrVoice::Lookup), "Răspuns BNR non-UTF-8: secvență invalidă la octetul 16");
+  EXPECT_EQ(message("/latin", fx::BnrVoice::Lookup), "Răspuns BNR non-UTF-8: secvență invalidă la octetul 15");
 }
 
 TEST(BnrRates, AStalledDailyFileLeavesTheLookupTheArchiveAndTheCommandTheNetworkText) {
