@@ -3,6 +3,8 @@
 // refusals, the lookup's roads, and a company's months revalued and chained.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <cstdlib>
 #include <thread>
 
@@ -10,6 +12,8 @@
 #include "fx/bnr.h"
 #include "fx/fx_revaluation.h"
 #include "support/app_fixture.h"
+#include "support/serve_process.h"
+#include "db/sqlite.h"
 
 namespace tavorin {
 namespace {
@@ -41,7 +45,7 @@ TEST(BnrFeed, PicksTheLatestPublicationOnOrBeforeTheDateInAnyNamespace) {
       {"EUR", "2025-12-31", "5.0900|2025-11-17"},  // after the last publication: the last one
       {"EUR", "2025-11-12", ""},
       {"HUF", "2025-11-13", "0.012991|2025-11-13"},  // per 100 units, exactly
-      {"JPY", "2025-11-20", "0.029|2025-11-14"},
+      {"JPY", "2025-11-20", "0.0290|2025-11-14"},
       {"USD", "2025-11-20", ""},
       {"EURO", "2025-11-20", ""},
   };
@@ -184,18 +188,19 @@ TEST(BnrRates, FailedDownloadsAreReportedWithTheirStatusAndNeverFollowed) {
     fx::bnr_rate_lookup(f.src, "EUR", "2026-01-30");
     ADD_FAILURE() << "no failure";
   } catch (const AppError& e) {
-    EXPECT_EQ(std::string(e.what()), "BNR HTTP 500 Internal Server Error pentru " + f.bnr.base() +
+    EXPECT_EQ(e.text(), "BNR HTTP 500 Internal Server Error pentru " + f.bnr.base() +
                                          "/files/xml/years/nbrfxrates2026.xml");
   }
 }
 
 TEST(BnrRates, BodiesUpToTheCapAreReadAndLargerOnesRefusedReadOrAnnounced) {
   Feed f;
+  f.src.time_limit = std::chrono::milliseconds(60000);  // 25 MiB over TLS on a loaded machine
   auto message = [&](const std::string& path, fx::BnrVoice v) {
     try {
       return "read " + std::to_string(fx::bnr_download(f.src, path, v).size());
     } catch (const AppError& e) {
-      return std::string(e.what());
+      return e.text();
     }
   };
   FakeBnr::Reply at_cap;
@@ -244,8 +249,8 @@ TEST(BnrRates, AStalledDailyFileLeavesTheLookupTheArchiveAndTheCommandTheNetwork
     fx::bnr_rate_lookup(refused, "EUR", "2026-01-30");
     ADD_FAILURE() << "no failure";
   } catch (const AppError& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("Eroare rețea BNR (https://127.0.0.1:1/files/xml/years/nbrfxrates2026.xml): ", 0), 0u)
-        << e.what();
+    EXPECT_EQ(e.text().rfind("Eroare rețea BNR (https://127.0.0.1:1/files/xml/years/nbrfxrates2026.xml): ", 0), 0u)
+        << e.text();
   }
 }
 
@@ -274,7 +279,7 @@ TEST(FxRevaluation, TheMonthEndIsTheLastWeekdayAndBadPeriodsAreRefusedBeforeAnyt
       fx::check_period_form(c.period);
       got = fx::month_end_banking_day(c.period);
     } catch (const AppError& e) {
-      got = e.what();
+      got = e.text();
     }
     EXPECT_EQ(got, c.want) << c.period;
   }
@@ -547,6 +552,64 @@ TEST(FxRevaluation, TheListsSendTheRowsAsStored) {
                   "revaluedLei,priorLei,diffLei,createdAt,");
   EXPECT_EQ(b.t.call("list_fx_revaluations", {{"companyId", b.co}, {"period", "2026-1"}}).value.dump(), "[]");
   EXPECT_EQ(b.t.call("list_fx_treasury_revaluations", {{"companyId", b.co}, {"period", "2026-01"}}).value.dump(), "[]");
+}
+
+// Killed between the note and the registers, a run leaves neither: the note
+// and the registers are one transaction. TAVORIN_FX_CRASH_LOOPS repeats it.
+TEST(FxRevaluationCrash, AKillBetweenTheNoteAndTheRegistersLeavesTheMonthAsItWas) {
+  Feed feed;
+  setenv("TAVORIN_BNR_BASE_URL", feed.bnr.base().c_str(), 1);
+  setenv("TAVORIN_BNR_CA_FILE", feed.bnr.ca_file().c_str(), 1);
+  fixture::TempDir dir;
+  const auto data = dir.path() / "data";
+  auto count = [&](const std::string& sql) {
+    auto c = db::Connection::open((data / "data.db").string());
+    auto st = c.prepare(sql);
+    return st.step() ? st.get_int(0) : -1;
+  };
+  const char* loops_env = std::getenv("TAVORIN_FX_CRASH_LOOPS");
+  const int loops = loops_env ? std::max(1, std::atoi(loops_env)) : 1;
+  std::string company;
+  for (int i = 0; i < loops; ++i) {
+    fixture::Serve s(data, {"--test-hooks"});
+    ASSERT_GT(s.port, 0) << s.first_line;
+    ASSERT_EQ(s.post("/test/session", R"({"role":"admin"})").first, 200);
+    if (company.empty()) {
+      auto co = s.post("/ipc/create_company",
+                       R"({"input":{"cui":"RO12345674","legalName":"Firma Mea SRL","address":"Str. 1","city":"Cluj","county":"Cluj"}})");
+      ASSERT_EQ(co.first, 200) << co.second;
+      company = Json::parse(co.second)["id"];
+      auto c = db::Connection::open((data / "data.db").string());
+      c.exec("INSERT INTO contacts (id, company_id, contact_type, legal_name, cui) VALUES ('k-1', '" + company +
+             "', 'CUSTOMER', 'Client SRL', '123456');"
+             "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
+             "currency, exchange_rate, subtotal_amount, vat_amount, total_amount, status) VALUES ('inv-1', '" +
+             company + "', 'k-1', 'F', 1, 'F-1', '2026-01-10', '2026-01-10', 'EUR', 4.95, '1000.00', '0', '1000.00', "
+             "'VALIDATED');");
+    }
+    ASSERT_EQ(s.post("/test/pause", R"({"name":"fx.revaluation.after_note"})").first, 200);
+    std::thread run([&] {
+      s.post("/ipc/compute_fx_revaluation", R"({"companyId":")" + company + R"(","period":"2026-01"})",
+             std::chrono::seconds(30));
+    });
+    auto reached = s.post("/test/pause/wait", R"({"name":"fx.revaluation.after_note","timeoutMs":20000})");
+    EXPECT_EQ(reached.second, R"({"name":"fx.revaluation.after_note","reached":true})");
+    kill(s.pid, SIGKILL);
+    EXPECT_EQ(s.wait_exit(), -SIGKILL);
+    run.join();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM gl_journal WHERE source_type = 'FX_REVAL'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM fx_revaluation"), 0);
+  }
+  fixture::Serve s(data, {"--test-hooks"});
+  ASSERT_GT(s.port, 0);
+  ASSERT_EQ(s.post("/test/session", R"({"role":"admin"})").first, 200);
+  auto r = s.post("/ipc/compute_fx_revaluation", R"({"companyId":")" + company + R"(","period":"2026-01"})");
+  EXPECT_EQ(r.first, 200) << r.second;
+  EXPECT_EQ(Json::parse(r.second)["totalFavorable"], "27.10");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM gl_journal WHERE source_type = 'FX_REVAL'"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM fx_revaluation"), 1);
+  unsetenv("TAVORIN_BNR_BASE_URL");
+  unsetenv("TAVORIN_BNR_CA_FILE");
 }
 
 }  // namespace
