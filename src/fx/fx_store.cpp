@@ -5,6 +5,14 @@
 
 namespace tavorin::fx::store {
 
+namespace {
+
+// Amounts in lei and open or held foreign amounts are written with at least two
+// decimals ("0.00", "1234.50"); rates keep the decimals they came with.
+std::string lei_text(const Decimal& v) { return v.scale() >= 2 ? v.to_string() : v.to_fixed(2); }
+
+}  // namespace
+
 void replace_registers(db::Connection& conn, std::string_view company_id, std::string_view period,
                        const std::vector<FxInvoiceRevaluation>& invoices,
                        const std::vector<FxTreasuryRevaluation>& treasury) {
@@ -24,12 +32,12 @@ void replace_registers(db::Connection& conn, std::string_view company_id, std::s
         .bind(4, r.invoice_id)
         .bind(5, r.invoice_kind)
         .bind(6, r.currency)
-        .bind(7, r.foreign_outstanding.to_string())
+        .bind(7, lei_text(r.foreign_outstanding))
         .bind(8, r.month_end_rate.to_string())
         .bind(9, r.prior_rate.to_string())
-        .bind(10, r.revalued_lei.to_string())
-        .bind(11, r.prior_lei.to_string())
-        .bind(12, r.diff_lei.to_string());
+        .bind(10, lei_text(r.revalued_lei))
+        .bind(11, lei_text(r.prior_lei))
+        .bind(12, lei_text(r.diff_lei));
     st.run();
   }
   conn.cached("DELETE FROM fx_treasury_revaluation WHERE company_id = ?1 AND period = ?2")
@@ -48,11 +56,11 @@ void replace_registers(db::Connection& conn, std::string_view company_id, std::s
         .bind(5, r.account_ref)
         .bind(6, r.gl_account)
         .bind(7, r.currency)
-        .bind(8, r.foreign_balance.to_string())
+        .bind(8, lei_text(r.foreign_balance))
         .bind(9, r.month_end_rate.to_string())
-        .bind(10, r.prior_lei.to_string())
-        .bind(11, r.revalued_lei.to_string())
-        .bind(12, r.diff_lei.to_string());
+        .bind(10, lei_text(r.prior_lei))
+        .bind(11, lei_text(r.revalued_lei))
+        .bind(12, lei_text(r.diff_lei));
     st.run();
   }
 }
