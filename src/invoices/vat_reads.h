@@ -99,4 +99,27 @@ std::vector<VatDocument> cash_vat_purchases_among(db::Connection& conn, const st
 std::vector<VatDocument> credit_notes_of(db::Connection& conn, std::string_view company_id, std::string_view from,
                                          std::string_view to);
 
+// ---- open foreign-currency documents (the month-end revaluation) -----------------
+
+// A foreign-currency document as the month-end revaluation weighs it.
+struct ForeignDocument {
+  std::string id;
+  std::string ref;       // issued: full number; received: series and number; the id when empty
+  std::string currency;  // trimmed, upper-cased
+  std::optional<support::Decimal> exchange_rate;  // the booking rate (ledger::usable_rate)
+  support::Decimal total;                         // total in the document's currency
+  std::optional<std::string> partner_cui;         // customer's (issued) or issuer's (received) code, as stored
+  std::string storno_of;                          // issued credit notes: the credited invoice (empty: none)
+};
+
+// The VALIDATED and STORNED issued invoices and credit notes of the company in
+// a currency other than RON (trimmed, any letter case; a blank one counts as
+// RON), issued on or before `through` (text comparison).
+std::vector<ForeignDocument> foreign_issued_through(db::Connection& conn, std::string_view company_id,
+                                                    std::string_view through);
+// The received invoices the purchase journal books (not REJECTED, with their
+// amounts recorded), in a currency other than RON, issued on or before `through`.
+std::vector<ForeignDocument> foreign_received_through(db::Connection& conn, std::string_view company_id,
+                                                      std::string_view through);
+
 }  // namespace tavorin::invoicing

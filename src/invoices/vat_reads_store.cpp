@@ -212,4 +212,47 @@ std::vector<VatDocument> credit_notes_of(db::Connection& conn, std::string_view 
   return out;
 }
 
+namespace {
+
+std::vector<ForeignDocument> read_foreign(db::Statement& st) {
+  std::vector<ForeignDocument> out;
+  while (st.step()) {
+    ForeignDocument d;
+    d.id = text_or_empty(st, 0);
+    d.ref = text_or_empty(st, 1);
+    if (d.ref.empty()) d.ref = d.id;
+    d.currency = text_or_empty(st, 2);
+    d.exchange_rate = ledger::usable_rate(real_or_none(st, 3));
+    d.total = gl_amount_column(st, 4);
+    d.partner_cui = text_or_none(st, 5);
+    d.storno_of = text_or_empty(st, 6);
+    out.push_back(std::move(d));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<ForeignDocument> foreign_issued_through(db::Connection& conn, std::string_view company_id,
+                                                    std::string_view through) {
+  auto st = conn.cached(
+      "SELECT i.id, i.full_number, UPPER(TRIM(i.currency)), i.exchange_rate, CAST(i.total_amount AS TEXT), c.cui, "
+      "COALESCE(TRIM(i.storno_of_invoice_id),'') FROM invoices i LEFT JOIN contacts c ON c.id = i.contact_id "
+      "WHERE i.company_id = ?1 AND i.status IN ('VALIDATED','STORNED') AND i.currency IS NOT NULL AND "
+      "UPPER(TRIM(i.currency)) NOT IN ('RON','') AND i.issue_date <= ?2 ORDER BY i.issue_date, i.id");
+  st.bind(1, company_id).bind(2, through);
+  return read_foreign(st);
+}
+
+std::vector<ForeignDocument> foreign_received_through(db::Connection& conn, std::string_view company_id,
+                                                      std::string_view through) {
+  auto st = conn.cached(
+      "SELECT r.id, COALESCE(r.series,'') || COALESCE(r.number,''), UPPER(TRIM(r.currency)), r.exchange_rate, "
+      "CAST(r.total_amount AS TEXT), r.issuer_cui, '' FROM received_invoices r WHERE r.company_id = ?1 AND "
+      "r.status != 'REJECTED' AND r.net_amount IS NOT NULL AND r.currency IS NOT NULL AND "
+      "UPPER(TRIM(r.currency)) NOT IN ('RON','') AND r.issue_date <= ?2 ORDER BY r.issue_date, r.id");
+  st.bind(1, company_id).bind(2, through);
+  return read_foreign(st);
+}
+
 }  // namespace tavorin::invoicing

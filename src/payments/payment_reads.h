@@ -4,6 +4,7 @@
 // period. Read leniently: a text column of another storage class (NULL
 // included) is empty, amounts are read by ledger::gl_amount_column. A failing
 // statement throws db::Error. Implemented in payment_reads_store.cpp.
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,5 +46,14 @@ std::vector<std::string> invoices_paid_in(db::Connection& conn, std::string_view
                                           std::string_view to);
 std::vector<std::string> received_invoices_paid_in(db::Connection& conn, std::string_view company_id,
                                                    std::string_view from, std::string_view to);
+
+// The sum of the company's payments of each issued (received) invoice dated
+// up to the day `through` (first ten characters of paid_at), by invoice id.
+// Amounts count in the invoice's currency.
+std::map<std::string, support::Decimal> issued_paid_sums_through(db::Connection& conn, std::string_view company_id,
+                                                                 std::string_view through);
+std::map<std::string, support::Decimal> received_paid_sums_through(db::Connection& conn,
+                                                                   std::string_view company_id,
+                                                                   std::string_view through);
 
 }  // namespace tavorin::payments

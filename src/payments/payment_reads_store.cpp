@@ -118,4 +118,31 @@ std::vector<std::string> received_invoices_paid_in(db::Connection& conn, std::st
   return paid_in(conn, kReceived, company_id, from, to);
 }
 
+namespace {
+
+std::map<std::string, Decimal> sums(db::Statement& st) {
+  std::map<std::string, Decimal> out;
+  while (st.step()) out[text_or_empty(st, 0)] += gl_amount_column(st, 1);
+  return out;
+}
+
+}  // namespace
+
+std::map<std::string, Decimal> issued_paid_sums_through(db::Connection& conn, std::string_view company_id,
+                                                        std::string_view through) {
+  auto st = conn.cached(
+      "SELECT invoice_id, CAST(amount AS TEXT) FROM payments WHERE company_id = ?1 AND substr(paid_at,1,10) <= ?2");
+  st.bind(1, company_id).bind(2, through);
+  return sums(st);
+}
+
+std::map<std::string, Decimal> received_paid_sums_through(db::Connection& conn, std::string_view company_id,
+                                                          std::string_view through) {
+  auto st = conn.cached(
+      "SELECT received_invoice_id, CAST(amount AS TEXT) FROM received_invoice_payments WHERE company_id = ?1 AND "
+      "substr(paid_at,1,10) <= ?2");
+  st.bind(1, company_id).bind(2, through);
+  return sums(st);
+}
+
 }  // namespace tavorin::payments

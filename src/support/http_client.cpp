@@ -54,6 +54,21 @@ class Watchdog {
 };
 
 // What went wrong, in words; the client's own names are terse ("Connection").
+HttpError::Failure failure_kind(httplib::Error e) {
+  using E = httplib::Error;
+  using F = HttpError::Failure;
+  switch (e) {
+    case E::Connection:
+    case E::ConnectionTimeout: return F::Connect;
+    case E::Read: return F::Read;
+    case E::Write: return F::Send;
+    case E::SSLConnection:
+    case E::SSLLoadingCerts:
+    case E::SSLServerVerification: return F::Tls;
+    default: return F::Other;
+  }
+}
+
 std::string failure_text(httplib::Error e, const std::string& origin) {
   using E = httplib::Error;
   switch (e) {
@@ -81,9 +96,9 @@ HttpReply exchange(std::string_view base_url, httplib::Request req, const HttpOp
   try {
     cli.emplace(base.origin);
   } catch (const std::exception& e) {
-    throw HttpError(HttpError::Stage::Build, e.what());
+    throw HttpError(HttpError::Failure::Build, e.what());
   }
-  if (!cli->is_valid()) throw HttpError(HttpError::Stage::Build, "cannot build an HTTP client for " + base.origin);
+  if (!cli->is_valid()) throw HttpError(HttpError::Failure::Build, "cannot build an HTTP client for " + base.origin);
   if (!opt.ca_file.empty()) cli->set_ca_cert_path(opt.ca_file);
 
   const auto limit = opt.time_limit;
@@ -96,7 +111,19 @@ HttpReply exchange(std::string_view base_url, httplib::Request req, const HttpOp
   const auto deadline = Steady::now() + limit;
   std::string body;
   bool too_big = false;
+  bool announced_too_big = false;
   bool late = false;
+  req.response_handler = [&](const httplib::Response& r) {
+    if (!r.has_header("Content-Length")) return true;
+    const std::string v = r.get_header_value("Content-Length");
+    unsigned long long n = 0;
+    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+    if (ec == std::errc() && end == v.data() + v.size() && n > opt.max_body) {
+      announced_too_big = true;
+      return false;
+    }
+    return true;
+  };
   req.content_receiver = [&](const char* data, std::size_t n, std::uint64_t, std::uint64_t) {
     if (Steady::now() > deadline) {
       late = true;
@@ -117,17 +144,76 @@ HttpReply exchange(std::string_view base_url, httplib::Request req, const HttpOp
     fired = dog.fired();
     return r;
   }();
+  if (announced_too_big)
+    throw HttpError(HttpError::Failure::TooLarge,
+                    "the reply announces more than " + std::to_string(opt.max_body) + " bytes");
   if (too_big)
-    throw HttpError(HttpError::Stage::Exchange, "reply larger than " + std::to_string(opt.max_body) + " bytes");
+    throw HttpError(HttpError::Failure::TooLarge, "reply larger than " + std::to_string(opt.max_body) + " bytes");
   // A per-read limit that ran out is the time limit too: every read starts
   // after the deadline's own start.
   if (late || (!res && (fired || Steady::now() >= deadline)))
-    throw HttpError(HttpError::Stage::Exchange, limit_text(limit));
-  if (!res) throw HttpError(HttpError::Stage::Exchange, failure_text(res.error(), base.origin));
-  return HttpReply{res->status, std::move(body)};
+    throw HttpError(HttpError::Failure::TimeLimit, limit_text(limit));
+  if (!res) throw HttpError(failure_kind(res.error()), failure_text(res.error(), base.origin));
+  return HttpReply{res->status, std::move(body), reason_phrase(res->status)};
 }
 
 }  // namespace
+
+std::string reason_phrase(int status) {
+  switch (status) {
+    case 100: return "Continue";
+    case 101: return "Switching Protocols";
+    case 200: return "OK";
+    case 201: return "Created";
+    case 202: return "Accepted";
+    case 203: return "Non-Authoritative Information";
+    case 204: return "No Content";
+    case 205: return "Reset Content";
+    case 206: return "Partial Content";
+    case 300: return "Multiple Choices";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 304: return "Not Modified";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 402: return "Payment Required";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 406: return "Not Acceptable";
+    case 407: return "Proxy Authentication Required";
+    case 408: return "Request Timeout";
+    case 409: return "Conflict";
+    case 410: return "Gone";
+    case 411: return "Length Required";
+    case 412: return "Precondition Failed";
+    case 413: return "Payload Too Large";
+    case 414: return "URI Too Long";
+    case 415: return "Unsupported Media Type";
+    case 416: return "Range Not Satisfiable";
+    case 417: return "Expectation Failed";
+    case 418: return "I'm a teapot";
+    case 421: return "Misdirected Request";
+    case 422: return "Unprocessable Entity";
+    case 425: return "Too Early";
+    case 426: return "Upgrade Required";
+    case 428: return "Precondition Required";
+    case 429: return "Too Many Requests";
+    case 431: return "Request Header Fields Too Large";
+    case 451: return "Unavailable For Legal Reasons";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+    case 505: return "HTTP Version Not Supported";
+    case 511: return "Network Authentication Required";
+    default: return "<unknown status code>";
+  }
+}
 
 BaseUrl split_base_url(std::string_view base_in) {
   BaseUrl out{std::string(base_in), {}};

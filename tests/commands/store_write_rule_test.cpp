@@ -18,6 +18,7 @@
 #include "contracts/recurring_store.h"
 #include "db/document_numbers.h"
 #include "db/sqlite.h"
+#include "fx/fx_store.h"
 #include "inventory/inventory_store.h"
 #include "invoices/invoices_store.h"
 #include "invoices/received_invoices.h"
@@ -184,6 +185,8 @@ TEST(StoreWriteRule, EveryWriteFormRefusesAConnectionOutsideATransaction) {
       {"delete_account", [&](db::Connection& c) { bank::delete_account(c, id, co); }},
       {"insert_txn", [&](db::Connection& c) { bank::insert_txn(c, bank::TxnRow{}); }},
       {"mark_ignored", [&](db::Connection& c) { bank::mark_ignored(c, id, co); }},
+      // the foreign-exchange revaluation registers
+      {"replace_registers", [&](db::Connection& c) { fx::store::replace_registers(c, co, "2026-03", {}, {}); }},
   };
   auto c = t.pool().acquire();
   const std::int64_t counter_before = q_int(t, "SELECT last_order_number + last_quote_number + last_nir_number + "

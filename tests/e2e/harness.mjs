@@ -40,7 +40,8 @@ export async function startTavorin({ extraArgs = [], env = {} } = {}) {
   const child = spawn(
     TAVORIN_BIN,
     ["serve", "--data-dir", dataDir, "--port", "0", "--token-file", tokenFile, ...extraArgs],
-    { env: { ...process.env, ...env }, stdio: ["ignore", "pipe", "pipe"] },
+    // The BNR feed defaults to a closed local port, so no walk reaches the network.
+    { env: { TAVORIN_BNR_BASE_URL: "https://127.0.0.1:9", ...process.env, ...env }, stdio: ["ignore", "pipe", "pipe"] },
   );
 
   let stderr = "";

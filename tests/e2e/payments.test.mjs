@@ -120,8 +120,8 @@ describe("payments and payment instruments", () => {
     await dialog.waitFor();
     assert.equal(await dialog.getByRole("heading").innerText(), "Adaugă plată în valută");
     assert.match(await dialog.getByTestId("payment-dialog-sub").innerText(), /rest 1\.000,00 EUR \(emisă la curs 4,8500\)$/);
-    // The rate service is not there yet: its link is shown with its hint, not as a button.
-    assert.equal(await dialog.locator("[data-later=fetch_bnr_rate]").getAttribute("title"), "Preluarea cursului BNR va fi disponibilă într-o versiune viitoare.");
+    // The rate of the payment date can be fetched from BNR (the fx walk follows it); here it is typed.
+    assert.equal(await dialog.getByRole("button", { name: "preia automat" }).isEnabled(), true);
     await typeNumber(dialog.getByLabel(/^Suma \(EUR\)/), "100");
     await typeNumber(dialog.getByLabel(/^Curs BNR la data plății/), "4,9750");
     assert.equal(await dialog.getByTestId("ron-equivalent").inputValue(), "497,50");

@@ -5,7 +5,7 @@
 
 export const LATER_COMMANDS = {
   /** The central bank's rate; without it the ceiling cards use the built-in EUR rate. */
-  fetch_bnr_rate: false,
+  fetch_bnr_rate: true,
   /** The invoice list's payment column and chips. */
   list_payments: true,
   /** The invoice list's exports and imports for other programs (SAGA CSV, XLSX, XML, CSV). */
@@ -28,7 +28,7 @@ export const LATER_COMMANDS = {
   generate_gl_entries: true,
   reconcile_gl: true,
   bilant: false,
-  compute_fx_revaluation: false,
+  compute_fx_revaluation: true,
   /** Receivables and payables by age (the dashboard's two aging cards). */
   aging_report: false,
   /** The Intrastat thresholds of the year (the dashboard's Intrastat banners). */

@@ -207,6 +207,58 @@ export const accounts = {
   seedStandard: command("seed_standard_accounts(companyId)").as<(companyId: string) => number>(),
 } as const;
 
+/** The answer of a month's foreign-exchange revaluation; amounts are decimal texts. */
+export type FxRevaluationResult = {
+  period: string;
+  rowsPosted: number;
+  totalFavorable: string;
+  totalUnfavorable: string;
+  netDiff: string;
+  glSourceId: string;
+  monthEndDate: string;
+  treasuryRowsPosted: number;
+  treasuryFavorable: string;
+  treasuryUnfavorable: string;
+  /** Items left out because BNR publishes no rate for their currency. */
+  skippedNoRate: string[];
+  /** Journals whose 5124/5314 lines carry no currency. */
+  treasuryNoCurrency: string[];
+};
+
+/** One revalued invoice of a month, as stored. */
+export type FxRevaluationRecord = {
+  id: string;
+  companyId: string;
+  period: string;
+  invoiceId: string;
+  invoiceKind: "ISSUED" | "RECEIVED";
+  currency: string;
+  foreignOutstanding: string;
+  monthEndRate: string;
+  priorRate: string;
+  revaluedLei: string;
+  priorLei: string;
+  diffLei: string;
+  createdAt: number;
+};
+
+/** One revalued bank or cash balance of a month, as stored. */
+export type FxTreasuryRevaluationRecord = {
+  id: string;
+  companyId: string;
+  period: string;
+  treasuryKind: "BANK" | "CASH";
+  accountRef: string;
+  glAccount: string;
+  currency: string;
+  foreignBalance: string;
+  monthEndRate: string;
+  priorLei: string;
+  revaluedLei: string;
+  diffLei: string;
+  createdAt: number;
+};
+
 export const gl = {
   generateEntries: command("generate_gl_entries(companyId, periodFrom, periodTo)").as<
     (companyId: string, periodFrom: string, periodTo: string) => GlGenerationReply
@@ -240,9 +292,11 @@ export const gl = {
   >(),
   listManualJournals: command("list_manual_journals(companyId, periodFrom, periodTo)").as<(companyId: string, periodFrom: string, periodTo: string) => ManualJournal[]>(),
   deleteManualJournal: command("delete_manual_journal(companyId, sourceId)").as<(companyId: string, sourceId: string) => boolean>(),
-  computeFxRevaluation: "compute_fx_revaluation(companyId, period)",
-  listFxRevaluations: "list_fx_revaluations(companyId, period)",
-  listFxTreasuryRevaluations: "list_fx_treasury_revaluations(companyId, period)",
+  computeFxRevaluation: command("compute_fx_revaluation(companyId, period)").as<(companyId: string, period: string) => FxRevaluationResult>(),
+  listFxRevaluations: command("list_fx_revaluations(companyId, period)").as<(companyId: string, period: string) => FxRevaluationRecord[]>(),
+  listFxTreasuryRevaluations: command("list_fx_treasury_revaluations(companyId, period)").as<
+    (companyId: string, period: string) => FxTreasuryRevaluationRecord[]
+  >(),
 } as const;
 
 export const journals = {

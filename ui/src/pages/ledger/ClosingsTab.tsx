@@ -14,6 +14,7 @@ import { Chip, dimText } from "../../components/parts";
 import { CardRow, CodeTag, Dash, GlCard, WithCodes, type TabProps } from "./bits";
 import { glDate, signedMoney, vatChip, vatDueDate, vatNotice } from "./ledgerRules";
 import { usePnl } from "./StatementTabs";
+import { FxCard, fxPeriod } from "./FxCard";
 
 type Props = TabProps & { vatResult: VatCloseResult | null; onVatResult: (r: VatCloseResult) => void };
 
@@ -27,14 +28,13 @@ export function ClosingsTab(props: Props) {
         <VatCard {...props} />
         <ResultCard {...props} pnl={pnl.data ?? null} loading={pnl.isFetching} />
         <TaxCard {...props} pnl={pnl.data ?? null} loading={pnl.isFetching} />
-        <GlCard title={t("gl.later.fxTitle", { period: props.period })} testId="fx-card" muted={!available("compute_fx_revaluation")}>
-          <LaterHint>{t(laterHint("compute_fx_revaluation"))}</LaterHint>
-          <div>
-            <button type="button" className="btn" disabled>
-              {t("gl.closings.runNow")}
-            </button>
-          </div>
-        </GlCard>
+        {available("compute_fx_revaluation") ? (
+          <FxCard key={`${props.companyId}|${fxPeriod(props.month)}`} {...props} />
+        ) : (
+          <GlCard title={t("gl.later.fxTitle", { period: props.period })} testId="fx-card" muted>
+            <LaterHint>{t(laterHint("compute_fx_revaluation"))}</LaterHint>
+          </GlCard>
+        )}
       </div>
     </div>
   );

@@ -176,7 +176,7 @@ function RecordPaymentDialog(props: { invoice: Invoice; companyId: string; custo
             {foreign && (
               <label className="field">
                 <span>{t("payments.modal.bnrRate")}</span>
-                <NumberInput className="input text-right" value={form.rate} maxDecimals={4} allowNegative={false} placeholder={t("payments.modal.bnrPlaceholder")} onChange={(v) => set("rate", v ?? "")} />
+                <NumberInput className="input text-right" value={form.rate} maxDecimals={6} allowNegative={false} placeholder={t("payments.modal.bnrPlaceholder")} onChange={(v) => set("rate", v ?? "")} />
               </label>
             )}
             <label className="field">

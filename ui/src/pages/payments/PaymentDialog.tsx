@@ -199,7 +199,7 @@ export function PaymentDialog(props: {
               <>
                 <label className="field">
                   <span>{t("payments.modal.bnrRate")}</span>
-                  <NumberInput className="input text-right" value={form.rate} maxDecimals={4} allowNegative={false} placeholder={t("payments.modal.bnrPlaceholder")} onChange={(v) => set("rate", v ?? "")} />
+                  <NumberInput className="input text-right" value={form.rate} maxDecimals={6} allowNegative={false} placeholder={t("payments.modal.bnrPlaceholder")} onChange={(v) => set("rate", v ?? "")} />
                   <span className="text-[11px] text-(--text-dim)">
                     {t("payments.modal.bnrHint", { date: formatDate(form.paidAt) || "—" })} ·{" "}
                     {bnrReady ? (

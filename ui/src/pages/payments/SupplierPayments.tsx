@@ -153,7 +153,7 @@ export function SupplierPaymentsCard({ invoice, companyId }: { invoice: Received
         {foreign && (
           <label className="field">
             <span>{t("payments.supplier.bnrRate")}</span>
-            <NumberInput className="input text-right" value={form.rate} maxDecimals={4} allowNegative={false} placeholder={t("payments.modal.bnrPlaceholder")} onChange={(v) => setForm((f) => ({ ...f, rate: v ?? "" }))} />
+            <NumberInput className="input text-right" value={form.rate} maxDecimals={6} allowNegative={false} placeholder={t("payments.modal.bnrPlaceholder")} onChange={(v) => setForm((f) => ({ ...f, rate: v ?? "" }))} />
           </label>
         )}
       </div>

@@ -1,6 +1,7 @@
 // The parties and the details of the invoice: issuer, buyer, series and number, the two
 // dates and the currency with its rate.
 
+import { useMutation } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
 import { ContactPicker } from "../../../components/ContactPicker";
 import { DateField } from "../../../components/DateField";
@@ -8,7 +9,10 @@ import { NumberInput } from "../../../components/NumberInput";
 import type { Company, Contact } from "../../../lib/api/types";
 import { formatMoney } from "../../../lib/format";
 import { CURRENCIES, paddedNumber, type ronEquivalent } from "../lineRules";
-import { Field, LaterButton } from "../../../components/DocumentParts";
+import { Field } from "../../../components/DocumentParts";
+import { Icon } from "../../../components/Icon";
+import { api } from "../../../lib/api";
+import { errorText, notify } from "../../../lib/invoke";
 import type { FormState, SetField } from "./formState";
 import { Card, grid2 } from "./parts";
 
@@ -81,9 +85,7 @@ export function PartiesCard({ form, set, company, isNew, ron, chooseBuyer, chang
                 onChange={(value) => set("exchangeRate", value)}
               />
             </Field>
-            <LaterButton feature="fetch_bnr_rate" icon="bank">
-              {t("invoices.form.fetchBnr")}
-            </LaterButton>
+            <BnrRateButton currency={form.currency} date={form.issueDate} onRate={(rate) => set("exchangeRate", rate)} />
             <span className="pb-2 text-[13px]">
               {t("invoices.form.totalRon")} <b>{ron ? `${formatMoney(ron)} RON` : "—"}</b>
             </span>
@@ -91,5 +93,24 @@ export function PartiesCard({ form, set, company, isNew, ron, chooseBuyer, chang
         )}
       </div>
     </Card>
+  );
+}
+
+/** "Preia curs BNR": the central bank's rate of the currency on the issue date, written into the rate field. */
+function BnrRateButton({ currency, date, onRate }: { currency: string; date: string; onRate: (rate: string) => void }) {
+  const { t } = useTranslation();
+  const fetch = useMutation({
+    mutationFn: () => api.bnr.fetchRate(currency, date),
+    onSuccess: (rate) => {
+      onRate(String(rate));
+      notify.success(t("invoices.form.bnrFetched", { rate: rate.toLocaleString("ro-RO", { maximumFractionDigits: 6 }) }));
+    },
+    onError: (error) => notify.error(errorText(error, t("invoices.form.bnrError"))),
+  });
+  return (
+    <button type="button" className="btn" disabled={fetch.isPending || currency === "" || date === ""} onClick={() => fetch.mutate()} data-testid="fetch-bnr">
+      <Icon name="bank" />
+      {fetch.isPending ? t("invoices.form.fetchingBnr") : t("invoices.form.fetchBnr")}
+    </button>
   );
 }

@@ -1,0 +1,80 @@
+#pragma once
+// The official exchange rates of the National Bank of Romania, read from its
+// XML feed: the daily file (the latest publication) and the yearly archives
+// (every publication of a year). Nothing is cached: each lookup downloads what
+// it needs. Two voices share the road: the lookup of the month-end
+// revaluation and the command of the document forms, which word their
+// failures differently and differ on a failed daily download (the lookup
+// falls back to the archive, the command answers the failure).
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "db/pool.h"
+#include "support/decimal.h"
+
+namespace tavorin::fx {
+
+using support::Decimal;
+
+// A rate with the date of the publication it comes from.
+struct BnrRate {
+  Decimal rate;           // lei for one unit of the currency
+  std::string published;  // the publication's date as written in the feed
+};
+
+// The rate of `currency` (letter case of A-Z ignored) in the latest
+// publication dated on or before `date` (dates compared as text) of one feed
+// document, in any namespace. A rate quoted per `multiplier` units is divided
+// exactly and kept to 6 decimals (1.2991 per 100 → 0.012991); a multiplier
+// that is absent, 0 or not a whole number counts as 1. Of two publications of
+// the same date the first read stands; a malformed document keeps what was
+// found before the fault. Pure; never fails.
+std::optional<BnrRate> parse_bnr_xml(std::string_view xml, std::string_view currency, std::string_view date);
+
+// Where and how the feed is fetched: TAVORIN_BNR_BASE_URL, else the setting
+// "bnr_base_url", else https://curs.bnr.ro; TAVORIN_BNR_CA_FILE;
+// TAVORIN_BNR_TIMEOUT_MS per request (15 s).
+struct BnrSource {
+  std::string base_url;
+  std::string ca_file;
+  std::chrono::milliseconds time_limit{15000};
+};
+BnrSource bnr_source(db::Pool& pool);
+
+inline constexpr std::size_t kBnrMaxBody = 26214400;  // 25 MiB
+
+enum class BnrVoice { Lookup, Command };
+
+// The feed paths.
+inline constexpr const char* kBnrDailyPath = "/nbrfxrates.xml";
+std::string bnr_archive_path(int year);  // "/files/xml/years/nbrfxrates2025.xml"
+
+// One feed document as text; AppError Other with the voice's texts on a
+// network failure, a status outside 2xx (a redirect is not followed), a body
+// above 25 MiB (announced or read) or one that is not UTF-8.
+std::string bnr_download(const BnrSource& src, std::string_view path, BnrVoice voice);
+
+// The date refusals, before anything is downloaded: shorter than 4 bytes or
+// the year not four ASCII digits ("Anul '{}' din data '{}' nu este valid"),
+// then anything but a real calendar day "YYYY-MM-DD" ("Data '{}' nu este în
+// format YYYY-MM-DD").
+void check_bnr_date(std::string_view date);
+
+// The rate on or before `date`: the daily file, else that year's archive,
+// else (a date before the year's first publication) the previous year's.
+// "RON" is 1 without any check or download. None when no feed has a rate for
+// the currency; download failures are AppError (the lookup voice drops a
+// failure of the daily file and reads the archive).
+std::optional<BnrRate> find_bnr_rate(const BnrSource& src, std::string_view currency, std::string_view date,
+                                     BnrVoice voice);
+
+// find_bnr_rate as an answer: the rate, or AppError Validation "Cursul BNR
+// pentru {} la {} nu a fost găsit" with the currency and date as passed.
+Decimal bnr_rate_lookup(const BnrSource& src, std::string_view currency, std::string_view date,
+                        BnrVoice voice = BnrVoice::Lookup);
+
+std::string bnr_not_found_text(std::string_view currency, std::string_view date);
+
+}  // namespace tavorin::fx

@@ -1,0 +1,616 @@
+// The BNR rates and the month-end revaluation through the dispatcher, against
+// a local fake of the BNR feed over HTTPS: the feed reader, the download's
+// refusals, the lookup's roads, and a company's months revalued and chained.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "fakes/bnr_fake.h"
+#include "fx/bnr.h"
+#include "fx/fx_revaluation.h"
+#include "support/app_fixture.h"
+#include "support/serve_process.h"
+#include "db/sqlite.h"
+
+namespace tavorin {
+namespace {
+
+using fakes::FakeBnr;
+using fixture::exec;
+using fixture::q_int;
+using fixture::q_text;
+using fixture::TestApp;
+
+std::string compact(const Json& j) { return j.dump(); }
+
+// ---- the feed reader ---------------------------------------------------------------
+
+TEST(BnrFeed, PicksTheLatestPublicationOnOrBeforeTheDateInAnyNamespace) {
+  const std::string archive = FakeBnr::archive_xml({
+      {"2025-11-13", {{"EUR", "5.0700"}, {"HUF", "1.2991", 100}}},
+      {"2025-11-14", {{"EUR", "5.0812"}, {"HUF", "1.3100", 100}, {"JPY", "2.9000", 100}}},
+      {"2025-11-14", {{"EUR", "9.9999"}}},  // a second set of the same day: the first stands
+      {"2025-11-17", {{"EUR", "5.0900"}}},
+  });
+  struct Case {
+    const char* currency;
+    const char* date;
+    const char* want;  // "" = none
+  } cases[] = {
+      {"EUR", "2025-11-15", "5.0812|2025-11-14"},  // Saturday: the Friday before
+      {"eur", "2025-11-14", "5.0812|2025-11-14"},
+      {"EUR", "2025-12-31", "5.0900|2025-11-17"},  // after the last publication: the last one
+      {"EUR", "2025-11-12", ""},
+      {"HUF", "2025-11-13", "0.012991|2025-11-13"},  // per 100 units, exactly
+      {"JPY", "2025-11-20", "0.0290|2025-11-14"},
+      {"USD", "2025-11-20", ""},
+      {"EURO", "2025-11-20", ""},
+  };
+  for (const auto& c : cases) {
+    const auto r = fx::parse_bnr_xml(archive, c.currency, c.date);
+    EXPECT_EQ(r ? r->rate.to_string() + "|" + r->published : "", c.want) << c.currency << " " << c.date;
+  }
+  // The daily file's shape: several lines, the http namespace, a prefix.
+  const std::string daily = FakeBnr::daily_xml({"2026-01-30", {{"EUR", "4.9771"}}});
+  EXPECT_EQ(fx::parse_bnr_xml(daily, "EUR", "2026-01-30")->rate.to_string(), "4.9771");
+  const std::string prefixed =
+      R"(<b:DataSet xmlns:b="https://www.bnr.ro/xsd"><b:Body><b:Cube date="2026-01-05"><b:Rate currency="EUR"> 5.0 &#x30;1 </b:Rate></b:Cube></b:Body></b:DataSet>)";
+  EXPECT_FALSE(fx::parse_bnr_xml(prefixed, "EUR", "2026-01-05"));  // "5.0 01" is no decimal
+  const std::string spaced =
+      R"(<b:DataSet xmlns:b="https://www.bnr.ro/xsd"><b:Cube date="2026-01-05"><b:Rate currency="EUR"> 5.0&#x30;1 </b:Rate></b:Cube></b:DataSet>)";
+  EXPECT_EQ(fx::parse_bnr_xml(spaced, "EUR", "2026-01-05")->rate.to_string(), "5.001");
+}
+
+TEST(BnrFeed, AMultiplierThatIsNoPositiveWholeNumberCountsAsOne) {
+  for (const char* m : {"0", "abc", "-1", "", "4294967296"}) {
+    const std::string x = std::string(R"(<DataSet><Cube date="2026-01-05"><Rate currency="HUF" multiplier=")") + m +
+                          R"(">1.2991</Rate></Cube></DataSet>)";
+    EXPECT_EQ(fx::parse_bnr_xml(x, "HUF", "2026-01-05")->rate.to_string(), "1.2991") << m;
+  }
+  const std::string plus = R"(<DataSet><Cube date="2026-01-05"><Rate currency="HUF" multiplier="+100">1.2991</Rate></Cube></DataSet>)";
+  EXPECT_EQ(fx::parse_bnr_xml(plus, "HUF", "2026-01-05")->rate.to_string(), "0.012991");
+  // A malformed document keeps what was read before the fault.
+  const std::string broken = R"(<DataSet><Cube date="2026-01-05"><Rate currency="EUR">4.9</Rate></Cube><Cube date="2026-01-06"><Rate currency=EUR>5.1</Rate></Cube></DataSet>)";
+  EXPECT_EQ(fx::parse_bnr_xml(broken, "EUR", "2026-01-09")->rate.to_string(), "4.9");
+}
+
+// ---- the download and the lookup ------------------------------------------------------
+
+// A feed of 2025 and 2026 as BNR publishes it: no publication on 1 and 2
+// January; EUR moves by month so that the month ends tell apart.
+struct Feed {
+  FakeBnr bnr;
+  fx::BnrSource src;
+  Feed() {
+    src.base_url = bnr.base();
+    src.ca_file = bnr.ca_file();
+    src.time_limit = std::chrono::milliseconds(3000);
+    auto y2025 = FakeBnr::weekdays(2025, {{"EUR", "5.0800"}, {"USD", "4.4000"}}, "2025-01-03", "");
+    for (auto& p : y2025)
+      if (p.date == "2025-11-14") p.rates[0].value = "5.0812";
+    bnr.set_document(FakeBnr::archive_path(2025), FakeBnr::archive_xml(y2025));
+    auto y2026 = FakeBnr::weekdays(2026, {{"EUR", "4.9771"}, {"USD", "4.3000"}, {"HUF", "1.2991", 100}},
+                                   "2026-01-05", "2026-12-14");
+    for (auto& p : y2026) {
+      if (p.date >= "2026-02") p.rates[0].value = "4.9800";
+      if (p.date >= "2026-03") p.rates[0].value = "4.9500";
+      if (p.date >= "2026-04") p.rates[0].value = "5.0000";
+    }
+    bnr.set_document(FakeBnr::archive_path(2026), FakeBnr::archive_xml(y2026));
+    bnr.set_document(FakeBnr::daily_path(),
+                     FakeBnr::daily_xml({"2026-12-15", {{"EUR", "5.0900"}, {"HUF", "1.3000", 100}}}));
+  }
+};
+
+// The command reads its address from the environment, as the walks set it.
+struct CommandFeed : Feed {
+  TestApp t;
+  CommandFeed() {
+    setenv("TAVORIN_BNR_BASE_URL", bnr.base().c_str(), 1);
+    setenv("TAVORIN_BNR_CA_FILE", bnr.ca_file().c_str(), 1);
+    setenv("TAVORIN_BNR_TIMEOUT_MS", "3000", 1);
+    t.sign_in("admin");
+  }
+  ~CommandFeed() {
+    unsetenv("TAVORIN_BNR_BASE_URL");
+    unsetenv("TAVORIN_BNR_CA_FILE");
+    unsetenv("TAVORIN_BNR_TIMEOUT_MS");
+  }
+  std::string fetch(const std::string& currency, const std::string& date) {
+    auto r = t.call("fetch_bnr_rate", {{"currency", currency}, {"date", date}});
+    return r.ok ? r.value.dump() : r.value.value("message", r.value.dump());
+  }
+  std::string asked() {
+    std::string out;
+    for (const auto& p : bnr.requests()) out += (out.empty() ? "" : " ") + p;
+    bnr.clear_requests();
+    return out;
+  }
+};
+
+TEST(BnrRates, TheCommandAnswersTheRateOfTheDateFromTheDailyFileOrTheArchives) {
+  CommandFeed f;
+  const std::string daily = "/nbrfxrates.xml";
+  const std::string a25 = "/files/xml/years/nbrfxrates2025.xml", a26 = "/files/xml/years/nbrfxrates2026.xml";
+  struct Case {
+    std::string currency, date, want, asked;
+  } cases[] = {
+      {"ron", "abc", "1", ""},
+      {"Ron", "2026-01-05", "1", ""},
+      {"eur", "2026-12-15", "5.09", daily},
+      {"EUR", "2026-12-19", "5.09", daily},                             // a later Saturday: the latest publication
+      {"EUR", "2025-11-15", "5.0812", daily + " " + a25},               // a past Saturday: its Friday
+      {"EUR", "2026-01-30", "4.9771", daily + " " + a26},
+      {"HUF", "2026-06-01", "0.012991", daily + " " + a26},
+      {"EUR", "2026-01-02", "5.08", daily + " " + a26 + " " + a25},     // before the year's first publication
+      {"XYZ", "2026-03-02", "Cursul BNR pentru XYZ la 2026-03-02 nu a fost găsit", daily + " " + a26},
+      {"EUR", "26-01-05", "Anul '26-0' din data '26-01-05' nu este valid", ""},
+      {"EUR", "abc", "Data 'abc' nu este în format YYYY-MM-DD", ""},
+      {"EUR", "2026/01/05", "Data '2026/01/05' nu este în format YYYY-MM-DD", ""},
+      {"EUR", "2026-02-30", "Data '2026-02-30' nu este în format YYYY-MM-DD", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(f.fetch(c.currency, c.date), c.want) << c.currency << " " << c.date;
+    EXPECT_EQ(f.asked(), c.asked) << c.currency << " " << c.date;
+  }
+}
+
+TEST(BnrRates, FailedDownloadsAreReportedWithTheirStatusAndNeverFollowed) {
+  CommandFeed f;
+  const std::string url = f.bnr.base() + "/nbrfxrates.xml";
+  FakeBnr::Reply r404;
+  r404.status = 404;
+  r404.body = "<html>nope</html>";
+  f.bnr.script("/nbrfxrates.xml", r404);
+  EXPECT_EQ(f.fetch("EUR", "2026-12-15"), "BNR a returnat HTTP 404 Not Found pentru " + url);
+  f.asked();
+  // The lookup of the revaluation reads the archive instead.
+  EXPECT_EQ(fx::bnr_rate_lookup(f.src, "EUR", "2026-01-30").to_string(), "4.9771");
+  EXPECT_EQ(f.asked(), "/nbrfxrates.xml /files/xml/years/nbrfxrates2026.xml");
+
+  FakeBnr::Reply moved;
+  moved.status = 302;
+  moved.headers = {{"Location", "/files/xml/years/nbrfxrates2026.xml"}};
+  moved.body = "<html><body>Moved</body></html>";
+  moved.content_type = "text/html";
+  f.bnr.script("/nbrfxrates.xml", moved);
+  EXPECT_EQ(f.fetch("EUR", "2026-12-15"), "BNR a returnat HTTP 302 Found pentru " + url);
+  EXPECT_EQ(f.asked(), "/nbrfxrates.xml");
+
+  FakeBnr::Reply e500;
+  e500.status = 500;
+  f.bnr.script("/files/xml/years/nbrfxrates2026.xml", e500);
+  f.bnr.unscript("/nbrfxrates.xml");
+  try {
+    fx::bnr_rate_lookup(f.src, "EUR", "2026-01-30");
+    ADD_FAILURE() << "no failure";
+  } catch (const AppError& e) {
+    EXPECT_EQ(e.text(), "BNR HTTP 500 Internal Server Error pentru " + f.bnr.base() +
+                                         "/files/xml/years/nbrfxrates2026.xml");
+  }
+}
+
+TEST(BnrRates, BodiesUpToTheCapAreReadAndLargerOnesRefusedReadOrAnnounced) {
+  Feed f;
+  f.src.time_limit = std::chrono::milliseconds(60000);  // 25 MiB over TLS on a loaded machine
+  auto message = [&](const std::string& path, fx::BnrVoice v) {
+    try {
+      return "read " + std::to_string(fx::bnr_download(f.src, path, v).size());
+    } catch (const AppError& e) {
+      return e.text();
+    }
+  };
+  FakeBnr::Reply at_cap;
+  at_cap.body.assign(fx::kBnrMaxBody, 'a');
+  f.bnr.script("/at", at_cap);
+  FakeBnr::Reply over = at_cap;
+  over.body.push_back('a');
+  f.bnr.script("/over", over);
+  FakeBnr::Reply announced;
+  announced.delivery = FakeBnr::Reply::Delivery::AnnouncedOnly;
+  announced.announced = fx::kBnrMaxBody + 1;
+  f.bnr.script("/announced", announced);
+  FakeBnr::Reply latin;
+  latin.body = "<DataSet>Bucure\xBAti</DataSet>";
+  f.bnr.script("/latin", latin);
+  EXPECT_EQ(message("/at", fx::BnrVoice::Lookup), "read 26214400");
+  EXPECT_EQ(message("/over", fx::BnrVoice::Lookup), "Răspuns BNR prea mare (>25 MiB)");
+  EXPECT_EQ(message("/over", fx::BnrVoice::Command), "Răspuns BNR prea mare (peste 25 MiB) — descărcare respinsă.");
+  EXPECT_EQ(message("/announced", fx::BnrVoice::Command),
+            "Răspuns BNR prea mare (peste 25 MiB) — descărcare respinsă.");
+  EXPECT_EQ(message("/latin", fx::BnrVoice::Lookup), "Răspuns BNR non-UTF-8: secvență invalidă la octetul 15");
+}
+
+TEST(BnrRates, AStalledDailyFileLeavesTheLookupTheArchiveAndTheCommandTheNetworkText) {
+  CommandFeed f;
+  setenv("TAVORIN_BNR_TIMEOUT_MS", "300", 1);
+  f.src.time_limit = std::chrono::milliseconds(300);
+  FakeBnr::Reply stall;
+  stall.delivery = FakeBnr::Reply::Delivery::Stall;
+  f.bnr.script("/nbrfxrates.xml", stall);
+  EXPECT_EQ(fx::bnr_rate_lookup(f.src, "EUR", "2026-01-30").to_string(), "4.9771");
+  EXPECT_EQ(f.fetch("EUR", "2026-01-30"),
+            "Eroare rețea BNR (" + f.bnr.base() + "/nbrfxrates.xml): no complete reply within 300 ms");
+  // A trickle that outlasts the limit is the same failure.
+  FakeBnr::Reply trickle;
+  trickle.delivery = FakeBnr::Reply::Delivery::Trickle;
+  trickle.body = FakeBnr::daily_xml({"2026-12-15", {{"EUR", "5.0900"}}});
+  trickle.gap = std::chrono::milliseconds(20);
+  f.bnr.script("/nbrfxrates.xml", trickle);
+  EXPECT_EQ(f.fetch("EUR", "2026-12-15"),
+            "Eroare rețea BNR (" + f.bnr.base() + "/nbrfxrates.xml): no complete reply within 300 ms");
+  // Nothing listening.
+  fx::BnrSource refused = f.src;
+  refused.base_url = "https://127.0.0.1:1";
+  try {
+    fx::bnr_rate_lookup(refused, "EUR", "2026-01-30");
+    ADD_FAILURE() << "no failure";
+  } catch (const AppError& e) {
+    EXPECT_EQ(e.text().rfind("Eroare rețea BNR (https://127.0.0.1:1/files/xml/years/nbrfxrates2026.xml): ", 0), 0u)
+        << e.text();
+  }
+}
+
+// ---- the month-end revaluation ---------------------------------------------------------
+
+TEST(FxRevaluation, TheMonthEndIsTheLastWeekdayAndBadPeriodsAreRefusedBeforeAnythingIsRead) {
+  struct Case {
+    const char* period;
+    const char* want;
+  } cases[] = {
+      {"2026-01", "2026-01-30"},
+      {"2025-08", "2025-08-29"},
+      {"2024-02", "2024-02-29"},
+      {"2026-05", "2026-05-29"},
+      {"2026-1", "Perioadă invalidă «2026-1» — formatul așteptat este YYYY-MM."},
+      {"2026/01", "Perioadă invalidă «2026/01» — formatul așteptat este YYYY-MM."},
+      {"--2026-", "Perioadă invalidă «--2026-» — formatul așteptat este YYYY-MM."},
+      {"-202601", "Anul din perioadă invalid: «»"},
+      {"2026-13", "Perioadă în afara intervalului valid: «2026-13»"},
+      {"1899-12", "Perioadă în afara intervalului valid: «1899-12»"},
+      {"02026-1", "Perioadă invalidă «02026-1» — formatul așteptat este YYYY-MM."},
+  };
+  for (const auto& c : cases) {
+    std::string got;
+    try {
+      fx::check_period_form(c.period);
+      got = fx::month_end_banking_day(c.period);
+    } catch (const AppError& e) {
+      got = e.text();
+    }
+    EXPECT_EQ(got, c.want) << c.period;
+  }
+}
+
+TEST(FxRevaluation, NoteLinesFollowTheSidesOfTheDifferences) {
+  using fx::FxInvoiceRevaluation;
+  using fx::FxTreasuryRevaluation;
+  auto d = [](const char* s) { return support::Decimal::parse_or_zero(s); };
+  std::vector<FxInvoiceRevaluation> inv = {
+      {"a", "EUR", "123456", "ISSUED", d("600"), d("4.9771"), d("4.95"), d("2986.26"), d("2970"), d("16.26")},
+      {"b", "EUR", "RO9", "ISSUED", {}, {}, {}, {}, {}, d("-5.00")},
+      {"c", "EUR", "RO8", "RECEIVED", {}, {}, {}, {}, {}, d("-3.00")},
+      {"e", "EUR", "RO8", "RECEIVED", {}, {}, {}, {}, {}, d("2.00")},
+  };
+  std::vector<FxTreasuryRevaluation> tr = {{"5124", "EUR", "BANK", "5124", {}, {}, {}, {}, d("-45.80")},
+                                           {"5314", "USD", "CASH", "5314", {}, {}, {}, {}, d("1.10")}};
+  std::string got;
+  for (const auto& l : fx::fx_note_lines(inv, tr))
+    got += l.account_code + " " + l.debit.to_string() + "/" + l.credit.to_string() + " " +
+           l.partner_cui.value_or("-") + " " + l.currency.value_or("-") + "\n";
+  EXPECT_EQ(got,
+            "4111 16.26/0 123456 -\n"
+            "4111 0/5.00 RO9 -\n"
+            "401 3.00/0 RO8 -\n"
+            "401 0/2.00 RO8 -\n"
+            "5124 0/45.80 - EUR\n"
+            "5314 1.10/0 - USD\n"
+            "665 52.80/0 - -\n"
+            "765 0/20.36 - -\n");
+}
+
+// A company with one customer (fiscal code 123456), one supplier and the
+// BNR fake; documents as rows, treasury as ledger lines carrying their currency.
+struct Books : CommandFeed {
+  std::string co;
+  int next = 1;
+  Books() {
+    co = t.add_company("RO12345674", "Firma Mea SRL");
+    exec(t, "INSERT INTO contacts (id, company_id, contact_type, legal_name, cui) VALUES ('k-1', '" + co +
+                "', 'CUSTOMER', 'Client SRL', '123456')");
+  }
+  std::string issued(const std::string& total, const std::string& currency, const std::string& rate,
+                     const std::string& date, const std::string& storno_of = "", const std::string& status = "VALIDATED") {
+    const std::string id = "inv-" + std::to_string(next++);
+    exec(t, "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
+            "currency, exchange_rate, subtotal_amount, vat_amount, total_amount, status, storno_of_invoice_id) VALUES ('" +
+                id + "', '" + co + "', 'k-1', 'F', " + std::to_string(next) + ", 'F-" + id + "', '" + date + "', '" +
+                date + "', '" + currency + "', " + rate + ", '" + total + "', '0', '" + total + "', '" + status +
+                "', " + (storno_of.empty() ? "NULL" : "'" + storno_of + "'") + ")");
+    return id;
+  }
+  std::string received(const std::string& total, const std::string& currency, const std::string& rate,
+                       const std::string& date, const std::string& status = "APPROVED") {
+    const std::string id = "ri-" + std::to_string(next++);
+    exec(t, "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, "
+            "number, net_amount, vat_amount, total_amount, currency, exchange_rate, issue_date, xml_path, status) "
+            "VALUES ('" + id + "', '" + co + "', 'dl-" + id + "', 'RO222', 'Furnizor SRL', 'A', '" + id + "', '" +
+                total + "', '0', '" + total + "', '" + currency + "', " + rate + ", '" + date + "', 'x.xml', '" +
+                status + "')");
+    return id;
+  }
+  void pay(const std::string& invoice, const std::string& amount, const std::string& date) {
+    exec(t, "INSERT INTO payments (id, invoice_id, company_id, amount, currency, paid_at) VALUES ('p-" +
+                std::to_string(next++) + "', '" + invoice + "', '" + co + "', '" + amount + "', 'EUR', '" + date + "')");
+  }
+  void pay_received(const std::string& invoice, const std::string& amount, const std::string& date) {
+    exec(t, "INSERT INTO received_invoice_payments (id, received_invoice_id, company_id, amount, currency, paid_at) "
+            "VALUES ('rp-" + std::to_string(next++) + "', '" + invoice + "', '" + co + "', '" + amount + "', 'EUR', '" +
+                date + "')");
+  }
+  // A two-line journal: `account` against 4111, with the currency on the treasury line when given.
+  void treasury(const std::string& account, const std::string& debit, const std::string& credit,
+                const std::string& currency, const std::string& foreign, const std::string& date,
+                const std::string& journal = "BANCA") {
+    const std::string j = "j-" + std::to_string(next++);
+    exec(t, "INSERT INTO gl_journal (id, company_id, journal_id, journal_type, transaction_id, transaction_date, "
+            "source_type, source_id) VALUES ('" + j + "', '" + co + "', '" + journal + "', 'MANUAL', 'T" + j + "', '" +
+                date + "', 'MANUAL', '" + j + "')");
+    const std::string cur = currency.empty() ? "NULL" : "'" + currency + "'";
+    const std::string fgn = foreign.empty() ? "NULL" : "'" + foreign + "'";
+    exec(t, "INSERT INTO gl_entry (id, journal_pk, record_id, account_code, debit, credit, currency_code, "
+            "amount_fx_foreign) VALUES ('" + j + "-1', '" + j + "', 1, '" + account + "', '" + debit + "', '" + credit +
+                "', " + cur + ", " + fgn + "), ('" + j + "-2', '" + j + "', 2, '4111', '" + credit + "', '" + debit +
+                "', NULL, NULL)");
+  }
+  cmd::Reply run(const std::string& period) {
+    return t.call("compute_fx_revaluation", {{"companyId", co}, {"period", period}});
+  }
+  std::string note(const std::string& period) {
+    return q_text(t, "SELECT group_concat(line, ' | ') FROM (SELECT e.record_id || ' ' || e.account_code || ' ' || "
+                     "e.debit || '/' || e.credit || ' ' || COALESCE(e.partner_cui,'-') || ' ' || "
+                     "COALESCE(e.currency_code,'-') || ' ' || COALESCE(e.amount_fx_foreign,'-') AS line FROM gl_entry e "
+                     "JOIN gl_journal j ON j.id = e.journal_pk WHERE j.company_id = '" + co +
+                     "' AND j.source_type = 'FX_REVAL' AND j.source_id = 'FX_REVAL-" + period +
+                     "' ORDER BY e.record_id)");
+  }
+  std::string registers(const std::string& period) {
+    return q_text(t, "SELECT COALESCE(group_concat(r, ' | '), '') FROM (SELECT invoice_kind || ' ' || currency || ' ' || "
+                     "foreign_outstanding || ' ' || prior_rate || '>' || month_end_rate || ' ' || prior_lei || '>' || "
+                     "revalued_lei || ' ' || diff_lei AS r FROM fx_revaluation WHERE company_id = '" + co +
+                     "' AND period = '" + period + "' ORDER BY invoice_kind, invoice_id UNION ALL SELECT * FROM (SELECT "
+                     "treasury_kind || ' ' || gl_account || ' ' || currency || ' ' || foreign_balance || ' ' || "
+                     "prior_lei || '>' || revalued_lei || ' ' || diff_lei FROM fx_treasury_revaluation WHERE "
+                     "company_id = '" + co + "' AND period = '" + period + "' ORDER BY treasury_kind, currency))");
+  }
+};
+
+TEST(FxRevaluation, AMonthRevaluesOpenInvoicesAndBankAndTheNextStartsWhereItEnded) {
+  Books b;
+  const auto inv = b.issued("1000.00", "EUR", "4.95", "2026-01-10");
+  b.pay(inv, "400.00", "2026-01-20");
+  b.treasury("5124", "10000.00", "0.00", "EUR", "2000.00", "2026-01-15");
+  auto r = b.run("2026-01");
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  EXPECT_EQ(compact(r.value),
+            R"({"period":"2026-01","rowsPosted":1,"totalFavorable":"16.26","totalUnfavorable":"0","netDiff":"16.26",)"
+            R"("glSourceId":"FX_REVAL-2026-01","monthEndDate":"2026-01-30","treasuryRowsPosted":1,)"
+            R"("treasuryFavorable":"0","treasuryUnfavorable":"45.80","skippedNoRate":[],"treasuryNoCurrency":[]})");
+  EXPECT_EQ(b.note("2026-01"),
+            "1 4111 16.26/0.00 123456 - - | 2 5124 0.00/45.80 - EUR 0.00 | 3 665 45.80/0.00 - - - | "
+            "4 765 0.00/16.26 - - -");
+  EXPECT_EQ(q_text(b.t, "SELECT journal_id || ' ' || journal_type || ' ' || transaction_id || ' ' || transaction_date "
+                        "FROM gl_journal WHERE source_type = 'FX_REVAL'"),
+            "RV FX_REVAL FX_REVAL-2026-01 2026-01-30");
+  EXPECT_EQ(b.registers("2026-01"),
+            "ISSUED EUR 600.00 4.95>4.9771 2970.00>2986.26 16.26 | BANK 5124 EUR 2000.00 10000.00>9954.20 -45.80");
+
+  // February: 1000 EUR paid in at 4.9780 is a movement, not a difference.
+  b.treasury("5124", "4978.00", "0.00", "EUR", "1000.00", "2026-02-10");
+  r = b.run("2026-02");
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  EXPECT_EQ(b.registers("2026-02"),
+            "ISSUED EUR 600.00 4.9771>4.9800 2986.26>2988.00 1.74 | BANK 5124 EUR 3000.00 14932.20>14940.00 7.80");
+  const std::string first_ids = q_text(b.t, "SELECT group_concat(id) FROM fx_revaluation WHERE period = '2026-02'");
+  // The same month again: the same figures under new ids, one note.
+  r = b.run("2026-02");
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  EXPECT_EQ(b.registers("2026-02"),
+            "ISSUED EUR 600.00 4.9771>4.9800 2986.26>2988.00 1.74 | BANK 5124 EUR 3000.00 14932.20>14940.00 7.80");
+  EXPECT_NE(q_text(b.t, "SELECT group_concat(id) FROM fx_revaluation WHERE period = '2026-02'"), first_ids);
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM gl_journal WHERE source_type = 'FX_REVAL'"), 2);
+  // After each run the currency lines of 5124 hold round2(foreign × rate).
+  EXPECT_EQ(q_text(b.t, "SELECT printf('%.2f', SUM(CAST(debit AS REAL)) - SUM(CAST(credit AS REAL))) FROM gl_entry "
+                        "WHERE account_code = '5124' AND currency_code = 'EUR'"),
+            "14940.00");
+
+  // January cannot be run again under February's figures.
+  r = b.run("2026-01");
+  EXPECT_EQ(r.value.value("message", ""),
+            "Reevaluarea lunii 2026-01 nu mai poate fi refăcută: lunile 2026-02 au fost reevaluate ulterior.");
+
+  // Paid in full in March, the invoice drops out; the bank still moves.
+  b.pay(inv, "600.00", "2026-03-05");
+  r = b.run("2026-03");
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  EXPECT_EQ(r.value["rowsPosted"], 0);
+  EXPECT_EQ(b.registers("2026-03"), "BANK 5124 EUR 3000.00 14940.00>14850.00 -90.00");
+}
+
+TEST(FxRevaluation, SignsSumsAndTheItemsLeftOut) {
+  Books b;
+  // March ends at 4.9500: the receivable loses 5.00, the payable gains 3.00.
+  b.issued("100.00", "EUR", "5.00", "2026-03-02");
+  b.received("60.00", "EUR", "5.00", "2026-03-03");
+  b.received("70.00", "EUR", "5.00", "2026-03-03", "REJECTED");  // never booked
+  b.issued("50.00", "XYZ", "1.5", "2026-03-04");                    // a currency BNR does not publish
+  b.issued("80.00", "EUR", "NULL", "2026-03-04");                   // no rate of its own: never booked
+  b.treasury("5124", "500.00", "0.00", "", "", "2026-03-05", "NC");  // a manual line without a currency
+  auto r = b.run("2026-03");
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  EXPECT_EQ(r.value["totalFavorable"], "3.00");
+  EXPECT_EQ(r.value["totalUnfavorable"], "5.00");
+  EXPECT_EQ(r.value["netDiff"], "-2.00");
+  EXPECT_EQ(r.value["rowsPosted"], 2);
+  EXPECT_EQ(compact(r.value["skippedNoRate"]), R"j(["F-inv-4 (XYZ)"])j");
+  EXPECT_EQ(r.value["treasuryNoCurrency"].size(), 1u);
+  EXPECT_EQ(r.value["treasuryRowsPosted"], 0);
+  EXPECT_EQ(b.registers("2026-03"),
+            "ISSUED EUR 100.00 5>4.9500 500.00>495.00 -5.00 | RECEIVED EUR 60.00 5>4.9500 300.00>297.00 -3.00");
+}
+
+TEST(FxRevaluation, CashAndCreditNotesAndARunFindingNothingClearsTheMonth) {
+  Books b;
+  const auto inv = b.issued("500.00", "EUR", "4.90", "2026-01-05");
+  b.issued("-500.00", "EUR", "4.90", "2026-01-20", inv);  // credits it whole
+  b.treasury("5314", "430.00", "0.00", "USD", "100.00", "2026-01-06", "CASA");
+  b.treasury("5314", "0.00", "430.00", " usd", "100.00", "2026-01-07", "CASA");
+  b.treasury("5314", "0.10", "0.00", "USD", "0.00", "2026-01-08", "CASA");  // lei left on a zero balance
+  auto r = b.run("2026-01");
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  EXPECT_EQ(r.value["rowsPosted"], 0);
+  EXPECT_EQ(b.registers("2026-01"), "CASH 5314 USD 0.00 0.10>0.00 -0.10");
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM gl_journal WHERE source_type = 'FX_REVAL'"), 1);
+  // The cash went: nothing to revalue, the register and the note go.
+  exec(b.t, "DELETE FROM gl_journal WHERE source_type = 'MANUAL'");
+  r = b.run("2026-01");
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  EXPECT_EQ(r.value["treasuryRowsPosted"], 0);
+  EXPECT_EQ(b.registers("2026-01"), "");
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM gl_journal WHERE source_type = 'FX_REVAL'"), 0);
+}
+
+TEST(FxRevaluation, LockedUnpublishedAndBadMonthsStoreNothing) {
+  Books b;
+  b.issued("1000.00", "EUR", "4.95", "2026-01-10");
+  exec(b.t, "INSERT INTO period_locks (id, company_id, period, locked_at, source) VALUES ('l1', '" + b.co +
+                "', '2026-01', 0, 'manual')");
+  struct Case {
+    const char* period;
+    const char* want;
+  } cases[] = {
+      {"2026-01", "Perioada 2026-01 este blocată (declarație depusă) — reevaluarea valutară ar modifica cifrele "
+                  "declarate. Deblocați perioada pentru a o reposta."},
+      {"2026-12", "Cursul BNR din ultima zi bancară a lunii 2026-12 (2026-12-31) nu este încă publicat."},
+      {"2026-1", "Perioadă invalidă «2026-1» — formatul așteptat este YYYY-MM."},
+      {"2026-13", "Perioadă în afara intervalului valid: «2026-13»"},
+  };
+  for (const auto& c : cases) {
+    auto r = b.run(c.period);
+    EXPECT_FALSE(r.ok) << c.period;
+    EXPECT_EQ(r.value.value("message", ""), c.want) << c.period;
+  }
+  EXPECT_EQ(q_int(b.t, "SELECT (SELECT COUNT(*) FROM fx_revaluation) + (SELECT COUNT(*) FROM gl_journal WHERE "
+                       "source_type = 'FX_REVAL')"),
+            0);
+  // A failed download fails the run.
+  FakeBnr::Reply e500;
+  e500.status = 500;
+  b.bnr.script("/files/xml/years/nbrfxrates2026.xml", e500);
+  auto r = b.run("2026-02");
+  EXPECT_EQ(r.value.value("message", ""),
+            "BNR HTTP 500 Internal Server Error pentru " + b.bnr.base() + "/files/xml/years/nbrfxrates2026.xml");
+}
+
+TEST(FxRevaluation, ParallelRunsLeaveOneNoteAndOneRegister) {
+  Books b;
+  const auto inv = b.issued("1000.00", "EUR", "4.95", "2026-01-10");
+  b.treasury("5124", "10000.00", "0.00", "EUR", "2000.00", "2026-01-15");
+  std::vector<std::thread> ts;
+  std::vector<cmd::Reply> replies(3);
+  for (int i = 0; i < 3; ++i) ts.emplace_back([&, i] { replies[i] = b.run("2026-01"); });
+  for (auto& th : ts) th.join();
+  for (const auto& r : replies) EXPECT_TRUE(r.ok) << compact(r.value);
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM gl_journal WHERE source_type = 'FX_REVAL'"), 1);
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE "
+                       "j.source_type = 'FX_REVAL'"),
+            4);
+  EXPECT_EQ(b.registers("2026-01"),
+            "ISSUED EUR 1000.00 4.95>4.9771 4950.00>4977.10 27.10 | BANK 5124 EUR 2000.00 10000.00>9954.20 -45.80");
+  (void)inv;
+}
+
+TEST(FxRevaluation, TheListsSendTheRowsAsStored) {
+  Books b;
+  b.issued("1000.00", "USD", "4.20", "2026-01-10");
+  b.issued("1000.00", "EUR", "4.95", "2026-01-10");
+  b.received("100.00", "EUR", "4.90", "2026-01-11");
+  ASSERT_TRUE(b.run("2026-01").ok);
+  auto l = b.t.call("list_fx_revaluations", {{"companyId", b.co}, {"period", "2026-01"}});
+  ASSERT_TRUE(l.ok);
+  std::string order;
+  for (const auto& row : l.value) order += row["invoiceKind"].get<std::string>() + "/" + row["currency"].get<std::string>() + " ";
+  EXPECT_EQ(order, "ISSUED/EUR ISSUED/USD RECEIVED/EUR ");
+  EXPECT_EQ(l.value[0]["monthEndRate"], "4.9771");
+  EXPECT_TRUE(l.value[0]["createdAt"].is_number_integer());
+  auto keys = std::string();
+  for (auto& [k, v] : l.value[0].items()) keys += k + ",";
+  EXPECT_EQ(keys, "id,companyId,period,invoiceId,invoiceKind,currency,foreignOutstanding,monthEndRate,priorRate,"
+                  "revaluedLei,priorLei,diffLei,createdAt,");
+  EXPECT_EQ(b.t.call("list_fx_revaluations", {{"companyId", b.co}, {"period", "2026-1"}}).value.dump(), "[]");
+  EXPECT_EQ(b.t.call("list_fx_treasury_revaluations", {{"companyId", b.co}, {"period", "2026-01"}}).value.dump(), "[]");
+}
+
+// Killed between the note and the registers, a run leaves neither: the note
+// and the registers are one transaction. TAVORIN_FX_CRASH_LOOPS repeats it.
+TEST(FxRevaluationCrash, AKillBetweenTheNoteAndTheRegistersLeavesTheMonthAsItWas) {
+  Feed feed;
+  setenv("TAVORIN_BNR_BASE_URL", feed.bnr.base().c_str(), 1);
+  setenv("TAVORIN_BNR_CA_FILE", feed.bnr.ca_file().c_str(), 1);
+  fixture::TempDir dir;
+  const auto data = dir.path() / "data";
+  auto count = [&](const std::string& sql) {
+    auto c = db::Connection::open((data / "data.db").string());
+    auto st = c.prepare(sql);
+    return st.step() ? st.get_int(0) : -1;
+  };
+  const char* loops_env = std::getenv("TAVORIN_FX_CRASH_LOOPS");
+  const int loops = loops_env ? std::max(1, std::atoi(loops_env)) : 1;
+  std::string company;
+  for (int i = 0; i < loops; ++i) {
+    fixture::Serve s(data, {"--test-hooks"});
+    ASSERT_GT(s.port, 0) << s.first_line;
+    ASSERT_EQ(s.post("/test/session", R"({"role":"admin"})").first, 200);
+    if (company.empty()) {
+      auto co = s.post("/ipc/create_company",
+                       R"({"input":{"cui":"RO12345674","legalName":"Firma Mea SRL","address":"Str. 1","city":"Cluj","county":"Cluj"}})");
+      ASSERT_EQ(co.first, 200) << co.second;
+      company = Json::parse(co.second)["id"];
+      auto c = db::Connection::open((data / "data.db").string());
+      c.exec("INSERT INTO contacts (id, company_id, contact_type, legal_name, cui) VALUES ('k-1', '" + company +
+             "', 'CUSTOMER', 'Client SRL', '123456');"
+             "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
+             "currency, exchange_rate, subtotal_amount, vat_amount, total_amount, status) VALUES ('inv-1', '" +
+             company + "', 'k-1', 'F', 1, 'F-1', '2026-01-10', '2026-01-10', 'EUR', 4.95, '1000.00', '0', '1000.00', "
+             "'VALIDATED');");
+    }
+    ASSERT_EQ(s.post("/test/pause", R"({"name":"fx.revaluation.after_note"})").first, 200);
+    std::thread run([&] {
+      s.post("/ipc/compute_fx_revaluation", R"({"companyId":")" + company + R"(","period":"2026-01"})",
+             std::chrono::seconds(30));
+    });
+    auto reached = s.post("/test/pause/wait", R"({"name":"fx.revaluation.after_note","timeoutMs":20000})");
+    EXPECT_EQ(reached.second, R"({"name":"fx.revaluation.after_note","reached":true})");
+    kill(s.pid, SIGKILL);
+    EXPECT_EQ(s.wait_exit(), -SIGKILL);
+    run.join();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM gl_journal WHERE source_type = 'FX_REVAL'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM fx_revaluation"), 0);
+  }
+  fixture::Serve s(data, {"--test-hooks"});
+  ASSERT_GT(s.port, 0);
+  ASSERT_EQ(s.post("/test/session", R"({"role":"admin"})").first, 200);
+  auto r = s.post("/ipc/compute_fx_revaluation", R"({"companyId":")" + company + R"(","period":"2026-01"})");
+  EXPECT_EQ(r.first, 200) << r.second;
+  EXPECT_EQ(Json::parse(r.second)["totalFavorable"], "27.10");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM gl_journal WHERE source_type = 'FX_REVAL'"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM fx_revaluation"), 1);
+  unsetenv("TAVORIN_BNR_BASE_URL");
+  unsetenv("TAVORIN_BNR_CA_FILE");
+}
+
+}  // namespace
+}  // namespace tavorin

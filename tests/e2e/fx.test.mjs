@@ -1,0 +1,147 @@
+// Exchange rates and the month-end revaluation, in the page served by the real program against
+// the fake BNR feed: "Preia curs BNR" on a EUR invoice draft, "preia automat" of a HUF
+// payment's 6-decimal rate, and the revaluation card of the ledger's closings: the
+// confirmation, the run with its figures and tables, and a re-run once everything is paid.
+
+import assert from "node:assert/strict";
+import { mkdir } from "node:fs/promises";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { after, before, describe, test } from "node:test";
+import { activateCompany, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+import { fakeBnrEnv, startFakeBnr } from "./fake-bnr-program.mjs";
+
+const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
+const MONTHS = ["Ianuarie", "Februarie", "Martie", "Aprilie", "Mai", "Iunie", "Iulie", "August", "Septembrie", "Octombrie", "Noiembrie", "Decembrie"];
+
+describe("exchange rates and the revaluation", () => {
+  let bnr;
+  let server;
+  let browser;
+  let context;
+  let page;
+  let errors;
+  let company;
+  let customer;
+  const { ipc, sql, go, confirmNext } = walkTools(() => server);
+  const toast = (text) => toastOf(page, text);
+
+  // The month before the current one: its last banking day is published.
+  const now = new Date();
+  const prev = new Date(now.getFullYear(), now.getMonth() - 1, 1);
+  const prevYear = prev.getFullYear();
+  const prevMonth = prev.getMonth() + 1;
+  const period = `${prevYear}-${String(prevMonth).padStart(2, "0")}`;
+  const inPrev = `${period}-10`;
+
+  async function shot(name) {
+    await mkdir(artifacts, { recursive: true });
+    await page.screenshot({ path: path.join(artifacts, `fx-${name}.png`), fullPage: true });
+  }
+
+  before(async () => {
+    bnr = await startFakeBnr();
+    server = await startTavorin({ env: fakeBnrEnv(bnr) });
+    browser = await launchBrowser();
+    context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
+    page = await context.newPage();
+    errors = watchErrors(page);
+    await page.goto(`${server.baseUrl}#token=${server.token}`);
+    await passSignIn(page);
+    company = await ipc("create_company", {
+      input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lânii 4", city: "Brașov", county: "Brașov", vatPayer: true, invoiceSeries: "FACT" },
+    });
+    customer = await ipc("create_contact", { input: { companyId: company.id, contactType: "CUSTOMER", legalName: "Alfa Construcții SA", cui: "RO99887760", country: "RO" } });
+    await activateCompany(page, company.id);
+  });
+
+  after(async () => {
+    await context?.close();
+    await browser?.close();
+    await server?.stop();
+    bnr?.stop();
+  });
+
+  test("Preia curs BNR on a EUR draft writes the day's rate", { timeout: limit(60_000) }, async () => {
+    await go("/invoices/new");
+    const currency = page.getByLabel("Monedă", { exact: true });
+    await currency.waitFor();
+    await currency.selectOption("EUR");
+    const button = page.getByTestId("fetch-bnr");
+    assert.equal(await button.innerText(), "Preia curs BNR");
+    await button.click();
+    await toast("Curs BNR preluat: 4,9771").waitFor();
+    await eventually(() => page.getByLabel("Curs valutar EUR/RON", { exact: true }).inputValue(), "4,9771");
+    const asked = await bnr.control("/requests");
+    assert.deepEqual(asked, ["/nbrfxrates.xml"]);
+    await shot("invoice-rate");
+  });
+
+  test("preia automat takes a HUF rate with its 6 decimals", { timeout: limit(60_000) }, async () => {
+    sql(
+      "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, currency, exchange_rate, subtotal_amount, vat_amount, total_amount, status) VALUES " +
+        `('inv-huf', '${company.id}', '${customer.id}', 'FACT', 7, 'FACT-0007', '${inPrev}', '${inPrev}', 'HUF', 0.0129, '100000.00', '0', '100000.00', 'VALIDATED')`,
+    );
+    await go("/payments");
+    const row = page.locator(`[data-testid=payment-row][data-number="FACT-0007"]`);
+    await row.getByRole("button", { name: "Adaugă plată" }).click();
+    const dialog = page.getByRole("dialog");
+    await dialog.getByRole("button", { name: "preia automat" }).click();
+    await eventually(() => dialog.getByLabel(/^Curs BNR la data plății/).inputValue(), "0,012991");
+    await shot("payment-rate");
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
+    sql("DELETE FROM invoices WHERE id = 'inv-huf'");
+  });
+
+  test("the revaluation card runs the month and shows both registers", { timeout: limit(90_000) }, async () => {
+    sql(
+      "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, currency, exchange_rate, subtotal_amount, vat_amount, total_amount, status) VALUES " +
+        `('inv-eur', '${company.id}', '${customer.id}', 'FACT', 8, 'FACT-0008', '${inPrev}', '${inPrev}', 'EUR', 4.95, '1000.00', '0', '1000.00', 'VALIDATED')`,
+    );
+    // 2000 EUR in the bank, booked at 10000 lei.
+    sql(
+      "INSERT INTO gl_journal (id, company_id, journal_id, journal_type, transaction_id, transaction_date, source_type, source_id) VALUES " +
+        `('j-bank', '${company.id}', 'BANCA', 'PAYMENT', 'OP1', '${inPrev}', 'PAYMENT', 'j-bank')`,
+    );
+    sql(
+      "INSERT INTO gl_entry (id, journal_pk, record_id, account_code, debit, credit, currency_code, amount_fx_foreign) VALUES " +
+        "('e1', 'j-bank', 1, '5124', '10000.00', '0.00', 'EUR', '2000.00'), ('e2', 'j-bank', 2, '4111', '0.00', '10000.00', NULL, NULL)",
+    );
+    await go("/ledger");
+    await page.getByRole("tab", { name: "Închideri", exact: true }).click();
+    await page.getByTestId("month-button").click();
+    const picker = page.getByTestId("month-picker");
+    if (prevYear !== now.getFullYear()) await picker.getByRole("button", { name: "Anul anterior" }).click();
+    await picker.getByRole("button", { name: MONTHS[prevMonth - 1], exact: true }).click();
+    const card = page.getByTestId("fx-card");
+    await eventually(() => card.locator("h3").innerText(), `Reevaluare valutară — ${MONTHS[prevMonth - 1]} ${prevYear}`);
+    assert.equal(await card.getByTestId("fx-chip").innerText(), "Nerulată");
+    assert.equal(await card.getByTestId("fx-favorable").locator(".mono").last().innerText(), "—");
+
+    await confirmNext(true);
+    await card.getByTestId("fx-run").click();
+    await eventually(() => card.getByTestId("fx-chip").innerText(), "1 facturi · 1 conturi trezorerie");
+    await toast(`Reevaluare ${period}: 1 facturi + 1 conturi trezorerie · favorabil +27.10 RON · nefavorabil −0 RON.`).waitFor();
+    assert.equal(await card.getByTestId("fx-favorable").locator(".mono").last().innerText(), "+27,10");
+    assert.equal(await card.getByTestId("fx-treasury-unfavorable").locator(".mono").last().innerText(), "-45,80");
+    const invoiceRow = (await card.getByTestId("fx-invoices").locator("tbody tr").first().innerText()).split("\t").map((s) => s.trim());
+    assert.deepEqual(invoiceRow, ["4111", "EUR", "1.000,00", "4,9500", "4,9771", "4.950,00", "4.977,10", "+27,10"]);
+    const treasuryRow = (await card.getByTestId("fx-treasury").locator("tbody tr").first().innerText()).split("\t").map((s) => s.trim());
+    assert.deepEqual(treasuryRow, ["Bancă (5124)", "5124", "EUR", "2.000,00", "4,9771", "10.000,00", "9.954,20", "-45,80"]);
+    assert.equal(await card.getByTestId("fx-run").innerText(), "Rerulează");
+    assert.equal(sql(`SELECT COUNT(*) FROM gl_journal WHERE source_type = 'FX_REVAL' AND source_id = 'FX_REVAL-${period}'`), "1");
+    await shot("card");
+
+    // Paid in full and the bank emptied: nothing left to revalue, the month's note goes.
+    sql(`INSERT INTO payments (id, invoice_id, company_id, amount, currency, paid_at) VALUES ('p-eur', 'inv-eur', '${company.id}', '1000.00', 'EUR', '${inPrev}')`);
+    sql("DELETE FROM gl_journal WHERE id = 'j-bank'");
+    await confirmNext(true);
+    await card.getByTestId("fx-run").click();
+    await eventually(() => card.getByTestId("fx-chip").innerText(), "Fără diferențe");
+    await toast(`Nicio diferență de curs pentru ${period} — toate soldurile valutare neschimbate.`).waitFor();
+    assert.equal(await card.getByTestId("fx-invoices").count(), 0);
+    assert.equal(sql("SELECT COUNT(*) FROM gl_journal WHERE source_type = 'FX_REVAL'"), "0");
+    assert.deepEqual(realErrors(errors), []);
+  });
+});
