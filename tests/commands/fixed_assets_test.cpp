@@ -26,6 +26,7 @@ using fixture::validation;
 struct Books {
   TestApp t;
   std::string co;
+  bool seeded = false;
   Books() {
     t.sign_in("admin");
     co = t.add_company("RO12345674", "Firma Mea SRL");
@@ -95,6 +96,9 @@ struct Books {
                         source_type + "'");
   }
   void acquire(const std::string& account, const std::string& cost, const std::string& date) {
+    // The company's chart, and the analytic asset account in it (one already there is refused and stays).
+    if (!seeded) seeded = t.call("seed_standard_accounts", {{"companyId", co}}).ok;
+    t.call("create_account", {{"companyId", co}, {"input", {{"accountCode", account}, {"accountName", "Mijloace fixe " + account}}}});
     ok("create_manual_journal", {{"companyId", co},
                                  {"date", date},
                                  {"description", "Achiziție mijloc fix"},
@@ -338,6 +342,14 @@ TEST(AssetBooks, ARandomHistoryKeepsTheLedgerEqualToTheRegister) {
   for (const auto& [account, v] : want28) EXPECT_EQ(b.balance(account), v) << account;
   EXPECT_EQ(b.balance("105"), want105);
   EXPECT_EQ(b.balance(""), 0);
+  // A chart that is kept gains the 28x accounts of the program's own that the runs post to.
+  for (const std::string account : {"2803", "2811"}) {
+    if (!want28.count(account)) continue;
+    EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM chart_of_accounts WHERE company_id = '" + b.co + "' AND account_code = '" +
+                             account + "'"),
+              1)
+        << account;
+  }
 
   // Re-running an open month changes nothing.
   const auto rows = q_text(b.t, "SELECT group_concat(asset_id || period || amount) FROM (SELECT * FROM "
