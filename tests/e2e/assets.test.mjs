@@ -19,7 +19,7 @@ describe("fixed assets", () => {
   let page;
   let errors;
   let companyId;
-  const { ipc, sql, confirmNext } = walkTools(() => server);
+  const { ipc, sql, confirmNext, go } = walkTools(() => server);
 
   const shot = (name) => page.screenshot({ path: path.join(ARTIFACTS, `assets-${name}.png`) });
   const toast = (text) => toastOf(page, text);
@@ -49,7 +49,8 @@ describe("fixed assets", () => {
 
   test("an asset registered, depreciated for June, revalued, disposed of; deletions", async () => {
     const year = new Date().getFullYear();
-    await page.locator(".sidebar").getByText("Mijloace fixe", { exact: true }).first().click();
+    // The page sits among the stock group's further entries; the tray's navigation opens it.
+    await go("/assets");
     await page.getByTestId("assets").waitFor({ timeout: limit(15_000) });
     await page.getByTestId("assets-empty").getByText(/Niciun mijloc fix/).waitFor();
 
@@ -58,8 +59,8 @@ describe("fixed assets", () => {
     const form = page.getByTestId("asset-form");
     await form.getByRole("button", { name: "Adaugă" }).click();
     await form.getByTestId("asset-form-error").getByText("Descrierea e obligatorie.").waitFor();
-    await form.getByLabel("Descriere").fill("Strung CNC");
-    await form.getByLabel("Cod").fill("MF-001");
+    await form.getByLabel("Descriere", { exact: true }).fill("Strung CNC");
+    await form.getByLabel("Cod", { exact: true }).fill("MF-001");
     await form.getByLabel("Cont (21x)").fill("2131");
     await form.getByLabel("Data punerii în funcțiune (PIF)").fill(`${year}-05-10`);
     await form.getByLabel("Cost (lei)").fill("10000");
@@ -72,7 +73,7 @@ describe("fixed assets", () => {
     await rows().first().getByText("Strung CNC").waitFor();
     await eventually(
       () => sql("SELECT asset_code || '|' || account_id || '|' || date_of_acquisition || '|' || start_up_date || '|' || acquisition_cost || '|' || life_months FROM fixed_assets"),
-      `MF-001|2131|${year}-05-10|${year}-05-10|10000.00|60`,
+      `MF-001|2131|${year}-05-10|${year}-05-10|10000|60`,
     );
     await rows().first().getByText(`10 mai ${year}`).waitFor();
 
@@ -133,12 +134,18 @@ describe("fixed assets", () => {
     assert.equal(sql("SELECT COUNT(*) FROM fixed_assets"), "1");
 
     // Another asset, found by the search, deleted after the confirmation.
-    await ipc("create_fixed_asset", { companyId, input: { assetCode: "MF-002", description: "Laptop Dell", dateOfAcquisition: `${year}-03-01`, acquisitionCost: "4800", lifeMonths: 36 } });
     await ipc("create_fixed_asset", { companyId, input: { assetCode: "MF-003", description: "Imprimantă", dateOfAcquisition: `${year}-03-01`, acquisitionCost: "1200", lifeMonths: 24 } });
-    await page.reload();
-    await passSignIn(page).catch(() => undefined);
-    await page.getByTestId("assets").waitFor({ timeout: limit(15_000) });
-    await page.getByRole("tab", { name: /În funcțiune/ }).waitFor();
+    // Only the commissioning date given: it fills both dates.
+    await page.getByRole("button", { name: "Mijloc fix nou" }).click();
+    await form.getByLabel("Descriere", { exact: true }).fill("Laptop Dell");
+    await form.getByLabel("Cod", { exact: true }).fill("MF-002");
+    await form.getByLabel("Data punerii în funcțiune (PIF)").fill(`${year}-03-01`);
+    await form.getByLabel("Cost (lei)").fill("4800");
+    await form.getByLabel("Durată (luni)").fill("36");
+    await form.getByRole("radio", { name: /^Accelerată/ }).check();
+    await form.getByRole("button", { name: "Adaugă" }).click();
+    await form.waitFor({ state: "detached" });
+    await page.getByRole("tab", { name: /În funcțiune/ }).click();
     await eventually(() => rows().count(), 2);
     await page.getByRole("textbox", { name: "Caută activ…" }).fill("laptop");
     await eventually(() => rows().count(), 1);
