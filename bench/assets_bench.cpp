@@ -84,17 +84,23 @@ BENCHMARK(BM_ListFixedAssetsOf5000)->Unit(benchmark::kMillisecond)->Repetitions(
 // Each iteration revalues another asset with 120 rows (a repeat would answer the stored row).
 void BM_RevalueAnAssetWith120Rows(benchmark::State& state) {
   auto& b = books();
-  std::size_t next = 0;
+  static std::size_t next = 0;
   for (auto _ : state) {
     const Json args = {{"companyId", b.co}, {"assetId", b.ids[next++ % 2000]}, {"fairValue", "5000"}, {"revaluationDate", "2025-02-28"}};
     benchmark::DoNotOptimize(ok(b, "revalue_fixed_asset", args));
   }
 }
-BENCHMARK(BM_RevalueAnAssetWith120Rows)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+// Forty a repetition, so no asset is revalued twice (a repeat answers the stored row).
+BENCHMARK(BM_RevalueAnAssetWith120Rows)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
 
 void BM_DisposeAnAssetWith120Rows(benchmark::State& state) {
   auto& b = books();
-  std::size_t next = 2000;
+  static std::size_t next = 2000;
   for (auto _ : state) {
     const Json args = {{"companyId", b.co}, {"assetId", b.ids[next++ % 5000]}, {"disposalDate", "2025-03-31"}};
     benchmark::DoNotOptimize(ok(b, "dispose_asset", args));
