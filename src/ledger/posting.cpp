@@ -211,6 +211,8 @@ const std::vector<StandardAccount>& program_accounts() {
       {"4282", "Alte creanțe în legătură cu personalul", "428"},
       {"6812", "Cheltuieli de exploatare privind provizioanele", nullptr},
       {"7812", "Venituri din provizioane", nullptr},
+      {"2803", "Amortizarea cheltuielilor de dezvoltare", nullptr},
+      {"2811", "Amortizarea amenajărilor de terenuri", "281"},
   };
   return list;
 }

@@ -148,11 +148,11 @@ TEST(LedgerAccounts, SeedingWritesTheStandardChartOnceThenTheProgramAccounts) {
   EXPECT_EQ(std::vector<std::string>(codes.begin(), codes.begin() + 5),
             (std::vector<std::string>{"101", "1012", "104", "105", "106"}));
   const std::string company = "company_id = '" + l.co + "'";
-  EXPECT_EQ(q_int(l.t, "SELECT COUNT(*) FROM chart_of_accounts WHERE " + company), 105 + 16);
+  EXPECT_EQ(q_int(l.t, "SELECT COUNT(*) FROM chart_of_accounts WHERE " + company), 105 + 18);
   EXPECT_EQ(q_text(l.t, "SELECT group_concat(account_code || '<' || parent_code, ' ') FROM (SELECT * FROM "
                         "chart_of_accounts WHERE parent_code IS NOT NULL AND account_code NOT IN ('4091','427','4282') "
                         "ORDER BY account_code)"),
-            "1012<101 1175<117 2812<281 2813<281 2814<281 4111<411 5311<531 5314<531 6458<645 7558<758");
+            "1012<101 1175<117 2811<281 2812<281 2813<281 2814<281 4111<411 5311<531 5314<531 6458<645 7558<758");
   EXPECT_EQ(q_int(l.t, "SELECT COUNT(*) FROM chart_of_accounts WHERE " + company +
                            " AND (account_class <> CAST(substr(account_code, 1, 1) AS INTEGER) OR active <> 1 OR "
                            "created_at <> updated_at OR created_at <> " + std::to_string(fixture::kStartUnix) + ")"),
@@ -160,7 +160,7 @@ TEST(LedgerAccounts, SeedingWritesTheStandardChartOnceThenTheProgramAccounts) {
   EXPECT_EQ(q_text(l.t, "SELECT account_name FROM chart_of_accounts WHERE account_code = '635'"),
             "Cheltuieli cu alte impozite, taxe și vărsăminte");
   for (const char* code : {"4091", "711", "608", "603", "427", "471", "472", "1511", "1512", "1513", "1514", "1515",
-                           "1518", "4282", "6812", "7812"})
+                           "1518", "4282", "6812", "7812", "2803", "2811"})
     EXPECT_EQ(q_int(l.t, std::string("SELECT COUNT(*) FROM chart_of_accounts WHERE account_code = '") + code + "'"), 1)
         << code;
 

@@ -15,6 +15,7 @@
 #include "db/migrate.h"
 #include "db/sqlite.h"
 #include "support/app_fixture.h"
+#include "support/migration_harness.h"
 
 namespace {
 
@@ -77,6 +78,24 @@ std::vector<std::string> bookkeeping(const fs::path& dir) {
   return rows;
 }
 
+// A file of the version before one revaluation per asset and date was
+// required, holding two revaluations of one asset at one date.
+void prepare_duplicate_revaluations(const fs::path& dir) {
+  fs::create_directories(dir);
+  auto c = Connection::open((dir / "data.db").string());
+  tavorin::db::run_migrations(c, tavorin::fixture::migrations_through(82));
+  c.exec(
+      "INSERT INTO companies (id, cui, legal_name, address, city, county, country, vat_payer, iban, is_active) VALUES "
+      "('c-1', 'RO12345674', 'Alfa Software SRL', 'Str. Memorandumului 28', 'Cluj-Napoca', 'Cluj', 'RO', 1, "
+      "'RO49AAAA1B31007593840000', 1);"
+      "INSERT INTO fixed_assets (id, company_id, asset_code, description, date_of_acquisition, start_up_date, "
+      "acquisition_cost) VALUES ('a-1', 'c-1', 'MF-1', 'Strung', '2024-05-10', '2024-05-10', '10000.00');"
+      "INSERT INTO asset_revaluations (id, company_id, asset_id, revaluation_date, fair_value, prior_net_value, "
+      "prior_cost, prior_accumulated, surplus_or_deficit, created_at) VALUES "
+      "('r-1', 'c-1', 'a-1', '2024-12-31', '9000.00', '8500.00', '10000.00', '1500.00', '500.00', 1),"
+      "('r-2', 'c-1', 'a-1', '2024-12-31', '9100.00', '8500.00', '10000.00', '1500.00', '600.00', 2);");
+}
+
 struct RefusedFile {
   std::string name;
   std::function<void(const fs::path&)> prepare;
@@ -100,6 +119,10 @@ const std::vector<RefusedFile> kRefusedFiles = {
        prepare_migrated_file(d, "UPDATE _schema_migrations SET checksum = zeroblob(48) WHERE version = 30");
      },
      "30", true},
+    {"two revaluations of one asset at one date", prepare_duplicate_revaluations,
+     "migration 83 failed: UNIQUE constraint failed: asset_revaluations.company_id, asset_revaluations.asset_id, "
+     "asset_revaluations.revaluation_date",
+     true},
     {"a file that is not a database",
      [](const fs::path& d) {
        fs::create_directories(d);
@@ -158,6 +181,25 @@ TEST(StartupRefusal, AFileTheProgramAcceptsGivesTheStateBack) {
   EXPECT_EQ(t.call("list_companies").value, tavorin::Json("UNAUTHORIZED"));
   EXPECT_EQ(bookkeeping(t.dir()).size(), tavorin::db::embedded_migrations().size());
   EXPECT_EQ(bookkeeping(t.dir()), before) << "an up-to-date file gains nothing at a second start";
+}
+
+TEST(StartupRefusal, TheRefusedRevaluationDedupLeavesBothRowsAndThePlainIndex) {
+  TestApp t(false);
+  prepare_duplicate_revaluations(t.dir());
+  tavorin::initialize_backend(t.app());
+  ASSERT_EQ(t.app().state(), nullptr);
+  auto c = Connection::open((t.dir() / "data.db").string());
+  auto rows = c.prepare("SELECT group_concat(id) FROM (SELECT id FROM asset_revaluations ORDER BY id)");
+  ASSERT_TRUE(rows.step());
+  EXPECT_EQ(rows.get_text(0), "r-1,r-2");
+  auto idx = c.prepare(
+      "SELECT group_concat(name) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'asset_revaluations' AND "
+      "name LIKE 'idx_%'");
+  ASSERT_TRUE(idx.step());
+  EXPECT_EQ(idx.get_text(0), "idx_asset_revaluations_company_asset");
+  auto last = c.prepare("SELECT MAX(version) FROM _schema_migrations WHERE success = 1");
+  ASSERT_TRUE(last.step());
+  EXPECT_EQ(last.get_int(0), 82);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "anaf/certificates_store.h"
 #include "anaf/sent_messages_store.h"
+#include "assets/assets_store.h"
 #include "background/background_store.h"
 #include "background/maintenance_store.h"
 #include "bank/bank_store.h"
@@ -187,6 +188,17 @@ TEST(StoreWriteRule, EveryWriteFormRefusesAConnectionOutsideATransaction) {
       {"mark_ignored", [&](db::Connection& c) { bank::mark_ignored(c, id, co); }},
       // the foreign-exchange revaluation registers
       {"replace_registers", [&](db::Connection& c) { fx::store::replace_registers(c, co, "2026-03", {}, {}); }},
+      // fixed assets
+      {"insert_asset", [&](db::Connection& c) { assets::store::insert_asset(c, assets::FixedAsset{}); }},
+      {"update_asset", [&](db::Connection& c) { assets::store::update_asset(c, assets::FixedAsset{}); }},
+      {"delete_asset", [&](db::Connection& c) { assets::store::delete_asset(c, co, id); }},
+      {"set_disposed", [&](db::Connection& c) { assets::store::set_disposed(c, co, id, "2026-03-31", 0); }},
+      {"delete_depreciation_row",
+       [&](db::Connection& c) { assets::store::delete_depreciation_row(c, co, id, "2026-03"); }},
+      {"upsert_depreciation_row",
+       [&](db::Connection& c) { assets::store::upsert_depreciation_row(c, assets::DepreciationRow{}); }},
+      {"insert_revaluation",
+       [&](db::Connection& c) { assets::store::insert_revaluation(c, assets::AssetRevaluation{}); }},
   };
   auto c = t.pool().acquire();
   const std::int64_t counter_before = q_int(t, "SELECT last_order_number + last_quote_number + last_nir_number + "

@@ -39,7 +39,7 @@ const std::vector<Floor>& floors() {
       {"commands and shared state", {"commands", "state"}},
       {"bridge: HTTP bridge, plugins, HTML documents, test routes", {"bridge"}},
       {"domains",
-       {"advances", "anaf", "background", "bank", "companies", "contacts", "contracts", "inventory", "invoices",
+       {"advances", "anaf", "assets", "background", "bank", "companies", "contacts", "contracts", "inventory", "invoices",
         "ledger", "orders", "payments", "products", "receipts", "receipts_fiscal", "stock", "system", "users",
         "vat_rates", "fx"}},
       {"composition root: start-up, serving, tray, desktop window", {"app", "desktop"}},

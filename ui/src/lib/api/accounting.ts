@@ -311,16 +311,103 @@ export const reports = {
   exportAgingCsv: "export_aging_csv(companyId, direction, asOf, outputPath)",
 } as const;
 
+/** One fixed asset of the register; amounts are decimal text as stored. */
+export type FixedAsset = {
+  id: string;
+  companyId: string;
+  assetCode: string;
+  accountId: string;
+  description: string;
+  valuationClass: string;
+  supplierId: string;
+  supplierName: string;
+  dateOfAcquisition: string;
+  startUpDate: string;
+  acquisitionCost: string;
+  lifeMonths: number;
+  depreciationMethod: string;
+  depreciationPct: string;
+  disposalDate: string | null;
+  active: boolean;
+  createdAt: number;
+  updatedAt: number;
+  fiscalMethod: string | null;
+  isNew: boolean;
+  subgroup: string | null;
+};
+
+/** A key left out takes the default on create and keeps the stored value on update. */
+export type FixedAssetInput = {
+  assetCode: string;
+  description: string;
+  dateOfAcquisition: string;
+  acquisitionCost: string;
+  accountId?: string;
+  startUpDate?: string;
+  lifeMonths?: number;
+  depreciationMethod?: string;
+  isNew?: boolean;
+  subgroup?: string | null;
+};
+
+export type AssetDepreciationState = {
+  assetId: string;
+  assetCode: string;
+  description: string;
+  monthlyCharge: string;
+  accumulated: string;
+  bookValue: string;
+  expenseAcct: string;
+  amortAcct: string;
+};
+
+export type DepreciationRunResult = {
+  states: AssetDepreciationState[];
+  totalAmount: string;
+  posted: boolean;
+  entryDate: string;
+};
+
+export type AssetRevaluation = {
+  id: string;
+  companyId: string;
+  assetId: string;
+  revaluationDate: string;
+  fairValue: string;
+  priorNetValue: string;
+  priorCost: string;
+  priorAccumulated: string;
+  surplusOrDeficit: string;
+  reserveMovement: string;
+  incomeAmount: string;
+  expenseAmount: string;
+  method: string;
+  createdAt: number;
+};
+
+export type RevaluationResult = {
+  revaluation: AssetRevaluation;
+  reserveMovement: string;
+  income7558: string;
+  expense655: string;
+};
+
+export type FiscalScheduleRow = { year: number; fiscalAmount: string; bookAmount: string; tempDiff: string };
+
 export const assets = {
-  list: "list_fixed_assets(companyId)",
-  create: "create_fixed_asset(companyId, input)",
-  update: "update_fixed_asset(id, companyId, input)",
-  delete: "delete_fixed_asset(id, companyId)",
-  runDepreciation: "run_depreciation(companyId, periodFrom, periodTo)",
-  dispose: "dispose_asset(companyId, assetId, disposalDate)",
-  getFiscalSchedule: "get_asset_fiscal_schedule(companyId, assetId)",
-  revalue: "revalue_fixed_asset(companyId, assetId, fairValue, revaluationDate)",
-  listRevaluations: "list_asset_revaluations(companyId, assetId?)",
+  list: command("list_fixed_assets(companyId)").as<(companyId: string) => FixedAsset[]>(),
+  create: command("create_fixed_asset(companyId, input)").as<(companyId: string, input: FixedAssetInput) => FixedAsset>(),
+  update: command("update_fixed_asset(id, companyId, input)").as<(id: string, companyId: string, input: FixedAssetInput) => FixedAsset>(),
+  delete: command("delete_fixed_asset(id, companyId)").as<(id: string, companyId: string) => null>(),
+  runDepreciation: command("run_depreciation(companyId, periodFrom, periodTo)").as<
+    (companyId: string, periodFrom: string, periodTo: string) => DepreciationRunResult
+  >(),
+  dispose: command("dispose_asset(companyId, assetId, disposalDate)").as<(companyId: string, assetId: string, disposalDate: string) => null>(),
+  getFiscalSchedule: command("get_asset_fiscal_schedule(companyId, assetId)").as<(companyId: string, assetId: string) => FiscalScheduleRow[]>(),
+  revalue: command("revalue_fixed_asset(companyId, assetId, fairValue, revaluationDate)").as<
+    (companyId: string, assetId: string, fairValue: string, revaluationDate: string) => RevaluationResult
+  >(),
+  listRevaluations: command("list_asset_revaluations(companyId, assetId?)").as<(companyId: string, assetId?: string | null) => AssetRevaluation[]>(),
 } as const;
 
 export const accrualsApi = {

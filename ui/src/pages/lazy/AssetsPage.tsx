@@ -1,5 +1,5 @@
-import { PlaceholderPage } from "../PlaceholderPage";
+import { AssetsPage as Screen } from "../assets/AssetsPage";
 
 export function AssetsPage() {
-  return <PlaceholderPage titleKey="shell.nav.assets" />;
+  return <Screen />;
 }

@@ -1,0 +1,196 @@
+// The form of a fixed asset, new or edited: description, code, account, the two dates,
+// cost, life, the method and, for the super-accelerated method, the catalogue subgroup
+// and whether the asset is new. The backend's refusals show in the error line.
+
+import { useMutation } from "@tanstack/react-query";
+import { useEffect, useRef, useState } from "react";
+import { createPortal } from "react-dom";
+import { useTranslation } from "react-i18next";
+import { DateField } from "../../components/DateField";
+import { Icon } from "../../components/Icon";
+import { NumberInput } from "../../components/NumberInput";
+import { api } from "../../lib/api";
+import type { FixedAsset, FixedAssetInput } from "../../lib/api/accounting";
+import { errorText } from "../../lib/invoke";
+import { useClosingAnimation } from "../../lib/useClosingAnimation";
+import { assetInput, METHODS, type FormValues } from "./assetRules";
+
+const label = "gap-1 flex flex-col text-[12.5px] text-(--text-muted)";
+
+const METHOD_TEXT: Record<string, { label: string; hint?: string }> = {
+  liniara: { label: "assets.modal.methodLiniara" },
+  degresiva: { label: "assets.modal.methodDegresiva", hint: "assets.modal.methodDegresivaHint" },
+  accelerata: { label: "assets.modal.methodAccelerata", hint: "assets.modal.methodAccelerataHint" },
+  super_accelerata: { label: "assets.modal.methodSuperAccelerata", hint: "assets.modal.methodSuperAccelerataHint" },
+};
+
+function initial(asset: FixedAsset | null): FormValues {
+  if (!asset)
+    return { description: "", code: "", account: "213", acqDate: "", pifDate: "", cost: "", life: "", method: "liniara", subgroup: "", isNew: true };
+  return {
+    description: asset.description,
+    code: asset.assetCode,
+    account: asset.accountId,
+    acqDate: asset.dateOfAcquisition,
+    pifDate: asset.startUpDate,
+    cost: asset.acquisitionCost,
+    life: String(asset.lifeMonths),
+    method: asset.depreciationMethod,
+    subgroup: asset.subgroup ?? "",
+    isNew: asset.isNew,
+  };
+}
+
+export function AssetFormModal(props: { companyId: string; asset: FixedAsset | null; onClose: () => void; onSaved: () => void }) {
+  const { t } = useTranslation();
+  const [values, setValues] = useState<FormValues>(() => initial(props.asset));
+  const [costError, setCostError] = useState(false);
+  const [error, setError] = useState("");
+  const first = useRef<HTMLInputElement>(null);
+  const { close, closing } = useClosingAnimation(props.onClose, 140, false);
+  useEffect(() => first.current?.focus(), []);
+  const set = <K extends keyof FormValues>(key: K, value: FormValues[K]) => setValues((v) => ({ ...v, [key]: value }));
+
+  const save = useMutation({
+    mutationFn: (input: FixedAssetInput) =>
+      props.asset ? api.assets.update(props.asset.id, props.companyId, input) : api.assets.create(props.companyId, input),
+    onSuccess: () => props.onSaved(),
+    onError: (e) => setError(errorText(e, t("assets.notify.saveError"))),
+  });
+  const saving = save.isPending;
+
+  const submit = () => {
+    if (saving) return;
+    setError("");
+    if (costError) return;
+    const built = assetInput(values);
+    if ("error" in built) {
+      setError(t(`assets.modal.${built.error}`));
+      return;
+    }
+    save.mutate(built.input);
+  };
+
+  const superAccelerated = values.method === "super_accelerata";
+  return createPortal(
+    <div
+      className={`modal-backdrop ${closing ? "closing" : "show"}`}
+      onMouseDown={(e) => {
+        if (e.target === e.currentTarget && !saving) close();
+      }}
+    >
+      <div className="modal w-[560px] max-w-[calc(100vw_-_32px)] max-h-[92vh]" role="dialog" aria-modal="true" aria-labelledby="asset-form-title" data-testid="asset-form">
+        <div className="modal-head">
+          <div className="flex-1 min-w-0">
+            <h2 id="asset-form-title">{props.asset ? t("assets.modal.editTitle", { desc: props.asset.description }) : t("assets.modal.newTitle")}</h2>
+            <div className="text-[12.5px] text-(--text-dim)">{t("assets.modal.subtitle")}</div>
+          </div>
+          <button type="button" className="icon-btn" aria-label={t("assets.modal.close")} title={t("assets.modal.close")} onClick={close}>
+            <Icon name="xMark" />
+          </button>
+        </div>
+        <form
+          noValidate
+          className="modal-body pt-3.5 gap-3.5 flex flex-col overflow-y-auto"
+          onSubmit={(e) => {
+            e.preventDefault();
+            submit();
+          }}
+        >
+          <div className="gap-3 grid grid-cols-2">
+            <label className={`${label} col-span-2`}>
+              <span>
+                {t("assets.modal.descLabel")}
+                <span className="text-(--danger)"> *</span>
+              </span>
+              <input ref={first} className="input" value={values.description} placeholder="Laptop Dell" aria-label={t("assets.modal.descLabel")} onChange={(e) => set("description", e.target.value)} />
+            </label>
+            <label className={label}>
+              <span>{t("assets.modal.codeLabel")}</span>
+              <input className="input" value={values.code} placeholder="MF-001" aria-label={t("assets.modal.codeLabel")} onChange={(e) => set("code", e.target.value)} />
+            </label>
+            <label className={label}>
+              <span>{t("assets.modal.accountLabel")}</span>
+              <input className="input" value={values.account} placeholder="213" aria-label={t("assets.modal.accountLabel")} onChange={(e) => set("account", e.target.value)} />
+            </label>
+            <label className={label}>
+              <span>{t("assets.modal.acqDateLabel")}</span>
+              <DateField className="input" value={values.acqDate} onChange={(v) => set("acqDate", v)} aria-label={t("assets.modal.acqDateLabel")} />
+            </label>
+            <label className={label}>
+              <span>{t("assets.modal.pifLabel")}</span>
+              <DateField className="input" value={values.pifDate} onChange={(v) => set("pifDate", v)} aria-label={t("assets.modal.pifLabel")} />
+            </label>
+            <label className={label}>
+              <span>{t("assets.modal.costLabel")}</span>
+              <NumberInput
+                className="input text-right"
+                value={values.cost}
+                minDecimals={2}
+                maxDecimals={2}
+                allowNegative={false}
+                placeholder="5000"
+                aria-label={t("assets.modal.costLabel")}
+                onChange={(v) => {
+                  setCostError(v === null);
+                  if (v !== null) set("cost", v);
+                }}
+              />
+            </label>
+            <label className={label}>
+              <span>{t("assets.modal.lifeLabel")}</span>
+              <input
+                className="input text-right"
+                inputMode="numeric"
+                value={values.life}
+                placeholder="36"
+                aria-label={t("assets.modal.lifeLabel")}
+                onChange={(e) => set("life", e.target.value.replace(/\D/g, ""))}
+              />
+            </label>
+          </div>
+          <fieldset className="m-0 p-0 border-none gap-1.5 flex flex-col">
+            <legend className="mb-1.5 text-[12.5px] text-(--text-muted)">{t("assets.modal.methodLabel")}</legend>
+            {METHODS.map((m) => (
+              <label key={m} className="gap-2 flex items-center text-[13px]">
+                <input type="radio" name="asset-method" value={m} checked={values.method === m} onChange={() => set("method", m)} />
+                <span>
+                  {t(METHOD_TEXT[m].label)}
+                  {METHOD_TEXT[m].hint && <span className="text-(--text-dim)"> {t(METHOD_TEXT[m].hint!)}</span>}
+                </span>
+              </label>
+            ))}
+          </fieldset>
+          {superAccelerated && (
+            <div className="gap-3 grid grid-cols-2 items-end">
+              <label className={label}>
+                <span>{t("assets.modal.subgroupLabel")}</span>
+                <input className="input" value={values.subgroup} placeholder="2.1" aria-label={t("assets.modal.subgroupLabel")} onChange={(e) => set("subgroup", e.target.value)} />
+              </label>
+              <label className="gap-2 h-[34px] flex items-center text-[13px]">
+                <input type="checkbox" checked={values.isNew} onChange={(e) => set("isNew", e.target.checked)} />
+                {t("assets.modal.isNewLabel")}
+              </label>
+            </div>
+          )}
+          {error !== "" && (
+            <div role="alert" className="banner danger" data-testid="asset-form-error">
+              <Icon name="xMark" />
+              <span className="banner-body">{error}</span>
+            </div>
+          )}
+          <div className="gap-2 flex justify-end">
+            <button type="button" className="btn" disabled={saving} onClick={close}>
+              {t("assets.modal.cancel")}
+            </button>
+            <button type="submit" className={`btn primary ${saving ? "opacity-60" : ""}`} disabled={saving}>
+              <Icon name="check" />
+              {saving ? t("assets.modal.saving") : props.asset ? t("assets.modal.save") : t("assets.modal.add")}
+            </button>
+          </div>
+        </form>
+      </div>
+    </div>,
+    document.body,
+  );
+}

@@ -1,0 +1,374 @@
+// The fixed-asset register of the active company: the summary cards, the three tabs with
+// their straight-line estimates, the row menu (edit, revalue, dispose of, delete), the run
+// card with the last depreciation run, and the dialogs that start each of them.
+
+import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useEffect, useMemo, useRef, useState } from "react";
+import { createPortal } from "react-dom";
+import { useTranslation } from "react-i18next";
+import { listTd as td, listTh as th, listThNum as thNum, MenuItem, numCell } from "../../components/DocumentParts";
+import { Icon } from "../../components/Icon";
+import { ListBody, ListHead, MessagePage, ScrollTable, SearchInput } from "../../components/ListParts";
+import { Tabs } from "../../components/parts";
+import { api } from "../../lib/api";
+import type { DepreciationRunResult, FixedAsset } from "../../lib/api/accounting";
+import { formatMoney, localToday, parseAmount } from "../../lib/format";
+import { errorText, notify } from "../../lib/invoke";
+import { confirmAction } from "../../lib/shell";
+import { useAppStore } from "../../lib/store";
+import { AssetFormModal } from "./AssetFormModal";
+import { DisposeDialog, RevalueDialog, RunDialog } from "./AssetDialogs";
+import { assetKeys, estimateStraightLine, matches, MAX_ROWS, monthName, pifText, tabOf, type Tab } from "./assetRules";
+
+export function AssetsPage() {
+  const { t } = useTranslation();
+  const companyId = useAppStore((s) => s.activeCompanyId);
+  if (!companyId)
+    return (
+      <MessagePage testId="assets" title={t("assets.title")}>
+        <p className="m-0 py-10 text-center text-(--text-dim) text-[13px]">{t("assets.selectCompany")}</p>
+      </MessagePage>
+    );
+  return <AssetRegister companyId={companyId} />;
+}
+
+type Form = { kind: "new" } | { kind: "edit"; asset: FixedAsset } | null;
+type RunShown = { result: DepreciationRunResult; year: number; month: number } | null;
+
+function AssetRegister({ companyId }: { companyId: string }) {
+  const { t, i18n } = useTranslation();
+  const qc = useQueryClient();
+  const today = localToday();
+  const todayYear = Number(today.slice(0, 4));
+  const todayMonth = Number(today.slice(5, 7));
+  const [year, setYear] = useState(todayYear);
+  const [month, setMonth] = useState(todayMonth);
+  const [tab, setTab] = useState<Tab>("active");
+  const [search, setSearch] = useState("");
+  const [form, setForm] = useState<Form>(null);
+  const [disposing, setDisposing] = useState<FixedAsset | null>(null);
+  const [revaluing, setRevaluing] = useState<FixedAsset | null>(null);
+  const [running, setRunning] = useState(false);
+  const [lastRun, setLastRun] = useState<RunShown>(null);
+  const [menu, setMenu] = useState<{ asset: FixedAsset; rect: DOMRect } | null>(null);
+
+  const list = useQuery({ queryKey: assetKeys.list(companyId), queryFn: () => api.assets.list(companyId) });
+  const assets = list.data ?? [];
+  const number = (n: number) => new Intl.NumberFormat(i18n.language).format(n);
+  const refresh = () => void qc.invalidateQueries({ queryKey: assetKeys.list(companyId) });
+
+  const rows = useMemo(
+    () => assets.map((a) => ({ asset: a, estimate: estimateStraightLine(a, todayYear, todayMonth) })),
+    [assets, todayYear, todayMonth],
+  );
+  const counts = { active: 0, full: 0, disposed: 0 };
+  for (const r of rows) counts[tabOf(r.asset, r.estimate)] += 1;
+  const inService = rows.filter((r) => r.asset.active);
+  const inventory = inService.reduce((s, r) => s + r.estimate.cost, 0);
+  const accumulated = inService.reduce((s, r) => s + r.estimate.accumulated, 0);
+  const monthly = inService.reduce((s, r) => s + (r.estimate.charged < r.estimate.life ? r.estimate.monthly : 0), 0);
+  const matching = rows.filter((r) => tabOf(r.asset, r.estimate) === tab && matches(r.asset, search));
+  const shown = matching.slice(0, MAX_ROWS);
+
+  const remove = useMutation({
+    mutationFn: (id: string) => api.assets.delete(id, companyId),
+    onSuccess: refresh,
+    onError: (e) => notify.error(errorText(e, t("assets.notify.deleteError"))),
+  });
+  const askDelete = async (a: FixedAsset) => {
+    const yes = await confirmAction(t("assets.confirm.deleteMsg", { name: a.description }), { kind: "warning" });
+    if (yes) remove.mutate(a.id);
+  };
+
+  const subtitle = [t("assets.sub.prefix"), t("assets.sub.count", { count: assets.length }), t("assets.sub.suffix")].join(" · ");
+  const runPeriod = lastRun ? `${monthName(i18n.language, lastRun.month)} ${lastRun.year}` : `${monthName(i18n.language, month)} ${year}`;
+  const sumCard = (label: string, value: number, desc: string, testId: string) => (
+    <div className="card p-4 gap-1 flex flex-col" data-testid={testId}>
+      <span className="text-[12px] text-(--text-dim)">{label}</span>
+      <span className="text-[18px] font-semibold tabular-nums">{formatMoney(value)} RON</span>
+      <span className="text-[12px] text-(--text-dim)">{desc}</span>
+    </div>
+  );
+
+  return (
+    <section className="page" data-testid="assets">
+      <ListHead title={t("assets.title")} subtitle={<p className="mx-0 mt-1 mb-0 text-[13px] text-(--text-dim)" data-testid="assets-subtitle">{subtitle}</p>}>
+        <div className="gap-2 flex items-center">
+          <button type="button" className="btn" onClick={() => setForm({ kind: "new" })}>
+            <Icon name="plus" />
+            {t("assets.head.newAsset")}
+          </button>
+          <button type="button" className="btn primary" onClick={() => setRunning(true)}>
+            <Icon name="calc" />
+            {t("assets.head.runDepreciation", { month: monthName(i18n.language, month) })}
+          </button>
+        </div>
+      </ListHead>
+
+      <div className="mb-4 gap-3 grid grid-cols-4">
+        {sumCard(t("assets.sum.inventoryValue"), inventory, t("assets.sum.inService", { count: inService.length }), "assets-sum-inventory")}
+        {sumCard(t("assets.sum.accumulated"), accumulated, t("assets.sum.accumulatedDesc"), "assets-sum-accumulated")}
+        {sumCard(t("assets.sum.remaining"), inventory - accumulated, t("assets.sum.remainingDesc"), "assets-sum-remaining")}
+        {sumCard(t("assets.sum.monthly"), monthly, t("assets.sum.monthlyDesc"), "assets-sum-monthly")}
+      </div>
+
+      <div className="card p-0 mb-4">
+        <div className="px-3 py-2.5 gap-3 flex items-center border-b border-b-(--border)">
+          <Tabs
+            value={tab}
+            onChange={setTab}
+            options={[
+              { value: "active", label: <TabLabel text={t("assets.tabs.inService")} count={counts.active} /> },
+              { value: "full", label: <TabLabel text={t("assets.tabs.fullyAmortized")} count={counts.full} /> },
+              { value: "disposed", label: <TabLabel text={t("assets.tabs.disposed")} count={counts.disposed} /> },
+            ]}
+          />
+          <div className="flex-1" />
+          <SearchInput value={search} onChange={setSearch} label={t("assets.search")} width={240} />
+        </div>
+        <ListBody
+          query={list}
+          loading={t("assets.states.loading")}
+          errorLabel={t("assets.states.errorLabel")}
+          empty={assets.length === 0 ? t("assets.states.empty") : matching.length === 0 ? t("assets.states.emptyFiltered") : null}
+          emptyTestId="assets-empty"
+        >
+          <ScrollTable className="w-full border-collapse min-w-[960px]" testId="assets-table">
+            <thead>
+              <tr>
+                <th className={`${th} w-[110px]`}>{t("assets.table.code")}</th>
+                <th className={th}>{t("assets.table.description")}</th>
+                <th className={`${th} w-[70px]`}>{t("assets.table.account")}</th>
+                <th className={`${th} w-[110px]`}>{t("assets.table.pif")}</th>
+                <th className={thNum}>{t("assets.table.cost")}</th>
+                <th className={thNum}>{t("assets.table.amortized")}</th>
+                <th className={thNum}>{t("assets.table.remaining")}</th>
+                <th className={thNum}>{t("assets.table.lifeMonths")}</th>
+                <th className={`${th} w-[48px]`} />
+              </tr>
+            </thead>
+            <tbody>
+              {shown.map(({ asset: a, estimate: e }) => (
+                <tr key={a.id} data-testid="asset-row" className={a.active ? "" : "opacity-60"}>
+                  <td className={`${td} font-semibold whitespace-nowrap`}>{a.assetCode}</td>
+                  <td className={td}>
+                    {a.description}
+                    {!a.active && (
+                      <span className="ml-2 px-2 py-0.5 rounded-full text-[11px] bg-(--accent-soft) text-(--text-dim)">{t("assets.row.disposedChip")}</span>
+                    )}
+                  </td>
+                  <td className={td}>{a.accountId}</td>
+                  <td className={`${td} whitespace-nowrap`}>{pifText(a)}</td>
+                  <td className={`${td} ${numCell}`}>{formatMoney(e.cost)}</td>
+                  <td className={`${td} ${numCell}`}>{formatMoney(e.accumulated)}</td>
+                  <td className={`${td} ${numCell} font-semibold`}>{formatMoney(e.remaining)}</td>
+                  <td className={`${td} ${numCell}`}>{t("assets.months", { count: a.lifeMonths })}</td>
+                  <td className={td}>
+                    <button
+                      type="button"
+                      className="icon-btn small"
+                      title={t("assets.row.actions")}
+                      aria-label={t("assets.row.actions")}
+                      onClick={(ev) => {
+                        const rect = ev.currentTarget.getBoundingClientRect();
+                        setMenu(menu?.asset.id === a.id ? null : { asset: a, rect });
+                      }}
+                    >
+                      <Icon name="dots" size={14} />
+                    </button>
+                  </td>
+                </tr>
+              ))}
+            </tbody>
+          </ScrollTable>
+          {matching.length > MAX_ROWS && (
+            <div className="px-3 py-2 text-[12.5px] text-(--text-dim)" data-testid="assets-footer">
+              {t("assets.footer.showingFirst", { max: number(MAX_ROWS), total: number(matching.length) })}
+            </div>
+          )}
+        </ListBody>
+      </div>
+
+      <div className="card p-0" data-testid="assets-run">
+        <div className="px-4 py-3 gap-3 flex items-center border-b border-b-(--border)">
+          <h2 className="m-0 text-[14px] font-semibold flex-1">{t("assets.run.title", { period: runPeriod })}</h2>
+          <span className="px-2 py-0.5 rounded-full text-[11px] bg-(--accent-soft) text-(--text-dim)">{t("assets.run.chip")}</span>
+          <button type="button" className="btn" onClick={() => notify.info(t("assets.soon"))}>
+            <Icon name="dl" />
+            {t("assets.run.export")}
+          </button>
+        </div>
+        {lastRun && lastRun.result.states.length > 0 ? (
+          <ScrollTable className="w-full border-collapse" testId="assets-run-table">
+            <thead>
+              <tr>
+                <th className={th}>{t("assets.run.table.code")}</th>
+                <th className={th}>{t("assets.run.table.description")}</th>
+                <th className={thNum}>{t("assets.run.table.monthCharge")}</th>
+                <th className={thNum}>{t("assets.run.table.accumulated")}</th>
+                <th className={thNum}>{t("assets.run.table.remaining")}</th>
+                <th className={th}>{t("assets.run.table.entry")}</th>
+              </tr>
+            </thead>
+            <tbody>
+              {lastRun.result.states.map((s) => (
+                <tr key={s.assetId} data-testid="asset-run-row">
+                  <td className={`${td} font-semibold`}>{s.assetCode}</td>
+                  <td className={td}>{s.description}</td>
+                  <td className={`${td} ${numCell}`}>{formatMoney(s.monthlyCharge)}</td>
+                  <td className={`${td} ${numCell}`}>{formatMoney(s.accumulated)}</td>
+                  <td className={`${td} ${numCell}`}>{formatMoney(s.bookValue)}</td>
+                  <td className={td}>{`${s.expenseAcct} = ${s.amortAcct}`}</td>
+                </tr>
+              ))}
+              <tr className="font-semibold">
+                <td className={td} colSpan={2}>
+                  {t("assets.run.total", { period: runPeriod })}
+                </td>
+                <td className={`${td} ${numCell}`}>{formatMoney(lastRun.result.totalAmount)}</td>
+                <td className={`${td} ${numCell}`}>{formatMoney(lastRun.result.states.reduce((s, x) => s + parseAmount(x.accumulated), 0))}</td>
+                <td className={`${td} ${numCell}`}>{formatMoney(lastRun.result.states.reduce((s, x) => s + parseAmount(x.bookValue), 0))}</td>
+                <td className={td}>
+                  <span className="px-2 py-0.5 rounded-full text-[11px] bg-(--accent-soft)">
+                    {lastRun.result.posted ? t("assets.run.posted") : t("assets.run.nothingToPost")}
+                  </span>
+                </td>
+              </tr>
+            </tbody>
+          </ScrollTable>
+        ) : (
+          <p className="m-0 px-4 py-6 text-center text-[13px] text-(--text-dim)" data-testid="assets-run-empty">
+            {lastRun ? t("assets.run.emptyRan") : t("assets.run.emptyIdle")}
+          </p>
+        )}
+      </div>
+
+      {menu && (
+        <RowMenu
+          rect={menu.rect}
+          onClose={() => setMenu(null)}
+          label={t("assets.row.actions")}
+          items={[
+            { label: t("assets.row.history"), icon: "clock", run: () => notify.info(t("assets.soon")) },
+            { label: t("assets.row.edit"), icon: "pen", run: () => setForm({ kind: "edit", asset: menu.asset }) },
+            ...(menu.asset.active
+              ? [
+                  { label: t("assets.row.revalue"), icon: "scale", run: () => setRevaluing(menu.asset) },
+                  { label: t("assets.row.dispose"), icon: "archive", danger: true, run: () => setDisposing(menu.asset) },
+                ]
+              : []),
+            { label: t("assets.row.delete"), icon: "trash", danger: true, run: () => void askDelete(menu.asset) },
+          ]}
+        />
+      )}
+      {form && (
+        <AssetFormModal
+          companyId={companyId}
+          asset={form.kind === "edit" ? form.asset : null}
+          onClose={() => setForm(null)}
+          onSaved={() => {
+            setForm(null);
+            refresh();
+          }}
+        />
+      )}
+      {running && (
+        <RunDialog
+          companyId={companyId}
+          assets={assets}
+          year={year}
+          month={month}
+          onPeriod={(y, m) => {
+            setYear(y);
+            setMonth(m);
+          }}
+          onClose={() => setRunning(false)}
+          onDone={(result, y, m) => {
+            setLastRun({ result, year: y, month: m });
+            setRunning(false);
+          }}
+        />
+      )}
+      {disposing && (
+        <DisposeDialog
+          companyId={companyId}
+          asset={disposing}
+          year={year}
+          month={month}
+          onClose={() => setDisposing(null)}
+          onDone={() => {
+            setDisposing(null);
+            refresh();
+          }}
+        />
+      )}
+      {revaluing && (
+        <RevalueDialog
+          companyId={companyId}
+          asset={revaluing}
+          year={year}
+          month={month}
+          onClose={() => setRevaluing(null)}
+          onDone={() => {
+            setRevaluing(null);
+            refresh();
+            void qc.invalidateQueries({ queryKey: assetKeys.allRevaluations(companyId) });
+          }}
+        />
+      )}
+    </section>
+  );
+}
+
+function TabLabel({ text, count }: { text: string; count: number }) {
+  return (
+    <>
+      {text} <span className="opacity-60">{count}</span>
+    </>
+  );
+}
+
+type MenuEntry = { label: string; icon: string; danger?: boolean; run: () => void };
+
+/** The row's action menu: 240 px wide under its button (above it near the window's foot). */
+function RowMenu(props: { rect: DOMRect; items: MenuEntry[]; onClose: () => void; label: string }) {
+  const box = useRef<HTMLDivElement>(null);
+  const { rect, onClose } = props;
+  useEffect(() => {
+    const close = () => onClose();
+    const key = (e: KeyboardEvent) => {
+      if (e.key === "Escape") onClose();
+    };
+    window.addEventListener("scroll", close, true);
+    window.addEventListener("keydown", key);
+    return () => {
+      window.removeEventListener("scroll", close, true);
+      window.removeEventListener("keydown", key);
+    };
+  }, [onClose]);
+  const width = 240;
+  const up = window.innerHeight - rect.bottom < 260;
+  const left = Math.max(8, Math.min(rect.right - width, window.innerWidth - width - 8));
+  const style = up ? { left, bottom: window.innerHeight - rect.top + 4, width } : { left, top: rect.bottom + 4, width };
+  return createPortal(
+    <>
+      <div className="inset-0 fixed z-40" onMouseDown={onClose} />
+      <div ref={box} role="menu" aria-label={props.label} style={style} className="card fixed p-1.5 gap-0.5 z-41 flex flex-col [box-shadow:var(--shadow-pop)]" data-testid="asset-menu">
+        {props.items.map((item) => (
+          <MenuItem
+            key={item.label}
+            icon={item.icon}
+            danger={item.danger}
+            onClick={() => {
+              onClose();
+              item.run();
+            }}
+          >
+            {item.label}
+          </MenuItem>
+        ))}
+      </div>
+    </>,
+    document.body,
+  );
+}

@@ -1,0 +1,136 @@
+// The fixed-assets screen's own arithmetic: straight-line estimates for display, the
+// tabs an asset falls in, the month the run is sent for and the input the form sends.
+// The booked figures are the backend's; everything here is an estimate.
+
+import type { FixedAsset, FixedAssetInput } from "../../lib/api/accounting";
+import { parseAmount } from "../../lib/format";
+
+export type Tab = "active" | "full" | "disposed";
+export const METHODS = ["liniara", "degresiva", "accelerata", "super_accelerata"] as const;
+export const MAX_ROWS = 1000;
+
+const YM = /^(\d{4})-(\d{1,2})/;
+
+function yearMonth(text: string | null | undefined): { y: number; m: number } | null {
+  const match = YM.exec((text ?? "").trim());
+  return match ? { y: Number(match[1]), m: Number(match[2]) } : null;
+}
+
+export type Estimate = { cost: number; monthly: number; charged: number; accumulated: number; remaining: number; life: number };
+
+/** The straight-line estimate of an asset after the given month. */
+export function estimateStraightLine(a: FixedAsset, year: number, month: number): Estimate {
+  const cost = parseAmount(a.acquisitionCost);
+  const life = a.lifeMonths;
+  const monthly = life > 0 ? cost / life : 0;
+  const start = yearMonth(a.startUpDate || a.dateOfAcquisition);
+  let end = { y: year, m: month };
+  const disposal = yearMonth(a.disposalDate);
+  if (disposal && disposal.y * 12 + disposal.m < end.y * 12 + end.m) end = disposal;
+  let charged = 0;
+  if (start && life > 0) charged = Math.min(life, Math.max(0, (end.y - start.y) * 12 + (end.m - start.m)));
+  const accumulated = monthly * charged;
+  return { cost, monthly, charged, accumulated, remaining: cost - accumulated, life };
+}
+
+export function tabOf(a: FixedAsset, e: Estimate): Tab {
+  if (!a.active) return "disposed";
+  return e.life > 0 && e.charged >= e.life ? "full" : "active";
+}
+
+/** First and last day of a month, YYYY-MM-DD, the last from the calendar. */
+export function monthBounds(year: number, month: number): { from: string; to: string } {
+  const pad = (n: number) => String(n).padStart(2, "0");
+  const last = new Date(year, month, 0).getDate();
+  return { from: `${year}-${pad(month)}-01`, to: `${year}-${pad(month)}-${pad(last)}` };
+}
+
+const RO_MONTHS = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"];
+
+/** The commissioning day (else the acquisition day) as "12 iun 2024"; "—" without one. */
+export function pifText(a: Pick<FixedAsset, "startUpDate" | "dateOfAcquisition">): string {
+  return dayText(a.startUpDate || a.dateOfAcquisition);
+}
+
+export function dayText(date: string | null | undefined): string {
+  const match = /^(\d{4})-(\d{2})-(\d{2})$/.exec((date ?? "").trim());
+  if (!match) return "—";
+  return `${Number(match[3])} ${RO_MONTHS[Number(match[2]) - 1] ?? "?"} ${match[1]}`;
+}
+
+/** "6811 = 2813" as the preview guesses it: 281 and the third character of the account. */
+export function previewEntry(account: string): string {
+  const third = account.trim()[2];
+  return `6811 = 281${third ?? "x"}`;
+}
+
+/** The assets the run would charge in the selected month (an estimate). */
+export function previewAssets(list: FixedAsset[], year: number, month: number): { asset: FixedAsset; amount: number }[] {
+  const out: { asset: FixedAsset; amount: number }[] = [];
+  for (const a of list) {
+    if (!a.active || a.lifeMonths <= 0) continue;
+    const start = yearMonth(a.startUpDate || a.dateOfAcquisition);
+    if (!start) continue;
+    const since = (year - start.y) * 12 + (month - start.m);
+    if (since < 1 || since > a.lifeMonths) continue;
+    out.push({ asset: a, amount: estimateStraightLine(a, year, month).monthly });
+  }
+  return out;
+}
+
+export function matches(a: FixedAsset, search: string): boolean {
+  const q = search.trim().toLowerCase();
+  if (!q) return true;
+  return [a.assetCode, a.description, a.accountId].some((v) => v.toLowerCase().includes(q));
+}
+
+export type FormValues = {
+  description: string;
+  code: string;
+  account: string;
+  acqDate: string;
+  pifDate: string;
+  cost: string;
+  life: string;
+  method: string;
+  subgroup: string;
+  isNew: boolean;
+};
+
+/** The input the form sends; a blank description is refused before anything is sent. */
+export function assetInput(v: FormValues): { input: FixedAssetInput } | { error: "descRequired" } {
+  if (!v.description.trim()) return { error: "descRequired" };
+  const life = Number.parseInt(v.life.trim(), 10);
+  const superAccelerated = v.method === "super_accelerata";
+  return {
+    input: {
+      assetCode: v.code.trim() || "MF",
+      description: v.description.trim(),
+      accountId: v.account.trim() || "213",
+      dateOfAcquisition: v.acqDate || v.pifDate,
+      startUpDate: v.pifDate || v.acqDate,
+      acquisitionCost: v.cost.trim() || "0",
+      lifeMonths: Number.isFinite(life) && /^\d+$/.test(v.life.trim()) ? life : 0,
+      depreciationMethod: v.method,
+      isNew: v.isNew,
+      subgroup: superAccelerated && v.subgroup.trim() ? v.subgroup.trim() : null,
+    },
+  };
+}
+
+/** A date typed as YYYY-MM-DD (the backend checks the calendar). */
+export function looksLikeDate(text: string): boolean {
+  return /^\d{4}-\d{2}-\d{2}$/.test(text.trim());
+}
+
+/** The query keys of the screen: the asset list, and one asset's revaluations. */
+export const assetKeys = {
+  list: (companyId: string) => ["assets", companyId] as const,
+  revaluations: (companyId: string, assetId: string) => ["asset-revaluations", companyId, assetId] as const,
+  allRevaluations: (companyId: string) => ["asset-revaluations", companyId] as const,
+};
+
+/** The month's full name in the interface language. */
+export function monthName(language: string, month: number): string {
+  return new Intl.DateTimeFormat(language, { month: "long" }).format(new Date(2000, month - 1, 1));
+}
