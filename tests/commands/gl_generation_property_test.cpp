@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <random>
 #include <string>
@@ -201,6 +202,16 @@ struct Generated {
   }
 };
 
+// With TAVORIN_GL_PROPERTY_DUMP=<file>, each company's run summaries and
+// ledgers are appended to the file, so that two builds can be compared journal
+// for journal and line for line.
+void dump(const std::string& what, const std::string& text) {
+  const char* path = std::getenv("TAVORIN_GL_PROPERTY_DUMP");
+  if (!path) return;
+  std::ofstream out(path, std::ios::app | std::ios::binary);
+  out << "== " << what << "\n" << text << "\n";
+}
+
 void check_company(unsigned seed, bool cash_vat) {
   SCOPED_TRACE("seed " + std::to_string(seed) + (cash_vat ? " cash VAT" : ""));
   Generated g(seed, cash_vat);
@@ -211,6 +222,8 @@ void check_company(unsigned seed, bool cash_vat) {
   ASSERT_GT(first.value("journalsInserted", 0), 50);
   EXPECT_EQ(g.unbalanced(), std::vector<std::string>{});
   const std::string ledger = g.ledger();
+  dump("seed " + std::to_string(seed) + " first run", compact(first));
+  dump("seed " + std::to_string(seed) + " ledger", ledger);
 
   const Json second = g.run();
   EXPECT_EQ(g.ledger(), ledger);
@@ -229,6 +242,8 @@ void check_company(unsigned seed, bool cash_vat) {
   fixture::exec(g.t, "DELETE FROM received_invoice_payments WHERE rowid % 4 = 0");
   fixture::exec(g.t, "UPDATE payments SET paid_at = '2025-05-01' WHERE rowid % 5 = 0");
   const Json third = g.run();
+  dump("seed " + std::to_string(seed) + " after the changes", compact(third));
+  dump("seed " + std::to_string(seed) + " ledger after the changes", g.ledger());
   EXPECT_GT(third.value("journalsRemoved", 0), 0);
   EXPECT_EQ(g.orphans(), 0);
   EXPECT_EQ(g.unbalanced(), std::vector<std::string>{});
