@@ -4,6 +4,7 @@
 // period. Read leniently: a text column of another storage class (NULL
 // included) is empty, amounts are read by ledger::gl_amount_column. A failing
 // statement throws db::Error. Implemented in payment_reads_store.cpp.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,5 +46,11 @@ std::vector<std::string> invoices_paid_in(db::Connection& conn, std::string_view
                                           std::string_view to);
 std::vector<std::string> received_invoices_paid_in(db::Connection& conn, std::string_view company_id,
                                                    std::string_view from, std::string_view to);
+
+// The sum of the invoice's payments as SQLite adds their amounts in floating
+// point, for the bank matching (which reads it to two decimals); none when the
+// invoice has no payment.
+std::optional<double> issued_paid_sum(db::Connection& conn, std::string_view invoice_id);
+std::optional<double> received_paid_sum(db::Connection& conn, std::string_view received_invoice_id);
 
 }  // namespace tavorin::payments

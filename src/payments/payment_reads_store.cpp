@@ -118,4 +118,26 @@ std::vector<std::string> received_invoices_paid_in(db::Connection& conn, std::st
   return paid_in(conn, kReceived, company_id, from, to);
 }
 
+namespace {
+
+std::optional<double> paid_sum(db::Statement st, std::string_view invoice_id) {
+  st.bind(1, invoice_id);
+  if (!st.step()) return std::nullopt;
+  return db::real_or_none(st, 1).value_or(0.0);
+}
+
+}  // namespace
+
+std::optional<double> issued_paid_sum(db::Connection& conn, std::string_view invoice_id) {
+  return paid_sum(conn.cached("SELECT invoice_id, COALESCE(SUM(CAST(amount AS REAL)), 0.0) FROM payments WHERE "
+                              "invoice_id = ?1 GROUP BY invoice_id"),
+                  invoice_id);
+}
+
+std::optional<double> received_paid_sum(db::Connection& conn, std::string_view received_invoice_id) {
+  return paid_sum(conn.cached("SELECT received_invoice_id, COALESCE(SUM(CAST(amount AS REAL)), 0.0) FROM "
+                              "received_invoice_payments WHERE received_invoice_id = ?1 GROUP BY received_invoice_id"),
+                  received_invoice_id);
+}
+
 }  // namespace tavorin::payments
