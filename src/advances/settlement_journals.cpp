@@ -29,8 +29,8 @@ std::vector<store::AdvanceSettlementRow> advance_settlements(db::Connection& rea
     if (!fin) continue;
     auto& v = row.values;
     v.final_date = std::move(fin->issue_date);
-    v.contact_id = fin->contact_id.value_or("");
-    if (fin->contact_id) v.contact_cui = contacts::partner_cui(read, *fin->contact_id);
+    v.contact_id = fin->party.value_or("");
+    if (fin->party) v.contact_cui = contacts::partner_cui(read, *fin->party);
     row.final_currency = std::move(fin->currency);
     row.final_rate = fin->exchange_rate;
     row.final_status = std::move(fin->status);
@@ -54,7 +54,7 @@ std::vector<store::ReceivedSettlementRow> received_settlements(db::Connection& r
     if (!fin) continue;
     auto& v = row.values;
     v.final_date = std::move(fin->issue_date);
-    v.issuer_cui = std::move(fin->issuer_cui);
+    v.issuer_cui = fin->party.value_or("");
     row.final_currency = std::move(fin->currency);
     row.final_rate = fin->exchange_rate;
     row.final_is_advance = fin->is_advance;

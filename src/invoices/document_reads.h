@@ -53,9 +53,9 @@ std::optional<PaidReceivedInvoice> received_invoice_in_books(db::Connection& con
 
 struct SettlingInvoice {
   std::string issue_date;
-  std::optional<std::string> contact_id;  // issued: as stored
-  std::string issuer_cui;                 // received
-  std::string currency;                   // "RON" when unset
+  // Issued: the partner's id; received: the issuer's fiscal code. As stored.
+  std::optional<std::string> party;
+  std::string currency;  // "RON" when unset
   std::optional<double> exchange_rate;
   std::string status;         // issued
   bool credit_note = false;   // issued: it cancels another invoice

@@ -49,47 +49,29 @@ std::optional<PaidReceivedInvoice> received_invoice_in_books(db::Connection& con
   return r;
 }
 
-std::optional<SettlingInvoice> settling_issued_invoice(db::Connection& conn, std::string_view invoice_id,
-                                                       std::string_view from, std::string_view to) {
-  auto st = conn.cached(
-      "SELECT i.issue_date, i.contact_id, COALESCE(i.currency,'RON'), i.exchange_rate, i.status, "
-      "i.storno_of_invoice_id IS NOT NULL FROM invoices i WHERE i.id = ?1 AND i.issue_date >= ?2 AND "
-      "i.issue_date <= ?3 AND i.status IN ('VALIDATED','STORNED')");
-  st.bind(1, invoice_id).bind(2, from).bind(3, to);
+namespace {
+
+// Both sides' statements give the same columns: day, party, currency, rate,
+// status, credit note, advance.
+std::optional<SettlingInvoice> settling(db::Statement st, std::string_view id, std::string_view from,
+                                        std::string_view to) {
+  st.bind(1, id).bind(2, from).bind(3, to);
   if (!st.step()) return std::nullopt;
   SettlingInvoice r;
   r.issue_date = text_or_empty(st, 0);
-  r.contact_id = text_or_none(st, 1);
+  r.party = text_or_none(st, 1);
   r.currency = text_or_none(st, 2).value_or("RON");
   r.exchange_rate = real_or_none(st, 3);
   r.status = text_or_empty(st, 4);
   r.credit_note = db::int_or_zero(st, 5) != 0;
+  r.is_advance = db::int_or_zero(st, 6) != 0;
   return r;
 }
 
-std::optional<SettlingInvoice> settling_received_invoice(db::Connection& conn, std::string_view received_id,
-                                                         std::string_view from, std::string_view to) {
-  auto st = conn.cached(
-      "SELECT ri.issue_date, ri.issuer_cui, COALESCE(ri.currency,'RON'), ri.exchange_rate, "
-      "COALESCE(ri.is_advance,0) FROM received_invoices ri WHERE ri.id = ?1 AND ri.issue_date >= ?2 AND "
-      "ri.issue_date <= ?3 AND ri.status != 'REJECTED'");
-  st.bind(1, received_id).bind(2, from).bind(3, to);
-  if (!st.step()) return std::nullopt;
-  SettlingInvoice r;
-  r.issue_date = text_or_empty(st, 0);
-  r.issuer_cui = text_or_empty(st, 1);
-  r.currency = text_or_none(st, 2).value_or("RON");
-  r.exchange_rate = real_or_none(st, 3);
-  r.is_advance = db::int_or_zero(st, 4) != 0;
-  return r;
-}
-
-SettledAdvance settled_issued_advance(db::Connection& conn, std::string_view invoice_id,
-                                      std::string_view fallback_ref) {
-  auto st = conn.cached(
-      "SELECT COALESCE(a.currency,'RON'), a.exchange_rate, COALESCE(NULLIF(a.full_number,''), ?2) FROM invoices a "
-      "WHERE a.id = ?1");
-  st.bind(1, invoice_id).bind(2, fallback_ref);
+// Both sides' statements give currency, rate and number (?2 when empty); an
+// advance not found keeps "RON", no rate and `fallback_ref`.
+SettledAdvance settled(db::Statement st, std::string_view id, std::string_view fallback_ref) {
+  st.bind(1, id).bind(2, fallback_ref);
   SettledAdvance r;
   r.ref = std::string(fallback_ref);
   if (st.step()) {
@@ -100,22 +82,37 @@ SettledAdvance settled_issued_advance(db::Connection& conn, std::string_view inv
   return r;
 }
 
+}  // namespace
+
+std::optional<SettlingInvoice> settling_issued_invoice(db::Connection& conn, std::string_view invoice_id,
+                                                       std::string_view from, std::string_view to) {
+  return settling(conn.cached("SELECT i.issue_date, i.contact_id, COALESCE(i.currency,'RON'), i.exchange_rate, "
+                              "i.status, i.storno_of_invoice_id IS NOT NULL, 0 FROM invoices i WHERE i.id = ?1 AND "
+                              "i.issue_date >= ?2 AND i.issue_date <= ?3 AND i.status IN ('VALIDATED','STORNED')"),
+                  invoice_id, from, to);
+}
+
+std::optional<SettlingInvoice> settling_received_invoice(db::Connection& conn, std::string_view received_id,
+                                                         std::string_view from, std::string_view to) {
+  return settling(conn.cached("SELECT ri.issue_date, ri.issuer_cui, COALESCE(ri.currency,'RON'), ri.exchange_rate, "
+                              "NULL, 0, COALESCE(ri.is_advance,0) FROM received_invoices ri WHERE ri.id = ?1 AND "
+                              "ri.issue_date >= ?2 AND ri.issue_date <= ?3 AND ri.status != 'REJECTED'"),
+                  received_id, from, to);
+}
+
+SettledAdvance settled_issued_advance(db::Connection& conn, std::string_view invoice_id,
+                                      std::string_view fallback_ref) {
+  return settled(conn.cached("SELECT COALESCE(a.currency,'RON'), a.exchange_rate, COALESCE(NULLIF(a.full_number,''), "
+                             "?2) FROM invoices a WHERE a.id = ?1"),
+                 invoice_id, fallback_ref);
+}
+
 SettledAdvance settled_received_advance(db::Connection& conn, std::string_view received_id,
                                         std::string_view fallback_ref) {
-  SettledAdvance r;
-  r.ref = std::string(fallback_ref);
-  {
-    auto st = conn.cached(
-        "SELECT COALESCE(a.currency,'RON'), a.exchange_rate, "
-        "COALESCE(NULLIF(COALESCE(a.series,'') || COALESCE(a.number,''), ''), ?2) FROM received_invoices a "
-        "WHERE a.id = ?1");
-    st.bind(1, received_id).bind(2, fallback_ref);
-    if (st.step()) {
-      r.currency = text_or_none(st, 0).value_or("RON");
-      r.exchange_rate = real_or_none(st, 1);
-      r.ref = text_or_empty(st, 2);
-    }
-  }
+  SettledAdvance r = settled(conn.cached("SELECT COALESCE(a.currency,'RON'), a.exchange_rate, "
+                                         "COALESCE(NULLIF(COALESCE(a.series,'') || COALESCE(a.number,''), ''), ?2) "
+                                         "FROM received_invoices a WHERE a.id = ?1"),
+                             received_id, fallback_ref);
   auto rc = conn.cached(
       "SELECT EXISTS (SELECT 1 FROM received_invoice_vat_lines vl WHERE vl.received_invoice_id = ?1 AND "
       "vl.vat_category IN ('AE','K'))");
