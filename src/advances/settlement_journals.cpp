@@ -5,6 +5,8 @@
 #include "support/log.h"
 #include "companies/cash_vat_regime.h"
 #include "contacts/cash_vat_partners.h"
+#include "contacts/partner_reads.h"
+#include "invoices/document_reads.h"
 #include "ledger/cash_vat.h"
 #include "ledger/journal_sources.h"
 #include "ledger/vat_figure_sources.h"
@@ -17,9 +19,58 @@ namespace store = settlement_journal_store;
 
 constexpr const char* kLogTarget = "rovendra_desktop_lib::db::gl";
 
+// The settlements whose final invoice is issued in [from, to] and VALIDATED or
+// STORNED, with their final and advance invoices as the invoices read them.
+std::vector<store::AdvanceSettlementRow> advance_settlements(db::Connection& read, std::string_view company_id,
+                                                             std::string_view from, std::string_view to) {
+  std::vector<store::AdvanceSettlementRow> out;
+  for (auto& row : store::select_advance_settlements(read, company_id)) {
+    auto fin = invoicing::settling_issued_invoice(read, row.final_invoice_id, from, to);
+    if (!fin) continue;
+    auto& v = row.values;
+    v.final_date = std::move(fin->issue_date);
+    v.contact_id = fin->party.value_or("");
+    if (fin->party) v.contact_cui = contacts::partner_cui(read, *fin->party);
+    row.final_currency = std::move(fin->currency);
+    row.final_rate = fin->exchange_rate;
+    row.final_status = std::move(fin->status);
+    row.final_is_credit_note = fin->credit_note;
+    auto adv = invoicing::settled_issued_advance(read, row.advance_invoice_id, row.advance_invoice_id);
+    row.advance_currency = std::move(adv.currency);
+    row.advance_rate = adv.exchange_rate;
+    row.advance_ref = std::move(adv.ref);
+    out.push_back(std::move(row));
+  }
+  return out;
+}
+
+// The settlements whose received final invoice is dated in [from, to] and not
+// rejected, with both invoices as the invoices read them.
+std::vector<store::ReceivedSettlementRow> received_settlements(db::Connection& read, std::string_view company_id,
+                                                               std::string_view from, std::string_view to) {
+  std::vector<store::ReceivedSettlementRow> out;
+  for (auto& row : store::select_received_settlements(read, company_id)) {
+    auto fin = invoicing::settling_received_invoice(read, row.final_received_id, from, to);
+    if (!fin) continue;
+    auto& v = row.values;
+    v.final_date = std::move(fin->issue_date);
+    v.issuer_cui = fin->party.value_or("");
+    row.final_currency = std::move(fin->currency);
+    row.final_rate = fin->exchange_rate;
+    row.final_is_advance = fin->is_advance;
+    auto adv = invoicing::settled_received_advance(read, row.advance_received_id, row.advance_received_id);
+    row.advance_currency = std::move(adv.currency);
+    row.advance_rate = adv.exchange_rate;
+    row.advance_ref = std::move(adv.ref);
+    row.advance_is_reverse_charge = adv.reverse_charge;
+    out.push_back(std::move(row));
+  }
+  return out;
+}
+
 void build_issued_settlements(ledger::JournalRun& run) {
   const auto cash = companies::cash_vat_regime(run.read(), run.company());
-  for (auto& row : store::select_advance_settlements(run.read(), run.company(), run.from(), run.to())) {
+  for (auto& row : advance_settlements(run.read(), run.company(), run.from(), run.to())) {
     auto& s = row.values;
     auto final_rate = ledger::booking_rate(row.final_currency, row.final_rate);
     auto advance_rate = ledger::booking_rate(row.advance_currency, row.advance_rate);
@@ -40,7 +91,7 @@ void build_issued_settlements(ledger::JournalRun& run) {
 void build_received_settlements(ledger::JournalRun& run) {
   const auto cash = companies::cash_vat_regime(run.read(), run.company());
   const auto partners = contacts::cash_vat_partner_codes(run.read(), run.company());
-  for (auto& row : store::select_received_settlements(run.read(), run.company(), run.from(), run.to())) {
+  for (auto& row : received_settlements(run.read(), run.company(), run.from(), run.to())) {
     auto& s = row.values;
     if (row.advance_is_reverse_charge) {
       log::warn(kLogTarget,
@@ -75,7 +126,7 @@ ledger::VatFigures settled_advance_vat(db::Connection& read, std::string_view co
                                        std::string_view to) {
   ledger::VatFigures f;
   const auto cash = companies::cash_vat_regime(read, company_id);
-  for (auto& row : store::select_advance_settlements(read, company_id, from, to)) {
+  for (auto& row : advance_settlements(read, company_id, from, to)) {
     const auto& s = row.values;
     const auto final_rate = ledger::booking_rate(row.final_currency, row.final_rate);
     const auto advance_rate = ledger::booking_rate(row.advance_currency, row.advance_rate);
@@ -84,7 +135,7 @@ ledger::VatFigures settled_advance_vat(db::Connection& read, std::string_view co
     f.collected -= ledger::amount_in_ron(s.vat, row.advance_currency, *advance_rate);
   }
   const auto partners = contacts::cash_vat_partner_codes(read, company_id);
-  for (auto& row : store::select_received_settlements(read, company_id, from, to)) {
+  for (auto& row : received_settlements(read, company_id, from, to)) {
     const auto& s = row.values;
     if (row.advance_is_reverse_charge) continue;
     const auto final_rate = ledger::booking_rate(row.final_currency, row.final_rate);

@@ -4,20 +4,27 @@
 
 namespace tavorin::db {
 
+std::optional<std::string> claim_spv_message(Connection& c, const std::string& company_id,
+                                             const std::string& message_id, const std::string& title,
+                                             const std::string& body, std::int64_t now) {
+  require_transaction(c, "claim_spv_message");
+  const auto id = new_id();
+  auto st = c.prepare(
+      "INSERT OR IGNORE INTO notifications (id, notification_type, title, body, data, created_at) "
+      "VALUES (?1, 'SPV_MESSAGE', ?2, ?3, ?4, ?5)");
+  st.bind(1, id).bind(2, title).bind(3, body).bind(4, "spv_msg_" + message_id).bind(5, now);
+  if (st.run() == 0) return std::nullopt;
+  auto p = c.prepare(
+      "INSERT INTO spv_claims_pending (notification_id, message_id, company_id, claimed_at) VALUES (?1, ?2, ?3, ?4)");
+  p.bind(1, id).bind(2, message_id).bind(3, company_id).bind(4, now);
+  p.run();
+  return id;
+}
+
 std::optional<std::string> claim_spv_message(Pool& pool, const std::string& company_id, const std::string& message_id,
                                              const std::string& title, const std::string& body, std::int64_t now) {
-  return with_transaction(pool, [&](Connection& c) -> std::optional<std::string> {
-    const auto id = new_id();
-    auto st = c.prepare(
-        "INSERT OR IGNORE INTO notifications (id, notification_type, title, body, data, created_at) "
-        "VALUES (?1, 'SPV_MESSAGE', ?2, ?3, ?4, ?5)");
-    st.bind(1, id).bind(2, title).bind(3, body).bind(4, "spv_msg_" + message_id).bind(5, now);
-    if (st.run() == 0) return std::nullopt;
-    auto p = c.prepare(
-        "INSERT INTO spv_claims_pending (notification_id, message_id, company_id, claimed_at) VALUES (?1, ?2, ?3, ?4)");
-    p.bind(1, id).bind(2, message_id).bind(3, company_id).bind(4, now);
-    p.run();
-    return id;
+  return with_transaction(pool, [&](Connection& c) {
+    return claim_spv_message(c, company_id, message_id, title, body, now);
   });
 }
 
@@ -43,18 +50,21 @@ void release_spv_claim(Pool& pool, const std::string& notification_id) {
   with_transaction(pool, [&](Connection& c) { release_spv_claim(c, notification_id); });
 }
 
+std::int64_t release_pending_spv_claims(Connection& c, const std::string& company_id) {
+  require_transaction(c, "release_pending_spv_claims");
+  auto st = c.prepare(
+      "DELETE FROM notifications WHERE notification_type = 'SPV_MESSAGE' AND id IN "
+      "(SELECT notification_id FROM spv_claims_pending WHERE company_id = ?1)");
+  st.bind(1, company_id);
+  const std::int64_t n = st.run();
+  auto left = c.prepare("DELETE FROM spv_claims_pending WHERE company_id = ?1");
+  left.bind(1, company_id);
+  left.run();
+  return n;
+}
+
 std::int64_t release_pending_spv_claims(Pool& pool, const std::string& company_id) {
-  return with_transaction(pool, [&](Connection& c) -> std::int64_t {
-    auto st = c.prepare(
-        "DELETE FROM notifications WHERE notification_type = 'SPV_MESSAGE' AND id IN "
-        "(SELECT notification_id FROM spv_claims_pending WHERE company_id = ?1)");
-    st.bind(1, company_id);
-    const std::int64_t n = st.run();
-    auto left = c.prepare("DELETE FROM spv_claims_pending WHERE company_id = ?1");
-    left.bind(1, company_id);
-    left.run();
-    return n;
-  });
+  return with_transaction(pool, [&](Connection& c) { return release_pending_spv_claims(c, company_id); });
 }
 
 void rewrite_notification(Connection& c, const std::string& notification_id, const std::string& title,

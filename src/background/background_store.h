@@ -18,6 +18,9 @@ namespace tavorin::db {
 // (another pass, or an earlier one, has it).
 std::optional<std::string> claim_spv_message(Pool& pool, const std::string& company_id, const std::string& message_id,
                                              const std::string& title, const std::string& body, std::int64_t now);
+std::optional<std::string> claim_spv_message(Connection& c, const std::string& company_id,
+                                             const std::string& message_id, const std::string& title,
+                                             const std::string& body, std::int64_t now);
 // The claim's message is settled (taken in, or not an invoice): the
 // notification stays, the pending mark goes.
 void settle_spv_claim(Pool& pool, const std::string& notification_id);
@@ -29,6 +32,7 @@ void release_spv_claim(Connection& c, const std::string& notification_id);
 // Gives back the company's claims still pending: at start, before any pass
 // runs, they are what a crash interrupted. Answers how many.
 std::int64_t release_pending_spv_claims(Pool& pool, const std::string& company_id);
+std::int64_t release_pending_spv_claims(Connection& c, const std::string& company_id);
 void rewrite_notification(Pool& pool, const std::string& notification_id, const std::string& title,
                           const std::string& body);
 void rewrite_notification(Connection& c, const std::string& notification_id, const std::string& title,

@@ -93,19 +93,12 @@ bool restore_ignored(db::Connection& c, std::string_view txn_id, std::string_vie
 
 // ---- suggestion candidates ----------------------------------------------------------
 
+// An open invoice a line may pay, with its partner (bank/matching.h reads
+// them from the invoices, the partners and the payments).
 struct Candidate {
   std::string id;
   std::optional<std::string> full_number;
   std::string total_amount, currency, partner_name, partner_cui;
 };
-struct PaidSum {
-  std::string id;
-  double paid = 0;
-};
-
-// The newest 500 open issued (money in) or received (money out) invoices of
-// the company, and the paid sums of the open ones. db::Error on failure.
-std::vector<Candidate> open_candidates(db::Connection& c, bool issued, std::string_view company_id);
-std::vector<PaidSum> paid_sums(db::Connection& c, bool issued, std::string_view company_id);
 
 }  // namespace tavorin::bank

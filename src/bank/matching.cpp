@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "contacts/partner_reads.h"
+#include "invoices/document_reads.h"
+#include "payments/payment_reads.h"
 #include "support/text.h"
 
 namespace tavorin::bank {
@@ -60,12 +63,29 @@ bool reference_mentions_number(std::string_view reference, std::string_view numb
 CandidateSet load_candidates(db::Connection& c, bool issued, std::string_view company_id) {
   CandidateSet set;
   try {
-    set.rows = open_candidates(c, issued, company_id);
-    for (const auto& p : paid_sums(c, issued, company_id)) {
+    // The open invoices come from their owner, each issued one's partner from
+    // the partners (once a partner), and the paid sums from the payments.
+    std::unordered_map<std::string, contacts::PartnerNameCode> partners;
+    for (auto& k : issued ? invoicing::open_issued_invoices(c, company_id)
+                          : invoicing::open_received_invoices(c, company_id)) {
+      Candidate row{std::move(k.id), std::move(k.full_number), std::move(k.total_amount), std::move(k.currency),
+                    std::move(k.issuer_name), std::move(k.issuer_cui)};
+      if (issued && k.contact_id) {
+        auto it = partners.find(*k.contact_id);
+        if (it == partners.end())
+          it = partners.emplace(*k.contact_id, contacts::partner_name_code(c, *k.contact_id)).first;
+        row.partner_name = it->second.legal_name;
+        row.partner_cui = it->second.cui;
+      }
+      set.rows.push_back(std::move(row));
+    }
+    for (const auto& k : set.rows) {
+      const auto paid = issued ? payments::issued_paid_sum(c, k.id) : payments::received_paid_sum(c, k.id);
+      if (!paid) continue;
       // The sum is a REAL of SQLite; its two-decimal text is the paid amount.
       char buf[64];
-      std::snprintf(buf, sizeof buf, "%.2f", p.paid);
-      set.paid[p.id] = Decimal::parse(buf).value_or(Decimal{});
+      std::snprintf(buf, sizeof buf, "%.2f", *paid);
+      set.paid[k.id] = Decimal::parse(buf).value_or(Decimal{});
     }
     set.ok = true;
   } catch (const std::exception&) {

@@ -35,18 +35,4 @@ int deactivate_company(Pool& pool, std::string_view company_id, std::int64_t at)
 // The last invoice number taken; none when there is no such company.
 std::optional<std::int64_t> last_invoice_number(Pool& pool, std::string_view company_id);
 
-// The general ledger's entries on revenue (7xx) and 609 accounts of a
-// company's journals dated between the two days (both included), the closing
-// of profit and loss left out. A code or amount that is not text is flagged.
-struct StoredLedgerText {
-  std::optional<std::string> text;
-  bool not_text = false;  // neither text nor NULL
-};
-struct TurnoverLedgerEntry {
-  std::string account_code;  // "" when not text
-  StoredLedgerText credit, debit;
-};
-std::vector<TurnoverLedgerEntry> list_turnover_ledger_entries(Pool& pool, std::string_view company_id,
-                                                              std::string_view first_day, std::string_view last_day);
-
 }  // namespace tavorin::db

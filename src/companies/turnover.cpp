@@ -4,6 +4,7 @@
 
 #include "support/log.h"
 #include "companies/companies_store.h"
+#include "ledger/reports.h"
 
 namespace tavorin::db {
 
@@ -36,14 +37,14 @@ std::optional<Decimal> turnover_between(Pool& pool, std::string_view company_id,
                                         std::string_view last_day) {
   std::map<std::string, Decimal> by_account;
   bool revenue = false;
-  auto amount = [&](const StoredLedgerText& v, const std::string& code) {
+  auto amount = [&](const ledger::StoredLedgerText& v, const std::string& code) {
     if (v.text) return support::parse_money_or_zero("turnover.gl_entry", *v.text);
     if (v.not_text)
       log::warn("tavorin::turnover", "ledger amount is not a decimal; counted as 0",
                 {{"account", code}, {"value", "(not text)"}});
     return Decimal{};
   };
-  for (const auto& e : list_turnover_ledger_entries(pool, company_id, first_day, last_day)) {
+  for (const auto& e : ledger::turnover_ledger_entries(pool, company_id, first_day, last_day)) {
     const std::string& code = e.account_code;
     if (starts(code, "7")) revenue = true;
     const Decimal credit = amount(e.credit, code), debit = amount(e.debit, code);

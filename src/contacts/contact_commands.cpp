@@ -8,7 +8,11 @@
 #include "commands/families.h"
 #include "contacts/contacts.h"
 #include "contacts/contacts_store.h"
+#include "contracts/contract_reads.h"
 #include "db/sqlite.h"
+#include "invoices/document_reads.h"
+#include "orders/orders.h"
+#include "receipts/receipts.h"
 #include "support/clock.h"
 #include "support/code_lists.h"
 #include "support/fiscal_code.h"
@@ -163,29 +167,24 @@ Json update_contact(Ctx&, AppState& state, std::string id, std::string company_i
   return db::load_contact(*c, id, company_id).to_json();
 }
 
-// The label of the count of each kind of row that points to a partner.
-const char* reference_label(std::string_view table) {
-  static constexpr std::pair<std::string_view, const char*> kLabels[] = {
-      {"invoices", " factură(i)"},
-      {"quotes", " ofertă/oferte"},
-      {"orders", " comandă/comenzi"},
-      {"contracts", " contract(e)"},
-      {"avize", " aviz(e) de însoțire"},
-      {"receipts", " chitanță(e)"},
-      {"recurring_invoices", " șablon(oane) de factură recurentă"},
-  };
-  for (const auto& [t, label] : kLabels)
-    if (t == table) return label;
-  return " document(e)";
-}
-
 Json delete_contact(Ctx&, AppState& state, std::string id, std::string company_id) {
   auto c = state.pool->acquire();
   db::Transaction tx(*c);
   db::load_contact(*c, id, company_id);
+  // Every kind of document that names a partner, counted by its owner, with
+  // the label of its count.
+  const std::pair<std::int64_t, const char*> references[] = {
+      {invoicing::partner_invoice_count(*c, id, company_id), " factură(i)"},
+      {orders::partner_document_count(*c, orders::DocKind::Quote, id, company_id), " ofertă/oferte"},
+      {orders::partner_document_count(*c, orders::DocKind::Order, id, company_id), " comandă/comenzi"},
+      {contracts::partner_contract_count(*c, id, company_id), " contract(e)"},
+      {db::count_partner_delivery_notes(*c, id, company_id), " aviz(e) de însoțire"},
+      {receipts::partner_receipt_count(*c, id, company_id), " chitanță(e)"},
+      {contracts::partner_recurring_invoice_count(*c, id, company_id), " șablon(oane) de factură recurentă"},
+  };
   std::string labels;
-  for (const auto& r : db::count_contact_references(*c, id, company_id))
-    if (r.count > 0) labels += (labels.empty() ? "" : ", ") + std::to_string(r.count) + reference_label(r.table);
+  for (const auto& [count, label] : references)
+    if (count > 0) labels += (labels.empty() ? "" : ", ") + std::to_string(count) + label;
   if (!labels.empty())
     throw AppError::validation("Partenerul este referențiat de " + labels +
                                " — ștergeți sau reasignați-le mai întâi.");

@@ -263,23 +263,9 @@ void update_contact_row(Connection& c, const Contact& row, const std::optional<s
   update.run();
 }
 
-std::vector<ContactReferenceCount> count_contact_references(Connection& c, std::string_view contact_id,
-                                                            std::string_view company_id) {
-  // Every table whose rows point to a partner, with the column that does.
-  static constexpr std::pair<std::string_view, std::string_view> kReferences[] = {
-      {"invoices", "contact_id"}, {"quotes", "contact_id"},  {"orders", "contact_id"},
-      {"contracts", "contact_id"}, {"avize", "contact_id"},  {"receipts", "contact_id"},
-      {"recurring_invoices", "client_id"},
-  };
-  std::vector<ContactReferenceCount> out;
-  for (const auto& [table, column] : kReferences) {
-    auto st = c.prepare("SELECT COUNT(*) FROM " + std::string(table) + " WHERE " + std::string(column) +
-                        " = ?1 AND company_id = ?2");
-    st.bind(1, contact_id).bind(2, company_id);
-    st.step();
-    out.push_back({table, st.get_int(0)});
-  }
-  return out;
+std::int64_t count_partner_delivery_notes(Connection& c, std::string_view contact_id, std::string_view company_id) {
+  auto st = c.prepare("SELECT COUNT(*) FROM avize WHERE contact_id = ?1 AND company_id = ?2");
+  return st.bind(1, contact_id).bind(2, company_id).step() ? st.get_int(0) : 0;
 }
 
 int delete_contact_row(Connection& c, std::string_view contact_id, std::string_view company_id) {

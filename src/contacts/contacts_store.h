@@ -87,13 +87,10 @@ std::optional<std::string> stored_contact_key(Connection& c, std::string_view co
 void update_contact_row(Connection& c, const Contact& row, const std::optional<std::optional<std::string>>& key,
                         std::int64_t at);
 
-// How many rows of each table that points to partners point to this one.
-struct ContactReferenceCount {
-  std::string_view table;
-  std::int64_t count = 0;
-};
-std::vector<ContactReferenceCount> count_contact_references(Connection& c, std::string_view contact_id,
-                                                            std::string_view company_id);
+// How many of the company's delivery notes name the partner. No other domain
+// writes them yet, so their count is read here; every other document that names
+// a partner is counted by its owner.
+std::int64_t count_partner_delivery_notes(Connection& c, std::string_view contact_id, std::string_view company_id);
 
 // Deletes the partner of that company; answers the rows deleted.
 int delete_contact_row(Connection& c, std::string_view contact_id, std::string_view company_id);

@@ -1,5 +1,6 @@
 #include "contracts/contracts_store.h"
 
+#include "contracts/contract_reads.h"
 #include "db/audit.h"
 #include "db/sqlite.h"
 #include "error/app_error.h"
@@ -128,6 +129,25 @@ void delete_contract_detaching(db::Connection& c, std::string_view id, std::stri
 
 void delete_contract_detaching(db::Pool& pool, std::string_view id, std::string_view company_id) {
   db::with_transaction(pool, [&](db::Connection& c) { delete_contract_detaching(c, id, company_id); });
+}
+
+namespace {
+
+std::int64_t partner_count(db::Statement st, std::string_view contact_id, std::string_view company_id) {
+  return st.bind(1, contact_id).bind(2, company_id).step() ? st.get_int(0) : 0;
+}
+
+}  // namespace
+
+std::int64_t partner_contract_count(db::Connection& c, std::string_view contact_id, std::string_view company_id) {
+  return partner_count(c.prepare("SELECT COUNT(*) FROM contracts WHERE contact_id = ?1 AND company_id = ?2"),
+                       contact_id, company_id);
+}
+
+std::int64_t partner_recurring_invoice_count(db::Connection& c, std::string_view contact_id,
+                                             std::string_view company_id) {
+  return partner_count(c.prepare("SELECT COUNT(*) FROM recurring_invoices WHERE client_id = ?1 AND company_id = ?2"),
+                       contact_id, company_id);
 }
 
 }  // namespace tavorin::contracts

@@ -30,7 +30,7 @@ void build_sales(ledger::JournalRun& run) {
     ledger::CashVatSplitMap split;
     if (inv.storno_of_invoice_id && cash.cash_vat)
       split = ledger::credit_note_cash_vat_split(run.read(), run.company(), inv.id, inv.issue_date, inv.currency,
-                                                 *inv.storno_of_invoice_id, run.from(), run.to(), inv.rate);
+                                                 *inv.storno_of_invoice_id, inv.rate);
     auto built = ledger::build_sales_journal(run.company(), inv, lines, cash, split);
     if (built) run.post(std::move(*built));
   }

@@ -166,37 +166,40 @@ void delete_account(db::Pool& pool, std::string_view id, std::string_view compan
   db::with_transaction(pool, [&](db::Connection& c) { delete_account(c, id, company_id); });
 }
 
+std::int64_t seed_standard_accounts(db::Connection& c, std::string_view company_id) {
+  db::require_transaction(c, "seed_standard_accounts");
+  {
+    auto n = c.prepare("SELECT COUNT(*) FROM chart_of_accounts WHERE company_id = ?1");
+    n.bind(1, company_id);
+    n.step();
+    if (n.get_int(0) > 0) return 0;
+  }
+  const std::int64_t now = now_unix();
+  auto insert = [&](const StandardAccount& a) {
+    auto st = c.cached(
+        "INSERT OR IGNORE INTO chart_of_accounts (id, company_id, account_code, account_name, account_class, "
+        "parent_code, active, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 1, ?7, ?7)");
+    st.bind(1, new_id()).bind(2, company_id).bind(3, a.code).bind(4, a.name);
+    st.bind(5, static_cast<std::int64_t>(a.code[0] - '0'));
+    if (a.parent)
+      st.bind(6, a.parent);
+    else
+      st.bind_null(6);
+    st.bind(7, now);
+    st.run();
+  };
+  std::int64_t count = 0;
+  for (const auto& a : standard_accounts()) {
+    insert(a);
+    ++count;
+    if (count == 50) test_hooks::pause_point("ledger.seed.mid");
+  }
+  for (const auto& a : program_accounts()) insert(a);
+  return count;
+}
+
 std::int64_t seed_standard_accounts(db::Pool& pool, std::string_view company_id) {
-  return db::with_transaction(pool, [&](db::Connection& c) -> std::int64_t {
-    {
-      auto n = c.prepare("SELECT COUNT(*) FROM chart_of_accounts WHERE company_id = ?1");
-      n.bind(1, company_id);
-      n.step();
-      if (n.get_int(0) > 0) return 0;
-    }
-    const std::int64_t now = now_unix();
-    auto insert = [&](const StandardAccount& a) {
-      auto st = c.cached(
-          "INSERT OR IGNORE INTO chart_of_accounts (id, company_id, account_code, account_name, account_class, "
-          "parent_code, active, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 1, ?7, ?7)");
-      st.bind(1, new_id()).bind(2, company_id).bind(3, a.code).bind(4, a.name);
-      st.bind(5, static_cast<std::int64_t>(a.code[0] - '0'));
-      if (a.parent)
-        st.bind(6, a.parent);
-      else
-        st.bind_null(6);
-      st.bind(7, now);
-      st.run();
-    };
-    std::int64_t count = 0;
-    for (const auto& a : standard_accounts()) {
-      insert(a);
-      ++count;
-      if (count == 50) test_hooks::pause_point("ledger.seed.mid");
-    }
-    for (const auto& a : program_accounts()) insert(a);
-    return count;
-  });
+  return db::with_transaction(pool, [&](db::Connection& c) { return seed_standard_accounts(c, company_id); });
 }
 
 }  // namespace tavorin::ledger

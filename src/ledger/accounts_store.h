@@ -65,5 +65,6 @@ void delete_account(db::Connection& c, std::string_view id, std::string_view com
 // in one transaction: all of them or none. Answers the number of standard
 // accounts written: 105 for an empty chart, 0 (nothing written) otherwise.
 std::int64_t seed_standard_accounts(db::Pool& pool, std::string_view company_id);
+std::int64_t seed_standard_accounts(db::Connection& c, std::string_view company_id);
 
 }  // namespace tavorin::ledger

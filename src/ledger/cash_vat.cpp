@@ -241,10 +241,7 @@ std::vector<PaymentVatShare> cash_vat_deductible_on_payment(db::Pool& pool, cons
 CashVatSplitMap credit_note_cash_vat_split(db::Connection& c, std::string_view company_id,
                                            std::string_view credit_note_id, std::string_view credit_note_date,
                                            std::string_view credit_note_currency, std::string_view invoice_id,
-                                           std::string_view period_from, std::string_view period_to,
                                            const std::optional<Decimal>& credit_note_rate) {
-  (void)period_from;
-  (void)period_to;
   const auto inv = invoicing::cancelled_invoice(c, invoice_id);
   if (!inv) return {};
   // Only an invoice whose month deferred its VAT has any left on 4428: the
@@ -287,11 +284,10 @@ CashVatSplitMap credit_note_cash_vat_split(db::Connection& c, std::string_view c
 CashVatSplitMap credit_note_cash_vat_split(db::Pool& pool, std::string_view company_id,
                                            std::string_view credit_note_id, std::string_view credit_note_date,
                                            std::string_view credit_note_currency, std::string_view invoice_id,
-                                           std::string_view period_from, std::string_view period_to,
                                            const std::optional<Decimal>& credit_note_rate) {
   auto c = pool.acquire();
   return credit_note_cash_vat_split(*c, company_id, credit_note_id, credit_note_date, credit_note_currency, invoice_id,
-                                    period_from, period_to, credit_note_rate);
+                                    credit_note_rate);
 }
 
 Decimal last_month_end_rate(db::Connection& c, std::string_view company_id, std::string_view invoice_id,

@@ -189,17 +189,14 @@ std::vector<PaymentVatShare> cash_vat_deductible_on_payment(db::Pool& pool, cons
 // not defer its VAT (no cash VAT for the company or outside its window, an
 // advance, a credit note, not a positive total), or when the note has no
 // standard-rated VAT. The split depends only on the documents, never on the
-// run's range (`period_from`, `period_to` are not read) or on which journals
-// are stored.
+// range of a run or on which journals are stored.
 CashVatSplitMap credit_note_cash_vat_split(db::Connection& conn, std::string_view company_id,
                                            std::string_view credit_note_id, std::string_view credit_note_date,
                                            std::string_view credit_note_currency, std::string_view invoice_id,
-                                           std::string_view period_from, std::string_view period_to,
                                            const std::optional<Decimal>& credit_note_rate);
 CashVatSplitMap credit_note_cash_vat_split(db::Pool& pool, std::string_view company_id,
                                            std::string_view credit_note_id, std::string_view credit_note_date,
                                            std::string_view credit_note_currency, std::string_view invoice_id,
-                                           std::string_view period_from, std::string_view period_to,
                                            const std::optional<Decimal>& credit_note_rate);
 
 // ---- carrying rate of a foreign invoice -------------------------------------------

@@ -175,4 +175,21 @@ ProfitAndLoss compute_profit_and_loss(const std::vector<NetDebit>& rows, std::st
 ProfitAndLoss compute_profit_and_loss(db::Pool& pool, std::string_view company_id, std::string_view tax_regime,
                                       std::string_view from, std::string_view to);
 
+// ---- for the turnover checks ------------------------------------------------------------
+
+// The entries on revenue (7xx) and 609 accounts of a company's journals dated
+// between the two days (both included), the closing of profit and loss left
+// out, for the companies' turnover checks. A code or amount that is not text
+// is flagged. Implemented in reports_store.cpp.
+struct StoredLedgerText {
+  std::optional<std::string> text;
+  bool not_text = false;  // neither text nor NULL
+};
+struct TurnoverLedgerEntry {
+  std::string account_code;  // "" when not text
+  StoredLedgerText credit, debit;
+};
+std::vector<TurnoverLedgerEntry> turnover_ledger_entries(db::Pool& pool, std::string_view company_id,
+                                                         std::string_view first_day, std::string_view last_day);
+
 }  // namespace tavorin::ledger

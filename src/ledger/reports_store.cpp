@@ -166,4 +166,29 @@ std::vector<LedgerLine> read_ledger_lines(db::Connection& c, std::string_view co
   return lines;
 }
 
+std::vector<TurnoverLedgerEntry> turnover_ledger_entries(db::Pool& pool, std::string_view company_id,
+                                                         std::string_view first_day, std::string_view last_day) {
+  auto c = pool.acquire();
+  auto st = c->prepare(
+      "SELECT e.account_code, e.credit, e.debit FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk "
+      "WHERE j.company_id = ?1 AND j.transaction_date >= ?2 AND j.transaction_date <= ?3 "
+      "AND j.source_type <> 'PNL_CLOSE' AND (e.account_code LIKE '7%' OR e.account_code LIKE '609%')");
+  st.bind(1, company_id).bind(2, first_day).bind(3, last_day);
+  auto stored = [&](int col) {
+    StoredLedgerText t;
+    if (st.column_type(col) == SQLITE_TEXT) t.text = st.get_text(col);
+    else t.not_text = st.column_type(col) != SQLITE_NULL;
+    return t;
+  };
+  std::vector<TurnoverLedgerEntry> out;
+  while (st.step()) {
+    TurnoverLedgerEntry e;
+    e.account_code = st.column_type(0) == SQLITE_TEXT ? st.get_text(0) : std::string();
+    e.credit = stored(1);
+    e.debit = stored(2);
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
 }  // namespace tavorin::ledger

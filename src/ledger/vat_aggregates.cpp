@@ -158,7 +158,7 @@ std::map<std::int64_t, Decimal> cash_vat_storno_by_rate(db::Pool& pool, std::str
   std::map<std::int64_t, Decimal> out;
   for (const auto& n : notes) {
     const auto split = credit_note_cash_vat_split(pool, company_id, n.id, n.issue_date, n.currency, n.storno_of,
-                                                  period_from, period_to, usable_rate(n.exchange_rate));
+                                                  usable_rate(n.exchange_rate));
     for (const auto& [key, s] : split)
       if (!s.deferred_vat.is_zero()) out[key] += s.deferred_vat;
   }

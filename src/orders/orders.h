@@ -164,4 +164,9 @@ QuoteWithLines fetch_quote_with_lines(db::Pool& pool, std::string_view id, std::
 // "CMD-0001": the series, a hyphen and the number with at least four digits.
 std::string full_number(std::string_view series, std::int64_t number);
 
+// How many of the company's orders or quotes name the partner (its delete
+// check). Implemented in orders_store.cpp.
+std::int64_t partner_document_count(db::Connection& c, DocKind k, std::string_view contact_id,
+                                    std::string_view company_id);
+
 }  // namespace tavorin::orders

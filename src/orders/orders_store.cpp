@@ -542,3 +542,14 @@ std::string list_quotes_json(db::Connection& c, std::string_view company_id) {
 }
 
 }  // namespace tavorin::orders::store
+
+namespace tavorin::orders {
+
+std::int64_t partner_document_count(db::Connection& c, DocKind k, std::string_view contact_id,
+                                    std::string_view company_id) {
+  auto st = c.prepare(std::string("SELECT COUNT(*) FROM ") + store::doc_table(k) +
+                      " WHERE contact_id = ?1 AND company_id = ?2");
+  return st.bind(1, contact_id).bind(2, company_id).step() ? st.get_int(0) : 0;
+}
+
+}  // namespace tavorin::orders

@@ -12,6 +12,9 @@
 
 namespace tavorin::payments::payment_journal_store {
 
+// A payment as its journal is built: the payment's own columns here, the
+// invoice's (currency, rate, total, partner) put in by payments/payment_journals.cpp
+// from the invoices' and the partners' read functions.
 struct PaymentRow {
   ledger::PaymentJournalValues values;  // partner_fallback: the contact id (issued) or the received invoice id
   std::optional<double> pay_rate, exchange_rate;
@@ -22,10 +25,12 @@ struct PaymentRow {
   std::optional<std::string> inv_storno_ref;
   bool is_advance = false;  // received side
 };
-// The payments made in the range (their first ten characters) of invoices neither DRAFT nor REJECTED.
+// The company's payments of issued invoices made in the range (their first
+// ten characters), with the payment's own columns (id, invoice, day, amount,
+// method, rate).
 std::vector<PaymentRow> select_payments(db::Connection& read, std::string_view company_id, std::string_view from,
                                         std::string_view to);
-// The payments made in the range of received invoices not rejected.
+// The same for the payments of received invoices.
 std::vector<PaymentRow> select_received_payments(db::Connection& read, std::string_view company_id,
                                                  std::string_view from, std::string_view to);
 // The sum of the earlier payments of the invoice in (paid_at, id) order, in its currency.

@@ -5,6 +5,8 @@
 // rate its open balance is carried at.
 #include "companies/cash_vat_regime.h"
 #include "contacts/cash_vat_partners.h"
+#include "contacts/partner_reads.h"
+#include "invoices/document_reads.h"
 #include "ledger/cash_vat.h"
 #include "ledger/journal_sources.h"
 #include "payments/payment_journal_store.h"
@@ -16,9 +18,44 @@ namespace {
 namespace store = payment_journal_store;
 using support::Decimal;
 
+// The invoice's side of an issued payment's journal, from the invoices and the
+// partners; false when the invoice is not in the books (DRAFT, REJECTED, gone).
+bool with_issued_invoice(db::Connection& read, store::PaymentRow& row) {
+  auto inv = invoicing::issued_invoice_in_books(read, row.values.invoice_id);
+  if (!inv) return false;
+  auto& p = row.values;
+  p.currency = std::move(inv->currency);
+  p.partner_fallback = inv->contact_id.value_or("");
+  if (inv->contact_id) p.partner_cui = contacts::partner_cui(read, *inv->contact_id);
+  row.exchange_rate = inv->exchange_rate;
+  row.inv_total = ledger::stored_amount(inv->total);
+  row.inv_issue_date = std::move(inv->issue_date);
+  row.inv_status = std::move(inv->status_at_month_end);
+  row.inv_storno_ref = std::move(inv->storno_of);
+  row.inv_kind = std::move(inv->invoice_kind);
+  row.inv_ref = std::move(inv->ref);
+  return true;
+}
+
+bool with_received_invoice(db::Connection& read, store::PaymentRow& row) {
+  auto inv = invoicing::received_invoice_in_books(read, row.values.invoice_id);
+  if (!inv) return false;
+  auto& p = row.values;
+  p.partner_cui = std::move(inv->issuer_cui);
+  p.partner_fallback = p.invoice_id;
+  p.currency = std::move(inv->currency);
+  row.inv_issue_date = std::move(inv->issue_date);
+  row.exchange_rate = inv->exchange_rate;
+  row.inv_total = ledger::stored_amount(inv->total);
+  row.is_advance = inv->is_advance;
+  row.inv_ref = std::move(inv->ref);
+  return true;
+}
+
 void build_issued_payments(ledger::JournalRun& run) {
   const auto cash = companies::cash_vat_regime(run.read(), run.company());
   for (auto& row : store::select_payments(run.read(), run.company(), run.from(), run.to())) {
+    if (!with_issued_invoice(run.read(), row)) continue;
     auto& p = row.values;
     auto rate = ledger::booking_rate(p.currency, row.exchange_rate);
     if (!rate) {
@@ -51,6 +88,7 @@ void build_received_payments(ledger::JournalRun& run) {
   const auto cash = companies::cash_vat_regime(run.read(), run.company());
   const auto partners = contacts::cash_vat_partner_codes(run.read(), run.company());
   for (auto& row : store::select_received_payments(run.read(), run.company(), run.from(), run.to())) {
+    if (!with_received_invoice(run.read(), row)) continue;
     auto& p = row.values;
     auto rate = ledger::booking_rate(p.currency, row.exchange_rate);
     if (!rate) {

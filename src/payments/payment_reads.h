@@ -5,6 +5,7 @@
 // included) is empty, amounts are read by ledger::gl_amount_column. A failing
 // statement throws db::Error. Implemented in payment_reads_store.cpp.
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,5 +56,10 @@ std::map<std::string, support::Decimal> issued_paid_sums_through(db::Connection&
 std::map<std::string, support::Decimal> received_paid_sums_through(db::Connection& conn,
                                                                    std::string_view company_id,
                                                                    std::string_view through);
+// The sum of the invoice's payments as SQLite adds their amounts in floating
+// point, for the bank matching (which reads it to two decimals); none when the
+// invoice has no payment.
+std::optional<double> issued_paid_sum(db::Connection& conn, std::string_view invoice_id);
+std::optional<double> received_paid_sum(db::Connection& conn, std::string_view received_invoice_id);
 
 }  // namespace tavorin::payments

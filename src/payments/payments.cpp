@@ -313,7 +313,10 @@ std::string payment_summaries_text(db::Pool& pool, std::string_view company_id) 
     current.clear();
     sum = Decimal{};
   };
-  for_each_company_payment(*c, company_id, [&](const PaymentView& p) {
+  std::vector<std::string_view> ids;
+  ids.reserve(invoices.size());
+  for (const auto& inv : invoices) ids.push_back(inv.id);
+  for_each_payment_of(*c, ids, [&](const PaymentView& p) {
     if (pending && p.invoice_id != invoices[next].id) finish_pending();
     if (!pending) {
       while (next < invoices.size() && std::string_view(invoices[next].id) < p.invoice_id)

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "db/row.h"
+#include "support/json_text.h"
 
 namespace tavorin::payments {
 
@@ -124,15 +125,22 @@ std::optional<std::string> invoice_total_text(db::Connection& conn, Side side, s
   return text_or(st, 0, "0");
 }
 
-void for_each_company_payment(db::Connection& conn, std::string_view company_id,
-                              const std::function<void(const PaymentView&)>& f) {
-  // The unary plus keeps the invoice index out of it: one pass over the table
-  // and a sort cost a fraction of a lookup per invoice.
+void for_each_payment_of(db::Connection& conn, const std::vector<std::string_view>& invoice_ids,
+                         const std::function<void(const PaymentView&)>& f) {
+  // The ids go in as one JSON array. The unary plus keeps the invoice index
+  // out of it: one pass over the table and a sort cost a fraction of a lookup
+  // per invoice.
+  std::string ids;
+  ids.reserve(invoice_ids.size() * 40 + 2);
+  support::JsonText w(ids);
+  w.begin_array();
+  for (const auto id : invoice_ids) w.string(id);
+  w.end_array();
   auto st = conn.cached(
       "SELECT p.id, p.invoice_id, p.company_id, p.amount, p.currency, p.paid_at, p.method, p.reference, p.notes, "
-      "p.created_at FROM payments p WHERE +p.invoice_id IN (SELECT i.id FROM invoices i WHERE i.company_id = ?1) "
+      "p.created_at FROM payments p WHERE +p.invoice_id IN (SELECT value FROM json_each(?1)) "
       "ORDER BY p.invoice_id, p.paid_at DESC");
-  st.bind(1, company_id);
+  st.bind(1, ids);
   auto lenient = [&](int col) -> std::optional<std::string_view> {
     if (st.column_type(col) != SQLITE_TEXT) return std::nullopt;
     return st.opt_text_view(col);

@@ -64,12 +64,13 @@ struct PaymentView {
   std::optional<std::string_view> reference, notes;
   std::int64_t created_at = 0;
 };
-// Every payment of the company's issued invoices (the company taken from the
-// invoice), by invoice id and then latest paid_at first, read leniently: an unreadable amount is
-// "0", currency "RON", method "transfer", created_at 0, reference and notes
-// absent. A payment whose ids or date cannot be read is db::Error.
-void for_each_company_payment(db::Connection& conn, std::string_view company_id,
-                              const std::function<void(const PaymentView&)>& f);
+// Every payment of the issued invoices named (the company's, as
+// db::company_invoice_totals reads them), by invoice id and then latest paid_at
+// first, read leniently: an unreadable amount is "0", currency "RON", method
+// "transfer", created_at 0, reference and notes absent. A payment whose ids or
+// date cannot be read is db::Error.
+void for_each_payment_of(db::Connection& conn, const std::vector<std::string_view>& invoice_ids,
+                         const std::function<void(const PaymentView&)>& f);
 
 // ---- the payment order of a received payment ----------------------------------
 

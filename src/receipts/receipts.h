@@ -63,4 +63,8 @@ struct ReceiptPrint {
 // writer's text on a failure.
 std::string render_receipt_pdf(const ReceiptPrint& print);
 
+// How many of the company's receipts name the partner (its delete check).
+// Implemented in receipts_store.cpp.
+std::int64_t partner_receipt_count(db::Connection& c, std::string_view contact_id, std::string_view company_id);
+
 }  // namespace tavorin::receipts

@@ -107,3 +107,12 @@ std::vector<Receipt> list_receipts(db::Connection& c, std::string_view company_i
 }
 
 }  // namespace tavorin::receipts::store
+
+namespace tavorin::receipts {
+
+std::int64_t partner_receipt_count(db::Connection& c, std::string_view contact_id, std::string_view company_id) {
+  auto st = c.prepare("SELECT COUNT(*) FROM receipts WHERE contact_id = ?1 AND company_id = ?2");
+  return st.bind(1, contact_id).bind(2, company_id).step() ? st.get_int(0) : 0;
+}
+
+}  // namespace tavorin::receipts

@@ -171,6 +171,8 @@ TEST(StoreWriteRule, EveryWriteFormRefusesAConnectionOutsideATransaction) {
       {"release_spv_claim", [&](db::Connection& c) { db::release_spv_claim(c, id); }},
       {"rewrite_notification", [&](db::Connection& c) { db::rewrite_notification(c, id, "a", "b"); }},
       {"insert_notification_once", [&](db::Connection& c) { db::insert_notification_once(c, "t", "a", "b", "d", 0); }},
+      {"claim_spv_message", [&](db::Connection& c) { db::claim_spv_message(c, co, "m-1", "t", "b", 0); }},
+      {"release_pending_spv_claims", [&](db::Connection& c) { db::release_pending_spv_claims(c, co); }},
       {"archive_audit_log_batch", [&](db::Connection& c) { db::archive_audit_log_batch(c, 0, 10); }},
       // the ANAF authorisation, the chart of accounts, period locks, bank
       {"record_sign_in", [&](db::Connection& c) { anaf::record_sign_in(c, co, 0); }},
@@ -182,6 +184,7 @@ TEST(StoreWriteRule, EveryWriteFormRefusesAConnectionOutsideATransaction) {
       {"insert_period_lock",
        [&](db::Connection& c) { ledger::insert_period_lock(c, co, "2026-03", "manual", std::nullopt, std::nullopt); }},
       {"delete_period_lock", [&](db::Connection& c) { ledger::delete_period_lock(c, co, "2026-03"); }},
+      {"seed_standard_accounts", [&](db::Connection& c) { ledger::seed_standard_accounts(c, co); }},
       {"insert_account", [&](db::Connection& c) { bank::insert_account(c, bank::AccountRow{}); }},
       {"delete_account", [&](db::Connection& c) { bank::delete_account(c, id, co); }},
       {"insert_txn", [&](db::Connection& c) { bank::insert_txn(c, bank::TxnRow{}); }},
@@ -223,6 +226,7 @@ TEST(StoreWriteRule, EveryWriteFormRefusesAConnectionOutsideATransaction) {
   EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM notifications"), 0);
   EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM products"), 0);
   EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM users"), 0);
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM chart_of_accounts"), 0);
 }
 
 // The one counter helper: each kind raises its own column, a rollback gives

@@ -105,8 +105,7 @@ TEST_F(CashVatDb, CreditNoteSplitsOfTheWorkedInvoice) {
     if (c.paid) b.payment("pay" + std::to_string(n), inv, "c1", c.paid, "2025-03-10");
     b.invoice({.id = cn, .company_id = "c1", .date = c.cn_date, .total = "-1190.00", .storno_of = inv});
     b.line(cn, "S", "19.00", "-1000.00", c.cn_vat);
-    EXPECT_EQ(texts(credit_note_cash_vat_split(pool(), "c1", cn, c.cn_date, "RON", inv, "2025-03-01", "2025-03-31",
-                                               std::nullopt)),
+    EXPECT_EQ(texts(credit_note_cash_vat_split(pool(), "c1", cn, c.cn_date, "RON", inv, std::nullopt)),
               c.want)
         << c.name;
   }
@@ -130,15 +129,14 @@ TEST_F(CashVatDb, NoSplitWhereTheNoteIsReversedTheOrdinaryWay) {
     b.line(cn, std::string(inv) == "zero" ? "Z" : "S", "19.00", "-1000.00", "-190.00");
   }
   auto split = [&](const char* inv) {
-    return texts(credit_note_cash_vat_split(pool(), "c1", std::string("cn-") + inv, "2025-03-20", "RON", inv,
-                                            "2025-03-01", "2025-03-31", std::nullopt));
+    return texts(
+        credit_note_cash_vat_split(pool(), "c1", std::string("cn-") + inv, "2025-03-20", "RON", inv, std::nullopt));
   };
   EXPECT_TRUE(split("in-range").empty());
   EXPECT_EQ(split("before"), std::vector<std::string>{"1900:0.00/190.00"});
   EXPECT_TRUE(split("plain").empty());
   EXPECT_TRUE(split("zero").empty());
-  EXPECT_TRUE(texts(credit_note_cash_vat_split(pool(), "c1", "cn-before", "2025-03-20", "RON", "missing",
-                                               "2025-03-01", "2025-03-31", std::nullopt))
+  EXPECT_TRUE(texts(credit_note_cash_vat_split(pool(), "c1", "cn-before", "2025-03-20", "RON", "missing", std::nullopt))
                   .empty());
 }
 
@@ -155,8 +153,7 @@ TEST_F(CashVatDb, AForeignCreditNoteSplitEqualsItsJournalsVat) {
              .storno_of = "e1"});
   for (int i = 0; i < 3; ++i) b.line("ecn", "S", "19.00", "-0.53", "-0.10");
   const auto r = usable_rate(4.9747);
-  const auto split = credit_note_cash_vat_split(pool(), "c1", "ecn", "2025-03-20", "EUR", "e1", "2025-03-01",
-                                                "2025-03-31", r);
+  const auto split = credit_note_cash_vat_split(pool(), "c1", "ecn", "2025-03-20", "EUR", "e1", r);
   ASSERT_EQ(split.size(), 1u);
   const auto& s = split.at(1900);
   EXPECT_EQ((s.exigible_vat + s.deferred_vat).to_string(), "1.49");

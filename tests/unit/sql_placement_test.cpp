@@ -226,4 +226,89 @@ TEST(SqlPlacement, LedgerSqlNamesOnlyTheLedgersOwnTables) {
                                  << __FILE__ << ":" << list;
 }
 
+// ---- each domain names only its own tables -------------------------------------
+
+// A domain reads another's documents through the owner's read functions and
+// puts a read that needs two domains together itself. The stores of these
+// folders name only their own tables, bar the exceptions listed with their
+// reasons (by store file and table).
+struct DomainTables {
+  const char* folder;
+  std::set<std::string> own;
+};
+const std::vector<DomainTables>& domain_tables() {
+  static const std::vector<DomainTables> d = {
+      {"advances", {"advance_invoice_settlements", "advance_received_settlements"}},
+      {"bank", {"bank_accounts", "bank_statements", "bank_transactions"}},
+      {"companies", {"companies"}},
+      {"contacts", {"contacts"}},
+      {"payments", {"payments", "received_invoice_payments", "payment_instruments"}},
+  };
+  return d;
+}
+
+struct ForeignTableException {
+  const char* file;  // under src/
+  std::set<std::string> tables;
+  const char* reason;
+};
+const std::vector<ForeignTableException>& foreign_table_exceptions() {
+  static const std::vector<ForeignTableException> e = {
+      {"advances/advances_store.cpp",
+       {"invoices", "received_invoices", "invoice_line_items", "received_invoice_vat_lines"},
+       "a settlement's write checks the one final and advance invoice it names, looked up by id inside its "
+       "transaction"},
+      {"payments/payments_store.cpp", {"invoices", "received_invoices"},
+       "a payment's write checks the currency and total of the one invoice it pays, looked up by id inside its "
+       "transaction"},
+      {"payments/payments_store.cpp", {"companies", "contacts"},
+       "the payment order prints the payer's and the payee's names and bank details, looked up by id"},
+      {"payments/instruments_store.cpp", {"gl_journal"},
+       "an instrument still posts its own journals: the months they stand in are checked for locks"},
+      {"contacts/contacts_store.cpp", {"avize"},
+       "no domain writes delivery notes yet: the partner's delete check counts them here"},
+  };
+  return e;
+}
+
+TEST(SqlPlacement, DomainSqlNamesOnlyItsOwnTables) {
+  const fs::path root(TAVORIN_SOURCE_DIR);
+  const auto tables = schema_tables(root / "schema");
+  for (const auto& d : domain_tables())
+    for (const auto& t : d.own) EXPECT_TRUE(tables.count(t)) << t << " is not a table of the schema";
+  std::set<std::string> used_exceptions;
+  std::vector<std::string> offenders;
+  std::size_t scanned = 0;
+  for (const auto& d : domain_tables()) {
+    for (const auto& e : fs::directory_iterator(root / "src" / d.folder)) {
+      if (!e.is_regular_file()) continue;
+      const auto ext = e.path().extension();
+      const fs::path rel = fs::relative(e.path(), root);
+      if ((ext != ".cpp" && ext != ".h") || !sql_allowed(rel)) continue;
+      ++scanned;
+      const std::string file = fs::relative(e.path(), root / "src").generic_string();
+      for (const auto& t : foreign_tables_named(read_file(e.path()), tables, d.own)) {
+        bool excused = false;
+        for (const auto& x : foreign_table_exceptions())
+          if (file == x.file && x.tables.count(t)) {
+            excused = true;
+            used_exceptions.insert(std::string(x.file) + " " + t);
+          }
+        if (!excused) offenders.push_back(rel.generic_string() + " names " + t);
+      }
+    }
+  }
+  EXPECT_GT(scanned, 10u) << "the scan found too few stores: wrong source directory?";
+  std::string list;
+  for (const auto& o : offenders) list += "\n  " + o;
+  EXPECT_TRUE(offenders.empty()) << "a domain reads another's table: read it through the owner's read functions "
+                                    "(declared in a header that is not its store), or list the exception with its "
+                                    "reason in "
+                                 << __FILE__ << ":" << list;
+  // An exception nothing needs any more goes.
+  for (const auto& x : foreign_table_exceptions())
+    for (const auto& t : x.tables)
+      EXPECT_TRUE(used_exceptions.count(std::string(x.file) + " " + t)) << x.file << " no longer names " << t;
+}
+
 }  // namespace
