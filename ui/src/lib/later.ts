@@ -29,6 +29,12 @@ export const LATER_COMMANDS = {
   reconcile_gl: true,
   bilant: false,
   compute_fx_revaluation: false,
+  /** The payroll page's register run, its D112 export and preview, the REGES register and
+   *  the salary simulator. */
+  run_payroll: false,
+  export_d112_xml: false,
+  export_reges_register: false,
+  simulate_salary: false,
 } as const satisfies Record<string, boolean>;
 
 export type LaterCommand = keyof typeof LATER_COMMANDS;
@@ -49,6 +55,10 @@ export const LATER_HINTS: Partial<Record<keyof typeof LATER_COMMANDS, string>> =
   reconcile_gl: "gl.later.reconcile",
   bilant: "gl.later.bilant",
   compute_fx_revaluation: "gl.later.fx",
+  run_payroll: "payroll.later.run",
+  export_d112_xml: "payroll.later.d112",
+  export_reges_register: "payroll.later.reges",
+  simulate_salary: "payroll.later.simulator",
 };
 
 export function laterHint(command: keyof typeof LATER_COMMANDS): string {
