@@ -133,10 +133,11 @@ describe("payroll records", () => {
     await leave.getByText("250,50").waitFor();
     assert.equal(sql("SELECT cod_boala || '|' || cod_indemnizatie || '|' || procent || '|' || suma_angajator FROM medical_leaves"), "RM|15|75|250.50");
     assert.equal(await page.getByTestId("tab-count-2").innerText(), "1");
-    await confirmNext(true);
+    await confirmNext("Ok");
     await leave.getByRole("button", { name: "Șterge" }).click();
-    await page.getByText(/Niciun concediu medical înregistrat pentru/).waitFor();
-    assert.equal(sql("SELECT COUNT(*) FROM medical_leaves"), "0");
+    await eventually(() => sql("SELECT COUNT(*) FROM medical_leaves"), "0");
+    await shot("leave-deleted");
+    await page.getByTestId("leaves-tab").getByText(/Niciun concediu medical înregistrat pentru/).waitFor();
 
     // Deactivated: shown after the active ones, dimmed, with its chip; then deleted.
     await page.getByRole("tab", { name: /Angajați/ }).click();
@@ -149,11 +150,11 @@ describe("payroll records", () => {
     assert.equal(sql("SELECT active FROM employees"), "0");
     await shot("employees");
     // Cancel keeps the employee; OK deletes it with its timesheet.
-    await confirmNext(false);
+    await confirmNext("Cancel");
     await rows().first().getByRole("button", { name: "Șterge" }).click();
     await page.waitForTimeout(300);
     assert.equal(sql("SELECT COUNT(*) FROM employees"), "1");
-    await confirmNext(true);
+    await confirmNext("Ok");
     await rows().first().getByRole("button", { name: "Șterge" }).click();
     await page.getByTestId("employees-empty").waitFor();
     assert.equal(sql("SELECT (SELECT COUNT(*) FROM employees) || '|' || (SELECT COUNT(*) FROM pontaje)"), "0|0");
