@@ -1,4 +1,5 @@
 #include "ledger/accounts_store.h"
+#include "ledger/chart_reads.h"
 
 #include "db/row.h"
 #include "ledger/posting.h"
@@ -196,6 +197,21 @@ std::int64_t seed_standard_accounts(db::Connection& c, std::string_view company_
   }
   for (const auto& a : program_accounts()) insert(a);
   return count;
+bool account_in_chart(db::Connection& c, std::string_view company_id, std::string_view code) {
+  if (code.empty()) return false;
+  {
+    auto st = c.cached("SELECT 1 FROM chart_of_accounts WHERE company_id = ?1 AND account_code = ?2");
+    st.bind(1, company_id).bind(2, code);
+    if (st.step()) return true;
+  }
+  if (is_program_account(code)) return true;
+  auto n = c.cached("SELECT COUNT(*) FROM chart_of_accounts WHERE company_id = ?1");
+  n.bind(1, company_id);
+  n.step();
+  if (n.get_int(0) > 0) return false;
+  for (const auto& a : standard_accounts())
+    if (code == a.code) return true;
+  return false;
 }
 
 std::int64_t seed_standard_accounts(db::Pool& pool, std::string_view company_id) {

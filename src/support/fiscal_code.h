@@ -20,4 +20,15 @@ std::string stored_fiscal_code(std::string_view code);
 // message; returns normally for an acceptable code.
 void validate_cui(std::string_view cui);
 
+// Whether the text is a well-formed Romanian fiscal code (CIF) with a correct
+// check digit, the same check as validate_cui's: trimmed, one leading "RO"
+// (either case) removed and trimmed again, then 2 to 10 digits, the first not
+// 0. An empty text answers true (no code given); "RO" alone answers false.
+bool is_valid_cif(std::string_view cif);
+
+// Whether the text, trimmed, is a personal numeric code (CNP): exactly 13
+// digits whose last one is the control digit of the first twelve (weights
+// 2, 7, 9, 1, 4, 6, 3, 5, 8, 2, 7, 9, sum modulo 11, a remainder of 10 giving 1).
+bool is_valid_cnp(std::string_view cnp);
+
 }  // namespace tavorin::fiscal

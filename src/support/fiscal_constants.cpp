@@ -206,4 +206,33 @@ std::optional<Decimal> income_tax_rate_on(IncomeTax tax, std::string_view date) 
   return Decimal::parse_or_zero(best->percent).div100();
 }
 
+namespace {
+
+// The Orthodox Easter and Pentecost days move every year; each year is a
+// block of its own. A new year is sixteen-odd more rows here.
+constexpr PublicHoliday kPublicHolidays[] = {
+    {2025, 1, 1}, {2025, 1, 2}, {2025, 1, 6}, {2025, 1, 7}, {2025, 1, 24}, {2025, 4, 18},
+    {2025, 4, 20}, {2025, 4, 21}, {2025, 5, 1}, {2025, 6, 1}, {2025, 6, 8}, {2025, 6, 9},
+    {2025, 8, 15}, {2025, 11, 30}, {2025, 12, 1}, {2025, 12, 25}, {2025, 12, 26},
+    {2026, 1, 1}, {2026, 1, 2}, {2026, 1, 6}, {2026, 1, 7}, {2026, 1, 24}, {2026, 4, 10},
+    {2026, 4, 12}, {2026, 4, 13}, {2026, 5, 1}, {2026, 5, 31}, {2026, 6, 1}, {2026, 8, 15},
+    {2026, 11, 30}, {2026, 12, 1}, {2026, 12, 25}, {2026, 12, 26},
+};
+
+}  // namespace
+
+std::span<const PublicHoliday> public_holiday_rows() { return kPublicHolidays; }
+
+bool has_public_holidays(int year) {
+  for (const auto& h : kPublicHolidays)
+    if (h.year == year) return true;
+  return false;
+}
+
+bool is_public_holiday(int year, unsigned month, unsigned day) {
+  for (const auto& h : kPublicHolidays)
+    if (h.year == year && h.month == month && h.day == day) return true;
+  return false;
+}
+
 }  // namespace tavorin::fiscal

@@ -137,4 +137,22 @@ std::span<const IncomeTaxRateRow> income_tax_rate_rows();
 // row reaches back that far.
 std::optional<Decimal> income_tax_rate_on(IncomeTax tax, std::string_view date);
 
+// ---- public holidays ----------------------------------------------------------
+
+// One public holiday (zi de sărbătoare legală) of a year. Days that fall on a
+// weekend stay in the table: they change no count of working days.
+struct PublicHoliday {
+  int year;
+  unsigned month;
+  unsigned day;
+};
+
+std::span<const PublicHoliday> public_holiday_rows();
+
+// Whether the table holds the public holidays of `year`. A year it does not
+// hold is counted with weekends only, which over-counts its working days.
+bool has_public_holidays(int year);
+// Whether the day is a public holiday of a year the table holds.
+bool is_public_holiday(int year, unsigned month, unsigned day);
+
 }  // namespace tavorin::fiscal

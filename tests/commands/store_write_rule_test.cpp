@@ -30,6 +30,7 @@
 #include "orders/orders_store.h"
 #include "payments/instruments_store.h"
 #include "payments/payments_store.h"
+#include "payroll/payroll_store.h"
 #include "products/account_mappings.h"
 #include "products/product_groups.h"
 #include "products/products.h"
@@ -202,6 +203,30 @@ TEST(StoreWriteRule, EveryWriteFormRefusesAConnectionOutsideATransaction) {
        [&](db::Connection& c) { assets::store::upsert_depreciation_row(c, assets::DepreciationRow{}); }},
       {"insert_revaluation",
        [&](db::Connection& c) { assets::store::insert_revaluation(c, assets::AssetRevaluation{}); }},
+      // payroll records
+      {"insert_employee", [&](db::Connection& c) { payroll::store::insert_employee(c, payroll::Employee{}); }},
+      {"update_employee", [&](db::Connection& c) { payroll::store::update_employee(c, payroll::Employee{}); }},
+      {"delete_employee", [&](db::Connection& c) { payroll::store::delete_employee(c, id, co); }},
+      {"upsert_payroll_config", [&](db::Connection& c) { payroll::store::upsert_payroll_config(c, id, co, {}, 0); }},
+      {"delete_payroll_config", [&](db::Connection& c) { payroll::store::delete_payroll_config(c, co); }},
+      {"insert_pontaj", [&](db::Connection& c) { payroll::store::insert_pontaj(c, payroll::Pontaj{}); }},
+      {"update_pontaj", [&](db::Connection& c) { payroll::store::update_pontaj(c, payroll::Pontaj{}); }},
+      {"delete_pontaj", [&](db::Connection& c) { payroll::store::delete_pontaj(c, id, co); }},
+      {"insert_spor", [&](db::Connection& c) { payroll::store::insert_spor(c, payroll::Spor{}); }},
+      {"update_spor", [&](db::Connection& c) { payroll::store::update_spor(c, payroll::Spor{}); }},
+      {"delete_spor", [&](db::Connection& c) { payroll::store::delete_spor(c, id, co); }},
+      {"insert_retinere", [&](db::Connection& c) { payroll::store::insert_retinere(c, payroll::Retinere{}); }},
+      {"update_retinere", [&](db::Connection& c) { payroll::store::update_retinere(c, payroll::Retinere{}); }},
+      {"delete_retinere", [&](db::Connection& c) { payroll::store::delete_retinere(c, id, co); }},
+      {"insert_medical_leave",
+       [&](db::Connection& c) { payroll::store::insert_medical_leave(c, payroll::MedicalLeave{}); }},
+      {"delete_medical_leave", [&](db::Connection& c) { payroll::store::delete_medical_leave(c, id, co); }},
+      {"insert_secondary_office",
+       [&](db::Connection& c) { payroll::store::insert_secondary_office(c, payroll::SecondaryOffice{}); }},
+      {"delete_secondary_office", [&](db::Connection& c) { payroll::store::delete_secondary_office(c, id, co); }},
+      {"upsert_diurna_extra_income", [&](db::Connection& c) {
+         payroll::upsert_diurna_extra_income(c, co, id, "2026-03", "r", "open", support::Decimal{});
+       }},
   };
   auto c = t.pool().acquire();
   const std::int64_t counter_before = q_int(t, "SELECT last_order_number + last_quote_number + last_nir_number + "

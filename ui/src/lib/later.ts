@@ -33,6 +33,12 @@ export const LATER_COMMANDS = {
   aging_report: false,
   /** The Intrastat thresholds of the year (the dashboard's Intrastat banners). */
   intrastat_status: false,
+  /** The payroll page's register run, its D112 export and preview, the REGES register and
+   *  the salary simulator. */
+  run_payroll: false,
+  export_d112_xml: false,
+  export_reges_register: false,
+  simulate_salary: false,
 } as const satisfies Record<string, boolean>;
 
 export type LaterCommand = keyof typeof LATER_COMMANDS;
@@ -55,6 +61,10 @@ export const LATER_HINTS: Partial<Record<keyof typeof LATER_COMMANDS, string>> =
   compute_fx_revaluation: "gl.later.fx",
   aging_report: "dashboard.later.aging",
   intrastat_status: "dashboard.later.intrastat",
+  run_payroll: "payroll.later.run",
+  export_d112_xml: "payroll.later.d112",
+  export_reges_register: "payroll.later.reges",
+  simulate_salary: "payroll.later.simulator",
 };
 
 export function laterHint(command: keyof typeof LATER_COMMANDS): string {

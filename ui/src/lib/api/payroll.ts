@@ -1,39 +1,234 @@
-// Payroll: employees and their settings, the monthly run, D112, and dividends.
+// Payroll: employees and their settings, the monthly records, the monthly run, D112, and dividends.
+
+import { command } from "./entry";
+
+/** One employee as the backend stores it; amounts are plain decimal texts. */
+export type Employee = {
+  id: string;
+  companyId: string;
+  cnp: string;
+  fullName: string;
+  grossSalary: string;
+  personalDeduction: string;
+  deducereSuplimentaraCopii: string;
+  employmentDate: string | null;
+  contractEndDate: string | null;
+  active: boolean;
+  tipAsigurat: string;
+  pensionar: boolean;
+  tipContract: string;
+  oreNorma: number;
+  exceptieCasMin: string;
+  sediuCif: string;
+  beneficiarSumaNetaxabila: boolean;
+  functia: string;
+  codCor: string;
+  createdAt: number;
+  updatedAt: number;
+  /** Persons in care, 0 to 4; null keeps the fixed personal deduction. */
+  persoaneIntretinere: number | null;
+};
+
+/** The fields the employee dialog sends; a date sent as "" clears it. */
+export type EmployeeFields = {
+  cnp?: string;
+  fullName?: string;
+  grossSalary?: string;
+  personalDeduction?: string;
+  deducereSuplimentaraCopii?: string;
+  employmentDate?: string;
+  contractEndDate?: string;
+  tipAsigurat?: string;
+  pensionar?: boolean;
+  tipContract?: string;
+  oreNorma?: number;
+  exceptieCasMin?: string;
+  sediuCif?: string;
+  beneficiarSumaNetaxabila?: boolean;
+  functia?: string;
+  codCor?: string;
+  persoaneIntretinere?: number | null;
+};
+export type CreateEmployeeInput = EmployeeFields & { companyId: string; cnp: string; fullName: string; grossSalary: string };
+export type UpdateEmployeeInput = EmployeeFields & { active?: boolean };
+
+export type PayrollConfig = {
+  cheltuieliSalarii: string;
+  salariiDatorate: string;
+  cas: string;
+  cass: string;
+  impozit: string;
+  cheltuieliCam: string;
+  cam: string;
+  concedii: string;
+  cheltuieliConcedii: string;
+  netCasa: string;
+  netBanca: string;
+  diurnaInterna: string;
+  diurnaPlafonNeimpozabil: string;
+  diurnaCazare: string;
+  isOverride: boolean;
+};
+export type PayrollConfigKey =
+  | "contCheltuieliSalarii"
+  | "contSalariiDatorate"
+  | "contCas"
+  | "contCass"
+  | "contImpozit"
+  | "contCheltuieliCam"
+  | "contCam"
+  | "contConcedii"
+  | "contCheltuieliConcedii"
+  | "contNetCasa"
+  | "contNetBanca"
+  | "diurnaInterna"
+  | "diurnaPlafonNeimpozabil"
+  | "diurnaCazare";
+export type SetPayrollConfigInput = Partial<Record<PayrollConfigKey, string | null>>;
+
+export type Pontaj = {
+  id: string;
+  companyId: string;
+  employeeId: string;
+  period: string;
+  workedDays: number;
+  overtimeHours: string;
+  nightHours: string;
+  absenceDays: number;
+  leaveDays: number;
+  notes: string;
+  createdAt: number;
+  updatedAt: number;
+};
+export type PontajFields = {
+  workedDays: number;
+  overtimeHours?: string;
+  nightHours?: string;
+  absenceDays?: number;
+  leaveDays?: number;
+  notes?: string;
+};
+export type CreatePontajInput = PontajFields & { companyId: string; employeeId: string; period: string };
+export type UpdatePontajInput = Partial<PontajFields>;
+
+export type Spor = {
+  id: string;
+  companyId: string;
+  employeeId: string;
+  period: string;
+  amount: string;
+  kind: string;
+  description: string;
+  createdAt: number;
+  updatedAt: number;
+};
+export type CreateSporInput = { companyId: string; employeeId: string; period: string; amount: string; kind?: string; description?: string };
+export type UpdateSporInput = { amount?: string; kind?: string; description?: string };
+
+export type Retinere = {
+  id: string;
+  companyId: string;
+  employeeId: string;
+  period: string;
+  amount: string;
+  kind: string;
+  creditor: string;
+  account: string;
+  priority: number;
+  createdAt: number;
+  updatedAt: number;
+};
+export type CreateRetinereInput = {
+  companyId: string;
+  employeeId: string;
+  period: string;
+  amount: string;
+  kind?: string;
+  creditor?: string;
+  account?: string;
+  priority?: number;
+};
+export type UpdateRetinereInput = { amount?: string; kind?: string; creditor?: string; account?: string; priority?: number };
+
+export type MedicalLeave = {
+  id: string;
+  companyId: string;
+  employeeId: string;
+  periodYm: string;
+  serie: string;
+  numar: string;
+  codIndemnizatie: string;
+  dataAcordare: string;
+  dataInceput: string;
+  dataSfarsit: string;
+  zileAngajator: number;
+  zileFnuass: number;
+  bazaCalcul: string;
+  zileBaza: number;
+  sumaAngajator: string;
+  sumaFnuass: string;
+  procent: number;
+  locPrescriere: number;
+  codBoala: string;
+  createdAt: number;
+};
+export type MedicalLeaveInput = {
+  companyId: string;
+  employeeId: string;
+  periodYm: string;
+  serie?: string;
+  numar?: string;
+  codIndemnizatie?: string;
+  dataAcordare?: string;
+  dataInceput?: string;
+  dataSfarsit?: string;
+  zileAngajator?: number;
+  zileFnuass?: number;
+  bazaCalcul?: string;
+  zileBaza?: number;
+  sumaAngajator?: string;
+  sumaFnuass?: string;
+  procent?: number | null;
+  locPrescriere?: number;
+  codBoala?: string;
+};
+
+export type SecondaryOffice = { id: string; companyId: string; cif: string; name: string; createdAt: number };
 
 export const payrollConfig = {
-  get: "get_payroll_config_cmd(companyId)",
-  set: "set_payroll_config_cmd(companyId, input)",
-  reset: "reset_payroll_config_cmd(companyId)",
+  get: command("get_payroll_config_cmd(companyId)").as<(companyId: string) => PayrollConfig>(),
+  set: command("set_payroll_config_cmd(companyId, input)").as<(companyId: string, input: SetPayrollConfigInput) => PayrollConfig>(),
+  reset: command("reset_payroll_config_cmd(companyId)").as<(companyId: string) => PayrollConfig>(),
 } as const;
 
 export const payroll = {
-  list: "list_employees(companyId)",
-  create: "create_employee(input)",
-  update: "update_employee(id, companyId, input)",
-  delete: "delete_employee(id, companyId)",
-  listSedii: "list_secondary_offices(companyId)",
-  createSediu: "create_secondary_office(companyId, cif, name)",
-  deleteSediu: "delete_secondary_office(id, companyId)",
-  listConcedii: "list_medical_leaves(companyId, periodYm)",
-  createConcediu: "create_medical_leave(input)",
-  deleteConcediu: "delete_medical_leave(id, companyId)",
+  list: command("list_employees(companyId)").as<(companyId: string) => Employee[]>(),
+  create: command("create_employee(input)").as<(input: CreateEmployeeInput) => Employee>(),
+  update: command("update_employee(id, companyId, input)").as<(id: string, companyId: string, input: UpdateEmployeeInput) => Employee>(),
+  delete: command("delete_employee(id, companyId)").as<(id: string, companyId: string) => null>(),
+  listSedii: command("list_secondary_offices(companyId)").as<(companyId: string) => SecondaryOffice[]>(),
+  createSediu: command("create_secondary_office(companyId, cif, name)").as<(companyId: string, cif: string, name: string) => SecondaryOffice>(),
+  deleteSediu: command("delete_secondary_office(id, companyId)").as<(id: string, companyId: string) => null>(),
+  listConcedii: command("list_medical_leaves(companyId, periodYm)").as<(companyId: string, periodYm: string) => MedicalLeave[]>(),
+  createConcediu: command("create_medical_leave(input)").as<(input: MedicalLeaveInput) => MedicalLeave>(),
+  deleteConcediu: command("delete_medical_leave(id, companyId)").as<(id: string, companyId: string) => null>(),
   run: "run_payroll(companyId, periodFrom, periodTo)",
   exportD112Xml: "export_d112_xml(companyId, year, month, caen, destPath, skipDukOverride=false, isRectificative=false) as {params {companyId, year, month, caen, destPath, isRectificative}, skipDukOverride}",
   previewD112Xml: "preview_d112_xml(companyId, year, month, caen, isRectificative=false)",
   simulateSalary: "simulate_salary(grossStr, opts?)",
   simulateSalaryFromNet: "simulate_salary_from_net(targetNetStr, opts?)",
-  listSporuri: "list_sporuri(companyId, period)",
-  createSpor: "create_spor(input)",
-  updateSpor: "update_spor(id, companyId, input)",
-  deleteSpor: "delete_spor(id, companyId)",
-  listRetineri: "list_retineri(companyId, period)",
-  createRetinere: "create_retinere(input)",
-  updateRetinere: "update_retinere(id, companyId, input)",
-  deleteRetinere: "delete_retinere(id, companyId)",
-  listPontaje: "list_pontaje(companyId, period)",
-  createPontaj: "create_pontaj(input)",
-  updatePontaj: "update_pontaj(id, companyId, input)",
-  deletePontaj: "delete_pontaj(id, companyId)",
+  listSporuri: command("list_sporuri(companyId, period)").as<(companyId: string, period: string) => Spor[]>(),
+  createSpor: command("create_spor(input)").as<(input: CreateSporInput) => Spor>(),
+  updateSpor: command("update_spor(id, companyId, input)").as<(id: string, companyId: string, input: UpdateSporInput) => Spor>(),
+  deleteSpor: command("delete_spor(id, companyId)").as<(id: string, companyId: string) => null>(),
+  listRetineri: command("list_retineri(companyId, period)").as<(companyId: string, period: string) => Retinere[]>(),
+  createRetinere: command("create_retinere(input)").as<(input: CreateRetinereInput) => Retinere>(),
+  updateRetinere: command("update_retinere(id, companyId, input)").as<(id: string, companyId: string, input: UpdateRetinereInput) => Retinere>(),
+  deleteRetinere: command("delete_retinere(id, companyId)").as<(id: string, companyId: string) => null>(),
+  listPontaje: command("list_pontaje(companyId, period)").as<(companyId: string, period: string) => Pontaj[]>(),
+  createPontaj: command("create_pontaj(input)").as<(input: CreatePontajInput) => Pontaj>(),
+  updatePontaj: command("update_pontaj(id, companyId, input)").as<(id: string, companyId: string, input: UpdatePontajInput) => Pontaj>(),
+  deletePontaj: command("delete_pontaj(id, companyId)").as<(id: string, companyId: string) => null>(),
   exportRegesRegister: "export_reges_register(companyId, destPath)",
 } as const;
 

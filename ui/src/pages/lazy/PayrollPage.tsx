@@ -1,5 +1,5 @@
-import { PlaceholderPage } from "../PlaceholderPage";
+import { PayrollPage as Screen } from "../payroll/PayrollPage";
 
 export function PayrollPage() {
-  return <PlaceholderPage titleKey="shell.nav.payroll" />;
+  return <Screen />;
 }

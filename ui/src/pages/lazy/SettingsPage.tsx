@@ -13,6 +13,7 @@ import { AccountMappingCard } from "../settings/AccountMappingCard";
 import { AnafConnectionCard } from "../settings/AnafConnectionCard";
 import { ProductGroupsCard } from "../settings/ProductGroupsCard";
 import { PeriodLocksCard } from "../settings/PeriodLocksCard";
+import { PayrollConfigCard } from "../settings/PayrollConfigCard";
 import { InvoiceTemplateCard } from "../settings/InvoiceTemplateCard";
 import type { Company } from "../../lib/api/types";
 import { VatRatesCard, ActivityCard, AppearanceCard, NotificationsCard, SystemCard } from "./SettingsCards";
@@ -45,6 +46,7 @@ export function SettingsPage() {
           {active && <PeriodLocksCard companyId={active.id} />}
           {active && <AccountMappingCard companyId={active.id} />}
           {active && <ProductGroupsCard companyId={active.id} />}
+          {active && <PayrollConfigCard companyId={active.id} />}
           <ActivityCard companyId={active?.id ?? null} />
         </Column>
         <Column>

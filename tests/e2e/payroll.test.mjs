@@ -1,0 +1,199 @@
+// The payroll page in the page served by the real program: an employee created, edited
+// (end date cleared, two dependants), given a timesheet row, deactivated and deleted; a
+// medical leave certificate added (code 15 forces RM) and deleted; a secondary office added
+// (the tab's badge counts it); the payroll settings saved and reset; 1024 and 1440 px wide.
+
+import assert from "node:assert/strict";
+import { mkdirSync } from "node:fs";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { after, before, describe, test } from "node:test";
+import { activateCompany, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+
+const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
+
+describe("payroll records", () => {
+  let server;
+  let browser;
+  let context;
+  let page;
+  let errors;
+  let companyId;
+  const { ipc, sql, confirmNext, go } = walkTools(() => server);
+  const shot = (name) => page.screenshot({ path: path.join(ARTIFACTS, `payroll-${name}.png`) });
+  const rows = () => page.getByTestId("employee-row");
+
+  before(async () => {
+    mkdirSync(ARTIFACTS, { recursive: true });
+    server = await startTavorin({ extraArgs: ["--test-hooks"] });
+    browser = await launchBrowser();
+    context = await browser.newContext({ viewport: { width: 1280, height: 860 } });
+    page = await context.newPage();
+    errors = watchErrors(page);
+    await page.goto(`${server.baseUrl}#token=${server.token}`);
+    await passSignIn(page);
+    const company = await ipc("create_company", {
+      input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lungă 1", city: "Cluj-Napoca", county: "Cluj" },
+    });
+    companyId = company.id;
+    await activateCompany(page, companyId);
+  });
+
+  after(async () => {
+    await context?.close();
+    await browser?.close();
+    await server?.stop();
+  });
+
+  test("employees, timesheet, certificates and offices of the month", async () => {
+    await go("/payroll");
+    await page.getByTestId("payroll").waitFor({ timeout: limit(10_000) });
+    await page.getByTestId("employees-empty").getByText("Niciun angajat — adăugați angajați pentru a calcula salariile.").waitFor();
+
+    // A new employee; the gross typed in the Romanian form.
+    await page.getByRole("button", { name: "Angajat nou" }).click();
+    let dialog = page.getByTestId("employee-dialog");
+    await dialog.getByRole("button", { name: "Salvează angajat" }).click();
+    await dialog.getByTestId("employee-dialog-error").getByText("Numele e obligatoriu.").waitFor();
+    await dialog.getByLabel("Nume complet").fill("Maria Popescu");
+    await dialog.getByLabel("CNP").fill("1800101221143");
+    await dialog.getByLabel("Salariu brut").fill("4.500,50");
+    await dialog.getByLabel("Data încetării contractului").fill("2026-12-31");
+    await dialog.getByRole("button", { name: "Salvează angajat" }).click();
+    await dialog.getByTestId("employee-dialog-error").getByText("Date invalide: CNP invalid: trebuie 13 cifre cu cifra de control corectă.").waitFor();
+    await dialog.getByLabel("CNP").fill("1800101221144");
+    await shot("employee-dialog");
+    await dialog.getByRole("button", { name: "Salvează angajat" }).click();
+    await dialog.waitFor({ state: "detached" });
+    await rows().first().getByText("Maria Popescu").waitFor();
+    await rows().first().getByText("4.500,50").waitFor();
+    assert.equal(sql("SELECT gross_salary || '|' || contract_end_date FROM employees"), "4500.50|2026-12-31");
+    assert.match(await page.getByTestId("payroll-subtitle").innerText(), /1 angajat activ · fond brut 4\.500,50 RON/);
+
+    // Edit: the end date cleared, two dependants.
+    await rows().first().getByRole("button", { name: "Editează" }).click();
+    dialog = page.getByTestId("employee-dialog");
+    await dialog.getByRole("heading", { name: "Editează: Maria Popescu" }).waitFor();
+    await dialog.getByLabel("Data încetării contractului").fill("");
+    await dialog.getByLabel("Persoane în întreținere").selectOption("2");
+    await dialog.getByRole("button", { name: "Salvează angajat" }).click();
+    await dialog.waitFor({ state: "detached" });
+    await eventually(() => sql("SELECT IFNULL(contract_end_date, 'NULL') || '|' || persoane_intretinere FROM employees"), "NULL|2");
+    await rows().first().getByText("2 în întreținere").waitFor();
+
+    // A timesheet row of the month; a fractional day count is refused at the field.
+    await page.getByRole("tab", { name: /Pontaj/ }).click();
+    const line = page.getByTestId("pontaj-row").first();
+    await line.getByRole("button", { name: "Editează" }).click();
+    await line.getByLabel("Zile lucrate").fill("21,5");
+    await line.getByLabel("Ore suplimentare").click();
+    assert.equal(await line.getByRole("button", { name: "Salvează pontaj" }).isDisabled(), true);
+    await line.getByLabel("Zile lucrate").fill("21");
+    await line.getByLabel("Ore suplimentare").fill("1.5");
+    await line.getByRole("button", { name: "Salvează pontaj" }).click();
+    await line.getByRole("button", { name: "Șterge" }).waitFor();
+    assert.equal(sql("SELECT worked_days || '|' || overtime_hours FROM pontaje"), "21|1.5");
+
+    // A secondary office: the badge counts it beside the main office.
+    await page.getByRole("tab", { name: /Sedii secundare/ }).click();
+    assert.equal(await page.getByTestId("tab-count-3").innerText(), "1");
+    await page.getByRole("button", { name: "Adaugă sediu" }).click();
+    dialog = page.getByTestId("office-dialog");
+    await dialog.getByLabel("CIF sediu").fill("0123");
+    await dialog.getByRole("button", { name: "Salvează sediu" }).click();
+    await dialog.getByText("Date invalide: CIF sediu secundar invalid — verificați cifra de control.").waitFor();
+    await dialog.getByLabel("CIF sediu").fill(" RO18547290 ");
+    await dialog.getByLabel("Denumire (opțional)").fill("Punct Cluj");
+    await dialog.getByRole("button", { name: "Salvează sediu" }).click();
+    await dialog.waitFor({ state: "detached" });
+    await page.getByTestId("office-row").getByText("RO18547290").waitFor();
+    await eventually(() => page.getByTestId("tab-count-3").innerText(), "2");
+    await page.getByTestId("office-main").getByText("Ștefan Țesătorie SRL").waitFor();
+
+    // A certificate of the month: code 15 sends RM whatever was typed.
+    const month = sql("SELECT strftime('%Y-%m', 'now', 'localtime')");
+    await page.getByRole("tab", { name: /Concedii medicale/ }).click();
+    await page.getByRole("button", { name: "Adaugă certificat" }).click();
+    dialog = page.getByTestId("leave-dialog");
+    await dialog.getByLabel("Angajat", { exact: true }).selectOption({ label: "Maria Popescu" });
+    await dialog.getByLabel("Serie certificat").fill("CCMAH");
+    await dialog.getByLabel("Număr certificat").fill("8841220");
+    await dialog.getByLabel("Cod boală (D_23)").fill("a09");
+    await dialog.getByLabel("Cod indemnizație (D_9)").selectOption("15");
+    assert.equal(await dialog.getByLabel("Cod boală (D_23)").inputValue(), "RM");
+    await dialog.getByLabel("Data început").fill(`${month}-02`);
+    await dialog.getByLabel("Data sfârșit").fill(`${month}-06`);
+    await dialog.getByLabel("Zile angajator").fill("5");
+    await dialog.getByLabel("Indemnizație angajator").fill("250,50");
+    await shot("leave-dialog");
+    await dialog.getByRole("button", { name: "Salvează certificat" }).click();
+    await dialog.waitFor({ state: "detached" });
+    const leave = page.getByTestId("leave-row").first();
+    await leave.getByText("CM seria CCMAH nr. 8841220").waitFor();
+    await leave.getByText("250,50").waitFor();
+    assert.equal(sql("SELECT cod_boala || '|' || cod_indemnizatie || '|' || procent || '|' || suma_angajator FROM medical_leaves"), "RM|15|75|250.50");
+    assert.equal(await page.getByTestId("tab-count-2").innerText(), "1");
+    await confirmNext("Ok");
+    await leave.getByRole("button", { name: "Șterge" }).click();
+    await eventually(() => sql("SELECT COUNT(*) FROM medical_leaves"), "0");
+    await shot("leave-deleted");
+    await page.getByTestId("leaves-tab").getByText(/Niciun concediu medical înregistrat pentru/).waitFor();
+
+    // Deactivated: shown after the active ones, dimmed, with its chip; then deleted.
+    await page.getByRole("tab", { name: /Angajați/ }).click();
+    await rows().first().getByRole("button", { name: "Editează" }).click();
+    dialog = page.getByTestId("employee-dialog");
+    await dialog.getByLabel("Angajat activ (debifați la încetarea contractului)").uncheck();
+    await dialog.getByRole("button", { name: "Salvează angajat" }).click();
+    await dialog.waitFor({ state: "detached" });
+    await rows().first().getByText("inactiv").waitFor();
+    assert.equal(sql("SELECT active FROM employees"), "0");
+    await shot("employees");
+    // Cancel keeps the employee; OK deletes it with its timesheet.
+    await confirmNext("Cancel");
+    await rows().first().getByRole("button", { name: "Șterge" }).click();
+    await page.waitForTimeout(300);
+    assert.equal(sql("SELECT COUNT(*) FROM employees"), "1");
+    await confirmNext("Ok");
+    await rows().first().getByRole("button", { name: "Șterge" }).click();
+    await page.getByTestId("employees-empty").waitFor();
+    assert.equal(sql("SELECT (SELECT COUNT(*) FROM employees) || '|' || (SELECT COUNT(*) FROM pontaje)"), "0|0");
+
+    // The later parts stay disabled with their hint.
+    assert.equal(await page.getByRole("button", { name: "Export D112 (XML)" }).isDisabled(), true);
+    assert.equal(await page.getByRole("button", { name: "Export Registru Salariați (REGES)" }).isDisabled(), true);
+
+    for (const width of [1024, 1440]) {
+      await page.setViewportSize({ width, height: 860 });
+      await page.getByRole("button", { name: "Angajat nou" }).waitFor();
+      const overflow = await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
+      assert.ok(overflow <= 0, `${width} px: the page scrolls sideways by ${overflow} px`);
+      await shot(`width-${width}`);
+    }
+    await page.setViewportSize({ width: 1280, height: 860 });
+    assert.deepEqual(realErrors(errors), []);
+  });
+
+  test("the payroll settings saved and reset", async () => {
+    await go("/settings");
+    const card = page.getByTestId("payroll-config-card");
+    await card.waitFor({ timeout: limit(10_000) });
+    await card.getByLabel("CAS reținut (angajat)").fill("9999");
+    await card.getByRole("button", { name: "Salvează", exact: true }).click();
+    await toastOf(page, "Contul «9999» nu există în planul de conturi.").waitFor();
+    assert.equal(sql("SELECT COUNT(*) FROM payroll_config"), "0");
+    await card.getByLabel("CAS reținut (angajat)").fill("4316");
+    await card.getByRole("button", { name: "Salvează", exact: true }).click();
+    await toastOf(page, "Configurație salvată.").waitFor();
+    await card.getByTestId("payroll-config-override").waitFor();
+    assert.equal(sql("SELECT cont_cas || '|' || IFNULL(cont_cam, 'NULL') FROM payroll_config"), "4316|NULL");
+    await card.scrollIntoViewIfNeeded();
+    await shot("settings");
+    await card.getByRole("button", { name: "Resetează la implicit" }).click();
+    await toastOf(page, "Configurație resetată la valorile implicite.").waitFor();
+    await card.getByTestId("payroll-config-override").waitFor({ state: "detached" });
+    assert.equal(await card.getByLabel("CAS reținut (angajat)").inputValue(), "4315");
+    assert.equal(sql("SELECT COUNT(*) FROM payroll_config"), "0");
+    assert.deepEqual(realErrors(errors), []);
+  });
+});

@@ -1,0 +1,618 @@
+// The payroll workplace of the active company for one chosen month: employees, the monthly
+// register, medical leave certificates, secondary offices, the salary simulator and the
+// timesheet. The register run, the D112 and REGES exports and the simulator come with the
+// payroll calculation; until then their controls are shown disabled with their hint.
+
+import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useEffect, useRef, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { Avatar, LaterButton } from "../../components/DocumentParts";
+import { Icon } from "../../components/Icon";
+import { IconButton, MessagePage } from "../../components/ListParts";
+import { api } from "../../lib/api";
+import type { Employee, MedicalLeave, SecondaryOffice } from "../../lib/api/payroll";
+import { formatMoney } from "../../lib/format";
+import { errorText, notify } from "../../lib/invoke";
+import { queryKeys } from "../../lib/queryKeys";
+import { confirmAction } from "../../lib/shell";
+import { useAppStore } from "../../lib/store";
+import { EmployeeDialog, LeaveDialog, OfficeDialog } from "./PayrollDialogs";
+import { PontajTab } from "./PontajTab";
+import {
+  createInput,
+  dateRange,
+  employeeChips,
+  grossFund,
+  initials,
+  leaveInput,
+  matchesSearch,
+  MONTH_KEYS,
+  monthKey,
+  updateInput,
+  type EmployeeDraft,
+  type LeaveDraft,
+} from "./payrollRules";
+
+const th = "px-2.5 py-2 border-b border-b-(--border) text-left font-semibold text-[12px] text-(--text-dim) whitespace-nowrap";
+const thNum = `${th} text-right`;
+const td = "px-2.5 py-2 border-b border-b-(--border) text-[13px] align-middle";
+const tdNum = `${td} text-right tabular-nums whitespace-nowrap`;
+const chipTone: Record<string, string> = {
+  plain: "text-(--text-muted) border-(--border)",
+  green: "text-(--ok,#15803d) border-[color-mix(in_srgb,#15803d_35%,transparent)]",
+  amber: "text-(--warn,#b45309) border-[color-mix(in_srgb,#b45309_35%,transparent)]",
+  dim: "text-(--text-dim) border-(--border)",
+};
+
+export function PayrollPage() {
+  const { t } = useTranslation();
+  const companyId = useAppStore((s) => s.activeCompanyId);
+  if (!companyId)
+    return (
+      <MessagePage testId="payroll" title={t("payroll.title")}>
+        <p className="m-0 py-10 text-center text-(--text-dim) text-[13px]">{t("payroll.noCompany")}</p>
+      </MessagePage>
+    );
+  return <Payroll companyId={companyId} />;
+}
+
+type EmployeeDialogState = { open: false } | { open: true; employee: Employee | null };
+
+function Payroll({ companyId }: { companyId: string }) {
+  const { t } = useTranslation();
+  const qc = useQueryClient();
+  const now = new Date();
+  const [year, setYear] = useState(now.getFullYear());
+  const [month, setMonth] = useState(now.getMonth() + 1);
+  const [tab, setTab] = useState(0);
+  const [search, setSearch] = useState("");
+  const [picker, setPicker] = useState(false);
+  const [empDialog, setEmpDialog] = useState<EmployeeDialogState>({ open: false });
+  const [leaveOpen, setLeaveOpen] = useState(false);
+  const [officeOpen, setOfficeOpen] = useState(false);
+  const [dialogError, setDialogError] = useState("");
+  const period = monthKey(year, month);
+  const monthName = t(`payroll.months.${MONTH_KEYS[month - 1]}`);
+  const monthLabel = `${monthName} ${year}`;
+
+  const employeesKey = ["employees", companyId] as const;
+  const officesKey = ["sedii", companyId] as const;
+  const leavesKey = ["concedii", companyId, period] as const;
+  const employees = useQuery({ queryKey: employeesKey, queryFn: () => api.payroll.list(companyId) });
+  const offices = useQuery({ queryKey: officesKey, queryFn: () => api.payroll.listSedii(companyId) });
+  const leaves = useQuery({ queryKey: leavesKey, queryFn: () => api.payroll.listConcedii(companyId, period) });
+  const companies = useQuery({ queryKey: queryKeys.companies.list(), queryFn: () => api.companies.list() });
+  const company = companies.data?.find((c) => c.id === companyId);
+
+  const all: Employee[] = employees.data ?? [];
+  const activeCount = all.filter((e) => e.active).length;
+  const officeRows: SecondaryOffice[] = offices.data ?? [];
+  const leaveRows: MedicalLeave[] = leaves.data ?? [];
+
+  const closeDialogs = () => {
+    setEmpDialog({ open: false });
+    setLeaveOpen(false);
+    setOfficeOpen(false);
+    setDialogError("");
+  };
+
+  const saveEmployee = useMutation({
+    mutationFn: async ({ draft, before }: { draft: EmployeeDraft; before: Employee | null }) =>
+      before ? api.payroll.update(before.id, companyId, updateInput(draft, before)) : api.payroll.create(createInput(companyId, draft)),
+    onSuccess: () => {
+      void qc.invalidateQueries({ queryKey: employeesKey });
+      closeDialogs();
+    },
+    onError: (e) => setDialogError(errorText(e, t("payroll.notify.saveError"))),
+  });
+  const deleteEmployee = useMutation({
+    mutationFn: (id: string) => api.payroll.delete(id, companyId),
+    onSuccess: () => void qc.invalidateQueries({ queryKey: employeesKey }),
+    onError: (e) => notify.error(errorText(e, t("payroll.notify.deleteError"))),
+  });
+  const saveLeave = useMutation({
+    mutationFn: (draft: LeaveDraft) => api.payroll.createConcediu(leaveInput(companyId, period, draft)),
+    onSuccess: () => {
+      void qc.invalidateQueries({ queryKey: leavesKey });
+      closeDialogs();
+    },
+    onError: (e) => setDialogError(errorText(e, t("payroll.notify.addConcediuError"))),
+  });
+  const deleteLeave = useMutation({
+    mutationFn: (id: string) => api.payroll.deleteConcediu(id, companyId),
+    onSuccess: () => void qc.invalidateQueries({ queryKey: leavesKey }),
+    onError: (e) => notify.error(errorText(e, t("payroll.notify.deleteConcediuError"))),
+  });
+  const saveOffice = useMutation({
+    mutationFn: ({ cif, name }: { cif: string; name: string }) => api.payroll.createSediu(companyId, cif, name),
+    onSuccess: () => {
+      void qc.invalidateQueries({ queryKey: officesKey });
+      closeDialogs();
+    },
+    onError: (e) => setDialogError(errorText(e, t("payroll.notify.addSediuError"))),
+  });
+  const deleteOffice = useMutation({
+    mutationFn: (id: string) => api.payroll.deleteSediu(id, companyId),
+    onSuccess: () => void qc.invalidateQueries({ queryKey: officesKey }),
+    onError: (e) => notify.error(errorText(e, t("payroll.notify.deleteSediuError"))),
+  });
+
+  const askDeleteEmployee = async (e: Employee) => {
+    if (await confirmAction(t("payroll.emp.confirmDelete", { name: e.fullName, interpolation: { escapeValue: false } }), { kind: "warning" }))
+      deleteEmployee.mutate(e.id);
+  };
+  const askDeleteLeave = async (l: MedicalLeave) => {
+    if (await confirmAction(t("payroll.cm.confirmDelete"), { kind: "warning" })) deleteLeave.mutate(l.id);
+  };
+  const askDeleteOffice = async (o: SecondaryOffice) => {
+    if (await confirmAction(t("payroll.sedii.confirmDelete", { cif: o.cif }), { kind: "warning" })) deleteOffice.mutate(o.id);
+  };
+
+  const tabs = [
+    { label: t("payroll.tabs.employees"), count: all.length },
+    { label: t("payroll.tabs.payslip") },
+    { label: t("payroll.tabs.medicalLeaves"), count: leaveRows.length },
+    { label: t("payroll.tabs.offices"), count: officeRows.length + 1 },
+    { label: t("payroll.sim.tabLabel") },
+    { label: t("payroll.tabs.pontaj") },
+  ];
+
+  return (
+    <section className="page" data-testid="payroll">
+      <div className="mb-3 gap-3 flex items-start flex-wrap">
+        <div className="flex-1 min-w-[260px]">
+          <h1 className="m-0 text-[20px] font-semibold">{t("payroll.title")}</h1>
+          <p className="m-0 mt-1 text-[13px] text-(--text-dim)" data-testid="payroll-subtitle">
+            {monthLabel} · {t("payroll.head.activeEmployees", { count: activeCount })} · {t("payroll.head.grossFund", { amount: formatMoney(grossFund(all)) })}
+          </p>
+        </div>
+        <div className="gap-2 flex items-center flex-wrap">
+          <MonthPill
+            open={picker}
+            year={year}
+            month={month}
+            monthLabel={monthLabel}
+            onToggle={() => setPicker((o) => !o)}
+            onClose={() => setPicker(false)}
+            onYear={setYear}
+            onMonth={(m) => {
+              setMonth(m);
+              setPicker(false);
+            }}
+          />
+          <button
+            type="button"
+            className="btn primary"
+            onClick={() => {
+              setDialogError("");
+              setEmpDialog({ open: true, employee: null });
+            }}
+          >
+            <Icon name="plus" />
+            {t("payroll.actions.newEmployee")}
+          </button>
+          <LaterButton feature="export_reges_register" icon="dl">
+            {t("payroll.actions.exportReges")}
+          </LaterButton>
+          <LaterButton feature="export_d112_xml" icon="code" className="btn dark">
+            {t("payroll.actions.exportD112")}
+          </LaterButton>
+        </div>
+      </div>
+
+      <div className="banner info mb-3">
+        <Icon name="info" />
+        <span className="banner-body text-[12.5px]">
+          <b>{t("payroll.banner.strong")}</b> {t("payroll.banner.applies")} <b>{t("payroll.banner.from")}</b>. {t("payroll.banner.body")}
+        </span>
+      </div>
+
+      <div className="mb-3 gap-1 flex flex-wrap border-b border-b-(--border)" role="tablist">
+        {tabs.map((x, i) => (
+          <button
+            key={x.label}
+            type="button"
+            role="tab"
+            aria-selected={tab === i}
+            className={`px-3 py-2 -mb-px border-0 border-b-2 bg-transparent text-[13px] cursor-pointer ${tab === i ? "border-b-(--accent) font-semibold text-(--text)" : "border-b-transparent text-(--text-dim)"}`}
+            onClick={() => setTab(i)}
+          >
+            {x.label}
+            {x.count !== undefined && (
+              <span className="ml-1.5 px-1.5 rounded-[999px] text-[11px] bg-(--accent-soft) text-(--accent)" data-testid={`tab-count-${i}`}>
+                {x.count}
+              </span>
+            )}
+          </button>
+        ))}
+      </div>
+
+      <div hidden={tab !== 0}>
+        <EmployeesTab
+          employees={all}
+          search={search}
+          onSearch={setSearch}
+          onEdit={(e) => {
+            setDialogError("");
+            setEmpDialog({ open: true, employee: e });
+          }}
+          onDelete={(e) => void askDeleteEmployee(e)}
+        />
+      </div>
+      <div hidden={tab !== 1}>
+        <div className="card p-0">
+          <div className="px-4 py-3 gap-2 flex items-center flex-wrap border-b border-b-(--border)">
+            <h3 className="m-0 text-[14px] font-semibold flex-1">{t("payroll.stat.title", { period: monthLabel })}</h3>
+            <LaterButton feature="run_payroll" icon="calc" className="btn primary">
+              {t("payroll.stat.run")}
+            </LaterButton>
+            <LaterButton feature="run_payroll">{t("payroll.stat.exportXlsx")}</LaterButton>
+            <LaterButton feature="run_payroll" icon="printer">
+              {t("payroll.stat.print")}
+            </LaterButton>
+          </div>
+          <p className="m-0 py-10 text-center text-(--text-dim) text-[13px]">{t("payroll.stat.emptyPrompt")}</p>
+        </div>
+      </div>
+      <div hidden={tab !== 2}>
+        <LeavesTab
+          rows={leaveRows}
+          employees={all}
+          monthLabel={monthLabel}
+          onAdd={() => {
+            setDialogError("");
+            setLeaveOpen(true);
+          }}
+          onDelete={(l) => void askDeleteLeave(l)}
+        />
+      </div>
+      <div hidden={tab !== 3}>
+        <OfficesTab
+          offices={officeRows}
+          employees={all}
+          companyName={company?.legalName ?? ""}
+          companyCui={company?.cui ?? ""}
+          onAdd={() => {
+            setDialogError("");
+            setOfficeOpen(true);
+          }}
+          onDelete={(o) => void askDeleteOffice(o)}
+        />
+      </div>
+      {tab === 4 && (
+        <div className="card p-4 max-w-[680px]">
+          <h3 className="m-0 text-[14px] font-semibold">{t("payroll.sim.tabLabel")}</h3>
+          <p className="m-0 mt-2 mb-3 text-[13px] text-(--text-dim)">{t("payroll.later.simulator")}</p>
+          <LaterButton feature="simulate_salary" icon="calc" className="btn dark">
+            {t("payroll.sim.tabLabel")}
+          </LaterButton>
+        </div>
+      )}
+      {tab === 5 && <PontajTab companyId={companyId} period={period} employees={all} />}
+
+      {empDialog.open && (
+        <EmployeeDialog
+          employee={empDialog.employee}
+          offices={officeRows}
+          companyCui={company?.cui ?? ""}
+          busy={saveEmployee.isPending}
+          error={dialogError}
+          onClose={closeDialogs}
+          onLocalError={setDialogError}
+          onSave={(draft) => {
+            setDialogError("");
+            saveEmployee.mutate({ draft, before: empDialog.employee });
+          }}
+        />
+      )}
+      {leaveOpen && (
+        <LeaveDialog
+          employees={all}
+          monthLabel={monthLabel}
+          busy={saveLeave.isPending}
+          error={dialogError}
+          onClose={closeDialogs}
+          onLocalError={setDialogError}
+          onSave={(draft) => {
+            setDialogError("");
+            saveLeave.mutate(draft);
+          }}
+        />
+      )}
+      {officeOpen && (
+        <OfficeDialog
+          busy={saveOffice.isPending}
+          error={dialogError}
+          onClose={closeDialogs}
+          onSave={(cif, name) => {
+            setDialogError("");
+            saveOffice.mutate({ cif, name });
+          }}
+        />
+      )}
+    </section>
+  );
+}
+
+function MonthPill(props: {
+  open: boolean;
+  year: number;
+  month: number;
+  monthLabel: string;
+  onToggle: () => void;
+  onClose: () => void;
+  onYear: (y: number) => void;
+  onMonth: (m: number) => void;
+}) {
+  const { t } = useTranslation();
+  const box = useRef<HTMLDivElement>(null);
+  const { open, onClose } = props;
+  useEffect(() => {
+    if (!open) return;
+    const away = (e: MouseEvent) => {
+      if (box.current && !box.current.contains(e.target as Node)) onClose();
+    };
+    document.addEventListener("mousedown", away);
+    return () => document.removeEventListener("mousedown", away);
+  }, [open, onClose]);
+  return (
+    <div className="relative" ref={box}>
+      <button type="button" className="btn" aria-expanded={props.open} data-testid="period-pill" onClick={props.onToggle}>
+        <Icon name="calendar" />
+        {props.monthLabel}
+        <Icon name="chevD" size={14} />
+      </button>
+      {props.open && (
+        <div className="card absolute right-0 top-[calc(100%_+_6px)] z-20 p-3 w-[260px] shadow-lg" data-testid="month-picker">
+          <div className="mb-2 flex items-center">
+            <IconButton small label={t("payroll.actions.prevYear")} onClick={() => props.onYear(props.year - 1)}>
+              <Icon name="chevL" size={14} />
+            </IconButton>
+            <b className="flex-1 text-center">{props.year}</b>
+            <IconButton small label={t("payroll.actions.nextYear")} onClick={() => props.onYear(props.year + 1)}>
+              <Icon name="chevR" size={14} />
+            </IconButton>
+          </div>
+          <div className="gap-1.5 grid grid-cols-3">
+            {MONTH_KEYS.map((k, i) => {
+              const name = t(`payroll.months.${k}`);
+              return (
+                <button
+                  key={k}
+                  type="button"
+                  className={`btn px-1 ${props.month === i + 1 ? "primary" : ""}`}
+                  title={`${name} ${props.year}`}
+                  aria-pressed={props.month === i + 1}
+                  onClick={() => props.onMonth(i + 1)}
+                >
+                  {name.slice(0, 3)}
+                </button>
+              );
+            })}
+          </div>
+        </div>
+      )}
+    </div>
+  );
+}
+
+function EmployeesTab(props: { employees: Employee[]; search: string; onSearch: (s: string) => void; onEdit: (e: Employee) => void; onDelete: (e: Employee) => void }) {
+  const { t } = useTranslation();
+  const shown = props.employees.filter((e) => matchesSearch(e, props.search));
+  return (
+    <div className="card p-0" data-testid="employees-tab">
+      <div className="px-4 py-3 gap-3 flex items-center border-b border-b-(--border)">
+        <h3 className="m-0 text-[14px] font-semibold flex-1">{t("payroll.tabs.employees")}</h3>
+        <input
+          className="input w-[260px]"
+          type="search"
+          value={props.search}
+          placeholder={t("payroll.emp.searchPlaceholder")}
+          aria-label={t("payroll.emp.searchPlaceholder")}
+          onChange={(e) => props.onSearch(e.target.value)}
+        />
+      </div>
+      {shown.length === 0 ? (
+        <p className="m-0 py-10 text-center text-(--text-dim) text-[13px]" data-testid="employees-empty">
+          {props.employees.length === 0 ? t("payroll.emp.emptyNone") : t("payroll.emp.emptySearch")}
+        </p>
+      ) : (
+        <div className="overflow-x-auto">
+          <table className="w-full border-collapse min-w-[760px]">
+            <thead>
+              <tr>
+                <th className={th}>{t("payroll.emp.th.name")}</th>
+                <th className={th}>{t("payroll.emp.th.cnp")}</th>
+                <th className={thNum}>{t("payroll.emp.th.gross")}</th>
+                <th className={thNum}>{t("payroll.emp.th.deduction")}</th>
+                <th className={th} />
+              </tr>
+            </thead>
+            <tbody>
+              {shown.map((e) => (
+                <tr key={e.id} data-testid="employee-row" className={e.active ? "" : "opacity-50"}>
+                  <td className={td}>
+                    <span className="gap-2 flex items-center">
+                      <Avatar text={initials(e.fullName)} />
+                      <span className="min-w-0">
+                        <span className="block font-semibold">{e.fullName}</span>
+                        <span className="mt-0.5 gap-1 flex flex-wrap">
+                          {employeeChips(e).map((c) => (
+                            <span key={c.key} className={`px-1.5 rounded-[999px] border text-[10.5px] leading-[17px] ${chipTone[c.tone]}`}>
+                              {t(c.key, c.values)}
+                            </span>
+                          ))}
+                        </span>
+                      </span>
+                    </span>
+                  </td>
+                  <td className={`${td} mono`}>{e.cnp || "—"}</td>
+                  <td className={tdNum}>{formatMoney(e.grossSalary)}</td>
+                  <td className={tdNum}>{formatMoney(e.personalDeduction)}</td>
+                  <td className={`${td} whitespace-nowrap text-right`}>
+                    <IconButton small label={t("payroll.actions.edit")} onClick={() => props.onEdit(e)}>
+                      <Icon name="pen" size={14} />
+                    </IconButton>
+                    <IconButton small className="text-(--danger)" label={t("payroll.actions.delete")} onClick={() => props.onDelete(e)}>
+                      <Icon name="xMark" size={14} />
+                    </IconButton>
+                  </td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        </div>
+      )}
+      <p className="m-0 px-4 py-2.5 text-[11.5px] text-(--text-dim)">
+        {t("payroll.emp.footnoteLabel")} <b>{t("payroll.emp.footnoteBold")}</b>
+      </p>
+    </div>
+  );
+}
+
+function LeavesTab(props: { rows: MedicalLeave[]; employees: Employee[]; monthLabel: string; onAdd: () => void; onDelete: (l: MedicalLeave) => void }) {
+  const { t } = useTranslation();
+  const names = new Map(props.employees.map((e) => [e.id, e.fullName]));
+  const codeLabel = (c: string) => (["01", "06", "09", "15"].includes(c) ? `${c} · ${t(`payroll.cm.codes.c${c}`)}` : c);
+  return (
+    <div className="card p-0" data-testid="leaves-tab">
+      <div className="px-4 py-3 gap-3 flex items-center border-b border-b-(--border)">
+        <h3 className="m-0 text-[14px] font-semibold flex-1">{t("payroll.cm.title", { period: props.monthLabel })}</h3>
+        <button type="button" className="btn primary" onClick={props.onAdd}>
+          <Icon name="plus" />
+          {t("payroll.cm.add")}
+        </button>
+      </div>
+      {props.rows.length === 0 ? (
+        <p className="m-0 py-10 text-center text-(--text-dim) text-[13px]">{t("payroll.cm.empty", { period: props.monthLabel })}</p>
+      ) : (
+        <div className="overflow-x-auto">
+          <table className="w-full border-collapse min-w-[900px]">
+            <thead>
+              <tr>
+                <th className={th}>{t("payroll.stat.th.employee")}</th>
+                <th className={th}>{t("payroll.cm.th.certificate")}</th>
+                <th className={th}>{t("payroll.cm.th.code")}</th>
+                <th className={th}>{t("payroll.cm.th.period")}</th>
+                <th className={thNum}>{t("payroll.cm.th.daysEmployer")}</th>
+                <th className={thNum}>{t("payroll.cm.th.daysFnuass")}</th>
+                <th className={thNum}>{t("payroll.cm.th.amountEmployer")}</th>
+                <th className={thNum}>{t("payroll.cm.th.amountFnuass")}</th>
+                <th className={th} />
+              </tr>
+            </thead>
+            <tbody>
+              {props.rows.map((l) => {
+                const name = names.get(l.employeeId) ?? l.employeeId;
+                return (
+                  <tr key={l.id} data-testid="leave-row">
+                    <td className={td}>
+                      <span className="gap-2 flex items-center">
+                        <Avatar text={initials(name)} />
+                        {name}
+                      </span>
+                    </td>
+                    <td className={td}>{l.serie || l.numar ? t("payroll.cm.certLabel", { serie: l.serie || "—", numar: l.numar || "—" }) : "—"}</td>
+                    <td className={td}>
+                      <span className="px-1.5 rounded-[999px] border border-(--border) text-[11px]">{codeLabel(l.codIndemnizatie)}</span>
+                    </td>
+                    <td className={`${td} whitespace-nowrap`}>{dateRange(l.dataInceput, l.dataSfarsit)}</td>
+                    <td className={tdNum}>{l.zileAngajator}</td>
+                    <td className={tdNum}>{l.zileFnuass}</td>
+                    <td className={tdNum}>{formatMoney(l.sumaAngajator)}</td>
+                    <td className={tdNum}>{formatMoney(l.sumaFnuass)}</td>
+                    <td className={`${td} text-right`}>
+                      <IconButton small className="text-(--danger)" label={t("payroll.actions.delete")} onClick={() => props.onDelete(l)}>
+                        <Icon name="xMark" size={14} />
+                      </IconButton>
+                    </td>
+                  </tr>
+                );
+              })}
+            </tbody>
+          </table>
+        </div>
+      )}
+      <p className="m-0 px-4 py-2.5 text-[11.5px] text-(--text-dim)">
+        {t("payroll.cm.footnote1")} <b>{t("payroll.cm.footnoteBold")}</b> {t("payroll.cm.footnote2")}
+      </p>
+    </div>
+  );
+}
+
+function OfficesTab(props: {
+  offices: SecondaryOffice[];
+  employees: Employee[];
+  companyName: string;
+  companyCui: string;
+  onAdd: () => void;
+  onDelete: (o: SecondaryOffice) => void;
+}) {
+  const { t } = useTranslation();
+  const assigned = (cif: string) => props.employees.filter((e) => e.sediuCif === cif).length;
+  const main = t("payroll.sedii.main");
+  return (
+    <div className="card p-0" data-testid="offices-tab">
+      <div className="px-4 py-3 gap-3 flex items-center border-b border-b-(--border)">
+        <h3 className="m-0 text-[14px] font-semibold flex-1">{t("payroll.sedii.title")}</h3>
+        <button type="button" className="btn primary" onClick={props.onAdd}>
+          <Icon name="plus" />
+          {t("payroll.sedii.add")}
+        </button>
+      </div>
+      <div className="overflow-x-auto">
+        <table className="w-full border-collapse min-w-[620px]">
+          <thead>
+            <tr>
+              <th className={th}>{t("payroll.sedii.th.office")}</th>
+              <th className={th}>{t("payroll.sedii.th.cif")}</th>
+              <th className={thNum}>{t("payroll.sedii.th.assigned")}</th>
+              <th className={th} />
+            </tr>
+          </thead>
+          <tbody>
+            <tr data-testid="office-main">
+              <td className={td}>
+                <span className="gap-2 flex items-center">
+                  <Avatar text={initials(props.companyName || main)} />
+                  <span>
+                    {main}
+                    {props.companyName && (
+                      <>
+                        {" — "}
+                        <b>{props.companyName}</b>
+                      </>
+                    )}
+                  </span>
+                </span>
+              </td>
+              <td className={`${td} mono`}>{props.companyCui || "—"}</td>
+              <td className={tdNum}>{assigned("")}</td>
+              <td className={td} />
+            </tr>
+            {props.offices.map((o) => (
+              <tr key={o.id} data-testid="office-row">
+                <td className={td}>
+                  <span className="gap-2 flex items-center">
+                    <Avatar text={initials(o.name || t("payroll.sedii.defaultName"))} />
+                    {o.name || t("payroll.sedii.defaultName")}
+                  </span>
+                </td>
+                <td className={`${td} mono`}>{o.cif}</td>
+                <td className={tdNum}>{assigned(o.cif)}</td>
+                <td className={`${td} text-right`}>
+                  <IconButton small className="text-(--danger)" label={t("payroll.actions.delete")} onClick={() => props.onDelete(o)}>
+                    <Icon name="xMark" size={14} />
+                  </IconButton>
+                </td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      </div>
+      <p className="m-0 px-4 py-2.5 text-[11.5px] text-(--text-dim)">
+        {t("payroll.sedii.footnote1")} <b>{t("payroll.sedii.footnoteBold")}</b> {t("payroll.sedii.footnote2")}
+      </p>
+    </div>
+  );
+}

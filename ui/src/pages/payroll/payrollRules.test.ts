@@ -1,0 +1,73 @@
+import { expect, test } from "vitest";
+import type { Employee } from "../../lib/api/payroll";
+import { createInput, dateRange, draftOf, emptyDraft, employeeChips, hoursPerDay, leaveInput, emptyLeave, matchesSearch, pontajFields, updateInput } from "./payrollRules";
+
+const employee: Employee = {
+  id: "e1",
+  companyId: "c1",
+  cnp: "1800101221144",
+  fullName: "Maria Popescu",
+  grossSalary: "4500.50",
+  personalDeduction: "0",
+  deducereSuplimentaraCopii: "0",
+  employmentDate: "2025-01-15",
+  contractEndDate: "2026-12-31",
+  active: true,
+  tipAsigurat: "1",
+  pensionar: false,
+  tipContract: "P4",
+  oreNorma: 4,
+  exceptieCasMin: "",
+  sediuCif: "",
+  beneficiarSumaNetaxabila: false,
+  functia: "",
+  codCor: "",
+  createdAt: 0,
+  updatedAt: 0,
+  persoaneIntretinere: null,
+};
+
+test("a cleared date of an existing employee is sent as empty text, so the backend clears it", () => {
+  const d = { ...draftOf(employee), contractEndDate: "", persoaneIntretinere: "2" };
+  const input = updateInput(d, employee);
+  expect(input.contractEndDate).toBe("");
+  expect(input.employmentDate).toBe("2025-01-15");
+  expect(input.persoaneIntretinere).toBe(2);
+  // A date that was never set and stays empty is not sent at all.
+  const none = updateInput(draftOf({ ...employee, employmentDate: null }), { ...employee, employmentDate: null });
+  expect("employmentDate" in none).toBe(false);
+});
+
+test("a new employee leaves out empty dates and a fixed deduction; hours fall back to 8", () => {
+  const input = createInput("c1", { ...emptyDraft(), fullName: "Ion", grossSalary: "4050", oreNorma: "0" });
+  expect(input).toMatchObject({ companyId: "c1", fullName: "Ion", grossSalary: "4050", personalDeduction: "0", oreNorma: 8 });
+  expect("employmentDate" in input || "persoaneIntretinere" in input).toBe(false);
+  expect(hoursPerDay("")).toBe(8);
+  expect(hoursPerDay("6")).toBe(6);
+});
+
+test("the chips say the contract, the minimum base of part time and the dependants", () => {
+  expect(employeeChips(employee).map((c) => c.key)).toEqual(["payroll.emp.chips.contractHours", "payroll.emp.chips.minBase"]);
+  const keys = employeeChips({ ...employee, exceptieCasMin: "ucenic", persoaneIntretinere: 1, active: false }).map((c) => c.key);
+  expect(keys).toEqual(["payroll.emp.chips.contractHours", "payroll.emp.chips.exc.ucenic", "payroll.emp.chips.dependents", "payroll.emp.chips.inactive"]);
+});
+
+test("search by name or CNP, certificate ranges, maternal risk code and timesheet day counts", () => {
+  expect(matchesSearch(employee, " popes")).toBe(true);
+  expect(matchesSearch(employee, "221144")).toBe(true);
+  expect(matchesSearch(employee, "ion")).toBe(false);
+  expect(dateRange("2026-03-10", "2026-03-14")).toBe("10 – 14 mar 2026");
+  expect(dateRange("2026-02-28", "2026-03-03")).toBe("28 feb – 03 mar 2026");
+  expect(dateRange("2025-12-30", "2026-01-02")).toBe("30 dec 2025 – 02 ian 2026");
+  const leave = leaveInput("c1", "2026-03", { ...emptyLeave(), employeeId: "e1", codIndemnizatie: "15", codBoala: "A09", zileAngajator: "5", procent: "" });
+  expect(leave).toMatchObject({ codBoala: "RM", zileAngajator: 5, zileFnuass: 0, bazaCalcul: "0", locPrescriere: 1 });
+  expect("procent" in leave).toBe(false);
+  expect(pontajFields({ workedDays: "", overtimeHours: "", nightHours: "1.5", absenceDays: "2", leaveDays: "0", notes: "x" })).toEqual({
+    workedDays: 0,
+    overtimeHours: "0",
+    nightHours: "1.5",
+    absenceDays: 2,
+    leaveDays: 0,
+    notes: "x",
+  });
+});
