@@ -395,6 +395,14 @@ std::optional<std::pair<std::optional<std::string>, std::optional<std::string>>>
   return std::make_pair(st.opt_text(0), st.opt_text(1));
 }
 
+std::optional<std::string> product_avg_cost(db::Connection& c, std::string_view company_id,
+                                            std::string_view product_id) {
+  auto st = c.cached("SELECT avg_cost FROM products WHERE id=?1 AND company_id=?2");
+  st.bind(1, product_id).bind(2, company_id);
+  if (!st.step()) return std::nullopt;
+  return db::text_or_none(st, 0);
+}
+
 // ---- gestiune ------------------------------------------------------------------------
 
 Json gestiune_json(const Gestiune& g) {

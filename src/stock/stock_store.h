@@ -119,6 +119,9 @@ void set_product_cache(db::Connection& c, std::string_view company_id, std::stri
 // (stock_qty, stock_value) of the product's cache; none when no such product.
 std::optional<std::pair<std::optional<std::string>, std::optional<std::string>>> product_cache(
     db::Connection& c, std::string_view company_id, std::string_view product_id);
+// The product's cached average cost as stored; none when no such product or NULL.
+std::optional<std::string> product_avg_cost(db::Connection& c, std::string_view company_id,
+                                            std::string_view product_id);
 
 // ---- gestiune ------------------------------------------------------------------------
 

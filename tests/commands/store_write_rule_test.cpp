@@ -33,6 +33,7 @@
 #include "payroll/payroll_store.h"
 #include "products/account_mappings.h"
 #include "products/product_groups.h"
+#include "production/production_store.h"
 #include "products/products.h"
 #include "receipts/receipts_store.h"
 #include "stock/nir_store.h"
@@ -227,6 +228,16 @@ TEST(StoreWriteRule, EveryWriteFormRefusesAConnectionOutsideATransaction) {
       {"upsert_diurna_extra_income", [&](db::Connection& c) {
          payroll::upsert_diurna_extra_income(c, co, id, "2026-03", "r", "open", support::Decimal{});
        }},
+      // production
+      {"insert_bom", [&](db::Connection& c) { production::store::insert_bom(c, production::Bom{}); }},
+      {"insert_bom_line", [&](db::Connection& c) { production::store::insert_bom_line(c, production::BomLine{}); }},
+      {"update_bom_header", [&](db::Connection& c) { production::store::update_bom_header(c, co, id, id, "n", "1"); }},
+      {"delete_bom_lines", [&](db::Connection& c) { production::store::delete_bom_lines(c, id); }},
+      {"delete_bom", [&](db::Connection& c) { production::store::delete_bom(c, co, id); }},
+      {"insert_order", [&](db::Connection& c) { production::store::insert_order(c, production::ProductieOrder{}); }},
+      {"claim_open_order",
+       [&](db::Connection& c) { production::store::claim_open_order(c, co, id, "finalized"); }},
+      {"set_order_costs", [&](db::Connection& c) { production::store::set_order_costs(c, production::ProductieOrder{}); }},
   };
   auto c = t.pool().acquire();
   const std::int64_t counter_before = q_int(t, "SELECT last_order_number + last_quote_number + last_nir_number + "

@@ -40,8 +40,8 @@ const std::vector<Floor>& floors() {
       {"bridge: HTTP bridge, plugins, HTML documents, test routes", {"bridge"}},
       {"domains",
        {"advances", "anaf", "assets", "background", "bank", "companies", "contacts", "contracts", "inventory", "invoices",
-        "ledger", "orders", "payments", "payroll", "products", "receipts", "receipts_fiscal", "stock", "system", "users",
-        "vat_rates", "fx"}},
+        "ledger", "orders", "payments", "payroll", "production", "products", "receipts", "receipts_fiscal", "stock",
+        "system", "users", "vat_rates", "fx"}},
       {"composition root: start-up, serving, tray, desktop window", {"app", "desktop"}},
   };
   return f;

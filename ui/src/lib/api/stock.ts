@@ -3,6 +3,16 @@
 
 import { command } from "./entry";
 import type { CreateSessionInput, InventoryLine, InventorySession, RegistruInventarEntry, UpdateLineFapticInput } from "./inventoryTypes";
+import type {
+  Bom,
+  BomInput,
+  BomWithLines,
+  CreatePlannedOrderInput,
+  PlannedOrderEstimate,
+  ProduceInput,
+  ProductieOrder,
+  ProductieOrderDetail,
+} from "./productionTypes";
 
 export const gestiuni = {
   list: "list_gestiuni(companyId)",
@@ -43,18 +53,26 @@ export const inventory = {
 } as const;
 
 export const productie = {
-  createBom: "create_bom(companyId, input)",
-  listBom: "list_bom(companyId)",
-  getBom: "get_bom(companyId, bomId)",
-  deleteBom: "delete_bom(companyId, bomId)",
-  updateBom: "update_bom(companyId, bomId, input)",
-  produce: "produce(companyId, input)",
-  listOrders: "list_productie(companyId)",
-  listOrdersByStatus: "list_productie_by_status(companyId, status)",
-  getOrder: "get_productie(companyId, orderId)",
-  createPlannedOrder: "create_planned_order(companyId, input)",
-  executeOrder: "execute_order(companyId, orderId)",
-  cancelOrder: "cancel_order(companyId, orderId)",
+  createBom: command("create_bom(companyId, input)").as<(companyId: string, input: BomInput) => BomWithLines>(),
+  listBom: command("list_bom(companyId)").as<(companyId: string) => Bom[]>(),
+  getBom: command("get_bom(companyId, bomId)").as<(companyId: string, bomId: string) => BomWithLines>(),
+  deleteBom: command("delete_bom(companyId, bomId)").as<(companyId: string, bomId: string) => null>(),
+  updateBom: command("update_bom(companyId, bomId, input)").as<
+    (companyId: string, bomId: string, input: BomInput) => BomWithLines
+  >(),
+  produce: command("produce(companyId, input)").as<(companyId: string, input: ProduceInput) => ProductieOrder>(),
+  listOrders: command("list_productie(companyId)").as<(companyId: string) => ProductieOrder[]>(),
+  listOrdersByStatus: command("list_productie_by_status(companyId, status)").as<
+    (companyId: string, status: string) => ProductieOrder[]
+  >(),
+  getOrder: command("get_productie(companyId, orderId)").as<
+    (companyId: string, orderId: string) => ProductieOrderDetail
+  >(),
+  createPlannedOrder: command("create_planned_order(companyId, input)").as<
+    (companyId: string, input: CreatePlannedOrderInput) => [ProductieOrder, PlannedOrderEstimate]
+  >(),
+  executeOrder: command("execute_order(companyId, orderId)").as<(companyId: string, orderId: string) => ProductieOrder>(),
+  cancelOrder: command("cancel_order(companyId, orderId)").as<(companyId: string, orderId: string) => ProductieOrder>(),
 } as const;
 
 export const stockTransfer = {

@@ -1,5 +1,5 @@
-import { PlaceholderPage } from "../PlaceholderPage";
+import { ProductieScreen } from "../productie/ProductieScreen";
 
 export function ProductiePage() {
-  return <PlaceholderPage titleKey="shell.nav.productie" />;
+  return <ProductieScreen />;
 }

@@ -1,0 +1,99 @@
+// The production commands: bills of materials, planned orders and their
+// execution or cancellation, direct production, and the order queries.
+#include "commands/families.h"
+#include "production/production.h"
+
+namespace tavorin::cmd {
+
+namespace {
+
+using production::BomInput;
+using production::CreatePlannedOrderInput;
+using production::ProduceInput;
+
+Json orders_json(const std::vector<production::ProductieOrder>& orders) {
+  Json out = Json::array();
+  for (const auto& o : orders) out.push_back(production::order_json(o));
+  return out;
+}
+
+Json create_bom(Ctx&, AppState& state, std::string company_id, BomInput input) {
+  return production::bom_with_lines_json(production::create_bom(*state.pool, company_id, input));
+}
+
+Json update_bom(Ctx&, AppState& state, std::string company_id, std::string bom_id, BomInput input) {
+  return production::bom_with_lines_json(production::update_bom(*state.pool, company_id, bom_id, input));
+}
+
+Json delete_bom(Ctx&, AppState& state, std::string company_id, std::string bom_id) {
+  production::delete_bom(*state.pool, company_id, bom_id);
+  return nullptr;
+}
+
+Json get_bom(Ctx&, AppState& state, std::string company_id, std::string bom_id) {
+  auto c = state.pool->acquire();
+  return production::bom_with_lines_json(production::load_bom_with_lines(*c, company_id, bom_id));
+}
+
+Json list_bom(Ctx&, AppState& state, std::string company_id) {
+  Json out = Json::array();
+  for (const auto& b : production::list_bom(*state.pool, company_id)) out.push_back(production::bom_json(b));
+  return out;
+}
+
+Json create_planned_order(Ctx&, AppState& state, std::string company_id, CreatePlannedOrderInput input) {
+  auto [order, estimate] = production::create_planned_order(*state.pool, company_id, input);
+  return Json::array({production::order_json(order), production::estimate_json(estimate)});
+}
+
+Json execute_order(Ctx&, AppState& state, std::string company_id, std::string order_id) {
+  return production::order_json(production::execute_order(*state.pool, company_id, order_id));
+}
+
+// The order with what it issued: {productId, qty, value} per OUT row, as stored.
+Json get_productie(Ctx&, AppState& state, std::string company_id, std::string order_id) {
+  auto c = state.pool->acquire();
+  Json j = production::order_json(production::load_productie_order(*c, company_id, order_id));
+  Json consumed = Json::array();
+  for (const auto& r : production::consumed_of(*c, company_id, order_id))
+    consumed.push_back({{"productId", r.product_id}, {"qty", r.qty}, {"value", r.value}});
+  j["consumed"] = std::move(consumed);
+  return j;
+}
+
+Json list_productie(Ctx&, AppState& state, std::string company_id) {
+  return orders_json(production::list_productie(*state.pool, company_id, std::nullopt));
+}
+
+Json list_productie_by_status(Ctx&, AppState& state, std::string company_id, std::string status) {
+  return orders_json(production::list_productie(*state.pool, company_id, status));
+}
+
+Json cancel_order(Ctx&, AppState& state, std::string company_id, std::string order_id) {
+  return production::order_json(production::cancel_order(*state.pool, company_id, order_id));
+}
+
+Json produce(Ctx&, AppState& state, std::string company_id, ProduceInput input) {
+  return production::order_json(production::produce(*state.pool, company_id, input));
+}
+
+void register_production_commands(CommandTable& t) {
+  t.add("create_bom", Mode::Async, create_bom, {"state", "companyId", "input"});
+  t.add("update_bom", Mode::Async, update_bom, {"state", "companyId", "bomId", "input"});
+  t.add("delete_bom", Mode::Async, delete_bom, {"state", "companyId", "bomId"});
+  t.add("get_bom", Mode::Async, get_bom, {"state", "companyId", "bomId"});
+  t.add("list_bom", Mode::Async, list_bom, {"state", "companyId"});
+  t.add("create_planned_order", Mode::Async, create_planned_order, {"state", "companyId", "input"});
+  t.add("execute_order", Mode::Async, execute_order, {"state", "companyId", "orderId"});
+  t.add("get_productie", Mode::Async, get_productie, {"state", "companyId", "orderId"});
+  t.add("list_productie", Mode::Async, list_productie, {"state", "companyId"});
+  t.add("list_productie_by_status", Mode::Async, list_productie_by_status, {"state", "companyId", "status"});
+  t.add("cancel_order", Mode::Async, cancel_order, {"state", "companyId", "orderId"});
+  t.add("produce", Mode::Async, produce, {"state", "companyId", "input"});
+}
+
+}  // namespace
+
+const FamilyRegistrar kProductionFamily("production", register_production_commands);
+
+}  // namespace tavorin::cmd

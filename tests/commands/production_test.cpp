@@ -1,0 +1,217 @@
+// Production through the dispatcher where a case file cannot reach: the planning
+// estimate over an average cost the stock engine would not store, the finished
+// good's receipt keeping its full cost through later re-valuations, the stock
+// account equal to the stock, and parallel executions and issues.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <vector>
+
+#include "production/production_costs.h"
+#include "support/app_fixture.h"
+
+using namespace tavorin;
+using fixture::exec;
+using fixture::q_int;
+using fixture::q_text;
+using fixture::TestApp;
+
+namespace {
+
+std::string err(const cmd::Reply& r) { return r.ok ? "ok" : compact(r.value); }
+
+struct Production : ::testing::Test {
+  TestApp t;
+  std::string co, g;
+  void SetUp() override {
+    t.sign_in("admin");
+    co = t.add_company("RO12345674", "Firma Mea SRL");
+    auto r = t.call("get_default_gestiune_id", {{"companyId", co}});
+    g = r.value.get<std::string>();
+  }
+  Json ok(const std::string& name, const Json& args) {
+    auto r = t.call(name, args);
+    if (!r.ok) throw std::runtime_error(name + ": " + err(r));
+    return r.value;
+  }
+  std::string product(const std::string& name, const std::string& account) {
+    const std::string id = ok("create_product", {{"companyId", co}, {"input", {{"name", name}, {"unit", "buc"}}}})["id"];
+    ok("set_stock_valuation", {{"companyId", co}, {"productId", id}, {"method", "CMP"}, {"stockAccount", account}});
+    return id;
+  }
+  void move(bool in, const std::string& p, const std::string& date, const std::string& qty, const std::string& cost = "0") {
+    Json input = {{"companyId", co}, {"productId", p}, {"entryDate", date}, {"qty", qty}, {"gestiuneId", g}};
+    if (in) input["unitCost"] = cost;
+    ok(in ? "record_stock_receipt" : "record_stock_issue", {{"input", input}});
+  }
+  std::string bom(const std::string& fg, const std::string& output, const Json& lines) {
+    return ok("create_bom", {{"companyId", co}, {"input", {{"productId", fg}, {"name", "R"}, {"outputQty", output}, {"lines", lines}}}})["id"];
+  }
+  Json produce(const std::string& b, const std::string& qty, const std::string& date, const Json& extra = Json::object()) {
+    Json input = {{"bomId", b}, {"gestiuneId", g}, {"qtyProduced", qty}, {"productionDate", date}};
+    for (auto& [k, v] : extra.items()) input[k] = v;
+    return ok("produce", {{"companyId", co}, {"input", input}});
+  }
+  // The ledger's balance of an account (debit − credit) and the stock value of the
+  // products kept on it (the last running value of each location).
+  std::string ledger_balance(const std::string& account) {
+    return q_text(t, "SELECT printf('%.2f', COALESCE(SUM(CAST(debit AS REAL) - CAST(credit AS REAL)), 0)) FROM gl_entry e "
+                     "JOIN gl_journal j ON j.id = e.journal_pk WHERE j.company_id = '" + co + "' AND e.account_code = '" + account + "'");
+  }
+  std::string stock_value(const std::string& account) {
+    return q_text(t, "SELECT printf('%.2f', COALESCE(SUM(CAST(stock_value AS REAL)), 0)) FROM products WHERE company_id = '" + co +
+                     "' AND stock_account = '" + account + "'");
+  }
+};
+
+TEST(ProductionCosts, AbsorptionAndCostsByTable) {
+  using production::compute_overhead_absorption;
+  using support::Decimal;
+  auto d = [](const char* s) { return *Decimal::parse(s); };
+  struct Case {
+    const char* name;
+    std::optional<Decimal> fixed, variable, capacity;
+    Decimal overhead, qty;
+    const char* absorbed;
+    const char* unabsorbed;
+  };
+  const Case cases[] = {
+      {"fixed on capacity plus variable", d("300"), d("20"), d("10"), d("0"), d("5"), "170.00", "150.00"},
+      {"a third of capacity", d("100"), std::nullopt, d("3"), d("0"), d("1"), "33.33", "66.67"},
+      {"above capacity absorbs the whole fixed part", d("100"), std::nullopt, d("10"), d("0"), d("20"), "100.00", "0.00"},
+      {"capacity 0 absorbs it all", d("300"), std::nullopt, d("0"), d("0"), d("1"), "300.00", "0.00"},
+      {"no capacity absorbs it all", d("300"), std::nullopt, std::nullopt, d("0"), d("1"), "300.00", "0.00"},
+      {"a negative capacity counts as none", d("300"), std::nullopt, d("-5"), d("0"), d("1"), "300.00", "0.00"},
+      {"variable alone, the total ignored", std::nullopt, d("20"), std::nullopt, d("999"), d("1"), "20.00", "0.00"},
+      {"the total alone, not rounded", std::nullopt, std::nullopt, std::nullopt, d("12.345"), d("1"), "12.345", "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto a = compute_overhead_absorption(c.overhead, c.fixed, c.variable, c.capacity, c.qty);
+    EXPECT_TRUE(a.absorbed == d(c.absorbed)) << a.absorbed.to_string();
+    EXPECT_TRUE(a.unabsorbed == d(c.unabsorbed)) << a.unabsorbed.to_string();
+  }
+  // 12.345 is written cut as 12.34, while the estimate rounds the sum to 12.35.
+  const auto k = production::order_costs(Decimal(), Decimal(), d("12.345"), d("1"));
+  EXPECT_EQ(k.full_cost.to_fixed(2), "12.35");
+  const auto r = production::order_costs(d("250.00"), d("100"), Decimal(), d("3"));
+  EXPECT_EQ(r.full_cost.to_fixed(2), "350.00");
+  EXPECT_EQ(r.full_unit_cost.to_fixed(2), "116.67");
+  EXPECT_EQ(r.unit_cost.to_fixed(2), "83.33");
+  const auto needs = production::component_requirements({{"b", "2"}, {"a", "1"}, {"b", "3"}}, d("1"));
+  ASSERT_EQ(needs.size(), 2u);
+  EXPECT_EQ(needs.begin()->first, "a");
+  EXPECT_EQ(needs.at("b").to_fixed(2), "5.00");
+  EXPECT_EQ(production::line_requirement("1", d("10") / d("3")).to_fixed(2), "3.33");
+}
+
+TEST_F(Production, TheEstimatePricesEachLineAtTheCachedAverageCost) {
+  const auto fg = product("Masă", "345"), a = product("A", "301"), b = product("B", "301");
+  exec(t, "UPDATE products SET avg_cost = '10.00' WHERE id = '" + a + "'");
+  exec(t, "UPDATE products SET avg_cost = '7.333' WHERE id = '" + b + "'");
+  const auto r = bom(fg, "2", Json::array({{{"componentProductId", a}, {"qty", "3"}, {"lineNo", 1}},
+                                           {{"componentProductId", b}, {"qty", "0.5"}, {"lineNo", 2}}}));
+  const Json planned = ok("create_planned_order",
+                          {{"companyId", co},
+                           {"input",
+                            {{"bomId", r}, {"gestiuneId", g}, {"qtyProduced", "5"}, {"plannedDate", "2026-12-10"},
+                             {"labourCost", "100"}, {"overheadFixed", "300"}, {"normalCapacityQty", "10"}, {"overheadVariable", "20"}}}});
+  EXPECT_EQ(planned[1], Json({{"estimatedMaterialCost", "84.17"}, {"labourCost", "100.00"}, {"overheadAbsorbed", "170.00"},
+                              {"overheadUnabsorbed", "150.00"}, {"estimatedFullCost", "354.17"}}));
+  EXPECT_EQ(planned[0]["overheadAbsorbed"], "170.00");
+  EXPECT_EQ(planned[0]["fullCost"], "0.00");
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM stock_ledger"), 0);
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM gl_journal"), 0);
+}
+
+TEST_F(Production, ABillWithoutLinesIsRefusedBeforeTheLocation) {
+  const auto fg = product("Masă", "345"), a = product("A", "301");
+  const auto r = bom(fg, "1", Json::array({{{"componentProductId", a}, {"qty", "1"}, {"lineNo", 1}}}));
+  exec(t, "DELETE FROM bom_lines WHERE bom_id = '" + r + "'");
+  for (const char* cmd : {"produce", "create_planned_order"}) {
+    Json input = {{"bomId", r}, {"gestiuneId", "nu-exista"}, {"qtyProduced", "1"}, {"productionDate", "2026-12-10"},
+                  {"plannedDate", "2026-12-10"}};
+    auto reply = t.call(cmd, {{"companyId", co}, {"input", input}});
+    EXPECT_EQ(err(reply), fixture::validation("BOM-ul nu are componente.")) << cmd;
+  }
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM productie_orders"), 0);
+}
+
+TEST_F(Production, TheReceiptKeepsItsFullCostThroughLaterRevaluations) {
+  const auto fg = product("Masă", "345"), a = product("Lemn", "301");
+  move(true, a, "2026-12-01", "10", "25");
+  const auto r = bom(fg, "3", Json::array({{{"componentProductId", a}, {"qty", "10"}, {"lineNo", 1}}}));
+  const Json o = produce(r, "3", "2026-12-10", {{"labourCost", "100"}});
+  EXPECT_EQ(o["fullCost"], "350.00");
+  EXPECT_EQ(o["fullUnitCost"], "116.67");
+  const std::string in_row = "SELECT value FROM stock_ledger WHERE doc_ref = '" + o["id"].get<std::string>() + "' AND direction = 'IN'";
+  EXPECT_EQ(q_text(t, in_row), "350.00");
+  // A receipt dated before it and an issue after it value the card again.
+  move(true, fg, "2026-12-05", "2", "100");
+  move(false, fg, "2026-12-11", "4");
+  EXPECT_EQ(q_text(t, in_row), "350.00");
+  EXPECT_EQ(q_text(t, "SELECT stock_qty FROM products WHERE id = '" + fg + "'"), "1.000000");
+  EXPECT_EQ(ledger_balance("345"), stock_value("345"));
+  EXPECT_EQ(ledger_balance("301"), stock_value("301"));
+  EXPECT_EQ(ledger_balance("301"), "0.00");
+}
+
+TEST_F(Production, ParallelExecutionsOfOneOrderConsumeOnce) {
+  const auto fg = product("Masă", "345"), a = product("Lemn", "301");
+  move(true, a, "2026-12-01", "100", "5");
+  const auto r = bom(fg, "1", Json::array({{{"componentProductId", a}, {"qty", "2"}, {"lineNo", 1}}}));
+  const std::string order =
+      ok("create_planned_order", {{"companyId", co}, {"input", {{"bomId", r}, {"gestiuneId", g}, {"qtyProduced", "3"}, {"plannedDate", "2026-12-10"}}}})[0]["id"];
+  std::vector<std::future<std::string>> runs;
+  for (int i = 0; i < 10; ++i)
+    runs.push_back(std::async(std::launch::async, [&] { return err(t.call("execute_order", {{"companyId", co}, {"orderId", order}})); }));
+  int done = 0, refused = 0;
+  for (auto& f : runs) {
+    const auto v = f.get();
+    if (v == "ok") ++done;
+    else if (v == fixture::validation("Ordinul este deja finalizat. Re-executarea este interzisă (ar dubla consumul).")) ++refused;
+    else ADD_FAILURE() << v;
+  }
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(refused, 9);
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM stock_ledger WHERE doc_ref = '" + order + "'"), 2);
+  EXPECT_EQ(q_text(t, "SELECT stock_qty FROM products WHERE id = '" + a + "'"), "94.000000");
+  EXPECT_EQ(ledger_balance("345"), stock_value("345"));
+}
+
+TEST_F(Production, ProductionRacingAnIssueGivesTheFiguresOfASerialRecompute) {
+  const auto fg = product("Masă", "345"), a = product("Lemn", "301");
+  move(true, a, "2026-12-01", "10", "3");
+  move(true, a, "2026-12-02", "10", "4");
+  const auto r = bom(fg, "1", Json::array({{{"componentProductId", a}, {"qty", "1"}, {"lineNo", 1}}}));
+  std::vector<std::future<std::string>> runs;
+  for (int i = 0; i < 4; ++i) {
+    runs.push_back(std::async(std::launch::async, [&, i] {
+      return err(t.call("produce", {{"companyId", co},
+                                    {"input", {{"bomId", r}, {"gestiuneId", g}, {"qtyProduced", "2"}, {"productionDate", "2026-12-0" + std::to_string(3 + i)}}}}));
+    }));
+    runs.push_back(std::async(std::launch::async, [&, i] {
+      Json input = {{"companyId", co}, {"productId", a}, {"entryDate", "2026-12-0" + std::to_string(3 + i)}, {"qty", "1.5"}, {"gestiuneId", g}};
+      return err(t.call("record_stock_issue", {{"input", input}}));
+    }));
+  }
+  for (auto& f : runs) EXPECT_EQ(f.get(), "ok");
+  auto figures = [&] {
+    std::string out;
+    const auto n = q_int(t, "SELECT COUNT(*) FROM stock_ledger");
+    for (int i = 0; i < n; ++i)
+      out += q_text(t, "SELECT id || ' ' || value || ' ' || run_qty || ' ' || run_value FROM stock_ledger ORDER BY rowid LIMIT 1 OFFSET " +
+                           std::to_string(i)) + "\n";
+    return out;
+  };
+  const std::string raced = figures();
+  // Valuing both cards again from their first row changes nothing.
+  ok("set_stock_valuation", {{"companyId", co}, {"productId", a}, {"method", "CMP"}, {"stockAccount", "302"}});
+  ok("set_stock_valuation", {{"companyId", co}, {"productId", a}, {"method", "CMP"}, {"stockAccount", "301"}});
+  EXPECT_EQ(figures(), raced);
+  EXPECT_EQ(q_text(t, "SELECT stock_qty FROM products WHERE id = '" + a + "'"), "6.000000");
+  EXPECT_EQ(ledger_balance("301"), stock_value("301"));
+  EXPECT_EQ(ledger_balance("345"), stock_value("345"));
+}
+
+}  // namespace

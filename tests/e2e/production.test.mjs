@@ -1,0 +1,198 @@
+// The production page in the real program: a bill of materials with two components made
+// through its form; a planned order created and executed through the shell's confirmation;
+// a one-step production with an overhead absorbed on the normal capacity, whose preview of
+// the unabsorbed part matches what the order stores; the order's detail; and both printed
+// notes captured from their new window, printed to PDF and read back as text.
+
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdirSync } from "node:fs";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { after, before, describe, test } from "node:test";
+import { activateCompany, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+
+const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
+
+describe("production", () => {
+  let server;
+  let browser;
+  let context;
+  let page;
+  let errors;
+  let companyId;
+  let gestiuneId;
+  const ids = {};
+  const { ipc, sql, confirmNext } = walkTools(() => server);
+
+  const shot = (name) => page.screenshot({ path: path.join(ARTIFACTS, `production-${name}.png`), fullPage: true });
+  const toast = (text) => toastOf(page, text);
+
+  async function openNav(key) {
+    const entry = page.locator(`[data-nav=${key}]`);
+    if (!(await entry.isVisible())) {
+      const toggles = page.locator(".sidebar .nav-more");
+      for (let i = 0; i < (await toggles.count()); i++) {
+        if (await entry.isVisible()) break;
+        await toggles.nth(i).click();
+      }
+    }
+    await entry.click();
+  }
+
+  // Opens the note of the button in its new window (its print call stubbed), prints it to
+  // PDF in Chromium and answers the text pdftotext reads from it.
+  async function noteText(button, name) {
+    await page.evaluate(() => {
+      if (window.__stubbed) return;
+      window.__stubbed = true;
+      const open = window.open.bind(window);
+      window.open = (...args) => {
+        const w = open(...args);
+        if (w) w.print = () => {};
+        return w;
+      };
+    });
+    const popupPromise = context.waitForEvent("page");
+    await page.getByTestId(button).click();
+    const popup = await popupPromise;
+    await popup.waitForLoadState();
+    await eventually(async () => (await popup.locator("table").count()) > 0, true);
+    const pdf = path.join(ARTIFACTS, `production-${name}.pdf`);
+    await popup.pdf({ path: pdf, format: "A4" });
+    await popup.close();
+    return execFileSync("pdftotext", ["-layout", pdf, "-"], { encoding: "utf8" });
+  }
+
+  before(async () => {
+    mkdirSync(ARTIFACTS, { recursive: true });
+    server = await startTavorin({ extraArgs: ["--test-hooks"] });
+    browser = await launchBrowser();
+    context = await browser.newContext({ viewport: { width: 1360, height: 900 } });
+    page = await context.newPage();
+    errors = watchErrors(page);
+    await page.goto(`${server.baseUrl}#token=${server.token}`);
+    await passSignIn(page);
+    const company = await ipc("create_company", {
+      input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lungă 1", city: "Cluj-Napoca", county: "Cluj" },
+    });
+    companyId = company.id;
+    ids.fg = (await ipc("create_product", { companyId, input: { name: "Masă <brad> & Co", unit: "buc", productType: "produs_finit" } })).id;
+    ids.wood = (await ipc("create_product", { companyId, input: { name: "Lemn brad", unit: "kg", productType: "materie_prima" } })).id;
+    ids.nails = (await ipc("create_product", { companyId, input: { name: "Cuie", unit: "buc", productType: "materie_prima" } })).id;
+    gestiuneId = await ipc("get_default_gestiune_id", { companyId });
+    for (const [product, qty, cost] of [
+      [ids.wood, "300", "25"],
+      [ids.nails, "400", "0.5"],
+    ]) {
+      await ipc("record_stock_receipt", { input: { companyId, productId: product, entryDate: "2026-12-01", qty, unitCost: cost, gestiuneId } });
+    }
+    await activateCompany(page, companyId);
+  });
+
+  after(async () => {
+    await context?.close();
+    await browser?.close();
+    await server?.stop();
+  });
+
+  test("a bill of materials with two components", async () => {
+    await openNav("productie");
+    await page.getByTestId("productie").waitFor({ timeout: limit(15_000) });
+    await page.getByTestId("bom-empty").waitFor();
+    await page.getByRole("button", { name: "Rețetă nouă" }).click();
+    const form = page.getByTestId("bom-form");
+    await form.getByTestId("bom-name").fill("Masă de brad");
+    await form.getByTestId("bom-product").selectOption({ label: "Masă <brad> & Co" });
+    await form.getByTestId("bom-output").fill("3");
+    await form.getByTestId("bom-line-product").first().selectOption({ label: "Lemn brad" });
+    await form.getByTestId("bom-line-qty").first().fill("10");
+    await form.getByRole("button", { name: "+ Adaugă componentă" }).click();
+    await form.getByTestId("bom-line-product").nth(1).selectOption({ label: "Cuie" });
+    await form.getByTestId("bom-line-qty").nth(1).fill("12");
+    await shot("bom-form");
+    await form.getByRole("button", { name: "Salvează rețeta" }).click();
+    await toast("Rețetă salvată.").waitFor();
+    await page.getByTestId("bom-row").filter({ hasText: "Masă de brad — Masă <brad> & Co" }).waitFor();
+    const [bom] = await ipc("list_bom", { companyId });
+    ids.bom = bom.id;
+    assert.equal(bom.outputQty, "3.000000");
+    assert.equal(sql(`SELECT group_concat(line_no || ':' || qty, ' ') FROM bom_lines WHERE bom_id = '${bom.id}'`), "1:10.000000 2:12.000000");
+  });
+
+  test("a planned order executed through the confirmation", async () => {
+    await page.getByRole("tab", { name: /Ordine producție/ }).click();
+    await page.getByTestId("order-empty").waitFor();
+    await page.getByRole("button", { name: "Comandă planificată" }).click();
+    const form = page.getByTestId("planned-form");
+    await form.getByTestId("order-bom").selectOption(ids.bom);
+    await form.getByTestId("bom-box").getByText("Lemn brad", { exact: false }).waitFor();
+    await form.getByTestId("order-qty").fill("3");
+    await form.getByRole("button", { name: "Planifică comanda" }).click();
+    await toast("Comandă planificată creată.").waitFor();
+    const row = page.getByTestId("order-row").first();
+    await row.getByText("Planificat").waitFor();
+    await row.getByText("(planif.)").waitFor();
+    const [planned] = await ipc("list_productie", { companyId });
+    assert.equal(planned.status, "planned");
+    // No is no.
+    await confirmNext("Cancel");
+    await row.getByTestId("order-execute").click();
+    await new Promise((r) => setTimeout(r, 300));
+    assert.equal(sql(`SELECT COUNT(*) FROM stock_ledger WHERE doc_ref = '${planned.id}'`), "0");
+    await confirmNext("Ok");
+    await row.getByTestId("order-execute").click();
+    await toast("Ordin executat cu succes.").waitFor();
+    await row.getByText("Finalizat").waitFor();
+    await eventually(() => sql(`SELECT COUNT(*) FROM stock_ledger WHERE doc_ref = '${planned.id}' AND doc_type = 'PRODUCTION'`), "3");
+    assert.equal(sql(`SELECT value FROM stock_ledger WHERE doc_ref = '${planned.id}' AND direction = 'IN'`), "256.00");
+    await shot("orders");
+  });
+
+  test("a direct production with overhead absorbed on the capacity, its detail and both notes", async () => {
+    await page.getByRole("button", { name: "Lansare producție" }).click();
+    const form = page.getByTestId("produce-form");
+    await form.getByTestId("order-bom").selectOption(ids.bom);
+    await form.getByTestId("bom-box").getByText("Cantitate produsă / rulare: 3,00").waitFor();
+    await form.getByTestId("order-qty").fill("60");
+    await form.getByTestId("order-labour").fill("100");
+    await form.getByTestId("order-advanced").click();
+    await form.getByTestId("order-fixed").fill("100");
+    await form.getByTestId("order-capacity").fill("100");
+    await form.getByTestId("unabsorbed-preview").getByText("Regie fixă neabsorbită (cheltuiala perioadei, NU în 345): 40,00 lei").waitFor();
+    await shot("produce-form");
+    await form.getByRole("button", { name: "Lansează producția" }).click();
+    await toast("Producție lansată cu succes.").waitFor();
+    const detail = page.getByTestId("order-view");
+    // 200 kg × 25.00 + 240 × 0.50 = 5 120.00; + labour 100 + 60 % of the fixed 100.
+    await eventually(() => detail.getByTestId("detail-full-cost").innerText(), "5.280,00 RON");
+    assert.equal(await detail.getByTestId("detail-material").innerText(), "5.120,00 RON");
+    assert.equal(await detail.getByTestId("detail-full-unit-cost").innerText(), "88,00 RON");
+    await detail.getByTestId("detail-unabsorbed").getByText("40,00 RON", { exact: false }).waitFor();
+    assert.equal(await detail.getByTestId("consumed-row").count(), 2);
+    const orders = await ipc("list_productie_by_status", { companyId, status: "finalized" });
+    const direct = orders.find((o) => o.qtyProduced === "60.000000");
+    assert.equal(direct.overheadUnabsorbed, "40.00");
+    assert.equal(sql(`SELECT value FROM stock_ledger WHERE doc_ref = '${direct.id}' AND direction = 'IN'`), "5280.00");
+    await shot("detail");
+
+    const tail = direct.id.slice(-8).toUpperCase();
+    const consum = await noteText("print-consum", "bon-consum");
+    assert.match(consum, /BON DE CONSUM \(cod 14-3-4A\)/);
+    assert.match(consum, new RegExp(tail));
+    assert.match(consum, /Lemn brad\s.*200,000\s+25,00\s+5\.000,00/);
+    assert.match(consum, /Cuie\s.*240,000\s+0,50\s+120,00/);
+    assert.match(consum, /TOTAL\s+5\.120,00/);
+    const predare = await noteText("print-predare", "bon-predare");
+    assert.match(predare, /BON DE PREDARE PRODUSE \(cod 14-3-3A\)/);
+    assert.match(predare, new RegExp(tail));
+    assert.match(predare, /Masă <brad> & Co\s.*60,000\s+88,00\s+5\.280,00/);
+    assert.match(predare, /TOTAL\s+5\.280,00/);
+
+    // The executed planned order has its detail from the list.
+    await detail.getByTestId("back-to-list").click();
+    await page.getByTestId("order-row").filter({ hasText: "3,00" }).getByTestId("order-detail").click();
+    await eventually(() => page.getByTestId("detail-full-cost").innerText(), "256,00 RON");
+    assert.deepEqual(realErrors(errors), []);
+  });
+});

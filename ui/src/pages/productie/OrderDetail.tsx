@@ -1,0 +1,140 @@
+// One finished order: its costs, what it issued, and its two printed notes.
+
+import { useQuery } from "@tanstack/react-query";
+import { useTranslation } from "react-i18next";
+import { QueryErrorPanel } from "../../components/QueryErrorPanel";
+import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
+import { api } from "../../lib/api";
+import { formatDateDots } from "../../lib/format";
+import { consumedNoteRows, formatAmount, formatQty, handoverNoteRows, noteHtml, printNote, type NoteLabels } from "./productieRules";
+import type { Lookups } from "./ProductieScreen";
+
+export function OrderDetail(props: { companyId: string; orderId: string; look: Lookups; onBack: () => void }) {
+  const { t } = useTranslation();
+  const { look } = props;
+  const detail = useQuery({ queryKey: ["productie-order", props.companyId, props.orderId], queryFn: () => api.productie.getOrder(props.companyId, props.orderId) });
+  const head = (
+    <div className="gap-2 flex items-center text-[14px] mb-3">
+      <button type="button" className="btn h-7 px-2.5 text-[12px]" onClick={props.onBack} data-testid="back-to-list">
+        ← {t("productie.order.backToList")}
+      </button>
+      <span className="text-(--text-dim)">/</span>
+      <h2 className="page-title m-0">{t("productie.order.viewDetail")}</h2>
+    </div>
+  );
+  if (detail.isPending) {
+    return (
+      <section className="page" data-testid="order-view">
+        {head}
+        <p className="m-0 text-(--text-dim)">{t("productie.loading")}</p>
+      </section>
+    );
+  }
+  if (detail.isError || !detail.data) {
+    return (
+      <section className="page" data-testid="order-view">
+        {head}
+        <QueryErrorPanel error={detail.error} label={t("productie.order.title")} onRetry={() => void detail.refetch()} />
+      </section>
+    );
+  }
+  const o = detail.data;
+  const money = (v: string) => `${formatAmount(v)} RON`;
+  const item = (id: string) => {
+    const p = look.product(id);
+    return { name: p?.name ?? id, unit: p?.unit || "buc", code: p?.code ?? "" };
+  };
+  const labels = (heading: string, title: string): NoteLabels => ({
+    heading,
+    title,
+    date: t("productie.print.date"),
+    gestiune: t("productie.print.gestiune"),
+    orderRef: t("productie.print.orderRef"),
+    colNo: t("productie.print.colNo"),
+    colDenumire: t("productie.print.colDenumire"),
+    colCod: t("productie.print.colCod"),
+    colUm: t("productie.print.colUm"),
+    colQty: t("productie.print.colQty"),
+    colUnitCost: t("productie.print.colUnitCost"),
+    colValue: t("productie.print.colValue"),
+    totalValue: t("productie.print.totalValue"),
+    semnEliberat: t("productie.print.semnEliberat"),
+    semnPrimitor: t("productie.print.semnPrimitor"),
+    semnatura: t("productie.print.semnatura"),
+  });
+  const noteHead = { date: o.productionDate, gestiune: look.locationName(o.gestiuneId), orderId: o.id };
+  const printConsum = () => {
+    const { rows, total } = consumedNoteRows(o.consumed, item);
+    printNote(noteHtml(labels(t("productie.print.bonConsum"), t("productie.print.titleConsum")), noteHead, rows, total));
+  };
+  const printPredare = () => {
+    const { rows, total } = handoverNoteRows(o, item(o.productId));
+    printNote(noteHtml(labels(t("productie.print.bonPredare"), t("productie.print.titlePredare")), noteHead, rows, total));
+  };
+  const pair = (labelText: string, value: string, testId?: string) => (
+    <>
+      <div className="text-(--text-dim)">{labelText}</div>
+      <div className="font-semibold tabular-nums" data-testid={testId}>
+        {value}
+      </div>
+    </>
+  );
+  const unabsorbed = Number(o.overheadUnabsorbed) > 0;
+  return (
+    <section className="page" data-testid="order-view">
+      {head}
+      <div className="card p-4 max-w-[860px] gap-3 flex flex-col">
+        <div className="gap-x-6 gap-y-1.5 grid grid-cols-[max-content_1fr] text-[13px]">
+          {pair(t("productie.order.colDate"), formatDateDots(o.productionDate))}
+          {pair(t("productie.order.colBom"), look.bomName(o.bomId))}
+          {pair(t("productie.order.colProduct"), look.productName(o.productId))}
+          {pair(t("productie.order.colGestiune"), look.locationName(o.gestiuneId))}
+          {pair(t("productie.order.colQty"), formatQty(o.qtyProduced))}
+          {pair(t("productie.order.colCostTotal"), money(o.totalMaterialCost), "detail-material")}
+          {pair(t("productie.order.colLabourCost"), money(o.labourCost))}
+          {pair(t("productie.order.colOverheadAbsorbed"), money(o.overheadAbsorbed))}
+          {unabsorbed && (
+            <div className="col-span-2 rounded-md border border-amber-300 bg-amber-50 p-2 text-amber-900" data-testid="detail-unabsorbed">
+              {t("productie.order.colOverheadUnabsorbed")}: {money(o.overheadUnabsorbed)} ({t("productie.order.unabsorbedIsExpense")})
+            </div>
+          )}
+          {pair(t("productie.order.colFullCost"), money(o.fullCost), "detail-full-cost")}
+          {pair(t("productie.order.colFullUnitCost"), money(o.fullUnitCost), "detail-full-unit-cost")}
+        </div>
+        {o.notes && <p className="m-0 text-[13px]">{o.notes}</p>}
+        <p className="m-0 text-[12px] text-(--text-dim)">{t("productie.order.fullCostNote")}</p>
+        <h3 className="m-0 mt-2 text-[13px] font-semibold">{t("productie.print.bonConsum")}</h3>
+        <table className="w-full border-collapse" data-testid="consumed-table">
+          <thead>
+            <tr>
+              <th className={th}>{t("productie.print.colNo")}</th>
+              <th className={th}>{t("productie.print.colDenumire")}</th>
+              <th className={th}>{t("productie.print.colUm")}</th>
+              <th className={thNum}>{t("productie.print.colQty")}</th>
+              <th className={thNum}>{t("productie.print.colValue")}</th>
+            </tr>
+          </thead>
+          <tbody>
+            {o.consumed.map((c, i) => (
+              <tr key={i} data-testid="consumed-row">
+                <td className={td}>{i + 1}</td>
+                <td className={td}>{item(c.productId).name}</td>
+                <td className={td}>{item(c.productId).unit}</td>
+                <td className={`${td} ${numCell}`}>{formatQty(c.qty)}</td>
+                <td className={`${td} ${numCell}`}>{formatAmount(c.value)}</td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+        <div className="gap-2 flex">
+          <button type="button" className="btn" onClick={printConsum} data-testid="print-consum">
+            {t("productie.print.printBonConsum")}
+          </button>
+          <button type="button" className="btn" onClick={printPredare} data-testid="print-predare">
+            {t("productie.print.printBonPredare")}
+          </button>
+        </div>
+      </div>
+    </section>
+  );
+}
