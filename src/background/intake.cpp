@@ -136,6 +136,7 @@ IntakeOutcome intake_spv_message(App* app, db::Pool& pool, const std::string& co
     const auto received_id = db::insert_received_invoice(*c, row);
     if (!received_id) return IntakeOutcome::Duplicate;  // rolled back: nothing was written
     db::insert_received_vat_lines(*c, *received_id, summary.vat_lines);
+    db::insert_received_lines(*c, *received_id, summary.lines);
     try {
       support::make_private_dir(folder_n);
     } catch (const std::exception& e) {
@@ -155,7 +156,7 @@ IntakeOutcome intake_spv_message(App* app, db::Pool& pool, const std::string& co
     } catch (const std::exception& e) {
       log::warn(kTarget, "Failed to write ZIP archive for msg " + message.id + ": " + e.what());
     }
-    // The row, its VAT lines and its files stand or fall together.
+    // The row, its VAT and document lines and its files stand or fall together.
     db::settle_spv_claim(*c, notification_id);
     test_hooks::pause_point("spv.intake.before_commit");
     tx.commit();

@@ -18,6 +18,7 @@
 #include "db/sqlite.h"
 #include "invoices/received_csv.h"
 #include "invoices/received_vat_reader.h"
+#include "state/hooks.h"
 #include "support/file_hash.h"
 #include "ubl/reader.h"
 
@@ -65,6 +66,12 @@ Json list_received_invoices(Ctx&, AppState& state, ReceivedFilter filter) {
 
 Json get_received_invoice(Ctx&, AppState& state, std::string id, std::string company_id) {
   return db::load_received_invoice(*state.pool, id, company_id).to_json();
+}
+
+Json list_received_invoice_lines(Ctx&, AppState& state, std::string id, std::string company_id) {
+  Json out = Json::array();
+  for (const auto& l : db::list_received_lines(*state.pool, id, company_id)) out.push_back(l.to_json());
+  return out;
 }
 
 Json list_received_advance_candidates(Ctx&, AppState& state, std::string company_id, std::string issuer_cui,
@@ -165,6 +172,33 @@ Json reparse_received_vat(Ctx&, AppState& state, std::optional<std::string> comp
   return updated;
 }
 
+// Rows stored before the intake read the supplier's series, number, due date
+// and lines get them from their archived XML, before the first page asks for
+// them. A file that cannot be read now is tried again at the next start; one
+// too large is marked and left alone.
+std::int64_t read_missing_received_details(App&, db::Pool& pool, const std::string& company_id) {
+  std::int64_t done = 0;
+  for (const auto& t : db::list_received_details_unread(pool, company_id)) {
+    std::string error;
+    std::optional<std::int64_t> oversize;
+    const auto bytes = read_whole_file(t.xml_path, error, oversize);
+    if (!bytes) {
+      log::warn(kLogTarget, "Received invoice XML unreadable — its details stay as stored",
+                {{"id", t.id}, {"path", t.xml_path}, {"error", error}});
+      if (oversize) db::mark_received_xml_oversize(pool, t.id, *oversize);
+      continue;
+    }
+    db::store_received_details(pool, t.id, ubl::parse_received_invoice_xml(*bytes));
+    ++done;
+  }
+  return done;
+}
+
+const hooks::RecoveryRegistrar kDetailsRecovery({.name = "received_invoice_details",
+                                                 .order = 0,
+                                                 .phase = hooks::RecoveryPhase::Blocking,
+                                                 .run = read_missing_received_details});
+
 Json export_received_csv(Ctx&, AppState& state, std::string company_id, std::vector<std::string> ids) {
   if (ids.empty()) throw AppError::validation("Selectați cel puțin o factură pentru export.");
   const std::unordered_set<std::string> wanted(ids.begin(), ids.end());
@@ -196,6 +230,7 @@ Json verify_invoice_files(Ctx&, AppState& state, std::string id, std::string com
 static void register_received_invoice_commands(CommandTable& t) {
   t.add("list_received_invoices", Mode::Async, list_received_invoices, {"state", "filter"});
   t.add("get_received_invoice", Mode::Async, get_received_invoice, {"state", "id", "companyId"});
+  t.add("list_received_invoice_lines", Mode::Async, list_received_invoice_lines, {"state", "id", "companyId"});
   t.add("list_received_advance_candidates", Mode::Async, list_received_advance_candidates,
         {"state", "companyId", "issuerCui", "excludeId"});
   t.add("update_received_status", Mode::Async, update_received_status, {"state", "id", "companyId", "status"});

@@ -36,6 +36,7 @@ struct ReceivedInvoice {
   std::string currency;
   std::optional<double> exchange_rate;
   std::string issue_date;
+  std::optional<std::string> due_date;
   std::string xml_path;
   std::optional<std::string> pdf_path;
   std::string status;
@@ -44,7 +45,7 @@ struct ReceivedInvoice {
   std::int64_t downloaded_at = 0;
   std::int64_t created_at = 0;
 
-  // All 21 keys in field order; absent optionals as null, a rate that is not
+  // All 22 keys in field order; absent optionals as null, a rate that is not
   // finite as null.
   Json to_json() const;
 };
@@ -189,5 +190,34 @@ bool received_invoice_exists(Pool& pool, const std::string& anaf_download_id);
 std::optional<std::string> insert_received_invoice(Connection& c, const ReceivedIntake& r);
 void insert_received_vat_lines(Connection& c, const std::string& received_id,
                                const std::vector<ubl::ReceivedUblVatLine>& lines);
+// On the caller's transaction: the document lines, numbered from 1 in order.
+void insert_received_lines(Connection& c, const std::string& received_id,
+                           const std::vector<ubl::ReceivedUblLine>& lines);
+
+// One stored document line of a received invoice.
+struct ReceivedLine {
+  std::int64_t position = 0;
+  std::string name;
+  std::optional<std::string> seller_code;
+  std::string quantity;
+  std::optional<std::string> unit_code;
+  std::optional<std::string> unit_price;
+  std::string line_amount;
+  std::optional<std::string> vat_rate;
+  std::optional<std::string> vat_category;
+  Json to_json() const;
+};
+// The lines of the company's invoice in their order; AppError NotFound when
+// the company has no such invoice.
+std::vector<ReceivedLine> list_received_lines(Pool& pool, std::string_view id, std::string_view company_id);
+
+// The company's invoices whose supplier details were not read from their XML
+// yet (stored before the intake read them), except those whose file was found
+// too large to read.
+std::vector<ReceivedToReparse> list_received_details_unread(Pool& pool, const std::string& company_id);
+// Takes the series, number and due date the row lacks and the document lines
+// from a reading of its XML, and marks the row read; all in one write
+// transaction. A series or number already stored is kept.
+void store_received_details(Pool& pool, const std::string& id, const ubl::ReceivedUblSummary& s);
 
 }  // namespace tavorin::db

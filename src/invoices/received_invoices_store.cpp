@@ -11,7 +11,7 @@ namespace tavorin::db {
 // The column list of every whole-row read; queries append their own clauses.
 constexpr std::string_view kReceivedInvoiceSelect =
     "SELECT id, company_id, anaf_download_id, anaf_index, issuer_cui, issuer_name, series, number, total_amount, "
-    "net_amount, vat_amount, currency, exchange_rate, issue_date, xml_path, pdf_path, status, intra_eu_kind, "
+    "net_amount, vat_amount, currency, exchange_rate, issue_date, due_date, xml_path, pdf_path, status, intra_eu_kind, "
     "COALESCE(is_advance, 0) AS is_advance, downloaded_at, created_at FROM received_invoices";
 
 namespace {
@@ -69,6 +69,7 @@ Json ReceivedInvoice::to_json() const {
   j["currency"] = currency;
   j["exchangeRate"] = exchange_rate && std::isfinite(*exchange_rate) ? Json(*exchange_rate) : Json(nullptr);
   j["issueDate"] = issue_date;
+  j["dueDate"] = json_or_null(due_date);
   j["xmlPath"] = xml_path;
   j["pdfPath"] = json_or_null(pdf_path);
   j["status"] = status;
@@ -96,6 +97,7 @@ ReceivedInvoice read_received_invoice_row(const Statement& st) {
   x.currency = required_text(r, "currency");
   x.exchange_rate = r.opt_real("exchange_rate");
   x.issue_date = required_text(r, "issue_date");
+  x.due_date = r.opt_text("due_date");
   x.xml_path = required_text(r, "xml_path");
   x.pdf_path = r.opt_text("pdf_path");
   x.status = required_text(r, "status");
@@ -265,16 +267,26 @@ int set_received_intra_eu_kind(Pool& pool, std::string_view id, std::string_view
   return with_transaction(pool, [&](Connection& c) { return set_received_intra_eu_kind(c, id, company_id, kind); });
 }
 
-std::vector<ReceivedToReparse> list_received_without_net(Pool& pool, const std::optional<std::string>& company_id) {
+namespace {
+
+// The invoices (of the company, or of all companies) whose XML is to be read
+// again for what `missing` names, except those whose file was found too large.
+std::vector<ReceivedToReparse> xml_to_read(Pool& pool, std::string_view missing,
+                                           const std::optional<std::string>& company_id) {
   auto c = pool.acquire();
-  auto st = c->prepare(
-      "SELECT id, xml_path FROM received_invoices WHERE net_amount IS NULL AND xml_oversize_bytes IS NULL "
-      "AND (?1 IS NULL OR company_id = ?1)");
+  auto st = c->prepare("SELECT id, xml_path FROM received_invoices WHERE " + std::string(missing) +
+                       " AND xml_oversize_bytes IS NULL AND (?1 IS NULL OR company_id = ?1)");
   st.bind(1, company_id);
   std::vector<ReceivedToReparse> out;
   auto text_or_empty = [&](int col) { return st.column_type(col) == SQLITE_TEXT ? st.get_text(col) : std::string(); };
   while (st.step()) out.push_back({text_or_empty(0), text_or_empty(1)});
   return out;
+}
+
+}  // namespace
+
+std::vector<ReceivedToReparse> list_received_without_net(Pool& pool, const std::optional<std::string>& company_id) {
+  return xml_to_read(pool, "net_amount IS NULL", company_id);
 }
 
 void mark_received_xml_oversize(Connection& c, const std::string& id, std::int64_t size) {
@@ -374,12 +386,12 @@ std::optional<std::string> insert_received_invoice(Connection& c, const Received
   auto st = c.prepare(
       "INSERT OR IGNORE INTO received_invoices (id, company_id, anaf_download_id, anaf_index, issuer_cui, "
       "issuer_name, series, number, total_amount, currency, issue_date, xml_path, status, net_amount, vat_amount, "
-      "exchange_rate, downloaded_at, created_at) "
-      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, NULL, NULL, ?7, ?8, ?9, ?10, 'NEW', ?11, ?12, ?13, ?14, ?14)");
+      "exchange_rate, downloaded_at, created_at, due_date, details_read) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?15, ?16, ?7, ?8, ?9, ?10, 'NEW', ?11, ?12, ?13, ?14, ?14, ?17, 1)");
   st.bind(1, id).bind(2, r.company_id).bind(3, r.anaf_download_id).bind(4, r.anaf_index);
   st.bind(5, s.issuer_cui).bind(6, s.issuer_name).bind(7, s.total_amount).bind(8, s.currency);
   st.bind(9, s.issue_date).bind(10, r.xml_path).bind(11, s.net_amount).bind(12, s.vat_amount);
-  st.bind(13, s.exchange_rate).bind(14, r.now);
+  st.bind(13, s.exchange_rate).bind(14, r.now).bind(15, s.series).bind(16, s.number).bind(17, s.due_date);
   if (st.run() == 0) return std::nullopt;
   return id;
 }
@@ -395,6 +407,86 @@ void insert_received_vat_lines(Connection& c, const std::string& received_id,
     st.bind(5, l.base_amount).bind(6, l.vat_amount);
     st.run();
   }
+}
+
+void insert_received_lines(Connection& c, const std::string& received_id,
+                           const std::vector<ubl::ReceivedUblLine>& lines) {
+  require_transaction(c, "insert_received_lines");
+  std::int64_t position = 0;
+  for (const auto& l : lines) {
+    auto st = c.cached(
+        "INSERT INTO received_invoice_lines (id, received_invoice_id, position, name, seller_code, quantity, "
+        "unit_code, unit_price, line_amount, vat_rate, vat_category) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+    st.bind(1, new_id()).bind(2, received_id).bind(3, ++position).bind(4, l.name).bind(5, l.seller_code);
+    st.bind(6, l.quantity).bind(7, l.unit_code).bind(8, l.unit_price).bind(9, l.line_amount);
+    st.bind(10, l.vat_rate).bind(11, l.vat_category);
+    st.run();
+  }
+}
+
+Json ReceivedLine::to_json() const {
+  Json j = Json::object();
+  j["position"] = position;
+  j["name"] = name;
+  j["sellerCode"] = json_or_null(seller_code);
+  j["quantity"] = quantity;
+  j["unitCode"] = json_or_null(unit_code);
+  j["unitPrice"] = json_or_null(unit_price);
+  j["lineAmount"] = line_amount;
+  j["vatRate"] = json_or_null(vat_rate);
+  j["vatCategory"] = json_or_null(vat_category);
+  return j;
+}
+
+std::vector<ReceivedLine> list_received_lines(Pool& pool, std::string_view id, std::string_view company_id) {
+  auto c = pool.acquire();
+  {
+    auto st = c->cached("SELECT 1 FROM received_invoices WHERE id = ?1 AND company_id = ?2");
+    st.bind(1, id).bind(2, company_id);
+    if (!st.step()) throw AppError::not_found();
+  }
+  auto st = c->cached(
+      "SELECT position, name, seller_code, quantity, unit_code, unit_price, line_amount, vat_rate, vat_category "
+      "FROM received_invoice_lines WHERE received_invoice_id = ?1 ORDER BY position");
+  st.bind(1, id);
+  std::vector<ReceivedLine> out;
+  while (st.step()) {
+    const NamedRow r(st);
+    ReceivedLine l;
+    l.position = required_integer(r, "position");
+    l.name = required_text(r, "name");
+    l.seller_code = r.opt_text("seller_code");
+    l.quantity = required_text(r, "quantity");
+    l.unit_code = r.opt_text("unit_code");
+    l.unit_price = r.opt_text("unit_price");
+    l.line_amount = required_text(r, "line_amount");
+    l.vat_rate = r.opt_text("vat_rate");
+    l.vat_category = r.opt_text("vat_category");
+    out.push_back(std::move(l));
+  }
+  return out;
+}
+
+std::vector<ReceivedToReparse> list_received_details_unread(Pool& pool, const std::string& company_id) {
+  return xml_to_read(pool, "details_read = 0", company_id);
+}
+
+void store_received_details(Pool& pool, const std::string& id, const ubl::ReceivedUblSummary& s) {
+  with_transaction(pool, [&](Connection& c) {
+    // The number and series go in as a pair, and only where the row has no
+    // number: one recorded by hand is the user's and stays.
+    c.prepare(
+         "UPDATE received_invoices SET series = CASE WHEN number IS NULL THEN ?2 ELSE series END, "
+         "number = COALESCE(number, ?3), due_date = COALESCE(due_date, ?4), details_read = 1 WHERE id = ?1")
+        .bind(1, id)
+        .bind(2, s.series)
+        .bind(3, s.number)
+        .bind(4, s.due_date)
+        .run();
+    c.prepare("DELETE FROM received_invoice_lines WHERE received_invoice_id = ?1").bind(1, id).run();
+    insert_received_lines(c, id, s.lines);
+  });
 }
 
 }  // namespace tavorin::db

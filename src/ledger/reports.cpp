@@ -7,6 +7,7 @@
 #include "ledger/closings.h"
 #include "ledger/posting.h"
 #include "ledger/reports_store.h"
+#include "ledger/standard_accounts.h"
 #include "support/json_text.h"
 #include "support/text.h"
 
@@ -123,6 +124,20 @@ const std::string& account_name(const AccountNames& names, const std::string& co
   return it == names.end() ? code : it->second;
 }
 
+namespace {
+
+// The names of the company's chart; a company whose chart is still empty
+// (nothing loaded yet, books posted all the same) reads the standard chart's.
+AccountNames names_for_reports(db::Connection& c, std::string_view company_id) {
+  AccountNames names = read_account_names(c, company_id);
+  if (names.empty())
+    for (const auto* list : {&standard_accounts(), &program_accounts()})
+      for (const auto& a : *list) names.try_emplace(a.code, a.name);
+  return names;
+}
+
+}  // namespace
+
 // ---- trial balance ---------------------------------------------------------------
 
 Json TrialBalanceRow::to_json() const {
@@ -198,7 +213,7 @@ TrialBalance build_trial_balance(const std::map<std::string, AccountTurnover>& t
 TrialBalance trial_balance_rows(db::Pool& pool, std::string_view company_id, std::string_view first,
                                 std::string_view last, const std::vector<std::string>& excluded_sources) {
   auto c = pool.acquire();
-  const AccountNames names = read_account_names(*c, company_id);
+  const AccountNames names = names_for_reports(*c, company_id);
   return build_trial_balance(read_account_turnover(*c, company_id, first, last, excluded_sources), names);
 }
 
@@ -411,7 +426,7 @@ std::string account_ledgers_json(const std::map<std::string, Decimal>& opening, 
 std::string build_account_ledger(db::Pool& pool, std::string_view company_id, std::string_view from,
                                  std::string_view to, const std::optional<std::string>& partner) {
   auto c = pool.acquire();
-  const AccountNames names = read_account_names(*c, company_id);
+  const AccountNames names = names_for_reports(*c, company_id);
   const auto opening = read_opening_nets(*c, company_id, from, partner);
   const auto lines = read_ledger_lines(*c, company_id, from, to, partner);
   return account_ledgers_json(opening, lines, names, partner);

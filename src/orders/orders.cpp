@@ -5,6 +5,7 @@
 #include <ctime>
 #include <functional>
 
+#include "contacts/contacts.h"
 #include "db/row.h"
 #include "error/app_error.h"
 #include "invoices/issued.h"
@@ -577,6 +578,20 @@ invoicing::CreateLineInput invoice_line(const L& l) {
   return c;
 }
 
+// The term of a new invoice whose client names none, as the invoice editor has it.
+constexpr std::int64_t kDefaultPaymentTermDays = 30;
+
+// The due date of a new invoice of that client, as the invoice editor
+// proposes it: the client's payment term after the issue date, else 30 days.
+std::string due_date_for(db::Connection& c, const std::string& contact_id, std::string_view company_id,
+                         const dates::Date& issue) {
+  std::int64_t days = kDefaultPaymentTermDays;
+  if (!contact_id.empty() && db::contact_in_company(c, contact_id, company_id))
+    if (const auto term = db::load_contact(c, contact_id, company_id).payment_term_days; term && *term >= 0)
+      days = *term;
+  return dates::to_text(dates::Date(std::chrono::sys_days(issue) + std::chrono::days(days)));
+}
+
 // The invoice a document asks for: today's local date from the program's
 // clock (the day the user sees, and the month whose lock applies), the
 // company's own invoice series, no exchange rate.
@@ -588,7 +603,7 @@ invoicing::CreateInvoiceInput invoice_input(db::Connection& c, const Doc& d, con
   in.contact_id = d.contact_id.value_or("");
   in.series = store::invoice_series(c, company_id);
   in.issue_date = dates::local_today_text();
-  in.due_date = in.issue_date;
+  in.due_date = due_date_for(c, in.contact_id, company_id, dates::local_today());
   in.currency = d.currency;
   in.notes = d.notes;
   in.lines.reserve(lines.size());

@@ -1,6 +1,7 @@
 // The stock commands: manual receipts and issues, stock locations, the stock
 // queries and the cost method of a product, transfers, and the movement
 // documents of the audit file.
+#include <map>
 #include <regex>
 
 #include "commands/families.h"
@@ -20,6 +21,7 @@ namespace tavorin::cmd {
 namespace {
 
 using stock::Dir;
+using support::Decimal;
 
 Json warning_json(const std::optional<std::string>& w) { return w ? Json(*w) : Json(nullptr); }
 
@@ -175,7 +177,29 @@ Json stock_ledger(Ctx&, AppState& state, std::string company_id, std::string pro
                   std::optional<std::string> gestiune_id) {
   auto c = state.pool->acquire();
   Json out = Json::array();
-  for (const auto& r : stock::store::ledger_view(*c, company_id, product_id, gestiune_id)) {
+  // Over all locations a row's own running figures are its location's; the
+  // card's balance is the stock of every location after that row: the last
+  // figures of each location so far, plus the rows kept without a location,
+  // as the product's stock on hand is added up.
+  std::map<std::string, std::pair<Decimal, Decimal>> by_location;
+  Decimal unlocated_qty, unlocated_value;
+  for (auto r : stock::store::ledger_view(*c, company_id, product_id, gestiune_id)) {
+    if (!gestiune_id) {
+      const Decimal q = support::parse_decimal_or_zero(r.run_qty), v = support::parse_decimal_or_zero(r.run_value);
+      if (r.gestiune_id) {
+        by_location[*r.gestiune_id] = {q, v};
+      } else {
+        unlocated_qty = unlocated_qty + q;
+        unlocated_value = unlocated_value + v;
+      }
+      Decimal all_qty = unlocated_qty, all_value = unlocated_value;
+      for (const auto& [g, f] : by_location) {
+        all_qty = all_qty + f.first;
+        all_value = all_value + f.second;
+      }
+      r.run_qty = stock::qty_text(all_qty.round_dp(6));
+      r.run_value = stock::money_text(all_value.round_dp(2));
+    }
     Json j = Json::object();
     j["id"] = r.id;
     j["entryDate"] = r.entry_date;

@@ -35,6 +35,12 @@ struct Reader {
   ReceivedUblSummary out;
   int tax_total = 0, tax_subtotal = 0, tax_category = 0, supplier = 0, party_tax_scheme = 0,
       party_legal_entity = 0, tax_exchange_rate = 0, pricing_exchange_rate = 0, monetary_total = 0;
+  // Inside a document line: the line itself, its Item, the Item's seller
+  // identification and tax category, its Price; sub_line counts nested
+  // SubInvoiceLines, whose figures are the parent's detail and not taken.
+  int line = 0, item = 0, sellers_id = 0, classified_tax = 0, price = 0, payment_means = 0, sub_line = 0;
+  ReceivedUblLine cur_line;
+  std::optional<std::string> root_due_date, means_due_date;
   int tax_totals_seen = 0;
   Subtotal sub;
   std::optional<Decimal> doc_tax_total, ron_tax_total;
@@ -67,6 +73,21 @@ struct Reader {
       if (supplier > 0) ++party_tax_scheme;
     } else if (local == "PartyLegalEntity") {
       if (supplier > 0) ++party_legal_entity;
+    } else if (local == "InvoiceLine" || local == "CreditNoteLine") {
+      if (line == 0) cur_line = {};
+      ++line;
+    } else if (local == "SubInvoiceLine") {
+      if (line > 0) ++sub_line;
+    } else if (local == "Item") {
+      if (line > 0) ++item;
+    } else if (local == "SellersItemIdentification") {
+      if (item > 0) ++sellers_id;
+    } else if (local == "ClassifiedTaxCategory") {
+      if (item > 0) ++classified_tax;
+    } else if (local == "Price") {
+      if (line > 0) ++price;
+    } else if (local == "PaymentMeans") {
+      ++payment_means;
     }
   }
 
@@ -98,6 +119,45 @@ struct Reader {
       down(pricing_exchange_rate);
     } else if (local == "LegalMonetaryTotal") {
       down(monetary_total);
+    } else if (local == "InvoiceLine" || local == "CreditNoteLine") {
+      if (line == 1) out.lines.push_back(std::move(cur_line));
+      down(line);
+    } else if (local == "SubInvoiceLine") {
+      if (line > 0) down(sub_line);
+    } else if (local == "Item") {
+      if (line > 0) down(item);
+    } else if (local == "SellersItemIdentification") {
+      if (item > 0) down(sellers_id);
+    } else if (local == "ClassifiedTaxCategory") {
+      if (item > 0) down(classified_tax);
+    } else if (local == "Price") {
+      if (line > 0) down(price);
+    } else if (local == "PaymentMeans") {
+      down(payment_means);
+    }
+  }
+
+  // A value inside the document line being read (one level deep: a
+  // SubInvoiceLine's values belong to its parent's detail).
+  void line_text(std::string_view local, std::string_view t) {
+    if (sub_line > 0) return;
+    if (local == "Name") {
+      if (item > 0 && cur_line.name.empty()) cur_line.name = std::string(t);
+    } else if (local == "ID") {
+      if (sellers_id > 0 && !cur_line.seller_code) cur_line.seller_code = std::string(t);
+      if (classified_tax > 0 && !cur_line.vat_category) cur_line.vat_category = std::string(t);
+    } else if (local == "Percent") {
+      if (classified_tax > 0 && !cur_line.vat_rate)
+        if (auto d = Decimal::parse(t)) cur_line.vat_rate = d->round_dp(0).to_string();
+    } else if (local == "InvoicedQuantity" || local == "CreditedQuantity") {
+      if (item == 0 && price == 0)
+        if (auto d = Decimal::parse(t)) cur_line.quantity = d->to_string();
+    } else if (local == "LineExtensionAmount") {
+      if (item == 0 && price == 0)
+        if (auto d = Decimal::parse(t)) cur_line.line_amount = amount_text(*d);
+    } else if (local == "PriceAmount") {
+      if (price > 0 && !cur_line.unit_price)
+        if (auto d = Decimal::parse(t)) cur_line.unit_price = d->to_string();
     }
   }
 
@@ -135,6 +195,15 @@ struct Reader {
   }
 
   void text(std::string_view local, std::size_t depth, std::string_view t) {
+    if (line > 0) {
+      line_text(local, t);
+      return;
+    }
+    if (local == "DueDate") {
+      if (depth == 2 && !root_due_date) root_due_date = std::string(t);
+    } else if (local == "PaymentDueDate") {
+      if (payment_means > 0 && !means_due_date) means_due_date = std::string(t);
+    }
     if (local == "ID") {
       if (tax_category > 0 && !sub.category) sub.category = std::string(t);
       if (depth == 2 && !out.invoice_id) out.invoice_id = std::string(t);
@@ -227,6 +296,9 @@ ReceivedUblSummary parse_received_invoice_xml(std::string_view bytes, std::strin
           has_current = true;
           current_depth = x.depth();
           if (current == "TaxAmount") r.amount_currency = x.attribute("currencyID");
+          if (r.line > 0 && r.sub_line == 0 && r.item == 0 && r.price == 0 &&
+              (current == "InvoicedQuantity" || current == "CreditedQuantity"))
+            if (auto unit = x.attribute("unitCode")) r.cur_line.unit_code = std::string(trim_xml_space(*unit));
           r.start(current);
           break;
         case XmlPull::Event::End:
@@ -256,6 +328,7 @@ ReceivedUblSummary parse_received_invoice_xml(std::string_view bytes, std::strin
 
   ReceivedUblSummary& s = r.out;
   if (r.root_issue_date) s.issue_date = *r.root_issue_date;
+  s.due_date = r.root_due_date ? r.root_due_date : r.means_due_date;
   if (s.issuer_cui.empty() && r.legal_entity_cui) s.issuer_cui = *r.legal_entity_cui;
   if (!r.rate_taken && !s.exchange_rate && s.currency != "RON" && r.doc_tax_total && r.ron_tax_total &&
       !r.doc_tax_total->is_zero()) {

@@ -16,6 +16,19 @@ struct ReceivedUblVatLine {
   std::string vat_amount;    // decimal text, at most two decimals; "0.00" when absent
 };
 
+// One line of a received invoice (an InvoiceLine or a CreditNoteLine), its
+// figures as the exact decimal texts written in the document.
+struct ReceivedUblLine {
+  std::string name;                        // Item/Name; "" when absent
+  std::optional<std::string> seller_code;  // Item/SellersItemIdentification/ID
+  std::string quantity = "0";              // InvoicedQuantity / CreditedQuantity
+  std::optional<std::string> unit_code;    // its unitCode
+  std::optional<std::string> unit_price;   // Price/PriceAmount
+  std::string line_amount = "0.00";        // LineExtensionAmount, two decimals
+  std::optional<std::string> vat_rate;     // ClassifiedTaxCategory/Percent, whole number
+  std::optional<std::string> vat_category; // ClassifiedTaxCategory/ID
+};
+
 // What the inbox of received invoices keeps of a supplier's UBL invoice.
 // Every field has a usable value even for a document that could not be read.
 struct ReceivedUblSummary {
@@ -36,6 +49,9 @@ struct ReceivedUblSummary {
   // The invoice's own cbc:IssueDate (a child of the root; never the date of a
   // referenced invoice); the given "today" when the document has none.
   std::string issue_date;
+  // The invoice's own cbc:DueDate, else the first PaymentMeans/PaymentDueDate
+  // (a credit note carries it there); absent when the document names none.
+  std::optional<std::string> due_date;
   std::string currency = "RON";  // DocumentCurrencyCode, upper-cased
   // CalculationRate of a TaxExchangeRate (else of the first PricingExchangeRate),
   // else the RON tax total divided by the document-currency tax total.
@@ -48,6 +64,9 @@ struct ReceivedUblSummary {
   // kept apart; absent for a RON invoice.
   std::optional<std::string> vat_amount_ron;
   std::vector<ReceivedUblVatLine> vat_lines;
+  // The document's lines in their order; a line whose quantity or amount does
+  // not read as a number keeps its default for that figure.
+  std::vector<ReceivedUblLine> lines;
   // Why reading stopped early or was refused (malformed XML, a DOCTYPE, an
   // oversized document); absent when the whole document was read. The fields
   // above still hold what was read before.

@@ -12,6 +12,7 @@
 #include "background/recovery.h"
 #include "support/app_fixture.h"
 #include "support/spv_zip.h"
+#include "state/hooks.h"
 
 namespace tavorin {
 namespace {
@@ -160,6 +161,78 @@ TEST_F(Intake, AFileThatCannotBeWrittenLeavesNoRow) {
   std::ofstream(folder("4")) << "a file where the folder should be";
   EXPECT_EQ(take("4", make_zip({{"4.xml", received_ubl("RO111", "Furnizor SRL")}})), IntakeOutcome::Failed);
   EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM received_invoices"), 0);
+}
+
+// A supplier's invoice as the SPV hands it over: its own number, a due date
+// and lines (the second with a sub-line whose figures are its detail).
+std::string invoice_with_lines() {
+  std::string doc = received_ubl("RO111", "Furnizor SRL", "173.50", true);
+  const std::string lines =
+      "<cac:InvoiceLine><cbc:ID>1</cbc:ID><cbc:InvoicedQuantity unitCode=\"H87\">2.500</cbc:InvoicedQuantity>"
+      "<cbc:LineExtensionAmount currencyID=\"RON\">100.00</cbc:LineExtensionAmount>"
+      "<cac:Item><cbc:Name>Șurub M8</cbc:Name><cac:SellersItemIdentification><cbc:ID>SR-8</cbc:ID>"
+      "</cac:SellersItemIdentification><cac:ClassifiedTaxCategory><cbc:ID>S</cbc:ID><cbc:Percent>19</cbc:Percent>"
+      "</cac:ClassifiedTaxCategory></cac:Item><cac:Price><cbc:PriceAmount currencyID=\"RON\">40</cbc:PriceAmount>"
+      "</cac:Price></cac:InvoiceLine>"
+      "<cac:InvoiceLine><cbc:ID>2</cbc:ID><cbc:InvoicedQuantity unitCode=\"KGM\">0.125</cbc:InvoicedQuantity>"
+      "<cbc:LineExtensionAmount currencyID=\"RON\">50.004</cbc:LineExtensionAmount>"
+      "<cac:SubInvoiceLine><cbc:ID>2.1</cbc:ID><cbc:InvoicedQuantity unitCode=\"H87\">7</cbc:InvoicedQuantity>"
+      "<cbc:LineExtensionAmount currencyID=\"RON\">1.00</cbc:LineExtensionAmount>"
+      "<cac:Item><cbc:Name>Detaliu</cbc:Name></cac:Item></cac:SubInvoiceLine>"
+      "<cac:Item><cbc:Name>Vopsea</cbc:Name><cac:ClassifiedTaxCategory><cbc:ID>S</cbc:ID><cbc:Percent>9.00</cbc:Percent>"
+      "</cac:ClassifiedTaxCategory></cac:Item><cac:Price><cbc:PriceAmount currencyID=\"RON\">400.032</cbc:PriceAmount>"
+      "</cac:Price></cac:InvoiceLine>";
+  auto put = [&](const std::string& before, const std::string& what) { doc.insert(doc.find(before), what); };
+  put("<cbc:DocumentCurrencyCode>", "<cbc:DueDate>2027-01-09</cbc:DueDate>");
+  put("</Invoice>", lines);
+  return doc;
+}
+
+constexpr const char* kLinesOfIt =
+    R"([{"position":1,"name":"Șurub M8","sellerCode":"SR-8","quantity":"2.500","unitCode":"H87","unitPrice":"40",)"
+    R"("lineAmount":"100.00","vatRate":"19","vatCategory":"S"},)"
+    R"({"position":2,"name":"Vopsea","sellerCode":null,"quantity":"0.125","unitCode":"KGM","unitPrice":"400.032",)"
+    R"("lineAmount":"50.00","vatRate":"9","vatCategory":"S"}])";
+
+TEST_F(Intake, KeepsTheSuppliersNumberDueDateAndLines) {
+  ASSERT_EQ(take("7", make_zip({{"7.xml", invoice_with_lines()}})), IntakeOutcome::Stored);
+  EXPECT_EQ(q_text(t, "SELECT series || '|' || number || '|' || issue_date || '|' || due_date || '|' || details_read "
+                      "FROM received_invoices"),
+            "FF|100|2026-12-10|2027-01-09|1");
+  const std::string id = q_text(t, "SELECT id FROM received_invoices");
+  EXPECT_EQ(t.call_text("list_received_invoice_lines", {{"id", id}, {"companyId", company}}), kLinesOfIt);
+  const auto got = Json::parse(t.call_text("get_received_invoice", {{"id", id}, {"companyId", company}}));
+  EXPECT_EQ(got["dueDate"], "2027-01-09");
+  // Another company's reader learns nothing of it.
+  const std::string other = t.add_company("RO18547290", "Beta SRL");
+  EXPECT_EQ(t.call_text("list_received_invoice_lines", {{"id", id}, {"companyId", other}}), kNotFound);
+}
+
+TEST_F(Intake, RowsStoredBeforeGetTheirDetailsFromTheArchiveAtStart) {
+  const fs::path xml = t.dir() / "old.xml";
+  std::ofstream(xml) << invoice_with_lines();
+  auto old_row = [&](const std::string& id, const std::string& number, const std::string& path) {
+    exec(t, "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, number, "
+            "total_amount, currency, issue_date, xml_path) VALUES ('" + id + "', '" + company + "', 'd-" + id +
+                "', 'RO111', 'Furnizor SRL', NULL, " + number + ", '173.50', 'RON', '2026-12-10', '" + path + "')");
+  };
+  old_row("from-spv", "NULL", xml.string());
+  old_row("typed", "'FF-100/A'", xml.string());  // a number recorded by hand stays
+  old_row("lost", "NULL", (t.dir() / "gone.xml").string());
+  const auto& recoveries = t.app().hooks().recoveries;
+  const auto it = std::find_if(recoveries.begin(), recoveries.end(),
+                               [](const auto& r) { return r.name == "received_invoice_details"; });
+  ASSERT_NE(it, recoveries.end());
+  EXPECT_EQ(it->phase, hooks::RecoveryPhase::Blocking) << "pages read the rows as soon as the program answers";
+  EXPECT_EQ(it->run(t.app(), t.pool(), company), 2);
+  EXPECT_EQ(q_text(t, "SELECT group_concat(id || ':' || COALESCE(series, '-') || '|' || COALESCE(number, '-') || '|' || "
+                      "COALESCE(due_date, '-') || '|' || details_read, ' ') FROM "
+                      "(SELECT * FROM received_invoices ORDER BY id)"),
+            "from-spv:FF|100|2027-01-09|1 lost:-|-|-|0 typed:-|FF-100/A|2027-01-09|1");
+  EXPECT_EQ(t.call_text("list_received_invoice_lines", {{"id", "from-spv"}, {"companyId", company}}), kLinesOfIt);
+  // Read once: the next start finds only the row whose file is missing, and adds no second set of lines.
+  EXPECT_EQ(it->run(t.app(), t.pool(), company), 0);
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM received_invoice_lines"), 4);
 }
 
 // --- recovery ------------------------------------------------------------------

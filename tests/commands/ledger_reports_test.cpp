@@ -170,6 +170,25 @@ TEST(TrialBalance, EmptyBooksUnbalancedTotalsAndEverySourceType) {
   EXPECT_FALSE(tb["balanced"].get<bool>());
 }
 
+// Books posted while the company's chart is still empty read the standard
+// chart's names; a code the standard chart lacks keeps its code, and once the
+// company has a chart of its own, only its names count.
+TEST(TrialBalance, AnEmptyChartReadsTheStandardNames) {
+  Books b;
+  b.post({"2025-06-30", {D("4111", "100.00"), C("707", "100.00")}});
+  b.post({"2025-06-30", {D("4111", "1.00"), C("7999", "1.00")}});
+  const auto names = [&] {
+    std::string out;
+    const Json tb = b.range("trial_balance", "2025-06-01", "2025-06-30");
+    for (const auto& r : tb["rows"])
+      out += r["accountCode"].get<std::string>() + "=" + r["accountName"].get<std::string>() + ";";
+    return out;
+  };
+  EXPECT_EQ(names(), "4111=Clienți;707=Venituri din vânzarea mărfurilor;7999=7999;");
+  b.account("4111", "Clienți interni");
+  EXPECT_EQ(names(), "4111=Clienți interni;707=707;7999=7999;");
+}
+
 // Amounts beyond what a floating-point sum keeps to the cent still add up exactly.
 TEST(TrialBalance, SumsAreExactWhereFloatingPointLosesCents) {
   Books b;

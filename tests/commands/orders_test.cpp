@@ -138,6 +138,39 @@ TEST(OrdersConcurrency, TenConversionsOfOneOrderMakeOneInvoice) {
   b.expect_one_invoice_per_invoiced_document();
 }
 
+// A converted invoice falls due as a new invoice of its client does: by the
+// client's payment term, else 30 days after its issue date (today, 2026-12-15).
+TEST(OrdersConversion, TheInvoiceFallsDueByTheClientsTerm) {
+  Books b;
+  auto client = [&](const Json& term) {
+    Json input = {{"companyId", b.co}, {"contactType", "CUSTOMER"}, {"legalName", "Client " + term.dump() + " SRL"}};
+    if (!term.is_null()) input["paymentTermDays"] = term;
+    return b.ok("create_contact", {{"input", input}})["id"].get<std::string>();
+  };
+  auto due_of = [&](const Json& invoice) {
+    return q_text(b.t, "SELECT issue_date || ' ' || due_date FROM invoices WHERE id = '" +
+                           invoice["id"].get<std::string>() + "'");
+  };
+  struct Case {
+    Json term;
+    const char* dates;
+  };
+  const Case cases[] = {{14, "2026-12-15 2026-12-29"}, {0, "2026-12-15 2026-12-15"}, {nullptr, "2026-12-15 2027-01-14"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term.dump());
+    b.client = client(c.term);
+    EXPECT_EQ(due_of(b.ok("convert_order_to_invoice", {{"companyId", b.co}, {"orderId", b.accepted_order()}})),
+              c.dates);
+    const Json q = b.ok("create_quote", {{"args",
+                                          {{"companyId", b.co},
+                                           {"contactId", b.client},
+                                           {"issueDate", "2026-12-10"},
+                                           {"lines", Json::array({line()})}}}});
+    b.ok("set_quote_status", {{"id", q["id"]}, {"companyId", b.co}, {"status", "accepted"}});
+    EXPECT_EQ(due_of(b.ok("convert_quote_to_invoice", {{"companyId", b.co}, {"quoteId", q["id"]}})), c.dates);
+  }
+}
+
 // A cancel that lands between the claim and the invoice keeps the order
 // cancelled and leaves no invoice (nor a spent invoice number).
 TEST(OrdersConcurrency, CancelAfterTheClaimWinsAndNoInvoiceIsLeft) {

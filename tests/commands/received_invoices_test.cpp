@@ -132,7 +132,7 @@ TEST(ReceivedRecord, MinimalRowAnswersNullsAndDefaultsInKeyOrder) {
   EXPECT_EQ(in.t.call_text("get_received_invoice", {{"id", "r1"}, {"companyId", "c1"}}),
             R"({"id":"r1","companyId":"c1","anafDownloadId":"d1","anafIndex":null,"issuerCui":"RO9",)"
             R"("issuerName":"Furnizor","series":null,"number":null,"totalAmount":"1234.50","netAmount":null,)"
-            R"("vatAmount":null,"currency":"RON","exchangeRate":null,"issueDate":"2025-01-05","xmlPath":"/x.xml",)"
+            R"("vatAmount":null,"currency":"RON","exchangeRate":null,"issueDate":"2025-01-05","dueDate":null,"xmlPath":"/x.xml",)"
             R"("pdfPath":null,"status":"NEW","intraEuKind":"goods","isAdvance":false,"downloadedAt":100,)"
             R"("createdAt":200})");
 }

@@ -273,6 +273,28 @@ TEST(StockValuation, QueriesReadTheCardInLedgerOrder) {
   EXPECT_EQ(s.t.call("stock_ledger", {{"companyId", s.other}, {"productId", p}}).value.size(), 0u);
 }
 
+// Over all locations the card's balance after each row is the stock of every
+// location at that point, so its last line is the stock on hand; one
+// location's card keeps that location's own balance.
+TEST(StockValuation, TheAllLocationsCardEndsOnTheStockOnHand) {
+  Stock s;
+  const auto p = s.product();
+  const auto depot = s.location("DEP"), shop = s.location("MAG");
+  s.move(true, p, "2025-01-10", "7", "100", depot);
+  s.move(true, p, "2025-01-11", "3", "100", shop);
+  s.move(false, p, "2025-01-12", "0.5", "", depot);
+  s.move(true, p, "2025-01-13", "1.25", "80", shop);
+  auto runs = [&](const Json& gest) {
+    std::string out;
+    for (const auto& r : s.t.call("stock_ledger", {{"companyId", s.co}, {"productId", p}, {"gestiuneId", gest}}).value)
+      out += r["runQty"].get<std::string>() + "/" + r["runValue"].get<std::string>() + " ";
+    return out;
+  };
+  EXPECT_EQ(runs(nullptr), "7.000000/700.00 10.000000/1000.00 9.500000/950.00 10.750000/1050.00 ");
+  EXPECT_EQ(runs(shop), "3.000000/300.00 4.250000/400.00 ");
+  EXPECT_EQ(s.t.call_text("stock_on_hand", {{"companyId", s.co}, {"productId", p}}), R"(["10.750000","1050.00"])");
+}
+
 TEST(StockLocations, DefaultLocationCodesAndDeletes) {
   Stock s;
   EXPECT_EQ(s.t.call_text("list_gestiuni", {{"companyId", s.co}}), "[]");

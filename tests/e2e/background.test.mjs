@@ -1,5 +1,6 @@
 // The SPV synchronisation from the top bar against the fake ANAF program: a supplier's invoice
-// waiting in the SPV arrives in the received-invoices list, and its notification opens that list.
+// waiting in the SPV arrives in the received-invoices list with the supplier's number, due date
+// and lines, and its notification opens that list.
 
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
@@ -8,7 +9,7 @@ import { UBL_INVOICE_OPEN, fakeAnafEnv, startFakeAnaf } from "./fake-anaf-progra
 
 const SUPPLIER_INVOICE = `<?xml version="1.0" encoding="UTF-8"?>
 ${UBL_INVOICE_OPEN}
-  <cbc:ID>BF-2041</cbc:ID><cbc:IssueDate>2026-12-10</cbc:IssueDate>
+  <cbc:ID>BF-2041</cbc:ID><cbc:IssueDate>2026-12-10</cbc:IssueDate><cbc:DueDate>2027-01-09</cbc:DueDate>
   <cbc:DocumentCurrencyCode>RON</cbc:DocumentCurrencyCode>
   <cac:AccountingSupplierParty><cac:Party><cac:PartyTaxScheme><cbc:CompanyID>RO99887760</cbc:CompanyID></cac:PartyTaxScheme>
   <cac:PartyLegalEntity><cbc:RegistrationName>Beta Furnizori SRL</cbc:RegistrationName></cac:PartyLegalEntity></cac:Party></cac:AccountingSupplierParty>
@@ -17,6 +18,11 @@ ${UBL_INVOICE_OPEN}
   <cac:TaxCategory><cbc:ID>S</cbc:ID><cbc:Percent>21</cbc:Percent></cac:TaxCategory></cac:TaxSubtotal></cac:TaxTotal>
   <cac:LegalMonetaryTotal><cbc:TaxExclusiveAmount currencyID="RON">200.00</cbc:TaxExclusiveAmount>
   <cbc:PayableAmount currencyID="RON">242.00</cbc:PayableAmount></cac:LegalMonetaryTotal>
+  <cac:InvoiceLine><cbc:ID>1</cbc:ID><cbc:InvoicedQuantity unitCode="H87">1600</cbc:InvoicedQuantity>
+  <cbc:LineExtensionAmount currencyID="RON">200.00</cbc:LineExtensionAmount>
+  <cac:Item><cbc:Name>Șurub M8 zincat</cbc:Name><cac:SellersItemIdentification><cbc:ID>SR-8</cbc:ID></cac:SellersItemIdentification>
+  <cac:ClassifiedTaxCategory><cbc:ID>S</cbc:ID><cbc:Percent>21</cbc:Percent></cac:ClassifiedTaxCategory></cac:Item>
+  <cac:Price><cbc:PriceAmount currencyID="RON">0.125</cbc:PriceAmount></cac:Price></cac:InvoiceLine>
 </Invoice>`;
 
 describe("the SPV synchronisation", () => {
@@ -75,6 +81,21 @@ describe("the SPV synchronisation", () => {
     await page.getByText("Factură primită de la Beta Furnizori SRL").first().click();
     await page.getByRole("heading", { name: "Facturi primite" }).waitFor({ timeout: limit(10_000) });
     await page.getByText("Beta Furnizori SRL").first().waitFor({ timeout: limit(10_000) });
+
+    // The supplier's own number, due date and lines, as its document has them.
+    await page.getByTestId("received-row").filter({ hasText: "Beta Furnizori SRL" }).first().click();
+    const detail = page.getByTestId("received-detail-page");
+    await detail.getByRole("heading", { name: /BF-2041/ }).waitFor({ timeout: limit(10_000) });
+    await detail.getByText("scadentă la 09.01.2027").waitFor({ timeout: limit(10_000) });
+    const lines = page.getByTestId("received-lines");
+    await lines.getByText("Șurub M8 zincat").waitFor({ timeout: limit(10_000) });
+    const row = (await lines.locator("tbody tr").first().innerText()).replace(/\s+/g, " ");
+    assert.match(row, /1\.600 H87 0,125 21% 200,00 RON/);
+    assert.match(await lines.innerText(), /Cod furnizor: SR-8/);
+    const stored = await command("list_received_invoices", { filter: { companyId: company.id } });
+    assert.equal(stored.items[0].series, "BF");
+    assert.equal(stored.items[0].number, "2041");
+    assert.equal(stored.items[0].dueDate, "2027-01-09");
     assert.deepEqual(realErrors(errors), []);
   });
 });

@@ -99,7 +99,7 @@ describe("bank statements and the cash register", () => {
     const detail = page.getByTestId("bank-line-detail");
     await detail.waitFor();
     assert.equal(await detail.getByTestId("bank-suggestion").first().getAttribute("data-confidence"), "HIGH");
-    assert.match(await detail.getByTestId("bank-suggestion").first().innerText(), /4111\s+FACT-0042\s+Alfa Construcții SA\s+600,00\s+HIGH/);
+    assert.match(await detail.getByTestId("bank-suggestion").first().innerText(), /4111\s+FACT-0042\s+Alfa Construcții SA\s+600,00\s+potrivire puternică/);
     await shot("suggestions");
     await detail.getByTestId("bank-suggestion").first().getByTestId("bank-confirm").click();
     await toast("Potrivire confirmată și plată înregistrată.").waitFor();

@@ -1,7 +1,8 @@
 // The ledger page, the chart of accounts and the locked-periods card, in the page served by
 // the real program: seed and edit the chart; post a manual journal from its dialog and find
 // it in the register, the trial balance and the general ledger; page through 250 register
-// rows; run the four closings with their confirmations; unlock a month.
+// rows; run the four closings with their confirmations; unlock a month; a new company's empty
+// chart is said on the ledger and loaded from the manual-journal form.
 
 import assert from "node:assert/strict";
 import { mkdir } from "node:fs/promises";
@@ -405,6 +406,30 @@ describe("ledger", () => {
     await page.getByTestId("accounts-table").waitFor();
     assert.deepEqual(await overflowingTables(), []);
     await shot("accounts");
+    assert.deepEqual(realErrors(errors), []);
+  });
+
+  test("a new company's ledger says its chart is empty and the manual-journal form loads the standard one", async () => {
+    await page.setViewportSize({ width: 1280, height: 800 });
+    const fresh = await ipc("create_company", {
+      input: { cui: "RO18547290", legalName: "Beta Nouă SRL", address: "Str. Scurtă 2", city: "Iași", county: "Iași" },
+    });
+    await activateCompany(page, fresh.id);
+    await openNav("Jurnal contabil");
+    await page.getByTestId("ledger-page").getByTestId("empty-chart").waitFor({ timeout: limit(10_000) });
+    await tab("Note contabile");
+    await page.getByRole("button", { name: "Notă contabilă nouă" }).click();
+    const dialog = page.getByTestId("nc-dialog");
+    const account = dialog.getByLabel("Cont 1", { exact: true });
+    assert.equal(await account.locator("option").count(), 1);
+    await dialog.getByTestId("empty-chart").getByRole("button", { name: "Populează planul standard (PCG)" }).click();
+    await toast("conturi standard încărcate.").waitFor();
+    await dialog.getByTestId("empty-chart").waitFor({ state: "detached" });
+    await page.getByTestId("ledger-page").getByTestId("empty-chart").waitFor({ state: "detached" });
+    await account.selectOption("5121");
+    assert.ok((await ipc("list_accounts", { companyId: fresh.id })).length >= 105);
+    await dialog.getByRole("button", { name: "Anulează" }).click();
+    await activateCompany(page, companyId);
     assert.deepEqual(realErrors(errors), []);
   });
 });

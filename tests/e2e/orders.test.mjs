@@ -1,7 +1,7 @@
 // The orders and quotes pages in the page served by the real program: create an order of
 // several lines, edit it (an AE line reopens as AE), send, accept and convert it and land on
-// the new invoice; the list's labels, tab counts, search and two-step deletion; on the quotes
-// page the kind chips and the expiry of a sent quote.
+// the new invoice, due by the client's payment term; the list's labels, tab counts, search
+// and two-step deletion; on the quotes page the kind chips and the expiry of a sent quote.
 
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
@@ -50,7 +50,7 @@ describe("orders and quotes", () => {
       input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lungă 1", city: "Cluj-Napoca", county: "Cluj" },
     });
     companyId = company.id;
-    clientId = (await ipc("create_contact", { input: { companyId, contactType: "CUSTOMER", legalName: "Client Ăsta SRL" } })).id;
+    clientId = (await ipc("create_contact", { input: { companyId, contactType: "CUSTOMER", legalName: "Client Ăsta SRL", paymentTermDays: 14 } })).id;
     await activateCompany(page, companyId);
   });
 
@@ -113,8 +113,14 @@ describe("orders and quotes", () => {
     assert.equal(converted.order.status, "invoiced");
     const invoice = (await ipc("list_invoices", { filter: { companyId, dateFrom: "2000-01-01", dateTo: "2100-12-31", statuses: ["DRAFT"] } })).items[0];
     assert.equal(invoice.id, converted.order.convertedInvoiceId);
+    // It falls due by the client's 14-day term, as a new invoice of that client does.
+    const due = new Date(`${invoice.issueDate}T12:00:00Z`);
+    due.setUTCDate(due.getUTCDate() + 14);
+    assert.equal(invoice.dueDate, due.toISOString().slice(0, 10));
     // The page now is the new invoice's.
     await page.getByText(invoice.fullNumber).first().waitFor({ timeout: limit(10_000) });
+    const [y, m, d] = invoice.dueDate.split("-");
+    await page.getByText(`scadență ${d}.${m}.${y}`).first().waitFor({ timeout: limit(10_000) });
     assert.equal(await page.getByTestId("orders-page").count(), 0);
   });
 

@@ -1,12 +1,13 @@
 // The daily run of recurring templates in the real program: a template row (the template
 // screens are not built yet, so it is written straight into the database file) becomes a
-// numbered draft when /test/task/run runs the task now, and the issued-invoice list shows it.
+// numbered draft when /test/task/run runs the task now, and the issued-invoice list shows it; a
+// new template proposes the company's own invoice series.
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
 
 describe("recurring invoices", () => {
   let server;
@@ -69,6 +70,18 @@ describe("recurring invoices", () => {
     // Generated once: the template is not due again today.
     const again = await bridgePost(server, "/test/task/run", { name: "generate_recurring" });
     assert.equal(JSON.parse(again.body).handled, 0);
+    assert.deepEqual(realErrors(errors), []);
+  });
+
+  test("a new template proposes the company's invoice series", async () => {
+    const entry = page.locator("[data-nav=facturi-recurente]");
+    const toggles = page.locator(".sidebar .nav-more");
+    for (let i = 0; i < (await toggles.count()) && !(await entry.isVisible()); i++) await toggles.nth(i).click();
+    await entry.click();
+    await page.getByRole("button", { name: "Șablon nou" }).first().click();
+    const series = page.getByRole("dialog").getByLabel("Serie factură");
+    await series.waitFor({ timeout: limit(10_000) });
+    await eventually(() => series.inputValue(), "FACT");
     assert.deepEqual(realErrors(errors), []);
   });
 });

@@ -2,7 +2,8 @@
 // program: a location is created, edited and refused when deleted with stock rows; the
 // default one has no delete; on the card a FIFO method, a receipt, an issue that goes
 // below zero with its warning, and the valued ledger; a transfer made through the
-// bridge shows on the card of the location it went to.
+// bridge shows on the card of the location it went to; over all locations the card ends on the
+// stock on hand.
 
 import assert from "node:assert/strict";
 import { mkdir } from "node:fs/promises";
@@ -168,6 +169,20 @@ describe("stock locations and the stock card", () => {
     await card.getByLabel("Gestiune", { exact: true }).selectOption({ label: "DEP — Depozit Cluj-Napoca" });
     await card.getByTestId("stock-ledger").getByText("Ieșire · " + made.id).waitFor();
     await shot("transfer");
+    assert.deepEqual(realErrors(errors), []);
+  });
+
+  test("over all locations the card's last balance is the stock on hand", async () => {
+    const card = page.getByTestId("stock-card");
+    await card.getByLabel("Gestiune", { exact: true }).selectOption({ label: "— toate gestiunile —" });
+    const ledger = card.getByTestId("stock-ledger");
+    const [qty, value] = await command("stock_on_hand", { companyId: company.id, productId: product.id, gestiuneId: null });
+    const ro = (n, d) => new Intl.NumberFormat("ro-RO", { minimumFractionDigits: d, maximumFractionDigits: d === 0 ? 3 : d }).format(n);
+    const expected = [ro(Number(qty), 0), ro(Number(value), 2)];
+    await eventually(async () => {
+      const cells = await ledger.locator("tbody tr").last().locator("td").allInnerTexts();
+      return cells.slice(-2).map((c) => c.trim());
+    }, expected);
     assert.deepEqual(realErrors(errors), []);
   });
 });

@@ -10,6 +10,7 @@ import { api } from "../lib/api";
 import { isMacPlatform, platformKeys } from "../lib/nav";
 import { useAppStore } from "../lib/store";
 import { Icon } from "./Icon";
+import { fold } from "../lib/xmlText";
 
 export type PaletteEntry = {
   id: string;
@@ -20,11 +21,11 @@ export type PaletteEntry = {
   action: () => void;
 };
 
-/** Entries whose label or section contains the typed text (as typed, spaces included). */
+/** Entries whose label or section contains the typed text (spaces included; letter case and diacritics do not count). */
 export function visibleEntries<E extends { label: string; section: string }>(entries: E[], query: string): E[] {
   if (query.trim() === "") return entries;
-  const needle = query.toLowerCase();
-  return entries.filter((e) => e.label.toLowerCase().includes(needle) || e.section.toLowerCase().includes(needle));
+  const needle = fold(query);
+  return entries.filter((e) => fold(e.label).includes(needle) || fold(e.section).includes(needle));
 }
 
 export function CommandPalette() {

@@ -45,6 +45,9 @@ describe("the palette's search of the records", () => {
     ]);
     // Rows found by the records are not filtered again by the typed text: "brut" is not in every label.
     expect(visibleEntries([{ label: "Rapoarte", section: "Navigare" }], "brut")).toEqual([]);
+    // The palette's own entries ignore letter case and diacritics.
+    expect(visibleEntries([{ label: "Încasări", section: "Navigare" }], "incasari").map((e) => e.label)).toEqual(["Încasări"]);
+    expect(visibleEntries([{ label: "Stoc", section: "Gestiune" }], "GEȘTIUNE").map((e) => e.label)).toEqual(["Stoc"]);
   });
 
   test("at most five of each kind", () => {

@@ -19,6 +19,8 @@ export type ReceivedInvoice = {
   currency: string;
   exchangeRate: number | null;
   issueDate: string;
+  /** The supplier's due date, when the document names one. */
+  dueDate: string | null;
   xmlPath: string;
   pdfPath: string | null;
   status: string;
@@ -28,11 +30,25 @@ export type ReceivedInvoice = {
   createdAt: number;
 };
 
+/** One line of the supplier's document, its figures as written there (decimal text). */
+export type ReceivedLine = {
+  position: number;
+  name: string;
+  sellerCode: string | null;
+  quantity: string;
+  unitCode: string | null;
+  unitPrice: string | null;
+  lineAmount: string;
+  vatRate: string | null;
+  vatCategory: string | null;
+};
+
 export type ReceivedFilter = { companyId?: string | null; statuses?: string[] | null; page?: Page | null };
 
 export const received = {
   list: command("list_received_invoices(filter)").as<(filter: ReceivedFilter) => PagedList<ReceivedInvoice>>(),
   get: command("get_received_invoice(id, companyId)").as<(id: string, companyId: string) => ReceivedInvoice>(),
+  lines: command("list_received_invoice_lines(id, companyId)").as<(id: string, companyId: string) => ReceivedLine[]>(),
   updateStatus: command("update_received_status(id, companyId, status)").as<(id: string, companyId: string, status: string) => null>(),
   /** How many invoices got their VAT breakdown. */
   reparseVat: command("reparse_received_vat(companyId?)").as<(companyId?: string | null) => number>(),

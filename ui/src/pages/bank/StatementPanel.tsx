@@ -217,10 +217,10 @@ export function TransactionRow({ line, companyId, onChanged }: { line: BankTrans
                       data-confidence={s.confidence}
                     >
                       <span className="mono text-(--text-dim)">{s.direction === "issued" ? "4111" : "401"}</span>
-                      <span className="mono font-semibold">{s.invoiceNumber ?? s.invoiceId.slice(0, 8)}</span>
+                      <span className="mono font-semibold">{s.invoiceNumber ?? t("bankImport.noNumber")}</span>
                       {s.partnerName && <span>{s.partnerName}</span>}
                       <span className="tabular-nums">{formatMoney(s.outstanding)}</span>
-                      <span className={`text-[11px] font-bold ${high ? "text-(--accent)" : "text-(--text-dim)"}`}>{s.confidence}</span>
+                      <span className={`text-[11px] font-bold ${high ? "text-(--accent)" : "text-(--text-dim)"}`}>{t(high ? "bankImport.confidenceHigh" : "bankImport.confidenceLow")}</span>
                       <button type="button" className="btn primary small ml-auto" disabled={busy} onClick={() => void confirm(s)} data-testid="bank-confirm">
                         {t("bankImport.confirm")}
                       </button>

@@ -14,6 +14,7 @@ import { useEscapeClose } from "../../lib/useEscapeClose";
 import { dimText } from "../../components/parts";
 import { GL_KEY, type LedgerView } from "./bits";
 import { ClosingsTab } from "./ClosingsTab";
+import { EmptyChartBanner } from "./EmptyChartBanner";
 import { GenerateButton, GenerationBanner, monthLabel, useGeneration } from "./GlGeneration";
 import { monthKey, monthOf, monthRange, TABS, type LedgerTab, type Month } from "./ledgerRules";
 import { ManualJournalsTab } from "./ManualJournals";
@@ -84,6 +85,8 @@ function Ledger({ companyId }: { companyId: string }) {
           <GenerateButton generation={generation} month={label} />
         </div>
       </div>
+
+      <EmptyChartBanner companyId={companyId} onSeeded={onPosted} />
 
       <div role="tablist" aria-label={t("gl.title")} className="gap-x-0.5 border-b border-b-(--border) flex flex-wrap" data-testid="ledger-tabs">
         {TABS.map((name) => {

@@ -14,6 +14,7 @@ import { formatNumber, localToday } from "../../lib/format";
 import { errorText } from "../../lib/invoke";
 import { useClosingAnimation } from "../../lib/useClosingAnimation";
 import { table, th, thNum } from "./bits";
+import { EmptyChartBanner } from "./EmptyChartBanner";
 import { canSave, dialogAmount, dialogProblem, dialogSums, linesToSend, typeSide, type DialogLine } from "./ledgerRules";
 
 export let nextKey = 1;
@@ -91,6 +92,7 @@ export function ManualJournalDialog(props: { companyId: string; accounts: readon
             submit();
           }}
         >
+          <EmptyChartBanner companyId={props.companyId} />
           <div className="gap-3 grid grid-cols-[180px_1fr]">
             <label className="gap-1 flex flex-col text-[12.5px] text-(--text-muted)">
               <span>

@@ -62,6 +62,11 @@ describe("filtering", () => {
     expect(filterProducts(list, "active", "ab").map((p) => p.id)).toEqual(["1"]);
     expect(filterProducts(list, "active", "").map((p) => p.id)).toEqual(["1", "3"]);
   });
+  it("lets letter case and diacritics pass either way", () => {
+    expect(filterProducts(list, "all", "surub").map((p) => p.id)).toEqual(["3"]);
+    expect(filterProducts(list, "all", "ȘURUB").map((p) => p.id)).toEqual(["3"]);
+    expect(filterProducts(list, "all", "âbăc").map((p) => p.id)).toEqual(["1"]);
+  });
 });
 
 describe("paging", () => {

@@ -4,6 +4,7 @@
 
 import type { Product, ProductInput } from "../../lib/api/types";
 import { parseAmount } from "../../lib/format";
+import { fold } from "../../lib/xmlText";
 
 export const PRODUCT_TYPES = ["marfa", "produs_finit", "materie_prima", "material_consumabil", "serviciu"] as const;
 export const VAT_RATES = ["0", "9", "11", "21"] as const;
@@ -26,11 +27,12 @@ export type Tab = "all" | "active";
 
 /** The rows that the tab and the search text let through, in the list's order. */
 export function filterProducts(products: readonly Product[], tab: Tab, search: string): Product[] {
-  const needle = search.trim().toLowerCase();
+  // "surub" finds "Șurub": letter case and diacritics do not count.
+  const needle = fold(search.trim());
   return products.filter((p) => {
     if (tab === "active" && !p.active) return false;
     if (needle === "") return true;
-    return p.name.toLowerCase().includes(needle) || (p.code ?? "").toLowerCase().includes(needle);
+    return fold(p.name).includes(needle) || fold(p.code ?? "").includes(needle);
   });
 }
 

@@ -15,7 +15,8 @@ import { openXmlViewer } from "../../lib/xmlViewer";
 import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore } from "../../lib/store";
 import { formatDay, formatUnix } from "../invoices/formatting";
-import { formatMoney } from "../../lib/format";
+import { formatMoney, formatPrice } from "../../lib/format";
+import type { ReceivedLine } from "../../lib/api/received";
 import { DetailCard, DetailCrumb, KV, PartyCard, PartyHead } from "../../components/DocumentParts";
 import { Chip } from "../../components/parts";
 import { detailNumber, type ReceivedStatus } from "./receivedLogic";
@@ -34,6 +35,62 @@ function Figure({ label, value }: { label: string; value: string }) {
       <div className="text-[11.5px] text-(--text-dim)">{label}</div>
       <div className="text-[16px] font-semibold tabular-nums">{value}</div>
     </div>
+  );
+}
+
+/** A quantity as the supplier wrote it, in the Romanian form: "3,5", "1.250", "0,125". */
+function quantityText(value: string): string {
+  const fraction = (value.split(".")[1] ?? "").replace(/0+$/, "");
+  return new Intl.NumberFormat("ro-RO", { minimumFractionDigits: 0, maximumFractionDigits: Math.min(6, fraction.length) }).format(Number(value));
+}
+
+/** The lines of the supplier's document, as read from its XML. */
+function ReceivedLinesCard({ id, companyId, currency }: { id: string; companyId: string; currency: string }) {
+  const { t } = useTranslation();
+  const lines = useQuery({
+    queryKey: [...queryKeys.received.detail(id), "lines"],
+    queryFn: () => api.received.lines(id, companyId),
+    retry: false,
+  });
+  const rows: ReceivedLine[] = lines.data ?? [];
+  return (
+    <DetailCard title={t("received.detail.lines")} testId="received-lines">
+      {lines.isError ? (
+        <QueryErrorPanel error={lines.error} label={t("received.detail.lines")} onRetry={() => void lines.refetch()} />
+      ) : rows.length === 0 ? (
+        <div className="text-[12.5px] text-(--text-dim)">{lines.isPending ? t("invoices.common.loading") : t("received.detail.noLines")}</div>
+      ) : (
+        <table className="tbl w-full text-[12.5px]">
+          <thead>
+            <tr>
+              <th className="text-left">{t("received.detail.lineName")}</th>
+              <th className="text-right">{t("received.detail.lineQuantity")}</th>
+              <th className="text-right">{t("received.detail.linePrice")}</th>
+              <th className="text-right">{t("received.detail.lineVat")}</th>
+              <th className="text-right">{t("received.detail.lineAmount")}</th>
+            </tr>
+          </thead>
+          <tbody>
+            {rows.map((l) => (
+              <tr key={l.position}>
+                <td className="wrap-anywhere">
+                  {l.name || "—"}
+                  {l.sellerCode && <div className="mono text-[11px] text-(--text-dim)">{t("received.detail.lineCode", { code: l.sellerCode })}</div>}
+                </td>
+                <td className="text-right tabular-nums whitespace-nowrap">
+                  {quantityText(l.quantity)} {l.unitCode ?? ""}
+                </td>
+                <td className="text-right tabular-nums whitespace-nowrap">{l.unitPrice === null ? "—" : formatPrice(l.unitPrice)}</td>
+                <td className="text-right tabular-nums whitespace-nowrap">{l.vatRate === null ? "—" : `${l.vatRate}%`}</td>
+                <td className="text-right tabular-nums whitespace-nowrap">
+                  {formatMoney(l.lineAmount)} {currency}
+                </td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      )}
+    </DetailCard>
   );
 }
 
@@ -191,6 +248,7 @@ export function ReceivedDetail() {
             </h2>
             <p className="mx-0 mt-1 mb-0 text-[13px] text-(--text-dim)">
               {inv.issuerName} · CUI {inv.issuerCui} · {t("received.detail.issued", { date: formatDay(inv.issueDate) })}
+              {inv.dueDate !== null && <> · {t("received.detail.due", { date: formatDay(inv.dueDate) })}</>}
             </p>
           </div>
           <div className="gap-1.5 flex flex-wrap">
@@ -246,6 +304,8 @@ export function ReceivedDetail() {
               <Figure label={t("received.detail.total")} value={`${formatMoney(inv.totalAmount)} ${inv.currency}`} />
             </div>
           </DetailCard>
+
+          <ReceivedLinesCard id={inv.id} companyId={inv.companyId} currency={inv.currency} />
 
           <DetailCard title={t("received.detail.intra")}>
             <div role="tablist" className="p-0.5 mb-2 gap-0.5 inline-flex rounded-[8px] bg-(--accent-soft)">
@@ -339,6 +399,7 @@ export function ReceivedDetail() {
           <DetailCard title={t("received.detail.docDetails")}>
             <WideKV k={t("received.detail.docNumber")} v={<span className="mono">{number}</span>} />
             <WideKV k={t("received.detail.issueDate")} v={formatDay(inv.issueDate)} />
+            <WideKV k={t("received.detail.dueDate")} v={inv.dueDate === null ? "—" : formatDay(inv.dueDate)} />
             <WideKV k={t("received.detail.currency")} v={inv.currency} />
             {inv.exchangeRate !== null && <WideKV k={t("received.detail.exchangeRate")} v={String(inv.exchangeRate)} />}
             <WideKV k={t("received.detail.indexAnaf")} v={inv.anafIndex ?? "—"} />

@@ -15,7 +15,7 @@ function received(over: Partial<ReceivedInvoice>): ReceivedInvoice {
   return {
     id: "r", companyId: "c1", anafDownloadId: "D-1", anafIndex: null, issuerCui: "RO111", issuerName: "Furnizor SRL",
     series: "FA", number: "12", totalAmount: "119.00", netAmount: "100.00", vatAmount: "19.00", currency: "RON",
-    exchangeRate: null, issueDate: "2026-03-01", xmlPath: "/x.xml", pdfPath: null, status: "NEW", intraEuKind: "goods",
+    exchangeRate: null, issueDate: "2026-03-01", dueDate: null, xmlPath: "/x.xml", pdfPath: null, status: "NEW", intraEuKind: "goods",
     isAdvance: false, downloadedAt: 0, createdAt: 0, ...over,
   };
 }

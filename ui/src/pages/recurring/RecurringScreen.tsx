@@ -3,7 +3,7 @@
 // editor, whose frequency and day propose the next issue date.
 
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { ContactPicker } from "../../components/ContactPicker";
 import { ListHead, MessagePage } from "../../components/ListParts";
@@ -188,7 +188,18 @@ export function TemplateDialog(props: {
   const [frequency, setFrequency] = useState(r?.frequency ?? "monthly");
   const [day, setDay] = useState(r?.dayOfMonth ?? 1);
   const [nextDate, setNextDate] = useState(r?.nextIssueDate ?? localDay());
-  const [series, setSeries] = useState(r?.series ?? props.seed?.series ?? "FCT");
+  const [series, setSeries] = useState(r?.series ?? props.seed?.series ?? "");
+  // A new template proposes the company's own invoice series, as a new invoice does.
+  const proposeSeries = r === null && props.seed === undefined;
+  const company = useQuery({
+    queryKey: queryKeys.companies.detail(props.companyId),
+    queryFn: () => api.companies.get(props.companyId),
+    enabled: proposeSeries,
+  });
+  const companySeries = company.data?.invoiceSeries?.trim() ?? "";
+  useEffect(() => {
+    if (proposeSeries && companySeries !== "") setSeries((typed) => (typed === "" ? companySeries : typed));
+  }, [proposeSeries, companySeries]);
   const [auto, setAuto] = useState(r?.autoSubmitAnaf ?? false);
   const [notes, setNotes] = useState(r?.notes ?? props.seed?.notes ?? "");
   const [lines, setLines] = useState<EditorLine[]>(r ? linesFromJson(r.linesJson) : (props.seed?.lines ?? [startLine()]));

@@ -13,6 +13,8 @@ type Props = { invoice: Invoice; events: InvoiceEvent[]; actions: ReturnType<typ
 
 export function AnafCard({ invoice, events, actions }: Props) {
   const { t } = useTranslation();
+  // The kind of an event in words; one the screen has no words for is left out, its message says enough.
+  const eventLabel = (type: string) => t(`invoices.detail.eventTypes.${type}`, { defaultValue: "" });
   const anaf = useAnafInvoiceActions(invoice.companyId);
   const busy = anaf.submit.isPending || anaf.check.isPending || anaf.reopen.isPending;
   return (
@@ -79,9 +81,7 @@ export function AnafCard({ invoice, events, actions }: Props) {
           <div key={event.id} className="gap-2 text-[12.5px] flex" data-testid="event-row">
             <b className="flex-1">{event.message}</b>
             <span className="text-(--text-dim) whitespace-nowrap">{formatUnix(event.createdAt)}</span>
-            <span className="mono text-(--text-dim) text-[11px]">
-              {event.eventType}
-            </span>
+            <span className="text-(--text-dim) text-[11px]">{eventLabel(event.eventType)}</span>
           </div>
         ))}
       </div>

@@ -1,0 +1,36 @@
+// Where the company's chart of accounts is empty, the ledger says so and offers to load the
+// standard chart on the spot, with the chart page's own seeding.
+
+import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useTranslation } from "react-i18next";
+import { Icon } from "../../components/Icon";
+import { api } from "../../lib/api";
+import { errorText, notify } from "../../lib/invoke";
+import { queryKeys } from "../../lib/queryKeys";
+
+export function EmptyChartBanner({ companyId, onSeeded }: { companyId: string; onSeeded?: () => void }) {
+  const { t } = useTranslation();
+  const queryClient = useQueryClient();
+  const accounts = useQuery({ queryKey: queryKeys.accounts.list(companyId), queryFn: () => api.accounts.list(companyId) });
+  const seed = useMutation({
+    mutationFn: () => api.accounts.seedStandard(companyId),
+    onSuccess: async (count) => {
+      notify.success(t("accounts.notify.seeded", { count }));
+      await queryClient.invalidateQueries({ queryKey: queryKeys.accounts.all });
+      onSeeded?.();
+    },
+    onError: (error) => notify.error(errorText(error, t("accounts.notify.seedError"))),
+  });
+  if (!accounts.isSuccess || accounts.data.length > 0) return null;
+  return (
+    <div className="banner warn" role="status" data-testid="empty-chart">
+      <Icon name="triangle" />
+      <div className="banner-body">
+        <b>{t("gl.emptyChart.title")}</b> {t("gl.emptyChart.text")}
+      </div>
+      <button type="button" className="btn primary" disabled={seed.isPending} onClick={() => seed.mutate()}>
+        <Icon name="book" size={14} /> {seed.isPending ? t("accounts.head.seeding") : t("accounts.head.seedStandard")}
+      </button>
+    </div>
+  );
+}
