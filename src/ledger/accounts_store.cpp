@@ -197,6 +197,8 @@ std::int64_t seed_standard_accounts(db::Connection& c, std::string_view company_
   }
   for (const auto& a : program_accounts()) insert(a);
   return count;
+}
+
 bool account_in_chart(db::Connection& c, std::string_view company_id, std::string_view code) {
   if (code.empty()) return false;
   {
