@@ -1,5 +1,6 @@
 #include "ledger/accounts_store.h"
 
+#include "ledger/chart_reads.h"
 #include "db/row.h"
 #include "ledger/posting.h"
 #include "ledger/standard_accounts.h"
@@ -197,6 +198,21 @@ std::int64_t seed_standard_accounts(db::Pool& pool, std::string_view company_id)
     for (const auto& a : program_accounts()) insert(a);
     return count;
   });
+}
+
+
+bool account_in_chart(db::Connection& conn, std::string_view company_id, std::string_view code) {
+  {
+    auto st = conn.cached("SELECT 1 FROM chart_of_accounts WHERE company_id = ?1 AND account_code = ?2 LIMIT 1");
+    st.bind(1, company_id).bind(2, code);
+    if (st.step()) return true;
+  }
+  auto any = conn.cached("SELECT 1 FROM chart_of_accounts WHERE company_id = ?1 LIMIT 1");
+  any.bind(1, company_id);
+  if (any.step()) return false;
+  for (const auto& a : standard_accounts())
+    if (code == a.code) return true;
+  return is_program_account(code);
 }
 
 }  // namespace tavorin::ledger

@@ -41,7 +41,7 @@ const std::vector<Floor>& floors() {
       {"domains",
        {"advances", "anaf", "background", "bank", "companies", "contacts", "contracts", "inventory", "invoices",
         "ledger", "orders", "payments", "products", "receipts", "receipts_fiscal", "stock", "system", "users",
-        "vat_rates"}},
+        "vat_rates", "capital_goods", "provisions", "accruals"}},
       {"composition root: start-up, serving, tray, desktop window", {"app", "desktop"}},
   };
   return f;
