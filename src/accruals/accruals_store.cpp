@@ -44,7 +44,7 @@ std::optional<Accrual> load_accrual(db::Connection& c, std::string_view id, std:
 
 std::vector<Accrual> load_company_accruals(db::Connection& c, std::string_view company_id) {
   auto st = c.cached(
-      "SELECT * FROM accruals WHERE company_id=?1 ORDER BY start_period DESC, created_at DESC, id DESC");
+      "SELECT * FROM accruals WHERE company_id=?1 ORDER BY start_period DESC, created_at DESC, rowid DESC");
   st.bind(1, company_id);
   std::vector<Accrual> out;
   while (st.step()) out.push_back(read_accrual_row(st));

@@ -63,11 +63,12 @@ RecordAdjustmentInput RecordAdjustmentInput::decode(const Json& v) {
 Decimal exact_decimal(double v) {
   if (!std::isfinite(v)) return Decimal{};
   // printf writes the binary value's exact decimal expansion; the decimals
-  // that do not fit the 96-bit mantissa are dropped, the last one rounded.
+  // that do not fit the 96-bit mantissa are dropped, the last one rounded,
+  // and the zeros that end it with them (50 stays 50, not 50.000…).
   char buf[400];
   for (int dp = Decimal::kMaxScale; dp >= 0; --dp) {
     std::snprintf(buf, sizeof buf, "%.*f", dp, v);
-    if (auto d = Decimal::parse(buf)) return d->is_zero() ? Decimal{} : *d;
+    if (auto d = Decimal::parse(buf)) return d->is_zero() ? Decimal{} : d->normalized();
   }
   return Decimal{};
 }

@@ -39,7 +39,8 @@ struct RecordAdjustmentInput {
 };
 
 // The double's exact binary value as a decimal, with as many of its decimals
-// as the decimal type holds (at most 28); 0 for a value that is not finite.
+// as the decimal type holds (at most 28), without trailing zeros; 0 for a
+// value that is not finite.
 Decimal exact_decimal(double v);
 
 // ((VAT ÷ years) × (new % − initial %)) ÷ 100, the percentage difference taken

@@ -70,7 +70,7 @@ std::optional<CapitalGood> load_good(db::Connection& c, std::string_view id, std
 
 std::vector<CapitalGood> list_goods(db::Connection& c, std::string_view company_id) {
   auto st = c.cached(
-      "SELECT * FROM capital_goods WHERE company_id=?1 ORDER BY acquisition_date DESC, created_at DESC, id DESC");
+      "SELECT * FROM capital_goods WHERE company_id=?1 ORDER BY acquisition_date DESC, created_at DESC, rowid DESC");
   st.bind(1, company_id);
   std::vector<CapitalGood> out;
   while (st.step()) out.push_back(read_good(st));

@@ -49,7 +49,7 @@ std::optional<Provision> load_provision(db::Connection& c, std::string_view id, 
 
 std::vector<Provision> list_provisions(db::Connection& c, std::string_view company_id) {
   auto st = c.cached(
-      "SELECT * FROM provisions WHERE company_id=?1 ORDER BY created_period DESC, created_at DESC, id DESC");
+      "SELECT * FROM provisions WHERE company_id=?1 ORDER BY created_period DESC, created_at DESC, rowid DESC");
   st.bind(1, company_id);
   std::vector<Provision> out;
   while (st.step()) out.push_back(read_row(st));

@@ -121,7 +121,7 @@ TEST(CapitalGoodRules, TheAdjustmentTakesThePercentageDifferenceAtItsDoublesExac
         << c.vat << " " << c.years << " " << c.initial << " → " << c.now;
   // The exact binary value, not its shortest text.
   EXPECT_EQ(capital_goods::exact_decimal(0.1).to_string(), "0.1000000000000000055511151231");
-  EXPECT_EQ(capital_goods::exact_decimal(33.3 - 100).to_string(), "-66.700000000000002842170943040");
+  EXPECT_EQ(capital_goods::exact_decimal(33.3 - 100).to_string(), "-66.70000000000000284217094304");
   EXPECT_EQ(capital_goods::exact_decimal(50).to_string(), "50");
 }
 
