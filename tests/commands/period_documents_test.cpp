@@ -13,6 +13,7 @@
 #include "capital_goods/capital_good_reads.h"
 #include "capital_goods/capital_goods.h"
 #include "db/pool.h"
+#include "ledger/posting.h"
 #include "ledger/source_journals.h"
 #include "support/app_fixture.h"
 #include "support/decimal.h"
@@ -73,7 +74,8 @@ struct Books {
   }
   // Σ(debit − credit) of an account over the company's notes, exact, as text.
   std::string net(const std::string& account_like, const std::string& source_type = "") {
-    return q_text(t, "SELECT printf('%.2f', COALESCE(SUM(CAST(e.debit AS REAL) - CAST(e.credit AS REAL)), 0)) FROM "
+    return q_text(t, "SELECT printf('%.2f', COALESCE(SUM(CAST(replace(e.debit, '.', '') AS INTEGER) - "
+                     "CAST(replace(e.credit, '.', '') AS INTEGER)), 0) / 100.0) FROM "
                      "gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.company_id = '" + co +
                      "' AND e.account_code LIKE '" + account_like + "'" +
                      (source_type.empty() ? "" : " AND j.source_type = '" + source_type + "'"));
@@ -178,8 +180,7 @@ TEST(SourceJournals, PairsSkipZeroLinesAndANoteThatSumsToNothingIsOnlyRemoved) {
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM gl_journal"), 0);
 
   run({{"613", "471", dec("1")}});
-  exec(b.t, "INSERT INTO period_locks (id, company_id, period, source, locked_at) VALUES ('l1', '" + b.co +
-                "', '2026-03', 'manual', 0)");
+  ledger::insert_period_lock(b.t.pool(), b.co, "2026-03", "manual", std::nullopt, std::nullopt);
   EXPECT_THROW(run({}), AppError);
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM gl_entry"), 2);
 }
@@ -227,7 +228,7 @@ TEST(PeriodDocuments, RandomSequencesKeepEveryNoteBalancedAndTheAccountsEqualToT
                {{"companyId", b.co},
                 {"capitalGoodId", goods[pick(3)]},
                 {"year", 1 + pick(5)},
-                {"newDeductionPct", pick(5) * 25.0 + (pick(2) ? 0.3 : 0)},
+                {"newDeductionPct", pick(5) * 20.0 + (pick(2) ? 0.3 : 0)},
                 {"period", month(2025)}}}});
     }
   }
@@ -238,8 +239,8 @@ TEST(PeriodDocuments, RandomSequencesKeepEveryNoteBalancedAndTheAccountsEqualToT
 
   EXPECT_EQ(b.unbalanced(), 0);
   // 151x holds the active provisions.
-  EXPECT_EQ(b.net("151%"), q_text(b.t, "SELECT printf('%.2f', -COALESCE(SUM(CAST(amount AS REAL)), 0)) FROM "
-                                       "provisions WHERE status = 'active'"));
+  EXPECT_EQ(b.net("151%"), q_text(b.t, "SELECT printf('%.2f', -COALESCE(SUM(CAST(replace(amount, '.', '') AS INTEGER)), "
+                                       "0) / 100.0) FROM provisions WHERE status = 'active'"));
   // Once every month has been run, 471 and 472 are back to zero exactly.
   EXPECT_EQ(b.net("471"), "0.00");
   EXPECT_EQ(b.net("472"), "0.00");
