@@ -1,6 +1,7 @@
 #include "ledger/accounts_store.h"
 #include "ledger/chart_reads.h"
 
+#include "ledger/chart_reads.h"
 #include "db/row.h"
 #include "ledger/posting.h"
 #include "ledger/standard_accounts.h"
@@ -219,5 +220,6 @@ bool account_in_chart(db::Connection& c, std::string_view company_id, std::strin
 std::int64_t seed_standard_accounts(db::Pool& pool, std::string_view company_id) {
   return db::with_transaction(pool, [&](db::Connection& c) { return seed_standard_accounts(c, company_id); });
 }
+
 
 }  // namespace tavorin::ledger

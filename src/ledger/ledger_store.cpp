@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "ledger/source_journals.h"
 #include "db/period_locks.h"
 #include "db/row.h"
 #include "support/clock.h"
@@ -274,6 +275,16 @@ bool delete_manual_journal(db::Pool& pool, std::string_view company_id, std::str
     delete_source_journal(c, company_id, "MANUAL", source_id);
     return true;
   });
+}
+
+
+std::vector<std::string> source_journal_ids(db::Connection& conn, std::string_view company_id,
+                                            std::string_view source_type) {
+  auto st = conn.cached("SELECT source_id FROM gl_journal WHERE company_id=?1 AND source_type=?2 ORDER BY source_id");
+  st.bind(1, company_id).bind(2, source_type);
+  std::vector<std::string> out;
+  while (st.step()) out.push_back(db::text_or_empty(st, 0));
+  return out;
 }
 
 }  // namespace tavorin::ledger

@@ -207,6 +207,8 @@ const std::vector<StandardAccount>& program_accounts() {
       {"1513", "Provizioane pentru dezafectare imobilizări", nullptr},
       {"1514", "Provizioane pentru restructurare", nullptr},
       {"1515", "Provizioane pentru pensii și obligații similare", nullptr},
+      {"1516", "Provizioane pentru impozite", nullptr},
+      {"1517", "Provizioane pentru terminarea contractului de muncă", nullptr},
       {"1518", "Alte provizioane", nullptr},
       {"4282", "Alte creanțe în legătură cu personalul", "428"},
       {"6812", "Cheltuieli de exploatare privind provizioanele", nullptr},

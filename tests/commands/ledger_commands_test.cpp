@@ -160,7 +160,7 @@ TEST(LedgerAccounts, SeedingWritesTheStandardChartOnceThenTheProgramAccounts) {
   EXPECT_EQ(q_text(l.t, "SELECT account_name FROM chart_of_accounts WHERE account_code = '635'"),
             "Cheltuieli cu alte impozite, taxe și vărsăminte");
   for (const char* code : {"4091", "711", "608", "603", "427", "471", "472", "1511", "1512", "1513", "1514", "1515",
-                           "1518", "4282", "6812", "7812", "2803", "2811"})
+                           "1516", "1517", "1518", "4282", "6812", "7812", "2803", "2811"})
     EXPECT_EQ(q_int(l.t, std::string("SELECT COUNT(*) FROM chart_of_accounts WHERE account_code = '") + code + "'"), 1)
         << code;
 

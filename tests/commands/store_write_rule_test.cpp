@@ -12,7 +12,9 @@
 #include "assets/assets_store.h"
 #include "background/background_store.h"
 #include "background/maintenance_store.h"
+#include "accruals/accruals_store.h"
 #include "bank/bank_store.h"
+#include "capital_goods/capital_goods_store.h"
 #include "companies/companies_store.h"
 #include "contacts/contacts_store.h"
 #include "contracts/contracts_store.h"
@@ -27,6 +29,7 @@
 #include "ledger/accounts_store.h"
 #include "ledger/ledger_store.h"
 #include "ledger/posting.h"
+#include "ledger/source_journals.h"
 #include "orders/orders_store.h"
 #include "payments/instruments_store.h"
 #include "payments/payments_store.h"
@@ -35,6 +38,7 @@
 #include "products/product_groups.h"
 #include "production/production_store.h"
 #include "products/products.h"
+#include "provisions/provisions_store.h"
 #include "receipts/receipts_store.h"
 #include "stock/nir_store.h"
 #include "support/app_fixture.h"
@@ -238,6 +242,20 @@ TEST(StoreWriteRule, EveryWriteFormRefusesAConnectionOutsideATransaction) {
       {"claim_open_order",
        [&](db::Connection& c) { production::store::claim_open_order(c, co, id, "finalized"); }},
       {"set_order_costs", [&](db::Connection& c) { production::store::set_order_costs(c, production::ProductieOrder{}); }},
+      // capital goods, provisions, accruals and their notes
+      {"replace_source_journal",
+       [&](db::Connection& c) { ledger::replace_source_journal(c, co, "DIVERSE", "ACCRUAL", "2026-03", "2026-03-31", "x", {}); }},
+      {"insert_capital_good", [&](db::Connection& c) { capital_goods::store::insert_good(c, capital_goods::CapitalGood{}); }},
+      {"delete_capital_good", [&](db::Connection& c) { capital_goods::store::delete_good(c, id, co); }},
+      {"upsert_capital_good_adjustment",
+       [&](db::Connection& c) { capital_goods::store::upsert_adjustment(c, capital_goods::Adjustment{}); }},
+      {"set_capital_good_adjustment_posted",
+       [&](db::Connection& c) { capital_goods::store::set_adjustment_posted(c, id, co, true); }},
+      {"insert_provision", [&](db::Connection& c) { provisions::store::insert_provision(c, provisions::Provision{}); }},
+      {"mark_provision_reversed", [&](db::Connection& c) { provisions::store::mark_reversed(c, id, co, "2026-03", 0); }},
+      {"delete_provision", [&](db::Connection& c) { provisions::store::delete_provision(c, id, co); }},
+      {"insert_accrual", [&](db::Connection& c) { accruals::store::insert_accrual(c, accruals::Accrual{}); }},
+      {"delete_accrual", [&](db::Connection& c) { accruals::store::delete_accrual(c, id, co); }},
   };
   auto c = t.pool().acquire();
   const std::int64_t counter_before = q_int(t, "SELECT last_order_number + last_quote_number + last_nir_number + "

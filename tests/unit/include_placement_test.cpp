@@ -39,9 +39,9 @@ const std::vector<Floor>& floors() {
       {"commands and shared state", {"commands", "state"}},
       {"bridge: HTTP bridge, plugins, HTML documents, test routes", {"bridge"}},
       {"domains",
-       {"advances", "anaf", "assets", "background", "bank", "companies", "contacts", "contracts", "inventory", "invoices",
-        "ledger", "orders", "payments", "payroll", "production", "products", "receipts", "receipts_fiscal", "stock",
-        "system", "users", "vat_rates", "fx"}},
+       {"accruals", "advances", "anaf", "assets", "background", "bank", "capital_goods", "companies", "contacts",
+        "contracts", "inventory", "invoices", "ledger", "orders", "payments", "payroll", "production", "products",
+        "provisions", "receipts", "receipts_fiscal", "stock", "system", "users", "vat_rates", "fx"}},
       {"composition root: start-up, serving, tray, desktop window", {"app", "desktop"}},
   };
   return f;

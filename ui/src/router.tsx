@@ -36,6 +36,9 @@ const EAGER_PAGES: Record<string, string> = {
   "/vat-rates": "VatRatesPage",
   "/gestiuni": "GestiuniPage",
   "/stock-transfer": "StockTransferPage",
+  "/accruals": "AccrualsPage",
+  "/provisions": "ProvisionsPage",
+  "/capital-goods": "CapitalGoodsPage",
 };
 
 function eagerPage(path: string): (() => ReactElement) | undefined {

@@ -1,0 +1,5 @@
+import { AccrualsPage as Screen } from "../accruals/AccrualsPage";
+
+export function AccrualsPage() {
+  return <Screen />;
+}

@@ -1,0 +1,5 @@
+import { CapitalGoodsPage as Screen } from "../capitalGoods/CapitalGoodsPage";
+
+export function CapitalGoodsPage() {
+  return <Screen />;
+}

@@ -1,0 +1,5 @@
+import { ProvisionsPage as Screen } from "../provisions/ProvisionsPage";
+
+export function ProvisionsPage() {
+  return <Screen />;
+}
