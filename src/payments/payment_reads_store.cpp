@@ -124,6 +124,8 @@ std::map<std::string, Decimal> sums(db::Statement& st) {
   std::map<std::string, Decimal> out;
   while (st.step()) out[text_or_empty(st, 0)] += gl_amount_column(st, 1);
   return out;
+}
+
 std::optional<double> paid_sum(db::Statement st, std::string_view invoice_id) {
   st.bind(1, invoice_id);
   if (!st.step()) return std::nullopt;
@@ -147,6 +149,8 @@ std::map<std::string, Decimal> received_paid_sums_through(db::Connection& conn, 
       "substr(paid_at,1,10) <= ?2");
   st.bind(1, company_id).bind(2, through);
   return sums(st);
+}
+
 std::optional<double> issued_paid_sum(db::Connection& conn, std::string_view invoice_id) {
   return paid_sum(conn.cached("SELECT invoice_id, COALESCE(SUM(CAST(amount AS REAL)), 0.0) FROM payments WHERE "
                               "invoice_id = ?1 GROUP BY invoice_id"),
