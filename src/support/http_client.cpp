@@ -144,10 +144,8 @@ HttpReply exchange(std::string_view base_url, httplib::Request req, const HttpOp
     fired = dog.fired();
     return r;
   }();
-  if (announced_too_big)
-    throw HttpError(HttpError::Failure::TooLarge,
-                    "the reply announces more than " + std::to_string(opt.max_body) + " bytes");
-  if (too_big)
+  // Announced or read, a reply past the cap is the same fault to the caller.
+  if (announced_too_big || too_big)
     throw HttpError(HttpError::Failure::TooLarge, "reply larger than " + std::to_string(opt.max_body) + " bytes");
   // A per-read limit that ran out is the time limit too: every read starts
   // after the deadline's own start.

@@ -146,11 +146,11 @@ TEST(BnrRates, TheCommandAnswersTheRateOfTheDateFromTheDailyFileOrTheArchives) {
       {"EUR", "2026-01-30", "4.9771", daily + " " + a26},
       {"HUF", "2026-06-01", "0.012991", daily + " " + a26},
       {"EUR", "2026-01-02", "5.08", daily + " " + a26 + " " + a25},     // before the year's first publication
-      {"XYZ", "2026-03-02", "Cursul BNR pentru XYZ la 2026-03-02 nu a fost găsit", daily + " " + a26},
-      {"EUR", "26-01-05", "Anul '26-0' din data '26-01-05' nu este valid", ""},
-      {"EUR", "abc", "Data 'abc' nu este în format YYYY-MM-DD", ""},
-      {"EUR", "2026/01/05", "Data '2026/01/05' nu este în format YYYY-MM-DD", ""},
-      {"EUR", "2026-02-30", "Data '2026-02-30' nu este în format YYYY-MM-DD", ""},
+      {"XYZ", "2026-03-02", "Date invalide: Cursul BNR pentru XYZ la 2026-03-02 nu a fost găsit", daily + " " + a26},
+      {"EUR", "26-01-05", "Date invalide: Anul '26-0' din data '26-01-05' nu este valid", ""},
+      {"EUR", "abc", "Date invalide: Data 'abc' nu este în format YYYY-MM-DD", ""},
+      {"EUR", "2026/01/05", "Date invalide: Data '2026/01/05' nu este în format YYYY-MM-DD", ""},
+      {"EUR", "2026-02-30", "Date invalide: Data '2026-02-30' nu este în format YYYY-MM-DD", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(f.fetch(c.currency, c.date), c.want) << c.currency << " " << c.date;
@@ -378,10 +378,10 @@ struct Books : CommandFeed {
                      "' ORDER BY e.record_id)");
   }
   std::string registers(const std::string& period) {
-    return q_text(t, "SELECT COALESCE(group_concat(r, ' | '), '') FROM (SELECT invoice_kind || ' ' || currency || ' ' || "
+    return q_text(t, "SELECT COALESCE(group_concat(r, ' | '), '') FROM (SELECT * FROM (SELECT invoice_kind || ' ' || currency || ' ' || "
                      "foreign_outstanding || ' ' || prior_rate || '>' || month_end_rate || ' ' || prior_lei || '>' || "
                      "revalued_lei || ' ' || diff_lei AS r FROM fx_revaluation WHERE company_id = '" + co +
-                     "' AND period = '" + period + "' ORDER BY invoice_kind, invoice_id UNION ALL SELECT * FROM (SELECT "
+                     "' AND period = '" + period + "' ORDER BY invoice_kind, invoice_id) UNION ALL SELECT * FROM (SELECT "
                      "treasury_kind || ' ' || gl_account || ' ' || currency || ' ' || foreign_balance || ' ' || "
                      "prior_lei || '>' || revalued_lei || ' ' || diff_lei FROM fx_treasury_revaluation WHERE "
                      "company_id = '" + co + "' AND period = '" + period + "' ORDER BY treasury_kind, currency))");
@@ -430,7 +430,7 @@ TEST(FxRevaluation, AMonthRevaluesOpenInvoicesAndBankAndTheNextStartsWhereItEnde
   // January cannot be run again under February's figures.
   r = b.run("2026-01");
   EXPECT_EQ(r.value.value("message", ""),
-            "Reevaluarea lunii 2026-01 nu mai poate fi refăcută: lunile 2026-02 au fost reevaluate ulterior.");
+            "Date invalide: Reevaluarea lunii 2026-01 nu mai poate fi refăcută: lunile 2026-02 au fost reevaluate ulterior.");
 
   // Paid in full in March, the invoice drops out; the bank still moves.
   b.pay(inv, "600.00", "2026-03-05");
@@ -501,7 +501,7 @@ TEST(FxRevaluation, LockedUnpublishedAndBadMonthsStoreNothing) {
   for (const auto& c : cases) {
     auto r = b.run(c.period);
     EXPECT_FALSE(r.ok) << c.period;
-    EXPECT_EQ(r.value.value("message", ""), c.want) << c.period;
+    EXPECT_EQ(r.value.value("message", ""), "Date invalide: " + std::string(c.want)) << c.period;
   }
   EXPECT_EQ(q_int(b.t, "SELECT (SELECT COUNT(*) FROM fx_revaluation) + (SELECT COUNT(*) FROM gl_journal WHERE "
                        "source_type = 'FX_REVAL')"),

@@ -148,7 +148,7 @@ TEST(LedgerAccounts, SeedingWritesTheStandardChartOnceThenTheProgramAccounts) {
   EXPECT_EQ(std::vector<std::string>(codes.begin(), codes.begin() + 5),
             (std::vector<std::string>{"101", "1012", "104", "105", "106"}));
   const std::string company = "company_id = '" + l.co + "'";
-  EXPECT_EQ(q_int(l.t, "SELECT COUNT(*) FROM chart_of_accounts WHERE " + company), 105 + 18);
+  EXPECT_EQ(q_int(l.t, "SELECT COUNT(*) FROM chart_of_accounts WHERE " + company), 105 + 20);
   EXPECT_EQ(q_text(l.t, "SELECT group_concat(account_code || '<' || parent_code, ' ') FROM (SELECT * FROM "
                         "chart_of_accounts WHERE parent_code IS NOT NULL AND account_code NOT IN ('4091','427','4282') "
                         "ORDER BY account_code)"),
