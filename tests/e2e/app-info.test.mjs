@@ -64,7 +64,11 @@ describe("page served by tavorin", () => {
       assert.equal(await page.evaluate(() => localStorage.getItem("varnesta.lang")), "en");
       await page.reload();
       await passSignIn(page);
-      await page.getByText("Welcome to Tavorin").waitFor();
+      await page
+        .getByTestId("start-page")
+        .getByText(/^(Overview|Select an active company to see the dashboard's figures\.)$/)
+        .first()
+        .waitFor();
       await openSettings(page, "Settings");
       await expectAppInfo(page, { version: "Version", dataDir: "Data directory" });
 

@@ -156,8 +156,10 @@ describe("contracts and recurring templates", () => {
     await page.getByRole("menuitem", { name: "Șablon recurent" }).click();
     const dialog = page.getByTestId("recurring-dialog");
     await dialog.getByRole("button", { name: "Creează șablon" }).click();
-    await eventually(() => sql("SELECT COUNT(*) FROM recurring_invoices WHERE series = 'FACT'"), "1");
-    assert.match(sql("SELECT lines_json FROM recurring_invoices WHERE series = 'FACT'"), /"vatCategory":"AE"/);
+    // The template proposes the company's series, as the one made by hand above does.
+    const fromInvoice = "FROM recurring_invoices WHERE series = 'FACT' AND lines_json LIKE '%Consultanță%'";
+    await eventually(() => sql(`SELECT COUNT(*) ${fromInvoice}`), "1");
+    assert.match(sql(`SELECT lines_json ${fromInvoice}`), /"vatCategory":"AE"/);
     assert.deepEqual(realErrors(errors), []);
   });
 });

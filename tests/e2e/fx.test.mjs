@@ -41,7 +41,7 @@ describe("exchange rates and the revaluation", () => {
 
   before(async () => {
     bnr = await startFakeBnr();
-    server = await startTavorin({ env: fakeBnrEnv(bnr) });
+    server = await startTavorin({ env: fakeBnrEnv(bnr), extraArgs: ["--test-hooks"] });
     browser = await launchBrowser();
     context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
     page = await context.newPage();
@@ -69,11 +69,13 @@ describe("exchange rates and the revaluation", () => {
     await currency.selectOption("EUR");
     const button = page.getByTestId("fetch-bnr");
     assert.equal(await button.innerText(), "Preia curs BNR");
+    // The overview asked already for last year's 31 December rate of its ceilings.
+    const before = (await bnr.control("/requests")).length;
     await button.click();
     await toast("Curs BNR preluat: 4,9771").waitFor();
     await eventually(() => page.getByLabel("Curs valutar EUR/RON", { exact: true }).inputValue(), "4,9771");
     const asked = await bnr.control("/requests");
-    assert.deepEqual(asked, ["/nbrfxrates.xml"]);
+    assert.deepEqual(asked.slice(before), ["/nbrfxrates.xml"]);
     await shot("invoice-rate");
   });
 
@@ -89,7 +91,7 @@ describe("exchange rates and the revaluation", () => {
     await dialog.getByRole("button", { name: "preia automat" }).click();
     await eventually(() => dialog.getByLabel(/^Curs BNR la data plății/).inputValue(), "0,012991");
     await shot("payment-rate");
-    await page.keyboard.press("Escape");
+    await dialog.getByRole("button", { name: "Închide" }).first().click();
     await dialog.waitFor({ state: "detached" });
     sql("DELETE FROM invoices WHERE id = 'inv-huf'");
   });
@@ -119,7 +121,7 @@ describe("exchange rates and the revaluation", () => {
     assert.equal(await card.getByTestId("fx-chip").innerText(), "Nerulată");
     assert.equal(await card.getByTestId("fx-favorable").locator(".mono").last().innerText(), "—");
 
-    await confirmNext(true);
+    await confirmNext("Ok");
     await card.getByTestId("fx-run").click();
     await eventually(() => card.getByTestId("fx-chip").innerText(), "1 facturi · 1 conturi trezorerie");
     await toast(`Reevaluare ${period}: 1 facturi + 1 conturi trezorerie · favorabil +27.10 RON · nefavorabil −0 RON.`).waitFor();
@@ -136,7 +138,7 @@ describe("exchange rates and the revaluation", () => {
     // Paid in full and the bank emptied: nothing left to revalue, the month's note goes.
     sql(`INSERT INTO payments (id, invoice_id, company_id, amount, currency, paid_at) VALUES ('p-eur', 'inv-eur', '${company.id}', '1000.00', 'EUR', '${inPrev}')`);
     sql("DELETE FROM gl_journal WHERE id = 'j-bank'");
-    await confirmNext(true);
+    await confirmNext("Ok");
     await card.getByTestId("fx-run").click();
     await eventually(() => card.getByTestId("fx-chip").innerText(), "Fără diferențe");
     await toast(`Nicio diferență de curs pentru ${period} — toate soldurile valutare neschimbate.`).waitFor();
