@@ -290,9 +290,12 @@ TEST_F(Recurring, AFailedAutomaticSubmissionSaysWhereTheInvoiceIs) {
             "starea se verifică automat; nu retrimiteți factura. Trimiterea nu a fost confirmată — verificați în SPV; "
             "nu retrimiteți.");
 
+  // The pass's own status events. The fake leaves the unconfirmed invoice QUEUED without the
+  // upload mark a real submission writes, so the start-up recovery, running on its own
+  // thread, may still take it back to DRAFT ("recovery") on a loaded machine: not this pass's.
   std::vector<std::string> changes;
   for (const auto& e : drain(sub))
-    if (e.name == "invoice_status_changed")
+    if (e.name == "invoice_status_changed" && e.payload["reason"] != "recovery")
       changes.push_back(e.payload["newStatus"].get<std::string>() + " " + e.payload["reason"].get<std::string>());
   EXPECT_EQ(changes, (std::vector<std::string>{"DRAFT auto_submit_failed", "QUEUED auto_submit_failed"}));
 }

@@ -157,7 +157,7 @@ describe("dashboard", () => {
     assert.equal((await rows.nth(1).getByTestId("status-chip").innerText()).trim(), "Respinsă");
     assert.match(await rows.first().innerText(), /Alfa Construcții SA/);
 
-    // At most the Part's 26 commands and the rejected-invoice query.
+    // At most the overview's 26 commands and the rejected-invoice query.
     const dashboardCalls = calls.filter((c) => !["get_auth_status", "get_session", "auth_status"].includes(c));
     assert.ok(dashboardCalls.length <= 27, `${dashboardCalls.length} commands: ${dashboardCalls.join(", ")}`);
     assert.ok(!dashboardCalls.includes("bilant") && !dashboardCalls.includes("aging_report") && !dashboardCalls.includes("intrastat_status"));
