@@ -119,6 +119,11 @@ void App::spawn(std::function<void()> job) {
   }).detach();
 }
 
+void App::wait_for_jobs() {
+  std::unique_lock lk(mu_);
+  jobs_cv_.wait(lk, [&] { return running_jobs_ == 0; });
+}
+
 void App::request_exit(int code) {
   {
     std::lock_guard lk(mu_);

@@ -84,6 +84,9 @@ class App {
   bool background_tasks() const { return cfg_.background_tasks; }
   // Starts a detached background job (tasks, tray synchronisation).
   void spawn(std::function<void()> job);
+  // Blocks until no job of spawn() runs: a start without supervised tasks
+  // (the tests') has then finished its start-up recoveries.
+  void wait_for_jobs();
   // Raised when an exit is requested or the handle goes away: the waits of the
   // background jobs made with it end at once (see support/clock.h).
   const StopToken& stop_token() const { return stop_; }

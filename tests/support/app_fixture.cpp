@@ -37,7 +37,12 @@ TestApp::TestApp(bool start)
   // Tests never touch the desktop: no real autostart entry, no real opener.
   app_->set_autostart(std::make_shared<platform::RecordingAutostart>());
   app_->set_opener(std::make_shared<platform::RecordingOpener>());
-  if (start) initialize_backend(*app_);
+  if (!start) return;
+  initialize_backend(*app_);
+  // The start-up recoveries run on a thread of their own; a test begins once they
+  // are done, or one of them (a stuck invoice, an unconfirmed upload) could act on
+  // what the test has just written.
+  app_->wait_for_jobs();
 }
 
 TestApp::~TestApp() {
