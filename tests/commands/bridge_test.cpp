@@ -385,7 +385,7 @@ TEST_F(BridgeTest, EventStreamsEndWithTheirClientAndStopWaitsForNoIdleConnection
 // the places the page's calls need: a connection that has sent nothing waits
 // without a place, within a budget of its own, the oldest silent one dropped
 // first, and a call that has written its request is never the one dropped.
-// (The caps are those of the program scaled down: 4,096 places, 1,024 waiting silent.)
+// (The caps are those of the program scaled down, in the same ratio: 4,096 places, 1,024 waiting silent.)
 TEST(BridgeSilentClients, SignedInCallsAnswerUnderAFloodOfSilentConnections) {
   TestApp t;
   bridge::BridgeOptions o;
@@ -394,7 +394,7 @@ TEST(BridgeSilentClients, SignedInCallsAnswerUnderAFloodOfSilentConnections) {
   o.csp_policy = assets::content_security_policy({});
   o.commands = &cmd::command_table();
   o.max_connections = 256;
-  o.max_silent = 32;
+  o.max_silent = 64;
   bridge::Bridge server(t.app(), o);
   const int port = server.start();
 
