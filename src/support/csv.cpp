@@ -21,4 +21,8 @@ std::string quoted_if_needed(std::string_view s) {
   return s.find_first_of(",\"\n\r") == std::string_view::npos ? std::string(s) : quoted(s);
 }
 
+std::string csv_quote_field(std::string_view s) { return quoted_if_needed(s); }
+
+std::string csv_safe_field(std::string_view s) { return quoted_if_needed(formula_guard(s)); }
+
 }  // namespace tavorin::csv

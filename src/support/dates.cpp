@@ -116,4 +116,18 @@ Date local_today() { return local_now().date; }
 
 std::string local_today_text() { return to_text(local_today()); }
 
+std::string iso_to_ro_date(std::string_view text, char separator) {
+  const auto first = text.find('-');
+  if (first == std::string_view::npos) return std::string(text);
+  const auto second = text.find('-', first + 1);
+  if (second == std::string_view::npos || text.find('-', second + 1) != std::string_view::npos)
+    return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  out.append(text.substr(second + 1)).push_back(separator);
+  out.append(text.substr(first + 1, second - first - 1)).push_back(separator);
+  out.append(text.substr(0, first));
+  return out;
+}
+
 }  // namespace tavorin::dates

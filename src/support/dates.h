@@ -52,6 +52,13 @@ Month previous_month(const Month& m);
 // checked further.
 std::optional<std::string> month_of(std::string_view date_text);
 
+// A stored date "a-b-c" written as "c.b.a" (2025-03-07 gives 07.03.2025), the
+// form Romanian forms and other accounting programs read; with '/' it gives
+// 07/03/2025. Any text that does not split into exactly three parts at "-" is
+// returned as it is; the parts are not checked.
+std::string iso_to_ro_date(std::string_view text, char separator = '.');
+inline std::string iso_to_slash_date(std::string_view text) { return iso_to_ro_date(text, '/'); }
+
 // Today and now on the local calendar, from the program clock.
 Date local_today();
 std::string local_today_text();

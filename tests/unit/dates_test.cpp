@@ -106,3 +106,22 @@ TEST(Dates, LocalTodayFollowsTheProgramClockInBucharest) {
 }
 
 }  // namespace
+
+TEST(Dates, StoredDatesInTheFormsOtherProgramsRead) {
+  struct Case {
+    const char* text;
+    const char* dotted;
+    const char* slashed;
+  } cases[] = {
+      {"2025-03-07", "07.03.2025", "07/03/2025"},
+      {"x-y-z", "z.y.x", "z/y/x"},        // the parts are not checked
+      {"2026-05", "2026-05", "2026-05"},  // two parts: as it is
+      {"2026-05-18-1", "2026-05-18-1", "2026-05-18-1"},
+      {"", "", ""},
+      {"--", "..", "//"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(dates::iso_to_ro_date(c.text), c.dotted) << c.text;
+    EXPECT_EQ(dates::iso_to_slash_date(c.text), c.slashed) << c.text;
+  }
+}
