@@ -119,12 +119,6 @@ bool mark_validated(Pool& pool, std::string_view invoice_id, const std::optional
 bool mark_rejected(Pool& pool, std::string_view invoice_id, const std::optional<std::string>& reason,
                    const std::optional<std::string>& code, std::string_view company_id);
 
-// Links the company's issued invoice to the delivery note whose issue booked
-// its revenue (418 / 4428): the month's sales generation then posts no sales
-// journal for it. On the caller's transaction; answers whether a row changed.
-bool set_invoice_aviz(Connection& conn, std::string_view invoice_id, std::string_view company_id,
-                      std::string_view aviz_id);
-
 // ---- whole documents, JSON forms and reads by id ---------------------------
 
 // Everything an invoice document (XML, PDF) is made from, read from one

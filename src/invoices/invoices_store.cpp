@@ -1,4 +1,5 @@
 #include "invoices/invoices_store.h"
+#include "invoices/aviz_links.h"
 
 #include "db/document_numbers.h"
 

@@ -9,6 +9,7 @@
 #include "contacts/contacts.h"
 #include "contacts/partner_reads.h"
 #include "db/period_locks.h"
+#include "invoices/aviz_links.h"
 #include "invoices/invoices.h"
 #include "ledger/fx_vat.h"
 #include "ledger/posting.h"

@@ -23,6 +23,7 @@
 #include "db/sqlite.h"
 #include "fx/fx_store.h"
 #include "inventory/inventory_store.h"
+#include "invoices/aviz_links.h"
 #include "invoices/invoices_store.h"
 #include "invoices/received_invoices.h"
 #include "invoices/uploads.h"
