@@ -260,7 +260,8 @@ Aviz issue_aviz(db::Pool& pool, const std::string& company_id, const std::string
     std::optional<std::string> gestiune = a.gestiune_id;
     for (const auto& l : lines) {
       if (!l.product_id) continue;
-      stock::ensure_product_exists(c, company_id, *l.product_id);
+      // A service named on a line leaves no stock (NotFound for a product not the company's).
+      if (db::get_product_row(c, *l.product_id, company_id).is_service) continue;
       const Decimal qty = support::parse_decimal_or_zero(l.quantity);
       if (qty <= Decimal()) throw AppError::validation("Cantitatea trebuie sa fie > 0.");
       if (!gestiune) gestiune = stock::ensure_default_gestiune(c, company_id);
