@@ -1,4 +1,5 @@
 #include "invoices/invoices_store.h"
+#include "invoices/aviz_links.h"
 
 #include "db/document_numbers.h"
 
@@ -91,6 +92,14 @@ InvoiceWithLines load_invoice_with_lines(Connection& conn, std::string_view invo
 InvoiceWithLines load_invoice_with_lines(Pool& pool, std::string_view invoice_id, std::string_view company_id) {
   auto c = pool.acquire();
   return load_invoice_with_lines(*c, invoice_id, company_id);
+}
+
+bool set_invoice_aviz(Connection& conn, std::string_view invoice_id, std::string_view company_id,
+                      std::string_view aviz_id) {
+  require_transaction(conn, "set_invoice_aviz");
+  auto st = conn.cached("UPDATE invoices SET aviz_id = ?3 WHERE id = ?1 AND company_id = ?2");
+  st.bind(1, invoice_id).bind(2, company_id).bind(3, aviz_id);
+  return st.run() > 0;
 }
 
 bool mark_validated(Connection& c, std::string_view invoice_id, const std::optional<std::string>& anaf_index,

@@ -23,6 +23,7 @@
 #include "db/sqlite.h"
 #include "fx/fx_store.h"
 #include "inventory/inventory_store.h"
+#include "invoices/aviz_links.h"
 #include "invoices/invoices_store.h"
 #include "invoices/received_invoices.h"
 #include "invoices/uploads.h"
@@ -41,6 +42,7 @@
 #include "provisions/provisions_store.h"
 #include "receipts/receipts_store.h"
 #include "stock/nir_store.h"
+#include "stock_documents/stock_documents_store.h"
 #include "support/app_fixture.h"
 #include "system/notifications_store.h"
 #include "users/users_store.h"
@@ -232,6 +234,16 @@ TEST(StoreWriteRule, EveryWriteFormRefusesAConnectionOutsideATransaction) {
       {"upsert_diurna_extra_income", [&](db::Connection& c) {
          payroll::upsert_diurna_extra_income(c, co, id, "2026-03", "r", "open", support::Decimal{});
        }},
+      // disassemblies and delivery notes
+      {"insert_dezmembrare", [&](db::Connection& c) { stock_documents::store::insert_dezmembrare(c, {}); }},
+      {"insert_dezmembrare_line", [&](db::Connection& c) { stock_documents::store::insert_dezmembrare_line(c, {}); }},
+      {"claim_dezmembrare", [&](db::Connection& c) { stock_documents::store::claim_dezmembrare(c, "co", "x", 0); }},
+      {"set_carrying_cost", [&](db::Connection& c) { stock_documents::store::set_carrying_cost(c, "co", "x", "0.00"); }},
+      {"insert_aviz", [&](db::Connection& c) { stock_documents::store::insert_aviz(c, {}); }},
+      {"insert_aviz_line", [&](db::Connection& c) { stock_documents::store::insert_aviz_line(c, {}); }},
+      {"claim_aviz", [&](db::Connection& c) { stock_documents::store::claim_aviz(c, "co", "x", 0); }},
+      {"mark_aviz_invoiced", [&](db::Connection& c) { stock_documents::store::mark_aviz_invoiced(c, "co", "x", "i", 0); }},
+      {"set_invoice_aviz", [&](db::Connection& c) { db::set_invoice_aviz(c, "i", "co", "x"); }},
       // production
       {"insert_bom", [&](db::Connection& c) { production::store::insert_bom(c, production::Bom{}); }},
       {"insert_bom_line", [&](db::Connection& c) { production::store::insert_bom_line(c, production::BomLine{}); }},

@@ -39,6 +39,8 @@ const EAGER_PAGES: Record<string, string> = {
   "/accruals": "AccrualsPage",
   "/provisions": "ProvisionsPage",
   "/capital-goods": "CapitalGoodsPage",
+  "/avize": "AvizePage",
+  "/dezmembrari": "DezmembrariPage",
 };
 
 function eagerPage(path: string): (() => ReactElement) | undefined {

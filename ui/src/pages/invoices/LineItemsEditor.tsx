@@ -122,6 +122,7 @@ export function LineItemsEditor(props: {
       cpvCode: product.code ?? line.cpvCode ?? null,
       art331Code: product.art331Code ?? null,
       revenueKind: service ? "service" : null,
+      productId: product.id,
     });
   };
 

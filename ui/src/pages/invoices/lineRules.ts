@@ -47,6 +47,9 @@ export type EditorLine = {
   cpvCode?: string | null;
   art331Code?: string | null;
   revenueKind?: string | null;
+  /** The catalogue product picked for the line; only stock documents send it (a delivery
+   *  note's product lines leave stock when it is issued). */
+  productId?: string | null;
 };
 
 export type VatContext = { country: string; sellerVatPayer: boolean; buyerHasVatId: boolean };

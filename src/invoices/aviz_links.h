@@ -1,0 +1,17 @@
+#pragma once
+// The invoices' write function for the delivery notes: the link of an issued
+// invoice to the note whose issue booked its revenue (418 / 4428). While the
+// link is set, the month's sales generation posts no sales journal for the
+// invoice. Implemented in invoices_store.cpp.
+#include <string_view>
+
+#include "db/sqlite.h"
+
+namespace tavorin::db {
+
+// Sets the invoice's aviz_id, keyed by the invoice and its company, on the
+// caller's transaction; answers whether a row changed.
+bool set_invoice_aviz(Connection& conn, std::string_view invoice_id, std::string_view company_id,
+                      std::string_view aviz_id);
+
+}  // namespace tavorin::db

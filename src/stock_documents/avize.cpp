@@ -1,0 +1,346 @@
+// Delivery notes: the draft with its lines and totals, the issue (goods out of
+// stock; the sale on 418 / revenue / 4428 and the cost of goods by stock
+// account), and the link to the invoice that covers it (418 → 4111 and
+// 4428 → 4427, after which the invoice gets no sales journal of its own).
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "contacts/contacts.h"
+#include "contacts/partner_reads.h"
+#include "db/period_locks.h"
+#include "invoices/aviz_links.h"
+#include "invoices/invoices.h"
+#include "ledger/fx_vat.h"
+#include "ledger/posting.h"
+#include "products/products.h"
+#include "stock/stock_reads.h"
+#include "stock/stock_write.h"
+#include "stock_documents/stock_documents.h"
+#include "stock_documents/stock_documents_store.h"
+#include "support/clock.h"
+#include "support/dates.h"
+#include "support/ids.h"
+#include "support/test_hooks.h"
+#include "support/text.h"
+#include "support/text_limits.h"
+
+namespace tavorin::stock_documents {
+
+namespace {
+
+using stock::money_text;
+using stock::qty_text;
+
+constexpr const char* kBadDate = "Data avizului este invalidă (aștept formatul AAAA-LL-ZZ).";
+
+std::string checked_date(std::string_view date, const char* refusal) {
+  const std::string d = text::trim(date);
+  if (!dates::parse_date(d)) throw AppError::validation(refusal);
+  return d;
+}
+
+Aviz load_aviz(db::Connection& c, std::string_view company_id, std::string_view id) {
+  auto a = store::find_aviz(c, company_id, id);
+  if (!a) throw AppError::not_found();
+  return *a;
+}
+
+std::optional<std::string> partner_of(db::Connection& c, const Aviz& a) {
+  if (!db::contact_in_company(c, a.contact_id, a.company_id)) return std::nullopt;
+  auto cui = contacts::partner_cui(c, a.contact_id);
+  if (cui && text::trim(*cui).empty()) return std::nullopt;
+  return cui;
+}
+
+std::string stock_account_of(db::Connection& c, std::string_view company_id, std::string_view product_id) {
+  try {
+    const auto p = db::get_product_row(c, product_id, company_id);
+    if (p.stock_account && !text::trim(*p.stock_account).empty()) return text::trim(*p.stock_account);
+  } catch (const AppError&) {
+  }
+  return "371";
+}
+
+// The rate the note is booked at: none for RON; a foreign note without a
+// usable rate is never booked as if its amounts were lei.
+std::optional<Decimal> booking_rate(const Aviz& a) {
+  const auto rate = ledger::usable_rate(a.exchange_rate);
+  if (ledger::is_ron_currency(a.currency)) return std::nullopt;
+  if (!rate) throw AppError::validation(no_rate_text(a.currency));
+  return rate;
+}
+
+SaleFigures figures_of(const Aviz& a, const std::vector<AvizLine>& lines) {
+  std::vector<SaleLine> sale;
+  for (const auto& l : lines)
+    sale.push_back({l.revenue_kind, l.vat_category, support::parse_decimal_or_zero(l.vat_rate),
+                    support::parse_decimal_or_zero(l.subtotal_amount), support::parse_decimal_or_zero(l.vat_amount)});
+  return sale_figures(sale, a.currency, booking_rate(a));
+}
+
+void post_sale(db::Connection& c, const Aviz& a, const SaleFigures& f) {
+  std::vector<ledger::GlPostingLine> lines;
+  lines.push_back({"418", f.receivable, Decimal()});
+  for (const auto& [kind, amount] : f.revenue) lines.push_back({revenue_account(kind), Decimal(), amount});
+  lines.push_back({"4428", Decimal(), f.vat});
+  ledger::GlPosting h;
+  h.company_id = a.company_id;
+  h.journal_id = "VANZARI";
+  h.journal_type = "SALES";
+  h.source_type = "AVIZ";
+  h.source_id = a.id;
+  h.transaction_date = a.aviz_date;
+  h.description = "Aviz " + a.full_number;
+  h.partner_cui = partner_of(c, a);
+  ledger::post_gl_journal(c, h, lines);
+}
+
+// The cost of goods from the note's stock exits as valued now: one pair per
+// stock account (D its expense account, C the account), so every stock account
+// loses exactly what its stock lost. No exit of value: no journal.
+void book_cost_of_goods(db::Connection& c, const Aviz& a) {
+  std::map<std::string, Decimal> by_account;
+  for (const auto& r : stock::doc_rows(c, a.company_id, a.id))
+    if (!r.receipt) by_account[stock_account_of(c, a.company_id, r.product_id)] += support::parse_decimal_or_zero(r.value);
+  std::vector<ledger::GlPostingLine> lines;
+  for (const auto& [account, value] : by_account) {
+    const Decimal v = value.round_dp(2);
+    if (v.is_zero()) continue;
+    lines.push_back({ledger::stock_expense_account(account), v, Decimal()});
+    lines.push_back({account, Decimal(), v});
+  }
+  if (lines.empty()) {
+    ledger::delete_source_journal(c, a.company_id, "AVIZ_COGS", a.id);
+    return;
+  }
+  ledger::GlPosting h;
+  h.company_id = a.company_id;
+  h.journal_id = "VANZARI";
+  h.journal_type = "SALES";
+  h.source_type = "AVIZ_COGS";
+  h.source_id = a.id;
+  h.transaction_date = a.aviz_date;
+  h.description = "Descărcare stoc aviz " + a.full_number;
+  ledger::post_gl_journal(c, h, lines);
+}
+
+void rebook_avize(db::Connection& c, const std::vector<stock::RevaluedRow>& rows) {
+  std::set<std::pair<std::string, std::string>> notes;
+  for (const auto& r : rows)
+    if (r.doc_ref) notes.emplace(r.company_id, *r.doc_ref);
+  for (const auto& [company, id] : notes) {
+    auto a = store::find_aviz(c, company, id);
+    if (a && (a->status == "ISSUED" || a->status == "INVOICED")) book_cost_of_goods(c, *a);
+  }
+}
+
+const stock::OwnerHookRegistrar kAvizOwner("AVIZ", rebook_avize);
+
+std::optional<std::string> blank_as_none(const std::optional<std::string>& v) {
+  if (!v || v->empty()) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+AvizWithLines create_aviz(db::Pool& pool, const CreateAvizInput& in) {
+  if (in.lines.empty()) throw AppError::validation("Avizul trebuie să conțină cel puțin o linie.");
+  const std::string date = checked_date(in.aviz_date, kBadDate);
+  text::check_max_chars(in.series, text::kMaxSeries, "Serie document");
+  text::check_max_chars(in.transport_means, text::kMaxName, "Mijloc de transport");
+  text::check_max_chars(in.driver_name, text::kMaxName, "Șofer / delegat");
+  text::check_max_chars(in.vehicle_plate, text::kMaxSeries, "Nr. înmatriculare");
+  text::check_max_chars(in.destination, text::kMaxDescription, "Destinație");
+  text::check_max_chars(in.notes, text::kMaxNote, "Observații");
+
+  Aviz a;
+  a.id = new_id();
+  a.company_id = in.company_id;
+  a.contact_id = in.contact_id;
+  a.series = in.series;
+  a.aviz_date = date;
+  a.transport_means = in.transport_means;
+  a.driver_name = in.driver_name;
+  a.vehicle_plate = in.vehicle_plate;
+  a.destination = in.destination;
+  a.status = "DRAFT";
+  a.gestiune_id = blank_as_none(in.gestiune_id);
+  a.currency = in.currency.value_or("RON");
+  if (in.exchange_rate && std::isfinite(*in.exchange_rate)) a.exchange_rate = in.exchange_rate;
+  a.notes = in.notes;
+  a.created_at = a.updated_at = now_unix();
+
+  std::vector<AvizLine> lines;
+  Decimal subtotal, vat;
+  for (std::size_t i = 0; i < in.lines.size(); ++i) {
+    const auto& l = in.lines[i];
+    const auto qty = json_number(l.quantity);
+    if (!qty) throw AppError::validation("Cantitate invalidă.");
+    const auto price = json_number(l.unit_price);
+    if (!price) throw AppError::validation("Preț unitar invalid.");
+    const auto rate = json_number(l.vat_rate);
+    if (!rate) throw AppError::validation("Cotă TVA invalidă.");
+    text::check_max_chars(l.name, text::kMaxName, "Denumire");
+    text::check_max_chars(l.description, text::kMaxDescription, "Descriere");
+    text::check_max_chars(l.unit, text::kMaxSeries, "U.M.");
+    LineAmounts m;
+    try {
+      m = line_amounts(*qty, *price, *rate);
+    } catch (const std::exception&) {
+      throw AppError::validation("Valoarea liniei " + std::to_string(i + 1) + " este prea mare.");
+    }
+    AvizLine x;
+    x.id = new_id();
+    x.aviz_id = a.id;
+    x.position = static_cast<std::int64_t>(i) + 1;
+    x.product_id = blank_as_none(l.product_id);
+    x.name = l.name;
+    x.description = l.description;
+    x.quantity = qty_text(*qty);
+    x.unit = l.unit;
+    x.unit_price = money_text(*price);
+    x.vat_rate = money_text(*rate);
+    x.vat_category = l.vat_category;
+    x.subtotal_amount = money_text(m.subtotal);
+    x.vat_amount = money_text(m.vat);
+    x.total_amount = money_text(m.total);
+    x.revenue_kind = l.revenue_kind.value_or("goods");
+    subtotal += m.subtotal;
+    vat += m.vat;
+    lines.push_back(std::move(x));
+  }
+  a.subtotal_amount = money_text(subtotal);
+  a.vat_amount = money_text(vat);
+  a.total_amount = money_text((subtotal + vat).round_dp(2));
+
+  return db::with_transaction(pool, [&](db::Connection& c) {
+    const std::string period = date.substr(0, 7);
+    if (db::period_lock_exists(c, in.company_id, period))
+      throw AppError::validation("Perioada " + period + " este blocată.");
+    if (!db::contact_in_company(c, a.contact_id, a.company_id)) throw AppError::not_found();
+    if (a.gestiune_id) stock::ensure_gestiune_of_company(c, a.company_id, *a.gestiune_id);
+    for (const auto& l : lines)
+      if (l.product_id) stock::ensure_product_exists(c, a.company_id, *l.product_id);
+    a.number = store::max_aviz_number(c, a.company_id, a.series) + 1;
+    a.full_number = db::invoice_full_number(a.series, a.number);
+    store::insert_aviz(c, a);
+    for (const auto& l : lines) store::insert_aviz_line(c, l);
+    return AvizWithLines{load_aviz(c, a.company_id, a.id), store::aviz_lines(c, a.id)};
+  });
+}
+
+AvizWithLines get_aviz(db::Pool& pool, const std::string& company_id, const std::string& id) {
+  auto c = pool.acquire();
+  const Aviz a = load_aviz(*c, company_id, id);
+  return {a, store::aviz_lines(*c, id)};
+}
+
+std::vector<Aviz> list_avize(db::Pool& pool, const std::string& company_id) {
+  auto c = pool.acquire();
+  return store::list_avize(*c, company_id);
+}
+
+Aviz issue_aviz(db::Pool& pool, const std::string& company_id, const std::string& id) {
+  return db::with_transaction(pool, [&](db::Connection& c) {
+    const Aviz draft = load_aviz(c, company_id, id);
+    // The claim is the status test: of two issues only one moves the stock.
+    if (!store::claim_aviz(c, company_id, id, now_unix()))
+      throw AppError::validation("Avizul are status '" + load_aviz(c, company_id, id).status +
+                                 "'; doar avizele DRAFT pot fi emise.");
+    const std::string date = checked_date(draft.aviz_date, kBadDate);
+    const std::string period = date.substr(0, 7);
+    if (db::period_lock_exists(c, company_id, period))
+      throw AppError::validation("Perioada " + period + " este blocată.");
+    const Aviz a = load_aviz(c, company_id, id);
+    const auto lines = store::aviz_lines(c, id);
+    const SaleFigures sale = figures_of(a, lines);
+
+    stock::StockWrite w(c);
+    std::optional<std::string> gestiune = a.gestiune_id;
+    for (const auto& l : lines) {
+      if (!l.product_id) continue;
+      // A service named on a line leaves no stock (NotFound for a product not the company's).
+      if (db::get_product_row(c, *l.product_id, company_id).is_service) continue;
+      const Decimal qty = support::parse_decimal_or_zero(l.quantity);
+      if (qty <= Decimal()) throw AppError::validation("Cantitatea trebuie sa fie > 0.");
+      if (!gestiune) gestiune = stock::ensure_default_gestiune(c, company_id);
+      stock::NewStockRow r;
+      r.company_id = company_id;
+      r.product_id = *l.product_id;
+      r.gestiune_id = *gestiune;
+      r.entry_date = date;
+      r.receipt = false;
+      r.qty = qty;
+      r.doc_type = "AVIZ";
+      r.doc_ref = id;
+      r.aviz_id = id;
+      w.add_row(r);
+    }
+    test_hooks::pause_point("aviz.issue.after_rows");
+    // The owner hook books the cost of goods of the claimed note inside
+    // finish(); booking again covers a pass that changed no value.
+    w.finish();
+    book_cost_of_goods(c, a);
+    post_sale(c, a, sale);
+    test_hooks::pause_point("aviz.issue.after_journals");
+    return load_aviz(c, company_id, id);
+  });
+}
+
+Aviz convert_aviz_to_invoice(db::Pool& pool, const std::string& company_id, const std::string& aviz_id,
+                             const std::string& invoice_id) {
+  return db::with_transaction(pool, [&](db::Connection& c) {
+    const Aviz a = load_aviz(c, company_id, aviz_id);
+    if (a.invoice_id && *a.invoice_id == invoice_id) return a;
+    if (a.status != "ISSUED")
+      throw AppError::validation("Avizul are status '" + a.status + "'; conversia la factură necesită status ISSUED.");
+    if (a.invoice_id) throw AppError::validation("Avizul este deja asociat altei facturi.");
+    std::optional<db::Invoice> inv;
+    if (!invoice_id.empty()) {
+      try {
+        inv = db::load_invoice(c, invoice_id, company_id);
+      } catch (const AppError& e) {
+        if (e.kind() != AppError::Kind::NotFound) throw;
+      }
+    }
+    if (!inv || inv->issue_date.empty()) throw AppError::validation("Factura specificată nu există.");
+    auto refuse = [](const char* why) {
+      throw AppError::validation(std::string("Factura nu poate fi asociată avizului: ") + why + ".");
+    };
+    if (inv->contact_id != a.contact_id) refuse("alt client");
+    if (!text::iequals_ascii(text::trim(inv->currency), text::trim(a.currency))) refuse("altă monedă");
+    if (inv->status != "VALIDATED") refuse("factura nu este validată");
+    if (inv->storno_of_invoice_id) refuse("factura este o stornare");
+    const std::string date = checked_date(inv->issue_date, "Data facturii este invalidă (aștept formatul AAAA-LL-ZZ).");
+    const std::string period = date.substr(0, 7);
+    if (db::period_lock_exists(c, company_id, period))
+      throw AppError::validation("Perioada " + period + " este blocată — conversia avizului nu poate posta în ea.");
+
+    // Exactly what the issue booked on 418 and 4428.
+    const SaleFigures sale = figures_of(a, store::aviz_lines(c, aviz_id));
+    ledger::GlPosting h;
+    h.company_id = company_id;
+    h.journal_id = "VANZARI";
+    h.journal_type = "SALES";
+    h.source_type = "AVIZ_RECLASS";
+    h.source_id = a.id;
+    h.transaction_date = date;
+    h.description = "Reclasificare aviz " + a.full_number + " → factură";
+    h.partner_cui = partner_of(c, a);
+    ledger::post_gl_journal(c, h,
+                            {{"4111", sale.receivable, Decimal()},
+                             {"418", Decimal(), sale.receivable},
+                             {"4428", sale.vat, Decimal()},
+                             {"4427", Decimal(), sale.vat}});
+    // The invoice's revenue is the note's: a sales journal generated for it
+    // before the link goes (its month checked for a lock).
+    ledger::delete_source_journal(c, company_id, "INVOICE", invoice_id);
+    db::set_invoice_aviz(c, invoice_id, company_id, a.id);
+    if (!store::mark_aviz_invoiced(c, company_id, a.id, invoice_id, now_unix()))
+      throw AppError::validation("Avizul este deja asociat altei facturi.");
+    return load_aviz(c, company_id, aviz_id);
+  });
+}
+
+}  // namespace tavorin::stock_documents

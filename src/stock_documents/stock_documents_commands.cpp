@@ -1,0 +1,72 @@
+// The commands of the stock documents: disassemblies and delivery notes.
+#include "commands/families.h"
+#include "stock_documents/stock_documents.h"
+
+namespace tavorin::cmd {
+
+namespace {
+
+using stock_documents::CreateAvizInput;
+using stock_documents::CreateDezmembrareInput;
+
+Json create_dezmembrare(Ctx&, AppState& state, CreateDezmembrareInput input) {
+  return stock_documents::dezmembrare_with_lines_json(stock_documents::create_dezmembrare(*state.pool, input));
+}
+
+Json get_dezmembrare(Ctx&, AppState& state, std::string company_id, std::string id) {
+  return stock_documents::dezmembrare_with_lines_json(stock_documents::get_dezmembrare(*state.pool, company_id, id));
+}
+
+Json list_dezmembrari(Ctx&, AppState& state, std::string company_id) {
+  Json out = Json::array();
+  for (const auto& d : stock_documents::list_dezmembrari(*state.pool, company_id))
+    out.push_back(stock_documents::dezmembrare_json(d));
+  return out;
+}
+
+Json post_dezmembrare(Ctx&, AppState& state, std::string company_id, std::string id) {
+  return stock_documents::dezmembrare_json(stock_documents::post_dezmembrare(*state.pool, company_id, id));
+}
+
+Json create_aviz(Ctx&, AppState& state, CreateAvizInput input) {
+  return stock_documents::aviz_with_lines_json(stock_documents::create_aviz(*state.pool, input));
+}
+
+Json get_aviz(Ctx&, AppState& state, std::string company_id, std::string id) {
+  return stock_documents::aviz_with_lines_json(stock_documents::get_aviz(*state.pool, company_id, id));
+}
+
+Json list_avize(Ctx&, AppState& state, std::string company_id) {
+  Json out = Json::array();
+  for (const auto& a : stock_documents::list_avize(*state.pool, company_id)) out.push_back(stock_documents::aviz_json(a));
+  return out;
+}
+
+Json issue_aviz(Ctx&, AppState& state, std::string company_id, std::string id) {
+  return stock_documents::aviz_json(stock_documents::issue_aviz(*state.pool, company_id, id));
+}
+
+Json convert_aviz_to_invoice(Ctx&, AppState& state, std::string company_id, std::string aviz_id,
+                             std::string invoice_id) {
+  return stock_documents::aviz_json(
+      stock_documents::convert_aviz_to_invoice(*state.pool, company_id, aviz_id, invoice_id));
+}
+
+void register_stock_document_commands(CommandTable& t) {
+  t.add("create_dezmembrare", Mode::Async, create_dezmembrare, {"state", "input"});
+  t.add("get_dezmembrare", Mode::Async, get_dezmembrare, {"state", "companyId", "dezmembrareId"});
+  t.add("list_dezmembrari", Mode::Async, list_dezmembrari, {"state", "companyId"});
+  t.add("post_dezmembrare", Mode::Async, post_dezmembrare, {"state", "companyId", "dezmembrareId"});
+  t.add("create_aviz", Mode::Async, create_aviz, {"state", "input"});
+  t.add("get_aviz", Mode::Async, get_aviz, {"state", "companyId", "avizId"});
+  t.add("list_avize", Mode::Async, list_avize, {"state", "companyId"});
+  t.add("issue_aviz", Mode::Async, issue_aviz, {"state", "companyId", "avizId"});
+  t.add("convert_aviz_to_invoice", Mode::Async, convert_aviz_to_invoice,
+        {"state", "companyId", "avizId", "invoiceId"});
+}
+
+}  // namespace
+
+const FamilyRegistrar kStockDocumentsFamily("stock_documents", register_stock_document_commands);
+
+}  // namespace tavorin::cmd

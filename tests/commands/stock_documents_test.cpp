@@ -1,0 +1,247 @@
+// Disassemblies and delivery notes through the dispatcher where a case file
+// cannot reach: the owner hooks keeping the documents' journals equal to their
+// re-valued stock rows, the link to an invoice (its checks, its journal, the
+// invoice's own sales journal removed), a note in euro booked in lei, the
+// numbering past four digits, and parallel writers of one document.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <set>
+#include <vector>
+
+#include "support/app_fixture.h"
+
+using namespace tavorin;
+using fixture::exec;
+using fixture::q_int;
+using fixture::q_text;
+using fixture::TestApp;
+
+namespace {
+
+std::string err(const cmd::Reply& r) { return r.ok ? "ok" : compact(r.value); }
+
+struct StockDocuments : ::testing::Test {
+  TestApp t;
+  std::string co, g, client;
+  int invoices = 0;
+  void SetUp() override {
+    t.sign_in("admin");
+    co = t.add_company("RO12345674", "Firma Mea SRL");
+    g = t.call("get_default_gestiune_id", {{"companyId", co}}).value.get<std::string>();
+    client = contact("Client SRL", "RO1234565");
+  }
+  Json ok(const std::string& name, const Json& args) {
+    auto r = t.call(name, args);
+    if (!r.ok) throw std::runtime_error(name + ": " + err(r));
+    return r.value;
+  }
+  std::string contact(const std::string& name, const std::string& cui) {
+    return ok("create_contact", {{"input", {{"companyId", co}, {"contactType", "CUSTOMER"}, {"legalName", name}, {"cui", cui}}}})["id"];
+  }
+  std::string product(const std::string& name, const std::string& account) {
+    const std::string id = ok("create_product", {{"companyId", co}, {"input", {{"name", name}, {"unit", "buc"}}}})["id"];
+    ok("set_stock_valuation", {{"companyId", co}, {"productId", id}, {"method", "CMP"}, {"stockAccount", account}});
+    return id;
+  }
+  void receipt(const std::string& p, const std::string& date, const std::string& qty, const std::string& cost) {
+    ok("record_stock_receipt", {{"input", {{"companyId", co}, {"productId", p}, {"entryDate", date}, {"qty", qty}, {"unitCost", cost}, {"gestiuneId", g}}}});
+  }
+  Json line(const std::string& name, double qty, double price, double vat, const std::optional<std::string>& product = std::nullopt) {
+    Json l = {{"name", name}, {"quantity", qty}, {"unit", "buc"}, {"unitPrice", price}, {"vatRate", vat}, {"vatCategory", "S"}};
+    if (product) l["productId"] = *product;
+    return l;
+  }
+  Json note_input(const Json& lines, const std::string& date = "2026-12-10", const Json& extra = Json::object()) {
+    Json in = {{"companyId", co}, {"contactId", client}, {"series", "AVZ"}, {"avizDate", date}, {"lines", lines}};
+    for (auto& [k, v] : extra.items()) in[k] = v;
+    return in;
+  }
+  std::string note(const Json& lines, const std::string& date = "2026-12-10", const Json& extra = Json::object()) {
+    return ok("create_aviz", {{"input", note_input(lines, date, extra)}})["aviz"]["id"];
+  }
+  std::string invoice(const std::string& date, const std::string& status = "VALIDATED", const std::string& currency = "RON",
+                      const std::string& contact_id = "", const std::string& storno_of = "") {
+    const std::string id = "inv-" + std::to_string(++invoices);
+    exec(t, "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, currency, "
+            "subtotal_amount, vat_amount, total_amount, status, storno_of_invoice_id) VALUES ('" + id + "', '" + co + "', '" +
+            (contact_id.empty() ? client : contact_id) + "', 'F', " + std::to_string(invoices) + ", 'F-000" +
+            std::to_string(invoices) + "', '" + date + "', '" + date + "', '" + currency + "', '1000.00', '210.00', '1210.00', '" +
+            status + "', " + (storno_of.empty() ? "NULL" : "'" + storno_of + "'") + ")");
+    exec(t, "INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, vat_category, "
+            "subtotal_amount, vat_amount, total_amount) VALUES ('" + id + "-1', '" + id + "', 1, 'Marfă', '10', 'buc', '100.00', "
+            "'21.00', 'S', '1000.00', '210.00', '1210.00')");
+    return id;
+  }
+  // The journal of a source as "account debit credit" lines in order.
+  std::string journal(const std::string& source_type, const std::string& source_id) {
+    return q_text(t, "SELECT COALESCE(group_concat(x, ', '), '') FROM (SELECT e.account_code || ' ' || e.debit || ' ' || e.credit AS x "
+                     "FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.company_id = '" + co +
+                     "' AND j.source_type = '" + source_type + "' AND j.source_id = '" + source_id + "' ORDER BY e.record_id)");
+  }
+  std::string ledger_balance(const std::string& account) {
+    return q_text(t, "SELECT printf('%.2f', COALESCE(SUM(CAST(debit AS REAL) - CAST(credit AS REAL)), 0)) FROM gl_entry e "
+                     "JOIN gl_journal j ON j.id = e.journal_pk WHERE j.company_id = '" + co + "' AND e.account_code = '" + account + "'");
+  }
+  std::string stock_value(const std::string& account) {
+    return q_text(t, "SELECT printf('%.2f', COALESCE(SUM(CAST(stock_value AS REAL)), 0)) FROM products WHERE company_id = '" + co +
+                     "' AND stock_account = '" + account + "'");
+  }
+  std::string out_value(const std::string& doc) {
+    return q_text(t, "SELECT value FROM stock_ledger WHERE doc_ref = '" + doc + "' AND direction = 'OUT'");
+  }
+};
+
+TEST_F(StockDocuments, ABackDatedReceiptRebooksTheNoteAndTheDisassemblyFromTheirNewValues) {
+  const auto p = product("Aparat", "371"), fg = product("Ansamblu", "345"), part = product("Piesă", "371");
+  receipt(p, "2026-12-01", "10", "10");
+  receipt(fg, "2026-12-01", "4", "50");
+  const auto n = note(Json::array({line("Aparat", 2, 30, 21, p), line("Ansamblu", 1, 90, 21, fg)}));
+  ok("issue_aviz", {{"companyId", co}, {"avizId", n}});
+  EXPECT_EQ(journal("AVIZ_COGS", n), "711 50.00 0.00, 345 0.00 50.00, 607 20.00 0.00, 371 0.00 20.00");
+  const std::string d = ok("create_dezmembrare", {{"input", {{"companyId", co}, {"dismantledProductId", p}, {"dismantledQty", 3}, {"dezmembrareDate", "2026-12-12"},
+                                                             {"lines", Json::array({{{"productId", part}, {"qty", 6}, {"unitFairValue", 4}}})}}}})["dezmembrare"]["id"];
+  EXPECT_EQ(ok("post_dezmembrare", {{"companyId", co}, {"dezmembrareId", d}})["dismantledCarryingCost"], "30.00");
+
+  // A receipt dated before both at a higher cost: average (10×10 + 10×20) / 20 = 15.
+  receipt(p, "2026-11-30", "10", "20");
+  EXPECT_EQ(out_value(n + "' AND product_id = '" + p), "30.00");
+  EXPECT_EQ(journal("AVIZ_COGS", n), "711 50.00 0.00, 345 0.00 50.00, 607 30.00 0.00, 371 0.00 30.00");
+  EXPECT_EQ(out_value(d), "45.00");
+  EXPECT_EQ(journal("DEZMEMBRARE", d), "607 45.00 0.00, 371 0.00 45.00, 371 24.00 0.00, 7588 0.00 24.00");
+  EXPECT_EQ(ok("get_dezmembrare", {{"companyId", co}, {"dezmembrareId", d}})["dezmembrare"]["dismantledCarryingCost"], "45.00");
+  for (const char* account : {"371", "345"}) EXPECT_EQ(ledger_balance(account), stock_value(account)) << account;
+
+  // With the note's month locked, a receipt that would re-value its exit is refused whole.
+  ok("lock_period", {{"companyId", co}, {"period", "2026-12"}, {"note", nullptr}});
+  const auto before = q_int(t, "SELECT COUNT(*) FROM stock_ledger");
+  auto refused = t.call("record_stock_receipt", {{"input", {{"companyId", co}, {"productId", p}, {"entryDate", "2026-11-29"}, {"qty", "1"}, {"unitCost", "99"}, {"gestiuneId", g}}}});
+  EXPECT_EQ(err(refused), fixture::validation("Perioada 2026-12 este blocată (declarație depusă) — mișcarea de stoc nu poate fi postată. "
+                                              "Deblocați perioada pentru a înregistra o corecție."));
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM stock_ledger"), before);
+  EXPECT_EQ(journal("AVIZ_COGS", n), "711 50.00 0.00, 345 0.00 50.00, 607 30.00 0.00, 371 0.00 30.00");
+}
+
+TEST_F(StockDocuments, TheConversionReclassifiesOnceAndTheInvoiceGetsNoSalesJournal) {
+  const auto n = note(Json::array({line("Marfă", 10, 100, 21)}), "2025-03-10");
+  ok("issue_aviz", {{"companyId", co}, {"avizId", n}});
+  const auto inv = invoice("2025-03-14");
+  // A sales journal generated before the link goes with it.
+  ok("generate_gl_entries", {{"companyId", co}, {"periodFrom", "2025-03-01"}, {"periodTo", "2025-03-31"}});
+  ASSERT_EQ(q_int(t, "SELECT COUNT(*) FROM gl_journal WHERE source_type = 'INVOICE' AND source_id = '" + inv + "'"), 1);
+
+  const Json a = ok("convert_aviz_to_invoice", {{"companyId", co}, {"avizId", n}, {"invoiceId", inv}});
+  EXPECT_EQ(a["status"], "INVOICED");
+  EXPECT_EQ(a["invoiceId"], inv);
+  EXPECT_EQ(journal("AVIZ_RECLASS", n), "4111 1210.00 0.00, 418 0.00 1210.00, 4428 210.00 0.00, 4427 0.00 210.00");
+  EXPECT_EQ(q_text(t, "SELECT transaction_date FROM gl_journal WHERE source_type = 'AVIZ_RECLASS'"), "2025-03-14");
+  EXPECT_EQ(q_text(t, "SELECT aviz_id FROM invoices WHERE id = '" + inv + "'"), n);
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM gl_journal WHERE source_type = 'INVOICE'"), 0);
+
+  t.advance(std::chrono::seconds(120));
+  const Json again = ok("convert_aviz_to_invoice", {{"companyId", co}, {"avizId", n}, {"invoiceId", inv}});
+  EXPECT_EQ(again["updatedAt"], a["updatedAt"]);
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM gl_journal WHERE source_type = 'AVIZ_RECLASS'"), 1);
+  ok("generate_gl_entries", {{"companyId", co}, {"periodFrom", "2025-03-01"}, {"periodTo", "2025-03-31"}});
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM gl_journal WHERE source_type = 'INVOICE'"), 0);
+  EXPECT_EQ(ledger_balance("418"), "0.00");
+  EXPECT_EQ(ledger_balance("4428"), "0.00");
+}
+
+TEST_F(StockDocuments, TheConversionRefusesAnInvoiceThatDoesNotCoverTheNote) {
+  const auto draft = note(Json::array({line("Marfă", 1, 100, 21)}), "2026-12-01");
+  const auto n = note(Json::array({line("Marfă", 1, 100, 21)}), "2026-12-01");
+  ok("issue_aviz", {{"companyId", co}, {"avizId", n}});
+  const auto other_client = contact("Alt Client SRL", "RO1234573");
+  const auto original = invoice("2026-12-05");
+  const auto other_co = t.add_company("9999999994", "Alta SRL");
+  exec(t, "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, currency, subtotal_amount, "
+          "vat_amount, total_amount, status) VALUES ('foreign', '" + other_co + "', '" + client + "', 'F', 1, 'F-0001', '2026-12-05', "
+          "'2026-12-05', 'RON', '0', '0', '0', 'VALIDATED')");
+  struct Case {
+    const char* name;
+    std::string aviz, invoice, refusal;
+  };
+  const auto link = [](const char* why) { return std::string("Factura nu poate fi asociată avizului: ") + why + "."; };
+  const Case cases[] = {
+      {"a draft note", draft, original, "Avizul are status 'DRAFT'; conversia la factură necesită status ISSUED."},
+      {"no invoice id", n, "", "Factura specificată nu există."},
+      {"no such invoice", n, "nu-exista", "Factura specificată nu există."},
+      {"another company's invoice", n, "foreign", "Factura specificată nu există."},
+      {"another customer", n, invoice("2026-12-05", "VALIDATED", "RON", other_client), link("alt client")},
+      {"another currency", n, invoice("2026-12-05", "VALIDATED", "EUR"), link("altă monedă")},
+      {"a draft invoice", n, invoice("2026-12-05", "DRAFT"), link("factura nu este validată")},
+      {"a credit note", n, invoice("2026-12-05", "VALIDATED", "RON", "", original), link("factura este o stornare")},
+      {"an invalid date", n, invoice("2026-12-32"), "Data facturii este invalidă (aștept formatul AAAA-LL-ZZ)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(err(t.call("convert_aviz_to_invoice", {{"companyId", co}, {"avizId", c.aviz}, {"invoiceId", c.invoice}})),
+              fixture::validation(c.refusal));
+  }
+  ok("lock_period", {{"companyId", co}, {"period", "2026-11"}, {"note", nullptr}});
+  EXPECT_EQ(err(t.call("convert_aviz_to_invoice", {{"companyId", co}, {"avizId", n}, {"invoiceId", invoice("2026-11-30")}})),
+            fixture::validation("Perioada 2026-11 este blocată — conversia avizului nu poate posta în ea."));
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM gl_journal WHERE source_type = 'AVIZ_RECLASS'"), 0);
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM invoices WHERE aviz_id IS NOT NULL"), 0);
+  EXPECT_EQ(ok("get_aviz", {{"companyId", co}, {"avizId", n}})["aviz"]["status"], "ISSUED");
+
+  ok("convert_aviz_to_invoice", {{"companyId", co}, {"avizId", n}, {"invoiceId", original}});
+  EXPECT_EQ(err(t.call("convert_aviz_to_invoice", {{"companyId", co}, {"avizId", n}, {"invoiceId", invoice("2026-12-06")}})),
+            fixture::validation("Avizul are status 'INVOICED'; conversia la factură necesită status ISSUED."));
+}
+
+TEST_F(StockDocuments, AEuroNoteIsBookedInLeiAndItsConversionReversesExactlyThat) {
+  // Two groups of VAT, two revenue kinds, amounts whose lei are rounded once per group or kind.
+  Json lines = Json::array({line("A", 3, 33.33, 21), line("B", 1, 10.01, 21), line("C", 1, 7.77, 9)});
+  lines[2]["revenueKind"] = "service";
+  const auto n = note(lines, "2026-12-10", {{"currency", "EUR"}, {"exchangeRate", 4.9747}});
+  ok("issue_aviz", {{"companyId", co}, {"avizId", n}});
+  // goods 110.00 EUR → 547.22; service 7.77 → 38.65; VAT at 21 % 21.00 + 2.10 → 114.92, at 9 % 0.70 → 3.48.
+  EXPECT_EQ(journal("AVIZ", n), "418 704.27 0.00, 707 0.00 547.22, 704 0.00 38.65, 4428 0.00 118.40");
+  const auto inv = invoice("2026-12-15", "VALIDATED", "EUR");
+  ok("convert_aviz_to_invoice", {{"companyId", co}, {"avizId", n}, {"invoiceId", inv}});
+  EXPECT_EQ(journal("AVIZ_RECLASS", n), "4111 704.27 0.00, 418 0.00 704.27, 4428 118.40 0.00, 4427 0.00 118.40");
+  EXPECT_EQ(ledger_balance("418"), "0.00");
+  EXPECT_EQ(ledger_balance("4428"), "0.00");
+}
+
+TEST_F(StockDocuments, TheNumberGoesPastFourDigitsAndParallelCreationsTakeOneEach) {
+  note(Json::array({line("A", 1, 1, 21)}));
+  exec(t, "UPDATE avize SET number = 9999, full_number = 'AVZ-9999'");
+  EXPECT_EQ(ok("create_aviz", {{"input", note_input(Json::array({line("A", 1, 1, 21)}))}})["aviz"]["fullNumber"], "AVZ-10000");
+  exec(t, "DELETE FROM aviz_lines");
+  exec(t, "DELETE FROM avize");
+
+  std::vector<std::future<std::string>> runs;
+  for (int i = 0; i < 20; ++i)
+    runs.push_back(std::async(std::launch::async, [&] { return err(t.call("create_aviz", {{"input", note_input(Json::array({line("A", 1, 1, 21)}))}})); }));
+  for (auto& f : runs) EXPECT_EQ(f.get(), "ok");
+  EXPECT_EQ(q_text(t, "SELECT group_concat(number, ',') FROM (SELECT number FROM avize ORDER BY number)"),
+            "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20");
+}
+
+TEST_F(StockDocuments, ParallelIssuesAndPostingsOfOneDocumentMoveStockOnce) {
+  const auto p = product("Aparat", "371"), part = product("Piesă", "371");
+  receipt(p, "2026-12-01", "10", "10");
+  const auto n = note(Json::array({line("Aparat", 2, 30, 21, p)}));
+  const std::string d = ok("create_dezmembrare", {{"input", {{"companyId", co}, {"dismantledProductId", p}, {"dismantledQty", 1}, {"dezmembrareDate", "2026-12-12"},
+                                                             {"lines", Json::array({{{"productId", part}, {"qty", 2}, {"unitFairValue", 3}}})}}}})["dezmembrare"]["id"];
+  std::vector<std::future<std::string>> runs;
+  for (int i = 0; i < 10; ++i) {
+    runs.push_back(std::async(std::launch::async, [&] { return err(t.call("issue_aviz", {{"companyId", co}, {"avizId", n}})); }));
+    runs.push_back(std::async(std::launch::async, [&] { return err(t.call("post_dezmembrare", {{"companyId", co}, {"dezmembrareId", d}})); }));
+  }
+  std::multiset<std::string> answers;
+  for (auto& f : runs) answers.insert(f.get());
+  EXPECT_EQ(answers.count("ok"), 2u);
+  EXPECT_EQ(answers.count(fixture::validation("Avizul are status 'ISSUED'; doar avizele DRAFT pot fi emise.")), 9u);
+  EXPECT_EQ(answers.count(fixture::validation("Dezmembrarea este deja 'POSTED'. Doar bonurile DRAFT pot fi postate.")), 9u);
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM stock_ledger WHERE doc_ref = '" + n + "'"), 1);
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM stock_ledger WHERE doc_ref = '" + d + "'"), 2);
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM gl_journal WHERE source_id IN ('" + n + "', '" + d + "')"), 3);
+  EXPECT_EQ(q_text(t, "SELECT stock_qty FROM products WHERE id = '" + p + "'"), "7.000000");
+  EXPECT_EQ(ledger_balance("371"), stock_value("371"));
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+// Delivery notes and disassemblies in the real program: a note made through its form with two
+// catalogue products and a free line, issued (its two product lines leave stock), printed as
+// form 14-3-6A to PDF and read back as text, then converted through the picker of the
+// client's validated invoices; a disassembly with two components made through its dialog,
+// its GL preview, its posting and the detail's banner naming the expense account.
+
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdirSync } from "node:fs";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { after, before, describe, test } from "node:test";
+import { activateCompany, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+
+const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
+
+describe("stock documents", () => {
+  let server;
+  let browser;
+  let context;
+  let page;
+  let errors;
+  let companyId;
+  let clientId;
+  const ids = {};
+  const { ipc, sql } = walkTools(() => server);
+
+  const shot = (name) => page.screenshot({ path: path.join(ARTIFACTS, `stock-documents-${name}.png`), fullPage: true });
+  const toast = (text) => toastOf(page, text);
+
+  async function openNav(key) {
+    const entry = page.locator(`[data-nav=${key}]`);
+    if (!(await entry.isVisible())) {
+      const toggles = page.locator(".sidebar .nav-more");
+      for (let i = 0; i < (await toggles.count()); i++) {
+        if (await entry.isVisible()) break;
+        await toggles.nth(i).click();
+      }
+    }
+    await entry.click();
+  }
+
+  async function pick(form, index, name) {
+    await form.getByRole("button", { name: "Alege din catalog" }).nth(index).click();
+    await form.getByPlaceholder("Caută articol…").fill(name);
+    await page.getByRole("option").filter({ hasText: name }).first().click();
+  }
+
+  async function menuOf(testId, rowText, item) {
+    await page.getByTestId(testId).filter({ hasText: rowText }).getByRole("button", { name: "Acțiuni" }).click();
+    await page.getByRole("menu").getByText(item, { exact: true }).click();
+  }
+
+  before(async () => {
+    mkdirSync(ARTIFACTS, { recursive: true });
+    server = await startTavorin({ extraArgs: ["--test-hooks"] });
+    browser = await launchBrowser();
+    context = await browser.newContext({ viewport: { width: 1360, height: 900 } });
+    page = await context.newPage();
+    errors = watchErrors(page);
+    await page.goto(`${server.baseUrl}#token=${server.token}`);
+    await passSignIn(page);
+    companyId = (
+      await ipc("create_company", {
+        input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lungă 1", city: "Cluj-Napoca", county: "Cluj" },
+      })
+    ).id;
+    clientId = (await ipc("create_contact", { input: { companyId, contactType: "CUSTOMER", legalName: "Client Ăsta SRL", cui: "RO1234565" } })).id;
+    for (const [key, name, price] of [
+      ["aparat", "Aparat", "100"],
+      ["motor", "Motor", "40"],
+      ["carcasa", "Carcasă", "15"],
+    ]) {
+      ids[key] = (await ipc("create_product", { companyId, input: { name, unit: "buc", unitPrice: price, vatRate: "21" } })).id;
+    }
+    const gestiuneId = await ipc("get_default_gestiune_id", { companyId });
+    for (const key of ["aparat", "motor"])
+      await ipc("record_stock_receipt", { input: { companyId, productId: ids[key], entryDate: "2026-12-01", qty: "10", unitCost: "30", gestiuneId } });
+    // The invoice that covers the note, as ANAF validated it.
+    sql(
+      `INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, currency, subtotal_amount, vat_amount, total_amount, status) ` +
+        `VALUES ('inv-covering', '${companyId}', '${clientId}', 'F', 7, 'F-0007', '2026-12-15', '2026-12-30', 'RON', '290.00', '60.90', '350.90', 'VALIDATED')`,
+    );
+    await activateCompany(page, companyId);
+  });
+
+  after(async () => {
+    await context?.close();
+    await browser?.close();
+    await server?.stop();
+  });
+
+  test("a delivery note with two catalogue products and a free line: issued, printed, converted", async () => {
+    await openNav("avize");
+    await page.getByTestId("avize-page").waitFor({ timeout: limit(15_000) });
+    await page.getByTestId("avize-empty").waitFor();
+    await page.getByRole("button", { name: "Aviz nou" }).click();
+    const form = page.getByTestId("aviz-form");
+    await form.getByLabel("Client", { exact: true }).selectOption(clientId);
+    await form.getByLabel("Mijloc de transport").fill("Auto");
+    await form.getByLabel("Nr. înmatriculare").fill("CJ 01 ABC");
+    await pick(form, 0, "Aparat");
+    await form.getByLabel("Cant. 1").fill("2");
+    await form.getByRole("button", { name: "Adaugă linie" }).click();
+    await pick(form, 1, "Motor");
+    await form.getByRole("button", { name: "Adaugă linie" }).click();
+    await form.getByLabel("Descriere 3").fill("Transport");
+    await form.getByLabel("Preț unitar 3").fill("50");
+    await shot("aviz-form");
+    await form.getByRole("button", { name: "Creează aviz" }).click();
+    await toast("Aviz creat.").waitFor();
+    await form.waitFor({ state: "detached" });
+    const row = page.getByTestId("aviz-row").filter({ hasText: "AVZ-0001" });
+    await row.getByText("Client Ăsta SRL").waitFor();
+    await row.getByText("Draft").waitFor();
+    const [stored] = await ipc("list_avize", { companyId });
+    const detail = await ipc("get_aviz", { companyId, avizId: stored.id });
+    assert.deepEqual(
+      detail.lines.map((l) => [l.productId, l.quantity, l.totalAmount]),
+      [
+        [ids.aparat, "2.000000", "242.00"],
+        [ids.motor, "1.000000", "48.40"],
+        [null, "1.000000", "60.50"],
+      ],
+    );
+    assert.equal(stored.totalAmount, "350.90");
+
+    await menuOf("aviz-row", "AVZ-0001", "Emite aviz");
+    await toast("Aviz emis. GL și stoc actualizate.").waitFor();
+    await row.getByText("Emis").waitFor();
+    await eventually(() => sql(`SELECT COUNT(*) FROM stock_ledger WHERE aviz_id = '${stored.id}'`), "2");
+    assert.equal(sql(`SELECT stock_qty FROM products WHERE id = '${ids.aparat}'`), "8.000000");
+    assert.equal(sql(`SELECT COUNT(*) FROM gl_journal WHERE source_id = '${stored.id}' AND source_type IN ('AVIZ', 'AVIZ_COGS')`), "2");
+
+    await menuOf("aviz-row", "AVZ-0001", "Tipărește");
+    const print = page.getByTestId("aviz-print");
+    await print.getByText("Formular 14-3-6A").waitFor();
+    await shot("aviz-print");
+    const pdf = path.join(ARTIFACTS, "stock-documents-aviz.pdf");
+    await page.emulateMedia({ media: "print" });
+    await page.pdf({ path: pdf, format: "A4" });
+    await page.emulateMedia({ media: "screen" });
+    const text = execFileSync("pdftotext", ["-layout", pdf, "-"], { encoding: "utf8" });
+    for (const expected of ["Aviz de însoțire a mărfii nr. AVZ-0001", "Formular 14-3-6A", "290,00", "60,90", "350,90", "Semnătură transportator"])
+      assert.ok(text.includes(expected), `${expected} in\n${text}`);
+    await print.getByRole("button", { name: "Închide" }).click();
+    await print.waitFor({ state: "detached" });
+
+    await menuOf("aviz-row", "AVZ-0001", "Convertește în factură");
+    const dialog = page.getByTestId("aviz-convert");
+    await dialog.getByLabel("Factura clientului").selectOption("inv-covering");
+    await dialog.getByRole("button", { name: "Convertește" }).click();
+    await toast("Aviz convertit în factură.").waitFor();
+    await eventually(() => page.evaluate(() => document.querySelector("[data-testid=avize-page]") === null), true);
+    assert.equal(sql(`SELECT status || ' ' || invoice_id FROM avize WHERE id = '${stored.id}'`), "INVOICED inv-covering");
+    assert.equal(sql(`SELECT aviz_id FROM invoices WHERE id = 'inv-covering'`), stored.id);
+    assert.equal(
+      sql(`SELECT group_concat(e.account_code || ' ' || e.debit, ', ') FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.source_type = 'AVIZ_RECLASS'`),
+      "4111 350.90, 418 0.00, 4428 60.90, 4427 0.00",
+    );
+  });
+
+  test("a disassembly with two components: GL preview, posting, the detail's banner", async () => {
+    await openNav("dezmembrari");
+    await page.getByTestId("dezmembrari-page").waitFor({ timeout: limit(15_000) });
+    await page.getByTestId("dezmembrari-empty").waitFor();
+    await page.getByRole("button", { name: "Dezmembrare nouă" }).click();
+    const form = page.getByTestId("dezmembrare-form");
+    await form.getByLabel("Produs dezmembrat").selectOption(ids.aparat);
+    await form.getByLabel("Cantitate dezmembrată").fill("5");
+    await form.getByLabel("Produs 1").selectOption(ids.motor);
+    await form.getByLabel("Cantitate 1").fill("4");
+    await form.getByLabel("Valoare justă / buc (RON) 1").fill("20");
+    await form.getByRole("button", { name: "+ Adaugă componentă" }).click();
+    await form.getByLabel("Produs 2").selectOption(ids.carcasa);
+    await form.getByLabel("Cantitate 2").fill("3");
+    await form.getByLabel("Valoare justă / buc (RON) 2").fill("10");
+    const preview = form.getByTestId("dz-gl-preview");
+    await preview.getByText("Diferență valoare").waitFor();
+    assert.deepEqual(
+      await preview.getByTestId("dz-gl-row").evaluateAll((rows) => rows.map((r) => [...r.children].map((c) => c.textContent.trim()).join(" | "))),
+      [
+        "607 | 371 | Aparat (cost de achiziție) | — (calculat la postare)",
+        "371 |  | Motor | 80,00 RON",
+        "371 |  | Carcasă | 30,00 RON",
+        " | 7588 | Diferență valoare | 110,00 RON",
+      ],
+    );
+    await shot("dezmembrare-form");
+    await form.getByRole("button", { name: "Creează", exact: true }).click();
+    await toast("Dezmembrare creată.").waitFor();
+    await form.waitFor({ state: "detached" });
+    const row = page.getByTestId("dezmembrare-row").filter({ hasText: "Aparat" });
+    await row.getByText("Draft").waitFor();
+
+    await menuOf("dezmembrare-row", "Aparat", "Postează (GL + stoc)");
+    await toast("Dezmembrare postată. GL și stoc actualizate.").waitFor();
+    await row.getByText("Postată").waitFor();
+    await row.getByText("150,00 RON").waitFor();
+    assert.equal(
+      sql(`SELECT group_concat(e.account_code || ' ' || e.debit || ' ' || e.credit, ', ') FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.source_type = 'DEZMEMBRARE'`),
+      "607 150.00 0.00, 371 0.00 150.00, 371 80.00 0.00, 371 30.00 0.00, 7588 0.00 110.00",
+    );
+
+    await menuOf("dezmembrare-row", "Aparat", "Detalii");
+    const detail = page.getByTestId("dezmembrare-detail");
+    await detail.getByTestId("dezmembrare-banner").getByText("Cost contabil debit 607: 150,00 RON.").waitFor();
+    await detail.getByText("110,00 RON").waitFor();
+    await shot("dezmembrare-detail");
+    assert.deepEqual(realErrors(errors), []);
+  });
+});

@@ -1,0 +1,171 @@
+// The modal form of a new delivery note: the client, date, series, currency (with its rate
+// when not RON), source warehouse, transport and the lines in the invoices' line editor.
+// Lines picked from the catalogue keep their product, so issuing the note takes them out of stock.
+
+import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useState } from "react";
+import { createPortal } from "react-dom";
+import { useTranslation } from "react-i18next";
+import { DateField } from "../../components/DateField";
+import { Icon } from "../../components/Icon";
+import { NumberInput } from "../../components/NumberInput";
+import { api } from "../../lib/api";
+import type { Contact } from "../../lib/api/contacts";
+import { localToday } from "../../lib/format";
+import { errorText, notify } from "../../lib/invoke";
+import { useClosingAnimation } from "../../lib/useClosingAnimation";
+import { LineItemsEditor } from "../invoices/LineItemsEditor";
+import type { EditorLine } from "../invoices/lineRules";
+import { avizInput, CURRENCIES, firstLine, formRefusal } from "./avizRules";
+
+type Location = { id: string; denumire: string };
+
+const label = "gap-1 flex flex-col text-[12.5px] text-(--text-muted)";
+
+export function AvizForm(props: { companyId: string; contacts: readonly Contact[]; onClose: () => void }) {
+  const { t } = useTranslation();
+  const { companyId } = props;
+  const queryClient = useQueryClient();
+  const [contactId, setContactId] = useState("");
+  const [avizDate, setAvizDate] = useState(localToday());
+  const [series, setSeries] = useState("AVZ");
+  const [currency, setCurrency] = useState("RON");
+  const [exchangeRate, setExchangeRate] = useState<string>("");
+  const [gestiuneId, setGestiuneId] = useState("");
+  const [transportMeans, setTransportMeans] = useState("");
+  const [driverName, setDriverName] = useState("");
+  const [vehiclePlate, setVehiclePlate] = useState("");
+  const [destination, setDestination] = useState("");
+  const [notes, setNotes] = useState("");
+  const [lines, setLines] = useState<EditorLine[]>(() => [firstLine()]);
+  const gestiuni = useQuery({
+    queryKey: ["gestiuni", "list", companyId],
+    queryFn: async () => (await api.gestiuni.list(companyId)) as Location[],
+    staleTime: 60_000,
+  });
+
+  const form = { companyId, contactId, avizDate, series, currency, exchangeRate, gestiuneId, transportMeans, driverName, vehiclePlate, destination, notes, lines };
+  const save = useMutation({
+    mutationFn: () => api.avize.create(avizInput(form)),
+    onSuccess: () => {
+      void queryClient.invalidateQueries({ queryKey: ["avize", "list", companyId] });
+      notify.success(t("avize.notify.created"));
+      props.onClose();
+    },
+    onError: (e) => notify.error(`${t("avize.notify.createError")} ${errorText(e)}`),
+  });
+  const saving = save.isPending;
+  const { close, closing } = useClosingAnimation(props.onClose, 140);
+  const submit = () => {
+    if (saving) return;
+    const refusal = formRefusal(form);
+    if (refusal) notify.error(t(refusal));
+    else save.mutate();
+  };
+  const text = (key: string, value: string, set: (v: string) => void) => (
+    <label className={label}>
+      <span>{t(`avize.modal.${key}`)}</span>
+      <input className="input" value={value} placeholder={t(`avize.modal.${key}Placeholder`)} aria-label={t(`avize.modal.${key}`)} onChange={(e) => set(e.target.value)} />
+    </label>
+  );
+
+  return createPortal(
+    <div
+      className={`modal-backdrop ${closing ? "closing" : "show"}`}
+      onMouseDown={(e) => {
+        if (e.target === e.currentTarget) close();
+      }}
+    >
+      <div className="modal xl w-[1100px] max-w-[calc(100vw_-_32px)] max-h-[92vh]" role="dialog" aria-modal="true" aria-labelledby="aviz-form-title" data-testid="aviz-form">
+        <div className="modal-head">
+          <h2 id="aviz-form-title" className="flex-1">
+            {t("avize.modal.createTitle")}
+          </h2>
+          <button type="button" className="icon-btn" aria-label={t("avize.modal.close")} title={t("avize.modal.close")} onClick={close}>
+            <Icon name="xMark" />
+          </button>
+        </div>
+        <form
+          noValidate
+          className="modal-body pt-3.5 gap-3.5 flex flex-col overflow-y-auto"
+          onSubmit={(e) => {
+            e.preventDefault();
+            submit();
+          }}
+        >
+          <label className={label}>
+            <span>{t("avize.modal.contact")}</span>
+            <select className="input" value={contactId} onChange={(e) => setContactId(e.target.value)} aria-label={t("avize.modal.contact")}>
+              <option value="">{t("avize.modal.contactPick")}</option>
+              {props.contacts.map((c) => (
+                <option key={c.id} value={c.id}>
+                  {c.legalName}
+                </option>
+              ))}
+            </select>
+          </label>
+          <div className={`gap-3 grid ${currency === "RON" ? "grid-cols-3" : "grid-cols-4"}`}>
+            <label className={label}>
+              <span>{t("avize.modal.date")}</span>
+              <DateField className="input" value={avizDate} onChange={setAvizDate} aria-label={t("avize.modal.date")} />
+            </label>
+            <label className={label}>
+              <span>{t("avize.modal.series")}</span>
+              <input className="input" value={series} placeholder={t("avize.modal.seriesPlaceholder")} aria-label={t("avize.modal.series")} onChange={(e) => setSeries(e.target.value)} />
+            </label>
+            <label className={label}>
+              <span>{t("avize.modal.currency")}</span>
+              <select className="input" value={currency} onChange={(e) => setCurrency(e.target.value)} aria-label={t("avize.modal.currency")}>
+                {CURRENCIES.map((c) => (
+                  <option key={c} value={c}>
+                    {c}
+                  </option>
+                ))}
+              </select>
+            </label>
+            {currency !== "RON" && (
+              <label className={label}>
+                <span>{t("avize.modal.exchangeRate")}</span>
+                <NumberInput className="input" value={exchangeRate} maxDecimals={6} allowNegative={false} aria-label={t("avize.modal.exchangeRate")} onChange={(v) => setExchangeRate(v ?? "")} />
+              </label>
+            )}
+          </div>
+          <label className={label}>
+            <span>{t("avize.modal.gestiune")}</span>
+            <select className="input" value={gestiuneId} onChange={(e) => setGestiuneId(e.target.value)} aria-label={t("avize.modal.gestiune")}>
+              <option value="">{t("avize.modal.gestiunePick")}</option>
+              {(gestiuni.data ?? []).map((g) => (
+                <option key={g.id} value={g.id}>
+                  {g.denumire}
+                </option>
+              ))}
+            </select>
+          </label>
+          <div className="gap-3 grid grid-cols-3">
+            {text("transportMeans", transportMeans, setTransportMeans)}
+            {text("driverName", driverName, setDriverName)}
+            {text("vehiclePlate", vehiclePlate, setVehiclePlate)}
+          </div>
+          {text("destination", destination, setDestination)}
+          <div className="gap-1.5 flex flex-col">
+            <h3 className="m-0 text-[13px] font-semibold">{t("avize.modal.lines")}</h3>
+            <LineItemsEditor lines={lines} onChange={setLines} companyId={companyId} currency={currency} issueDate={avizDate} showTotals />
+          </div>
+          <label className={label}>
+            <span>{t("avize.modal.notes")}</span>
+            <textarea className="input p-2 h-auto resize-y" rows={2} value={notes} placeholder={t("avize.modal.notesPlaceholder")} aria-label={t("avize.modal.notes")} onChange={(e) => setNotes(e.target.value)} />
+          </label>
+          <div className="gap-2 flex justify-end">
+            <button type="button" className="btn" onClick={close}>
+              {t("avize.modal.close")}
+            </button>
+            <button type="submit" className="btn primary" disabled={saving}>
+              {saving ? t("avize.modal.saving") : t("avize.modal.create")}
+            </button>
+          </div>
+        </form>
+      </div>
+    </div>,
+    document.body,
+  );
+}

@@ -1,0 +1,489 @@
+// The disassemblies of the active company: the list with its tabs and search, the row menu
+// (details, posting a draft), the dialog of a new draft with its GL preview by the products'
+// stock accounts, and the detail of a document with its components.
+
+import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useEffect, useState } from "react";
+import { createPortal } from "react-dom";
+import { useTranslation } from "react-i18next";
+import { Banner } from "../../components/Banner";
+import { DateField } from "../../components/DateField";
+import { CountLabel, MenuItem } from "../../components/DocumentParts";
+import { Icon } from "../../components/Icon";
+import { ListHead, ListSubtitle, SearchInput, Toolbar } from "../../components/ListParts";
+import { NumberInput } from "../../components/NumberInput";
+import { Chip, Dialog, Tabs } from "../../components/parts";
+import { QueryErrorPanel } from "../../components/QueryErrorPanel";
+import { api } from "../../lib/api";
+import { formatMoney, localToday } from "../../lib/format";
+import { errorText, notify } from "../../lib/invoke";
+import { useAppStore } from "../../lib/store";
+import { useClosingAnimation } from "../../lib/useClosingAnimation";
+import { shortDate } from "../orders/documentRules";
+import {
+  componentsTotal,
+  glPreview,
+  keptComponents,
+  newComponent,
+  rowTotal,
+  stockAccountOf,
+  stockExpenseAccount,
+  tabCounts,
+  TABS,
+  visibleRows,
+  type ComponentRow,
+  type Dezmembrare,
+  type DezmembrareWithLines,
+  type ProductRow,
+  type Tab,
+} from "./dezmembrareRules";
+
+type Location = { id: string; denumire: string };
+type OpenMenu = { id: string; right: number; top: number };
+const ron = (v: unknown) => `${formatMoney(v)} RON`;
+
+export function DezmembrariScreen() {
+  const { t } = useTranslation();
+  const companyId = useAppStore((s) => s.activeCompanyId);
+  if (!companyId) {
+    return (
+      <div className="p-6" data-testid="dezmembrari-page">
+        <Banner>{t("dezmembrari.selectCompany")}</Banner>
+      </div>
+    );
+  }
+  return <DezmembrariList key={companyId} companyId={companyId} />;
+}
+
+function DezmembrariList({ companyId }: { companyId: string }) {
+  const { t } = useTranslation();
+  const queryClient = useQueryClient();
+  const [tab, setTab] = useState<Tab>("all");
+  const [search, setSearch] = useState("");
+  const [creating, setCreating] = useState(false);
+  const [menu, setMenu] = useState<OpenMenu | null>(null);
+  const [detail, setDetail] = useState<DezmembrareWithLines | null>(null);
+
+  const listKey = ["dezmembrari", "list", companyId];
+  const list = useQuery({ queryKey: listKey, queryFn: async () => (await api.dezmembrari.list(companyId)) as Dezmembrare[] });
+  const products = useQuery({ queryKey: ["products", "list", companyId, null], queryFn: () => api.products.list(companyId, null), staleTime: 60_000 });
+  const companies = useQuery({ queryKey: ["companies", "list"], queryFn: () => api.companies.list(), staleTime: 60_000 });
+  const companyName = companies.data?.find((c) => c.id === companyId)?.legalName ?? "";
+  const productList: ProductRow[] = products.data ?? [];
+  const productName = (id: string) => productList.find((p) => p.id === id)?.name ?? id;
+
+  const rows = list.data ?? [];
+  const counts = tabCounts(rows);
+  const shown = visibleRows(rows, tab, search, productName);
+  const closeMenu = () => setMenu(null);
+  useEffect(() => {
+    if (!menu) return;
+    const onScroll = () => setMenu(null);
+    window.addEventListener("scroll", onScroll, true);
+    return () => window.removeEventListener("scroll", onScroll, true);
+  }, [menu]);
+
+  const post = useMutation({
+    mutationFn: (id: string) => api.dezmembrari.post(companyId, id),
+    onSuccess: (_, id) => {
+      void queryClient.invalidateQueries({ queryKey: listKey });
+      void queryClient.invalidateQueries({ queryKey: ["dezmembrari", "detail", id] });
+      notify.success(t("dezmembrari.notify.posted"));
+    },
+    onError: (e) => notify.error(`${t("dezmembrari.notify.postError")} ${errorText(e)}`),
+    onSettled: closeMenu,
+  });
+  const open = async (id: string) => {
+    closeMenu();
+    try {
+      setDetail(
+        await queryClient.fetchQuery({
+          queryKey: ["dezmembrari", "detail", id],
+          queryFn: async () => (await api.dezmembrari.get(companyId, id)) as DezmembrareWithLines,
+          staleTime: 30_000,
+        }),
+      );
+    } catch (e) {
+      notify.error(errorText(e));
+    }
+  };
+  const menuRow = menu ? rows.find((r) => r.id === menu.id) : undefined;
+  const title = t("dezmembrari.title");
+
+  return (
+    <div className="p-6 gap-4 flex flex-col" data-testid="dezmembrari-page">
+      <ListHead title={title} subtitle={<ListSubtitle testId="dezmembrari-subtitle" text={`${rows.length} ${title.toLowerCase()}`} companyName={companyName} />}>
+        <button type="button" className="btn primary" onClick={() => setCreating(true)}>
+          <Icon name="plus" size={14} /> {t("dezmembrari.head.new")}
+        </button>
+      </ListHead>
+      <div className="card p-0">
+        <Toolbar>
+          <Tabs<Tab>
+            label={t("dezmembrari.tabs.label")}
+            value={tab}
+            onChange={setTab}
+            options={TABS.map((value) => ({ value, label: <CountLabel text={t(`dezmembrari.tabs.${value}`)} count={counts[value]} /> }))}
+          />
+          <SearchInput value={search} onChange={setSearch} label={t("dezmembrari.search")} width={240} />
+        </Toolbar>
+        {list.isPending ? (
+          <p className="p-4 m-0 text-(--text-dim) text-[13px]">{t("dezmembrari.states.loading")}</p>
+        ) : list.isError ? (
+          <div className="p-3">
+            <QueryErrorPanel error={list.error} label={t("dezmembrari.states.errorLabel")} />
+          </div>
+        ) : (
+          <div className="overflow-x-auto">
+            <table className="w-full border-collapse text-[13px]" data-testid="dezmembrari-table">
+              <thead>
+                <tr className="text-left text-(--text-dim) text-[12px]">
+                  <th className="px-3 py-2 w-[130px]">{t("dezmembrari.table.date")}</th>
+                  <th className="px-3 py-2">{t("dezmembrari.table.product")}</th>
+                  <th className="px-3 py-2 w-[130px] text-right">{t("dezmembrari.table.qty")}</th>
+                  <th className="px-3 py-2 w-[150px] text-right">{t("dezmembrari.table.carryingCost")}</th>
+                  <th className="px-3 py-2 w-[120px]">{t("dezmembrari.table.status")}</th>
+                  <th className="px-3 py-2 w-[40px]" />
+                </tr>
+              </thead>
+              <tbody>
+                {shown.length === 0 ? (
+                  <tr>
+                    <td colSpan={6} className="p-8 text-center" data-testid="dezmembrari-empty">
+                      <div className="gap-1 flex flex-col items-center text-(--text-dim)">
+                        <Icon name="scissors" size={22} />
+                        <b className="text-(--text)">{t("dezmembrari.states.emptyNone")}</b>
+                        <span>{t("dezmembrari.states.emptyHint")}</span>
+                      </div>
+                    </td>
+                  </tr>
+                ) : (
+                  shown.map((row) => (
+                    <tr key={row.id} className="border-t border-t-(--border)" data-testid="dezmembrare-row">
+                      <td className="px-3 py-2 whitespace-nowrap">{shortDate(row.dezmembrareDate)}</td>
+                      <td className="px-3 py-2">{productName(row.dismantledProductId)}</td>
+                      <td className="px-3 py-2 text-right mono">{row.dismantledQty}</td>
+                      <td className="px-3 py-2 text-right mono">{row.status === "POSTED" ? ron(row.dismantledCarryingCost) : "—"}</td>
+                      <td className="px-3 py-2" data-testid="dezmembrare-status">
+                        <Chip kind={row.status === "POSTED" ? "paid" : "sent"}>{t(`dezmembrari.status.${row.status}`, { defaultValue: row.status })}</Chip>
+                      </td>
+                      <td className="px-1 py-1">
+                        <button
+                          type="button"
+                          className="icon-btn small"
+                          aria-label={t("dezmembrari.actions.menu")}
+                          title={t("dezmembrari.actions.menu")}
+                          onClick={(e) => {
+                            e.stopPropagation();
+                            const r = e.currentTarget.getBoundingClientRect();
+                            setMenu({ id: row.id, right: window.innerWidth - r.right, top: r.bottom + 4 });
+                          }}
+                        >
+                          <Icon name="dots" size={15} />
+                        </button>
+                      </td>
+                    </tr>
+                  ))
+                )}
+              </tbody>
+            </table>
+          </div>
+        )}
+      </div>
+      {menu && menuRow && (
+        <>
+          <div className="inset-0 fixed z-40" onMouseDown={closeMenu} />
+          <div
+            role="menu"
+            aria-label={t("dezmembrari.actions.menu")}
+            data-testid="dezmembrari-menu"
+            className="card p-1.5 gap-0.5 fixed z-41 w-[220px] flex flex-col [box-shadow:var(--shadow-pop)]"
+            style={{ right: menu.right, top: menu.top }}
+          >
+            <MenuItem onClick={() => void open(menuRow.id)}>{t("dezmembrari.actions.details")}</MenuItem>
+            {menuRow.status === "DRAFT" && <MenuItem onClick={() => post.mutate(menuRow.id)}>{t("dezmembrari.actions.post")}</MenuItem>}
+          </div>
+        </>
+      )}
+      {creating && <CreateDialog companyId={companyId} products={productList} onClose={() => setCreating(false)} />}
+      {detail && <DetailDialog detail={detail} products={productList} onClose={() => setDetail(null)} />}
+    </div>
+  );
+}
+
+const label = "gap-1 flex flex-col text-[12.5px] text-(--text-muted)";
+
+function CreateDialog(props: { companyId: string; products: readonly ProductRow[]; onClose: () => void }) {
+  const { t } = useTranslation();
+  const { companyId } = props;
+  const queryClient = useQueryClient();
+  const [date, setDate] = useState(localToday());
+  const [gestiuneId, setGestiuneId] = useState("");
+  const [productId, setProductId] = useState("");
+  const [qty, setQty] = useState<string>("1");
+  const [rows, setRows] = useState<ComponentRow[]>(() => [newComponent()]);
+  const [notes, setNotes] = useState("");
+  const [preview, setPreview] = useState(true);
+  const gestiuni = useQuery({ queryKey: ["gestiuni", "list", companyId], queryFn: async () => (await api.gestiuni.list(companyId)) as Location[], staleTime: 60_000 });
+  const goods = props.products.filter((p) => !p.isService && p.productType !== "serviciu");
+  const { close, closing } = useClosingAnimation(props.onClose, 140);
+
+  const save = useMutation({
+    mutationFn: () =>
+      api.dezmembrari.create({
+        companyId,
+        gestiuneId: gestiuneId || null,
+        dismantledProductId: productId,
+        dismantledQty: Number(qty),
+        dezmembrareDate: date,
+        notes: notes.trim() ? notes : null,
+        lines: keptComponents(rows),
+      }),
+    onSuccess: () => {
+      void queryClient.invalidateQueries({ queryKey: ["dezmembrari", "list", companyId] });
+      notify.success(t("dezmembrari.notify.created"));
+      props.onClose();
+    },
+    onError: (e) => notify.error(`${t("dezmembrari.notify.createError")} ${errorText(e)}`),
+  });
+  const submit = () => {
+    if (save.isPending) return;
+    if (!productId) return notify.error(t("dezmembrari.validate.product"));
+    if (!(Number(qty) > 0)) return notify.error(t("dezmembrari.validate.qty"));
+    if (keptComponents(rows).length === 0) return notify.error(t("dezmembrari.validate.components"));
+    save.mutate();
+  };
+  const setRow = (key: string, patch: Partial<ComponentRow>) => setRows((rs) => rs.map((r) => (r.key === key ? { ...r, ...patch } : r)));
+  const dismantled = props.products.find((p) => p.id === productId);
+  const previewRows = glPreview(dismantled, rows, props.products, t("dezmembrari.glPreview.rowOut"), t("dezmembrari.glPreview.rowDiff"));
+  const cell = "px-2 py-1.5 border-b border-b-(--border) text-[12.5px]";
+
+  return createPortal(
+    <div
+      className={`modal-backdrop ${closing ? "closing" : "show"}`}
+      onMouseDown={(e) => {
+        if (e.target === e.currentTarget) close();
+      }}
+    >
+      <div className="modal w-[860px] max-w-[calc(100vw_-_32px)] max-h-[92vh]" role="dialog" aria-modal="true" aria-labelledby="dz-form-title" data-testid="dezmembrare-form">
+        <div className="modal-head">
+          <h2 id="dz-form-title" className="flex-1">
+            {t("dezmembrari.modal.createTitle")}
+          </h2>
+          <button type="button" className="icon-btn" aria-label={t("dezmembrari.modal.close")} title={t("dezmembrari.modal.close")} onClick={close}>
+            ×
+          </button>
+        </div>
+        <form
+          noValidate
+          className="modal-body pt-3.5 gap-3.5 flex flex-col overflow-y-auto"
+          onSubmit={(e) => {
+            e.preventDefault();
+            submit();
+          }}
+        >
+          <div className="gap-3 grid grid-cols-2">
+            <label className={label}>
+              <span>{t("dezmembrari.modal.date")}</span>
+              <DateField className="input" value={date} onChange={setDate} aria-label={t("dezmembrari.modal.date")} />
+            </label>
+            <label className={label}>
+              <span>{t("dezmembrari.modal.gestiune")}</span>
+              <select className="input" value={gestiuneId} onChange={(e) => setGestiuneId(e.target.value)} aria-label={t("dezmembrari.modal.gestiune")}>
+                <option value="">{t("dezmembrari.modal.gestiunePick")}</option>
+                {(gestiuni.data ?? []).map((g) => (
+                  <option key={g.id} value={g.id}>
+                    {g.denumire}
+                  </option>
+                ))}
+              </select>
+            </label>
+          </div>
+          <div className="gap-3 grid grid-cols-[2fr_1fr]">
+            <label className={label}>
+              <span>{t("dezmembrari.modal.dismantledProduct")}</span>
+              <select className="input" value={productId} onChange={(e) => setProductId(e.target.value)} aria-label={t("dezmembrari.modal.dismantledProduct")}>
+                <option value="">{t("dezmembrari.modal.dismantledProductPick")}</option>
+                {goods.map((p) => (
+                  <option key={p.id} value={p.id}>
+                    {p.name}
+                  </option>
+                ))}
+              </select>
+            </label>
+            <label className={label}>
+              <span>{t("dezmembrari.modal.dismantledQty")}</span>
+              <NumberInput className="input" value={qty} maxDecimals={6} allowNegative={false} aria-label={t("dezmembrari.modal.dismantledQty")} onChange={(v) => setQty(v ?? "")} />
+            </label>
+          </div>
+          <div className="gap-1.5 flex flex-col">
+            <h3 className="m-0 text-[13px] font-semibold">{t("dezmembrari.modal.components")}</h3>
+            <table className="w-full border-collapse" data-testid="dz-components">
+              <thead>
+                <tr className="text-left text-(--text-dim) text-[12px]">
+                  <th className={cell}>{t("dezmembrari.modal.compProduct")}</th>
+                  <th className={`${cell} w-[120px]`}>{t("dezmembrari.modal.compQty")}</th>
+                  <th className={`${cell} w-[170px]`}>{t("dezmembrari.modal.compValue")}</th>
+                  <th className={`${cell} w-[110px] text-right`}>{t("dezmembrari.modal.compTotal")}</th>
+                  <th className={`${cell} w-[40px]`} />
+                </tr>
+              </thead>
+              <tbody>
+                {rows.map((r, i) => (
+                  <tr key={r.key} data-testid="dz-component">
+                    <td className={cell}>
+                      <select className="input" value={r.productId} onChange={(e) => setRow(r.key, { productId: e.target.value })} aria-label={`${t("dezmembrari.modal.compProduct")} ${i + 1}`}>
+                        <option value="">{t("dezmembrari.modal.compProductPick")}</option>
+                        {goods.map((p) => (
+                          <option key={p.id} value={p.id}>
+                            {p.name}
+                          </option>
+                        ))}
+                      </select>
+                    </td>
+                    <td className={cell}>
+                      <NumberInput className="input" value={r.qty} maxDecimals={6} allowNegative={false} aria-label={`${t("dezmembrari.modal.compQty")} ${i + 1}`} onChange={(v) => setRow(r.key, { qty: v ?? "" })} />
+                    </td>
+                    <td className={cell}>
+                      <NumberInput className="input" value={r.value} maxDecimals={2} allowNegative={false} aria-label={`${t("dezmembrari.modal.compValue")} ${i + 1}`} onChange={(v) => setRow(r.key, { value: v ?? "" })} />
+                    </td>
+                    <td className={`${cell} text-right mono`}>{formatMoney(rowTotal(r))}</td>
+                    <td className={cell}>
+                      <button
+                        type="button"
+                        className="icon-btn small"
+                        title={t("dezmembrari.modal.removeComponent")}
+                        aria-label={t("dezmembrari.modal.removeComponent")}
+                        disabled={rows.length <= 1}
+                        onClick={() => setRows((rs) => rs.filter((x) => x.key !== r.key))}
+                      >
+                        <Icon name="trash" size={14} />
+                      </button>
+                    </td>
+                  </tr>
+                ))}
+              </tbody>
+            </table>
+            <div className="flex items-center justify-between">
+              <button type="button" className="btn" onClick={() => setRows((rs) => [...rs, newComponent()])}>
+                {t("dezmembrari.modal.addComponent")}
+              </button>
+              <span className="text-[13px]">
+                {t("dezmembrari.modal.compTotalLabel")}: <b className="mono">{ron(componentsTotal(rows))}</b>
+              </span>
+            </div>
+          </div>
+          <div className="gap-1.5 flex flex-col">
+            <button type="button" className="btn self-start" aria-expanded={preview} onClick={() => setPreview((v) => !v)}>
+              {preview ? "▲" : "▼"} {t("dezmembrari.glPreview.title")}
+            </button>
+            {preview && previewRows.length > 0 && (
+              <table className="w-full border-collapse" data-testid="dz-gl-preview">
+                <thead>
+                  <tr className="text-left text-(--text-dim) text-[12px]">
+                    <th className={`${cell} w-[80px]`}>{t("dezmembrari.glPreview.debit")}</th>
+                    <th className={`${cell} w-[80px]`}>{t("dezmembrari.glPreview.credit")}</th>
+                    <th className={cell}>{t("dezmembrari.glPreview.desc")}</th>
+                    <th className={`${cell} w-[170px] text-right`}>{t("dezmembrari.glPreview.amount")}</th>
+                  </tr>
+                </thead>
+                <tbody>
+                  {previewRows.map((r, i) => (
+                    <tr key={i} data-testid="dz-gl-row">
+                      <td className={`${cell} mono`}>{r.debit}</td>
+                      <td className={`${cell} mono`}>{r.credit}</td>
+                      <td className={cell}>{r.desc}</td>
+                      <td className={`${cell} text-right mono`}>{r.amount === null ? t("dezmembrari.glPreview.computed") : ron(r.amount)}</td>
+                    </tr>
+                  ))}
+                </tbody>
+              </table>
+            )}
+          </div>
+          <label className={label}>
+            <span>{t("dezmembrari.modal.notes")}</span>
+            <textarea className="input p-2 h-auto resize-y" rows={2} value={notes} placeholder={t("dezmembrari.modal.notesPlaceholder")} aria-label={t("dezmembrari.modal.notes")} onChange={(e) => setNotes(e.target.value)} />
+          </label>
+          <div className="gap-2 flex justify-end">
+            <button type="button" className="btn" onClick={close}>
+              {t("dezmembrari.modal.close")}
+            </button>
+            <button type="submit" className="btn primary" disabled={save.isPending}>
+              {save.isPending ? t("dezmembrari.modal.saving") : t("dezmembrari.modal.create")}
+            </button>
+          </div>
+        </form>
+      </div>
+    </div>,
+    document.body,
+  );
+}
+
+function DetailDialog(props: { detail: DezmembrareWithLines; products: readonly ProductRow[]; onClose: () => void }) {
+  const { t } = useTranslation();
+  const { dezmembrare: d, lines } = props.detail;
+  const name = (id: string) => props.products.find((p) => p.id === id)?.name ?? id;
+  const account = stockExpenseAccount(stockAccountOf(props.products.find((p) => p.id === d.dismantledProductId)));
+  const total = lines.reduce((s, l) => s + Math.round(Number(l.totalFairValue) * 100), 0) / 100;
+  const cell = "px-2 py-1.5 border-b border-b-(--border) text-[12.5px]";
+  return (
+    <Dialog width={760} label={`${t("dezmembrari.title")} — ${shortDate(d.dezmembrareDate)}`} onClose={props.onClose}>
+      <div data-testid="dezmembrare-detail" className="gap-3 flex flex-col">
+        <div className="flex items-center">
+          <h2 className="m-0 flex-1 text-[15px]">
+            {t("dezmembrari.title")} — {shortDate(d.dezmembrareDate)}
+          </h2>
+          <button type="button" className="icon-btn" aria-label={t("dezmembrari.modal.close")} onClick={props.onClose}>
+            ×
+          </button>
+        </div>
+        <div className="gap-4 flex flex-wrap text-[13px]">
+          <span>
+            {t("dezmembrari.modal.dismantledProduct")}: <b>{name(d.dismantledProductId)}</b>
+          </span>
+          <span>
+            {t("dezmembrari.detail.qtyLabel")} <b className="mono">{d.dismantledQty}</b>
+          </span>
+          {d.dismantledCarryingCost !== "0.00" && (
+            <span>
+              {t("dezmembrari.detail.carryingCostLabel")} <b className="mono">{ron(d.dismantledCarryingCost)}</b>
+            </span>
+          )}
+        </div>
+        <h3 className="m-0 text-[13px] font-semibold">{t("dezmembrari.modal.components")}</h3>
+        <table className="w-full border-collapse">
+          <thead>
+            <tr className="text-left text-(--text-dim) text-[12px]">
+              <th className={cell}>{t("dezmembrari.detail.colProduct")}</th>
+              <th className={`${cell} text-right`}>{t("dezmembrari.detail.colQty")}</th>
+              <th className={`${cell} text-right`}>{t("dezmembrari.detail.colFairValue")}</th>
+              <th className={`${cell} text-right`}>{t("dezmembrari.detail.colTotal")}</th>
+            </tr>
+          </thead>
+          <tbody>
+            {lines.map((l) => (
+              <tr key={l.id}>
+                <td className={cell}>{name(l.productId)}</td>
+                <td className={`${cell} text-right mono`}>{l.qty}</td>
+                <td className={`${cell} text-right mono`}>{ron(l.unitFairValue)}</td>
+                <td className={`${cell} text-right mono`}>{ron(l.totalFairValue)}</td>
+              </tr>
+            ))}
+            <tr>
+              <td className={`${cell} font-semibold`} colSpan={3}>
+                {t("dezmembrari.detail.compTotal")}
+              </td>
+              <td className={`${cell} text-right mono font-semibold`}>{ron(total)}</td>
+            </tr>
+          </tbody>
+        </table>
+        {d.status === "POSTED" && (
+          <div data-testid="dezmembrare-banner">
+            <Banner>{t("dezmembrari.detail.banner", { account, amount: formatMoney(d.dismantledCarryingCost) })}</Banner>
+          </div>
+        )}
+        {d.notes && <p className="m-0 text-(--text-dim) text-[12.5px]">{d.notes}</p>}
+      </div>
+    </Dialog>
+  );
+}

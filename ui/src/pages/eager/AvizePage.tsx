@@ -1,0 +1,5 @@
+import { AvizeScreen } from "../avize/AvizeScreen";
+
+export function AvizePage() {
+  return <AvizeScreen />;
+}

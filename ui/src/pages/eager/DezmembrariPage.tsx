@@ -1,0 +1,5 @@
+import { DezmembrariScreen } from "../dezmembrari/DezmembrariScreen";
+
+export function DezmembrariPage() {
+  return <DezmembrariScreen />;
+}
