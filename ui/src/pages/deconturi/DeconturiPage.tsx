@@ -297,7 +297,7 @@ function Deconturi({ companyId }: { companyId: string }) {
           </label>
           <label className={label}>
             <span>{t("deconturi.grantForm.date")}</span>
-            <DateField value={grantDate} onChange={setGrantDate} aria-label={t("deconturi.grantForm.date")} />
+            <DateField className="input" value={grantDate} onChange={setGrantDate} aria-label={t("deconturi.grantForm.date")} />
           </label>
           <label className={label}>
             <span>{t("deconturi.grantForm.purpose")}</span>
@@ -382,7 +382,7 @@ function Deconturi({ companyId }: { companyId: string }) {
               <div className="font-semibold">{t("deconturi.advances.returnForm.title")}</div>
               <label className={label}>
                 <span>{t("deconturi.advances.returnForm.date")}</span>
-                <DateField value={returnDate} onChange={setReturnDate} aria-label={t("deconturi.advances.returnForm.date")} />
+                <DateField className="input" value={returnDate} onChange={setReturnDate} aria-label={t("deconturi.advances.returnForm.date")} />
               </label>
               <button type="button" className="btn" onClick={() => setReturning(null)}>
                 {t("deconturi.advances.returnForm.cancel")}
@@ -419,11 +419,11 @@ function Deconturi({ companyId }: { companyId: string }) {
               </label>
               <label className={label}>
                 <span>{t("deconturi.reportForm.from")}</span>
-                <DateField value={from} onChange={(v) => setDates(v, to)} aria-label={t("deconturi.reportForm.from")} />
+                <DateField className="input" value={from} onChange={(v) => setDates(v, to)} aria-label={t("deconturi.reportForm.from")} />
               </label>
               <label className={label}>
                 <span>{t("deconturi.reportForm.to")}</span>
-                <DateField value={to} onChange={(v) => setDates(from, v)} aria-label={t("deconturi.reportForm.to")} />
+                <DateField className="input" value={to} onChange={(v) => setDates(from, v)} aria-label={t("deconturi.reportForm.to")} />
               </label>
               <label className={label}>
                 <span>{t("deconturi.reportForm.days")}</span>
@@ -480,7 +480,7 @@ function Deconturi({ companyId }: { companyId: string }) {
               </label>
               <label className={label}>
                 <span>{t("deconturi.reportForm.reportDate")}</span>
-                <DateField value={reportDate} onChange={setReportDate} aria-label={t("deconturi.reportForm.reportDate")} />
+                <DateField className="input" value={reportDate} onChange={setReportDate} aria-label={t("deconturi.reportForm.reportDate")} />
               </label>
               <label className={label}>
                 <span>{t("deconturi.reportForm.notes")}</span>
@@ -627,7 +627,7 @@ function Deconturi({ companyId }: { companyId: string }) {
                 <div className="font-semibold">{t("deconturi.reports.approveForm.title")}</div>
                 <label className={label}>
                   <span>{t("deconturi.reports.approveForm.date")}</span>
-                  <DateField value={approveDate} onChange={setApproveDate} aria-label={t("deconturi.reports.approveForm.date")} />
+                  <DateField className="input" value={approveDate} onChange={setApproveDate} aria-label={t("deconturi.reports.approveForm.date")} />
                 </label>
                 <button type="button" className="btn" onClick={() => setApproving(null)}>
                   {t("deconturi.reports.approveForm.cancel")}
