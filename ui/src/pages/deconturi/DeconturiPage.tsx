@@ -11,7 +11,6 @@ import { Icon } from "../../components/Icon";
 import { MessagePage, ScrollTable } from "../../components/ListParts";
 import { NumberInput } from "../../components/NumberInput";
 import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
-import { Chip } from "../../components/parts";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
 import type { CreateReportInput, DiurnaCalc, ExpenseReport, ExpenseReportDetail, TreasuryAdvance } from "../../lib/api/deconturiTypes";
@@ -34,11 +33,27 @@ const employeesKey = (companyId: string) => ["payroll", "employees", companyId];
 const trimmed = (v: string): string | null => (v.trim() === "" ? null : v.trim());
 const label = "gap-1 flex flex-col text-[12.5px] text-(--text-muted)";
 
+const BADGE_COLOURS: Record<string, string> = {
+  granted: "#2563eb",
+  settled: "var(--accent-green)",
+  approved: "var(--accent-green)",
+  returned: "var(--text-dim)",
+  draft: "var(--warn)",
+};
+
 function StatusBadge({ status }: { status: string }) {
   const { t } = useTranslation();
-  const text = ["granted", "settled", "returned", "draft", "approved"].includes(status) ? t(`deconturi.status.${status}`) : status;
-  const kind = status === "granted" ? "sent" : status === "settled" || status === "approved" ? "paid" : status === "draft" ? "wait" : null;
-  return <span data-testid="status-badge">{kind ? <Chip kind={kind}>{text}</Chip> : <span className="chip">{text}</span>}</span>;
+  const colour = BADGE_COLOURS[status];
+  if (!colour) return <span className="chip" data-testid="status-badge">{status}</span>;
+  return (
+    <span
+      data-testid="status-badge"
+      className="px-2 py-[1px] inline-flex items-center rounded-[999px] text-[11px] font-semibold whitespace-nowrap"
+      style={{ color: colour, border: `1px solid color-mix(in srgb, ${colour} 35%, transparent)`, background: `color-mix(in srgb, ${colour} 10%, transparent)` }}
+    >
+      {t(`deconturi.status.${status}`)}
+    </span>
+  );
 }
 
 export function DeconturiPage() {
