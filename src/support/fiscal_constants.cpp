@@ -235,4 +235,23 @@ bool is_public_holiday(int year, unsigned month, unsigned day) {
   return false;
 }
 
+namespace {
+
+constexpr DelegationAllowanceRow kDelegationAllowances[] = {
+    {"2015-01-27", "17.00"},
+    {"2019-01-01", "20.00"},
+    {"2023-04-01", "23.00"},
+};
+
+}  // namespace
+
+std::span<const DelegationAllowanceRow> delegation_allowance_rows() { return kDelegationAllowances; }
+
+Decimal delegation_allowance_on(std::string_view date) {
+  const DelegationAllowanceRow* best = &kDelegationAllowances[0];
+  for (const auto& r : kDelegationAllowances)
+    if (!(date < r.from)) best = &r;
+  return Decimal::parse_or_zero(best->amount);
+}
+
 }  // namespace tavorin::fiscal

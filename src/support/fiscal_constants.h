@@ -155,4 +155,25 @@ bool has_public_holidays(int year);
 // Whether the day is a public holiday of a year the table holds.
 bool is_public_holiday(int year, unsigned month, unsigned day);
 
+// ---- delegation per diem --------------------------------------------------------
+
+// The daily allowance of public-institution staff on a delegation inside the
+// country (HG 714/2018 and its predecessors), in lei, from `from` (included)
+// until the next row. The per diem an employer grants is free of tax and
+// contributions up to kPerDiemTaxFreeFactor times this allowance a day, and
+// in a month at most kPerDiemSalaryMultiple base salaries.
+struct DelegationAllowanceRow {
+  std::string_view from;
+  std::string_view amount;
+};
+
+std::span<const DelegationAllowanceRow> delegation_allowance_rows();
+
+inline constexpr std::string_view kPerDiemTaxFreeFactor = "2.5";
+inline constexpr int kPerDiemSalaryMultiple = 3;
+
+// The allowance in force on `date`; a day before the first row takes the
+// first row's amount.
+Decimal delegation_allowance_on(std::string_view date);
+
 }  // namespace tavorin::fiscal

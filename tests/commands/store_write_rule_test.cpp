@@ -21,6 +21,7 @@
 #include "contracts/recurring_store.h"
 #include "db/document_numbers.h"
 #include "db/sqlite.h"
+#include "expenses/expenses_store.h"
 #include "fx/fx_store.h"
 #include "inventory/inventory_store.h"
 #include "invoices/aviz_links.h"
@@ -268,6 +269,15 @@ TEST(StoreWriteRule, EveryWriteFormRefusesAConnectionOutsideATransaction) {
       {"delete_provision", [&](db::Connection& c) { provisions::store::delete_provision(c, id, co); }},
       {"insert_accrual", [&](db::Connection& c) { accruals::store::insert_accrual(c, accruals::Accrual{}); }},
       {"delete_accrual", [&](db::Connection& c) { accruals::store::delete_accrual(c, id, co); }},
+      {"insert_treasury_advance",
+       [&](db::Connection& c) { expenses::store::insert_advance(c, expenses::TreasuryAdvance{}); }},
+      {"close_treasury_advance",
+       [&](db::Connection& c) { expenses::store::close_advance(c, id, co, "returned", 0); }},
+      {"delete_treasury_advance", [&](db::Connection& c) { expenses::store::delete_advance(c, id, co); }},
+      {"insert_expense_report", [&](db::Connection& c) { expenses::store::insert_report(c, expenses::ExpenseReport{}); }},
+      {"insert_expense_line", [&](db::Connection& c) { expenses::store::insert_line(c, expenses::ExpenseLine{}); }},
+      {"approve_expense_report", [&](db::Connection& c) { expenses::store::approve_report(c, id, co, 0); }},
+      {"delete_expense_report", [&](db::Connection& c) { expenses::store::delete_draft_report(c, id, co); }},
   };
   auto c = t.pool().acquire();
   const std::int64_t counter_before = q_int(t, "SELECT last_order_number + last_quote_number + last_nir_number + "

@@ -244,6 +244,7 @@ const std::vector<DomainTables>& domain_tables() {
       {"contacts", {"contacts"}},
       {"payments", {"payments", "received_invoice_payments", "payment_instruments"}},
       {"stock_documents", {"dezmembrari", "dezmembrare_lines", "avize", "aviz_lines"}},
+      {"expenses", {"treasury_advances", "expense_reports", "expense_lines"}},
   };
   return d;
 }

@@ -13,6 +13,7 @@ import type {
   VatLineInput,
 } from "./fiscalReceiptTypes";
 import type { Receipt, ReceiptInput } from "./receiptTypes";
+import type { CreateAdvanceInput, CreateReportInput, DiurnaCalc, ExpenseReport, ExpenseReportDetail, TreasuryAdvance } from "./deconturiTypes";
 
 /** One payment of an issued invoice; `amount` is decimal text in the invoice's currency. */
 export type Payment = {
@@ -248,15 +249,17 @@ export const paymentInstruments = {
 } as const;
 
 export const deconturi = {
-  createAdvance: "create_treasury_advance(input)",
-  listAdvances: "list_treasury_advances(companyId)",
-  getAdvance: "get_treasury_advance(id, companyId)",
-  returnAdvance: "return_treasury_advance(id, companyId, returnDate)",
-  deleteAdvance: "delete_treasury_advance(id, companyId)",
-  createReport: "create_expense_report(input)",
-  listReports: "list_expense_reports(companyId)",
-  getReport: "get_expense_report(id, companyId)",
-  approveReport: "approve_expense_report(id, companyId, approveDate)",
-  deleteReport: "delete_expense_report(id, companyId)",
-  computeDiurna: "compute_diurna(companyId, diurnaAcordata, zileDelegare, salariuBrut, year, month)",
+  createAdvance: command("create_treasury_advance(input)").as<(input: CreateAdvanceInput) => TreasuryAdvance>(),
+  listAdvances: command("list_treasury_advances(companyId)").as<(companyId: string) => TreasuryAdvance[]>(),
+  getAdvance: command("get_treasury_advance(id, companyId)").as<(id: string, companyId: string) => TreasuryAdvance>(),
+  returnAdvance: command("return_treasury_advance(id, companyId, returnDate)").as<(id: string, companyId: string, returnDate: string) => TreasuryAdvance>(),
+  deleteAdvance: command("delete_treasury_advance(id, companyId)").as<(id: string, companyId: string) => null>(),
+  createReport: command("create_expense_report(input)").as<(input: CreateReportInput) => ExpenseReportDetail>(),
+  listReports: command("list_expense_reports(companyId)").as<(companyId: string) => ExpenseReport[]>(),
+  getReport: command("get_expense_report(id, companyId)").as<(id: string, companyId: string) => ExpenseReportDetail>(),
+  approveReport: command("approve_expense_report(id, companyId, approveDate)").as<(id: string, companyId: string, approveDate: string) => ExpenseReportDetail>(),
+  deleteReport: command("delete_expense_report(id, companyId)").as<(id: string, companyId: string) => null>(),
+  computeDiurna: command("compute_diurna(companyId, diurnaAcordata, zileDelegare, salariuBrut, year, month)").as<
+    (companyId: string, diurnaAcordata: string, zileDelegare: number, salariuBrut: string, year: number, month: number) => DiurnaCalc
+  >(),
 } as const;

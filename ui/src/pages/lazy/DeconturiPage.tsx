@@ -1,5 +1,5 @@
-import { PlaceholderPage } from "../PlaceholderPage";
+import { DeconturiPage as Screen } from "../deconturi/DeconturiPage";
 
 export function DeconturiPage() {
-  return <PlaceholderPage titleKey="shell.nav.deconturi" />;
+  return <Screen />;
 }
