@@ -4,6 +4,7 @@
 
 #include "support/log.h"
 #include "db/row.h"
+#include "ledger/journal_documents.h"
 #include "ledger/posting.h"
 #include "invoices/received_invoices.h"
 #include "products/account_mappings.h"
@@ -679,5 +680,28 @@ NirDocument finalize_nir_document(db::Pool& pool, std::string_view company_id, s
   if (!out) throw AppError::not_found();
   return std::move(*out);
 }
+
+namespace {
+
+// The register names a reception note by its number, day and supplier.
+std::map<std::string, ledger::JournalDocument> nir_documents(db::Connection& c, std::string_view company_id,
+                                                             const std::vector<std::string>& ids) {
+  std::map<std::string, ledger::JournalDocument> out;
+  for (const auto& id : ids) {
+    const auto d = store::load_nir_document(c, company_id, id);
+    if (!d) continue;
+    ledger::JournalDocument doc;
+    const std::string series = d->nir_series ? text::trim(*d->nir_series) : std::string();
+    doc.number = (series.empty() ? "" : series + "-") + std::to_string(d->nir_number);
+    doc.date = d->nir_date;
+    doc.partner = d->supplier_name.value_or("");
+    out.emplace(id, std::move(doc));
+  }
+  return out;
+}
+
+const ledger::JournalDocumentRegistrar kDocuments({"NIR"}, nir_documents);
+
+}  // namespace
 
 }  // namespace tavorin::stock::nir
