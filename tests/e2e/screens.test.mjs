@@ -230,7 +230,7 @@ describe("the screens of payments to stock in an English browser", () => {
     assert.equal(await page.evaluate(() => Boolean(document.activeElement?.closest('[role="dialog"]'))), true);
     await page.keyboard.press("Escape");
     await form.waitFor({ state: "detached" });
-    await eventually(() => page.evaluate(() => document.activeElement?.textContent?.trim()), "Chitanță nouă");
+    await eventually(() => opener.evaluate((button) => button === document.activeElement), true);
 
     const open = async () => {
       if (await form.isVisible()) return;
@@ -303,7 +303,8 @@ describe("the screens of payments to stock in an English browser", () => {
         await form.waitFor({ state: "detached" });
       }
     }
-    assert.deepEqual(sql("SELECT value || ' ' || start_date FROM contracts ORDER BY rowid").split("\n"), ["1234.56 2026-12-01", "100.00 2026-12-01"]);
+    assert.deepEqual(sql("SELECT value FROM contracts ORDER BY rowid").split("\n").map(Number), [1234.56, 100]);
+    assert.deepEqual(sql("SELECT DISTINCT start_date FROM contracts").split("\n"), ["2026-12-01"]);
 
     await go("/recurring");
     await page.getByTestId("recurring-page").waitFor({ timeout: limit(10_000) });

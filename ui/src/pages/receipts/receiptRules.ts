@@ -80,7 +80,9 @@ export function receiptInput(form: ReceiptForm): { input: ReceiptInput } | { err
 /** What is still to be paid of an invoice: its total less what was paid, never below zero (plain text, two decimals). */
 export function openAmount(total: string, paid: string): string {
   const left = add(parseDec(total), mul(parseDec(paid), parseDec("-1")));
-  return compare(left, parseDec("0")) < 0 ? "0.00" : decToText(left);
+  if (compare(left, parseDec("0")) <= 0) return "0.00";
+  const [whole, fraction = ""] = decToText(left).split(".");
+  return `${whole}.${fraction.padEnd(2, "0")}`;
 }
 
 /** Whether the receipt's amount is more than what its invoice still has open. */
