@@ -97,6 +97,22 @@ struct OpenInvoice {
 std::vector<OpenInvoice> open_issued_invoices(db::Connection& conn, std::string_view company_id);
 std::vector<OpenInvoice> open_received_invoices(db::Connection& conn, std::string_view company_id);
 
+// ---- the document a journal stands for -------------------------------------------------
+
+// An invoice as a register names it: its number as the document bears it, its
+// day and its partner.
+struct InvoiceReference {
+  std::string number;      // issued: the full number; received: series and number as the supplier wrote them
+  std::string issue_date;  // "" when not text
+  std::optional<std::string> contact_id;  // issued: the client, as stored
+  std::string partner_name;               // received: the supplier's name ("" when not text)
+};
+// The company's invoice of that id, whatever its status; none when there is none.
+std::optional<InvoiceReference> issued_invoice_reference(db::Connection& conn, std::string_view company_id,
+                                                         std::string_view invoice_id);
+std::optional<InvoiceReference> received_invoice_reference(db::Connection& conn, std::string_view company_id,
+                                                           std::string_view received_id);
+
 // ---- partners ---------------------------------------------------------------------------
 
 // How many of the company's issued invoices name the partner.

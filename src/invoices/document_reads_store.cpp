@@ -167,4 +167,31 @@ std::int64_t partner_invoice_count(db::Connection& conn, std::string_view contac
   return st.bind(1, contact_id).bind(2, company_id).step() ? st.get_int(0) : 0;
 }
 
+std::optional<InvoiceReference> issued_invoice_reference(db::Connection& conn, std::string_view company_id,
+                                                         std::string_view invoice_id) {
+  auto st = conn.cached("SELECT full_number, issue_date, contact_id FROM invoices WHERE id = ?1 AND company_id = ?2");
+  st.bind(1, invoice_id).bind(2, company_id);
+  if (!st.step()) return std::nullopt;
+  InvoiceReference r;
+  r.number = text_or_empty(st, 0);
+  r.issue_date = text_or_empty(st, 1);
+  r.contact_id = text_or_none(st, 2);
+  return r;
+}
+
+std::optional<InvoiceReference> received_invoice_reference(db::Connection& conn, std::string_view company_id,
+                                                           std::string_view received_id) {
+  auto st = conn.cached(
+      "SELECT series, number, issue_date, issuer_name FROM received_invoices WHERE id = ?1 AND company_id = ?2");
+  st.bind(1, received_id).bind(2, company_id);
+  if (!st.step()) return std::nullopt;
+  InvoiceReference r;
+  const std::string series = text_or_empty(st, 0), number = text_or_empty(st, 1);
+  // As the supplier's list writes it: "A-12" with a series, "12" without.
+  r.number = series.empty() ? number : number.empty() ? series : series + "-" + number;
+  r.issue_date = text_or_empty(st, 2);
+  r.partner_name = text_or_empty(st, 3);
+  return r;
+}
+
 }  // namespace tavorin::invoicing

@@ -3,8 +3,10 @@
 #include "companies/cash_vat_regime.h"
 #include "contacts/cash_vat_partners.h"
 #include "db/sqlite.h"
+#include "invoices/document_reads.h"
 #include "invoices/purchase_journal_store.h"
 #include "ledger/cash_vat.h"
+#include "ledger/journal_documents.h"
 #include "ledger/journal_sources.h"
 
 namespace tavorin::invoices {
@@ -44,6 +46,26 @@ void build_purchases(ledger::JournalRun& run) {
     if (built) run.post(std::move(*built));
   }
 }
+
+// The register names a received invoice by the supplier's number, its day and the supplier.
+std::map<std::string, ledger::JournalDocument> purchase_documents(db::Connection& c, std::string_view company_id,
+                                                                  const std::vector<std::string>& ids) {
+  std::map<std::string, ledger::JournalDocument> out;
+  for (const auto& id : ids) {
+    const auto inv = invoicing::received_invoice_reference(c, company_id, id);
+    if (!inv) continue;
+    ledger::JournalDocument d;
+    d.number = inv->number;
+    d.date = inv->issue_date;
+    d.partner = inv->partner_name;
+    // The stored explanation named the invoice by its id while it had no number.
+    if (!inv->number.empty()) d.explanation = "Factura primita " + inv->number;
+    out.emplace(id, std::move(d));
+  }
+  return out;
+}
+
+const ledger::JournalDocumentRegistrar kDocuments({"RECEIVED_INVOICE"}, purchase_documents);
 
 const ledger::JournalSourceRegistrar kSource({.name = "purchases", .order = 30, .covers = {"RECEIVED_INVOICE"},
                                               .build = build_purchases});

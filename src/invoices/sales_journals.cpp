@@ -1,8 +1,11 @@
 // The journals of issued invoices and credit notes (source INVOICE), built
 // for the ledger generation from the invoices of the range.
 #include "companies/cash_vat_regime.h"
+#include "contacts/partner_reads.h"
+#include "invoices/document_reads.h"
 #include "invoices/sales_journal_store.h"
 #include "ledger/cash_vat.h"
+#include "ledger/journal_documents.h"
 #include "ledger/journal_sources.h"
 
 namespace tavorin::invoices {
@@ -35,6 +38,24 @@ void build_sales(ledger::JournalRun& run) {
     if (built) run.post(std::move(*built));
   }
 }
+
+// The register names an invoice by its number, day and client.
+std::map<std::string, ledger::JournalDocument> sales_documents(db::Connection& c, std::string_view company_id,
+                                                               const std::vector<std::string>& ids) {
+  std::map<std::string, ledger::JournalDocument> out;
+  for (const auto& id : ids) {
+    const auto inv = invoicing::issued_invoice_reference(c, company_id, id);
+    if (!inv) continue;
+    ledger::JournalDocument d;
+    d.number = inv->number;
+    d.date = inv->issue_date;
+    if (inv->contact_id) d.partner = contacts::partner_name_code(c, *inv->contact_id).legal_name;
+    out.emplace(id, std::move(d));
+  }
+  return out;
+}
+
+const ledger::JournalDocumentRegistrar kDocuments({"INVOICE"}, sales_documents);
 
 const ledger::JournalSourceRegistrar kSource({.name = "sales", .order = 10, .covers = {"INVOICE"}, .build = build_sales});
 

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "ledger/closings.h"
+#include "ledger/journal_documents.h"
 #include "ledger/posting.h"
 #include "ledger/reports_store.h"
 #include "ledger/standard_accounts.h"
@@ -224,7 +225,7 @@ std::string document_text(std::string_view journal_code, std::string_view transa
   s.reserve(journal_code.size() + transaction_id.size() + 1);
   s.append(journal_code).push_back(' ');
   s.append(transaction_id);
-  return text::trim(s);
+  return without_record_ids(text::trim(s));
 }
 
 namespace {
@@ -250,6 +251,27 @@ struct LineAmount {
 
 }  // namespace
 
+namespace {
+
+using DocumentKey = std::pair<std::string, std::string>;  // source type, source id
+
+// The documents of the range's journals, from the lookups their domains
+// registered; a source type without one is named by its stored texts.
+std::map<DocumentKey, JournalDocument> register_documents(db::Connection& c, std::string_view company_id,
+                                                          std::string_view from, std::string_view to) {
+  std::map<std::string, std::vector<std::string>> ids;
+  for (auto& [type, id] : read_register_sources(c, company_id, from, to)) ids[type].push_back(std::move(id));
+  std::map<DocumentKey, JournalDocument> out;
+  for (auto& [type, list] : ids) {
+    const auto lookup = journal_document_lookup(type);
+    if (!lookup) continue;
+    for (auto& [id, doc] : (*lookup)(c, company_id, list)) out.emplace(DocumentKey{type, id}, std::move(doc));
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string journal_register_json(db::Pool& pool, std::string_view company_id, std::string_view from,
                                   std::string_view to) {
   std::string out;
@@ -262,6 +284,9 @@ std::string journal_register_json(db::Pool& pool, std::string_view company_id, s
   AmountSum debit_rest, credit_rest;
   {
     auto c = pool.acquire();
+    // A snapshot, so the documents named are those of the lines read.
+    db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+    const auto documents = register_documents(*c, company_id, from, to);
     for_each_register_line(*c, company_id, from, to, [&](const RegisterLineView& l) {
       const LineAmount debit(l.debit), credit(l.credit);
       if (debit.plain)
@@ -277,10 +302,17 @@ std::string journal_register_json(db::Pool& pool, std::string_view company_id, s
       w.integer(++n);
       w.key("date");
       w.string(l.date);
+      const auto found = documents.find({std::string(l.source_type), std::string(l.source_id)});
+      const JournalDocument* doc = found == documents.end() ? nullptr : &found->second;
       w.key("document");
-      w.string(document_text(l.journal_code, l.transaction_id));
+      w.string(doc && !doc->number.empty() ? document_text(l.journal_code, doc->number)
+                                           : document_text(l.journal_code, l.transaction_id));
+      w.key("documentDate");
+      w.string(doc ? std::string_view(doc->date) : std::string_view());
       w.key("explanation");
-      w.string(l.description);
+      w.string(doc && !doc->explanation.empty() ? doc->explanation : without_record_ids(l.description));
+      w.key("partner");
+      w.string(doc ? std::string_view(doc->partner) : std::string_view());
       w.key("debitAccount");
       w.string(debit.positive() ? l.account_code : std::string_view());
       w.key("creditAccount");
@@ -291,6 +323,7 @@ std::string journal_register_json(db::Pool& pool, std::string_view company_id, s
       w.string(credit.text());
       w.end_object();
     });
+    tx.commit();
   }
   w.end_array();
   const Decimal total_debit = cents_decimal(debit_cents) + debit_rest.value();

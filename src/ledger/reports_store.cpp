@@ -102,14 +102,27 @@ std::map<std::string, AccountTurnover> read_account_turnover(db::Connection& c, 
 void for_each_register_line(db::Connection& c, std::string_view company_id, std::string_view from,
                             std::string_view to, const std::function<void(const RegisterLineView&)>& f) {
   auto st = c.prepare(
-      "SELECT j.transaction_date, j.journal_id, j.transaction_id, j.description, e.account_code, e.debit, e.credit "
-      "FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.company_id = ?1 AND j.transaction_date >= ?2 "
-      "AND j.transaction_date <= ?3 ORDER BY j.transaction_date, j.transaction_id, e.record_id");
+      "SELECT j.transaction_date, j.journal_id, j.transaction_id, j.description, e.account_code, e.debit, e.credit, "
+      "j.source_type, j.source_id FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.company_id = ?1 "
+      "AND j.transaction_date >= ?2 AND j.transaction_date <= ?3 ORDER BY j.transaction_date, j.transaction_id, "
+      "e.record_id");
   st.bind(1, company_id).bind(2, from).bind(3, to);
   while (st.step()) {
     f(RegisterLineView{text_or_empty(st, 0), text_or_empty(st, 1), text_or_empty(st, 2), text_or_empty(st, 3),
-                       text_or_empty(st, 4), text_or_empty(st, 5), text_or_empty(st, 6)});
+                       text_or_empty(st, 4), text_or_empty(st, 5), text_or_empty(st, 6), text_or_empty(st, 7),
+                       text_or_empty(st, 8)});
   }
+}
+
+std::vector<std::pair<std::string, std::string>> read_register_sources(db::Connection& c, std::string_view company_id,
+                                                                       std::string_view from, std::string_view to) {
+  auto st = c.prepare(
+      "SELECT DISTINCT source_type, source_id FROM gl_journal WHERE company_id = ?1 AND transaction_date >= ?2 "
+      "AND transaction_date <= ?3");
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  std::vector<std::pair<std::string, std::string>> out;
+  while (st.step()) out.emplace_back(std::string(text_or_empty(st, 0)), std::string(text_or_empty(st, 1)));
+  return out;
 }
 
 std::map<std::string, Decimal> read_opening_nets(db::Connection& c, std::string_view company_id,

@@ -27,8 +27,12 @@ std::map<std::string, AccountTurnover> read_account_turnover(db::Connection& c, 
 
 // One line of the register query, valid during the callback only.
 struct RegisterLineView {
-  std::string_view date, journal_code, transaction_id, description, account_code, debit, credit;
+  std::string_view date, journal_code, transaction_id, description, account_code, debit, credit, source_type,
+      source_id;
 };
+// The distinct (source type, source id) of the journals from `from` to `to`.
+std::vector<std::pair<std::string, std::string>> read_register_sources(db::Connection& c, std::string_view company_id,
+                                                                       std::string_view from, std::string_view to);
 // Every line from `from` to `to`, by date, transaction id and line number.
 void for_each_register_line(db::Connection& c, std::string_view company_id, std::string_view from,
                             std::string_view to, const std::function<void(const RegisterLineView&)>& f);

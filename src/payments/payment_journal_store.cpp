@@ -73,4 +73,16 @@ Decimal prior_received_payments(db::Connection& read, std::string_view received_
   return sum_amounts(st);
 }
 
+std::optional<PaymentDocument> payment_document(db::Connection& read, std::string_view company_id,
+                                                std::string_view payment_id, bool received) {
+  auto st = read.cached(received ? "SELECT received_invoice_id, paid_at, method, reference FROM received_invoice_payments "
+                                   "WHERE id = ?1 AND company_id = ?2"
+                                 : "SELECT invoice_id, paid_at, method, reference FROM payments "
+                                   "WHERE id = ?1 AND company_id = ?2");
+  st.bind(1, payment_id).bind(2, company_id);
+  if (!st.step()) return std::nullopt;
+  return PaymentDocument{db::text_or_empty(st, 0), db::text_or_empty(st, 1), db::text_or_empty(st, 2),
+                         db::text_or_empty(st, 3)};
+}
+
 }  // namespace tavorin::payments::payment_journal_store

@@ -39,4 +39,14 @@ support::Decimal prior_payments(db::Connection& read, std::string_view invoice_i
 support::Decimal prior_received_payments(db::Connection& read, std::string_view received_invoice_id,
                                          std::string_view paid_at, std::string_view payment_id);
 
+// A payment as the journal register names its document.
+struct PaymentDocument {
+  std::string invoice_id, paid_at, method;
+  std::string reference;  // the bank's or the receipt's reference ("" when none)
+};
+// The company's payment of an issued (or, with `received`, of a received)
+// invoice; none when there is none.
+std::optional<PaymentDocument> payment_document(db::Connection& read, std::string_view company_id,
+                                                std::string_view payment_id, bool received);
+
 }  // namespace tavorin::payments::payment_journal_store

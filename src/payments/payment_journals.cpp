@@ -8,6 +8,7 @@
 #include "contacts/partner_reads.h"
 #include "invoices/document_reads.h"
 #include "ledger/cash_vat.h"
+#include "ledger/journal_documents.h"
 #include "ledger/journal_sources.h"
 #include "payments/payment_journal_store.h"
 
@@ -112,6 +113,45 @@ void build_received_payments(ledger::JournalRun& run) {
     run.post(ledger::build_received_payment_journal(run.company(), p, values, shares));
   }
 }
+
+// The register names a payment by its own reference (else the invoice it pays)
+// and its day, and explains it by the invoice's number, not its id.
+std::map<std::string, ledger::JournalDocument> payment_documents(db::Connection& c, std::string_view company_id,
+                                                                 const std::vector<std::string>& ids, bool received) {
+  std::map<std::string, ledger::JournalDocument> out;
+  for (const auto& id : ids) {
+    const auto p = store::payment_document(c, company_id, id, received);
+    if (!p) continue;
+    const auto inv = received ? invoicing::received_invoice_reference(c, company_id, p->invoice_id)
+                              : invoicing::issued_invoice_reference(c, company_id, p->invoice_id);
+    ledger::JournalDocument d;
+    const std::string invoice_number = inv && !inv->number.empty() ? inv->number : std::string();
+    d.number = !p->reference.empty() ? p->reference : invoice_number;
+    d.date = p->paid_at.substr(0, 10);
+    if (inv) {
+      d.partner = received ? inv->partner_name
+                           : (inv->contact_id ? contacts::partner_name_code(c, *inv->contact_id).legal_name : "");
+    }
+    if (!invoice_number.empty()) {
+      const auto issued = received ? std::nullopt : invoicing::issued_invoice_in_books(c, p->invoice_id);
+      const bool refund = issued && issued->storno_of.has_value();
+      d.explanation = (received ? "Plată furnizor factura " : refund ? "Restituire client factura storno "
+                                                                     : "Încasare factura ") +
+                      invoice_number;
+    }
+    out.emplace(id, std::move(d));
+  }
+  return out;
+}
+
+const ledger::JournalDocumentRegistrar kIssuedDocuments(
+    {"PAYMENT"}, [](db::Connection& c, std::string_view company, const std::vector<std::string>& ids) {
+      return payment_documents(c, company, ids, false);
+    });
+const ledger::JournalDocumentRegistrar kReceivedDocuments(
+    {"RECEIVED_PAYMENT"}, [](db::Connection& c, std::string_view company, const std::vector<std::string>& ids) {
+      return payment_documents(c, company, ids, true);
+    });
 
 const ledger::JournalSourceRegistrar kIssued({.name = "payments", .order = 50, .covers = {"PAYMENT"},
                                               .build = build_issued_payments});

@@ -4,8 +4,11 @@
 
 #include "support/log.h"
 #include "db/row.h"
+#include "ledger/journal_documents.h"
 #include "ledger/posting.h"
+#include "invoices/received_invoices.h"
 #include "products/account_mappings.h"
+#include "products/products.h"
 #include "db/document_numbers.h"
 #include "stock/nir_store.h"
 #include "stock/stock_write.h"
@@ -354,6 +357,96 @@ NirDocument create_nir(db::Pool& pool, std::string_view company_id, const NirInp
   return std::move(*stored);
 }
 
+namespace {
+
+// A name as it is compared with the products': lower case, without the
+// Romanian diacritics, single spaces.
+std::string folded_name(std::string_view name) {
+  std::string low = text::lower(text::trim(name));
+  static const std::pair<std::string_view, char> kMarks[] = {
+      {"ă", 'a'}, {"â", 'a'}, {"î", 'i'}, {"ș", 's'}, {"ş", 's'}, {"ț", 't'}, {"ţ", 't'}};
+  std::string out;
+  out.reserve(low.size());
+  for (std::size_t i = 0; i < low.size();) {
+    bool marked = false;
+    for (const auto& [mark, plain] : kMarks)
+      if (low.compare(i, mark.size(), mark) == 0) {
+        out.push_back(plain);
+        i += mark.size();
+        marked = true;
+        break;
+      }
+    if (marked) continue;
+    const char ch = low[i++];
+    if (ch == ' ' || ch == '\t') {
+      if (!out.empty() && out.back() != ' ') out.push_back(' ');
+    } else {
+      out.push_back(ch);
+    }
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// The unit a reception note writes for the UN/ECE code of an invoice line.
+std::string unit_text(const OptText& code) {
+  static const std::map<std::string, std::string, std::less<>> kUnits = {
+      {"H87", "buc"}, {"C62", "buc"}, {"XPP", "buc"}, {"KGM", "kg"},  {"GRM", "g"},   {"TNE", "t"},
+      {"LTR", "l"},   {"MTR", "m"},   {"MTK", "mp"},  {"MTQ", "mc"},  {"HUR", "ora"}, {"DAY", "zi"},
+      {"MON", "luna"}, {"SET", "set"}, {"KWH", "kWh"}, {"PR", "pereche"}, {"XBX", "cutie"}};
+  if (!code) return "buc";
+  const auto it = kUnits.find(text::ascii_upper(text::trim(*code)));
+  return it == kUnits.end() ? "buc" : it->second;
+}
+
+// A VAT rate as the notes write it: "21", "9", "5.5" ("21.00" and "21" alike).
+std::string rate_text(std::string_view stored) {
+  const auto d = Decimal::parse(text::trim(stored));
+  if (!d) return std::string(text::trim(stored));
+  return d->normalized().to_string();
+}
+
+// The unit cost of a line: its price as the invoice states it, else the line's
+// net amount over its quantity (six decimals).
+std::string line_unit_cost(const db::ReceivedLine& l) {
+  if (l.unit_price) {
+    if (auto p = Decimal::parse(text::trim(*l.unit_price))) return p->to_string();
+  }
+  const auto amount = Decimal::parse(text::trim(l.line_amount));
+  const auto qty = Decimal::parse(text::trim(l.quantity));
+  if (!amount || !qty || qty->is_zero()) return "0.00";
+  return Decimal::divide(*amount, *qty, 6).normalized().to_string();
+}
+
+// The company's product a received line names: by its code (the product's
+// code or bar code equal to the seller's), else by its name (case and
+// diacritics ignored); none when nothing or more than one product matches.
+const db::Product* matched_product(const std::vector<db::Product>& products,
+                                              const db::ReceivedLine& l) {
+  if (l.seller_code) {
+    const std::string code = text::ascii_upper(text::trim(*l.seller_code));
+    if (!code.empty()) {
+      for (const auto& p : products) {
+        if (!p.active) continue;
+        const bool by_code = p.code && text::ascii_upper(text::trim(*p.code)) == code;
+        const bool by_barcode = p.barcode && text::ascii_upper(text::trim(*p.barcode)) == code;
+        if (by_code || by_barcode) return &p;
+      }
+    }
+  }
+  const std::string name = folded_name(l.name);
+  if (name.empty()) return nullptr;
+  const db::Product* found = nullptr;
+  for (const auto& p : products) {
+    if (!p.active || folded_name(p.name) != name) continue;
+    if (found) return nullptr;  // two products of that name: the user picks
+    found = &p;
+  }
+  return found;
+}
+
+}  // namespace
+
 NirInput nir_from_received_invoice(db::Pool& pool, std::string_view company_id,
                                    std::string_view received_invoice_id) {
   auto c = pool.acquire();
@@ -362,8 +455,12 @@ NirInput nir_from_received_invoice(db::Pool& pool, std::string_view company_id,
   if (!head) throw AppError::not_found();
   const auto vat = store::received_vat_lines(*c, received_invoice_id);
   tx.commit();
-  if (vat.empty())
-    throw AppError::validation("Factura primită nu are linii TVA cu care să se prefill-uiască NIR-ul.");
+  // The invoice's own lines, as its XML gave them, through the invoices' read.
+  const auto document = db::list_received_lines(pool, received_invoice_id, company_id);
+  const auto products =
+      document.empty() ? std::vector<db::Product>{} : db::query_products(pool, company_id, std::nullopt);
+  if (document.empty() && vat.empty())
+    throw AppError::validation("Factura primită nu are linii cu care să se completeze NIR-ul.");
   NirInput out;
   out.gestiune_id = "";
   out.received_invoice_id = std::string(received_invoice_id);
@@ -372,13 +469,27 @@ NirInput nir_from_received_invoice(db::Pool& pool, std::string_view company_id,
   out.nir_date = head->issue_date;
   out.retail_mode = false;
   std::int64_t n = 0;
-  for (const auto& v : vat) {
+  // One line per line of the invoice, each with its product where one matches.
+  for (const auto& d : document) {
     NirLineInput l;
-    l.denumire = "Marfă recepție (TVA " + v.vat_rate + "%)";
+    const auto* p = matched_product(products, d);
+    if (p) l.product_id = p->id;
+    l.denumire = p ? p->name : std::string(text::trim(d.name));
+    l.um = p ? p->unit : unit_text(d.unit_code);
+    l.qty = std::string(text::trim(d.quantity));
+    l.unit_cost = line_unit_cost(d);
+    l.vat_rate = d.vat_rate ? rate_text(*d.vat_rate) : (p ? rate_text(p->vat_rate) : "0");
+    l.line_no = ++n;
+    out.lines.push_back(std::move(l));
+  }
+  // An invoice stored without its lines: one line per VAT rate.
+  for (std::size_t i = 0; document.empty() && i < vat.size(); ++i) {
+    NirLineInput l;
+    l.denumire = "Marfă recepție (TVA " + vat[i].vat_rate + "%)";
     l.um = "buc";
     l.qty = "1.000000";
-    l.unit_cost = v.base_amount;
-    l.vat_rate = v.vat_rate;
+    l.unit_cost = vat[i].base_amount;
+    l.vat_rate = vat[i].vat_rate;
     l.line_no = ++n;
     out.lines.push_back(std::move(l));
   }
@@ -569,5 +680,28 @@ NirDocument finalize_nir_document(db::Pool& pool, std::string_view company_id, s
   if (!out) throw AppError::not_found();
   return std::move(*out);
 }
+
+namespace {
+
+// The register names a reception note by its number, day and supplier.
+std::map<std::string, ledger::JournalDocument> nir_documents(db::Connection& c, std::string_view company_id,
+                                                             const std::vector<std::string>& ids) {
+  std::map<std::string, ledger::JournalDocument> out;
+  for (const auto& id : ids) {
+    const auto d = store::load_nir_document(c, company_id, id);
+    if (!d) continue;
+    ledger::JournalDocument doc;
+    const std::string series = d->nir_series ? text::trim(*d->nir_series) : std::string();
+    doc.number = (series.empty() ? "" : series + "-") + std::to_string(d->nir_number);
+    doc.date = d->nir_date;
+    doc.partner = d->supplier_name.value_or("");
+    out.emplace(id, std::move(doc));
+  }
+  return out;
+}
+
+const ledger::JournalDocumentRegistrar kDocuments({"NIR"}, nir_documents);
+
+}  // namespace
 
 }  // namespace tavorin::stock::nir

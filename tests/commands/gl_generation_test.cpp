@@ -3,6 +3,8 @@
 // removal of journals whose document left the books, and reruns.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -266,6 +268,51 @@ TEST(GlGeneration, PaymentsOfBothSides) {
   ASSERT_TRUE(b.t.call("delete_payment", {{"paymentId", p1}, {"companyId", b.co}}).ok);
   EXPECT_TRUE(b.journal("PAYMENT", p1).empty());
   EXPECT_EQ(b.run(), reply(4, 11, 4));
+}
+
+// The journal register names each document by its number and day and its
+// partner by name, whatever id the journal keeps as its source; a document
+// without a number is named by its journal alone, never by its id.
+TEST(GlGeneration, TheJournalRegisterNamesDocumentsByTheirNumbers) {
+  Books b;
+  const std::string unnumbered = "0190a1b2-c3d4-7e5f-8a9b-0c1d2e3f4a5b";
+  b.invoice("inv-1", "F-1", "2025-03-01", {{"S", "19", "goods", "100.00", "19.00"}});
+  b.received("ri-1", "FZ", "77", "2025-03-02", {{"S", "19", "", "100.00", "19.00"}});
+  b.received(unnumbered, std::nullopt, std::nullopt, "2025-03-03", {{"S", "19", "", "10.00", "1.90"}});
+  b.pay("inv-1", "119.00", "2025-03-05", "Numerar");
+  ASSERT_TRUE(b.t.call("add_received_payment", {{"args", {{"receivedInvoiceId", "ri-1"}, {"companyId", b.co},
+                                                           {"amount", "119.00"}, {"paidAt", "2025-03-07"}}}})
+                  .ok);
+  b.run();
+  auto r = b.t.call("journal_register", {{"companyId", b.co}, {"periodFrom", "2025-03-01"}, {"periodTo", "2025-03-31"}});
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  // One row per document: its first line.
+  std::map<std::string, Json> first;
+  const std::regex id(R"([0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12})");
+  for (const auto& row : r.value["rows"]) {
+    first.emplace(row["document"].get<std::string>() + " " + row["date"].get<std::string>(), row);
+    for (const char* key : {"document", "explanation", "partner"})
+      EXPECT_FALSE(std::regex_search(row[key].get<std::string>(), id)) << compact(row);
+  }
+  struct Want {
+    const char *document, *date, *document_date, *explanation, *partner;
+  };
+  const Want want[] = {
+      {"VANZARI F-1", "2025-03-01", "2025-03-01", "Factura F-1", "Client SRL"},
+      {"CUMPARARI FZ-77", "2025-03-02", "2025-03-02", "Factura primita FZ-77", "Furnizor SRL"},
+      {"CUMPARARI", "2025-03-03", "2025-03-03", "Factura primita", "Furnizor SRL"},
+      {"CASA F-1", "2025-03-05", "2025-03-05", "Încasare factura F-1", "Client SRL"},
+      {"BANCA FZ-77", "2025-03-07", "2025-03-07", "Plată furnizor factura FZ-77", "Furnizor SRL"},
+  };
+  ASSERT_EQ(first.size(), std::size(want)) << compact(r.value["rows"]);
+  for (const auto& w : want) {
+    SCOPED_TRACE(w.document);
+    const auto it = first.find(std::string(w.document) + " " + w.date);
+    ASSERT_NE(it, first.end());
+    EXPECT_EQ(it->second["documentDate"], w.document_date);
+    EXPECT_EQ(it->second["explanation"], w.explanation);
+    EXPECT_EQ(it->second["partner"], w.partner);
+  }
 }
 
 TEST(GlGeneration, DatesAreCheckedAndTrimmedBeforeAnythingIsRead) {

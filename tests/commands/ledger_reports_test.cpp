@@ -217,10 +217,12 @@ TEST(JournalRegister, RowsInRegisterOrderWithDocumentsAndTotals) {
   const Json r = b.range("journal_register", "2025-03-01", "2025-03-31");
   ASSERT_EQ(r["rows"].size(), 6u);
   EXPECT_EQ(compact(r["rows"][0]),
-            R"({"nrCrt":1,"date":"2025-03-10","document":"CUMPARARI F-1","explanation":"","debitAccount":"6022",)"
+            R"({"nrCrt":1,"date":"2025-03-10","document":"CUMPARARI F-1","documentDate":"","explanation":"",)"
+            R"("partner":"","debitAccount":"6022",)"
             R"("creditAccount":"","debit":"12.34","credit":"0.00"})");
   EXPECT_EQ(compact(r["rows"][3]),
-            R"({"nrCrt":4,"date":"2025-03-12","document":"NC )" + nc + R"(","explanation":"Încasare client",)"
+            R"({"nrCrt":4,"date":"2025-03-12","document":"NC )" + nc + R"(","documentDate":"","explanation":"Încasare client",)"
+            R"("partner":"",)"
             R"("debitAccount":"","creditAccount":"4111","debit":"0.00","credit":"100.00"})");
   EXPECT_EQ(r["rows"][5]["document"], "DIVERSE INCHID-2025-03-31");
   EXPECT_EQ(r["totalDebit"], "119.34");

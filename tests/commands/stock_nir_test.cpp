@@ -276,9 +276,84 @@ TEST(NirProposal, OneLinePerRateInTheTextOrderOfTheRates) {
 
   n.received_invoice("ri-empty", n.co, {});
   EXPECT_EQ(compact(n.t.call("nir_from_received_invoice", {{"companyId", n.co}, {"receivedInvoiceId", "ri-empty"}}).value),
-            validation("Factura primită nu are linii TVA cu care să se prefill-uiască NIR-ul."));
+            validation("Factura primită nu are linii cu care să se completeze NIR-ul."));
   EXPECT_EQ(compact(n.t.call("nir_from_received_invoice", {{"companyId", n.other}, {"receivedInvoiceId", "ri-1"}}).value),
             fixture::kNotFound);
+}
+
+// The invoice's own lines, as its XML gave them: one note line each, matched to
+// the company's product by the seller's code (or bar code), else by the name
+// with case and diacritics ignored; a name two products share stays unmatched.
+TEST(NirProposal, OneLinePerInvoiceLineMatchedToProductsByCodeOrName) {
+  Notes n;
+  n.received_invoice("ri-doc", n.co, {{"21", "999.00"}});
+  auto product = [&](const std::string& id, const std::string& company, const std::string& name,
+                     const std::string& code, const std::string& barcode, int active = 1) {
+    exec(n.t, "INSERT INTO products (id, company_id, name, unit, vat_rate, code, barcode, active) VALUES ('" + id +
+                  "', '" + company + "', '" + name + "', 'kg', '21', " + code + ", " + barcode + ", " +
+                  std::to_string(active) + ")");
+  };
+  product("p-code", n.co, "Ciment Portland", "'CIM-42'", "NULL");
+  product("p-bar", n.co, "Var hidratat", "NULL", "'5941234567890'");
+  product("p-name", n.co, "Șurub autofiletant 4x40", "NULL", "NULL");
+  product("p-twin-1", n.co, "Diblu", "NULL", "NULL");
+  product("p-twin-2", n.co, "DIBLU", "NULL", "NULL");
+  product("p-old", n.co, "Adeziv", "'ADZ'", "NULL", 0);
+  product("p-other", n.other, "Nisip", "'NIS'", "NULL");
+  struct Row {
+    const char *name, *code, *qty, *unit, *price, *amount, *rate;
+  };
+  const Row rows[] = {
+      {"Ciment CEM II 42,5R sac 40kg", "'cim-42'", "'2.000'", "'H87'", "'25.50'", "51.00", "'21.00'"},
+      {"Var", "'5941234567890'", "'1'", "NULL", "'12'", "12.00", "'21'"},
+      {"  surub  AUTOFILETANT 4x40 ", "NULL", "'100'", "'H87'", "'0.125'", "12.50", "'21'"},
+      {"Diblu", "NULL", "'3'", "'KGM'", "NULL", "10.00", "'9'"},
+      {"Adeziv", "'ADZ'", "'1'", "NULL", "'5'", "5.00", "'21'"},
+      {"Nisip", "'NIS'", "'1'", "'XYZ'", "'7'", "7.00", "NULL"},
+  };
+  int pos = 0;
+  for (const auto& r : rows) {
+    ++pos;
+    exec(n.t, "INSERT INTO received_invoice_lines (id, received_invoice_id, position, name, seller_code, quantity, "
+              "unit_code, unit_price, line_amount, vat_rate) VALUES ('rl-" + std::to_string(pos) + "', 'ri-doc', " +
+                  std::to_string(pos) + ", '" + r.name + "', " + r.code + ", " + r.qty + ", " + r.unit + ", " +
+                  r.price + ", '" + r.amount + "', " + r.rate + ")");
+  }
+  const Json p = n.ok("nir_from_received_invoice", {{"companyId", n.co}, {"receivedInvoiceId", "ri-doc"}});
+  const Json& lines = p["lines"];
+  ASSERT_EQ(lines.size(), 6u) << compact(p);
+  struct Expected {
+    Json product;
+    const char *denumire, *um, *qty, *cost, *rate;
+  };
+  const Expected want[] = {
+      {"p-code", "Ciment Portland", "kg", "2.000", "25.50", "21"},
+      {"p-bar", "Var hidratat", "kg", "1", "12", "21"},
+      {"p-name", "Șurub autofiletant 4x40", "kg", "100", "0.125", "21"},
+      {nullptr, "Diblu", "kg", "3", "3.333333", "9"},
+      {nullptr, "Adeziv", "buc", "1", "5", "21"},
+      {nullptr, "Nisip", "buc", "1", "7", "0"},
+  };
+  for (std::size_t i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_EQ(lines[i]["productId"], want[i].product);
+    EXPECT_EQ(lines[i]["denumire"], want[i].denumire);
+    EXPECT_EQ(lines[i]["um"], want[i].um);
+    EXPECT_EQ(lines[i]["qty"], want[i].qty);
+    EXPECT_EQ(lines[i]["unitCost"], want[i].cost);
+    EXPECT_EQ(lines[i]["vatRate"], want[i].rate);
+    EXPECT_EQ(lines[i]["lineNo"], static_cast<int>(i) + 1);
+  }
+
+  // The proposal's lines make a note of as many lines, the matched ones bound to their products.
+  Json in = p;
+  in["gestiuneId"] = n.gest;
+  in["lines"] = Json::array({lines[0], lines[1], lines[2]});
+  const Json d = n.ok("create_nir", {{"companyId", n.co}, {"input", in}});
+  const Json stored = n.lines_of(d["id"]);
+  ASSERT_EQ(stored.size(), 3u);
+  EXPECT_EQ(stored[2]["productId"], "p-name");
+  EXPECT_EQ(stored[2]["qty"].get<std::string>().substr(0, 3), "100");
 }
 
 // ---- reading ----------------------------------------------------------------------------

@@ -327,3 +327,60 @@ export async function activateCompany(page, companyId) {
   await page.reload();
   await passSignIn(page);
 }
+
+/**
+ * Every box below `root` whose text is wider than the box: table cells and headers, filled
+ * text boxes, and a select whose chosen option is wider than the select leaves it room.
+ * Also every scroll container that scrolls sideways. Runs in the page: `page.evaluate(measureCuts, ".content")`.
+ */
+export function measureCuts(rootSelector) {
+  const root = document.querySelector(rootSelector);
+  if (!root) return [`no ${rootSelector}`];
+  const cut = [];
+  const visible = (el) => {
+    const r = el.getBoundingClientRect();
+    if (r.width === 0 || r.height === 0) return false;
+    const style = getComputedStyle(el);
+    return style.visibility !== "hidden" && style.display !== "none";
+  };
+  const name = (el) => {
+    const label = el.getAttribute("aria-label") || el.getAttribute("data-testid") || "";
+    const text = (el.value ?? el.innerText ?? "").toString().replace(/\s+/g, " ").trim().slice(0, 40);
+    return `${el.tagName.toLowerCase()}${label ? `[${label}]` : ""} "${text}"`;
+  };
+  const canvas = document.createElement("canvas").getContext("2d");
+  for (const el of root.querySelectorAll("td, th, input, textarea, select, [data-fit]")) {
+    if (!visible(el)) continue;
+    if (el.matches("input[type=checkbox], input[type=radio], input[type=hidden], input[type=file]")) continue;
+    if (el.matches("select")) {
+      const option = el.options[el.selectedIndex];
+      if (!option) continue;
+      const style = getComputedStyle(el);
+      canvas.font = `${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+      const room = el.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) - 14;
+      const need = canvas.measureText(option.text).width;
+      if (need > room + 1) cut.push(`${name(el)} needs ${Math.ceil(need)} px, has ${Math.floor(room)}`);
+      continue;
+    }
+    if (el.matches("input, textarea") && el.value === "") continue;
+    if (el.matches("input[type=date]")) {
+      // The day is written over the box by its overlay: that text must fit the box.
+      const overlay = el.parentElement?.querySelector("[aria-hidden=true]");
+      if (overlay && overlay.scrollWidth > overlay.clientWidth + 1) cut.push(`${name(el)} day ${overlay.scrollWidth}>${overlay.clientWidth}`);
+      continue;
+    }
+    if (el.scrollWidth > el.clientWidth + 1) cut.push(`${name(el)} ${el.scrollWidth}>${el.clientWidth}`);
+  }
+  // A text cut with an ellipsis inside a cell counts as cut too.
+  for (const el of root.querySelectorAll("td *, th *")) {
+    if (!visible(el)) continue;
+    const style = getComputedStyle(el);
+    if (style.textOverflow === "ellipsis" && el.scrollWidth > el.clientWidth + 1) cut.push(`${name(el)} ellipsis ${el.scrollWidth}>${el.clientWidth}`);
+  }
+  for (const el of [root, ...root.querySelectorAll("*")]) {
+    const style = getComputedStyle(el);
+    if (!["auto", "scroll"].includes(style.overflowX) || !visible(el)) continue;
+    if (el.scrollWidth > el.clientWidth + 1) cut.push(`scrolls sideways: ${el.tagName.toLowerCase()}.${[...el.classList].slice(0, 3).join(".")} ${el.scrollWidth}>${el.clientWidth}`);
+  }
+  return cut;
+}

@@ -66,8 +66,14 @@ describe("reception notes and transfers", () => {
         `('gest-mag1', '${companyId}', 'MAG1', 'Magazin central'), ('gest-dep2', '${companyId}', 'DEP2', 'Depozit Someș')`,
     );
     sql(
-      "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, total_amount, currency, issue_date, xml_path, status) VALUES " +
-        `('ri-1', '${companyId}', 'SPV-1', 'RO44556610', 'Alfa Furnizor SRL', '242.00', 'RON', '2026-12-12', '/nu/exista.xml', 'APPROVED')`,
+      "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, number, total_amount, currency, issue_date, xml_path, status) VALUES " +
+        `('ri-1', '${companyId}', 'SPV-1', 'RO44556610', 'Alfa Furnizor SRL', 'AF', '100', '242.00', 'RON', '2026-12-12', '/nu/exista.xml', 'APPROVED')`,
+    );
+    // The supplier's two lines: the first names the catalogue's product (case and diacritics aside).
+    sql(
+      "INSERT INTO received_invoice_lines (id, received_invoice_id, position, name, seller_code, quantity, unit_code, unit_price, line_amount, vat_rate) VALUES " +
+        "('rl-1', 'ri-1', 1, 'CIOCAN DE TAMPLARIE', NULL, '20', 'H87', '9.50', '190.00', '21'), " +
+        "('rl-2', 'ri-1', 2, 'Cuie 50 mm', 'CU50', '2', 'KGM', '5', '10.00', '21')",
     );
     sql("INSERT INTO received_invoice_vat_lines (id, received_invoice_id, vat_rate, vat_category, base_amount, vat_amount) VALUES ('rv-1', 'ri-1', '21', 'S', '200.00', '42.00')");
     await activateCompany(page, companyId);
@@ -97,7 +103,7 @@ describe("reception notes and transfers", () => {
     await eventually(() => row.getByLabel("Denumire").inputValue(), "Ciocan de tâmplărie");
     assert.equal(await row.getByTestId("nir-no-product").count(), 0);
     await row.getByLabel("Cantitate recepționată").fill("10");
-    await row.getByLabel("Preț unitar").fill("12.345");
+    await row.getByLabel("Preț unitar").fill("12,345");
     await row.getByLabel("Adaos %").fill("30");
     await shot("form");
     await form.getByRole("button", { name: "Salvează" }).click();
@@ -126,22 +132,32 @@ describe("reception notes and transfers", () => {
   test("a note proposed from a received invoice", async () => {
     await page.getByRole("button", { name: "NIR nou" }).click();
     const form = page.getByTestId("nir-form");
-    await form.getByPlaceholder("ID factură primită").fill(" ri-1 ");
-    await form.getByRole("button", { name: "Precompletează" }).click();
-    await toast("Date precompletate din factură.").waitFor();
+    // The invoice is picked from the list by its supplier, number, day and total.
+    const choice = form.getByLabel("Alegeți factura primită");
+    await eventually(() => choice.locator("option").nth(1).innerText(), "Alfa Furnizor SRL · nr. AF-100 · 12.12.2026 · 242,00 RON");
+    await choice.selectOption("ri-1");
+    await form.getByRole("button", { name: "Completează", exact: true }).click();
+    await toast("Liniile au fost completate din factură.").waitFor();
     await eventually(() => form.locator('input[name="supplierName"]').inputValue(), "Alfa Furnizor SRL");
+    // One note line per invoice line; the first is the catalogue's product.
+    await eventually(() => form.getByTestId("nir-line").count(), 2);
     const row = form.getByTestId("nir-line").first();
-    assert.equal(await row.getByLabel("Denumire").inputValue(), "Marfă recepție (TVA 21%)");
-    assert.equal(await row.getByLabel("Preț unitar").inputValue(), "200.00");
-    await row.getByTestId("nir-no-product").waitFor();
-    await pickProduct(form, 0);
-    await row.getByLabel("Cantitate recepționată").fill("20");
+    assert.equal(await row.getByLabel("Denumire").inputValue(), "Ciocan de tâmplărie");
+    assert.equal(await row.getByTestId("nir-no-product").count(), 0);
+    assert.equal(await row.getByLabel("Cantitate recepționată").inputValue(), "20");
+    assert.equal(await row.getByLabel("Preț unitar").inputValue(), "9,50");
+    const second = form.getByTestId("nir-line").nth(1);
+    assert.equal(await second.getByLabel("Denumire").inputValue(), "Cuie 50 mm");
+    assert.equal(await second.getByLabel("U.M.").inputValue(), "kg");
+    await second.getByTestId("nir-no-product").waitFor();
+    await second.getByRole("button", { name: "Șterge" }).click();
+    await eventually(() => form.getByTestId("nir-line").count(), 1);
     await row.getByLabel("Preț unitar").fill("10");
     await form.getByLabel("Gestiune", { exact: true }).selectOption("gest-mag1");
     await form.getByRole("button", { name: "Salvează" }).click();
     await toast("NIR salvat.").waitFor();
     const detail = page.getByTestId("nir-detail");
-    await detail.getByText("ri-1").waitFor();
+    await eventually(() => detail.getByTestId("nir-invoice-ref").innerText(), "AF-100 / 12.12.2026");
     await confirmNext("Ok");
     await detail.getByRole("button", { name: "Finalizează" }).click();
     await detail.getByRole("button", { name: "Finalizează" }).waitFor({ state: "detached" });

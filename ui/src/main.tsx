@@ -18,11 +18,13 @@ import { AuthGate } from "./pages/auth/AuthGate";
 import { DesktopOnlyNotice } from "./components/DesktopOnlyNotice";
 import { ErrorBoundary } from "./components/ErrorBoundary";
 import { hasBridge } from "./lib/bridge";
+import { installDialogFocus } from "./lib/dialogFocus";
 import { installIconPress } from "./lib/iconPress";
 import { queryClient } from "./lib/queryClient";
 import { createAppRouter } from "./router";
 
 installIconPress();
+installDialogFocus();
 const root = createRoot(document.getElementById("root")!);
 
 // hasBridge() also takes the token out of the URL fragment.

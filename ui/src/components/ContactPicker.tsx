@@ -31,7 +31,7 @@ export function ContactPicker({ value, onChange, companyId, placeholder, disable
   const { t } = useTranslation();
   // The texts belong to the shared combobox; the partners' own copies stand in until then.
   const text = (key: string, options?: Record<string, unknown>) => t([`shared.combobox.${key}`, `contacts.picker.${key}`], options);
-  const picker = usePicker<Contact>({ onPick: onChange, disabled });
+  const picker = usePicker<Contact>({ onPick: onChange, disabled, advance: true });
   const { query, open } = picker;
 
   const enabled = open && query.length >= 2 && Boolean(companyId);

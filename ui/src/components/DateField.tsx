@@ -1,5 +1,7 @@
-import { useLayoutEffect, useRef, useState, type CSSProperties, type InputHTMLAttributes } from "react";
+import { useLayoutEffect, useRef, useState, type CSSProperties, type InputHTMLAttributes, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
+import { nextDigits, typedDay, typedMask } from "../lib/dayTyping";
+import { focusNext } from "../lib/focusOrder";
 import { datePlaceholder, formatDate } from "../lib/format";
 
 type Props = Omit<InputHTMLAttributes<HTMLInputElement>, "type" | "value" | "onChange"> & {
@@ -22,11 +24,16 @@ const COPIED = [
 /**
  * The native date input with its own text hidden and the day written over it as every screen
  * writes a day (DD.MM.YYYY in Romanian), whatever form the browser's own locale would use.
+ * Typed digits are read day first (01122026 is 1 December 2026) by the field itself, not by
+ * the browser's segments, which follow its locale (MM/DD in English); the picker stays the
+ * browser's. Tab leaves the field as it leaves any other, instead of walking its segments.
  */
-export function DateField({ value, onChange, placeholder, style, className, ...rest }: Props) {
+export function DateField({ value, onChange, placeholder, style, className, onKeyDown, onBlur, ...rest }: Props) {
   const { i18n } = useTranslation();
   const input = useRef<HTMLInputElement>(null);
   const [overlay, setOverlay] = useState<CSSProperties>({});
+  // The digits typed since the field last held a whole day; null when none are pending.
+  const [digits, setDigits] = useState<string | null>(null);
 
   useLayoutEffect(() => {
     if (!input.current) return;
@@ -36,7 +43,39 @@ export function DateField({ value, onChange, placeholder, style, className, ...r
     setOverlay(copy as CSSProperties);
   }, [className, style]);
 
-  const shown = formatDate(value, i18n.language);
+  const keyDown = (event: KeyboardEvent<HTMLInputElement>) => {
+    onKeyDown?.(event);
+    if (event.defaultPrevented || event.altKey || event.ctrlKey || event.metaKey) return;
+    if (event.key === "Tab") {
+      if (focusNext(event.currentTarget, event.shiftKey)) event.preventDefault();
+      setDigits(null);
+      return;
+    }
+    if (event.key === "Delete" && digits === null) {
+      event.preventDefault();
+      onChange("");
+      return;
+    }
+    if (event.key === "Backspace" && digits === null) {
+      event.preventDefault();
+      if (value !== "") onChange("");
+      return;
+    }
+    const next = nextDigits(digits ?? "", event.key);
+    if (next === null) return;
+    event.preventDefault();
+    const day = next.length === 8 ? typedDay(next) : null;
+    if (day) {
+      setDigits(null);
+      onChange(day);
+    } else {
+      setDigits(next);
+    }
+  };
+
+  const pending = digits !== null && digits !== "";
+  const refused = pending && digits.length === 8;
+  const shown = pending ? typedMask(digits, i18n.language) : formatDate(value, i18n.language);
   return (
     <span className="relative inline-block">
       <input
@@ -44,13 +83,23 @@ export function DateField({ value, onChange, placeholder, style, className, ...r
         ref={input}
         type="date"
         value={value}
-        onChange={(event) => onChange(event.target.value)}
-        className={className ? `${className} text-transparent` : "text-transparent"}
+        onChange={(event) => {
+          setDigits(null);
+          onChange(event.target.value);
+        }}
+        onKeyDown={keyDown}
+        onBlur={(event) => {
+          // A day typed only in part is dropped: the field keeps the day it had.
+          setDigits(null);
+          onBlur?.(event);
+        }}
+        aria-invalid={refused || rest["aria-invalid"] || undefined}
+        className={`${className ?? ""} text-transparent ${refused ? "border-(--danger)" : ""}`.trim()}
         style={style}
       />
       <span
         aria-hidden="true"
-        className={`inset-0 absolute flex items-center pointer-events-none ${shown ? "text-(--text)" : "text-(--text-dim)"}`}
+        className={`inset-0 absolute flex items-center pointer-events-none ${shown ? (refused ? "text-(--danger)" : "text-(--text)") : "text-(--text-dim)"}`}
         // the input's own padding and font, read from it, so the day sits where its text would
         style={overlay}
       >

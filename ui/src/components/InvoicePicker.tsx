@@ -24,7 +24,7 @@ const LIMIT = 30;
 
 export function InvoicePicker({ companyId, value, onChange, inputId, cardTestId = "invoice-picker-card" }: InvoicePickerProps) {
   const { t } = useTranslation();
-  const picker = usePicker<Invoice>({ onPick: onChange });
+  const picker = usePicker<Invoice>({ onPick: onChange, advance: true });
   const { query, open } = picker;
 
   const enabled = open && Boolean(companyId);

@@ -4,6 +4,7 @@
 // own search and its own rows; this hook only drives them.
 
 import { useEffect, useId, useRef, useState, type KeyboardEvent } from "react";
+import { focusables } from "../lib/focusOrder";
 
 export const PICKER_DEBOUNCE_MS = 250;
 
@@ -13,9 +14,11 @@ export type PickerOptions<T> = {
   /** Escape with the list already closed (a compact picker folds back). */
   onEscapeClosed?: () => void;
   disabled?: boolean;
+  /** After a pick the focus goes on to the form's next field (a partner, an invoice): the choice is made, the form goes on. */
+  advance?: boolean;
 };
 
-export function usePicker<T>({ onPick, onEscapeClosed, disabled = false }: PickerOptions<T>) {
+export function usePicker<T>({ onPick, onEscapeClosed, disabled = false, advance = false }: PickerOptions<T>) {
   const [typed, setTypedText] = useState("");
   const [query, setQuery] = useState("");
   const [opened, setOpen] = useState(false);
@@ -44,10 +47,21 @@ export function usePicker<T>({ onPick, onEscapeClosed, disabled = false }: Picke
   const setHighlight = (index: number, count: number) => setMark({ index, count });
 
   function pick(item: T) {
+    // The controls after the box, read before the choice replaces the box with its card.
+    const box = input.current;
+    const scope = box?.closest<HTMLElement>('[role="dialog"], [role="alertdialog"], form') ?? document.body;
+    const before = advance && box ? focusables(scope) : [];
+    const after = before.slice(before.indexOf(box as HTMLElement) + 1);
     onPick(item);
     setTypedText("");
     setOpen(false);
-    input.current?.blur();
+    box?.blur();
+    if (advance && box && after.length > 0) {
+      requestAnimationFrame(() => {
+        const next = after.find((el) => el.isConnected && !el.matches(":disabled") && el.getClientRects().length > 0);
+        next?.focus();
+      });
+    }
   }
 
   /** Empties the choice's text and puts the caret back in the box (after "change"). */

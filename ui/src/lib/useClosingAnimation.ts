@@ -1,8 +1,8 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useEscapeClose } from "./useEscapeClose";
 
-/** Closing with a short closing style first; Escape closes too when asked. */
-export function useClosingAnimation(onClose: () => void, delay = 140, closeOnEscape = false) {
+/** Closing with a short closing style first; Escape closes too, unless the dialog says not now (while it saves). */
+export function useClosingAnimation(onClose: () => void, delay = 140, closeOnEscape = true) {
   const [closing, setClosing] = useState(false);
   const pending = useRef(false);
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);

@@ -58,7 +58,11 @@ export type JournalRegisterRow = {
   nrCrt: number;
   date: string;
   document: string;
+  /** The document's own day (YYYY-MM-DD), when its domain names it. */
+  documentDate?: string;
   explanation: string;
+  /** The partner's name, when the document has one. */
+  partner?: string;
   debitAccount: string;
   creditAccount: string;
   debit: string;

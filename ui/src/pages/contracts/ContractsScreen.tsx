@@ -14,6 +14,8 @@ import type { Contact } from "../../lib/api/types";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore } from "../../lib/store";
+import { DateField } from "../../components/DateField";
+import { NumberInput } from "../../components/NumberInput";
 import { Dialog, Tabs, dimText, tableClass, tdClass, thClass } from "../../components/parts";
 import {
   argsOf,
@@ -205,6 +207,8 @@ function ContractDialog(props: { companyId: string; contract: Contract | null; o
   const { t } = useTranslation();
   const [f, setF] = useState<ContractForm>(props.contract ? formOf(props.contract) : emptyForm(today()));
   const [contact, setContact] = useState<Contact | null>(null);
+  const [valueRefused, setValueRefused] = useState(false);
+  const [tried, setTried] = useState(false);
   // An edited contract shows the partner it already names, not an empty picker.
   const storedContactId = props.contract?.contactId ?? null;
   const stored = useQuery({
@@ -230,6 +234,12 @@ function ContractDialog(props: { companyId: string; contract: Contract | null; o
       <input className="input" type={type} aria-label={label} value={f[k] as string} onChange={(e) => set(k, e.target.value as never)} />
     </label>
   );
+  const day = (k: "startDate" | "endDate", label: string) => (
+    <label className="field">
+      <span>{label}</span>
+      <DateField className="input w-full" aria-label={label} value={f[k]} onChange={(v) => set(k, v)} />
+    </label>
+  );
   return (
     <Dialog width={640} label={props.contract ? t("contracts.edit") : t("contracts.new")} onClose={props.onClose}>
       <form
@@ -237,7 +247,10 @@ function ContractDialog(props: { companyId: string; contract: Contract | null; o
         className="gap-3 grid grid-cols-2"
         onSubmit={(e) => {
           e.preventDefault();
+          setTried(true);
           if (f.title.trim() === "") return void notify.error(t("contracts.titleRequired"));
+          // A refused or ambiguous value keeps its message at the field and sends nothing.
+          if (valueRefused) return;
           save.mutate();
         }}
       >
@@ -254,7 +267,19 @@ function ContractDialog(props: { companyId: string; contract: Contract | null; o
           />
         </div>
         {text("object", t("contracts.fields.object"))}
-        {text("value", t("contracts.fields.value"))}
+        <label className="field">
+          <span>{t("contracts.fields.value")}</span>
+          <NumberInput
+            className="input text-right"
+            aria-label={t("contracts.fields.value")}
+            value={f.value}
+            minDecimals={2}
+            maxDecimals={2}
+            allowNegative={false}
+            showError={tried}
+            onChange={(v) => (setValueRefused(v === null), set("value", v ?? f.value))}
+          />
+        </label>
         {text("currency", t("contracts.fields.currency"))}
         {!props.contract && (
           <label className="field">
@@ -265,8 +290,8 @@ function ContractDialog(props: { companyId: string; contract: Contract | null; o
             </select>
           </label>
         )}
-        {text("startDate", t("contracts.fields.startDate"), "date")}
-        {text("endDate", t("contracts.fields.endDate"), "date")}
+        {day("startDate", t("contracts.fields.startDate"))}
+        {day("endDate", t("contracts.fields.endDate"))}
         {text("paymentTermsDays", t("contracts.fields.paymentTermsDays"))}
         {text("renewalNoticeDays", t("contracts.fields.renewalNoticeDays"))}
         <label className="field">

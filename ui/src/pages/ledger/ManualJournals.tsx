@@ -125,8 +125,8 @@ export function ManualJournalsTab(props: TabProps) {
           companyId={companyId}
           accounts={accounts.data ?? []}
           onClose={() => setDialog(false)}
-          onSaved={(id) => {
-            notify.success(t("gl.nc.createOk", { id: id.slice(0, 8) }));
+          onSaved={() => {
+            notify.success(t("gl.nc.createOk"));
             props.onPosted();
           }}
         />

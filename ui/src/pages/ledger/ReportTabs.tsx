@@ -64,8 +64,14 @@ export function JournalTab(props: TabProps) {
                 <tr key={r.nrCrt} data-testid="journal-row">
                   <td className={`${tdNum} text-(--text-dim)`}>{r.nrCrt}</td>
                   <td className={`${td} whitespace-nowrap`}>{glDate(r.date)}</td>
-                  <td className={`${td} mono text-[11.5px] max-w-[220px] wrap-anywhere`}>{r.document || <Dash />}</td>
-                  <td className={`${td} min-w-[120px]`}>{r.explanation}</td>
+                  <td className={`${td} mono text-[11.5px] max-w-[220px] wrap-anywhere`}>
+                    {r.document || <Dash />}
+                    {r.documentDate ? <span className="text-(--text-dim)"> / {glDate(r.documentDate)}</span> : null}
+                  </td>
+                  <td className={`${td} min-w-[120px]`}>
+                    {r.explanation}
+                    {r.partner ? <div className="text-[11.5px] text-(--text-dim)">{r.partner}</div> : null}
+                  </td>
                   <td className={`${td} mono`}>{r.debitAccount || <Dash />}</td>
                   <td className={`${td} mono`}>{r.creditAccount || <Dash />}</td>
                   <td className={tdNum}>

@@ -70,6 +70,7 @@ export function filterRegister(rows: readonly JournalRegisterRow[], search: stri
     (r) =>
       r.document.toLowerCase().includes(needle) ||
       r.explanation.toLowerCase().includes(needle) ||
+      (r.partner ?? "").toLowerCase().includes(needle) ||
       r.debitAccount.includes(typed) ||
       r.creditAccount.includes(typed),
   );

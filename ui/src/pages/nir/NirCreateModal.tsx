@@ -1,13 +1,16 @@
 // A new reception note: its supplier, location, day, received invoice and lines.
 
-import { useMutation, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
 import { createPortal } from "react-dom";
 import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
 import { Icon } from "../../components/Icon";
+import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
+import { formatDate, formatMoney } from "../../lib/format";
+import { listNumber } from "../received/receivedLogic";
 import { useClosingAnimation } from "../../lib/useClosingAnimation";
 import { listTd as td, listTh as th, listThNum as thNum } from "../../components/DocumentParts";
 import { Chip } from "../../components/parts";
@@ -21,6 +24,34 @@ export function NirCreateModal(props: { companyId: string; locations: Gestiune[]
   const [form, setForm] = useState<NirForm>(() => emptyForm(localToday()));
   const [invoiceId, setInvoiceId] = useState("");
   const { close, closing } = useClosingAnimation(props.onClose, 140, true);
+  // The fields whose typed text is refused or reads two ways, as "line:field"; any stops the save.
+  const [refused, setRefused] = useState<ReadonlySet<string>>(new Set());
+  const [tried, setTried] = useState(false);
+  const number = (i: number, field: "qty" | "unitCost" | "vatRate" | "adaosPct", v: string | null) => {
+    setRefused((old) => {
+      const key = `${i}:${field}`;
+      if (v === null ? old.has(key) : !old.has(key)) return old;
+      const next = new Set(old);
+      if (v === null) next.add(key);
+      else next.delete(key);
+      return next;
+    });
+    if (v !== null) setLine(i, { [field]: v });
+  };
+  const removeLine = (i: number) => {
+    setForm((f) => ({ ...f, lines: renumber(f.lines.filter((_, k) => k !== i)) }));
+    // The marks of the lines after it move up with them.
+    setRefused((old) => {
+      const next = new Set<string>();
+      for (const key of old) {
+        const [line, field] = key.split(":");
+        const n = Number(line);
+        if (n < i) next.add(key);
+        else if (n > i) next.add(`${n - 1}:${field}`);
+      }
+      return next;
+    });
+  };
   const set = <K extends keyof NirForm>(key: K, value: NirForm[K]) => setForm((f) => ({ ...f, [key]: value }));
   const setLine = (index: number, patch: Partial<NirLineInput>) =>
     setForm((f) => ({ ...f, lines: f.lines.map((l, i) => (i === index ? { ...l, ...patch } : l)) }));
@@ -34,6 +65,13 @@ export function NirCreateModal(props: { companyId: string; locations: Gestiune[]
     },
     onError: (e) => notify.error(errorText(e, t("nir.saveError"))),
   });
+  // The company's received invoices to take a note from, newest first; rejected ones are not received goods.
+  const received = useQuery({
+    queryKey: ["received", "nir-source", props.companyId],
+    queryFn: () => api.received.list({ companyId: props.companyId, page: { offset: 0, limit: 300 } }),
+    staleTime: 30_000,
+  });
+  const sources = (received.data?.items ?? []).filter((r) => r.status !== "REJECTED");
   const prefill = useMutation({
     mutationFn: async (id: string) => (await api.nir.fromReceivedInvoice(props.companyId, id)) as NirInput,
     onSuccess: (answer, id) => {
@@ -64,20 +102,28 @@ export function NirCreateModal(props: { companyId: string; locations: Gestiune[]
           className="modal-body pt-3.5 gap-3.5 flex flex-col overflow-y-auto"
           onSubmit={(e) => {
             e.preventDefault();
+            setTried(true);
+            if (refused.size > 0) return;
             if (!save.isPending && form.gestiuneId) save.mutate();
           }}
         >
           <div className="card p-3 gap-2 flex flex-col shadow-none">
             <div className="text-[13px] font-semibold">{t("nir.fromInvoiceTitle")}</div>
             <div className="gap-2 flex items-center">
-              <input
-                className="input flex-1"
+              <select
+                className="input flex-1 min-w-0"
                 name="receivedInvoiceId"
-                placeholder={t("nir.fromInvoiceId")}
-                aria-label={t("nir.fromInvoiceId")}
+                aria-label={t("nir.fromInvoicePick")}
                 value={invoiceId}
                 onChange={(e) => setInvoiceId(e.target.value)}
-              />
+              >
+                <option value="">{received.isLoading ? t("nir.fromInvoiceLoading") : sources.length === 0 ? t("nir.fromInvoiceNone") : t("nir.fromInvoicePick")}</option>
+                {sources.map((r) => (
+                  <option key={r.id} value={r.id}>
+                    {r.issuerName || r.issuerCui} · {t("nir.fromInvoiceNumber", { number: listNumber(r) })} · {formatDate(r.issueDate)} · {formatMoney(r.totalAmount)} {r.currency || "RON"}
+                  </option>
+                ))}
+              </select>
               <button type="button" className="btn" disabled={!invoiceId.trim() || prefill.isPending} onClick={() => prefill.mutate(invoiceId.trim())}>
                 {prefill.isPending ? "…" : t("nir.prefill")}
               </button>
@@ -164,17 +210,17 @@ export function NirCreateModal(props: { companyId: string; locations: Gestiune[]
                       <input className="input" aria-label={t("nir.lineUm")} value={l.um ?? ""} onChange={(e) => setLine(i, { um: e.target.value })} />
                     </td>
                     <td className={td}>
-                      <input className="input text-right" aria-label={t("nir.lineQtyRec")} value={l.qty} onChange={(e) => setLine(i, { qty: e.target.value })} />
+                      <NumberInput className="input text-right" aria-label={t("nir.lineQtyRec")} value={l.qty} allowNegative={false} maxDecimals={6} showError={tried} onChange={(v) => number(i, "qty", v)} />
                     </td>
                     <td className={td}>
-                      <input className="input text-right" aria-label={t("nir.lineUnitCost")} value={l.unitCost} onChange={(e) => setLine(i, { unitCost: e.target.value })} />
+                      <NumberInput className="input text-right" aria-label={t("nir.lineUnitCost")} value={l.unitCost} minDecimals={2} allowNegative={false} maxDecimals={6} showError={tried} onChange={(v) => number(i, "unitCost", v)} />
                     </td>
                     <td className={td}>
-                      <input className="input text-right" aria-label={t("nir.lineVatRate")} value={l.vatRate} onChange={(e) => setLine(i, { vatRate: e.target.value })} />
+                      <NumberInput className="input text-right" aria-label={t("nir.lineVatRate")} value={l.vatRate} allowNegative={false} maxDecimals={2} showError={tried} onChange={(v) => number(i, "vatRate", v)} />
                     </td>
                     {form.retailMode && (
                       <td className={td}>
-                        <input className="input text-right" aria-label={t("nir.lineAdaosPct")} value={l.adaosPct ?? ""} onChange={(e) => setLine(i, { adaosPct: e.target.value })} />
+                        <NumberInput className="input text-right" aria-label={t("nir.lineAdaosPct")} value={l.adaosPct ?? ""} allowNegative={false} maxDecimals={2} showError={tried} onChange={(v) => number(i, "adaosPct", v)} />
                       </td>
                     )}
                     <td className={td}>
@@ -184,7 +230,7 @@ export function NirCreateModal(props: { companyId: string; locations: Gestiune[]
                         title={t("nir.removeLine")}
                         aria-label={t("nir.removeLine")}
                         disabled={form.lines.length <= 1}
-                        onClick={() => setForm((f) => ({ ...f, lines: renumber(f.lines.filter((_, k) => k !== i)) }))}
+                        onClick={() => removeLine(i)}
                       >
                         ✕
                       </button>

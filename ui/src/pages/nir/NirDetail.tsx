@@ -5,7 +5,8 @@ import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
-import { formatMoney, formatNumber, parseAmount } from "../../lib/format";
+import { formatDate, formatMoney, formatNumber, parseAmount } from "../../lib/format";
+import { listNumber } from "../received/receivedLogic";
 import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
 import { listTd as td, numCell } from "../../components/DocumentParts";
@@ -17,6 +18,14 @@ export function NirDetailView(props: { companyId: string; id: string; locations:
   const { t } = useTranslation();
   const qc = useQueryClient();
   const detail = useQuery({ queryKey: detailKey(props.companyId, props.id), queryFn: async () => (await api.nir.get(props.companyId, props.id)) as NirDetail });
+  // The received invoice the note was made from, shown by its supplier's number and day.
+  const invoiceId = detail.data?.document.receivedInvoiceId ?? null;
+  const invoice = useQuery({
+    queryKey: ["received", "detail", props.companyId, invoiceId],
+    queryFn: () => api.received.get(invoiceId!, props.companyId),
+    enabled: invoiceId !== null && invoiceId !== "",
+    staleTime: 60_000,
+  });
   const finalize = useMutation({
     mutationFn: () => api.nir.finalize(props.companyId, props.id),
     onSuccess: () => {
@@ -93,12 +102,14 @@ export function NirDetailView(props: { companyId: string; id: string; locations:
             </tr>
             <tr>
               <th className={head}>{t("nir.fieldGestiune")}</th>
-              <td className={cell}>{location ? `${location.cod} — ${location.denumire}` : d.gestiuneId}</td>
+              <td className={cell}>{location ? `${location.cod} — ${location.denumire}` : "—"}</td>
             </tr>
             {d.receivedInvoiceId && (
               <tr>
                 <th className={head}>{t("nir.printFactura")}</th>
-                <td className={cell}>{d.receivedInvoiceId}</td>
+                <td className={cell} data-testid="nir-invoice-ref">
+                  {invoice.data ? `${listNumber(invoice.data)} / ${formatDate(invoice.data.issueDate)}` : invoice.isError ? "—" : "…"}
+                </td>
               </tr>
             )}
             {d.comisieReceptie && (

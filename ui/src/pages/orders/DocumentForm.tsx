@@ -86,7 +86,7 @@ export function DocumentForm(props: { kind: DocKind; companyId: string; editing:
     onError: (e) => notify.error(`${t(`${kind}.notify.${editing ? "updateError" : "createError"}`)} ${errorText(e)}`),
   });
   const saving = save.isPending;
-  const { close, closing } = useClosingAnimation(props.onClose, 140);
+  const { close, closing } = useClosingAnimation(props.onClose, 140, !save.isPending);
 
   const submit = () => {
     if (saving) return;

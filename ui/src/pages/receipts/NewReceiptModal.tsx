@@ -16,8 +16,10 @@ import type { Contact } from "../../lib/api/contacts";
 import type { Invoice } from "../../lib/api/invoices";
 import type { ReceiptInput } from "../../lib/api/receiptTypes";
 import { errorText, notify } from "../../lib/invoke";
+import { formatMoney, localToday } from "../../lib/format";
+import { confirmAction } from "../../lib/shell";
 import { useClosingAnimation } from "../../lib/useClosingAnimation";
-import { receiptInput } from "./receiptRules";
+import { exceedsOpen, openAmount, receiptInput } from "./receiptRules";
 
 const CURRENCIES = ["RON", "EUR", "USD"];
 const label = "gap-1 flex flex-col text-[12.5px] text-(--text-muted)";
@@ -30,7 +32,7 @@ export function NewReceiptModal(props: { companyId: string; onClose: () => void;
   const { t } = useTranslation();
   const queryClient = useQueryClient();
   const [series, setSeries] = useState("CH");
-  const [issueDate, setIssueDate] = useState(() => new Date().toISOString().slice(0, 10));
+  const [issueDate, setIssueDate] = useState(() => localToday());
   // Plain decimal text as the field read it; null while the typed text is refused.
   const [amount, setAmount] = useState<string | null>("");
   const [tried, setTried] = useState(false);
@@ -38,6 +40,8 @@ export function NewReceiptModal(props: { companyId: string; onClose: () => void;
   const [contact, setContact] = useState<Contact | null>(null);
   const [payerName, setPayerName] = useState("");
   const [invoice, setInvoice] = useState<Invoice | null>(null);
+  // What the chosen invoice still has to be paid; null without an invoice or before it is read.
+  const [open, setOpen] = useState<string | null>(null);
   const [notes, setNotes] = useState("");
   const [error, setError] = useState("");
   const amountBox = useRef<HTMLInputElement>(null);
@@ -56,7 +60,26 @@ export function NewReceiptModal(props: { companyId: string; onClose: () => void;
   });
   const saving = save.isPending;
 
-  const submit = () => {
+  // The invoice picked fills the payer and the amount still open, unless the user set them already.
+  const pickInvoice = (picked: Invoice | null) => {
+    setInvoice(picked);
+    setOpen(null);
+    if (!picked) return;
+    void Promise.all([
+      api.payments.summary(picked.id, props.companyId),
+      contact || payerName.trim() !== "" ? Promise.resolve(null) : api.contacts.get(picked.contactId, props.companyId),
+    ])
+      .then(([summary, payer]) => {
+        const left = openAmount(summary.totalAmount, summary.paidAmount);
+        setOpen(left);
+        setAmount((typed) => (typed === "" || typed === null ? left : typed));
+        if (picked.currency) setCurrency(picked.currency);
+        if (payer) setContact((now) => now ?? payer);
+      })
+      .catch(() => undefined);
+  };
+
+  const submit = async () => {
     if (saving) return;
     setError("");
     setTried(true);
@@ -76,6 +99,7 @@ export function NewReceiptModal(props: { companyId: string; onClose: () => void;
       setError(t(`receipts.modal.${built.error}`));
       return;
     }
+    if (exceedsOpen(amount, open) && !(await confirmAction(t("receipts.modal.overOpen", { amount: formatMoney(amount), open: formatMoney(open) }), { kind: "warning" }))) return;
     save.mutate(built.input);
   };
 
@@ -107,7 +131,7 @@ export function NewReceiptModal(props: { companyId: string; onClose: () => void;
           className="modal-body pt-3.5 gap-3.5 flex flex-col overflow-y-auto"
           onSubmit={(e) => {
             e.preventDefault();
-            submit();
+            void submit();
           }}
         >
           <div className="gap-3 grid grid-cols-2">
@@ -173,7 +197,7 @@ export function NewReceiptModal(props: { companyId: string; onClose: () => void;
             </label>
             <div className={`${label} col-span-2`}>
               <span>{t("receipts.modal.invoice")}</span>
-              <InvoicePicker companyId={props.companyId} value={invoice} onChange={setInvoice} inputId="receipt-invoice" />
+              <InvoicePicker companyId={props.companyId} value={invoice} onChange={pickInvoice} inputId="receipt-invoice" />
             </div>
             <label className={`${label} col-span-2`}>
               <span>{t("receipts.modal.notes")}</span>

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { initials, pager, receiptDate, receiptInput, type ReceiptForm } from "./receiptRules";
+import { exceedsOpen, initials, openAmount, pager, receiptDate, receiptInput, type ReceiptForm } from "./receiptRules";
 
 describe("receipt rules", () => {
   it("writes the day with the month's short name", () => {
@@ -49,5 +49,23 @@ describe("receipt rules", () => {
   it("stops an amount that is empty or not positive and a blank date", () => {
     for (const amount of ["", "  ", "0", "-3", "abc"]) expect(receiptInput({ ...form, amount })).toEqual({ error: "amountPositive" });
     expect(receiptInput({ ...form, issueDate: " " })).toEqual({ error: "dateRequired" });
+  });
+});
+
+describe("what the picked invoice still has open", () => {
+  it.each([
+    ["1190.00", "0", "1190.00"],
+    ["1190.00", "190.01", "999.99"],
+    ["100.00", "100.00", "0.00"],
+    ["100.00", "120.00", "0.00"], // overpaid: nothing is open
+    ["0.1", "0.2", "0.00"],
+  ])("total %s, paid %s: %s open", (total, paid, open) => {
+    expect(openAmount(total, paid)).toBe(open);
+  });
+
+  it("asks before a receipt for more than is open, exactly to the ban", () => {
+    expect(exceedsOpen("999.99", "999.99")).toBe(false);
+    expect(exceedsOpen("1000.00", "999.99")).toBe(true);
+    expect(exceedsOpen("5000", null)).toBe(false);
   });
 });

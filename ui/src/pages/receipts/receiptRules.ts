@@ -2,6 +2,7 @@
 // payer's initials, the pager's numbers and the input a filled form sends.
 
 import type { ReceiptInput } from "../../lib/api/receiptTypes";
+import { add, compare, decToText, mul, parseDec } from "../../lib/decimal";
 import { parseAmount } from "../../lib/format";
 
 export const PAGE_SIZE = 25;
@@ -74,4 +75,17 @@ export function receiptInput(form: ReceiptForm): { input: ReceiptInput } | { err
   if (form.contactId) input.contactId = form.contactId;
   if (form.invoiceId) input.invoiceId = form.invoiceId;
   return { input };
+}
+
+/** What is still to be paid of an invoice: its total less what was paid, never below zero (plain text, two decimals). */
+export function openAmount(total: string, paid: string): string {
+  const left = add(parseDec(total), mul(parseDec(paid), parseDec("-1")));
+  if (compare(left, parseDec("0")) <= 0) return "0.00";
+  const [whole, fraction = ""] = decToText(left).split(".");
+  return `${whole}.${fraction.padEnd(2, "0")}`;
+}
+
+/** Whether the receipt's amount is more than what its invoice still has open. */
+export function exceedsOpen(amount: string, open: string | null): boolean {
+  return open !== null && compare(parseDec(amount), parseDec(open)) > 0;
 }

@@ -6,6 +6,7 @@ import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { ContactPicker } from "../../components/ContactPicker";
+import { DateField } from "../../components/DateField";
 import { ListHead, MessagePage } from "../../components/ListParts";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
@@ -76,7 +77,8 @@ function Templates({ companyId }: { companyId: string }) {
   if (list.isError) return <QueryErrorPanel error={list.error} onRetry={() => void list.refetch()} />;
   const all = list.data ?? [];
   const names = new Map((contacts.data ?? []).map((c) => [c.id, c.legalName]));
-  const clientName = (id: string) => names.get(id) ?? id;
+  // A partner not loaded (yet, or no longer on file) shows a dash, never its record id.
+  const clientName = (id: string) => names.get(id) ?? "—";
   const shown = filterTemplates(all, tab, search, clientName);
   const active = all.filter((r) => r.active).length;
   const next = all.filter((r) => r.active && r.nextIssueDate).map((r) => r.nextIssueDate).sort()[0];
@@ -159,6 +161,7 @@ function Templates({ companyId }: { companyId: string }) {
         <TemplateDialog
           companyId={companyId}
           template={dialog.template}
+          clientName={dialog.template ? names.get(dialog.template.clientId) : undefined}
           activeNow={dialog.template ? (all.find((r) => r.id === dialog.template?.id)?.active ?? true) : true}
           onClose={() => setDialog(null)}
           onSaved={() => (setDialog(null), refresh())}
@@ -175,6 +178,8 @@ function startLine(): EditorLine {
 export function TemplateDialog(props: {
   companyId: string;
   template: RecurringInvoice | null;
+  /** The edited template's client as the list knows it. */
+  clientName?: string;
   activeNow?: boolean;
   /** A new template started from an invoice: its client, series, lines and notes. */
   seed?: { clientId: string; clientName: string; series: string; lines: EditorLine[]; notes: string | null; name: string };
@@ -239,7 +244,7 @@ export function TemplateDialog(props: {
         <div className="field">
           <span>{t("recurring.modal.client")} *</span>
           {r || props.seed ? (
-            <span className={dimText}>{props.seed?.clientName ?? r?.clientId} — {t("recurring.modal.clientLocked")}</span>
+            <span className={dimText}>{props.seed?.clientName ?? props.clientName ?? "—"} — {t("recurring.modal.clientLocked")}</span>
           ) : (
             <ContactPicker companyId={props.companyId} value={client} onChange={setClient} placeholder={t("recurring.modal.clientPick")} />
           )}
@@ -259,7 +264,7 @@ export function TemplateDialog(props: {
           </label>
           <label className="field">
             <span>{t("recurring.modal.nextIssue")}</span>
-            <input className="input" type="date" aria-label={t("recurring.modal.nextIssue")} value={nextDate} onChange={(e) => setNextDate(e.target.value)} />
+            <DateField className="input" aria-label={t("recurring.modal.nextIssue")} value={nextDate} onChange={setNextDate} />
           </label>
         </div>
         <div className="gap-3 grid grid-cols-2">

@@ -2,6 +2,7 @@
 
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
+import { NumberInput } from "../../components/NumberInput";
 import { createPortal } from "react-dom";
 import { useTranslation } from "react-i18next";
 import { Banner } from "../../components/Banner";
@@ -24,6 +25,9 @@ export function TransferModal(props: {
   const { t } = useTranslation();
   const qc = useQueryClient();
   const [form, setForm] = useState<TransferForm>(() => emptyTransferForm(localToday()));
+  // Null while the typed quantity is refused or reads two ways: nothing is sent then.
+  const [qtyRead, setQtyRead] = useState<string | null>("");
+  const [tried, setTried] = useState(false);
   const { close, closing } = useClosingAnimation(props.onClose, 140, true);
   const set = <K extends keyof TransferForm>(key: K, value: TransferForm[K]) => setForm((f) => ({ ...f, [key]: value }));
   const onHand = useQuery({
@@ -63,6 +67,8 @@ export function TransferModal(props: {
           className="modal-body pt-3.5 gap-3 flex flex-col overflow-y-auto"
           onSubmit={(e) => {
             e.preventDefault();
+            setTried(true);
+            if (qtyRead === null) return;
             if (!send.isPending) send.mutate();
           }}
         >
@@ -110,7 +116,17 @@ export function TransferModal(props: {
             </label>
             <label className={label}>
               <span>{t("stockTransfer.fieldQty")}</span>
-              <input className="input text-right" name="qty" type="number" required step="0.000001" min="0.000001" placeholder="0.000000" value={form.qty} onChange={(e) => set("qty", e.target.value)} />
+              <NumberInput
+                className="input text-right"
+                name="qty"
+                required
+                allowNegative={false}
+                maxDecimals={6}
+                showError={tried}
+                placeholder="0"
+                value={form.qty}
+                onChange={(v) => (setQtyRead(v), v !== null && set("qty", v))}
+              />
             </label>
             <label className={label}>
               <span>{t("stockTransfer.fieldDate")}</span>
