@@ -1,8 +1,11 @@
 // The commands of the exchange rates and the month-end revaluation: the BNR
-// rate of a currency on a date, the run of a month and its two registers.
+// rate of a currency on a date, the year-end euro rate of the fiscal table, the
+// run of a month and its two registers.
 #include "commands/families.h"
+#include "error/app_error.h"
 #include "fx/bnr.h"
 #include "fx/fx_revaluation.h"
+#include "support/fiscal_constants.h"
 
 namespace tavorin::cmd {
 
@@ -15,6 +18,20 @@ Json fetch_bnr_rate(Ctx&, AppState& state, std::string currency, std::string dat
   if (auto whole = rate.normalized(); whole.scale() == 0)
     if (auto n = whole.to_int64()) return *n;
   return rate.to_double();
+}
+
+// The euro rate of the last banking day of `year` as the fiscal table holds it:
+// what the ceilings fall back on when the central bank cannot be reached.
+Json get_year_end_eur_rate(Ctx&, AppState&, int year) {
+  const auto row = fiscal::year_end_rate_row("EUR", year);
+  if (!row)
+    throw AppError::validation("Cursul EUR din ultima zi bancară a anului " + std::to_string(year) +
+                               " nu este cunoscut de program.");
+  Json j = Json::object();
+  j["year"] = year;
+  j["date"] = std::string(row->date);
+  j["rate"] = std::string(row->rate);
+  return j;
 }
 
 Json compute_fx_revaluation(Ctx&, AppState& state, std::string company_id, std::string period) {
@@ -34,6 +51,7 @@ Json list_fx_treasury_revaluations(Ctx&, AppState& state, std::string company_id
 
 void register_fx_commands(CommandTable& t) {
   t.add("fetch_bnr_rate", Mode::Async, fetch_bnr_rate, {"state", "currency", "date"});
+  t.add("get_year_end_eur_rate", Mode::Async, get_year_end_eur_rate, {"state", "year"});
   t.add("compute_fx_revaluation", Mode::Async, compute_fx_revaluation, {"state", "companyId", "period"});
   t.add("list_fx_revaluations", Mode::Async, list_fx_revaluations, {"state", "companyId", "period"});
   t.add("list_fx_treasury_revaluations", Mode::Async, list_fx_treasury_revaluations,

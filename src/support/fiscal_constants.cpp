@@ -254,4 +254,43 @@ Decimal delegation_allowance_on(std::string_view date) {
   return Decimal::parse_or_zero(best->amount);
 }
 
+namespace {
+
+// The last publication of each year: 31 December, or the banking day before it
+// when the year ends on a weekend.
+constexpr YearEndRateRow kYearEndRates[] = {
+    {"EUR", "2022-12-30", "4.9474"},
+    {"EUR", "2023-12-29", "4.9746"},
+    {"EUR", "2024-12-31", "4.9741"},
+    {"EUR", "2025-12-31", "5.0985"},
+};
+
+bool same_code(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    if (up(a[i]) != up(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::span<const YearEndRateRow> year_end_rate_rows() { return kYearEndRates; }
+
+std::optional<YearEndRateRow> year_end_rate_row(std::string_view currency, int year) {
+  char prefix[8];
+  if (year < 1000 || year > 9999) return std::nullopt;
+  std::snprintf(prefix, sizeof prefix, "%04d-", year);
+  for (const auto& r : kYearEndRates)
+    if (same_code(r.currency, currency) && r.date.substr(0, 5) == prefix) return r;
+  return std::nullopt;
+}
+
+std::optional<Decimal> year_end_rate(std::string_view currency, int year) {
+  const auto row = year_end_rate_row(currency, year);
+  if (!row) return std::nullopt;
+  return Decimal::parse_or_zero(row->rate);
+}
+
 }  // namespace tavorin::fiscal

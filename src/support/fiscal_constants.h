@@ -176,4 +176,25 @@ inline constexpr int kPerDiemSalaryMultiple = 3;
 // first row's amount.
 Decimal delegation_allowance_on(std::string_view date);
 
+// ---- year-end exchange rates ----------------------------------------------------
+
+// The central bank's rate of a currency on the last banking day of a year, in
+// lei per unit, as published: the rate that sets the next year's ceilings in
+// euro (the micro-enterprise ceiling of 2026 is 100,000 EUR at the rate of
+// 31 December 2025). A year that ends is one more row; a year without a row
+// has no rate here.
+struct YearEndRateRow {
+  std::string_view currency;  // "EUR"
+  std::string_view date;      // the publication, "%Y-%m-%d"
+  std::string_view rate;      // decimal text, as published
+};
+
+std::span<const YearEndRateRow> year_end_rate_rows();
+
+// The rate of the last publication of `year` for the currency (its letter case
+// ignored), or none when the table holds no row for that year.
+std::optional<Decimal> year_end_rate(std::string_view currency, int year);
+// The same row whole, for callers that name the publication's day.
+std::optional<YearEndRateRow> year_end_rate_row(std::string_view currency, int year);
+
 }  // namespace tavorin::fiscal

@@ -164,6 +164,11 @@ describe("companies and partners", () => {
     await page.getByTestId("ceiling-monitor").waitFor();
     await page.getByTestId("card-vat").getByText("Nu se aplică").waitFor();
     await page.getByText("· venituri cumulate").waitFor({ timeout: limit(10_000) });
+    // The walk's BNR address is closed: the micro ceiling takes the year-end rate of the
+    // program's fiscal table, which holds the rate of 31 December 2025.
+    if (new Date().getFullYear() === 2026) {
+      await page.getByTestId("card-micro").getByText("la curs BNR 31.12.2025 = 5,0985").waitFor();
+    }
     await page.getByPlaceholder("Caută companie…").fill("cluj");
     await eventually(() => page.getByTestId("company-row").count(), 1);
     await page.getByPlaceholder("Caută companie…").fill("");

@@ -142,9 +142,12 @@ describe("dashboard", () => {
     const margin = Math.round((Number(pnl.netResult) / Number(pnl.totalRevenue)) * 100);
     assert.match(await card("card-profit").getByTestId("profit-kind").innerText(), new RegExp(`Profit · ${margin}% marjă netă`));
     assert.match(await card("card-turnover").getByTestId("turnover-change").innerText(), /↑ 100% față de /);
-    // Cash and the ages wait for their parts: the hint, no number, no toast.
+    // The cash has no figure yet: a dash, no runway and not the balance sheet's hint; the ages
+    // wait for their part with its hint; no toast.
     assert.equal((await figure("card-cash").innerText()).trim(), "—");
-    assert.match(await card("card-cash").getByTestId("later-hint").innerText(), /versiune viitoare/);
+    assert.equal(await card("card-cash").getByTestId("later-hint").count(), 0);
+    assert.match(await card("card-cash").innerText(), /Introduceți cheltuieli pentru autonomie/);
+    assert.doesNotMatch(await card("card-cash").innerText(), /bilanț/i);
     assert.match(await card("card-receivables").getByTestId("later-hint").innerText(), /vechimea creanțelor/i);
     assert.equal(await page.locator("[data-sonner-toast]").count(), 0);
     // The chart: six columns, this month's highlighted; the activity card without notifications.

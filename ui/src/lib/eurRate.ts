@@ -15,3 +15,35 @@ export function ceilingRateDay(year: number): string {
 export function ceilingEurRate(year: number, bnrAnswer: unknown): number {
   return typeof bnrAnswer === "number" && Number.isFinite(bnrAnswer) && bnrAnswer > 0 ? bnrAnswer : builtInEurRate(year);
 }
+
+/** The rate a ceiling is worked out at, with where it came from; no rate, and why, when neither source has one. */
+export type CeilingRate = { rate: number; source: "bnr" | "table" } | { rate: null; reasons: string[] };
+
+/**
+ * The ceiling's rate for `year`: the central bank's for 31 December of the year before; when
+ * that cannot be had, the rate the program's fiscal table holds for the last banking day of that
+ * year; when neither answers, no rate with both reasons, so the card says why it has no figure
+ * instead of working one out at a made-up rate.
+ */
+export async function resolveCeilingRate(
+  year: number,
+  fetchBnr: (currency: string, date: string) => Promise<unknown>,
+  readTable: (year: number) => Promise<{ rate: string }>,
+  describe: (error: unknown) => string,
+): Promise<CeilingRate> {
+  const reasons: string[] = [];
+  try {
+    const answer = await fetchBnr("EUR", ceilingRateDay(year));
+    if (typeof answer === "number" && Number.isFinite(answer) && answer > 0) return { rate: answer, source: "bnr" };
+  } catch (error) {
+    reasons.push(describe(error));
+  }
+  try {
+    const row = await readTable(year - 1);
+    const rate = Number(row.rate);
+    if (Number.isFinite(rate) && rate > 0) return { rate, source: "table" };
+  } catch (error) {
+    reasons.push(describe(error));
+  }
+  return { rate: null, reasons };
+}

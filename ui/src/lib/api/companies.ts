@@ -113,4 +113,8 @@ export const companies = {
 export const bnr = {
   /** Lei for one unit of the currency on the day. */
   fetchRate: command("fetch_bnr_rate(currency, date)").as<(currency: string, date: string) => number>(),
+  /** The euro rate of the last banking day of `year` as the program's fiscal table holds it. */
+  yearEndEurRate: command("get_year_end_eur_rate(year)").as<(year: number) => YearEndRate>(),
 } as const;
+
+export type YearEndRate = { year: number; date: string; rate: string };

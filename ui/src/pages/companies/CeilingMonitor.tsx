@@ -8,39 +8,42 @@ import { api } from "../../lib/api";
 import { queryKeys } from "../../lib/queryKeys";
 import { available } from "./available";
 import { Pill, type Tone } from "./bits";
-import { builtInEurRate, cashVatCard, formatLei, formatPct, formatRate, microCard, toNumber, vatCard, type CeilingCard, type Level } from "./companyRules";
+import { cashVatCard, formatLei, formatPct, formatRate, microCard, toNumber, vatCard, type CardLevel, type CeilingCard } from "./companyRules";
+import { resolveCeilingRate } from "../../lib/eurRate";
+import { errorText } from "../../lib/invoke";
 import type { Company } from "../../lib/api/types";
 import { FIVE_MINUTES } from "./ceilingTimes";
 
-export const LEVEL_TONE: Record<Level, Tone> = { ok: "ok", approaching: "warn", exceeded: "danger", na: "neutral" };
-export const LEVEL_ICON: Record<Level, string> = { ok: "checkC", approaching: "triangle", exceeded: "triangle", na: "dot" };
-export const BAR: Record<Level, string | null> = { ok: "var(--vr-success)", approaching: "var(--vr-warning)", exceeded: "var(--vr-error)", na: null };
+export const LEVEL_TONE: Record<CardLevel, Tone> = { ok: "ok", approaching: "warn", exceeded: "danger", na: "neutral", unknown: "neutral" };
+export const LEVEL_ICON: Record<CardLevel, string> = { ok: "checkC", approaching: "triangle", exceeded: "triangle", na: "dot", unknown: "dot" };
+export const BAR: Record<CardLevel, string | null> = { ok: "var(--vr-success)", approaching: "var(--vr-warning)", exceeded: "var(--vr-error)", na: null, unknown: null };
 
 export function CeilingMonitor({ company }: { company: Company }) {
   const { t } = useTranslation();
   const year = new Date().getFullYear();
-  const builtIn = builtInEurRate(year);
-  // The central bank's rate of 31 December of the previous year, while that command exists;
-  // every failure keeps the built-in rate.
+  // The central bank's rate of 31 December of the previous year; when it cannot be had, the
+  // rate of the program's fiscal table; when neither, the micro card says why it has no figure.
   const rate = useQuery({
-    queryKey: ["bnrRate", "EUR", `${year - 1}-12-31`],
-    queryFn: async () => {
-      try {
-        const value = await api.bnr.fetchRate("EUR", `${year - 1}-12-31`);
-        return typeof value === "number" && Number.isFinite(value) && value > 0 ? value : builtIn;
-      } catch {
-        return builtIn;
-      }
-    },
-    enabled: available("fetch_bnr_rate"),
+    queryKey: ["ceilingEurRate", year],
+    queryFn: () =>
+      resolveCeilingRate(
+        year,
+        available("fetch_bnr_rate") ? api.bnr.fetchRate : () => Promise.resolve(null),
+        api.bnr.yearEndEurRate,
+        (error) => errorText(error),
+      ),
     staleTime: FIVE_MINUTES,
     retry: false,
   });
-  const eurRon = available("fetch_bnr_rate") ? rate.data : builtIn;
+  const usedRate = rate.data?.rate ?? null;
+  const rateMissing =
+    rate.data && rate.data.rate === null ? t("companies.plafon.micro.rateMissing", { year: year - 1, reasons: rate.data.reasons.join(" ") }) : undefined;
+  // Without a rate the status is still asked for the turnover and the cash-VAT ceiling; its
+  // micro figures, worked out at no rate, are not shown.
   const tax = useQuery({
-    queryKey: [...queryKeys.companies.taxRegimeStatus(company.id, year), eurRon],
-    queryFn: () => api.companies.taxRegimeStatus(company.id, year, eurRon!),
-    enabled: eurRon !== undefined,
+    queryKey: [...queryKeys.companies.taxRegimeStatus(company.id, year), usedRate ?? 0],
+    queryFn: () => api.companies.taxRegimeStatus(company.id, year, usedRate ?? 0),
+    enabled: rate.data !== undefined,
     staleTime: FIVE_MINUTES,
     retry: false,
   });
@@ -52,8 +55,7 @@ export function CeilingMonitor({ company }: { company: Company }) {
   });
   const taxReply = tax.data;
   const vatReply = vat.data;
-  const usedRate = eurRon ?? builtIn;
-  const micro = microCard(taxReply);
+  const micro = microCard(taxReply, rateMissing);
   const microLevel = micro.level;
 
   return (
@@ -71,8 +73,8 @@ export function CeilingMonitor({ company }: { company: Company }) {
           title={t("companies.plafon.micro.title")}
           sub={
             <>
-              {t("companies.plafon.micro.ps", { year: year - 1, rate: formatRate(usedRate) })}{" "}
-              <b>{taxReply ? `${formatLei(taxReply.ceilingRon)} lei` : "—"}</b>
+              {t("companies.plafon.micro.ps", { year: year - 1, rate: usedRate === null ? "—" : formatRate(usedRate) })}{" "}
+              <b>{taxReply && usedRate !== null ? `${formatLei(taxReply.ceilingRon)} lei` : "—"}</b>
             </>
           }
           card={micro}

@@ -187,6 +187,13 @@ describe("ceiling cards", () => {
     expect(cash.note).toEqual({ key: "companies.plafon.cash.footOk" });
   });
 
+  test("without an EUR rate a micro company's card says why and shows no ceiling; a profit company's is unchanged", () => {
+    // Worked out at no rate the backend calls any turnover exceeded: that answer is never shown.
+    const atNoRate = { taxRegime: "micro", level: "exceeded", pct: 0, ytdTurnoverRon: "120000.00", ceilingRon: "0.00", note: "Ați depășit…" };
+    expect(microCard(atNoRate, "Plafonul nu poate fi calculat…")).toEqual({ level: "unknown", value: "120.000", ceiling: "—", pct: null, note: { text: "Plafonul nu poate fi calculat…" } });
+    expect(microCard({ taxRegime: "profit", level: "na", note: null }, "Plafonul nu poate fi calculat…")).toMatchObject({ level: "na", note: { key: "companies.plafon.micro.footNa" } });
+  });
+
   test("a profit company shows the backend's note, else the fixed one", () => {
     expect(microCard({ level: "na", note: null }).note).toEqual({ key: "companies.plafon.micro.footNa" });
     expect(cashVatCard({ cashVatLevel: "exceeded", cashVatNote: "Ați depășit…", ytdTurnoverRon: "6000000", cashVatPlafonRon: "5000000.00" }).note).toEqual({

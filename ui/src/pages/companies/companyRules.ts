@@ -213,8 +213,11 @@ export function levelOf(value: unknown): Level {
   return value === "ok" || value === "approaching" || value === "exceeded" ? value : "na";
 }
 
+/** A card's level; "unknown" when its ceiling cannot be worked out (no EUR rate to be had). */
+export type CardLevel = Level | "unknown";
+
 export type CeilingCard = {
-  level: Level;
+  level: CardLevel;
   value: string | null;
   ceiling: string;
   pct: number | null;
@@ -222,7 +225,14 @@ export type CeilingCard = {
   note: { key: string } | { text: string };
 };
 
-export function microCard(status: TaxRegimeStatus | undefined): CeilingCard {
+/**
+ * The micro-enterprise card. `rateMissing`, the reason when no EUR rate could be had, makes a
+ * micro company's card say so with its turnover and no ceiling, level or share: an answer
+ * worked out without a rate is never shown.
+ */
+export function microCard(status: TaxRegimeStatus | undefined, rateMissing?: string): CeilingCard {
+  if (rateMissing !== undefined && status?.taxRegime === "micro")
+    return { level: "unknown", value: formatLei(status.ytdTurnoverRon), ceiling: "—", pct: null, note: { text: rateMissing } };
   const level = levelOf(status?.level);
   const na = level === "na";
   return {

@@ -1,6 +1,7 @@
 // The six figure cards of the selected month: cash, receivables, payables, VAT, result and
-// turnover. A card whose source is a part not built yet shows that feature's hint; one whose
-// query failed shows "—" (or 0 for the ages), never a made-up number.
+// turnover. An aging card whose source is a part not built yet shows that feature's hint; a
+// figure not known (its query failed, or the cash before its source exists) shows "—" (or 0
+// for the ages), never a made-up number, and the cash card without a figure has no runway.
 
 import { useEffect, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
@@ -172,7 +173,7 @@ export function FigureCards({ data, selectedDay }: { data: DashboardData; select
           value={cash === null ? DASH : money(cash)}
           extra={trendCash && trendCash.length > 1 ? <CashBars trend={trendCash} /> : null}
         >
-          {cashState === "later" ? <Later command="bilant" /> : months !== null ? t("dashboard.kpi.cashRunway", { months }) : t("dashboard.kpi.cashNoRunway")}
+          {months !== null ? t("dashboard.kpi.cashRunway", { months }) : t("dashboard.kpi.cashNoRunway")}
         </Card>
         <Card title={t("dashboard.kpi.arAging")} testId="card-receivables" value={agingState === "later" ? DASH : money(ar.totalOutstanding)}>
           {agingState === "later" ? (

@@ -14,7 +14,8 @@ import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
 import type { Invoice } from "../../lib/api/invoices";
 import { errorText, notify } from "../../lib/invoke";
-import { formatDate, formatMoney, formatNumber } from "../../lib/format";
+import { formatDate, formatMoney } from "../../lib/format";
+import { formatNumberText } from "../../lib/numberText";
 import { available, laterHint } from "../../lib/later";
 import { useClosingAnimation } from "../../lib/useClosingAnimation";
 import { InvoicePicker } from "../../components/InvoicePicker";
@@ -108,7 +109,7 @@ export function PaymentDialog(props: {
   });
 
   const amountBani = scaled(form.amount, 2);
-  const difference = foreign ? fxDifference(form.amount, form.rate, issuedRate) : null;
+  const difference = foreign ? fxDifference(form.amount, form.rate, issuedRate, invoice && summary ? rest : undefined) : null;
   const equivalent = ronEquivalent(form.amount, form.rate);
   const canSave = !save.isPending && form.amount !== "" && form.paidAt !== "" && invoice !== null;
   const bnrReady = available("fetch_bnr_rate");
@@ -127,7 +128,7 @@ export function PaymentDialog(props: {
             <p className="dim m-0 text-[12.5px] wrap-anywhere" data-testid="payment-dialog-sub">
               {invoice
                 ? t("payments.modal.sub", { number: invoice.fullNumber, client, amount: formatMoney(rest / 100), cur: currency }) +
-                  (foreign && issuedRate !== null ? t("payments.modal.subIssuedRate", { rate: formatNumber(issuedRate, 4) }) : "")
+                  (foreign && issuedRate !== null ? t("payments.modal.subIssuedRate", { rate: formatNumberText(issuedRate, { minDecimals: 4 }) }) : "")
                 : t("payments.modal.subPick")}
             </p>
           </div>
@@ -240,7 +241,7 @@ export function PaymentDialog(props: {
             </label>
           </div>
 
-          {foreign && difference !== null && <FxBanner difference={difference} amount={form.amount} rate={Number(form.rate)} issuedRate={issuedRate ?? 0} />}
+          {foreign && difference !== null && <FxBanner difference={difference} amount={form.amount} rate={form.rate} issuedRate={issuedRate ?? 0} />}
 
           <div className="gap-2 flex items-center flex-wrap">
             <span className="flex-1 text-[12.5px] text-(--text-dim)" data-testid="payment-foot">
@@ -266,7 +267,7 @@ export function PaymentDialog(props: {
 }
 
 /** The exchange difference of a foreign payment and the account it is booked to. */
-export function FxBanner({ difference, amount, rate, issuedRate }: { difference: number; amount: string; rate: number; issuedRate: number }) {
+export function FxBanner({ difference, amount, rate, issuedRate }: { difference: number; amount: string; rate: string; issuedRate: number }) {
   const { t } = useTranslation();
   const favourable = difference >= 0;
   const value = formatMoney(Math.abs(difference) / 100);
@@ -275,7 +276,7 @@ export function FxBanner({ difference, amount, rate, issuedRate }: { difference:
       <Icon name={favourable ? "checkC" : "triangle"} />
       <span>
         <b data-testid="fx-difference">{favourable ? t("payments.fx.favorable", { amount: value }) : t("payments.fx.unfavorable", { amount: value })}</b>{" "}
-        · {amount} × ({formatNumber(rate, 4)} − {formatNumber(issuedRate, 4)}). {t("payments.fx.autoRecord")}{" "}
+        · {amount} × ({formatNumberText(rate, { minDecimals: 4 })} − {formatNumberText(issuedRate, { minDecimals: 4 })}). {t("payments.fx.autoRecord")}{" "}
         {favourable ? (
           <>
             {t("payments.fx.incomePre")} <b>765</b> {t("payments.fx.incomeParen")} <b>665</b>)

@@ -71,9 +71,20 @@ describe("the exchange difference of a foreign payment", () => {
     ["100", "4.8000", 4.85, -500],
     ["100", "4.85", 4.85, 0],
     ["0.10", "4.9751", 4.85, 1],
-    ["1190.00", "5.0123", 4.9977, 1737],
+    // Each side rounded to the ban as the journal books it: 5964.64 − 5947.26, not 1190 × 0.0146.
+    ["1190.00", "5.0123", 4.9977, 1738],
+    // Rates keep every place they have: 4977.15 − 4950.00, not 4977.20 at 4.9772.
+    ["1000", "4.977151", 4.95, 2715],
+    // An invoice stored at a six-place rate: 5000.00 − 4950.05.
+    ["1000", "5", 4.950049, 4995],
   ])("%s at %s on an invoice issued at %s gives %i bani", (amount, rate, issued, bani) => {
     expect(fxDifference(amount, rate, issued)).toBe(bani);
+  });
+
+  test("an instalment settles the due before less the due after, as the journal does", () => {
+    // 10.03 due at 4.9755: 49.90 before, 44.93 after, so 1.00 settles 4.97 against a bank line of 4.98.
+    expect(fxDifference("1", "4.9755", 4.9755, 1003)).toBe(1);
+    expect(fxDifference("1", "4.9755", 4.9755)).toBe(0);
   });
 
   test.each([
@@ -93,6 +104,7 @@ describe("the exchange difference of a foreign payment", () => {
     expect(ronEquivalent("100", "4.9750")).toBe(49_750);
     expect(ronEquivalent("0.01", "4.9750")).toBe(5);
     expect(ronEquivalent("100", "0")).toBeNull();
+    expect(ronEquivalent("1000", "0.012991")).toBe(1_299);
   });
 });
 

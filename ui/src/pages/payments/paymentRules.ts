@@ -3,11 +3,13 @@
 // RON totals, the amount the dialog proposes, the exchange difference of a foreign payment
 // and the arguments of a payment sent to the backend.
 //
-// Amounts are counted in whole bani and rates in ten-thousandths, so that 100 × (4.9750 −
-// 4.8500) is 12.50 exactly and not 12.4999…, which would show a cent less.
+// Amounts are counted in whole bani and rates are exact decimals, taken as typed or as
+// stored with all their places (a rate of 4.977125 is not 4.9771), so that 100 × 4.975 is
+// 497.50 exactly and not 497.4999…, which would show a cent less.
 
 import type { Invoice } from "../../lib/api/invoices";
 import type { AddPaymentArgs, AddReceivedPaymentArgs, PaymentStatus, PaymentSummary } from "../../lib/api/treasury";
+import { decFromNumber, mul, parseDec, round, type Dec } from "../../lib/decimal";
 import { parseAmount } from "../../lib/format";
 
 /** An amount (decimal text or number) in bani; unreadable is 0. */
@@ -15,11 +17,18 @@ export function toBani(value: unknown): number {
   return Math.round(parseAmount(value) * 100);
 }
 
-/** A rate in ten-thousandths; null when it is no number above 0. */
-export function rateUnits(value: unknown): number | null {
-  const rate = typeof value === "number" ? value : typeof value === "string" && value.trim() !== "" ? Number(value) : NaN;
-  if (!Number.isFinite(rate) || rate <= 0) return null;
-  return Math.round(rate * 10_000);
+/** A rate as an exact decimal with every place it was typed or stored with; null when it is no number above 0. */
+export function exactRate(value: unknown): Dec | null {
+  let rate: Dec | null = null;
+  if (typeof value === "number") rate = Number.isFinite(value) ? decFromNumber(value) : null;
+  else if (typeof value === "string" && /^\s*(\d+(\.\d*)?|\.\d+)\s*$/.test(value)) rate = parseDec(value);
+  return rate !== null && rate.m > 0n ? rate : null;
+}
+
+/** Bani × rate in bani, rounded half away from zero as the books round a line. */
+function leiBani(bani: number, rate: Dec): number {
+  const lei = round(mul({ m: BigInt(bani), s: 2 }, rate), 2);
+  return Number(lei.m * 10n ** BigInt(2 - lei.s));
 }
 
 /** What is still due on an invoice, never below 0, in bani. */
@@ -126,8 +135,8 @@ export function filterRows(rows: readonly Row[], tab: Tab, search: string): Row[
  */
 export function inLei(amountBani: number, currency: string | null | undefined, exchangeRate: number | null | undefined): number | null {
   if (isRon(currency)) return amountBani;
-  const rate = rateUnits(exchangeRate);
-  return rate === null ? null : Math.round((amountBani * rate) / 10_000);
+  const rate = exactRate(exchangeRate);
+  return rate === null ? null : leiBani(amountBani, rate);
 }
 
 export type Totals = { due: number; overdue: number; collected: number; withoutRate: number };
@@ -181,23 +190,28 @@ export function scaled(text: string, decimals: number): number | null {
 }
 
 /**
- * The exchange difference of a foreign payment in bani: amount × (payment rate − invoice
- * rate). Null while the amount or the rate is not a number, or a rate is not above 0.
+ * The exchange difference of a foreign payment in bani, as the payment's journal books it:
+ * the bank line (amount at the payment rate) less the part of the receivable it settles at
+ * the invoice rate, each rounded to the ban. With `restBani` (what was due before) the
+ * settled part is the due before less the due after, both at the invoice rate, so a last
+ * instalment takes up the rounding of the earlier ones. Null while the amount or the rate is
+ * not a number, or a rate is not above 0.
  */
-export function fxDifference(amount: string, rate: string, invoiceRate: number | null | undefined): number | null {
+export function fxDifference(amount: string, rate: string, invoiceRate: number | string | null | undefined, restBani?: number): number | null {
   const bani = scaled(amount, 2);
-  const paidRate = rateUnits(rate);
-  const issuedRate = rateUnits(invoiceRate);
+  const paidRate = exactRate(rate);
+  const issuedRate = exactRate(invoiceRate);
   if (bani === null || paidRate === null || issuedRate === null) return null;
-  return Math.round((bani * (paidRate - issuedRate)) / 10_000);
+  const settled = restBani === undefined ? leiBani(bani, issuedRate) : leiBani(restBani, issuedRate) - leiBani(restBani - bani, issuedRate);
+  return leiBani(bani, paidRate) - settled;
 }
 
 /** The payment in lei at the typed rate, in bani; null unless both read and the rate is above 0. */
 export function ronEquivalent(amount: string, rate: string): number | null {
   const bani = scaled(amount, 2);
-  const units = rateUnits(rate);
-  if (bani === null || units === null) return null;
-  return Math.round((bani * units) / 10_000);
+  const exact = exactRate(rate);
+  if (bani === null || exact === null) return null;
+  return leiBani(bani, exact);
 }
 
 export type PaymentForm = { amount: string; paidAt: string; method: string; reference: string; notes: string; rate: string };
