@@ -121,11 +121,12 @@ SettledAdvance settled_received_advance(db::Connection& conn, std::string_view r
   return r;
 }
 
-std::vector<OpenInvoice> open_issued_invoices(db::Connection& conn, std::string_view company_id) {
-  auto st = conn.prepare(
-      "SELECT i.id, i.full_number, i.total_amount, COALESCE(NULLIF(TRIM(i.currency),''),'RON') AS currency, "
-      "i.contact_id FROM invoices i WHERE i.company_id = ?1 AND i.status IN ('VALIDATED','SUBMITTED','QUEUED') "
-      "ORDER BY i.issue_date DESC LIMIT 500");
+namespace {
+
+// Both lists share one row shape: the id, number, total and currency, then
+// the partner as each side knows it (the contact of an issued invoice, the
+// issuer's name and code of a received one; NULL where the side has none).
+std::vector<OpenInvoice> open_invoices(db::Statement st, std::string_view company_id) {
   st.bind(1, company_id);
   std::vector<OpenInvoice> out;
   while (st.step()) {
@@ -135,31 +136,31 @@ std::vector<OpenInvoice> open_issued_invoices(db::Connection& conn, std::string_
     k.total_amount = text_or_none(st, 2).value_or("0");
     k.currency = text_or_none(st, 3).value_or("RON");
     k.contact_id = text_or_none(st, 4);
+    k.issuer_name = text_or_none(st, 5).value_or("");
+    k.issuer_cui = text_or_none(st, 6).value_or("");
     out.push_back(std::move(k));
   }
   return out;
 }
 
+}  // namespace
+
+std::vector<OpenInvoice> open_issued_invoices(db::Connection& conn, std::string_view company_id) {
+  return open_invoices(
+      conn.prepare("SELECT i.id, i.full_number, i.total_amount, COALESCE(NULLIF(TRIM(i.currency),''),'RON') AS "
+                   "currency, i.contact_id, NULL, NULL FROM invoices i WHERE i.company_id = ?1 AND i.status IN "
+                   "('VALIDATED','SUBMITTED','QUEUED') ORDER BY i.issue_date DESC LIMIT 500"),
+      company_id);
+}
+
 std::vector<OpenInvoice> open_received_invoices(db::Connection& conn, std::string_view company_id) {
-  auto st = conn.prepare(
-      "SELECT ri.id, TRIM(COALESCE(ri.series,'') || ' ' || COALESCE(ri.number,'')) AS full_number, "
-      "ri.total_amount, COALESCE(NULLIF(TRIM(ri.currency),''),'RON') AS currency, COALESCE(ri.issuer_name,'') "
-      "AS partner_name, COALESCE(ri.issuer_cui,'') AS partner_cui FROM received_invoices ri WHERE "
-      "ri.company_id = ?1 AND ri.status IN ('APPROVED','REVIEWED','NEW') ORDER BY ri.issue_date DESC LIMIT "
-      "500");
-  st.bind(1, company_id);
-  std::vector<OpenInvoice> out;
-  while (st.step()) {
-    OpenInvoice k;
-    k.id = text_or_none(st, 0).value_or("");
-    k.full_number = text_or_none(st, 1);
-    k.total_amount = text_or_none(st, 2).value_or("0");
-    k.currency = text_or_none(st, 3).value_or("RON");
-    k.issuer_name = text_or_none(st, 4).value_or("");
-    k.issuer_cui = text_or_none(st, 5).value_or("");
-    out.push_back(std::move(k));
-  }
-  return out;
+  return open_invoices(
+      conn.prepare("SELECT ri.id, TRIM(COALESCE(ri.series,'') || ' ' || COALESCE(ri.number,'')) AS full_number, "
+                   "ri.total_amount, COALESCE(NULLIF(TRIM(ri.currency),''),'RON') AS currency, NULL, "
+                   "COALESCE(ri.issuer_name,'') AS partner_name, COALESCE(ri.issuer_cui,'') AS partner_cui FROM "
+                   "received_invoices ri WHERE ri.company_id = ?1 AND ri.status IN ('APPROVED','REVIEWED','NEW') "
+                   "ORDER BY ri.issue_date DESC LIMIT 500"),
+      company_id);
 }
 
 std::int64_t partner_invoice_count(db::Connection& conn, std::string_view contact_id, std::string_view company_id) {

@@ -1,5 +1,8 @@
 #include "invoices/sales_journal_store.h"
 
+#include <map>
+
+#include "contacts/partner_reads.h"
 #include "db/row.h"
 #include "ledger/journal_sources.h"
 
@@ -14,13 +17,13 @@ std::vector<SalesInvoiceRow> select_sales_invoices(db::Connection& read, std::st
       "SELECT i.id, i.full_number, i.issue_date, i.contact_id, i.storno_of_invoice_id, "
       "CASE WHEN i.status = 'STORNED' AND NOT EXISTS (SELECT 1 FROM invoices s WHERE s.storno_of_invoice_id = "
       "i.id AND s.status IN ('VALIDATED','STORNED') AND substr(s.issue_date,1,7) <= substr(i.issue_date,1,7)) "
-      "THEN 'VALIDATED' ELSE i.status END, c.cui as "
-      "contact_cui, COALESCE(i.currency,'RON') as currency, i.exchange_rate, "
-      "COALESCE(i.invoice_kind,'standard') as invoice_kind FROM invoices i LEFT JOIN contacts c ON c.id = "
-      "i.contact_id WHERE i.company_id = ?1 AND i.status IN ('VALIDATED','STORNED') AND i.issue_date >= ?2 AND "
-      "i.issue_date <= ?3 AND i.aviz_id IS NULL");
+      "THEN 'VALIDATED' ELSE i.status END, COALESCE(i.currency,'RON') as currency, i.exchange_rate, "
+      "COALESCE(i.invoice_kind,'standard') as invoice_kind FROM invoices i WHERE i.company_id = ?1 AND "
+      "i.status IN ('VALIDATED','STORNED') AND i.issue_date >= ?2 AND i.issue_date <= ?3 AND i.aviz_id IS NULL");
   st.bind(1, company_id).bind(2, from).bind(3, to);
   std::vector<SalesInvoiceRow> out;
+  // A month's invoices name few partners: each code is asked of the partners once.
+  std::map<std::string, std::optional<std::string>, std::less<>> codes;
   while (st.step()) {
     SalesInvoiceRow r;
     auto& v = r.values;
@@ -30,10 +33,12 @@ std::vector<SalesInvoiceRow> select_sales_invoices(db::Connection& read, std::st
     v.contact_id = db::text_or_empty(st, 3);
     v.storno_of_invoice_id = text_or_none(st, 4);
     v.status = db::text_or_empty(st, 5);
-    v.contact_cui = text_or_none(st, 6);
-    r.currency = text_or_none(st, 7).value_or("RON");
-    r.exchange_rate = db::real_or_none(st, 8);
-    v.invoice_kind = text_or_none(st, 9).value_or("standard");
+    r.currency = text_or_none(st, 6).value_or("RON");
+    r.exchange_rate = db::real_or_none(st, 7);
+    v.invoice_kind = text_or_none(st, 8).value_or("standard");
+    auto code = codes.find(v.contact_id);
+    if (code == codes.end()) code = codes.emplace(v.contact_id, contacts::partner_cui(read, v.contact_id)).first;
+    v.contact_cui = code->second;
     out.push_back(std::move(r));
   }
   return out;

@@ -87,6 +87,64 @@ std::string trimmed_or(const std::optional<std::string>& v, std::string_view fal
   return v ? text::trim(*v) : std::string(fallback);
 }
 
+// ---- the monthly records: timesheets, bonuses, deductions, certificates ----------
+// Each is kept by id and company, belongs to one employee and one month, and is
+// written only while that month is not locked. `get` is the store's lookup by id
+// and company, `insert`, `update` and `remove` its writes.
+
+template <class Row>
+const std::string& month_of(const Row& r) {
+  return r.period;
+}
+const std::string& month_of(const MedicalLeave& m) { return m.period_ym; }
+
+template <class Get>
+auto stored(db::Connection& c, Get get, std::string_view id, std::string_view company_id) {
+  auto row = get(c, id, company_id);
+  if (!row) throw AppError::not_found();
+  return *std::move(row);
+}
+
+void no_clash(db::Connection&) {}
+
+// A new record of an employee of the company in an open month; `clash` refuses
+// it when the month already holds one that it may not stand beside.
+template <class Row, class Get, class Insert, class Clash>
+Row insert_monthly(db::Pool& pool, const Row& r, Get get, Insert insert, Clash clash) {
+  return db::with_transaction(pool, [&](db::Connection& c) {
+    ensure_employee_of_company(c, r.employee_id, r.company_id);
+    ensure_month_open(c, r.company_id, month_of(r));
+    clash(c);
+    insert(c, r);
+    return stored(c, get, r.id, r.company_id);
+  });
+}
+
+// A record changed in place: `edit` applies the input with its own checks, then
+// the month must still be open and `clash` find nothing in the way.
+template <class Get, class Update, class Edit, class Clash>
+auto update_monthly(db::Pool& pool, std::string_view id, std::string_view company_id, Get get, Update update,
+                    Edit edit, Clash clash) {
+  return db::with_transaction(pool, [&](db::Connection& c) {
+    auto r = stored(c, get, id, company_id);
+    edit(r);
+    ensure_month_open(c, company_id, month_of(r));
+    clash(c, r);
+    r.updated_at = now_unix();
+    update(c, r);
+    return stored(c, get, id, company_id);
+  });
+}
+
+template <class Get, class Remove>
+void delete_monthly(db::Pool& pool, std::string_view id, std::string_view company_id, Get get, Remove remove) {
+  db::with_transaction(pool, [&](db::Connection& c) {
+    const auto r = stored(c, get, id, company_id);
+    ensure_month_open(c, company_id, month_of(r));
+    remove(c, id, company_id);
+  });
+}
+
 }  // namespace
 
 // ---- parsers -----------------------------------------------------------------------
@@ -203,18 +261,48 @@ SetPayrollConfigInput SetPayrollConfigInput::decode(const Json& v) {
   return in;
 }
 
-CreatePontajInput CreatePontajInput::decode(const Json& v) {
-  args::expect_object(v, "CreatePontajInput");
-  CreatePontajInput in;
+namespace {
+
+// A new monthly record names its employee and month; its edit keeps them.
+template <class In>
+void decode_owner(const Json& v, In& in) {
   in.company_id = args::field<std::string>(v, "companyId");
   in.employee_id = args::field<std::string>(v, "employeeId");
   in.period = args::field<std::string>(v, "period");
-  in.worked_days = args::field<std::int64_t>(v, "workedDays");
+}
+
+// The fields that a new record and its edit read alike, all of them optional.
+template <class In>
+void decode_pontaj_fields(const Json& v, In& in) {
   in.overtime_hours = args::field<std::optional<std::string>>(v, "overtimeHours");
   in.night_hours = args::field<std::optional<std::string>>(v, "nightHours");
   in.absence_days = args::field<std::optional<std::int64_t>>(v, "absenceDays");
   in.leave_days = args::field<std::optional<std::int64_t>>(v, "leaveDays");
   in.notes = args::field<std::optional<std::string>>(v, "notes");
+}
+
+template <class In>
+void decode_spor_fields(const Json& v, In& in) {
+  in.kind = args::field<std::optional<std::string>>(v, "kind");
+  in.description = args::field<std::optional<std::string>>(v, "description");
+}
+
+template <class In>
+void decode_retinere_fields(const Json& v, In& in) {
+  in.kind = args::field<std::optional<std::string>>(v, "kind");
+  in.creditor = args::field<std::optional<std::string>>(v, "creditor");
+  in.account = args::field<std::optional<std::string>>(v, "account");
+  in.priority = args::field<std::optional<std::int64_t>>(v, "priority");
+}
+
+}  // namespace
+
+CreatePontajInput CreatePontajInput::decode(const Json& v) {
+  args::expect_object(v, "CreatePontajInput");
+  CreatePontajInput in;
+  decode_owner(v, in);
+  in.worked_days = args::field<std::int64_t>(v, "workedDays");
+  decode_pontaj_fields(v, in);
   return in;
 }
 
@@ -222,23 +310,16 @@ UpdatePontajInput UpdatePontajInput::decode(const Json& v) {
   args::expect_object(v, "UpdatePontajInput");
   UpdatePontajInput in;
   in.worked_days = args::field<std::optional<std::int64_t>>(v, "workedDays");
-  in.overtime_hours = args::field<std::optional<std::string>>(v, "overtimeHours");
-  in.night_hours = args::field<std::optional<std::string>>(v, "nightHours");
-  in.absence_days = args::field<std::optional<std::int64_t>>(v, "absenceDays");
-  in.leave_days = args::field<std::optional<std::int64_t>>(v, "leaveDays");
-  in.notes = args::field<std::optional<std::string>>(v, "notes");
+  decode_pontaj_fields(v, in);
   return in;
 }
 
 CreateSporInput CreateSporInput::decode(const Json& v) {
   args::expect_object(v, "CreateSporInput");
   CreateSporInput in;
-  in.company_id = args::field<std::string>(v, "companyId");
-  in.employee_id = args::field<std::string>(v, "employeeId");
-  in.period = args::field<std::string>(v, "period");
+  decode_owner(v, in);
   in.amount = args::field<std::string>(v, "amount");
-  in.kind = args::field<std::optional<std::string>>(v, "kind");
-  in.description = args::field<std::optional<std::string>>(v, "description");
+  decode_spor_fields(v, in);
   return in;
 }
 
@@ -246,22 +327,16 @@ UpdateSporInput UpdateSporInput::decode(const Json& v) {
   args::expect_object(v, "UpdateSporInput");
   UpdateSporInput in;
   in.amount = args::field<std::optional<std::string>>(v, "amount");
-  in.kind = args::field<std::optional<std::string>>(v, "kind");
-  in.description = args::field<std::optional<std::string>>(v, "description");
+  decode_spor_fields(v, in);
   return in;
 }
 
 CreateRetinereInput CreateRetinereInput::decode(const Json& v) {
   args::expect_object(v, "CreateRetinereInput");
   CreateRetinereInput in;
-  in.company_id = args::field<std::string>(v, "companyId");
-  in.employee_id = args::field<std::string>(v, "employeeId");
-  in.period = args::field<std::string>(v, "period");
+  decode_owner(v, in);
   in.amount = args::field<std::string>(v, "amount");
-  in.kind = args::field<std::optional<std::string>>(v, "kind");
-  in.creditor = args::field<std::optional<std::string>>(v, "creditor");
-  in.account = args::field<std::optional<std::string>>(v, "account");
-  in.priority = args::field<std::optional<std::int64_t>>(v, "priority");
+  decode_retinere_fields(v, in);
   return in;
 }
 
@@ -269,10 +344,7 @@ UpdateRetinereInput UpdateRetinereInput::decode(const Json& v) {
   args::expect_object(v, "UpdateRetinereInput");
   UpdateRetinereInput in;
   in.amount = args::field<std::optional<std::string>>(v, "amount");
-  in.kind = args::field<std::optional<std::string>>(v, "kind");
-  in.creditor = args::field<std::optional<std::string>>(v, "creditor");
-  in.account = args::field<std::optional<std::string>>(v, "account");
-  in.priority = args::field<std::optional<std::int64_t>>(v, "priority");
+  decode_retinere_fields(v, in);
   return in;
 }
 
@@ -447,54 +519,39 @@ Pontaj create_pontaj(db::Pool& pool, const CreatePontajInput& in) {
   p.employee_id = in.employee_id;
   p.period = in.period;
   p.created_at = p.updated_at = now_unix();
-  return db::with_transaction(pool, [&](db::Connection& c) {
-    ensure_employee_of_company(c, p.employee_id, p.company_id);
-    ensure_month_open(c, p.company_id, p.period);
+  return insert_monthly(pool, p, store::get_pontaj, store::insert_pontaj, [&](db::Connection& c) {
     if (store::pontaj_exists(c, p.company_id, p.employee_id, p.period))
       throw AppError::validation("Există deja un pontaj pentru acest angajat în perioada " + p.period + ".");
-    store::insert_pontaj(c, p);
-    auto row = store::get_pontaj(c, p.id, p.company_id);
-    if (!row) throw AppError::not_found();
-    return *row;
   });
 }
 
 Pontaj update_pontaj(db::Pool& pool, std::string_view id, std::string_view company_id, const UpdatePontajInput& in) {
-  return db::with_transaction(pool, [&](db::Connection& c) {
-    auto row = store::get_pontaj(c, id, company_id);
-    if (!row) throw AppError::not_found();
-    Pontaj p = *row;
-    p.worked_days = in.worked_days.value_or(p.worked_days);
-    p.absence_days = in.absence_days.value_or(p.absence_days);
-    p.leave_days = in.leave_days.value_or(p.leave_days);
-    check_days(p.worked_days, p.absence_days, p.leave_days);
-    if (in.overtime_hours) p.overtime_hours = parse_hours(*in.overtime_hours);
-    if (in.night_hours) p.night_hours = parse_hours(*in.night_hours);
-    p.notes = text::trim(in.notes.value_or(p.notes));
-    ensure_month_open(c, company_id, p.period);
-    p.updated_at = now_unix();
-    store::update_pontaj(c, p);
-    auto back = store::get_pontaj(c, id, company_id);
-    if (!back) throw AppError::not_found();
-    return *back;
-  });
+  return update_monthly(
+      pool, id, company_id, store::get_pontaj, store::update_pontaj,
+      [&](Pontaj& p) {
+        p.worked_days = in.worked_days.value_or(p.worked_days);
+        p.absence_days = in.absence_days.value_or(p.absence_days);
+        p.leave_days = in.leave_days.value_or(p.leave_days);
+        check_days(p.worked_days, p.absence_days, p.leave_days);
+        if (in.overtime_hours) p.overtime_hours = parse_hours(*in.overtime_hours);
+        if (in.night_hours) p.night_hours = parse_hours(*in.night_hours);
+        p.notes = text::trim(in.notes.value_or(p.notes));
+      },
+      [](db::Connection&, const Pontaj&) {});
 }
 
 void delete_pontaj(db::Pool& pool, std::string_view id, std::string_view company_id) {
-  db::with_transaction(pool, [&](db::Connection& c) {
-    auto row = store::get_pontaj(c, id, company_id);
-    if (!row) throw AppError::not_found();
-    ensure_month_open(c, company_id, row->period);
-    store::delete_pontaj(c, id, company_id);
-  });
+  delete_monthly(pool, id, company_id, store::get_pontaj, store::delete_pontaj);
 }
 
 // ---- bonuses -----------------------------------------------------------------------
 
 namespace {
-std::string duplicate_spor_text(std::string_view kind, std::string_view period) {
-  return "Există deja un spor de tip „" + std::string(kind) + "\" pentru acest angajat în perioada " +
-         std::string(period) + ".";
+// One bonus of a kind a month for an employee: another of the same kind is refused.
+void refuse_kind_taken(db::Connection& c, const Spor& s) {
+  if (store::spor_kind_taken(c, s.company_id, s.employee_id, s.period, s.kind, s.id))
+    throw AppError::validation("Există deja un spor de tip „" + s.kind + "\" pentru acest angajat în perioada " +
+                               s.period + ".");
 }
 }  // namespace
 
@@ -514,44 +571,23 @@ Spor create_spor(db::Pool& pool, const CreateSporInput& in) {
   s.employee_id = in.employee_id;
   s.period = in.period;
   s.created_at = s.updated_at = now_unix();
-  return db::with_transaction(pool, [&](db::Connection& c) {
-    ensure_employee_of_company(c, s.employee_id, s.company_id);
-    ensure_month_open(c, s.company_id, s.period);
-    if (store::spor_kind_taken(c, s.company_id, s.employee_id, s.period, s.kind, s.id))
-      throw AppError::validation(duplicate_spor_text(s.kind, s.period));
-    store::insert_spor(c, s);
-    auto row = store::get_spor(c, s.id, s.company_id);
-    if (!row) throw AppError::not_found();
-    return *row;
-  });
+  return insert_monthly(pool, s, store::get_spor, store::insert_spor,
+                        [&](db::Connection& c) { refuse_kind_taken(c, s); });
 }
 
 Spor update_spor(db::Pool& pool, std::string_view id, std::string_view company_id, const UpdateSporInput& in) {
-  return db::with_transaction(pool, [&](db::Connection& c) {
-    auto row = store::get_spor(c, id, company_id);
-    if (!row) throw AppError::not_found();
-    Spor s = *row;
-    if (in.amount) s.amount = parse_spor_amount(*in.amount);
-    s.kind = text::trim(in.kind.value_or(s.kind));
-    s.description = text::trim(in.description.value_or(s.description));
-    ensure_month_open(c, company_id, s.period);
-    if (store::spor_kind_taken(c, company_id, s.employee_id, s.period, s.kind, s.id))
-      throw AppError::validation(duplicate_spor_text(s.kind, s.period));
-    s.updated_at = now_unix();
-    store::update_spor(c, s);
-    auto back = store::get_spor(c, id, company_id);
-    if (!back) throw AppError::not_found();
-    return *back;
-  });
+  return update_monthly(
+      pool, id, company_id, store::get_spor, store::update_spor,
+      [&](Spor& s) {
+        if (in.amount) s.amount = parse_spor_amount(*in.amount);
+        s.kind = text::trim(in.kind.value_or(s.kind));
+        s.description = text::trim(in.description.value_or(s.description));
+      },
+      refuse_kind_taken);
 }
 
 void delete_spor(db::Pool& pool, std::string_view id, std::string_view company_id) {
-  db::with_transaction(pool, [&](db::Connection& c) {
-    auto row = store::get_spor(c, id, company_id);
-    if (!row) throw AppError::not_found();
-    ensure_month_open(c, company_id, row->period);
-    store::delete_spor(c, id, company_id);
-  });
+  delete_monthly(pool, id, company_id, store::get_spor, store::delete_spor);
 }
 
 // ---- deductions --------------------------------------------------------------------
@@ -574,43 +610,25 @@ Retinere create_retinere(db::Pool& pool, const CreateRetinereInput& in) {
   r.employee_id = in.employee_id;
   r.period = in.period;
   r.created_at = r.updated_at = now_unix();
-  return db::with_transaction(pool, [&](db::Connection& c) {
-    ensure_employee_of_company(c, r.employee_id, r.company_id);
-    ensure_month_open(c, r.company_id, r.period);
-    store::insert_retinere(c, r);
-    auto row = store::get_retinere(c, r.id, r.company_id);
-    if (!row) throw AppError::not_found();
-    return *row;
-  });
+  return insert_monthly(pool, r, store::get_retinere, store::insert_retinere, no_clash);
 }
 
 Retinere update_retinere(db::Pool& pool, std::string_view id, std::string_view company_id,
                          const UpdateRetinereInput& in) {
-  return db::with_transaction(pool, [&](db::Connection& c) {
-    auto row = store::get_retinere(c, id, company_id);
-    if (!row) throw AppError::not_found();
-    Retinere r = *row;
-    if (in.amount) r.amount = parse_retinere_amount(*in.amount);
-    r.kind = text::trim(in.kind.value_or(r.kind));
-    r.creditor = text::trim(in.creditor.value_or(r.creditor));
-    if (in.account) r.account = parse_retinere_account(*in.account);
-    r.priority = in.priority.value_or(r.priority);
-    ensure_month_open(c, company_id, r.period);
-    r.updated_at = now_unix();
-    store::update_retinere(c, r);
-    auto back = store::get_retinere(c, id, company_id);
-    if (!back) throw AppError::not_found();
-    return *back;
-  });
+  return update_monthly(
+      pool, id, company_id, store::get_retinere, store::update_retinere,
+      [&](Retinere& r) {
+        if (in.amount) r.amount = parse_retinere_amount(*in.amount);
+        r.kind = text::trim(in.kind.value_or(r.kind));
+        r.creditor = text::trim(in.creditor.value_or(r.creditor));
+        if (in.account) r.account = parse_retinere_account(*in.account);
+        r.priority = in.priority.value_or(r.priority);
+      },
+      [](db::Connection&, const Retinere&) {});
 }
 
 void delete_retinere(db::Pool& pool, std::string_view id, std::string_view company_id) {
-  db::with_transaction(pool, [&](db::Connection& c) {
-    auto row = store::get_retinere(c, id, company_id);
-    if (!row) throw AppError::not_found();
-    ensure_month_open(c, company_id, row->period);
-    store::delete_retinere(c, id, company_id);
-  });
+  delete_monthly(pool, id, company_id, store::get_retinere, store::delete_retinere);
 }
 
 RetineriOutcome apply_payroll_deductions(const Decimal& net, const std::vector<Retinere>& deductions) {
@@ -724,25 +742,14 @@ MedicalLeave create_medical_leave(db::Pool& pool, const MedicalLeaveInput& in) {
   m.created_at = now_unix();
   // The overlap count and the insert share one transaction: two certificates
   // entered at once for one employee cannot both pass the count.
-  return db::with_transaction(pool, [&](db::Connection& c) {
-    ensure_employee_of_company(c, m.employee_id, m.company_id);
-    ensure_month_open(c, m.company_id, m.period_ym);
+  return insert_monthly(pool, m, store::get_medical_leave, store::insert_medical_leave, [&](db::Connection& c) {
     if (store::count_leave_overlaps(c, m.company_id, m.employee_id, m.data_inceput, m.data_sfarsit) > 0)
       throw AppError::validation("Certificatul se suprapune cu un concediu medical existent pentru acest salariat.");
-    store::insert_medical_leave(c, m);
-    auto row = store::get_medical_leave(c, m.id, m.company_id);
-    if (!row) throw AppError::not_found();
-    return *row;
   });
 }
 
 void delete_medical_leave(db::Pool& pool, std::string_view id, std::string_view company_id) {
-  db::with_transaction(pool, [&](db::Connection& c) {
-    auto row = store::get_medical_leave(c, id, company_id);
-    if (!row) throw AppError::not_found();
-    ensure_month_open(c, company_id, row->period_ym);
-    store::delete_medical_leave(c, id, company_id);
-  });
+  delete_monthly(pool, id, company_id, store::get_medical_leave, store::delete_medical_leave);
 }
 
 // ---- secondary offices -------------------------------------------------------------

@@ -51,6 +51,20 @@ constexpr const char* kConfigColumns =
     "cont_cam, cont_concedii, cont_cheltuieli_concedii, cont_net_casa, cont_net_banca, diurna_interna, "
     "diurna_plafon_neimpozabil, diurna_cazare";
 
+// The columns each monthly row starts with: its id, company and employee (the
+// month follows, named by each table as it names it).
+template <class Row>
+void read_owner(const db::NamedRow& r, Row& x) {
+  x.id = r.text("id");
+  x.company_id = r.text("company_id");
+  x.employee_id = r.text("employee_id");
+}
+
+template <class Row>
+void bind_owner(db::Statement& st, const Row& x, const std::string& month) {
+  st.bind(1, x.id).bind(2, x.company_id).bind(3, x.employee_id).bind(4, month);
+}
+
 constexpr const char* kPontajColumns =
     "id, company_id, employee_id, period, worked_days, overtime_hours, night_hours, absence_days, leave_days, "
     "notes, created_at, updated_at";
@@ -58,9 +72,7 @@ constexpr const char* kPontajColumns =
 Pontaj read_pontaj(const db::Statement& st) {
   db::NamedRow r(st);
   Pontaj p;
-  p.id = r.text("id");
-  p.company_id = r.text("company_id");
-  p.employee_id = r.text("employee_id");
+  read_owner(r, p);
   p.period = r.text("period");
   p.worked_days = r.integer("worked_days");
   p.overtime_hours = r.text("overtime_hours");
@@ -79,9 +91,7 @@ constexpr const char* kSporColumns =
 Spor read_spor(const db::Statement& st) {
   db::NamedRow r(st);
   Spor s;
-  s.id = r.text("id");
-  s.company_id = r.text("company_id");
-  s.employee_id = r.text("employee_id");
+  read_owner(r, s);
   s.period = r.text("period");
   s.amount = r.text("amount");
   s.kind = r.text("kind");
@@ -97,9 +107,7 @@ constexpr const char* kRetinereColumns =
 Retinere read_retinere(const db::Statement& st) {
   db::NamedRow r(st);
   Retinere x;
-  x.id = r.text("id");
-  x.company_id = r.text("company_id");
-  x.employee_id = r.text("employee_id");
+  read_owner(r, x);
   x.period = r.text("period");
   x.amount = r.text("amount");
   x.kind = r.text("kind");
@@ -119,9 +127,7 @@ constexpr const char* kLeaveColumns =
 MedicalLeave read_leave(const db::Statement& st) {
   db::NamedRow r(st);
   MedicalLeave m;
-  m.id = r.text("id");
-  m.company_id = r.text("company_id");
-  m.employee_id = r.text("employee_id");
+  read_owner(r, m);
   m.period_ym = r.text("period_ym");
   m.serie = r.text("serie");
   m.numar = r.text("numar");
@@ -144,6 +150,33 @@ MedicalLeave read_leave(const db::Statement& st) {
 
 std::string select(const char* columns, const char* rest) { return std::string("SELECT ") + columns + " " + rest; }
 
+// Every row the statement steps through, each read by `read`.
+template <class Read>
+auto all_rows(db::Statement& st, Read read) {
+  std::vector<decltype(read(st))> out;
+  while (st.step()) out.push_back(read(st));
+  return out;
+}
+
+// The row of `table` kept by this id and company, none when there is none.
+template <class Read>
+auto row_by_id(db::Connection& c, const char* columns, const char* table, Read read, std::string_view id,
+               std::string_view company_id) {
+  auto st = c.cached(std::string("SELECT ") + columns + " FROM " + table + " WHERE id = ?1 AND company_id = ?2");
+  st.bind(1, id).bind(2, company_id);
+  return st.step() ? std::optional(read(st)) : std::nullopt;
+}
+
+// Removes the row of `table` kept by this id and company, on the caller's
+// transaction (`what` names the write when there is none); answers the rows removed.
+int delete_by_id(db::Connection& c, const char* what, const char* table, std::string_view id,
+                 std::string_view company_id) {
+  db::require_transaction(c, what);
+  auto st = c.cached(std::string("DELETE FROM ") + table + " WHERE id=?1 AND company_id=?2");
+  st.bind(1, id).bind(2, company_id);
+  return st.run();
+}
+
 }  // namespace
 
 // ---- reads of payroll.h ------------------------------------------------------------
@@ -151,9 +184,7 @@ std::string select(const char* columns, const char* rest) { return std::string("
 std::vector<Employee> fetch_employees(db::Connection& c, std::string_view company_id) {
   auto st = c.cached(select(kEmployeeColumns, "FROM employees WHERE company_id = ?1 ORDER BY active DESC, full_name"));
   st.bind(1, company_id);
-  std::vector<Employee> out;
-  while (st.step()) out.push_back(read_employee(st));
-  return out;
+  return all_rows(st, read_employee);
 }
 
 std::vector<Employee> list_employees(db::Pool& pool, std::string_view company_id) {
@@ -171,9 +202,7 @@ Employee load_employee(db::Connection& c, std::string_view id, std::string_view 
 std::vector<Pontaj> fetch_pontaje(db::Connection& c, std::string_view company_id, std::string_view period) {
   auto st = c.cached(select(kPontajColumns, "FROM pontaje WHERE company_id = ?1 AND period = ?2"));
   st.bind(1, company_id).bind(2, period);
-  std::vector<Pontaj> out;
-  while (st.step()) out.push_back(read_pontaj(st));
-  return out;
+  return all_rows(st, read_pontaj);
 }
 
 std::map<std::string, Decimal> fetch_spor_amounts(db::Connection& c, std::string_view company_id,
@@ -193,9 +222,7 @@ std::vector<Retinere> fetch_retineri(db::Connection& c, std::string_view company
                             "FROM payroll_retineri WHERE company_id=?1 AND period=?2 ORDER BY employee_id, priority, "
                             "created_at"));
   st.bind(1, company_id).bind(2, period);
-  std::vector<Retinere> out;
-  while (st.step()) out.push_back(read_retinere(st));
-  return out;
+  return all_rows(st, read_retinere);
 }
 
 std::vector<ExtraIncomeAmount> fetch_extra_income(db::Connection& c, std::string_view company_id,
@@ -218,9 +245,7 @@ std::vector<MedicalLeave> fetch_medical_leaves(db::Connection& c, std::string_vi
                             "FROM medical_leaves WHERE company_id=?1 AND period_ym=?2 ORDER BY employee_id, "
                             "data_inceput"));
   st.bind(1, company_id).bind(2, period_ym);
-  std::vector<MedicalLeave> out;
-  while (st.step()) out.push_back(read_leave(st));
-  return out;
+  return all_rows(st, read_leave);
 }
 
 std::vector<SecondaryOffice> fetch_secondary_offices(db::Connection& c, std::string_view company_id) {
@@ -359,10 +384,7 @@ void update_employee(db::Connection& c, const Employee& e) {
 }
 
 int delete_employee(db::Connection& c, std::string_view id, std::string_view company_id) {
-  db::require_transaction(c, "delete_employee");
-  auto st = c.cached("DELETE FROM employees WHERE id=?1 AND company_id=?2");
-  st.bind(1, id).bind(2, company_id);
-  return st.run();
+  return delete_by_id(c, "delete_employee", "employees", id, company_id);
 }
 
 bool employee_in_company(db::Connection& c, std::string_view employee_id, std::string_view company_id) {
@@ -419,19 +441,14 @@ void delete_payroll_config(db::Connection& c, std::string_view company_id) {
 // ---- timesheets --------------------------------------------------------------------
 
 std::optional<Pontaj> get_pontaj(db::Connection& c, std::string_view id, std::string_view company_id) {
-  auto st = c.cached(select(kPontajColumns, "FROM pontaje WHERE id = ?1 AND company_id = ?2"));
-  st.bind(1, id).bind(2, company_id);
-  if (!st.step()) return std::nullopt;
-  return read_pontaj(st);
+  return row_by_id(c, kPontajColumns, "pontaje", read_pontaj, id, company_id);
 }
 
 std::vector<Pontaj> list_pontaje(db::Connection& c, std::string_view company_id, std::string_view period) {
   auto st = c.cached(
       select(kPontajColumns, "FROM pontaje WHERE company_id = ?1 AND period = ?2 ORDER BY employee_id, created_at"));
   st.bind(1, company_id).bind(2, period);
-  std::vector<Pontaj> out;
-  while (st.step()) out.push_back(read_pontaj(st));
-  return out;
+  return all_rows(st, read_pontaj);
 }
 
 bool pontaj_exists(db::Connection& c, std::string_view company_id, std::string_view employee_id,
@@ -446,7 +463,8 @@ void insert_pontaj(db::Connection& c, const Pontaj& p) {
   auto st = c.cached(
       "INSERT INTO pontaje (id, company_id, employee_id, period, worked_days, overtime_hours, night_hours, "
       "absence_days, leave_days, notes, created_at, updated_at) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?11)");
-  st.bind(1, p.id).bind(2, p.company_id).bind(3, p.employee_id).bind(4, p.period).bind(5, p.worked_days);
+  bind_owner(st, p, p.period);
+  st.bind(5, p.worked_days);
   st.bind(6, p.overtime_hours).bind(7, p.night_hours).bind(8, p.absence_days).bind(9, p.leave_days);
   st.bind(10, p.notes).bind(11, p.created_at);
   st.run();
@@ -463,28 +481,20 @@ void update_pontaj(db::Connection& c, const Pontaj& p) {
 }
 
 void delete_pontaj(db::Connection& c, std::string_view id, std::string_view company_id) {
-  db::require_transaction(c, "delete_pontaj");
-  auto st = c.cached("DELETE FROM pontaje WHERE id=?1 AND company_id=?2");
-  st.bind(1, id).bind(2, company_id);
-  st.run();
+  delete_by_id(c, "delete_pontaj", "pontaje", id, company_id);
 }
 
 // ---- bonuses -----------------------------------------------------------------------
 
 std::optional<Spor> get_spor(db::Connection& c, std::string_view id, std::string_view company_id) {
-  auto st = c.cached(select(kSporColumns, "FROM payroll_sporuri WHERE id=?1 AND company_id=?2"));
-  st.bind(1, id).bind(2, company_id);
-  if (!st.step()) return std::nullopt;
-  return read_spor(st);
+  return row_by_id(c, kSporColumns, "payroll_sporuri", read_spor, id, company_id);
 }
 
 std::vector<Spor> list_sporuri(db::Connection& c, std::string_view company_id, std::string_view period) {
   auto st = c.cached(
       select(kSporColumns, "FROM payroll_sporuri WHERE company_id=?1 AND period=?2 ORDER BY employee_id, kind"));
   st.bind(1, company_id).bind(2, period);
-  std::vector<Spor> out;
-  while (st.step()) out.push_back(read_spor(st));
-  return out;
+  return all_rows(st, read_spor);
 }
 
 bool spor_kind_taken(db::Connection& c, std::string_view company_id, std::string_view employee_id,
@@ -500,7 +510,8 @@ void insert_spor(db::Connection& c, const Spor& s) {
   auto st = c.cached(
       "INSERT INTO payroll_sporuri (id, company_id, employee_id, period, amount, kind, description, created_at, "
       "updated_at) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?8)");
-  st.bind(1, s.id).bind(2, s.company_id).bind(3, s.employee_id).bind(4, s.period).bind(5, s.amount);
+  bind_owner(st, s, s.period);
+  st.bind(5, s.amount);
   st.bind(6, s.kind).bind(7, s.description).bind(8, s.created_at);
   st.run();
 }
@@ -515,19 +526,13 @@ void update_spor(db::Connection& c, const Spor& s) {
 }
 
 void delete_spor(db::Connection& c, std::string_view id, std::string_view company_id) {
-  db::require_transaction(c, "delete_spor");
-  auto st = c.cached("DELETE FROM payroll_sporuri WHERE id=?1 AND company_id=?2");
-  st.bind(1, id).bind(2, company_id);
-  st.run();
+  delete_by_id(c, "delete_spor", "payroll_sporuri", id, company_id);
 }
 
 // ---- deductions --------------------------------------------------------------------
 
 std::optional<Retinere> get_retinere(db::Connection& c, std::string_view id, std::string_view company_id) {
-  auto st = c.cached(select(kRetinereColumns, "FROM payroll_retineri WHERE id=?1 AND company_id=?2"));
-  st.bind(1, id).bind(2, company_id);
-  if (!st.step()) return std::nullopt;
-  return read_retinere(st);
+  return row_by_id(c, kRetinereColumns, "payroll_retineri", read_retinere, id, company_id);
 }
 
 void insert_retinere(db::Connection& c, const Retinere& r) {
@@ -535,7 +540,8 @@ void insert_retinere(db::Connection& c, const Retinere& r) {
   auto st = c.cached(
       "INSERT INTO payroll_retineri (id, company_id, employee_id, period, amount, kind, creditor, account, "
       "priority, created_at, updated_at) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?10)");
-  st.bind(1, r.id).bind(2, r.company_id).bind(3, r.employee_id).bind(4, r.period).bind(5, r.amount);
+  bind_owner(st, r, r.period);
+  st.bind(5, r.amount);
   st.bind(6, r.kind).bind(7, r.creditor).bind(8, r.account).bind(9, r.priority).bind(10, r.created_at);
   st.run();
 }
@@ -551,19 +557,13 @@ void update_retinere(db::Connection& c, const Retinere& r) {
 }
 
 void delete_retinere(db::Connection& c, std::string_view id, std::string_view company_id) {
-  db::require_transaction(c, "delete_retinere");
-  auto st = c.cached("DELETE FROM payroll_retineri WHERE id=?1 AND company_id=?2");
-  st.bind(1, id).bind(2, company_id);
-  st.run();
+  delete_by_id(c, "delete_retinere", "payroll_retineri", id, company_id);
 }
 
 // ---- medical leaves ----------------------------------------------------------------
 
 std::optional<MedicalLeave> get_medical_leave(db::Connection& c, std::string_view id, std::string_view company_id) {
-  auto st = c.cached(select(kLeaveColumns, "FROM medical_leaves WHERE id=?1 AND company_id=?2"));
-  st.bind(1, id).bind(2, company_id);
-  if (!st.step()) return std::nullopt;
-  return read_leave(st);
+  return row_by_id(c, kLeaveColumns, "medical_leaves", read_leave, id, company_id);
 }
 
 std::int64_t count_leave_overlaps(db::Connection& c, std::string_view company_id, std::string_view employee_id,
@@ -580,7 +580,8 @@ void insert_medical_leave(db::Connection& c, const MedicalLeave& m) {
   db::require_transaction(c, "insert_medical_leave");
   auto st = c.cached(std::string("INSERT INTO medical_leaves (") + kLeaveColumns +
                      ") VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19,?20)");
-  st.bind(1, m.id).bind(2, m.company_id).bind(3, m.employee_id).bind(4, m.period_ym).bind(5, m.serie);
+  bind_owner(st, m, m.period_ym);
+  st.bind(5, m.serie);
   st.bind(6, m.numar).bind(7, m.cod_indemnizatie).bind(8, m.data_acordare).bind(9, m.data_inceput);
   st.bind(10, m.data_sfarsit).bind(11, m.zile_angajator).bind(12, m.zile_fnuass).bind(13, m.baza_calcul);
   st.bind(14, m.zile_baza).bind(15, m.suma_angajator).bind(16, m.suma_fnuass).bind(17, m.procent);
@@ -589,10 +590,7 @@ void insert_medical_leave(db::Connection& c, const MedicalLeave& m) {
 }
 
 int delete_medical_leave(db::Connection& c, std::string_view id, std::string_view company_id) {
-  db::require_transaction(c, "delete_medical_leave");
-  auto st = c.cached("DELETE FROM medical_leaves WHERE id=?1 AND company_id=?2");
-  st.bind(1, id).bind(2, company_id);
-  return st.run();
+  return delete_by_id(c, "delete_medical_leave", "medical_leaves", id, company_id);
 }
 
 // ---- secondary offices -------------------------------------------------------------
@@ -611,10 +609,7 @@ void insert_secondary_office(db::Connection& c, const SecondaryOffice& o) {
 }
 
 void delete_secondary_office(db::Connection& c, std::string_view id, std::string_view company_id) {
-  db::require_transaction(c, "delete_secondary_office");
-  auto st = c.cached("DELETE FROM secondary_offices WHERE id=?1 AND company_id=?2");
-  st.bind(1, id).bind(2, company_id);
-  st.run();
+  delete_by_id(c, "delete_secondary_office", "secondary_offices", id, company_id);
 }
 
 }  // namespace store

@@ -7,7 +7,7 @@ import { useState, type FormEvent, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
 import { Icon } from "../../components/Icon";
-import { ListBody, ListHead, MessagePage } from "../../components/ListParts";
+import { ListBody, ListHead, MessagePage, type ListQuery } from "../../components/ListParts";
 import { NumberInput } from "../../components/NumberInput";
 import { Tabs } from "../../components/parts";
 import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
@@ -119,6 +119,39 @@ function Empty({ title, hint, testId }: { title: string; hint: string; testId: s
   );
 }
 
+/** One tab's list: the loading and error states, then the table with its empty row. */
+function TabTable(props: {
+  query: ListQuery;
+  errorLabel: string;
+  testId: string;
+  head: ReactNode;
+  columns: number;
+  empty: { title: string; hint: string; testId: string } | null;
+  children: ReactNode;
+}) {
+  const { t } = useTranslation();
+  return (
+    <ListBody query={props.query} loading={t("productie.loading")} errorLabel={props.errorLabel} empty={null}>
+      <table className="w-full border-collapse" data-testid={props.testId}>
+        <thead>
+          <tr>{props.head}</tr>
+        </thead>
+        <tbody>
+          {props.empty ? (
+            <tr>
+              <td colSpan={props.columns}>
+                <Empty {...props.empty} />
+              </td>
+            </tr>
+          ) : (
+            props.children
+          )}
+        </tbody>
+      </table>
+    </ListBody>
+  );
+}
+
 function StatusBadge({ status }: { status: string }) {
   const { t } = useTranslation();
   const known: Record<string, [string, string]> = {
@@ -227,106 +260,94 @@ function ListView(props: {
           />
         </div>
         {props.tab === "bom" ? (
-          <ListBody query={props.bomsQuery} loading={t("productie.loading")} errorLabel={t("productie.bom.title")} empty={null}>
-            <table className="w-full border-collapse" data-testid="bom-table">
-              <thead>
-                <tr>
-                  <th className={th}>{t("productie.bom.colProduct")}</th>
-                  <th className={`${th} w-[150px]`}>{t("productie.bom.colComponents")}</th>
-                  <th className={`${thNum} w-[150px]`}>{t("productie.bom.colCost")}</th>
-                </tr>
-              </thead>
-              <tbody>
-                {bomRows.length === 0 ? (
-                  <tr>
-                    <td colSpan={3}>
-                      <Empty title={t("productie.bom.empty")} hint={t("productie.bom.emptyHint")} testId="bom-empty" />
-                    </td>
-                  </tr>
-                ) : (
-                  bomRows.map((b) => (
-                    <tr key={b.id} data-testid="bom-row">
-                      <td className={td}>
-                        <span className="font-semibold">{b.name}</span> — {look.productName(b.productId)}
-                      </td>
-                      <td className={td}>—</td>
-                      <td className={`${td} text-right whitespace-nowrap`}>
-                        <button type="button" className="btn h-7 px-2.5 text-[12px]" disabled={edit.isPending} onClick={() => edit.mutate(b.id)}>
-                          {t("productie.bom.edit")}
-                        </button>
-                        <button type="button" className="btn h-7 px-2.5 text-[12px]" disabled={remove.isPending} onClick={() => void askDelete(b)}>
-                          {t("productie.bom.delete")}
-                        </button>
-                      </td>
-                    </tr>
-                  ))
-                )}
-              </tbody>
-            </table>
-          </ListBody>
+          <TabTable
+            query={props.bomsQuery}
+            errorLabel={t("productie.bom.title")}
+            testId="bom-table"
+            columns={3}
+            head={
+              <>
+                <th className={th}>{t("productie.bom.colProduct")}</th>
+                <th className={`${th} w-[150px]`}>{t("productie.bom.colComponents")}</th>
+                <th className={`${thNum} w-[150px]`}>{t("productie.bom.colCost")}</th>
+              </>
+            }
+            empty={bomRows.length === 0 ? { title: t("productie.bom.empty"), hint: t("productie.bom.emptyHint"), testId: "bom-empty" } : null}
+          >
+            {bomRows.map((b) => (
+              <tr key={b.id} data-testid="bom-row">
+                <td className={td}>
+                  <span className="font-semibold">{b.name}</span> — {look.productName(b.productId)}
+                </td>
+                <td className={td}>—</td>
+                <td className={`${td} text-right whitespace-nowrap`}>
+                  <button type="button" className="btn h-7 px-2.5 text-[12px]" disabled={edit.isPending} onClick={() => edit.mutate(b.id)}>
+                    {t("productie.bom.edit")}
+                  </button>
+                  <button type="button" className="btn h-7 px-2.5 text-[12px]" disabled={remove.isPending} onClick={() => void askDelete(b)}>
+                    {t("productie.bom.delete")}
+                  </button>
+                </td>
+              </tr>
+            ))}
+          </TabTable>
         ) : (
-          <ListBody query={orders} loading={t("productie.loading")} errorLabel={t("productie.order.title")} empty={null}>
-            <table className="w-full border-collapse" data-testid="order-table">
-              <thead>
-                <tr>
-                  <th className={th}>{t("productie.order.colStatus")}</th>
-                  <th className={th}>{t("productie.order.colDate")}</th>
-                  <th className={th}>{t("productie.order.colBom")}</th>
-                  <th className={th}>{t("productie.order.colProduct")}</th>
-                  <th className={th}>{t("productie.order.colGestiune")}</th>
-                  <th className={thNum}>{t("productie.order.colQty")}</th>
-                  <th className={thNum}>{t("productie.order.colFullCost")}</th>
-                  <th className={thNum} />
+          <TabTable
+            query={orders}
+            errorLabel={t("productie.order.title")}
+            testId="order-table"
+            columns={8}
+            head={
+              <>
+                <th className={th}>{t("productie.order.colStatus")}</th>
+                <th className={th}>{t("productie.order.colDate")}</th>
+                <th className={th}>{t("productie.order.colBom")}</th>
+                <th className={th}>{t("productie.order.colProduct")}</th>
+                <th className={th}>{t("productie.order.colGestiune")}</th>
+                <th className={thNum}>{t("productie.order.colQty")}</th>
+                <th className={thNum}>{t("productie.order.colFullCost")}</th>
+                <th className={thNum} />
+              </>
+            }
+            empty={orderRows.length === 0 ? { title: t("productie.order.empty"), hint: t("productie.order.emptyHint"), testId: "order-empty" } : null}
+          >
+            {orderRows.map((o) => {
+              const day = shownDate(o);
+              return (
+                <tr key={o.id} data-testid="order-row" className={o.status === "cancelled" ? "opacity-50" : ""}>
+                  <td className={td}>
+                    <StatusBadge status={o.status} />
+                  </td>
+                  <td className={`${td} whitespace-nowrap`}>
+                    {formatDateDots(day.date)}
+                    {day.planned ? ` ${t("productie.order.plannedSuffix")}` : ""}
+                  </td>
+                  <td className={td}>{look.bomName(o.bomId)}</td>
+                  <td className={td}>{look.productName(o.productId)}</td>
+                  <td className={td}>{look.locationName(o.gestiuneId)}</td>
+                  <td className={`${td} ${numCell}`}>{formatQty(o.qtyProduced)}</td>
+                  <td className={`${td} ${numCell}`}>{o.status === "finalized" ? formatAmount(o.fullCost) : "—"}</td>
+                  <td className={`${td} text-right whitespace-nowrap`}>
+                    {OPEN_STATUSES.includes(o.status) && (
+                      <>
+                        <button type="button" className="btn h-7 px-2.5 text-[12px] text-green-700 border-green-600" disabled={execute.isPending} onClick={() => void askExecute(o)} data-testid="order-execute">
+                          {t("productie.order.planned.executeBtn")}
+                        </button>{" "}
+                        <button type="button" className="btn h-7 px-2.5 text-[12px] text-red-700 border-red-600" disabled={cancel.isPending} onClick={() => void askCancel(o)} data-testid="order-cancel">
+                          {t("productie.order.planned.cancelBtn")}
+                        </button>
+                      </>
+                    )}
+                    {o.status === "finalized" && (
+                      <button type="button" className="btn h-7 px-2.5 text-[12px]" onClick={() => props.onOpen({ mode: "order-detail", orderId: o.id })} data-testid="order-detail">
+                        {t("productie.order.viewDetail")}
+                      </button>
+                    )}
+                  </td>
                 </tr>
-              </thead>
-              <tbody>
-                {orderRows.length === 0 ? (
-                  <tr>
-                    <td colSpan={8}>
-                      <Empty title={t("productie.order.empty")} hint={t("productie.order.emptyHint")} testId="order-empty" />
-                    </td>
-                  </tr>
-                ) : (
-                  orderRows.map((o) => {
-                    const day = shownDate(o);
-                    return (
-                      <tr key={o.id} data-testid="order-row" className={o.status === "cancelled" ? "opacity-50" : ""}>
-                        <td className={td}>
-                          <StatusBadge status={o.status} />
-                        </td>
-                        <td className={`${td} whitespace-nowrap`}>
-                          {formatDateDots(day.date)}
-                          {day.planned ? ` ${t("productie.order.plannedSuffix")}` : ""}
-                        </td>
-                        <td className={td}>{look.bomName(o.bomId)}</td>
-                        <td className={td}>{look.productName(o.productId)}</td>
-                        <td className={td}>{look.locationName(o.gestiuneId)}</td>
-                        <td className={`${td} ${numCell}`}>{formatQty(o.qtyProduced)}</td>
-                        <td className={`${td} ${numCell}`}>{o.status === "finalized" ? formatAmount(o.fullCost) : "—"}</td>
-                        <td className={`${td} text-right whitespace-nowrap`}>
-                          {OPEN_STATUSES.includes(o.status) && (
-                            <>
-                              <button type="button" className="btn h-7 px-2.5 text-[12px] text-green-700 border-green-600" disabled={execute.isPending} onClick={() => void askExecute(o)} data-testid="order-execute">
-                                {t("productie.order.planned.executeBtn")}
-                              </button>{" "}
-                              <button type="button" className="btn h-7 px-2.5 text-[12px] text-red-700 border-red-600" disabled={cancel.isPending} onClick={() => void askCancel(o)} data-testid="order-cancel">
-                                {t("productie.order.planned.cancelBtn")}
-                              </button>
-                            </>
-                          )}
-                          {o.status === "finalized" && (
-                            <button type="button" className="btn h-7 px-2.5 text-[12px]" onClick={() => props.onOpen({ mode: "order-detail", orderId: o.id })} data-testid="order-detail">
-                              {t("productie.order.viewDetail")}
-                            </button>
-                          )}
-                        </td>
-                      </tr>
-                    );
-                  })
-                )}
-              </tbody>
-            </table>
-          </ListBody>
+              );
+            })}
+          </TabTable>
         )}
       </div>
     </section>
@@ -530,22 +551,62 @@ function LocationSelect({ look, value, onChange }: { look: Lookups; value: strin
   );
 }
 
-function ProduceForm(props: { companyId: string; look: Lookups; onCancel: () => void; onDone: (orderId: string) => void }) {
-  const { t } = useTranslation();
-  const qc = useQueryClient();
+/** What the one-step and the planned order forms both ask: the recipe, place, quantity, day, costs and notes. */
+function useOrderDraft(look: Lookups) {
   const [bomId, setBomId] = useState("");
-  const [gestiuneId, setGestiuneId] = useState(props.look.locations[0]?.id ?? "");
+  const [gestiuneId, setGestiuneId] = useState(look.locations[0]?.id ?? "");
   const [qty, setQty] = useState<string | null>("");
   const [date, setDate] = useState(localToday());
   const [notes, setNotes] = useState("");
   const [labour, setLabour] = useState<string | null>("0");
   const [overhead, setOverhead] = useState<string | null>("0");
+  const [tried, setTried] = useState(false);
+  const location = gestiuneId || look.locations[0]?.id || "";
+  return { bomId, setBomId, setGestiuneId, location, qty, setQty, date, setDate, notes, setNotes, labour, setLabour, overhead, setOverhead, tried, setTried };
+}
+
+type OrderDraft = ReturnType<typeof useOrderDraft>;
+
+function OrderFields(props: { companyId: string; look: Lookups; draft: OrderDraft; withOutput: boolean; dateLabel: string; notesTestId?: string }) {
+  const { t } = useTranslation();
+  const d = props.draft;
+  return (
+    <>
+      <Labelled text={t("productie.order.fieldBom")} wide>
+        <BomSelect look={props.look} value={d.bomId} onChange={d.setBomId} />
+      </Labelled>
+      <BomBox companyId={props.companyId} bomId={d.bomId} look={props.look} withOutput={props.withOutput} />
+      <Labelled text={t("productie.order.fieldGestiune")}>
+        <LocationSelect look={props.look} value={d.location} onChange={d.setGestiuneId} />
+      </Labelled>
+      <Labelled text={t("productie.order.fieldQty")}>
+        <NumberInput required allowNegative={false} maxDecimals={6} value={d.qty} onChange={d.setQty} showError={d.tried && !positive(d.qty)} data-testid="order-qty" />
+      </Labelled>
+      <Labelled text={props.dateLabel}>
+        <DateField className="input" required value={d.date} onChange={d.setDate} data-testid="order-date" />
+      </Labelled>
+      <Labelled text={t("productie.order.fieldLabourCost")}>
+        <NumberInput allowNegative={false} maxDecimals={2} minDecimals={2} value={d.labour} onChange={d.setLabour} data-testid="order-labour" />
+      </Labelled>
+      <Labelled text={t("productie.order.fieldOverheadCost")}>
+        <NumberInput allowNegative={false} maxDecimals={2} minDecimals={2} value={d.overhead} onChange={d.setOverhead} data-testid="order-overhead" />
+      </Labelled>
+      <Labelled text={t("productie.order.fieldNotes")} wide>
+        <textarea className="input" rows={2} value={d.notes} onChange={(e) => d.setNotes(e.target.value)} data-testid={props.notesTestId} />
+      </Labelled>
+    </>
+  );
+}
+
+function ProduceForm(props: { companyId: string; look: Lookups; onCancel: () => void; onDone: (orderId: string) => void }) {
+  const { t } = useTranslation();
+  const qc = useQueryClient();
+  const draft = useOrderDraft(props.look);
+  const { bomId, location, qty, date, notes, labour, overhead } = draft;
   const [advanced, setAdvanced] = useState(false);
   const [fixed, setFixed] = useState<string | null>("");
   const [variable, setVariable] = useState<string | null>("");
   const [capacity, setCapacity] = useState<string | null>("");
-  const [tried, setTried] = useState(false);
-  const location = gestiuneId || props.look.locations[0]?.id || "";
   const run = useMutation({
     mutationFn: () =>
       api.productie.produce(props.companyId, {
@@ -571,7 +632,7 @@ function ProduceForm(props: { companyId: string; look: Lookups; onCancel: () => 
   const preview = unabsorbedPreview(advanced, fixed ?? "", capacity ?? "", qty ?? "");
   const submit = (e: FormEvent) => {
     e.preventDefault();
-    setTried(true);
+    draft.setTried(true);
     if (!positive(qty) || labour === null || overhead === null || fixed === null || variable === null || capacity === null || date === "") return;
     run.mutate();
   };
@@ -579,28 +640,7 @@ function ProduceForm(props: { companyId: string; look: Lookups; onCancel: () => 
     <section className="page" data-testid="produce-form">
       <FormHead title={t("productie.order.new")} onBack={props.onCancel} />
       <form className="card p-4 gap-3 grid grid-cols-2 max-w-[860px]" onSubmit={submit}>
-        <Labelled text={t("productie.order.fieldBom")} wide>
-          <BomSelect look={props.look} value={bomId} onChange={setBomId} />
-        </Labelled>
-        <BomBox companyId={props.companyId} bomId={bomId} look={props.look} withOutput />
-        <Labelled text={t("productie.order.fieldGestiune")}>
-          <LocationSelect look={props.look} value={location} onChange={setGestiuneId} />
-        </Labelled>
-        <Labelled text={t("productie.order.fieldQty")}>
-          <NumberInput required allowNegative={false} maxDecimals={6} value={qty} onChange={setQty} showError={tried && !positive(qty)} data-testid="order-qty" />
-        </Labelled>
-        <Labelled text={t("productie.order.fieldDate")}>
-          <DateField className="input" required value={date} onChange={setDate} data-testid="order-date" />
-        </Labelled>
-        <Labelled text={t("productie.order.fieldLabourCost")}>
-          <NumberInput allowNegative={false} maxDecimals={2} minDecimals={2} value={labour} onChange={setLabour} data-testid="order-labour" />
-        </Labelled>
-        <Labelled text={t("productie.order.fieldOverheadCost")}>
-          <NumberInput allowNegative={false} maxDecimals={2} minDecimals={2} value={overhead} onChange={setOverhead} data-testid="order-overhead" />
-        </Labelled>
-        <Labelled text={t("productie.order.fieldNotes")} wide>
-          <textarea className="input" rows={2} value={notes} onChange={(e) => setNotes(e.target.value)} data-testid="order-notes" />
-        </Labelled>
+        <OrderFields companyId={props.companyId} look={props.look} draft={draft} withOutput dateLabel={t("productie.order.fieldDate")} notesTestId="order-notes" />
         <div className="col-span-2">
           <button type="button" className="btn h-7 px-2.5 text-[12px]" onClick={() => setAdvanced((a) => !a)} data-testid="order-advanced">
             {advanced ? "▲" : "▶"} {t("productie.order.advancedAbsorption")}
@@ -641,15 +681,8 @@ function ProduceForm(props: { companyId: string; look: Lookups; onCancel: () => 
 function PlannedForm(props: { companyId: string; look: Lookups; onDone: () => void }) {
   const { t } = useTranslation();
   const qc = useQueryClient();
-  const [bomId, setBomId] = useState("");
-  const [gestiuneId, setGestiuneId] = useState(props.look.locations[0]?.id ?? "");
-  const [qty, setQty] = useState<string | null>("");
-  const [date, setDate] = useState(localToday());
-  const [labour, setLabour] = useState<string | null>("0");
-  const [overhead, setOverhead] = useState<string | null>("0");
-  const [notes, setNotes] = useState("");
-  const [tried, setTried] = useState(false);
-  const location = gestiuneId || props.look.locations[0]?.id || "";
+  const draft = useOrderDraft(props.look);
+  const { bomId, location, qty, date, notes, labour, overhead } = draft;
   const plan = useMutation({
     mutationFn: () =>
       api.productie.createPlannedOrder(props.companyId, {
@@ -670,7 +703,7 @@ function PlannedForm(props: { companyId: string; look: Lookups; onDone: () => vo
   });
   const submit = (e: FormEvent) => {
     e.preventDefault();
-    setTried(true);
+    draft.setTried(true);
     if (!positive(qty) || labour === null || overhead === null || date === "") return;
     plan.mutate();
   };
@@ -678,28 +711,7 @@ function PlannedForm(props: { companyId: string; look: Lookups; onDone: () => vo
     <section className="page" data-testid="planned-form">
       <FormHead title={t("productie.order.planned.title")} onBack={props.onDone} />
       <form className="card p-4 gap-3 grid grid-cols-2 max-w-[860px]" onSubmit={submit}>
-        <Labelled text={t("productie.order.fieldBom")} wide>
-          <BomSelect look={props.look} value={bomId} onChange={setBomId} />
-        </Labelled>
-        <BomBox companyId={props.companyId} bomId={bomId} look={props.look} withOutput={false} />
-        <Labelled text={t("productie.order.fieldGestiune")}>
-          <LocationSelect look={props.look} value={location} onChange={setGestiuneId} />
-        </Labelled>
-        <Labelled text={t("productie.order.fieldQty")}>
-          <NumberInput required allowNegative={false} maxDecimals={6} value={qty} onChange={setQty} showError={tried && !positive(qty)} data-testid="order-qty" />
-        </Labelled>
-        <Labelled text={t("productie.order.fieldPlannedDate")}>
-          <DateField className="input" required value={date} onChange={setDate} data-testid="order-date" />
-        </Labelled>
-        <Labelled text={t("productie.order.fieldLabourCost")}>
-          <NumberInput allowNegative={false} maxDecimals={2} minDecimals={2} value={labour} onChange={setLabour} data-testid="order-labour" />
-        </Labelled>
-        <Labelled text={t("productie.order.fieldOverheadCost")}>
-          <NumberInput allowNegative={false} maxDecimals={2} minDecimals={2} value={overhead} onChange={setOverhead} data-testid="order-overhead" />
-        </Labelled>
-        <Labelled text={t("productie.order.fieldNotes")} wide>
-          <textarea className="input" rows={2} value={notes} onChange={(e) => setNotes(e.target.value)} />
-        </Labelled>
+        <OrderFields companyId={props.companyId} look={props.look} draft={draft} withOutput={false} dateLabel={t("productie.order.fieldPlannedDate")} />
         <div className="col-span-2 gap-2 flex">
           <button type="submit" className="btn primary" disabled={plan.isPending} data-testid="planned-submit">
             {plan.isPending ? t("productie.order.planned.saving") : t("productie.order.planned.submit")}

@@ -6,17 +6,17 @@ import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
-import { IconButton, ListHead, MessagePage, ScrollTable } from "../../components/ListParts";
+import { IconButton, MessagePage } from "../../components/ListParts";
 import { NumberInput } from "../../components/NumberInput";
 import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
 import { Chip } from "../../components/parts";
-import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { provisionsApi } from "../../lib/api";
 import { formatMoney } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
-import { currentMonth, fieldLabel, ModalShell, Required } from "../periodDocs/parts";
+import { currentMonth, fieldLabel, Required } from "../periodDocs/parts";
+import { HeadMonth, RecordDialog, RegisterPage, RegisterTable, useConfirmedDelete, useDialogSave } from "../periodDocs/register";
 
 export type Provision = {
   id: string;
@@ -53,23 +53,22 @@ function ProvisionList({ companyId }: { companyId: string }) {
   const [creating, setCreating] = useState(false);
   const list = useQuery({ queryKey: key(companyId), queryFn: () => provisionsApi.list(companyId) as Promise<Provision[]> });
   const rows = list.data ?? [];
-  const refresh = () => void qc.invalidateQueries({ queryKey: key(companyId) });
 
   const reverse = useMutation({
     mutationFn: (p: { id: string; period: string }) => provisionsApi.reverse(p.id, companyId, p.period),
     onSuccess: () => {
-      refresh();
+      void qc.invalidateQueries({ queryKey: key(companyId) });
       notify.success(t("provisions.notify.reversed"));
     },
     onError: (e) => notify.error(errorText(e, t("provisions.notify.reverseError"))),
   });
-  const remove = useMutation({
-    mutationFn: (id: string) => provisionsApi.delete(id, companyId),
-    onSuccess: () => {
-      refresh();
-      notify.success(t("provisions.notify.deleted"));
-    },
-    onError: (e) => notify.error(errorText(e, t("provisions.notify.deleteError"))),
+  const remove = useConfirmedDelete<Provision>({
+    remove: (id) => provisionsApi.delete(id, companyId),
+    listKey: key(companyId),
+    confirmTitle: t("provisions.confirm.deleteTitle"),
+    confirmMessage: (p) => t("provisions.confirm.deleteMsg", { description: p.description, interpolation: { escapeValue: false } }),
+    deleted: t("provisions.notify.deleted"),
+    deleteError: t("provisions.notify.deleteError"),
   });
   const askReverse = async (p: Provision) => {
     const month = period;
@@ -79,103 +78,79 @@ function ProvisionList({ companyId }: { companyId: string }) {
     );
     if (yes) reverse.mutate({ id: p.id, period: month });
   };
-  const askDelete = async (p: Provision) => {
-    const yes = await confirmAction(t("provisions.confirm.deleteMsg", { description: p.description, interpolation: { escapeValue: false } }), {
-      title: t("provisions.confirm.deleteTitle"),
-      kind: "warning",
-    });
-    if (yes) remove.mutate(p.id);
-  };
 
   return (
-    <section className="page" data-testid="provisions">
-      <ListHead title={t("provisions.title")} subtitle={<p className="mx-0 mt-1 mb-0 text-[13px] text-(--text-dim)">{t("provisions.sub", { count: rows.length })}</p>}>
+    <RegisterPage
+      testId="provisions"
+      title={t("provisions.title")}
+      sub={t("provisions.sub", { count: rows.length })}
+      tools={
         <div className="gap-2 flex items-center">
-          <input
-            type="month"
-            className="input w-[150px]"
-            value={period}
-            title={t("provisions.periodTitle")}
-            aria-label={t("provisions.periodTitle")}
-            onChange={(e) => setPeriod(e.target.value)}
-          />
+          <HeadMonth value={period} label={t("provisions.periodTitle")} onChange={setPeriod} />
           <button type="button" className="btn primary" onClick={() => setCreating(true)}>
             <Icon name="plus" />
             {t("provisions.create")}
           </button>
         </div>
-      </ListHead>
-      <div className="card p-0">
-        {list.isPending ? (
-          <p className="p-4 m-0 text-(--text-dim)">{t("provisions.loading")}</p>
-        ) : list.isError ? (
-          <div className="p-3">
-            <QueryErrorPanel error={list.error} label={t("provisions.errorLabel")} />
-          </div>
-        ) : (
-          <ScrollTable className="w-full border-collapse min-w-[720px]" testId="provisions-table">
-            <thead>
-              <tr>
-                <th className={th}>{t("provisions.table.account")}</th>
-                <th className={th}>{t("provisions.table.description")}</th>
-                <th className={thNum}>{t("provisions.table.amount")}</th>
-                <th className={th}>{t("provisions.table.deductible")}</th>
-                <th className={th}>{t("provisions.table.status")}</th>
-                <th className={`${th} w-[80px]`} />
-              </tr>
-            </thead>
-            <tbody>
-              {rows.length === 0 ? (
-                <tr>
-                  <td colSpan={6} className="p-8 text-center text-(--text-dim)" data-testid="provisions-empty">
-                    <Icon name="scale" size={22} />
-                    <div className="mt-2 font-semibold text-(--text)">{t("provisions.empty.title")}</div>
-                    <div className="text-[12.5px]">{t("provisions.empty.hint")}</div>
-                  </td>
-                </tr>
+      }
+    >
+      <RegisterTable
+        query={list}
+        loading={t("provisions.loading")}
+        errorLabel={t("provisions.errorLabel")}
+        tableClass="w-full border-collapse min-w-[720px]"
+        testId="provisions-table"
+        columns={6}
+        head={
+          <>
+            <th className={th}>{t("provisions.table.account")}</th>
+            <th className={th}>{t("provisions.table.description")}</th>
+            <th className={thNum}>{t("provisions.table.amount")}</th>
+            <th className={th}>{t("provisions.table.deductible")}</th>
+            <th className={th}>{t("provisions.table.status")}</th>
+            <th className={`${th} w-[80px]`} />
+          </>
+        }
+        empty={rows.length === 0 ? { testId: "provisions-empty", icon: "scale", title: t("provisions.empty.title"), hint: t("provisions.empty.hint") } : null}
+      >
+        {rows.map((p) => (
+          <tr key={p.id} data-testid="provision-row">
+            <td className={`${td} tabular-nums`}>{p.account15x}</td>
+            <td className={td}>{p.description}</td>
+            <td className={`${td} ${numCell} font-semibold`}>{formatMoney(p.amount)}</td>
+            <td className={td}>
+              {p.deductible ? <Chip kind="paid">{t("provisions.chip.deductible")}</Chip> : <span className="chip">{t("provisions.chip.nonDeductible")}</span>}
+            </td>
+            <td className={td}>
+              {p.status === "reversed" ? (
+                <span className="chip" data-testid="provision-status">
+                  {t("provisions.chip.reversed", { period: p.reversedPeriod ?? "" })}
+                </span>
               ) : (
-                rows.map((p) => (
-                  <tr key={p.id} data-testid="provision-row">
-                    <td className={`${td} tabular-nums`}>{p.account15x}</td>
-                    <td className={td}>{p.description}</td>
-                    <td className={`${td} ${numCell} font-semibold`}>{formatMoney(p.amount)}</td>
-                    <td className={td}>
-                      {p.deductible ? <Chip kind="paid">{t("provisions.chip.deductible")}</Chip> : <span className="chip">{t("provisions.chip.nonDeductible")}</span>}
-                    </td>
-                    <td className={td}>
-                      {p.status === "reversed" ? (
-                        <span className="chip" data-testid="provision-status">
-                          {t("provisions.chip.reversed", { period: p.reversedPeriod ?? "" })}
-                        </span>
-                      ) : (
-                        <span data-testid="provision-status">
-                          <Chip kind="sent">{t("provisions.chip.active")}</Chip>
-                        </span>
-                      )}
-                    </td>
-                    <td className={`${td} text-right whitespace-nowrap`}>
-                      {p.status === "active" && (
-                        <IconButton small label={t("provisions.row.reverseIn", { period })} disabled={reverse.isPending} onClick={() => void askReverse(p)}>
-                          <Icon name="undo" size={14} />
-                        </IconButton>
-                      )}
-                      <IconButton small className="text-(--danger)" label={t("provisions.row.delete")} disabled={remove.isPending} onClick={() => void askDelete(p)}>
-                        <Icon name="trash" size={14} />
-                      </IconButton>
-                    </td>
-                  </tr>
-                ))
+                <span data-testid="provision-status">
+                  <Chip kind="sent">{t("provisions.chip.active")}</Chip>
+                </span>
               )}
-            </tbody>
-          </ScrollTable>
-        )}
-      </div>
-      {creating && <ProvisionForm companyId={companyId} onClose={() => setCreating(false)} onSaved={refresh} />}
-    </section>
+            </td>
+            <td className={`${td} text-right whitespace-nowrap`}>
+              {p.status === "active" && (
+                <IconButton small label={t("provisions.row.reverseIn", { period })} disabled={reverse.isPending} onClick={() => void askReverse(p)}>
+                  <Icon name="undo" size={14} />
+                </IconButton>
+              )}
+              <IconButton small className="text-(--danger)" label={t("provisions.row.delete")} disabled={remove.pending} onClick={() => void remove.ask(p)}>
+                <Icon name="trash" size={14} />
+              </IconButton>
+            </td>
+          </tr>
+        ))}
+      </RegisterTable>
+      {creating && <ProvisionForm companyId={companyId} onClose={() => setCreating(false)} />}
+    </RegisterPage>
   );
 }
 
-function ProvisionForm({ companyId, onClose, onSaved }: { companyId: string; onClose: () => void; onSaved: () => void }) {
+function ProvisionForm({ companyId, onClose }: { companyId: string; onClose: () => void }) {
   const { t } = useTranslation();
   const [account, setAccount] = useState<string>("1511");
   const [amount, setAmount] = useState<string | null>("");
@@ -188,14 +163,12 @@ function ProvisionForm({ companyId, onClose, onSaved }: { companyId: string; onC
   const [c3, setC3] = useState(false);
   const [tried, setTried] = useState(false);
 
-  const save = useMutation({
-    mutationFn: (input: Record<string, unknown>) => provisionsApi.create(input),
-    onSuccess: () => {
-      onSaved();
-      notify.success(t("provisions.notify.created"));
-      onClose();
-    },
-    onError: (e) => notify.error(errorText(e, t("provisions.notify.createError"))),
+  const save = useDialogSave({
+    save: (input) => provisionsApi.create(input),
+    listKey: key(companyId),
+    saved: t("provisions.notify.created"),
+    saveError: t("provisions.notify.createError"),
+    onClose,
   });
   const ready = c1 && c2 && c3 && !save.isPending;
   const submit = () => {
@@ -217,91 +190,86 @@ function ProvisionForm({ companyId, onClose, onSaved }: { companyId: string; onC
   const box = "gap-2 flex items-center text-[13px] text-(--text)";
 
   return (
-    <ModalShell testId="provision-form" title={t("provisions.modal.title")} subtitle={t("provisions.modal.subtitle")} closeLabel={t("provisions.modal.close")} onClose={onClose}>
-      <form
-        noValidate
-        className="modal-body pt-3.5 gap-3.5 flex flex-col"
-        onSubmit={(e) => {
-          e.preventDefault();
-          submit();
-        }}
-      >
-        <div className="gap-3 grid grid-cols-2">
-          <label className={fieldLabel}>
-            <span>
-              {t("provisions.modal.account")}
-              <Required />
-            </span>
-            <select className="input" value={account} aria-label={t("provisions.modal.account")} onChange={(e) => setAccount(e.target.value)}>
-              {PROVISION_ACCOUNTS.map((code) => (
-                <option key={code} value={code}>
-                  {code} — {t(`provisions.accounts.${code}`)}
-                </option>
-              ))}
-            </select>
-          </label>
-          <label className={fieldLabel}>
-            <span>
-              {t("provisions.modal.amount")}
-              <Required />
-            </span>
-            <NumberInput
-              className="input text-right"
-              inputMode="decimal"
-              value={amount}
-              minDecimals={2}
-              maxDecimals={2}
-              allowNegative={false}
-              showError={tried}
-              placeholder="10000.00"
-              aria-label={t("provisions.modal.amount")}
-              onChange={setAmount}
-            />
-          </label>
-          <label className={`${fieldLabel} col-span-2`}>
-            <span>
-              {t("provisions.modal.description")}
-              <Required />
-            </span>
-            <input className="input" value={description} placeholder={t("provisions.modal.descriptionPh")} aria-label={t("provisions.modal.description")} onChange={(e) => setDescription(e.target.value)} />
-          </label>
-          <label className={fieldLabel}>
-            <span>{t("provisions.modal.probability")}</span>
-            <input className="input" value={probability} aria-label={t("provisions.modal.probability")} onChange={(e) => setProbability(e.target.value)} />
-          </label>
-          <label className={fieldLabel}>
-            <span>{t("provisions.modal.createdMonth")}</span>
-            <input type="month" className="input" value={month} aria-label={t("provisions.modal.createdMonth")} onChange={(e) => setMonth(e.target.value)} />
-          </label>
-          <label className={`${box} col-span-2`}>
-            <input type="checkbox" checked={deductible} onChange={(e) => setDeductible(e.target.checked)} />
-            {t("provisions.modal.deductibleLabel")}
-          </label>
-        </div>
-        <div className="pt-3 gap-2 border-t border-t-(--border) flex flex-col">
-          <div className="font-semibold text-[12.5px] text-(--text-muted)">{t("provisions.modal.conditionsTitle")}</div>
-          <label className={box}>
-            <input type="checkbox" checked={c1} onChange={(e) => setC1(e.target.checked)} />
-            {t("provisions.modal.c1")}
-          </label>
-          <label className={box}>
-            <input type="checkbox" checked={c2} onChange={(e) => setC2(e.target.checked)} />
-            {t("provisions.modal.c2")}
-          </label>
-          <label className={box}>
-            <input type="checkbox" checked={c3} onChange={(e) => setC3(e.target.checked)} />
-            {t("provisions.modal.c3")}
-          </label>
-        </div>
-        <div className="gap-2 flex justify-end">
-          <button type="button" className="btn" disabled={save.isPending} onClick={onClose}>
-            {t("provisions.modal.cancel")}
-          </button>
-          <button type="submit" className="btn primary" disabled={!ready}>
-            {save.isPending ? t("provisions.modal.posting") : t("provisions.modal.submit")}
-          </button>
-        </div>
-      </form>
-    </ModalShell>
+    <RecordDialog
+      testId="provision-form"
+      title={t("provisions.modal.title")}
+      subtitle={t("provisions.modal.subtitle")}
+      closeLabel={t("provisions.modal.close")}
+      onClose={onClose}
+      onSubmit={submit}
+      pending={save.isPending}
+      submitDisabled={!ready}
+      cancelLabel={t("provisions.modal.cancel")}
+      submitLabel={t("provisions.modal.submit")}
+      busyLabel={t("provisions.modal.posting")}
+    >
+      <div className="gap-3 grid grid-cols-2">
+        <label className={fieldLabel}>
+          <span>
+            {t("provisions.modal.account")}
+            <Required />
+          </span>
+          <select className="input" value={account} aria-label={t("provisions.modal.account")} onChange={(e) => setAccount(e.target.value)}>
+            {PROVISION_ACCOUNTS.map((code) => (
+              <option key={code} value={code}>
+                {code} — {t(`provisions.accounts.${code}`)}
+              </option>
+            ))}
+          </select>
+        </label>
+        <label className={fieldLabel}>
+          <span>
+            {t("provisions.modal.amount")}
+            <Required />
+          </span>
+          <NumberInput
+            className="input text-right"
+            inputMode="decimal"
+            value={amount}
+            minDecimals={2}
+            maxDecimals={2}
+            allowNegative={false}
+            showError={tried}
+            placeholder="10000.00"
+            aria-label={t("provisions.modal.amount")}
+            onChange={setAmount}
+          />
+        </label>
+        <label className={`${fieldLabel} col-span-2`}>
+          <span>
+            {t("provisions.modal.description")}
+            <Required />
+          </span>
+          <input className="input" value={description} placeholder={t("provisions.modal.descriptionPh")} aria-label={t("provisions.modal.description")} onChange={(e) => setDescription(e.target.value)} />
+        </label>
+        <label className={fieldLabel}>
+          <span>{t("provisions.modal.probability")}</span>
+          <input className="input" value={probability} aria-label={t("provisions.modal.probability")} onChange={(e) => setProbability(e.target.value)} />
+        </label>
+        <label className={fieldLabel}>
+          <span>{t("provisions.modal.createdMonth")}</span>
+          <input type="month" className="input" value={month} aria-label={t("provisions.modal.createdMonth")} onChange={(e) => setMonth(e.target.value)} />
+        </label>
+        <label className={`${box} col-span-2`}>
+          <input type="checkbox" checked={deductible} onChange={(e) => setDeductible(e.target.checked)} />
+          {t("provisions.modal.deductibleLabel")}
+        </label>
+      </div>
+      <div className="pt-3 gap-2 border-t border-t-(--border) flex flex-col">
+        <div className="font-semibold text-[12.5px] text-(--text-muted)">{t("provisions.modal.conditionsTitle")}</div>
+        <label className={box}>
+          <input type="checkbox" checked={c1} onChange={(e) => setC1(e.target.checked)} />
+          {t("provisions.modal.c1")}
+        </label>
+        <label className={box}>
+          <input type="checkbox" checked={c2} onChange={(e) => setC2(e.target.checked)} />
+          {t("provisions.modal.c2")}
+        </label>
+        <label className={box}>
+          <input type="checkbox" checked={c3} onChange={(e) => setC3(e.target.checked)} />
+          {t("provisions.modal.c3")}
+        </label>
+      </div>
+    </RecordDialog>
   );
 }
