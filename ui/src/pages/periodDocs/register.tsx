@@ -3,7 +3,7 @@
 // delete of a row after a confirmation, the save of a dialog and the dialog's form.
 
 import { useMutation, useQueryClient } from "@tanstack/react-query";
-import type { ReactNode } from "react";
+import type { ComponentProps, ReactNode } from "react";
 import { Icon } from "../../components/Icon";
 import { ListHead, ScrollTable } from "../../components/ListParts";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
@@ -128,21 +128,17 @@ export function useDialogSave(opts: {
 }
 
 /** A dialog holding a record's form, with its cancel and submit buttons at the foot. */
-export function RecordDialog(props: {
-  testId: string;
-  title: string;
-  subtitle: string;
-  closeLabel: string;
-  width?: number;
-  onClose: () => void;
-  onSubmit: () => void;
-  pending: boolean;
-  submitDisabled: boolean;
-  cancelLabel: string;
-  submitLabel: string;
-  busyLabel: string;
-  children: ReactNode;
-}) {
+export function RecordDialog(
+  props: Omit<ComponentProps<typeof ModalShell>, "children"> & {
+    onSubmit: () => void;
+    pending: boolean;
+    submitDisabled: boolean;
+    cancelLabel: string;
+    submitLabel: string;
+    busyLabel: string;
+    children: ReactNode;
+  },
+) {
   return (
     <ModalShell testId={props.testId} title={props.title} subtitle={props.subtitle} closeLabel={props.closeLabel} width={props.width} onClose={props.onClose}>
       <form
