@@ -370,7 +370,7 @@ describe("issued and received invoices", () => {
     await page.getByTestId("received-row").first().waitFor({ timeout: limit(10_000) });
     const inbox = async () => (await page.getByTestId("received-row").allInnerTexts()).map((r) => r.split("\t").map((c) => c.trim()));
     const listed = await inbox();
-    assert.deepEqual(listed.map((r) => r[3]), ["FB-120", "77", "SPV-1003"]);
+    assert.deepEqual(listed.map((r) => r[2]), ["FB-120", "77", "SPV-1003"]);
     assert.match(await page.getByTestId("incomplete-banner").innerText(), /1 factură cu defalcare TVA incompletă din XML\./);
     const footer = await text("received-footer");
     assert.ok(footer.includes("net 1.000,00"), footer);
@@ -382,7 +382,7 @@ describe("issued and received invoices", () => {
     await eventually(() => sql("SELECT status FROM received_invoices WHERE id = 'r1'"), "APPROVED");
 
     await page.getByRole("tab", { name: /De revizuit/ }).click();
-    await eventually(async () => (await inbox()).map((r) => r[1].split("\n").pop()), ["Gama Servicii SRL"]);
+    await eventually(async () => (await inbox()).map((r) => r[1].split("\n").slice(-2)[0]), ["Gama Servicii SRL"]);
     await page.getByRole("tab", { name: /Toate/ }).click();
 
     // Bulk: archive two selected rows whatever their status.

@@ -156,7 +156,6 @@ export function NirDetailView(props: { companyId: string; id: string; locations:
                   <td className={`${cell} tabular-nums`}>{l.lineNo}</td>
                   <td className={cell}>
                     {l.denumire}
-                    {l.productId && <span className="ml-1.5 text-[11px] text-(--text-dim)">#{l.productId.slice(0, 8)}</span>}
                   </td>
                   <td className={cell}>{l.um ?? ""}</td>
                   <td className={`${cell} ${numCell}`}>{formatNumber(parseAmount(l.qty), 4)}</td>

@@ -205,13 +205,11 @@ export function ReceivedList() {
                   onToggle={() => setSelection(toggleAll(selection, filtered))}
                 />
                 <th className={th}>{t("received.list.col.supplier")}</th>
-                <th className={th}>{t("received.list.col.cui")}</th>
                 <th className={th}>{t("received.list.col.number")}</th>
                 <th className={th}>{t("received.list.col.date")}</th>
                 <th className={thNum}>{t("received.list.col.net")}</th>
                 <th className={thNum}>{t("received.list.col.vat")}</th>
                 <th className={thNum}>{t("received.list.col.total")}</th>
-                <th className={th}>{t("received.list.col.currency")}</th>
                 <th className={th}>{t("received.list.col.status")}</th>
                 <th className={th} />
               </tr>
@@ -225,13 +223,14 @@ export function ReceivedList() {
                     <td className={td}>
                       <span className="gap-2 inline-flex items-center max-w-[260px]">
                         <Avatar text={initials(inv.issuerName)} />
-                        <span className="overflow-hidden font-medium whitespace-nowrap text-ellipsis" title={inv.issuerName}>
-                          {inv.issuerName}
+                        {/* The supplier's fiscal code under its name: the list fits a 1024 px window. */}
+                        <span className="min-w-0 flex flex-col">
+                          <span className="overflow-hidden font-medium whitespace-nowrap text-ellipsis" title={inv.issuerName}>
+                            {inv.issuerName}
+                          </span>
+                          <span className="mono text-[11.5px] text-(--text-dim)">{inv.issuerCui}</span>
                         </span>
                       </span>
-                    </td>
-                    <td className={`mono ${td}`}>
-                      {inv.issuerCui}
                     </td>
                     <td className={`mono ${td}`}>
                       {listNumber(inv)}
@@ -243,9 +242,8 @@ export function ReceivedList() {
                     <td className={`${td} ${numCell}`} title={inv.vatAmount === null ? missingHint : undefined}>
                       {inv.vatAmount === null ? "—" : formatMoney(inv.vatAmount)}
                     </td>
-                    <td className={`${td} ${numCell} font-semibold`}>{formatMoney(inv.totalAmount)}</td>
-                    <td className={`mono ${td}`}>
-                      {inv.currency}
+                    <td className={`${td} ${numCell} font-semibold whitespace-nowrap`}>
+                      {formatMoney(inv.totalAmount)} <span className="mono text-[11.5px] font-normal text-(--text-dim)">{inv.currency}</span>
                     </td>
                     <td className={td}>
                       <ReceivedChip status={inv.status} />

@@ -60,16 +60,16 @@ function TransferPageBody({ companyId }: { companyId: string }) {
           </div>
         )}
         {!list.isPending && (
-          <ScrollTable className="w-full border-collapse min-w-[900px]" testId="transfer-table">
+          <ScrollTable className="w-full border-collapse min-w-[760px]" testId="transfer-table">
             <thead>
               <tr>
-                <th className={`${th} w-[120px]`}>{t("stockTransfer.colDate")}</th>
+                <th className={`${th} w-[100px]`}>{t("stockTransfer.colDate")}</th>
                 <th className={th}>{t("stockTransfer.colProduct")}</th>
-                <th className={`${th} w-[150px]`}>{t("stockTransfer.colFrom")}</th>
-                <th className={`${th} w-[160px]`}>{t("stockTransfer.colTo")}</th>
+                <th className={`${th} w-[130px]`}>{t("stockTransfer.colFrom")}</th>
+                <th className={`${th} w-[130px]`}>{t("stockTransfer.colTo")}</th>
                 <th className={`${thNum} w-[100px]`}>{t("stockTransfer.colQty")}</th>
                 <th className={`${thNum} w-[120px]`}>{t("stockTransfer.colValue")}</th>
-                <th className={`${th} w-[130px]`}>{t("stockTransfer.colRef")}</th>
+                <th className={`${th} w-[110px]`}>{t("stockTransfer.colRef")}</th>
               </tr>
             </thead>
             <tbody>
