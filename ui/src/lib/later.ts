@@ -8,10 +8,12 @@ export const LATER_COMMANDS = {
   fetch_bnr_rate: true,
   /** The invoice list's payment column and chips. */
   list_payments: true,
-  /** The invoice list's exports and imports for other programs (SAGA CSV, XLSX, XML, CSV). */
-  exchange_invoices: false,
+  /** The invoice list's exports and imports for other programs (SAGA CSV, XML, CSV). */
+  exchange_invoices: true,
+  /** The invoice register as a workbook. */
+  export_invoices_xlsx: false,
   /** The invoice's copy in SmartBill. */
-  smartbill_sync: false,
+  smartbill_sync: true,
   /** The ANAF authorisation and the company's certificates. */
   anaf_authorize: true,
   anaf_get_certificates: true,
@@ -21,7 +23,7 @@ export const LATER_COMMANDS = {
   anaf_sync_spv: true,
   anaf_is_authenticated: true,
   /** The partners' CSV import and the import wizard for other accounting programs. */
-  import_contacts_csv: false,
+  import_contacts_csv: true,
   import_wave_c_commit: false,
   /** The ledger journals of a month made from its documents, the GL ↔ D300 reconciliation,
    *  the balance sheet and the foreign-exchange revaluation of the ledger page. */
@@ -54,6 +56,7 @@ export const LATER_HINTS: Partial<Record<keyof typeof LATER_COMMANDS, string>> =
   fetch_bnr_rate: "invoices.later.bnr",
   list_payments: "invoices.later.payments",
   exchange_invoices: "invoices.later.exchange",
+  export_invoices_xlsx: "invoices.later.exchange",
   smartbill_sync: "invoices.later.smartbill",
   generate_gl_entries: "gl.later.generate",
   reconcile_gl: "gl.later.reconcile",
