@@ -51,7 +51,7 @@ TEST(CsvDialect, RecordsFieldsQuotesAndLineEnds) {
   for (const auto& c : cases) EXPECT_EQ(read_all(c.text).records, c.want) << c.text;
   const auto unclosed = read_all("ok\n\"open;a\nb");
   ASSERT_EQ(unclosed.records.size(), 2u);
-  EXPECT_EQ(unclosed.records[1][0].substr(0, 20), "!ghilimele neînchise");
+  EXPECT_EQ(unclosed.records[1][0], "!ghilimele neînchise (deschise la poziția 4)");
 }
 
 TEST(CsvDialect, ColumnsAreFoundByTrimmedNameWithoutCase) {

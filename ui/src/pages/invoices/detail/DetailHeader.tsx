@@ -125,7 +125,7 @@ export function DetailHeader({ id, invoice, customer, actions, ops, menuOpen, se
                 )}
                 <MenuItem
                   icon="docUp"
-                  later="smartbill_sync"
+                  later="smartbill_push_invoice"
                   disabled={ops.smartbill.isPending}
                   onClick={() => {
                     setMenuOpen(false);

@@ -106,11 +106,11 @@ export function ListToolbar({ typed, setTyped, filters, setFilters, counts, mont
         </button>
         {popup === "export" && (
           <Popup onClose={() => setPopup(null)} label={t("invoices.list.export")}>
-            <MenuItem icon="docDown" later="exchange_invoices" onClick={onSagaCsv}>{t("invoices.list.sagaCsv")}</MenuItem>
+            <MenuItem icon="docDown" later="export_saga_csv" onClick={onSagaCsv}>{t("invoices.list.sagaCsv")}</MenuItem>
             <MenuItem icon="docDown" later="export_invoices_xlsx">{t("invoices.list.exportXlsx")}</MenuItem>
             <MenuHeading>{t("invoices.list.import")}</MenuHeading>
-            <MenuItem icon="docUp" later="exchange_invoices" onClick={onImportXml}>{t("invoices.list.importXml")}</MenuItem>
-            <MenuItem icon="docUp" later="exchange_invoices" onClick={onImportCsv}>{t("invoices.list.importCsv")}</MenuItem>
+            <MenuItem icon="docUp" later="import_invoice_xml_from_file" onClick={onImportXml}>{t("invoices.list.importXml")}</MenuItem>
+            <MenuItem icon="docUp" later="import_invoices_csv" onClick={onImportCsv}>{t("invoices.list.importCsv")}</MenuItem>
           </Popup>
         )}
       </div>
