@@ -140,7 +140,9 @@ IntakeOutcome intake_spv_message(App* app, db::Pool& pool, const std::string& co
     db::Transaction tx(*c);
     // The same invoice brought in by hand (or by another message) is not
     // stored twice: the message stays a notification that says so.
-    if (db::find_same_received_invoice(*c, company_id, summary.issuer_cui, summary.series, summary.number,
+    // (A message taken in before is the plain duplicate below, its notification left as it is.)
+    if (!db::received_download_id_in_company(*c, company_id, message.id) &&
+        db::find_same_received_invoice(*c, company_id, summary.issuer_cui, summary.series, summary.number,
                                        summary.issue_date)) {
       duplicate_text = received_duplicate_text(summary);
     } else {
