@@ -92,6 +92,11 @@ std::optional<PickedXml> pick_invoice_xml(std::string_view zip_bytes) {
   return std::nullopt;
 }
 
+std::string received_duplicate_text(const ubl::ReceivedUblSummary& s) {
+  return "Factura " + s.invoice_id.value_or(s.number.value_or("")) + " de la " + s.issuer_name +
+         " există deja în sistem.";
+}
+
 bool path_within(const fs::path& root, const fs::path& inner) {
   const auto r = root.lexically_normal();
   const auto p = inner.lexically_normal();
@@ -124,6 +129,7 @@ IntakeOutcome intake_spv_message(App* app, db::Pool& pool, const std::string& co
   const fs::path xml_path = folder_n / "invoice.xml";
   const fs::path zip_path = folder_n / "original.zip";
   std::vector<fs::path> written;
+  std::optional<std::string> duplicate_text;
   auto remove_written = [&] {
     std::error_code ec;
     for (const auto& f : written) fs::remove(f, ec);
@@ -132,7 +138,15 @@ IntakeOutcome intake_spv_message(App* app, db::Pool& pool, const std::string& co
   try {
     auto c = pool.acquire();
     db::Transaction tx(*c);
-    db::ReceivedIntake row{company_id, message.id, message.id_solicitare, xml_path.string(), &summary, now_unix()};
+    // The same invoice brought in by hand (or by another message) is not
+    // stored twice: the message stays a notification that says so.
+    // (A message taken in before is the plain duplicate below, its notification left as it is.)
+    if (!db::received_download_id_in_company(*c, company_id, message.id) &&
+        db::find_same_received_invoice(*c, company_id, summary.issuer_cui, summary.series, summary.number,
+                                       summary.issue_date)) {
+      duplicate_text = received_duplicate_text(summary);
+    } else {
+    db::ReceivedIntake row{company_id, {}, message.id, message.id_solicitare, xml_path.string(), &summary, now_unix()};
     const auto received_id = db::insert_received_invoice(*c, row);
     if (!received_id) return IntakeOutcome::Duplicate;  // rolled back: nothing was written
     db::insert_received_vat_lines(*c, *received_id, summary.vat_lines);
@@ -160,6 +174,7 @@ IntakeOutcome intake_spv_message(App* app, db::Pool& pool, const std::string& co
     db::settle_spv_claim(*c, notification_id);
     test_hooks::pause_point("spv.intake.before_commit");
     tx.commit();
+    }
   } catch (const std::exception& e) {
     log::error(kTarget, "Failed to insert received_invoice — invoice will be lost unless re-downloaded from SPV",
                {{"error", e.what()}, {"anaf_download_id", message.id}, {"issuer_cui", summary.issuer_cui}});
@@ -167,6 +182,17 @@ IntakeOutcome intake_spv_message(App* app, db::Pool& pool, const std::string& co
     return IntakeOutcome::Failed;
   }
 
+  if (duplicate_text) {
+    log::info(kTarget, "SPV message holds an invoice the company has already — not stored again",
+              {{"anaf_download_id", message.id}, {"issuer_cui", summary.issuer_cui}});
+    try {
+      db::rewrite_notification(pool, notification_id, "Factură primită deja", *duplicate_text);
+    } catch (const std::exception& e) {
+      log::warn(kTarget, "Failed to update SPV notification text (continuing)",
+                {{"company_id", company_id}, {"message_id", message.id}, {"error", e.what()}});
+    }
+    return IntakeOutcome::Duplicate;
+  }
   try {
     db::rewrite_notification(pool, notification_id, "Factură primită de la " + summary.issuer_name,
                              "Sumă: " + summary.total_amount + " " + summary.currency + " — " + summary.issue_date);

@@ -10,6 +10,7 @@
 
 #include "db/pool.h"
 #include "state/app.h"
+#include "ubl/reader.h"
 
 namespace tavorin::background {
 
@@ -50,6 +51,10 @@ IntakeOutcome intake_spv_message(App* app, db::Pool& pool, const std::string& co
                                  const std::filesystem::path& archive_root, const std::filesystem::path& folder,
                                  const IntakeMessage& message, std::string_view zip_bytes,
                                  const std::string& notification_id);
+
+// "Factura {number} de la {supplier} există deja în sistem.": the answer for an
+// invoice the company has already received, whichever road brought it.
+std::string received_duplicate_text(const ubl::ReceivedUblSummary& s);
 
 // True when `inner`, normalised, begins component by component with `root`.
 bool path_within(const std::filesystem::path& root, const std::filesystem::path& inner);

@@ -32,4 +32,13 @@ TakenDocumentNumber take_document_number(Connection& c, std::string_view company
   return {TakenDocumentNumber::Outcome::Taken, st.get_int(0)};
 }
 
+bool raise_document_number(Connection& c, std::string_view company_id, DocumentCounter counter, std::int64_t number) {
+  require_transaction(c, "raise_document_number");
+  const std::string col = counter_column(counter);
+  return c.cached("UPDATE companies SET " + col + " = ?2 WHERE id = ?1 AND " + col + " < ?2")
+             .bind(1, company_id)
+             .bind(2, number)
+             .run() > 0;
+}
+
 }  // namespace tavorin::db

@@ -26,4 +26,9 @@ struct TakenDocumentNumber {
 // (Exhausted); a company without a row answers NoCompany.
 TakenDocumentNumber take_document_number(Connection& c, std::string_view company_id, DocumentCounter counter);
 
+// Raises the company's counter of that kind to `number` when it is lower, on
+// the caller's open transaction; a higher counter is never lowered. Answers
+// whether it changed.
+bool raise_document_number(Connection& c, std::string_view company_id, DocumentCounter counter, std::int64_t number);
+
 }  // namespace tavorin::db

@@ -148,6 +148,10 @@ Json write_invoice_line_json(const InvoiceLineItem& l);
 Json write_invoice_event_json(const InvoiceEvent& e);
 Json write_invoice_with_lines_json(const InvoiceWithLines& w);
 
+// Whether the company has an invoice of that series and number (any status).
+bool invoice_number_in_use(Connection& conn, std::string_view company_id, std::string_view series,
+                           std::int64_t number);
+
 // Series, "-" and the number padded with zeros to at least four digits.
 std::string invoice_full_number(std::string_view series, std::int64_t number);
 

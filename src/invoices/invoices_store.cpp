@@ -361,6 +361,13 @@ void insert_invoice_event(Connection& c, std::string_view invoice_id, std::strin
       .run();
 }
 
+bool invoice_number_in_use(Connection& c, std::string_view company_id, std::string_view series,
+                           std::int64_t number) {
+  auto st = c.cached("SELECT 1 FROM invoices WHERE company_id = ?1 AND series = ?2 AND number = ?3 LIMIT 1");
+  st.bind(1, company_id).bind(2, series).bind(3, number);
+  return st.step();
+}
+
 std::optional<std::string> invoice_status(Connection& c, std::string_view invoice_id, std::string_view company_id) {
   auto st = c.cached("SELECT status FROM invoices WHERE id = ?1 AND company_id = ?2");
   st.bind(1, invoice_id).bind(2, company_id);

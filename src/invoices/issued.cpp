@@ -2,6 +2,7 @@
 
 #include "advances/advances.h"
 #include "db/audit.h"
+#include "db/document_numbers.h"
 #include "db/period_locks.h"
 #include "db/sqlite.h"
 #include "invoices/invoices_store.h"
@@ -164,6 +165,33 @@ db::Invoice insert_invoice_draft(db::Connection& c, const CreateInvoiceInput& in
     db::insert_audit_log(c, "invoice_created", "invoice", id, in.company_id, std::nullopt);
     sp.release();
   }
+  return db::load_invoice_by_id(c, id);
+}
+
+db::Invoice insert_invoice_with_number(db::Connection& c, const CreateInvoiceInput& in, std::int64_t number) {
+  db::require_transaction(c, "insert_invoice_with_number");
+  if (number < 1) throw AppError::validation(kInvoiceNumberBelowOne);
+  const DocumentTotals totals = compute_document_totals(in.lines, in.issue_date);
+  const std::string payment_means = checked_payment_means(in.payment_means_code);
+  const std::optional<std::string> currency = entry::checked_currency(in.currency);
+  const std::string kind = in.invoice_kind.value_or("standard");
+  if (kind != "standard" && kind != "advance")
+    throw AppError::validation("Tip factură invalid: '" + kind + "'. Valori permise: standard, advance.");
+  const std::string id = new_id();
+  const std::int64_t now = now_unix();
+  const auto rows = line_rows(in.lines, totals, id);
+
+  check_period_lock(c, in.company_id, in.issue_date);
+  if (db::invoice_number_in_use(c, in.company_id, in.series, number))
+    throw AppError::validation(kInvoiceNumberTaken);
+  db::NewInvoiceRow row = draft_row(id, in.company_id, in.series, number, in, totals, payment_means);
+  row.currency = currency.value_or("RON");
+  row.invoice_kind = kind;
+  row.created_at = now;
+  db::insert_invoice_row(c, row);
+  for (const auto& r : rows) db::insert_invoice_line(c, r);
+  db::insert_invoice_event(c, id, "CREATED", "Factură importată ca ciornă", now);
+  db::raise_document_number(c, in.company_id, db::DocumentCounter::Invoice, number);
   return db::load_invoice_by_id(c, id);
 }
 

@@ -51,6 +51,16 @@ using db::kInvoiceNumbersExhausted;
 db::Invoice insert_invoice_draft(db::Pool& pool, const CreateInvoiceInput& in, bool record_audit = false);
 db::Invoice insert_invoice_draft(db::Connection& conn, const CreateInvoiceInput& in, bool record_audit = false);
 
+// Stores a new draft under the series and number the caller gives (invoices
+// brought over from another program): the same line checks, payment means,
+// currency and period-lock check as insert_invoice_draft, on the caller's
+// transaction. The company's counter is raised to the number when it is
+// lower, never lowered. Validation when the number is below 1 or the company
+// has an invoice of that series and number already (kInvoiceNumberTaken).
+db::Invoice insert_invoice_with_number(db::Connection& conn, const CreateInvoiceInput& in, std::int64_t number);
+inline constexpr const char* kInvoiceNumberTaken = "Există deja o factură cu această serie și acest număr.";
+inline constexpr const char* kInvoiceNumberBelowOne = "Numărul facturii trebuie să fie cel puțin 1.";
+
 // Rewrites a draft of that company: row and lines in one transaction, and
 // only while it is still a draft.
 db::Invoice update_invoice_draft(db::Pool& pool, std::string_view id, std::string_view company_id,

@@ -178,6 +178,9 @@ std::vector<ReceivedCsvRow> list_received_for_export(Pool& pool, std::string_vie
 // --- The received invoices the SPV intake stores --------------------------------------
 struct ReceivedIntake {
   std::string company_id;
+  // The new row's id when the caller has chosen it (its archive folder is
+  // named by it); a new time-ordered id when empty.
+  std::string id;
   std::string anaf_download_id;
   std::optional<std::string> anaf_index;
   std::string xml_path;
@@ -185,6 +188,17 @@ struct ReceivedIntake {
   std::int64_t now = 0;
 };
 bool received_invoice_exists(Pool& pool, const std::string& anaf_download_id);
+// Whether the company has a row with this download id (an SPV message id or a
+// manual import's key).
+bool received_download_id_in_company(Connection& c, std::string_view company_id, std::string_view anaf_download_id);
+// The company's received invoice of the same supplier (fiscal codes compared
+// by their match key), series, number and issue date, whichever road brought
+// it in (the SPV or a file); none when there is none.
+std::optional<std::string> find_same_received_invoice(Connection& c, std::string_view company_id,
+                                                      std::string_view issuer_cui,
+                                                      const std::optional<std::string>& series,
+                                                      const std::optional<std::string>& number,
+                                                      std::string_view issue_date);
 // On the caller's transaction: the NEW row (ignored when the message is
 // stored already); its id, none for a duplicate.
 std::optional<std::string> insert_received_invoice(Connection& c, const ReceivedIntake& r);

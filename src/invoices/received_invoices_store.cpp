@@ -5,6 +5,7 @@
 #include "support/log.h"
 #include "support/decimal.h"
 #include "support/ids.h"
+#include "support/fiscal_code.h"
 
 namespace tavorin::db {
 
@@ -379,10 +380,33 @@ bool received_invoice_exists(Pool& pool, const std::string& anaf_download_id) {
   return st.step();
 }
 
+bool received_download_id_in_company(Connection& c, std::string_view company_id, std::string_view anaf_download_id) {
+  auto st = c.cached("SELECT 1 FROM received_invoices WHERE anaf_download_id = ?1 AND company_id = ?2 LIMIT 1");
+  st.bind(1, anaf_download_id).bind(2, company_id);
+  return st.step();
+}
+
+std::optional<std::string> find_same_received_invoice(Connection& c, std::string_view company_id,
+                                                      std::string_view issuer_cui,
+                                                      const std::optional<std::string>& series,
+                                                      const std::optional<std::string>& number,
+                                                      std::string_view issue_date) {
+  auto st = c.cached(
+      "SELECT id, issuer_cui FROM received_invoices WHERE company_id = ?1 AND issue_date = ?2 "
+      "AND COALESCE(series, '') = ?3 AND COALESCE(number, '') = ?4");
+  st.bind(1, company_id).bind(2, issue_date).bind(3, series.value_or("")).bind(4, number.value_or(""));
+  const std::string key = fiscal::cui_match_key(issuer_cui);
+  while (st.step()) {
+    const std::string cui = st.is_null(1) ? std::string() : st.get_text(1);
+    if (fiscal::cui_match_key(cui) == key) return st.get_text(0);
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> insert_received_invoice(Connection& c, const ReceivedIntake& r) {
   require_transaction(c, "insert_received_invoice");
   const auto& s = *r.summary;
-  const auto id = new_id();
+  const auto id = r.id.empty() ? new_id() : r.id;
   auto st = c.prepare(
       "INSERT OR IGNORE INTO received_invoices (id, company_id, anaf_download_id, anaf_index, issuer_cui, "
       "issuer_name, series, number, total_amount, currency, issue_date, xml_path, status, net_amount, vat_amount, "

@@ -91,6 +91,7 @@ std::string limit_text(std::chrono::milliseconds limit) {
 HttpReply exchange(std::string_view base_url, httplib::Request req, const HttpOptions& opt) {
   const BaseUrl base = split_base_url(base_url);
   req.path = base.prefix + req.path;
+  for (const auto& [name, value] : opt.headers) req.set_header(name, value);
 
   std::optional<httplib::Client> cli;
   try {

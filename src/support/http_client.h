@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tavorin::net {
 
@@ -20,6 +22,9 @@ struct HttpOptions {
   std::size_t max_body = kDefaultMaxBody;
   // A PEM file of trusted certificates instead of the system's (tests).
   std::string ca_file;
+  // Extra request headers (an Authorization among them): sent as given and
+  // never written to a log or an error text.
+  std::vector<std::pair<std::string, std::string>> headers;
 };
 
 struct HttpReply {

@@ -33,6 +33,7 @@ struct Subtotal {
 // The reading state: nesting counters and what was found so far.
 struct Reader {
   ReceivedUblSummary out;
+  int customer = 0, customer_tax_scheme = 0;
   int tax_total = 0, tax_subtotal = 0, tax_category = 0, supplier = 0, party_tax_scheme = 0,
       party_legal_entity = 0, tax_exchange_rate = 0, pricing_exchange_rate = 0, monetary_total = 0;
   // Inside a document line: the line itself, its Item, the Item's seller
@@ -70,7 +71,13 @@ struct Reader {
     } else if (local == "LegalMonetaryTotal") {
       ++monetary_total;
     } else if (local == "PartyTaxScheme") {
-      if (supplier > 0) ++party_tax_scheme;
+      if (supplier > 0) {
+        ++party_tax_scheme;
+      } else if (customer > 0) {
+        ++customer_tax_scheme;
+      }
+    } else if (local == "AccountingCustomerParty") {
+      ++customer;
     } else if (local == "PartyLegalEntity") {
       if (supplier > 0) ++party_legal_entity;
     } else if (local == "InvoiceLine" || local == "CreditNoteLine") {
@@ -108,7 +115,13 @@ struct Reader {
     } else if (local == "TaxCategory") {
       if (tax_subtotal > 0) down(tax_category);
     } else if (local == "PartyTaxScheme") {
-      if (supplier > 0) down(party_tax_scheme);
+      if (supplier > 0) {
+        down(party_tax_scheme);
+      } else if (customer > 0) {
+        down(customer_tax_scheme);
+      }
+    } else if (local == "AccountingCustomerParty") {
+      down(customer);
     } else if (local == "PartyLegalEntity") {
       if (supplier > 0) down(party_legal_entity);
     } else if (local == "AccountingSupplierParty") {
@@ -212,6 +225,7 @@ struct Reader {
         if (auto d = Decimal::parse(t)) sub.rate = d->round_dp(0).to_string();
     } else if (local == "CompanyID") {
       if (party_tax_scheme > 0 && out.issuer_cui.empty()) out.issuer_cui = std::string(t);
+      if (customer_tax_scheme > 0 && !out.customer_cui) out.customer_cui = std::string(t);
       if (party_legal_entity > 0 && !legal_entity_cui) legal_entity_cui = std::string(t);
     } else if (local == "RegistrationName") {
       if (party_legal_entity > 0 && out.issuer_name.empty()) out.issuer_name = std::string(t);
@@ -231,6 +245,7 @@ struct Reader {
         out.total_amount = amount_text(*d);
       } else {
         out.total_amount_valid = false;
+        if (!out.invalid_total_text) out.invalid_total_text = std::string(t);
       }
     } else if (local == "TaxExclusiveAmount") {
       if (monetary_total > 0 && !out.net_amount)

@@ -46,6 +46,11 @@ struct ReceivedUblSummary {
   std::optional<std::string> number;
   std::string total_amount = "0.00";  // PayableAmount
   bool total_amount_valid = true;     // false once a PayableAmount was not a number
+  // The trimmed text of the PayableAmount that was not a number.
+  std::optional<std::string> invalid_total_text;
+  // The customer's tax code as written: the first CompanyID of a
+  // PartyTaxScheme of AccountingCustomerParty; absent when it names none.
+  std::optional<std::string> customer_cui;
   // The invoice's own cbc:IssueDate (a child of the root; never the date of a
   // referenced invoice); the given "today" when the document has none.
   std::string issue_date;

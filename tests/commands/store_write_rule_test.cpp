@@ -17,12 +17,14 @@
 #include "capital_goods/capital_goods_store.h"
 #include "companies/companies_store.h"
 #include "contacts/contacts_store.h"
+#include "contacts/partner_writes.h"
 #include "contracts/contracts_store.h"
 #include "contracts/recurring_store.h"
 #include "db/document_numbers.h"
 #include "db/sqlite.h"
 #include "expenses/expenses_store.h"
 #include "fx/fx_store.h"
+#include "integrations/smartbill_store.h"
 #include "inventory/inventory_store.h"
 #include "invoices/aviz_links.h"
 #include "invoices/invoices_store.h"
@@ -75,6 +77,8 @@ TEST(StoreWriteRule, EveryWriteFormRefusesAConnectionOutsideATransaction) {
       // numbering
       {"take_document_number", [&](db::Connection& c) { db::take_document_number(c, co, db::DocumentCounter::Order); }},
       {"take_invoice_number", [&](db::Connection& c) { db::take_invoice_number(c, co); }},
+      {"raise_document_number",
+       [&](db::Connection& c) { db::raise_document_number(c, co, db::DocumentCounter::Invoice, 5); }},
       {"take_number", [&](db::Connection& c) { orders::store::take_number(c, DocKind::Quote, co); }},
       {"take_nir_number", [&](db::Connection& c) { stock::nir::store::take_nir_number(c, co); }},
       // companies and partners
@@ -83,6 +87,12 @@ TEST(StoreWriteRule, EveryWriteFormRefusesAConnectionOutsideATransaction) {
       {"deactivate_company", [&](db::Connection& c) { db::deactivate_company(c, co, 0); }},
       {"disable_company_spv", [&](db::Connection& c) { db::disable_company_spv(c, co, 0); }},
       {"insert_contact", [&](db::Connection& c) { db::insert_contact(c, db::CreateContactInput{}); }},
+      {"add_partner", [&](db::Connection& c) { db::add_partner(c, db::NewPartner{}); }},
+      // the SmartBill record
+      {"mark_smartbill_sending", [&](db::Connection& c) { db::mark_smartbill_sending(c, co, id, 0); }},
+      {"mark_smartbill_pushed", [&](db::Connection& c) { db::mark_smartbill_pushed(c, id, {}, {}, 0); }},
+      {"mark_smartbill_unconfirmed", [&](db::Connection& c) { db::mark_smartbill_unconfirmed(c, id, 0); }},
+      {"clear_smartbill_sending", [&](db::Connection& c) { db::clear_smartbill_sending(c, id); }},
       {"delete_contact_row", [&](db::Connection& c) { db::delete_contact_row(c, id, co); }},
       // products
       {"insert_product", [&](db::Connection& c) { db::insert_product(c, co, db::ProductInput{}); }},

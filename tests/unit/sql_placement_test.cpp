@@ -245,6 +245,7 @@ const std::vector<DomainTables>& domain_tables() {
       {"payments", {"payments", "received_invoice_payments", "payment_instruments"}},
       {"stock_documents", {"dezmembrari", "dezmembrare_lines", "avize", "aviz_lines"}},
       {"expenses", {"treasury_advances", "expense_reports", "expense_lines"}},
+      {"integrations", {"smartbill_pushes"}},
   };
   return d;
 }

@@ -85,7 +85,7 @@ export function MenuPanel(props: { children: ReactNode; onClose: () => void; up?
   );
 }
 
-export function MenuItem(props: { icon?: string; children: ReactNode; onClick?: () => void; danger?: boolean; later?: LaterCommand }) {
+export function MenuItem(props: { icon?: string; children: ReactNode; onClick?: () => void; danger?: boolean; later?: LaterCommand; disabled?: boolean }) {
   const { t } = useTranslation();
   // A control of a later command stays visible, disabled, with the command's hint.
   const later = props.later !== undefined && !available(props.later);
@@ -94,7 +94,7 @@ export function MenuItem(props: { icon?: string; children: ReactNode; onClick?: 
     <button
       type="button"
       role="menuitem"
-      disabled={later}
+      disabled={later || props.disabled}
       title={hint}
       onClick={props.onClick}
       className={`px-2 py-1.5 gap-2 border-none bg-none flex items-center bg-transparent [font-style:inherit] [font-variant:inherit] [font-weight:inherit] [font-stretch:inherit] text-[13px] [line-height:inherit] [font-family:inherit] text-left rounded-[6px] ${later ? "cursor-default" : "cursor-pointer"} ${props.danger ? "text-(--danger)" : "text-(--text)"} ${later ? "opacity-50" : "opacity-100"}`}

@@ -8,10 +8,14 @@ export const LATER_COMMANDS = {
   fetch_bnr_rate: true,
   /** The invoice list's payment column and chips. */
   list_payments: true,
-  /** The invoice list's exports and imports for other programs (SAGA CSV, XLSX, XML, CSV). */
-  exchange_invoices: false,
+  /** The invoice list's exports and imports for other programs (SAGA CSV, XML, CSV). */
+  export_saga_csv: true,
+  import_invoice_xml_from_file: true,
+  import_invoices_csv: true,
+  /** The invoice register as a workbook. */
+  export_invoices_xlsx: false,
   /** The invoice's copy in SmartBill. */
-  smartbill_sync: false,
+  smartbill_push_invoice: true,
   /** The ANAF authorisation and the company's certificates. */
   anaf_authorize: true,
   anaf_get_certificates: true,
@@ -21,7 +25,7 @@ export const LATER_COMMANDS = {
   anaf_sync_spv: true,
   anaf_is_authenticated: true,
   /** The partners' CSV import and the import wizard for other accounting programs. */
-  import_contacts_csv: false,
+  import_contacts_csv: true,
   import_wave_c_commit: false,
   /** The ledger journals of a month made from its documents, the GL ↔ D300 reconciliation,
    *  the balance sheet and the foreign-exchange revaluation of the ledger page. */
@@ -53,8 +57,11 @@ export const LATER_HINTS: Partial<Record<keyof typeof LATER_COMMANDS, string>> =
   anaf_authorize: "companies.later.spv",
   fetch_bnr_rate: "invoices.later.bnr",
   list_payments: "invoices.later.payments",
-  exchange_invoices: "invoices.later.exchange",
-  smartbill_sync: "invoices.later.smartbill",
+  export_saga_csv: "invoices.later.exchange",
+  import_invoice_xml_from_file: "invoices.later.exchange",
+  import_invoices_csv: "invoices.later.exchange",
+  export_invoices_xlsx: "invoices.later.exchange",
+  smartbill_push_invoice: "invoices.later.smartbill",
   generate_gl_entries: "gl.later.generate",
   reconcile_gl: "gl.later.reconcile",
   bilant: "gl.later.bilant",

@@ -1,15 +1,37 @@
 // Moving data in and out: CSV and XML imports, other accounting programs' formats and
 // the SmartBill and spreadsheet exports.
 
+import { command } from "./entry";
+
+/** The answer of the two CSV imports: in a dry run, the rows that would be stored. */
+export type CsvImportResult = { imported: number; errors: string[] };
+
+/** A received invoice's XML brought into the inbox (or, in a dry run, what would be). */
+export type XmlImportResult = {
+  imported: number;
+  invoiceNumber: string | null;
+  supplierName: string | null;
+  supplierCui: string | null;
+  issueDate: string | null;
+  totalAmount: string | null;
+  errors: string[];
+};
+
+export type SmartbillCredentialsStatus = { user: string | null; configured: boolean };
+
 export const importData = {
-  invoicesCsv: "import_invoices_csv(content, companyId) with dryRun=false",
-  contactsCsv: "import_contacts_csv(content, companyId) with dryRun=false",
-  invoicesCsvTemplate: "get_invoices_csv_template",
-  contactsCsvTemplate: "get_contacts_csv_template",
-  invoicesCsvDryRun: "import_invoices_csv(content, companyId) with dryRun=true",
-  contactsCsvDryRun: "import_contacts_csv(content, companyId) with dryRun=true",
-  invoiceXml: "import_invoice_xml(xmlContent, companyId)",
-  invoiceXmlFromFile: "import_invoice_xml_from_file(filePath, companyId)",
+  invoicesCsv: command("import_invoices_csv(content, companyId) with dryRun=false").as<(content: string, companyId: string) => CsvImportResult>(),
+  contactsCsv: command("import_contacts_csv(content, companyId) with dryRun=false").as<(content: string, companyId: string) => CsvImportResult>(),
+  invoicesCsvTemplate: command("get_invoices_csv_template").as<() => string>(),
+  contactsCsvTemplate: command("get_contacts_csv_template").as<() => string>(),
+  invoicesCsvDryRun: command("import_invoices_csv(content, companyId) with dryRun=true").as<(content: string, companyId: string) => CsvImportResult>(),
+  contactsCsvDryRun: command("import_contacts_csv(content, companyId) with dryRun=true").as<(content: string, companyId: string) => CsvImportResult>(),
+  invoiceXml: command("import_invoice_xml(xmlContent, companyId)").as<(xmlContent: string, companyId: string) => XmlImportResult>(),
+  invoiceXmlFromFile: command("import_invoice_xml_from_file(filePath, companyId)").as<(filePath: string, companyId: string) => XmlImportResult>(),
+  /** What the import of the file would record, nothing written. */
+  invoiceXmlFromFilePreview: command("import_invoice_xml_from_file(filePath, companyId) with dryRun=true").as<
+    (filePath: string, companyId: string) => XmlImportResult
+  >(),
 } as const;
 
 export const importWaveC = {
@@ -20,9 +42,18 @@ export const importWaveC = {
 } as const;
 
 export const integrations = {
-  smartbillPush: "smartbill_push_invoice(companyId, invoiceId)",
-  exportSagaCsv: "export_saga_csv(companyId, dateFrom, dateTo, outputPath?)",
-  exportWinmentorCsv: "export_winmentor_csv(companyId, dateFrom, dateTo, outputPath?)",
-  getSmartbillCredentials: "get_smartbill_credentials(companyId)",
+  /** SmartBill's reference of the invoice it issued (its link, else its number). */
+  smartbillPush: command("smartbill_push_invoice(companyId, invoiceId)").as<(companyId: string, invoiceId: string) => string>(),
+  exportSagaCsv: command("export_saga_csv(companyId, dateFrom, dateTo, outputPath?)").as<
+    (companyId: string, dateFrom: string, dateTo: string, outputPath?: string | null) => string
+  >(),
+  exportWinmentorCsv: command("export_winmentor_csv(companyId, dateFrom, dateTo, outputPath?)").as<
+    (companyId: string, dateFrom: string, dateTo: string, outputPath?: string | null) => string
+  >(),
+  getSmartbillCredentials: command("get_smartbill_credentials(companyId)").as<(companyId: string) => SmartbillCredentialsStatus>(),
+  /** A null or blank token keeps the stored one. */
+  setSmartbillCredentials: command("set_smartbill_credentials(companyId, user, token?)").as<
+    (companyId: string, user: string, token?: string | null) => null
+  >(),
   exportInvoicesXlsx: "export_invoices_xlsx(filter, outputPath)",
 } as const;

@@ -5,6 +5,7 @@ import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { ContactPicker } from "../../components/ContactPicker";
+import { CsvImportModal } from "../../components/CsvImportModal";
 import { Icon } from "../../components/Icon";
 import { IconButton, MessagePage, PageButtons, RefreshButton, Toolbar } from "../../components/ListParts";
 import { api } from "../../lib/api";
@@ -58,6 +59,7 @@ function CompanyContacts({ companyId }: { companyId: string }) {
   const [tab, setTab] = useState<ContactTab>("all");
   const [page, setPage] = useState(1);
   const [form, setForm] = useState<FormState>({ mode: "closed" });
+  const [importing, setImporting] = useState(false);
   const filter = { companyId };
   const contacts = useQuery({ queryKey: queryKeys.contacts.list(filter), queryFn: () => api.contacts.list(filter) });
   const companies = useQuery({ queryKey: queryKeys.companies.list(), queryFn: () => api.companies.list() });
@@ -89,6 +91,17 @@ function CompanyContacts({ companyId }: { companyId: string }) {
 
   return (
     <section className="page" data-testid="contacts-page">
+      {importing && (
+        <CsvImportModal
+          type="contacts"
+          companyId={companyId}
+          onClose={() => setImporting(false)}
+          onSuccess={() => {
+            void queryClient.invalidateQueries({ queryKey: queryKeys.contacts.all });
+            setImporting(false);
+          }}
+        />
+      )}
       <PageHead
         title={t("contacts.title")}
         sub={
@@ -102,7 +115,13 @@ function CompanyContacts({ companyId }: { companyId: string }) {
         actions={
           <>
             <RefreshButton label={t("contacts.refresh")} onClick={() => void contacts.refetch()} />
-            <button type="button" className="btn" disabled={!csvReady} title={csvReady ? undefined : t("contacts.later.importCsv")}>
+            <button
+              type="button"
+              className="btn"
+              disabled={!csvReady}
+              title={csvReady ? undefined : t("contacts.later.importCsv")}
+              onClick={() => setImporting(true)}
+            >
               <Icon name="docUp" />
               {t("contacts.importCsv")}
             </button>

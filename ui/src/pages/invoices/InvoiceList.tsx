@@ -13,7 +13,10 @@ import { isMacPlatform, platformKeys } from "../../lib/nav";
 import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore } from "../../lib/store";
 import { useDebounced } from "../../lib/useDebounced";
-import { formatMoney } from "../../lib/format";
+import { formatMoney, localToday } from "../../lib/format";
+import { CsvImportModal } from "../../components/CsvImportModal";
+import { useXmlImport } from "../../components/XmlImport";
+import { runAccountingExport } from "../reports/accountingExport";
 import { activeFilterCount, filterInvoices, footerSums, monthsOf, NO_FILTERS, tabCounts, type ListFilters } from "./listLogic";
 import { useCompanyName, useContactsMap, useInvoiceList } from "./hooks";
 import { InvoiceRows } from "./list/InvoiceRows";
@@ -54,6 +57,13 @@ export function InvoiceList() {
   const paymentOf = useMemo(() => new Map((summaries.data ?? []).map((s) => [s.invoiceId, s.paymentStatus])), [summaries.data]);
 
   const { storno, duplicate, pdf, saveXml } = useListActions(companyId);
+  const [csvOpen, setCsvOpen] = useState(false);
+  const xmlImport = useXmlImport(companyId, {
+    selectCompany: "invoices.notify.selectCompany",
+    imported: "invoices.notify.imported",
+    importFailed: "invoices.notify.importFailed",
+    importError: "invoices.notify.importXmlError",
+  });
   const anaf = useAnafInvoiceActions(companyId);
 
   if (companyId === null) {
@@ -90,6 +100,18 @@ export function InvoiceList() {
 
   return (
     <section className="page" data-testid="invoices-page">
+      {xmlImport.dialog}
+      {csvOpen && (
+        <CsvImportModal
+          type="invoices"
+          companyId={companyId}
+          onClose={() => setCsvOpen(false)}
+          onSuccess={() => {
+            void list.refetch();
+            setCsvOpen(false);
+          }}
+        />
+      )}
       <ListHead title={t("invoices.list.title")} subtitle={<ListSubtitle text={subtitle} companyName={companyName} testId="invoices-subtitle" />}>
         <button type="button" className="btn primary" onClick={() => void navigate({ to: "/invoices/new" })}>
           <Icon name="plus" />
@@ -110,6 +132,19 @@ export function InvoiceList() {
           popup={popup}
           setPopup={setPopup}
           onRefresh={() => void list.refetch()}
+          onSagaCsv={() => {
+            setPopup(null);
+            const today = localToday();
+            void runAccountingExport("saga", companyId, `${today.slice(0, 4)}-01-01`, today, t);
+          }}
+          onImportXml={() => {
+            setPopup(null);
+            xmlImport.start();
+          }}
+          onImportCsv={() => {
+            setPopup(null);
+            setCsvOpen(true);
+          }}
         />
 
         {selection.length > 0 && (

@@ -15,6 +15,7 @@ import { ProductGroupsCard } from "../settings/ProductGroupsCard";
 import { PeriodLocksCard } from "../settings/PeriodLocksCard";
 import { PayrollConfigCard } from "../settings/PayrollConfigCard";
 import { InvoiceTemplateCard } from "../settings/InvoiceTemplateCard";
+import { SmartbillCard } from "../settings/SmartbillCard";
 import type { Company } from "../../lib/api/types";
 import { VatRatesCard, ActivityCard, AppearanceCard, NotificationsCard, SystemCard } from "./SettingsCards";
 
@@ -51,6 +52,7 @@ export function SettingsPage() {
         </Column>
         <Column>
           <InvoiceTemplateCard company={active} />
+          <SmartbillCard companyId={active?.id ?? null} />
           <AppearanceCard />
           <NotificationsCard />
           <AppInfoCard />

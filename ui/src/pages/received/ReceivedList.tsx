@@ -33,26 +33,22 @@ import {
 } from "./receivedLogic";
 import { ReceivedChip } from "./ReceivedChip";
 import { SpvInboxCard } from "./SpvInboxCard";
+import { useXmlImport } from "../../components/XmlImport";
 import type { ReceivedInvoice } from "../../lib/api/types";
 
 const SHOWN = 1000;
-
-function Later({ hint, icon, children }: { hint: string; icon: string; children: React.ReactNode }) {
-  return (
-    <span title={hint} className="inline-flex">
-      <button type="button" className="btn" disabled aria-description={hint}>
-        <Icon name={icon} />
-        {children}
-      </button>
-    </span>
-  );
-}
 
 export function ReceivedList() {
   const { t, i18n } = useTranslation();
   const navigate = useNavigate();
   const queryClient = useQueryClient();
   const companyId = useAppStore((s) => s.activeCompanyId);
+  const xmlImport = useXmlImport(companyId, {
+    selectCompany: "received.notify.selectCompanyFirst",
+    imported: "received.notify.imported",
+    importFailed: "received.notify.importFailed",
+    importError: "received.notify.importError",
+  });
   const companyName = useCompanyName(companyId);
   const [typed, setTyped] = useState("");
   const [tab, setTab] = useState<ReceivedTab>("all");
@@ -122,14 +118,16 @@ export function ReceivedList() {
 
   return (
     <section className="page" data-testid="received-page">
+      {xmlImport.dialog}
       <ListHead title={t("received.list.title")} subtitle={<ListSubtitle text={subtitle} companyName={companyName} testId="received-subtitle" />} wrap minWidth={260}>
         <button type="button" className="btn" disabled={reparse.isPending} onClick={() => reparse.mutate()}>
           <Icon name="calc" />
           {reparse.isPending ? t("received.list.reparsing") : t("received.list.reparse")}
         </button>
-        <Later hint={t("received.later.import")} icon="docUp">
+        <button type="button" className="btn" onClick={xmlImport.start}>
+          <Icon name="docUp" />
           {t("received.list.importXml")}
-        </Later>
+        </button>
         <button type="button" className="btn" onClick={() => void exportCsv()}>
           <Icon name="dl" />
           {t("received.list.exportCsv")}

@@ -123,8 +123,16 @@ export function DetailHeader({ id, invoice, customer, actions, ops, menuOpen, se
                     {t("invoices.detail.email")}
                   </MenuItem>
                 )}
-                <MenuItem icon="extLink" later="smartbill_sync">
-                  {t("invoices.detail.smartbill")}
+                <MenuItem
+                  icon="docUp"
+                  later="smartbill_push_invoice"
+                  disabled={ops.smartbill.isPending}
+                  onClick={() => {
+                    setMenuOpen(false);
+                    ops.smartbill.mutate();
+                  }}
+                >
+                  {ops.smartbill.isPending ? t("invoices.detail.smartbillSending") : t("invoices.detail.smartbill")}
                 </MenuItem>
                 {invoice.xmlPath !== null && (
                   <MenuItem icon="clipboard" onClick={() => void ops.copyXml(invoice.xmlPath ?? "")}>

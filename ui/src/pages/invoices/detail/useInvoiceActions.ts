@@ -1,5 +1,5 @@
 // What the invoice page does to its invoice: credit note, devalidation, duplication, the
-// PDF and XML files. Failures go to the page's banner, a credit note's number to its notice.
+// PDF and XML files, the copy sent to SmartBill. Failures go to the page's banner, a credit note's number to its notice.
 
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
@@ -95,6 +95,15 @@ export function useInvoiceActions({ id, companyId, fullNumber, setFailure, setMe
     },
     onError: (error) => setFailure(errorText(error, t("invoices.detail.xmlFailed"))),
   });
+  // SmartBill issues the invoice as its own; it refuses a second push itself.
+  const smartbill = useMutation({
+    mutationFn: () => api.integrations.smartbillPush(companyId!, id),
+    onSuccess: (result) => {
+      setFailure("");
+      setMessage(t("invoices.detail.smartbillSent", { result }));
+    },
+    onError: (error) => setFailure(errorText(error, t("invoices.detail.smartbillError"))),
+  });
   const copyXml = async (path: string) => {
     try {
       await writeClipboardText(await readTextFile(path));
@@ -105,7 +114,7 @@ export function useInvoiceActions({ id, companyId, fullNumber, setFailure, setMe
     }
   };
 
-  return { storno, devalidate, duplicate, pdf, xml, copyXml, copied };
+  return { storno, devalidate, duplicate, pdf, xml, smartbill, copyXml, copied };
 }
 
 export type InvoiceActions = ReturnType<typeof useInvoiceActions>;

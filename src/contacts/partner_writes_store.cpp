@@ -1,0 +1,36 @@
+#include "contacts/partner_writes.h"
+
+#include "contacts/contacts_store.h"
+
+namespace tavorin::db {
+
+Contact add_partner(Connection& c, const NewPartner& p) {
+  require_transaction(c, "add_partner");
+  CreateContactInput in;
+  in.company_id = p.company_id;
+  in.contact_type = ContactTypeWord{p.contact_type};
+  in.cui = p.cui;
+  in.legal_name = p.legal_name;
+  in.address = p.address;
+  in.city = p.city;
+  in.county = p.county;
+  in.email = p.email;
+  in.phone = p.phone;
+  return insert_contact(c, in);
+}
+
+std::vector<PartnerKey> list_partner_keys(Connection& c, std::string_view company_id) {
+  auto st = c.prepare("SELECT id, cui, legal_name FROM contacts WHERE company_id = ?1 ORDER BY created_at, id");
+  st.bind(1, company_id);
+  std::vector<PartnerKey> out;
+  while (st.step()) {
+    PartnerKey k;
+    k.id = st.get_text(0);
+    if (!st.is_null(1)) k.cui = st.get_text(1);
+    k.legal_name = st.get_text(2);
+    out.push_back(std::move(k));
+  }
+  return out;
+}
+
+}  // namespace tavorin::db

@@ -1,0 +1,199 @@
+// Integrations and exchange in the page served by the real program: the SmartBill card
+// saved and reloaded (the token as bullets), an invoice pushed to a local SmartBill
+// stand-in from the invoice menu and a second push refused, the CSV import dialog
+// (template, validation, import, re-import), a received XML invoice imported after its
+// preview, and the SAGA file saved from the accounting-export tab.
+
+import assert from "node:assert/strict";
+import { mkdirSync, mkdtempSync, readFileSync, writeFileSync, existsSync } from "node:fs";
+import http from "node:http";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { after, before, describe, test } from "node:test";
+import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+
+const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
+
+/** SmartBill's invoice resource: each accepted request gets the next number of its series. */
+function smartbillFake() {
+  const requests = [];
+  let next = 100;
+  const server = http.createServer((req, res) => {
+    let body = "";
+    req.on("data", (c) => (body += c));
+    req.on("end", () => {
+      requests.push({ path: req.url, auth: req.headers.authorization, body });
+      const json = JSON.parse(body);
+      next += 1;
+      res.writeHead(200, { "Content-Type": "application/json" });
+      res.end(JSON.stringify({ number: String(next), series: json.seriesName, url: `https://cloud.smartbill.ro/f/${json.seriesName}${next}` }));
+    });
+  });
+  return { server, requests };
+}
+
+const XML = (id) =>
+  `<?xml version="1.0" encoding="UTF-8"?><Invoice xmlns="urn:oasis:names:specification:ubl:schema:xsd:Invoice-2" ` +
+  `xmlns:cac="urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2" ` +
+  `xmlns:cbc="urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2"><cbc:ID>${id}</cbc:ID>` +
+  `<cbc:IssueDate>2026-12-10</cbc:IssueDate><cac:AccountingSupplierParty><cac:Party><cac:PartyTaxScheme>` +
+  `<cbc:CompanyID>RO18547290</cbc:CompanyID></cac:PartyTaxScheme><cac:PartyLegalEntity><cbc:RegistrationName>Furnizor Nord SRL` +
+  `</cbc:RegistrationName></cac:PartyLegalEntity></cac:Party></cac:AccountingSupplierParty><cac:LegalMonetaryTotal>` +
+  `<cbc:PayableAmount currencyID="RON">1234.565</cbc:PayableAmount></cac:LegalMonetaryTotal></Invoice>`;
+
+describe("integrations and exchange", () => {
+  let server;
+  let browser;
+  let page;
+  let errors;
+  let companyId;
+  let invoiceId;
+  const fake = smartbillFake();
+  const files = mkdtempSync(path.join(tmpdir(), "tavorin-exchange-"));
+  const { ipc, sql, confirmNext, go } = walkTools(() => server);
+  const shot = (name) => page.screenshot({ path: path.join(ARTIFACTS, `integrations-${name}.png`) });
+
+  before(async () => {
+    mkdirSync(ARTIFACTS, { recursive: true });
+    await new Promise((resolve) => fake.server.listen(0, "127.0.0.1", resolve));
+    const base = `http://127.0.0.1:${fake.server.address().port}/SBORO/api`;
+    server = await startTavorin({ extraArgs: ["--test-hooks"], env: { TAVORIN_SMARTBILL_BASE_URL: base } });
+    await bridgePost(server, "/test/opener", { record: true });
+    browser = await launchBrowser();
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, acceptDownloads: true });
+    page = await context.newPage();
+    errors = watchErrors(page);
+    await page.goto(`${server.baseUrl}#token=${server.token}`);
+    await passSignIn(page);
+    companyId = (await ipc("create_company", { input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lungă 1", city: "Cluj-Napoca", county: "Cluj" } })).id;
+    const clientId = (await ipc("create_contact", { input: { companyId, contactType: "CUSTOMER", legalName: "Beta Comerț SA", cui: "RO18547290" } })).id;
+    invoiceId = (
+      await ipc("create_invoice_draft", {
+        input: { companyId, contactId: clientId, series: "FACT", issueDate: "2026-12-15", dueDate: "2026-12-30", lines: [{ name: "Servicii", quantity: 1, unit: "buc", unitPrice: 100, vatRate: 21, vatCategory: "S" }] },
+      })
+    ).id;
+    await activateCompany(page, companyId);
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.stop();
+    fake.server.close();
+  });
+
+  test("the SmartBill card keeps the token as bullets; an invoice goes to SmartBill once", async () => {
+    await go("/settings");
+    const card = page.getByTestId("smartbill-card");
+    await card.waitFor({ timeout: limit(10_000) });
+    await card.getByText("Neconfigurat").waitFor();
+    await card.getByTestId("smartbill-user").fill("ana@tesatorie.ro");
+    await card.getByTestId("smartbill-token").fill("sb-token-1");
+    await card.getByRole("button", { name: "Salvează credențiale" }).click();
+    await card.getByText("Salvat").waitFor();
+    await card.getByText("Configurat", { exact: true }).waitFor();
+    await page.reload();
+    await passSignIn(page);
+    await card.waitFor({ timeout: limit(10_000) });
+    await eventually(() => card.getByTestId("smartbill-token").inputValue(), "••••••••");
+    assert.equal(await card.getByTestId("smartbill-user").inputValue(), "ana@tesatorie.ro");
+    await shot("settings-card");
+    // Saving again without touching the bullets keeps the stored token.
+    await card.getByRole("button", { name: "Salvează credențiale" }).click();
+    await card.getByText("Salvat").waitFor();
+
+    await go(`/invoices/${invoiceId}`);
+    const more = page.getByRole("button", { name: "Mai multe acțiuni" });
+    await more.waitFor({ timeout: limit(10_000) });
+    await more.click();
+    await page.getByRole("menuitem", { name: "Trimite în SmartBill" }).click();
+    await page.getByText("Factură trimisă în SmartBill: https://cloud.smartbill.ro/f/FACT101").waitFor({ timeout: limit(10_000) });
+    assert.equal(fake.requests.length, 1);
+    assert.equal(fake.requests[0].auth, `Basic ${Buffer.from("ana@tesatorie.ro:sb-token-1").toString("base64")}`);
+    await more.click();
+    await page.getByRole("menuitem", { name: "Trimite în SmartBill" }).click();
+    await page.getByTestId("detail-error").getByText(/deja trimisă în SmartBill/).waitFor({ timeout: limit(10_000) });
+    await shot("second-push");
+    assert.equal(fake.requests.length, 1);
+  });
+
+  test("CSV dialog: validation lists the first errors, the import stores the file, a re-import stores nothing", async () => {
+    await go("/invoices");
+    const exportMenu = page.getByRole("button", { name: "Export", exact: true });
+    await exportMenu.waitFor({ timeout: limit(10_000) });
+    await exportMenu.click();
+    await page.getByRole("menuitem", { name: "Import CSV" }).click();
+    const dialog = page.getByTestId("csv-import");
+    await dialog.waitFor();
+    await dialog.getByRole("button", { name: "Descarcă template CSV" }).click();
+    const header = "company_cui;customer_cui;customer_name;series;number;issue_date;due_date;item_name;qty;unit;unit_price;vat_rate";
+    const bad = Array.from({ length: 12 }, (_, i) => `RO12345674;;Client ${i};IMP;${i + 1};2026-12-01;;Servicii;1,5;buc;10;21`);
+    await dialog.getByTestId("csv-file").setInputFiles({ name: "facturi.csv", mimeType: "text/csv", buffer: Buffer.from([header, ...bad].join("\n")) });
+    await dialog.getByTestId("csv-preview").waitFor();
+    await dialog.getByRole("button", { name: "Validează înainte de import →" }).click();
+    const dry = dialog.getByTestId("csv-dry-run");
+    await dry.getByText("…și încă 7 erori.").waitFor({ timeout: limit(10_000) });
+    await dry.getByText("• Linia 2: cantitate invalidă '1,5'").waitFor();
+    await shot("csv-dry-run");
+
+    const good = Array.from({ length: 3 }, (_, i) => `RO12345674;;Client Nou SRL;IMP;${i + 1};2026-12-01;;Servicii;2;buc;10.005;21`);
+    const file = { name: "facturi-bune.csv", mimeType: "text/csv", buffer: Buffer.from([header, ...good].join("\n")) };
+    await dialog.getByTestId("csv-file").setInputFiles(file);
+    await dialog.getByRole("button", { name: "Importă" }).click();
+    await dialog.waitFor({ state: "detached", timeout: limit(10_000) });
+    await eventually(() => sql(`SELECT COUNT(*) FROM invoices WHERE series = 'IMP'`), "3");
+    await page.getByText("IMP-0003").first().waitFor({ timeout: limit(10_000) });
+
+    await exportMenu.click();
+    await page.getByRole("menuitem", { name: "Import CSV" }).click();
+    await dialog.getByTestId("csv-file").setInputFiles(file);
+    await dialog.getByRole("button", { name: "Importă" }).click();
+    const result = dialog.getByTestId("csv-result");
+    await result.getByText("0 înregistrări importate.").waitFor({ timeout: limit(10_000) });
+    await result.getByText("Linia 4: factura IMP-3 există deja — nu a fost importată din nou.").waitFor();
+    await shot("csv-reimport");
+    await dialog.getByRole("button", { name: "Închide" }).last().click();
+    await dialog.waitFor({ state: "detached" });
+    assert.equal(sql(`SELECT COUNT(*) FROM invoices WHERE series = 'IMP'`), "3");
+  });
+
+  test("a received XML invoice is shown before it is imported", async () => {
+    const xmlPath = path.join(files, "factura.xml");
+    writeFileSync(xmlPath, XML("FN-77"));
+    await go("/received");
+    const button = page.getByRole("button", { name: "Import XML" });
+    await button.waitFor({ timeout: limit(10_000) });
+    await confirmNext(xmlPath);
+    await button.click();
+    const preview = page.getByTestId("xml-import-preview");
+    await preview.waitFor({ timeout: limit(10_000) });
+    await preview.getByText("FN-77").waitFor();
+    await preview.getByText("Furnizor Nord SRL").waitFor();
+    assert.equal(sql(`SELECT COUNT(*) FROM received_invoices`), "0");
+    await shot("xml-preview");
+    await page.getByRole("dialog").getByRole("button", { name: "Importă" }).click();
+    await toastOf(page, "Factură importată: FN-77 — Furnizor Nord SRL").waitFor({ timeout: limit(10_000) });
+    await eventually(() => sql(`SELECT number || ' ' || total_amount FROM received_invoices`), "77 1234.57");
+    // The same file again is refused before anything is shown.
+    await confirmNext(xmlPath);
+    await button.click();
+    await toastOf(page, "a fost deja importată (același fișier XML)").waitFor({ timeout: limit(10_000) });
+  });
+
+  test("the SAGA file of the month is saved from the accounting-export tab", async () => {
+    sql(`UPDATE invoices SET status = 'VALIDATED' WHERE id = '${invoiceId}'`);
+    await go("/reports?view=accounting-export");
+    const tab = page.getByTestId("accounting-export-tab");
+    await tab.waitFor({ timeout: limit(10_000) });
+    const target = path.join(files, "saga.csv");
+    await confirmNext(target);
+    await tab.getByRole("button", { name: "Export SAGA (CSV)" }).click();
+    await toastOf(page, `Export SAGA salvat: ${target}`).waitFor({ timeout: limit(10_000) });
+    await shot("saga");
+    assert.ok(existsSync(target));
+    const text = readFileSync(target, "utf8");
+    assert.ok(text.startsWith('\uFEFF"TIP";"SERIE";"NUMAR"'), text.slice(0, 40));
+    assert.match(text, /\r\n"FC";"FACT";"0000001";"15\.12\.2026";"RO18547290";"Beta Comerț SA"/);
+    assert.deepEqual(realErrors(errors), []);
+  });
+});

@@ -1,0 +1,112 @@
+#include "smartbill_fake.h"
+
+#include <map>
+
+#include "support/base64.h"
+
+namespace tavorin::fakes {
+
+FakeSmartbill::FakeSmartbill() {
+  server_.Post(".*", [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); });
+  server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); });
+  port_ = server_.bind_to_any_port("127.0.0.1");
+  thread_ = std::thread([this] { server_.listen_after_bind(); });
+}
+
+FakeSmartbill::~FakeSmartbill() {
+  {
+    std::lock_guard lk(mu_);
+    stopping_ = true;
+  }
+  cv_.notify_all();
+  server_.stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+std::string FakeSmartbill::base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/SBORO/api"; }
+
+void FakeSmartbill::set_mode(Mode m, std::string body) {
+  std::lock_guard lk(mu_);
+  mode_ = m;
+  mode_body_ = std::move(body);
+}
+
+void FakeSmartbill::set_account(std::string user, std::string token) {
+  std::lock_guard lk(mu_);
+  expected_auth_ = "Basic " + support::base64_encode(user + ":" + token);
+}
+
+std::vector<FakeSmartbill::Request> FakeSmartbill::requests() {
+  std::lock_guard lk(mu_);
+  return requests_;
+}
+
+std::vector<FakeSmartbill::Issued> FakeSmartbill::issued() {
+  std::lock_guard lk(mu_);
+  return issued_;
+}
+
+void FakeSmartbill::handle(const httplib::Request& req, httplib::Response& res) {
+  std::unique_lock lk(mu_);
+  requests_.push_back({req.method, req.path, req.get_header_value("Authorization"),
+                       req.get_header_value("Content-Type"), req.body});
+  if (req.method != "POST" || req.path != "/SBORO/api/invoice") {
+    res.status = 404;
+    res.set_content("<html><body>Not Found</body></html>", "text/html");
+    return;
+  }
+  if (!expected_auth_.empty() && req.get_header_value("Authorization") != expected_auth_) {
+    res.status = 401;
+    res.set_content(R"({"errorText":"Autentificare esuata"})", "application/json");
+    return;
+  }
+  const auto body = nlohmann::json::parse(req.body, nullptr, false);
+  auto issue = [&]() -> Issued {
+    const std::string series = body.is_object() && body.contains("seriesName") && body["seriesName"].is_string()
+                                   ? body["seriesName"].get<std::string>()
+                                   : std::string();
+    const std::string number = std::to_string(++next_[series] + 1000);
+    Issued i{number, series, "https://cloud.smartbill.ro/core/factura/vizualizare/?s=" + series + "&n=" + number};
+    issued_.push_back(i);
+    return i;
+  };
+  switch (mode_) {
+    case Mode::Stall:
+      cv_.wait(lk, [&] { return stopping_; });
+      res.status = 503;
+      return;
+    case Mode::Refuse:
+      res.status = 400;
+      res.set_content(mode_body_, "application/json");
+      return;
+    case Mode::TooMany:
+      res.status = 429;
+      res.set_content(R"({"errorText":"Too many requests"})", "application/json");
+      return;
+    case Mode::NotJson:
+      issue();
+      res.status = 200;
+      res.set_content("<html><body>OK</body></html>", "text/html");
+      return;
+    case Mode::OnlyNumber: {
+      if (!body.is_object()) break;
+      const Issued i = issue();
+      res.status = 200;
+      res.set_content(nlohmann::json{{"number", i.number}, {"series", i.series}}.dump(), "application/json");
+      return;
+    }
+    case Mode::Issue:
+      break;
+  }
+  if (!body.is_object() || !body.contains("products") || !body.contains("client")) {
+    res.status = 400;
+    res.set_content(R"({"errorText":"Cerere invalida"})", "application/json");
+    return;
+  }
+  const Issued i = issue();
+  res.status = 200;
+  res.set_content(nlohmann::json{{"number", i.number}, {"series", i.series}, {"url", i.url}}.dump(),
+                  "application/json");
+}
+
+}  // namespace tavorin::fakes
