@@ -20,13 +20,13 @@ describe("command table", () => {
     Object.values(d as Record<string, string>),
   );
 
-  it("has 59 root domains in order, 404 methods over 402 commands, and every entry reads", () => {
+  it("has 59 root domains in order, 405 methods over 403 commands, and every entry reads", () => {
     expect(Object.keys(api)).toHaveLength(59);
     expect(Object.keys(api)[0]).toBe("accountMapping");
     expect(Object.keys(api).at(-1)).toBe("auth");
-    expect(entries).toHaveLength(404);
+    expect(entries).toHaveLength(405);
     const commands = new Set(entries.map((e) => parseEntry(e).command));
-    expect(commands.size).toBe(402);
+    expect(commands.size).toBe(403);
     expect(commands.has("set_smartbill_credentials")).toBe(false);
   });
 
