@@ -6,12 +6,19 @@
 #include <signal.h>
 
 #include <cstdlib>
+#include <future>
+#include <map>
+#include <random>
+#include <set>
 #include <thread>
 
 #include "fakes/bnr_fake.h"
 #include "fx/bnr.h"
 #include "fx/fx_revaluation.h"
 #include "support/app_fixture.h"
+#include "support/decimal.h"
+#include "support/fiscal_constants.h"
+#include "support/test_hooks.h"
 #include "support/serve_process.h"
 #include "db/sqlite.h"
 
@@ -323,33 +330,38 @@ struct Books : CommandFeed {
                 "', 'CUSTOMER', 'Client SRL', '123456')");
   }
   std::string issued(const std::string& total, const std::string& currency, const std::string& rate,
-                     const std::string& date, const std::string& storno_of = "", const std::string& status = "VALIDATED") {
+                     const std::string& date, const std::string& storno_of = "", const std::string& status = "VALIDATED",
+                     const std::string& contact = "k-1") {
     const std::string id = "inv-" + std::to_string(next++);
     exec(t, "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
             "currency, exchange_rate, subtotal_amount, vat_amount, total_amount, status, storno_of_invoice_id) VALUES ('" +
-                id + "', '" + co + "', 'k-1', 'F', " + std::to_string(next) + ", 'F-" + id + "', '" + date + "', '" +
+                id + "', '" + co + "', '" + contact + "', 'F', " + std::to_string(next) + ", 'F-" + id + "', '" + date + "', '" +
                 date + "', '" + currency + "', " + rate + ", '" + total + "', '0', '" + total + "', '" + status +
                 "', " + (storno_of.empty() ? "NULL" : "'" + storno_of + "'") + ")");
     return id;
   }
   std::string received(const std::string& total, const std::string& currency, const std::string& rate,
-                       const std::string& date, const std::string& status = "APPROVED") {
+                       const std::string& date, const std::string& status = "APPROVED",
+                       const std::string& issuer = "RO222") {
     const std::string id = "ri-" + std::to_string(next++);
     exec(t, "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, "
             "number, net_amount, vat_amount, total_amount, currency, exchange_rate, issue_date, xml_path, status) "
-            "VALUES ('" + id + "', '" + co + "', 'dl-" + id + "', 'RO222', 'Furnizor SRL', 'A', '" + id + "', '" +
+            "VALUES ('" + id + "', '" + co + "', 'dl-" + id + "', '" + issuer + "', 'Furnizor SRL', 'A', '" + id + "', '" +
                 total + "', '0', '" + total + "', '" + currency + "', " + rate + ", '" + date + "', 'x.xml', '" +
                 status + "')");
     return id;
   }
-  void pay(const std::string& invoice, const std::string& amount, const std::string& date) {
+  void pay(const std::string& invoice, const std::string& amount, const std::string& date,
+           const std::string& currency = "EUR") {
     exec(t, "INSERT INTO payments (id, invoice_id, company_id, amount, currency, paid_at) VALUES ('p-" +
-                std::to_string(next++) + "', '" + invoice + "', '" + co + "', '" + amount + "', 'EUR', '" + date + "')");
-  }
-  void pay_received(const std::string& invoice, const std::string& amount, const std::string& date) {
-    exec(t, "INSERT INTO received_invoice_payments (id, received_invoice_id, company_id, amount, currency, paid_at) "
-            "VALUES ('rp-" + std::to_string(next++) + "', '" + invoice + "', '" + co + "', '" + amount + "', 'EUR', '" +
+                std::to_string(next++) + "', '" + invoice + "', '" + co + "', '" + amount + "', '" + currency + "', '" +
                 date + "')");
+  }
+  void pay_received(const std::string& invoice, const std::string& amount, const std::string& date,
+                    const std::string& currency = "EUR") {
+    exec(t, "INSERT INTO received_invoice_payments (id, received_invoice_id, company_id, amount, currency, paid_at) "
+            "VALUES ('rp-" + std::to_string(next++) + "', '" + invoice + "', '" + co + "', '" + amount + "', '" +
+                currency + "', '" + date + "')");
   }
   // A two-line journal: `account` against 4111, with the currency on the treasury line when given.
   void treasury(const std::string& account, const std::string& debit, const std::string& credit,
@@ -531,6 +543,233 @@ TEST(FxRevaluation, ParallelRunsLeaveOneNoteAndOneRegister) {
   EXPECT_EQ(b.registers("2026-01"),
             "ISSUED EUR 1000.00 4.95>4.9771 4950.00>4977.10 27.10 | BANK 5124 EUR 2000.00 10000.00>9954.20 -45.80");
   (void)inv;
+}
+
+// The euro rate of a year's last publication, as the fiscal table holds it for
+// the ceilings when the feed cannot be reached.
+TEST(YearEndEurRate, TheTableAnswersTheYearsItHoldsAndNamesTheOnesItDoesNot) {
+  TestApp t;
+  t.sign_in("viewer");
+  struct Case {
+    int year;
+    const char* want;
+  } cases[] = {
+      {2025, R"({"year":2025,"date":"2025-12-31","rate":"5.0985"})"},
+      {2023, R"({"year":2023,"date":"2023-12-29","rate":"4.9746"})"},  // the 31st a Sunday: the Friday
+      {2019, R"({"kind":"Validation","message":"Date invalide: Cursul EUR din ultima zi bancară a anului 2019 nu este cunoscut de program."})"},
+      {2026, R"({"kind":"Validation","message":"Date invalide: Cursul EUR din ultima zi bancară a anului 2026 nu este cunoscut de program."})"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(t.call("get_year_end_eur_rate", {{"year", c.year}}).value.dump(), c.want) << c.year;
+  EXPECT_EQ(fiscal::year_end_rate("eur", 2024).value_or(support::Decimal{}).to_string(), "4.9741");
+  EXPECT_FALSE(fiscal::year_end_rate("USD", 2024).has_value());
+}
+
+// ---- invariants over random books ------------------------------------------------
+
+using support::Decimal;
+
+Decimal dec(const std::string& text) { return Decimal::parse_or_zero(text); }
+
+struct LedgerLine {
+  std::string account, currency, partner, source_id, date;
+  Decimal debit, credit, foreign;
+};
+
+std::vector<LedgerLine> ledger_lines(TestApp& t, const std::string& co) {
+  auto c = t.state().pool->acquire();
+  auto st = c->prepare(
+      "SELECT e.account_code, COALESCE(e.currency_code, ''), COALESCE(e.partner_cui, ''), j.source_id, "
+      "j.transaction_date, e.debit, e.credit, COALESCE(e.amount_fx_foreign, '0') FROM gl_entry e JOIN gl_journal j "
+      "ON j.id = e.journal_pk WHERE j.company_id = ?1");
+  st.bind(1, co);
+  std::vector<LedgerLine> out;
+  while (st.step())
+    out.push_back({st.get_text(0), st.get_text(1), st.get_text(2), st.get_text(3), st.get_text(4), dec(st.get_text(5)),
+                   dec(st.get_text(6)), dec(st.get_text(7))});
+  return out;
+}
+
+// Each partner's 4111 (debit − credit) and 401 (credit − debit) balance up to a day.
+std::map<std::string, Decimal> partner_balances(TestApp& t, const std::string& co, const std::string& upto) {
+  std::map<std::string, Decimal> out;
+  for (const auto& l : ledger_lines(t, co)) {
+    if (l.partner.empty() || l.date > upto) continue;
+    if (l.account == "4111") out["4111 " + l.partner] += l.debit - l.credit;
+    if (l.account == "401") out["401 " + l.partner] += l.credit - l.debit;
+  }
+  return out;
+}
+
+// Each register row's difference, summed by the partner account it moves.
+std::map<std::string, Decimal> register_moves(TestApp& t, const std::string& co, const std::string& period) {
+  auto c = t.state().pool->acquire();
+  auto st = c->prepare(
+      "SELECT r.invoice_kind, COALESCE(k.cui, ri.issuer_cui), r.diff_lei FROM fx_revaluation r "
+      "LEFT JOIN invoices i ON r.invoice_kind = 'ISSUED' AND i.id = r.invoice_id LEFT JOIN contacts k ON k.id = i.contact_id "
+      "LEFT JOIN received_invoices ri ON r.invoice_kind = 'RECEIVED' AND ri.id = r.invoice_id "
+      "WHERE r.company_id = ?1 AND r.period = ?2");
+  st.bind(1, co).bind(2, period);
+  std::map<std::string, Decimal> out;
+  while (st.step()) out[(st.get_text(0) == "ISSUED" ? "4111 " : "401 ") + st.get_text(1)] += dec(st.get_text(2));
+  return out;
+}
+
+// Random companies in lei, euro and dollars: invoices both ways at rates of four
+// or six places, part payments, bank and cash lines in both currencies and in lei.
+// After each month's run every treasury currency holds round2(foreign × rate) in
+// lei, each partner's balance moves by exactly the differences registered for
+// it, the note balances, and running the month again changes only ids.
+TEST(FxRevaluation, RandomBooksKeepTheTreasuryAtTheRateAndThePartnersAtTheirDifferences) {
+  const std::map<std::string, std::map<std::string, std::string>> rate = {
+      {"2026-01", {{"EUR", "4.9771"}, {"USD", "4.3000"}}},
+      {"2026-02", {{"EUR", "4.9800"}, {"USD", "4.3000"}}},
+      {"2026-03", {{"EUR", "4.9500"}, {"USD", "4.3000"}}}};
+  const std::map<std::string, std::string> month_end = {
+      {"2026-01", "2026-01-30"}, {"2026-02", "2026-02-27"}, {"2026-03", "2026-03-31"}};
+  for (unsigned seed : {11u, 29u, 47u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Books b;
+    exec(b.t, "INSERT INTO contacts (id, company_id, contact_type, legal_name, cui) VALUES ('k-2', '" + b.co +
+                  "', 'CUSTOMER', 'Beta SRL', 'RO18547290')");
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    auto money = [&](int max_lei) { return std::to_string(1 + pick(max_lei)) + "." + std::to_string(10 + pick(90)); };
+    auto day = [&](int month) { return "2026-0" + std::to_string(month) + "-" + std::to_string(10 + pick(18)); };
+    const char* const currencies[] = {"EUR", "USD", "RON"};
+    auto rate_text = [&](const std::string& cur) {
+      if (cur == "RON") return std::string("NULL");
+      const std::string base = cur == "EUR" ? "4.9" : "4.2";
+      return base + std::to_string(100 + pick(900)) + (pick(2) ? std::to_string(10 + pick(90)) : "");
+    };
+    for (int i = 0; i < 8; ++i) {
+      const std::string cur = currencies[pick(3)];
+      const std::string total = money(5000);
+      const auto inv = b.issued(total, cur, rate_text(cur), day(1 + pick(2)), "", "VALIDATED", pick(2) ? "k-1" : "k-2");
+      if (pick(2)) b.pay(inv, money(static_cast<int>(dec(total).to_double() / 2) + 1), day(1 + pick(3)), cur);
+    }
+    for (int i = 0; i < 6; ++i) {
+      const std::string cur = currencies[pick(3)];
+      const std::string total = money(3000);
+      const auto ri = b.received(total, cur, rate_text(cur), day(1 + pick(2)), "APPROVED", pick(2) ? "RO222" : "RO333");
+      if (pick(2)) b.pay_received(ri, money(static_cast<int>(dec(total).to_double() / 2) + 1), day(1 + pick(3)), cur);
+    }
+    for (int i = 0; i < 8; ++i) {
+      const bool cash = pick(2), in = pick(3) != 0;
+      const std::string cur = currencies[pick(2)];
+      const std::string foreign = money(2000);
+      const std::string lei = (dec(foreign) * dec(rate_text(cur))).round_dp(2).to_fixed(2);
+      b.treasury(cash ? "5314" : "5124", in ? lei : "0.00", in ? "0.00" : lei, cur, foreign, day(1 + pick(3)),
+                 cash ? "CASA" : "BANCA");
+    }
+    b.treasury("5121", "800.00", "0.00", "", "", day(1));
+
+    for (const std::string period : {"2026-01", "2026-02", "2026-03"}) {
+      SCOPED_TRACE(period);
+      const std::string end = month_end.at(period);
+      const auto before = partner_balances(b.t, b.co, end);
+      auto r = b.run(period);
+      ASSERT_TRUE(r.ok) << compact(r.value);
+      EXPECT_TRUE(r.value["skippedNoRate"].empty()) << compact(r.value);
+
+      // The treasury at the month-end rate, one (account, currency) at a time.
+      std::map<std::string, std::pair<Decimal, Decimal>> held;  // lei, foreign
+      for (const auto& l : ledger_lines(b.t, b.co)) {
+        if ((l.account != "5124" && l.account != "5314") || l.date > end) continue;
+        auto& [lei, foreign] = held[l.account + " " + l.currency];
+        lei += l.debit - l.credit;
+        foreign += l.debit.is_zero() ? -l.foreign : l.foreign;
+      }
+      for (const auto& [key, h] : held) {
+        const Decimal want = (h.second * dec(rate.at(period).at(key.substr(5)))).round_dp(2);
+        EXPECT_EQ(h.first.to_fixed(2), want.to_fixed(2)) << key << " foreign " << h.second.to_string();
+      }
+
+      // Each partner moves by its registered differences, and by nothing else.
+      const auto after = partner_balances(b.t, b.co, end);
+      const auto moves = register_moves(b.t, b.co, period);
+      std::set<std::string> partners;
+      for (const auto& m : {before, after, moves})
+        for (const auto& [k, v] : m) partners.insert(k);
+      for (const auto& k : partners) {
+        auto at = [&](const std::map<std::string, Decimal>& m) { return m.count(k) ? m.at(k) : Decimal{}; };
+        EXPECT_EQ((at(after) - at(before)).to_fixed(2), at(moves).to_fixed(2)) << k;
+      }
+
+      // The note balances to the ban.
+      Decimal debit, credit;
+      for (const auto& l : ledger_lines(b.t, b.co))
+        if (l.source_id == "FX_REVAL-" + period) debit += l.debit, credit += l.credit;
+      EXPECT_EQ(debit.to_fixed(2), credit.to_fixed(2));
+    }
+
+    // March again: the same note and registers, under new ids.
+    const std::string note = b.note("2026-03"), registers = b.registers("2026-03");
+    const std::string ids = q_text(b.t, "SELECT COALESCE(group_concat(id), '') FROM fx_treasury_revaluation WHERE period = '2026-03'");
+    ASSERT_TRUE(b.run("2026-03").ok);
+    EXPECT_EQ(b.note("2026-03"), note);
+    EXPECT_EQ(b.registers("2026-03"), registers);
+    if (!ids.empty()) {
+      EXPECT_NE(q_text(b.t, "SELECT group_concat(id) FROM fx_treasury_revaluation WHERE period = '2026-03'"), ids);
+    }
+  }
+}
+
+// A run and lock_period on the same month: the lock waits for the run's
+// transaction (it never lands between the note and the registers) and a run
+// after the lock stores nothing. Raced freely, the month ends either revalued
+// whole and locked, or locked with nothing of the run.
+TEST(FxRevaluation, ARunRacingTheMonthsLockEitherFinishesWholeOrStoresNothing) {
+  const std::string locked =
+      "Date invalide: Perioada 2026-01 este blocată (declarație depusă) — reevaluarea valutară ar modifica cifrele "
+      "declarate. Deblocați perioada pentru a o reposta.";
+  auto books = [] {
+    auto b = std::make_unique<Books>();
+    b->issued("1000.00", "EUR", "4.95", "2026-01-10");
+    b->treasury("5124", "10000.00", "0.00", "EUR", "2000.00", "2026-01-15");
+    return b;
+  };
+  auto lock = [](Books& b) { return b.t.call("lock_period", {{"companyId", b.co}, {"period", "2026-01"}}); };
+  auto stored = [](Books& b) {
+    return q_int(b.t, "SELECT (SELECT COUNT(*) FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE "
+                      "j.source_type = 'FX_REVAL') * 10 + (SELECT COUNT(*) FROM fx_revaluation) + "
+                      "(SELECT COUNT(*) FROM fx_treasury_revaluation)");
+  };
+  const std::int64_t whole = 4 * 10 + 2;  // four note lines, one invoice row, one bank row
+
+  {
+    SCOPED_TRACE("the lock asked while the run holds its note");
+    auto b = books();
+    test_hooks::arm("fx.revaluation.after_note");
+    auto run = std::async(std::launch::async, [&] { return b->run("2026-01"); });
+    ASSERT_TRUE(test_hooks::wait_reached("fx.revaluation.after_note", std::chrono::seconds(10)));
+    auto locking = std::async(std::launch::async, [&] { return lock(*b); });
+    EXPECT_EQ(locking.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    test_hooks::release("fx.revaluation.after_note");
+    const auto r = run.get();
+    const auto l = locking.get();
+    EXPECT_TRUE(r.ok) << compact(r.value);
+    EXPECT_TRUE(l.ok) << compact(l.value);
+    EXPECT_EQ(stored(*b), whole);
+    EXPECT_EQ(b->run("2026-01").value.value("message", ""), locked);
+    EXPECT_EQ(stored(*b), whole);
+  }
+  {
+    SCOPED_TRACE("raced freely");
+    for (int i = 0; i < 4; ++i) {
+      auto b = books();
+      auto run = std::async(std::launch::async, [&] { return b->run("2026-01"); });
+      auto locking = std::async(std::launch::async, [&] { return lock(*b); });
+      const auto r = run.get();
+      EXPECT_TRUE(locking.get().ok);
+      EXPECT_EQ(q_int(b->t, "SELECT COUNT(*) FROM period_locks WHERE period = '2026-01'"), 1);
+      if (r.ok) {
+        EXPECT_EQ(stored(*b), whole);
+      } else {
+        EXPECT_EQ(r.value.value("message", ""), locked);
+        EXPECT_EQ(stored(*b), 0);
+      }
+    }
+  }
 }
 
 TEST(FxRevaluation, TheListsSendTheRowsAsStored) {

@@ -10,7 +10,6 @@ import { available } from "./available";
 import { Pill, type Tone } from "./bits";
 import { cashVatCard, formatLei, formatPct, formatRate, microCard, toNumber, vatCard, type CardLevel, type CeilingCard } from "./companyRules";
 import { resolveCeilingRate } from "../../lib/eurRate";
-import { errorText } from "../../lib/invoke";
 import type { Company } from "../../lib/api/types";
 import { FIVE_MINUTES } from "./ceilingTimes";
 
@@ -30,7 +29,12 @@ export function CeilingMonitor({ company }: { company: Company }) {
         year,
         available("fetch_bnr_rate") ? api.bnr.fetchRate : () => Promise.resolve(null),
         api.bnr.yearEndEurRate,
-        (error) => errorText(error),
+        // Quietly: a closed feed is expected offline. The fiscal table's refusal is Romanian
+        // text of the program's own; anything else is the feed's failure.
+        (error) => {
+          const { kind, message } = (error ?? {}) as { kind?: unknown; message?: unknown };
+          return kind === "Validation" && typeof message === "string" ? message.replace(/^Date invalide: /, "") : t("companies.plafon.micro.bnrFailed");
+        },
       ),
     staleTime: FIVE_MINUTES,
     retry: false,
