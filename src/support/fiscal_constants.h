@@ -155,4 +155,22 @@ bool has_public_holidays(int year);
 // Whether the day is a public holiday of a year the table holds.
 bool is_public_holiday(int year, unsigned month, unsigned day);
 
+// ---- declaration form schemas -------------------------------------------------
+
+// One XML schema of a declaration form and the days a return declaring them
+// is written in it: from `valid_from` to `valid_to`, both included; an empty
+// `valid_to` means still current. `form` is the form's four-letter code. A new
+// schema of ANAF's is one more row (and the end day of the row it replaces).
+struct FormVersionRow {
+  std::string_view form;
+  std::string_view xml_namespace;
+  std::string_view root_element;
+  std::string_view label;
+  std::string_view valid_from;
+  std::string_view valid_to;
+};
+
+// Every row, in lookup order; one form's rows never overlap.
+std::span<const FormVersionRow> form_version_rows();
+
 }  // namespace tavorin::fiscal

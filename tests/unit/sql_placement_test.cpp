@@ -243,6 +243,7 @@ const std::vector<DomainTables>& domain_tables() {
       {"companies", {"companies"}},
       {"contacts", {"contacts"}},
       {"payments", {"payments", "received_invoice_payments", "payment_instruments"}},
+      {"declarations", {"declaration_filings"}},
   };
   return d;
 }
