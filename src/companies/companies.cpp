@@ -30,6 +30,9 @@ Json Company::to_json() const {
   j["logoPath"] = json_or_null(logo_path);
   j["createdAt"] = created_at;
   j["updatedAt"] = updated_at;
+  j["legalRepLastName"] = json_or_null(legal_rep_last_name);
+  j["legalRepFirstName"] = json_or_null(legal_rep_first_name);
+  j["legalRepFunction"] = json_or_null(legal_rep_function);
   return j;
 }
 
@@ -59,6 +62,9 @@ Company read_company_row(const NamedRow& r) {
   c.logo_path = r.opt_text("logo_path");
   c.created_at = r.integer("created_at");
   c.updated_at = r.integer("updated_at");
+  c.legal_rep_last_name = r.opt_text("legal_rep_last_name");
+  c.legal_rep_first_name = r.opt_text("legal_rep_first_name");
+  c.legal_rep_function = r.opt_text("legal_rep_function");
   return c;
 }
 

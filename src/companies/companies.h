@@ -36,6 +36,10 @@ struct Company {
   std::optional<std::string> logo_path;
   std::int64_t created_at = 0;
   std::int64_t updated_at = 0;
+  // Who signs the company's declarations; none until filled in.
+  std::optional<std::string> legal_rep_last_name;
+  std::optional<std::string> legal_rep_first_name;
+  std::optional<std::string> legal_rep_function;
 
   // camelCase keys in field order; absent fields as null.
   Json to_json() const;

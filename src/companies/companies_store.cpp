@@ -10,7 +10,8 @@ namespace {
 constexpr std::string_view kCompanySelect =
     "SELECT id, cui, legal_name, trade_name, registry_number, vat_payer, cash_vat, address, city, county, "
     "postal_code, country, email, phone, iban, bank_name, is_active, spv_enabled, tax_regime, invoice_series, "
-    "last_invoice_number, logo_path, created_at, updated_at FROM companies";
+    "last_invoice_number, logo_path, created_at, updated_at, legal_rep_last_name, legal_rep_first_name, "
+    "legal_rep_function FROM companies";
 
 std::int64_t b(bool v) { return v ? 1 : 0; }
 
@@ -108,7 +109,8 @@ void update_company_row(Connection& c, const Company& co, std::int64_t at) {
        "UPDATE companies SET legal_name = ?2, trade_name = ?3, registry_number = ?4, vat_payer = ?5, "
        "address = ?6, city = ?7, county = ?8, postal_code = ?9, country = ?10, email = ?11, phone = ?12, "
        "iban = ?13, bank_name = ?14, is_active = ?15, spv_enabled = ?16, invoice_series = ?17, logo_path = ?18, "
-       "updated_at = ?19, cash_vat = ?20, tax_regime = ?21 WHERE id = ?1")
+       "updated_at = ?19, cash_vat = ?20, tax_regime = ?21, legal_rep_last_name = ?22, legal_rep_first_name = ?23, "
+       "legal_rep_function = ?24 WHERE id = ?1")
       .bind(1, co.id)
       .bind(2, co.legal_name)
       .bind(3, co.trade_name)
@@ -130,6 +132,9 @@ void update_company_row(Connection& c, const Company& co, std::int64_t at) {
       .bind(19, at)
       .bind(20, b(co.cash_vat))
       .bind(21, co.tax_regime)
+      .bind(22, co.legal_rep_last_name)
+      .bind(23, co.legal_rep_first_name)
+      .bind(24, co.legal_rep_function)
       .run();
 }
 

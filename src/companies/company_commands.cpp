@@ -55,7 +55,8 @@ struct CreateCompanyInput {
 
 struct UpdateCompanyInput {
   OptText legal_name, trade_name, registry_number, address, city, county, postal_code, country, email, phone, iban,
-      bank_name, tax_regime, invoice_series, logo_path;
+      bank_name, tax_regime, invoice_series, logo_path, legal_rep_last_name, legal_rep_first_name,
+      legal_rep_function;
   std::optional<bool> vat_payer, cash_vat, is_active, spv_enabled;
   static UpdateCompanyInput decode(const Json& v) {
     args::expect_object(v, "UpdateCompanyInput");
@@ -79,6 +80,9 @@ struct UpdateCompanyInput {
     in.tax_regime = args::field<OptText>(v, "taxRegime");
     in.invoice_series = args::field<OptText>(v, "invoiceSeries");
     in.logo_path = args::field<OptText>(v, "logoPath");
+    in.legal_rep_last_name = args::field<OptText>(v, "legalRepLastName");
+    in.legal_rep_first_name = args::field<OptText>(v, "legalRepFirstName");
+    in.legal_rep_function = args::field<OptText>(v, "legalRepFunction");
     return in;
   }
 };
@@ -166,6 +170,18 @@ Json update_company(Ctx&, AppState& state, std::string id, UpdateCompanyInput in
     row.logo_path = pick(in.logo_path, o.logo_path);
     row.cash_vat = in.cash_vat.value_or(o.cash_vat);
     row.tax_regime = in.tax_regime.value_or(o.tax_regime);
+    // An empty text clears a representative's field.
+    auto rep = [](const OptText& n, const OptText& old) -> OptText {
+      if (!n) return old;
+      std::string t = text::trim(*n);
+      if (t.empty()) return std::nullopt;
+      return t;
+    };
+    row.legal_rep_last_name = rep(in.legal_rep_last_name, o.legal_rep_last_name);
+    row.legal_rep_first_name = rep(in.legal_rep_first_name, o.legal_rep_first_name);
+    row.legal_rep_function = rep(in.legal_rep_function, o.legal_rep_function);
+    for (const auto* f : {&row.legal_rep_last_name, &row.legal_rep_first_name, &row.legal_rep_function})
+      if (*f) entry::check_length(**f, 75, "Numele, prenumele și funcția reprezentantului legal au cel mult 75 de caractere.");
     // Only what changes is judged: older rows keep being editable.
     check_company_entry(in.legal_name ? row.legal_name : "", in.address ? row.address : "", in.city ? row.city : "",
                         in.county || in.country ? row.county : "", row.country);

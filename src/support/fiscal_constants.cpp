@@ -243,6 +243,27 @@ constexpr DelegationAllowanceRow kDelegationAllowances[] = {
     {"2023-04-01", "23.00"},
 };
 
+constexpr FormVersionRow kBuiltinFormVersions[] = {
+    {"D300", "mfp:anaf:dgti:d300:declaratie:v11", "declaratie300", "D300 v11 (≤2025-12)", "2023-01-01", "2025-12-31"},
+    {"D300", "mfp:anaf:dgti:d300:declaratie:v12", "declaratie300", "D300 v12 (≥2026-01)", "2026-01-01", ""},
+    {"D394", "mfp:anaf:dgti:d394:declaratie:v5", "declaratie394",
+     "D394 v5 (informatii/rezumat1/rezumat2/op1/op2/op11)", "2022-01-01", ""},
+    {"D406", "mfp:anaf:dgti:d406:declaratie:v1", "AuditFile", "SAF-T RO v2.4.9 (d406:v1)", "2022-01-01", ""},
+    {"D112", "mfp:anaf:dgti:declaratie_unica:declaratie:v7", "declaratieUnica", "D112 v7 (≤2026-06)", "2026-01-01",
+     "2026-06-30"},
+    {"D112", "mfp:anaf:dgti:declaratie_unica:declaratie:v7", "declaratieUnica",
+     "D112 v7 (≥2026-07, model Ordin 605/2026)", "2026-07-01", ""},
+    {"D205", "mfp:anaf:dgti:d205:declaratie:v3", "declaratie205", "D205 v3 (≥2025, OPANAF 102/2025)", "2025-01-01", ""},
+    {"D301", "mfp:anaf:dgti:d301:declaratie:v1", "declaratie301", "D301 v1 (≥2020, OPANAF 592/2016)", "2020-01-01", ""},
+    {"D700", "mfp:anaf:dgti:d700:declaratie:v4", "D700", "D700 v4 (≥2026-01, OPANAF 15/2026)", "2026-01-01", ""},
+    {"D710", "mfp:anaf:dgti:d710:declaratie:v1", "declaratie710", "D710 v1 (≥2016, OPANAF 587/2016)", "2016-01-01", ""},
+    {"D100", "mfp:anaf:dgti:d100:declaratie:v2", "declaratie100", "D100 v2 (≥2011, OPANAF 57/2026)", "2011-01-01", ""},
+    {"D101", "mfp:anaf:dgti:d101:declaratie:v9", "declaratie101", "D101 v9 (2012–2023, DUK-confirmed)", "2012-01-01",
+     "2023-12-31"},
+    {"D101", "mfp:anaf:dgti:d101:declaratie:v10", "declaratie101", "D101 v10 (≥2024, OPANAF 206/2025, DUK-confirmed)",
+     "2024-01-01", ""},
+};
+
 }  // namespace
 
 std::span<const DelegationAllowanceRow> delegation_allowance_rows() { return kDelegationAllowances; }
@@ -292,5 +313,7 @@ std::optional<Decimal> year_end_rate(std::string_view currency, int year) {
   if (!row) return std::nullopt;
   return Decimal::parse_or_zero(row->rate);
 }
+
+std::span<const FormVersionRow> form_version_rows() { return kBuiltinFormVersions; }
 
 }  // namespace tavorin::fiscal

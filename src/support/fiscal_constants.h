@@ -196,5 +196,22 @@ std::span<const YearEndRateRow> year_end_rate_rows();
 std::optional<Decimal> year_end_rate(std::string_view currency, int year);
 // The same row whole, for callers that name the publication's day.
 std::optional<YearEndRateRow> year_end_rate_row(std::string_view currency, int year);
+// ---- declaration form schemas -------------------------------------------------
+
+// One XML schema of a declaration form and the days a return declaring them
+// is written in it: from `valid_from` to `valid_to`, both included; an empty
+// `valid_to` means still current. `form` is the form's four-letter code. A new
+// schema of ANAF's is one more row (and the end day of the row it replaces).
+struct FormVersionRow {
+  std::string_view form;
+  std::string_view xml_namespace;
+  std::string_view root_element;
+  std::string_view label;
+  std::string_view valid_from;
+  std::string_view valid_to;
+};
+
+// Every row, in lookup order; one form's rows never overlap.
+std::span<const FormVersionRow> form_version_rows();
 
 }  // namespace tavorin::fiscal

@@ -23,6 +23,7 @@
 #include "db/document_numbers.h"
 #include "db/sqlite.h"
 #include "expenses/expenses_store.h"
+#include "declarations/filings_store.h"
 #include "fx/fx_store.h"
 #include "integrations/smartbill_store.h"
 #include "inventory/inventory_store.h"
@@ -103,6 +104,11 @@ TEST(StoreWriteRule, EveryWriteFormRefusesAConnectionOutsideATransaction) {
       {"set_account_mapping",
        [&](db::Connection& c) { db::set_account_mapping(c, co, "marfa", db::SetAccountMappingInput{}); }},
       {"reset_account_mapping", [&](db::Connection& c) { db::reset_account_mapping(c, co, "marfa"); }},
+      // declaration filings
+      {"insert_filing", [&](db::Connection& c) { decl::store::insert_filing(c, decl::store::FilingRow{}); }},
+      {"delete_filing", [&](db::Connection& c) { decl::store::delete_filing(c, id, co); }},
+      {"record_declaration_filing",
+       [&](db::Connection& c) { decl::record_declaration_filing(c, decl::FilingRecord{}); }},
       // issued invoices and their e-Factura rows
       {"update_invoice_status",
        [&](db::Connection& c) { db::update_invoice_status(c, id, co, "DRAFT", "QUEUED", 0); }},

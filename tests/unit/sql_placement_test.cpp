@@ -246,6 +246,7 @@ const std::vector<DomainTables>& domain_tables() {
       {"stock_documents", {"dezmembrari", "dezmembrare_lines", "avize", "aviz_lines"}},
       {"expenses", {"treasury_advances", "expense_reports", "expense_lines"}},
       {"integrations", {"smartbill_pushes"}},
+      {"declarations", {"declaration_filings"}},
   };
   return d;
 }

@@ -1,0 +1,72 @@
+#pragma once
+// What every declaration export shares: the forms that have an XML schema and
+// an official validator, the schema a period is written in, the reply of an
+// official export and its findings, and whole-lei rounding.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "error/app_error.h"
+#include "support/dates.h"
+#include "support/decimal.h"
+
+namespace tavorin::decl {
+
+using support::Decimal;
+
+// The forms with a registered schema and an official validator, in this
+// order. Their codes also name the validator's files and its form argument.
+enum class DeclFormKind : std::uint8_t { D300, D394, D406, D112, D205, D301, D700, D710, D100, D101 };
+
+// "D300", "D394", ...
+std::string_view fmt_decl_form_kind(DeclFormKind form);
+// The form of an exact code ("D300"; "d300" is none).
+std::optional<DeclFormKind> parse_decl_form_kind(std::string_view code);
+
+// One schema of a form.
+struct DeclSchemaVersion {
+  std::string_view xml_namespace;
+  std::string_view root_element;
+  std::string_view label;
+  std::string_view code;
+  dates::Date valid_from;
+  std::optional<dates::Date> valid_to;  // none: still current
+  DeclFormKind form;
+};
+
+// The schema that holds for `date` (the day standing for the declared
+// period, told by each generator). None: AppError Validation "Nu există o
+// versiune de schemă înregistrată pentru D300 în perioada 2022-12-31 —
+// actualizați anaf_decl::version."
+DeclSchemaVersion schema_version_for(DeclFormKind form, const dates::Date& date);
+
+// A declaration amount in whole lei, half away from zero.
+inline Decimal to_whole_lei(const Decimal& d) { return d.round_dp(0); }
+
+// A finding shown before or after an export. severity "error" or "warning";
+// code "DUK" for the official validator's findings, the pre-filing checks'
+// own codes otherwise.
+struct PreflightIssue {
+  std::string severity;
+  std::string code;
+  std::string message;
+  std::string hint;
+};
+
+// The reply of an official export.
+struct DeclExportResult {
+  std::string path;  // the file written; "" when nothing was written
+  bool written = false;
+  bool duk_available = false;
+  bool duk_passed = false;
+  std::vector<PreflightIssue> issues;  // the validator's first, then the command's own
+};
+
+Json serialize_preflight_issue(const PreflightIssue& issue);
+Json serialize_preflight_issues(const std::vector<PreflightIssue>& issues);
+// {"path", "written", "dukAvailable", "dukPassed", "issues"}.
+Json serialize_decl_export_result(const DeclExportResult& r);
+
+}  // namespace tavorin::decl

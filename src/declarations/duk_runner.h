@@ -1,0 +1,67 @@
+#pragma once
+// ANAF's validator (DUKIntegrator) run on a declaration before it is filed.
+// The kit is not shipped with the program: the user points the setting
+// "duk_root" at the folder holding its "duk" folder, and Java is the system's
+// (/usr/lib/jvm/default-java/bin/java) or "duk_java_path". Without either the
+// validation is "not available" and exports go on without it.
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/pool.h"
+#include "declarations/decl_forms.h"
+
+namespace tavorin::decl {
+
+struct DukValidation {
+  bool available = false;
+  bool passed = false;                 // never true when not available
+  std::vector<PreflightIssue> issues;  // code "DUK", in report order
+};
+
+// {"available", "passed", "issues"}.
+Json serialize_duk_validation(const DukValidation& v);
+
+// Where the kit and Java are, read from the settings. Empty paths (none set,
+// or a path that is not absolute) make every validation "not available".
+struct DukSetup {
+  std::filesystem::path root;
+  std::filesystem::path java;
+  std::chrono::seconds timeout{120};
+  // The program's data folder: each run works in a private folder of its own
+  // below it ("duk-runs"), removed whole afterwards.
+  std::filesystem::path data_dir;
+};
+inline constexpr const char* kDukRootSetting = "duk_root";
+inline constexpr const char* kDukJavaSetting = "duk_java_path";
+inline constexpr const char* kDukTimeoutSetting = "duk_timeout_s";
+inline constexpr const char* kDefaultJava = "/usr/lib/jvm/default-java/bin/java";
+// Reads the three settings and lets go of the connection before any run.
+DukSetup load_duk_setup(db::Pool& pool, const std::filesystem::path& data_dir);
+
+// Runs the validator of `form` on the XML text, or on a file already written
+// (a SAF-T file too large to hold as text), and classifies its report. At
+// most two runs at a time; the caller's worker waits. The process is started
+// by its absolute path with exactly seven arguments ("-Djava.awt.headless=true",
+// "-jar", <root>/duk/DUKIntegrator.jar, "-v", the form's code, the XML, the
+// result file), no input, its output captured up to a cap, in a process
+// group of its own that is killed after `timeout`.
+// Errors: AppError Other "Nu s-a putut scrie temp D300: ..." (the run folder
+// or the copy cannot be written), "Nu pot porni DUKIntegrator: ..." and
+// "DUKIntegrator nu a răspuns în 120 s.".
+DukValidation run_duk_validation(const DukSetup& setup, DeclFormKind form, std::string_view xml);
+DukValidation run_duk_validation_file(const DukSetup& setup, DeclFormKind form, const std::filesystem::path& xml);
+
+// The verdict and findings of a report text. Lines (trimmed, compared in
+// lower case): "fara erori"/"fără erori" and "ok" say the file passed;
+// "A:" lines and those naming an "atenționare" are warnings; "E:" and "F:"
+// lines and those naming an error ("eroare", "erori", "invalid", "nu se
+// încadrează", "nu este corect") are errors. It passed when it has no error
+// and says so, or has only warnings. A report that did not pass and names no
+// error gets one error made of `fallback` (the first line of the output).
+DukValidation classify_duk_report(std::string_view report, std::string_view fallback);
+
+}  // namespace tavorin::decl

@@ -1,0 +1,51 @@
+#pragma once
+// The one road of an official declaration export, for every form:
+// destination check, the XML built from the books, the official validator,
+// the decision, and then, in one write transaction, the XML built again (it
+// must be the text that was validated), the filing and its month locks, and
+// the file renamed into place. A refusal or a failure leaves no file, no
+// filing and no lock.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/pool.h"
+#include "declarations/decl_forms.h"
+#include "declarations/duk_runner.h"
+#include "declarations/filings.h"
+
+namespace tavorin::decl {
+
+struct OfficialExport {
+  std::string destination;  // the path the user chose, as given
+  FilingRecord filing;      // file_path is set to the destination here
+  // The validator's form; none for a form without one (D390).
+  std::optional<DeclFormKind> form;
+  // Write the file although the validator was available and did not pass.
+  bool skip_duk_override = false;
+  // The finished, indented XML from the books as `conn` sees them; it throws
+  // what the command refuses with (NotFound, Validation). Called in a read
+  // transaction first and again inside the write transaction.
+  std::function<std::string(db::Connection& conn)> build;
+  // Findings of the command's own, listed after the validator's.
+  std::vector<PreflightIssue> own_issues;
+};
+
+// Runs the road. The reply says written false (path "") when the validator
+// refused and no override was asked. Errors: the destination's Validation,
+// what `build` throws, the validator's Other, Conflict "Datele perioadei
+// s-au modificat după validare — reluați exportul." when the second build
+// differs, and Other for a failed write, rename or record.
+DeclExportResult export_official_declaration(db::Pool& pool, const DukSetup& duk, const OfficialExport& ex);
+
+// The XML from the books in one read transaction of its own, released before
+// anything slow (the validator) runs.
+std::string build_in_read_transaction(db::Pool& pool, const std::function<std::string(db::Connection&)>& build);
+
+inline constexpr const char* kChangedAfterValidation =
+    "Datele perioadei s-au modificat după validare — reluați exportul.";
+
+}  // namespace tavorin::decl

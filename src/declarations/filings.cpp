@@ -1,0 +1,57 @@
+#include "declarations/filings.h"
+
+#include "declarations/filings_store.h"
+#include "ledger/posting.h"
+#include "support/clock.h"
+#include "support/dates.h"
+#include "support/ids.h"
+
+namespace tavorin::decl {
+
+Json filing_json(const DeclarationFiling& f) {
+  Json j = Json::object();
+  j["id"] = f.id;
+  j["companyId"] = f.company_id;
+  j["kind"] = f.kind;
+  j["period"] = f.period;
+  j["isRectificative"] = f.is_rectificative;
+  j["filePath"] = f.file_path ? Json(*f.file_path) : Json(nullptr);
+  j["anafStatus"] = f.anaf_status;
+  j["filedAt"] = f.filed_at;
+  return j;
+}
+
+DeclarationFiling record_declaration_filing(db::Connection& conn, const FilingRecord& rec) {
+  db::require_transaction(conn, "record_declaration_filing");
+  DeclarationFiling row{new_id(), rec.company_id, rec.kind, rec.period, rec.is_rectificative, rec.file_path,
+                        "EXPORTED", now_unix()};
+  store::insert_filing(conn, row);
+  const std::string source = "declaration:" + rec.kind;
+  for (const auto& m : rec.lock_months) {
+    if (!dates::parse_month(m)) throw AppError::other("Lună de blocat invalidă: " + m);
+    ledger::insert_period_lock(conn, rec.company_id, m, source, std::nullopt, std::nullopt);
+  }
+  return row;
+}
+
+std::vector<std::string> months_from(std::string_view first_month, int months) {
+  std::vector<std::string> out;
+  auto m = dates::parse_month(first_month);
+  if (!m) return out;
+  for (int i = 0; i < months; ++i) {
+    out.push_back(dates::to_text(*m));
+    *m += std::chrono::months(1);
+  }
+  return out;
+}
+
+std::vector<DeclarationFiling> list_declaration_filings(db::Pool& pool, std::string_view company_id) {
+  auto c = pool.acquire();
+  return store::list_filings(*c, company_id);
+}
+
+void delete_declaration_filing(db::Pool& pool, std::string_view id, std::string_view company_id) {
+  db::with_transaction(pool, [&](db::Connection& c) { store::delete_filing(c, id, company_id); });
+}
+
+}  // namespace tavorin::decl

@@ -1,0 +1,60 @@
+#pragma once
+// The record of exported declarations: one row per official export, and the
+// month locks that come with it. Every declaration export of the program
+// records through here, inside the transaction that puts its file in place.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/pool.h"
+#include "error/app_error.h"
+
+namespace tavorin::decl {
+
+// The declaration codes of the record (`kind`): D100, D101, D112, D205, D207,
+// D300, D301, D390, D394, SAFT (the D406 audit file), BILANT.
+inline constexpr std::string_view kFilingKinds[] = {"D100", "D101", "D112", "D205", "D207", "D300",
+                                                    "D301", "D390", "D394", "SAFT", "BILANT"};
+
+struct DeclarationFiling {
+  std::string id, company_id, kind, period;
+  bool is_rectificative = false;
+  std::optional<std::string> file_path;
+  std::string anaf_status;  // always "EXPORTED" when written here
+  std::int64_t filed_at = 0;
+};
+
+// {"id", "companyId", "kind", "period", "isRectificative", "filePath", "anafStatus", "filedAt"}.
+Json filing_json(const DeclarationFiling& f);
+
+struct FilingRecord {
+  std::string company_id;
+  std::string kind;    // one of kFilingKinds
+  std::string period;  // "YYYY-MM" for a month, quarter or half-year (its first month), "YYYY" for a year
+  bool is_rectificative = false;
+  std::optional<std::string> file_path;
+  // Every month the return declares ("YYYY-MM"): a quarterly return its
+  // three. Each is locked unless already locked (the first lock of a month
+  // stays, with its source and note). Empty for forms that lock nothing.
+  std::vector<std::string> lock_months;
+};
+
+// In the caller's write transaction: the filing row (a new id, the clock's
+// time, EXPORTED) and the locks with source "declaration:<kind>". Any failure
+// is thrown, so the caller's transaction, and the file it puts in place with
+// it, goes with it. Answers the new row.
+DeclarationFiling record_declaration_filing(db::Connection& conn, const FilingRecord& rec);
+
+// The months a period covers: "2026-03" one, a quarter's first month with
+// `months` 3 its three ("2026-04" → 04, 05, 06), a half-year's six.
+std::vector<std::string> months_from(std::string_view first_month, int months);
+
+// The company's filings, newest first.
+std::vector<DeclarationFiling> list_declaration_filings(db::Pool& pool, std::string_view company_id);
+// Removes one filing of the company; none such changes nothing. The months
+// it locked stay locked.
+void delete_declaration_filing(db::Pool& pool, std::string_view id, std::string_view company_id);
+
+}  // namespace tavorin::decl

@@ -1,0 +1,66 @@
+#include "declarations/filings_store.h"
+
+namespace tavorin::decl::store {
+
+namespace {
+
+constexpr const char* kColumns =
+    "id, company_id, kind, period, is_rectificative, file_path, anaf_status, filed_at";
+
+FilingRow read_row(db::Statement& st) {
+  FilingRow r;
+  r.id = st.get_text(0);
+  r.company_id = st.get_text(1);
+  r.kind = st.get_text(2);
+  r.period = st.get_text(3);
+  r.is_rectificative = st.get_int(4) != 0;
+  r.file_path = st.opt_text(5);
+  r.anaf_status = st.get_text(6);
+  r.filed_at = st.get_int(7);
+  return r;
+}
+
+}  // namespace
+
+void insert_filing(db::Connection& c, const FilingRow& r) {
+  db::require_transaction(c, "insert_filing");
+  c.cached(
+       "INSERT INTO declaration_filings (id, company_id, kind, period, is_rectificative, file_path, anaf_status, "
+       "filed_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
+      .bind(1, r.id)
+      .bind(2, r.company_id)
+      .bind(3, r.kind)
+      .bind(4, r.period)
+      .bind(5, r.is_rectificative ? 1 : 0)
+      .bind(6, r.file_path)
+      .bind(7, r.anaf_status)
+      .bind(8, r.filed_at)
+      .run();
+}
+
+std::vector<FilingRow> list_filings(db::Connection& c, std::string_view company_id) {
+  auto st = c.cached(std::string("SELECT ") + kColumns +
+                     " FROM declaration_filings WHERE company_id = ?1 ORDER BY filed_at DESC, id DESC");
+  st.bind(1, company_id);
+  std::vector<FilingRow> out;
+  while (st.step()) out.push_back(read_row(st));
+  return out;
+}
+
+std::vector<FilingRow> filings_of(db::Connection& c, std::string_view company_id, std::string_view kind,
+                                  std::string_view period) {
+  auto st = c.cached(std::string("SELECT ") + kColumns +
+                     " FROM declaration_filings WHERE company_id = ?1 AND kind = ?2 AND period = ?3 "
+                     "ORDER BY filed_at, id");
+  st.bind(1, company_id).bind(2, kind).bind(3, period);
+  std::vector<FilingRow> out;
+  while (st.step()) out.push_back(read_row(st));
+  return out;
+}
+
+bool delete_filing(db::Connection& c, std::string_view id, std::string_view company_id) {
+  db::require_transaction(c, "delete_filing");
+  return c.cached("DELETE FROM declaration_filings WHERE id = ?1 AND company_id = ?2").bind(1, id).bind(2, company_id).run() > 0;
+}
+
+}  // namespace tavorin::decl::store

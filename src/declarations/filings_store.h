@@ -1,0 +1,25 @@
+#pragma once
+// The statements of the record of exported declarations.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/sqlite.h"
+#include "declarations/filings.h"
+
+namespace tavorin::decl::store {
+
+using FilingRow = DeclarationFiling;
+
+void insert_filing(db::Connection& c, const FilingRow& row);
+// Newest first; equal times by id (made later, sorts later), newest first.
+std::vector<FilingRow> list_filings(db::Connection& c, std::string_view company_id);
+// The filings of one declaration and period, oldest first.
+std::vector<FilingRow> filings_of(db::Connection& c, std::string_view company_id, std::string_view kind,
+                                  std::string_view period);
+// Answers whether a row went.
+bool delete_filing(db::Connection& c, std::string_view id, std::string_view company_id);
+
+}  // namespace tavorin::decl::store

@@ -1,0 +1,82 @@
+#include "support/pending_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <system_error>
+
+#include "support/ids.h"
+
+namespace tavorin::support {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void fail(const std::string& what) { throw std::system_error(errno, std::generic_category(), what); }
+
+}  // namespace
+
+PendingFile::PendingFile(const fs::path& destination) : dest_(destination) {
+  for (int attempt = 0; attempt < 8 && fd_ < 0; ++attempt) {
+    unsigned char r[6];
+    random_bytes(r, sizeof r);
+    static const char* hex = "0123456789abcdef";
+    std::string tag;
+    for (unsigned char b : r) {
+      tag += hex[b >> 4];
+      tag += hex[b & 15];
+    }
+    temp_ = fs::path(destination).concat("." + tag + ".part");
+    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd_ < 0 && errno != EEXIST) fail(temp_.string());
+  }
+  if (fd_ < 0) fail(temp_.string());
+  if (::fchmod(fd_, 0600) != 0) {
+    const int saved = errno;
+    ::close(fd_);
+    ::unlink(temp_.c_str());
+    errno = saved;
+    fail(temp_.string());
+  }
+}
+
+PendingFile::~PendingFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!committed_) ::unlink(temp_.c_str());
+}
+
+void PendingFile::write(std::string_view bytes) {
+  if (fd_ < 0) {
+    errno = EBADF;
+    fail(temp_.string());
+  }
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(dest_.string());
+    }
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void PendingFile::finish() {
+  if (fd_ < 0) return;
+  if (::fsync(fd_) != 0) fail(dest_.string());
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) fail(dest_.string());
+}
+
+void PendingFile::commit() {
+  finish();
+  if (::rename(temp_.c_str(), dest_.c_str()) != 0) fail(dest_.string());
+  committed_ = true;
+}
+
+}  // namespace tavorin::support
