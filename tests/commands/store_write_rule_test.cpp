@@ -21,6 +21,7 @@
 #include "contracts/recurring_store.h"
 #include "db/document_numbers.h"
 #include "db/sqlite.h"
+#include "etransport/etransport_store.h"
 #include "fx/fx_store.h"
 #include "inventory/inventory_store.h"
 #include "invoices/invoices_store.h"
@@ -171,6 +172,15 @@ TEST(StoreWriteRule, EveryWriteFormRefusesAConnectionOutsideATransaction) {
        [&](db::Connection& c) { payments::delete_payment_row(c, payments::Side::Received, id, co); }},
       {"delete_receipt", [&](db::Connection& c) { receipts::store::delete_receipt(c, id, co); }},
       {"set_pdf_path", [&](db::Connection& c) { receipts::store::set_pdf_path(c, id, "p"); }},
+      // e-Transport declarations
+      {"etransport insert_started", [&](db::Connection& c) { etransport::store::insert_started(c, {}); }},
+      {"etransport mark_submitted",
+       [&](db::Connection& c) { etransport::store::mark_submitted(c, id, std::nullopt, "1", 0, 0); }},
+      {"etransport mark_unconfirmed", [&](db::Connection& c) { etransport::store::mark_unconfirmed(c, id); }},
+      {"etransport remove_unfiled", [&](db::Connection& c) { etransport::store::remove_unfiled(c, id); }},
+      {"etransport set_verdict",
+       [&](db::Connection& c) { etransport::store::set_verdict(c, id, "VALID", std::nullopt, 0); }},
+      {"etransport touch_checked", [&](db::Connection& c) { etransport::store::touch_checked(c, id, 0); }},
       {"insert_notification",
        [&](db::Connection& c) { notifications::insert_notification(c, "t", "a", "b", std::nullopt); }},
       {"settle_spv_claim", [&](db::Connection& c) { db::settle_spv_claim(c, id); }},

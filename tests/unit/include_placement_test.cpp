@@ -41,7 +41,7 @@ const std::vector<Floor>& floors() {
       {"domains",
        {"accruals", "advances", "anaf", "assets", "background", "bank", "capital_goods", "companies", "contacts",
         "contracts", "inventory", "invoices", "ledger", "orders", "payments", "payroll", "production", "products",
-        "provisions", "receipts", "receipts_fiscal", "stock", "system", "users", "vat_rates", "fx"}},
+        "provisions", "receipts", "receipts_fiscal", "stock", "system", "users", "vat_rates", "fx", "etransport"}},
       {"composition root: start-up, serving, tray, desktop window", {"app", "desktop"}},
   };
   return f;
