@@ -46,8 +46,9 @@ struct Books {
   Books() {
     anaf.apply_env();
     platform::set_credential_store(std::make_shared<platform::MemoryCredentialStore>());
-    exec_sql(*books.app, "INSERT INTO companies (id, cui, legal_name, is_active) VALUES ('c-1', 'RO12345674', "
-                         "'Alfa Software SRL', 1)");
+    exec_sql(*books.app, "INSERT INTO companies (id, cui, legal_name, address, city, county, country, is_active) VALUES "
+                         "('c-1', 'RO12345674', 'Alfa Software SRL', 'Str. Memorandumului 28', 'Cluj-Napoca', 'Cluj', "
+                         "'RO', 1)");
     anaf::store_token_bundle({"bench-access", "bench-refresh", now_unix() + 86400}, "c-1");
   }
 };

@@ -81,9 +81,10 @@ struct Env {
   }
 };
 
-void start(Serve& s) {
+void start(Serve& s, const std::filesystem::path& data, bool seed = false) {
   ASSERT_GT(s.port, 0) << s.first_line;
   ASSERT_EQ(s.post("/test/session", R"({"role":"admin"})").first, 200);
+  if (seed) seed_company(data);
   auto r = s.post("/test/anaf/tokens", R"({"companyId":"c-1","refreshToken":"seed-ref"})");
   ASSERT_EQ(r.first, 200) << r.second;
 }
@@ -92,8 +93,7 @@ void start(Serve& s) {
 // fake holds the answer), and kills it there.
 void kill_at(Env& env, const std::filesystem::path& data, int n, const std::string& point, bool seed) {
   Serve s(data, {"--test-hooks"});
-  start(s);
-  if (seed) seed_company(data);
+  start(s, data, seed);
   if (!point.empty()) {
     ASSERT_EQ(s.post("/test/pause", Json{{"name", point}}.dump()).first, 200);
   }
@@ -135,7 +135,7 @@ TEST(EtransportCrash, KilledWhileAnafHoldsTheAnswerTheNextStartAdoptsTheFiling) 
   EXPECT_EQ(row(data, "SELECT COUNT(*) FROM etransport_declarations WHERE state = 'UPLOAD_STARTED'"), "1");
 
   Serve s(data, {"--test-hooks"});
-  start(s);
+  start(s, data);
   // The start-up step took them out of flight; the pass finds them in the list.
   EXPECT_EQ(row(data, "SELECT COUNT(*) FROM etransport_declarations WHERE state = 'UNCONFIRMED'"), std::to_string(n));
   run_pass(s);
@@ -159,7 +159,7 @@ TEST(EtransportCrash, KilledAfterTheMarkBeforeTheRequestLeftItIsReleasedAfterAnE
   EXPECT_EQ(env.anaf.et_upload_requests(), 0);
 
   Serve s(data, {"--test-hooks"});
-  start(s);
+  start(s, data);
   run_pass(s);  // the list is empty, but the marks are too recent to release
   EXPECT_EQ(row(data, "SELECT COUNT(*) FROM etransport_declarations WHERE state = 'UNCONFIRMED'"), std::to_string(n));
   ASSERT_EQ(s.post("/test/clock", R"({"advanceSecs":400})").first, 200);

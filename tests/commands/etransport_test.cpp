@@ -338,7 +338,8 @@ TEST(EtransportStartup, AnUploadADeadProcessLeftInFlightIsKeptForReconciliation)
 
 TEST(EtransportRegister, ListsTheNewest200RowsOfTheCompanyWithTheirState) {
   Sending s;
-  exec(s.t(), "INSERT INTO companies (id, cui, legal_name, is_active) VALUES ('c-2', 'RO31000000', 'Gama SRL', 1)");
+  exec(s.t(), "INSERT INTO companies (id, cui, legal_name, address, city, county, country, is_active) VALUES ('c-2', "
+              "'RO31000000', 'Gama SRL', 'Str. A 1', 'Cluj-Napoca', 'Cluj', 'RO', 1)");
   exec(s.t(), "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 201) "
               "INSERT INTO etransport_declarations (id, company_id, uit, index_incarcare, cod_tip_operatiune, "
               "partner_name, vehicle, test_mode, submitted_at, expires_at, created_at, state) "
