@@ -316,4 +316,31 @@ std::optional<Decimal> year_end_rate(std::string_view currency, int year) {
 
 std::span<const FormVersionRow> form_version_rows() { return kBuiltinFormVersions; }
 
+namespace {
+// Intra-Community acquisitions (10) and the transport legs of an
+// intra-Community acquisition (70) are valid 15 days, every other transport 5.
+constexpr UitValidityRow kUitValidity[] = {
+    {"2022-01-01", "", 5},
+    {"2022-01-01", "10", 15},
+    {"2022-01-01", "70", 15},
+};
+}  // namespace
+
+std::span<const UitValidityRow> uit_validity_rows() { return kUitValidity; }
+
+int uit_validity_days(std::string_view transport_date, std::string_view operation) {
+  const UitValidityRow* general = nullptr;
+  const UitValidityRow* own = nullptr;
+  for (const auto& r : kUitValidity) {
+    if (r.from > transport_date) continue;
+    if (r.operation.empty()) {
+      if (!general || r.from >= general->from) general = &r;
+    } else if (r.operation == operation) {
+      if (!own || r.from >= own->from) own = &r;
+    }
+  }
+  if (own) return own->days;
+  return general ? general->days : 5;
+}
+
 }  // namespace tavorin::fiscal

@@ -214,4 +214,21 @@ struct FormVersionRow {
 // Every row, in lookup order; one form's rows never overlap.
 std::span<const FormVersionRow> form_version_rows();
 
+// ---- e-Transport ----------------------------------------------------------------
+
+// How long a transport code (UIT) is valid, in calendar days counted from the
+// declared transport date, that day included (OUG 41/2022 art. 11): a row for
+// the operation types it names, from `from` (a transport date) on, until a
+// later row for the same operation. An operation no row names gets the
+// general row (empty `operation`).
+struct UitValidityRow {
+  std::string_view from;
+  std::string_view operation;  // "10", "70"…; empty: every other operation
+  int days;
+};
+std::span<const UitValidityRow> uit_validity_rows();
+// The days for a transport dated `transport_date` of operation `operation`
+// (the code trimmed by the caller); 5 when no row reaches back that far.
+int uit_validity_days(std::string_view transport_date, std::string_view operation);
+
 }  // namespace tavorin::fiscal

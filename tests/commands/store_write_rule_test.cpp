@@ -24,6 +24,7 @@
 #include "db/sqlite.h"
 #include "expenses/expenses_store.h"
 #include "declarations/filings_store.h"
+#include "etransport/etransport_store.h"
 #include "fx/fx_store.h"
 #include "integrations/smartbill_store.h"
 #include "inventory/inventory_store.h"
@@ -190,6 +191,15 @@ TEST(StoreWriteRule, EveryWriteFormRefusesAConnectionOutsideATransaction) {
        [&](db::Connection& c) { payments::delete_payment_row(c, payments::Side::Received, id, co); }},
       {"delete_receipt", [&](db::Connection& c) { receipts::store::delete_receipt(c, id, co); }},
       {"set_pdf_path", [&](db::Connection& c) { receipts::store::set_pdf_path(c, id, "p"); }},
+      // e-Transport declarations
+      {"etransport::store::insert_started", [&](db::Connection& c) { etransport::store::insert_started(c, {}); }},
+      {"etransport::store::mark_submitted",
+       [&](db::Connection& c) { etransport::store::mark_submitted(c, id, std::nullopt, "1", 0, 0); }},
+      {"etransport::store::mark_unconfirmed", [&](db::Connection& c) { etransport::store::mark_unconfirmed(c, id); }},
+      {"etransport::store::remove_unfiled", [&](db::Connection& c) { etransport::store::remove_unfiled(c, id); }},
+      {"etransport::store::set_verdict",
+       [&](db::Connection& c) { etransport::store::set_verdict(c, id, "VALID", std::nullopt, 0); }},
+      {"etransport::store::touch_checked", [&](db::Connection& c) { etransport::store::touch_checked(c, id, 0); }},
       {"insert_notification",
        [&](db::Connection& c) { notifications::insert_notification(c, "t", "a", "b", std::nullopt); }},
       {"settle_spv_claim", [&](db::Connection& c) { db::settle_spv_claim(c, id); }},

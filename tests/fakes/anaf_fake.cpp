@@ -278,6 +278,12 @@ FakeAnaf::FakeAnaf(std::filesystem::path dir) : dir_(std::move(dir)) {
     else if (api && ends("/listaMesajePaginatieFactura")) e = E::ListPaged;
     else if (api && ends("/listaMesajeFactura")) e = E::ListRecent;
     else if (api && ends("/descarcare")) e = E::Download;
+    else if (p.starts_with("/prod/ETRANSPORT/ws/v1/") || p.starts_with("/test/ETRANSPORT/ws/v1/")) {
+      const std::string rest = p.substr(std::strlen("/prod/ETRANSPORT/ws/v1/"));
+      if (rest.starts_with("upload/ETRANSP/")) e = E::EtUpload;
+      else if (rest.starts_with("stareMesaj/")) e = E::EtStatus;
+      else if (rest.starts_with("lista/")) e = E::EtList;
+    }
     route(e, req, res);
   };
   // Without it a reply written in two pieces waits for the client's delayed ACK (about 40 ms).
@@ -478,6 +484,214 @@ std::string FakeAnaf::add_received(const std::string& cif, const std::string& xm
   return id;
 }
 
+// ---- e-Transport ----------------------------------------------------------------
+
+namespace {
+
+// A code of the service's form: 14 characters of its alphabet, then the last
+// two digits of the sum of their codes.
+std::string make_uit(std::int64_t n) {
+  static const char* alphabet = "0123456789ACDEFHJKLMNPQRTUVWXY";
+  std::string out;
+  std::uint64_t x = static_cast<std::uint64_t>(n) * 2654435761u + 977;
+  for (int i = 0; i < 14; ++i) {
+    out.push_back(alphabet[x % 30]);
+    x = x / 30 + static_cast<std::uint64_t>(i) * 7919;
+  }
+  int sum = 0;
+  for (char c : out) sum += static_cast<unsigned char>(c);
+  const std::string digits = std::to_string(sum % 100 + 100);
+  return out + digits.substr(1);
+}
+
+std::string et_stamp(std::int64_t ms) {
+  const std::time_t t = static_cast<std::time_t>(ms / 1000);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d%H%M%S", &tm);
+  return buf;
+}
+
+Json et_errors(const std::string& message) {
+  Json j = Json::object();
+  Json list = Json::array();
+  list.push_back(Json{{"errorMessage", message}});
+  j["Errors"] = list;
+  j["ExecutionStatus"] = 1;
+  j["trace_id"] = "fake-trace";
+  return j;
+}
+
+}  // namespace
+
+void FakeAnaf::set_et_states(const std::string& index, std::vector<std::string> stari, std::vector<std::string> errors) {
+  std::lock_guard lk(mu_);
+  et_states_[index] = {std::move(stari), std::move(errors)};
+  et_state_pos_[index] = 0;
+}
+void FakeAnaf::set_et_default_states(std::vector<std::string> stari) {
+  std::lock_guard lk(mu_);
+  et_default_states_ = std::move(stari);
+}
+void FakeAnaf::set_et_list(bool shows_uploads, bool echoes_references) {
+  std::lock_guard lk(mu_);
+  et_list_shows_ = shows_uploads;
+  et_list_refs_ = echoes_references;
+}
+void FakeAnaf::set_et_limits(int status_per_upload, int lists_per_day) {
+  std::lock_guard lk(mu_);
+  et_status_limit_ = status_per_upload;
+  et_list_limit_ = lists_per_day;
+}
+std::vector<FakeAnaf::EtUpload> FakeAnaf::et_uploads() {
+  std::lock_guard lk(mu_);
+  return et_uploads_;
+}
+int FakeAnaf::et_upload_requests() {
+  std::lock_guard lk(mu_);
+  return et_upload_requests_;
+}
+int FakeAnaf::et_status_queries(const std::string& index) {
+  std::lock_guard lk(mu_);
+  auto it = et_status_total_.find(index);
+  return it == et_status_total_.end() ? 0 : it->second;
+}
+int FakeAnaf::et_list_queries() {
+  std::lock_guard lk(mu_);
+  return et_list_queries_;
+}
+
+void FakeAnaf::etransport(Endpoint e, const httplib::Request& req, httplib::Response& res, bool test_mode) {
+  if (!bearer_ok(req)) {
+    res.status = 401;
+    res.set_content(R"({"error":"invalid_token"})", "application/json");
+    return;
+  }
+  auto reply = [&](const Json& j) {
+    res.status = 200;
+    res.set_content(j.dump(), "application/json");
+  };
+  const std::int64_t now = now_unix_millis();
+  const std::string rest = req.path.substr(std::strlen("/prod/ETRANSPORT/ws/v1/"));
+  std::vector<std::string> parts;
+  for (std::size_t at = 0; at <= rest.size();) {
+    const auto slash = rest.find('/', at);
+    parts.push_back(rest.substr(at, slash == std::string::npos ? std::string::npos : slash - at));
+    if (slash == std::string::npos) break;
+    at = slash + 1;
+  }
+  switch (e) {
+    case E::EtUpload: {
+      // upload / ETRANSP / {cui} / 2
+      if (parts.size() != 4 || parts[3] != "2") return reply(et_errors("Standard sau versiune necunoscuta"));
+      const std::string cui = parts[2];
+      if (!all_digits(cui)) return reply(et_errors(not_a_number(cui)));
+      pugi::xml_document doc;
+      if (!doc.load_buffer(req.body.data(), req.body.size()))
+        return reply(et_errors("Fisierul transmis nu este valid. org.xml.sax.SAXParseException"));
+      const auto root = doc.document_element();
+      if (std::string(root.name()) != "eTransport" ||
+          std::string(root.attribute("xmlns").as_string()) != "mfp:anaf:dgti:eTransport:declaratie:v2")
+        return reply(et_errors("Fisierul transmis nu este o declaratie eTransport v2"));
+      EtUpload u;
+      u.index = std::to_string(next_et_index_++);
+      u.uit = make_uit(std::stoll(u.index));
+      u.cui = cui;
+      u.cod_declarant = root.attribute("codDeclarant").as_string();
+      u.ref_declarant = root.attribute("refDeclarant").as_string();
+      const auto n = root.child("notificare");
+      u.tip_op = n.attribute("codTipOperatiune").as_string();
+      u.nr_veh = n.child("dateTransport").attribute("nrVehicul").as_string();
+      u.data_transport = n.child("dateTransport").attribute("dataTransport").as_string();
+      u.xml = req.body;
+      u.test_mode = test_mode;
+      u.created_ms = now;
+      et_uploads_.push_back(u);
+      Json j = Json::object();
+      j["dateResponse"] = et_stamp(now).substr(0, 12);
+      j["ExecutionStatus"] = 0;
+      j["index_incarcare"] = std::stoll(u.index);
+      j["UIT"] = u.uit;
+      j["trace_id"] = "fake-trace-" + u.index;
+      j["ref_declarant"] = u.ref_declarant;
+      j["atentie"] = "Daca transportul nu incepe in ziua declarata, codul UIT trebuie folosit in termenul de valabilitate";
+      return reply(j);
+    }
+    case E::EtStatus: {
+      const std::string idx = parts.size() == 2 ? parts[1] : "";
+      ++et_status_total_[idx];
+      if (!within_daily(et_status_daily_, idx, et_status_limit_))
+        return reply(et_errors("S-au facut deja " + std::to_string(et_status_limit_) +
+                               " de interogari de stare pentru mesajul cu index_incarcare=" + idx + " in cursul zilei"));
+      const EtUpload* u = nullptr;
+      for (const auto& x : et_uploads_)
+        if (x.index == idx && x.test_mode == test_mode) u = &x;
+      if (!u) return reply(et_errors("Nu exista niciun mesaj cu index_incarcare=" + idx));
+      std::vector<std::string> seq = et_default_states_;
+      std::vector<std::string> errors;
+      if (auto it = et_states_.find(idx); it != et_states_.end()) {
+        seq = it->second.first;
+        errors = it->second.second;
+      }
+      std::size_t& pos = et_state_pos_[idx];
+      const std::string stare = seq.empty() ? "ok" : seq[std::min(pos, seq.size() - 1)];
+      if (pos + 1 < seq.size()) ++pos;
+      Json j = Json::object();
+      j["stare"] = stare;
+      j["dateResponse"] = et_stamp(now).substr(0, 12);
+      j["ExecutionStatus"] = 0;
+      if (stare == "nok") {
+        Json list = Json::array();
+        for (const auto& m : errors) list.push_back(Json{{"errorMessage", m}});
+        j["Errors"] = list;
+      }
+      j["trace_id"] = "fake-trace";
+      return reply(j);
+    }
+    case E::EtList: {
+      // lista / {zile} / {cui}
+      if (parts.size() != 3) return reply(et_errors("Parametri invalizi"));
+      int zile = 0;
+      try {
+        zile = std::stoi(parts[1]);
+      } catch (...) {
+      }
+      if (zile < 1 || zile > 60) return reply(et_errors("Numarul de zile trebuie sa fie intre 1 si 60"));
+      const std::string cui = parts[2];
+      if (!all_digits(cui)) return reply(et_errors(not_a_number(cui)));
+      ++et_list_queries_;
+      if (!within_daily(et_list_daily_, cui, et_list_limit_))
+        return reply(et_errors("S-au facut deja " + std::to_string(et_list_limit_) + " de interogari lista in cursul zilei"));
+      Json mesaje = Json::array();
+      if (et_list_shows_)
+        for (const auto& u : et_uploads_) {
+          if (u.cui != cui || u.test_mode != test_mode || u.created_ms < now - zile * 86'400'000LL) continue;
+          Json m = Json::object();
+          m["uit"] = u.uit;
+          m["cod_decl"] = u.cod_declarant;
+          if (et_list_refs_ && !u.ref_declarant.empty()) m["ref_decl"] = u.ref_declarant;
+          m["sursa"] = "WEB SERVICE";
+          m["id_incarcare"] = u.index;
+          m["data_creare"] = et_stamp(u.created_ms);
+          m["tip_op"] = u.tip_op;
+          m["data_transp"] = u.data_transport;
+          m["nr_veh"] = u.nr_veh;
+          mesaje.push_back(std::move(m));
+        }
+      if (mesaje.empty()) return reply(et_errors("Nu exista mesaje in ultimele " + std::to_string(zile) + " zile"));
+      Json j = Json::object();
+      j["mesaje"] = mesaje;
+      j["ExecutionStatus"] = 0;
+      j["trace_id"] = "fake-trace";
+      return reply(j);
+    }
+    default:
+      res.status = 404;
+      return;
+  }
+}
+
 std::vector<FakeAnaf::Upload> FakeAnaf::uploads() {
   std::lock_guard lk(mu_);
   return uploads_;
@@ -533,6 +747,7 @@ void FakeAnaf::route(Endpoint e, const httplib::Request& req, httplib::Response&
     for (auto& [k, v] : form(req.body)) r.params.emplace(k, v);
   requests_.push_back(r);
   request_endpoints_.emplace_back(e, requests_.size() - 1);
+  if (e == E::EtUpload) ++et_upload_requests_;
   if (e == E::Upload) {
     pugi::xml_document doc;
     const std::string d = document_of(req);
@@ -613,6 +828,9 @@ void FakeAnaf::normal(Endpoint e, const httplib::Request& req, httplib::Response
       res.set_content("", "text/plain");
       return;
     }
+    case E::EtUpload:
+    case E::EtStatus:
+    case E::EtList: return etransport(e, req, res, req.path.starts_with("/test/"));
     default: return efactura(e, req, res, req.path.starts_with("/test/"));
   }
 }

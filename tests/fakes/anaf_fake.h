@@ -46,7 +46,8 @@ class WaitRecorder {
 
 class FakeAnaf {
  public:
-  enum class Endpoint { Any, Authorize, Token, Revoke, Upload, Status, ListPaged, ListRecent, Download, SpvList };
+  enum class Endpoint { Any, Authorize, Token, Revoke, Upload, Status, ListPaged, ListRecent, Download, SpvList,
+                        EtUpload, EtStatus, EtList };
 
   // A reply given instead of the service's own answer.
   struct Reply {
@@ -164,6 +165,29 @@ class FakeAnaf {
   void set_list_error(const std::string& cif, std::string eroare);
   void set_page_size(int n);  // messages per page of the paged list (default 500)
 
+  // ---- e-Transport ----
+  // POST /ETRANSPORT/ws/v1/upload/ETRANSP/{cui}/2 files the declaration (no
+  // duplicate check: the real service declares a transport twice) and answers
+  // its index and a UIT; stareMesaj/{index} gives the upload's scripted states
+  // in turn (the last one stays; default "ok"); lista/{zile}/{cui} lists the
+  // company's declarations of those days.
+  struct EtUpload {
+    std::string index, uit, cui, cod_declarant, ref_declarant, tip_op, nr_veh, data_transport, xml;
+    bool test_mode = false;
+    std::int64_t created_ms = 0;
+  };
+  // The stare answers of one upload, in order; `errors` go with "nok".
+  void set_et_states(const std::string& index, std::vector<std::string> stari, std::vector<std::string> errors = {});
+  void set_et_default_states(std::vector<std::string> stari);
+  // Whether the list shows the filed uploads (default yes) and their references (default yes).
+  void set_et_list(bool shows_uploads, bool echoes_references = true);
+  // The daily quotas: status questions per upload, lists per company (default 100 and 1000).
+  void set_et_limits(int status_per_upload, int lists_per_day);
+  std::vector<EtUpload> et_uploads();
+  int et_upload_requests();  // upload requests received, answered or not
+  int et_status_queries(const std::string& index);
+  int et_list_queries();
+
   std::vector<Upload> uploads();
   // Upload requests received (answered or not) whose document's cbc:ID is this number.
   int upload_count(const std::string& invoice_number);
@@ -192,6 +216,7 @@ class FakeAnaf {
   void oauth_authorize(const httplib::Request& req, httplib::Response& res);
   void oauth_token(const httplib::Request& req, httplib::Response& res);
   void efactura(Endpoint e, const httplib::Request& req, httplib::Response& res, bool test_mode);
+  void etransport(Endpoint e, const httplib::Request& req, httplib::Response& res, bool test_mode);
   bool bearer_ok(const httplib::Request& req);
   std::string issue_tokens();
   std::string list_json(const std::string& cif, std::int64_t start_ms, std::int64_t end_ms,
@@ -227,6 +252,16 @@ class FakeAnaf {
   int page_size_ = 500;
   std::int64_t next_index_ = 3828;
   std::int64_t next_message_ = 4100000000;
+  std::vector<EtUpload> et_uploads_;
+  std::map<std::string, std::pair<std::vector<std::string>, std::vector<std::string>>> et_states_;
+  std::map<std::string, std::size_t> et_state_pos_;
+  std::vector<std::string> et_default_states_ = {"ok"};
+  bool et_list_shows_ = true, et_list_refs_ = true;
+  int et_status_limit_ = 100, et_list_limit_ = 1000;
+  int et_upload_requests_ = 0, et_list_queries_ = 0;
+  std::map<std::string, int> et_status_total_;
+  std::map<std::pair<std::string, std::int64_t>, int> et_status_daily_, et_list_daily_;
+  std::int64_t next_et_index_ = 5001;
 
   std::optional<std::pair<std::string, std::string>> client_;
   std::int64_t expires_in_ = 3600;

@@ -12,6 +12,10 @@
 //   POST /authorize {url}                            -> {location}
 //   POST /expire-tokens, /release, /clear
 //   GET  /requests, /uploads, /upload-counts, /revoked
+// e-Transport:
+//   POST /et/states {index, stari[], errors[]}   POST /et/default-states {stari[]}
+//   POST /et/list {showsUploads, echoesReferences}   POST /et/limits {status, lists}
+//   GET  /et/uploads -> {requests, uploads[{index, uit, refDeclarant, tipOp, nrVeh, dataTransport, testMode}]}
 #include <httplib.h>
 
 #include <csignal>
@@ -35,7 +39,9 @@ const std::map<std::string, FakeAnaf::Endpoint> kEndpoints = {
     {"token", FakeAnaf::Endpoint::Token},       {"revoke", FakeAnaf::Endpoint::Revoke},
     {"upload", FakeAnaf::Endpoint::Upload},     {"status", FakeAnaf::Endpoint::Status},
     {"list", FakeAnaf::Endpoint::ListPaged},    {"list-recent", FakeAnaf::Endpoint::ListRecent},
-    {"download", FakeAnaf::Endpoint::Download}, {"spv", FakeAnaf::Endpoint::SpvList}};
+    {"download", FakeAnaf::Endpoint::Download}, {"spv", FakeAnaf::Endpoint::SpvList},
+    {"et-upload", FakeAnaf::Endpoint::EtUpload}, {"et-status", FakeAnaf::Endpoint::EtStatus},
+    {"et-list", FakeAnaf::Endpoint::EtList}};
 
 httplib::Server* g_control = nullptr;
 extern "C" void on_stop(int) {
@@ -175,6 +181,44 @@ int main(int argc, char** argv) {
     for (const auto& u : fake.uploads()) per[u.invoice_number] = fake.upload_count(u.invoice_number);
     out["perInvoice"] = per;
     reply(res, out);
+  });
+  auto strings = [](const Json& j, const char* key) {
+    std::vector<std::string> out;
+    if (j.contains(key) && j[key].is_array())
+      for (auto& e : j[key])
+        if (e.is_string()) out.push_back(e.get<std::string>());
+    return out;
+  };
+  control.Post("/et/states", [&](const httplib::Request& req, httplib::Response& res) {
+    Json j = body(req);
+    if (j.is_discarded() || !j.contains("index") || !j["index"].is_string()) return reply(res, {{"error", "index"}}, 400);
+    fake.set_et_states(j["index"].get<std::string>(), strings(j, "stari"), strings(j, "errors"));
+    reply(res, {{"ok", true}});
+  });
+  control.Post("/et/default-states", [&](const httplib::Request& req, httplib::Response& res) {
+    Json j = body(req);
+    if (j.is_discarded()) return reply(res, {{"error", "json"}}, 400);
+    fake.set_et_default_states(strings(j, "stari"));
+    reply(res, {{"ok", true}});
+  });
+  control.Post("/et/list", [&](const httplib::Request& req, httplib::Response& res) {
+    Json j = body(req);
+    if (j.is_discarded()) return reply(res, {{"error", "json"}}, 400);
+    fake.set_et_list(j.value("showsUploads", true), j.value("echoesReferences", true));
+    reply(res, {{"ok", true}});
+  });
+  control.Post("/et/limits", [&](const httplib::Request& req, httplib::Response& res) {
+    Json j = body(req);
+    if (j.is_discarded()) return reply(res, {{"error", "json"}}, 400);
+    fake.set_et_limits(j.value("status", 100), j.value("lists", 1000));
+    reply(res, {{"ok", true}});
+  });
+  control.Get("/et/uploads", [&](const httplib::Request&, httplib::Response& res) {
+    Json list = Json::array();
+    for (const auto& u : fake.et_uploads())
+      list.push_back({{"index", u.index}, {"uit", u.uit}, {"refDeclarant", u.ref_declarant}, {"tipOp", u.tip_op},
+                      {"nrVeh", u.nr_veh}, {"dataTransport", u.data_transport}, {"testMode", u.test_mode}});
+    reply(res, {{"requests", fake.et_upload_requests()}, {"uploads", list}});
   });
   control.Get("/revoked", [&](const httplib::Request&, httplib::Response& res) { reply(res, fake.revoked()); });
 

@@ -746,3 +746,29 @@ TEST_F(MigratorRefusal, NoneOnAnUpToDateFileWhichASecondStartLeavesAsItIs) {
 }
 
 }  // namespace
+
+// ---- migration 440: the e-Transport register follows the upload ------------
+
+TEST(EtransportRegister, RowsSentBeforeTheRebuildStayAsAcceptedDeclarations) {
+  MigrationHarness h;
+  h.migrate_through(370);
+  auto& c = h.db();
+  seed_company(c, "c-1");
+  c.exec("INSERT INTO etransport_declarations (id, company_id, uit, index_incarcare, cod_tip_operatiune, partner_name, "
+         "vehicle, test_mode, submitted_at, expires_at, created_at) VALUES ('e-1', 'c-1', '3V0P0L0P0T3JUW46', '5001', "
+         "'30', 'Beta SA', 'B123ABC', 1, 1797328800, 1797760800, 1797328801)");
+  h.migrate_all();
+  EXPECT_EQ(dump(c, "SELECT id || '|' || uit || '|' || index_incarcare || '|' || cod_tip_operatiune || '|' || partner_name "
+                    "|| '|' || vehicle || '|' || test_mode || '|' || submitted_at || '|' || expires_at || '|' || created_at "
+                    "|| '|' || state || '|' || ref_declarant || '|' || xml_sha256 FROM etransport_declarations"),
+            std::vector<std::string>{"'e-1|3V0P0L0P0T3JUW46|5001|30|Beta SA|B123ABC|1|1797328800|1797760800|1797328801|"
+                                     "SUBMITTED||'"});
+  // A row in flight has no submission yet; a state outside the five is refused.
+  c.exec("INSERT INTO etransport_declarations (id, company_id, state, xml_sha256) VALUES ('e-2', 'c-1', 'UPLOAD_STARTED', 'h')");
+  EXPECT_THROW(c.exec("INSERT INTO etransport_declarations (id, company_id, state) VALUES ('e-3', 'c-1', 'SENT')"),
+               tavorin::db::Error);
+  // One upload in flight per document and environment.
+  EXPECT_THROW(c.exec("INSERT INTO etransport_declarations (id, company_id, state, xml_sha256) VALUES ('e-4', 'c-1', "
+                      "'UNCONFIRMED', 'h')"),
+               tavorin::db::Error);
+}

@@ -242,6 +242,7 @@ const std::vector<DomainTables>& domain_tables() {
       {"bank", {"bank_accounts", "bank_statements", "bank_transactions"}},
       {"companies", {"companies"}},
       {"contacts", {"contacts"}},
+      {"etransport", {"etransport_declarations"}},
       {"payments", {"payments", "received_invoice_payments", "payment_instruments"}},
       {"stock_documents", {"dezmembrari", "dezmembrare_lines", "avize", "aviz_lines"}},
       {"expenses", {"treasury_advances", "expense_reports", "expense_lines"}},

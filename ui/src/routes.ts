@@ -14,7 +14,7 @@ export const ROUTES: readonly RouteEntry[] = [
   { path: "/invoices/$id/edit", titleKey: "shell.pages.invoiceEdit", lazy: "InvoiceEditPage" },
   { path: "/invoices/$id", titleKey: "shell.pages.invoiceDetail", lazy: "InvoiceDetailPage" },
   { path: "/received", titleKey: "shell.nav.invoicesReceived" },
-  { path: "/etransport", titleKey: "shell.nav.etransport" },
+  { path: "/etransport", titleKey: "shell.nav.etransport", lazy: "EtransportPage" },
   { path: "/received/$id", titleKey: "shell.pages.receivedDetail", lazy: "ReceivedDetailPage" },
   { path: "/notifications", titleKey: "shell.pages.notifications", lazy: "NotificationsPage" },
   { path: "/contacts", titleKey: "shell.nav.contacts" },

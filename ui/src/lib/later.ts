@@ -43,6 +43,8 @@ export const LATER_COMMANDS = {
   export_d112_xml: false,
   export_reges_register: false,
   simulate_salary: false,
+  /** The e-Transport page: declarations checked, sent to ANAF and their UIT register. */
+  etransport_submit: true,
 } as const satisfies Record<string, boolean>;
 
 export type LaterCommand = keyof typeof LATER_COMMANDS;

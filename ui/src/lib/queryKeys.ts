@@ -35,6 +35,7 @@ export const queryKeys = {
   certificates: {
     list: (companyId: string) => ["certificates", companyId] as const,
   },
+  etransportDecls: (companyId: string) => ["etransportDecls", companyId] as const,
   invoiceValidation: {
     get: (invoiceId: string) => ["validation", invoiceId] as const,
   },

@@ -23,3 +23,13 @@ export async function openXmlViewer(path: string, name: string): Promise<void> {
   const text = await readTextFile(path);
   useXmlViewer.getState().show({ text, name, path });
 }
+
+/** The most a text may hold for the viewer: 25 MB in UTF-16 code units. */
+const MAX_VIEWER_TEXT = 25 * 1024 * 1024;
+
+/** Shows a text the page already holds under `name`; throws when there is nothing to show or too much. */
+export function showXmlText(text: string, name: string): void {
+  if (text.trim() === "") throw new Error("XML gol — nimic de afișat.");
+  if (text.length > MAX_VIEWER_TEXT) throw new Error("Fișier XML prea mare pentru editor (peste 25 MB).");
+  useXmlViewer.getState().show({ text, name, path: "" });
+}

@@ -54,10 +54,62 @@ export const certificates = {
   revoke: command("anaf_revoke_certificate(companyId)").as<(companyId: string) => unknown>(),
 } as const;
 
+/** The e-Transport declaration as the backend reads it (see the e-Transport page). */
+export type EtransportGood = {
+  codScopOperatiune: string;
+  codTarifar: string;
+  denumireMarfa: string;
+  cantitate: number;
+  codUnitateMasura: string;
+  greutateNeta: number | null;
+  greutateBruta: number;
+  valoareLeiFaraTva: number | null;
+};
+export type EtransportPlace = { codJudet: number | null; denumireLocalitate: string; denumireStrada: string };
+export type EtransportDeclaration = {
+  codDeclarant: string;
+  codTipOperatiune: string;
+  goods: EtransportGood[];
+  partner: { codTara: string; cod: string; denumire: string };
+  transport: {
+    nrVehicul: string;
+    dataTransport: string;
+    codTaraOrgTransport: string;
+    codOrgTransport: string;
+    denumireOrgTransport: string;
+  };
+  locStart: EtransportPlace;
+  locFinal: EtransportPlace;
+  documents: { tipDocument: string; numarDocument: string; dataDocument: string; observatii: string }[];
+};
+/** The answer of an accepted upload. */
+export type EtransportUploadResult = { index_incarcare: string; UIT: string | null };
+export type EtransportState = "UPLOAD_STARTED" | "UNCONFIRMED" | "SUBMITTED" | "VALID" | "REJECTED";
+/** One row of the register; submittedAt and expiresAt are null while the upload is in flight. */
+export type EtransportDeclarationRow = {
+  id: string;
+  companyId: string;
+  uit: string | null;
+  indexIncarcare: string;
+  codTipOperatiune: string;
+  partnerName: string;
+  vehicle: string;
+  testMode: boolean;
+  submittedAt: number | null;
+  expiresAt: number | null;
+  state: EtransportState;
+  refDeclarant: string;
+  dataTransport: string;
+  anafErrors: string | null;
+  statusCheckedAt: number | null;
+};
+
 export const etransport = {
-  validate: "etransport_validate(declaration)",
-  generateXml: "etransport_generate_xml(declaration)",
-  submit: "etransport_submit(companyId, declaration, testMode=false)",
-  listDeclarations: "list_etransport_declarations(companyId)",
+  validate: command("etransport_validate(declaration)").as<(declaration: EtransportDeclaration) => string[]>(),
+  generateXml: command("etransport_generate_xml(declaration)").as<(declaration: EtransportDeclaration) => string>(),
+  submit: command("etransport_submit(companyId, declaration, testMode=false)").as<
+    (companyId: string, declaration: EtransportDeclaration, testMode?: boolean) => EtransportUploadResult
+  >(),
+  listDeclarations: command("list_etransport_declarations(companyId)").as<(companyId: string) => EtransportDeclarationRow[]>(),
 } as const;
 

@@ -1,0 +1,223 @@
+#include "etransport/etransport_api.h"
+
+#include <cmath>
+#include <limits>
+
+#include "anaf/reply_json.h"
+#include "support/log.h"
+#include "support/text.h"
+
+namespace tavorin::etransport {
+
+namespace {
+
+constexpr std::string_view kLog = "rovendra_desktop_lib::etransport::api";
+using anaf::ReplyJson;
+using Kind = UploadOutcome::Kind;
+
+UploadOutcome outcome(Kind k, std::string error) {
+  UploadOutcome o;
+  o.kind = k;
+  o.error = std::move(error);
+  return o;
+}
+
+std::string excerpt(std::string_view body) {
+  const std::string t = text::trim(body);
+  return t.substr(0, text::char_offset(t, 300));
+}
+
+// A JSON number that is a whole number within i64.
+std::optional<std::int64_t> whole(const ReplyJson& v) {
+  if (v.is_number_integer()) return v.get<std::int64_t>();
+  if (v.is_number_unsigned()) {
+    const auto u = v.get<std::uint64_t>();
+    if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+    return static_cast<std::int64_t>(u);
+  }
+  return std::nullopt;
+}
+
+// The messages of the "Errors" (else "errors") list.
+std::vector<std::string> error_messages(const ReplyJson& obj) {
+  std::vector<std::string> out;
+  auto it = obj.find("Errors");
+  if (it == obj.end()) it = obj.find("errors");
+  if (it == obj.end() || !it->is_array()) return out;
+  for (const auto& e : *it) {
+    if (!e.is_object()) continue;
+    auto m = e.find("errorMessage");
+    if (m == e.end()) m = e.find("message");
+    if (m != e.end() && m->is_string()) out.push_back(m->get<std::string>());
+  }
+  return out;
+}
+
+std::string join(const std::vector<std::string>& v) {
+  std::string out;
+  for (std::size_t i = 0; i < v.size(); ++i) out += (i ? "; " : "") + v[i];
+  return out;
+}
+
+// The authority's answers to a quota that is used up for the day.
+bool quota_text(std::string_view t) {
+  const std::string l = text::ascii_lower(t);
+  return l.find("s-au facut deja") != std::string::npos || l.find("limita") != std::string::npos ||
+         l.find("numarul maxim") != std::string::npos;
+}
+
+std::string member_text(const ReplyJson& o, const char* key) {
+  auto it = o.find(key);
+  if (it == o.end()) return {};
+  if (it->is_string()) return it->get<std::string>();
+  if (auto n = whole(*it)) return std::to_string(*n);
+  return {};
+}
+
+anaf::ReplyPolicy read_policy(const char* what) {
+  anaf::ReplyPolicy p;
+  p.send_prefix = std::string(what) + " e-Transport request eșuat: ";
+  p.rate_limited = "Limita ANAF depășită (429). Așteptați câteva minute și reîncercați.";
+  p.server_log = "ANAF e-Transport server error";
+  p.other_log = "ANAF e-Transport error";
+  return p;
+}
+
+}  // namespace
+
+std::string address_code(std::string_view cui) {
+  std::string t = text::trim(cui);
+  if (t.starts_with("RO") || t.starts_with("ro")) t = text::trim(std::string_view(t).substr(2));
+  return t;
+}
+
+UploadOutcome read_upload_reply(std::string_view body) {
+  auto j = anaf::read_reply_json(body);
+  if (!j) return outcome(Kind::Unknown, "Răspuns e-Transport neașteptat de la ANAF: " + excerpt(body));
+  const ReplyJson& o = j.value();
+  if (!o.is_object()) return outcome(Kind::Unknown, "Răspuns e-Transport fără index de încărcare: " + excerpt(body));
+  if (const auto messages = error_messages(o); !messages.empty())
+    return outcome(Kind::NotFiled, "ANAF a respins declarația e-Transport: " + join(messages));
+  if (auto it = o.find("ExecutionStatus"); it != o.end())
+    if (const auto n = whole(*it); n && *n != 0)
+      return outcome(Kind::NotFiled, "ANAF a respins declarația e-Transport (ExecutionStatus=" + std::to_string(*n) + ").");
+  std::string index;
+  if (auto it = o.find("index_incarcare"); it != o.end()) {
+    if (it->is_string()) index = it->get<std::string>();
+    else if (auto n = whole(*it)) index = std::to_string(*n);
+  }
+  if (index.empty()) return outcome(Kind::Unknown, "Răspuns e-Transport fără index de încărcare: " + excerpt(body));
+  UploadOutcome r;
+  r.kind = Kind::Accepted;
+  r.index = index;
+  if (auto it = o.find("UIT"); it != o.end() && it->is_string()) r.uit = it->get<std::string>();
+  return r;
+}
+
+UploadOutcome upload_etransport(const anaf::AnafClient& c, const std::string& xml, std::string_view token,
+                                std::string_view cui) {
+  anaf::ReplyPolicy p = read_policy("Upload");
+  p.retry_5xx = false;  // the first copy may have been filed
+  anaf::HttpRequest req{"POST", c.base_url + "/ETRANSPORT/ws/v1/upload/ETRANSP/" + anaf::url_encode(address_code(cui)) + "/2",
+                        {{"Content-Type", "application/xml"}}, xml};
+  auto ex = anaf::send_with_retries(c, std::move(req), token, p);
+  if (!ex.ok()) {
+    switch (ex.kind) {
+      case anaf::FailureKind::Unauthorized: return outcome(Kind::Unauthorized, anaf::kUnauthorized);
+      case anaf::FailureKind::NotSent:
+      case anaf::FailureKind::RateLimited: return outcome(Kind::NotFiled, ex.error);
+      case anaf::FailureKind::OtherStatus:
+        return outcome(Kind::NotFiled, "Eroare comunicare ANAF e-Transport (" + anaf::status_text(ex.status) +
+                                           "). Reîncercați.");
+      case anaf::FailureKind::Sent:
+      case anaf::FailureKind::ServerError:
+      case anaf::FailureKind::TooLarge: return outcome(Kind::Unknown, ex.error);
+    }
+  }
+  UploadOutcome r = read_upload_reply(ex.response->body);
+  if (r.kind != Kind::Accepted)
+    log::warn(kLog, "ANAF e-Transport upload not accepted",
+              {{"status", std::to_string(ex.response->status)}, {"body_len", std::to_string(ex.response->body.size())}});
+  return r;
+}
+
+StatusOutcome upload_status(const anaf::AnafClient& c, std::string_view token, std::string_view index) {
+  StatusOutcome out;
+  anaf::HttpRequest req{"GET", c.base_url + "/ETRANSPORT/ws/v1/stareMesaj/" + anaf::url_encode(index), {}, {}};
+  auto ex = anaf::send_with_retries(c, std::move(req), token, read_policy("Stare"));
+  if (!ex.ok()) {
+    out.kind = ex.kind == anaf::FailureKind::Unauthorized   ? StatusOutcome::Kind::Unauthorized
+               : ex.kind == anaf::FailureKind::RateLimited ? StatusOutcome::Kind::Quota
+                                                            : StatusOutcome::Kind::Failed;
+    out.errors = ex.error;
+    return out;
+  }
+  auto j = anaf::read_reply_json(ex.response->body);
+  if (!j || !j.value().is_object()) {
+    out.errors = "Răspuns e-Transport neașteptat de la ANAF: " + excerpt(ex.response->body);
+    return out;
+  }
+  const ReplyJson& o = j.value();
+  out.stare = member_text(o, "stare");
+  out.errors = join(error_messages(o));
+  if (out.stare == "ok") out.kind = StatusOutcome::Kind::Ok;
+  else if (out.stare == "nok" || out.stare == "XML cu erori nepreluat de sistem") out.kind = StatusOutcome::Kind::Nok;
+  else if (out.stare == "in prelucrare") out.kind = StatusOutcome::Kind::Processing;
+  else if (quota_text(out.errors)) out.kind = StatusOutcome::Kind::Quota;
+  if (out.kind == StatusOutcome::Kind::Nok && out.errors.empty()) out.errors = out.stare;
+  return out;
+}
+
+ListOutcome list_declarations(const anaf::AnafClient& c, std::string_view token, std::string_view cui, int days) {
+  ListOutcome out;
+  anaf::HttpRequest req{"GET",
+                        c.base_url + "/ETRANSPORT/ws/v1/lista/" + std::to_string(days) + "/" +
+                            anaf::url_encode(address_code(cui)),
+                        {},
+                        {}};
+  auto ex = anaf::send_with_retries(c, std::move(req), token, read_policy("Lista"));
+  if (!ex.ok()) {
+    out.unauthorized = ex.kind == anaf::FailureKind::Unauthorized;
+    out.quota = ex.kind == anaf::FailureKind::RateLimited;
+    out.error = ex.error;
+    return out;
+  }
+  auto j = anaf::read_reply_json(ex.response->body);
+  if (!j || !j.value().is_object()) {
+    out.error = "Răspuns e-Transport neașteptat de la ANAF: " + excerpt(ex.response->body);
+    return out;
+  }
+  const ReplyJson& o = j.value();
+  auto list = o.find("mesaje");
+  if (list == o.end() || list->is_null()) {
+    const std::string errors = join(error_messages(o));
+    // "Nu exista mesaje in ultimele N zile": a complete, empty answer.
+    if (text::ascii_lower(errors).find("nu exista mesaje") != std::string::npos) {
+      out.ok = true;
+      return out;
+    }
+    out.quota = quota_text(errors);
+    out.error = errors.empty() ? "Răspuns e-Transport fără listă de mesaje." : errors;
+    return out;
+  }
+  if (!list->is_array()) {
+    out.error = "Răspuns e-Transport neașteptat de la ANAF: " + excerpt(ex.response->body);
+    return out;
+  }
+  for (const auto& m : *list) {
+    if (!m.is_object()) continue;
+    ListedDeclaration d;
+    d.uit = member_text(m, "uit");
+    d.ref_decl = member_text(m, "ref_decl");
+    d.id_incarcare = member_text(m, "id_incarcare");
+    d.data_creare = member_text(m, "data_creare");
+    d.tip_op = member_text(m, "tip_op");
+    d.data_transp = member_text(m, "data_transp");
+    d.nr_veh = member_text(m, "nr_veh");
+    out.declarations.push_back(std::move(d));
+  }
+  out.ok = true;
+  return out;
+}
+
+}  // namespace tavorin::etransport

@@ -1,0 +1,5 @@
+import { EtransportPage as Screen } from "../etransport/EtransportPage";
+
+export function EtransportPage() {
+  return <Screen />;
+}
