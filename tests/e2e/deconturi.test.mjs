@@ -119,8 +119,8 @@ describe("expense reports and treasury advances", () => {
     await form.getByLabel("Data decont").fill("2026-03-05");
     await form.getByTestId("compute-cap").click();
     const preview = form.getByTestId("diurna-preview");
-    await preview.getByText("172,50").waitFor();
-    await preview.getByText("127,50").waitFor();
+    await preview.getByText("172,50", { exact: true }).waitFor();
+    await preview.getByText("127,50", { exact: true }).waitFor();
     await preview.getByText("Plafon A (2,5×23 lei):").waitFor();
     await preview.getByText("Plafon B (sal×3/22 zile luc.):").waitFor();
     await preview.getByText("Atenție:").waitFor();
@@ -141,7 +141,7 @@ describe("expense reports and treasury advances", () => {
       () => sql("SELECT employee_id || '|' || diurna_neimpozabila || '|' || diurna_impozabila || '|' || status FROM expense_reports"),
       `${employeeId}|172.50|127.50|draft`,
     );
-    await eventually(() => sql("SELECT category || '|' || amount || '|' || vat_amount || '|' || account_code FROM expense_lines"), "transport|120.50|10.00|624");
+    await eventually(() => sql("SELECT category || '|' || amount || '|' || vat_amount || '|' || account_code FROM expense_lines"), "transport|120.50|10|624");
 
     const row = page.getByTestId("report-row").first();
     await row.getByTestId("taxable-badge").waitFor();
