@@ -155,7 +155,7 @@ describe("stock documents", () => {
     assert.equal(sql(`SELECT status || ' ' || invoice_id FROM avize WHERE id = '${stored.id}'`), "INVOICED inv-covering");
     assert.equal(sql(`SELECT aviz_id FROM invoices WHERE id = 'inv-covering'`), stored.id);
     assert.equal(
-      sql(`SELECT group_concat(e.account_code || ' ' || e.debit, ', ') FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.source_type = 'AVIZ_RECLASS'`),
+      sql(`SELECT group_concat(x, ', ') FROM (SELECT e.account_code || ' ' || e.debit AS x FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.source_type = 'AVIZ_RECLASS' ORDER BY e.record_id)`),
       "4111 350.90, 418 0.00, 4428 60.90, 4427 0.00",
     );
   });
@@ -198,7 +198,7 @@ describe("stock documents", () => {
     await row.getByText("Postată").waitFor();
     await row.getByText("150,00 RON").waitFor();
     assert.equal(
-      sql(`SELECT group_concat(e.account_code || ' ' || e.debit || ' ' || e.credit, ', ') FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.source_type = 'DEZMEMBRARE'`),
+      sql(`SELECT group_concat(x, ', ') FROM (SELECT e.account_code || ' ' || e.debit || ' ' || e.credit AS x FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.source_type = 'DEZMEMBRARE' ORDER BY e.record_id)`),
       "607 150.00 0.00, 371 0.00 150.00, 371 80.00 0.00, 371 30.00 0.00, 7588 0.00 110.00",
     );
 

@@ -38,7 +38,7 @@ export function AvizPrint(props: { detail: AvizWithLines; companyName: string; c
         </div>
         <div className="modal-body gap-4 flex flex-col">
           <div className="text-center">
-            <div className="text-[11px] text-(--text-dim) uppercase">{t("avize.print.formCode")}</div>
+            <div className="text-[11px] text-(--text-dim) tracking-wide">{t("avize.print.formCode")}</div>
             <h1 className="my-1 text-[18px]">{t("avize.print.title", { number })}</h1>
             <div className="text-[13px]">{shortDate(aviz.avizDate)}</div>
           </div>

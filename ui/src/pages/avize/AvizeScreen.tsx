@@ -113,7 +113,7 @@ function AvizeList({ companyId }: { companyId: string }) {
   const menuRow = menu ? rows.find((r) => r.id === menu.id) : undefined;
 
   return (
-    <div className="p-6 gap-4 flex flex-col" data-testid="avize-page">
+    <div className={`p-6 gap-4 flex flex-col ${printing ? "print:hidden" : ""}`} data-testid="avize-page">
       <ListHead title={t("avize.title")} subtitle={<ListSubtitle testId="avize-subtitle" text={t("avize.sub")} companyName={companyName} />}>
         <button type="button" className="btn primary" onClick={() => setCreating(true)}>
           <Icon name="plus" size={14} /> {t("avize.head.new")}
