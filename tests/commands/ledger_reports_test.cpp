@@ -463,11 +463,10 @@ TEST(LedgerReports, AManualJournalShowsInEveryReport) {
                                               {"description", "Depunere numerar"},
                                               {"lines", {line("5121", "100", ""), line("411", "", "100,00")}}});
   ASSERT_TRUE(r.ok) << compact(r.value);
-  const std::string id = r.value;
   b.t.sign_in("viewer");
   const Json reg = b.range("journal_register", "2025-03-01", "2025-03-31");
   ASSERT_EQ(reg["rows"].size(), 2u);
-  EXPECT_EQ(reg["rows"][0]["document"], "NC " + id);
+  EXPECT_EQ(reg["rows"][0]["document"], "NC");  // the note's record id is not shown
   EXPECT_EQ(reg["rows"][0]["explanation"], "Depunere numerar");
   EXPECT_EQ(reg["rows"][0]["debitAccount"], "5121");
   EXPECT_EQ(reg["rows"][1]["creditAccount"], "411");
@@ -480,7 +479,7 @@ TEST(LedgerReports, AManualJournalShowsInEveryReport) {
   ASSERT_EQ(gl.size(), 2u);
   EXPECT_EQ(gl[0]["accountCode"], "411");
   EXPECT_EQ(gl[0]["entries"][0]["contra"], "5121");
-  EXPECT_EQ(gl[1]["entries"][0]["document"], "NC " + id);
+  EXPECT_EQ(gl[1]["entries"][0]["document"], "NC");
   // The note is posted without a partner: no partner ledger holds it.
   EXPECT_EQ(b.call("partner_ledger", {{"partnerCui", ""}, {"periodFrom", "2025-03-01"}, {"periodTo", "2025-03-31"}}),
             Json::array());

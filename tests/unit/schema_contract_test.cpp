@@ -483,7 +483,7 @@ const std::set<std::string> kTablesWithChecks = {
     "fx_revaluation", "users",           "quotes",   "quote_lines",
     "orders",         "contracts",       "payment_instruments", "treasury_advances",
     "expense_reports", "expense_lines",  "fx_treasury_revaluation", "accruals",
-    "provisions",     "capital_goods", "etransport_declarations",
+    "provisions",     "capital_goods", "etransport_declarations", "smartbill_pushes",
 };
 
 TEST_F(SchemaContract, OnlyTheTablesThatListTheirValuesHaveChecks) {
