@@ -208,8 +208,8 @@ describe("companies and partners", () => {
     await page.getByTestId("contacts-page").waitFor({ timeout: limit(10_000) });
     await page.getByText("Niciun contact.", { exact: false }).waitFor();
     assert.match(await page.getByTestId("contacts-count").innerText(), /Tavorin Test Consult SRL/);
-    // The imports of later parts: visible and disabled.
-    assert.equal(await page.getByRole("button", { name: "Import CSV" }).isDisabled(), true);
+    // The CSV import is open; the import from other programs comes later: visible and disabled.
+    assert.equal(await page.getByRole("button", { name: "Import CSV" }).isDisabled(), false);
     assert.equal(await page.getByRole("button", { name: "Import din alt program" }).isDisabled(), true);
 
     // A Romanian supplier: leaving the code field fills it from the register.

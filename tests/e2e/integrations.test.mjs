@@ -94,6 +94,7 @@ describe("integrations and exchange", () => {
     await card.getByText("Configurat", { exact: true }).waitFor();
     await page.reload();
     await passSignIn(page);
+    await go("/settings");
     await card.waitFor({ timeout: limit(10_000) });
     await eventually(() => card.getByTestId("smartbill-token").inputValue(), "••••••••");
     assert.equal(await card.getByTestId("smartbill-user").inputValue(), "ana@tesatorie.ro");

@@ -207,8 +207,9 @@ describe("ledger", () => {
     await dialog.getByTestId("nc-balanced").waitFor();
     await shot("nc-dialog");
     await dialog.getByRole("button", { name: "Înregistrează nota" }).click();
-    await toast("Notă contabilă înregistrată (").waitFor();
-    assert.match(await toast("Notă contabilă înregistrată (").innerText(), /^Notă contabilă înregistrată \([0-9a-f-]{8}\)\.$/);
+    await toast("Notă contabilă înregistrată").waitFor();
+    // The note's record id stays off the screen.
+    assert.match(await toast("Notă contabilă înregistrată").innerText(), /^Notă contabilă înregistrată\.$/);
     await dialog.waitFor({ state: "detached" });
     await page.getByTestId("nc-row").waitFor();
     const [note] = await ipc("list_manual_journals", { companyId, periodFrom, periodTo });
@@ -219,7 +220,9 @@ describe("ledger", () => {
     await page.getByTestId("journal-table").waitFor();
     const register = await page.getByTestId("journal-row").allInnerTexts();
     assert.equal(register.length, 2);
-    assert.match(register[0], new RegExp(`NC ${note.sourceId}`));
+    // The note by its kind, its record id kept off the screen.
+    assert.match(register[0], /\tNC\t/);
+    assert.ok(!register[0].includes(note.sourceId));
     assert.match(register[0], /Depunere numerar la bancă\s+5121\s+—\s+1\.234,56\s+—/);
     assert.match(register[1], /—\s+5311\s+—\s+1\.234,56$/);
     assert.match(await page.getByTestId("journal-total").innerText(), /Total rulaj — echilibrat \(D = C\)\s+1\.234,56\s+1\.234,56/);

@@ -92,6 +92,8 @@ describe("cash receipts", () => {
     await form.getByTestId("invoice-picker-card").getByText("FACT-0007").waitFor();
     await form.getByLabel("Observații").fill("  avans lucrare  ");
     await shot("form");
+    // 1.234,50 is more than the invoice's open 121,00: the overpayment is confirmed first.
+    await confirmNext("Ok");
     await form.getByRole("button", { name: "Emite chitanță" }).click();
     await toast("Chitanță emisă.").waitFor();
     await form.waitFor({ state: "detached" });
