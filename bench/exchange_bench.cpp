@@ -47,7 +47,6 @@ void BM_ImportInvoicesCsv50k(benchmark::State& st) {
     st.counters["seconds"] = secs;
     std::printf("import_invoices_csv 50000 rows %s: %.2f s%s\n", dry ? "dry run" : "stored", secs,
                 dry ? "" : " (one write transaction for the stored rows)");
-    st.PauseTiming();
   }
 }
 BENCHMARK(BM_ImportInvoicesCsv50k)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
