@@ -8,8 +8,8 @@ namespace tavorin::decl {
 
 namespace {
 
-constexpr std::array<std::string_view, 10> kCodes = {"D300", "D394", "D406", "D112", "D205",
-                                                     "D301", "D700", "D710", "D100", "D101"};
+constexpr std::array<std::string_view, 11> kCodes = {"D300", "D394", "D406", "D112", "D205", "D301",
+                                                     "D700", "D710", "D100", "D101", "D207"};
 
 }  // namespace
 

@@ -16,9 +16,10 @@ namespace tavorin::decl {
 
 using support::Decimal;
 
-// The forms with a registered schema and an official validator, in this
-// order. Their codes also name the validator's files and its form argument.
-enum class DeclFormKind : std::uint8_t { D300, D394, D406, D112, D205, D301, D700, D710, D100, D101 };
+// The forms with a registered schema, in this order. Their codes also name
+// the validator's files and its form argument; D207 has a schema row but no
+// validator of ANAF's, so its exports run none.
+enum class DeclFormKind : std::uint8_t { D300, D394, D406, D112, D205, D301, D700, D710, D100, D101, D207 };
 
 // "D300", "D394", ...
 std::string_view fmt_decl_form_kind(DeclFormKind form);

@@ -215,6 +215,8 @@ const std::vector<StandardAccount>& program_accounts() {
       {"7812", "Venituri din provizioane", nullptr},
       {"2803", "Amortizarea cheltuielilor de dezvoltare", nullptr},
       {"2811", "Amortizarea amenajărilor de terenuri", "281"},
+      {"457", "Dividende de plată", nullptr},
+      {"446", "Alte impozite, taxe și vărsăminte asimilate", nullptr},
   };
   return list;
 }

@@ -255,8 +255,8 @@ struct StandardAccount {
   const char* parent;  // nullptr when none
 };
 // The accounts beyond the standard chart that the program's own postings use
-// (4091, 711, 608, 603, and those that only upgrades used to add: 427, 471,
-// 472, 1511–1518, 4282, 6812, 7812). Seeding adds them after the standard
+// (4091, 711, 608, 603, the dividends' 457 and 446, and those that only
+// upgrades used to add: 427, 471, 472, 1511–1518, 4282, 6812, 7812). Seeding adds them after the standard
 // chart; a non-empty chart gains any of them it lacks when first posted to.
 const std::vector<StandardAccount>& program_accounts();
 bool is_program_account(std::string_view code);

@@ -208,6 +208,29 @@ std::optional<Decimal> income_tax_rate_on(IncomeTax tax, std::string_view date) 
 
 namespace {
 
+// Fiscal Code art. 43 and 97: 5 % until 2022, 8 % from 2023 (Law 296/2022),
+// 10 % from 2025 (OUG 156/2024), 16 % from 2026 (Law 141/2025).
+constexpr DividendTaxRateRow kDividendTaxRates[] = {
+    {"", 5},
+    {"2023-01-01", 8},
+    {"2025-01-01", 10},
+    {"2026-01-01", 16},
+};
+
+}  // namespace
+
+std::span<const DividendTaxRateRow> dividend_tax_rate_rows() { return kDividendTaxRates; }
+
+int dividend_tax_rate(std::string_view distribution_date, bool interim_2025) {
+  if (interim_2025) return kInterim2025DividendTaxRate;
+  int rate = kDividendTaxRates[0].percent;
+  for (const auto& r : kDividendTaxRates)
+    if (!(distribution_date < r.from)) rate = r.percent;
+  return rate;
+}
+
+namespace {
+
 // The Orthodox Easter and Pentecost days move every year; each year is a
 // block of its own. A new year is sixteen-odd more rows here.
 constexpr PublicHoliday kPublicHolidays[] = {
@@ -254,6 +277,7 @@ constexpr FormVersionRow kBuiltinFormVersions[] = {
     {"D112", "mfp:anaf:dgti:declaratie_unica:declaratie:v7", "declaratieUnica",
      "D112 v7 (≥2026-07, model Ordin 605/2026)", "2026-07-01", ""},
     {"D205", "mfp:anaf:dgti:d205:declaratie:v3", "declaratie205", "D205 v3 (≥2025, OPANAF 102/2025)", "2025-01-01", ""},
+    {"D207", "mfp:anaf:dgti:d207:declaratie:v2", "declaratie207", "D207 v2 (≥2016)", "2016-01-01", ""},
     {"D301", "mfp:anaf:dgti:d301:declaratie:v1", "declaratie301", "D301 v1 (≥2020, OPANAF 592/2016)", "2020-01-01", ""},
     {"D700", "mfp:anaf:dgti:d700:declaratie:v4", "D700", "D700 v4 (≥2026-01, OPANAF 15/2026)", "2026-01-01", ""},
     {"D710", "mfp:anaf:dgti:d710:declaratie:v1", "declaratie710", "D710 v1 (≥2016, OPANAF 587/2016)", "2016-01-01", ""},

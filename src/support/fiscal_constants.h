@@ -137,6 +137,27 @@ std::span<const IncomeTaxRateRow> income_tax_rate_rows();
 // row reaches back that far.
 std::optional<Decimal> income_tax_rate_on(IncomeTax tax, std::string_view date);
 
+// ---- dividend tax -------------------------------------------------------------
+
+// The tax withheld on a dividend, in whole percent, for dividends distributed
+// from `from` (included) until the next row. The distribution date decides,
+// not the payment date.
+struct DividendTaxRateRow {
+  std::string_view from;
+  int percent;
+};
+
+std::span<const DividendTaxRateRow> dividend_tax_rate_rows();
+
+// The transitional rate of dividends distributed from the interim financial
+// statements of 2025, kept whatever the day of distribution or payment.
+inline constexpr int kInterim2025DividendTaxRate = 10;
+
+// The rate for a dividend distributed on `distribution_date` (compared as
+// text, as every date of this table), or the interim-2025 rate when the flag
+// is set. A day before the first row takes the first row's rate.
+int dividend_tax_rate(std::string_view distribution_date, bool interim_2025);
+
 // ---- public holidays ----------------------------------------------------------
 
 // One public holiday (zi de sărbătoare legală) of a year. Days that fall on a

@@ -148,7 +148,7 @@ TEST(LedgerAccounts, SeedingWritesTheStandardChartOnceThenTheProgramAccounts) {
   EXPECT_EQ(std::vector<std::string>(codes.begin(), codes.begin() + 5),
             (std::vector<std::string>{"101", "1012", "104", "105", "106"}));
   const std::string company = "company_id = '" + l.co + "'";
-  EXPECT_EQ(q_int(l.t, "SELECT COUNT(*) FROM chart_of_accounts WHERE " + company), 105 + 20);
+  EXPECT_EQ(q_int(l.t, "SELECT COUNT(*) FROM chart_of_accounts WHERE " + company), 105 + 22);
   EXPECT_EQ(q_text(l.t, "SELECT group_concat(account_code || '<' || parent_code, ' ') FROM (SELECT * FROM "
                         "chart_of_accounts WHERE parent_code IS NOT NULL AND account_code NOT IN ('4091','427','4282') "
                         "ORDER BY account_code)"),
@@ -160,7 +160,7 @@ TEST(LedgerAccounts, SeedingWritesTheStandardChartOnceThenTheProgramAccounts) {
   EXPECT_EQ(q_text(l.t, "SELECT account_name FROM chart_of_accounts WHERE account_code = '635'"),
             "Cheltuieli cu alte impozite, taxe și vărsăminte");
   for (const char* code : {"4091", "711", "608", "603", "427", "471", "472", "1511", "1512", "1513", "1514", "1515",
-                           "1516", "1517", "1518", "4282", "6812", "7812", "2803", "2811"})
+                           "1516", "1517", "1518", "4282", "6812", "7812", "2803", "2811", "457", "446"})
     EXPECT_EQ(q_int(l.t, std::string("SELECT COUNT(*) FROM chart_of_accounts WHERE account_code = '") + code + "'"), 1)
         << code;
 

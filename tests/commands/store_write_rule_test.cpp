@@ -24,6 +24,7 @@
 #include "db/sqlite.h"
 #include "expenses/expenses_store.h"
 #include "declarations/filings_store.h"
+#include "dividends/dividends_store.h"
 #include "etransport/etransport_store.h"
 #include "fx/fx_store.h"
 #include "integrations/smartbill_store.h"
@@ -293,6 +294,11 @@ TEST(StoreWriteRule, EveryWriteFormRefusesAConnectionOutsideATransaction) {
       {"insert_provision", [&](db::Connection& c) { provisions::store::insert_provision(c, provisions::Provision{}); }},
       {"mark_provision_reversed", [&](db::Connection& c) { provisions::store::mark_reversed(c, id, co, "2026-03", 0); }},
       {"delete_provision", [&](db::Connection& c) { provisions::store::delete_provision(c, id, co); }},
+      // dividends
+      {"insert_dividend", [&](db::Connection& c) { dividends::store::insert_dividend(c, {}); }},
+      {"update_dividend_beneficiary",
+       [&](db::Connection& c) { dividends::store::update_beneficiary(c, id, co, {}); }},
+      {"delete_dividend", [&](db::Connection& c) { dividends::store::delete_dividend(c, id, co); }},
       {"insert_accrual", [&](db::Connection& c) { accruals::store::insert_accrual(c, accruals::Accrual{}); }},
       {"delete_accrual", [&](db::Connection& c) { accruals::store::delete_accrual(c, id, co); }},
       {"insert_treasury_advance",

@@ -248,6 +248,7 @@ const std::vector<DomainTables>& domain_tables() {
       {"expenses", {"treasury_advances", "expense_reports", "expense_lines"}},
       {"integrations", {"smartbill_pushes"}},
       {"declarations", {"declaration_filings"}},
+      {"dividends", {"dividends"}},
   };
   return d;
 }

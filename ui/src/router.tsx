@@ -38,6 +38,7 @@ const EAGER_PAGES: Record<string, string> = {
   "/stock-transfer": "StockTransferPage",
   "/accruals": "AccrualsPage",
   "/provisions": "ProvisionsPage",
+  "/dividends": "DividendsPage",
   "/capital-goods": "CapitalGoodsPage",
   "/avize": "AvizePage",
   "/dezmembrari": "DezmembrariPage",

@@ -232,13 +232,74 @@ export const payroll = {
   exportRegesRegister: "export_reges_register(companyId, destPath)",
 } as const;
 
+/** One dividend distribution as the register answers it (18 keys, amounts as decimal text). */
+export type Dividend = {
+  id: string;
+  companyId: string;
+  distributionDate: string;
+  paymentDate: string | null;
+  grossAmount: string;
+  taxRate: number;
+  taxAmount: string;
+  netAmount: string;
+  interim2025: boolean;
+  shareholder: string | null;
+  beneficiaryCnp: string | null;
+  beneficiaryResident: boolean;
+  beneficiaryType: string;
+  beneficiaryCountry: string | null;
+  beneficiaryForeignTaxId: string | null;
+  exemptArt434: boolean;
+  note: string | null;
+  taxDeadline: string;
+};
+
+export type DividendInput = {
+  companyId: string;
+  distributionDate: string;
+  paymentDate: string | null;
+  grossAmount: string;
+  interim2025?: boolean;
+  shareholder: string | null;
+  beneficiaryCnp: string | null;
+  beneficiaryResident?: boolean;
+  beneficiaryType: string | null;
+  beneficiaryCountry?: string | null;
+  beneficiaryForeignTaxId?: string | null;
+  exemptArt434?: boolean;
+  note?: string | null;
+};
+
+/** A key left out keeps what is stored; null clears it. */
+export type DividendBeneficiaryUpdate = {
+  id: string;
+  companyId: string;
+  paymentDate?: string | null;
+  shareholder?: string | null;
+  beneficiaryCnp?: string | null;
+  beneficiaryResident?: boolean;
+  beneficiaryType?: string | null;
+  beneficiaryCountry?: string | null;
+  beneficiaryForeignTaxId?: string | null;
+  note?: string | null;
+};
+
+export type DeclPreflightIssue = { severity: string; code: string; message: string; hint: string };
+
+/** The reply of an official declaration export. */
+export type DeclExportResult = { path: string; written: boolean; dukAvailable: boolean; dukPassed: boolean; issues: DeclPreflightIssue[] };
+
 export const dividends = {
-  list: "list_dividends(companyId)",
-  create: "create_dividend(input)",
-  updateBeneficiary: "update_dividend_beneficiary(update)",
-  delete: "delete_dividend(id, companyId)",
-  exportD205Official: "export_d205_official(companyId, year, destPath, skipDukOverride=false, isRectificative=false) as {params {companyId, year, destPath, isRectificative}, skipDukOverride}",
-  previewD205Xml: "preview_d205_xml(companyId, year, isRectificative=false)",
-  exportD207Official: "export_d207_official(companyId, year, destPath, isRectificative=false) as {params {companyId, year, destPath, isRectificative}}",
-  previewD207Xml: "preview_d207_xml(companyId, year, isRectificative=false)",
+  list: command("list_dividends(companyId)").as<(companyId: string) => Dividend[]>(),
+  create: command("create_dividend(input)").as<(input: DividendInput) => Dividend>(),
+  updateBeneficiary: command("update_dividend_beneficiary(update)").as<(update: DividendBeneficiaryUpdate) => Dividend>(),
+  delete: command("delete_dividend(id, companyId)").as<(id: string, companyId: string) => null>(),
+  exportD205Official: command(
+    "export_d205_official(companyId, year, destPath, skipDukOverride=false, isRectificative=false) as {params {companyId, year, destPath, isRectificative}, skipDukOverride}",
+  ).as<(companyId: string, year: number, destPath: string, skipDukOverride?: boolean, isRectificative?: boolean) => DeclExportResult>(),
+  previewD205Xml: command("preview_d205_xml(companyId, year, isRectificative=false)").as<(companyId: string, year: number, isRectificative?: boolean) => string>(),
+  exportD207Official: command(
+    "export_d207_official(companyId, year, destPath, isRectificative=false) as {params {companyId, year, destPath, isRectificative}}",
+  ).as<(companyId: string, year: number, destPath: string, isRectificative?: boolean) => DeclExportResult>(),
+  previewD207Xml: command("preview_d207_xml(companyId, year, isRectificative=false)").as<(companyId: string, year: number, isRectificative?: boolean) => string>(),
 } as const;

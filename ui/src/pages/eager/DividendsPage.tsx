@@ -1,0 +1,5 @@
+import { DividendsPage as Screen } from "../dividends/DividendsPage";
+
+export function DividendsPage() {
+  return <Screen />;
+}
