@@ -154,7 +154,8 @@ TEST(DividendD205, TotalsNamesAndRefusals) {
   EXPECT_EQ(attr(x, "declaratie205", 0, "d_rec"), "1");
   EXPECT_EQ(attr(x, "sect_II", 0, "nrben"), "3");
   EXPECT_EQ(attr(x, "benef", 0, "cifR"), kCnp1);
-  EXPECT_EQ(attr(x, "benef", 2, "cifR"), kCnp3);
+  EXPECT_EQ(attr(x, "benef", 1, "cifR"), kCnp3);  // "19…" before "28…"
+  EXPECT_EQ(attr(x, "benef", 2, "cifR"), kCnp2);
   EXPECT_EQ(attr(x, "benef", 2, "id_inreg"), "3");
   // A name blank on the latest dividend comes from the earlier one; an amount
   // that is no number adds 0.

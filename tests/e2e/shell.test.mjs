@@ -250,8 +250,8 @@ describe("application shell", () => {
       assert.ok(asked.length > 0, "unread count not asked again after new_notification");
 
       // tray_navigate moves the router.
-      await bridgePost(server, "/plugin/event/emit", { event: "tray_navigate", payload: "/dividends" });
-      await expectPlaceholder(page, "Dividende");
+      await bridgePost(server, "/plugin/event/emit", { event: "tray_navigate", payload: "/documents" });
+      await expectPlaceholder(page, "Documente");
       assert.deepEqual(realErrors(errors), []);
     } finally {
       await context.close();

@@ -38,6 +38,9 @@ TEST(DeclSchemaVersions, EachFormFindsTheRowOfItsPeriodAndNoneOutsideThem) {
       {DeclFormKind::D394, "2021-12-31", nullptr, nullptr},
       {DeclFormKind::D406, "2021-12-31", nullptr, nullptr},
       {DeclFormKind::D205, "2024-12-31", nullptr, nullptr},
+      {DeclFormKind::D205, "2025-12-31", "mfp:anaf:dgti:d205:declaratie:v3", "D205 v3 (≥2025, OPANAF 102/2025)"},
+      {DeclFormKind::D207, "2025-12-31", "mfp:anaf:dgti:d207:declaratie:v2", "D207 v2 (≥2016)"},
+      {DeclFormKind::D207, "2015-12-31", nullptr, nullptr},
       {DeclFormKind::D301, "2019-12-31", nullptr, nullptr},
       {DeclFormKind::D700, "2025-12-31", nullptr, nullptr},
       {DeclFormKind::D710, "2015-12-31", nullptr, nullptr},
@@ -75,7 +78,8 @@ TEST(DeclSchemaVersions, EachFormFindsTheRowOfItsPeriodAndNoneOutsideThem) {
 
 TEST(DeclSchemaVersions, FormCodesReadBackExactly) {
   for (auto f : {DeclFormKind::D300, DeclFormKind::D394, DeclFormKind::D406, DeclFormKind::D112, DeclFormKind::D205,
-                 DeclFormKind::D301, DeclFormKind::D700, DeclFormKind::D710, DeclFormKind::D100, DeclFormKind::D101})
+                 DeclFormKind::D301, DeclFormKind::D700, DeclFormKind::D710, DeclFormKind::D100, DeclFormKind::D101,
+                 DeclFormKind::D207})
     EXPECT_EQ(parse_decl_form_kind(fmt_decl_form_kind(f)), f);
   for (auto bad : {"d300", "D390", "SAFT", " D300", ""}) EXPECT_FALSE(parse_decl_form_kind(bad)) << bad;
 }

@@ -176,3 +176,14 @@ TEST(FiscalConstants, IncomeTaxRatesOnADay) {
     EXPECT_EQ(r->to_string(), c.rate) << c.date;
   }
 }
+
+TEST(FiscalConstants, DividendTaxRateByDistributionDateAndTheInterimFlag) {
+  struct Case {
+    const char* date;
+    bool interim;
+    int rate;
+  } cases[] = {{"2026-01-01", false, 16}, {"2025-12-31", false, 10}, {"2025-01-01", false, 10},
+               {"2024-12-31", false, 8},  {"2023-01-01", false, 8},  {"2022-12-31", false, 5},
+               {"", false, 5},            {"2026-06-30", true, 10},  {"2024-12-31", true, 10}};
+  for (const auto& c : cases) EXPECT_EQ(fiscal::dividend_tax_rate(c.date, c.interim), c.rate) << c.date << c.interim;
+}

@@ -44,10 +44,10 @@ function Dividends({ companyId }: { companyId: string }) {
   const [editing, setEditing] = useState<Dividend | null>(null);
 
   return (
-    <div className="page wide gap-4 flex flex-col" data-testid="dividends">
+    <section className="page gap-4 flex flex-col" data-testid="dividends">
       <header>
-        <h1 className="m-0 text-[20px] font-semibold">{t("dividends.title")}</h1>
-        <p className="m-0 text-(--text-dim) text-[13px]" data-testid="dividends-count">
+        <h2 className="page-title">{t("dividends.title")}</h2>
+        <p className="mx-0 mt-1 mb-0 text-(--text-dim) text-[13px]" data-testid="dividends-count">
           {distributionCount(rows.length)}
           {legalName ? ` · ${legalName}` : ""}
         </p>
@@ -57,7 +57,7 @@ function Dividends({ companyId }: { companyId: string }) {
       {nonResidents > 0 && <D207Card companyId={companyId} />}
       {editing && <EditorCard key={editing.id} companyId={companyId} dividend={editing} onClose={() => setEditing(null)} />}
       <ListCard companyId={companyId} rows={rows} onEdit={setEditing} />
-    </div>
+    </section>
   );
 }
 
