@@ -363,12 +363,12 @@ TEST(DividendRegister, ParallelCreatesRacingAMonthLockEachPostOrAreRefused) {
       "pentru a înregistra o corecție.");
   constexpr int kCreates = 20;
   std::vector<std::string> answers(kCreates);
-  std::vector<bool> after_lock(kCreates, false);
+  std::vector<int> after_lock(kCreates, 0);  // not vector<bool>: each thread writes its own element
   std::atomic<bool> locked{false};
   std::vector<std::thread> threads;
   for (int i = 0; i < kCreates; ++i)
     threads.emplace_back([&, i] {
-      after_lock[i] = locked.load();
+      after_lock[i] = locked.load() ? 1 : 0;
       Json in = {{"companyId", r.co}, {"distributionDate", "2025-03-" + std::string(i < 9 ? "0" : "") +
                                                                    std::to_string(i + 1)},
                  {"grossAmount", std::to_string(100 + i) + ".37"}};
@@ -477,6 +477,14 @@ TEST(DividendExports, D205FollowsTheValidatorAndTheOverride) {
   EXPECT_EQ(q_text(e.t, "SELECT group_concat(period, ',') FROM declaration_filings"), "2025,2025");
   EXPECT_EQ(q_int(e.t, "SELECT COUNT(*) FROM period_locks"), 0);
 
+  // Warnings only: written, passed, the warnings in the reply.
+  e.scenario("warnings");
+  r = e.d205(dest);
+  EXPECT_EQ(r.value["written"], true);
+  EXPECT_EQ(r.value["dukPassed"], true);
+  ASSERT_EQ(r.value["issues"].size(), 2u);
+  EXPECT_EQ(r.value["issues"][0]["severity"], "warning");
+
   // Not installed: written, dukAvailable false.
   db::put_setting(e.t.pool(), "duk_root", "");
   r = e.d205((e.out / "d205b.xml").string());
@@ -500,7 +508,7 @@ TEST(DividendExports, D205FollowsTheValidatorAndTheOverride) {
                                        {"isRectificative", false}}},
                            {"skipDukOverride", false}}),
             validation("D205: nu există beneficiari de dividende cu CNP pentru anul selectat."));
-  EXPECT_EQ(e.filings("D205"), 3);
+  EXPECT_EQ(e.filings("D205"), 4);
 }
 
 TEST(DividendExports, DestinationsAreRefusedBeforeAnyRead) {

@@ -72,7 +72,7 @@ describe("dividends", () => {
     await form.getByLabel("CNP beneficiar (D205)").fill(CNP);
     await add.click();
     await toast("Dividend înregistrat + notă contabilă postată.").waitFor();
-    await eventually(() => sql("SELECT gross_amount || '|' || tax_amount || '|' || beneficiary_cnp FROM dividends"), "1000|100.00|" + CNP);
+    await eventually(() => sql("SELECT gross_amount || '|' || tax_amount || '|' || beneficiary_cnp FROM dividends"), "1000.00|100.00|" + CNP);
     await eventually(() => sql("SELECT COUNT(*) FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.source_type = 'DIVIDEND'"), "3");
 
     // The second to a non-resident: the date stays, the resident box is cleared.

@@ -373,7 +373,7 @@ function EditorCard({ companyId, dividend, onClose }: { companyId: string; divid
   });
 
   return (
-    <Card title={`${t("dividends.editTitle")} — ${dividend.distributionDate} · ${formatMoney(dividend.grossAmount)}`} testId="dividend-editor">
+    <Card title={`${t("dividends.editTitle")} — ${formatDate(dividend.distributionDate)} · ${formatMoney(dividend.grossAmount)}`} testId="dividend-editor">
       <p className={hint}>{t("dividends.editHint")}</p>
       <div className="mt-3 gap-3 grid grid-cols-3">
         <label className={label}>
