@@ -1,6 +1,7 @@
 #include "financial_statements/bilant_xml.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "companies/companies.h"
 #include "declarations/export_road.h"
