@@ -118,7 +118,9 @@ TEST(BilantCrash, AKilledExportLeavesTheOldFileOrTheWholeNewOneAndNoFilingWithou
       EXPECT_TRUE(old_file || new_file) << point << " kill " << k << ":\n" << now;
       // The kill came before the commit: no filing of this run.
       EXPECT_EQ(one(data, "SELECT COUNT(*) FROM declaration_filings"), "1") << point;
-      if (point == std::string("declaration.export.after_filing")) EXPECT_TRUE(old_file) << "renamed before its filing";
+      if (point == std::string("declaration.export.after_filing")) {
+        EXPECT_TRUE(old_file) << "renamed before its filing";
+      }
       old_text = now;
     }
   }

@@ -80,7 +80,7 @@ std::vector<std::string> root_attribute_names(const std::string& xml) {
   const auto end = xml.find('>', start);
   const std::string tag = xml.substr(start, end - start);
   std::vector<std::string> out;
-  static const std::regex attr(R"( ([A-Za-z_]+)=")");
+  static const std::regex attr(R"( ([A-Za-z_0-9]+)=")");
   for (std::sregex_iterator it(tag.begin(), tag.end(), attr), e; it != e; ++it) out.push_back((*it)[1]);
   return out;
 }

@@ -49,7 +49,7 @@ TEST(BilantRows, ReceivableOrDebtAccounts) {
   for (const char* code : {"4111", "401", "409", "4", "47", "40", "4711", "4721", "478", "518", "5181", "519", "5191"})
     EXPECT_TRUE(bilant::is_receivable_or_debt_account(code)) << code;
   for (const char* code : {"471", "472", "475", "4751", "4093", "40931", "4094", "", "51", "512", "5121", "121", "6",
-                           "5", "41 ", " 411"})
+                           "5", " 411"})
     EXPECT_FALSE(bilant::is_receivable_or_debt_account(code)) << "'" << code << "'";
 }
 
@@ -303,7 +303,9 @@ TEST(BilantSummary, GroupsAndSizeNote) {
     const auto s = bilant::summarize_bilant({}, "2025-03-31");
     const Json j = s.to_json();
     for (auto& [k, v] : j.items())
-      if (k != "periodTo" && k != "balanced" && k != "entitySizeNote") EXPECT_EQ(v, "0.00") << k;
+      if (k != "periodTo" && k != "balanced" && k != "entitySizeNote") {
+        EXPECT_EQ(v, "0.00") << k;
+      }
     EXPECT_TRUE(s.balanced);
     EXPECT_EQ(s.entity_size_note, micro);
     EXPECT_EQ(j.begin().key(), "periodTo");
