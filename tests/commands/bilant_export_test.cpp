@@ -147,7 +147,7 @@ TEST(BilantExport, RefusedDestinationsAndFailedWritesLeaveNoFileAndNoFiling) {
     args["destPath"] = c.path;
     auto r = t.call("export_bilant_xml", args);
     EXPECT_FALSE(r.ok) << c.path;
-    EXPECT_EQ(r.value, Json({{"kind", "Validation"}, {"message", c.message}})) << c.path;
+    EXPECT_EQ(r.value, Json({{"kind", "Validation"}, {"message", "Date invalide: " + c.message}})) << c.path;
   }
   EXPECT_TRUE(fsys::is_empty(out.path()));
   EXPECT_EQ(filings(t), 0);
@@ -156,7 +156,7 @@ TEST(BilantExport, RefusedDestinationsAndFailedWritesLeaveNoFileAndNoFiling) {
   Json args = request(co);
   args["caen"] = "62";
   args["destPath"] = "relative.xml";
-  EXPECT_EQ(t.call("export_bilant_xml", args).value["message"], bilant::kCaenInvalid);
+  EXPECT_EQ(t.call("export_bilant_xml", args).value["message"], std::string("Date invalide: ") + bilant::kCaenInvalid);
 
   // A folder the program cannot write in.
   fsys::path locked = out.path() / "locked";
@@ -235,7 +235,7 @@ TEST(BilantExport, CountyMustNameOne) {
     fixture::exec(t, "UPDATE companies SET county = '" + std::string(c.county) + "' WHERE id = '" + co + "'");
     auto r = t.call("preview_bilant_xml", request(co));
     if (c.error) {
-      EXPECT_EQ(r.value, Json({{"kind", "Validation"}, {"message", c.error}})) << c.county;
+      EXPECT_EQ(r.value, Json({{"kind", "Validation"}, {"message", std::string("Date invalide: ") + c.error}})) << c.county;
     } else {
       ASSERT_TRUE(r.ok) << c.county << " " << r.value.dump();
       EXPECT_EQ(attr_value(r.value.get<std::string>(), "codTT"), c.number) << c.county;
@@ -243,7 +243,8 @@ TEST(BilantExport, CountyMustNameOne) {
   }
   // A representative with one name only is none.
   fixture::exec(t, "UPDATE companies SET county = 'CJ', legal_rep_last_name = '  ' WHERE id = '" + co + "'");
-  EXPECT_EQ(t.call("preview_bilant_xml", request(co)).value["message"], bilant::kLegalRepMissing);
+  EXPECT_EQ(t.call("preview_bilant_xml", request(co)).value["message"],
+            std::string("Date invalide: ") + bilant::kLegalRepMissing);
 }
 
 // One company per form: the bytes of each document, its header attributes in
