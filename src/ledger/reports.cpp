@@ -214,8 +214,13 @@ TrialBalance build_trial_balance(const std::map<std::string, AccountTurnover>& t
 TrialBalance trial_balance_rows(db::Pool& pool, std::string_view company_id, std::string_view first,
                                 std::string_view last, const std::vector<std::string>& excluded_sources) {
   auto c = pool.acquire();
-  const AccountNames names = names_for_reports(*c, company_id);
-  return build_trial_balance(read_account_turnover(*c, company_id, first, last, excluded_sources), names);
+  return trial_balance_rows(*c, company_id, first, last, excluded_sources);
+}
+
+TrialBalance trial_balance_rows(db::Connection& conn, std::string_view company_id, std::string_view first,
+                                std::string_view last, const std::vector<std::string>& excluded_sources) {
+  const AccountNames names = names_for_reports(conn, company_id);
+  return build_trial_balance(read_account_turnover(conn, company_id, first, last, excluded_sources), names);
 }
 
 // ---- journal register --------------------------------------------------------------
@@ -556,8 +561,14 @@ ProfitAndLoss compute_profit_and_loss(const std::vector<NetDebit>& rows, std::st
 
 ProfitAndLoss compute_profit_and_loss(db::Pool& pool, std::string_view company_id, std::string_view tax_regime,
                                       std::string_view from, std::string_view to) {
+  auto c = pool.acquire();
+  return compute_profit_and_loss(*c, company_id, tax_regime, from, to);
+}
+
+ProfitAndLoss compute_profit_and_loss(db::Connection& conn, std::string_view company_id, std::string_view tax_regime,
+                                      std::string_view from, std::string_view to) {
   std::vector<NetDebit> rows;
-  for (auto& r : net_debit_by_account(pool, company_id, from, to)) {
+  for (auto& r : net_debit_by_account(conn, company_id, from, to)) {
     const Decimal net = r.net_debit.round_dp(2);
     if (!net.is_zero()) rows.push_back({std::move(r.account_code), std::move(r.account_name), net});
   }

@@ -98,6 +98,10 @@ inline constexpr std::string_view kVatCloseSource = "VAT_CLOSE";
 // an empty list is the full ledger. db::Error on a failed read.
 TrialBalance trial_balance_rows(db::Pool& pool, std::string_view company_id, std::string_view first,
                                 std::string_view last, const std::vector<std::string>& excluded_sources = {});
+// The same on the caller's connection (and its transaction, when one is open),
+// so several reads of one document see the same books.
+TrialBalance trial_balance_rows(db::Connection& conn, std::string_view company_id, std::string_view first,
+                                std::string_view last, const std::vector<std::string>& excluded_sources = {});
 
 // ---- journal register --------------------------------------------------------------
 
@@ -173,6 +177,8 @@ ProfitAndLoss compute_profit_and_loss(const std::vector<NetDebit>& rows, std::st
 
 // The statement of a company's period from its net debits (net_debit_by_account).
 ProfitAndLoss compute_profit_and_loss(db::Pool& pool, std::string_view company_id, std::string_view tax_regime,
+                                      std::string_view from, std::string_view to);
+ProfitAndLoss compute_profit_and_loss(db::Connection& conn, std::string_view company_id, std::string_view tax_regime,
                                       std::string_view from, std::string_view to);
 
 // ---- for the turnover checks ------------------------------------------------------------

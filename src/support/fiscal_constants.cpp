@@ -286,6 +286,12 @@ constexpr FormVersionRow kBuiltinFormVersions[] = {
      "2023-12-31"},
     {"D101", "mfp:anaf:dgti:d101:declaratie:v10", "declaratie101", "D101 v10 (≥2024, OPANAF 206/2025, DUK-confirmed)",
      "2024-01-01", ""},
+    // The annual financial statements: micro-entities, small entities, medium
+    // and large entities.
+    {"S1005", "mfp:anaf:dgti:s1005:declaratie:v14", "Bilant1005", "S1005 v14 (microentități)", "2000-01-01", ""},
+    {"S1003", "mfp:anaf:dgti:s1003:declaratie:v15", "Bilant1003", "S1003 v15 (entități mici)", "2000-01-01", ""},
+    {"S1002", "mfp:anaf:dgti:s1002:declaratie:v15", "Bilant1002", "S1002 v15 (entități mijlocii și mari)",
+     "2000-01-01", ""},
 };
 
 }  // namespace
@@ -339,6 +345,25 @@ std::optional<Decimal> year_end_rate(std::string_view currency, int year) {
 }
 
 std::span<const FormVersionRow> form_version_rows() { return kBuiltinFormVersions; }
+
+namespace {
+// OMFP 1802/2014 pct. 9 and 13 (as amended): total assets, net turnover and
+// the average number of employees.
+constexpr EntitySizeRow kEntitySizes[] = {
+    {"", "2250000", "4500000", 10, "25000000", "50000000", 50},
+};
+}  // namespace
+
+std::span<const EntitySizeRow> entity_size_rows() { return kEntitySizes; }
+
+EntitySizeLimits entity_size_limits_on(std::string_view date) {
+  const EntitySizeRow* best = &kEntitySizes[0];
+  for (const auto& r : kEntitySizes)
+    if (r.from <= date && r.from >= best->from) best = &r;
+  return {Decimal::parse_or_zero(best->small_assets), Decimal::parse_or_zero(best->small_turnover),
+          best->small_employees,                        Decimal::parse_or_zero(best->large_assets),
+          Decimal::parse_or_zero(best->large_turnover), best->large_employees};
+}
 
 namespace {
 // Intra-Community acquisitions (10) and the transport legs of an

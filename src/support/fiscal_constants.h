@@ -235,6 +235,35 @@ struct FormVersionRow {
 // Every row, in lookup order; one form's rows never overlap.
 std::span<const FormVersionRow> form_version_rows();
 
+// ---- entity size of the annual financial statements -------------------------
+
+// The size criteria that choose the form of a company's annual financial
+// statements: a company that exceeds at least two of the three small-entity
+// limits is not a micro-entity; one that exceeds two of the three large-entity
+// limits files the full form. Amounts in lei, employees as the year's average;
+// "exceeds" is strictly greater. A row holds for the financial years ending on
+// or after `from` (an empty `from` reaches back before any), until the next row.
+struct EntitySizeRow {
+  std::string_view from;
+  std::string_view small_assets, small_turnover;
+  std::int64_t small_employees;
+  std::string_view large_assets, large_turnover;
+  std::int64_t large_employees;
+};
+
+std::span<const EntitySizeRow> entity_size_rows();
+
+struct EntitySizeLimits {
+  Decimal small_assets, small_turnover;
+  std::int64_t small_employees;
+  Decimal large_assets, large_turnover;
+  std::int64_t large_employees;
+};
+
+// The limits for a financial year ending on `date` (any text: compared as the
+// other dated rows are).
+EntitySizeLimits entity_size_limits_on(std::string_view date);
+
 // ---- e-Transport ----------------------------------------------------------------
 
 // How long a transport code (UIT) is valid, in calendar days counted from the

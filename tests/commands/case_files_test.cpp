@@ -10,6 +10,8 @@
 //   has <json>                      it succeeded, and its value holds what is given (objects: the keys given)
 //   err <json>                      it was refused with exactly this value ("FORBIDDEN", {"kind":…})
 //   invalid <text>                  it was refused as Validation with "Date invalide: <text>"
+//   contains <text>                 it succeeded with a text answer (an XML document) holding <text>
+//   lacks <text>                    it succeeded with a text answer that does not hold <text>
 //   capture <var> <json pointer>    keeps a value of the last reply as $var ("/id"; "" for the whole value)
 //   count <n> <SQL>                 the query's one number is n
 //
@@ -209,6 +211,16 @@ class CaseRun {
         want = *j;
       }
       if (r->ok || r->value != want) fail("expected err " + compact(want) + "\n     got " + described(*r));
+    } else if (word == "contains" || word == "lacks") {
+      const auto* r = reply_to_check();
+      if (!r) return;
+      auto piece = substitute(rest, false);
+      if (!piece) return;
+      if (!r->ok || !r->value.is_string()) return fail("expected a text answer, got " + described(*r));
+      const bool has = r->value.get_ref<const std::string&>().find(*piece) != std::string::npos;
+      if (has != (word == "contains"))
+        fail("expected the answer " + std::string(word == "contains" ? "to hold " : "not to hold ") + *piece +
+             "\n     got " + r->value.get<std::string>());
     } else if (word == "capture") {
       const auto [var, pointer] = head_and_rest(rest);
       if (!last_) {

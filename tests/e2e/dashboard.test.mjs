@@ -142,11 +142,12 @@ describe("dashboard", () => {
     const margin = Math.round((Number(pnl.netResult) / Number(pnl.totalRevenue)) * 100);
     assert.match(await card("card-profit").getByTestId("profit-kind").innerText(), new RegExp(`Profit · ${margin}% marjă netă`));
     assert.match(await card("card-turnover").getByTestId("turnover-change").innerText(), /↑ 100% față de /);
-    // The cash has no figure yet: a dash, no runway and not the balance sheet's hint; the ages
-    // wait for their part with its hint; no toast.
-    assert.equal((await figure("card-cash").innerText()).trim(), "—");
+    // The cash of the month from the balance summary (50.000 lei in the bank) and its runway
+    // against six months of expenses (100.000 lei, all this month): about three months; the
+    // ages wait for their part with its hint; no toast.
+    await expectFigure("card-cash", `${lei(50000)} RON`);
     assert.equal(await card("card-cash").getByTestId("later-hint").count(), 0);
-    assert.match(await card("card-cash").innerText(), /Introduceți cheltuieli pentru autonomie/);
+    assert.match(await card("card-cash").innerText(), /Autonomie ~3\.0 luni \(față de ch\. medii\)/);
     assert.doesNotMatch(await card("card-cash").innerText(), /bilanț/i);
     assert.match(await card("card-receivables").getByTestId("later-hint").innerText(), /vechimea creanțelor/i);
     assert.equal(await page.locator("[data-sonner-toast]").count(), 0);
@@ -160,10 +161,12 @@ describe("dashboard", () => {
     assert.equal((await rows.nth(1).getByTestId("status-chip").innerText()).trim(), "Respinsă");
     assert.match(await rows.first().innerText(), /Alfa Construcții SA/);
 
-    // At most the overview's 26 commands and the rejected-invoice query.
+    // At most the overview's 26 commands, the rejected-invoice query and the cash of the
+    // month and of the six months of its trend.
     const dashboardCalls = calls.filter((c) => !["get_auth_status", "get_session", "auth_status"].includes(c));
-    assert.ok(dashboardCalls.length <= 27, `${dashboardCalls.length} commands: ${dashboardCalls.join(", ")}`);
-    assert.ok(!dashboardCalls.includes("bilant") && !dashboardCalls.includes("aging_report") && !dashboardCalls.includes("intrastat_status"));
+    assert.ok(dashboardCalls.length <= 34, `${dashboardCalls.length} commands: ${dashboardCalls.join(", ")}`);
+    assert.ok(dashboardCalls.filter((c) => c === "bilant").length <= 7);
+    assert.ok(!dashboardCalls.includes("aging_report") && !dashboardCalls.includes("intrastat_status"));
     assert.equal(dashboardCalls.filter((c) => c === "list_invoices").length, 2);
     console.log(`cold load: ${dashboardCalls.length} commands`);
     for (const size of SIZES) {
@@ -180,7 +183,7 @@ describe("dashboard", () => {
     await go("/");
     await expectFigure("card-vat", `${lei(42000)} RON`);
     await page.waitForTimeout(500);
-    const figures = ["trial_balance", "profit_and_loss", "tax_regime_status", "vat_registration_status"];
+    const figures = ["trial_balance", "profit_and_loss", "tax_regime_status", "vat_registration_status", "bilant"];
     assert.deepEqual(calls.filter((c) => figures.includes(c)), []);
   });
 

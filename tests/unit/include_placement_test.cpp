@@ -42,7 +42,8 @@ const std::vector<Floor>& floors() {
        {"accruals", "advances", "anaf", "assets", "background", "bank", "capital_goods", "companies", "contacts",
         "contracts", "inventory", "invoices", "ledger", "orders", "payments", "payroll", "production", "products",
         "provisions", "receipts", "receipts_fiscal", "stock", "system", "users", "vat_rates", "fx", "stock_documents",
-        "expenses", "integrations", "exchange", "declarations", "etransport", "dividends"}},
+         "expenses", "integrations", "exchange", "declarations", "etransport", "dividends",
+         "financial_statements"}},
       {"composition root: start-up, serving, tray, desktop window", {"app", "desktop"}},
   };
   return f;

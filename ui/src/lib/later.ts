@@ -31,7 +31,7 @@ export const LATER_COMMANDS = {
    *  the balance sheet and the foreign-exchange revaluation of the ledger page. */
   generate_gl_entries: true,
   reconcile_gl: true,
-  bilant: false,
+  bilant: true,
   compute_fx_revaluation: true,
   /** Receivables and payables by age (the dashboard's two aging cards). */
   aging_report: false,

@@ -263,6 +263,30 @@ export type FxTreasuryRevaluationRecord = {
   createdAt: number;
 };
 
+/** The financial statement forms: micro (S1005), small (S1003), medium and large (S1002). */
+export type BilantForm = "UU" | "BS" | "BL";
+
+/** The headline figures of a balance sheet from the period's closing balances; amounts as two-decimal texts. */
+export type BilantSummary = {
+  periodTo: string;
+  immobilizedAssets: string;
+  inventory: string;
+  receivables: string;
+  shortInvestments: string;
+  cashBank: string;
+  prepaidExpenses: string;
+  totalAssets: string;
+  equity: string;
+  currentResult: string;
+  provisions: string;
+  longTermDebt: string;
+  currentLiabilities: string;
+  deferredRevenue: string;
+  totalEquityLiabilities: string;
+  balanced: boolean;
+  entitySizeNote: string;
+};
+
 export const gl = {
   generateEntries: command("generate_gl_entries(companyId, periodFrom, periodTo)").as<
     (companyId: string, periodFrom: string, periodTo: string) => GlGenerationReply
@@ -274,9 +298,23 @@ export const gl = {
     (companyId: string, periodFrom: string, periodTo: string, excludeSourceTypes?: string[] | null) => TrialBalance
   >(),
   profitAndLoss: command("profit_and_loss(companyId, periodFrom, periodTo)").as<(companyId: string, periodFrom: string, periodTo: string) => ProfitAndLoss>(),
-  bilant: "bilant(companyId, periodFrom, periodTo)",
-  exportBilantXml: "export_bilant_xml(companyId, year, caen, avgEmployees, formOverride, priorYearForm, destPath)",
-  previewBilantXml: "preview_bilant_xml(companyId, year, caen, avgEmployees, formOverride, priorYearForm)",
+  bilant: command("bilant(companyId, periodFrom, periodTo)").as<(companyId: string, periodFrom: string, periodTo: string) => BilantSummary>(),
+  /** Writes the year's statement to `destPath` and records its filing; answers the path as sent. */
+  exportBilantXml: command("export_bilant_xml(companyId, year, caen, avgEmployees, formOverride, priorYearForm, destPath)").as<
+    (
+      companyId: string,
+      year: number,
+      caen: string,
+      avgEmployees: number | null,
+      formOverride: BilantForm | null,
+      priorYearForm: BilantForm | null,
+      destPath: string,
+    ) => string
+  >(),
+  /** The year's statement as XML text, nothing written. */
+  previewBilantXml: command("preview_bilant_xml(companyId, year, caen, avgEmployees, formOverride, priorYearForm)").as<
+    (companyId: string, year: number, caen: string, avgEmployees: number | null, formOverride: BilantForm | null, priorYearForm: BilantForm | null) => string
+  >(),
   postIncomeTax: command("post_income_tax(companyId, periodFrom, periodTo, amount?)").as<
     (companyId: string, periodFrom: string, periodTo: string, amount?: string | null) => IncomeTaxPosting
   >(),

@@ -20,6 +20,7 @@ import { monthKey, monthOf, monthRange, TABS, type LedgerTab, type Month } from 
 import { ManualJournalsTab } from "./ManualJournals";
 import { ReconcileTab, useReconciliation } from "./ReconcileTab";
 import { BalanceTab, JournalTab } from "./ReportTabs";
+import { BilantTab } from "./BilantTab";
 import { GeneralLedgerTab, PartnerTab, PnlTab } from "./StatementTabs";
 
 export function LedgerScreen() {
@@ -120,6 +121,7 @@ function Ledger({ companyId }: { companyId: string }) {
       {tab === "closings" && (
         <ClosingsTab {...common} vatResult={vat?.range === range ? vat.result : null} onVatResult={(result) => setVat({ range, result })} />
       )}
+      {tab === "bilant" && <BilantTab {...common} />}
       {tab === "ledger" && <GeneralLedgerTab {...common} />}
       {tab === "pnl" && <PnlTab {...common} />}
       {tab === "partner" && <PartnerTab {...common} />}

@@ -2,6 +2,9 @@ import { describe, expect, it } from "vitest";
 import type { AccountLedger, JournalRegisterRow, TrialBalance, VatCloseResult } from "../../lib/api/types";
 import {
   balanceChecks,
+  bilantDialogValues,
+  bilantFileName,
+  synthDate,
   canSave,
   closingOf,
   dialogAmount,
@@ -217,5 +220,33 @@ describe("the manual-journal dialog", () => {
     ["2025-03-05", [line("a", "1", ""), line("b", "", "1")], null],
   ])("date %j with %o → %s", (date, lines, problem) => {
     expect(dialogProblem(date, lines)).toBe(problem);
+  });
+});
+
+describe("the financial-statements tab", () => {
+  it.each([
+    ["2024-12-31", "31 dec 2024"],
+    ["2025-03-01", "1 mar 2025"],
+    ["2024-02-29", "29 feb 2024"],
+    ["2025-13-01", "2025-13-01"],
+    ["abc", "abc"],
+  ])("synthesis date %s → %s", (periodTo, shown) => {
+    expect(synthDate(periodTo)).toBe(shown);
+  });
+
+  it("names the file by the year", () => {
+    expect(bilantFileName(2025)).toBe("bilant-2025.xml");
+  });
+
+  it.each([
+    [{ caen: " 6201 ", employees: "", form: "auto", prior: "" }, { caen: "6201", avgEmployees: null, formOverride: null, priorYearForm: null }],
+    [{ caen: "6201", employees: " 8 ", form: "BL", prior: "UU" }, { caen: "6201", avgEmployees: 8, formOverride: "BL", priorYearForm: "UU" }],
+    [{ caen: "6201", employees: "x", form: "BS", prior: "BS" }, { caen: "6201", avgEmployees: null, formOverride: "BS", priorYearForm: "BS" }],
+    [{ caen: "6201", employees: "2.5", form: "auto", prior: "" }, { caen: "6201", avgEmployees: 2.5, formOverride: null, priorYearForm: null }],
+    [{ caen: "620", employees: "", form: "auto", prior: "" }, null],
+    [{ caen: "62A1", employees: "", form: "auto", prior: "" }, null],
+    [{ caen: "62011", employees: "", form: "auto", prior: "" }, null],
+  ] as const)("dialog %o sends %o", (input, sent) => {
+    expect(bilantDialogValues({ ...input })).toEqual(sent);
   });
 });

@@ -201,3 +201,47 @@ export function linesToSend(lines: readonly DialogLine[]): ManualLineInput[] {
   return lines.map((l) => ({ accountCode: l.accountCode, debit: l.debit, credit: l.credit }));
 }
 
+
+// ---------------------------------------------------------------------------------------
+// The financial-statements tab
+
+const SHORT_MONTHS = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"];
+
+/** The synthesis card's date: "31 dec 2024"; a text that is not a day is shown as it is. */
+export function synthDate(periodTo: string): string {
+  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(periodTo);
+  if (!m || Number(m[2]) < 1 || Number(m[2]) > 12) return periodTo;
+  return `${Number(m[3])} ${SHORT_MONTHS[Number(m[2]) - 1]} ${m[1]}`;
+}
+
+/** The suggested name of the statement file of a year. */
+export function bilantFileName(year: number): string {
+  return `bilant-${year}.xml`;
+}
+
+export type BilantDialogInput = { caen: string; employees: string; form: "auto" | "UU" | "BS" | "BL"; prior: "" | "UU" | "BS" | "BL" };
+
+export type BilantCommandValues = {
+  caen: string;
+  avgEmployees: number | null;
+  formOverride: "UU" | "BS" | "BL" | null;
+  priorYearForm: "UU" | "BS" | "BL" | null;
+};
+
+/**
+ * What the dialog sends: the CAEN trimmed (null when it is not four digits, and nothing is
+ * sent), no employees as null and a text that is not a number as null, "auto" and the unknown
+ * prior form as null.
+ */
+export function bilantDialogValues(input: BilantDialogInput): BilantCommandValues | null {
+  const caen = input.caen.trim();
+  if (!/^[0-9]{4}$/.test(caen)) return null;
+  const employeesText = input.employees.trim();
+  const employees = employeesText === "" ? null : Number(employeesText);
+  return {
+    caen,
+    avgEmployees: employees === null || !Number.isFinite(employees) ? null : employees,
+    formOverride: input.form === "auto" ? null : input.form,
+    priorYearForm: input.prior === "" ? null : input.prior,
+  };
+}
