@@ -48,9 +48,9 @@ struct Books {
   fs::path out;
   int n = 0;
 
-  explicit Books(const std::string& cui = "RO19") {
+  Books() {
     t.sign_in("admin");
-    co = t.add_company(cui, "Alfa & Fiii \"Nord\" SRL");
+    co = t.add_company("RO19", "Alfa & Fiii \"Nord\" SRL");
     exec(t, "UPDATE companies SET legal_rep_last_name = 'Popescu', legal_rep_first_name = 'Ana', "
             "legal_rep_function = 'Administrator' WHERE id = '" + co + "'");
     exec(t, "INSERT INTO contacts (id, company_id, contact_type, legal_name, cui, country) VALUES ('k-" + co +
@@ -316,8 +316,12 @@ TEST(D300Xml, GoldenFileAndSchemaByPeriod) {
   auto v11 = b.preview("2025-12-01", "2025-12-31");
   ASSERT_TRUE(v11.ok) << v11.value;
   EXPECT_EQ(attr(v11.value.get<std::string>(), "xmlns"), "mfp:anaf:dgti:d300:declaratie:v11");
-  EXPECT_EQ(b.preview("2025-07-01", "2025-07-31").value.dump(),
-            R"({"kind":"Validation","message":"Date invalide: D300 pentru perioade anterioare lunii august 2025 nu este disponibil — folosiți formularul oficial ANAF al perioadei."})");
+  EXPECT_EQ(b.t.call_text("preview_d300_xml", {{"companyId", b.co},
+                                               {"periodFrom", "2025-07-01"},
+                                               {"periodTo", "2025-07-31"},
+                                               {"submission", Books::submission()}}),
+            validation("D300 pentru perioade anterioare lunii august 2025 nu este disponibil — folosiți formularul "
+                       "oficial ANAF al perioadei."));
   // A line break in a name is one blank in the attribute.
   Json sub = Books::submission();
   sub["numeDeclar"] = "Pop\r\nescu";
@@ -477,7 +481,7 @@ TEST(D300Export, WarningsOfTheOfficialExportAndTheInformativeExtract) {
 }
 
 TEST(Preflight, ChecksInOrderWithTheTwoAnafWarnings) {
-  Books b("RO18");
+  Books b;
   exec(b.t, "UPDATE companies SET cui = 'RO18' WHERE id = '" + b.co + "'");
   b.invoice("2026-03-02", {{"S", "19", "100.00", "19.00"}});
   b.invoice("2026-03-03", {{"S", "21", "100.00", "21.00"}}, "SUBMITTED");
@@ -494,9 +498,8 @@ TEST(Preflight, ChecksInOrderWithTheTwoAnafWarnings) {
   EXPECT_EQ(r.value[0]["message"], "CUI-ul firmei «RO18» nu este valid (eșuează verificarea mod-11).");
   EXPECT_EQ(r.value[2]["message"], "1 factură(i) din perioadă sunt încă la ANAF, neincluse în D300.");
   EXPECT_EQ(r.value[3]["message"], "1 factură(i) validată(e) după depunere — depuneți o rectificativă.");
-  auto none = b.t.call("preflight_declaration",
-                       {{"companyId", "x"}, {"kind", "D406"}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}});
-  EXPECT_EQ(none.value.dump(),
+  EXPECT_EQ(b.t.call_text("preflight_declaration",
+                          {{"companyId", "x"}, {"kind", "D406"}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}}),
             R"([{"severity":"error","code":"FIRMA_LIPSA","message":"Compania selectată nu a fost găsită în baza de date.","hint":"Selectați o companie validă înainte de export."}])");
 }
 

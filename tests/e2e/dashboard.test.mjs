@@ -160,10 +160,10 @@ describe("dashboard", () => {
     assert.equal((await rows.nth(1).getByTestId("status-chip").innerText()).trim(), "Respinsă");
     assert.match(await rows.first().innerText(), /Alfa Construcții SA/);
 
-    // At most the overview's 26 commands and the rejected-invoice query.
+    // At most the overview's 27 commands (the Intrastat position among them) and the rejected-invoice query.
     const dashboardCalls = calls.filter((c) => !["get_auth_status", "get_session", "auth_status"].includes(c));
-    assert.ok(dashboardCalls.length <= 27, `${dashboardCalls.length} commands: ${dashboardCalls.join(", ")}`);
-    assert.ok(!dashboardCalls.includes("bilant") && !dashboardCalls.includes("aging_report") && !dashboardCalls.includes("intrastat_status"));
+    assert.ok(dashboardCalls.length <= 28, `${dashboardCalls.length} commands: ${dashboardCalls.join(", ")}`);
+    assert.ok(!dashboardCalls.includes("bilant") && !dashboardCalls.includes("aging_report"));
     assert.equal(dashboardCalls.filter((c) => c === "list_invoices").length, 2);
     console.log(`cold load: ${dashboardCalls.length} commands`);
     for (const size of SIZES) {
