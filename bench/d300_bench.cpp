@@ -31,13 +31,13 @@ constexpr int kLedgerLines = 1000000;
 constexpr int kLinesPerJournal = 4;
 
 std::string amount(long bani) {
-  char buf[32];
+  char buf[64];
   std::snprintf(buf, sizeof buf, "%ld.%02ld", bani / 100, bani % 100);
   return buf;
 }
 
 std::string march(int n) {
-  char buf[16];
+  char buf[32];
   std::snprintf(buf, sizeof buf, "2026-03-%02d", 1 + n % 31);
   return buf;
 }
@@ -163,7 +163,7 @@ struct Books : bench::BenchBooks {
       const std::string id = "j-" + std::to_string(n);
       // One journal in five is a sale on cash VAT: its VAT line on 4428.
       const bool cash_vat_sale = n % 5 == 0;
-      char date[16];
+      char date[32];
       std::snprintf(date, sizeof date, "%04d-%02d-%02d", 2017 + (n % 9), 1 + n % 12, 1 + n % 28);
       journal.bind(1, id).bind(2, co).bind(3, cash_vat_sale ? "SALES" : "MANUAL").bind(4, "T" + std::to_string(n));
       journal.bind(5, date).bind(6, cash_vat_sale ? "INVOICE" : "MANUAL");

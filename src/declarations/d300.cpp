@@ -239,7 +239,7 @@ CashVatMemo compute_cash_vat_memo(db::Connection& conn, std::string_view company
     std::sscanf(std::string(period_to.substr(5, 2)).c_str(), "%d", &month);
   }
   const int index = year * 12 + (month - 1) - 5;
-  char window[16];
+  char window[32];
   std::snprintf(window, sizeof window, "%04d-%02d-01", index / 12, index % 12 + 1);
 
   // The date of each journal's source document, read once per source.
@@ -411,12 +411,12 @@ std::string build_nr_evid(std::string_view tip_decont, int luna, int an) {
   const char* code = tip_decont == "A" ? "304" : tip_decont == "T" ? "302" : tip_decont == "S" ? "303" : "301";
   const int next_month = luna == 12 ? 1 : luna + 1;
   const int next_year = luna == 12 ? an + 1 : an;
-  char buf[32];
+  char buf[96];
   std::snprintf(buf, sizeof buf, "10%s01%02d%02d25%02d%02d0000", code, luna % 100, ((an % 100) + 100) % 100,
                 next_month % 100, ((next_year % 100) + 100) % 100);
   int sum = 0;
   for (const char* p = buf; *p; ++p) sum += *p - '0';
-  char tail[4];
+  char tail[16];
   std::snprintf(tail, sizeof tail, "%02d", sum % 100);
   return std::string(buf) + tail;
 }
@@ -424,7 +424,7 @@ std::string build_nr_evid(std::string_view tip_decont, int luna, int an) {
 std::string format_pro_rata(double p) {
   if (std::isnan(p)) p = 100;
   p = std::clamp(p, 0.0, 100.0);
-  char buf[32];
+  char buf[400];
   std::snprintf(buf, sizeof buf, "%.2f", p);
   std::string s = buf;
   while (!s.empty() && s.back() == '0') s.pop_back();

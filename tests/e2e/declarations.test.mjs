@@ -29,7 +29,12 @@ describe("Declarations", () => {
   const month = `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, "0")}`;
 
   before(async () => {
-    server = await startTavorin();
+    out = mkdtempSync(path.join(os.tmpdir(), "tavorin-decl-"));
+    // The system's opener, as a local stand-in that records what the page opened.
+    const bin = path.join(out, "bin");
+    mkdirSync(bin);
+    writeFileSync(path.join(bin, "xdg-open"), `#!/bin/sh\necho "$1" >> "${path.join(out, "opened.txt")}"\n`, { mode: 0o755 });
+    server = await startTavorin({ env: { PATH: `${bin}:${process.env.PATH}` } });
     browser = await launchBrowser();
     page = await (await browser.newContext({ viewport: { width: 1440, height: 1000 } })).newPage();
     errors = watchErrors(page);
@@ -51,7 +56,6 @@ describe("Declarations", () => {
         `('l2', 'i2', 0, 'Servicii', '1', 'H87', '100', '21', 'S', '100.00', '21.00', '121.00', 'service'),` +
         `('l3', 'i3', 0, 'Marfă', '1', 'H87', '5000', '0', 'K', '5000.00', '0', '5000.00', 'goods');`,
     );
-    out = mkdtempSync(path.join(os.tmpdir(), "tavorin-decl-"));
     // The validator's stand-in, set up as the user sets up the kit.
     kit = path.join(out, "kit");
     mkdirSync(path.join(kit, "duk", "lib"), { recursive: true });
@@ -129,6 +133,7 @@ describe("Declarations", () => {
     await eventually(() => sql(`SELECT kind || ' ' || period || ' ' || anaf_status FROM declaration_filings WHERE company_id = '${company.id}'`), `D300 ${month} EXPORTED`);
     await eventually(() => sql(`SELECT source FROM period_locks WHERE company_id = '${company.id}' AND period = '${month}'`), "declaration:D300");
     assert.match(readFileSync(target, "utf8"), /totalPlata_A="/);
+    await eventually(() => existsSync(path.join(out, "opened.txt")) && readFileSync(path.join(out, "opened.txt"), "utf8").includes(target), true);
 
     // The history after the page is read again, and its entry deleted.
     await page.reload();
