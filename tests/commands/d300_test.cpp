@@ -542,8 +542,11 @@ TEST(DeclarationXlsx, NumbersAndTextsAndTheEmptyList) {
   EXPECT_EQ(b.t.call_text("export_declaration_xlsx",
                           {{"tables", Json::array()}, {"destPath", (b.out / "t.xlsx").string()}}),
             validation("Nimic de exportat în tabel."));
-  const Json tables = Json::array({{{"title", "D300"}, {"columns", {"Câmp", "Valoare"}},
-                                    {"rows", {{"cui", "007"}, {"R9_1", "1000"}}}}});
+  Json table = Json::object();
+  table["title"] = "D300";
+  table["columns"] = Json::array({"Câmp", "Valoare"});
+  table["rows"] = Json::array({Json::array({"cui", "007"}), Json::array({"R9_1", "1000"})});
+  const Json tables = Json::array({table});
   auto r = b.t.call("export_declaration_xlsx", {{"tables", tables}, {"destPath", (b.out / "t.xlsx").string()}});
   ASSERT_TRUE(r.ok) << r.value;
   EXPECT_EQ(r.value, (b.out / "t.xlsx").string());
