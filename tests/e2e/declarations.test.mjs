@@ -19,7 +19,7 @@ describe("Declarations", () => {
   let company;
   let out;
   let kit;
-  const { ipc, sql } = walkTools(() => server);
+  const { ipc, sql, go } = walkTools(() => server);
   const answerDialog = async (answer) => {
     const reply = await bridgePost(server, "/test/dialog", { answers: [answer] });
     assert.equal(reply.status, 200, reply.body);
@@ -34,7 +34,7 @@ describe("Declarations", () => {
     const bin = path.join(out, "bin");
     mkdirSync(bin);
     writeFileSync(path.join(bin, "xdg-open"), `#!/bin/sh\necho "$1" >> "${path.join(out, "opened.txt")}"\n`, { mode: 0o755 });
-    server = await startTavorin({ env: { PATH: `${bin}:${process.env.PATH}` } });
+    server = await startTavorin({ extraArgs: ["--test-hooks"], env: { PATH: `${bin}:${process.env.PATH}` } });
     browser = await launchBrowser();
     page = await (await browser.newContext({ viewport: { width: 1440, height: 1000 } })).newPage();
     errors = watchErrors(page);
@@ -74,7 +74,7 @@ describe("Declarations", () => {
   });
 
   test("compute, dialog, preview and its workbook, a refused export exported anyway, the history, the checks", async () => {
-    await page.locator("[data-nav=declarations]").click();
+    await go("/declarations");
     await page.getByTestId("card-d300").waitFor({ timeout: limit(10_000) });
 
     // The pre-filing checks of the month: one invoice is still at ANAF.
@@ -138,11 +138,11 @@ describe("Declarations", () => {
     // The history after the page is read again, and its entry deleted.
     await page.reload();
     await passSignIn(page);
-    await page.locator("[data-nav=declarations]").click();
+    await go("/declarations");
     const row = page.getByTestId("filing-row");
     await row.first().waitFor({ timeout: limit(10_000) });
     assert.match(await row.first().innerText(), new RegExp(`D300\\s+${month}`));
-    await answerDialog(true);
+    await answerDialog("Ok");
     await row.first().getByRole("button", { name: "Șterge" }).click();
     await eventually(() => sql(`SELECT COUNT(*) FROM declaration_filings WHERE company_id = '${company.id}'`), "0");
     await page.getByText("Nicio declarație exportată încă.").waitFor({ timeout: limit(10_000) });
