@@ -13,4 +13,13 @@ bool period_lock_exists(Pool& pool, std::string_view company_id, std::string_vie
   return period_lock_exists(*c, company_id, period);
 }
 
+std::map<std::string, std::int64_t> period_locks_of_source(Connection& conn, std::string_view company_id,
+                                                           std::string_view source) {
+  auto st = conn.cached("SELECT period, locked_at FROM period_locks WHERE company_id = ?1 AND source = ?2");
+  st.bind(1, company_id).bind(2, source);
+  std::map<std::string, std::int64_t> out;
+  while (st.step()) out[st.get_text(0)] = st.get_int(1);
+  return out;
+}
+
 }  // namespace tavorin::db

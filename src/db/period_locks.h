@@ -1,4 +1,7 @@
 #pragma once
+#include <cstdint>
+#include <map>
+#include <string>
 #include <string_view>
 
 #include "db/pool.h"
@@ -9,5 +12,10 @@ namespace tavorin::db {
 // failure of the read.
 bool period_lock_exists(Pool& pool, std::string_view company_id, std::string_view period);
 bool period_lock_exists(Connection& conn, std::string_view company_id, std::string_view period);
+
+// The company's locked months taken by `source` ("declaration:D300"), with
+// the time each was locked (Unix seconds).
+std::map<std::string, std::int64_t> period_locks_of_source(Connection& conn, std::string_view company_id,
+                                                           std::string_view source);
 
 }  // namespace tavorin::db

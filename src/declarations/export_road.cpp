@@ -38,13 +38,24 @@ DeclExportResult export_official_declaration(db::Pool& pool, const DukSetup& duk
     test_hooks::pause_point("declaration.export.after_temp");
     FilingRecord rec = ex.filing;
     rec.file_path = dest.string();
-    db::with_transaction(pool, [&](db::Connection& c) {
-      if (ex.build(c) != xml) throw AppError::conflict(kChangedAfterValidation);
-      record_declaration_filing(c, rec);
-      test_hooks::pause_point("declaration.export.after_filing");
-      file.commit();
+    auto c = pool.acquire();
+    db::Transaction tx(*c);
+    if (ex.build(*c) != xml) throw AppError::conflict(kChangedAfterValidation);
+    record_declaration_filing(*c, rec);
+    test_hooks::pause_point("declaration.export.after_filing");
+    try {
+      file.commit_reversibly();
       test_hooks::pause_point("declaration.export.after_rename");
-    });
+      tx.commit();
+    } catch (...) {
+      // The filing is gone with the transaction: the file it named goes too,
+      // and the file it replaced comes back.
+      if (!file.undo())
+        log::error("tavorin::declarations", "A declaration file stays in place without its filing",
+                   {{"path", dest.string()}});
+      throw;
+    }
+    file.keep();
   } catch (const AppError& e) {
     if (e.kind() == AppError::Kind::Conflict || e.kind() == AppError::Kind::Validation ||
         e.kind() == AppError::Kind::NotFound)

@@ -55,6 +55,10 @@ struct VatLineRow {
   std::optional<std::string> category;  // as stored
   support::Decimal rate;
   support::Decimal vat;
+  support::Decimal base;  // issued: the line's subtotal; received: the VAT line's base
+  // Issued: the line's revenue kind ("goods" when unset); received: the
+  // invoice's intra-EU kind as stored (empty when unset).
+  std::string kind;
 };
 
 struct PeriodVatRows {
@@ -98,6 +102,70 @@ std::vector<VatDocument> cash_vat_purchases_among(db::Connection& conn, const st
 // The credit notes (VALIDATED or STORNED, negative total) issued in [from, to].
 std::vector<VatDocument> credit_notes_of(db::Connection& conn, std::string_view company_id, std::string_view from,
                                          std::string_view to);
+
+// ---- counts and checks of a period's documents (the VAT return) ------------------
+
+// The VALIDATED and STORNED invoices issued in [from, to].
+std::int64_t count_declared_invoices(db::Connection& conn, std::string_view company_id, std::string_view from,
+                                     std::string_view to);
+// The received invoices issued in [from, to] that are not REJECTED; with
+// `unparsed_only`, those whose VAT breakdown was never read (no net amount).
+std::int64_t count_declared_received(db::Connection& conn, std::string_view company_id, std::string_view from,
+                                     std::string_view to, bool unparsed_only);
+
+// Received invoices of [from, to] (not REJECTED, with a stated VAT) whose VAT
+// lines miss their stated VAT by more than 1 leu (no lines: the whole VAT).
+struct BreakdownGaps {
+  std::int64_t count = 0;
+  support::Decimal difference;  // the sum of the gaps
+};
+BreakdownGaps received_breakdown_gaps(db::Connection& conn, std::string_view company_id, std::string_view from,
+                                      std::string_view to);
+
+// STORNED invoices issued in [from, to] whose credit note is still a DRAFT
+// and none VALIDATED or STORNED.
+std::int64_t count_storno_with_draft_note(db::Connection& conn, std::string_view company_id, std::string_view from,
+                                          std::string_view to);
+// Invoices issued in [from, to] still on their way to ANAF (QUEUED, SUBMITTED).
+std::int64_t count_invoices_at_anaf(db::Connection& conn, std::string_view company_id, std::string_view from,
+                                    std::string_view to);
+// VALIDATED invoices issued in [from, to] with the time ANAF validated them.
+struct ValidatedAt {
+  std::string issue_date;
+  std::int64_t validated_at = 0;
+};
+std::vector<ValidatedAt> validated_times(db::Connection& conn, std::string_view company_id, std::string_view from,
+                                         std::string_view to);
+
+// The fiscal codes of the Romanian clients (country exactly RO, a code not
+// blank) of the VALIDATED and STORNED invoices issued in [from, to], each once.
+std::vector<std::string> declared_client_codes(db::Connection& conn, std::string_view company_id,
+                                               std::string_view from, std::string_view to);
+// The issuers' fiscal codes (not blank) of the received invoices of [from, to]
+// that are not REJECTED, each once.
+std::vector<std::string> declared_supplier_codes(db::Connection& conn, std::string_view company_id,
+                                                 std::string_view from, std::string_view to);
+// Invoices of [from, to] with standard-rated (category exactly S) lines at the
+// former rates: issued ones at 19 or 5 %, received ones at 19, 9 or 5 %.
+struct FormerRateCounts {
+  std::int64_t sales = 0;
+  std::int64_t purchases = 0;
+};
+FormerRateCounts former_rate_counts(db::Connection& conn, std::string_view company_id, std::string_view from,
+                                    std::string_view to);
+
+// Intra-Community goods of [from, to]: the K lines of the VALIDATED and
+// STORNED invoices whose revenue kind is goods or product (unset: goods), and
+// the K VAT lines of the received invoices (not REJECTED) of kind goods
+// (unset: goods). Lines as VatLineRow (base set), documents with their rate.
+PeriodVatRows intra_eu_goods_sold(db::Connection& conn, std::string_view company_id, std::string_view from,
+                                  std::string_view to);
+PeriodVatRows intra_eu_goods_bought(db::Connection& conn, std::string_view company_id, std::string_view from,
+                                    std::string_view to);
+
+// Issue dates of documents by id, for readers holding journal sources.
+std::optional<std::string> issued_issue_date(db::Connection& conn, std::string_view invoice_id);
+std::optional<std::string> received_issue_date(db::Connection& conn, std::string_view received_invoice_id);
 
 // ---- open foreign-currency documents (the month-end revaluation) -----------------
 

@@ -69,12 +69,14 @@ std::string issued_ref(const db::Statement& st, int id_col, int number_col) {
   return ref.empty() ? text_or_empty(st, id_col) : ref;
 }
 
-// Columns: 0 document id, 1 ref, 2 currency, 3 rate, 4 issue date, 5 category, 6 rate, 7 VAT.
+// Columns: 0 document id, 1 ref, 2 currency, 3 rate, 4 issue date, 5 category, 6 rate, 7 VAT,
+// 8 base, 9 kind.
 PeriodVatRows read_period_rows(db::Statement& st) {
   PeriodVatRows out;
   std::unordered_set<std::string> seen;
   while (st.step()) {
-    VatLineRow l{text_or_empty(st, 0), text_or_none(st, 5), gl_amount_column(st, 6), gl_amount_column(st, 7)};
+    VatLineRow l{text_or_empty(st, 0), text_or_none(st, 5), gl_amount_column(st, 6), gl_amount_column(st, 7),
+                 gl_amount_column(st, 8), text_or_empty(st, 9)};
     if (seen.insert(l.document_id).second)
       out.documents.push_back(VatDocument{l.document_id, text_or_empty(st, 1), text_or_none(st, 2).value_or("RON"),
                                           real_or_none(st, 3), text_or_empty(st, 4), {}});
@@ -122,7 +124,8 @@ PeriodVatRows sales_vat_rows(db::Connection& conn, std::string_view company_id, 
                              std::string_view to, bool leave_out_deferred, const ledger::CashVatSettings& s) {
   std::string sql =
       "SELECT i.id, COALESCE(NULLIF(i.full_number,''), i.id), COALESCE(i.currency,'RON') as currency, "
-      "i.exchange_rate, i.issue_date, l.vat_category, l.vat_rate, l.vat_amount FROM invoice_line_items l "
+      "i.exchange_rate, i.issue_date, l.vat_category, l.vat_rate, l.vat_amount, l.subtotal_amount, "
+      "COALESCE(l.revenue_kind,'goods') FROM invoice_line_items l "
       "JOIN invoices i ON i.id = l.invoice_id WHERE i.company_id = ?1 AND i.status IN ('VALIDATED','STORNED') AND "
       "i.issue_date >= ?2 AND i.issue_date <= ?3";
   if (leave_out_deferred)
@@ -140,8 +143,8 @@ PeriodVatRows purchase_vat_rows(db::Connection& conn, std::string_view company_i
                                 const std::set<std::string>& cash_vat_partners) {
   std::string sql =
       "SELECT ri.id, COALESCE(ri.series,'') || COALESCE(ri.number,''), COALESCE(ri.currency,'RON') as currency, "
-      "ri.exchange_rate, ri.issue_date, vl.vat_category, vl.vat_rate, vl.vat_amount FROM received_invoice_vat_lines "
-      "vl JOIN received_invoices ri ON ri.id = vl.received_invoice_id WHERE ri.company_id = ?1 AND ri.issue_date >= "
+      "ri.exchange_rate, ri.issue_date, vl.vat_category, vl.vat_rate, vl.vat_amount, vl.base_amount, "
+      "COALESCE(ri.intra_eu_kind,'') FROM received_invoice_vat_lines vl JOIN received_invoices ri ON ri.id = vl.received_invoice_id WHERE ri.company_id = ?1 AND ri.issue_date >= "
       "?2 AND ri.issue_date <= ?3 AND ri.status != 'REJECTED'";
   if (leave_out_deferred) sql += " AND NOT (TRIM(vl.vat_category) = 'S' AND " + purchase_cash_vat_condition() + ")";
   auto st = conn.prepare(sql);
@@ -210,6 +213,174 @@ std::vector<VatDocument> credit_notes_of(db::Connection& conn, std::string_view 
                               real_or_none(st, 3), text_or_empty(st, 4), *storno});
   }
   return out;
+}
+
+namespace {
+
+std::int64_t one_count(db::Statement& st) { return st.step() ? st.get_int(0) : 0; }
+
+std::vector<std::string> texts(db::Statement& st) {
+  std::vector<std::string> out;
+  while (st.step()) out.push_back(text_or_empty(st, 0));
+  return out;
+}
+
+}  // namespace
+
+std::int64_t count_declared_invoices(db::Connection& conn, std::string_view company_id, std::string_view from,
+                                     std::string_view to) {
+  auto st = conn.cached(
+      "SELECT COUNT(*) FROM invoices WHERE status IN ('VALIDATED','STORNED') AND issue_date >= ?1 AND "
+      "issue_date <= ?2 AND company_id = ?3");
+  st.bind(1, from).bind(2, to).bind(3, company_id);
+  return one_count(st);
+}
+
+std::int64_t count_declared_received(db::Connection& conn, std::string_view company_id, std::string_view from,
+                                     std::string_view to, bool unparsed_only) {
+  auto st = conn.cached(std::string("SELECT COUNT(*) FROM received_invoices WHERE company_id = ?1 AND issue_date >= ?2 "
+                                    "AND issue_date <= ?3 AND status != 'REJECTED'") +
+                        (unparsed_only ? " AND net_amount IS NULL" : ""));
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  return one_count(st);
+}
+
+BreakdownGaps received_breakdown_gaps(db::Connection& conn, std::string_view company_id, std::string_view from,
+                                      std::string_view to) {
+  // Exact decimals, not REAL sums: a gap of exactly 1.00 must not count.
+  auto st = conn.cached(
+      "SELECT ri.vat_amount, (SELECT GROUP_CONCAT(CAST(vl.vat_amount AS TEXT), ';') FROM received_invoice_vat_lines "
+      "vl WHERE vl.received_invoice_id = ri.id) FROM received_invoices ri WHERE ri.company_id = ?1 AND "
+      "ri.issue_date >= ?2 AND ri.issue_date <= ?3 AND ri.status != 'REJECTED' AND ri.vat_amount IS NOT NULL AND "
+      "TRIM(ri.vat_amount) != ''");
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  BreakdownGaps out;
+  const support::Decimal one = support::Decimal::from_int(1);
+  while (st.step()) {
+    const support::Decimal stated = gl_amount_column(st, 0);
+    support::Decimal lines;
+    const std::string parts = text_or_empty(st, 1);
+    std::size_t at = 0;
+    while (at <= parts.size() && !parts.empty()) {
+      const std::size_t semi = parts.find(';', at);
+      lines += support::parse_decimal_or_zero(std::string_view(parts).substr(at, semi == std::string::npos ? std::string::npos : semi - at));
+      if (semi == std::string::npos) break;
+      at = semi + 1;
+    }
+    const support::Decimal gap = (stated - lines).abs();
+    if (gap > one) {
+      ++out.count;
+      out.difference += gap;
+    }
+  }
+  return out;
+}
+
+std::int64_t count_storno_with_draft_note(db::Connection& conn, std::string_view company_id, std::string_view from,
+                                          std::string_view to) {
+  auto st = conn.cached(
+      "SELECT COUNT(*) FROM invoices i WHERE i.company_id = ?1 AND i.status = 'STORNED' AND i.issue_date >= ?2 AND "
+      "i.issue_date <= ?3 AND EXISTS ( SELECT 1 FROM invoices cn WHERE cn.storno_of_invoice_id = i.id AND "
+      "cn.status = 'DRAFT') AND NOT EXISTS ( SELECT 1 FROM invoices cn2 WHERE cn2.storno_of_invoice_id = i.id AND "
+      "cn2.status IN ('VALIDATED','STORNED'))");
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  return one_count(st);
+}
+
+std::int64_t count_invoices_at_anaf(db::Connection& conn, std::string_view company_id, std::string_view from,
+                                    std::string_view to) {
+  auto st = conn.cached(
+      "SELECT COUNT(*) FROM invoices WHERE company_id = ?1 AND status IN ('QUEUED','SUBMITTED') AND "
+      "issue_date >= ?2 AND issue_date <= ?3");
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  return one_count(st);
+}
+
+std::vector<ValidatedAt> validated_times(db::Connection& conn, std::string_view company_id, std::string_view from,
+                                         std::string_view to) {
+  auto st = conn.cached(
+      "SELECT issue_date, anaf_validated_at FROM invoices WHERE company_id = ?1 AND status = 'VALIDATED' AND "
+      "anaf_validated_at IS NOT NULL AND issue_date >= ?2 AND issue_date <= ?3");
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  std::vector<ValidatedAt> out;
+  while (st.step()) out.push_back(ValidatedAt{text_or_empty(st, 0), st.get_int(1)});
+  return out;
+}
+
+std::vector<std::string> declared_client_codes(db::Connection& conn, std::string_view company_id,
+                                               std::string_view from, std::string_view to) {
+  auto st = conn.cached(
+      "SELECT DISTINCT c.cui FROM contacts c JOIN invoices i ON i.contact_id = c.id WHERE i.company_id = ?1 AND "
+      "i.status IN ('VALIDATED','STORNED') AND i.issue_date >= ?2 AND i.issue_date <= ?3 AND c.country = 'RO' AND "
+      "c.cui IS NOT NULL AND TRIM(c.cui) != ''");
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  return texts(st);
+}
+
+std::vector<std::string> declared_supplier_codes(db::Connection& conn, std::string_view company_id,
+                                                 std::string_view from, std::string_view to) {
+  auto st = conn.cached(
+      "SELECT DISTINCT issuer_cui FROM received_invoices WHERE company_id = ?1 AND issue_date >= ?2 AND "
+      "issue_date <= ?3 AND status != 'REJECTED' AND issuer_cui IS NOT NULL AND TRIM(issuer_cui) != ''");
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  return texts(st);
+}
+
+FormerRateCounts former_rate_counts(db::Connection& conn, std::string_view company_id, std::string_view from,
+                                    std::string_view to) {
+  FormerRateCounts out;
+  auto s = conn.cached(
+      "SELECT COUNT(DISTINCT i.id) FROM invoice_line_items l JOIN invoices i ON i.id = l.invoice_id WHERE "
+      "i.company_id = ?1 AND i.status IN ('VALIDATED','STORNED') AND i.issue_date >= ?2 AND i.issue_date <= ?3 AND "
+      "l.vat_category = 'S' AND CAST(l.vat_rate AS REAL) IN (19.0, 5.0)");
+  s.bind(1, company_id).bind(2, from).bind(3, to);
+  out.sales = one_count(s);
+  auto p = conn.cached(
+      "SELECT COUNT(DISTINCT ri.id) FROM received_invoice_vat_lines vl JOIN received_invoices ri ON ri.id = "
+      "vl.received_invoice_id WHERE ri.company_id = ?1 AND ri.status != 'REJECTED' AND ri.issue_date >= ?2 AND "
+      "ri.issue_date <= ?3 AND vl.vat_category = 'S' AND CAST(vl.vat_rate AS REAL) IN (19.0, 9.0, 5.0)");
+  p.bind(1, company_id).bind(2, from).bind(3, to);
+  out.purchases = one_count(p);
+  return out;
+}
+
+PeriodVatRows intra_eu_goods_sold(db::Connection& conn, std::string_view company_id, std::string_view from,
+                                  std::string_view to) {
+  auto st = conn.cached(
+      "SELECT i.id, COALESCE(NULLIF(i.full_number,''), i.id), COALESCE(i.currency,'RON'), i.exchange_rate, "
+      "i.issue_date, li.vat_category, li.vat_rate, li.vat_amount, li.subtotal_amount, "
+      "COALESCE(li.revenue_kind,'goods') FROM invoice_line_items li JOIN invoices i ON li.invoice_id = i.id WHERE "
+      "i.company_id = ?1 AND i.status IN ('VALIDATED','STORNED') AND i.issue_date >= ?2 AND i.issue_date <= ?3 AND "
+      "li.vat_category = 'K' AND COALESCE(li.revenue_kind,'goods') IN ('goods','product')");
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  return read_period_rows(st);
+}
+
+PeriodVatRows intra_eu_goods_bought(db::Connection& conn, std::string_view company_id, std::string_view from,
+                                    std::string_view to) {
+  auto st = conn.cached(
+      "SELECT ri.id, COALESCE(ri.series,'') || COALESCE(ri.number,''), COALESCE(ri.currency,'RON'), "
+      "ri.exchange_rate, ri.issue_date, vl.vat_category, vl.vat_rate, vl.vat_amount, vl.base_amount, "
+      "COALESCE(ri.intra_eu_kind,'goods') FROM received_invoice_vat_lines vl JOIN received_invoices ri ON "
+      "vl.received_invoice_id = ri.id WHERE ri.company_id = ?1 AND ri.status != 'REJECTED' AND ri.issue_date >= ?2 "
+      "AND ri.issue_date <= ?3 AND vl.vat_category = 'K' AND COALESCE(ri.intra_eu_kind,'goods') = 'goods'");
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  auto rows = read_period_rows(st);
+  for (auto& d : rows.documents)
+    if (d.ref.empty()) d.ref = d.id;
+  return rows;
+}
+
+std::optional<std::string> issued_issue_date(db::Connection& conn, std::string_view invoice_id) {
+  auto st = conn.cached("SELECT issue_date FROM invoices WHERE id = ?1");
+  st.bind(1, invoice_id);
+  return st.step() ? text_or_none(st, 0) : std::nullopt;
+}
+
+std::optional<std::string> received_issue_date(db::Connection& conn, std::string_view received_invoice_id) {
+  auto st = conn.cached("SELECT issue_date FROM received_invoices WHERE id = ?1");
+  st.bind(1, received_invoice_id);
+  return st.step() ? text_or_none(st, 0) : std::nullopt;
 }
 
 namespace {

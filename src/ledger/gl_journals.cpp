@@ -85,12 +85,13 @@ std::optional<BuiltJournal> build_sales_journal(std::string_view company_id, con
     g.base += l.subtotal;
     g.vat += l.vat;
   }
-  // Foreign amounts become lei once per (category, rate) group; the revenue
-  // kinds of a group take parts of it that add up to it exactly.
+  // Foreign amounts become lei once per (category, rate) group, the category
+  // trimmed as the VAT return reads it ("S " is "S"); the revenue kinds of a
+  // group take parts of it that add up to it exactly.
   {
     std::map<std::pair<std::string, std::int64_t>, std::vector<Sums*>> vat_groups;
     for (auto& [key, g] : groups)
-      vat_groups[{std::get<0>(key), vat_rate_key(parse_gl_amount(std::get<1>(key)))}].push_back(&g);
+      vat_groups[{text::trim(std::get<0>(key)), vat_rate_key(parse_gl_amount(std::get<1>(key)))}].push_back(&g);
     for (auto& [vk, parts] : vat_groups) {
       std::vector<Decimal> bases, vats;
       for (auto* g : parts) bases.push_back(g->base), vats.push_back(g->vat);
@@ -206,7 +207,7 @@ std::optional<BuiltJournal> build_purchase_journal(std::string_view company_id, 
   {
     std::map<std::pair<std::string, std::int64_t>, std::vector<std::size_t>> vat_groups;
     for (std::size_t i = 0; i < lines.size(); ++i)
-      vat_groups[{lines[i].category, vat_rate_key(lines[i].rate)}].push_back(i);
+      vat_groups[{text::trim(lines[i].category), vat_rate_key(lines[i].rate)}].push_back(i);
     for (const auto& [vk, idx] : vat_groups) {
       std::vector<Decimal> b, v;
       for (auto i : idx) b.push_back(lines[i].base), v.push_back(lines[i].vat);

@@ -20,10 +20,18 @@ CashVatSettings load_cash_vat_settings(db::Pool& pool, std::string_view company_
   return cash_vat_settings(*c, company_id);
 }
 
+CashVatSettings load_cash_vat_settings(db::Connection& conn, std::string_view company_id) {
+  return cash_vat_settings(conn, company_id);
+}
+
 bool has_cash_vat_contacts(db::Pool& pool, std::string_view company_id, bool company_cash_vat) {
   if (company_cash_vat) return true;
   auto c = pool.acquire();
   return contacts::has_cash_vat_partner(*c, company_id);
+}
+
+bool has_cash_vat_contacts(db::Connection& conn, std::string_view company_id, bool company_cash_vat) {
+  return company_cash_vat || contacts::has_cash_vat_partner(conn, company_id);
 }
 
 std::string missing_rate_text(const std::vector<std::string>& refs) {
@@ -119,15 +127,33 @@ CashVatRateMap by_rate_through_payments(db::Connection& conn, const std::vector<
 
 }  // namespace
 
+CashVatRateMap cash_vat_collected_by_rate(db::Connection& conn, std::string_view company_id,
+                                          std::string_view period_from, std::string_view period_to,
+                                          const std::optional<std::string>& cash_vat_start,
+                                          const std::optional<std::string>& cash_vat_end) {
+  const auto docs = invoice_reads::cash_vat_sales_among(
+      conn, payment_reads::invoices_paid_in(conn, company_id, period_from, period_to), period_to, cash_vat_start,
+      cash_vat_end);
+  return by_rate_through_payments(conn, docs, period_from, period_to, &invoice_reads::issued_vat_lines,
+                                  &payment_reads::issued_payments_until);
+}
+
 CashVatRateMap cash_vat_collected_by_rate(db::Pool& pool, std::string_view company_id, std::string_view period_from,
                                           std::string_view period_to, const std::optional<std::string>& cash_vat_start,
                                           const std::optional<std::string>& cash_vat_end) {
   auto c = pool.acquire();
-  const auto docs = invoice_reads::cash_vat_sales_among(
-      *c, payment_reads::invoices_paid_in(*c, company_id, period_from, period_to), period_to, cash_vat_start,
-      cash_vat_end);
-  return by_rate_through_payments(*c, docs, period_from, period_to, &invoice_reads::issued_vat_lines,
-                                  &payment_reads::issued_payments_until);
+  return cash_vat_collected_by_rate(*c, company_id, period_from, period_to, cash_vat_start, cash_vat_end);
+}
+
+CashVatRateMap cash_vat_deductible_by_rate(db::Connection& conn, std::string_view company_id,
+                                           std::string_view period_from, std::string_view period_to,
+                                           bool company_cash_vat, const std::optional<std::string>& cash_vat_start,
+                                           const std::optional<std::string>& cash_vat_end) {
+  const auto docs = invoice_reads::cash_vat_purchases_among(
+      conn, payment_reads::received_invoices_paid_in(conn, company_id, period_from, period_to), company_cash_vat,
+      cash_vat_start, cash_vat_end, contacts::cash_vat_partner_keys(conn, company_id));
+  return by_rate_through_payments(conn, docs, period_from, period_to, &invoice_reads::received_vat_lines,
+                                  &payment_reads::received_payments_until);
 }
 
 CashVatRateMap cash_vat_deductible_by_rate(db::Pool& pool, std::string_view company_id, std::string_view period_from,
@@ -135,34 +161,34 @@ CashVatRateMap cash_vat_deductible_by_rate(db::Pool& pool, std::string_view comp
                                            const std::optional<std::string>& cash_vat_start,
                                            const std::optional<std::string>& cash_vat_end) {
   auto c = pool.acquire();
-  const auto docs = invoice_reads::cash_vat_purchases_among(
-      *c, payment_reads::received_invoices_paid_in(*c, company_id, period_from, period_to), company_cash_vat,
-      cash_vat_start, cash_vat_end, contacts::cash_vat_partner_keys(*c, company_id));
-  return by_rate_through_payments(*c, docs, period_from, period_to, &invoice_reads::received_vat_lines,
-                                  &payment_reads::received_payments_until);
+  return cash_vat_deductible_by_rate(*c, company_id, period_from, period_to, company_cash_vat, cash_vat_start,
+                                     cash_vat_end);
 }
 
-std::map<std::int64_t, Decimal> cash_vat_storno_by_rate(db::Pool& pool, std::string_view company_id,
+std::map<std::int64_t, Decimal> cash_vat_storno_by_rate(db::Connection& conn, std::string_view company_id,
                                                         std::string_view period_from, std::string_view period_to) {
-  std::vector<invoice_reads::VatDocument> notes;
+  const std::vector<invoice_reads::VatDocument> notes =
+      invoice_reads::credit_notes_of(conn, company_id, period_from, period_to);
   MissingRates missing;
-  {
-    auto c = pool.acquire();
-    notes = invoice_reads::credit_notes_of(*c, company_id, period_from, period_to);
-    for (const auto& n : notes)
-      if (lacks_usable_rate(n.currency, usable_rate(n.exchange_rate)) &&
-          any_amount(invoice_reads::issued_vat_lines(*c, n.id)))
-        missing.add(n.ref);
-  }
+  for (const auto& n : notes)
+    if (lacks_usable_rate(n.currency, usable_rate(n.exchange_rate)) &&
+        any_amount(invoice_reads::issued_vat_lines(conn, n.id)))
+      missing.add(n.ref);
   missing.throw_if_any();
   std::map<std::int64_t, Decimal> out;
   for (const auto& n : notes) {
-    const auto split = credit_note_cash_vat_split(pool, company_id, n.id, n.issue_date, n.currency, n.storno_of,
+    const auto split = credit_note_cash_vat_split(conn, company_id, n.id, n.issue_date, n.currency, n.storno_of,
                                                   usable_rate(n.exchange_rate));
     for (const auto& [key, s] : split)
       if (!s.deferred_vat.is_zero()) out[key] += s.deferred_vat;
   }
   return out;
+}
+
+std::map<std::int64_t, Decimal> cash_vat_storno_by_rate(db::Pool& pool, std::string_view company_id,
+                                                        std::string_view period_from, std::string_view period_to) {
+  auto c = pool.acquire();
+  return cash_vat_storno_by_rate(*c, company_id, period_from, period_to);
 }
 
 D300VatTotals reconcile_vat_with_d300(db::Pool& pool, std::string_view company_id, std::string_view period_from,

@@ -25,10 +25,12 @@ namespace tavorin::ledger {
 
 // The company's cash-VAT flag and window; a company without a row has none.
 CashVatSettings load_cash_vat_settings(db::Pool& pool, std::string_view company_id);
+CashVatSettings load_cash_vat_settings(db::Connection& conn, std::string_view company_id);
 
 // Whether purchase VAT may be deductible only on payment: the company applies
 // cash VAT itself (no statement then), or one of its contacts does.
 bool has_cash_vat_contacts(db::Pool& pool, std::string_view company_id, bool company_cash_vat);
+bool has_cash_vat_contacts(db::Connection& conn, std::string_view company_id, bool company_cash_vat);
 
 struct D300VatTotals {
   Decimal collected;   // lei, two decimals; negative when credit notes exceed sales
@@ -76,6 +78,11 @@ using CashVatRateMap = std::map<CashVatRateKey, CashVatRateSums>;
 CashVatRateMap cash_vat_collected_by_rate(db::Pool& pool, std::string_view company_id, std::string_view period_from,
                                           std::string_view period_to, const std::optional<std::string>& cash_vat_start,
                                           const std::optional<std::string>& cash_vat_end);
+// The same on the caller's connection (a reader's one read transaction).
+CashVatRateMap cash_vat_collected_by_rate(db::Connection& conn, std::string_view company_id,
+                                          std::string_view period_from, std::string_view period_to,
+                                          const std::optional<std::string>& cash_vat_start,
+                                          const std::optional<std::string>& cash_vat_end);
 
 // The same on the purchase side: received invoices whose VAT is deductible on
 // payment (the company's regime inside its window, or a cash-VAT supplier),
@@ -84,10 +91,16 @@ CashVatRateMap cash_vat_deductible_by_rate(db::Pool& pool, std::string_view comp
                                            std::string_view period_to, bool company_cash_vat,
                                            const std::optional<std::string>& cash_vat_start,
                                            const std::optional<std::string>& cash_vat_end);
+CashVatRateMap cash_vat_deductible_by_rate(db::Connection& conn, std::string_view company_id,
+                                           std::string_view period_from, std::string_view period_to,
+                                           bool company_cash_vat, const std::optional<std::string>& cash_vat_start,
+                                           const std::optional<std::string>& cash_vat_end);
 
 // Per rate key, the deferred part (credit_note_cash_vat_split) of the credit
 // notes issued in the period; keys whose deferred part is zero are absent.
 std::map<std::int64_t, Decimal> cash_vat_storno_by_rate(db::Pool& pool, std::string_view company_id,
+                                                        std::string_view period_from, std::string_view period_to);
+std::map<std::int64_t, Decimal> cash_vat_storno_by_rate(db::Connection& conn, std::string_view company_id,
                                                         std::string_view period_from, std::string_view period_to);
 
 // The refusal of documents without a usable rate: "Documente în valută fără

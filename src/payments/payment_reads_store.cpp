@@ -163,4 +163,16 @@ std::optional<double> received_paid_sum(db::Connection& conn, std::string_view r
                   received_invoice_id);
 }
 
+std::optional<std::string> invoice_of_payment(db::Connection& conn, std::string_view payment_id) {
+  auto st = conn.cached("SELECT invoice_id FROM payments WHERE id = ?1");
+  st.bind(1, payment_id);
+  return st.step() ? text_or_none(st, 0) : std::nullopt;
+}
+
+std::optional<std::string> received_invoice_of_payment(db::Connection& conn, std::string_view payment_id) {
+  auto st = conn.cached("SELECT received_invoice_id FROM received_invoice_payments WHERE id = ?1");
+  st.bind(1, payment_id);
+  return st.step() ? text_or_none(st, 0) : std::nullopt;
+}
+
 }  // namespace tavorin::payments

@@ -47,6 +47,7 @@ PendingFile::PendingFile(const fs::path& destination) : dest_(destination) {
 PendingFile::~PendingFile() {
   if (fd_ >= 0) ::close(fd_);
   if (!committed_) ::unlink(temp_.c_str());
+  if (!previous_.empty()) ::unlink(previous_.c_str());
 }
 
 void PendingFile::write(std::string_view bytes) {
@@ -77,6 +78,49 @@ void PendingFile::commit() {
   finish();
   if (::rename(temp_.c_str(), dest_.c_str()) != 0) fail(dest_.string());
   committed_ = true;
+}
+
+void PendingFile::commit_reversibly() {
+  finish();
+  struct stat st {};
+  if (::stat(temp_.c_str(), &st) != 0) fail(temp_.string());
+  written_inode_ = st.st_ino;
+  const fs::path prev = fs::path(temp_).replace_extension(".prev");
+  ::unlink(prev.c_str());
+  if (::link(dest_.c_str(), prev.c_str()) == 0) {
+    previous_ = prev;
+    had_previous_ = true;
+  } else if (errno != ENOENT) {
+    fail(dest_.string());
+  }
+  if (::rename(temp_.c_str(), dest_.c_str()) != 0) {
+    const int saved = errno;
+    if (!previous_.empty()) ::unlink(previous_.c_str());
+    previous_.clear();
+    errno = saved;
+    fail(dest_.string());
+  }
+  committed_ = true;
+}
+
+void PendingFile::keep() {
+  if (!previous_.empty()) ::unlink(previous_.c_str());
+  previous_.clear();
+}
+
+bool PendingFile::undo() noexcept {
+  if (!committed_) return true;
+  struct stat st {};
+  const bool ours = ::lstat(dest_.c_str(), &st) == 0 && st.st_ino == written_inode_;
+  bool restored = false;
+  if (ours) {
+    if (had_previous_ && !previous_.empty())
+      restored = ::rename(previous_.c_str(), dest_.c_str()) == 0;
+    else if (!had_previous_)
+      restored = ::unlink(dest_.c_str()) == 0;
+  }
+  if (restored) previous_.clear();
+  return restored;
 }
 
 }  // namespace tavorin::support

@@ -161,12 +161,12 @@ describe("dashboard", () => {
     assert.equal((await rows.nth(1).getByTestId("status-chip").innerText()).trim(), "Respinsă");
     assert.match(await rows.first().innerText(), /Alfa Construcții SA/);
 
-    // At most the overview's 26 commands, the rejected-invoice query and the cash of the
-    // month and of the six months of its trend.
+    // At most the overview's 27 commands (the Intrastat position among them), the rejected-invoice
+    // query and the cash of the month and of the six months of its trend.
     const dashboardCalls = calls.filter((c) => !["get_auth_status", "get_session", "auth_status"].includes(c));
-    assert.ok(dashboardCalls.length <= 34, `${dashboardCalls.length} commands: ${dashboardCalls.join(", ")}`);
+    assert.ok(dashboardCalls.length <= 35, `${dashboardCalls.length} commands: ${dashboardCalls.join(", ")}`);
     assert.ok(dashboardCalls.filter((c) => c === "bilant").length <= 7);
-    assert.ok(!dashboardCalls.includes("aging_report") && !dashboardCalls.includes("intrastat_status"));
+    assert.ok(!dashboardCalls.includes("aging_report"));
     assert.equal(dashboardCalls.filter((c) => c === "list_invoices").length, 2);
     console.log(`cold load: ${dashboardCalls.length} commands`);
     for (const size of SIZES) {

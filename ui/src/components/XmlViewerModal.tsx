@@ -5,10 +5,11 @@
 import { Fragment, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { errorText, notify } from "../lib/invoke";
-import { saveTextFile } from "../lib/shell";
+import { api } from "../lib/api";
+import { openPath, saveDialog, saveTextFile } from "../lib/shell";
 import { useEscapeClose } from "../lib/useEscapeClose";
 import { useXmlViewer, type XmlDocument } from "../lib/xmlViewer";
-import { findInLines, indentXml, type XmlMatch } from "../lib/xmlText";
+import { findInLines, indentXml, xmlToTables, type XmlMatch } from "../lib/xmlText";
 import { Icon } from "./Icon";
 
 /** Shows the document that `openXmlViewer` put up, over the whole window. */
@@ -73,6 +74,27 @@ export function XmlViewerModal({ doc, onClose }: { doc: XmlDocument; onClose: ()
       .finally(() => setSaving(false));
   };
 
+  // The XML as tables in a workbook beside it: sections, fields, values.
+  const exportXlsx = async () => {
+    const tables = xmlToTables(doc.text);
+    if (tables.length === 0) {
+      notify.error(t("shared.xmlViewer.xlsxFailed", { error: "Nimic de exportat în tabel." }));
+      return;
+    }
+    const dest = await saveDialog({ defaultPath: doc.name.replace(/\.xml$/i, "") + ".xlsx", filters: [{ name: "XLSX", extensions: ["xlsx"] }] });
+    if (!dest) return;
+    setSaving(true);
+    try {
+      const path = (await api.declarations.exportDeclarationXlsx(tables, dest)) as string;
+      notify.success(t("shared.xmlViewer.xlsxSaved"));
+      openPath(path).catch(() => undefined);
+    } catch (error) {
+      notify.error(t("shared.xmlViewer.xlsxFailed", { error: errorText(error, t("shared.xmlViewer.saveFailed")) }));
+    } finally {
+      setSaving(false);
+    }
+  };
+
   const width = String(lines.length).length;
   return (
     <div
@@ -114,6 +136,9 @@ export function XmlViewerModal({ doc, onClose }: { doc: XmlDocument; onClose: ()
           <button type="button" className="btn" disabled={saving} onClick={download} data-testid="xml-download">
             <Icon name="dl" />
             {t("shared.xmlViewer.download")}
+          </button>
+          <button type="button" className="btn" disabled={saving} onClick={() => void exportXlsx()} data-testid="xml-xlsx">
+            {t("shared.xmlViewer.xlsx")}
           </button>
           <button type="button" className="btn btn-ghost" onClick={onClose}>
             {t("shared.common.close")}

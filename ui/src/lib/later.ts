@@ -36,7 +36,7 @@ export const LATER_COMMANDS = {
   /** Receivables and payables by age (the dashboard's two aging cards). */
   aging_report: false,
   /** The Intrastat thresholds of the year (the dashboard's Intrastat banners). */
-  intrastat_status: false,
+  intrastat_status: true,
   /** The payroll page's register run, its D112 export and preview, the REGES register and
    *  the salary simulator. */
   run_payroll: false,

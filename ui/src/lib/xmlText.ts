@@ -83,3 +83,28 @@ export function findInLines(lines: readonly string[], query: string): XmlMatch[]
 export function fold(text: string): string {
   return [...text].map((c) => c.normalize("NFD").replace(/[\u0300-\u036f]/g, "").toLowerCase().slice(0, 1) || c).join("");
 }
+
+/** One table of the workbook the viewer exports: a section's fields and their values. */
+export type XmlTable = { title: string; columns: string[]; rows: string[][] };
+
+/**
+ * The XML as tables: one per element that carries attributes or text-only children (its
+ * path as title, "Câmp" and "Valoare" as columns, its attributes then its text children as
+ * rows), in document order. A text that is not XML gives no table.
+ */
+export function xmlToTables(xml: string): XmlTable[] {
+  const doc = new DOMParser().parseFromString(xml, "application/xml");
+  if (doc.getElementsByTagName("parsererror").length > 0) return [];
+  const tables: XmlTable[] = [];
+  const walk = (el: Element, path: string) => {
+    const title = path ? `${path} / ${el.localName}` : el.localName;
+    const rows: string[][] = [];
+    for (const a of Array.from(el.attributes)) if (a.name !== "xmlns" && !a.name.startsWith("xmlns:")) rows.push([a.name, a.value]);
+    const children = Array.from(el.children);
+    for (const c of children) if (c.children.length === 0 && c.attributes.length === 0) rows.push([c.localName, c.textContent ?? ""]);
+    if (rows.length > 0) tables.push({ title, columns: ["Câmp", "Valoare"], rows });
+    for (const c of children) if (c.children.length > 0 || c.attributes.length > 0) walk(c, title);
+  };
+  if (doc.documentElement) walk(doc.documentElement, "");
+  return tables;
+}

@@ -288,9 +288,9 @@ describe("ceiling banners", () => {
 });
 
 describe("figures of later parts", () => {
-  test("aging and Intrastat wait with their own hints, like the balance sheet", () => {
+  test("aging waits with its own hint, like the balance sheet; Intrastat is registered and keeps its hint", () => {
     expect(LATER_COMMANDS.aging_report).toBe(false);
-    expect(LATER_COMMANDS.intrastat_status).toBe(false);
+    expect(LATER_COMMANDS.intrastat_status).toBe(true);
     expect(text(laterHint("aging_report").replace(/^dashboard\./, ""))).toMatch(/versiune viitoare\.$/);
     expect(text(laterHint("intrastat_status").replace(/^dashboard\./, ""))).toMatch(/versiune viitoare\.$/);
   });

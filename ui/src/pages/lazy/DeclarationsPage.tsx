@@ -1,5 +1,5 @@
-import { PlaceholderPage } from "../PlaceholderPage";
+import { DeclarationsPage as Screen } from "../declarations/DeclarationsPage";
 
 export function DeclarationsPage() {
-  return <PlaceholderPage titleKey="shell.nav.declarations" />;
+  return <Screen />;
 }

@@ -1,0 +1,212 @@
+// The D300 commands (figures, preview, official and informative export), the
+// pre-filing checks, the Intrastat position and the declaration tables
+// workbook.
+#include <ctime>
+
+#include "capital_goods/capital_good_reads.h"
+#include "commands/families.h"
+#include "declarations/d300.h"
+#include "declarations/decl_xlsx.h"
+#include "declarations/export_road.h"
+#include "declarations/preflight.h"
+#include "state/app.h"
+#include "support/clock.h"
+#include "support/dest_path.h"
+#include "support/pending_file.h"
+#include "support/text.h"
+#include "support/xml_writer.h"
+
+namespace tavorin::cmd {
+
+namespace {
+
+using support::Decimal;
+
+// Reads on one read transaction of their own: every figure of one answer
+// sees the books at one moment.
+template <class F>
+auto in_read_transaction(AppState& state, F&& f) {
+  auto c = state.pool->acquire();
+  db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+  auto r = f(*c);
+  tx.commit();
+  return r;
+}
+
+Json compute_d300(Ctx&, AppState& state, std::string company_id, std::string period_from, std::string period_to) {
+  return in_read_transaction(state, [&](db::Connection& c) {
+    return decl::d300_data_json(decl::load_d300_data(c, company_id, period_from, period_to));
+  });
+}
+
+// "2026-03" of "2026-03-01"; a text of seven bytes or less whole, and one cut
+// inside a character whole as well.
+std::string first_month(std::string_view date) {
+  if (date.size() <= 7) return std::string(date);
+  if ((static_cast<unsigned char>(date[7]) & 0xC0) == 0x80) return std::string(date);
+  return std::string(date.substr(0, 7));
+}
+
+dates::Date parsed_start(std::string_view period_from) {
+  const auto d = dates::parse_date(period_from);
+  if (!d) throw AppError::validation("period_from '" + std::string(period_from) + "' nu este în formatul YYYY-MM-DD.");
+  return *d;
+}
+
+// The official XML from the books as `c` sees them.
+std::string build_d300(db::Connection& c, const std::string& company_id, const std::string& period_from,
+                       const std::string& period_to, const decl::D300Submission& sub) {
+  const dates::Date start = parsed_start(period_from);
+  const auto version = decl::schema_version_for(decl::DeclFormKind::D300, start);
+  const db::Company company = db::load_company(c, company_id);
+  const std::int64_t adjustments =
+      capital_goods::sum_capital_good_adjustments(c, company_id, first_month(period_from), first_month(period_to));
+  const decl::D300Data data = decl::load_d300_data(c, company_id, period_from, period_to);
+  const decl::D300Rows rows = decl::compute_d300_rows(data, sub, company, start, adjustments);
+  return decl::write_d300_xml(rows, version);
+}
+
+Json preview_d300_xml(Ctx&, AppState& state, std::string company_id, std::string period_from, std::string period_to,
+                      decl::D300Submission submission) {
+  return in_read_transaction(
+      state, [&](db::Connection& c) { return Json(build_d300(c, company_id, period_from, period_to, submission)); });
+}
+
+Json export_d300_official(Ctx& cx, AppState& state, std::string company_id, std::string period_from,
+                          std::string period_to, decl::D300Submission submission, std::string dest_path,
+                          bool skip_duk_override) {
+  const auto duk = decl::load_duk_setup(*state.pool, cx.app.app_data_dir());
+  // The destination first: a refused path reads nothing.
+  support::validate_dest_path(dest_path, duk.data_dir);
+  const dates::Date start = parsed_start(period_from);
+  decl::schema_version_for(decl::DeclFormKind::D300, start);
+
+  decl::OfficialExport ex;
+  ex.destination = dest_path;
+  ex.form = decl::DeclFormKind::D300;
+  ex.skip_duk_override = skip_duk_override;
+  ex.filing.company_id = company_id;
+  ex.filing.kind = "D300";
+  ex.filing.period = first_month(period_from);
+  ex.filing.lock_months = decl::declared_months(period_from, period_to);
+  ex.own_issues = in_read_transaction(state, [&](db::Connection& c) {
+    db::load_company(c, company_id);
+    std::vector<decl::PreflightIssue> own;
+    if (auto w = decl::check_received_vat_breakdown(c, company_id, period_from, period_to)) own.push_back(*w);
+    if (auto w = decl::check_storno_draft_credit_notes(c, company_id, period_from, period_to)) own.push_back(*w);
+    return own;
+  });
+  ex.build = [&](db::Connection& c) { return build_d300(c, company_id, period_from, period_to, submission); };
+  return decl::serialize_decl_export_result(decl::export_official_declaration(*state.pool, duk, ex));
+}
+
+std::string utc_stamp() {
+  const std::time_t t = static_cast<std::time_t>(now_unix());
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return buf;
+}
+
+std::string informative_d300_xml(const decl::D300Data& d) {
+  auto esc = [](std::string_view s) { return support::escape_xml_text(s); };
+  std::string x;
+  x.reserve(8192);
+  x += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  x += "<!-- D300 Decont TVA — Extras vânzări + achiziții generat de Tavorin -->\n";
+  x += "<!-- Schema oficială ANAF D300 necesită depunere prin e-Formulare.      -->\n";
+  x += "<D300>\n  <Header>\n    <TipDeclaratie>D300</TipDeclaratie>\n";
+  x += "    <CUI>" + esc(d.company_cui) + "</CUI>\n";
+  x += "    <PerioadaDeLa>" + esc(d.period_from) + "</PerioadaDeLa>\n";
+  x += "    <PerioadaPanaLa>" + esc(d.period_to) + "</PerioadaPanaLa>\n";
+  x += "    <GeneratLa>" + esc(utc_stamp()) + "</GeneratLa>\n";
+  x += "    <NrFacturiValidate>" + std::to_string(d.invoice_count) + "</NrFacturiValidate>\n  </Header>\n";
+  x += "  <VanzariTVAColectat>\n    <!-- Grupuri TVA sortate descrescător după cotă -->\n";
+  std::vector<const decl::D300VatGroup*> sales;
+  for (const auto& g : d.groups) sales.push_back(&g);
+  std::stable_sort(sales.begin(), sales.end(), [](const auto* a, const auto* b) {
+    return support::parse_decimal_or_zero(a->vat_rate) > support::parse_decimal_or_zero(b->vat_rate);
+  });
+  for (const auto* g : sales)
+    x += "    <Grupa>\n      <CotaTVA>" + esc(g->vat_rate) + "</CotaTVA>\n      <CategorieTVA>" +
+         esc(g->vat_category) + "</CategorieTVA>\n      <BazaImpozabila>" + esc(g->base) +
+         "</BazaImpozabila>\n      <TVAColectat>" + esc(g->vat) + "</TVAColectat>\n    </Grupa>\n";
+  x += "    <TotalBazaImpozabila>" + esc(d.total_base) + "</TotalBazaImpozabila>\n";
+  x += "    <TotalTVAColectat>" + esc(d.total_vat) + "</TotalTVAColectat>\n  </VanzariTVAColectat>\n";
+  x += "  <AchizitiiTVADeductibil>\n    <!-- TVA deductibilă din received_invoice_vat_lines (Wave B) -->\n";
+  if (d.purchase_unparsed_count > 0)
+    x += "    <!-- ATENȚIE: " + std::to_string(d.purchase_unparsed_count) +
+         " facturi primite nu au defalcare TVA (net_amount IS NULL) — cifrele de mai jos sunt parțiale. -->\n";
+  for (const auto& g : d.purchase_groups)
+    x += "    <Grupa>\n      <CotaTVA>" + esc(g.vat_rate) + "</CotaTVA>\n      <CategorieTVA>" +
+         esc(g.vat_category) + "</CategorieTVA>\n      <BazaImpozabila>" + esc(g.base) +
+         "</BazaImpozabila>\n      <TVADeductibil>" + esc(g.vat) + "</TVADeductibil>\n    </Grupa>\n";
+  x += "    <TotalBazaImpozabila>" + esc(d.total_deductible_base) + "</TotalBazaImpozabila>\n";
+  x += "    <TotalTVADeductibil>" + esc(d.total_deductible_vat) + "</TotalTVADeductibil>\n  </AchizitiiTVADeductibil>\n";
+  x += "  <!-- TVADePlata = TVA colectată − TVA deductibilă; negativ înseamnă de recuperat -->\n";
+  x += "  <TVADePlata>" + esc(d.net_vat) + "</TVADePlata>\n</D300>\n";
+  return x;
+}
+
+Json export_d300(Ctx& cx, AppState& state, std::string company_id, std::string period_from, std::string period_to,
+                 std::string dest_path, std::optional<std::string> manual_deductible_vat) {
+  const auto dest = support::validate_dest_path(dest_path, cx.app.app_data_dir());
+  decl::D300Data d = in_read_transaction(
+      state, [&](db::Connection& c) { return decl::load_d300_data(c, company_id, period_from, period_to); });
+  if (manual_deductible_vat) {
+    // Only a plain number replaces the figure; anything else is ignored.
+    if (auto m = Decimal::parse(text::trim(*manual_deductible_vat))) {
+      const auto collected = Decimal::parse(d.total_vat).value_or(Decimal());
+      d.total_deductible_vat = m->round_dp(2).to_string();
+      d.net_vat = (collected - *m).round_dp(2).to_string();
+    }
+  }
+  const std::string xml = informative_d300_xml(d);
+  try {
+    support::validate_dest_path(dest_path, cx.app.app_data_dir());
+    support::PendingFile file(dest);
+    file.write(xml);
+    file.commit();
+  } catch (const std::system_error& e) {
+    throw AppError::other(e.what());
+  }
+  return dest.string();
+}
+
+Json preflight_declaration(Ctx&, AppState& state, std::string company_id, std::string kind, std::string period_from,
+                           std::string period_to) {
+  return in_read_transaction(state, [&](db::Connection& c) {
+    return decl::serialize_preflight_issues(decl::preflight_declaration(c, company_id, kind, period_from, period_to));
+  });
+}
+
+Json intrastat_status(Ctx&, AppState& state, std::string company_id, std::string as_of) {
+  return in_read_transaction(state, [&](db::Connection& c) { return decl::intrastat_status(c, company_id, as_of); });
+}
+
+Json export_declaration_xlsx(Ctx& cx, AppState&, std::vector<decl::DeclTable> tables, std::string dest_path) {
+  const auto dest = support::validate_dest_path(dest_path, cx.app.app_data_dir());
+  if (tables.empty()) throw AppError::validation("Nimic de exportat în tabel.");
+  decl::declaration_tables_workbook(tables, dest);
+  return dest_path;
+}
+
+void register_d300_commands(CommandTable& t) {
+  t.add("compute_d300", Mode::Async, compute_d300, {"state", "companyId", "periodFrom", "periodTo"});
+  t.add("preview_d300_xml", Mode::Async, preview_d300_xml, {"state", "companyId", "periodFrom", "periodTo", "submission"});
+  t.add("export_d300_official", Mode::Async, export_d300_official,
+        {"state", "companyId", "periodFrom", "periodTo", "submission", "destPath", "skipDukOverride"});
+  t.add("export_d300", Mode::Async, export_d300,
+        {"state", "companyId", "periodFrom", "periodTo", "destPath", "manualDeductibleVat"});
+  t.add("preflight_declaration", Mode::Async, preflight_declaration,
+        {"state", "companyId", "kind", "periodFrom", "periodTo"});
+  t.add("intrastat_status", Mode::Async, intrastat_status, {"state", "companyId", "asOf"});
+  t.add("export_declaration_xlsx", Mode::Async, export_declaration_xlsx, {"state", "tables", "destPath"});
+}
+
+const FamilyRegistrar kFamily("declarations_d300", register_d300_commands);
+
+}  // namespace
+
+}  // namespace tavorin::cmd

@@ -1,0 +1,135 @@
+#include "declarations/decl_xlsx.h"
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <system_error>
+
+#include "support/json_args.h"
+#include "support/pending_file.h"
+
+namespace tavorin::decl {
+
+DeclTable DeclTable::decode(const Json& v) {
+  args::expect_object(v, "DeclTable");
+  DeclTable t;
+  t.title = args::field<std::string>(v, "title");
+  t.columns = args::field<std::vector<std::string>>(v, "columns");
+  t.rows = args::field<std::vector<std::vector<std::string>>>(v, "rows");
+  return t;
+}
+
+bool is_numeric_cell_text(std::string_view t) {
+  if (t.empty() || t.size() > 11) return false;
+  if (t.size() > 1 && t[0] == '0') return false;
+  if (t.find_first_of("eE +") != std::string_view::npos) return false;
+  std::size_t i = t[0] == '-' ? 1 : 0;
+  bool digit = false, point = false;
+  for (; i < t.size(); ++i) {
+    if (t[i] >= '0' && t[i] <= '9')
+      digit = true;
+    else if (t[i] == '.' && !point)
+      point = true;
+    else
+      return false;
+  }
+  return digit;
+}
+
+namespace {
+
+constexpr lxw_col_t kMaxColumns = 16384;
+
+[[noreturn]] void refuse(lxw_error e) { throw AppError(AppError::Kind::Xlsx, lxw_strerror(e)); }
+
+void check(lxw_error e) {
+  if (e != LXW_NO_ERROR) refuse(e);
+}
+
+lxw_format* style(lxw_workbook* wb, double size, bool bold, std::uint32_t color) {
+  lxw_format* f = workbook_add_format(wb);
+  format_set_font_size(f, size);
+  if (bold) format_set_bold(f);
+  if (color) format_set_font_color(f, color);
+  return f;
+}
+
+void borders(lxw_format* f, std::uint8_t kind, std::uint32_t color) {
+  format_set_border(f, kind);
+  format_set_border_color(f, color);
+}
+
+}  // namespace
+
+void declaration_tables_workbook(const std::vector<DeclTable>& tables, const std::filesystem::path& path) {
+  // The writer saves by name: it writes the private file beside the target,
+  // which is renamed over the target once the workbook is whole.
+  support::PendingFile file(path);
+  file.finish();
+  lxw_workbook* wb = workbook_new(file.temp_path().c_str());
+  if (!wb) throw AppError::other("Nu s-a putut crea registrul XLSX.");
+  struct Close {
+    lxw_workbook*& wb;
+    ~Close() {
+      if (wb) {
+        workbook_close(wb);
+      }
+    }
+  } close_guard{wb};
+
+  lxw_worksheet* ws = workbook_add_worksheet(wb, "Declarație");
+  if (!ws) refuse(LXW_ERROR_SHEETNAME_ALREADY_USED);
+  lxw_format* title = style(wb, 12, true, 0x1E3A5F);
+  lxw_format* header = style(wb, 10, true, 0xFFFFFF);
+  format_set_pattern(header, LXW_PATTERN_SOLID);
+  format_set_bg_color(header, 0x1E3A5F);
+  borders(header, LXW_BORDER_THIN, 0x1E3A5F);
+  lxw_format* text = style(wb, 10, false, 0);
+  borders(text, LXW_BORDER_HAIR, 0xE5E7EB);
+  lxw_format* number = style(wb, 10, false, 0);
+  borders(number, LXW_BORDER_HAIR, 0xE5E7EB);
+  format_set_align(number, LXW_ALIGN_RIGHT);
+
+  auto put_text = [&](lxw_row_t r, std::size_t c, const std::string& s, lxw_format* f) {
+    if (c >= kMaxColumns) refuse(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
+    const auto col = static_cast<lxw_col_t>(c);
+    check(s.empty() ? worksheet_write_blank(ws, r, col, f) : worksheet_write_string(ws, r, col, s.c_str(), f));
+  };
+
+  lxw_row_t row = 0;
+  std::size_t widest = 1;
+  for (const auto& t : tables) {
+    put_text(row, 0, t.title, title);
+    for (std::size_t c = 0; c < t.columns.size(); ++c) put_text(row + 1, c, t.columns[c], header);
+    widest = std::max(widest, t.columns.size());
+    row += 2;
+    for (const auto& cells : t.rows) {
+      for (std::size_t c = 0; c < cells.size(); ++c) {
+        if (is_numeric_cell_text(cells[c])) {
+          if (c >= kMaxColumns) refuse(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
+          check(worksheet_write_number(ws, row, static_cast<lxw_col_t>(c), std::strtod(cells[c].c_str(), nullptr),
+                                       number));
+        } else {
+          put_text(row, c, cells[c], text);
+        }
+      }
+      ++row;
+    }
+    ++row;
+  }
+  if (widest > kMaxColumns) refuse(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
+  check(worksheet_set_column(ws, 0, static_cast<lxw_col_t>(widest - 1), 20, nullptr));
+
+  lxw_workbook* done = wb;
+  wb = nullptr;
+  const lxw_error saved = workbook_close(done);
+  if (saved != LXW_NO_ERROR) throw AppError::other(lxw_strerror(saved));
+  try {
+    file.commit();
+  } catch (const std::system_error& e) {
+    throw AppError::other(e.what());
+  }
+}
+
+}  // namespace tavorin::decl

@@ -1,0 +1,41 @@
+#pragma once
+// The checks of a company's data before a declaration is exported, and the
+// year's position against the Intrastat thresholds. They only read.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/pool.h"
+#include "declarations/decl_forms.h"
+
+namespace tavorin::decl {
+
+// The findings for `kind` over [from, to], in the order of the checks; all on
+// one read transaction of the caller's connection. Database when a read fails.
+std::vector<PreflightIssue> preflight_declaration(db::Connection& conn, std::string_view company_id,
+                                                  std::string_view kind, std::string_view from, std::string_view to);
+
+// D300_STORNO_DRAFT_CN: reversed invoices of the period whose credit note is
+// still a draft.
+std::optional<PreflightIssue> check_storno_draft_credit_notes(db::Connection& conn, std::string_view company_id,
+                                                              std::string_view from, std::string_view to);
+
+// D300_RECV_VAT_BREAKDOWN: received invoices whose VAT lines miss their VAT
+// by more than a leu.
+std::optional<PreflightIssue> check_received_vat_breakdown(db::Connection& conn, std::string_view company_id,
+                                                           std::string_view from, std::string_view to);
+
+struct IntrastatFlowStatus {
+  std::string ytd_ron;  // two decimals, cut
+  std::int64_t pct = 0;
+  std::string level;  // "ok", "approaching", "exceeded"
+};
+IntrastatFlowStatus intrastat_flow_status(const support::Decimal& value, const support::Decimal& threshold);
+
+// {"thresholdRon", "dispatches", "arrivals", "skippedNoRate"}: intra-Community
+// goods from 1 January of `as_of`'s year to `as_of`. Foreign documents without
+// a usable rate have no lei value: they are left out and counted.
+Json intrastat_status(db::Connection& conn, std::string_view company_id, std::string_view as_of);
+
+}  // namespace tavorin::decl

@@ -1,0 +1,159 @@
+// The Declarations page: the month's D300 computed from the books, the official dialog with
+// the company's legal representative proposed, the preview in the XML viewer and its table
+// workbook, an official export the validator (its stand-in) refuses and the user exports
+// anyway, the history entry deleted, the pre-filing warning of an invoice still at ANAF and
+// the Intrastat check.
+
+import assert from "node:assert/strict";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+import { activateCompany, bridgePost, clearToasts, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, TAVORIN_BIN, toastOf, walkTools, watchErrors } from "./harness.mjs";
+
+describe("Declarations", () => {
+  let server;
+  let browser;
+  let page;
+  let errors;
+  let company;
+  let out;
+  let kit;
+  const { ipc, sql, go } = walkTools(() => server);
+  const answerDialog = async (answer) => {
+    const reply = await bridgePost(server, "/test/dialog", { answers: [answer] });
+    assert.equal(reply.status, 200, reply.body);
+  };
+
+  const now = new Date();
+  const month = `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, "0")}`;
+
+  before(async () => {
+    out = mkdtempSync(path.join(os.tmpdir(), "tavorin-decl-"));
+    // The system's opener, as a local stand-in that records what the page opened.
+    const bin = path.join(out, "bin");
+    mkdirSync(bin);
+    writeFileSync(path.join(bin, "xdg-open"), `#!/bin/sh\necho "$1" >> "${path.join(out, "opened.txt")}"\n`, { mode: 0o755 });
+    server = await startTavorin({ extraArgs: ["--test-hooks"], env: { PATH: `${bin}:${process.env.PATH}` } });
+    browser = await launchBrowser();
+    page = await (await browser.newContext({ viewport: { width: 1440, height: 1000 } })).newPage();
+    errors = watchErrors(page);
+    await page.goto(`${server.baseUrl}#token=${server.token}`);
+    await passSignIn(page);
+    company = await ipc("create_company", {
+      input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lânii 4", city: "Brașov", county: "Brașov", vatPayer: true, invoiceSeries: "FACT" },
+    });
+    const co = company.id;
+    sql(
+      `UPDATE companies SET legal_rep_last_name = 'Popescu', legal_rep_first_name = 'Ana', legal_rep_function = 'Administrator', iban = 'RO49AAAA1B31007593840000', bank_name = 'Banca Transilvania' WHERE id = '${co}';` +
+        `INSERT INTO contacts (id, company_id, contact_type, legal_name, cui, country) VALUES ('k1', '${co}', 'CUSTOMER', 'Client SRL', 'RO18547290', 'RO');` +
+        `INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, currency, subtotal_amount, vat_amount, total_amount, status) VALUES ` +
+        `('i1', '${co}', 'k1', 'FACT', 1, 'FACT-1', '${month}-02', '${month}-20', 'RON', '1000.00', '210.00', '1210.00', 'VALIDATED'),` +
+        `('i2', '${co}', 'k1', 'FACT', 2, 'FACT-2', '${month}-03', '${month}-20', 'RON', '100.00', '21.00', '121.00', 'SUBMITTED'),` +
+        `('i3', '${co}', 'k1', 'FACT', 3, 'FACT-3', '${month}-04', '${month}-20', 'RON', '5000.00', '0', '5000.00', 'VALIDATED');` +
+        `INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, vat_category, subtotal_amount, vat_amount, total_amount, revenue_kind) VALUES ` +
+        `('l1', 'i1', 0, 'Servicii', '1', 'H87', '1000', '21', 'S', '1000.00', '210.00', '1210.00', 'service'),` +
+        `('l2', 'i2', 0, 'Servicii', '1', 'H87', '100', '21', 'S', '100.00', '21.00', '121.00', 'service'),` +
+        `('l3', 'i3', 0, 'Marfă', '1', 'H87', '5000', '0', 'K', '5000.00', '0', '5000.00', 'goods');`,
+    );
+    // The validator's stand-in, set up as the user sets up the kit.
+    kit = path.join(out, "kit");
+    mkdirSync(path.join(kit, "duk", "lib"), { recursive: true });
+    writeFileSync(path.join(kit, "duk", "DUKIntegrator.jar"), "jar");
+    writeFileSync(path.join(kit, "duk", "lib", "D300Validator.jar"), "jar");
+    writeFileSync(path.join(kit, "scenario"), "errors");
+    await ipc("set_setting", { key: "duk_root", value: kit });
+    await ipc("set_setting", { key: "duk_java_path", value: path.join(path.dirname(TAVORIN_BIN), "tavorin_fake_duk") });
+    await activateCompany(page, co);
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.stop();
+    if (out) rmSync(out, { recursive: true, force: true });
+  });
+
+  test("compute, dialog, preview and its workbook, a refused export exported anyway, the history, the checks", async () => {
+    await go("/declarations");
+    await page.getByTestId("card-d300").waitFor({ timeout: limit(10_000) });
+
+    // The pre-filing checks of the month: one invoice is still at ANAF.
+    const preflight = page.getByTestId("preflight-panel");
+    await preflight.getByText("1 factură(i) din perioadă sunt încă la ANAF, neincluse în D300.").waitFor({ timeout: limit(10_000) });
+
+    // Compute: the month's sales by rate and the VAT payable.
+    await page.getByTestId("d300-compute").click();
+    const collected = page.getByTestId("d300-collected");
+    await collected.getByText("21%").waitFor({ timeout: limit(10_000) });
+    await eventually(() => page.getByTestId("d300-balance").innerText(), "210,00 RON");
+    assert.match(await collected.innerText(), /1\.000,00/);
+
+    // The official dialog proposes the company's legal representative and bank.
+    await page.getByTestId("d300-preview").click();
+    const dialog = page.getByTestId("d300-dialog");
+    await dialog.waitFor();
+    assert.equal(await page.getByTestId("rep-last").inputValue(), "Popescu");
+    assert.equal(await page.getByTestId("rep-first").inputValue(), "Ana");
+    assert.equal(await page.getByTestId("rep-function").inputValue(), "Administrator");
+    assert.equal(await page.getByTestId("bank").inputValue(), "Banca Transilvania");
+    await page.getByTestId("d300-dialog-submit").click();
+
+    // The preview in the viewer, then its tables as a workbook.
+    const viewer = page.getByTestId("xml-viewer");
+    await viewer.waitFor({ timeout: limit(10_000) });
+    const xml = await page.getByTestId("xml-text").innerText();
+    assert.match(xml, /nume_declar="Popescu"/);
+    assert.match(xml, /R9_2="210"/);
+    assert.match(xml, /R1_1="5000"/);
+    const workbook = path.join(out, `d300-${month}.xlsx`);
+    await answerDialog(workbook);
+    await page.getByTestId("xml-xlsx").click();
+    await toastOf(page, "Tabel XLSX salvat.").waitFor({ timeout: limit(10_000) });
+    assert.equal(readFileSync(workbook).subarray(0, 2).toString(), "PK");
+    await page.keyboard.press("Escape");
+    await viewer.waitFor({ state: "detached" });
+    await clearToasts(page);
+
+    // The official export: the stand-in validator refuses; nothing is written or filed.
+    const target = path.join(out, `d300-${month}.xml`);
+    await page.getByTestId("d300-official").click();
+    await dialog.waitFor();
+    await answerDialog(target);
+    await page.getByTestId("d300-dialog-submit").click();
+    await toastOf(page, "DUKIntegrator a găsit erori. Corectați-le sau exportați oricum.").waitFor({ timeout: limit(15_000) });
+    await page.getByTestId("duk-panel").getByText("E: cif invalid in campul cui").waitFor();
+    assert.equal(existsSync(target), false);
+    assert.equal(sql(`SELECT COUNT(*) FROM declaration_filings WHERE company_id = '${company.id}'`), "0");
+
+    // Export anyway: written, filed, the month locked.
+    await clearToasts(page);
+    await answerDialog(target);
+    await page.getByTestId("export-anyway").click();
+    await toastOf(page, "D300 oficial salvat (DUK: valid)").waitFor({ timeout: limit(15_000) });
+    await eventually(() => sql(`SELECT kind || ' ' || period || ' ' || anaf_status FROM declaration_filings WHERE company_id = '${company.id}'`), `D300 ${month} EXPORTED`);
+    await eventually(() => sql(`SELECT source FROM period_locks WHERE company_id = '${company.id}' AND period = '${month}'`), "declaration:D300");
+    assert.match(readFileSync(target, "utf8"), /totalPlata_A="/);
+    await eventually(() => existsSync(path.join(out, "opened.txt")) && readFileSync(path.join(out, "opened.txt"), "utf8").includes(target), true);
+
+    // The history after the page is read again, and its entry deleted.
+    await page.reload();
+    await passSignIn(page);
+    await go("/declarations");
+    const row = page.getByTestId("filing-row");
+    await row.first().waitFor({ timeout: limit(10_000) });
+    assert.match(await row.first().innerText(), new RegExp(`D300\\s+${month}`));
+    await answerDialog("Ok");
+    await row.first().getByRole("button", { name: "Șterge" }).click();
+    await eventually(() => sql(`SELECT COUNT(*) FROM declaration_filings WHERE company_id = '${company.id}'`), "0");
+    await page.getByText("Nicio declarație exportată încă.").waitFor({ timeout: limit(10_000) });
+    // The month stays locked: the history is not the lock.
+    assert.equal(sql(`SELECT COUNT(*) FROM period_locks WHERE company_id = '${company.id}'`), "1");
+
+    // Intrastat: the year's dispatches of goods.
+    await page.getByTestId("intrastat-check").click();
+    await toastOf(page, "Praguri Intrastat actualizate.").waitFor({ timeout: limit(10_000) });
+    await eventually(() => page.getByTestId("intrastat-dispatches").innerText(), "5.000,00 lei");
+    assert.equal(await page.getByTestId("intrastat-chip").innerText(), "Sub prag");
+    assert.deepEqual(realErrors(errors), []);
+  });
+});

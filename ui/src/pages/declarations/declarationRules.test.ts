@@ -1,0 +1,48 @@
+import { describe, expect, it } from "vitest";
+import { adjustmentFigure, balance, declaredRange, dueD100, dueD101, dueD300, dueSaft, formatDue, intrastatLevel, officialFileName } from "./declarationRules";
+
+describe("the declared period of a return", () => {
+  it.each([
+    ["L", 5, "2026-05-01", "2026-05-31", "d300-2026-05.xml"],
+    ["T", 5, "2026-04-01", "2026-06-30", "d300-2026-06.xml"],
+    ["S", 7, "2026-07-01", "2026-12-31", "d300-2026-12.xml"],
+    ["S", 6, "2026-01-01", "2026-06-30", "d300-2026-06.xml"],
+    ["A", 3, "2026-01-01", "2026-12-31", "d300-2026-12.xml"],
+  ] as const)("%s in month %i", (type, month, from, to, name) => {
+    const r = declaredRange(type, 2026, month);
+    expect(r).toEqual({ from, to });
+    expect(officialFileName(r)).toBe(name);
+  });
+});
+
+describe("due dates", () => {
+  it("December rolls into January", () => {
+    expect(formatDue(dueD300(2026, 12))).toBe("25 ian 2027");
+    expect(formatDue(dueSaft(2026, 12))).toBe("31 ian 2027");
+    expect(formatDue(dueD100(2026, 11))).toBe("25 ian 2027");
+    expect(formatDue(dueD300(2026, 3))).toBe("25 apr 2026");
+  });
+  it("the yearly return moves to March after 2025's income", () => {
+    expect(formatDue(dueD101(2026))).toBe("25 iun 2026");
+    expect(formatDue(dueD101(2027))).toBe("25 mar 2027");
+  });
+});
+
+describe("figures sent and shown", () => {
+  it("rounds adjustments halves upwards and sends 0 as null", () => {
+    expect(adjustmentFigure("12.5")).toBe(13);
+    expect(adjustmentFigure("-12.5")).toBe(-12);
+    expect(adjustmentFigure("0")).toBeNull();
+    expect(adjustmentFigure("abc")).toBeNull();
+  });
+  it("balances collected against the typed deductible", () => {
+    expect(balance("2000.00", "1200.50")).toBeCloseTo(799.5);
+    expect(balance("100", "")).toBe(100);
+  });
+  it("takes the worse Intrastat flow", () => {
+    expect(intrastatLevel(undefined, undefined)).toBeNull();
+    expect(intrastatLevel("ok", "approaching")).toBe("approaching");
+    expect(intrastatLevel("exceeded", "ok")).toBe("exceeded");
+    expect(intrastatLevel("ok", "ok")).toBe("ok");
+  });
+});

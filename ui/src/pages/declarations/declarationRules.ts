@@ -1,0 +1,105 @@
+// The Declarations page's arithmetic: the reporting month's range, the period a return of a
+// given type declares, the due dates, the balance and the adjustment figures as sent.
+
+export type ReturnType = "L" | "T" | "S" | "A";
+export type Range = { from: string; to: string };
+
+const pad = (n: number) => String(n).padStart(2, "0");
+
+function lastDay(year: number, month: number): number {
+  return new Date(Date.UTC(year, month, 0)).getUTCDate();
+}
+
+/** The first and last day of a month. */
+export function monthRange(year: number, month: number): Range {
+  return { from: `${year}-${pad(month)}-01`, to: `${year}-${pad(month)}-${pad(lastDay(year, month))}` };
+}
+
+/** The months a return of type `type` declares for the reporting month. */
+export function declaredRange(type: ReturnType, year: number, month: number): Range {
+  const [first, last] =
+    type === "T"
+      ? [Math.floor((month - 1) / 3) * 3 + 1, Math.floor((month - 1) / 3) * 3 + 3]
+      : type === "S"
+        ? month <= 6
+          ? [1, 6]
+          : [7, 12]
+        : type === "A"
+          ? [1, 12]
+          : [month, month];
+  return { from: monthRange(year, first).from, to: monthRange(year, last).to };
+}
+
+/** "d300-2026-06.xml": the year and month of the declared period's last day. */
+export function officialFileName(range: Range): string {
+  return `d300-${range.to.slice(0, 7)}.xml`;
+}
+
+export type DueDate = { year: number; month: number; day: number };
+
+/** The 25th of the month after the reporting month. */
+export function dueD300(year: number, month: number): DueDate {
+  return month === 12 ? { year: year + 1, month: 1, day: 25 } : { year, month: month + 1, day: 25 };
+}
+
+/** The last day of the month after the reporting month (the SAF-T file). */
+export function dueSaft(year: number, month: number): DueDate {
+  const y = month === 12 ? year + 1 : year;
+  const m = month === 12 ? 1 : month + 1;
+  return { year: y, month: m, day: lastDay(y, m) };
+}
+
+/** The 25th of the month after the reporting month's quarter. */
+export function dueD100(year: number, month: number): DueDate {
+  const q = Math.floor((month - 1) / 3);
+  return q === 3 ? { year: year + 1, month: 1, day: 25 } : { year, month: q * 3 + 4, day: 25 };
+}
+
+/** 25 June while the income year is 2025 or earlier, 25 March afterwards. */
+export function dueD101(year: number): DueDate {
+  return year - 1 <= 2025 ? { year, month: 6, day: 25 } : { year, month: 3, day: 25 };
+}
+
+const SHORT_MONTHS = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"];
+
+/** "25 apr 2026". */
+export function formatDue(d: DueDate | null): string {
+  return d ? `${pad(d.day)} ${SHORT_MONTHS[d.month - 1]} ${d.year}` : "—";
+}
+
+/** "01.04.2026". */
+export function dotted(iso: string): string {
+  const [y, m, d] = iso.split("-");
+  return `${d}.${m}.${y}`;
+}
+
+function readNumber(text: string): number {
+  const n = Number.parseFloat(text);
+  return Number.isFinite(n) ? n : 0;
+}
+
+/** Collected VAT less the deductible VAT as typed (unreadable: 0). */
+export function balance(totalVat: string, manualDeductible: string): number {
+  return readNumber(totalVat) - readNumber(manualDeductible);
+}
+
+/** An adjustment input as sent: the nearest whole number (halves upwards), null for 0. */
+export function adjustmentFigure(text: string): number | null {
+  const n = Math.floor(readNumber(text) + 0.5);
+  return n === 0 ? null : n;
+}
+
+/** A figure of the result rounded to a whole number, as the adjustment inputs start. */
+export function roundedText(text: string): string {
+  return String(Math.round(readNumber(text)));
+}
+
+export type IntrastatLevel = "ok" | "approaching" | "exceeded";
+
+/** The worse of the two flows' levels. */
+export function intrastatLevel(a: string | undefined, b: string | undefined): IntrastatLevel | null {
+  if (a === undefined && b === undefined) return null;
+  if (a === "exceeded" || b === "exceeded") return "exceeded";
+  if (a === "approaching" || b === "approaching") return "approaching";
+  return "ok";
+}
