@@ -129,7 +129,7 @@ describe("bank statements and the cash register", () => {
     await page.getByTestId("bank-pick-file").click();
     await (await chooser).setFiles(mt940Path);
     await toast("Extras deja importat (fișier identic).").waitFor();
-    await page.getByTestId("bank-warnings").getByText("⚠ Statement already imported (content hash matches).").waitFor();
+    await page.getByTestId("bank-warnings").getByText("⚠ Extrasul a fost deja importat (fișier identic).").waitFor();
     assert.equal(await page.getByTestId("bank-integrity").innerText(), "N/A");
 
     await page.getByTestId("bank-back").click();

@@ -107,7 +107,7 @@ describe("fiscal receipts", () => {
     );
 
     await confirmNext("Ok");
-    await drawer.getByRole("button", { name: "Contabilizează (→ POSTED)" }).click();
+    await drawer.getByRole("button", { name: "Contabilizează", exact: true }).click();
     await toast("Bon contabilizat în GL.").waitFor();
     await eventually(() => sql(`SELECT COUNT(*) FROM gl_journal WHERE source_id = '${stored.id}' AND source_type = 'FISCAL_RECEIPT'`), "1");
     assert.equal((await ipc("get_fiscal_receipt", { id: stored.id, companyId })).receipt.status, "POSTED");
@@ -116,7 +116,7 @@ describe("fiscal receipts", () => {
 
     await clearToasts(page);
     await confirmNext("Ok");
-    await drawer.getByRole("button", { name: "Stornare (→ STORNAT)" }).click();
+    await drawer.getByRole("button", { name: "Stornează", exact: true }).click();
     await toast("Bon stornat — jurnalul GL a fost șters.").waitFor();
     await eventually(() => sql(`SELECT COUNT(*) FROM gl_journal WHERE source_id = '${stored.id}'`), "0");
 

@@ -125,7 +125,7 @@ describe("stock-taking", () => {
     await register.waitFor();
     await register.getByLabel("An fiscal").selectOption("2026");
     await register.getByText("Stoc ct. 371 (inventariere 2026-12-31)").waitFor();
-    await eventually(() => register.getByTestId("register-footer").innerText(), "1 înregistrări · An fiscal 2026 · Ștefan Țesătorie SRL");
+    await eventually(() => register.getByTestId("register-footer").innerText(), "1 înregistrare · An fiscal 2026 · Ștefan Țesătorie SRL");
     await register.getByText("perisabilitati").waitFor();
     await shot("register");
     await page.emulateMedia({ media: "print" });

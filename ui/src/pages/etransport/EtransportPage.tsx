@@ -17,6 +17,7 @@ import { useAppStore } from "../../lib/store";
 import { showXmlText } from "../../lib/xmlViewer";
 import {
   buildDeclaration,
+  ETR_COUNTIES,
   ETRANSPORT_DOCUMENT_TYPES,
   ETRANSPORT_OPERATION_CODES,
   formatUnixDate,
@@ -263,13 +264,13 @@ function EtransportScreen({ companyId }: { companyId: string }) {
           </Field>
           <span />
           <Field text={t("etransport.form.startCounty")}>
-            <input className={input} inputMode="numeric" value={form.startCounty} onChange={(e) => set({ startCounty: e.target.value })} data-testid="et-start-county" />
+            <CountySelect className={input} value={form.startCounty} onChange={(v) => set({ startCounty: v })} testId="et-start-county" />
           </Field>
           <Field text={t("etransport.form.startCity")}>
             <input className={input} value={form.startCity} onChange={(e) => set({ startCity: e.target.value })} data-testid="et-start-city" />
           </Field>
           <Field text={t("etransport.form.endCounty")}>
-            <input className={input} inputMode="numeric" value={form.endCounty} onChange={(e) => set({ endCounty: e.target.value })} data-testid="et-end-county" />
+            <CountySelect className={input} value={form.endCounty} onChange={(v) => set({ endCounty: v })} testId="et-end-county" />
           </Field>
           <Field text={t("etransport.form.endCity")}>
             <input className={input} value={form.endCity} onChange={(e) => set({ endCity: e.target.value })} data-testid="et-end-city" />
@@ -446,5 +447,20 @@ function Register({ rows }: { rows: EtransportDeclarationRow[] }) {
         </table>
       )}
     </div>
+  );
+}
+
+/** The county picked by name from the app's county list; the form keeps the declaration's code. */
+function CountySelect({ className, value, onChange, testId }: { className: string; value: string; onChange: (code: string) => void; testId: string }) {
+  const { t } = useTranslation();
+  return (
+    <select className={className} value={value} onChange={(e) => onChange(e.target.value)} data-testid={testId}>
+      <option value="">{t("etransport.form.pickCounty")}</option>
+      {ETR_COUNTIES.map((c) => (
+        <option key={c.code} value={String(c.code)}>
+          {c.name}
+        </option>
+      ))}
+    </select>
   );
 }

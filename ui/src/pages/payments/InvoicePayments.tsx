@@ -167,7 +167,7 @@ function RecordPaymentDialog(props: { invoice: Invoice; companyId: string; custo
           <div className="gap-3 grid grid-cols-[1fr_1fr]">
             <label className="field">
               <span>{t("payments.panel.amount", { currency })}</span>
-              <NumberInput className="input text-right" value={amount} minDecimals={2} maxDecimals={2} placeholder="0.00" onChange={(v) => set("amount", v ?? "")} />
+              <NumberInput className="input text-right" value={amount} minDecimals={2} maxDecimals={2} placeholder="0,00" onChange={(v) => set("amount", v ?? "")} />
             </label>
             <label className="field">
               <span>{t("payments.panel.paidAt")}</span>

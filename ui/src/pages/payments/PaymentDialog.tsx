@@ -188,7 +188,7 @@ export function PaymentDialog(props: {
                 className="input text-right"
                 value={form.amount}
                 minDecimals={2} maxDecimals={2}
-                placeholder="0.00"
+                placeholder="0,00"
                 onChange={(v) => set("amount", v ?? "")}
               />
             </label>

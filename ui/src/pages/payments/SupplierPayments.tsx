@@ -134,7 +134,7 @@ export function SupplierPaymentsCard({ invoice, companyId }: { invoice: Received
           <span>
             {t("payments.supplier.amount", { currency })} <span className="text-(--danger)">*</span>
           </span>
-          <NumberInput className="input text-right" value={form.amount} minDecimals={2} maxDecimals={2} placeholder="0.00" onChange={(v) => setForm((f) => ({ ...f, amount: v ?? "" }))} />
+          <NumberInput className="input text-right" value={form.amount} minDecimals={2} maxDecimals={2} placeholder="0,00" onChange={(v) => setForm((f) => ({ ...f, amount: v ?? "" }))} />
         </label>
         <label className="field">
           <span>{t("payments.supplier.paidAt")}</span>
