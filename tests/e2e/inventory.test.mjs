@@ -82,12 +82,12 @@ describe("stock-taking", () => {
     // The book side is the stock at the reference date: January's receipt is not in it.
     await eventually(() => page.getByTestId("inventory-total-book").innerText(), "175,00");
 
-    const qty = view.getByLabel("Qty faptic Ață de cusut");
+    const qty = view.getByLabel("Cant. faptică Ață de cusut");
     await qty.fill("8");
     await qty.blur();
     await eventually(() => lines.first().getByTestId("inventory-diff").innerText(), "-25,00");
     await view.getByLabel("Cauza diferenței Ață de cusut").selectOption("perisabilitati");
-    const more = view.getByLabel("Qty faptic Nasturi sidef");
+    const more = view.getByLabel("Cant. faptică Nasturi sidef");
     await more.fill("6");
     await more.blur();
     await eventually(() => page.getByTestId("inventory-total-diff").innerText(), "-15,00");

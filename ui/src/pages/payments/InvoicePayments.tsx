@@ -12,6 +12,7 @@ import { NumberInput } from "../../components/NumberInput";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
 import type { Invoice } from "../../lib/api/invoices";
+import { confirmAction } from "../../lib/shell";
 import { errorText, notify } from "../../lib/invoke";
 import { formatDate, formatMoney } from "../../lib/format";
 import { queryKeys } from "../../lib/queryKeys";
@@ -91,7 +92,10 @@ export function InvoicePaymentsCard({ invoice, companyId }: { invoice: Invoice; 
               title={t("payments.panel.delete")}
               aria-label={t("payments.panel.delete")}
               disabled={remove.isPending}
-              onClick={() => remove.mutate(p.id)}
+              onClick={async () => {
+                      // A payment deleted takes its journal with it: asked first.
+                      if (await confirmAction(t("payments.confirmDelete", { amount: formatMoney(p.amount) }), { kind: "warning" })) remove.mutate(p.id);
+                    }}
             >
               <Trash2 size={14} strokeWidth={1.75} aria-hidden="true" />
             </button>

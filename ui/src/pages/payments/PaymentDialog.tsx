@@ -13,6 +13,7 @@ import { Icon } from "../../components/Icon";
 import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
 import type { Invoice } from "../../lib/api/invoices";
+import { confirmAction } from "../../lib/shell";
 import { errorText, notify } from "../../lib/invoke";
 import { formatDate, formatMoney } from "../../lib/format";
 import { formatNumberText } from "../../lib/numberText";
@@ -172,7 +173,10 @@ export function PaymentDialog(props: {
                     title={t("payments.modal.deletePayment")}
                     aria-label={t("payments.modal.deletePayment")}
                     disabled={remove.isPending}
-                    onClick={() => remove.mutate(p.id)}
+                    onClick={async () => {
+                      // A payment deleted takes its journal with it: asked first.
+                      if (await confirmAction(t("payments.confirmDelete", { amount: formatMoney(p.amount) }), { kind: "warning" })) remove.mutate(p.id);
+                    }}
                   >
                     <Trash2 size={14} strokeWidth={1.75} aria-hidden="true" />
                   </button>

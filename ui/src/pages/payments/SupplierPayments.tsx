@@ -13,6 +13,7 @@ import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
 import type { ReceivedInvoice } from "../../lib/api/received";
 import type { OrdinPlataData } from "../../lib/api/treasury";
+import { confirmAction } from "../../lib/shell";
 import { errorText, notify } from "../../lib/invoke";
 import { formatDate, formatMoney } from "../../lib/format";
 import { useClosingAnimation } from "../../lib/useClosingAnimation";
@@ -113,7 +114,10 @@ export function SupplierPaymentsCard({ invoice, companyId }: { invoice: Received
                 title={t("payments.supplier.delete")}
                 aria-label={t("payments.supplier.delete")}
                 disabled={remove.isPending}
-                onClick={() => remove.mutate(p.id)}
+                onClick={async () => {
+                      // A payment deleted takes its journal with it: asked first.
+                      if (await confirmAction(t("payments.confirmDelete", { amount: formatMoney(p.amount) }), { kind: "warning" })) remove.mutate(p.id);
+                    }}
               >
                 <Trash2 size={14} strokeWidth={1.75} aria-hidden="true" />
               </button>
