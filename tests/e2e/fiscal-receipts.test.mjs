@@ -98,7 +98,7 @@ describe("fiscal receipts", () => {
     await links.getByText("FACT-0001").waitFor();
     await links.getByLabel("Card").check();
     await links.getByLabel("FACT-0001").click();
-    await links.locator(".badge-dedup").filter({ hasText: "CARD" }).waitFor();
+    await links.locator(".badge-dedup").filter({ hasText: "Card" }).waitFor();
     await shot("drawer");
     const detail = await ipc("get_fiscal_receipt", { id: stored.id, companyId });
     assert.deepEqual(
