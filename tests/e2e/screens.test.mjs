@@ -131,7 +131,7 @@ describe("the screens of payments to stock in an English browser", () => {
   });
 
   /** Types each case into the field and saves: a read value is what the command got, a refused one sends nothing. */
-  async function eachTyped({ field, save, command, read, reopen, cases = TYPED }) {
+  async function eachTyped({ field, save, command, read, reopen, closes, cases = TYPED }) {
     for (const [typed, expected] of cases) {
       await reopen?.();
       const box = field();
@@ -145,6 +145,8 @@ describe("the screens of payments to stock in an English browser", () => {
       } else {
         await eventually(() => sentTo(command, from).length > 0, true, { message: `"${typed}" was sent` });
         assert.equal(read(sentTo(command, from)[0]), expected, `"${typed}" was sent as ${expected}`);
+        // A form that closes once saved is gone before the next case opens it again.
+        await closes?.waitFor({ state: "detached", timeout: limit(10_000) });
       }
     }
   }
@@ -202,6 +204,7 @@ describe("the screens of payments to stock in an English browser", () => {
       save: () => form.getByRole("button", { name: "Salvează" }).click(),
       command: "create_nir",
       read: (body) => body.input.lines[0].qty,
+      closes: form,
     });
     await eventually(() => page.getByTestId("nir-invoice-ref").innerText(), "BM-2041 / 02.12.2026", { timeout: limit(15_000) });
     assert.deepEqual(await forbiddenText("reception note"), []);
@@ -212,6 +215,7 @@ describe("the screens of payments to stock in an English browser", () => {
       save: () => form.getByRole("button", { name: "Salvează" }).click(),
       command: "create_nir",
       read: (body) => body.input.lines[0].qty,
+      closes: form,
     });
     await page.getByTestId("nir-detail").waitFor();
     assert.deepEqual(
@@ -377,6 +381,7 @@ describe("the screens of payments to stock in an English browser", () => {
         await form.getByRole("button", { name: "Creează bon" }).click();
       },
       command: "create_fiscal_receipt",
+      closes: form,
       read: (body) => {
         assert.equal(body.input.reportDate, "2026-12-01");
         return body.input.numerar;
@@ -465,6 +470,7 @@ describe("the screens of payments to stock in an English browser", () => {
       field: () => form.getByLabel("Cant. 1"),
       save: () => form.getByRole("button", { name: "Creează oferta" }).click(),
       command: "create_quote",
+      closes: form,
       read: (body) => {
         assert.equal(body.args.issueDate, "2026-12-01");
         // A price with three decimals is sent with them.
@@ -500,6 +506,7 @@ describe("the screens of payments to stock in an English browser", () => {
       field: () => dialog.getByLabel(/^Suma \(/),
       save: () => dialog.getByTestId("save-payment").click(),
       command: "add_payment",
+      closes: dialog,
       read: (body) => {
         assert.equal(body.args.paidAt, "2026-12-01");
         return body.args.amount;

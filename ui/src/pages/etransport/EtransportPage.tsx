@@ -193,13 +193,14 @@ function EtransportScreen({ companyId }: { companyId: string }) {
             {t("etransport.form.add")}
           </button>
         </div>
+        {/* Each line in two rows of four: the purpose's name and the figures fit 1024 px. */}
         {form.goods.map((g, i) => (
-          <div key={i} className="gap-2 grid grid-cols-[2fr_1fr_1fr_1fr_0.8fr_1fr_1fr_1fr_auto] items-end mb-2" data-testid="et-good">
-            <input className={input} placeholder={t("etransport.form.goodName")} aria-label={t("etransport.form.goodName")}
+          <div key={i} className="gap-2 grid grid-cols-[repeat(4,minmax(0,1fr))_auto] items-end mb-2" data-testid="et-good">
+            <input className={`${input} col-span-2`} placeholder={t("etransport.form.goodName")} aria-label={t("etransport.form.goodName")}
               value={g.denumireMarfa} onChange={(e) => setGood(i, { denumireMarfa: e.target.value })} />
             <input className={input} placeholder={t("etransport.form.ncCode")} aria-label={t("etransport.form.ncCode")}
               value={g.codTarifar} onChange={(e) => setGood(i, { codTarifar: e.target.value.trim() })} />
-            <select className={input} aria-label={t("etransport.form.purpose")} value={g.codScopOperatiune}
+            <select className={`${input} col-span-2`} aria-label={t("etransport.form.purpose")} value={g.codScopOperatiune}
               onChange={(e) => setGood(i, { codScopOperatiune: e.target.value })}>
               {purposesFor(form.op).map((p) => (
                 <option key={p} value={p}>

@@ -69,7 +69,7 @@ function ReceiptList({ companyId }: { companyId: string }) {
               <div className="text-(--text-dim)">{t("fiscalReceipts.emptyHint")}</div>
             </div>
           ) : (
-            <ScrollTable className="w-full border-collapse min-w-[900px]">
+            <ScrollTable className="w-full border-collapse min-w-[840px]">
               <thead>
                 <tr>
                   <th className={`${th} w-[130px]`}>{t("fiscalReceipts.col.date")}</th>

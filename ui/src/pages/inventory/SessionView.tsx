@@ -128,7 +128,7 @@ export function SessionView(props: { companyId: string; session: InventorySessio
                 <th className={thNumWrap}>{t("inventory.table.valueContabila")}</th>
                 <th className={thNumWrap}>{t("inventory.table.valueInventar")}</th>
                 <th className={thNumWrap}>{t("inventory.table.diffValue")}</th>
-                <th className={`${thWrap} min-w-[168px]`}>{t("inventory.table.diffCause")}</th>
+                <th className={thWrap}>{t("inventory.table.diffCause")}</th>
               </tr>
             </thead>
             <tbody>
@@ -168,7 +168,7 @@ export function SessionView(props: { companyId: string; session: InventorySessio
                       l.diffCause ? t(`inventory.diffCause.${l.diffCause}`, { defaultValue: l.diffCause }) : "—"
                     ) : (
                       <select
-                        className="input h-7 w-full min-w-[150px]"
+                        className="input h-7 w-full min-w-[160px]"
                         aria-label={`${t("inventory.table.diffCause")} ${l.itemName}`}
                         value={causeOf(l)}
                         onChange={(e) => {

@@ -114,7 +114,7 @@ function Tracking({ companyId }: { companyId: string }) {
     body = (
       <>
         <div className="overflow-x-auto">
-          <table className="w-full border-collapse min-w-[900px]" data-testid="payments-table">
+          <table className="w-full border-collapse min-w-[840px]" data-testid="payments-table">
             <thead>
               <tr>
                 <th className={th}>{t("payments.table.number")}</th>
