@@ -52,7 +52,8 @@ describe("payments and payment instruments", () => {
   }
 
   before(async () => {
-    server = await startTavorin();
+    // The test hooks answer the confirmation a payment deletion asks.
+    server = await startTavorin({ extraArgs: ["--test-hooks"] });
     browser = await launchBrowser();
     context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
     page = await context.newPage();
