@@ -206,7 +206,9 @@ Json import_statement(db::Pool& pool, std::string_view company_id, std::string_v
     auto c = pool.acquire();
     if (auto earlier = find_statement_by_hash(*c, company_id, hash)) return duplicate_reply(*earlier, kDuplicateWarning);
   }
-  const std::string format = text::upper(source_format);
+  // Without a format chosen (or "AUTO") the file's content names it; a chosen one overrides.
+  std::string format = text::upper(source_format);
+  if (format.empty() || format == "AUTO") format = detect_statement_format(bytes);
   // Read outside the write lock: a large file keeps no other writer waiting.
   ParsedStatement parsed = parse_statement(format, bytes);
 
@@ -330,7 +332,7 @@ Json list_transactions(db::Pool& pool, std::string_view statement_id, std::strin
         m["partnerName"] = opt(s.partner_name);
         m["outstanding"] = s.outstanding;
         m["direction"] = s.direction;
-        m["confidence"] = s.high ? "HIGH" : "LOW";
+        m["confidence"] = s.exact ? "EXACT" : s.high ? "HIGH" : "LOW";
         sugg.push_back(std::move(m));
       }
     }

@@ -34,9 +34,9 @@ struct MatchBankTxnArgs {
 };
 
 // The texts of the refusals and replies the screens and the tests share.
-inline constexpr const char* kDuplicateWarning = "Statement already imported (content hash matches).";
+inline constexpr const char* kDuplicateWarning = "Extrasul a fost deja importat (fișier identic).";
 inline constexpr const char* kSameLinesWarning =
-    "Statement already imported (every transaction matches an earlier statement).";
+    "Extrasul a fost deja importat (fiecare tranzacție apare într-un extras anterior).";
 inline constexpr const char* kSameStatementWarning =
     "Extrasul a fost deja importat (același cont, aceeași perioadă și aceleași solduri).";
 inline constexpr const char* kAlreadyMatched = "Tranzacția este deja potrivită.";

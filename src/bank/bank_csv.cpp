@@ -208,6 +208,7 @@ namespace {
 
 struct CsvColumns {
   std::optional<std::size_t> date, value_date, amount, debit, credit, description, iban, name;
+  std::optional<std::size_t> balance;  // the account's balance after each line ("Sold")
 };
 
 CsvColumns column_roles(const std::vector<std::string>& header) {
@@ -220,6 +221,11 @@ CsvColumns column_roles(const std::vector<std::string>& header) {
         if (h == n) return true;
       return false;
     };
+    // "Sold" / "Balance": the balance after the line; an opening column is not one.
+    if (contains_any(h, "sold", "balance") && !contains_any(h, "initial", "inițial", "opening") && !c.balance) {
+      c.balance = i;
+      continue;
+    }
     if (contains_any(h, "data valut", "value date") && !c.value_date) {
       c.value_date = i;
       continue;
@@ -264,6 +270,25 @@ std::optional<std::string> non_empty(std::string_view s) {
   return std::string(s);
 }
 
+// A "Sold" column holds the balance after each line. Oldest line first, the opening
+// balance is the first line's balance less its amount and the closing one the last
+// line's; a bank that lists the newest first gives them the other way round. The
+// order that makes the lines add up is taken (the dates decide when both or neither do).
+void read_running_balances(ParsedStatement& st, const std::vector<std::optional<Decimal>>& balances) {
+  const auto& txns = st.transactions;
+  if (txns.empty() || !balances.front() || !balances.back()) return;
+  const Decimal first_open = *balances.front() - txns.front().amount, first_close = *balances.back();
+  const Decimal last_open = *balances.back() - txns.back().amount, last_close = *balances.front();
+  const bool oldest_first_adds = statement_integrity_check(first_open, first_close, txns).value_or(true);
+  const bool newest_first_adds = statement_integrity_check(last_open, last_close, txns).value_or(true);
+  bool oldest_first = txns.front().booking_date <= txns.back().booking_date;
+  if (oldest_first_adds != newest_first_adds) oldest_first = oldest_first_adds;
+  st.opening_balance = oldest_first ? first_open : last_open;
+  st.closing_balance = oldest_first ? first_close : last_close;
+  st.integrity_ok = statement_integrity_check(st.opening_balance, st.closing_balance, txns);
+  if (st.integrity_ok == false) st.warnings.push_back(integrity_warning(st.opening_balance, st.closing_balance, txns));
+}
+
 }  // namespace
 
 ParsedStatement parse_bank_csv(std::string_view bytes) {
@@ -286,6 +311,8 @@ ParsedStatement parse_bank_csv(std::string_view bytes) {
                           " rând(uri) de preambul ignorate înainte de antetul coloanelor.");
   const CsvColumns c = column_roles(split_csv_line(lines[header], delim));
   std::size_t row_no = 1;
+  // The balance after each kept line, where the file gives one.
+  std::vector<std::optional<Decimal>> balances;
   for (std::size_t i = header + 1; i < lines.size(); ++i) {
     ++row_no;
     const auto row = split_csv_line(text::trim(lines[i]), delim);
@@ -294,7 +321,7 @@ ParsedStatement parse_bank_csv(std::string_view bytes) {
     auto date = read_csv_date(dcell, row_no);
     if (!date) {
       if (!dcell.empty())
-        st.warnings.push_back("Row " + std::to_string(row_no) + ": unparseable date '" + std::string(dcell) + "' — skipped");
+        st.warnings.push_back("Rândul " + std::to_string(row_no) + ": data „" + std::string(dcell) + "” nu poate fi citită — rândul a fost omis");
       continue;
     }
     if (st.statement_date.empty()) st.statement_date = *date;
@@ -308,7 +335,7 @@ ParsedStatement parse_bank_csv(std::string_view bytes) {
       const Decimal credit = read_csv_side(cell_at(row, c.credit), row_no);
       const Decimal debit = read_csv_side(cell_at(row, c.debit), row_no);
       if (credit.is_zero() && debit.is_zero()) {
-        st.warnings.push_back("Row " + std::to_string(row_no) + ": both debit and credit are zero/empty — skipped");
+        st.warnings.push_back("Rândul " + std::to_string(row_no) + ": debitul și creditul sunt zero sau goale — rândul a fost omis");
         continue;
       }
       amount = credit - debit;
@@ -324,7 +351,9 @@ ParsedStatement parse_bank_csv(std::string_view bytes) {
     t.reference = non_empty(cell_at(row, c.description));
     t.txn_hash = txn_line_hash(t.booking_date, t.amount, t.reference);
     st.transactions.push_back(std::move(t));
+    balances.push_back(c.balance ? parse_statement_amount(cell_at(row, c.balance)) : std::nullopt);
   }
+  read_running_balances(st, balances);
   return st;
 }
 

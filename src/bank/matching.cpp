@@ -117,6 +117,7 @@ std::vector<MatchSuggestion> suggest_matches(const TxnRow& line, const Candidate
     if ((open - wanted).abs() > tolerance()) continue;
     bool confirmed = false;
     if (line.reference && k.full_number) confirmed = reference_mentions_number(*line.reference, *k.full_number);
+    const bool exact = confirmed && open == wanted;
     if (line.counterparty_cui && !k.partner_cui.empty() &&
         without_leading_zeros(k.partner_cui) == std::string_view(line_cui))
       confirmed = true;
@@ -127,11 +128,13 @@ std::vector<MatchSuggestion> suggest_matches(const TxnRow& line, const Candidate
     s.outstanding = open.round_dp(2, support::Rounding::HalfEven).to_string();
     s.direction = issued ? "issued" : "received";
     s.high = confirmed;
+    s.exact = exact;
     out.push_back(std::move(s));
   }
-  std::stable_sort(out.begin(), out.end(), [](const MatchSuggestion& a, const MatchSuggestion& b) {
-    return a.high && !b.high;
-  });
+  // The strongest first: number and amount exact, then a number or fiscal code with the amount, then the amount alone.
+  const auto rank = [](const MatchSuggestion& s) { return s.exact ? 2 : s.high ? 1 : 0; };
+  std::stable_sort(out.begin(), out.end(),
+                   [&](const MatchSuggestion& a, const MatchSuggestion& b) { return rank(a) > rank(b); });
   return out;
 }
 

@@ -22,6 +22,7 @@ struct MatchSuggestion {
   std::string outstanding;
   std::string direction;   // "issued" or "received"
   bool high = false;       // HIGH when confirmed by number or fiscal code
+  bool exact = false;      // EXACT: the line names the invoice's number and pays its open amount to the ban
 };
 
 // Whether the reference names the document's number: the last run of ASCII

@@ -1,5 +1,7 @@
 #include "bank/statement_records.h"
 
+#include <algorithm>
+
 #include "bank/siphash.h"
 #include "error/app_error.h"
 #include "support/text.h"
@@ -61,8 +63,8 @@ void refuse_several_accounts(std::string_view first, std::string_view second) {
 
 std::string integrity_warning(const Decimal& opening, const Decimal& closing,
                               const std::vector<ParsedTransaction>& lines) {
-  return "Integrity check: opening(" + opening.to_string() + ") + sum(" + sum_of(lines).to_string() +
-         ") \u2260 closing(" + closing.to_string() + ")";
+  return "Verificarea soldurilor: sold inițial " + opening.to_string() + " + rulaj " + sum_of(lines).to_string() +
+         " \u2260 sold final " + closing.to_string();
 }
 
 namespace {
@@ -148,7 +150,22 @@ std::vector<std::string> non_empty_lines(std::string_view text) {
   return out;
 }
 
+std::string detect_statement_format(std::string_view bytes) {
+  // Only the head of the file is looked at: a statement names its kind at once.
+  std::string_view head = bytes.substr(0, std::min<std::size_t>(bytes.size(), 64 * 1024));
+  if (head.substr(0, 3) == "\xEF\xBB\xBF") head.remove_prefix(3);
+  while (!head.empty() && (head.front() == ' ' || head.front() == '\t' || head.front() == '\r' || head.front() == '\n'))
+    head.remove_prefix(1);
+  if (!head.empty() && head.front() == '<') return "CAMT053";
+  const bool block = head.substr(0, 3) == "{1:" || head.find(":20:") != std::string_view::npos;
+  const bool body = head.find(":60F:") != std::string_view::npos || head.find(":60M:") != std::string_view::npos ||
+                    head.find(":61:") != std::string_view::npos;
+  if (block && body) return "MT940";
+  return "CSV";
+}
+
 ParsedStatement parse_statement(std::string_view upper_format, std::string_view bytes) {
+  if (upper_format.empty() || upper_format == "AUTO") return parse_statement(detect_statement_format(bytes), bytes);
   if (upper_format == "MT940") return parse_mt940(bytes);
   if (upper_format == "CAMT053") return parse_camt053(bytes);
   if (upper_format == "CSV") {

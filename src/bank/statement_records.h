@@ -74,7 +74,7 @@ inline constexpr const char* kSeveralAccounts = "Fișierul conține extrase pent
 // opening + sum(lines) equals closing exactly (a bank balance is exact to the ban).
 std::optional<bool> statement_integrity_check(const support::Decimal& opening, const support::Decimal& closing,
                                               const std::vector<ParsedTransaction>& lines);
-// "Integrity check: opening(..) + sum(..) ≠ closing(..)", the warning of a
+// "Verificarea soldurilor: sold inițial .. + rulaj .. ≠ sold final ..", the warning of a
 // failed check; the readers that refuse on it quote it as their reason.
 std::string integrity_warning(const support::Decimal& opening, const support::Decimal& closing,
                               const std::vector<ParsedTransaction>& lines);
@@ -107,5 +107,9 @@ ParsedStatement parse_bank_profile(std::string_view bytes, const ProfileMatch& m
 // (a recognised bank export, else the generic CSV reader). Any other format:
 // Validation "Format necunoscut: '{format}'. Acceptat: MT940, CAMT053, CSV.".
 ParsedStatement parse_statement(std::string_view upper_format, std::string_view bytes);
+// The format a statement file is written in, read from its content: "CAMT053" for
+// an ISO 20022 XML statement, "MT940" for a SWIFT one (a `:20:` or `{1:` block with
+// a `:60F:`/`:60M:` balance or `:61:` line), "CSV" for anything else.
+std::string detect_statement_format(std::string_view bytes);
 
 }  // namespace tavorin::bank

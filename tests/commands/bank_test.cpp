@@ -201,7 +201,7 @@ TEST(BankImport, StoresTheStatementWithEveryLineAndAnswersTheSameFileAsDuplicate
     auto again = b.import(file, format);
     ASSERT_TRUE(again.ok) << format;
     Json want = {{"statement", s}, {"importedTxns", 0}, {"duplicate", true},
-                 {"warnings", {"Statement already imported (content hash matches)."}}, {"integrityOk", nullptr}};
+                 {"warnings", {"Extrasul a fost deja importat (fișier identic)."}}, {"integrityOk", nullptr}};
     EXPECT_EQ(compact(again.value), compact(want)) << format;
   }
   EXPECT_EQ(b.count("bank_statements"), 1);
@@ -391,8 +391,8 @@ TEST(BankSuggestions, AmountWithinACentCurrencySideAndConfirmation) {
              s["outstanding"].get<std::string>() + " ";
     return out;
   };
-  // The confirmed one first although issued earlier; the EUR one and the one open by a cent never.
-  EXPECT_EQ(ids(ls[0]), part + ":HIGH:600.00 " + newer + ":LOW:600.01 ");
+  // The one named with its exact open amount first although issued earlier; the EUR one and the one open by a cent never.
+  EXPECT_EQ(ids(ls[0]), part + ":EXACT:600.00 " + newer + ":LOW:600.01 ");
   EXPECT_EQ(ids(ls[1]), part + ":LOW:600.00 ");
   EXPECT_EQ(ids(ls[2]), "");
   EXPECT_EQ(ids(ls[3]), newer + ":LOW:600.01 ");

@@ -1,11 +1,12 @@
 // The bank screens in the page served by the real program: on "/bank-import" the BRD MT940
 // fixture imported with the file button and the camt.053.001.08 one dropped on the panel, a
-// statement opened, a HIGH suggestion confirmed and undone, a line ignored, the same file
-// again answered as a duplicate; on "/bank" the cash register of a month of journals, the
+// statement opened, the suggestion naming the invoice's number and amount rated strongest,
+// confirmed and undone, a line ignored, the same file again answered as a duplicate, a CSV
+// export with a "Sold" column read by its content with its balances; on "/bank" the cash register of a month of journals, the
 // foreign-currency tab and the printed register (an HTML file written and opened).
 
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
+import { readFileSync, writeFileSync } from "node:fs";
 import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -73,7 +74,7 @@ describe("bank statements and the cash register", () => {
     await server?.stop();
   });
 
-  test("an MT940 file by the button, a HIGH suggestion confirmed and undone, a line ignored", async () => {
+  test("an MT940 file by the button, its format read from it, the exact suggestion confirmed and undone, a line ignored", async () => {
     await go("/bank-import");
     await page.getByRole("heading", { name: "Import extras bancar", level: 2 }).waitFor({ timeout: limit(10_000) });
     await page.getByText("Niciun extras importat.").waitFor();
@@ -84,7 +85,9 @@ describe("bank statements and the cash register", () => {
     await page.getByTestId("bank-pick-file").click();
     await (await chooser).setFiles(mt940Path);
     await toast("6 tranzacții importate").waitFor();
-    assert.equal(sent("import_bank_statement")[0].sourceFormat, "MT940");
+    // No format chosen: the program reads it from the file.
+    assert.equal(sent("import_bank_statement")[0].sourceFormat, "AUTO");
+    await eventually(() => sql("SELECT source_format FROM bank_statements"), "MT940");
     assert.equal(sent("import_bank_statement")[0].bankAccountId, null);
     await page.getByTestId("bank-statement-card").waitFor();
     assert.equal(await page.getByTestId("bank-integrity").innerText(), "✓ OK");
@@ -98,8 +101,10 @@ describe("bank statements and the cash register", () => {
     await credit.click();
     const detail = page.getByTestId("bank-line-detail");
     await detail.waitFor();
-    assert.equal(await detail.getByTestId("bank-suggestion").first().getAttribute("data-confidence"), "HIGH");
-    assert.match(await detail.getByTestId("bank-suggestion").first().innerText(), /4111\s+FACT-0042\s+Alfa Construcții SA\s+600,00\s+potrivire puternică/);
+    // The line names FACT-0042 and pays its open amount: the strongest of the two.
+    assert.equal(await detail.getByTestId("bank-suggestion").first().getAttribute("data-confidence"), "EXACT");
+    assert.match(await detail.getByTestId("bank-suggestion").first().innerText(), /4111\s+FACT-0042\s+Alfa Construcții SA\s+600,00\s+număr și sumă exacte/);
+    assert.equal(await detail.getByTestId("bank-suggestion").nth(1).getAttribute("data-confidence"), "LOW");
     await shot("suggestions");
     await detail.getByTestId("bank-suggestion").first().getByTestId("bank-confirm").click();
     await toast("Potrivire confirmată și plată înregistrată.").waitFor();
@@ -129,8 +134,8 @@ describe("bank statements and the cash register", () => {
     await page.getByTestId("bank-pick-file").click();
     await (await chooser).setFiles(mt940Path);
     await toast("Extras deja importat (fișier identic).").waitFor();
-    await page.getByTestId("bank-warnings").getByText("⚠ Statement already imported (content hash matches).").waitFor();
-    assert.equal(await page.getByTestId("bank-integrity").innerText(), "N/A");
+    await page.getByTestId("bank-warnings").getByText("⚠ Extrasul a fost deja importat (fișier identic).").waitFor();
+    assert.equal(await page.getByTestId("bank-integrity").innerText(), "fără solduri de verificat");
 
     await page.getByTestId("bank-back").click();
     await page.getByTestId("bank-format").selectOption("CAMT053");
@@ -147,6 +152,35 @@ describe("bank statements and the cash register", () => {
     await page.getByTestId("bank-back").click();
     await eventually(() => page.getByTestId("bank-statement-row").count(), 2);
     assert.match(await page.getByTestId("bank-import-sub").innerText(), /^2 import extras bancar/);
+  });
+
+  test("a CSV export with a Sold column and no format chosen: read by its content, its balances shown", async () => {
+    await page.getByTestId("bank-format").selectOption("AUTO");
+    const csv = path.join(artifacts, "extras-sold.csv");
+    await mkdir(artifacts, { recursive: true });
+    // Newest first, as several banks export it; the balance after each line.
+    writeFileSync(
+      csv,
+      "Data;Descriere;Suma;Sold\n07.03.2025;Plata FACT-0043 Alfa Constructii;600,00;2.140,00\n05.03.2025;Comision pachet;-10,00;1.540,00\n04.03.2025;Incasare avans;50,00;1.550,00\n",
+    );
+    const chooser = page.waitForEvent("filechooser");
+    await page.getByTestId("bank-pick-file").click();
+    await (await chooser).setFiles(csv);
+    await toast("3 tranzacții importate").waitFor();
+    assert.equal(sent("import_bank_statement").at(-1).sourceFormat, "AUTO");
+    await eventually(() => page.getByTestId("bank-opening").innerText(), "1.500,00 RON");
+    assert.equal(await page.getByTestId("bank-closing").innerText(), "2.140,00 RON");
+    assert.equal(await page.getByTestId("bank-integrity").innerText(), "✓ OK");
+    await eventually(() => sql("SELECT source_format || '|' || opening_balance || '|' || closing_balance FROM bank_statements ORDER BY rowid DESC LIMIT 1"), "CSV|1500.00|2140.00");
+    // The bank's description is the line's text.
+    const paid = page.getByTestId("bank-line").filter({ hasText: "Plata FACT-0043 Alfa Constructii" });
+    assert.match(await paid.innerText(), /2 sugestii/);
+    await paid.click();
+    const first = page.getByTestId("bank-line-detail").getByTestId("bank-suggestion").first();
+    assert.equal(await first.getAttribute("data-confidence"), "EXACT");
+    assert.match(await first.innerText(), /FACT-0043/);
+    await shot("csv-sold");
+    await page.getByTestId("bank-back").click();
   });
 
   test("the cash register of a month, the foreign-currency tab and its print", async () => {

@@ -31,8 +31,9 @@ describe("e-Transport", () => {
   before(async () => {
     anaf = await startFakeAnaf();
     server = await startTavorin({ extraArgs: ["--test-hooks"], env: fakeAnafEnv(anaf) });
-    browser = await launchBrowser();
-    page = await (await browser.newContext({ viewport: { width: 1440, height: 1000 } })).newPage();
+    // An English browser: its own date boxes take MM/DD, the form's date field takes the day first.
+    browser = await launchBrowser({ args: ["--lang=en-US"] });
+    page = await (await browser.newContext({ locale: "en-US", viewport: { width: 1440, height: 1000 } })).newPage();
     errors = watchErrors(page);
     await page.goto(`${server.baseUrl}#token=${server.token}`);
     await passSignIn(page);
@@ -74,11 +75,17 @@ describe("e-Transport", () => {
     await page.getByTestId("et-partner-code").fill("18547290");
     await page.getByTestId("et-vehicle").fill("b123abc");
     assert.equal(await page.getByTestId("et-vehicle").inputValue(), "B123ABC");
-    await page.getByTestId("et-date").fill(localDay(1));
-    await page.getByTestId("et-start-county").fill("8");
+    // The transport day typed as an accountant does: DDMMYYYY.
+    const day = page.getByTestId("et-date");
+    await day.click();
+    await page.keyboard.type(localDay(1).split("-").reverse().join(""));
+    assert.equal(await day.inputValue(), localDay(1));
+    // The counties picked by name; the declaration carries their codes.
+    await page.getByTestId("et-start-county").selectOption({ label: "Brașov" });
+    assert.equal(await page.getByTestId("et-start-county").inputValue(), "8");
     await page.getByTestId("et-start-city").fill("Brașov");
     await page.getByTestId("et-start-street").fill("Str. Lânii");
-    await page.getByTestId("et-end-county").fill("12");
+    await page.getByTestId("et-end-county").selectOption({ label: "Cluj" });
     await page.getByTestId("et-end-city").fill("Cluj-Napoca");
     await page.getByTestId("et-end-street").fill("Str. Fabricii");
     const doc = page.getByTestId("et-document").first();

@@ -98,7 +98,7 @@ describe("fiscal receipts", () => {
     await links.getByText("FACT-0001").waitFor();
     await links.getByLabel("Card").check();
     await links.getByLabel("FACT-0001").click();
-    await links.locator(".badge-dedup").filter({ hasText: "CARD" }).waitFor();
+    await links.locator(".badge-dedup").filter({ hasText: "Card" }).waitFor();
     await shot("drawer");
     const detail = await ipc("get_fiscal_receipt", { id: stored.id, companyId });
     assert.deepEqual(
@@ -107,7 +107,7 @@ describe("fiscal receipts", () => {
     );
 
     await confirmNext("Ok");
-    await drawer.getByRole("button", { name: "Contabilizează (→ POSTED)" }).click();
+    await drawer.getByRole("button", { name: "Contabilizează", exact: true }).click();
     await toast("Bon contabilizat în GL.").waitFor();
     await eventually(() => sql(`SELECT COUNT(*) FROM gl_journal WHERE source_id = '${stored.id}' AND source_type = 'FISCAL_RECEIPT'`), "1");
     assert.equal((await ipc("get_fiscal_receipt", { id: stored.id, companyId })).receipt.status, "POSTED");
@@ -116,7 +116,7 @@ describe("fiscal receipts", () => {
 
     await clearToasts(page);
     await confirmNext("Ok");
-    await drawer.getByRole("button", { name: "Stornare (→ STORNAT)" }).click();
+    await drawer.getByRole("button", { name: "Stornează", exact: true }).click();
     await toast("Bon stornat — jurnalul GL a fost șters.").waitFor();
     await eventually(() => sql(`SELECT COUNT(*) FROM gl_journal WHERE source_id = '${stored.id}'`), "0");
 

@@ -82,12 +82,12 @@ describe("stock-taking", () => {
     // The book side is the stock at the reference date: January's receipt is not in it.
     await eventually(() => page.getByTestId("inventory-total-book").innerText(), "175,00");
 
-    const qty = view.getByLabel("Qty faptic Ață de cusut");
+    const qty = view.getByLabel("Cant. faptică Ață de cusut");
     await qty.fill("8");
     await qty.blur();
     await eventually(() => lines.first().getByTestId("inventory-diff").innerText(), "-25,00");
     await view.getByLabel("Cauza diferenței Ață de cusut").selectOption("perisabilitati");
-    const more = view.getByLabel("Qty faptic Nasturi sidef");
+    const more = view.getByLabel("Cant. faptică Nasturi sidef");
     await more.fill("6");
     await more.blur();
     await eventually(() => page.getByTestId("inventory-total-diff").innerText(), "-15,00");
@@ -125,7 +125,7 @@ describe("stock-taking", () => {
     await register.waitFor();
     await register.getByLabel("An fiscal").selectOption("2026");
     await register.getByText("Stoc ct. 371 (inventariere 2026-12-31)").waitFor();
-    await eventually(() => register.getByTestId("register-footer").innerText(), "1 înregistrări · An fiscal 2026 · Ștefan Țesătorie SRL");
+    await eventually(() => register.getByTestId("register-footer").innerText(), "1 înregistrare · An fiscal 2026 · Ștefan Țesătorie SRL");
     await register.getByText("perisabilitati").waitFor();
     await shot("register");
     await page.emulateMedia({ media: "print" });

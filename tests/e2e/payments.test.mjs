@@ -23,7 +23,7 @@ describe("payments and payment instruments", () => {
   let company;
   let alfa;
   let beta;
-  const { ipc, sql, go } = walkTools(() => server);
+  const { ipc, sql, go, confirmNext } = walkTools(() => server);
   const ids = {};
   const calls = [];
 
@@ -52,7 +52,8 @@ describe("payments and payment instruments", () => {
   }
 
   before(async () => {
-    server = await startTavorin();
+    // The test hooks answer the confirmation a payment deletion asks.
+    server = await startTavorin({ extraArgs: ["--test-hooks"] });
     browser = await launchBrowser();
     context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
     page = await context.newPage();
@@ -145,6 +146,8 @@ describe("payments and payment instruments", () => {
     await row("FACT-0002").getByRole("button", { name: "Adaugă plată" }).click();
     await dialog.getByTestId("existing-payment").waitFor();
     assert.match(await dialog.getByTestId("existing-payment").innerText(), /Transfer bancar\s+100,00 EUR/);
+    // Deleting a payment asks first.
+    await confirmNext("Ok");
     await dialog.getByRole("button", { name: "Șterge plata" }).click();
     await toast("Plată ștearsă").waitFor();
     await dialog.getByTestId("existing-payment").waitFor({ state: "detached" });

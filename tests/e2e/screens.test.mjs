@@ -43,6 +43,7 @@ const PAGES = [
   ["/nir", "NIR"],
   ["/stock-transfer", "Transfer"],
   ["/received", "Facturi primite"],
+  ["/etransport", "e-Transport"],
 ];
 const SIZES = [1024, 1280, 1440];
 
@@ -53,6 +54,7 @@ describe("the screens of payments to stock in an English browser", () => {
   let page;
   let errors;
   let companyId;
+  let cement;
   const sent = [];
   const { ipc, sql, go } = walkTools(() => server);
 
@@ -106,7 +108,7 @@ describe("the screens of payments to stock in an English browser", () => {
     });
     companyId = company.id;
     await ipc("create_contact", { input: { companyId, contactType: "CUSTOMER", legalName: "Alfa Construcții SA", cui: "RO99887760", country: "RO", city: "Cluj-Napoca" } });
-    await ipc("create_product", { companyId, input: { name: "Ciment Portland", unit: "sac", vatRate: "21", code: "CIM-42" } });
+    cement = (await ipc("create_product", { companyId, input: { name: "Ciment Portland", unit: "sac", vatRate: "21", code: "CIM-42" } })).id;
     sql(`INSERT INTO gestiune (id, company_id, cod, denumire) VALUES ('gest-mag1', '${companyId}', 'MAG1', 'Magazin central')`);
     // A received invoice as the intake stores it: an id of the program's own form, the supplier's number, its lines.
     const ri = "01a27e2e-5b1c-7d2e-9f3a-4b5c6d7e8f90";
@@ -129,7 +131,7 @@ describe("the screens of payments to stock in an English browser", () => {
   });
 
   /** Types each case into the field and saves: a read value is what the command got, a refused one sends nothing. */
-  async function eachTyped({ field, save, command, read, reopen, cases = TYPED }) {
+  async function eachTyped({ field, save, command, read, reopen, closes, cases = TYPED }) {
     for (const [typed, expected] of cases) {
       await reopen?.();
       const box = field();
@@ -143,6 +145,8 @@ describe("the screens of payments to stock in an English browser", () => {
       } else {
         await eventually(() => sentTo(command, from).length > 0, true, { message: `"${typed}" was sent` });
         assert.equal(read(sentTo(command, from)[0]), expected, `"${typed}" was sent as ${expected}`);
+        // A form that closes once saved is gone before the next case opens it again.
+        await closes?.waitFor({ state: "detached", timeout: limit(10_000) });
       }
     }
   }
@@ -200,6 +204,7 @@ describe("the screens of payments to stock in an English browser", () => {
       save: () => form.getByRole("button", { name: "Salvează" }).click(),
       command: "create_nir",
       read: (body) => body.input.lines[0].qty,
+      closes: form,
     });
     await eventually(() => page.getByTestId("nir-invoice-ref").innerText(), "BM-2041 / 02.12.2026", { timeout: limit(15_000) });
     assert.deepEqual(await forbiddenText("reception note"), []);
@@ -210,6 +215,7 @@ describe("the screens of payments to stock in an English browser", () => {
       save: () => form.getByRole("button", { name: "Salvează" }).click(),
       command: "create_nir",
       read: (body) => body.input.lines[0].qty,
+      closes: form,
     });
     await page.getByTestId("nir-detail").waitFor();
     assert.deepEqual(
@@ -317,16 +323,228 @@ describe("the screens of payments to stock in an English browser", () => {
     await next.click();
     await page.keyboard.type("01122026");
     assert.equal(await next.inputValue(), "2026-12-01");
+    // A quantity that reads two ways ("1.000": one thousand, or one) stops the save; it is never kept as 0.
+    await dialog.getByLabel("Descriere 1").fill("Abonament lunar");
+    await dialog.getByLabel("Cant. 1").fill("1.000");
+    const refusedFrom = sent.length;
+    await dialog.getByRole("button", { name: "Creează șablon" }).click();
+    await dialog.getByTestId("number-error").first().waitFor({ timeout: limit(5_000) });
+    await page.waitForTimeout(300);
+    assert.deepEqual(sentTo("create_recurring_invoice", refusedFrom), []);
+    await dialog.getByLabel("Cant. 1").fill("1.000,5");
     const from = sent.length;
     await dialog.getByRole("button", { name: "Creează șablon" }).click();
     await page.getByTestId("recurring-row").filter({ hasText: "Abonament" }).waitFor();
     assert.equal(sentTo("create_recurring_invoice", from)[0]?.nextIssueDate ?? JSON.stringify(sentTo("create_recurring_invoice", from)[0]).match(/2026-12-01/)?.[0], "2026-12-01");
+    assert.match(JSON.stringify(sentTo("create_recurring_invoice", from)[0]), /\\?"quantity\\?":1000\.5\b/);
     // Escape closes the template dialog too.
     await page.getByTestId("recurring-row").filter({ hasText: "Abonament" }).getByRole("button", { name: "Editează" }).click();
     await dialog.waitFor();
     assert.equal(await dialog.getByText("Alfa Construcții SA").count() > 0, true);
     await page.keyboard.press("Escape");
     await dialog.waitFor({ state: "detached" });
+  });
+
+  /** A day typed day first, as 01122026, whatever the browser's own order. */
+  async function typeDay(box) {
+    await box.click();
+    await page.keyboard.type("01122026");
+    assert.equal(await box.inputValue(), "2026-12-01");
+  }
+
+  test("a Z report: its takings and VAT lines as typed, the live total what the fields read, the day typed day first", async () => {
+    await go("/fiscal-receipts");
+    await page.getByTestId("fiscal-receipts").waitFor({ timeout: limit(10_000) });
+    const form = page.getByTestId("fiscal-form");
+    let nrZ = 40;
+    const open = async () => {
+      if (await form.isVisible()) return;
+      await page.getByRole("button", { name: "Raport Z nou" }).click();
+      await form.waitFor();
+      // Pre-filled in the Romanian form.
+      assert.equal(await form.getByLabel("Card (RON)").inputValue(), "0,00");
+      // One report per register and day: each case on a register of its own.
+      await form.getByLabel("Nr. Z").fill(String(++nrZ));
+      await form.getByLabel("Serie casă").fill(`ZS${nrZ}`);
+      await typeDay(form.locator('input[name="reportDate"]'));
+      await form.getByLabel("Card (RON)").fill("605,00");
+    };
+    // Two decimals at most for lei: 0,125 is refused at the field.
+    const cases = TYPED.map(([typed, expected]) => [typed, typed === "0,125" ? null : expected]);
+    await eachTyped({
+      cases,
+      reopen: open,
+      field: () => form.getByLabel("Numerar (RON)"),
+      save: async () => {
+        if ((await form.getByLabel("Numerar (RON)").inputValue()) === "1.234,56")
+          await eventually(() => form.getByTestId("fiscal-total").innerText(), "1.839,56");
+        await form.getByRole("button", { name: "Creează bon" }).click();
+      },
+      command: "create_fiscal_receipt",
+      closes: form,
+      read: (body) => {
+        assert.equal(body.input.reportDate, "2026-12-01");
+        return body.input.numerar;
+      },
+    });
+    await form.waitFor({ state: "detached" });
+    await eventually(() => sql("SELECT numerar || '|' || card || '|' || total || '|' || report_date FROM fiscal_receipts WHERE serie_casa LIKE 'ZS%' ORDER BY nr_z"), "1234.56|605.00|1839.56|2026-12-01\n100.00|605.00|705.00|2026-12-01");
+
+    // The VAT lines of the first: a refused base sends nothing, the read ones are saved as read.
+    await page.getByTestId("fiscal-row").filter({ hasText: "1.839,56" }).click();
+    const vat = page.getByTestId("fiscal-drawer").getByTestId("fiscal-vat");
+    await vat.getByTitle("Adaugă cotă").click();
+    assert.equal(await vat.getByLabel("Bază").inputValue(), "0,00");
+    await vat.getByLabel("TVA", { exact: true }).fill("319,26");
+    await eachTyped({
+      cases: [["2.000", null], ["1.520,30", "1520.30"]],
+      field: () => vat.getByLabel("Bază"),
+      save: () => vat.getByRole("button", { name: "Salvează linii TVA" }).click(),
+      command: "set_fiscal_receipt_vat_lines",
+      read: (body) => {
+        assert.equal(body.lines[0].tva, "319.26");
+        return body.lines[0].baza;
+      },
+    });
+    await eventually(() => sql("SELECT l.baza || '|' || l.tva FROM fiscal_receipt_vat_lines l JOIN fiscal_receipts r ON r.id = l.receipt_id WHERE r.total = '1839.56'"), "1520.30|319.26");
+    assert.deepEqual(await forbiddenText("Z report"), []);
+    await page.keyboard.press("Escape");
+  });
+
+  test("a stock-taking count as typed, its day typed day first, its lines fitting 1024 px", async () => {
+    await ipc("record_stock_receipt", { input: { companyId, productId: cement, entryDate: "2026-11-10", qty: "2000", unitCost: "10.00" } });
+    await go("/inventory");
+    await page.getByTestId("inventory").waitFor({ timeout: limit(10_000) });
+    await page.getByRole("button", { name: "Sesiune nouă" }).click();
+    const dialog = page.getByTestId("inventory-new-dialog");
+    await typeDay(dialog.locator('input[name="referenceDate"]'));
+    await dialog.getByLabel("Anul fiscal").fill("2026");
+    const from = sent.length;
+    await dialog.getByRole("button", { name: "Creează sesiunea" }).click();
+    await eventually(() => sentTo("create_inventory_session", from).length, 1);
+    assert.equal(sentTo("create_inventory_session", from)[0].input.referenceDate, "2026-12-01");
+    const view = page.getByTestId("inventory-session");
+    await view.getByRole("button", { name: "Pre-completează din stoc" }).click();
+    const count = () => view.getByLabel("Cant. faptică Ciment Portland");
+    await count().waitFor({ timeout: limit(10_000) });
+    for (const [typed, expected] of TYPED) {
+      const before = sent.length;
+      await count().fill(typed);
+      await count().blur();
+      if (expected === null) {
+        await view.getByTestId("number-error").waitFor({ timeout: limit(5_000) });
+        await page.waitForTimeout(300);
+        assert.deepEqual(sentTo("update_inventory_line_faptic", before), [], `"${typed}" sent nothing`);
+      } else {
+        await eventually(() => sentTo("update_inventory_line_faptic", before).length > 0, true, { message: `"${typed}" was sent` });
+        assert.equal(sentTo("update_inventory_line_faptic", before)[0].input.qtyFaptic, expected);
+        await eventually(() => sql("SELECT qty_faptic FROM inventory_lines WHERE item_name = 'Ciment Portland'").replace(/0+$/, "").replace(/\.$/, ""), expected.replace(/0+$/, "").replace(/\.$/, ""));
+      }
+    }
+    // The count column and the cause column fit at 1024 px, the cause chosen or not.
+    await page.setViewportSize({ width: 1024, height: 800 });
+    await view.getByLabel("Cauza diferenței Ciment Portland").selectOption("imputabil");
+    await page.waitForTimeout(200);
+    assert.deepEqual(await page.evaluate(measureCuts, ".content"), []);
+    assert.equal(await page.evaluate(() => { const box = document.querySelector("[data-testid=inventory-lines]")?.parentElement; return box ? box.scrollWidth <= box.clientWidth + 1 : false; }), true, "no hidden columns");
+    await page.screenshot({ path: path.join(ARTIFACTS, "screens-inventory-session-1024.png") });
+    assert.deepEqual(await forbiddenText("stock-taking"), []);
+    await page.setViewportSize({ width: 1280, height: 800 });
+  });
+
+  test("a quote: its lines' quantities as typed, a refused one sends nothing, its day typed day first", async () => {
+    await go("/quotes");
+    await page.getByTestId("quotes-page").waitFor({ timeout: limit(10_000) });
+    const form = page.getByTestId("quotes-form");
+    const open = async () => {
+      if (await form.isVisible()) return;
+      await page.getByRole("button", { name: "Ofertă nouă" }).click();
+      await form.waitFor();
+      await typeDay(form.getByLabel("Data emiterii"));
+      await form.getByLabel("Descriere 1").fill("Ciment");
+      await form.getByLabel("Preț unitar 1").fill("0,125");
+    };
+    await eachTyped({
+      cases: TYPED.map(([typed, expected]) => [typed, expected === null ? null : String(Number(expected))]),
+      reopen: open,
+      field: () => form.getByLabel("Cant. 1"),
+      save: () => form.getByRole("button", { name: "Creează oferta" }).click(),
+      command: "create_quote",
+      closes: form,
+      read: (body) => {
+        assert.equal(body.args.issueDate, "2026-12-01");
+        // A price with three decimals is sent with them.
+        assert.equal(body.args.lines[0].unitPrice, 0.125);
+        return String(body.args.lines[0].quantity);
+      },
+    });
+    await form.waitFor({ state: "detached" });
+    await eventually(() => sql("SELECT quantity FROM quote_lines ORDER BY rowid").split("\n").map(Number), [1234.56, 0.125, 100]);
+    assert.deepEqual(await forbiddenText("quotes"), []);
+  });
+
+  test("a payment: its amount as typed, a refused one sends nothing, its day typed day first", async () => {
+    const alfa = sql(`SELECT id FROM contacts WHERE legal_name = 'Alfa Construcții SA' AND company_id = '${companyId}'`);
+    sql(
+      "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, currency, subtotal_amount, vat_amount, total_amount, status) VALUES " +
+        `('inv-scr-1', '${companyId}', '${alfa}', 'PLT', 1, 'PLT-0001', '2026-11-20', '2026-12-20', 'RON', '5000.00', '0', '5000.00', 'VALIDATED')`,
+    );
+    await go("/payments");
+    const row = page.locator('[data-testid=payment-row][data-number="PLT-0001"]');
+    await row.waitFor({ timeout: limit(10_000) });
+    const dialog = page.getByTestId("payment-dialog");
+    const open = async () => {
+      if (await dialog.isVisible()) return;
+      await row.getByRole("button", { name: "Adaugă plată" }).click();
+      await dialog.waitFor();
+      await typeDay(dialog.locator("input[type=date]").first());
+    };
+    await eachTyped({
+      // Two decimals at most for an amount: 0,125 is refused at the field.
+      cases: TYPED.map(([typed, expected]) => [typed, typed === "0,125" ? null : expected]),
+      reopen: open,
+      field: () => dialog.getByLabel(/^Suma \(/),
+      save: () => dialog.getByTestId("save-payment").click(),
+      command: "add_payment",
+      closes: dialog,
+      read: (body) => {
+        assert.equal(body.args.paidAt, "2026-12-01");
+        return body.args.amount;
+      },
+    });
+    await dialog.waitFor({ state: "detached" });
+    await eventually(() => sql("SELECT amount || '|' || paid_at FROM payments WHERE invoice_id = 'inv-scr-1' ORDER BY rowid"), "1234.56|2026-12-01\n100.00|2026-12-01");
+    assert.deepEqual(await forbiddenText("payments"), []);
+  });
+
+  test("the stock card: a receipt's quantity and cost as typed, a refused one sends nothing, its day typed day first", async () => {
+    await go("/products");
+    const product = page.getByTestId("product-row").filter({ hasText: "Ciment Portland" });
+    await product.waitFor({ timeout: limit(10_000) });
+    await product.getByRole("button", { name: "Gestiune (fișa de magazie)" }).click();
+    const card = page.getByTestId("stock-card");
+    await card.waitFor();
+    await typeDay(card.getByLabel("Data", { exact: true }));
+    await card.getByLabel("Cost unitar (lei)").fill("12,5");
+    await eachTyped({
+      field: () => card.getByLabel("Cantitate", { exact: true }),
+      save: () => card.getByRole("button", { name: "Înregistrează" }).click(),
+      command: "record_stock_receipt",
+      read: (body) => {
+        assert.equal(body.input.entryDate, "2026-12-01");
+        assert.equal(body.input.unitCost, "12.5");
+        // The fields are emptied after a saved receipt: the next case types them again.
+        return body.input.qty;
+      },
+      reopen: async () => {
+        if ((await card.getByLabel("Cost unitar (lei)").inputValue()) === "") await card.getByLabel("Cost unitar (lei)").fill("12,5");
+      },
+    });
+    await eventually(
+      () => sql(`SELECT qty FROM stock_ledger WHERE product_id = '${cement}' AND entry_date = '2026-12-01' ORDER BY rowid`).split("\n").map(Number),
+      [1234.56, 0.125, 100],
+    );
+    assert.deepEqual(await forbiddenText("stock card"), []);
   });
 
   test("the journal register names the documents by their numbers", async () => {

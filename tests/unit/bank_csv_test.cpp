@@ -74,8 +74,8 @@ TEST(BankCsv, GenericReaderColumnsAndRows) {
   EXPECT_EQ(amounts(st), "2024-03-01=-100.00 2024-03-04=50.00");
   ASSERT_EQ(st.warnings.size(), 3u);
   EXPECT_EQ(st.warnings[0], "CSV: 2 rând(uri) de preambul ignorate înainte de antetul coloanelor.");
-  EXPECT_EQ(st.warnings[1], "Row 4: unparseable date 'n/a' — skipped");
-  EXPECT_EQ(st.warnings[2], "Row 5: both debit and credit are zero/empty — skipped");
+  EXPECT_EQ(st.warnings[1], "Rândul 4: data „n/a” nu poate fi citită — rândul a fost omis");
+  EXPECT_EQ(st.warnings[2], "Rândul 5: debitul și creditul sunt zero sau goale — rândul a fost omis");
   const auto& t = st.transactions[0];
   EXPECT_EQ(t.value_date, "2024-03-02");
   EXPECT_EQ(t.reference, "Plata fact 42");
@@ -185,4 +185,53 @@ TEST(BankProfiles, Bt24RowsAndShortDescriptions) {
   EXPECT_EQ(st.transactions[1].counterparty_iban, "RO28 RNCB 0072 0498 7654 3210");
   EXPECT_EQ(st.transactions[1].reference, "a;b;c;ALFA SRL;RO28 RNCB 0072 0498 7654 3210");
   EXPECT_EQ(st.transactions[1].value_date, "2024-03-03");
+}
+
+TEST(BankCsv, TheSoldColumnGivesOpeningAndClosingInEitherOrder) {
+  struct Case {
+    const char* name;
+    const char* file;
+    const char* opening;
+    const char* closing;
+    std::optional<bool> adds_up;
+  };
+  for (const Case& k : std::initializer_list<Case>{
+           {"oldest first",
+            "Data;Descriere;Suma;Sold\n01.03.2024;Incasare FCT-7;250,00;1.250,00\n02.03.2024;Comision;-10,00;1.240,00\n"
+            "05.03.2024;Plata furnizor;-40,00;1.200,00\n",
+            "1000.00", "1200.00", true},
+           {"newest first",
+            "Data;Descriere;Suma;Sold\n05.03.2024;Plata furnizor;-40,00;1.200,00\n02.03.2024;Comision;-10,00;1.240,00\n"
+            "01.03.2024;Incasare FCT-7;250,00;1.250,00\n",
+            "1000.00", "1200.00", true},
+           {"one day, newest first",
+            "Data;Descriere;Suma;Sold\n01.03.2024;b;-10,00;1.240,00\n01.03.2024;a;250,00;1.250,00\n", "1000.00",
+            "1240.00", true},
+           {"balances that do not add up", "Data;Descriere;Suma;Sold\n01.03.2024;a;250,00;1.250,00\n02.03.2024;b;-10,00;1.100,00\n",
+            "1000.00", "1100.00", false},
+           {"no balance on the last line", "Data;Descriere;Suma;Sold\n01.03.2024;a;250,00;1.250,00\n02.03.2024;b;-10,00;\n", "0",
+            "0", std::nullopt},
+       }) {
+    const auto st = bank::parse_statement("CSV", k.file);
+    EXPECT_EQ(st.opening_balance.to_string(), k.opening) << k.name;
+    EXPECT_EQ(st.closing_balance.to_string(), k.closing) << k.name;
+    EXPECT_EQ(st.integrity_ok, k.adds_up) << k.name;
+    EXPECT_EQ(st.warnings.size(), k.adds_up == false ? 1u : 0u) << k.name;
+  }
+}
+
+TEST(BankCsv, TheFormatIsReadFromTheContent) {
+  struct Case {
+    const char* bytes;
+    const char* format;
+  };
+  for (const Case& k : std::initializer_list<Case>{
+           {"\xEF\xBB\xBF  <?xml version=\"1.0\"?><Document>", "CAMT053"},
+           {"<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\">", "CAMT053"},
+           {"{1:F01BTRLRO22AXXX}{4:\r\n:20:S1\r\n:25:RO49AAAA1B31007593840000\r\n:60F:C240101RON1000,00\r\n", "MT940"},
+           {":20:S1\n:25:X\n:28C:1\n:60F:C240101RON1000,00\n:61:2401010101C600,00NTRFNONREF\n", "MT940"},
+           {"Data;Descriere;Suma\n01.03.2024;:20: nu e MT940;5\n", "CSV"},
+           {"", "CSV"},
+       })
+    EXPECT_EQ(bank::detect_statement_format(k.bytes), k.format) << k.bytes;
 }

@@ -44,7 +44,7 @@ export function OnboardingWizard() {
   const [connected, setConnected] = useState(false);
   const [anafError, setAnafError] = useState<string | null>(null);
   const [series, setSeries] = useState("FAC");
-  const [nextNo, setNextNo] = useState("0001");
+  const nextNo = "0001";
   const [withYear, setWithYear] = useState(false);
   const [numberingError, setNumberingError] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
@@ -189,8 +189,6 @@ export function OnboardingWizard() {
             <NumberingStep
               series={series}
               setSeries={setSeries}
-              nextNo={nextNo}
-              setNextNo={setNextNo}
               withYear={withYear}
               setWithYear={setWithYear}
               year={year}

@@ -45,7 +45,14 @@ export function TopBar() {
   const unread = useUnreadCount();
   const [newOpen, setNewOpen] = useState(false);
   const [bellOpen, setBellOpen] = useState(false);
-  const [syncing, setSyncing] = useState(false);
+  const [syncing, setSyncingHere] = useState(false);
+  const setSpvSyncing = useAppStore((s) => s.setSpvSyncing);
+  const spvSyncRequests = useAppStore((s) => s.spvSyncRequests);
+  // One sync for the whole window: the received page's button asks this one to run.
+  const setSyncing = (on: boolean) => {
+    setSyncingHere(on);
+    setSpvSyncing(on);
+  };
   const [settling, setSettling] = useState(false);
   const running = useRef(false);
 
@@ -91,6 +98,14 @@ export function TopBar() {
 
   const syncReady = available("anaf_sync_spv");
   const syncHint = syncReady ? t("shell.topbar.syncSpv") : t(laterHint("anaf_sync_spv"));
+
+  const handledRequests = useRef(spvSyncRequests);
+  useEffect(() => {
+    if (spvSyncRequests === handledRequests.current) return;
+    handledRequests.current = spvSyncRequests;
+    void sync();
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [spvSyncRequests]);
 
   async function sync() {
     if (!syncReady) return;

@@ -1,6 +1,6 @@
 import { describe, expect, it, test } from "vitest";
 import i18n from "../i18n";
-import { datePlaceholder, formatDate, formatDateDots, formatDateLong, formatDateTime, formatMoney, formatNumber, formatPrice, monthNamesRo, parseAmount, parseDate, shortId } from "./format";
+import { datePlaceholder, formatDate, formatDateDots, formatDateLong, formatDateTime, formatMoney, formatNumber, formatPrice, formatQuantity, monthNamesRo, parseAmount, parseDate, shortId } from "./format";
 
 describe("amounts", () => {
   it.each([
@@ -142,5 +142,21 @@ describe("formatPrice", () => {
     [null, "0,00"],
   ])("%s is shown as %s", (value, shown) => {
     expect(formatPrice(value)).toBe(shown);
+  });
+});
+
+describe("formatQuantity", () => {
+  test.each([
+    ["3.5", "3,5"],
+    ["3.500000", "3,5"],
+    ["1250", "1.250"],
+    ["1234.56", "1.234,56"],
+    ["0.125", "0,125"],
+    ["2", "2"],
+    [3.5, "3,5"],
+    ["0.1234567", "0,123457"],
+    ["n/a", "n/a"],
+  ])("%s is shown as %s", (value, shown) => {
+    expect(formatQuantity(value)).toBe(shown);
   });
 });

@@ -51,6 +51,21 @@ export function formatPrice(value: unknown): string {
   return formatNumber(Number(text), Math.min(6, Math.max(2, fraction.length)));
 }
 
+/**
+ * A quantity as stored, in the Romanian form: the decimals it has (up to six), none when it is
+ * whole: "3,5", "1.250", "0,125". A text that is not a plain number is shown as it is.
+ */
+export function formatQuantity(value: unknown): string {
+  const text = typeof value === "number" ? (Number.isFinite(value) ? numberPlain(value) : "") : String(value ?? "").trim();
+  if (!/^-?\d+(\.\d+)?$/.test(text)) return text;
+  const fraction = (text.split(".")[1] ?? "").replace(/0+$/, "");
+  return formatNumber(Number(text), Math.min(6, fraction.length));
+}
+
+function numberPlain(value: number): string {
+  return Math.abs(value) < 1e21 ? value.toFixed(6).replace(/\.?0+$/, "") : String(value);
+}
+
 /** Today's calendar day on this machine's clock, YYYY-MM-DD (not UTC: before dawn UTC is still yesterday). */
 export function localToday(now: Date = new Date()): string {
   const pad = (n: number) => String(n).padStart(2, "0");

@@ -25,6 +25,12 @@ export type AppState = PersistedState & {
   narrowExpanded: boolean;
   commandOpen: boolean;
   selectedInvoiceId: string | null;
+  /** An SPV sync is running (the top bar's); any page's sync button waits for it (not kept). */
+  spvSyncing: boolean;
+  /** Grows by one each time a page asks for an SPV sync; the top bar runs it (not kept). */
+  spvSyncRequests: number;
+  setSpvSyncing: (syncing: boolean) => void;
+  requestSpvSync: () => void;
   setTheme: (theme: Theme) => void;
   setDensity: (density: Density) => void;
   toggleSidebar: () => void;
@@ -75,6 +81,10 @@ export const useAppStore = create<AppState>()(
       commandOpen: false,
       activeCompanyId: null,
       selectedInvoiceId: null,
+      spvSyncing: false,
+      spvSyncRequests: 0,
+      setSpvSyncing: (spvSyncing) => set({ spvSyncing }),
+      requestSpvSync: () => set((s) => ({ spvSyncRequests: s.spvSyncRequests + 1 })),
       setTheme: (theme) => set({ theme }),
       setDensity: (density) => {
         applyDensity(density);

@@ -5,9 +5,9 @@ import type { Form } from "./rules";
 
 export type SetFormField = <K extends keyof Form>(key: K, value: Form[K]) => void;
 
-type TextFieldProps = { form: Form; set: SetFormField; name: keyof Form; label: string; placeholder: string; maxLength?: number; upper?: boolean };
+type TextFieldProps = { form: Form; set: SetFormField; name: keyof Form; label: string; placeholder: string; maxLength?: number; upper?: boolean; onEnter?: () => void };
 
-export function TextField({ form, set, name, label, placeholder, maxLength, upper }: TextFieldProps) {
+export function TextField({ form, set, name, label, placeholder, maxLength, upper, onEnter }: TextFieldProps) {
   const { t } = useTranslation();
   return (
     <label className="field">
@@ -18,6 +18,11 @@ export function TextField({ form, set, name, label, placeholder, maxLength, uppe
         placeholder={placeholder}
         maxLength={maxLength}
         onChange={(e) => set(name, e.target.value as never)}
+        onKeyDown={(e) => {
+          if (e.key !== "Enter" || !onEnter) return;
+          e.preventDefault();
+          onEnter();
+        }}
       />
     </label>
   );

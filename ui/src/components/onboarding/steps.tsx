@@ -41,7 +41,7 @@ export function CompanyStep({ form, set, lookup, looking, lookupError, companyEr
       <h1>{t("onboarding.company.title")}</h1>
       <p className="lead">{t("onboarding.company.lead")}</p>
       <div className="row">
-        <TextField form={form} set={set} name="cui" label="onboarding.company.cuiLabel" placeholder="ex. RO12345678" />
+        <TextField form={form} set={set} name="cui" label="onboarding.company.cuiLabel" placeholder="ex. RO12345678" onEnter={looking ? undefined : onLookup} />
         <button type="button" className="btn" disabled={looking} onClick={onLookup}>
           <Icon name="lens" /> {looking ? t("onboarding.company.searching") : t("onboarding.company.searchAnaf")}
         </button>
@@ -139,8 +139,6 @@ export function SpvStep({ connected, authorizing, anafError, onConnect, onSkip }
 type NumberingProps = {
   series: string;
   setSeries: (series: string) => void;
-  nextNo: string;
-  setNextNo: (next: string) => void;
   withYear: boolean;
   setWithYear: (withYear: boolean) => void;
   year: number;
@@ -148,7 +146,7 @@ type NumberingProps = {
   numberingError: string | null;
 };
 
-export function NumberingStep({ series, setSeries, nextNo, setNextNo, withYear, setWithYear, year, preview, numberingError }: NumberingProps) {
+export function NumberingStep({ series, setSeries, withYear, setWithYear, year, preview, numberingError }: NumberingProps) {
   const { t } = useTranslation();
   return (
     <>
@@ -159,18 +157,11 @@ export function NumberingStep({ series, setSeries, nextNo, setNextNo, withYear, 
           <span>{t("onboarding.serie.serieLabel")}</span>
           <input className="input uppercase" value={series} onChange={(e) => setSeries(e.target.value)} />
         </label>
-        <label className="field">
+        {/* The numbering starts at 0001: a start number the program would not keep is not asked for. */}
+        <div className="field">
           <span>{t("onboarding.serie.nextNoLabel")}</span>
-          <input
-            className="input"
-            value={nextNo}
-            onChange={(e) => setNextNo(e.target.value)}
-            onBlur={() => {
-              const v = nextNo.trim();
-              if (v !== "" && v !== "0001") notify.info(t("onboarding.notify.customStartNo"));
-            }}
-          />
-        </label>
+          <span className="mono py-2" data-testid="onboarding-first-number">0001</span>
+        </div>
       </div>
       <div className="field">
         <span>{t("onboarding.serie.yearLabel")}</span>

@@ -118,7 +118,7 @@ export type MatchSuggestion = {
   partnerName: string | null;
   outstanding: string;
   direction: "issued" | "received";
-  confidence: "HIGH" | "LOW";
+  confidence: "EXACT" | "HIGH" | "LOW";
 };
 export type BankTransaction = {
   id: string;

@@ -18,8 +18,9 @@ import { MAX_STATEMENT_BYTES } from "./bankRules";
 import { StatementPanel } from "./StatementPanel";
 import { shortDate, type Opened, EmptyRow } from "./bankImportParts";
 
-type Format = "MT940" | "CAMT053" | "CSV";
-const FORMATS: Format[] = ["MT940", "CAMT053", "CSV"];
+// "AUTO": the backend reads the format from the file's content; a chosen one overrides it.
+type Format = "AUTO" | "MT940" | "CAMT053" | "CSV";
+const FORMATS: Format[] = ["AUTO", "MT940", "CAMT053", "CSV"];
 export function BankImportScreen() {
   const { t } = useTranslation();
   const companyId = useAppStore((s) => s.activeCompanyId);
@@ -36,7 +37,7 @@ export function BankImportScreen() {
 function ImportPage({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
   const companyName = useCompanyName(companyId);
-  const [format, setFormat] = useState<Format>("MT940");
+  const [format, setFormat] = useState<Format>("AUTO");
   const [importing, setImporting] = useState(false);
   const [statements, setStatements] = useState<BankStatement[]>([]);
   const [loading, setLoading] = useState(true);

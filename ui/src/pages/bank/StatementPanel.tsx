@@ -35,7 +35,7 @@ export function StatementCard({ opened }: { opened: Opened }) {
         {cell(
           t("bankImport.integrity"),
           opened.integrityOk === null || opened.integrityOk === undefined ? (
-            "N/A"
+            t("bankImport.integrityNone")
           ) : opened.integrityOk ? (
             <span className="text-(--accent-green)">✓ OK</span>
           ) : (
@@ -180,7 +180,7 @@ export function TransactionRow({ line, companyId, onChanged }: { line: BankTrans
             <Chip kind={STATUS_CHIP[line.status] ?? "sent"}>{statusText}</Chip>
             {line.status === "UNMATCHED" && line.suggestions.length > 0 && (
               <span className="text-[12px] text-(--accent)">
-                {line.suggestions.length} {t("bankImport.suggestions")}
+                {t("bankImport.suggestions", { count: line.suggestions.length })}
               </span>
             )}
             {line.status === "MATCHED" && (
@@ -207,7 +207,7 @@ export function TransactionRow({ line, companyId, onChanged }: { line: BankTrans
               <div className="gap-2 flex flex-col">
                 <span className="text-[12.5px] font-semibold">{t("bankImport.suggestTitle")}</span>
                 {line.suggestions.map((s) => {
-                  const high = s.confidence === "HIGH";
+                  const high = s.confidence === "HIGH" || s.confidence === "EXACT";
                   return (
                     <div
                       key={s.invoiceId}
@@ -220,7 +220,7 @@ export function TransactionRow({ line, companyId, onChanged }: { line: BankTrans
                       <span className="mono font-semibold">{s.invoiceNumber ?? t("bankImport.noNumber")}</span>
                       {s.partnerName && <span>{s.partnerName}</span>}
                       <span className="tabular-nums">{formatMoney(s.outstanding)}</span>
-                      <span className={`text-[11px] font-bold ${high ? "text-(--accent)" : "text-(--text-dim)"}`}>{t(high ? "bankImport.confidenceHigh" : "bankImport.confidenceLow")}</span>
+                      <span className={`text-[11px] font-bold ${high ? "text-(--accent)" : "text-(--text-dim)"}`}>{t(s.confidence === "EXACT" ? "bankImport.confidenceExact" : high ? "bankImport.confidenceHigh" : "bankImport.confidenceLow")}</span>
                       <button type="button" className="btn primary small ml-auto" disabled={busy} onClick={() => void confirm(s)} data-testid="bank-confirm">
                         {t("bankImport.confirm")}
                       </button>

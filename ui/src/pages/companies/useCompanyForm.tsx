@@ -33,7 +33,7 @@ export function useCompanyForm(initial: CompanyForm, mode: "create" | "edit") {
         <span className="relative flex-1 flex min-w-0">
         <input
           id={`company-${key}`}
-          className={`input${MONO.includes(key) ? " mono" : ""} ${key === "invoiceSeries" ? "uppercase" : ""} ${problem ? "border-(--vr-error)" : ""} ${options.disabled ? "bg-(--fill)" : ""} ${options.disabled ? "text-(--text-muted)" : ""}`}
+          className={`input${MONO.includes(key) ? " mono" : ""} ${key === "invoiceSeries" ? "uppercase" : ""} ${problem ? "border-(--vr-error)" : ""} ${options.disabled ? "bg-(--fill)" : ""} ${options.disabled ? "text-(--text-muted)" : ""} ${options.inside ? "pr-8" : ""}`}
           type={options.type ?? "text"}
           value={form[key]}
           disabled={options.disabled}

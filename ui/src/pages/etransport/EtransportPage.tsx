@@ -17,6 +17,7 @@ import { useAppStore } from "../../lib/store";
 import { showXmlText } from "../../lib/xmlViewer";
 import {
   buildDeclaration,
+  ETR_COUNTIES,
   ETRANSPORT_DOCUMENT_TYPES,
   ETRANSPORT_OPERATION_CODES,
   formatUnixDate,
@@ -192,13 +193,14 @@ function EtransportScreen({ companyId }: { companyId: string }) {
             {t("etransport.form.add")}
           </button>
         </div>
+        {/* Each line in two rows of four: the purpose's name and the figures fit 1024 px. */}
         {form.goods.map((g, i) => (
-          <div key={i} className="gap-2 grid grid-cols-[2fr_1fr_1fr_1fr_0.8fr_1fr_1fr_1fr_auto] items-end mb-2" data-testid="et-good">
-            <input className={input} placeholder={t("etransport.form.goodName")} aria-label={t("etransport.form.goodName")}
+          <div key={i} className="gap-2 grid grid-cols-[repeat(4,minmax(0,1fr))_auto] items-end mb-2" data-testid="et-good">
+            <input className={`${input} col-span-2`} placeholder={t("etransport.form.goodName")} aria-label={t("etransport.form.goodName")}
               value={g.denumireMarfa} onChange={(e) => setGood(i, { denumireMarfa: e.target.value })} />
             <input className={input} placeholder={t("etransport.form.ncCode")} aria-label={t("etransport.form.ncCode")}
               value={g.codTarifar} onChange={(e) => setGood(i, { codTarifar: e.target.value.trim() })} />
-            <select className={input} aria-label={t("etransport.form.purpose")} value={g.codScopOperatiune}
+            <select className={`${input} col-span-2`} aria-label={t("etransport.form.purpose")} value={g.codScopOperatiune}
               onChange={(e) => setGood(i, { codScopOperatiune: e.target.value })}>
               {purposesFor(form.op).map((p) => (
                 <option key={p} value={p}>
@@ -263,13 +265,13 @@ function EtransportScreen({ companyId }: { companyId: string }) {
           </Field>
           <span />
           <Field text={t("etransport.form.startCounty")}>
-            <input className={input} inputMode="numeric" value={form.startCounty} onChange={(e) => set({ startCounty: e.target.value })} data-testid="et-start-county" />
+            <CountySelect className={input} value={form.startCounty} onChange={(v) => set({ startCounty: v })} testId="et-start-county" />
           </Field>
           <Field text={t("etransport.form.startCity")}>
             <input className={input} value={form.startCity} onChange={(e) => set({ startCity: e.target.value })} data-testid="et-start-city" />
           </Field>
           <Field text={t("etransport.form.endCounty")}>
-            <input className={input} inputMode="numeric" value={form.endCounty} onChange={(e) => set({ endCounty: e.target.value })} data-testid="et-end-county" />
+            <CountySelect className={input} value={form.endCounty} onChange={(v) => set({ endCounty: v })} testId="et-end-county" />
           </Field>
           <Field text={t("etransport.form.endCity")}>
             <input className={input} value={form.endCity} onChange={(e) => set({ endCity: e.target.value })} data-testid="et-end-city" />
@@ -446,5 +448,20 @@ function Register({ rows }: { rows: EtransportDeclarationRow[] }) {
         </table>
       )}
     </div>
+  );
+}
+
+/** The county picked by name from the app's county list; the form keeps the declaration's code. */
+function CountySelect({ className, value, onChange, testId }: { className: string; value: string; onChange: (code: string) => void; testId: string }) {
+  const { t } = useTranslation();
+  return (
+    <select className={className} value={value} onChange={(e) => onChange(e.target.value)} data-testid={testId}>
+      <option value="">{t("etransport.form.pickCounty")}</option>
+      {ETR_COUNTIES.map((c) => (
+        <option key={c.code} value={String(c.code)}>
+          {c.name}
+        </option>
+      ))}
+    </select>
   );
 }

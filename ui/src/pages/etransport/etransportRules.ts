@@ -2,6 +2,7 @@
 // form, the preview's file name, the register's dates, initials and status chips.
 
 import type { EtransportDeclaration, EtransportDeclarationRow } from "../../lib/api/anaf";
+import { RO_COUNTIES } from "../../lib/codeLists";
 
 export const ETRANSPORT_OPERATION_CODES = ["10", "12", "14", "20", "22", "24", "30", "40", "50", "60", "70"] as const;
 export const ETRANSPORT_DOCUMENT_TYPES = ["10", "20", "30", "9999"] as const;
@@ -105,6 +106,22 @@ function optionalAmount(plain: string): number | null {
   const n = Number(plain);
   return plain.trim() === "" || !Number.isFinite(n) ? null : n;
 }
+// The county codes of the declaration (the authority's codJudet list), by the ISO code of
+// the app's county list: the form offers the counties by name and sends their number.
+const ETR_COUNTY_NUMBER: Record<string, number> = {
+  "RO-AB": 1, "RO-AR": 2, "RO-AG": 3, "RO-BC": 4, "RO-BH": 5, "RO-BN": 6, "RO-BT": 7, "RO-BV": 8, "RO-BR": 9, "RO-BZ": 10,
+  "RO-CS": 11, "RO-CJ": 12, "RO-CT": 13, "RO-CV": 14, "RO-DB": 15, "RO-DJ": 16, "RO-GL": 17, "RO-GJ": 18, "RO-HR": 19,
+  "RO-HD": 20, "RO-IL": 21, "RO-IS": 22, "RO-IF": 23, "RO-MM": 24, "RO-MH": 25, "RO-MS": 26, "RO-NT": 27, "RO-OT": 28,
+  "RO-PH": 29, "RO-SM": 30, "RO-SJ": 31, "RO-SB": 32, "RO-SV": 33, "RO-TR": 34, "RO-TM": 35, "RO-TL": 36, "RO-VS": 37,
+  "RO-VL": 38, "RO-VN": 39, "RO-B": 40, "RO-CL": 51, "RO-GR": 52,
+};
+
+/** The counties the form offers: name and the declaration's code, in the app list's order. */
+export const ETR_COUNTIES: readonly { code: number; name: string }[] = RO_COUNTIES.filter((c) => c.code in ETR_COUNTY_NUMBER).map((c) => ({
+  code: ETR_COUNTY_NUMBER[c.code],
+  name: c.name,
+}));
+
 /** A county code: the whole number typed, else null. */
 export function countyCode(text: string): number | null {
   const t = text.trim();

@@ -51,7 +51,7 @@ function ReceiptList({ companyId }: { companyId: string }) {
     <section className="page" data-testid="fiscal-receipts">
       <ListHead
         title={t("fiscalReceipts.title")}
-        subtitle={<ListSubtitle text={t(rows.length === 1 ? "fiscalReceipts.subtitleOne" : "fiscalReceipts.subtitleMany", { count: rows.length })} companyName={company} />}
+        subtitle={<ListSubtitle text={t("fiscalReceipts.subtitle", { count: rows.length })} companyName={company} />}
       >
         <button type="button" className="btn primary" onClick={() => setCreating(true)}>
           <Icon name="plus" />
@@ -69,7 +69,7 @@ function ReceiptList({ companyId }: { companyId: string }) {
               <div className="text-(--text-dim)">{t("fiscalReceipts.emptyHint")}</div>
             </div>
           ) : (
-            <ScrollTable className="w-full border-collapse min-w-[900px]">
+            <ScrollTable className="w-full border-collapse min-w-[840px]">
               <thead>
                 <tr>
                   <th className={`${th} w-[130px]`}>{t("fiscalReceipts.col.date")}</th>

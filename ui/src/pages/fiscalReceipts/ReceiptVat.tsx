@@ -4,10 +4,11 @@ import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
+import { NumberInput } from "../../components/NumberInput";
 import { IconButton } from "../../components/ListParts";
 import { api } from "../../lib/api";
 import type { FiscalReceiptDetail, VatLineInput } from "../../lib/api/fiscalReceiptTypes";
-import { formatMoney, formatNumber, parseAmount } from "../../lib/format";
+import { formatMoney, formatNumber } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
 import { Chip } from "../../components/parts";
@@ -20,11 +21,14 @@ export function VatEditor({ companyId, detail }: { companyId: string; detail: Fi
   const draft = detail.receipt.status === "DRAFT";
   const rates = useQuery({ queryKey: ["vatRates", "active"], queryFn: () => api.vatRates.list(true) });
   const active = (rates.data ?? []) as VatRate[];
-  const [lines, setLines] = useState<VatLineInput[]>(() =>
+  // A field's value is null while it holds a text it refuses: the lines are then not saved.
+  type Line = Omit<VatLineInput, "baza" | "tva"> & { baza: string | null; tva: string | null };
+  const [tried, setTried] = useState(false);
+  const [lines, setLines] = useState<Line[]>(() =>
     detail.vatLines.map((l) => ({ vatCategory: l.vatCategory, rate: l.rate, baza: l.baza, tva: l.tva })),
   );
   const save = useMutation({
-    mutationFn: () => api.fiscalReceipts.setVatLines(detail.receipt.id, companyId, lines),
+    mutationFn: () => api.fiscalReceipts.setVatLines(detail.receipt.id, companyId, lines.map((l) => ({ ...l, baza: l.baza || "0", tva: l.tva || "0" }))),
     onSuccess: () => {
       void qc.invalidateQueries({ queryKey: listKey(companyId) });
       notify.success(t("fiscalReceipts.notify.vatSaved"));
@@ -32,7 +36,8 @@ export function VatEditor({ companyId, detail }: { companyId: string; detail: Fi
     onError: (e) => notify.error(errorText(e, t("fiscalReceipts.notify.vatError"))),
   });
   const matches = vatSumMatches(lines, detail.receipt.total);
-  const set = (i: number, patch: Partial<VatLineInput>) => setLines((ls) => ls.map((l, j) => (j === i ? { ...l, ...patch } : l)));
+  const refused = lines.some((l) => l.baza === null || l.tva === null);
+  const set = (i: number, patch: Partial<Line>) => setLines((ls) => ls.map((l, j) => (j === i ? { ...l, ...patch } : l)));
   const addLine = () => setLines((ls) => [...ls, { vatCategory: "S", rate: active[0]?.rate ?? "21", baza: "0.00", tva: "0.00" }]);
   return (
     <section data-testid="fiscal-vat">
@@ -72,12 +77,12 @@ export function VatEditor({ companyId, detail }: { companyId: string; detail: Fi
                     </select>
                   </td>
                   <td className={td}>
-                    <input className="input w-full text-right" inputMode="decimal" aria-label={t("fiscalReceipts.vat.baza")} disabled={!draft} value={l.baza} onChange={(e) => set(i, { baza: e.target.value })} />
+                    <NumberInput className="input w-full text-right" aria-label={t("fiscalReceipts.vat.baza")} disabled={!draft} value={l.baza} minDecimals={2} maxDecimals={2} showError={tried} onChange={(v) => set(i, { baza: v })} />
                   </td>
                   <td className={td}>
-                    <input className="input w-full text-right" inputMode="decimal" aria-label={t("fiscalReceipts.vat.tva")} disabled={!draft} value={l.tva} onChange={(e) => set(i, { tva: e.target.value })} />
+                    <NumberInput className="input w-full text-right" aria-label={t("fiscalReceipts.vat.tva")} disabled={!draft} value={l.tva} minDecimals={2} maxDecimals={2} showError={tried} onChange={(v) => set(i, { tva: v })} />
                   </td>
-                  <td className={`${td} ${numCell}`}>{formatNumber(parseAmount(l.baza) + parseAmount(l.tva), 2)}</td>
+                  <td className={`${td} ${numCell}`}>{l.baza === null || l.tva === null ? "—" : formatNumber(vatSum([l]), 2)}</td>
                   {draft && (
                     <td className={td}>
                       <IconButton small className="text-(--danger)" label={t("fiscalReceipts.vat.remove")} onClick={() => setLines((ls) => ls.filter((_, j) => j !== i))}>
@@ -94,8 +99,8 @@ export function VatEditor({ companyId, detail }: { companyId: string; detail: Fi
           <div className="px-2.5 py-2 gap-3 flex items-center text-[12.5px]">
             {lines.length > 0 && (
               <span className="tabular-nums">
-                {t("fiscalReceipts.vat.sum", { sum: formatNumber(vatSum(lines), 2) })}{" "}
-                {matches ? (
+                {t("fiscalReceipts.vat.sum", { sum: refused ? "—" : formatNumber(vatSum(lines), 2) })}{" "}
+                {refused ? null : matches ? (
                   <span className="text-(--accent-green)">✓</span>
                 ) : (
                   <span className="text-(--danger)">{t("fiscalReceipts.vat.mismatch", { total: formatMoney(detail.receipt.total) })}</span>
@@ -103,7 +108,16 @@ export function VatEditor({ companyId, detail }: { companyId: string; detail: Fi
               </span>
             )}
             {draft && (
-              <button type="button" className="btn primary ml-auto" disabled={save.isPending || !matches} onClick={() => save.mutate()}>
+              <button
+                type="button"
+                className="btn primary ml-auto"
+                disabled={save.isPending || (!matches && !refused)}
+                onClick={() => {
+                  // A refused figure shows its message and nothing is sent.
+                  setTried(true);
+                  if (!refused && matches) save.mutate();
+                }}
+              >
                 {save.isPending ? t("fiscalReceipts.saving") : t("fiscalReceipts.vat.save")}
               </button>
             )}
@@ -180,7 +194,7 @@ export function LinkedInvoices({ companyId, detail }: { companyId: string; detai
                     <td className={td}>
                       {link ? (
                         <span className="badge-dedup">
-                          <Chip kind="sent">{link.payMeans}</Chip>
+                          <Chip kind="sent">{t(link.payMeans === "CARD" ? "fiscalReceipts.links.card" : "fiscalReceipts.links.cash")}</Chip>
                         </span>
                       ) : (
                         draft && (

@@ -22,4 +22,12 @@ describe("Z report rules", () => {
     expect(vatSumMatches([{ baza: "100.00", tva: "21.02" }], "121.00")).toBe(false);
     expect(directRevenue("121.00", [{ amount: "130.00" }])).toBeCloseTo(-9);
   });
+  it("sums the VAT lines as their fields read them, and never matches while one is refused", () => {
+    // Exact: three lines of 0,10 + 0,00 make 0,30, not 0,30000000000000004.
+    const tenth = { baza: "0.10", tva: "0" };
+    expect(vatSumMatches([tenth, tenth, tenth], "0.30")).toBe(true);
+    expect(vatSumMatches([{ baza: "1210.50", tva: "" }, { baza: "605", tva: "0" }], "1815.50")).toBe(true);
+    expect(vatSumMatches([{ baza: null, tva: "21.00" }], "21.00")).toBe(false);
+    expect(vatSumMatches([{ baza: "100.00", tva: null }], "100.00")).toBe(false);
+  });
 });

@@ -1,6 +1,6 @@
 // The pure rules of the Z report page: dates, sums, the print document.
 
-import { add, decToText, parseDec, round, ZERO } from "../../lib/decimal";
+import { add, compare, decToNumber, decToText, mul, parseDec, round, ZERO } from "../../lib/decimal";
 import { formatDate, formatMoney, formatNumber, parseAmount } from "../../lib/format";
 
 /** 2026-03-05 → "05.03.2026", the one date form of the product; empty → "—". */
@@ -31,12 +31,35 @@ export function wholeOr(text: string, fallback: number, min: number): number {
   return Number.isNaN(n) || n < min ? fallback : n;
 }
 
-export function vatSum(lines: { baza: string; tva: string }[]): number {
-  return lines.reduce((s, l) => s + parseAmount(l.baza) + parseAmount(l.tva), 0);
+/** Plain decimal text, "" (0) or null (a refused field) as an exact decimal; null stays null. */
+function decOf(value: string | null): ReturnType<typeof parseDec> | null {
+  if (value === null) return null;
+  return parseDec(value.trim() === "" ? "0" : value.trim());
 }
 
-export function vatSumMatches(lines: { baza: string; tva: string }[], total: string): boolean {
-  return Math.abs(vatSum(lines) - parseAmount(total)) <= 0.01 + 1e-9;
+/** Σ(base + VAT) of the report's VAT lines, exact, as read by their fields; null while one holds a refused value. */
+export function vatSumExact(lines: { baza: string | null; tva: string | null }[]): ReturnType<typeof parseDec> | null {
+  let sum = ZERO;
+  for (const l of lines) {
+    const b = decOf(l.baza);
+    const v = decOf(l.tva);
+    if (b === null || v === null) return null;
+    sum = add(sum, add(b, v));
+  }
+  return sum;
+}
+
+export function vatSum(lines: { baza: string | null; tva: string | null }[]): number {
+  const sum = vatSumExact(lines);
+  return sum === null ? Number.NaN : decToNumber(sum);
+}
+
+/** Whether the VAT lines add up to the report's total, within a ban; never while a field is refused. */
+export function vatSumMatches(lines: { baza: string | null; tva: string | null }[], total: string): boolean {
+  const sum = vatSumExact(lines);
+  if (sum === null) return false;
+  const gap = add(sum, mul(parseDec(total), parseDec("-1")));
+  return compare(gap, parseDec("0.01")) <= 0 && compare(gap, parseDec("-0.01")) >= 0;
 }
 
 /** Sales of the report that no linked invoice covers. */
@@ -98,7 +121,7 @@ export function fillPrintDocument(doc: Document, d: PrintData): void {
   };
   body.append(
     table(
-      d.lines.map((l) => [`${l.rate}%`, l.baza, l.tva, (parseAmount(l.baza) + parseAmount(l.tva)).toFixed(2)]),
+      d.lines.map((l) => [`${l.rate}%`, formatMoney(l.baza), formatMoney(l.tva), formatMoney(decToText(round(add(parseDec(l.baza), parseDec(l.tva)), 2)))]),
       ["Cotă TVA", "Bază", "TVA", "Total"],
     ),
   );

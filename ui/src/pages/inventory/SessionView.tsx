@@ -13,6 +13,9 @@ import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
 import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
 import { columnSum, DIFF_CAUSES, quantityOnBlur } from "./inventoryRules";
+
+const thWrap = th.replace("whitespace-nowrap", "whitespace-normal");
+const thNumWrap = thNum.replace("whitespace-nowrap", "whitespace-normal");
 import { sessionsKey, linesKey, qty3, StatusPill, DiffCell } from "./inventoryParts";
 
 export function SessionView(props: { companyId: string; session: InventorySession; onBack: () => void }) {
@@ -112,19 +115,20 @@ export function SessionView(props: { companyId: string; session: InventorySessio
         <div className="card p-6 text-center text-[13px] text-(--text-dim)">{t("inventory.noLines")}</div>
       ) : (
         <div className="card p-0">
-          <ScrollTable className="w-full border-collapse min-w-[1100px]" testId="inventory-lines">
+          {/* Fits 1024 px: the headers wrap rather than push the cause column out of sight. */}
+          <ScrollTable className="w-full border-collapse" testId="inventory-lines">
             <thead>
               <tr>
                 <th className={th}>{t("inventory.table.account")}</th>
-                <th className={th}>{t("inventory.table.itemName")}</th>
+                <th className={thWrap}>{t("inventory.table.itemName")}</th>
                 <th className={th}>{t("inventory.table.um")}</th>
-                <th className={thNum}>{t("inventory.table.qtyScriptic")}</th>
-                <th className={thNum}>{t("inventory.table.qtyFaptic")}</th>
-                <th className={thNum}>{t("inventory.table.unitPrice")}</th>
-                <th className={thNum}>{t("inventory.table.valueContabila")}</th>
-                <th className={thNum}>{t("inventory.table.valueInventar")}</th>
-                <th className={thNum}>{t("inventory.table.diffValue")}</th>
-                <th className={th}>{t("inventory.table.diffCause")}</th>
+                <th className={thNumWrap}>{t("inventory.table.qtyScriptic")}</th>
+                <th className={thNumWrap}>{t("inventory.table.qtyFaptic")}</th>
+                <th className={thNumWrap}>{t("inventory.table.unitPrice")}</th>
+                <th className={thNumWrap}>{t("inventory.table.valueContabila")}</th>
+                <th className={thNumWrap}>{t("inventory.table.valueInventar")}</th>
+                <th className={thNumWrap}>{t("inventory.table.diffValue")}</th>
+                <th className={thWrap}>{t("inventory.table.diffCause")}</th>
               </tr>
             </thead>
             <tbody>
@@ -139,7 +143,7 @@ export function SessionView(props: { companyId: string; session: InventorySessio
                       qty3(l.qtyFaptic)
                     ) : (
                       <NumberInput
-                        className="input w-[96px] h-7 text-right"
+                        className="input w-[92px] h-7 text-right"
                         minDecimals={3}
                         aria-label={`${t("inventory.table.qtyFaptic")} ${l.itemName}`}
                         value={typed[l.id] ?? l.qtyFaptic}
@@ -164,7 +168,7 @@ export function SessionView(props: { companyId: string; session: InventorySessio
                       l.diffCause ? t(`inventory.diffCause.${l.diffCause}`, { defaultValue: l.diffCause }) : "—"
                     ) : (
                       <select
-                        className="input h-7"
+                        className="input h-7 w-full min-w-[160px]"
                         aria-label={`${t("inventory.table.diffCause")} ${l.itemName}`}
                         value={causeOf(l)}
                         onChange={(e) => {

@@ -13,6 +13,7 @@ import {
   rateOptions,
   ronEquivalent,
   rederive,
+  unreadableLine,
   vatCategoryFor,
   withCategory,
   withRate,
@@ -207,7 +208,10 @@ describe("warnings and checks", () => {
       { key: "priceUnreadable", n: 2 },
     ]);
     expect(editPageLineProblem(lines)).toEqual({ key: "quantityUnreadable", n: 1 });
-    expect(editPageLineProblem([line(1, 1, 21), line(1, Number.NaN, 21)])).toEqual({ key: "priceUnreadable", n: 2 });
+    expect(editPageLineProblem([line(1, 1, 21), line(1, Number.NaN, 21)])).toEqual({ key: "priceUnreadable", n: 2 });    // The orders, quotes and recurring templates stop on the same refusal, the box marked.
+    expect(unreadableLine(lines)).toEqual({ problem: { key: "quantityUnreadable", n: 1 }, mark: { line: 1, field: "quantity" } });
+    expect(unreadableLine([line(1, 1, 21), line(1, Number.NaN, 21)])?.mark).toEqual({ line: 2, field: "unitPrice" });
+    expect(unreadableLine([line(2, 0, 21)])).toBeNull();
   });
 
   test("the amount in lei is worked out from the exact rate text, and not at all from a refused rate", () => {

@@ -369,6 +369,20 @@ const PROBLEM_FIELDS: Record<string, LineField> = {
   rateInvalid: "vatRate",
 };
 
+/**
+ * The first line whose quantity or price box holds a text it refuses (read as NaN), as the
+ * problem to say and the box to mark: a figure that reads two ways or not at all is never
+ * sent as 0. Null when every figure was read.
+ */
+export function unreadableLine(lines: readonly { quantity: number; unitPrice: number }[]): { problem: Problem; mark: LineMark } | null {
+  for (const [index, line] of lines.entries()) {
+    const n = index + 1;
+    if (!Number.isFinite(line.quantity)) return { problem: { key: "quantityUnreadable", n }, mark: { line: n, field: "quantity" } };
+    if (!Number.isFinite(line.unitPrice)) return { problem: { key: "priceUnreadable", n }, mark: { line: n, field: "unitPrice" } };
+  }
+  return null;
+}
+
 /** The lines and boxes the page's own checks refused, in order, the first one to be focused. */
 export function problemMarks(problems: readonly Problem[]): LineMark[] {
   return problems.filter((p) => p.n !== undefined).map((p) => ({ line: p.n!, field: PROBLEM_FIELDS[p.key] ?? null }));

@@ -5,7 +5,7 @@ import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
-import { formatDate, formatMoney, formatNumber, parseAmount } from "../../lib/format";
+import { formatDate, formatMoney, formatNumber, formatQuantity } from "../../lib/format";
 import { listNumber } from "../received/receivedLogic";
 import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
@@ -158,7 +158,7 @@ export function NirDetailView(props: { companyId: string; id: string; locations:
                     {l.denumire}
                   </td>
                   <td className={cell}>{l.um ?? ""}</td>
-                  <td className={`${cell} ${numCell}`}>{formatNumber(parseAmount(l.qty), 4)}</td>
+                  <td className={`${cell} ${numCell}`}>{formatQuantity(l.qty)}</td>
                   <td className={`${cell} ${numCell}`}>{formatMoney(l.unitCost)}</td>
                   <td className={`${cell} ${numCell}`}>{formatMoney(l.valueCost)}</td>
                   <td className={`${cell} ${numCell}`}>{l.vatRate}%</td>

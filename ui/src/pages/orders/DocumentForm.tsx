@@ -15,6 +15,7 @@ import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { useClosingAnimation } from "../../lib/useClosingAnimation";
 import { LineItemsEditor } from "../invoices/LineItemsEditor";
+import { unreadableLine, type LineMark } from "../invoices/lineRules";
 import type { EditorLine } from "../invoices/lineRules";
 import { editorLine, firstLine, lineToSend, orEmpty, todayLocal, type DocKind, type DocRow } from "./documentRules";
 
@@ -33,6 +34,7 @@ export function DocumentForm(props: { kind: DocKind; companyId: string; editing:
   const [docKind, setDocKind] = useState<string>(asQuote?.kind ?? "quote");
   const [contactId, setContactId] = useState<string>(editing?.contactId ?? "");
   const [date, setDate] = useState<string>(editing ? (quotes ? asQuote!.issueDate : asOrder!.orderDate) : todayLocal());
+  const [marks, setMarks] = useState<LineMark[]>([]);
   const [second, setSecond] = useState<string>((quotes ? asQuote?.validUntil : asOrder?.expectedDelivery) ?? "");
   const [series, setSeries] = useState<string>(editing?.series ?? "");
   const [currency, setCurrency] = useState<string>(editing?.currency ?? "RON");
@@ -90,6 +92,13 @@ export function DocumentForm(props: { kind: DocKind; companyId: string; editing:
 
   const submit = () => {
     if (saving) return;
+    // A quantity or price its box refuses stops the save at that box; nothing is sent.
+    const unread = unreadableLine(lines);
+    setMarks(unread ? [unread.mark] : []);
+    if (unread) {
+      notify.error(t(`invoices.check.${unread.problem.key}`, { n: unread.problem.n }));
+      return;
+    }
     if (!date) {
       notify.error(t(`${kind}.form.needDate`));
       return;
@@ -192,7 +201,7 @@ export function DocumentForm(props: { kind: DocKind; companyId: string; editing:
           </div>
           <div className="gap-1.5 flex flex-col">
             <h3 className="m-0 text-[13px] font-semibold">{t(`${kind}.form.lines`)}</h3>
-            <LineItemsEditor lines={lines} onChange={setLines} companyId={companyId} currency={currency} issueDate={date} showTotals />
+            <LineItemsEditor lines={lines} onChange={setLines} companyId={companyId} currency={currency} issueDate={date} showTotals marks={marks} />
           </div>
           <label className={label}>
             <span>{t(`${kind}.form.notes`)}</span>

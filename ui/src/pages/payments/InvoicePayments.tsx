@@ -12,6 +12,7 @@ import { NumberInput } from "../../components/NumberInput";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
 import type { Invoice } from "../../lib/api/invoices";
+import { confirmAction } from "../../lib/shell";
 import { errorText, notify } from "../../lib/invoke";
 import { formatDate, formatMoney } from "../../lib/format";
 import { queryKeys } from "../../lib/queryKeys";
@@ -91,7 +92,10 @@ export function InvoicePaymentsCard({ invoice, companyId }: { invoice: Invoice; 
               title={t("payments.panel.delete")}
               aria-label={t("payments.panel.delete")}
               disabled={remove.isPending}
-              onClick={() => remove.mutate(p.id)}
+              onClick={async () => {
+                      // A payment deleted takes its journal with it: asked first.
+                      if (await confirmAction(t("payments.confirmDelete", { amount: formatMoney(p.amount) }), { kind: "warning" })) remove.mutate(p.id);
+                    }}
             >
               <Trash2 size={14} strokeWidth={1.75} aria-hidden="true" />
             </button>
@@ -145,7 +149,10 @@ function RecordPaymentDialog(props: { invoice: Invoice; companyId: string; custo
     onError: (error) => notify.error(errorText(error, t("payments.panel.addError"))),
   });
   const bani = scaled(amount, 2);
-  const canSave = !save.isPending && amount !== "" && form.paidAt !== "";
+  // A figure its field refuses is kept apart from an empty one: it stops the save, with its message.
+  const [refused, setRefused] = useState<{ amount?: boolean; rate?: boolean }>({});
+  const [tried, setTried] = useState(false);
+  const canSave = !save.isPending && (amount !== "" || refused.amount === true) && form.paidAt !== "";
 
   return createPortal(
     <div
@@ -167,7 +174,7 @@ function RecordPaymentDialog(props: { invoice: Invoice; companyId: string; custo
           <div className="gap-3 grid grid-cols-[1fr_1fr]">
             <label className="field">
               <span>{t("payments.panel.amount", { currency })}</span>
-              <NumberInput className="input text-right" value={amount} minDecimals={2} maxDecimals={2} placeholder="0.00" onChange={(v) => set("amount", v ?? "")} />
+              <NumberInput className="input text-right" value={amount} minDecimals={2} maxDecimals={2} placeholder="0,00" showError={tried} onChange={(v) => { setRefused((r) => ({ ...r, amount: v === null })); set("amount", v ?? ""); }} />
             </label>
             <label className="field">
               <span>{t("payments.panel.paidAt")}</span>
@@ -176,7 +183,7 @@ function RecordPaymentDialog(props: { invoice: Invoice; companyId: string; custo
             {foreign && (
               <label className="field">
                 <span>{t("payments.modal.bnrRate")}</span>
-                <NumberInput className="input text-right" value={form.rate} maxDecimals={6} allowNegative={false} placeholder={t("payments.modal.bnrPlaceholder")} onChange={(v) => set("rate", v ?? "")} />
+                <NumberInput className="input text-right" value={form.rate} maxDecimals={6} allowNegative={false} placeholder={t("payments.modal.bnrPlaceholder")} showError={tried} onChange={(v) => { setRefused((r) => ({ ...r, rate: v === null })); set("rate", v ?? ""); }} />
               </label>
             )}
             <label className="field">
@@ -206,7 +213,7 @@ function RecordPaymentDialog(props: { invoice: Invoice; companyId: string; custo
             <button type="button" className="btn" onClick={close}>
               {t("payments.modal.cancel")}
             </button>
-            <button type="button" className="btn primary" disabled={!canSave} onClick={() => save.mutate()} data-testid="record-payment-save">
+            <button type="button" className="btn primary" disabled={!canSave} onClick={() => { setTried(true); if (!refused.amount && !refused.rate) save.mutate(); }} data-testid="record-payment-save">
               <Icon name="check" />
               {save.isPending ? t("payments.modal.saving") : t("payments.modal.save")}
             </button>

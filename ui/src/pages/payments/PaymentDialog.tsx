@@ -13,6 +13,7 @@ import { Icon } from "../../components/Icon";
 import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
 import type { Invoice } from "../../lib/api/invoices";
+import { confirmAction } from "../../lib/shell";
 import { errorText, notify } from "../../lib/invoke";
 import { formatDate, formatMoney } from "../../lib/format";
 import { formatNumberText } from "../../lib/numberText";
@@ -111,7 +112,10 @@ export function PaymentDialog(props: {
   const amountBani = scaled(form.amount, 2);
   const difference = foreign ? fxDifference(form.amount, form.rate, issuedRate, invoice && summary ? rest : undefined) : null;
   const equivalent = ronEquivalent(form.amount, form.rate);
-  const canSave = !save.isPending && form.amount !== "" && form.paidAt !== "" && invoice !== null;
+  // A figure its field refuses is kept apart from an empty one: it stops the save, with its message.
+  const [refused, setRefused] = useState<{ amount?: boolean; rate?: boolean }>({});
+  const [tried, setTried] = useState(false);
+  const canSave = !save.isPending && (form.amount !== "" || refused.amount === true) && form.paidAt !== "" && invoice !== null;
   const bnrReady = available("fetch_bnr_rate");
 
   return createPortal(
@@ -172,7 +176,10 @@ export function PaymentDialog(props: {
                     title={t("payments.modal.deletePayment")}
                     aria-label={t("payments.modal.deletePayment")}
                     disabled={remove.isPending}
-                    onClick={() => remove.mutate(p.id)}
+                    onClick={async () => {
+                      // A payment deleted takes its journal with it: asked first.
+                      if (await confirmAction(t("payments.confirmDelete", { amount: formatMoney(p.amount) }), { kind: "warning" })) remove.mutate(p.id);
+                    }}
                   >
                     <Trash2 size={14} strokeWidth={1.75} aria-hidden="true" />
                   </button>
@@ -188,8 +195,12 @@ export function PaymentDialog(props: {
                 className="input text-right"
                 value={form.amount}
                 minDecimals={2} maxDecimals={2}
-                placeholder="0.00"
-                onChange={(v) => set("amount", v ?? "")}
+                placeholder="0,00"
+                showError={tried}
+                onChange={(v) => {
+                  setRefused((r) => ({ ...r, amount: v === null }));
+                  set("amount", v ?? "");
+                }}
               />
             </label>
             <label className="field">
@@ -200,7 +211,7 @@ export function PaymentDialog(props: {
               <>
                 <label className="field">
                   <span>{t("payments.modal.bnrRate")}</span>
-                  <NumberInput className="input text-right" value={form.rate} maxDecimals={6} allowNegative={false} placeholder={t("payments.modal.bnrPlaceholder")} onChange={(v) => set("rate", v ?? "")} />
+                  <NumberInput className="input text-right" value={form.rate} maxDecimals={6} allowNegative={false} placeholder={t("payments.modal.bnrPlaceholder")} showError={tried} onChange={(v) => { setRefused((r) => ({ ...r, rate: v === null })); set("rate", v ?? ""); }} />
                   <span className="text-[11px] text-(--text-dim)">
                     {t("payments.modal.bnrHint", { date: formatDate(form.paidAt) || "—" })} ·{" "}
                     {bnrReady ? (
@@ -254,7 +265,7 @@ export function PaymentDialog(props: {
             <button type="button" className="btn" onClick={close}>
               {t("payments.modal.cancel")}
             </button>
-            <button type="button" className={`btn primary ${canSave ? "" : "opacity-50"}`} disabled={!canSave} onClick={() => save.mutate()} data-testid="save-payment">
+            <button type="button" className={`btn primary ${canSave ? "" : "opacity-50"}`} disabled={!canSave} onClick={() => { setTried(true); if (!refused.amount && !(foreign && refused.rate)) save.mutate(); }} data-testid="save-payment">
               <Icon name="check" />
               {save.isPending ? t("payments.modal.saving") : t("payments.modal.save")}
             </button>

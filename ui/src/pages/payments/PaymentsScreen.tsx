@@ -114,7 +114,7 @@ function Tracking({ companyId }: { companyId: string }) {
     body = (
       <>
         <div className="overflow-x-auto">
-          <table className="w-full border-collapse min-w-[900px]" data-testid="payments-table">
+          <table className="w-full border-collapse min-w-[840px]" data-testid="payments-table">
             <thead>
               <tr>
                 <th className={th}>{t("payments.table.number")}</th>
@@ -211,16 +211,16 @@ function Tracking({ companyId }: { companyId: string }) {
       </ListHead>
 
       <div className="gap-3 flex flex-wrap">
-        <Kpi icon="incasat" testId="kpi-due" label={t("payments.kpi.due")} value={sums.due} delta={t("payments.kpi.dueDelta", { n: counts.UNPAID + counts.PARTIAL })} />
+        <Kpi icon="incasat" testId="kpi-due" label={t("payments.kpi.due")} value={sums.due} delta={t("payments.kpi.dueDelta", { count: counts.UNPAID + counts.PARTIAL })} />
         <Kpi
           icon="clock"
           testId="kpi-overdue"
           label={t("payments.kpi.overdue")}
           value={sums.overdue}
           danger={sums.overdue > 0}
-          delta={t("payments.kpi.overdueDelta", { n: counts.OVERDUE })}
+          delta={t("payments.kpi.overdueDelta", { count: counts.OVERDUE })}
         />
-        <Kpi icon="check" testId="kpi-collected" label={t("payments.kpi.collected")} value={sums.collected} delta={t("payments.kpi.collectedDelta", { n: counts.PAID })} />
+        <Kpi icon="check" testId="kpi-collected" label={t("payments.kpi.collected")} value={sums.collected} delta={t("payments.kpi.collectedDelta", { count: counts.PAID })} />
       </div>
       {sums.withoutRate > 0 && (
         <p className="m-0 text-[12px] text-(--text-dim)" data-testid="kpi-no-rate">

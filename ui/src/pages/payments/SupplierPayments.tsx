@@ -13,6 +13,7 @@ import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
 import type { ReceivedInvoice } from "../../lib/api/received";
 import type { OrdinPlataData } from "../../lib/api/treasury";
+import { confirmAction } from "../../lib/shell";
 import { errorText, notify } from "../../lib/invoke";
 import { formatDate, formatMoney } from "../../lib/format";
 import { useClosingAnimation } from "../../lib/useClosingAnimation";
@@ -41,6 +42,9 @@ export function SupplierPaymentsCard({ invoice, companyId }: { invoice: Received
     queryFn: () => api.receivedPayments.summary(invoice.id, companyId),
   });
   const [form, setForm] = useState({ amount: "", paidAt: utcToday(), method: "transfer", rate: "" });
+  // A figure its field refuses is kept apart from an empty one: it stops the save, with its message.
+  const [refused, setRefused] = useState<{ amount?: boolean; rate?: boolean }>({});
+  const [tried, setTried] = useState(false);
   const [order, setOrder] = useState<OrdinPlataData | null>(null);
   const currency = invoice.currency || "RON";
   const foreign = currency.trim().toUpperCase() !== "RON";
@@ -113,7 +117,10 @@ export function SupplierPaymentsCard({ invoice, companyId }: { invoice: Received
                 title={t("payments.supplier.delete")}
                 aria-label={t("payments.supplier.delete")}
                 disabled={remove.isPending}
-                onClick={() => remove.mutate(p.id)}
+                onClick={async () => {
+                      // A payment deleted takes its journal with it: asked first.
+                      if (await confirmAction(t("payments.confirmDelete", { amount: formatMoney(p.amount) }), { kind: "warning" })) remove.mutate(p.id);
+                    }}
               >
                 <Trash2 size={14} strokeWidth={1.75} aria-hidden="true" />
               </button>
@@ -134,7 +141,7 @@ export function SupplierPaymentsCard({ invoice, companyId }: { invoice: Received
           <span>
             {t("payments.supplier.amount", { currency })} <span className="text-(--danger)">*</span>
           </span>
-          <NumberInput className="input text-right" value={form.amount} minDecimals={2} maxDecimals={2} placeholder="0.00" onChange={(v) => setForm((f) => ({ ...f, amount: v ?? "" }))} />
+          <NumberInput className="input text-right" value={form.amount} minDecimals={2} maxDecimals={2} placeholder="0,00" showError={tried} onChange={(v) => { setRefused((r) => ({ ...r, amount: v === null })); setForm((f) => ({ ...f, amount: v ?? "" })); }} />
         </label>
         <label className="field">
           <span>{t("payments.supplier.paidAt")}</span>
@@ -153,12 +160,12 @@ export function SupplierPaymentsCard({ invoice, companyId }: { invoice: Received
         {foreign && (
           <label className="field">
             <span>{t("payments.supplier.bnrRate")}</span>
-            <NumberInput className="input text-right" value={form.rate} maxDecimals={6} allowNegative={false} placeholder={t("payments.modal.bnrPlaceholder")} onChange={(v) => setForm((f) => ({ ...f, rate: v ?? "" }))} />
+            <NumberInput className="input text-right" value={form.rate} maxDecimals={6} allowNegative={false} placeholder={t("payments.modal.bnrPlaceholder")} showError={tried} onChange={(v) => { setRefused((r) => ({ ...r, rate: v === null })); setForm((f) => ({ ...f, rate: v ?? "" })); }} />
           </label>
         )}
       </div>
       <div className="mt-2 flex justify-end">
-        <button type="button" className="btn primary" disabled={add.isPending || form.amount.trim() === "" || form.paidAt === ""} onClick={() => add.mutate()} data-testid="supplier-add">
+        <button type="button" className="btn primary" disabled={add.isPending || (form.amount.trim() === "" && !refused.amount) || form.paidAt === ""} onClick={() => { setTried(true); if (!refused.amount && !refused.rate) add.mutate(); }} data-testid="supplier-add">
           <Icon name="plus" />
           {add.isPending ? t("payments.supplier.saving") : t("payments.supplier.add")}
         </button>

@@ -7,6 +7,7 @@ import { useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
 import { Icon } from "../../components/Icon";
+import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
 import type { Product } from "../../lib/api/types";
 import { formatMoney } from "../../lib/format";
@@ -44,8 +45,10 @@ export function StockCard({ product }: { product: Product }) {
   const company = useAppStore((s) => s.activeCompanyId) ?? "";
   const [tab, setTab] = useState<"in" | "out">("in");
   const [date, setDate] = useState(localToday());
-  const [qty, setQty] = useState("");
-  const [unitCost, setUnitCost] = useState("");
+  // Plain decimal text as the number fields read it; null while a field holds a text it refuses.
+  const [qty, setQty] = useState<string | null>("");
+  const [unitCost, setUnitCost] = useState<string | null>("");
+  const [tried, setTried] = useState(false);
   const [doc, setDoc] = useState("");
   const [method, setMethod] = useState<Method>(methodOf(product));
   const [account, setAccount] = useState(stockAccountOf(product));
@@ -71,10 +74,10 @@ export function StockCard({ product }: { product: Product }) {
         companyId: company,
         productId: product.id,
         entryDate: date,
-        qty: qty.trim(),
+        qty: qty ?? "",
         docType: kind === "in" ? "NIR" : "BC",
       };
-      if (kind === "in") input.unitCost = unitCost.trim() === "" ? "0" : unitCost.trim();
+      if (kind === "in") input.unitCost = unitCost === null || unitCost === "" ? "0" : unitCost;
       if (doc.trim() !== "") input.docRef = doc.trim();
       if (gestiune) input.gestiuneId = gestiune;
       return kind === "in" ? call.stockValuation.recordReceipt(input) : call.stockValuation.recordIssue(input);
@@ -84,6 +87,7 @@ export function StockCard({ product }: { product: Product }) {
       if (typeof warning === "string" && warning !== "") notify.warn(warning);
       setQty("");
       setUnitCost("");
+      setTried(false);
       setDoc("");
       reload();
     },
@@ -156,11 +160,11 @@ export function StockCard({ product }: { product: Product }) {
           <DateField value={date} onChange={setDate} aria-label={t("products.stock.date")} />
         </Labelled>
         <Labelled label={t("products.stock.qty")} width={110}>
-          <input className="input mono" inputMode="decimal" placeholder="10" aria-label={t("products.stock.qty")} value={qty} onChange={(e) => setQty(e.target.value)} />
+          <NumberInput className="input mono" placeholder="10" aria-label={t("products.stock.qty")} value={qty} allowNegative={false} maxDecimals={6} showError={tried} onChange={setQty} />
         </Labelled>
         {tab === "in" && (
           <Labelled label={t("products.stock.unitCost")} width={130}>
-            <input className="input mono" inputMode="decimal" placeholder="5.00" aria-label={t("products.stock.unitCost")} value={unitCost} onChange={(e) => setUnitCost(e.target.value)} />
+            <NumberInput className="input mono" placeholder="5,00" aria-label={t("products.stock.unitCost")} value={unitCost} minDecimals={2} allowNegative={false} maxDecimals={6} showError={tried} onChange={setUnitCost} />
           </Labelled>
         )}
         <Labelled label={t("products.stock.doc")} width={140}>
@@ -177,6 +181,9 @@ export function StockCard({ product }: { product: Product }) {
           className="btn primary"
           disabled={movement.isPending}
           onClick={() => {
+            // A refused figure shows its message at its field and nothing is sent.
+            setTried(true);
+            if (qty === null || (tab === "in" && unitCost === null)) return;
             if (!isPlainQuantity(qty)) return void notify.error(t("gestiuni.card.qtyInvalid"));
             movement.mutate(tab);
           }}

@@ -15,7 +15,7 @@ import { openXmlViewer } from "../../lib/xmlViewer";
 import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore } from "../../lib/store";
 import { formatDay, formatUnix } from "../invoices/formatting";
-import { formatMoney, formatPrice } from "../../lib/format";
+import { formatMoney, formatPrice, formatQuantity } from "../../lib/format";
 import type { ReceivedLine } from "../../lib/api/received";
 import { DetailCard, DetailCrumb, KV, PartyCard, PartyHead } from "../../components/DocumentParts";
 import { Chip } from "../../components/parts";
@@ -39,10 +39,7 @@ function Figure({ label, value }: { label: string; value: string }) {
 }
 
 /** A quantity as the supplier wrote it, in the Romanian form: "3,5", "1.250", "0,125". */
-function quantityText(value: string): string {
-  const fraction = (value.split(".")[1] ?? "").replace(/0+$/, "");
-  return new Intl.NumberFormat("ro-RO", { minimumFractionDigits: 0, maximumFractionDigits: Math.min(6, fraction.length) }).format(Number(value));
-}
+const quantityText = (value: string) => formatQuantity(value);
 
 /** The lines of the supplier's document, as read from its XML. */
 function ReceivedLinesCard({ id, companyId, currency }: { id: string; companyId: string; currency: string }) {

@@ -10,6 +10,7 @@ import { IconButton, ListBody, ListHead, ListSubtitle, MessagePage, RefreshButto
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
+import { available } from "../../lib/later";
 import { saveTextFile } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
 import { useDebounced } from "../../lib/useDebounced";
@@ -43,6 +44,9 @@ export function ReceivedList() {
   const navigate = useNavigate();
   const queryClient = useQueryClient();
   const companyId = useAppStore((s) => s.activeCompanyId);
+  const spvSyncing = useAppStore((s) => s.spvSyncing);
+  const requestSpvSync = useAppStore((s) => s.requestSpvSync);
+  const spvReady = available("anaf_sync_spv");
   const xmlImport = useXmlImport(companyId, {
     selectCompany: "received.notify.selectCompanyFirst",
     imported: "received.notify.imported",
@@ -132,10 +136,17 @@ export function ReceivedList() {
           <Icon name="dl" />
           {t("received.list.exportCsv")}
         </button>
-        <span title={t("received.later.spv")} className="inline-flex">
-          <button type="button" className="btn primary" disabled aria-description={t("received.later.spv")}>
+        <span title={spvReady ? undefined : t("received.later.spv")} className="inline-flex">
+          <button
+            type="button"
+            className="btn primary"
+            disabled={!spvReady || spvSyncing}
+            aria-description={spvReady ? undefined : t("received.later.spv")}
+            data-testid="received-sync"
+            onClick={requestSpvSync}
+          >
             <Icon name="sync" />
-            {t("received.list.syncSpv")}
+            {spvSyncing ? t("received.list.syncing") : t("received.list.syncSpv")}
           </button>
         </span>
       </ListHead>

@@ -16,6 +16,7 @@ import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore } from "../../lib/store";
 import { LineItemsEditor } from "../invoices/LineItemsEditor";
+import { unreadableLine, type LineMark } from "../invoices/lineRules";
 import { localDay, newRowId, type EditorLine } from "../invoices/lineRules";
 import { Dialog, Switch, Tabs, dimText, tableClass, tdClass, thClass } from "../../components/parts";
 import {
@@ -209,6 +210,7 @@ export function TemplateDialog(props: {
   const [notes, setNotes] = useState(r?.notes ?? props.seed?.notes ?? "");
   const [lines, setLines] = useState<EditorLine[]>(r ? linesFromJson(r.linesJson) : (props.seed?.lines ?? [startLine()]));
   const [lineError, setLineError] = useState<string | null>(null);
+  const [marks, setMarks] = useState<LineMark[]>([]);
   const clientId = client?.id ?? props.seed?.clientId ?? null;
   const save = useMutation({
     mutationFn: () => {
@@ -224,6 +226,10 @@ export function TemplateDialog(props: {
     if (!r && !clientId) return void notify.error(t("recurring.validate.client"));
     if (series.trim() === "") return void notify.error(t("recurring.validate.series"));
     if (lines.length === 0) return setLineError(t("recurring.validate.lines"));
+    // A quantity or price its box refuses ("1.000": one thousand or one) is never saved as 0.
+    const unread = unreadableLine(lines);
+    setMarks(unread ? [unread.mark] : []);
+    if (unread) return setLineError(t(`invoices.check.${unread.problem.key}`, { n: unread.problem.n }));
     const blank = lines.findIndex((l) => l.name.trim() === "");
     if (blank >= 0) return setLineError(t("recurring.validate.lineName", { n: blank + 1 }));
     setLineError(null);
@@ -277,7 +283,7 @@ export function TemplateDialog(props: {
           </label>
         </div>
         <h4>{t("recurring.modal.lines")}</h4>
-        <LineItemsEditor lines={lines} onChange={setLines} companyId={props.companyId} />
+        <LineItemsEditor lines={lines} onChange={setLines} companyId={props.companyId} marks={marks} />
         {lineError && <p className="text-(--danger)" data-testid="recurring-line-error">{lineError}</p>}
         <label className="field">
           <span>{t("recurring.modal.notes")}</span>

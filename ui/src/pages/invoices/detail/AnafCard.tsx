@@ -1,7 +1,12 @@
 // The invoice's road to ANAF: sending and status checks, what ANAF answered, and the
 // journal of everything that happened to the invoice.
 
+import { useQuery } from "@tanstack/react-query";
+import { useNavigate } from "@tanstack/react-router";
 import { useTranslation } from "react-i18next";
+import { api } from "../../../lib/api";
+import { available } from "../../../lib/later";
+import { queryKeys } from "../../../lib/queryKeys";
 import { Icon } from "../../../components/Icon";
 import type { Invoice, InvoiceEvent } from "../../../lib/api/types";
 import { formatUnix } from "../formatting";
@@ -17,16 +22,30 @@ export function AnafCard({ invoice, events, actions }: Props) {
   const eventLabel = (type: string) => t(`invoices.detail.eventTypes.${type}`, { defaultValue: "" });
   const anaf = useAnafInvoiceActions(invoice.companyId);
   const busy = anaf.submit.isPending || anaf.check.isPending || anaf.reopen.isPending;
+  const navigate = useNavigate();
+  // The same answer as the top bar's: connecting in the settings refreshes both.
+  const auth = useQuery({
+    queryKey: queryKeys.anaf.auth(invoice.companyId),
+    queryFn: () => api.anaf.isAuthenticated(invoice.companyId),
+    enabled: available("anaf_is_authenticated"),
+    staleTime: 30_000,
+  });
   return (
     <DetailCard
       title={t("invoices.detail.anafTitle")}
       extra={<span className="text-[11.5px] text-(--text-dim)">{anaf.testMode ? t("invoices.detail.anafEnvTest") : t("invoices.detail.anafEnvProd")}</span>}
       foot={
         <div className="gap-2 flex items-center">
-          <span title={t("invoices.later.anaf")}>{t("invoices.detail.notAuthenticated")}</span>
-          <button type="button" className="link p-0 border-none [font:inherit] bg-none bg-transparent opacity-60" disabled title={t("invoices.later.anaf")}>
-            {t("invoices.detail.authorize")}
-          </button>
+          {auth.data === true ? (
+            <span data-testid="anaf-auth">{t("invoices.detail.authenticated")}</span>
+          ) : (
+            <>
+              <span data-testid="anaf-auth">{t("invoices.detail.notAuthenticated")}</span>
+              <button type="button" className="link p-0 border-none [font:inherit] bg-none bg-transparent" onClick={() => void navigate({ to: "/settings" })}>
+                {t("invoices.detail.authorize")}
+              </button>
+            </>
+          )}
           <span className="flex-1" />
           <span>{t("invoices.detail.archiveNote")}</span>
         </div>

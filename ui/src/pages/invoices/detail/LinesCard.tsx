@@ -2,7 +2,7 @@
 
 import { useTranslation } from "react-i18next";
 import type { Invoice, InvoiceLine } from "../../../lib/api/types";
-import { formatMoney, formatPrice } from "../../../lib/format";
+import { formatMoney, formatPrice, formatQuantity } from "../../../lib/format";
 import { DetailCard, numCell } from "../../../components/DocumentParts";
 
 const th = "px-2 py-1.5 border-b border-b-(--border) text-left font-semibold text-[12px] text-(--text-dim)";
@@ -33,7 +33,7 @@ export function LinesCard({ invoice, lines }: { invoice: Invoice; lines: Invoice
                   <div className="font-medium">{line.name}</div>
                   {line.description && <div className="text-[11.5px] text-(--text-dim)">{line.description}</div>}
                 </td>
-                <td className={`${td} ${numCell}`}>{line.quantity}</td>
+                <td className={`${td} ${numCell}`}>{formatQuantity(line.quantity)}</td>
                 <td className={td}>{line.unit}</td>
                 <td className={`${td} ${numCell}`}>{formatPrice(line.unitPrice)}</td>
                 <td className={`${td} whitespace-nowrap`} data-testid="detail-line-vat">
