@@ -431,38 +431,7 @@ void check_d112_request(const D112Request& r) {
   month_period(r.year, r.month);
 }
 
-D112Declaration build_d112_declaration(db::Connection& conn, const D112Request& r, bool require_posted) {
-  check_d112_request(r);
-  if (!salary_constants(r.year, r.month)) throw AppError::validation(missing_constants_text(r.year, r.month));
-  const auto first_day = dates::Date{std::chrono::year{r.year}, std::chrono::month{r.month}, std::chrono::day{1}};
-  const auto schema = decl::schema_version_for(decl::DeclFormKind::D112, first_day);
-  const db::Company co = db::load_company(conn, r.company_id);
-
-  D112Declaration d;
-  d.xml_namespace = std::string(schema.xml_namespace);
-  d.root_element = std::string(schema.root_element);
-  const std::string county = codes::stored_county(co.county, "RO");
-  if (county.empty() || !codes::is_ro_county("RO-" + county))
-    throw AppError::validation("Județul companiei nu are un cod recunoscut — corectați-l în datele companiei.");
-  d.casa_ang = county == "B" ? "_B" : county;
-  const std::string rep_last = text::trim(co.legal_rep_last_name.value_or(""));
-  const std::string rep_first = text::trim(co.legal_rep_first_name.value_or(""));
-  const std::string rep_function = text::trim(co.legal_rep_function.value_or(""));
-  if (rep_last.empty() || rep_first.empty() || rep_function.empty())
-    throw AppError::validation(
-        "Reprezentantul legal al companiei (nume, prenume, funcție) nu este completat — completați-l în datele "
-        "companiei înainte de D112.");
-  d.declarant_last_name = first_chars(rep_last, 75);
-  d.declarant_first_name = first_chars(rep_first, 75);
-  d.declarant_function = first_chars(rep_function, 75);
-  d.cif = digits_only(co.cui);
-  d.caen = r.caen;
-  d.company_name = first_chars(co.legal_name, 200);
-  d.month = r.month;
-  d.year = r.year;
-  d.is_rectificative = r.is_rectificative;
-
-  const PayrollMonth pm = compute_payroll_month(conn, r.company_id, r.year, r.month);
+void add_d112_insured(D112Declaration& d, const PayrollMonth& pm) {
   for (const auto& e : pm.employees) {
     if (!fiscal::is_valid_cnp(e.cnp))
       throw AppError::validation("CNP invalid pentru angajatul „" + e.full_name + "” (" + text::trim(e.cnp) +
@@ -508,7 +477,9 @@ D112Declaration build_d112_declaration(db::Connection& conn, const D112Request& 
         dl.numar = l.numar;
         dl.cod_indemnizatie = l.cod_indemnizatie;
         dl.cod_boala = l.cod_boala;
-        dl.data_acordare = d112_date(l.data_acordare);
+        // A certificate recorded without its grant date was granted on its
+        // first day at the latest; the declaration needs a date there.
+        dl.data_acordare = d112_date(text::trim(l.data_acordare).empty() ? l.data_inceput : l.data_acordare);
         dl.data_inceput = d112_date(l.data_inceput);
         dl.data_sfarsit = d112_date(l.data_sfarsit);
         dl.zile_angajator = l.zile_angajator;
@@ -533,6 +504,41 @@ D112Declaration build_d112_declaration(db::Connection& conn, const D112Request& 
     }
     d.insured.push_back(std::move(in));
   }
+}
+
+D112Declaration build_d112_declaration(db::Connection& conn, const D112Request& r, bool require_posted) {
+  check_d112_request(r);
+  if (!salary_constants(r.year, r.month)) throw AppError::validation(missing_constants_text(r.year, r.month));
+  const auto first_day = dates::Date{std::chrono::year{r.year}, std::chrono::month{r.month}, std::chrono::day{1}};
+  const auto schema = decl::schema_version_for(decl::DeclFormKind::D112, first_day);
+  const db::Company co = db::load_company(conn, r.company_id);
+
+  D112Declaration d;
+  d.xml_namespace = std::string(schema.xml_namespace);
+  d.root_element = std::string(schema.root_element);
+  const std::string county = codes::stored_county(co.county, "RO");
+  if (county.empty() || !codes::is_ro_county("RO-" + county))
+    throw AppError::validation("Județul companiei nu are un cod recunoscut — corectați-l în datele companiei.");
+  d.casa_ang = county == "B" ? "_B" : county;
+  const std::string rep_last = text::trim(co.legal_rep_last_name.value_or(""));
+  const std::string rep_first = text::trim(co.legal_rep_first_name.value_or(""));
+  const std::string rep_function = text::trim(co.legal_rep_function.value_or(""));
+  if (rep_last.empty() || rep_first.empty() || rep_function.empty())
+    throw AppError::validation(
+        "Reprezentantul legal al companiei (nume, prenume, funcție) nu este completat — completați-l în datele "
+        "companiei înainte de D112.");
+  d.declarant_last_name = first_chars(rep_last, 75);
+  d.declarant_first_name = first_chars(rep_first, 75);
+  d.declarant_function = first_chars(rep_function, 75);
+  d.cif = digits_only(co.cui);
+  d.caen = r.caen;
+  d.company_name = first_chars(co.legal_name, 200);
+  d.month = r.month;
+  d.year = r.year;
+  d.is_rectificative = r.is_rectificative;
+
+  const PayrollMonth pm = compute_payroll_month(conn, r.company_id, r.year, r.month);
+  add_d112_insured(d, pm);
   if (d.insured.empty())
     throw AppError::validation("Nu există angajați activi pentru luna selectată — D112 nu poate fi generat gol.");
   if (require_posted) ensure_payroll_posted(conn, r.company_id, pm);

@@ -61,6 +61,10 @@ struct D112Request {
 // 12: the checks that need no data, made first.
 void check_d112_request(const D112Request& r);
 
+// The insured rows of the month, in the engine's order. Validation "CNP
+// invalid pentru angajatul „{}” ({}): …" for the first refused CNP.
+void add_d112_insured(D112Declaration& d, const PayrollMonth& pm);
+
 // The declaration of the month from the books on `conn`. Refusals
 // (Validation): the CAEN and month checks, the constants, the schema of the
 // month, the company's county and legal representative, a CNP, no employees;

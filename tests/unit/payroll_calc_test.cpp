@@ -3,7 +3,9 @@
 // the D112 text details and the employee register.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "error/app_error.h"
@@ -13,6 +15,7 @@
 #include "payroll/reges.h"
 #include "payroll/salary.h"
 #include "support/test_paths.h"
+#include "support/xml_writer.h"
 
 using namespace tavorin;
 using namespace tavorin::payroll;
@@ -458,4 +461,139 @@ TEST(RegesRegister, ByteExactFile) {
   std::stringstream want;
   want << in.rdbuf();
   EXPECT_EQ(text, want.str());
+}
+
+// ---- D112 from the month: golden files and the note's sums ---------------------
+
+namespace {
+
+D112Declaration header() {
+  D112Declaration d;
+  d.xml_namespace = "mfp:anaf:dgti:declaratie_unica:declaratie:v7";
+  d.root_element = "declaratieUnica";
+  d.declarant_last_name = "Popescu";
+  d.declarant_first_name = "Ana-Maria";
+  d.declarant_function = "Administrator";
+  d.cif = "18547290";
+  d.caen = "6201";
+  d.company_name = "Firma Salarii & Fiii SRL";
+  d.casa_ang = "CJ";
+  return d;
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The month's D112 text against its golden file (TAVORIN_WRITE_GOLDEN=1
+// writes it), and the note's credits on the contribution accounts against
+// the declared obligations: CAS 412 + 458, CASS 432 + 459, tax 602, CAM 480.
+void check_month(const char* golden, const PayrollMonthInputs& in, int year, unsigned month) {
+  SCOPED_TRACE(golden);
+  const auto pm = compute_payroll_month(in, year, month, k(year, month));
+  D112Declaration d = header();
+  d.year = year;
+  d.month = month;
+  add_d112_insured(d, pm);
+  const std::string xml = support::indent_xml(write_d112_xml(d));
+  const std::string path = std::string(TAVORIN_SOURCE_DIR) + "/tests/fixtures/payroll/" + golden;
+  if (std::getenv("TAVORIN_WRITE_GOLDEN")) std::ofstream(path, std::ios::binary) << xml;
+  EXPECT_EQ(xml, slurp(path));
+  EXPECT_NE(xml.substr(0, 3), "\xEF\xBB\xBF");
+
+  const auto cfg = default_payroll_config();
+  std::map<std::string, Decimal> credit;
+  for (const auto& l : payroll_note_lines(pm, cfg)) credit[l.account_code] += l.credit;
+  auto oblig = [&](const char* code) -> Decimal {
+    const std::string key = std::string("A_codOblig=\"") + code + "\" A_codBugetar=\"";
+    const auto at = xml.find(key);
+    if (at == std::string::npos) return {};
+    const auto v = xml.find("A_datorat=\"", at) + 11;
+    return Decimal::parse_or_zero(xml.substr(v, xml.find('"', v) - v));
+  };
+  EXPECT_EQ(credit[cfg.cas], oblig("412") + oblig("458"));
+  EXPECT_EQ(credit[cfg.cass], oblig("432") + oblig("459"));
+  EXPECT_EQ(credit[cfg.impozit], oblig("602"));
+  EXPECT_EQ(credit[cfg.cam], oblig("480"));
+}
+
+}  // namespace
+
+TEST(D112Golden, NoLeave) {
+  PayrollMonthInputs in;
+  auto a = employee("a", "5000");
+  a.full_name = "Ionescu  Maria\tElena";
+  a.cnp = " 2900101221142 ";
+  a.personal_deduction = "425";
+  a.employment_date = "2024-02-01";
+  auto b = employee("b", "4050");
+  b.full_name = "Pop";
+  b.beneficiar_suma_netaxabila = true;
+  b.persoane_intretinere = 1;
+  b.deducere_suplimentara_copii = "100";
+  in.employees = {a, b};
+  check_month("d112_no_leave.xml", in, 2026, 3);
+}
+
+TEST(D112Golden, LeaveAndPartTime) {
+  PayrollMonthInputs in;
+  auto s = employee("s", "4050");
+  s.full_name = "Bolnav Ion";
+  auto p = employee("p", "2000");
+  p.full_name = "Partial Ana";
+  p.tip_contract = "P4";
+  p.ore_norma = 4;
+  auto q = employee("q", "2000");
+  q.full_name = "Partial Concediu";
+  q.tip_contract = "P4";
+  q.ore_norma = 4;
+  q.exceptie_cas_min = "elev_student";
+  in.employees = {s, p, q};
+  auto l1 = leave("s", "2026-06-02", "2026-06-04", "01", "300", "200");
+  l1.serie = "CC";
+  l1.numar = "123";
+  l1.procent = 55;
+  l1.zile_angajator = 3;
+  l1.baza_calcul = "10000";
+  l1.zile_baza = 3;
+  l1.data_acordare = "2026-06-02";
+  auto l2 = leave("q", "2026-06-08", "2026-06-09", "08", "0", "150");
+  l2.serie = "CC";
+  l2.numar = "124";
+  l2.zile_fnuass = 2;
+  in.medical_leaves = {l1, l2};
+  check_month("d112_leave_part_time.xml", in, 2026, 6);
+}
+
+TEST(D112Golden, OfficesAndExtraIncome) {
+  PayrollMonthInputs in;
+  auto a = employee("a", "6000");
+  a.sediu_cif = "200";
+  auto b = employee("b", "7000");
+  b.sediu_cif = " 1000 ";
+  auto c = employee("c", "4050");
+  c.beneficiar_suma_netaxabila = true;
+  auto e = employee("e", "4050");
+  e.full_name = "Cu Diurna";
+  in.employees = {a, b, c, e};
+  in.extra_income = {{"c", "100"}, {"e", "250.40"}};
+  in.medical_leaves = {leave("e", "2026-03-09", "2026-03-10", "01", "302", "200")};
+  in.medical_leaves[0].procent = 55;
+  in.medical_leaves[0].zile_angajator = 2;
+  check_month("d112_offices_extra.xml", in, 2026, 3);
+}
+
+TEST(D112Golden, RefusesAWrongCnp) {
+  PayrollMonthInputs in;
+  auto a = employee("a", "5000");
+  a.full_name = "Greșit Ion";
+  a.cnp = "1800101221143";
+  in.employees = {a};
+  D112Declaration d = header();
+  EXPECT_EQ(validation_text([&] { add_d112_insured(d, compute_payroll_month(in, 2026, 3, k(2026, 3))); }),
+            "CNP invalid pentru angajatul „Greșit Ion” (1800101221143): trebuie 13 cifre cu cifra de control "
+            "corectă.");
 }
