@@ -3,6 +3,7 @@
 // salary simulator (gross to net and net to gross).
 
 import { useState } from "react";
+import { createPortal } from "react-dom";
 import { useTranslation } from "react-i18next";
 import { Avatar } from "../../components/DocumentParts";
 import { Icon } from "../../components/Icon";
@@ -11,6 +12,7 @@ import type { PayrollRunResult, PreflightIssue, SalarySimulation } from "../../l
 import { formatMoney } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { saveDialog } from "../../lib/shell";
+import { useClosingAnimation } from "../../lib/useClosingAnimation";
 import { showXmlText } from "../../lib/xmlViewer";
 import { d112FileName, initials, isCaen, shortDate } from "./payrollRules";
 
@@ -145,6 +147,7 @@ export function D112Dialog(props: {
   const [busy, setBusy] = useState<"" | "preview" | "export">("");
   const [issues, setIssues] = useState<PreflightIssue[]>([]);
   const newModel = props.year > 2026 || (props.year === 2026 && props.month > 6);
+  const { close, closing } = useClosingAnimation(props.onClose, 140, false);
 
   const checkCaen = () => {
     if (isCaen(caen)) return true;
@@ -184,36 +187,42 @@ export function D112Dialog(props: {
       notify.success(
         t("payroll.notify.exported", { insured: t("payroll.d112.insured", { count: props.activeCount }) }),
       );
-      props.onClose();
+      close();
     } catch (e) {
       notify.error(errorText(e, t("payroll.notify.exportError")));
     } finally {
       setBusy("");
     }
   };
-  return (
-    <div className="modal-backdrop" role="presentation" onMouseDown={(e) => e.target === e.currentTarget && props.onClose()}>
-      <div className="modal w-[560px] max-w-[96vw]" role="dialog" aria-modal="true" aria-labelledby="d112-title" data-testid="d112-dialog">
+  return createPortal(
+    <div
+      className={`modal-backdrop ${closing ? "closing" : "show"}`}
+      role="presentation"
+      onMouseDown={(e) => {
+        if (e.target === e.currentTarget) close();
+      }}
+    >
+      <div className="modal max-w-[calc(100vw_-_32px)] max-h-[92vh]" style={{ width: 560 }} role="dialog" aria-modal="true" aria-labelledby="d112-title" data-testid="d112-dialog">
         <div className="modal-head">
           <div>
-            <h3 id="d112-title" className="m-0 text-[15px] font-semibold">{t("payroll.actions.exportD112")}</h3>
-            <p className="m-0 mt-0.5 text-[12px] text-(--text-dim)">
+            <h2 id="d112-title">{t("payroll.actions.exportD112")}</h2>
+            <p className="m-0 text-[12.5px] text-(--text-dim)">
               {props.monthLabel} · {newModel ? t("payroll.d112.subNew") : t("payroll.d112.subOld")}
             </p>
           </div>
-          <button type="button" className="btn ghost" aria-label={t("payroll.common.close")} onClick={props.onClose}>
+          <button type="button" className="icon-btn" aria-label={t("payroll.common.close")} title={t("payroll.common.close")} onClick={close}>
             <Icon name="xMark" />
           </button>
         </div>
-        <div className="modal-body gap-3 grid grid-cols-2">
-          <label className="field">
+        <div className="modal-body pt-3.5 gap-3 grid grid-cols-2">
+          <label className="field flex flex-col gap-1 text-[13px]">
             <span>{t("payroll.d112.caen")} *</span>
-            <input autoFocus value={caen} placeholder="6201" onChange={(e) => setCaen(e.target.value)} data-testid="d112-caen" />
+            <input className="input" autoFocus value={caen} placeholder="6201" onChange={(e) => setCaen(e.target.value)} data-testid="d112-caen" />
             <small className="text-(--text-dim)">{t("payroll.d112.caenHint")}</small>
           </label>
-          <label className="field">
+          <label className="field flex flex-col gap-1 text-[13px]">
             <span>{t("payroll.d112.reportMonth")}</span>
-            <input value={props.monthLabel} disabled />
+            <input className="input" value={props.monthLabel} disabled />
           </label>
           <label className="col-span-2 gap-2 flex items-start text-[13px]">
             <input type="checkbox" checked={props.rectificative} onChange={(e) => props.onRectificative(e.target.checked)} />
@@ -226,7 +235,7 @@ export function D112Dialog(props: {
             <div className="col-span-2" data-testid="d112-issues">
               <h4 className="m-0 mb-2 text-[13px] font-semibold">{t("payroll.d112.issuesTitle")}</h4>
               {issues.map((i, n) => (
-                <div key={n} className={`banner ${i.severity === "error" ? "error" : "warn"} mb-2`}>
+                <div key={n} role="alert" className={`banner ${i.severity === "error" ? "danger" : "warn"} mb-2`}>
                   <span className="banner-body text-[12.5px]">
                     <b>{i.message}</b>
                     {i.hint && <span className="block">{i.hint}</span>}
@@ -244,9 +253,9 @@ export function D112Dialog(props: {
             </div>
           )}
         </div>
-        <div className="modal-foot gap-2 flex items-center">
+        <div className="modal-body pt-1 gap-2 flex items-center">
           <span className="flex-1 text-[12px] text-(--text-dim)">{t("payroll.d112.foot")}</span>
-          <button type="button" className="btn" disabled={busy !== ""} onClick={props.onClose}>
+          <button type="button" className="btn" disabled={busy !== ""} onClick={close}>
             {t("payroll.common.cancel")}
           </button>
           <button type="button" className="btn" disabled={busy !== ""} onClick={() => void preview()}>
@@ -259,7 +268,8 @@ export function D112Dialog(props: {
           </button>
         </div>
       </div>
-    </div>
+    </div>,
+    document.body,
   );
 }
 
@@ -317,9 +327,10 @@ export function SimulatorTab() {
         </button>
       </div>
       <div className="gap-3 grid grid-cols-2">
-        <label className="field">
+        <label className="field flex flex-col gap-1 text-[13px]">
           <span>{mode === "gross" ? t("payroll.sim.labelGross") : t("payroll.sim.labelNet")}</span>
           <input
+            className="input"
             inputMode="decimal"
             placeholder="ex. 5000"
             value={amount}
@@ -328,9 +339,9 @@ export function SimulatorTab() {
             onKeyDown={(e) => e.key === "Enter" && void calc()}
           />
         </label>
-        <label className="field">
+        <label className="field flex flex-col gap-1 text-[13px]">
           <span>{t("payroll.sim.labelDependents")}</span>
-          <select value={dependents} onChange={(e) => setDependents(Number(e.target.value))}>
+          <select className="input" value={dependents} onChange={(e) => setDependents(Number(e.target.value))}>
             {[0, 1, 2, 3, 4].map((n) => (
               <option key={n} value={n}>
                 {n === 4 ? "≥4" : n}
@@ -338,9 +349,9 @@ export function SimulatorTab() {
             ))}
           </select>
         </label>
-        <label className="field">
+        <label className="field flex flex-col gap-1 text-[13px]">
           <span>{t("payroll.sim.labelMonth")}</span>
-          <select value={month} onChange={(e) => setMonth(Number(e.target.value))} data-testid="sim-month">
+          <select className="input" value={month} onChange={(e) => setMonth(Number(e.target.value))} data-testid="sim-month">
             {Array.from({ length: 12 }, (_, i) => i + 1).map((m) => (
               <option key={m} value={m}>
                 {m}
@@ -348,9 +359,9 @@ export function SimulatorTab() {
             ))}
           </select>
         </label>
-        <label className="field">
+        <label className="field flex flex-col gap-1 text-[13px]">
           <span>{t("payroll.sim.labelYear")}</span>
-          <input type="number" value={year} data-testid="sim-year" onChange={(e) => setYear(Number(e.target.value))} />
+          <input className="input" type="number" value={year} data-testid="sim-year" onChange={(e) => setYear(Number(e.target.value))} />
         </label>
         <label className="col-span-2 gap-2 flex items-start text-[13px]">
           <input type="checkbox" checked={beneficiary} data-testid="sim-beneficiary" onChange={(e) => setBeneficiary(e.target.checked)} />
