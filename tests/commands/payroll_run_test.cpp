@@ -260,6 +260,8 @@ TEST(PayrollD112, PreviewExportAndTheirRefusals) {
                 .value.get<std::string>()
                 .find("casaAng=\"_B\""),
             std::string::npos);
+  // Hired in March: February has nobody to declare.
+  exec(m.t, "UPDATE employees SET employment_date = '2026-03-01'");
   EXPECT_EQ(preview("6201", 2),
             validation("Nu există angajați activi pentru luna selectată — D112 nu poate fi generat gol."));
   exec(m.t, "UPDATE employees SET cnp = '1800101221143'");
