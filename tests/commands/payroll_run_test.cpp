@@ -241,7 +241,12 @@ TEST(PayrollD112, PreviewExportAndTheirRefusals) {
   ASSERT_TRUE(r.ok) << r.value;
   EXPECT_EQ(r.value["written"], true);
   EXPECT_EQ(r.value["dukPassed"], false);
-  EXPECT_EQ(slurp(m.out / "a.xml"), xml);
+  // The file is the declaration of the books as posted (the gross of 5100).
+  const auto now = m.t.call("preview_d112_xml",
+                            {{"companyId", m.co}, {"year", 2026}, {"month", 3}, {"caen", "6201"}, {"isRectificative", false}});
+  ASSERT_TRUE(now.ok) << now.value;
+  EXPECT_EQ(slurp(m.out / "a.xml"), now.value.get<std::string>());
+  EXPECT_NE(now.value.get<std::string>().find("A_sal1=\"5100\""), std::string::npos);
   EXPECT_EQ(q_text(m.t, "SELECT kind || '|' || period FROM declaration_filings"), "D112|2026-03");
   EXPECT_EQ(q_text(m.t, "SELECT period || '|' || source FROM period_locks"), "2026-03|declaration:D112");
   EXPECT_FALSE(m.run().ok);
