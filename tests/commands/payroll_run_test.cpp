@@ -329,15 +329,17 @@ TEST(PayrollLog, NoCnpOrNameInTheLog) {
     seen.push_back(line);
   });
   const auto a = m.employee({{"fullName", "Secret Persoana"}, {"grossSalary", "2000"}, {"tipContract", "P4"}, {"oreNorma", 4}});
-  ASSERT_TRUE(m.t.call("create_medical_leave", {{"input",
-                                                 {{"companyId", m.co},
-                                                  {"employeeId", a},
-                                                  {"periodYm", "2026-03"},
-                                                  {"dataInceput", "2026-03-02"},
-                                                  {"dataSfarsit", "2026-03-03"},
-                                                  {"zileAngajator", 2},
-                                                  {"procent", 55}}}})
-                  .ok);
+  const auto leave = m.t.call("create_medical_leave", {{"input",
+                                                        {{"companyId", m.co},
+                                                         {"employeeId", a},
+                                                         {"periodYm", "2026-03"},
+                                                         {"serie", "CC"},
+                                                         {"numar", "2"},
+                                                         {"dataInceput", "2026-03-02"},
+                                                         {"dataSfarsit", "2026-03-03"},
+                                                         {"zileAngajator", 2},
+                                                         {"procent", 55}}}});
+  ASSERT_TRUE(leave.ok) << leave.value;
   m.scenario("errors");
   ASSERT_TRUE(m.run().ok);
   m.export_d112("l.xml", true);
