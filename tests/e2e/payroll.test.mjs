@@ -212,7 +212,7 @@ describe("payroll records", () => {
     assert.deepEqual(realErrors(errors), []);
   });
 
-  test("the month's run, D112 previewed, D112 previewed, refused, exported anyway; REGES; the simulator", async () => {
+  test("the month's run, D112 previewed, refused, exported anyway; REGES; the simulator", async () => {
     await ipc("update_company", {
       id: companyId,
       input: { legalRepLastName: "Popescu", legalRepFirstName: "Ana", legalRepFunction: "Administrator" },
@@ -262,7 +262,10 @@ describe("payroll records", () => {
     await page.keyboard.press("Escape");
 
     // The stand-in refuses: the issues and the override; nothing written, nothing locked.
-    const target = path.join(server.dataDir, "d112-martie.xml");
+    // The program writes no export into its own data folder: the files go beside it.
+    const outDir = path.join(server.dataDir, "..", "exporturi");
+    mkdirSync(outDir, { recursive: true });
+    const target = path.join(outDir, "d112-luna.xml");
     await bridgePost(server, "/test/dialog", { answers: [target] });
     await d112.getByRole("button", { name: "Generează XML" }).click();
     await d112.getByTestId("d112-issues").waitFor({ timeout: limit(15_000) });
@@ -278,7 +281,7 @@ describe("payroll records", () => {
     await toastOf(page, "salariile nu pot fi repostate").waitFor({ timeout: limit(10_000) });
 
     // The employee register for REGES.
-    const reges = path.join(server.dataDir, "registru.csv");
+    const reges = path.join(outDir, "registru.csv");
     await bridgePost(server, "/test/dialog", { answers: [reges] });
     await page.getByRole("button", { name: "Export Registru Salariați (REGES)" }).click();
     await toastOf(page, "Registru Salariați exportat (REGES-Online).").waitFor({ timeout: limit(10_000) });
