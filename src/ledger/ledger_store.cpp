@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "ledger/journal_lines.h"
 #include "ledger/source_journals.h"
 #include "db/period_locks.h"
 #include "db/row.h"
@@ -84,6 +85,28 @@ std::optional<std::string> source_journal_date(db::Connection& conn, std::string
   st.bind(1, company_id).bind(2, source_type).bind(3, source_id);
   if (!st.step()) return std::nullopt;
   return st.is_null(0) ? std::string() : st.get_text(0);
+}
+
+std::optional<std::vector<StoredGlLine>> source_journal_lines(db::Connection& conn, std::string_view company_id,
+                                                              std::string_view source_type,
+                                                              std::string_view source_id) {
+  auto j = conn.cached("SELECT id FROM gl_journal WHERE company_id=?1 AND source_type=?2 AND source_id=?3 LIMIT 1");
+  j.bind(1, company_id).bind(2, source_type).bind(3, source_id);
+  if (!j.step()) return std::nullopt;
+  const std::string pk = j.get_text(0);
+  auto st = conn.cached(
+      "SELECT record_id, account_code, debit, credit FROM gl_entry WHERE journal_pk=?1 ORDER BY record_id");
+  st.bind(1, pk);
+  std::vector<StoredGlLine> out;
+  while (st.step()) {
+    StoredGlLine l;
+    l.record_id = st.get_int(0);
+    l.account_code = st.is_null(1) ? std::string() : st.get_text(1);
+    l.debit = gl_amount_column(st, 2);
+    l.credit = gl_amount_column(st, 3);
+    out.push_back(std::move(l));
+  }
+  return out;
 }
 
 std::optional<std::string> delete_source_journal(db::Connection& conn, std::string_view company_id,

@@ -392,4 +392,27 @@ int uit_validity_days(std::string_view transport_date, std::string_view operatio
   return general ? general->days : 5;
 }
 
+
+namespace {
+
+constexpr PayrollConstantsRow kPayrollConstants[] = {
+    {"2025-01", "2025-12", 4050, 300, 4300, "25", "10", "10", "2.25", {20, 25, 30, 35, 45}, 50, "0.5", 2000},
+    {"2026-01", "2026-06", 4050, 300, 4300, "25", "10", "10", "2.25", {20, 25, 30, 35, 45}, 50, "0.5", 2000},
+    {"2026-07", "2026-12", 4325, 200, 4600, "25", "10", "10", "2.25", {20, 25, 30, 35, 45}, 50, "0.5", 2000},
+};
+
+}  // namespace
+
+std::span<const PayrollConstantsRow> payroll_constants_rows() { return kPayrollConstants; }
+
+std::optional<PayrollConstantsRow> payroll_constants_for(int year, unsigned month) {
+  if (month < 1 || month > 12 || year < 1 || year > 9999) return std::nullopt;
+  char ym[8];
+  std::snprintf(ym, sizeof ym, "%04d-%02u", year, month);
+  const std::string_view key(ym, 7);
+  for (const auto& r : kPayrollConstants)
+    if (!(key < r.from) && !(r.until < key)) return r;
+  return std::nullopt;
+}
+
 }  // namespace tavorin::fiscal

@@ -281,4 +281,34 @@ std::span<const UitValidityRow> uit_validity_rows();
 // (the code trimmed by the caller); 5 when no row reaches back that far.
 int uit_validity_days(std::string_view transport_date, std::string_view operation);
 
+
+// ---- salary contributions ---------------------------------------------------------
+
+// The salary figures of the law for the months from `from` to `until`, both
+// "YYYY-MM" and both included: the gross minimum wage (HG on the minimum
+// wage), the amount of a minimum-wage employee's gross that is free of tax
+// and contributions and the largest gross that keeps it (art. 138^4 and 154
+// Cod fiscal; OUG 156/2024 for 2025, Legea 239/2025 for 2026), the four
+// rates (CAS, CASS, income tax, CAM; percent texts) and the personal
+// deduction of art. 77: a percentage of the minimum wage by the number of
+// dependants (0, 1, 2, 3, 4 or more), lowered by `deduction_step_points`
+// for every started `deduction_step_lei` of gross above the minimum wage, and
+// none above the minimum wage plus `deduction_range_lei`.
+struct PayrollConstantsRow {
+  std::string_view from;
+  std::string_view until;
+  std::int64_t min_wage_lei;
+  std::int64_t carve_out_lei;
+  std::int64_t carve_out_gross_ceiling;
+  std::string_view cas_percent, cass_percent, income_tax_percent, cam_percent;
+  int deduction_percents[5];
+  std::int64_t deduction_step_lei;
+  std::string_view deduction_step_points;
+  std::int64_t deduction_range_lei;
+};
+
+std::span<const PayrollConstantsRow> payroll_constants_rows();
+// The row that covers the month (1 to 12), none for a month no row covers.
+std::optional<PayrollConstantsRow> payroll_constants_for(int year, unsigned month);
+
 }  // namespace tavorin::fiscal

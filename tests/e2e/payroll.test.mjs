@@ -1,14 +1,29 @@
 // The payroll page in the page served by the real program: an employee created, edited
 // (end date cleared, two dependants), given a timesheet row, deactivated and deleted; a
 // medical leave certificate added (code 15 forces RM) and deleted; a secondary office added
-// (the tab's badge counts it); the payroll settings saved and reset; 1024 and 1440 px wide.
+// (the tab's badge counts it); the payroll settings saved and reset; 1024 and 1440 px wide;
+// March run with its totals and note, D112 previewed, refused by the validator's stand-in and
+// exported anyway (the month locked), the REGES register written, the simulator both ways.
 
 import assert from "node:assert/strict";
-import { mkdirSync } from "node:fs";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+import {
+  activateCompany,
+  bridgePost,
+  eventually,
+  launchBrowser,
+  limit,
+  passSignIn,
+  realErrors,
+  startTavorin,
+  TAVORIN_BIN,
+  toastOf,
+  walkTools,
+  watchErrors,
+} from "./harness.mjs";
 
 const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
@@ -159,9 +174,9 @@ describe("payroll records", () => {
     await page.getByTestId("employees-empty").waitFor();
     assert.equal(sql("SELECT (SELECT COUNT(*) FROM employees) || '|' || (SELECT COUNT(*) FROM pontaje)"), "0|0");
 
-    // The later parts stay disabled with their hint.
-    assert.equal(await page.getByRole("button", { name: "Export D112 (XML)" }).isDisabled(), true);
-    assert.equal(await page.getByRole("button", { name: "Export Registru Salariați (REGES)" }).isDisabled(), true);
+    // The month's exports are there to use.
+    assert.equal(await page.getByRole("button", { name: "Export D112 (XML)" }).isDisabled(), false);
+    assert.equal(await page.getByRole("button", { name: "Export Registru Salariați (REGES)" }).isDisabled(), false);
 
     for (const width of [1024, 1440]) {
       await page.setViewportSize({ width, height: 860 });
@@ -194,6 +209,98 @@ describe("payroll records", () => {
     await card.getByTestId("payroll-config-override").waitFor({ state: "detached" });
     assert.equal(await card.getByLabel("CAS reținut (angajat)").inputValue(), "4315");
     assert.equal(sql("SELECT COUNT(*) FROM payroll_config"), "0");
+    assert.deepEqual(realErrors(errors), []);
+  });
+
+  test("the month's run, D112 previewed, refused, exported anyway; REGES; the simulator", async () => {
+    await ipc("update_company", {
+      id: companyId,
+      input: { legalRepLastName: "Popescu", legalRepFirstName: "Ana", legalRepFunction: "Administrator" },
+    });
+    await ipc("create_employee", {
+      input: { companyId, cnp: "1800101221144", fullName: "Ion Vasile", grossSalary: "5000", personalDeduction: "425", employmentDate: "2024-02-01" },
+    });
+    // The validator's stand-in, answering with errors.
+    const kit = path.join(server.dataDir, "..", "duk-kit");
+    mkdirSync(path.join(kit, "duk", "lib"), { recursive: true });
+    writeFileSync(path.join(kit, "duk", "DUKIntegrator.jar"), "jar");
+    writeFileSync(path.join(kit, "duk", "lib", "D112Validator.jar"), "jar");
+    writeFileSync(path.join(kit, "scenario"), "errors");
+    await ipc("set_setting", { key: "duk_root", value: kit });
+    await ipc("set_setting", { key: "duk_java_path", value: path.join(path.dirname(TAVORIN_BIN), "tavorin_fake_duk") });
+
+    await go("/payroll");
+    await page.getByTestId("payroll").waitFor({ timeout: limit(10_000) });
+    // The page opens on the current month.
+    await page.getByRole("tab", { name: "Stat de salarii" }).click();
+    const register = page.getByTestId("payroll-register");
+    await register.getByRole("button", { name: "Rulează stat salarii" }).click();
+    await toastOf(page, "Stat de salarii postat — net total").waitFor({ timeout: limit(10_000) });
+    const total = register.getByTestId("payroll-register-total");
+    await total.getByText("5.000,00").waitFor();
+    await total.getByText("2.967,00").waitFor();
+    await register.getByTestId("payroll-register-note").getByText("a fost postată în jurnal la").waitFor();
+    const month = await page.evaluate(() => {
+      const d = new Date();
+      return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, "0")}`;
+    });
+    await eventually(
+      () => sql(`SELECT COUNT(*) || '|' || MIN(transaction_id) FROM gl_journal WHERE source_type = 'PAYROLL' AND company_id = '${companyId}'`),
+      `1|SAL-${month}-${String(new Date(Number(month.slice(0, 4)), Number(month.slice(5)), 0).getDate()).padStart(2, "0")}`,
+    );
+    await shot("register");
+
+    // D112: a wrong CAEN stops at the dialog; the preview opens in the viewer.
+    await page.getByRole("button", { name: "Export D112 (XML)" }).click();
+    const d112 = page.getByTestId("d112-dialog");
+    await d112.getByTestId("d112-caen").fill("62 01");
+    await d112.getByRole("button", { name: "Vizualizează / Editează XML" }).click();
+    await toastOf(page, "Cod CAEN invalid — 4 cifre (ex. 6201).").waitFor();
+    await d112.getByTestId("d112-caen").fill("6201");
+    await d112.getByRole("button", { name: "Vizualizează / Editează XML" }).click();
+    await page.getByText("declaratieUnica").first().waitFor({ timeout: limit(10_000) });
+    await page.keyboard.press("Escape");
+
+    // The stand-in refuses: the issues and the override; nothing written, nothing locked.
+    // The program writes no export into its own data folder: the files go beside it.
+    const outDir = path.join(server.dataDir, "..", "exporturi");
+    mkdirSync(outDir, { recursive: true });
+    const target = path.join(outDir, "d112-luna.xml");
+    await bridgePost(server, "/test/dialog", { answers: [target] });
+    await d112.getByRole("button", { name: "Generează XML" }).click();
+    await d112.getByTestId("d112-issues").waitFor({ timeout: limit(15_000) });
+    assert.equal(sql(`SELECT COUNT(*) FROM period_locks WHERE company_id = '${companyId}'`), "0");
+    await bridgePost(server, "/test/dialog", { answers: [target] });
+    await d112.getByRole("button", { name: "Exportă oricum (ignoră DUK)" }).click();
+    await toastOf(page, "D112 (XML) exportat").waitFor({ timeout: limit(15_000) });
+    await eventually(() => sql(`SELECT period || '|' || source FROM period_locks WHERE company_id = '${companyId}'`), `${month}|declaration:D112`);
+    await eventually(() => sql(`SELECT kind || '|' || period FROM declaration_filings WHERE company_id = '${companyId}'`), `D112|${month}`);
+    assert.ok(readFileSync(target, "utf8").includes('cnpAsig="1800101221144"'));
+    // The month is locked now: a second run is refused.
+    await register.getByRole("button", { name: "Rulează stat salarii" }).click();
+    await toastOf(page, "salariile nu pot fi repostate").waitFor({ timeout: limit(10_000) });
+
+    // The employee register for REGES.
+    const reges = path.join(outDir, "registru.csv");
+    await bridgePost(server, "/test/dialog", { answers: [reges] });
+    await page.getByRole("button", { name: "Export Registru Salariați (REGES)" }).click();
+    await toastOf(page, "Registru Salariați exportat (REGES-Online).").waitFor({ timeout: limit(10_000) });
+    assert.ok(readFileSync(reges, "utf8").startsWith("Nume,CNP,Funcția,Cod COR,"));
+
+    // The simulator, gross to net and back.
+    await page.getByRole("tab", { name: "Simulator salariu" }).click();
+    const sim = page.getByTestId("salary-simulator");
+    await sim.getByTestId("sim-year").fill("2026");
+    await sim.getByTestId("sim-month").selectOption("3");
+    await sim.getByTestId("sim-beneficiary").check();
+    await sim.getByTestId("sim-amount").fill("4050");
+    await sim.getByRole("button", { name: "Calculează" }).click();
+    await sim.getByTestId("sim-result").getByText("2.574,00 RON").waitFor({ timeout: limit(10_000) });
+    await sim.getByRole("button", { name: "Net → Brut" }).click();
+    await sim.getByTestId("sim-amount").fill("2574");
+    await sim.getByRole("button", { name: "Calculează" }).click();
+    await sim.getByTestId("sim-result").getByText("4.279,00 RON").first().waitFor({ timeout: limit(10_000) });
+    await shot("simulator");
     assert.deepEqual(realErrors(errors), []);
   });
 });

@@ -39,10 +39,10 @@ export const LATER_COMMANDS = {
   intrastat_status: true,
   /** The payroll page's register run, its D112 export and preview, the REGES register and
    *  the salary simulator. */
-  run_payroll: false,
-  export_d112_xml: false,
-  export_reges_register: false,
-  simulate_salary: false,
+  run_payroll: true,
+  export_d112_xml: true,
+  export_reges_register: true,
+  simulate_salary: true,
   /** The e-Transport page: declarations checked, sent to ANAF and their UIT register. */
   etransport_submit: true,
 } as const satisfies Record<string, boolean>;

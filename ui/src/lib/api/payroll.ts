@@ -195,6 +195,57 @@ export type MedicalLeaveInput = {
 
 export type SecondaryOffice = { id: string; companyId: string; cif: string; name: string; createdAt: number };
 
+/** One employee's line of the payroll register; amounts as decimal texts. */
+export type PayrollStatementRow = {
+  employeeId: string;
+  fullName: string;
+  gross: string;
+  cas: string;
+  cass: string;
+  incomeTax: string;
+  net: string;
+  cam: string;
+  spor: string;
+  totalRetinut: string;
+  netEmployee: string;
+};
+export type PayrollRunResult = {
+  states: PayrollStatementRow[];
+  totalGross: string;
+  totalCas: string;
+  totalCass: string;
+  totalIncomeTax: string;
+  totalNet: string;
+  totalCam: string;
+  totalRetinut: string;
+  posted: boolean;
+  entryDate: string;
+};
+export type PreflightIssue = { severity: string; code: string; message: string; hint: string };
+export type D112ExportResult = {
+  path: string;
+  written: boolean;
+  dukAvailable: boolean;
+  dukPassed: boolean;
+  issues: PreflightIssue[];
+};
+export type SalarySimOpts = { dependents?: number; month?: number; year?: number; beneficiarSumaNetaxabila?: boolean };
+export type SalarySimulation = {
+  gross: string;
+  cas: string;
+  cass: string;
+  nonTaxable: string;
+  deducerePersonala: string;
+  impozitBase: string;
+  impozit: string;
+  net: string;
+  cam: string;
+  totalEmployerCost: string;
+  deducereTabel: string;
+  deducereEfectiva: string;
+  carveoutApplied: boolean;
+};
+
 export const payrollConfig = {
   get: command("get_payroll_config_cmd(companyId)").as<(companyId: string) => PayrollConfig>(),
   set: command("set_payroll_config_cmd(companyId, input)").as<(companyId: string, input: SetPayrollConfigInput) => PayrollConfig>(),
@@ -212,11 +263,31 @@ export const payroll = {
   listConcedii: command("list_medical_leaves(companyId, periodYm)").as<(companyId: string, periodYm: string) => MedicalLeave[]>(),
   createConcediu: command("create_medical_leave(input)").as<(input: MedicalLeaveInput) => MedicalLeave>(),
   deleteConcediu: command("delete_medical_leave(id, companyId)").as<(id: string, companyId: string) => null>(),
-  run: "run_payroll(companyId, periodFrom, periodTo)",
-  exportD112Xml: "export_d112_xml(companyId, year, month, caen, destPath, skipDukOverride=false, isRectificative=false) as {params {companyId, year, month, caen, destPath, isRectificative}, skipDukOverride}",
-  previewD112Xml: "preview_d112_xml(companyId, year, month, caen, isRectificative=false)",
-  simulateSalary: "simulate_salary(grossStr, opts?)",
-  simulateSalaryFromNet: "simulate_salary_from_net(targetNetStr, opts?)",
+  run: command("run_payroll(companyId, periodFrom, periodTo)").as<
+    (companyId: string, periodFrom: string, periodTo: string) => PayrollRunResult
+  >(),
+  exportD112Xml: command(
+    "export_d112_xml(companyId, year, month, caen, destPath, skipDukOverride=false, isRectificative=false) as {params {companyId, year, month, caen, destPath, isRectificative}, skipDukOverride}",
+  ).as<
+    (
+      companyId: string,
+      year: number,
+      month: number,
+      caen: string,
+      destPath: string,
+      skipDukOverride?: boolean,
+      isRectificative?: boolean,
+    ) => D112ExportResult
+  >(),
+  previewD112Xml: command("preview_d112_xml(companyId, year, month, caen, isRectificative=false)").as<
+    (companyId: string, year: number, month: number, caen: string, isRectificative?: boolean) => string
+  >(),
+  simulateSalary: command("simulate_salary(grossStr, opts?)").as<
+    (grossStr: string, opts?: SalarySimOpts | null) => SalarySimulation
+  >(),
+  simulateSalaryFromNet: command("simulate_salary_from_net(targetNetStr, opts?)").as<
+    (targetNetStr: string, opts?: SalarySimOpts | null) => SalarySimulation
+  >(),
   listSporuri: command("list_sporuri(companyId, period)").as<(companyId: string, period: string) => Spor[]>(),
   createSpor: command("create_spor(input)").as<(input: CreateSporInput) => Spor>(),
   updateSpor: command("update_spor(id, companyId, input)").as<(id: string, companyId: string, input: UpdateSporInput) => Spor>(),
@@ -229,7 +300,9 @@ export const payroll = {
   createPontaj: command("create_pontaj(input)").as<(input: CreatePontajInput) => Pontaj>(),
   updatePontaj: command("update_pontaj(id, companyId, input)").as<(id: string, companyId: string, input: UpdatePontajInput) => Pontaj>(),
   deletePontaj: command("delete_pontaj(id, companyId)").as<(id: string, companyId: string) => null>(),
-  exportRegesRegister: "export_reges_register(companyId, destPath)",
+  exportRegesRegister: command("export_reges_register(companyId, destPath)").as<
+    (companyId: string, destPath: string) => string
+  >(),
 } as const;
 
 /** One dividend distribution as the register answers it (18 keys, amounts as decimal text). */

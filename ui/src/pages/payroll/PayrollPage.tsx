@@ -1,23 +1,23 @@
 // The payroll workplace of the active company for one chosen month: employees, the monthly
 // register, medical leave certificates, secondary offices, the salary simulator and the
-// timesheet. The register run, the D112 and REGES exports and the simulator come with the
-// payroll calculation; until then their controls are shown disabled with their hint.
+// timesheet, with the month's exports: D112 (preview or file) and the REGES register.
 
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import { Avatar, LaterButton } from "../../components/DocumentParts";
+import { Avatar } from "../../components/DocumentParts";
 import { Icon } from "../../components/Icon";
 import { IconButton, MessagePage } from "../../components/ListParts";
 import { api } from "../../lib/api";
-import type { Employee, MedicalLeave, SecondaryOffice } from "../../lib/api/payroll";
+import type { Employee, MedicalLeave, PayrollRunResult, SecondaryOffice } from "../../lib/api/payroll";
 import { formatMoney } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
-import { confirmAction } from "../../lib/shell";
+import { confirmAction, saveDialog } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
 import { EmployeeDialog, LeaveDialog, OfficeDialog } from "./PayrollDialogs";
 import { PontajTab } from "./PontajTab";
+import { D112Dialog, RegisterTab, SimulatorTab } from "./PayrollRunParts";
 import {
   createInput,
   dateRange,
@@ -71,7 +71,12 @@ function Payroll({ companyId }: { companyId: string }) {
   const [leaveOpen, setLeaveOpen] = useState(false);
   const [officeOpen, setOfficeOpen] = useState(false);
   const [dialogError, setDialogError] = useState("");
+  const [d112Open, setD112Open] = useState(false);
+  const [rectificative, setRectificative] = useState(false);
+  const [run, setRun] = useState<{ period: string; result: PayrollRunResult } | null>(null);
   const period = monthKey(year, month);
+  const periodFrom = `${period}-01`;
+  const periodTo = `${period}-${String(new Date(year, month, 0).getDate()).padStart(2, "0")}`;
   const monthName = t(`payroll.months.${MONTH_KEYS[month - 1]}`);
   const monthLabel = `${monthName} ${year}`;
 
@@ -137,6 +142,21 @@ function Payroll({ companyId }: { companyId: string }) {
     onError: (e) => notify.error(errorText(e, t("payroll.notify.deleteSediuError"))),
   });
 
+  const exportReges = async () => {
+    const path = await saveDialog({
+      title: t("payroll.reges.saveTitle"),
+      defaultPath: "registru-salariati-reges.csv",
+      filters: [{ name: "CSV", extensions: ["csv"] }],
+    });
+    if (!path) return;
+    try {
+      await api.payroll.exportRegesRegister(companyId, path);
+      notify.success(t("payroll.notify.exportRegesOk"));
+    } catch (e) {
+      notify.error(errorText(e, t("payroll.notify.exportRegesError")));
+    }
+  };
+
   const askDeleteEmployee = async (e: Employee) => {
     if (await confirmAction(t("payroll.emp.confirmDelete", { name: e.fullName, interpolation: { escapeValue: false } }), { kind: "warning" }))
       deleteEmployee.mutate(e.id);
@@ -191,12 +211,14 @@ function Payroll({ companyId }: { companyId: string }) {
             <Icon name="plus" />
             {t("payroll.actions.newEmployee")}
           </button>
-          <LaterButton feature="export_reges_register" icon="dl">
+          <button type="button" className="btn" title={t("payroll.reges.portalNote")} onClick={() => void exportReges()}>
+            <Icon name="dl" />
             {t("payroll.actions.exportReges")}
-          </LaterButton>
-          <LaterButton feature="export_d112_xml" icon="code" className="btn dark">
+          </button>
+          <button type="button" className="btn dark" onClick={() => setD112Open(true)}>
+            <Icon name="code" />
             {t("payroll.actions.exportD112")}
-          </LaterButton>
+          </button>
         </div>
       </div>
 
@@ -240,19 +262,14 @@ function Payroll({ companyId }: { companyId: string }) {
         />
       </div>
       <div hidden={tab !== 1}>
-        <div className="card p-0">
-          <div className="px-4 py-3 gap-2 flex items-center flex-wrap border-b border-b-(--border)">
-            <h3 className="m-0 text-[14px] font-semibold flex-1">{t("payroll.stat.title", { period: monthLabel })}</h3>
-            <LaterButton feature="run_payroll" icon="calc" className="btn primary">
-              {t("payroll.stat.run")}
-            </LaterButton>
-            <LaterButton feature="run_payroll">{t("payroll.stat.exportXlsx")}</LaterButton>
-            <LaterButton feature="run_payroll" icon="printer">
-              {t("payroll.stat.print")}
-            </LaterButton>
-          </div>
-          <p className="m-0 py-10 text-center text-(--text-dim) text-[13px]">{t("payroll.stat.emptyPrompt")}</p>
-        </div>
+        <RegisterTab
+          companyId={companyId}
+          monthLabel={monthLabel}
+          periodFrom={periodFrom}
+          periodTo={periodTo}
+          result={run && run.period === period ? run.result : null}
+          onResult={(result) => setRun({ period, result })}
+        />
       </div>
       <div hidden={tab !== 2}>
         <LeavesTab
@@ -279,15 +296,7 @@ function Payroll({ companyId }: { companyId: string }) {
           onDelete={(o) => void askDeleteOffice(o)}
         />
       </div>
-      {tab === 4 && (
-        <div className="card p-4 max-w-[680px]">
-          <h3 className="m-0 text-[14px] font-semibold">{t("payroll.sim.tabLabel")}</h3>
-          <p className="m-0 mt-2 mb-3 text-[13px] text-(--text-dim)">{t("payroll.later.simulator")}</p>
-          <LaterButton feature="simulate_salary" icon="calc" className="btn dark">
-            {t("payroll.sim.tabLabel")}
-          </LaterButton>
-        </div>
-      )}
+      {tab === 4 && <SimulatorTab />}
       {tab === 5 && <PontajTab companyId={companyId} period={period} employees={all} />}
 
       {empDialog.open && (
@@ -303,6 +312,18 @@ function Payroll({ companyId }: { companyId: string }) {
             setDialogError("");
             saveEmployee.mutate({ draft, before: empDialog.employee });
           }}
+        />
+      )}
+      {d112Open && (
+        <D112Dialog
+          companyId={companyId}
+          year={year}
+          month={month}
+          monthLabel={monthLabel}
+          activeCount={activeCount}
+          rectificative={rectificative}
+          onRectificative={setRectificative}
+          onClose={() => setD112Open(false)}
         />
       )}
       {leaveOpen && (

@@ -1,6 +1,6 @@
 import { expect, test } from "vitest";
 import type { Employee } from "../../lib/api/payroll";
-import { createInput, dateRange, draftOf, emptyDraft, employeeChips, hoursPerDay, leaveInput, emptyLeave, matchesSearch, pontajFields, updateInput } from "./payrollRules";
+import { createInput, d112FileName, dateRange, draftOf, emptyDraft, employeeChips, hoursPerDay, leaveInput, emptyLeave, isCaen, matchesSearch, pontajFields, updateInput } from "./payrollRules";
 
 const employee: Employee = {
   id: "e1",
@@ -70,4 +70,11 @@ test("search by name or CNP, certificate ranges, maternal risk code and timeshee
     leaveDays: 0,
     notes: "x",
   });
+});
+
+test("the D112 dialog's CAEN check and suggested file name", () => {
+  for (const ok of ["6201", " 6201 "]) expect(isCaen(ok)).toBe(true);
+  for (const bad of ["62 01", "620", "62011", "62a1", ""]) expect(isCaen(bad)).toBe(false);
+  expect(d112FileName(2026, 7)).toBe("d112-2026-07.xml");
+  expect(d112FileName(2026, 12)).toBe("d112-2026-12.xml");
 });

@@ -276,3 +276,13 @@ export function pontajFields(d: PontajDraft) {
     notes: d.notes,
   };
 }
+
+/** Whether a CAEN code, trimmed, is exactly four digits. */
+export function isCaen(text: string): boolean {
+  return /^[0-9]{4}$/.test(text.trim());
+}
+
+/** The suggested D112 file name of a month: d112-2026-07.xml. */
+export function d112FileName(year: number, month: number): string {
+  return `d112-${year}-${String(month).padStart(2, "0")}.xml`;
+}

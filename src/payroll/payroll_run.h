@@ -1,0 +1,47 @@
+#pragma once
+// The payroll run: a month's salary statement and its ledger note
+// ("SALARII"), and the checks D112 makes against that note.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/pool.h"
+#include "ledger/posting.h"
+#include "payroll/payroll_month.h"
+
+namespace tavorin::payroll {
+
+// The month of a run: its first and last day, "YYYY-MM-DD" each. Validation
+// "Perioada statului de salarii trebuie să fie o lună întreagă (prima și
+// ultima zi, AAAA-LL-ZZ)." for anything else.
+struct RunPeriod {
+  std::int32_t year = 0;
+  std::uint32_t month = 0;
+  std::string from, to;
+  std::string source_id() const { return from + "_" + to; }
+};
+RunPeriod parse_run_period(std::string_view period_from, std::string_view period_to);
+// The whole month (1 to 12); Validation "Luna trebuie să fie între 1 și 12."
+RunPeriod month_period(std::int32_t year, std::uint32_t month);
+
+inline constexpr const char* kPayrollSourceType = "PAYROLL";
+inline constexpr const char* kPayrollWhat = "salariile nu pot fi repostate";
+
+// The note's lines, numbered from 1; empty when the month has nothing to post.
+std::vector<ledger::GlEntry> payroll_note_lines(const PayrollMonth& pm, const PayrollConfig& config);
+
+// {"states", "totalGross", …, "posted", "entryDate"}.
+Json payroll_run_json(const PayrollMonth& pm, bool posted, std::string_view entry_date);
+
+// Runs the month in one BEGIN IMMEDIATE transaction: lock check, reads,
+// note, commit. Answers the reply.
+Json run_payroll(db::Pool& pool, std::string_view company_id, std::string_view period_from,
+                 std::string_view period_to);
+
+// On the caller's connection: Validation "Statul de salarii pentru {} nu
+// este postat sau nu mai corespunde datelor — rulați statul de salarii
+// înainte de D112." unless the month's stored note is the one its figures
+// give now.
+void ensure_payroll_posted(db::Connection& conn, std::string_view company_id, const PayrollMonth& pm);
+
+}  // namespace tavorin::payroll

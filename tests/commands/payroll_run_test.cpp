@@ -1,0 +1,351 @@
+// The payroll calculation along the command road: the run and its SALARII
+// note (replaced whole, refused in a locked month or one the constants do not
+// cover), D112 previewed and exported through the declaration road (refused
+// for a month whose note is missing or stale, locked with its filing), the
+// REGES file, and a run racing the export of its month.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "db/settings.h"
+#include "support/app_fixture.h"
+#include "support/log.h"
+#include "support/test_paths.h"
+
+using namespace tavorin;
+using namespace tavorin::fixture;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+struct Month {
+  TestApp t;
+  std::string co;
+  fs::path out;
+  fs::path kit;
+
+  Month() {
+    t.sign_in("admin");
+    co = t.add_company("RO18547290", "Firma Salarii SRL");
+    auto r = t.call("update_company", {{"id", co},
+                                       {"input",
+                                        {{"legalRepLastName", "Popescu"},
+                                         {"legalRepFirstName", "Ana"},
+                                         {"legalRepFunction", "Administrator"}}}});
+    EXPECT_TRUE(r.ok) << r.value;
+    out = t.dir().parent_path() / ("out-" + co.substr(co.size() - 8));
+    fs::create_directories(out);
+    kit = out / "kit";
+    fs::create_directories(kit / "duk" / "lib");
+    std::ofstream(kit / "duk" / "DUKIntegrator.jar") << "jar";
+    std::ofstream(kit / "duk" / "lib" / "D112Validator.jar") << "jar";
+    scenario("ok");
+    db::put_setting(t.pool(), "duk_root", kit.string());
+    db::put_setting(t.pool(), "duk_java_path",
+                    (fs::path(test_paths::program).parent_path() / "tavorin_fake_duk").string());
+  }
+  ~Month() {
+    std::error_code ec;
+    fs::remove_all(out, ec);
+  }
+  void scenario(const std::string& s) const { std::ofstream(kit / "scenario") << s; }
+  std::string employee(const Json& fields) {
+    Json input = {{"companyId", co}, {"cnp", "1800101221144"}};
+    for (auto& [k, v] : fields.items()) input[k] = v;
+    auto r = t.call("create_employee", {{"input", input}});
+    EXPECT_TRUE(r.ok) << r.value;
+    return r.value.value("id", "");
+  }
+  cmd::Reply run(const char* from = "2026-03-01", const char* to = "2026-03-31") {
+    return t.call("run_payroll", {{"companyId", co}, {"periodFrom", from}, {"periodTo", to}});
+  }
+  cmd::Reply export_d112(const std::string& file, bool skip = false, const char* caen = "6201", int month = 3) {
+    return t.call("export_d112_xml", {{"params",
+                                       {{"companyId", co},
+                                        {"year", 2026},
+                                        {"month", month},
+                                        {"caen", caen},
+                                        {"destPath", (out / file).string()},
+                                        {"isRectificative", false}}},
+                                      {"skipDukOverride", skip}});
+  }
+  std::string lines() {
+    return q_text(t,
+                  "SELECT group_concat(line, '; ') FROM (SELECT e.record_id || ' ' || e.account_code || ' ' || "
+                  "CASE WHEN e.debit <> '0.00' THEN 'D ' || e.debit ELSE 'C ' || e.credit END AS line FROM gl_entry e "
+                  "JOIN gl_journal j ON j.id = e.journal_pk WHERE j.company_id = '" +
+                      co + "' AND j.source_type = 'PAYROLL' ORDER BY e.record_id)");
+  }
+  std::int64_t journals() {
+    return q_int(t, "SELECT COUNT(*) FROM gl_journal WHERE source_type = 'PAYROLL' AND company_id = '" + co + "'");
+  }
+  std::int64_t locks() { return q_int(t, "SELECT COUNT(*) FROM period_locks WHERE company_id = '" + co + "'"); }
+  std::int64_t filings() {
+    return q_int(t, "SELECT COUNT(*) FROM declaration_filings WHERE company_id = '" + co + "'");
+  }
+};
+
+}  // namespace
+
+TEST(PayrollRun, PostsTheNoteReplacesItAndRefusesLockedOrUncoveredMonths) {
+  Month m;
+  m.employee({{"fullName", "Ion Vasile"}, {"grossSalary", "5000"}, {"personalDeduction", "425"}});
+  auto r = m.run();
+  ASSERT_TRUE(r.ok) << r.value;
+  EXPECT_EQ(r.value["totalGross"], "5000.00");
+  EXPECT_EQ(r.value["totalCas"], "1250.00");
+  EXPECT_EQ(r.value["totalCass"], "500.00");
+  EXPECT_EQ(r.value["totalIncomeTax"], "283.00");
+  EXPECT_EQ(r.value["totalCam"], "113.00");
+  EXPECT_EQ(r.value["posted"], true);
+  EXPECT_EQ(r.value["entryDate"], "2026-03-31");
+  const std::string note =
+      "1 641 D 5000.00; 2 421 C 5000.00; 3 421 D 2033.00; 4 4315 C 1250.00; 5 4316 C 500.00; 6 444 C 283.00; "
+      "7 646 D 113.00; 8 436 C 113.00";
+  EXPECT_EQ(m.lines(), note);
+  EXPECT_EQ(q_text(m.t, "SELECT journal_id || '|' || transaction_id || '|' || source_id FROM gl_journal WHERE "
+                        "source_type = 'PAYROLL'"),
+            "SALARII|SAL-2026-03-31|2026-03-01_2026-03-31");
+  // A rerun leaves one journal.
+  ASSERT_TRUE(m.run().ok);
+  EXPECT_EQ(m.journals(), 1);
+
+  // Only whole months; no month outside the constants table.
+  const std::string whole =
+      "Perioada statului de salarii trebuie să fie o lună întreagă (prima și ultima zi, AAAA-LL-ZZ).";
+  EXPECT_EQ(m.t.call_text("run_payroll", {{"companyId", m.co}, {"periodFrom", "2026-03-01"}, {"periodTo", ""}}),
+            validation(whole));
+  EXPECT_EQ(
+      m.t.call_text("run_payroll", {{"companyId", m.co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-30"}}),
+      validation(whole));
+  EXPECT_EQ(
+      m.t.call_text("run_payroll", {{"companyId", m.co}, {"periodFrom", "2027-01-01"}, {"periodTo", "2027-01-31"}}),
+      validation("Constantele salariale pentru 2027-01 nu sunt definite — statul de salarii și D112 nu pot fi "
+                 "calculate."));
+
+  // A locked month keeps its note.
+  ASSERT_TRUE(m.t.call("lock_period", {{"companyId", m.co}, {"period", "2026-03"}, {"note", nullptr}}).ok);
+  exec(m.t, "UPDATE employees SET gross_salary = '6000'");
+  EXPECT_EQ(m.t.call_text("run_payroll",
+                          {{"companyId", m.co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}}),
+            validation("Perioada 2026-03 este blocată (declarație depusă) — salariile nu pot fi repostate. Deblocați "
+                       "perioada pentru a înregistra o corecție."));
+  EXPECT_EQ(m.lines(), note);
+}
+
+TEST(PayrollRun, LeaveIndemnitiesAndDeductionAccounts) {
+  Month m;
+  const auto a = m.employee({{"fullName", "Ana Bolnava"}, {"grossSalary", "4050"}});
+  auto l = m.t.call("create_medical_leave", {{"input",
+                                              {{"companyId", m.co},
+                                               {"employeeId", a},
+                                               {"periodYm", "2026-03"},
+                                               {"serie", "CC"},
+                                               {"numar", "1"},
+                                               {"dataInceput", "2026-03-02"},
+                                               {"dataSfarsit", "2026-03-04"},
+                                               {"zileAngajator", 3},
+                                               {"procent", 55},
+                                               {"sumaAngajator", "200"},
+                                               {"sumaFnuass", "800"}}}});
+  ASSERT_TRUE(l.ok) << l.value;
+  for (auto [acc, amount] : {std::pair{"462", "10"}, std::pair{"4282", "20"}, std::pair{"427", "30"}}) {
+    auto d = m.t.call("create_retinere", {{"input",
+                                           {{"companyId", m.co},
+                                            {"employeeId", a},
+                                            {"period", "2026-03"},
+                                            {"amount", amount},
+                                            {"account", acc}}}});
+    ASSERT_TRUE(d.ok) << d.value;
+  }
+  auto r = m.run();
+  ASSERT_TRUE(r.ok) << r.value;
+  const std::string lines = m.lines();
+  EXPECT_NE(lines.find("6458 D 200.00; "), std::string::npos) << lines;
+  EXPECT_NE(lines.find("4382 D 800.00; "), std::string::npos) << lines;
+  EXPECT_NE(lines.find("423 C 1000.00"), std::string::npos) << lines;
+  const auto p427 = lines.find("427 C 30.00");
+  const auto p4282 = lines.find("4282 C 20.00");
+  const auto p462 = lines.find("462 C 10.00");
+  EXPECT_LT(p427, p4282);
+  EXPECT_LT(p4282, p462);
+  EXPECT_NE(lines.find("421 D 60.00"), std::string::npos) << lines;
+  EXPECT_EQ(r.value["states"][0]["totalRetinut"], "60.00");
+}
+
+TEST(PayrollD112, PreviewExportAndTheirRefusals) {
+  Month m;
+  m.employee({{"fullName", "Ion Vasile"}, {"grossSalary", "5000"}, {"personalDeduction", "425"}});
+  auto preview = [&](const char* caen, int month = 3) {
+    return m.t.call_text("preview_d112_xml", {{"companyId", m.co},
+                                              {"year", 2026},
+                                              {"month", month},
+                                              {"caen", caen},
+                                              {"isRectificative", false}});
+  };
+  for (const char* caen : {"62 01", "620", "62011", "62a1", " 6201"})
+    EXPECT_EQ(preview(caen), validation("Cod CAEN invalid — introduceți 4 cifre (ex. 6201)."));
+  EXPECT_EQ(preview("6201", 13), validation("Luna trebuie să fie între 1 și 12."));
+  const auto p = m.t.call("preview_d112_xml",
+                          {{"companyId", m.co}, {"year", 2026}, {"month", 3}, {"caen", "6201"}, {"isRectificative", false}});
+  ASSERT_TRUE(p.ok) << p.value;
+  const std::string xml = p.value.get<std::string>();
+  EXPECT_NE(xml.find("xmlns=\"mfp:anaf:dgti:declaratie_unica:declaratie:v7\""), std::string::npos);
+  EXPECT_NE(xml.find("cif=\"18547290\""), std::string::npos);
+  EXPECT_NE(xml.find("casaAng=\"CJ\""), std::string::npos);
+  EXPECT_NE(xml.find("nume_declar=\"Popescu\" prenume_declar=\"Ana\" functie_declar=\"Administrator\""),
+            std::string::npos);
+
+  // No note posted yet: the export refuses before anything is written.
+  const std::string stale =
+      "Statul de salarii pentru 2026-03 nu este postat sau nu mai corespunde datelor — rulați statul de salarii "
+      "înainte de D112.";
+  EXPECT_EQ(m.t.call_text("export_d112_xml", {{"params",
+                                               {{"companyId", m.co},
+                                                {"year", 2026},
+                                                {"month", 3},
+                                                {"caen", "6201"},
+                                                {"destPath", (m.out / "a.xml").string()},
+                                                {"isRectificative", false}}},
+                                              {"skipDukOverride", false}}),
+            validation(stale));
+  EXPECT_FALSE(fs::exists(m.out / "a.xml"));
+  ASSERT_TRUE(m.run().ok);
+  // Changed after its run: refused again.
+  exec(m.t, "UPDATE employees SET gross_salary = '5100'");
+  const auto changed = m.export_d112("a.xml");
+  EXPECT_FALSE(changed.ok);
+  EXPECT_NE(changed.value.dump().find("nu mai corespunde datelor"), std::string::npos) << changed.value;
+  EXPECT_FALSE(fs::exists(m.out / "a.xml"));
+  EXPECT_EQ(m.locks(), 0);
+  ASSERT_TRUE(m.run().ok);
+
+  // The validator refuses: nothing written; the override writes and locks.
+  m.scenario("errors");
+  auto r = m.export_d112("a.xml");
+  ASSERT_TRUE(r.ok) << r.value;
+  EXPECT_EQ(r.value["written"], false);
+  EXPECT_FALSE(fs::exists(m.out / "a.xml"));
+  EXPECT_EQ(m.filings(), 0);
+  r = m.export_d112("a.xml", true);
+  ASSERT_TRUE(r.ok) << r.value;
+  EXPECT_EQ(r.value["written"], true);
+  EXPECT_EQ(r.value["dukPassed"], false);
+  // The file is the declaration of the books as posted (the gross of 5100).
+  const auto now = m.t.call("preview_d112_xml",
+                            {{"companyId", m.co}, {"year", 2026}, {"month", 3}, {"caen", "6201"}, {"isRectificative", false}});
+  ASSERT_TRUE(now.ok) << now.value;
+  EXPECT_EQ(slurp(m.out / "a.xml"), now.value.get<std::string>());
+  EXPECT_NE(now.value.get<std::string>().find("A_sal1=\"5100\""), std::string::npos);
+  EXPECT_EQ(q_text(m.t, "SELECT kind || '|' || period FROM declaration_filings"), "D112|2026-03");
+  EXPECT_EQ(q_text(m.t, "SELECT period || '|' || source FROM period_locks"), "2026-03|declaration:D112");
+  EXPECT_FALSE(m.run().ok);
+
+  // The legal representative and the county are the company's.
+  exec(m.t, "UPDATE companies SET legal_rep_first_name = NULL");
+  EXPECT_EQ(preview("6201"),
+            validation("Reprezentantul legal al companiei (nume, prenume, funcție) nu este completat — completați-l "
+                       "în datele companiei înainte de D112."));
+  exec(m.t, "UPDATE companies SET legal_rep_first_name = 'Ana', county = 'Atlantida'");
+  EXPECT_EQ(preview("6201"),
+            validation("Județul companiei nu are un cod recunoscut — corectați-l în datele companiei."));
+  exec(m.t, "UPDATE companies SET county = 'B'");
+  EXPECT_NE(m.t.call("preview_d112_xml",
+                     {{"companyId", m.co}, {"year", 2026}, {"month", 3}, {"caen", "6201"}, {"isRectificative", false}})
+                .value.get<std::string>()
+                .find("casaAng=\"_B\""),
+            std::string::npos);
+  // Hired in March: February has nobody to declare.
+  exec(m.t, "UPDATE employees SET employment_date = '2026-03-01'");
+  EXPECT_EQ(preview("6201", 2),
+            validation("Nu există angajați activi pentru luna selectată — D112 nu poate fi generat gol."));
+  exec(m.t, "UPDATE employees SET cnp = '1800101221143'");
+  EXPECT_EQ(preview("6201"), validation("CNP invalid pentru angajatul „Ion Vasile” (1800101221143): trebuie 13 cifre "
+                                        "cu cifra de control corectă."));
+}
+
+TEST(PayrollD112, RunRacingTheExportOfItsMonth) {
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    Month m;
+    m.employee({{"fullName", "Ion Vasile"}, {"grossSalary", "5000"}, {"personalDeduction", "425"}});
+    ASSERT_TRUE(m.run().ok);
+    exec(m.t, "UPDATE employees SET gross_salary = '5000.00'");
+    cmd::Reply run_reply, export_reply;
+    std::thread a([&] { run_reply = m.run(); });
+    std::thread b([&] { export_reply = m.export_d112("r.xml"); });
+    a.join();
+    b.join();
+    // Either the run posted before the lock (and the export then matched it)
+    // or the export locked first and the run was refused; never a lock over a
+    // note that differs from the declaration.
+    if (m.locks() == 1) {
+      EXPECT_TRUE(export_reply.ok) << export_reply.value;
+      EXPECT_EQ(m.filings(), 1);
+    } else {
+      EXPECT_EQ(m.filings(), 0);
+      EXPECT_FALSE(fs::exists(m.out / "r.xml"));
+    }
+    EXPECT_EQ(m.journals(), 1);
+  }
+  // Two runs at once leave one journal.
+  Month m;
+  m.employee({{"fullName", "Ion Vasile"}, {"grossSalary", "5000"}});
+  std::thread a([&] { m.run(); });
+  std::thread b([&] { m.run(); });
+  a.join();
+  b.join();
+  EXPECT_EQ(m.journals(), 1);
+}
+
+TEST(PayrollReges, WritesTheRegisterAndRefusesABadDestination) {
+  Month m;
+  m.employee({{"fullName", "=Zamfir, Ion"}, {"grossSalary", "4500.50"}, {"functia", "Programator"}});
+  auto r = m.t.call("export_reges_register", {{"companyId", m.co}, {"destPath", (m.out / "r.csv").string()}});
+  ASSERT_TRUE(r.ok) << r.value;
+  EXPECT_EQ(slurp(m.out / "r.csv"),
+            "Nume,CNP,Funcția,Cod COR,Tip contract,Durată contract,Data angajării,Data încetării,Ore normă/zi,Salariu "
+            "brut (RON)\n\"'=Zamfir, Ion\",1800101221144,Programator,,CIM normă întreagă,nedeterminată,,,8,4500.50\n");
+  EXPECT_EQ(m.t.call_text("export_reges_register", {{"companyId", m.co}, {"destPath", "relativ.csv"}}),
+            validation("Calea trebuie să fie absolută."));
+}
+
+TEST(PayrollLog, NoCnpOrNameInTheLog) {
+  Month m;
+  std::vector<std::string> seen;
+  const int id = log::add_observer([&](log::Level, std::string_view, std::string_view msg, const log::Fields& f) {
+    std::string line(msg);
+    for (const auto& [k, v] : f) line += " " + k + "=" + v;
+    seen.push_back(line);
+  });
+  const auto a = m.employee({{"fullName", "Secret Persoana"}, {"grossSalary", "2000"}, {"tipContract", "P4"}, {"oreNorma", 4}});
+  const auto leave = m.t.call("create_medical_leave", {{"input",
+                                                        {{"companyId", m.co},
+                                                         {"employeeId", a},
+                                                         {"periodYm", "2026-03"},
+                                                         {"serie", "CC"},
+                                                         {"numar", "2"},
+                                                         {"dataInceput", "2026-03-02"},
+                                                         {"dataSfarsit", "2026-03-03"},
+                                                         {"zileAngajator", 2},
+                                                         {"procent", 55}}}});
+  ASSERT_TRUE(leave.ok) << leave.value;
+  m.scenario("errors");
+  ASSERT_TRUE(m.run().ok);
+  m.export_d112("l.xml", true);
+  log::remove_observer(id);
+  for (const auto& l : seen) {
+    EXPECT_EQ(l.find("1800101221144"), std::string::npos) << l;
+    EXPECT_EQ(l.find("Secret"), std::string::npos) << l;
+  }
+}
