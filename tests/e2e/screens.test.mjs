@@ -131,7 +131,7 @@ describe("the screens of payments to stock in an English browser", () => {
   });
 
   /** Types each case into the field and saves: a read value is what the command got, a refused one sends nothing. */
-  async function eachTyped({ field, save, command, read, reopen, closes, cases = TYPED }) {
+  async function eachTyped({ field, save, command, read, reopen, closes, afterSave, cases = TYPED }) {
     for (const [typed, expected] of cases) {
       await reopen?.();
       const box = field();
@@ -147,6 +147,8 @@ describe("the screens of payments to stock in an English browser", () => {
         assert.equal(read(sentTo(command, from)[0]), expected, `"${typed}" was sent as ${expected}`);
         // A form that closes once saved is gone before the next case opens it again.
         await closes?.waitFor({ state: "detached", timeout: limit(10_000) });
+        // A form that stays open is reset by the saved answer: the next case waits for it.
+        await afterSave?.();
       }
     }
   }
@@ -536,6 +538,8 @@ describe("the screens of payments to stock in an English browser", () => {
         // The fields are emptied after a saved receipt: the next case types them again.
         return body.input.qty;
       },
+      // The saved receipt empties the card's fields once its answer is in.
+      afterSave: () => eventually(() => card.getByLabel("Cantitate", { exact: true }).inputValue(), ""),
       reopen: async () => {
         if ((await card.getByLabel("Cost unitar (lei)").inputValue()) === "") await card.getByLabel("Cost unitar (lei)").fill("12,5");
       },

@@ -119,9 +119,10 @@ describe("stock locations and the stock card", () => {
 
     // The main location: two receipts, then an issue of more than is on hand.
     await card.getByLabel("Gestiune", { exact: true }).selectOption({ label: "PRINCIPALA — Gestiune principala" });
-    await card.getByLabel("Cantitate").fill("1,5");
+    // A quantity the number field cannot read is refused at the field and nothing is recorded.
+    await card.getByLabel("Cantitate").fill("1,5x");
     await card.getByRole("button", { name: "Înregistrează" }).click();
-    await toast("Cantitate invalidă.");
+    await card.getByLabel("Cantitate").locator("xpath=..").getByTestId("number-error").waitFor();
     const lines = () => card.getByTestId("stock-ledger").locator("tbody tr").filter({ hasText: "NIR 12" }).count();
     for (const [qty, cost, n] of [["10", "5", 1], ["10", "6", 2]]) {
       await card.getByLabel("Cantitate").fill(qty);
