@@ -14,37 +14,15 @@
 
 #include "db/sqlite.h"
 #include "support/app_fixture.h"
+#include "support/crash_reads.h"
 #include "support/serve_process.h"
 
 using tavorin::Json;
 using tavorin::fixture::Serve;
 
-namespace d300_crash_test {
+using tavorin::fixture::one_text;
+using tavorin::fixture::slurp;
 
-std::string one_text(const std::filesystem::path& db, const std::string& sql) {
-  auto c = tavorin::db::Connection::open(db.string());
-  auto st = c.prepare(sql);
-  if (!st.step() || st.is_null(0)) return "NULL";
-  if (st.column_type(0) == SQLITE_INTEGER) return std::to_string(st.get_int(0));
-  return st.get_text(0);
-}
-
-int rounds() {
-  const char* v = std::getenv("TAVORIN_CRASH_ROUNDS");
-  const int n = v ? std::atoi(v) : 1;
-  return n < 1 ? 1 : n;
-}
-
-std::string slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-}  // namespace d300_crash_test
-
-using d300_crash_test::one_text;
 
 TEST(D300ExportCrash, AKilledExportLeavesFilingAndLockBothOrNeitherAndTheFileWholeOrUntouched) {
   tavorin::fixture::TempDir dir;
@@ -63,7 +41,7 @@ TEST(D300ExportCrash, AKilledExportLeavesFilingAndLockBothOrNeitherAndTheFileWho
                                 "declaration.export.after_rename"};
   bool seeded = false;
   for (const char* point : points) {
-    for (int round = 0; round < d300_crash_test::rounds(); ++round) {
+    for (int round = 0; round < tavorin::fixture::crash_rounds(); ++round) {
       SCOPED_TRACE(point);
       std::ofstream(dest, std::ios::trunc) << "previous file";
       Serve s(data, {"--test-hooks"});
@@ -99,7 +77,7 @@ TEST(D300ExportCrash, AKilledExportLeavesFilingAndLockBothOrNeitherAndTheFileWho
       const std::string locks = one_text(db, "SELECT COUNT(*) FROM period_locks WHERE source = 'declaration:D300'");
       EXPECT_EQ(filings, "0");  // the write never committed
       EXPECT_EQ(locks, filings);
-      const std::string now = d300_crash_test::slurp(dest);
+      const std::string now = slurp(dest);
       EXPECT_TRUE(now == "previous file" || (now.starts_with("<?xml") && now.ends_with("/>\n"))) << now;
     }
   }
@@ -111,5 +89,5 @@ TEST(D300ExportCrash, AKilledExportLeavesFilingAndLockBothOrNeitherAndTheFileWho
   EXPECT_EQ(Json::parse(again.second)["written"], true);
   EXPECT_EQ(one_text(db, "SELECT COUNT(*) FROM declaration_filings"), "1");
   EXPECT_EQ(one_text(db, "SELECT COUNT(*) FROM period_locks WHERE source = 'declaration:D300'"), "1");
-  EXPECT_TRUE(d300_crash_test::slurp(dest).starts_with("<?xml"));
+  EXPECT_TRUE(slurp(dest).starts_with("<?xml"));
 }

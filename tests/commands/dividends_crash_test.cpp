@@ -14,37 +14,15 @@
 
 #include "db/sqlite.h"
 #include "support/app_fixture.h"
+#include "support/crash_reads.h"
 #include "support/serve_process.h"
 
 using tavorin::Json;
 using tavorin::fixture::Serve;
 
-namespace dividends_crash_test {
+using tavorin::fixture::one_text;
+using tavorin::fixture::slurp;
 
-std::string one_text(const std::filesystem::path& db, const std::string& sql) {
-  auto c = tavorin::db::Connection::open(db.string());
-  auto st = c.prepare(sql);
-  if (!st.step() || st.is_null(0)) return "NULL";
-  if (st.column_type(0) == SQLITE_INTEGER) return std::to_string(st.get_int(0));
-  return st.get_text(0);
-}
-
-int rounds() {
-  const char* v = std::getenv("TAVORIN_CRASH_ROUNDS");
-  const int n = v ? std::atoi(v) : 1;
-  return n < 1 ? 1 : n;
-}
-
-std::string slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-}  // namespace dividends_crash_test
-
-using dividends_crash_test::one_text;
 
 TEST(DividendsCrash, AKillLeavesRowAndJournalTogetherAndTheEarlierFileWhole) {
   tavorin::fixture::TempDir dir;
@@ -73,7 +51,7 @@ TEST(DividendsCrash, AKillLeavesRowAndJournalTogetherAndTheEarlierFileWhole) {
                            "(SELECT 1 FROM dividends d WHERE d.id = j.source_id)"),
               "0");
   };
-  for (int round = 0; round < dividends_crash_test::rounds(); ++round) {
+  for (int round = 0; round < tavorin::fixture::crash_rounds(); ++round) {
     {
       Serve s(data, {"--test-hooks"});
       ASSERT_GT(s.port, 0) << s.first_line;
@@ -118,7 +96,7 @@ TEST(DividendsCrash, AKillLeavesRowAndJournalTogetherAndTheEarlierFileWhole) {
       }
       SCOPED_TRACE(point);
       clean();
-      EXPECT_EQ(dividends_crash_test::slurp(dest), "fișierul de ieri");
+      EXPECT_EQ(slurp(dest), "fișierul de ieri");
       EXPECT_EQ(one_text(db, "SELECT COUNT(*) FROM declaration_filings"), filings);
     }
   }
@@ -131,5 +109,5 @@ TEST(DividendsCrash, AKillLeavesRowAndJournalTogetherAndTheEarlierFileWhole) {
                                                     R"(","isRectificative":false},"skipDukOverride":false})");
   ASSERT_EQ(ex.first, 200) << ex.second;
   EXPECT_EQ(Json::parse(ex.second)["written"], true);
-  EXPECT_NE(dividends_crash_test::slurp(dest).find("<declaratie205 "), std::string::npos);
+  EXPECT_NE(slurp(dest).find("<declaratie205 "), std::string::npos);
 }

@@ -11,30 +11,14 @@
 
 #include "db/sqlite.h"
 #include "support/app_fixture.h"
+#include "support/crash_reads.h"
 #include "support/serve_process.h"
 
 using tavorin::Json;
 using tavorin::fixture::Serve;
 
-namespace expenses_crash_test {
+using tavorin::fixture::one_text;
 
-std::string one_text(const std::filesystem::path& db, const std::string& sql) {
-  auto c = tavorin::db::Connection::open(db.string());
-  auto st = c.prepare(sql);
-  if (!st.step() || st.is_null(0)) return "NULL";
-  if (st.column_type(0) == SQLITE_INTEGER) return std::to_string(st.get_int(0));
-  return st.get_text(0);
-}
-
-int rounds() {
-  const char* v = std::getenv("TAVORIN_CRASH_ROUNDS");
-  const int n = v ? std::atoi(v) : 1;
-  return n < 1 ? 1 : n;
-}
-
-}  // namespace expenses_crash_test
-
-using expenses_crash_test::one_text;
 
 TEST(ExpensesCrash, AKilledApprovalLeavesTheDraftWithoutNoteSettlementOrPayroll) {
   tavorin::fixture::TempDir dir;
@@ -45,7 +29,7 @@ TEST(ExpensesCrash, AKilledApprovalLeavesTheDraftWithoutNoteSettlementOrPayroll)
   auto approve_body = [&] {
     return R"({"id":")" + report + R"(","companyId":")" + company + R"(","approveDate":"2026-05-06"})";
   };
-  for (int round = 0; round < expenses_crash_test::rounds(); ++round) {
+  for (int round = 0; round < tavorin::fixture::crash_rounds(); ++round) {
     Serve s(data, {"--test-hooks"});
     ASSERT_GT(s.port, 0) << s.first_line;
     ASSERT_EQ(s.post("/test/session", R"({"role":"admin"})").first, 200);

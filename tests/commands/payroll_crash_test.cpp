@@ -11,26 +11,15 @@
 
 #include "db/sqlite.h"
 #include "support/app_fixture.h"
+#include "support/crash_reads.h"
 #include "support/serve_process.h"
 
 using tavorin::Json;
 using tavorin::fixture::Serve;
 
+using tavorin::fixture::one_text;
+
 namespace payroll_crash_test {
-
-std::string one_text(const std::filesystem::path& db, const std::string& sql) {
-  auto c = tavorin::db::Connection::open(db.string());
-  auto st = c.prepare(sql);
-  if (!st.step() || st.is_null(0)) return "NULL";
-  if (st.column_type(0) == SQLITE_INTEGER) return std::to_string(st.get_int(0));
-  return st.get_text(0);
-}
-
-int rounds() {
-  const char* v = std::getenv("TAVORIN_CRASH_ROUNDS");
-  const int n = v ? std::atoi(v) : 1;
-  return n < 1 ? 1 : n;
-}
 
 const char* const kNote =
     "SELECT group_concat(e.account_code || ' ' || e.debit || ' ' || e.credit, '; ') FROM gl_entry e JOIN gl_journal j "
@@ -38,7 +27,6 @@ const char* const kNote =
 
 }  // namespace payroll_crash_test
 
-using payroll_crash_test::one_text;
 
 TEST(PayrollCrash, AKilledRunKeepsTheOldNoteAndAKilledExportRecordsBothOrNeither) {
   tavorin::fixture::TempDir dir;
@@ -49,7 +37,7 @@ TEST(PayrollCrash, AKilledRunKeepsTheOldNoteAndAKilledExportRecordsBothOrNeither
   const std::string run_body_tail = R"(","periodFrom":"2026-03-01","periodTo":"2026-03-31"})";
   int salary = 5000;
   for (const char* point : {"payroll.run.after_reads", "payroll.run.after_journal"}) {
-    for (int round = 0; round < payroll_crash_test::rounds(); ++round) {
+    for (int round = 0; round < tavorin::fixture::crash_rounds(); ++round) {
       SCOPED_TRACE(std::string(point) + " " + std::to_string(round));
       Serve s(data, {"--test-hooks"});
       ASSERT_GT(s.port, 0) << s.first_line;
@@ -99,7 +87,7 @@ TEST(PayrollCrash, AKilledRunKeepsTheOldNoteAndAKilledExportRecordsBothOrNeither
                                   R"(","isRectificative":false},"skipDukOverride":false})";
   for (const char* point :
        {"declaration.export.after_temp", "declaration.export.after_filing", "declaration.export.after_rename"}) {
-    for (int round = 0; round < payroll_crash_test::rounds(); ++round) {
+    for (int round = 0; round < tavorin::fixture::crash_rounds(); ++round) {
       SCOPED_TRACE(std::string(point) + " " + std::to_string(round));
       Serve s(data, {"--test-hooks"});
       ASSERT_GT(s.port, 0) << s.first_line;

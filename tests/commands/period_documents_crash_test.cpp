@@ -10,30 +10,14 @@
 
 #include "db/sqlite.h"
 #include "support/app_fixture.h"
+#include "support/crash_reads.h"
 #include "support/serve_process.h"
 
 using tavorin::Json;
 using tavorin::fixture::Serve;
 
-namespace period_documents_crash_test {
+using tavorin::fixture::one_text;
 
-std::string one_text(const std::filesystem::path& db, const std::string& sql) {
-  auto c = tavorin::db::Connection::open(db.string());
-  auto st = c.prepare(sql);
-  if (!st.step() || st.is_null(0)) return "NULL";
-  if (st.column_type(0) == SQLITE_INTEGER) return std::to_string(st.get_int(0));
-  return st.get_text(0);
-}
-
-int rounds() {
-  const char* v = std::getenv("TAVORIN_CRASH_ROUNDS");
-  const int n = v ? std::atoi(v) : 1;
-  return n < 1 ? 1 : n;
-}
-
-}  // namespace period_documents_crash_test
-
-using period_documents_crash_test::one_text;
 
 TEST(PeriodDocumentsCrash, AKilledWriteLeavesNeitherTheRowNorItsNote) {
   tavorin::fixture::TempDir dir;
@@ -51,7 +35,7 @@ TEST(PeriodDocumentsCrash, AKilledWriteLeavesNeitherTheRowNorItsNote) {
       {"capital_goods.adjustment.after_row", "/ipc/record_capital_good_adjustment", "capital_good_adjustments"},
   };
   bool first = true;
-  for (int round = 0; round < period_documents_crash_test::rounds(); ++round) {
+  for (int round = 0; round < tavorin::fixture::crash_rounds(); ++round) {
     for (const auto& p : points) {
       Serve s(data, {"--test-hooks"});
       ASSERT_GT(s.port, 0) << s.first_line;
