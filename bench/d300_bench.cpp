@@ -161,13 +161,14 @@ struct Books : bench::BenchBooks {
     const char* const accounts[] = {"4111", "401", "5121", "601", "704", "707", "4426", "4427"};
     for (int n = 0; n < kLedgerLines / kLinesPerJournal; ++n) {
       const std::string id = "j-" + std::to_string(n);
-      // One journal in five is a sale on cash VAT: its VAT line on 4428.
-      const bool cash_vat_sale = n % 5 == 0;
+      // One journal in five is a sale on cash VAT, its VAT line on 4428, until every
+      // issued invoice has its one sales journal.
+      const bool cash_vat_sale = n % 5 == 0 && n / 5 < kIssued;
       char date[32];
       std::snprintf(date, sizeof date, "%04d-%02d-%02d", 2017 + (n % 9), 1 + n % 12, 1 + n % 28);
       journal.bind(1, id).bind(2, co).bind(3, cash_vat_sale ? "SALES" : "MANUAL").bind(4, "T" + std::to_string(n));
       journal.bind(5, date).bind(6, cash_vat_sale ? "INVOICE" : "MANUAL");
-      journal.bind(7, cash_vat_sale ? "inv-" + std::to_string(n % kIssued) : id).bind(8, "k-" + std::to_string(n % 500));
+      journal.bind(7, cash_vat_sale ? "inv-" + std::to_string(n / 5) : id).bind(8, "k-" + std::to_string(n % 500));
       journal.run();
       journal.reset();
       const long a = 100 + static_cast<long>(rng() % 1000000);
