@@ -525,8 +525,7 @@ D112Declaration build_d112_declaration(db::Connection& conn, const D112Request& 
   const std::string rep_function = text::trim(co.legal_rep_function.value_or(""));
   if (rep_last.empty() || rep_first.empty() || rep_function.empty())
     throw AppError::validation(
-        "Reprezentantul legal al companiei (nume, prenume, funcție) nu este completat — completați-l în datele "
-        "companiei înainte de D112.");
+        "Completați reprezentantul legal al companiei (nume, prenume, funcție) în datele companiei.");
   d.declarant_last_name = first_chars(rep_last, 75);
   d.declarant_first_name = first_chars(rep_first, 75);
   d.declarant_function = first_chars(rep_function, 75);

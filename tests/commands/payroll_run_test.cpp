@@ -254,8 +254,7 @@ TEST(PayrollD112, PreviewExportAndTheirRefusals) {
   // The legal representative and the county are the company's.
   exec(m.t, "UPDATE companies SET legal_rep_first_name = NULL");
   EXPECT_EQ(preview("6201"),
-            validation("Reprezentantul legal al companiei (nume, prenume, funcție) nu este completat — completați-l "
-                       "în datele companiei înainte de D112."));
+            validation("Completați reprezentantul legal al companiei (nume, prenume, funcție) în datele companiei."));
   exec(m.t, "UPDATE companies SET legal_rep_first_name = 'Ana', county = 'Atlantida'");
   EXPECT_EQ(preview("6201"),
             validation("Județul companiei nu are un cod recunoscut — corectați-l în datele companiei."));
