@@ -108,7 +108,10 @@ void BM_ExportD112500Employees(benchmark::State& st) {
   auto r = cmd::invoke(*b.app, "run_payroll",
                        {{"companyId", b.co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}});
   if (!r.ok) st.SkipWithError(compact(r.value).c_str());
-  const auto dest = b.dir / "d112.xml";
+  // Beside the data folder: the program refuses to write declarations into its own.
+  const auto out = std::filesystem::path(b.dir.string() + "-out");
+  std::filesystem::create_directories(out);
+  const auto dest = out / "d112.xml";
   for (auto _ : st) {
     auto e = cmd::invoke(*b.app, "export_d112_xml",
                          {{"params",
@@ -123,6 +126,7 @@ void BM_ExportD112500Employees(benchmark::State& st) {
   }
   std::error_code ec;
   st.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(dest, ec));
+  std::filesystem::remove_all(out, ec);
 }
 
 }  // namespace
