@@ -120,25 +120,16 @@ function CreateCard({ companyId }: { companyId: string }) {
             onChange={setGross}
           />
         </label>
-        <label className={label}>
-          <span>{t("dividends.paymentDate")}</span>
-          <DateField value={paymentDate} aria-label={t("dividends.paymentDate")} onChange={setPaymentDate} />
-        </label>
-        <label className={label}>
-          <span>{t("dividends.shareholder")}</span>
-          <input className="input" value={shareholder} placeholder={t("shared.placeholders.beneficiaryName")} aria-label={t("dividends.shareholder")} onChange={(e) => setShareholder(e.target.value)} />
-        </label>
-        <label className={label}>
-          <span>{t("dividends.beneficiaryType")}</span>
-          <select className="input" value={type} aria-label={t("dividends.beneficiaryType")} onChange={(e) => setType(e.target.value)}>
-            <option value="PF">{t("dividends.beneficiaryTypePF")}</option>
-            <option value="PJ">{t("dividends.beneficiaryTypePJ")}</option>
-          </select>
-        </label>
-        <label className={label}>
-          <span>{t("dividends.beneficiaryCnp")}</span>
-          <input className="input" inputMode="numeric" maxLength={13} value={cnp} placeholder="1234567890123" aria-label={t("dividends.beneficiaryCnp")} onChange={(e) => setCnp(digitsOnly(e.target.value))} />
-        </label>
+        <BeneficiaryFields
+          paymentDate={paymentDate}
+          onPaymentDate={setPaymentDate}
+          shareholder={shareholder}
+          onShareholder={setShareholder}
+          type={type}
+          onType={setType}
+          cnp={cnp}
+          onCnp={setCnp}
+        />
         {exemptShown && (
           <div className="col-span-3">
             <label className={check}>
@@ -376,25 +367,16 @@ function EditorCard({ companyId, dividend, onClose }: { companyId: string; divid
     <Card title={`${t("dividends.editTitle")} — ${formatDate(dividend.distributionDate)} · ${formatMoney(dividend.grossAmount)}`} testId="dividend-editor">
       <p className={hint}>{t("dividends.editHint")}</p>
       <div className="mt-3 gap-3 grid grid-cols-3">
-        <label className={label}>
-          <span>{t("dividends.paymentDate")}</span>
-          <DateField value={paymentDate} aria-label={t("dividends.paymentDate")} onChange={setPaymentDate} />
-        </label>
-        <label className={label}>
-          <span>{t("dividends.shareholder")}</span>
-          <input className="input" value={shareholder} placeholder={t("shared.placeholders.beneficiaryName")} aria-label={t("dividends.shareholder")} onChange={(e) => setShareholder(e.target.value)} />
-        </label>
-        <label className={label}>
-          <span>{t("dividends.beneficiaryType")}</span>
-          <select className="input" value={type} aria-label={t("dividends.beneficiaryType")} onChange={(e) => setType(e.target.value)}>
-            <option value="PF">{t("dividends.beneficiaryTypePF")}</option>
-            <option value="PJ">{t("dividends.beneficiaryTypePJ")}</option>
-          </select>
-        </label>
-        <label className={label}>
-          <span>{t("dividends.beneficiaryCnp")}</span>
-          <input className="input" inputMode="numeric" maxLength={13} value={cnp} placeholder="1800101123450" aria-label={t("dividends.beneficiaryCnp")} onChange={(e) => setCnp(digitsOnly(e.target.value))} />
-        </label>
+        <BeneficiaryFields
+          paymentDate={paymentDate}
+          onPaymentDate={setPaymentDate}
+          shareholder={shareholder}
+          onShareholder={setShareholder}
+          type={type}
+          onType={setType}
+          cnp={cnp}
+          onCnp={setCnp}
+        />
         <div className="col-span-2">
           <label className={check}>
             <input type="checkbox" checked={resident} onChange={(e) => setResident(e.target.checked)} />
@@ -495,5 +477,43 @@ function ListCard({ companyId, rows, onEdit }: { companyId: string; rows: Divide
         </tbody>
       </table>
     </Card>
+  );
+}
+
+/** The beneficiary of a distribution: payment date, shareholder, person or company, CNP. The
+ *  same four fields on the new distribution and on its editor. */
+function BeneficiaryFields(props: {
+  paymentDate: string;
+  onPaymentDate: (v: string) => void;
+  shareholder: string;
+  onShareholder: (v: string) => void;
+  type: string;
+  onType: (v: string) => void;
+  cnp: string;
+  onCnp: (v: string) => void;
+}) {
+  const { t } = useTranslation();
+  return (
+    <>
+      <label className={label}>
+        <span>{t("dividends.paymentDate")}</span>
+        <DateField value={props.paymentDate} aria-label={t("dividends.paymentDate")} onChange={props.onPaymentDate} />
+      </label>
+      <label className={label}>
+        <span>{t("dividends.shareholder")}</span>
+        <input className="input" value={props.shareholder} placeholder={t("shared.placeholders.beneficiaryName")} aria-label={t("dividends.shareholder")} onChange={(e) => props.onShareholder(e.target.value)} />
+      </label>
+      <label className={label}>
+        <span>{t("dividends.beneficiaryType")}</span>
+        <select className="input" value={props.type} aria-label={t("dividends.beneficiaryType")} onChange={(e) => props.onType(e.target.value)}>
+          <option value="PF">{t("dividends.beneficiaryTypePF")}</option>
+          <option value="PJ">{t("dividends.beneficiaryTypePJ")}</option>
+        </select>
+      </label>
+      <label className={label}>
+        <span>{t("dividends.beneficiaryCnp")}</span>
+        <input className="input" inputMode="numeric" maxLength={13} value={props.cnp} placeholder="1800101123450" aria-label={t("dividends.beneficiaryCnp")} onChange={(e) => props.onCnp(digitsOnly(e.target.value))} />
+      </label>
+    </>
   );
 }
