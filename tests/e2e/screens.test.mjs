@@ -710,6 +710,30 @@ describe("the screens of payments to stock in an English browser", () => {
     });
   });
 
+  test("Escape closes the Z report, quote, order and payment dialogs, the focus inside while open and back on the opener after", async () => {
+    const dialogs = [
+      ["/fiscal-receipts", () => page.getByRole("button", { name: "Raport Z nou" }), "fiscal-form"],
+      ["/quotes", () => page.getByRole("button", { name: "Ofertă nouă" }), "quotes-form"],
+      ["/orders", () => page.getByRole("button", { name: "Comandă nouă" }), "orders-form"],
+      ["/payments", () => page.locator('[data-testid=payment-row][data-number="PLT-0001"]').getByRole("button", { name: "Adaugă plată" }), "payment-dialog"],
+    ];
+    for (const [route, opener, testId] of dialogs) {
+      await go(route);
+      const button = opener();
+      await button.waitFor({ timeout: limit(10_000) });
+      await button.click();
+      const dialog = page.getByTestId(testId);
+      await dialog.waitFor();
+      await eventually(() => page.evaluate(() => Boolean(document.activeElement?.closest('[role="dialog"]'))), true, { message: `${testId}: the focus moved inside` });
+      // Tab from the last control comes round to the first, never out of the dialog.
+      for (let i = 0; i < 40; i++) await page.keyboard.press("Tab");
+      assert.equal(await page.evaluate(() => Boolean(document.activeElement?.closest('[role="dialog"]'))), true, `${testId}: Tab stays inside`);
+      await page.keyboard.press("Escape");
+      await dialog.waitFor({ state: "detached", timeout: limit(5_000) });
+      await eventually(() => button.evaluate((b) => b === document.activeElement), true, { message: `${testId}: the focus went back` });
+    }
+  });
+
   test("the journal register names the documents by their numbers", async () => {
     await ipc("generate_gl_entries", { companyId, periodFrom: "2026-12-01", periodTo: "2026-12-31" });
     const register = await ipc("journal_register", { companyId, periodFrom: "2026-12-01", periodTo: "2026-12-31" });
