@@ -268,7 +268,7 @@ TEST(D394Data, GroupsByPartnerCategoryRateAndCodeInLei) {
   // An AE line with code 24 and one without: two groups; under S they are one.
   b.invoice(client, "2025-06-07", {{"AE", "0", "300.00", "0", "24"}, {"AE", "0", "50.00", "0"}});
   b.invoice(nocui1, "2025-06-08", {{"S", "9", "20.00", "1.80"}}, "STORNED");
-  b.invoice(nocui2, "2025-06-30", {{"S", "9", "30.00", "2.70"}});
+  b.invoice(nocui2, "2025-06-30", {{"S", "9", "35.00", "3.15"}});
   b.invoice(nocui2, "2025-07-01", {{"S", "9", "999.00", "89.91"}});
   b.invoice(nocui2, "2025-06-09", {{"S", "9", "999.00", "89.91"}}, "DRAFT");
   // A supplier credit that nets to zero stays; a rejected one and one without lines count apart.
@@ -283,11 +283,12 @@ TEST(D394Data, GroupsByPartnerCategoryRateAndCodeInLei) {
             R"({"partnerCui":"RO18547290","partnerName":"Client SRL","vatCategory":"S","vatRate":"19","invoiceCount":2,"base":"517.55","vat":"98.33","art331Code":null})");
   EXPECT_EQ(d["partners"][1]["art331Code"], "24");
   EXPECT_EQ(d["partners"][1]["base"], "300.00");
-  EXPECT_EQ(d["partners"][2]["art331Code"], nullptr);
-  EXPECT_EQ(d["partners"][2]["base"], "50.00");
-  EXPECT_EQ(d["partners"][3].dump(),
-            R"({"partnerCui":"","partnerName":"Persoana A","vatCategory":"S","vatRate":"9","invoiceCount":2,"base":"50.00","vat":"4.50","art331Code":null})");
-  EXPECT_EQ(d["totalBase"], "917.55");
+  EXPECT_EQ(d["partners"][2].dump(),
+            R"({"partnerCui":"","partnerName":"Persoana A","vatCategory":"S","vatRate":"9","invoiceCount":2,"base":"55.00","vat":"4.95","art331Code":null})");
+  EXPECT_EQ(d["partners"][3]["art331Code"], nullptr);
+  EXPECT_EQ(d["partners"][3]["vatCategory"], "AE");
+  EXPECT_EQ(d["partners"][3]["base"], "50.00");
+  EXPECT_EQ(d["totalBase"], "922.55");
   EXPECT_EQ(d["invoiceCount"], 5);
   EXPECT_EQ(d["declaredSalesInvoiceCount"], 5);
   ASSERT_EQ(d["purchasePartners"].size(), 1u);
@@ -316,7 +317,7 @@ TEST(D394Data, EveryCommandRefusesAForeignDocumentWithoutARate) {
   EXPECT_EQ(compact(b.journal("export_sales_journal", "2025-06-01", "2025-06-30", b.out / "v.csv").value), refusal);
   b.received("RO18547290", "Furnizor", "2025-06-06", {{"S", "19", "10.00", "1.90"}}, "APPROVED", "EUR", "0");
   EXPECT_EQ(compact(b.journal("export_purchase_journal", "2025-06-01", "2025-06-30", b.out / "c.csv").value),
-            validation("Documente în valută fără curs de schimb utilizabil: R8 — completați cursul de schimb al "
+            validation("Documente în valută fără curs de schimb utilizabil: R3 — completați cursul de schimb al "
                        "documentului, apoi reluați calculul TVA."));
   EXPECT_EQ(slurp(dest), "previous");
   EXPECT_FALSE(fs::exists(b.out / "v.csv"));
@@ -327,7 +328,7 @@ TEST(D394Data, EveryCommandRefusesAForeignDocumentWithoutARate) {
 // ---- the official document ----------------------------------------------------------------
 
 TEST(D394Official, GoldenDocumentsOfAnEmptyAndAFullPeriod) {
-  Books b(" RO12345674 ");
+  Books b;
   exec(b.t, "UPDATE companies SET cui = ' RO12345678 ' WHERE id = '" + b.co + "'");
   const std::string empty = b.preview_xml("2025-05-01", "2025-05-31");
   expect_golden(fixtures() / "declarations" / "d394_2025_05_empty.xml", empty);
@@ -548,16 +549,17 @@ TEST(D394Journals, GoldenRowsInLeiWithGuardedTexts) {
   const auto sr = read_csv_strict(v, error);
   ASSERT_EQ(error, "");
   ASSERT_EQ(sr.size(), 4u);
-  EXPECT_EQ(sr[1][2], "'=cmd");
-  EXPECT_EQ(sr[2][2], "Client, \"Nord\"");
-  EXPECT_EQ(sr[2][3], "'-5");
-  EXPECT_EQ(sr[2][4], "-50.00");
+  EXPECT_EQ(sr[1][0], "F-0");  // by day, then number
+  EXPECT_EQ(sr[1][2], "Client, \"Nord\"");
+  EXPECT_EQ(sr[1][3], "'-5");
+  EXPECT_EQ(sr[1][4], "-50.00");
+  EXPECT_EQ(sr[2][2], "'=cmd");
   EXPECT_EQ(sr[3][4], "497.70");  // 100.01 EUR at 4.9765, once for the group
   EXPECT_EQ(sr[3][7], "EUR");
   const auto pr = read_csv_strict(p, error);
   ASSERT_EQ(error, "");
   ASSERT_EQ(pr.size(), 7u);
-  for (const auto& row : pr) EXPECT_TRUE(row.size() == 22u || row.size() == 1u);
+  for (std::size_t i = 1; i < pr.size(); ++i) EXPECT_EQ(pr[i].size(), 22u) << i;
   EXPECT_EQ(pr[2][0], "'=Furnizor");
   EXPECT_EQ(pr[2][6], "110.00");  // 0.21 and 21.00 are 21 %
   EXPECT_EQ(pr[2][12], "1.00");   // 0.19 is 19 %
