@@ -168,8 +168,8 @@ struct Books {
 
   std::int64_t filings() { return q_int(t, "SELECT COUNT(*) FROM declaration_filings WHERE company_id = '" + co + "'"); }
   std::string locked_months() {
-    return q_text(t, "SELECT COALESCE(group_concat(m, ','), '') FROM (SELECT substr(period_start, 1, 7) AS m FROM "
-                     "period_locks WHERE company_id = '" + co + "' AND source = 'declaration:D394' ORDER BY m)");
+    return q_text(t, "SELECT COALESCE(group_concat(period, ','), '') FROM (SELECT period FROM period_locks WHERE "
+                     "company_id = '" + co + "' AND source = 'declaration:D394' ORDER BY period)");
   }
 };
 
@@ -490,7 +490,7 @@ TEST(D394Extract, GoldenWorkingDocument) {
   std::string text = slurp(dest);
   const auto at = text.find("<GeneratLa>");
   ASSERT_NE(at, std::string::npos);
-  EXPECT_EQ(text.substr(at + 11, 21).back(), 'Z');
+  EXPECT_EQ(text.substr(at + 11, 20).back(), 'Z');
   text.replace(at + 11, 20, "YYYY-MM-DDTHH:MM:SSZ");
   expect_golden(fixtures() / "declarations" / "d394_extract_2026_03.xml", text);
   pugi::xml_document doc;

@@ -168,15 +168,17 @@ TEST(D394Rules, RowsSummariesAndTheirPresence) {
     std::string present;
     for (const auto& [name, v] : e.values)
       if (v) present += name + "=" + std::to_string(*v) + " ";
-    for (const auto& d : e.detaliu) present += "bun" + std::to_string(d.bun) + " " + opt(d.nr_liv_v) + opt(d.baza_liv_v);
+    for (const auto& d : e.detaliu)
+      present += "bun" + std::to_string(d.bun) + " " + opt(d.nr_liv_v) + "," + opt(d.baza_liv_v) + "," +
+                 opt(d.nr_achiz_c) + "," + opt(d.baza_achiz_c) + "," + opt(d.tva_achiz_c);
     r1.push_back(std::to_string(e.tip_partener) + "/" + std::to_string(e.cota) + ": " + present);
   }
   EXPECT_EQ(r1, (std::vector<std::string>{
-                    "1/0: facturiLS=0 bazaLS=0 facturiAS=0 bazaAS=0 facturiV=1 bazaV=500 bun25 1500",
+                    "1/0: facturiLS=0 bazaLS=0 facturiAS=0 bazaAS=0 facturiV=1 bazaV=500 bun25 1,500,-,-,-",
                     "1/9: facturiL=1 bazaL=-101 tvaL=-9 facturiA=0 bazaA=0 tvaA=0 facturiAI=0 bazaAI=0 tvaAI=0 "
                     "facturiC=0 bazaC=0 tvaC=0 ",
                     "1/19: facturiL=2 bazaL=1001 tvaL=190 facturiA=0 bazaA=0 tvaA=0 facturiAI=0 bazaAI=0 tvaAI=0 "
-                    "facturiC=1 bazaC=60 tvaC=11 ",
+                    "facturiC=1 bazaC=60 tvaC=11 bun22 -,-,1,60,11",
                     "2/0: ", "2/19: facturiL=1 bazaL=100 tvaL=0 ", "3/19: facturiL=0 bazaL=0 tvaL=0 facturiC=1 bazaC=30 tvaC=6 ",
                     "4/0: facturiLS=0 bazaLS=0 "}));
   ASSERT_EQ(x.rezumat2.size(), 3u);  // 5 (cash only), 9, 19; the zero cash row at 9 adds nothing
