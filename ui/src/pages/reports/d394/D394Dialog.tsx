@@ -83,7 +83,7 @@ export function D394Dialog({ form, onChange, year, month, previewing, onClose, o
             </select>
           </label>
           <div>
-            {text("caen", t("d394.dialog.caen"), "d394-caen", { max: 4 })}
+            {text("caen", t("d394.dialog.caen"), "d394-caen")}
             {caenBad ? (
               <p className="m-0 text-[12px] text-(--red)" data-testid="d394-caen-error">
                 {t("d394.dialog.caenInvalid")}
