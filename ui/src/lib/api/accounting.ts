@@ -342,8 +342,12 @@ export const gl = {
 } as const;
 
 export const journals = {
-  exportSales: "export_sales_journal(companyId, dateFrom, dateTo, destPath)",
-  exportPurchases: "export_purchase_journal(companyId, dateFrom, dateTo, destPath)",
+  exportSales: command("export_sales_journal(companyId, dateFrom, dateTo, destPath)").as<
+    (companyId: string, dateFrom: string, dateTo: string, destPath: string) => string
+  >(),
+  exportPurchases: command("export_purchase_journal(companyId, dateFrom, dateTo, destPath)").as<
+    (companyId: string, dateFrom: string, dateTo: string, destPath: string) => string
+  >(),
 } as const;
 
 export const reports = {

@@ -5,9 +5,14 @@ import type { ComponentType } from "react";
 import type { ReportView } from "../../routes";
 import type { ReportTabProps } from "./frame";
 import { AccountingExportTab } from "./AccountingExportTab";
+import { D394Tab } from "./d394/D394Tab";
+import { PurchaseJournalTab, SalesJournalTab } from "./journals/JournalTabs";
 
 export const REPORT_TABS: Partial<Record<ReportView, ComponentType<ReportTabProps>>> = {
   "accounting-export": ({ monthInvoices, dateFrom, dateTo }) => (
     <AccountingExportTab periodInvoices={monthInvoices} dateFrom={dateFrom} dateTo={dateTo} />
   ),
+  d394: D394Tab,
+  "sales-journal": SalesJournalTab,
+  "purchase-journal": PurchaseJournalTab,
 };
