@@ -124,7 +124,7 @@ Json export_invoices_xlsx(Ctx& cx, AppState& state, XlsxExportFilter filter, std
       if (e.kind() != AppError::Kind::NotFound) throw;
     }
   }
-  reports::write_invoice_register(*c, f, heading, support::now_unix(), dest, scratch);
+  reports::write_invoice_register(*c, f, heading, now_unix(), dest, scratch);
   tx.commit();
   return nullptr;
 }

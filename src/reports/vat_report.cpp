@@ -72,7 +72,7 @@ VatReport build_vat_report(db::Connection& conn, std::string_view date_from, std
   for (const auto& [key, g] : groups)
     r.groups.push_back(VatReportGroup{g.rate.round_dp(2), key.category, g.base.round_dp(2), g.vat.round_dp(2),
                                       static_cast<std::int64_t>(g.lines)});
-  r.generated_at = support::now_unix();
+  r.generated_at = now_unix();
   return r;
 }
 

@@ -5,8 +5,12 @@ import type { ComponentType } from "react";
 import type { ReportView } from "../../routes";
 import type { ReportTabProps } from "./frame";
 import { AccountingExportTab } from "./AccountingExportTab";
+import { AgingTab } from "./AgingTab";
+import { TvaTab } from "./TvaTab";
 
 export const REPORT_TABS: Partial<Record<ReportView, ComponentType<ReportTabProps>>> = {
+  tva: TvaTab,
+  aging: AgingTab,
   "accounting-export": ({ monthInvoices, dateFrom, dateTo }) => (
     <AccountingExportTab periodInvoices={monthInvoices} dateFrom={dateFrom} dateTo={dateTo} />
   ),
