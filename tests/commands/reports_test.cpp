@@ -77,11 +77,22 @@ struct Books {
     return id;
   }
 
+  // The partner of an invoice that names none: a row without name, code or city
+  // (every invoice has a partner).
+  std::string blank_partner() {
+    const std::string id = "k-blank-" + co;
+    if (q_int(t, "SELECT COUNT(*) FROM contacts WHERE id = " + q(id)) == 0)
+      exec(t, "INSERT INTO contacts (id, company_id, contact_type, legal_name, country) VALUES (" + q(id) + ", " +
+                  q(co) + ", 'CUSTOMER', '', 'RO')");
+    return id;
+  }
+
   std::string invoice(const Issued& i) {
+    const std::string contact_id = i.contact ? *i.contact : blank_partner();
     const std::string id = "inv-" + std::to_string(++n);
     exec(t, "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
             "currency, exchange_rate, subtotal_amount, vat_amount, total_amount, status) VALUES (" + q(id) + ", " +
-                q(co) + ", " + sql_or_null(i.contact) + ", 'F', " + std::to_string(n) + ", 'F-" + std::to_string(n) +
+                q(co) + ", " + q(contact_id) + ", 'F', " + std::to_string(n) + ", 'F-" + std::to_string(n) +
                 "', " + q(i.date) + ", " + (i.due ? q(*i.due) : "''") + ", " + q(i.currency) + ", " + i.rate + ", " +
                 q(i.net) + ", " + q(i.vat) + ", " + q(i.total) + ", " + q(i.status) + ")");
     return id;

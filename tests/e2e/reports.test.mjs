@@ -73,9 +73,10 @@ describe("reports page", () => {
     const pop = page.getByTestId("reports-period-pop");
     const yearNow = new Date().getFullYear();
     for (let y = yearNow; y < 2028; y++) await pop.getByRole("button", { name: "Anul următor" }).click();
-    await pop.getByRole("button", { name: "Februarie" }).click();
+    await pop.getByTitle("Februarie 2028").click();
     await eventually(async () => (await page.getByTestId("reports-period").innerText()).trim(), "Perioada: Februarie 2028");
-    // Two validated invoices of 100 and 200 lei at 21 %: one group; the draft is listed but not counted.
+    // Two validated invoices of 100 and 200 lei at 21 % (stored without decimals, written so): one
+    // group; the draft is listed but not counted.
     await eventually(() => page.getByTestId("tva-group").count(), 1);
     assert.match(await page.getByTestId("tva-group").innerText(), /21%\s+S — Standard\s+300,00\s+63,00\s+363,00/);
     await eventually(() => page.getByTestId("tva-figure-invoices").getByTestId("figure-value").innerText(), "2");
@@ -88,7 +89,7 @@ describe("reports page", () => {
     await toastOf(page, `Raport TVA salvat: ${target}`).waitFor({ timeout: limit(10_000) });
     assert.equal(proposed.at(-1)?.defaultPath, "raport-tva-2028-02.csv");
     await eventually(() => existsSync(target), true);
-    assert.equal(readFileSync(target, "utf8"), "\uFEFFCotă TVA,Bază impozabilă,TVA,Nr. Facturi\r\n21%,300.00,63.00,2\r\nTOTAL,300.00,63.00,2\r\n");
+    assert.equal(readFileSync(target, "utf8"), "\uFEFFCotă TVA,Bază impozabilă,TVA,Nr. Facturi\r\n21%,300,63,2\r\nTOTAL,300,63,2\r\n");
   });
 
   test("the register workbook is saved from its card", async () => {

@@ -5,10 +5,13 @@ alignment and number formats, merged ranges, widths, heights and panes.
 
 Usage: check_workbooks.py FOLDER
 """
+import re
 import sys
+import zipfile
 from pathlib import Path
 
 import openpyxl
+from openpyxl.utils import column_index_from_string, range_boundaries
 
 failures = []
 
@@ -70,8 +73,33 @@ def check_style(book, ref, c, s):
         fail(book, ref, f"number format {c.number_format} != {s['format']}")
 
 
+def width_of(ws, col):
+    # A run of columns of one width is stored once, under its first column.
+    idx = column_index_from_string(col)
+    for dim in list(ws.column_dimensions.values()):
+        if dim.min and dim.max and dim.min <= idx <= dim.max and dim.customWidth:
+            return dim.width
+    return None
+
+
+def check_merged_styles(book, path, merges):
+    """openpyxl reads the cells of a merged range other than the first without their style,
+    so the sheet's XML says whether each carries the first cell's style."""
+    with zipfile.ZipFile(path) as z:
+        xml = z.read("xl/worksheets/sheet1.xml").decode("utf-8")
+    styles = {m.group(1): m.group(2) for m in re.finditer(r'<c r="([A-Z]+[0-9]+)"(?: s="([0-9]+)")?', xml)}
+    for rng in merges:
+        c1, r1, c2, r2 = range_boundaries(rng)
+        first = f"{openpyxl.utils.get_column_letter(c1)}{r1}"
+        for r in range(r1, r2 + 1):
+            for c in range(c1, c2 + 1):
+                ref = f"{openpyxl.utils.get_column_letter(c)}{r}"
+                if styles.get(ref) is None or styles.get(ref) != styles.get(first):
+                    fail(book, ref, f"merged cell style {styles.get(ref)} != {styles.get(first)} of {first}")
+
+
 def check_width(book, ws, col, width):
-    got = ws.column_dimensions[col].width
+    got = width_of(ws, col)
     # The writer stores the character width with its padding added.
     if got is None or not (width <= got < width + 1):
         fail(book, f"column {col}", f"width {got} != {width}")
@@ -125,13 +153,11 @@ def register(folder, name, title, period, rows, totals):
     check_cell(book, ws, "A1", title, "s", TITLE)
     check_cell(book, ws, "A2", GENERATED, "s", SUBTITLE)
     check_cell(book, ws, "A3", period, "s", SUBTITLE)
-    for col in "BCDEFGHIJK":  # every cell of a merged range carries its style
-        check_style(book, f"{col}1", ws[f"{col}1"], TITLE)
-        check_style(book, f"{col}3", ws[f"{col}3"], SUBTITLE)
     merges = sorted(str(m) for m in ws.merged_cells.ranges)
     want = sorted(["A1:K1", "A2:K2", "A3:K3", f"A{total_row}:F{total_row}"])
     if merges != want:
         fail(book, "merges", f"{merges} != {want}")
+    check_merged_styles(book, folder / name, want)  # every cell of a merged range carries its style
     for h, col in zip(HEADERS, "ABCDEFGHIJK"):
         check_cell(book, ws, f"{col}5", h, "s", HEADER_AMOUNT if col in "GHI" else HEADER)
         check_width(book, ws, col, WIDTHS[col])
@@ -152,8 +178,6 @@ def register(folder, name, title, period, rows, totals):
     for col in "ABCDEFGHIJK":
         check_cell(book, ws, f"{col}{6 + n}", None, "empty")
     check_cell(book, ws, f"A{total_row}", "TOTAL", "s", TOTAL_LABEL)
-    for col in "BCDEF":
-        check_style(book, f"{col}{total_row}", ws[f"{col}{total_row}"], TOTAL_LABEL)
     for col, v in zip("GHI", totals):
         check_cell(book, ws, f"{col}{total_row}", v, "n", TOTAL_AMOUNT)
 
@@ -164,6 +188,8 @@ def declaration_tables(folder):
     if wb.sheetnames != ["Declarație"]:
         fail(book, "sheets", wb.sheetnames)
     ws = wb["Declarație"]
+    if ws.max_row != 8:  # before any cell is looked at (a look makes the cell)
+        fail(book, "rows", f"last row {ws.max_row} != 8 (row 9 is the empty one after the second table)")
     title = {"size": 12, "bold": True, "color": NAVY}
     header = {"size": 10, "bold": True, "color": "FFFFFF", "fill": NAVY, "border": ("thin", NAVY)}
     plain = {"size": 10, "border": ("hair", "E5E7EB")}
@@ -186,11 +212,9 @@ def declaration_tables(folder):
     for col, h in zip("ABCDE", "ABCDE"):
         check_cell(book, ws, f"{col}8", h, "s", header)
     check_cell(book, ws, "A9", None, "empty")
-    if ws.max_row != 8:
-        fail(book, "rows", f"last row {ws.max_row} != 8 (row 9 is the empty one after the second table)")
     for col in "ABCDE":
         check_width(book, ws, col, 20)
-    if ws.column_dimensions["F"].width not in (None, 13.0) and ws.column_dimensions["F"].customWidth:
+    if width_of(ws, "F") is not None:
         fail(book, "column F", "has a width of its own")
     if ws.freeze_panes is not None:
         fail(book, "pane", ws.freeze_panes)
