@@ -102,19 +102,29 @@ VatReportRows vat_report_rows(db::Connection& conn, std::string_view company_id,
 
 namespace {
 
-// The filter's conditions, each value a bound parameter: ?1 company, ?2 from,
-// ?3 to, a NULL leaving its condition out.
-constexpr const char* kRegisterWhere =
-    " WHERE (?1 IS NULL OR company_id = ?1) AND (?2 IS NULL OR issue_date >= ?2) AND (?3 IS NULL OR issue_date <= ?3)";
+// The filter's conditions, each value a bound parameter (?1 company, ?2 from,
+// ?3 to); a condition not given is left out of the text, so that the company's
+// (company_id, issue_date, number) index gives the rows in register order
+// without sorting ten years of invoices first.
+std::string register_where(const RegisterFilter& f) {
+  std::string w;
+  auto add = [&](const char* cond) { w += w.empty() ? " WHERE " : " AND ", w += cond; };
+  if (f.company_id) add("company_id = ?1");
+  if (f.date_from) add("issue_date >= ?2");
+  if (f.date_to) add("issue_date <= ?3");
+  return w;
+}
 
 void bind_filter(db::Statement& st, const RegisterFilter& f) {
-  st.bind(1, f.company_id).bind(2, f.date_from).bind(3, f.date_to);
+  if (f.company_id) st.bind(1, *f.company_id);
+  if (f.date_from) st.bind(2, *f.date_from);
+  if (f.date_to) st.bind(3, *f.date_to);
 }
 
 }  // namespace
 
 std::int64_t count_register_invoices(db::Connection& conn, const RegisterFilter& f) {
-  auto st = conn.cached(std::string("SELECT COUNT(*) FROM invoices") + kRegisterWhere);
+  auto st = conn.cached("SELECT COUNT(*) FROM invoices" + register_where(f));
   bind_filter(st, f);
   return st.step() ? st.get_int(0) : 0;
 }
@@ -124,7 +134,7 @@ void for_each_register_invoice(db::Connection& conn, const RegisterFilter& f,
   auto st = conn.cached(std::string("SELECT full_number, issue_date, due_date, contact_id, currency, exchange_rate, "
                                     "status, CAST(subtotal_amount AS TEXT), CAST(vat_amount AS TEXT), "
                                     "CAST(total_amount AS TEXT) FROM invoices") +
-                        kRegisterWhere + " ORDER BY issue_date DESC, number DESC, id");
+                        register_where(f) + " ORDER BY issue_date DESC, number DESC");
   bind_filter(st, f);
   RegisterInvoice r;
   while (st.step()) {
