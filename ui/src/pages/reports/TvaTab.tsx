@@ -10,7 +10,6 @@ import { Icon } from "../../components/Icon";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
 import type { VatGroup } from "../../lib/api/accounting";
-import type { Invoice } from "../../lib/api/types";
 import { formatMoney, parseAmount } from "../../lib/format";
 import { notify } from "../../lib/invoke";
 import { available, laterHint, type LaterCommand } from "../../lib/later";
@@ -18,10 +17,10 @@ import { MONTH_KEYS } from "../../lib/months";
 import { queryKeys } from "../../lib/queryKeys";
 import { runAccountingExport, type AccountingProgram } from "./accountingExport";
 import type { ReportTabProps } from "./frame";
+import { fetchMonthInvoices, monthInvoicesKey } from "./monthInvoices";
 import { runInvoicesXlsxExport, runVatCsvExport } from "./reportExports";
 
 const SHORT_MONTHS = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"];
-const PAGE = 10_000;
 
 /** An issue date as the invoice card writes it: 05 mar 2026; "—" without one. */
 export function shortDate(date: string | null | undefined): string {
@@ -42,19 +41,6 @@ export function barWidth(vat: number, largest: number, full: number): number {
   return vat !== 0 ? Math.max(4, share) : Math.max(0, share);
 }
 
-/**
- * Every invoice issued in the month, page after page: the month is asked of the backend by its
- * issue dates, so a company with more than one page of invoices loses none of the month's.
- */
-export async function fetchMonthInvoices(companyId: string, dateFrom: string, dateTo: string): Promise<Invoice[]> {
-  const out: Invoice[] = [];
-  for (let offset = 0; ; offset += PAGE) {
-    const page = await api.invoices.list({ companyId, dateFrom, dateTo, page: { offset, limit: PAGE } });
-    out.push(...page.items);
-    if (page.items.length < PAGE || out.length >= page.total) return out;
-  }
-}
-
 type Props = Pick<ReportTabProps, "companyId" | "year" | "month" | "dateFrom" | "dateTo" | "contactNames" | "selectView">;
 
 export function TvaTab({ companyId, year, month, dateFrom, dateTo, contactNames, selectView }: Props) {
@@ -69,9 +55,8 @@ export function TvaTab({ companyId, year, month, dateFrom, dateTo, contactNames,
     enabled: !!companyId,
     staleTime: 60_000,
   });
-  const monthFilter = { companyId, dateFrom, dateTo, all: true };
   const invoices = useQuery({
-    queryKey: queryKeys.invoices.list(monthFilter),
+    queryKey: monthInvoicesKey(companyId, dateFrom, dateTo),
     queryFn: () => fetchMonthInvoices(companyId, dateFrom, dateTo),
     enabled: !!companyId,
   });
