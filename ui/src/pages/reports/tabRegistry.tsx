@@ -5,10 +5,14 @@ import type { ComponentType } from "react";
 import type { ReportView } from "../../routes";
 import type { ReportTabProps } from "./frame";
 import { AccountingExportTab } from "./AccountingExportTab";
+import { AgingTab } from "./AgingTab";
 import { D394Tab } from "./d394/D394Tab";
 import { PurchaseJournalTab, SalesJournalTab } from "./journals/JournalTabs";
+import { TvaTab } from "./TvaTab";
 
 export const REPORT_TABS: Partial<Record<ReportView, ComponentType<ReportTabProps>>> = {
+  tva: TvaTab,
+  aging: AgingTab,
   "accounting-export": ({ monthInvoices, dateFrom, dateTo }) => (
     <AccountingExportTab periodInvoices={monthInvoices} dateFrom={dateFrom} dateTo={dateTo} />
   ),
