@@ -47,12 +47,12 @@ export function ReportsFrame() {
   const items = invoices.data?.items;
   const slices = useMemo(() => monthSlices(items ?? [], year, month), [items, year, month]);
   // The month's own invoices, all of them, once they are read: the list above stops at 10000.
-  const month_ = useQuery({
+  const monthList = useQuery({
     queryKey: monthInvoicesKey(companyId ?? "", slices.dateFrom, slices.dateTo),
     queryFn: () => fetchMonthInvoices(companyId ?? "", slices.dateFrom, slices.dateTo),
     enabled: !!companyId,
   });
-  const monthItems = month_.data;
+  const monthItems = monthList.data;
   const monthOwn = useMemo(
     () =>
       monthItems
@@ -86,7 +86,7 @@ export function ReportsFrame() {
     ...slices,
     ...(monthOwn ?? {}),
     contactNames,
-    invoicesLoading: invoices.isLoading || month_.isLoading,
+    invoicesLoading: invoices.isLoading || monthList.isLoading,
     selectView,
   };
 
