@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <cerrno>
 #include <string>
 #include <system_error>
 
+#include "support/clock.h"
 #include "support/ids.h"
 
 namespace tavorin::support {
@@ -18,11 +21,45 @@ namespace {
 
 [[noreturn]] void fail(const std::string& what) { throw std::system_error(errno, std::generic_category(), what); }
 
+constexpr std::size_t kTagLength = 12;
+// A writer that was killed leaves its temporary file (and, when killed between the rename and
+// its database commit, the previous content's second name) beside the destination. Each
+// write of a destination removes those an hour old or more: a live writer touches its file
+// (a write, or the link that makes the second name) far more recently than that.
+constexpr std::int64_t kAbandonedAfterSeconds = 3600;
+
+bool is_leftover_name(const std::string& name, const std::string& base) {
+  if (name.size() != base.size() + 1 + kTagLength + 5 || name.compare(0, base.size(), base) != 0) return false;
+  if (name[base.size()] != '.') return false;
+  for (std::size_t i = base.size() + 1; i < base.size() + 1 + kTagLength; ++i)
+    if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f'))) return false;
+  const std::string ext = name.substr(name.size() - 5);
+  return ext == ".part" || ext == ".prev";
+}
+
+void remove_abandoned_siblings(const fs::path& destination) {
+  const fs::path dir = destination.has_parent_path() ? destination.parent_path() : fs::path(".");
+  const std::string base = destination.filename().string();
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return;
+  const std::int64_t now = now_unix();
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (!is_leftover_name(name, base)) continue;
+    const fs::path path = dir / name;
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    if (now - static_cast<std::int64_t>(st.st_ctime) >= kAbandonedAfterSeconds) ::unlink(path.c_str());
+  }
+  ::closedir(d);
+}
+
 }  // namespace
 
 PendingFile::PendingFile(const fs::path& destination) : dest_(destination) {
+  remove_abandoned_siblings(destination);
   for (int attempt = 0; attempt < 8 && fd_ < 0; ++attempt) {
-    unsigned char r[6];
+    unsigned char r[kTagLength / 2];
     random_bytes(r, sizeof r);
     static const char* hex = "0123456789abcdef";
     std::string tag;

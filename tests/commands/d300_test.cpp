@@ -8,13 +8,16 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "db/settings.h"
 #include "declarations/d300.h"
 #include "declarations/decl_xlsx.h"
 #include "declarations/preflight.h"
 #include "support/app_fixture.h"
+#include "support/clock.h"
 #include "support/log.h"
 #include "support/pending_file.h"
 #include "support/test_paths.h"
@@ -587,4 +590,39 @@ TEST(PendingFileUndo, AFailedCommitAfterTheRenamePutsThePreviousFileBack) {
   std::size_t names = 0;
   for (const auto& e : fs::directory_iterator(tmp.path())) names += e.is_regular_file();
   EXPECT_EQ(names, 1u);
+}
+
+// A killed writer leaves "<name>.<tag>.part" (and, killed between the rename and its commit,
+// "<name>.<tag>.prev") beside the destination; the next write of that destination removes
+// those an hour old, and only those.
+TEST(PendingFileUndo, TheNextWriteRemovesWhatAKilledWriterLeftBeside) {
+  TempDir tmp;
+  const fs::path dest = tmp.path() / "d.xml";
+  const std::vector<std::string> leftovers = {"d.xml.0123456789ab.part", "d.xml.ba9876543210.prev"};
+  const std::vector<std::string> others = {"d.xml.notatagxxxx.part", "e.xml.0123456789ab.part", "d.xml.0123456789ab.txt",
+                                           "d.xml.0123456789AB.part"};
+  for (const auto& n : leftovers) std::ofstream(tmp.path() / n) << "x";
+  for (const auto& n : others) std::ofstream(tmp.path() / n) << "x";
+  auto count_present = [&](const std::vector<std::string>& names) {
+    int n = 0;
+    for (const auto& name : names) n += fs::exists(tmp.path() / name);
+    return n;
+  };
+  {
+    support::PendingFile f(dest);  // written a moment ago: maybe a live writer's
+    f.write("a");
+    f.commit();
+  }
+  EXPECT_EQ(count_present(leftovers), 2);
+  auto later = std::make_shared<VirtualClock>(std::chrono::system_clock::now() + std::chrono::hours(2));
+  set_clock(later);
+  {
+    support::PendingFile f(dest);
+    f.write("b");
+    f.commit();
+  }
+  set_clock(nullptr);
+  EXPECT_EQ(count_present(leftovers), 0);
+  EXPECT_EQ(count_present(others), static_cast<int>(others.size()));
+  EXPECT_EQ(slurp(dest), "b");
 }
