@@ -428,3 +428,43 @@ TEST(TaxDeclExport, D101FilesTheYearAndLocksItsMonths) {
   EXPECT_FALSE(fs::exists(b.out / "x.xml"));
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM declaration_filings"), 1);
 }
+
+TEST(TaxDeclExport, D700AndD710AreWrittenButNeverFiled) {
+  Books b;
+  const Json d700 = {{"sectA", {{"cui", "19"}, {"den", "Alfa SRL"}, {"adresa", "x"}, {"judetCod", "CJ"}, {"formaJuridica", "SRL"},
+                                {"reprNume", "Popescu"}, {"reprPrenume", "Ana"}, {"reprFunctie", "Administrator"}}}};
+  const Json d710 = {{"header", {{"cui", "19"}, {"den", "Alfa SRL"}, {"adresa", "x"}, {"luna", 3}, {"an", 2026}, {"dAnulare", 0},
+                                 {"numeDeclar", "Popescu"}, {"prenumeDeclar", "Ana"}, {"functieDeclar", "Administrator"}}},
+                     {"obligations", {{{"codOblig", 121}, {"codBugetar", "20470101"}, {"scadenta", "25.04.2026"}, {"nrEvid", 0},
+                                       {"sumaDatI", 1000}, {"sumaDatC", 1200}},
+                                      {{"codOblig", 103}, {"codBugetar", "20030101"}, {"scadenta", "25.04.2026"}, {"nrEvid", 0},
+                                       {"sumaDatI", 1000}, {"sumaDatC", 1200}}}}};
+  struct Case {
+    const char* command;
+    Json input, refused;
+    const char* root;
+  } cases[] = {{"export_d700_xml", d700, Json::object(), "<D700 "},
+               {"export_d710_xml", d710, {{"header", d710["header"]}, {"obligations", Json::array()}}, "totalPlata_A=\"4400\""}};
+  for (const auto& c : cases) {
+    const fs::path dest = b.out / (std::string(c.command) + ".xml");
+    // The destination before the rules: a relative path even for an input the writer refuses.
+    EXPECT_EQ(compact(b.t.call(c.command, {{"params", {{"input", c.refused}, {"destPath", "x.xml"}}}}).value),
+              validation("Calea trebuie să fie absolută."));
+    auto r = b.t.call(c.command, {{"params", {{"input", c.input}, {"destPath", dest.string()}}}});
+    ASSERT_TRUE(r.ok) << r.value;
+    EXPECT_EQ(r.value["written"], true);
+    EXPECT_EQ(r.value["dukAvailable"], false);
+    EXPECT_NE(slurp(dest).find(c.root), std::string::npos) << c.command;
+    // Rejected by the validator: the file stays as it was.
+    install_kit(b.t, "errors");
+    r = b.t.call(c.command, {{"params", {{"input", c.input}, {"destPath", dest.string()}}}});
+    EXPECT_EQ(r.value["written"], false);
+    EXPECT_NE(slurp(dest).find(c.root), std::string::npos);
+    r = b.t.call(c.command, {{"params", {{"input", c.input}, {"destPath", dest.string()}, {"skipDukOverride", true}}}});
+    EXPECT_EQ(r.value["written"], true);
+    EXPECT_EQ(r.value["dukPassed"], false);
+    db::put_setting(b.t.pool(), "duk_root", "");
+  }
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM declaration_filings"), 0);
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM period_locks"), 0);
+}

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "support/json_args.h"
+#include "support/fiscal_constants.h"
 #include "support/text.h"
 #include "support/xml_writer.h"
 
@@ -290,7 +291,10 @@ std::string build_d101_xml(const D101Header& h) {
   text_attr(x, "Data_I", h.data_i);
   text_attr(x, "Data_S", h.data_s);
   text_attr(x, "cod_obligatie", h.cod_obligatie);
-  text_attr(x, "scadenta", h.scadenta);
+  // A blank due date is the income year's (25 June of the next year through
+  // 2025, 25 March after).
+  const std::string due = text::trim(h.scadenta).empty() ? fiscal::annual_profit_tax_due(h.an).value_or("") : h.scadenta;
+  text_attr(x, "scadenta", due);
   text_attr(x, "cod_bug", h.cod_bug);
   text_attr(x, "nr_evid", h.nr_evid);
   attr(x, "totalPlata_A", std::to_string(h.total_plata_a));
