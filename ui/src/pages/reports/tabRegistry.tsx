@@ -5,9 +5,15 @@ import type { ComponentType } from "react";
 import type { ReportView } from "../../routes";
 import type { ReportTabProps } from "./frame";
 import { AccountingExportTab } from "./AccountingExportTab";
+import { D100Tab } from "./tax/D100Tab";
+import { D101Tab } from "./tax/D101Tab";
+import { SalaryTab } from "./tax/SalaryTab";
 
 export const REPORT_TABS: Partial<Record<ReportView, ComponentType<ReportTabProps>>> = {
   "accounting-export": ({ monthInvoices, dateFrom, dateTo }) => (
     <AccountingExportTab periodInvoices={monthInvoices} dateFrom={dateFrom} dateTo={dateTo} />
   ),
+  d100: D100Tab,
+  d101: D101Tab,
+  salariu: SalaryTab,
 };
