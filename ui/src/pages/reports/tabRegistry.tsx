@@ -7,6 +7,8 @@ import type { ReportTabProps } from "./frame";
 import { AccountingExportTab } from "./AccountingExportTab";
 import { D100Tab } from "./tax/D100Tab";
 import { D101Tab } from "./tax/D101Tab";
+import { D700Tab } from "./tax/D700Tab";
+import { D710Tab } from "./tax/D710Tab";
 import { SalaryTab } from "./tax/SalaryTab";
 
 export const REPORT_TABS: Partial<Record<ReportView, ComponentType<ReportTabProps>>> = {
@@ -16,4 +18,6 @@ export const REPORT_TABS: Partial<Record<ReportView, ComponentType<ReportTabProp
   d100: D100Tab,
   d101: D101Tab,
   salariu: SalaryTab,
+  D700: D700Tab,
+  D710: D710Tab,
 };
