@@ -295,18 +295,33 @@ Json d101_header(int year) {
 TEST(TaxDeclDocuments, WritersMatchTheGoldenFiles) {
   TestApp t;
   t.sign_in("viewer");
+  const Json d700 = {{"bifaB", true}, {"bifaB8", true}, {"bifa8b", 1}, {"bifaF", true}, {"numeDecl", "Popescu"},
+                     {"prenDecl", "Ana"}, {"funcDecl", "Administrator"},
+                     {"sectA", {{"cui", "19"}, {"den", "Alfa & Fiii \"Nord\" SRL"}, {"adresa", "x"}, {"judetCod", "CJ"},
+                                {"formaJuridica", "SRL"}, {"reprNume", "Popescu"}, {"reprPrenume", "Ana"},
+                                {"reprFunctie", "Administrator"}}}};
+  const Json d710 = {{"header", {{"cui", "19"}, {"den", "Alfa SRL"}, {"adresa", "Str. Unirii 1, Cluj-Napoca, Cluj"}, {"luna", 3},
+                                 {"an", 2026}, {"dAnulare", 0}, {"rectificativa", true}, {"telefon", "0264000000"},
+                                 {"numeDeclar", "Popescu"}, {"prenumeDeclar", "Ana"}, {"functieDeclar", "Administrator"}}},
+                     {"obligations", {{{"codOblig", 121}, {"codBugetar", "20470101"}, {"scadenta", "25.04.2026"}, {"nrEvid", 0},
+                                       {"sumaDatI", "2483"}, {"sumaDatC", "2600.50"}, {"sumaPlataC", 2600}},
+                                      {{"codOblig", 604}, {"codBugetar", "5503XXXXXX"}, {"scadenta", "25.05.2026"}, {"nrEvid", 1234},
+                                       {"sumaDatI", 150}, {"sumaDatC", 0}, {"cota", 10}}}}};
   struct Case {
     const char* command;
+    const char* key;
     Json header;
     const char* golden;
   } cases[] = {
-      {"preview_d100_xml", d100_header(), "d100_2026_03.xml"},
-      {"preview_d101_xml", d101_header(2025), "d101_2025.xml"},
-      {"preview_d101_xml", d101_header(2023), "d101_2023.xml"},
-      {"preview_d101_xml", d101_header(2021), "d101_2021.xml"},
+      {"preview_d100_xml", "header", d100_header(), "d100_2026_03.xml"},
+      {"preview_d101_xml", "header", d101_header(2025), "d101_2025.xml"},
+      {"preview_d101_xml", "header", d101_header(2023), "d101_2023.xml"},
+      {"preview_d101_xml", "header", d101_header(2021), "d101_2021.xml"},
+      {"preview_d700_xml", "input", d700, "d700_section_a_b8.xml"},
+      {"preview_d710_xml", "input", d710, "d710_2026_03.xml"},
   };
   for (const auto& c : cases) {
-    const auto r = t.call(c.command, {{"header", c.header}});
+    const auto r = t.call(c.command, {{c.key, c.header}});
     ASSERT_TRUE(r.ok) << r.value;
     const fs::path g = fixtures() / c.golden;
     if (std::getenv("TAVORIN_WRITE_GOLDEN")) std::ofstream(g, std::ios::binary) << r.value.get<std::string>();
