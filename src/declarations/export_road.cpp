@@ -41,7 +41,7 @@ DeclExportResult export_official_declaration(db::Pool& pool, const DukSetup& duk
     auto c = pool.acquire();
     db::Transaction tx(*c);
     if (ex.build(*c) != xml) throw AppError::conflict(kChangedAfterValidation);
-    record_declaration_filing(*c, rec);
+    if (ex.record_filing) record_declaration_filing(*c, rec);
     test_hooks::pause_point("declaration.export.after_filing");
     try {
       file.commit_reversibly();

@@ -26,6 +26,9 @@ struct OfficialExport {
   std::optional<DeclFormKind> form;
   // Write the file although the validator was available and did not pass.
   bool skip_duk_override = false;
+  // Whether the export is filed (a row and its locks). Returns kept only as
+  // files (D700, D710) record nothing and touch no table.
+  bool record_filing = true;
   // The finished, indented XML from the books as `conn` sees them; it throws
   // what the command refuses with (NotFound, Validation). Called in a read
   // transaction first and again inside the write transaction.

@@ -80,6 +80,11 @@ struct PeriodVatRows {
 PeriodVatRows sales_vat_rows(db::Connection& conn, std::string_view company_id, std::string_view from,
                              std::string_view to, bool leave_out_deferred, const ledger::CashVatSettings& s);
 
+// Lines of the VALIDATED invoices issued in [from, to] that are no credit
+// note (the sales a micro-enterprise's turnover counts when its ledger has none).
+PeriodVatRows validated_sales_rows(db::Connection& conn, std::string_view company_id, std::string_view from,
+                                   std::string_view to);
+
 // VAT lines of the received invoices issued in [from, to] that are not
 // REJECTED. With `leave_out_deferred`, the standard-rated lines of cash-VAT
 // purchases are left out.

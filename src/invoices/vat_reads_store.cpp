@@ -138,6 +138,18 @@ PeriodVatRows sales_vat_rows(db::Connection& conn, std::string_view company_id, 
   return read_period_rows(st);
 }
 
+PeriodVatRows validated_sales_rows(db::Connection& conn, std::string_view company_id, std::string_view from,
+                                   std::string_view to) {
+  auto st = conn.prepare(
+      "SELECT i.id, COALESCE(NULLIF(i.full_number,''), i.id), COALESCE(i.currency,'RON') as currency, "
+      "i.exchange_rate, i.issue_date, l.vat_category, l.vat_rate, l.vat_amount, l.subtotal_amount, "
+      "COALESCE(l.revenue_kind,'goods') FROM invoice_line_items l "
+      "JOIN invoices i ON i.id = l.invoice_id WHERE i.company_id = ?1 AND i.status = 'VALIDATED' AND "
+      "i.storno_of_invoice_id IS NULL AND i.issue_date >= ?2 AND i.issue_date <= ?3");
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  return read_period_rows(st);
+}
+
 PeriodVatRows purchase_vat_rows(db::Connection& conn, std::string_view company_id, std::string_view from,
                                 std::string_view to, bool leave_out_deferred, const ledger::CashVatSettings& s,
                                 const std::set<std::string>& cash_vat_partners) {

@@ -415,4 +415,49 @@ std::optional<PayrollConstantsRow> payroll_constants_for(int year, unsigned mont
   return std::nullopt;
 }
 
+
+namespace {
+
+// Fiscal Code art. 31 (losses offset up to 70 % of the fiscal result, OUG
+// 115/2023; the program applies it to every year it computes) and art. 25 (4) i) (sponsorship up to 0.75 % of the turnover and
+// 20 % of the profit tax).
+constexpr ProfitTaxCapsRow kProfitTaxCaps[] = {
+    {kEveryEarlierYear, "70", "0.75", "20"},
+};
+
+// Fiscal Code art. 41 (4): the annual return is due on 25 June of the next
+// year for the income years up to 2025 (Law 296/2020 with the later
+// extensions), on 25 March of the next year from income year 2026 on.
+constexpr AnnualProfitTaxDueRow kAnnualProfitTaxDue[] = {
+    {2016, 25, 6},
+    {2026, 25, 3},
+};
+
+}  // namespace
+
+std::span<const ProfitTaxCapsRow> profit_tax_caps_rows() { return kProfitTaxCaps; }
+
+std::optional<ProfitTaxCaps> profit_tax_caps_on(std::string_view date) {
+  const ProfitTaxCapsRow* best = nullptr;
+  for (const auto& r : kProfitTaxCaps)
+    if (starts_by(r.from_year, date) && (!best || r.from_year > best->from_year)) best = &r;
+  if (!best) return std::nullopt;
+  return ProfitTaxCaps{Decimal::parse_or_zero(best->loss_offset_percent).div100(),
+                       Decimal::parse_or_zero(best->sponsorship_turnover_percent).div100(),
+                       Decimal::parse_or_zero(best->sponsorship_tax_percent).div100()};
+}
+
+std::span<const AnnualProfitTaxDueRow> annual_profit_tax_due_rows() { return kAnnualProfitTaxDue; }
+
+std::optional<std::string> annual_profit_tax_due(int income_year) {
+  if (income_year < 1 || income_year > 9998) return std::nullopt;
+  const AnnualProfitTaxDueRow* best = nullptr;
+  for (const auto& r : kAnnualProfitTaxDue)
+    if (r.from_year <= income_year && (!best || r.from_year > best->from_year)) best = &r;
+  if (!best) return std::nullopt;
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d%02d%02d", best->day, best->month, (income_year + 1) % 100);
+  return std::string(buf);
+}
+
 }  // namespace tavorin::fiscal

@@ -311,4 +311,45 @@ std::span<const PayrollConstantsRow> payroll_constants_rows();
 // The row that covers the month (1 to 12), none for a month no row covers.
 std::optional<PayrollConstantsRow> payroll_constants_for(int year, unsigned month);
 
+
+// ---- annual profit tax return (D101) ------------------------------------------
+
+// The caps of the annual profit tax sheet from the first day of `from_year`
+// on, until the next row: the share of the fiscal result that past losses may
+// offset, and the sponsorship credit's two caps (a share of the turnover, a
+// share of the tax). Percents are decimal text ("70", "0.75", "20").
+struct ProfitTaxCapsRow {
+  int from_year;
+  std::string_view loss_offset_percent;
+  std::string_view sponsorship_turnover_percent;
+  std::string_view sponsorship_tax_percent;
+};
+
+std::span<const ProfitTaxCapsRow> profit_tax_caps_rows();
+
+struct ProfitTaxCaps {
+  Decimal loss_offset;           // fractions: 70 % is 0.70
+  Decimal sponsorship_turnover;
+  Decimal sponsorship_tax;
+};
+
+// The caps in force on `date` ("YYYY-MM-DD"; its year decides), none before the first row.
+std::optional<ProfitTaxCaps> profit_tax_caps_on(std::string_view date);
+
+// The day and month the annual return of an income year falls due in the
+// next year, for income years from `from_year` on until the next row:
+// 25 June through 2025, 25 March after.
+struct AnnualProfitTaxDueRow {
+  int from_year;
+  int day;
+  int month;
+};
+
+std::span<const AnnualProfitTaxDueRow> annual_profit_tax_due_rows();
+
+// The due date of the income year's return as the form writes it: "DDMMYY"
+// of the next year (2025 gives "250626", 2026 gives "250327"); none for a
+// year before the first row or outside 1..9998.
+std::optional<std::string> annual_profit_tax_due(int income_year);
+
 }  // namespace tavorin::fiscal

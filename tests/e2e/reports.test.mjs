@@ -128,7 +128,7 @@ describe("reports page", () => {
   });
 
   test("a tab that is not built yet shows the common hint", async () => {
-    await page.getByRole("tab", { name: "D710" }).click();
+    await page.getByRole("tab", { name: "D406 SAF-T" }).click();
     await eventually(() => page.getByTestId("reports-later").innerText(), "Disponibil într-o versiune viitoare.");
     assert.deepEqual(realErrors(errors), []);
   });

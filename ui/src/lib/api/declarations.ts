@@ -3,22 +3,96 @@
 import { command } from "./entry";
 import type { DeclExportResult, DeclPreflightIssue } from "./payroll";
 
+
+export type D100DividendObligation = { codOblig: string; label: string; amount: string; deadline: string; count: number };
+export type D100Computation = {
+  applicable: boolean;
+  note: string | null;
+  codOblig: string;
+  label: string;
+  base: string;
+  ratePct: string;
+  sumaDatorata: string;
+  priorPayments: string;
+  sumaDePlata: string;
+  scadenta: string;
+  dividendObligations: D100DividendObligation[];
+};
+export type D100Obligatie = {
+  codOblig: number;
+  codBugetar: string;
+  scadenta: string;
+  nrEvid: number;
+  sumaDat?: string | null;
+  sumaDed?: string | null;
+  sumaPlata?: string | null;
+  sumaRest?: string | null;
+  cota?: number | null;
+  sumaRedu?: string | null;
+};
+export type D100Header = {
+  luna: number;
+  an: number;
+  dAnulare: number;
+  cui: string;
+  den: string;
+  adresa: string;
+  telefon?: string | null;
+  fax?: string | null;
+  email?: string | null;
+  numeDeclar: string;
+  prenumeDeclar: string;
+  functieDeclar: string;
+  obligatii: D100Obligatie[];
+};
+export type D101Input = Partial<Record<
+  "nonDeductibleExpenses" | "nonTaxableRevenue" | "fiscalDeductions" | "priorLoss" | "sponsorship" | "anticipatedPayments",
+  string
+>>;
+export type D101Computation = Record<
+  | "accountingResult" | "nonTaxableRevenue" | "fiscalDeductions" | "nonDeductibleExpenses" | "fiscalResult" | "priorLoss"
+  | "lossUsed" | "lossRemaining" | "taxableProfit" | "tax16" | "sponsorshipCap" | "sponsorshipCredit" | "taxAfterCredits"
+  | "anticipatedPayments" | "balanceDue" | "balanceRecoverable",
+  string
+>;
+export type D101Header = {
+  lunaI: number; luna: number; an: number; anI: number;
+  dRec: number; dAnulare: number; dSucc: number; dAlte: number; dReglem: number;
+  dataI: string; dataS: string; codObligatie: string; scadenta: string; codBug: string; nrEvid: string;
+  totalPlataA: number; cif: string; caen: string; denumire: string; adresa: string;
+  telefon?: string | null; fax?: string | null; email?: string | null;
+  numeDeclar: string; prenumeDeclar: string; functieDeclar: string;
+} & Partial<Record<`p${7 | 8 | 9 | 10 | 11 | 12 | 13 | 14 | 15}`, number>>;
+export type PayrollInput = { gross: string; personalDeduction?: string; nonTaxable?: string };
+export type SalaryBreakdown = Record<
+  "gross" | "cas" | "cass" | "personalDeduction" | "taxableBase" | "incomeTax" | "net" | "cam" | "totalEmployerCost" | "nonTaxable",
+  string
+>;
+
 export const declarations = {
   compute: "compute_d300(companyId, periodFrom, periodTo)",
   reconcileEtva: "reconcile_etva(companyId, periodFrom, periodTo, precompletat)",
   fetchEtvaPrecompletat: "etva_fetch_precompletat(companyId, an, luna, testMode=false)",
-  computePayroll: "compute_payroll(input)",
+  computePayroll: command("compute_payroll(input)").as<(input: PayrollInput) => SalaryBreakdown>(),
   intrastatStatus: "intrastat_status(companyId, asOf)",
   cashVatPlafonStatus: "cash_vat_plafon_status(companyId, asOf)",
-  computeD100: "compute_d100(companyId, periodFrom, periodTo, quarter, year, priorPayments)",
-  previewD100Xml: "preview_d100_xml(header)",
-  exportD100Xml: "export_d100_xml(companyId, header, destPath, skipDukOverride=false) as {params {companyId, header, destPath, skipDukOverride}}",
+  computeD100: command("compute_d100(companyId, periodFrom, periodTo, quarter, year, priorPayments)").as<
+    (companyId: string, periodFrom: string, periodTo: string, quarter: number, year: number, priorPayments: string) => D100Computation
+  >(),
+  previewD100Xml: command("preview_d100_xml(header)").as<(header: D100Header) => string>(),
+  exportD100Xml: command(
+    "export_d100_xml(companyId, header, destPath, skipDukOverride=false) as {params {companyId, header, destPath, skipDukOverride}}",
+  ).as<(companyId: string, header: D100Header, destPath: string, skipDukOverride?: boolean) => DeclExportResult>(),
   validateDeclarationXml: "validate_declaration_xml(declKind, xml)",
   exportDeclarationXlsx: "export_declaration_xlsx(tables, destPath)",
   openDocInBrowser: command("open_doc_in_browser(html, fileName)").as<(html: string, fileName: string) => null>(),
-  computeD101: "compute_d101(companyId, periodFrom, periodTo, input)",
-  previewD101Xml: "preview_d101_xml(header)",
-  exportD101Xml: "export_d101_xml(companyId, header, destPath, isRectificative=false, skipDukOverride=false) as {params {companyId, header, destPath, isRectificative, skipDukOverride}}",
+  computeD101: command("compute_d101(companyId, periodFrom, periodTo, input)").as<
+    (companyId: string, periodFrom: string, periodTo: string, input: D101Input) => D101Computation
+  >(),
+  previewD101Xml: command("preview_d101_xml(header)").as<(header: D101Header) => string>(),
+  exportD101Xml: command(
+    "export_d101_xml(companyId, header, destPath, isRectificative=false, skipDukOverride=false) as {params {companyId, header, destPath, isRectificative, skipDukOverride}}",
+  ).as<(companyId: string, header: D101Header, destPath: string, isRectificative?: boolean, skipDukOverride?: boolean) => DeclExportResult>(),
   export: "export_d300(companyId, periodFrom, periodTo, destPath, manualDeductibleVat?)",
   previewD300Xml: "preview_d300_xml(companyId, periodFrom, periodTo, submission)",
   exportD300Official: "export_d300_official(companyId, periodFrom, periodTo, destPath, submission, skipDukOverride=false)",

@@ -9,6 +9,11 @@ import { AgingTab } from "./AgingTab";
 import { D394Tab } from "./d394/D394Tab";
 import { PurchaseJournalTab, SalesJournalTab } from "./journals/JournalTabs";
 import { TvaTab } from "./TvaTab";
+import { D100Tab } from "./tax/D100Tab";
+import { D101Tab } from "./tax/D101Tab";
+import { D700Tab } from "./tax/D700Tab";
+import { D710Tab } from "./tax/D710Tab";
+import { SalaryTab } from "./tax/SalaryTab";
 
 export const REPORT_TABS: Partial<Record<ReportView, ComponentType<ReportTabProps>>> = {
   tva: TvaTab,
@@ -19,4 +24,9 @@ export const REPORT_TABS: Partial<Record<ReportView, ComponentType<ReportTabProp
   d394: D394Tab,
   "sales-journal": SalesJournalTab,
   "purchase-journal": PurchaseJournalTab,
+  d100: D100Tab,
+  d101: D101Tab,
+  salariu: SalaryTab,
+  D700: D700Tab,
+  D710: D710Tab,
 };

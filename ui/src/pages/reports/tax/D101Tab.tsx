@@ -1,0 +1,160 @@
+// The D101 tab of the reports page: the annual profit tax sheet from the ledger and the
+// user's adjustments, and its preview and official export (rectificative or not).
+
+import { useState } from "react";
+import { useTranslation } from "react-i18next";
+import { api } from "../../../lib/api";
+import type { D101Computation, D101Header, D101Input } from "../../../lib/api/declarations";
+import type { DeclExportResult } from "../../../lib/api/payroll";
+import { errorText, notify } from "../../../lib/invoke";
+import type { ReportTabProps } from "../frame";
+import { declarantOf, digitsOnly, exportOfficial, IssuesList, joinedAddress, present, previewAsPage, rounded, useCompanyRecord } from "./taxParts";
+
+const FIELDS = ["nonDeductibleExpenses", "nonTaxableRevenue", "fiscalDeductions", "priorLoss", "sponsorship", "anticipatedPayments"] as const;
+const ROWS = [
+  "accountingResult", "nonTaxableRevenue", "fiscalDeductions", "nonDeductibleExpenses", "fiscalResult", "priorLoss", "lossUsed",
+  "taxableProfit", "tax16", "sponsorshipCap", "sponsorshipCredit", "taxAfterCredits", "anticipatedPayments",
+] as const;
+
+export function D101Tab({ companyId, dateFrom, dateTo }: ReportTabProps) {
+  const { t } = useTranslation();
+  const company = useCompanyRecord(companyId);
+  const year = Number.parseInt(dateTo.slice(0, 4), 10);
+  const [fields, setFields] = useState<Record<(typeof FIELDS)[number], string>>(
+    () => Object.fromEntries(FIELDS.map((f) => [f, ""])) as Record<(typeof FIELDS)[number], string>,
+  );
+  const [sheet, setSheet] = useState<D101Computation | null>(null);
+  const [busy, setBusy] = useState(false);
+  const [rect, setRect] = useState(false);
+  const [confirmed, setConfirmed] = useState(false);
+  const [issues, setIssues] = useState<DeclExportResult["issues"]>([]);
+
+  const compute = async () => {
+    setBusy(true);
+    try {
+      const input: D101Input = Object.fromEntries(FIELDS.map((f) => [f, fields[f].trim() || "0"]));
+      setSheet(await api.declarations.computeD101(companyId, dateFrom, dateTo, input));
+    } catch (e) {
+      notify.error(errorText(e, t("taxDecl.d101.computeFailed")));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const header = (): D101Header | null => {
+    if (!sheet) {
+      notify.warn(t("taxDecl.d101.computeFirst"));
+      return null;
+    }
+    const c = company.data;
+    const rep = declarantOf(c);
+    if (!c || !rep) {
+      notify.warn(t("taxDecl.common.noRepresentative"));
+      return null;
+    }
+    return {
+      lunaI: 1, luna: 12, an: year, anI: year, dRec: 2, dAnulare: 0, dSucc: 0, dAlte: 0, dReglem: 0,
+      dataI: `01.01.${year}`, dataS: `31.12.${year}`, codObligatie: "102",
+      // Blank: the return's due date is the income year's, from the fiscal calendar.
+      scadenta: "",
+      codBug: "20030101", nrEvid: "0", totalPlataA: rounded(sheet.balanceDue),
+      cif: digitsOnly(c.cui), caen: "0000", denumire: c.legalName, adresa: joinedAddress(c),
+      telefon: present(c.phone), email: present(c.email),
+      numeDeclar: rep.last, prenumeDeclar: rep.first, functieDeclar: rep.function,
+      p7: rounded(sheet.accountingResult), p8: rounded(sheet.lossUsed), p9: rounded(sheet.taxableProfit), p10: rounded(sheet.tax16),
+      p11: rounded(sheet.sponsorshipCredit), p12: rounded(sheet.taxAfterCredits), p13: rounded(sheet.anticipatedPayments),
+      p14: rounded(sheet.balanceDue), p15: rounded(sheet.balanceRecoverable),
+    };
+  };
+
+  const preview = async () => {
+    const h = header();
+    if (h) await previewAsPage(() => api.declarations.previewD101Xml(h), "d101.xml.html", t);
+  };
+  const doExport = async (skip: boolean) => {
+    if (!confirmed) {
+      notify.warn(t("taxDecl.common.confirmFirst"));
+      return;
+    }
+    const h = header();
+    if (!h) return;
+    const found = await exportOfficial({
+      title: t("taxDecl.d101.saveTitle"),
+      defaultPath: `d101_${year}.xml`,
+      run: (path) => api.declarations.exportD101Xml(companyId, h, path, rect, skip),
+      savedValidated: (path) => t("taxDecl.d101.savedValidated", { path }),
+      savedUnvalidated: (path) => t("taxDecl.d101.savedUnvalidated", { path }),
+      failed: t("taxDecl.common.exportFailed"),
+      t,
+    });
+    if (found) setIssues(found);
+  };
+
+  const positive = (v: string | undefined) => Number.parseFloat(v ?? "0") > 0;
+  return (
+    <div className="flex flex-col gap-3" data-testid="d101-tab">
+      <div className="grid gap-3 [grid-template-columns:repeat(auto-fit,minmax(280px,1fr))]">
+        {FIELDS.map((f) => (
+          <label key={f} className="flex flex-col gap-1 text-[12.5px]">
+            {t(`taxDecl.d101.fields.${f}`)}
+            <input
+              className="input"
+              value={fields[f]}
+              placeholder="0.00"
+              onChange={(e) => setFields((s) => ({ ...s, [f]: e.target.value }))}
+              data-testid={`d101-${f}`}
+            />
+          </label>
+        ))}
+      </div>
+      <div className="flex gap-3 items-center flex-wrap">
+        <button type="button" className="btn primary" disabled={busy || !companyId} onClick={() => void compute()} data-testid="d101-compute">
+          {busy ? t("taxDecl.common.computing") : t("taxDecl.d101.compute")}
+        </button>
+        <button type="button" className="btn" disabled={!sheet} onClick={() => void preview()} data-testid="d101-preview">
+          {t("taxDecl.common.preview")}
+        </button>
+        <label className="flex gap-2 items-center text-[12.5px]">
+          <input type="checkbox" checked={rect} onChange={(e) => setRect(e.target.checked)} data-testid="d101-rect" />
+          {t("taxDecl.d101.rectificative")}
+        </label>
+        <button type="button" className="btn" disabled={!sheet || !confirmed} onClick={() => void doExport(false)} data-testid="d101-export">
+          {t("taxDecl.common.export")}
+        </button>
+      </div>
+      <label className="flex gap-2 items-center text-[12.5px]">
+        <input type="checkbox" checked={confirmed} onChange={(e) => setConfirmed(e.target.checked)} data-testid="d101-confirm" />
+        {t("taxDecl.d101.confirm")}
+      </label>
+      {sheet ? (
+        <table className="w-full text-[13px]" data-testid="d101-sheet">
+          <tbody>
+            {ROWS.map((r) => (
+              <tr key={r}>
+                <td>{t(`taxDecl.d101.rows.${r}`)}</td>
+                <td className="text-right" data-testid={`d101-${r}`}>
+                  {sheet[r]}
+                </td>
+              </tr>
+            ))}
+          </tbody>
+          <tfoot>
+            <tr>
+              <td colSpan={2} data-testid="d101-balance">
+                <b>
+                  {positive(sheet.balanceDue)
+                    ? t("taxDecl.d101.due", { amount: sheet.balanceDue })
+                    : positive(sheet.balanceRecoverable)
+                      ? t("taxDecl.d101.recoverable", { amount: sheet.balanceRecoverable })
+                      : t("taxDecl.d101.zero")}
+                </b>
+                {positive(sheet.lossRemaining) ? ` ${t("taxDecl.d101.lossRemaining")} ${sheet.lossRemaining} lei` : ""}
+              </td>
+            </tr>
+          </tfoot>
+        </table>
+      ) : null}
+      <IssuesList issues={issues} onAnyway={() => void doExport(true)} testId="d101-issues" />
+    </div>
+  );
+}
