@@ -136,7 +136,7 @@ export function PdfViewerModal(props: { doc: PdfDocument; onClose: () => void })
           )}
           <button
             type="button"
-            className="btn btn-ghost"
+            className="btn"
             aria-label={t("shared.pdfViewer.zoomOut")}
             disabled={zoomIndex === 0}
             onClick={() => setZoomIndex((i) => Math.max(0, i - 1))}
@@ -146,7 +146,7 @@ export function PdfViewerModal(props: { doc: PdfDocument; onClose: () => void })
           <span className="min-w-[48px] text-center text-[13px]">{Math.round(ZOOMS[zoomIndex] * 100)}%</span>
           <button
             type="button"
-            className="btn btn-ghost"
+            className="btn"
             aria-label={t("shared.pdfViewer.zoomIn")}
             disabled={zoomIndex === ZOOMS.length - 1}
             onClick={() => setZoomIndex((i) => Math.min(ZOOMS.length - 1, i + 1))}
@@ -167,7 +167,7 @@ export function PdfViewerModal(props: { doc: PdfDocument; onClose: () => void })
           >
             {t("shared.pdfViewer.saveCopy")}
           </button>
-          <button type="button" className="btn btn-ghost" onClick={onClose}>
+          <button type="button" className="btn" onClick={onClose}>
             {t("shared.common.close")}
           </button>
         </div>

@@ -127,10 +127,10 @@ export function XmlViewerModal({ doc, onClose }: { doc: XmlDocument; onClose: ()
           <span className="min-w-[88px] text-[12.5px] text-(--text-dim) tabular-nums" data-testid="xml-matches" aria-live="polite">
             {query.trim() === "" ? "" : matches.length === 0 ? t("shared.xmlViewer.none") : t("shared.xmlViewer.position", { n: Math.min(index, matches.length - 1) + 1, total: matches.length })}
           </span>
-          <button type="button" className="btn btn-ghost" aria-label={t("shared.xmlViewer.previous")} title={t("shared.xmlViewer.previous")} disabled={matches.length === 0} onClick={() => step(-1)}>
+          <button type="button" className="btn" aria-label={t("shared.xmlViewer.previous")} title={t("shared.xmlViewer.previous")} disabled={matches.length === 0} onClick={() => step(-1)}>
             ↑
           </button>
-          <button type="button" className="btn btn-ghost" aria-label={t("shared.xmlViewer.next")} title={t("shared.xmlViewer.next")} disabled={matches.length === 0} onClick={() => step(1)}>
+          <button type="button" className="btn" aria-label={t("shared.xmlViewer.next")} title={t("shared.xmlViewer.next")} disabled={matches.length === 0} onClick={() => step(1)}>
             ↓
           </button>
           <button type="button" className="btn" disabled={saving} onClick={download} data-testid="xml-download">
@@ -140,7 +140,7 @@ export function XmlViewerModal({ doc, onClose }: { doc: XmlDocument; onClose: ()
           <button type="button" className="btn" disabled={saving} onClick={() => void exportXlsx()} data-testid="xml-xlsx">
             {t("shared.xmlViewer.xlsx")}
           </button>
-          <button type="button" className="btn btn-ghost" onClick={onClose}>
+          <button type="button" className="btn" onClick={onClose}>
             {t("shared.common.close")}
           </button>
         </div>

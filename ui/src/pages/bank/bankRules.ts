@@ -33,7 +33,8 @@ export function monthBounds({ year, month }: Month): { from: string; to: string 
   return { from: `${year}-${pad2(month)}-01`, to: `${year}-${pad2(month)}-${pad2(last)}` };
 }
 
-export const MONTH_KEYS = ["jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"] as const;
+import { MONTH_KEYS } from "../../lib/months";
+export { MONTH_KEYS };
 const SHORT_DAY_MONTHS = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"];
 
 /** "05 mar 2025" for a text that begins with 2025-03-05. */

@@ -84,7 +84,7 @@ function Contracts({ companyId }: { companyId: string }) {
   return (
     <section className="page" data-testid="contracts-page">
       <ListHead title={t("contracts.title")} subtitle={<p className={dimText}>{contractCount(shown.length)}</p>}>
-        <button type="button" className="btn btn-primary" onClick={() => setEditing({ contract: null })}>
+        <button type="button" className="btn primary" onClick={() => setEditing({ contract: null })}>
           {t("contracts.new")}
         </button>
       </ListHead>
@@ -300,7 +300,7 @@ function ContractDialog(props: { companyId: string; contract: Contract | null; o
         {text("notes", t("contracts.fields.notes"))}
         <div className="col-span-2 gap-2 flex justify-end">
           <button type="button" className="btn" onClick={props.onClose}>{t("contracts.cancel")}</button>
-          <button type="submit" className="btn btn-primary" disabled={save.isPending}>{t("contracts.save")}</button>
+          <button type="submit" className="btn primary" disabled={save.isPending}>{t("contracts.save")}</button>
         </div>
       </form>
     </Dialog>

@@ -44,7 +44,8 @@ const pad = (n: number) => String(n).padStart(2, "0");
 export type Month = { year: number; month: number };
 
 /** The translation keys of the months, January first. */
-export const MONTH_KEYS = ["jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"] as const;
+import { MONTH_KEYS } from "../../lib/months";
+export { MONTH_KEYS };
 
 export function dayText(year: number, month: number, day: number): string {
   return `${String(year).padStart(4, "0")}-${pad(month)}-${pad(day)}`;

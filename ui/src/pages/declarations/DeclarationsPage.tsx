@@ -5,15 +5,17 @@
 // cards that lead to the other declarations on the reports page.
 
 import { useQuery, useQueryClient } from "@tanstack/react-query";
-import { useEffect, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { useNavigate } from "@tanstack/react-router";
 import { Icon } from "../../components/Icon";
 import { MessagePage } from "../../components/ListParts";
+import { MonthPopover } from "../../components/MonthPopover";
 import { Dialog, tableClass, tdClass, thClass } from "../../components/parts";
 import { api } from "../../lib/api";
 import type { Company } from "../../lib/api/companies";
 import { formatMoney } from "../../lib/format";
+import { MONTH_KEYS } from "../../lib/months";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { confirmAction, openPath, saveDialog } from "../../lib/shell";
@@ -81,7 +83,6 @@ export type Submission = {
   proRata: number;
 };
 
-const MONTH_KEYS = ["jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"] as const;
 const money = (v: unknown) => formatMoney(v);
 const XML_FILTER = [{ name: "XML", extensions: ["xml"] }];
 
@@ -314,6 +315,7 @@ function DeclarationsScreen({ companyId }: { companyId: string }) {
 
   const toReports = (view: string) => void navigate({ to: "/reports", search: { view } } as never);
   const level = intrastatLevel(intrastat.data?.arrivals.level, intrastat.data?.dispatches.level);
+  const closePeriod = useCallback(() => setPeriodOpen(false), []);
   const pickPeriod = (y: number, m: number | null) => {
     setYear(y);
     if (m !== null) {
@@ -340,7 +342,7 @@ function DeclarationsScreen({ companyId }: { companyId: string }) {
       actions={
         <>
           <button type="button" className="btn" onClick={() => toReports(view)}>{t("declarations.common.calc")}</button>
-          <button type="button" className="btn btn-ghost" onClick={() => toReports(view)}>{t("declarations.common.exportXml")}</button>
+          <button type="button" className="btn" onClick={() => toReports(view)}>{t("declarations.common.exportXml")}</button>
         </>
       }
     >
@@ -361,12 +363,24 @@ function DeclarationsScreen({ companyId }: { companyId: string }) {
           <button type="button" className="btn" onClick={() => setPeriodOpen((o) => !o)} data-testid="period-button">
             <Icon name="calendar" /> {monthLabel} ▾
           </button>
-          {periodOpen ? <PeriodPopover year={year} month={month} onPick={pickPeriod} onClose={() => setPeriodOpen(false)} /> : null}
+          {periodOpen ? (
+            <MonthPopover
+              testId="period-pop"
+              year={year}
+              month={month}
+              monthNames={MONTH_KEYS.map((k) => t(`declarations.months.${k}`))}
+              prevYearLabel={t("declarations.periodPop.prevYear")}
+              nextYearLabel={t("declarations.periodPop.nextYear")}
+              onYear={(y) => pickPeriod(y, null)}
+              onMonth={pickPeriod}
+              onClose={closePeriod}
+            />
+          ) : null}
         </div>
-        <button type="button" className="btn btn-ghost" onClick={() => notify.info(t("declarations.common.comingSoon"))}>
+        <button type="button" className="btn" onClick={() => notify.info(t("declarations.common.comingSoon"))}>
           {t("declarations.head.deadlinesCalendar")}
         </button>
-        <button type="button" className="btn btn-primary" disabled={busy.computing} onClick={() => void recalcAll()}>
+        <button type="button" className="btn primary" disabled={busy.computing} onClick={() => void recalcAll()}>
           {busy.computing ? t("declarations.head.recalcing") : t("declarations.head.recalcAll")}
         </button>
       </div>
@@ -384,7 +398,7 @@ function DeclarationsScreen({ companyId }: { companyId: string }) {
           testId="card-d300"
           actions={
             <>
-              <button type="button" className="btn btn-primary" disabled={busy.computing} onClick={() => void compute()} data-testid="d300-compute">
+              <button type="button" className="btn primary" disabled={busy.computing} onClick={() => void compute()} data-testid="d300-compute">
                 {busy.computing ? t("declarations.common.calcing") : t("declarations.common.calc")}
               </button>
               <button type="button" className="btn" title={t("declarations.cards.d300.extractTitle")} disabled={busy.extract || !hasData} onClick={() => void exportExtract()} data-testid="d300-extract">
@@ -439,7 +453,7 @@ function DeclarationsScreen({ companyId }: { companyId: string }) {
               <button type="button" className="btn" disabled={intrastat.isFetching} onClick={() => void checkIntrastat()} data-testid="intrastat-check">
                 {intrastat.isFetching ? t("declarations.cards.intrastat.checking") : t("declarations.cards.intrastat.check")}
               </button>
-              <button type="button" className="btn btn-ghost" disabled>
+              <button type="button" className="btn" disabled>
                 {level === "exceeded" ? t("declarations.cards.intrastat.exportSoon") : t("declarations.cards.intrastat.exportNa")}
               </button>
             </>
@@ -528,7 +542,7 @@ function DeclarationsScreen({ companyId }: { companyId: string }) {
                   <td className={tdClass}>{f.anafStatus}</td>
                   <td className={tdClass}>{new Date(f.filedAt * 1000).toLocaleString("ro-RO")}</td>
                   <td className={tdClass}>
-                    <button type="button" className="btn btn-ghost" onClick={() => void deleteFiling(f.id)}>
+                    <button type="button" className="btn" onClick={() => void deleteFiling(f.id)}>
                       {t("declarations.filings.delete")}
                     </button>
                   </td>
@@ -555,43 +569,6 @@ function DeclarationsScreen({ companyId }: { companyId: string }) {
         />
       ) : null}
     </section>
-  );
-}
-
-function PeriodPopover(props: { year: number; month: number; onPick: (year: number, month: number | null) => void; onClose: () => void }) {
-  const { t } = useTranslation();
-  const box = useRef<HTMLDivElement>(null);
-  useEffect(() => {
-    const away = (e: MouseEvent) => {
-      if (box.current && !box.current.contains(e.target as Node)) props.onClose();
-    };
-    document.addEventListener("mousedown", away);
-    return () => document.removeEventListener("mousedown", away);
-  }, [props]);
-  return (
-    <div ref={box} className="card absolute right-0 z-30 mt-1 p-3 w-[260px]" data-testid="period-pop">
-      <div className="flex items-center justify-between mb-2">
-        <button type="button" className="btn btn-ghost" aria-label={t("declarations.periodPop.prevYear")} onClick={() => props.onPick(props.year - 1, null)}>‹</button>
-        <strong>{props.year}</strong>
-        <button type="button" className="btn btn-ghost" aria-label={t("declarations.periodPop.nextYear")} onClick={() => props.onPick(props.year + 1, null)}>›</button>
-      </div>
-      <div className="grid grid-cols-4 gap-1">
-        {MONTH_KEYS.map((k, i) => {
-          const name = t(`declarations.months.${k}`);
-          return (
-            <button
-              key={k}
-              type="button"
-              title={`${name} ${props.year}`}
-              className={`btn ${i + 1 === props.month ? "btn-primary" : "btn-ghost"}`}
-              onClick={() => props.onPick(props.year, i + 1)}
-            >
-              {name.slice(0, 3)}
-            </button>
-          );
-        })}
-      </div>
-    </div>
   );
 }
 
@@ -709,7 +686,7 @@ function D300Detail(props: {
           </label>
           <span className="text-[11.5px] text-(--text-dim)">{t("declarations.detail.deductible.manualHint")}</span>
           {result && props.manualDeductible !== result.totalDeductibleVat ? (
-            <button type="button" className="btn btn-ghost self-start" title={t("declarations.detail.deductible.resetTitle")} onClick={() => props.setManualDeductible(result.totalDeductibleVat)}>
+            <button type="button" className="btn self-start" title={t("declarations.detail.deductible.resetTitle")} onClick={() => props.setManualDeductible(result.totalDeductibleVat)}>
               {t("declarations.detail.deductible.reset")}
             </button>
           ) : null}
@@ -737,7 +714,7 @@ function D300Detail(props: {
                   <input className="input w-full" type="number" step={1} value={reg[v]} onChange={(e) => props.setReg({ ...reg, [v]: e.target.value })} />
                 </label>
                 {reg[b] !== rounded[b] || reg[v] !== rounded[v] ? (
-                  <button type="button" className="btn btn-ghost self-start" title={t("declarations.detail.reg.resetTitle")} onClick={() => props.setReg({ ...reg, [b]: rounded[b], [v]: rounded[v] })}>
+                  <button type="button" className="btn self-start" title={t("declarations.detail.reg.resetTitle")} onClick={() => props.setReg({ ...reg, [b]: rounded[b], [v]: rounded[v] })}>
                     {t("declarations.detail.reg.reset")}
                   </button>
                 ) : null}
@@ -857,10 +834,10 @@ function D300Dialog(props: {
           {flag("solicitRamb", t("declarations.dialog.flags.solicitRamb"))}
         </div>
         <div className="flex justify-end gap-2">
-          <button type="button" className="btn btn-ghost" onClick={props.onClose}>
+          <button type="button" className="btn" onClick={props.onClose}>
             {t("shared.common.cancel")}
           </button>
-          <button type="button" className="btn btn-primary" disabled={repMissing || !caenOk} onClick={() => props.onSubmit(s)} data-testid="d300-dialog-submit">
+          <button type="button" className="btn primary" disabled={repMissing || !caenOk} onClick={() => props.onSubmit(s)} data-testid="d300-dialog-submit">
             {props.mode === "export" ? t("declarations.dialog.export") : t("declarations.dialog.preview")}
           </button>
         </div>

@@ -1,9 +1,5 @@
-import { useSearch } from "@tanstack/react-router";
-import { PlaceholderPage } from "../PlaceholderPage";
-import { AccountingExportView } from "../reports/AccountingExportTab";
+import { ReportsFrame } from "../reports/ReportsFrame";
 
 export function ReportsPage() {
-  const { view } = useSearch({ strict: false }) as { view?: string };
-  if (view === "accounting-export") return <AccountingExportView />;
-  return <PlaceholderPage titleKey="shell.nav.reports" />;
+  return <ReportsFrame />;
 }

@@ -11,7 +11,8 @@ import type {
 } from "../../lib/api/types";
 import { formatDate, formatMoney, parseAmount } from "../../lib/format";
 
-export const MONTH_KEYS = ["jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"] as const;
+import { MONTH_KEYS } from "../../lib/months";
+export { MONTH_KEYS };
 
 export const TABS = ["journal", "balance", "closings", "reconcile", "bilant", "ledger", "pnl", "partner", "nc"] as const;
 export type LedgerTab = (typeof TABS)[number];

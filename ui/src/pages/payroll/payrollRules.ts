@@ -3,7 +3,8 @@
 
 import type { CreateEmployeeInput, Employee, MedicalLeaveInput, Pontaj, UpdateEmployeeInput } from "../../lib/api/payroll";
 
-export const MONTH_KEYS = ["jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"] as const;
+import { MONTH_KEYS } from "../../lib/months";
+export { MONTH_KEYS };
 const SHORT_MONTHS = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"];
 
 /** "2026-03" of a year and a month 1 to 12. */

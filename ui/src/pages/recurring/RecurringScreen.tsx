@@ -87,7 +87,7 @@ function Templates({ companyId }: { companyId: string }) {
   return (
     <section className="page page-recurring" data-testid="recurring-page">
       <ListHead title={t("recurring.title")} subtitle={<p className={dimText}>{subtitle}</p>}>
-        <button type="button" className="btn btn-primary" onClick={() => setDialog({ template: null })}>{t("recurring.head.new")}</button>
+        <button type="button" className="btn primary" onClick={() => setDialog({ template: null })}>{t("recurring.head.new")}</button>
       </ListHead>
       <div className="gap-3 my-3 flex items-center flex-wrap">
         <Tabs
@@ -292,7 +292,7 @@ export function TemplateDialog(props: {
         {!r && <p className={dimText}>{t("recurring.modal.tip")}</p>}
         <div className="gap-2 flex justify-end">
           <button type="button" className="btn" disabled={save.isPending} onClick={props.onClose}>{t("recurring.cancel")}</button>
-          <button type="button" className="btn btn-primary" disabled={save.isPending} onClick={submit}>
+          <button type="button" className="btn primary" disabled={save.isPending} onClick={submit}>
             {save.isPending ? t("recurring.modal.saving") : r ? t("recurring.modal.saveChanges") : t("recurring.modal.create")}
           </button>
         </div>

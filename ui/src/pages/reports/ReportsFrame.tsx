@@ -1,0 +1,147 @@
+// The reports page: one reporting month of the active company shared by fifteen tabs, each
+// with its own address (/reports?view=…). The frame loads the company's invoice list once and
+// hands every tab the month's slice of it; the tabs' content lives in their own files.
+
+import { useQuery } from "@tanstack/react-query";
+import { useNavigate, useSearch } from "@tanstack/react-router";
+import { useCallback, useMemo, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { Icon } from "../../components/Icon";
+import { MonthPopover } from "../../components/MonthPopover";
+import { QueryErrorPanel } from "../../components/QueryErrorPanel";
+import { api } from "../../lib/api";
+import { localToday } from "../../lib/format";
+import { MONTH_KEYS } from "../../lib/months";
+import { queryKeys } from "../../lib/queryKeys";
+import { useAppStore } from "../../lib/store";
+import { REPORT_VIEWS, type ReportView } from "../../routes";
+import { INVOICE_LIST_TABS, TAB_LABEL_KEYS, monthSlices, type ReportTabProps } from "./frame";
+import { REPORT_TABS } from "./tabRegistry";
+
+export function ReportsFrame() {
+  const { t, i18n } = useTranslation();
+  const companyId = useAppStore((s) => s.activeCompanyId);
+  const { view } = useSearch({ strict: false }) as { view?: ReportView };
+  const current: ReportView = view ?? "tva";
+  const navigate = useNavigate();
+  const [today] = useState(() => localToday());
+  const [year, setYear] = useState(() => Number(today.slice(0, 4)));
+  const [month, setMonth] = useState(() => Number(today.slice(5, 7)));
+  const [periodOpen, setPeriodOpen] = useState(false);
+  const closePeriod = useCallback(() => setPeriodOpen(false), []);
+
+  const filter = { companyId, page: { offset: 0, limit: 10000 } };
+  const invoices = useQuery({
+    queryKey: queryKeys.invoices.list(filter),
+    queryFn: () => api.invoices.list(filter),
+    enabled: !!companyId,
+  });
+  const contactFilter = { companyId };
+  const contacts = useQuery({
+    queryKey: queryKeys.contacts.list(contactFilter),
+    queryFn: () => api.contacts.list(contactFilter),
+    enabled: !!companyId,
+  });
+
+  const items = invoices.data?.items;
+  const slices = useMemo(() => monthSlices(items ?? [], year, month), [items, year, month]);
+  const contactNames = useMemo(() => new Map((contacts.data ?? []).map((c) => [c.id, c.legalName] as [string, string])), [contacts.data]);
+  const selectView = useCallback((v: ReportView) => void navigate({ to: "/reports", search: { view: v } }), [navigate]);
+
+  if (!companyId) {
+    return (
+      <section className="page" data-testid="reports-page">
+        <h2 className="page-title">{t("reports.frame.title")}</h2>
+        <p className="text-center text-(--text-dim) mt-10">{t("reports.frame.noCompany")}</p>
+      </section>
+    );
+  }
+
+  const monthNames = MONTH_KEYS.map((k) => t(`declarations.months.${k}`));
+  const monthName = monthNames[month - 1];
+  const total = invoices.data?.total ?? 0;
+  const shown = items?.length ?? 0;
+  const numberFormat = new Intl.NumberFormat(i18n.language.startsWith("en") ? "en-GB" : "ro-RO");
+  const Tab = REPORT_TABS[current];
+  const listLabel = INVOICE_LIST_TABS[current];
+  const props: ReportTabProps = {
+    companyId,
+    year,
+    month,
+    ...slices,
+    contactNames,
+    invoicesLoading: invoices.isLoading,
+    selectView,
+  };
+
+  return (
+    <section className="page" data-testid="reports-page">
+      <div className="gap-3 flex items-start">
+        <div className="flex-1">
+          <h2 className="page-title">{t("reports.frame.title")}</h2>
+          <p className="m-0 text-[13px] text-(--text-dim)" data-testid="reports-subtitle">
+            {t("reports.frame.subtitle", { count: slices.monthInvoices.length, month: monthName, year })}
+          </p>
+        </div>
+        <div className="relative">
+          <button
+            type="button"
+            className="btn"
+            aria-expanded={periodOpen}
+            data-testid="reports-period"
+            onMouseDown={(e) => e.stopPropagation()}
+            onClick={() => setPeriodOpen((o) => !o)}
+          >
+            <Icon name="calendar" size={14} />
+            {t("reports.frame.period", { month: monthName, year })}
+            <Icon name="chevD" size={14} />
+          </button>
+          {periodOpen ? (
+            <MonthPopover
+              testId="reports-period-pop"
+              year={year}
+              month={month}
+              monthNames={monthNames}
+              prevYearLabel={t("reports.frame.prevYear")}
+              nextYearLabel={t("reports.frame.nextYear")}
+              onYear={setYear}
+              onMonth={(y, m) => {
+                setYear(y);
+                setMonth(m);
+                setPeriodOpen(false);
+              }}
+              onClose={closePeriod}
+            />
+          ) : null}
+        </div>
+      </div>
+
+      <div role="tablist" className="flex gap-1 overflow-x-auto border-b border-(--border) whitespace-nowrap" data-testid="reports-tabs">
+        {REPORT_VIEWS.map((v) => (
+          <button
+            key={v}
+            type="button"
+            role="tab"
+            aria-selected={v === current}
+            className={`px-3 py-2 text-[13px] border-b-2 ${v === current ? "border-(--accent) font-semibold" : "border-transparent text-(--text-dim)"}`}
+            onClick={() => selectView(v)}
+          >
+            {t(TAB_LABEL_KEYS[v])}
+          </button>
+        ))}
+      </div>
+
+      {total > shown ? (
+        <p className="m-0 text-[13px] text-(--amber)" data-testid="reports-truncated">
+          {t("reports.frame.truncated", { shown: numberFormat.format(shown), total: numberFormat.format(total) })}
+        </p>
+      ) : null}
+
+      {listLabel && invoices.isError ? <QueryErrorPanel error={invoices.error} label={t(listLabel)} onRetry={() => void invoices.refetch()} /> : null}
+
+      <div role="tabpanel" data-testid={`reports-tab-${current}`}>
+        {Tab ? <Tab {...props} /> : <p className="text-(--text-dim) text-[13px]" data-testid="reports-later">{t("invoices.later.hint")}</p>}
+      </div>
+    </section>
+  );
+}

@@ -1,0 +1,53 @@
+import { describe, expect, it } from "vitest";
+import { REPORT_VIEWS, validateReportsSearch } from "../../routes";
+import type { Invoice } from "../../lib/api/types";
+import { monthBounds } from "../../lib/months";
+import { TAB_LABEL_KEYS, monthSlices } from "./frame";
+import ro from "../../locales/ro/reports.json";
+import en from "../../locales/en/reports.json";
+
+const inv = (id: string, issueDate: string, status: string) => ({ id, issueDate, status }) as unknown as Invoice;
+
+describe("reports frame", () => {
+  it.each([
+    [2028, 2, "2028-02-01", "2028-02-29"],
+    [2026, 2, "2026-02-01", "2026-02-28"],
+    [2026, 12, "2026-12-01", "2026-12-31"],
+    [2025, 4, "2025-04-01", "2025-04-30"],
+  ])("month %i-%i runs from %s to %s", (y, m, from, to) => {
+    expect(monthBounds(y, m)).toEqual({ dateFrom: from, dateTo: to });
+  });
+
+  it("cuts the list to the month, its counted invoices and the year's validated ones", () => {
+    const items = [
+      inv("a", "2026-03-05", "DRAFT"),
+      inv("b", "2026-03-31", "VALIDATED"),
+      inv("c", "2026-03-10", "STORNED"),
+      inv("d", "2026-04-01", "VALIDATED"),
+      inv("e", "2026-01-15", "VALIDATED"),
+      inv("f", "2025-03-15", "VALIDATED"),
+      inv("g", "2026-03-20", "REJECTED"),
+    ];
+    const s = monthSlices(items, 2026, 3);
+    expect(s.monthInvoices.map((i) => i.id)).toEqual(["a", "b", "c", "g"]);
+    expect(s.countedInvoices.map((i) => i.id)).toEqual(["b", "c"]);
+    expect(s.yearValidatedInvoices.map((i) => i.id)).toEqual(["b", "d", "e"]);
+    expect([s.dateFrom, s.dateTo]).toEqual(["2026-03-01", "2026-03-31"]);
+  });
+
+  it("keeps a view only when it names a tab exactly", () => {
+    expect(validateReportsSearch({ view: "aging" })).toEqual({ view: "aging" });
+    expect(validateReportsSearch({ view: "TVA" })).toEqual({});
+    expect(validateReportsSearch({ view: "nope" })).toEqual({});
+  });
+
+  it("labels every tab in both languages", () => {
+    for (const v of REPORT_VIEWS) {
+      const key = TAB_LABEL_KEYS[v].replace("reports.tabs.", "") as keyof typeof ro.tabs;
+      expect(ro.tabs[key], v).toBeTruthy();
+      expect(en.tabs[key], v).toBeTruthy();
+    }
+    expect(ro.tabs.salary).toBe("Salariu (D112)");
+    expect(en.tabs.aging).toBe("Aged balances");
+  });
+});

@@ -1,0 +1,68 @@
+// What the reports page hands each of its tabs: one reporting month of the active company,
+// its bounds, and the company's invoice list cut to the month. The page loads the list once
+// (the first 10000 invoices) and every tab reads the same slice of it.
+
+import type { ReportView } from "../../routes";
+import type { Invoice } from "../../lib/api/types";
+import { monthBounds, monthPrefix } from "../../lib/months";
+
+export type ReportTabProps = {
+  companyId: string;
+  year: number;
+  /** 1..12 */
+  month: number;
+  /** First and last day of the month, "YYYY-MM-DD". */
+  dateFrom: string;
+  dateTo: string;
+  /** The month's invoices of every status, in list order. */
+  monthInvoices: Invoice[];
+  /** Of those, the ones that count in the books: VALIDATED or STORNED. */
+  countedInvoices: Invoice[];
+  /** The year's VALIDATED invoices. */
+  yearValidatedInvoices: Invoice[];
+  /** Contact id → legal name. */
+  contactNames: Map<string, string>;
+  invoicesLoading: boolean;
+  selectView: (view: ReportView) => void;
+};
+
+export type MonthSlices = Pick<ReportTabProps, "dateFrom" | "dateTo" | "monthInvoices" | "countedInvoices" | "yearValidatedInvoices">;
+
+/** The month's bounds and its slices of the invoice list. */
+export function monthSlices(items: readonly Invoice[], year: number, month: number): MonthSlices {
+  const prefix = monthPrefix(year, month);
+  const yearPrefix = `${year}-`;
+  const monthInvoices = items.filter((i) => (i.issueDate ?? "").startsWith(prefix));
+  return {
+    ...monthBounds(year, month),
+    monthInvoices,
+    countedInvoices: monthInvoices.filter((i) => i.status === "VALIDATED" || i.status === "STORNED"),
+    yearValidatedInvoices: items.filter((i) => i.status === "VALIDATED" && (i.issueDate ?? "").startsWith(yearPrefix)),
+  };
+}
+
+/** The tabs that draw the invoice list, with the label of its load-error panel. */
+export const INVOICE_LIST_TABS: Partial<Record<ReportView, string>> = {
+  saft: "reports.frame.invoicesOfYear",
+  "sales-journal": "reports.frame.invoicesOfPeriod",
+  "accounting-export": "reports.frame.invoicesOfPeriod",
+};
+
+/** Locale key of each tab's label, in the order of the tab bar. */
+export const TAB_LABEL_KEYS: Record<ReportView, string> = {
+  tva: "reports.tabs.tva",
+  etva: "reports.tabs.etva",
+  d390: "reports.tabs.d390",
+  d394: "reports.tabs.d394",
+  d101: "reports.tabs.d101",
+  d100: "reports.tabs.d100",
+  D301: "reports.tabs.d301",
+  D700: "reports.tabs.d700",
+  D710: "reports.tabs.d710",
+  salariu: "reports.tabs.salary",
+  saft: "reports.tabs.saft",
+  "sales-journal": "reports.tabs.salesJournal",
+  "purchase-journal": "reports.tabs.purchaseJournal",
+  "accounting-export": "reports.tabs.accountingExport",
+  aging: "reports.tabs.aging",
+};

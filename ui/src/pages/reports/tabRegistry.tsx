@@ -1,0 +1,13 @@
+// The built tabs of the reports page. A tab without an entry shows the common hint that it
+// comes in a later version; adding a tab is its component and one line here.
+
+import type { ComponentType } from "react";
+import type { ReportView } from "../../routes";
+import type { ReportTabProps } from "./frame";
+import { AccountingExportTab } from "./AccountingExportTab";
+
+export const REPORT_TABS: Partial<Record<ReportView, ComponentType<ReportTabProps>>> = {
+  "accounting-export": ({ monthInvoices, dateFrom, dateTo }) => (
+    <AccountingExportTab periodInvoices={monthInvoices} dateFrom={dateFrom} dateTo={dateTo} />
+  ),
+};
