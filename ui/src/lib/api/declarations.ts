@@ -2,10 +2,35 @@
 
 import { command } from "./entry";
 
+/** One JSON file of the e-TVA archive, as stored in it. */
+export type EtvaJsonFile = { name: string; json: string };
+/** The two figures read off the pre-filled statement, as typed. */
+export type EtvaPrecompletat = { collectedVat?: string; deductibleVat?: string };
+export type EtvaReconciliationLine = {
+  label: string;
+  d300: string;
+  precompletat: string;
+  diff: string;
+  diffPct: string;
+  significant: boolean;
+  note: string | null;
+};
+export type EtvaReconciliation = {
+  periodFrom: string;
+  periodTo: string;
+  lines: EtvaReconciliationLine[];
+  anySignificant: boolean;
+  cashVat: boolean;
+};
+
 export const declarations = {
   compute: "compute_d300(companyId, periodFrom, periodTo)",
-  reconcileEtva: "reconcile_etva(companyId, periodFrom, periodTo, precompletat)",
-  fetchEtvaPrecompletat: "etva_fetch_precompletat(companyId, an, luna, testMode=false)",
+  reconcileEtva: command("reconcile_etva(companyId, periodFrom, periodTo, precompletat)").as<
+    (companyId: string, periodFrom: string, periodTo: string, precompletat: EtvaPrecompletat) => EtvaReconciliation
+  >(),
+  fetchEtvaPrecompletat: command("etva_fetch_precompletat(companyId, an, luna, testMode=false)").as<
+    (companyId: string, an: number, luna: number, testMode?: boolean) => EtvaJsonFile[]
+  >(),
   computePayroll: "compute_payroll(input)",
   intrastatStatus: "intrastat_status(companyId, asOf)",
   cashVatPlafonStatus: "cash_vat_plafon_status(companyId, asOf)",
@@ -26,10 +51,21 @@ export const declarations = {
   deleteFiling: "delete_declaration_filing(id, companyId)",
 } as const;
 
+/** One partner group of the D390 statement, in whole lei. */
+export type D390Operation = { tip: string; tara: string; codO: string; denO: string; baza: number };
+export type D390Statement = { luna: number; an: number; operations: D390Operation[]; dropped: number };
+export type D390Submission = { dRec?: boolean; numeDeclar?: string; prenumeDeclar?: string; functieDeclar?: string };
+
 export const d390 = {
-  compute: "compute_d390(companyId, periodFrom, periodTo)",
-  export: "export_d390(companyId, periodFrom, periodTo, destPath, submission)",
-  previewD390Xml: "preview_d390_xml(companyId, periodFrom, periodTo, submission?)",
+  compute: command("compute_d390(companyId, periodFrom, periodTo)").as<
+    (companyId: string, periodFrom: string, periodTo: string) => D390Statement
+  >(),
+  export: command("export_d390(companyId, periodFrom, periodTo, destPath, submission)").as<
+    (companyId: string, periodFrom: string, periodTo: string, destPath: string, submission: D390Submission) => string
+  >(),
+  previewD390Xml: command("preview_d390_xml(companyId, periodFrom, periodTo, submission?)").as<
+    (companyId: string, periodFrom: string, periodTo: string, submission?: D390Submission) => string
+  >(),
 } as const;
 
 export const d394 = {

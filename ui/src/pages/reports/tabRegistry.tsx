@@ -5,9 +5,13 @@ import type { ComponentType } from "react";
 import type { ReportView } from "../../routes";
 import type { ReportTabProps } from "./frame";
 import { AccountingExportTab } from "./AccountingExportTab";
+import { D390Tab } from "./vat/D390Tab";
+import { EtvaTab } from "./vat/EtvaTab";
 
 export const REPORT_TABS: Partial<Record<ReportView, ComponentType<ReportTabProps>>> = {
   "accounting-export": ({ monthInvoices, dateFrom, dateTo }) => (
     <AccountingExportTab periodInvoices={monthInvoices} dateFrom={dateFrom} dateTo={dateTo} />
   ),
+  etva: EtvaTab,
+  d390: D390Tab,
 };
