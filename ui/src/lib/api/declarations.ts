@@ -1,6 +1,7 @@
 // Tax declarations: D300 and the others, their XML previews and exports, and SAF-T.
 
 import { command } from "./entry";
+import type { DeclExportResult } from "./payroll";
 
 /** One JSON file of the e-TVA archive, as stored in it. */
 export type EtvaJsonFile = { name: string; json: string };
@@ -75,10 +76,31 @@ export const d394 = {
   exportD394Official: "export_d394_official(companyId, periodFrom, periodTo, destPath, submission, skipDukOverride=false)",
 } as const;
 
+/** One operation of the D301 return; amounts as decimal texts (numbers are read too). */
+export type D301Sectiune = {
+  tipOperatie: number;
+  nrDoc: string;
+  dataDoc: string;
+  valValuta: string | number;
+  tipValuta: string;
+  cursValutar: string | number;
+  baza: string | number;
+  tva: string | number;
+};
+export type D301Data = { sectiuni: D301Sectiune[] };
+
 export const d301 = {
-  previewXml: "preview_d301_xml(companyId, luna, an, dRec, data)",
-  exportXmlOfficial: "export_d301_xml(companyId, luna, an, dRec, data, destPath, skipDukOverride=false) as {params {companyId, luna, an, dRec, data, destPath, skipDukOverride}}",
-  aggregateRows: "aggregate_d301_rows(companyId, luna, an)",
+  previewXml: command("preview_d301_xml(companyId, luna, an, dRec, data)").as<
+    (companyId: string, luna: number, an: number, dRec: number, data: D301Data) => string
+  >(),
+  exportXmlOfficial: command(
+    "export_d301_xml(companyId, luna, an, dRec, data, destPath, skipDukOverride=false) as {params {companyId, luna, an, dRec, data, destPath, skipDukOverride}}",
+  ).as<
+    (companyId: string, luna: number, an: number, dRec: number, data: D301Data, destPath: string, skipDukOverride?: boolean) => DeclExportResult
+  >(),
+  aggregateRows: command("aggregate_d301_rows(companyId, luna, an)").as<
+    (companyId: string, luna: number, an: number) => D301Sectiune[]
+  >(),
 } as const;
 
 export const d700 = {

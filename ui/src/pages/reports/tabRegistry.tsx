@@ -5,6 +5,7 @@ import type { ComponentType } from "react";
 import type { ReportView } from "../../routes";
 import type { ReportTabProps } from "./frame";
 import { AccountingExportTab } from "./AccountingExportTab";
+import { D301Tab } from "./vat/D301Tab";
 import { D390Tab } from "./vat/D390Tab";
 import { EtvaTab } from "./vat/EtvaTab";
 
@@ -14,4 +15,5 @@ export const REPORT_TABS: Partial<Record<ReportView, ComponentType<ReportTabProp
   ),
   etva: EtvaTab,
   d390: D390Tab,
+  D301: D301Tab,
 };
