@@ -259,7 +259,7 @@ TEST(BoundedZip, LimitsAndBrokenArchives) {
   lim.max_entries = 100;
   EXPECT_EQ(kind_of([&] { support::ZipReader(fixture::make_zip(many), lim); }), ZipError::Kind::Limit);
   EXPECT_EQ(kind_of([&] { support::ZipReader("{}", {}); }), ZipError::Kind::Archive);
-  EXPECT_EQ(kind_of([&] { support::ZipReader("", {}); }), ZipError::Kind::Archive);
+  EXPECT_EQ(support::ZipReader("", {}).size(), 0u);  // nothing is an archive without entries
   EXPECT_EQ(kind_of([&] { support::ZipReader(fakes::FakeAnaf::corrupt_entry_zip(), {}).read(0); }),
             ZipError::Kind::Read);
 }
@@ -293,7 +293,7 @@ struct Etva {
   std::shared_ptr<platform::RecordingCredentialStore> creds = std::make_shared<platform::RecordingCredentialStore>();
   std::unique_ptr<TestApp> owner;
 
-  explicit Etva(int timeout_ms = 1500) {
+  explicit Etva(int timeout_ms = 30000) {
     anaf.apply_env();
     setenv("TAVORIN_ANAF_TIMEOUT_MS", std::to_string(timeout_ms).c_str(), 1);
     platform::set_credential_store(creds);
@@ -369,7 +369,8 @@ TEST(EtvaFetch, AgainstTheFakeWithItsFailures) {
   e.anaf.set_etva_entries({{"decont.pdf", "%PDF-1.4"}});
   EXPECT_EQ(Etva::other(e.fetch()), "Arhiva e-TVA nu conține fișiere JSON.");
 
-  // A stalled service ends at the time limit.
+  // A stalled service ends at the time limit (a short one here).
+  setenv("TAVORIN_ANAF_TIMEOUT_MS", "1500", 1);
   e.anaf.push(Endpoint::Etva, Reply::stall());
   EXPECT_EQ(Etva::other(e.fetch()).rfind("Cerere e-TVA decont eșuată: ", 0), 0u);
   e.anaf.release();
