@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -54,21 +55,21 @@ struct Books : bench::BenchBooks {
 
 // 10,000 issued invoices of one K line and 10,000 received ones in March 2025.
 Books& d390_books() {
-  static Books b = [] {
-    Books x("d390");
-    auto c = x.app->state()->pool->acquire();
+  static std::unique_ptr<Books> b = [] {
+    auto x = std::make_unique<Books>("d390");
+    auto c = x->app->state()->pool->acquire();
     db::Transaction tx(*c);
     std::mt19937 rng(390);
     for (int p = 0; p < 400; ++p)
       c->exec("INSERT INTO contacts (id, company_id, contact_type, legal_name, cui) VALUES ('k" + std::to_string(p) +
-              "', '" + x.co + "', 'CUSTOMER', 'Partener " + std::to_string(p) + "', '" + kCountries[p % 8] +
+              "', '" + x->co + "', 'CUSTOMER', 'Partener " + std::to_string(p) + "', '" + kCountries[p % 8] +
               std::to_string(100000000 + p) + "')");
     for (int i = 0; i < 10000; ++i) {
       const std::string id = "i" + std::to_string(i), d = day(2025, 3, i), a = amount(1000 + rng() % 1000000);
       const bool eur = i % 3 == 0;
       c->exec("INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
               "currency, exchange_rate, subtotal_amount, vat_amount, total_amount, status) VALUES ('" + id + "', '" +
-              x.co + "', 'k" + std::to_string(i % 400) + "', 'F', " + std::to_string(i + 1) + ", 'F-" +
+              x->co + "', 'k" + std::to_string(i % 400) + "', 'F', " + std::to_string(i + 1) + ", 'F-" +
               std::to_string(i + 1) + "', '" + d + "', '" + d + "', '" + (eur ? "EUR" : "RON") + "', " +
               (eur ? "4.9755" : "NULL") + ", '" + a + "', '0', '" + a + "', 'VALIDATED')");
       c->exec("INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, "
@@ -78,7 +79,7 @@ Books& d390_books() {
       const std::string r = "r" + std::to_string(i);
       c->exec("INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, "
               "number, total_amount, currency, issue_date, xml_path, net_amount, vat_amount, status, exchange_rate) "
-              "VALUES ('" + r + "', '" + x.co + "', 'dl-" + r + "', '" + kCountries[i % 8] +
+              "VALUES ('" + r + "', '" + x->co + "', 'dl-" + r + "', '" + kCountries[i % 8] +
               std::to_string(200000000 + i % 400) + "', 'Furnizor', 'R', '" + std::to_string(i) + "', '" + a +
               "', 'RON', '" + d + "', 'x', '" + a + "', '0', 'NEW', NULL)");
       c->exec("INSERT INTO received_invoice_vat_lines (id, received_invoice_id, vat_category, vat_rate, base_amount, "
@@ -87,7 +88,7 @@ Books& d390_books() {
     tx.commit();
     return x;
   }();
-  return b;
+  return *b;
 }
 
 void BM_ComputeD390Month(benchmark::State& state) {
@@ -100,15 +101,15 @@ void BM_ComputeD390Month(benchmark::State& state) {
 BENCHMARK(BM_ComputeD390Month)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
 
 void BM_AggregateD301Rows(benchmark::State& state) {
-  static Books b = [] {
-    Books x("d301", false);
-    auto c = x.app->state()->pool->acquire();
+  static std::unique_ptr<Books> bp = [] {
+    auto x = std::make_unique<Books>("d301", false);
+    auto c = x->app->state()->pool->acquire();
     db::Transaction tx(*c);
     for (int i = 0; i < 2500; ++i) {
       const std::string r = "r" + std::to_string(i), d = day(2025, 3, i);
       c->exec("INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, "
               "number, total_amount, currency, issue_date, xml_path, net_amount, vat_amount, status, exchange_rate, "
-              "intra_eu_kind) VALUES ('" + r + "', '" + x.co + "', 'dl-" + r + "', 'DE123', 'Lieferant', 'R', '" +
+              "intra_eu_kind) VALUES ('" + r + "', '" + x->co + "', 'dl-" + r + "', 'DE123', 'Lieferant', 'R', '" +
               std::to_string(i) + "', '119.00', 'EUR', '" + d + "', 'x', '100', '19', 'NEW', 4.97, '" +
               (i % 2 ? "services" : "goods") + "')");
       c->exec("INSERT INTO received_invoice_vat_lines (id, received_invoice_id, vat_category, vat_rate, base_amount, "
@@ -118,6 +119,7 @@ void BM_AggregateD301Rows(benchmark::State& state) {
     tx.commit();
     return x;
   }();
+  auto& b = *bp;
   for (auto _ : state) {
     auto r = b.call("aggregate_d301_rows", {{"companyId", b.co}, {"luna", 3}, {"an", 2025}});
     benchmark::DoNotOptimize(r);
@@ -126,10 +128,10 @@ void BM_AggregateD301Rows(benchmark::State& state) {
 BENCHMARK(BM_AggregateD301Rows)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
 
 void BM_CashVatPlafonYear(benchmark::State& state) {
-  static Books b = [] {
-    Books x("plafon");
-    auto c = x.app->state()->pool->acquire();
-    c->exec("INSERT INTO contacts (id, company_id, contact_type, legal_name, cui) VALUES ('k', '" + x.co +
+  static std::unique_ptr<Books> bp = [] {
+    auto x = std::make_unique<Books>("plafon");
+    auto c = x->app->state()->pool->acquire();
+    c->exec("INSERT INTO contacts (id, company_id, contact_type, legal_name, cui) VALUES ('k', '" + x->co +
             "', 'CUSTOMER', 'Client', 'RO18547290')");
     db::Transaction tx(*c);
     std::mt19937 rng(183);
@@ -138,13 +140,14 @@ void BM_CashVatPlafonYear(benchmark::State& state) {
       const bool eur = i % 5 == 0;
       c->exec("INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
               "currency, exchange_rate, subtotal_amount, vat_amount, total_amount, status) VALUES ('i" +
-              std::to_string(i) + "', '" + x.co + "', 'k', 'F', " + std::to_string(i + 1) + ", 'F-" +
+              std::to_string(i) + "', '" + x->co + "', 'k', 'F', " + std::to_string(i + 1) + ", 'F-" +
               std::to_string(i + 1) + "', '" + d + "', '" + d + "', '" + (eur ? "EUR" : "RON") + "', " +
               (eur ? "4.97" : "NULL") + ", '" + a + "', '0', '" + a + "', 'VALIDATED')");
     }
     tx.commit();
     return x;
   }();
+  auto& b = *bp;
   for (auto _ : state) {
     auto r = b.call("cash_vat_plafon_status", {{"companyId", b.co}, {"asOf", "2025-12-31"}});
     benchmark::DoNotOptimize(r);
