@@ -4,9 +4,11 @@
 // partner of an invoice. Read leniently: a column that is not text is none or
 // empty. A failing statement throws db::Error. Implemented in
 // partner_reads_store.cpp.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "db/sqlite.h"
 
@@ -20,5 +22,21 @@ struct PartnerNameCode {
   std::string legal_name, cui;  // "" when not text or there is no such partner
 };
 PartnerNameCode partner_name_code(db::Connection& conn, std::string_view contact_id);
+
+// A partner as a register heads its row: name, fiscal code and city ("" when
+// not text); none when there is no such partner.
+struct PartnerHeading {
+  std::string legal_name, cui, city;
+};
+std::optional<PartnerHeading> partner_heading(db::Connection& conn, std::string_view contact_id);
+
+// The payment term of each of the company's partners that has a fiscal code
+// (not NULL, not empty), any contact type, in no particular order: the code
+// as stored and the days (0 when NULL or not a whole number).
+struct PartnerTerm {
+  std::string cui;
+  std::int64_t days = 0;
+};
+std::vector<PartnerTerm> partner_payment_terms(db::Connection& conn, std::string_view company_id);
 
 }  // namespace tavorin::contacts

@@ -18,4 +18,23 @@ PartnerNameCode partner_name_code(db::Connection& conn, std::string_view contact
   return {db::text_or_empty(st, 0), db::text_or_empty(st, 1)};
 }
 
+std::optional<PartnerHeading> partner_heading(db::Connection& conn, std::string_view contact_id) {
+  auto st = conn.cached("SELECT c.legal_name, c.cui, c.city FROM contacts c WHERE c.id = ?1");
+  st.bind(1, contact_id);
+  if (!st.step()) return std::nullopt;
+  return PartnerHeading{db::text_or_empty(st, 0), db::text_or_empty(st, 1), db::text_or_empty(st, 2)};
+}
+
+std::vector<PartnerTerm> partner_payment_terms(db::Connection& conn, std::string_view company_id) {
+  auto st = conn.cached("SELECT c.cui, c.payment_term_days FROM contacts c WHERE c.company_id = ?1 AND c.cui IS NOT NULL");
+  st.bind(1, company_id);
+  std::vector<PartnerTerm> out;
+  while (st.step()) {
+    std::string cui = db::text_or_empty(st, 0);
+    if (cui.empty()) continue;
+    out.push_back({std::move(cui), db::int_or_zero(st, 1)});
+  }
+  return out;
+}
+
 }  // namespace tavorin::contacts

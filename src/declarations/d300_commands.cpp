@@ -9,6 +9,7 @@
 #include "declarations/decl_xlsx.h"
 #include "declarations/export_road.h"
 #include "declarations/preflight.h"
+#include "platform/known_folders.h"
 #include "state/app.h"
 #include "support/clock.h"
 #include "support/dest_path.h"
@@ -188,7 +189,7 @@ Json intrastat_status(Ctx&, AppState& state, std::string company_id, std::string
 Json export_declaration_xlsx(Ctx& cx, AppState&, std::vector<decl::DeclTable> tables, std::string dest_path) {
   const auto dest = support::validate_dest_path(dest_path, cx.app.app_data_dir());
   if (tables.empty()) throw AppError::validation("Nimic de exportat în tabel.");
-  decl::declaration_tables_workbook(tables, dest);
+  decl::declaration_tables_workbook(tables, dest, platform::private_temp_dir(cx.app.app_data_dir(), cx.app.log_dir()));
   return dest_path;
 }
 

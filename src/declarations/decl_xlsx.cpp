@@ -62,12 +62,19 @@ void borders(lxw_format* f, std::uint8_t kind, std::uint32_t color) {
 
 }  // namespace
 
-void declaration_tables_workbook(const std::vector<DeclTable>& tables, const std::filesystem::path& path) {
+void declaration_tables_workbook(const std::vector<DeclTable>& tables, const std::filesystem::path& path,
+                                 const std::filesystem::path& scratch_dir) {
   // The writer saves by name: it writes the private file beside the target,
-  // which is renamed over the target once the workbook is whole.
+  // which is renamed over the target once the workbook is whole. Rows go out
+  // in order, so the writer keeps one row in memory at a time.
   support::PendingFile file(path);
   file.finish();
-  lxw_workbook* wb = workbook_new(file.temp_path().c_str());
+  std::string scratch = scratch_dir.string();
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
+  options.tmpdir = scratch.empty() ? nullptr : scratch.data();
+  options.use_zip64 = LXW_TRUE;
+  lxw_workbook* wb = workbook_new_opt(file.temp_path().c_str(), &options);
   if (!wb) throw AppError::other("Nu s-a putut crea registrul XLSX.");
   struct Close {
     lxw_workbook*& wb;

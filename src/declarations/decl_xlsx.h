@@ -24,8 +24,10 @@ bool is_numeric_cell_text(std::string_view text);
 
 // The tables stacked on one sheet "Declarație": title, headers, rows, a blank
 // row; columns A.. of the widest header 20 wide. Written beside `path` and
-// renamed over it. AppError Xlsx when the writer refuses a step, Other when
-// the file cannot be saved.
-void declaration_tables_workbook(const std::vector<DeclTable>& tables, const std::filesystem::path& path);
+// renamed over it; the writer's scratch files go to `scratch_dir` (the
+// system's temporary folder when empty). AppError Xlsx when the writer
+// refuses a step, Other when the file cannot be saved.
+void declaration_tables_workbook(const std::vector<DeclTable>& tables, const std::filesystem::path& path,
+                                 const std::filesystem::path& scratch_dir = {});
 
 }  // namespace tavorin::decl

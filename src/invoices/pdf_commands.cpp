@@ -77,19 +77,7 @@ void require_plain_name(std::string_view id) {
     throw AppError::not_found();
 }
 
-// The program's own folder in the system's temporary folder, which the page may
-// read from. Its name is predictable, so a folder someone else made (or a link
-// put there) is refused rather than written into.
-fs::path private_temp_dir(App& app) {
-  const fs::path dir = platform::resolve_known_folders(app.app_data_dir(), app.log_dir()).temp;
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  struct stat st {};
-  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-    throw AppError::io("Dosarul temporar al aplicației nu poate fi folosit: " + dir.string());
-  if ((st.st_mode & 0077) != 0) ::chmod(dir.c_str(), 0700);
-  return dir;
-}
+fs::path private_temp_dir(App& app) { return platform::private_temp_dir(app.app_data_dir(), app.log_dir()); }
 
 }  // namespace
 

@@ -8,8 +8,6 @@ namespace tavorin::payroll {
 
 namespace {
 
-std::string guarded(std::string_view s) { return csv::quoted_if_needed(csv::formula_guard(s)); }
-
 std::string contract_text(std::string_view tip) {
   if (tip == "N") return "CIM normă întreagă";
   if (!tip.empty() && tip[0] == 'P') return "CIM part-time " + std::string(tip);
@@ -25,16 +23,16 @@ std::string reges_register_text(std::vector<Employee> employees) {
       "Nume,CNP,Funcția,Cod COR,Tip contract,Durată contract,Data angajării,Data încetării,Ore normă/zi,Salariu "
       "brut (RON)\n";
   for (const auto& e : employees) {
-    out += guarded(e.full_name) + ',';
-    out += guarded(e.cnp) + ',';
-    out += guarded(e.functia) + ',';
-    out += guarded(e.cod_cor) + ',';
-    out += guarded(contract_text(e.tip_contract)) + ',';
-    out += guarded(e.contract_end_date ? "determinată" : "nedeterminată") + ',';
-    out += guarded(e.employment_date.value_or("")) + ',';
-    out += guarded(e.contract_end_date.value_or("")) + ',';
+    out += csv::csv_safe_field(e.full_name) + ',';
+    out += csv::csv_safe_field(e.cnp) + ',';
+    out += csv::csv_safe_field(e.functia) + ',';
+    out += csv::csv_safe_field(e.cod_cor) + ',';
+    out += csv::csv_safe_field(contract_text(e.tip_contract)) + ',';
+    out += csv::csv_safe_field(e.contract_end_date ? "determinată" : "nedeterminată") + ',';
+    out += csv::csv_safe_field(e.employment_date.value_or("")) + ',';
+    out += csv::csv_safe_field(e.contract_end_date.value_or("")) + ',';
     out += std::to_string(e.ore_norma) + ',';
-    out += csv::quoted_if_needed(e.gross_salary) + '\n';
+    out += csv::csv_quote_field(e.gross_salary) + '\n';
   }
   return out;
 }

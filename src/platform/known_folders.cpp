@@ -1,7 +1,13 @@
 #include "platform/known_folders.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
+#include <system_error>
+
+#include "error/app_error.h"
 
 namespace tavorin::platform {
 
@@ -63,6 +69,17 @@ KnownFolders resolve_known_folders(const fs::path& data_dir, const fs::path& log
   if (auto d = xdg_user_dir("DOCUMENTS")) k.documents = *d;
   if (auto d = xdg_user_dir("DESKTOP")) k.desktop = *d;
   return k;
+}
+
+fs::path private_temp_dir(const fs::path& data_dir, const fs::path& log_dir) {
+  const fs::path dir = resolve_known_folders(data_dir, log_dir).temp;
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  struct stat st {};
+  if (dir.empty() || ::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+    throw AppError::io("Dosarul temporar al aplicației nu poate fi folosit: " + dir.string());
+  if ((st.st_mode & 0077) != 0) ::chmod(dir.c_str(), 0700);
+  return dir;
 }
 
 }  // namespace tavorin::platform

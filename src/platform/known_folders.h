@@ -23,6 +23,11 @@ struct KnownFolders {
 // moves both); the others follow the environment.
 KnownFolders resolve_known_folders(const std::filesystem::path& data_dir, const std::filesystem::path& log_dir);
 
+// The application's own temporary folder (`KnownFolders::temp`), made when
+// missing and narrowed to 0700. Its name is predictable, so a folder someone
+// else made there (or a link put in its place) is refused: AppError Io.
+std::filesystem::path private_temp_dir(const std::filesystem::path& data_dir, const std::filesystem::path& log_dir);
+
 // One user folder from user-dirs.dirs ("DOWNLOAD", "DOCUMENTS", "DESKTOP"),
 // or the usual English name under HOME when the file does not name it.
 std::optional<std::filesystem::path> xdg_user_dir(const std::string& key);

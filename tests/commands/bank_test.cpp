@@ -573,11 +573,26 @@ TEST(DocumentsInBrowser, WritesThePagesDocumentUnderTheDataFolderAndOpensIt) {
   std::ifstream in(file, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), html);
   EXPECT_EQ(fixture::mode_of(file), 0600);
-  // A name that already ends in .html keeps it; a path is refused.
-  EXPECT_EQ(b.t.call_text("open_doc_in_browser", {{"html", "x"}, {"fileName", "a.html"}}), "null");
-  EXPECT_EQ(opener->opened().back(), (bridge::html_documents_dir(b.t.app()) / "a.html").string());
-  EXPECT_EQ(b.t.call_text("open_doc_in_browser", {{"html", "x"}, {"fileName", "../x"}}),
-            validation("Numele documentului nu este valid: „../x”."));
+  // A name that already ends in .html keeps it (in any letter case); every
+  // other character than letters, digits, "_", "-" and "." is one "_", so a
+  // path never leaves the folder.
+  const std::pair<const char*, const char*> names[] = {
+      {"a.html", "a.html"},
+      {"Ordin de plată 12.HTML", "Ordin_de_plat__12.HTML"},
+      {"d100.xml", "d100.xml.html"},
+      {"../x", ".._x.html"},
+      {"", ".html"},
+      {"htm", "htm.html"},
+      {"a\\b/c:ț", "a_b_c__.html"},
+  };
+  for (const auto& [given, written] : names) {
+    const auto before = opener->opened().size();
+    EXPECT_EQ(b.t.call_text("open_doc_in_browser", {{"html", "x"}, {"fileName", given}}), "null") << given;
+    ASSERT_EQ(opener->opened().size(), before + 1) << given;
+    EXPECT_EQ(opener->opened().back(), (bridge::html_documents_dir(b.t.app()) / written).string()) << given;
+  }
   opener->fail_with("no browser");
-  EXPECT_FALSE(b.t.call("open_doc_in_browser", {{"html", "x"}, {"fileName", "b"}}).ok);
+  EXPECT_EQ(b.t.call_text("open_doc_in_browser", {{"html", "x"}, {"fileName", "b"}}),
+            R"({"kind":"Other","message":"deschidere document: no browser"})");
+  EXPECT_TRUE(std::filesystem::exists(bridge::html_documents_dir(b.t.app()) / "b.html"));
 }

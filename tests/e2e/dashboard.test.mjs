@@ -149,7 +149,7 @@ describe("dashboard", () => {
     assert.equal(await card("card-cash").getByTestId("later-hint").count(), 0);
     assert.match(await card("card-cash").innerText(), /Autonomie ~3\.0 luni \(față de ch\. medii\)/);
     assert.doesNotMatch(await card("card-cash").innerText(), /bilanț/i);
-    assert.match(await card("card-receivables").getByTestId("later-hint").innerText(), /vechimea creanțelor/i);
+    assert.equal(await card("card-receivables").getByTestId("later-hint").count(), 0);
     assert.equal(await page.locator("[data-sonner-toast]").count(), 0);
     // The chart: six columns, this month's highlighted; the activity card without notifications.
     assert.equal(await page.getByTestId("pnl-column").count(), 6);
@@ -164,9 +164,9 @@ describe("dashboard", () => {
     // At most the overview's 27 commands (the Intrastat position among them), the rejected-invoice
     // query and the cash of the month and of the six months of its trend.
     const dashboardCalls = calls.filter((c) => !["get_auth_status", "get_session", "auth_status"].includes(c));
-    assert.ok(dashboardCalls.length <= 35, `${dashboardCalls.length} commands: ${dashboardCalls.join(", ")}`);
+    assert.ok(dashboardCalls.length <= 37, `${dashboardCalls.length} commands: ${dashboardCalls.join(", ")}`);
     assert.ok(dashboardCalls.filter((c) => c === "bilant").length <= 7);
-    assert.ok(!dashboardCalls.includes("aging_report"));
+    assert.equal(dashboardCalls.filter((x) => x === "aging_report").length, 2); // receivables and payables
     assert.equal(dashboardCalls.filter((c) => c === "list_invoices").length, 2);
     console.log(`cold load: ${dashboardCalls.length} commands`);
     for (const size of SIZES) {

@@ -154,6 +154,15 @@ describe("Declarations", () => {
     await toastOf(page, "Praguri Intrastat actualizate.").waitFor({ timeout: limit(10_000) });
     await eventually(() => page.getByTestId("intrastat-dispatches").innerText(), "5.000,00 lei");
     assert.equal(await page.getByTestId("intrastat-chip").innerText(), "Sub prag");
+
+    // The returns computed on the reports page: D100 by its quarter, D101 by the income year,
+    // and each card leads to its tab there, the month kept as the frame's own.
+    const [y, m] = month.split("-").map(Number);
+    assert.equal(await page.getByTestId("d100-quarter").innerText(), `T${Math.ceil(m / 3)} ${y}`);
+    assert.match(await page.getByTestId("card-d101").innerText(), new RegExp(`An ${y - 1}`));
+    await page.getByTestId("card-d390").getByRole("button", { name: "Calculează" }).click();
+    await page.getByTestId("reports-tabs").getByRole("tab", { name: "D390", selected: true }).waitFor({ timeout: limit(10_000) });
+    await page.getByTestId("reports-tab-d390").waitFor();
     assert.deepEqual(realErrors(errors), []);
   });
 });

@@ -70,7 +70,7 @@ describe("stock-taking", () => {
     await dialog.getByRole("button", { name: "Creează sesiunea" }).click();
     await toast("Sesiunea de inventariere a fost creată.").waitFor();
     const view = page.getByTestId("inventory-session");
-    await view.getByText("Sesiunea din 2026-12-31").waitFor();
+    await view.getByText("Sesiunea din 31.12.2026").waitFor();
     const [session] = await ipc("list_inventory_sessions", { companyId, fiscalYear: 2026 });
     assert.equal(session.comisieMembers, '["Ioana Mureșan","Radu Țurcanu"]');
     await view.getByText("Nicio linie.", { exact: false }).waitFor();

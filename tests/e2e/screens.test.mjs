@@ -551,6 +551,189 @@ describe("the screens of payments to stock in an English browser", () => {
     assert.deepEqual(await forbiddenText("stock card"), []);
   });
 
+  test("a transfer between locations: its quantity as typed, a refused one sends nothing, its day typed day first", async () => {
+    // The stock card's receipts above went to the default location: the transfer takes from there.
+    const from = sql(`SELECT DISTINCT gestiune_id FROM stock_ledger WHERE product_id = '${cement}' AND entry_date = '2026-12-01'`);
+    let to = "gest-mag1";
+    if (from === to) to = (await ipc("create_gestiune", { companyId, input: { cod: "DEP2", denumire: "Depozit 2" } })).id;
+    await go("/stock-transfer");
+    const newButton = page.getByRole("button", { name: "Transfer nou" });
+    await newButton.waitFor({ timeout: limit(10_000) });
+    const form = page.getByTestId("transfer-form");
+    const open = async () => {
+      if (await form.isVisible()) return;
+      // A saved transfer shows its slip: back to the list for the next one.
+      const slip = page.getByTestId("transfer-detail");
+      if (await slip.isVisible()) await slip.getByRole("button", { name: /Înapoi/ }).click();
+      await newButton.click();
+      await form.waitFor();
+      await form.locator("select[name=productId]").selectOption(cement);
+      await form.locator("select[name=fromGestiuneId]").selectOption(from);
+      await form.locator("select[name=toGestiuneId]").selectOption(to);
+      await typeDay(form.locator("input[type=date]").first());
+    };
+    await eachTyped({
+      // A quantity keeps up to six decimals: 0,125 is a quantity like any other.
+      reopen: open,
+      field: () => form.locator("input[name=qty]"),
+      save: () => form.getByRole("button", { name: "Efectuează transferul" }).click(),
+      command: "transfer_stock",
+      closes: form,
+      read: (body) => {
+        assert.equal(body.input.transferDate, "2026-12-01");
+        return body.input.qty;
+      },
+    });
+    await eventually(
+      () => sql(`SELECT qty FROM stock_ledger WHERE product_id = '${cement}' AND gestiune_id = '${to}' AND qty > 0 AND entry_date = '2026-12-01' ORDER BY rowid`).split("\n").map(Number),
+      [1234.56, 0.125, 100],
+    );
+    assert.deepEqual(await forbiddenText("stock transfer"), []);
+  });
+
+  test("a manual journal: debit and credit as typed, a refused one keeps the note from being saved", async () => {
+    await ipc("seed_standard_accounts", { companyId });
+    await go("/ledger");
+    await page.getByRole("tab", { name: "Note contabile" }).click();
+    const newNote = page.getByRole("button", { name: "Notă contabilă nouă" });
+    await newNote.waitFor({ timeout: limit(10_000) });
+    const dialog = page.getByTestId("nc-dialog");
+    // Two decimals at most for an amount: 0,125 is refused at the field.
+    for (const [typed, expected] of TYPED.map(([typed, expected]) => [typed, typed === "0,125" ? null : expected])) {
+      if (!(await dialog.isVisible())) {
+        await newNote.click();
+        await dialog.waitFor();
+        await typeDay(dialog.locator("input[type=date]").first());
+        await dialog.getByPlaceholder("ex. Diferență de curs valutar").fill(`Depunere ${typed}`);
+        await dialog.getByLabel("Cont 1", { exact: true }).selectOption("5121");
+        await dialog.getByLabel("Cont 2", { exact: true }).selectOption("5311");
+      }
+      const debit = dialog.getByLabel("Debit 1", { exact: true });
+      const from = sent.length;
+      await debit.fill(typed);
+      await dialog.getByLabel("Credit 2", { exact: true }).fill(typed);
+      await dialog.getByLabel("Credit 2", { exact: true }).blur();
+      const save = dialog.getByRole("button", { name: "Înregistrează nota" });
+      if (expected === null) {
+        await debit.locator("xpath=..").getByTestId("number-error").waitFor({ timeout: limit(5_000) });
+        assert.equal(await save.isDisabled(), true, `"${typed}" keeps the note from being saved`);
+        assert.deepEqual(sentTo("create_manual_journal", from), []);
+        continue;
+      }
+      await save.click();
+      await eventually(() => sentTo("create_manual_journal", from).length > 0, true, { message: `"${typed}" was sent` });
+      const [body] = sentTo("create_manual_journal", from);
+      assert.equal(body.date, "2026-12-01");
+      assert.deepEqual([body.lines[0].accountCode, body.lines[0].debit, body.lines[1].accountCode, body.lines[1].credit], ["5121", expected, "5311", expected]);
+      await dialog.waitFor({ state: "detached", timeout: limit(10_000) });
+    }
+    const notes = await ipc("list_manual_journals", { companyId, periodFrom: "2026-12-01", periodTo: "2026-12-31" });
+    assert.deepEqual(notes.map((n) => n.totalDebit).sort(), ["100.00", "1234.56"]);
+  });
+
+  test("an invoice's own payment and a supplier's: the amount as typed, a refused one sends nothing, the day typed day first", async () => {
+    const alfa = sql(`SELECT id FROM contacts WHERE legal_name = 'Alfa Construcții SA' AND company_id = '${companyId}'`);
+    sql(
+      "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, currency, subtotal_amount, vat_amount, total_amount, status) VALUES " +
+        `('inv-scr-2', '${companyId}', '${alfa}', 'PLT', 2, 'PLT-0002', '2026-11-21', '2026-12-21', 'RON', '5000.00', '0', '5000.00', 'VALIDATED')`,
+    );
+    const amountCases = TYPED.map(([typed, expected]) => [typed, typed === "0,125" ? null : expected]);
+    await go("/invoices/inv-scr-2");
+    const record = page.getByTestId("record-payment").first();
+    await record.waitFor({ timeout: limit(10_000) });
+    const dialog = page.getByTestId("record-payment-dialog");
+    await eachTyped({
+      cases: amountCases,
+      reopen: async () => {
+        if (await dialog.isVisible()) return;
+        await record.click();
+        await dialog.waitFor();
+        await typeDay(dialog.locator("input[type=date]").first());
+      },
+      field: () => dialog.getByLabel(/^Suma încasată/),
+      save: () => dialog.getByTestId("record-payment-save").click(),
+      command: "add_payment",
+      closes: dialog,
+      read: (body) => {
+        assert.equal(body.args.paidAt, "2026-12-01");
+        return body.args.amount;
+      },
+    });
+    await eventually(() => sql("SELECT amount || '|' || paid_at FROM payments WHERE invoice_id = 'inv-scr-2' ORDER BY rowid"), "1234.56|2026-12-01\n100.00|2026-12-01");
+
+    const ri = sql(`SELECT id FROM received_invoices WHERE company_id = '${companyId}' AND number = '2041'`);
+    await go(`/received/${ri}`);
+    const card = page.getByTestId("supplier-add").locator("xpath=ancestor::*[contains(@class,'card')][1]");
+    await page.getByTestId("supplier-add").waitFor({ timeout: limit(10_000) });
+    await eachTyped({
+      cases: amountCases,
+      // A saved payment starts the form again on today: the day is typed for each one.
+      reopen: async () => {
+        const day = card.locator("input[type=date]").first();
+        if ((await day.inputValue()) !== "2026-12-01") await typeDay(day);
+      },
+      field: () => card.getByLabel(/^Sumă \(/),
+      save: () => card.getByTestId("supplier-add").click(),
+      command: "add_received_payment",
+      read: (body) => {
+        assert.equal(body.args.paidAt, "2026-12-01");
+        return body.args.amount;
+      },
+      // The saved payment empties the amount once its answer is in.
+      afterSave: () => eventually(() => card.getByLabel(/^Sumă \(/).inputValue(), ""),
+    });
+    await eventually(() => sql(`SELECT amount || '|' || paid_at FROM received_invoice_payments WHERE received_invoice_id = '${ri}' ORDER BY rowid`), "1234.56|2026-12-01\n100.00|2026-12-01");
+    assert.deepEqual(await forbiddenText("received invoice"), []);
+  });
+
+  test("the e-Transport goods: quantity and weights as typed, a refused one sends nothing to the checks", async () => {
+    await go("/etransport");
+    const good = page.getByTestId("et-good").first();
+    await good.waitFor({ timeout: limit(10_000) });
+    await good.getByLabel("Denumire marfă").fill("Ciment Portland");
+    await good.getByLabel("Greut. brută (kg)").fill("1.020,5");
+    await eachTyped({
+      // Two decimals at most for a quantity there: 0,125 is refused at the field.
+      cases: [
+        ["1.234,56", "1234.56"],
+        ["0,125", null],
+        ["2.000", null],
+        ["100,00", "100"],
+      ],
+      field: () => good.getByLabel("Cantitate"),
+      save: () => page.getByRole("button", { name: "Validează" }).click(),
+      command: "etransport_validate",
+      read: (body) => {
+        assert.equal(body.declaration.goods[0].greutateBruta, 1020.5);
+        return String(body.declaration.goods[0].cantitate);
+      },
+    });
+  });
+
+  test("Escape closes the Z report, quote, order and payment dialogs, the focus inside while open and back on the opener after", async () => {
+    const dialogs = [
+      ["/fiscal-receipts", () => page.getByRole("button", { name: "Raport Z nou" }), "fiscal-form"],
+      ["/quotes", () => page.getByRole("button", { name: "Ofertă nouă" }), "quotes-form"],
+      ["/orders", () => page.getByRole("button", { name: "Comandă nouă" }), "orders-form"],
+      ["/payments", () => page.locator('[data-testid=payment-row][data-number="PLT-0001"]').getByRole("button", { name: "Adaugă plată" }), "payment-dialog"],
+    ];
+    for (const [route, opener, testId] of dialogs) {
+      await go(route);
+      const button = opener();
+      await button.waitFor({ timeout: limit(10_000) });
+      await button.click();
+      const dialog = page.getByTestId(testId);
+      await dialog.waitFor();
+      await eventually(() => page.evaluate(() => Boolean(document.activeElement?.closest('[role="dialog"]'))), true, { message: `${testId}: the focus moved inside` });
+      // Tab from the last control comes round to the first, never out of the dialog.
+      for (let i = 0; i < 40; i++) await page.keyboard.press("Tab");
+      assert.equal(await page.evaluate(() => Boolean(document.activeElement?.closest('[role="dialog"]'))), true, `${testId}: Tab stays inside`);
+      await page.keyboard.press("Escape");
+      await dialog.waitFor({ state: "detached", timeout: limit(5_000) });
+      await eventually(() => button.evaluate((b) => b === document.activeElement), true, { message: `${testId}: the focus went back` });
+    }
+  });
+
   test("the journal register names the documents by their numbers", async () => {
     await ipc("generate_gl_entries", { companyId, periodFrom: "2026-12-01", periodTo: "2026-12-31" });
     const register = await ipc("journal_register", { companyId, periodFrom: "2026-12-01", periodTo: "2026-12-31" });

@@ -1,8 +1,8 @@
 // The month popover of the period pills: the year with its two arrows and the twelve months.
 // The year buttons change the year and leave it open; a month closes it; a press anywhere
-// else closes it too.
+// else, or Escape, closes it too.
 
-import { useEffect, useRef } from "react";
+import { usePopupClose } from "../lib/usePopupClose";
 import { Icon } from "./Icon";
 
 type Props = {
@@ -19,15 +19,7 @@ type Props = {
 };
 
 export function MonthPopover(props: Props) {
-  const box = useRef<HTMLDivElement>(null);
-  const { onClose } = props;
-  useEffect(() => {
-    const away = (e: MouseEvent) => {
-      if (box.current && !box.current.contains(e.target as Node)) onClose();
-    };
-    document.addEventListener("mousedown", away);
-    return () => document.removeEventListener("mousedown", away);
-  }, [onClose]);
+  const box = usePopupClose(true, props.onClose);
   return (
     <div ref={box} className="card absolute right-0 top-full z-30 mt-1 p-3 w-[260px]" data-testid={props.testId ?? "month-popover"}>
       <div className="flex items-center justify-between mb-2">

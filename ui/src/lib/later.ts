@@ -13,7 +13,7 @@ export const LATER_COMMANDS = {
   import_invoice_xml_from_file: true,
   import_invoices_csv: true,
   /** The invoice register as a workbook. */
-  export_invoices_xlsx: false,
+  export_invoices_xlsx: true,
   /** The invoice's copy in SmartBill. */
   smartbill_push_invoice: true,
   /** The ANAF authorisation and the company's certificates. */
@@ -34,7 +34,7 @@ export const LATER_COMMANDS = {
   bilant: true,
   compute_fx_revaluation: true,
   /** Receivables and payables by age (the dashboard's two aging cards). */
-  aging_report: false,
+  aging_report: true,
   /** The Intrastat thresholds of the year (the dashboard's Intrastat banners). */
   intrastat_status: true,
   /** The payroll page's register run, its D112 export and preview, the REGES register and
@@ -45,6 +45,10 @@ export const LATER_COMMANDS = {
   simulate_salary: true,
   /** The e-Transport page: declarations checked, sent to ANAF and their UIT register. */
   etransport_submit: true,
+  /** The document archive of the reports page: its size, its ZIP export and its integrity check. */
+  get_archive_size: false,
+  export_invoices_zip: false,
+  verify_archive_integrity: false,
 } as const satisfies Record<string, boolean>;
 
 export type LaterCommand = keyof typeof LATER_COMMANDS;

@@ -342,15 +342,70 @@ export const gl = {
 } as const;
 
 export const journals = {
-  exportSales: "export_sales_journal(companyId, dateFrom, dateTo, destPath)",
-  exportPurchases: "export_purchase_journal(companyId, dateFrom, dateTo, destPath)",
+  exportSales: command("export_sales_journal(companyId, dateFrom, dateTo, destPath)").as<
+    (companyId: string, dateFrom: string, dateTo: string, destPath: string) => string
+  >(),
+  exportPurchases: command("export_purchase_journal(companyId, dateFrom, dateTo, destPath)").as<
+    (companyId: string, dateFrom: string, dateTo: string, destPath: string) => string
+  >(),
 } as const;
 
+/** One (rate, category) group of the VAT summary; amounts are decimal text in lei. */
+export type VatGroup = { rate: string; vatCategory: string; baseAmount: string; vatAmount: string; invoiceCount: number };
+
+/** The VAT summary of a period's VALIDATED and STORNED invoices, in lei. */
+export type VatReport = {
+  dateFrom: string;
+  dateTo: string;
+  companyId: string | null;
+  totalBase: string;
+  totalVat: string;
+  totalAmount: string;
+  invoiceCount: number;
+  vatGroups: VatGroup[];
+  /** Numbers of the foreign-currency invoices without a usable rate, left out of the figures. */
+  unconverted: string[];
+  generatedAt: number;
+};
+
+export type AgingDirection = "RECEIVABLE" | "PAYABLE";
+
+/** One partner's open amount by days past due; every amount is decimal text with two decimals. */
+export type AgingRow = {
+  partnerCui: string;
+  partnerName: string;
+  totalOutstanding: string;
+  current: string;
+  d130: string;
+  d3160: string;
+  d6190: string;
+  over90: string;
+};
+
+export type AgingReport = {
+  asOf: string;
+  direction: AgingDirection;
+  rows: AgingRow[];
+  totals: AgingRow;
+  /** Open foreign-currency documents without a usable rate, left out of the figures. */
+  unconverted: number;
+};
+
+export type ExportReportParams = { dateFrom?: string | null; dateTo?: string | null; companyId?: string | null };
+
 export const reports = {
-  generateVatReport: "generate_vat_report(dateFrom, dateTo, companyId?)",
-  exportReport: "export_report(reportType, params, format, outputPath)",
-  aging: "aging_report(companyId, direction, asOf)",
-  exportAgingCsv: "export_aging_csv(companyId, direction, asOf, outputPath)",
+  generateVatReport: command("generate_vat_report(dateFrom, dateTo, companyId?)").as<
+    (dateFrom: string, dateTo: string, companyId?: string | null) => VatReport
+  >(),
+  /** Writes the report to `outputPath` ("json" as JSON, any other format as CSV); answers the path. */
+  exportReport: command("export_report(reportType, params, format, outputPath)").as<
+    (reportType: string, params: ExportReportParams, format: string, outputPath: string) => string
+  >(),
+  aging: command("aging_report(companyId, direction, asOf)").as<(companyId: string, direction: AgingDirection, asOf: string) => AgingReport>(),
+  /** Writes the aged balance as CSV; answers the path. */
+  exportAgingCsv: command("export_aging_csv(companyId, direction, asOf, outputPath)").as<
+    (companyId: string, direction: AgingDirection, asOf: string, outputPath: string) => string
+  >(),
 } as const;
 
 /** One fixed asset of the register; amounts are decimal text as stored. */

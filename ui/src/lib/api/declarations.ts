@@ -1,7 +1,7 @@
 // Tax declarations: D300 and the others, their XML previews and exports, and SAF-T.
 
 import { command } from "./entry";
-import type { DeclExportResult } from "./payroll";
+import type { DeclExportResult, DeclPreflightIssue } from "./payroll";
 
 /** One JSON file of the e-TVA archive, as stored in it. */
 export type EtvaJsonFile = { name: string; json: string };
@@ -69,11 +69,96 @@ export const d390 = {
   >(),
 } as const;
 
+/** One D394 group: a partner, a VAT category and rate (and, for sales, an art. 331 code). */
+export type D394PartnerGroup = {
+  partnerCui: string;
+  partnerName: string;
+  vatCategory: string;
+  vatRate: string;
+  invoiceCount: number;
+  base: string;
+  vat: string;
+  art331Code: string | null;
+};
+
+/** What the books hold for the D394 of a period (`compute_d394`). */
+export type D394Data = {
+  companyCui: string;
+  periodFrom: string;
+  periodTo: string;
+  partners: D394PartnerGroup[];
+  totalBase: string;
+  totalVat: string;
+  invoiceCount: number;
+  declaredSalesInvoiceCount: number;
+  purchasePartners: D394PartnerGroup[];
+  totalPurchaseBase: string;
+  totalPurchaseVat: string;
+  purchaseInvoiceCount: number;
+  purchaseUnparsedCount: number;
+};
+
+/** The cash-register and simplified-invoice totals of one VAT rate, in whole lei. */
+export type D394CashRow = {
+  cota: number;
+  bazaI1: number;
+  tvaI1: number;
+  bazaI2: number;
+  tvaI2: number;
+  bazaFsl: number;
+  tvaFsl: number;
+  bazaFslCod: number;
+  tvaFslCod: number;
+  bazaFsa: number;
+  tvaFsa: number;
+  bazaFsai: number;
+  tvaFsai: number;
+  bazaBfai: number;
+  tvaBfai: number;
+};
+
+/** The declarant's entries of an official D394, sent with every preview and export. */
+export type D394Submission = {
+  tipD394: "L" | "T" | "S" | "A";
+  sistemTva: boolean;
+  opEfectuate: boolean;
+  caen: string;
+  telefon: string;
+  denR: string;
+  functieReprez: string;
+  adresaR: string;
+  tipIntocmit: number;
+  denIntocmit: string;
+  cifIntocmit: number;
+  calitateIntocmit: string | null;
+  optiune: boolean;
+  prsAfiliat: boolean;
+  solicit: boolean;
+  nrBfI1: number;
+  cashRows: D394CashRow[];
+};
+
+
 export const d394 = {
-  compute: "compute_d394(companyId, periodFrom, periodTo)",
-  export: "export_d394(companyId, periodFrom, periodTo, destPath)",
-  previewD394Xml: "preview_d394_xml(companyId, periodFrom, periodTo, submission)",
-  exportD394Official: "export_d394_official(companyId, periodFrom, periodTo, destPath, submission, skipDukOverride=false)",
+  compute: command("compute_d394(companyId, periodFrom, periodTo)").as<(companyId: string, periodFrom: string, periodTo: string) => D394Data>(),
+  export: command("export_d394(companyId, periodFrom, periodTo, destPath)").as<
+    (companyId: string, periodFrom: string, periodTo: string, destPath: string) => string
+  >(),
+  previewD394Xml: command("preview_d394_xml(companyId, periodFrom, periodTo, submission)").as<
+    (companyId: string, periodFrom: string, periodTo: string, submission: D394Submission) => { xml: string; warnings: DeclPreflightIssue[] }
+  >(),
+  exportD394Official: command(
+    "export_d394_official(companyId, periodFrom, periodTo, destPath, submission, skipDukOverride=false)",
+  ).as<
+    (
+      companyId: string,
+      periodFrom: string,
+      periodTo: string,
+      destPath: string,
+      submission: D394Submission,
+      skipDukOverride?: boolean,
+    ) => DeclExportResult
+  >(),
 } as const;
 
 /** One operation of the D301 return; amounts as decimal texts (numbers are read too). */

@@ -41,6 +41,8 @@ export const importWaveC = {
   commit: "import_wave_c_commit(batchId)",
 } as const;
 
+export type XlsxExportFilter = { companyId?: string | null; dateFrom?: string | null; dateTo?: string | null };
+
 export const integrations = {
   /** SmartBill's reference of the invoice it issued (its link, else its number). */
   smartbillPush: command("smartbill_push_invoice(companyId, invoiceId)").as<(companyId: string, invoiceId: string) => string>(),
@@ -55,5 +57,6 @@ export const integrations = {
   setSmartbillCredentials: command("set_smartbill_credentials(companyId, user, token?)").as<
     (companyId: string, user: string, token?: string | null) => null
   >(),
-  exportInvoicesXlsx: "export_invoices_xlsx(filter, outputPath)",
+  /** The invoice register as a workbook at `outputPath` (the filter's keys left out select every invoice). */
+  exportInvoicesXlsx: command("export_invoices_xlsx(filter, outputPath)").as<(filter: XlsxExportFilter, outputPath: string) => null>(),
 } as const;

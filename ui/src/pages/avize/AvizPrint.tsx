@@ -5,11 +5,13 @@ import { createPortal } from "react-dom";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { formatMoney } from "../../lib/format";
+import { useEscapeClose } from "../../lib/useEscapeClose";
 import { shortDate } from "../orders/documentRules";
 import { displayNumber, type AvizWithLines } from "./avizRules";
 
 export function AvizPrint(props: { detail: AvizWithLines; companyName: string; clientName: string; onClose: () => void }) {
   const { t } = useTranslation();
+  useEscapeClose(props.onClose);
   const { aviz, lines } = props.detail;
   const number = displayNumber(aviz);
   const money = (v: string) => (aviz.currency === "RON" ? formatMoney(v) : `${formatMoney(v)} ${aviz.currency}`);

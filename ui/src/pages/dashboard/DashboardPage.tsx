@@ -15,7 +15,7 @@ import { addMonths, calendarGrid, ceilingBanners, MONTH_KEYS, monthOf, type Mont
 import { FigureCards } from "./DashboardCards";
 import { ActivityCard, PnlChart } from "./DashboardTrend";
 import { RecentInvoices } from "./RecentInvoices";
-import { usePopupClose } from "./usePopupClose";
+import { usePopupClose } from "../../lib/usePopupClose";
 import { useDashboardData, type DashboardData } from "./useDashboardData";
 
 const WEEKDAY_KEYS = ["su", "mo", "tu", "we", "th", "fr", "sa"] as const;

@@ -8,7 +8,7 @@ import { Icon } from "../../components/Icon";
 import { Chip, Switch } from "../../components/parts";
 import { formatDate, formatWholeLei } from "../../lib/format";
 import { clientInitials, statusChip } from "./dashboardRules";
-import { usePopupClose } from "./usePopupClose";
+import { usePopupClose } from "../../lib/usePopupClose";
 import type { DashboardData } from "./useDashboardData";
 
 const HIDEABLE = [

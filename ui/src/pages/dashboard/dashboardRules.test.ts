@@ -288,8 +288,8 @@ describe("ceiling banners", () => {
 });
 
 describe("figures of later parts", () => {
-  test("aging waits with its own hint, like the balance sheet; Intrastat is registered and keeps its hint", () => {
-    expect(LATER_COMMANDS.aging_report).toBe(false);
+  test("aging and Intrastat are registered and keep their hints for a build without them", () => {
+    expect(LATER_COMMANDS.aging_report).toBe(true);
     expect(LATER_COMMANDS.intrastat_status).toBe(true);
     expect(text(laterHint("aging_report").replace(/^dashboard\./, ""))).toMatch(/versiune viitoare\.$/);
     expect(text(laterHint("intrastat_status").replace(/^dashboard\./, ""))).toMatch(/versiune viitoare\.$/);
@@ -299,7 +299,7 @@ describe("figures of later parts", () => {
     const pending = { isPending: true, isError: false, data: undefined };
     const done = { isPending: false, isError: false, data: { totals: {} } };
     const failed = { isPending: false, isError: true, data: undefined };
-    expect(figureState("aging_report", done)).toBe("later");
+    expect(figureState("aging_report", done, () => false)).toBe("later");
     const standIn = (c: string) => c === "aging_report";
     expect(figureState("aging_report", pending, standIn)).toBe("loading");
     expect(figureState("aging_report", done, standIn)).toBe("ready");

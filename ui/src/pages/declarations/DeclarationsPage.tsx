@@ -5,86 +5,50 @@
 // cards that lead to the other declarations on the reports page.
 
 import { useQuery, useQueryClient } from "@tanstack/react-query";
-import { useCallback, useEffect, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useNavigate } from "@tanstack/react-router";
 import { Icon } from "../../components/Icon";
 import { MessagePage } from "../../components/ListParts";
 import { MonthPopover } from "../../components/MonthPopover";
-import { Dialog, tableClass, tdClass, thClass } from "../../components/parts";
+import { tableClass, tdClass, thClass } from "../../components/parts";
 import { api } from "../../lib/api";
-import type { Company } from "../../lib/api/companies";
-import { formatMoney } from "../../lib/format";
 import { MONTH_KEYS } from "../../lib/months";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { confirmAction, openPath, saveDialog } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
 import { showXmlText } from "../../lib/xmlViewer";
+import type { ReportView } from "../../routes";
+import { D300Detail, D300Dialog } from "./D300Parts";
+import { ReportCards } from "./ReportCards";
+import {
+  Card,
+  Chip,
+  IssuesPanel,
+  Kv,
+  XML_FILTER,
+  money,
+  type CompanyWithRep,
+  type D300Result,
+  type ExportResult,
+  type Filing,
+  type Intrastat,
+  type Issue,
+  type Submission,
+} from "./declarationParts";
 import {
   adjustmentFigure,
   balance,
   declaredRange,
-  dotted,
-  dueD100,
-  dueD101,
   dueD300,
-  dueSaft,
   formatDue,
   intrastatLevel,
   monthRange,
   officialFileName,
   roundedText,
-  type Range,
-  type ReturnType,
 } from "./declarationRules";
 
-type Group = { vatRate: string; vatCategory: string; base: string; vat: string; intraEuKind: string | null };
-type D300Result = {
-  companyCui: string;
-  groups: Group[];
-  totalBase: string;
-  totalVat: string;
-  invoiceCount: number;
-  purchaseGroups: Group[];
-  totalDeductibleBase: string;
-  totalDeductibleVat: string;
-  purchaseInvoiceCount: number;
-  purchaseUnparsedCount: number;
-  regColectataBaza: string;
-  regColectataTva: string;
-  regDedusaBaza: string;
-  regDedusaTva: string;
-};
-type Issue = { severity: string; code: string; message: string; hint: string };
-type ExportResult = { path: string; written: boolean; dukAvailable: boolean; dukPassed: boolean; issues: Issue[] };
-type Filing = { id: string; kind: string; period: string; isRectificative: boolean; anafStatus: string; filedAt: number };
-type Flow = { ytdRon: string; pct: number; level: string };
-type Intrastat = { thresholdRon: string; dispatches: Flow; arrivals: Flow };
-type CompanyWithRep = Company & { legalRepLastName?: string | null; legalRepFirstName?: string | null; legalRepFunction?: string | null };
-
-export type Submission = {
-  numeDeclar: string;
-  prenumeDeclar: string;
-  functieDeclar: string;
-  caen: string;
-  banca: string;
-  cont: string;
-  tipDecont: ReturnType;
-  temei: number;
-  depusReprezentant: boolean;
-  bifaInterne: boolean;
-  bifaCereale: boolean;
-  bifaMob: boolean;
-  bifaDisp: boolean;
-  bifaCons: boolean;
-  solicitRamb: boolean;
-  nrEvid: string;
-  proRata: number;
-};
-
-const money = (v: unknown) => formatMoney(v);
-const XML_FILTER = [{ name: "XML", extensions: ["xml"] }];
 
 export function DeclarationsPage() {
   const { t } = useTranslation();
@@ -96,64 +60,6 @@ export function DeclarationsPage() {
       </MessagePage>
     );
   return <DeclarationsScreen companyId={companyId} />;
-}
-
-function Chip({ tone, children, testId }: { tone: "red" | "amber" | "green" | "neutral"; children: ReactNode; testId?: string }) {
-  const colours = {
-    red: "bg-(--red-bg) text-(--red)",
-    amber: "bg-(--amber-bg) text-(--amber)",
-    green: "bg-(--green-bg) text-(--green)",
-    neutral: "bg-(--accent-soft) text-(--text-dim)",
-  }[tone];
-  return (
-    <span className={`px-2 py-0.5 rounded-full text-[11.5px] font-semibold ${colours}`} data-testid={testId}>
-      {children}
-    </span>
-  );
-}
-
-function Kv({ k, children }: { k: string; children: ReactNode }) {
-  return (
-    <div className="flex justify-between gap-3 text-[12.5px] py-0.5">
-      <span className="text-(--text-dim)">{k}</span>
-      <span className="text-right tabular-nums">{children}</span>
-    </div>
-  );
-}
-
-function Card(props: { badge: string; title: string; desc: ReactNode; chip?: ReactNode; children?: ReactNode; actions: ReactNode; testId: string }) {
-  return (
-    <div className="card p-4 flex flex-col gap-2" data-testid={props.testId}>
-      <div className="flex items-center gap-2">
-        <span className="mono text-[11px] font-bold px-1.5 py-0.5 rounded bg-(--accent-soft)">{props.badge}</span>
-        <strong className="flex-1 text-[14px]">{props.title}</strong>
-        {props.chip}
-      </div>
-      <p className="m-0 text-[12.5px] text-(--text-dim)">{props.desc}</p>
-      <div>{props.children}</div>
-      <div className="flex flex-wrap gap-1.5 mt-auto">{props.actions}</div>
-    </div>
-  );
-}
-
-function IssuesPanel({ issues, testId, children }: { issues: Issue[]; testId: string; children?: ReactNode }) {
-  const { t } = useTranslation();
-  return (
-    <div className="card p-4 flex flex-col gap-2" data-testid={testId}>
-      <strong>{t("shared.preflight.title")}</strong>
-      {issues.map((issue, i) => (
-        <div
-          key={`${issue.code}-${i}`}
-          className={`p-2.5 rounded-[8px] text-[12.5px] ${issue.severity === "error" ? "bg-(--red-bg) text-(--red)" : "bg-(--amber-bg) text-(--amber)"}`}
-          data-code={issue.code}
-        >
-          <b>{issue.message}</b>
-          {issue.hint ? <div className="mt-1">{issue.hint}</div> : null}
-        </div>
-      ))}
-      {children}
-    </div>
-  );
 }
 
 function DeclarationsScreen({ companyId }: { companyId: string }) {
@@ -313,7 +219,7 @@ function DeclarationsScreen({ companyId }: { companyId: string }) {
     else notify.success(t("declarations.notify.intrastatUpdated"));
   };
 
-  const toReports = (view: string) => void navigate({ to: "/reports", search: { view } } as never);
+  const toReports = (view: ReportView) => void navigate({ to: "/reports", search: { view } });
   const level = intrastatLevel(intrastat.data?.arrivals.level, intrastat.data?.dispatches.level);
   const closePeriod = useCallback(() => setPeriodOpen(false), []);
   const pickPeriod = (y: number, m: number | null) => {
@@ -331,25 +237,6 @@ function DeclarationsScreen({ companyId }: { companyId: string }) {
     <Chip tone="amber" testId="d300-chip">{t("declarations.chips.toFile")}</Chip>
   ) : (
     <Chip tone="neutral" testId="d300-chip">{t("declarations.chips.notComputed")}</Chip>
-  );
-  const reportCard = (badge: string, key: string, view: string, due: string, label: string) => (
-    <Card
-      badge={badge}
-      title={t(`declarations.cards.${key}.title`)}
-      desc={t(`declarations.cards.${key}.desc`)}
-      chip={<Chip tone="amber">{t("declarations.chips.toFile")}</Chip>}
-      testId={`card-${key}`}
-      actions={
-        <>
-          <button type="button" className="btn" onClick={() => toReports(view)}>{t("declarations.common.calc")}</button>
-          <button type="button" className="btn" onClick={() => toReports(view)}>{t("declarations.common.exportXml")}</button>
-        </>
-      }
-    >
-      <Kv k={t("declarations.kv.period")}>{monthLabel}</Kv>
-      <Kv k={t("declarations.kv.due")}>{due}</Kv>
-      <Kv k={t("declarations.kv.calcExport")}>{t("declarations.kv.inReports", { view: label })}</Kv>
-    </Card>
   );
 
   return (
@@ -428,12 +315,7 @@ function DeclarationsScreen({ companyId }: { companyId: string }) {
             </span>
           </Kv>
         </Card>
-        {reportCard("D390", "d390", "d390", formatDue(dueD300(year, month)), "D390")}
-        {reportCard("D394", "d394", "d394", formatDue(dueD300(year, month)), "D394")}
-        {reportCard("D406", "saft", "saft", formatDue(dueSaft(year, month)), "D406 SAF-T")}
-        {reportCard("D100", "d100", "d100", formatDue(dueD100(year, month)), "D100")}
-        {reportCard("D101", "d101", "d101", formatDue(dueD101(year)), "D101")}
-        {reportCard("e-TVA", "etva", "etva", "—", "e-TVA")}
+        <ReportCards year={year} month={month} monthLabel={monthLabel} toReports={toReports} />
         <Card
           badge="INTRASTAT"
           title={t("declarations.cards.intrastat.title")}
@@ -481,7 +363,7 @@ function DeclarationsScreen({ companyId }: { companyId: string }) {
             }
             testId={`card-${k}`}
             actions={
-              <button type="button" className="btn" onClick={() => toReports(k.toUpperCase())}>
+              <button type="button" className="btn" onClick={() => toReports(k.toUpperCase() as "D301" | "D700" | "D710")}>
                 {t(`declarations.${k}.previewXml`)}
               </button>
             }
@@ -569,279 +451,5 @@ function DeclarationsScreen({ companyId }: { companyId: string }) {
         />
       ) : null}
     </section>
-  );
-}
-
-const CATS: Record<string, string> = { S: "s", Z: "z", E: "e", AE: "ae", K: "k", G: "g", O: "o" };
-
-function GroupTable({ groups, totalBase, totalVat, totalLabel }: { groups: Group[]; totalBase: string; totalVat: string; totalLabel: string }) {
-  const { t } = useTranslation();
-  return (
-    <table className={tableClass}>
-      <thead>
-        <tr>
-          <th className={thClass}>{t("declarations.detail.table.rate")}</th>
-          <th className={thClass}>{t("declarations.detail.table.cat")}</th>
-          <th className={`${thClass} text-right`}>{t("declarations.detail.table.base")}</th>
-          <th className={`${thClass} text-right`}>{t("declarations.detail.table.vat")}</th>
-        </tr>
-      </thead>
-      <tbody>
-        {groups.map((g, i) => (
-          <tr key={i}>
-            <td className={tdClass}>{g.vatRate}%</td>
-            <td className={tdClass} title={CATS[g.vatCategory] ? t(`declarations.vatCat.${CATS[g.vatCategory]}`) : undefined}>
-              {g.vatCategory}
-            </td>
-            <td className={`${tdClass} text-right tabular-nums`}>{money(g.base)}</td>
-            <td className={`${tdClass} text-right tabular-nums`}>{money(g.vat)}</td>
-          </tr>
-        ))}
-      </tbody>
-      <tfoot>
-        <tr>
-          <td className={tdClass} colSpan={2}>
-            <b>{totalLabel}</b>
-          </td>
-          <td className={`${tdClass} text-right tabular-nums`}>
-            <b>{money(totalBase)}</b>
-          </td>
-          <td className={`${tdClass} text-right tabular-nums`}>
-            <b>
-              {t("declarations.common.vat")} {money(totalVat)}
-            </b>
-          </td>
-        </tr>
-      </tfoot>
-    </table>
-  );
-}
-
-function D300Detail(props: {
-  result: D300Result | null;
-  computing: boolean;
-  monthLabel: string;
-  manualDeductible: string;
-  setManualDeductible: (v: string) => void;
-  reg: { cb: string; cv: string; db: string; dv: string };
-  setReg: (r: { cb: string; cv: string; db: string; dv: string }) => void;
-  balance: number;
-}) {
-  const { t } = useTranslation();
-  const { result, computing, reg } = props;
-  const regShown = !!result && (Number.parseFloat(result.regColectataTva) !== 0 || Number.parseFloat(result.regDedusaTva) !== 0);
-  const rounded = result
-    ? { cb: roundedText(result.regColectataBaza), cv: roundedText(result.regColectataTva), db: roundedText(result.regDedusaBaza), dv: roundedText(result.regDedusaTva) }
-    : null;
-  return (
-    <div className="flex flex-col gap-3" data-testid="d300-detail">
-      <h3 className="m-0 text-[15px]">{t("declarations.detail.title", { period: props.monthLabel })}</h3>
-      <div className="grid gap-3 [grid-template-columns:repeat(auto-fit,minmax(340px,1fr))]">
-        <div className="card p-4" data-testid="d300-collected">
-          <strong className="block mb-2">{t("declarations.detail.collected.title")}</strong>
-          {computing ? (
-            <p className="m-0 text-(--text-dim)">{t("declarations.common.computing")}</p>
-          ) : !result || result.invoiceCount === 0 ? (
-            <p className="m-0 text-(--text-dim)">{t("declarations.detail.collected.empty")}</p>
-          ) : (
-            <>
-              <p className="m-0 mb-2 text-[12.5px]">
-                {t("declarations.detail.collected.cui")} {result.companyCui} · {t("declarations.detail.collected.invoices")} {result.invoiceCount}
-              </p>
-              <GroupTable groups={result.groups} totalBase={result.totalBase} totalVat={result.totalVat} totalLabel={t("declarations.detail.collected.total")} />
-            </>
-          )}
-        </div>
-        <div className="card p-4 flex flex-col gap-2" data-testid="d300-deductible">
-          <strong>{t("declarations.detail.deductible.title")}</strong>
-          <p className="m-0 text-[12.5px] text-(--text-dim)">{t("declarations.detail.deductible.desc")}</p>
-          {result && result.purchaseGroups.length > 0 ? (
-            <GroupTable
-              groups={result.purchaseGroups}
-              totalBase={result.totalDeductibleBase}
-              totalVat={result.totalDeductibleVat}
-              totalLabel={t("declarations.detail.deductible.total")}
-            />
-          ) : (
-            <p className="m-0 text-(--text-dim)">
-              {computing ? t("declarations.common.computing") : result ? t("declarations.detail.deductible.noneParsed") : t("declarations.detail.deductible.computeFirst")}
-            </p>
-          )}
-          {result && result.purchaseUnparsedCount > 0 ? (
-            <p className="m-0 p-2 rounded bg-(--amber-bg) text-(--amber) text-[12.5px]">
-              <b>{t("declarations.detail.unparsedVat", { count: result.purchaseUnparsedCount })}</b> {t("declarations.detail.unparsedRest")}
-            </p>
-          ) : null}
-          <label className="block">
-            <span className="block text-[12px] text-(--text-dim) mb-1">{t("declarations.detail.deductible.manualLabel")}</span>
-            <input
-              className="input w-[200px]"
-              type="number"
-              min={0}
-              step={0.01}
-              value={props.manualDeductible}
-              onChange={(e) => props.setManualDeductible(e.target.value)}
-              data-testid="manual-deductible"
-            />
-          </label>
-          <span className="text-[11.5px] text-(--text-dim)">{t("declarations.detail.deductible.manualHint")}</span>
-          {result && props.manualDeductible !== result.totalDeductibleVat ? (
-            <button type="button" className="btn self-start" title={t("declarations.detail.deductible.resetTitle")} onClick={() => props.setManualDeductible(result.totalDeductibleVat)}>
-              {t("declarations.detail.deductible.reset")}
-            </button>
-          ) : null}
-        </div>
-      </div>
-      {regShown && rounded ? (
-        <div className="card p-4 flex flex-col gap-2" data-testid="d300-reg">
-          <strong>{t("declarations.detail.reg.title")}</strong>
-          <p className="m-0 text-[12.5px] text-(--text-dim)">{t("declarations.detail.reg.desc")}</p>
-          <div className="grid gap-3 grid-cols-2">
-            {(
-              [
-                ["r16", "cb", "cv", "collectedVat"],
-                ["r30", "db", "dv", "deductedVat"],
-              ] as const
-            ).map(([title, b, v, vatLabel]) => (
-              <div key={title} className="flex flex-col gap-1.5">
-                <strong className="text-[13px]">{t(`declarations.detail.reg.${title}`)}</strong>
-                <label className="text-[12px]">
-                  {t("declarations.detail.reg.base")}
-                  <input className="input w-full" type="number" step={1} value={reg[b]} onChange={(e) => props.setReg({ ...reg, [b]: e.target.value })} />
-                </label>
-                <label className="text-[12px]">
-                  {t(`declarations.detail.reg.${vatLabel}`)}
-                  <input className="input w-full" type="number" step={1} value={reg[v]} onChange={(e) => props.setReg({ ...reg, [v]: e.target.value })} />
-                </label>
-                {reg[b] !== rounded[b] || reg[v] !== rounded[v] ? (
-                  <button type="button" className="btn self-start" title={t("declarations.detail.reg.resetTitle")} onClick={() => props.setReg({ ...reg, [b]: rounded[b], [v]: rounded[v] })}>
-                    {t("declarations.detail.reg.reset")}
-                  </button>
-                ) : null}
-              </div>
-            ))}
-          </div>
-        </div>
-      ) : null}
-      {result ? (
-        <div className={`card p-3 text-[13px] ${props.balance > 0 ? "bg-(--amber-bg)" : "bg-(--green-bg)"}`} data-testid="d300-summary">
-          {t("declarations.detail.summary.collected")}: <b>{money(result.totalVat)}</b> · {t("declarations.detail.summary.deductible")}: <b>{money(props.manualDeductible)}</b> ·{" "}
-          {props.balance < 0 ? t("declarations.kv.vatRecover") : t("declarations.kv.vatPay")}: <b>{money(Math.abs(props.balance))} RON</b>
-        </div>
-      ) : null}
-    </div>
-  );
-}
-
-/** The declarant data of an official return: the company's representative and bank proposed. */
-function D300Dialog(props: {
-  mode: "export" | "preview";
-  company: CompanyWithRep;
-  year: number;
-  month: number;
-  initial: Submission | null;
-  onClose: () => void;
-  onSubmit: (s: Submission) => void;
-}) {
-  const { t } = useTranslation();
-  const c = props.company;
-  const [s, setS] = useState<Submission>(
-    props.initial ?? {
-      numeDeclar: c.legalRepLastName ?? "",
-      prenumeDeclar: c.legalRepFirstName ?? "",
-      functieDeclar: c.legalRepFunction ?? "",
-      caen: "6201",
-      banca: c.bankName ?? "",
-      cont: c.iban ?? "",
-      tipDecont: "L",
-      temei: 0,
-      depusReprezentant: false,
-      bifaInterne: false,
-      bifaCereale: false,
-      bifaMob: false,
-      bifaDisp: false,
-      bifaCons: false,
-      solicitRamb: false,
-      nrEvid: "0",
-      proRata: 100,
-    },
-  );
-  const set = (patch: Partial<Submission>) => setS((v) => ({ ...v, ...patch }));
-  const period: Range = declaredRange(s.tipDecont, props.year, props.month);
-  const repMissing = !s.numeDeclar.trim() || !s.prenumeDeclar.trim() || !s.functieDeclar.trim();
-  const caenOk = /^\d{4}$/.test(s.caen);
-  const text = (key: keyof Submission, label: string, testId: string) => (
-    <label className="block">
-      <span className="block text-[12px] text-(--text-dim) mb-1">{label}</span>
-      <input className="input w-full" value={String(s[key])} onChange={(e) => set({ [key]: e.target.value } as Partial<Submission>)} data-testid={testId} />
-    </label>
-  );
-  const flag = (key: keyof Submission, label: string) => (
-    <label className="flex items-center gap-2 text-[12.5px]">
-      <input type="checkbox" checked={Boolean(s[key])} onChange={(e) => set({ [key]: e.target.checked } as Partial<Submission>)} />
-      {label}
-    </label>
-  );
-  return (
-    <Dialog width={620} label={t("declarations.dialog.title")} onClose={props.onClose}>
-      <div data-testid="d300-dialog" className="flex flex-col gap-3">
-        <strong className="text-[15px]">{t("declarations.dialog.title")}</strong>
-        <p className="m-0 text-[12.5px] text-(--text-dim)">
-          {t("declarations.dialog.period")}: {dotted(period.from)} – {dotted(period.to)}
-        </p>
-        <div className="grid grid-cols-3 gap-2">
-          {text("numeDeclar", t("declarations.dialog.lastName"), "rep-last")}
-          {text("prenumeDeclar", t("declarations.dialog.firstName"), "rep-first")}
-          {text("functieDeclar", t("declarations.dialog.function"), "rep-function")}
-        </div>
-        {repMissing ? <p className="m-0 text-[12px] text-(--red)">Completați reprezentantul legal al companiei (nume, prenume, funcție) în datele companiei.</p> : null}
-        <div className="grid grid-cols-3 gap-2">
-          {text("caen", t("declarations.dialog.caen"), "caen")}
-          {text("banca", t("declarations.dialog.bank"), "bank")}
-          {text("cont", t("declarations.dialog.account"), "account")}
-        </div>
-        <div className="grid grid-cols-3 gap-2">
-          <label className="block">
-            <span className="block text-[12px] text-(--text-dim) mb-1">{t("declarations.dialog.type")}</span>
-            <select className="input w-full" value={s.tipDecont} onChange={(e) => set({ tipDecont: e.target.value as ReturnType })} data-testid="tip-decont">
-              {(["L", "T", "S", "A"] as const).map((v) => (
-                <option key={v} value={v}>
-                  {t(`declarations.dialog.types.${v}`)}
-                </option>
-              ))}
-            </select>
-          </label>
-          <label className="block">
-            <span className="block text-[12px] text-(--text-dim) mb-1">{t("declarations.dialog.temei")}</span>
-            <select className="input w-full" value={s.temei} onChange={(e) => set({ temei: Number(e.target.value) })}>
-              <option value={0}>{t("declarations.dialog.temeiStandard")}</option>
-              <option value={2}>{t("declarations.dialog.temeiOther")}</option>
-            </select>
-          </label>
-          <label className="block">
-            <span className="block text-[12px] text-(--text-dim) mb-1">{t("declarations.dialog.proRata")}</span>
-            <input className="input w-full" type="number" min={0} max={100} step={0.01} value={s.proRata} onChange={(e) => set({ proRata: Number(e.target.value) })} />
-          </label>
-        </div>
-        {text("nrEvid", t("declarations.dialog.nrEvid"), "nr-evid")}
-        <div className="grid grid-cols-2 gap-1">
-          {flag("depusReprezentant", t("declarations.dialog.flags.depusReprezentant"))}
-          {flag("bifaInterne", t("declarations.dialog.flags.bifaInterne"))}
-          {flag("bifaCereale", t("declarations.dialog.flags.bifaCereale"))}
-          {flag("bifaMob", t("declarations.dialog.flags.bifaMob"))}
-          {flag("bifaDisp", t("declarations.dialog.flags.bifaDisp"))}
-          {flag("bifaCons", t("declarations.dialog.flags.bifaCons"))}
-          {flag("solicitRamb", t("declarations.dialog.flags.solicitRamb"))}
-        </div>
-        <div className="flex justify-end gap-2">
-          <button type="button" className="btn" onClick={props.onClose}>
-            {t("shared.common.cancel")}
-          </button>
-          <button type="button" className="btn primary" disabled={repMissing || !caenOk} onClick={() => props.onSubmit(s)} data-testid="d300-dialog-submit">
-            {props.mode === "export" ? t("declarations.dialog.export") : t("declarations.dialog.preview")}
-          </button>
-        </div>
-      </div>
-    </Dialog>
   );
 }

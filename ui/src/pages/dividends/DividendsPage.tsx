@@ -65,35 +65,28 @@ function CreateCard({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
   const qc = useQueryClient();
   const [date, setDate] = useState(localToday);
-  const [paymentDate, setPaymentDate] = useState("");
   const [gross, setGross] = useState<string | null>("");
-  const [shareholder, setShareholder] = useState("");
-  const [cnp, setCnp] = useState("");
-  const [type, setType] = useState("PF");
+  const [who, setWho] = useState<Beneficiary>({ paymentDate: "", shareholder: "", type: "PF", cnp: "" });
   const [resident, setResident] = useState(true);
   const [exempt, setExempt] = useState(false);
   const [interim, setInterim] = useState(false);
-  const exemptShown = type === "PJ" && resident;
+  const exemptShown = who.type === "PJ" && resident;
 
   const create = useMutation({
     mutationFn: () =>
       api.dividends.create({
         companyId,
         distributionDate: date,
-        paymentDate: paymentDate === "" ? null : paymentDate,
         grossAmount: gross ?? "",
         interim2025: interim,
-        shareholder: shareholder === "" ? null : shareholder,
-        beneficiaryCnp: cnp.trim() === "" ? null : cnp.trim(),
+        ...beneficiaryArgs(who),
         beneficiaryResident: resident,
-        beneficiaryType: type,
         exemptArt434: exemptShown && exempt,
       }),
     onSuccess: () => {
       void qc.invalidateQueries({ queryKey: listKey(companyId) });
       setGross("");
-      setShareholder("");
-      setCnp("");
+      setWho((w) => ({ ...w, shareholder: "", cnp: "" }));
       setExempt(false);
       notify.success(t("dividends.saved"));
     },
@@ -120,25 +113,7 @@ function CreateCard({ companyId }: { companyId: string }) {
             onChange={setGross}
           />
         </label>
-        <label className={label}>
-          <span>{t("dividends.paymentDate")}</span>
-          <DateField value={paymentDate} aria-label={t("dividends.paymentDate")} onChange={setPaymentDate} />
-        </label>
-        <label className={label}>
-          <span>{t("dividends.shareholder")}</span>
-          <input className="input" value={shareholder} placeholder={t("shared.placeholders.beneficiaryName")} aria-label={t("dividends.shareholder")} onChange={(e) => setShareholder(e.target.value)} />
-        </label>
-        <label className={label}>
-          <span>{t("dividends.beneficiaryType")}</span>
-          <select className="input" value={type} aria-label={t("dividends.beneficiaryType")} onChange={(e) => setType(e.target.value)}>
-            <option value="PF">{t("dividends.beneficiaryTypePF")}</option>
-            <option value="PJ">{t("dividends.beneficiaryTypePJ")}</option>
-          </select>
-        </label>
-        <label className={label}>
-          <span>{t("dividends.beneficiaryCnp")}</span>
-          <input className="input" inputMode="numeric" maxLength={13} value={cnp} placeholder="1234567890123" aria-label={t("dividends.beneficiaryCnp")} onChange={(e) => setCnp(digitsOnly(e.target.value))} />
-        </label>
+        <BeneficiaryFields value={who} onChange={setWho} />
         {exemptShown && (
           <div className="col-span-3">
             <label className={check}>
@@ -343,10 +318,12 @@ function D207Card({ companyId }: { companyId: string }) {
 function EditorCard({ companyId, dividend, onClose }: { companyId: string; dividend: Dividend; onClose: () => void }) {
   const { t } = useTranslation();
   const qc = useQueryClient();
-  const [paymentDate, setPaymentDate] = useState(dividend.paymentDate ?? "");
-  const [shareholder, setShareholder] = useState(dividend.shareholder ?? "");
-  const [cnp, setCnp] = useState(dividend.beneficiaryCnp ?? "");
-  const [type, setType] = useState(dividend.beneficiaryType || "PF");
+  const [who, setWho] = useState<Beneficiary>({
+    paymentDate: dividend.paymentDate ?? "",
+    shareholder: dividend.shareholder ?? "",
+    type: dividend.beneficiaryType || "PF",
+    cnp: dividend.beneficiaryCnp ?? "",
+  });
   const [resident, setResident] = useState(dividend.beneficiaryResident);
   const [country, setCountry] = useState(dividend.beneficiaryCountry ?? "");
   const [foreignId, setForeignId] = useState(dividend.beneficiaryForeignTaxId ?? "");
@@ -356,11 +333,8 @@ function EditorCard({ companyId, dividend, onClose }: { companyId: string; divid
       api.dividends.updateBeneficiary({
         id: dividend.id,
         companyId,
-        paymentDate: paymentDate === "" ? null : paymentDate,
-        shareholder: shareholder === "" ? null : shareholder,
-        beneficiaryCnp: cnp.trim() === "" ? null : cnp.trim(),
+        ...beneficiaryArgs(who),
         beneficiaryResident: resident,
-        beneficiaryType: type,
         beneficiaryCountry: resident || country.trim() === "" ? null : country.trim().toUpperCase(),
         beneficiaryForeignTaxId: resident || foreignId.trim() === "" ? null : foreignId.trim(),
       }),
@@ -376,25 +350,7 @@ function EditorCard({ companyId, dividend, onClose }: { companyId: string; divid
     <Card title={`${t("dividends.editTitle")} — ${formatDate(dividend.distributionDate)} · ${formatMoney(dividend.grossAmount)}`} testId="dividend-editor">
       <p className={hint}>{t("dividends.editHint")}</p>
       <div className="mt-3 gap-3 grid grid-cols-3">
-        <label className={label}>
-          <span>{t("dividends.paymentDate")}</span>
-          <DateField value={paymentDate} aria-label={t("dividends.paymentDate")} onChange={setPaymentDate} />
-        </label>
-        <label className={label}>
-          <span>{t("dividends.shareholder")}</span>
-          <input className="input" value={shareholder} placeholder={t("shared.placeholders.beneficiaryName")} aria-label={t("dividends.shareholder")} onChange={(e) => setShareholder(e.target.value)} />
-        </label>
-        <label className={label}>
-          <span>{t("dividends.beneficiaryType")}</span>
-          <select className="input" value={type} aria-label={t("dividends.beneficiaryType")} onChange={(e) => setType(e.target.value)}>
-            <option value="PF">{t("dividends.beneficiaryTypePF")}</option>
-            <option value="PJ">{t("dividends.beneficiaryTypePJ")}</option>
-          </select>
-        </label>
-        <label className={label}>
-          <span>{t("dividends.beneficiaryCnp")}</span>
-          <input className="input" inputMode="numeric" maxLength={13} value={cnp} placeholder="1800101123450" aria-label={t("dividends.beneficiaryCnp")} onChange={(e) => setCnp(digitsOnly(e.target.value))} />
-        </label>
+        <BeneficiaryFields value={who} onChange={setWho} />
         <div className="col-span-2">
           <label className={check}>
             <input type="checkbox" checked={resident} onChange={(e) => setResident(e.target.checked)} />
@@ -495,5 +451,47 @@ function ListCard({ companyId, rows, onEdit }: { companyId: string; rows: Divide
         </tbody>
       </table>
     </Card>
+  );
+}
+
+type Beneficiary = { paymentDate: string; shareholder: string; type: string; cnp: string };
+
+/** A beneficiary as the commands take it: an empty text is no value. */
+function beneficiaryArgs(b: Beneficiary) {
+  return {
+    paymentDate: b.paymentDate === "" ? null : b.paymentDate,
+    shareholder: b.shareholder === "" ? null : b.shareholder,
+    beneficiaryCnp: b.cnp.trim() === "" ? null : b.cnp.trim(),
+    beneficiaryType: b.type,
+  };
+}
+
+/** The beneficiary of a distribution: payment date, shareholder, person or company, CNP. The
+ *  same four fields on the new distribution and on its editor. */
+function BeneficiaryFields({ value, onChange }: { value: Beneficiary; onChange: (b: Beneficiary) => void }) {
+  const { t } = useTranslation();
+  const set = (patch: Partial<Beneficiary>) => onChange({ ...value, ...patch });
+  return (
+    <>
+      <label className={label}>
+        <span>{t("dividends.paymentDate")}</span>
+        <DateField value={value.paymentDate} aria-label={t("dividends.paymentDate")} onChange={(v) => set({ paymentDate: v })} />
+      </label>
+      <label className={label}>
+        <span>{t("dividends.shareholder")}</span>
+        <input className="input" value={value.shareholder} placeholder={t("shared.placeholders.beneficiaryName")} aria-label={t("dividends.shareholder")} onChange={(e) => set({ shareholder: e.target.value })} />
+      </label>
+      <label className={label}>
+        <span>{t("dividends.beneficiaryType")}</span>
+        <select className="input" value={value.type} aria-label={t("dividends.beneficiaryType")} onChange={(e) => set({ type: e.target.value })}>
+          <option value="PF">{t("dividends.beneficiaryTypePF")}</option>
+          <option value="PJ">{t("dividends.beneficiaryTypePJ")}</option>
+        </select>
+      </label>
+      <label className={label}>
+        <span>{t("dividends.beneficiaryCnp")}</span>
+        <input className="input" inputMode="numeric" maxLength={13} value={value.cnp} placeholder="1800101123450" aria-label={t("dividends.beneficiaryCnp")} onChange={(e) => set({ cnp: digitsOnly(e.target.value) })} />
+      </label>
+    </>
   );
 }

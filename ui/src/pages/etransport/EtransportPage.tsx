@@ -75,6 +75,10 @@ function EtransportScreen({ companyId }: { companyId: string }) {
   const [issues, setIssues] = useState<string[]>([]);
   const [previewing, setPreviewing] = useState(false);
   const [pulse, setPulse] = useState(0);
+  // The goods figures a field could not read ("2.000", "1,2,3"), by line and field: while one
+  // stands, nothing is validated, built or sent with it emptied.
+  const [refused, setRefused] = useState<Record<string, boolean>>({});
+  const [tried, setTried] = useState(false);
 
   const company = useQuery({ queryKey: queryKeys.companies.detail(companyId), queryFn: () => api.companies.get(companyId) });
   const register = useQuery({
@@ -100,6 +104,27 @@ function EtransportScreen({ companyId }: { companyId: string }) {
   const set = (patch: Partial<FormState>) => setForm((f) => ({ ...f, ...patch }));
   const setGood = (i: number, patch: Partial<GoodsLine>) =>
     setForm((f) => ({ ...f, goods: f.goods.map((g, j) => (j === i ? { ...g, ...patch } : g)) }));
+  const goodFigure = (i: number, field: "cantitate" | "greutateNeta" | "greutateBruta" | "valoareLeiFaraTva") => (v: string | null) => {
+    setRefused((r) => ({ ...r, [`${i}:${field}`]: v === null }));
+    setGood(i, { [field]: v ?? "" });
+  };
+  const removeGood = (i: number) => {
+    set({ goods: form.goods.filter((_, j) => j !== i) });
+    setRefused((r) => {
+      const next: Record<string, boolean> = {};
+      for (const [key, bad] of Object.entries(r)) {
+        const [line, field] = key.split(":");
+        const at = Number(line);
+        if (at !== i) next[`${at > i ? at - 1 : at}:${field}`] = bad;
+      }
+      return next;
+    });
+  };
+  /** Whether every goods figure was read; shows the fields' own messages when one was not. */
+  const readable = () => {
+    setTried(true);
+    return !Object.values(refused).some(Boolean);
+  };
   const setDoc = (i: number, patch: Partial<TransportDocument>) =>
     setForm((f) => ({ ...f, documents: f.documents.map((d, j) => (j === i ? { ...d, ...patch } : d)) }));
   const setOperation = (op: string) =>
@@ -209,17 +234,17 @@ function EtransportScreen({ companyId }: { companyId: string }) {
               ))}
             </select>
             <NumberInput className={input} placeholder={t("etransport.form.quantity")} aria-label={t("etransport.form.quantity")}
-              value={g.cantitate} onChange={(v) => setGood(i, { cantitate: v ?? "" })} maxDecimals={2} />
+              value={g.cantitate} onChange={goodFigure(i, "cantitate")} showError={tried} maxDecimals={2} />
             <input className={input} placeholder={t("etransport.form.unit")} aria-label={t("etransport.form.unit")}
               value={g.codUnitateMasura} onChange={(e) => setGood(i, { codUnitateMasura: e.target.value })} />
             <NumberInput className={input} placeholder={t("etransport.form.netWeight")} aria-label={t("etransport.form.netWeight")}
-              value={g.greutateNeta} onChange={(v) => setGood(i, { greutateNeta: v ?? "" })} maxDecimals={2} />
+              value={g.greutateNeta} onChange={goodFigure(i, "greutateNeta")} showError={tried} maxDecimals={2} />
             <NumberInput className={input} placeholder={t("etransport.form.grossWeight")} aria-label={t("etransport.form.grossWeight")}
-              value={g.greutateBruta} onChange={(v) => setGood(i, { greutateBruta: v ?? "" })} maxDecimals={2} />
+              value={g.greutateBruta} onChange={goodFigure(i, "greutateBruta")} showError={tried} maxDecimals={2} />
             <NumberInput className={input} placeholder={t("etransport.form.value")} aria-label={t("etransport.form.value")}
-              value={g.valoareLeiFaraTva} onChange={(v) => setGood(i, { valoareLeiFaraTva: v ?? "" })} minDecimals={2} maxDecimals={2} />
+              value={g.valoareLeiFaraTva} onChange={goodFigure(i, "valoareLeiFaraTva")} showError={tried} minDecimals={2} maxDecimals={2} />
             <button type="button" className="btn" title={t("etransport.form.remove")} aria-label={t("etransport.form.remove")}
-              disabled={form.goods.length === 1} onClick={() => set({ goods: form.goods.filter((_, j) => j !== i) })}>
+              disabled={form.goods.length === 1} onClick={() => removeGood(i)}>
               <Icon name="xMark" size={14} />
             </button>
           </div>
@@ -325,20 +350,21 @@ function EtransportScreen({ companyId }: { companyId: string }) {
         )}
 
         <div className="gap-2 flex flex-wrap mt-4">
-          <button type="button" className="btn" disabled={busy} onClick={() => validate.mutate()}>
+          <button type="button" className="btn" disabled={busy} onClick={() => readable() && validate.mutate()}>
             <Icon name="check" />
             {t("etransport.form.validate")}
           </button>
-          <button type="button" className="btn" disabled={busy} onClick={() => generate.mutate()}>
+          <button type="button" className="btn" disabled={busy} onClick={() => readable() && generate.mutate()}>
             <Icon name="code" />
             {t("etransport.form.generateXml")}
           </button>
-          <button type="button" className="btn" disabled={busy} onClick={() => void preview()}>
+          <button type="button" className="btn" disabled={busy} onClick={() => readable() && void preview()}>
             <Icon name="eye" />
             {previewing ? t("etransport.form.previewingXml") : t("etransport.form.previewXml")}
           </button>
           <button type="button" className="btn dark" disabled={busy}
             onClick={() => {
+              if (!readable()) return;
               setPulse((p) => p + 1);
               submit.mutate();
             }}>

@@ -8,7 +8,7 @@ import { Icon } from "../../components/Icon";
 import { IconButton, ScrollTable } from "../../components/ListParts";
 import { api } from "../../lib/api";
 import type { InventoryLine, InventorySession } from "../../lib/api/inventoryTypes";
-import { formatMoney, formatPrice } from "../../lib/format";
+import { formatDate, formatMoney, formatPrice } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
 import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
@@ -77,7 +77,7 @@ export function SessionView(props: { companyId: string; session: InventorySessio
           <Icon name="chevL" />
         </IconButton>
         <div className="flex-1 min-w-0">
-          <h1 className="m-0 text-[20px] font-semibold">{t("inventory.sessionOf", { date: s.referenceDate })}</h1>
+          <h1 className="m-0 text-[20px] font-semibold">{t("inventory.sessionOf", { date: formatDate(s.referenceDate) })}</h1>
           <div className="mt-1 gap-1.5 flex items-center text-[13px] text-(--text-dim)">
             <span>{t(`inventory.sessionType.${s.type}`, { defaultValue: s.type })}</span>
             {s.gestiune && <span>— {s.gestiune}</span>}

@@ -8,6 +8,7 @@ import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { ListBody, ListHead, ListSubtitle, MessagePage } from "../../components/ListParts";
 import { api } from "../../lib/api";
+import { notify } from "../../lib/invoke";
 import type { Invoice } from "../../lib/api/types";
 import { isMacPlatform, platformKeys } from "../../lib/nav";
 import { queryKeys } from "../../lib/queryKeys";
@@ -17,6 +18,7 @@ import { formatMoney, localToday } from "../../lib/format";
 import { CsvImportModal } from "../../components/CsvImportModal";
 import { useXmlImport } from "../../components/XmlImport";
 import { runAccountingExport } from "../reports/accountingExport";
+import { runInvoicesXlsxExport } from "../reports/reportExports";
 import { activeFilterCount, filterInvoices, footerSums, monthsOf, NO_FILTERS, tabCounts, type ListFilters } from "./listLogic";
 import { useCompanyName, useContactsMap, useInvoiceList } from "./hooks";
 import { InvoiceRows } from "./list/InvoiceRows";
@@ -136,6 +138,14 @@ export function InvoiceList() {
             setPopup(null);
             const today = localToday();
             void runAccountingExport("saga", companyId, `${today.slice(0, 4)}-01-01`, today, t);
+          }}
+          onExportXlsx={() => {
+            setPopup(null);
+            if (!companyId) {
+              notify.warn(t("invoices.notify.selectCompany"));
+              return;
+            }
+            void runInvoicesXlsxExport(companyId, t, { openAfter: false, failed: t("invoices.list.exportXlsxFailed") });
           }}
           onImportXml={() => {
             setPopup(null);

@@ -21,6 +21,7 @@ import { DetailCard } from "../../components/DocumentParts";
 import { Chip } from "../../components/parts";
 import { refreshSummaries } from "./PaymentDialog";
 import { ordinPlataHtml, orderFileName } from "./ordinPlata";
+import { printHtmlDocument } from "../../lib/html";
 import { receivedPaymentArgs, restBani, utcToday } from "./paymentRules";
 
 const SUPPLIER_METHODS = ["transfer", "cash", "card", "compensare"] as const;
@@ -193,7 +194,12 @@ function OrderPreview({ data, onClose }: { data: OrdinPlataData; onClose: () => 
             <h2>{t("payments.supplier.orderTitle")}</h2>
             <p className="dim m-0 text-[12.5px] mono">{orderFileName(data)}</p>
           </div>
-          <button type="button" className="btn primary" onClick={() => frame.current?.contentWindow?.print()}>
+          <button
+            type="button"
+            className="btn primary"
+            data-testid="order-print"
+            onClick={() => printHtmlDocument(ordinPlataHtml(data), orderFileName(data)).catch((error) => notify.error(errorText(error, t("payments.supplier.printError"))))}
+          >
             <Icon name="printer" />
             {t("payments.supplier.printNow")}
           </button>

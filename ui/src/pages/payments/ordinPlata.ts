@@ -2,10 +2,7 @@
 // built from the backend's data. Every value is escaped; an empty one shows a muted dash.
 
 import type { OrdinPlataData } from "../../lib/api/treasury";
-
-export function escapeHtml(text: string): string {
-  return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
-}
+import { escapeHtml } from "../../lib/html";
 
 function value(text: string): string {
   return text.trim() === "" ? '<span class="muted">—</span>' : escapeHtml(text);
@@ -36,7 +33,7 @@ th { background: #f0f0f0; width: 30%; }
 
 function party(title: string, name: string, cui: string, iban: string, bank: string): string {
   return [
-    `<tr><td class="section" colspan="2">${title}</td></tr>`,
+    `<tr><td class="section" colspan="2">${escapeHtml(title)}</td></tr>`,
     `<tr><th>Denumire</th><td>${value(name)}</td></tr>`,
     `<tr><th>CUI</th><td>${value(cui)}</td></tr>`,
     `<tr><th>IBAN</th><td>${value(iban)}</td></tr>`,

@@ -5,6 +5,7 @@
 import { add, decToText, parseDec, ZERO } from "../../lib/decimal";
 import { formatNumber } from "../../lib/format";
 import type { ConsumedRow, ProductieOrder } from "../../lib/api/productionTypes";
+import { escapeHtml } from "../../lib/html";
 
 export type ProductChoice = { id: string; name: string; productType: string; stockAccount: string | null; unit?: string; code?: string | null };
 export type Location = { id: string; denumire: string };
@@ -63,9 +64,7 @@ export function shownDate(o: Pick<ProductieOrder, "plannedDate" | "status" | "pr
 
 export const OPEN_STATUSES = ["planned", "in_progress", "draft"];
 
-export function escapeHtml(text: string): string {
-  return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
-}
+export { escapeHtml };
 
 export type NoteLabels = {
   heading: string;

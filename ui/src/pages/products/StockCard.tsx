@@ -60,6 +60,8 @@ export function StockCard({ product }: { product: Product }) {
   const reload = () => {
     void qc.invalidateQueries({ queryKey: ["stock-ledger", product.id] });
     void qc.invalidateQueries({ queryKey: queryKeys.products.all });
+    // A company's first movement makes its default location: every location list learns of it.
+    void qc.invalidateQueries({ queryKey: ["gestiuni"] });
   };
   const shownAccount = account.trim() === "" ? "371" : account.trim();
 

@@ -16,6 +16,7 @@ import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore } from "../../lib/store";
 import { REPORT_VIEWS, type ReportView } from "../../routes";
 import { INVOICE_LIST_TABS, TAB_LABEL_KEYS, monthSlices, type ReportTabProps } from "./frame";
+import { fetchMonthInvoices, monthInvoicesKey } from "./monthInvoices";
 import { REPORT_TABS } from "./tabRegistry";
 
 export function ReportsFrame() {
@@ -45,6 +46,20 @@ export function ReportsFrame() {
 
   const items = invoices.data?.items;
   const slices = useMemo(() => monthSlices(items ?? [], year, month), [items, year, month]);
+  // The month's own invoices, all of them, once they are read: the list above stops at 10000.
+  const month_ = useQuery({
+    queryKey: monthInvoicesKey(companyId ?? "", slices.dateFrom, slices.dateTo),
+    queryFn: () => fetchMonthInvoices(companyId ?? "", slices.dateFrom, slices.dateTo),
+    enabled: !!companyId,
+  });
+  const monthItems = month_.data;
+  const monthOwn = useMemo(
+    () =>
+      monthItems
+        ? { monthInvoices: monthItems, countedInvoices: monthItems.filter((i) => i.status === "VALIDATED" || i.status === "STORNED") }
+        : null,
+    [monthItems],
+  );
   const contactNames = useMemo(() => new Map((contacts.data ?? []).map((c) => [c.id, c.legalName] as [string, string])), [contacts.data]);
   const selectView = useCallback((v: ReportView) => void navigate({ to: "/reports", search: { view: v } }), [navigate]);
 
@@ -69,8 +84,9 @@ export function ReportsFrame() {
     year,
     month,
     ...slices,
+    ...(monthOwn ?? {}),
     contactNames,
-    invoicesLoading: invoices.isLoading,
+    invoicesLoading: invoices.isLoading || month_.isLoading,
     selectView,
   };
 
@@ -80,7 +96,7 @@ export function ReportsFrame() {
         <div className="flex-1">
           <h2 className="page-title">{t("reports.frame.title")}</h2>
           <p className="m-0 text-[13px] text-(--text-dim)" data-testid="reports-subtitle">
-            {t("reports.frame.subtitle", { count: slices.monthInvoices.length, month: monthName, year })}
+            {t("reports.frame.subtitle", { count: (monthOwn ?? slices).monthInvoices.length, month: monthName, year })}
           </p>
         </div>
         <div className="relative">

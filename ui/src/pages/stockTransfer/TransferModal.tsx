@@ -97,7 +97,7 @@ export function TransferModal(props: {
               </select>
               {available !== null && (
                 <span className="text-[12px] text-(--text-dim)" data-testid="transfer-available">
-                  Stoc disponibil: {available}
+                  {t("stockTransfer.available", { qty: available })}
                 </span>
               )}
             </label>

@@ -26,6 +26,7 @@ type Props = {
   setPopup: (popup: ListPopup) => void;
   onRefresh: () => void;
   onSagaCsv: () => void;
+  onExportXlsx: () => void;
   onImportXml: () => void;
   onImportCsv: () => void;
 };
@@ -36,7 +37,7 @@ function monthLabel(month: string, language: string): string {
   return text.charAt(0).toUpperCase() + text.slice(1);
 }
 
-export function ListToolbar({ typed, setTyped, filters, setFilters, counts, months, activeFilters, popup, setPopup, onRefresh, onSagaCsv, onImportXml, onImportCsv }: Props) {
+export function ListToolbar({ typed, setTyped, filters, setFilters, counts, months, activeFilters, popup, setPopup, onRefresh, onSagaCsv, onExportXlsx, onImportXml, onImportCsv }: Props) {
   const { t, i18n } = useTranslation();
   return (
     <Toolbar>
@@ -107,7 +108,7 @@ export function ListToolbar({ typed, setTyped, filters, setFilters, counts, mont
         {popup === "export" && (
           <Popup onClose={() => setPopup(null)} label={t("invoices.list.export")}>
             <MenuItem icon="docDown" later="export_saga_csv" onClick={onSagaCsv}>{t("invoices.list.sagaCsv")}</MenuItem>
-            <MenuItem icon="docDown" later="export_invoices_xlsx">{t("invoices.list.exportXlsx")}</MenuItem>
+            <MenuItem icon="docDown" later="export_invoices_xlsx" onClick={onExportXlsx}>{t("invoices.list.exportXlsx")}</MenuItem>
             <MenuHeading>{t("invoices.list.import")}</MenuHeading>
             <MenuItem icon="docUp" later="import_invoice_xml_from_file" onClick={onImportXml}>{t("invoices.list.importXml")}</MenuItem>
             <MenuItem icon="docUp" later="import_invoices_csv" onClick={onImportCsv}>{t("invoices.list.importCsv")}</MenuItem>

@@ -1,5 +1,5 @@
 import { useEffect, useRef } from "react";
-import { useEscapeClose } from "../../lib/useEscapeClose";
+import { useEscapeClose } from "./useEscapeClose";
 
 /** Closes a popup on a mouse-down outside the returned element's box and on Escape. */
 export function usePopupClose(open: boolean, close: () => void) {

@@ -1,0 +1,350 @@
+// The D394 source data: the period's issued and received invoices grouped by
+// partner, VAT category, rate and (sales) art. 331 code, in lei.
+#include <algorithm>
+#include <map>
+#include <set>
+#include <tuple>
+#include <unordered_map>
+
+#include "declarations/d394/d394.h"
+#include "invoices/declaration_reads.h"
+#include "invoices/vat_reads.h"
+#include "ledger/fx_vat.h"
+#include "ledger/vat_aggregates.h"
+#include "support/json_args.h"
+#include "support/text.h"
+
+namespace tavorin::decl::d394 {
+
+using support::Decimal;
+
+namespace {
+
+// A sum as the data shows it: rounded to two decimals, the decimals it then
+// has, never "-0".
+std::string dec_text(const Decimal& d) {
+  Decimal r = d.round_dp(2);
+  if (r.is_zero() && r.is_negative()) r = -r;
+  return r.to_string();
+}
+
+// Sales: partner code, category, rate key, art. 331 key. Purchases leave the
+// last one empty.
+using GroupKey = std::tuple<std::string, std::string, std::string, std::string>;
+
+struct GroupState {
+  std::string partner_name;
+  std::optional<std::string> art331_code;
+  std::set<std::string> invoices;
+  Decimal base, vat;
+};
+using GroupMap = std::map<GroupKey, GroupState>;
+
+// One line of a document as the grouping needs it.
+struct DocLine {
+  std::string partner_cui, partner_name;
+  std::string category;  // as stored, "S" when NULL
+  std::string rate_key;
+  Decimal rate, base, vat;
+  std::optional<std::string> art331_code;  // sales only
+};
+
+struct Doc {
+  std::string id, ref, currency;
+  std::optional<double> exchange_rate;
+  std::vector<DocLine> lines;
+};
+
+std::string art331_key(const DocLine& l) { return l.category == "AE" && l.art331_code ? *l.art331_code : std::string(); }
+
+// A document's lines into the groups: converted per (category, ledger rate
+// key) group once, as the posting converts them, and a group that falls into
+// several D394 groups (two rate texts, two art. 331 codes) split so its parts
+// add up to the converted group exactly.
+void add_document(GroupMap& m, const Doc& doc, const std::optional<Decimal>& rate) {
+  std::vector<ledger::VatGroupLine> gl;
+  gl.reserve(doc.lines.size());
+  for (const auto& l : doc.lines) gl.push_back(ledger::VatGroupLine{l.category, l.rate, l.base, l.vat});
+  const auto groups = ledger::vat_groups_in_ron(gl, doc.currency, rate);
+  for (const auto& [key, g] : groups) {
+    std::vector<GroupKey> keys;
+    std::vector<const DocLine*> openers;
+    std::vector<Decimal> base_parts, vat_parts;
+    for (std::size_t i = 0; i < doc.lines.size(); ++i) {
+      if (gl[i].category != key.category || ledger::vat_rate_key(gl[i].rate) != key.rate_key) continue;
+      const auto& l = doc.lines[i];
+      GroupKey k{l.partner_cui, l.category, l.rate_key, art331_key(l)};
+      auto at = std::find(keys.begin(), keys.end(), k);
+      if (at == keys.end()) {
+        keys.push_back(k);
+        openers.push_back(&l);
+        base_parts.push_back(l.base);
+        vat_parts.push_back(l.vat);
+      } else {
+        const auto n = static_cast<std::size_t>(at - keys.begin());
+        base_parts[n] += l.base;
+        vat_parts[n] += l.vat;
+      }
+    }
+    std::vector<Decimal> base_lei, vat_lei;
+    if (keys.size() == 1) {
+      base_lei = {g.base};
+      vat_lei = {g.vat};
+    } else {
+      base_lei = ledger::split_in_ron(base_parts, doc.currency, rate);
+      vat_lei = ledger::split_in_ron(vat_parts, doc.currency, rate);
+    }
+    for (std::size_t n = 0; n < keys.size(); ++n) {
+      auto [it, fresh] = m.try_emplace(keys[n]);
+      if (fresh) {
+        it->second.partner_name = openers[n]->partner_name;
+        it->second.art331_code = openers[n]->art331_code;
+      }
+      it->second.invoices.insert(doc.id);
+      it->second.base += base_lei[n];
+      it->second.vat += vat_lei[n];
+    }
+  }
+}
+
+// Every document of the side into `m`; the references of foreign documents
+// without a usable rate (and with amounts) into `missing`.
+void add_documents(GroupMap& m, const std::vector<Doc>& docs, std::vector<std::string>& missing) {
+  for (const auto& doc : docs) {
+    const auto rate = ledger::usable_rate(doc.exchange_rate);
+    if (ledger::lacks_usable_rate(doc.currency, rate)) {
+      const bool any = std::any_of(doc.lines.begin(), doc.lines.end(),
+                                   [](const DocLine& l) { return !l.base.is_zero() || !l.vat.is_zero(); });
+      if (any && std::find(missing.begin(), missing.end(), doc.ref) == missing.end()) missing.push_back(doc.ref);
+      continue;
+    }
+    add_document(m, doc, rate);
+  }
+}
+
+struct Side {
+  std::vector<PartnerGroup> groups;
+  std::string total_base, total_vat;
+};
+
+Side side_of(const GroupMap& m, bool sales) {
+  Side s;
+  Decimal tb, tv;
+  for (const auto& [key, g] : m) {
+    PartnerGroup p;
+    p.partner_cui = std::get<0>(key);
+    p.partner_name = g.partner_name;
+    p.vat_category = std::get<1>(key);
+    p.vat_rate = std::get<2>(key);
+    p.invoice_count = g.invoices.size();
+    p.base = dec_text(g.base);
+    p.vat = dec_text(g.vat);
+    if (sales) p.art331_code = g.art331_code;
+    tb += g.base;
+    tv += g.vat;
+    s.groups.push_back(std::move(p));
+  }
+  std::stable_sort(s.groups.begin(), s.groups.end(), [](const PartnerGroup& a, const PartnerGroup& b) {
+    return support::parse_decimal_or_zero(a.base) > support::parse_decimal_or_zero(b.base);
+  });
+  s.total_base = dec_text(tb);
+  s.total_vat = dec_text(tv);
+  return s;
+}
+
+template <class Line, class Make>
+std::vector<Doc> by_document(const std::vector<Line>& lines, Make make) {
+  std::vector<Doc> docs;
+  std::unordered_map<std::string, std::size_t> at;
+  for (const auto& l : lines) {
+    auto [it, fresh] = at.try_emplace(l.invoice_id, docs.size());
+    if (fresh) docs.push_back(Doc{l.invoice_id, l.ref, l.currency, l.exchange_rate, {}});
+    docs[it->second].lines.push_back(make(l));
+  }
+  return docs;
+}
+
+Json group_json(const PartnerGroup& g) {
+  Json j = Json::object();
+  j["partnerCui"] = g.partner_cui;
+  j["partnerName"] = g.partner_name;
+  j["vatCategory"] = g.vat_category;
+  j["vatRate"] = g.vat_rate;
+  j["invoiceCount"] = g.invoice_count;
+  j["base"] = g.base;
+  j["vat"] = g.vat;
+  j["art331Code"] = g.art331_code ? Json(*g.art331_code) : Json(nullptr);
+  return j;
+}
+
+Json groups_json(const std::vector<PartnerGroup>& gs) {
+  Json a = Json::array();
+  for (const auto& g : gs) a.push_back(group_json(g));
+  return a;
+}
+
+}  // namespace
+
+std::string rate_key(std::string_view stored) {
+  const std::string t = text::trim(stored);
+  if (t.empty()) return "0";
+  auto d = Decimal::parse(t);
+  if (!d) return "0";
+  Decimal v = *d;
+  if (v > Decimal() && v < Decimal::from_int(1)) v = v * Decimal::from_int(100);
+  const auto whole = v.round_dp(0).to_int64();
+  if (!whole) return "0";
+  return std::to_string(*whole);
+}
+
+D394Data load_d394_data(db::Connection& conn, std::string_view company_id, std::string_view period_from,
+                        std::string_view period_to) {
+  const db::Company company = db::load_company(conn, company_id);
+  D394Data d;
+  d.company_cui = company.cui;
+  d.period_from = std::string(period_from);
+  d.period_to = std::string(period_to);
+
+  std::vector<std::string> missing;
+  GroupMap sales;
+  const auto sales_docs = by_document(invoicing::declared_sales_lines(conn, company_id, period_from, period_to),
+                                      [](const invoicing::DeclaredSalesLine& l) {
+                                        return DocLine{l.partner_cui, l.partner_name, l.category.value_or("S"),
+                                                       rate_key(l.rate_text), l.rate, l.base, l.vat, l.art331_code};
+                                      });
+  add_documents(sales, sales_docs, missing);
+
+  d.purchase_invoice_count =
+      static_cast<std::uint64_t>(invoicing::count_declared_received(conn, company_id, period_from, period_to, false));
+  d.purchase_unparsed_count =
+      static_cast<std::uint64_t>(invoicing::count_declared_received(conn, company_id, period_from, period_to, true));
+  GroupMap purchases;
+  const auto purchase_docs =
+      by_document(invoicing::declared_purchase_lines(conn, company_id, period_from, period_to),
+                  [](const invoicing::DeclaredPurchaseLine& l) {
+                    return DocLine{l.issuer_cui, l.issuer_name, l.category.value_or("S"), rate_key(l.rate_text),
+                                   l.rate, l.base, l.vat, std::nullopt};
+                  });
+  add_documents(purchases, purchase_docs, missing);
+  if (!missing.empty()) throw AppError::validation(ledger::missing_rate_text(missing));
+
+  std::set<std::string> all, declared;
+  for (const auto& [key, g] : sales) {
+    all.insert(g.invoices.begin(), g.invoices.end());
+    const auto& cat = std::get<1>(key);
+    if (cat == "S" || cat == "SR" || cat == "AE") declared.insert(g.invoices.begin(), g.invoices.end());
+  }
+  d.invoice_count = all.size();
+  d.declared_sales_invoice_count = declared.size();
+
+  Side s = side_of(sales, true);
+  d.partners = std::move(s.groups);
+  d.total_base = std::move(s.total_base);
+  d.total_vat = std::move(s.total_vat);
+  Side p = side_of(purchases, false);
+  d.purchase_partners = std::move(p.groups);
+  d.total_purchase_base = std::move(p.total_base);
+  d.total_purchase_vat = std::move(p.total_vat);
+  return d;
+}
+
+Json d394_data_json(const D394Data& d) {
+  Json j = Json::object();
+  j["companyCui"] = d.company_cui;
+  j["periodFrom"] = d.period_from;
+  j["periodTo"] = d.period_to;
+  j["partners"] = groups_json(d.partners);
+  j["totalBase"] = d.total_base;
+  j["totalVat"] = d.total_vat;
+  j["invoiceCount"] = d.invoice_count;
+  j["declaredSalesInvoiceCount"] = d.declared_sales_invoice_count;
+  j["purchasePartners"] = groups_json(d.purchase_partners);
+  j["totalPurchaseBase"] = d.total_purchase_base;
+  j["totalPurchaseVat"] = d.total_purchase_vat;
+  j["purchaseInvoiceCount"] = d.purchase_invoice_count;
+  j["purchaseUnparsedCount"] = d.purchase_unparsed_count;
+  return j;
+}
+
+// ---- the declarant's entries ----------------------------------------------------------
+
+namespace {
+
+const Json* find_key(const Json& obj, const char* key) {
+  auto it = obj.find(key);
+  return it == obj.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+CashRow CashRow::decode(const Json& v) {
+  args::expect_object(v, "D394CashRow");
+  CashRow r;
+  r.cota = args::field<std::int64_t>(v, "cota");
+  const std::pair<const char*, std::int64_t*> amounts[] = {
+      {"bazaI1", &r.baza_i1},       {"tvaI1", &r.tva_i1},         {"bazaI2", &r.baza_i2},
+      {"tvaI2", &r.tva_i2},         {"bazaFsl", &r.baza_fsl},     {"tvaFsl", &r.tva_fsl},
+      {"bazaFslCod", &r.baza_fsl_cod}, {"tvaFslCod", &r.tva_fsl_cod}, {"bazaFsa", &r.baza_fsa},
+      {"tvaFsa", &r.tva_fsa},       {"bazaFsai", &r.baza_fsai},   {"tvaFsai", &r.tva_fsai},
+      {"bazaBfai", &r.baza_bfai},   {"tvaBfai", &r.tva_bfai}};
+  for (const auto& [key, at] : amounts)
+    if (find_key(v, key)) *at = args::field<std::int64_t>(v, key);
+  return r;
+}
+
+Submission Submission::decode(const Json& v) {
+  args::expect_object(v, "D394Submission");
+  Submission s;
+  s.tip_d394 = args::field<std::string>(v, "tipD394");
+  auto flag = [&](const char* key, bool& out) {
+    if (find_key(v, key)) out = args::field<bool>(v, key);
+  };
+  flag("sistemTva", s.sistem_tva);
+  flag("opEfectuate", s.op_efectuate);
+  s.caen = args::field<std::string>(v, "caen");
+  s.telefon = args::field<std::string>(v, "telefon");
+  s.den_r = args::field<std::string>(v, "denR");
+  s.functie_reprez = args::field<std::string>(v, "functieReprez");
+  s.adresa_r = args::field<std::string>(v, "adresaR");
+  if (find_key(v, "tipIntocmit")) s.tip_intocmit = args::field<std::int32_t>(v, "tipIntocmit");
+  s.den_intocmit = args::field<std::string>(v, "denIntocmit");
+  if (find_key(v, "cifIntocmit")) s.cif_intocmit = args::field<std::int64_t>(v, "cifIntocmit");
+  if (find_key(v, "calitateIntocmit"))
+    s.calitate_intocmit = args::field<std::optional<std::string>>(v, "calitateIntocmit");
+  flag("optiune", s.optiune);
+  flag("prsAfiliat", s.prs_afiliat);
+  flag("solicit", s.solicit);
+  if (find_key(v, "nrBfI1")) s.nr_bf_i1 = args::field<std::int64_t>(v, "nrBfI1");
+  if (find_key(v, "cashRows")) s.cash_rows = args::field<std::vector<CashRow>>(v, "cashRows");
+  return s;
+}
+
+// ---- the declared period -----------------------------------------------------------
+
+std::vector<std::string> declared_months(std::string_view tip, std::string_view from, std::string_view to) {
+  const auto start = dates::parse_date(from);
+  if (!start) throw AppError::validation("period_from '" + std::string(from) + "' nu este în formatul YYYY-MM-DD.");
+  const auto end = dates::parse_date(to);
+  if (!end) throw AppError::validation("period_to '" + std::string(to) + "' nu este în formatul YYYY-MM-DD.");
+  int months = 0;
+  if (tip == "L") months = 1;
+  else if (tip == "T") months = 3;
+  else if (tip == "S") months = 6;
+  else if (tip == "A") months = 12;
+  const unsigned m = static_cast<unsigned>(start->month());
+  bool fits = months > 0 && start->day() == std::chrono::day{1} && (m - 1) % static_cast<unsigned>(months) == 0;
+  if (fits) {
+    const dates::Month first{start->year(), start->month()};
+    const dates::Month last = first + std::chrono::months(months - 1);
+    fits = *end == dates::month_bounds(last).last;
+  }
+  if (!fits)
+    throw AppError::validation("Perioada " + std::string(from) + " – " + std::string(to) +
+                               " nu corespunde tipului D394 «" + std::string(tip) + "».");
+  std::vector<std::string> out;
+  dates::Month mo{start->year(), start->month()};
+  for (int i = 0; i < months; ++i, mo += std::chrono::months(1)) out.push_back(dates::to_text(mo));
+  return out;
+}
+
+}  // namespace tavorin::decl::d394

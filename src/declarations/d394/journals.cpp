@@ -1,0 +1,224 @@
+#include "declarations/d394/journals.h"
+
+#include <algorithm>
+#include <array>
+#include <unordered_map>
+
+#include "error/app_error.h"
+#include "ledger/fx_vat.h"
+#include "ledger/vat_aggregates.h"
+#include "support/csv.h"
+#include "support/dates.h"
+#include "support/decimal.h"
+#include "support/text.h"
+
+namespace tavorin::decl::journals {
+
+using support::Decimal;
+
+namespace {
+
+constexpr const char* kBom = "\xEF\xBB\xBF";
+
+std::string amount_cell(const Decimal& d) {
+  std::string s = d.to_fixed(2);
+  if (s == "-0.00") s = "0.00";
+  return csv::csv_quote_field(s);
+}
+
+Decimal amount(std::string_view text) { return support::parse_decimal_or_zero(text); }
+
+// A stored rate in percent: a fraction of 1 ×100, to two decimals.
+Decimal rate_percent(std::string_view text) {
+  Decimal r = amount(text);
+  if (r > Decimal() && r < Decimal::from_int(1)) r = (r * Decimal::from_int(100)).round_dp(2);
+  return r;
+}
+
+std::string join(const std::vector<std::string>& cells) {
+  std::string out;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i) out += ',';
+    out += cells[i];
+  }
+  return out;
+}
+
+std::string joined_lines(const std::vector<std::string>& lines) {
+  std::string out = kBom;
+  std::size_t size = 3;
+  for (const auto& l : lines) size += l.size() + 2;
+  out.reserve(size);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i) out += "\r\n";
+    out += lines[i];
+  }
+  return out;
+}
+
+using LinesById = std::unordered_map<std::string, std::vector<const invoicing::JournalVatLine*>>;
+LinesById by_document(const std::vector<invoicing::JournalVatLine>& lines) {
+  LinesById m;
+  for (const auto& l : lines) m[l.document_id].push_back(&l);
+  return m;
+}
+
+std::vector<ledger::VatGroupLine> group_lines(const std::vector<const invoicing::JournalVatLine*>& lines) {
+  std::vector<ledger::VatGroupLine> out;
+  out.reserve(lines.size());
+  for (const auto* l : lines)
+    out.push_back(ledger::VatGroupLine{l->category.value_or("S"), rate_percent(l->rate_text), amount(l->base_text),
+                                       amount(l->vat_text)});
+  return out;
+}
+
+void note_missing(std::vector<std::string>& missing, const std::string& ref) {
+  if (std::find(missing.begin(), missing.end(), ref) == missing.end()) missing.push_back(ref);
+}
+
+}  // namespace
+
+std::string checked_date(const std::string& text, const char* label) {
+  std::string t = text::trim(text);
+  if (!dates::parse_date(t))
+    throw AppError::validation(std::string(label) + " invalidă: '" + text +
+                               "' — folosiți o dată calendaristică reală (AAAA-LL-ZZ).");
+  return t;
+}
+
+std::string sales_journal_csv(const std::vector<invoicing::SalesJournalInvoice>& invoices,
+                              const std::vector<invoicing::JournalVatLine>& lines) {
+  const LinesById by_id = by_document(lines);
+  static const std::vector<const invoicing::JournalVatLine*> kNone;
+  std::vector<std::string> out;
+  out.reserve(invoices.size() + 1);
+  std::vector<std::string> header;
+  for (const char* h : {"Numar", "Data", "Client", "CUI", "Net", "TVA", "Total", "Moneda", "Status"})
+    header.push_back(csv::csv_safe_field(h));
+  out.push_back(join(header));
+  std::vector<std::string> missing;
+  for (const auto& inv : invoices) {
+    std::string net = csv::csv_quote_field(inv.subtotal_amount);
+    std::string vat = csv::csv_quote_field(inv.vat_amount);
+    std::string total = csv::csv_quote_field(inv.total_amount);
+    if (!ledger::is_ron_currency(inv.currency)) {
+      const auto rate = ledger::usable_rate(inv.exchange_rate);
+      auto it = by_id.find(inv.id);
+      const auto& doc_lines = it == by_id.end() ? kNone : it->second;
+      if (ledger::lacks_usable_rate(inv.currency, rate)) {
+        const bool any = !amount(inv.subtotal_amount).is_zero() || !amount(inv.vat_amount).is_zero() ||
+                         !amount(inv.total_amount).is_zero() ||
+                         std::any_of(doc_lines.begin(), doc_lines.end(), [](const auto* l) {
+                           return !amount(l->base_text).is_zero() || !amount(l->vat_text).is_zero();
+                         });
+        if (any) note_missing(missing, inv.full_number.empty() ? inv.id : inv.full_number);
+      } else if (doc_lines.empty()) {
+        net = amount_cell(ledger::amount_in_ron(amount(inv.subtotal_amount), inv.currency, rate));
+        vat = amount_cell(ledger::amount_in_ron(amount(inv.vat_amount), inv.currency, rate));
+        total = amount_cell(ledger::amount_in_ron(amount(inv.total_amount), inv.currency, rate));
+      } else {
+        Decimal b, v;
+        for (const auto& [key, g] : ledger::vat_groups_in_ron(group_lines(doc_lines), inv.currency, rate)) {
+          b += g.base;
+          v += g.vat;
+        }
+        net = amount_cell(b);
+        vat = amount_cell(v);
+        total = amount_cell(b + v);
+      }
+    }
+    out.push_back(join({csv::csv_safe_field(inv.full_number), csv::csv_safe_field(inv.issue_date),
+                        csv::csv_safe_field(inv.client_name), csv::csv_safe_field(inv.client_cui), net, vat, total,
+                        csv::csv_safe_field(inv.currency), csv::csv_safe_field(inv.status)}));
+  }
+  if (!missing.empty()) throw AppError::validation(ledger::missing_rate_text(missing));
+  return joined_lines(out);
+}
+
+namespace {
+
+// Pairs: 21 %, 11 %, 9 %, 19 %, TaxInv (AE), AIC (K), Nealocat.
+constexpr std::size_t kPairs = 7;
+using Pairs = std::array<Decimal, kPairs * 2>;
+
+std::size_t pair_of(const std::string& category, const Decimal& rate) {
+  if (category == "K") return 5;
+  if (category == "AE") return 4;
+  if (rate == Decimal::from_int(21)) return 0;
+  if (rate == Decimal::from_int(11)) return 1;
+  if (rate == Decimal::from_int(9)) return 2;
+  if (rate == Decimal::from_int(19)) return 3;
+  return 6;
+}
+
+}  // namespace
+
+std::string purchase_journal_csv(const std::vector<invoicing::PurchaseJournalInvoice>& invoices,
+                                 const std::vector<invoicing::JournalVatLine>& lines) {
+  const LinesById by_id = by_document(lines);
+  std::vector<std::string> out;
+  out.reserve(invoices.size() + 3);
+  out.emplace_back(kPurchaseComment);
+  std::vector<std::string> header;
+  for (const char* h : {"Furnizor", "CUI", "Serie", "Numar", "Data", "Valoare Totala", "Baza@21%", "TVA@21%",
+                        "Baza@11%", "TVA@11%", "Baza@9%", "TVA@9%", "Baza@19%(ist)", "TVA@19%(ist)",
+                        "TaxInv.Baza(art.331)", "TaxInv.TVA(art.331)", "AIC.Baza(art.320)", "AIC.TVA(art.320)",
+                        "Nealocat.Baza", "Nealocat.TVA", "Moneda", "TVA Deductibila Total"})
+    header.push_back(csv::csv_safe_field(h));
+  out.push_back(join(header));
+
+  Pairs period{};
+  Decimal period_total;
+  std::vector<std::string> missing;
+  for (const auto& inv : invoices) {
+    const auto rate = ledger::usable_rate(inv.exchange_rate);
+    auto it = by_id.find(inv.id);
+    const Decimal total_doc = amount(inv.total_amount);
+    const Decimal net_doc = amount(inv.net_amount.value_or(""));
+    const Decimal vat_doc = amount(inv.vat_amount.value_or(""));
+    if (ledger::lacks_usable_rate(inv.currency, rate)) {
+      bool any = !total_doc.is_zero() || !net_doc.is_zero() || !vat_doc.is_zero();
+      if (it != by_id.end())
+        for (const auto* l : it->second) any = any || !amount(l->base_text).is_zero() || !amount(l->vat_text).is_zero();
+      if (any) note_missing(missing, inv.ref);
+      continue;
+    }
+    Pairs p{};
+    const Decimal total = ledger::amount_in_ron(total_doc, inv.currency, rate);
+    if (it != by_id.end()) {
+      for (const auto& [key, g] : ledger::vat_groups_in_ron(group_lines(it->second), inv.currency, rate)) {
+        const std::size_t at = pair_of(key.category, g.rate);
+        p[at * 2] += g.base;
+        p[at * 2 + 1] += g.vat;
+      }
+    } else if (!net_doc.is_zero() || !vat_doc.is_zero()) {
+      p[12] = ledger::amount_in_ron(net_doc, inv.currency, rate);
+      p[13] = ledger::amount_in_ron(vat_doc, inv.currency, rate);
+    } else {
+      p[12] = total;
+    }
+    Decimal deductible;
+    for (std::size_t i = 0; i < kPairs; ++i) deductible += p[i * 2 + 1];
+    period_total += total;
+    for (std::size_t i = 0; i < p.size(); ++i) period[i] += p[i];
+    std::vector<std::string> row = {csv::csv_safe_field(inv.issuer_name), csv::csv_safe_field(inv.issuer_cui),
+                                    csv::csv_safe_field(inv.series), csv::csv_safe_field(inv.number),
+                                    csv::csv_safe_field(inv.issue_date), amount_cell(total)};
+    for (const auto& a : p) row.push_back(amount_cell(a));
+    row.push_back(csv::csv_safe_field(inv.currency));
+    row.push_back(amount_cell(deductible));
+    out.push_back(join(row));
+  }
+  if (!missing.empty()) throw AppError::validation(ledger::missing_rate_text(missing));
+
+  Decimal period_deductible;
+  for (std::size_t i = 0; i < kPairs; ++i) period_deductible += period[i * 2 + 1];
+  std::vector<std::string> row = {"TOTAL PERIOADA", "", "", "", "", amount_cell(period_total)};
+  for (const auto& a : period) row.push_back(amount_cell(a));
+  row.emplace_back("");
+  row.push_back(amount_cell(period_deductible));
+  out.push_back(join(row));
+  return joined_lines(out);
+}
+
+}  // namespace tavorin::decl::journals

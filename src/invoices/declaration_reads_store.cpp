@@ -1,0 +1,171 @@
+#include "db/row.h"
+#include "invoices/declaration_reads.h"
+#include "ledger/posting.h"
+
+namespace tavorin::invoicing {
+
+using db::real_or_none;
+using db::text_or_empty;
+using db::text_or_none;
+using ledger::gl_amount_column;
+
+namespace {
+
+// The period filter of the issued invoices the declarations and the sales
+// journal count; ?1 company, ?2 first day, ?3 last day.
+constexpr const char* kIssuedOfPeriod =
+    " i.company_id = ?1 AND i.status IN ('VALIDATED','STORNED') AND i.issue_date >= ?2 AND i.issue_date <= ?3";
+// The same for received invoices.
+constexpr const char* kReceivedOfPeriod =
+    " ri.company_id = ?1 AND ri.issue_date >= ?2 AND ri.issue_date <= ?3 AND ri.status != 'REJECTED'";
+
+std::string issued_ref(const db::Statement& st, int id_col, int number_col) {
+  std::string ref = text_or_empty(st, number_col);
+  return ref.empty() ? text_or_empty(st, id_col) : ref;
+}
+
+std::string received_ref(const db::Statement& st, int id_col, int series_col, int number_col) {
+  std::string ref = text_or_empty(st, series_col) + text_or_empty(st, number_col);
+  return ref.empty() ? text_or_empty(st, id_col) : ref;
+}
+
+}  // namespace
+
+std::vector<DeclaredSalesLine> declared_sales_lines(db::Connection& conn, std::string_view company_id,
+                                                    std::string_view from, std::string_view to) {
+  auto st = conn.prepare(std::string(
+      "SELECT i.id, i.full_number, COALESCE(c.cui, ''), c.legal_name, COALESCE(i.currency, 'RON'), i.exchange_rate, "
+      "l.vat_category, l.vat_rate, l.vat_rate, l.subtotal_amount, l.vat_amount, l.art331_code "
+      "FROM invoices i JOIN contacts c ON c.id = i.contact_id JOIN invoice_line_items l ON l.invoice_id = i.id "
+      "WHERE") + kIssuedOfPeriod + " ORDER BY i.issue_date, i.id, l.position, l.rowid");
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  std::vector<DeclaredSalesLine> out;
+  while (st.step()) {
+    DeclaredSalesLine l;
+    l.invoice_id = text_or_empty(st, 0);
+    l.ref = issued_ref(st, 0, 1);
+    l.partner_cui = text_or_empty(st, 2);
+    l.partner_name = text_or_empty(st, 3);
+    l.currency = text_or_none(st, 4).value_or("RON");
+    l.exchange_rate = real_or_none(st, 5);
+    l.category = text_or_none(st, 6);
+    l.rate_text = text_or_empty(st, 7);
+    l.rate = gl_amount_column(st, 8);
+    l.base = gl_amount_column(st, 9);
+    l.vat = gl_amount_column(st, 10);
+    l.art331_code = text_or_none(st, 11);
+    out.push_back(std::move(l));
+  }
+  return out;
+}
+
+std::vector<DeclaredPurchaseLine> declared_purchase_lines(db::Connection& conn, std::string_view company_id,
+                                                          std::string_view from, std::string_view to) {
+  auto st = conn.prepare(std::string(
+      "SELECT ri.id, ri.series, ri.number, ri.issuer_cui, ri.issuer_name, COALESCE(ri.currency, 'RON'), "
+      "ri.exchange_rate, vl.vat_category, vl.vat_rate, vl.vat_rate, vl.base_amount, vl.vat_amount "
+      "FROM received_invoices ri JOIN received_invoice_vat_lines vl ON vl.received_invoice_id = ri.id WHERE") +
+      kReceivedOfPeriod + " ORDER BY ri.issue_date, ri.id, vl.rowid");
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  std::vector<DeclaredPurchaseLine> out;
+  while (st.step()) {
+    DeclaredPurchaseLine l;
+    l.invoice_id = text_or_empty(st, 0);
+    l.ref = received_ref(st, 0, 1, 2);
+    l.issuer_cui = text_or_empty(st, 3);
+    l.issuer_name = text_or_empty(st, 4);
+    l.currency = text_or_none(st, 5).value_or("RON");
+    l.exchange_rate = real_or_none(st, 6);
+    l.category = text_or_none(st, 7);
+    l.rate_text = text_or_empty(st, 8);
+    l.rate = gl_amount_column(st, 9);
+    l.base = gl_amount_column(st, 10);
+    l.vat = gl_amount_column(st, 11);
+    out.push_back(std::move(l));
+  }
+  return out;
+}
+
+std::vector<SalesJournalInvoice> sales_journal_invoices(db::Connection& conn, std::string_view company_id,
+                                                        std::string_view from, std::string_view to) {
+  auto st = conn.prepare(std::string(
+      "SELECT i.id, i.full_number, i.issue_date, c.legal_name, c.cui, i.subtotal_amount, i.vat_amount, "
+      "i.total_amount, COALESCE(i.currency, 'RON'), i.exchange_rate, i.status "
+      "FROM invoices i LEFT JOIN contacts c ON c.id = i.contact_id WHERE") +
+      kIssuedOfPeriod + " ORDER BY i.issue_date ASC, CAST(i.full_number AS TEXT) ASC, i.id");
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  std::vector<SalesJournalInvoice> out;
+  while (st.step()) {
+    SalesJournalInvoice r;
+    r.id = text_or_empty(st, 0);
+    r.full_number = text_or_empty(st, 1);
+    r.issue_date = text_or_empty(st, 2);
+    r.client_name = text_or_empty(st, 3);
+    r.client_cui = text_or_empty(st, 4);
+    r.subtotal_amount = text_or_empty(st, 5);
+    r.vat_amount = text_or_empty(st, 6);
+    r.total_amount = text_or_empty(st, 7);
+    r.currency = text_or_none(st, 8).value_or("RON");
+    r.exchange_rate = real_or_none(st, 9);
+    r.status = text_or_empty(st, 10);
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+std::vector<JournalVatLine> sales_journal_lines(db::Connection& conn, std::string_view company_id,
+                                                std::string_view from, std::string_view to) {
+  auto st = conn.prepare(std::string(
+      "SELECT l.invoice_id, l.vat_category, l.vat_rate, l.subtotal_amount, l.vat_amount "
+      "FROM invoices i JOIN invoice_line_items l ON l.invoice_id = i.id WHERE") +
+      kIssuedOfPeriod + " ORDER BY l.invoice_id, l.position, l.rowid");
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  std::vector<JournalVatLine> out;
+  while (st.step())
+    out.push_back(JournalVatLine{text_or_empty(st, 0), text_or_none(st, 1), text_or_empty(st, 2),
+                                 text_or_empty(st, 3), text_or_empty(st, 4)});
+  return out;
+}
+
+std::vector<PurchaseJournalInvoice> purchase_journal_invoices(db::Connection& conn, std::string_view company_id,
+                                                              std::string_view from, std::string_view to) {
+  auto st = conn.prepare(std::string(
+      "SELECT ri.id, ri.issuer_name, ri.issuer_cui, ri.series, ri.number, ri.issue_date, ri.total_amount, "
+      "ri.net_amount, ri.vat_amount, COALESCE(ri.currency, 'RON'), ri.exchange_rate FROM received_invoices ri WHERE") +
+      kReceivedOfPeriod + " ORDER BY ri.issue_date ASC, COALESCE(CAST(ri.number AS TEXT), '') ASC, ri.id");
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  std::vector<PurchaseJournalInvoice> out;
+  while (st.step()) {
+    PurchaseJournalInvoice r;
+    r.id = text_or_empty(st, 0);
+    r.issuer_name = text_or_empty(st, 1);
+    r.issuer_cui = text_or_empty(st, 2);
+    r.series = text_or_empty(st, 3);
+    r.number = text_or_empty(st, 4);
+    r.issue_date = text_or_empty(st, 5);
+    r.total_amount = text_or_empty(st, 6);
+    r.net_amount = text_or_none(st, 7);
+    r.vat_amount = text_or_none(st, 8);
+    r.currency = text_or_none(st, 9).value_or("RON");
+    r.exchange_rate = real_or_none(st, 10);
+    r.ref = received_ref(st, 0, 3, 4);
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+std::vector<JournalVatLine> purchase_journal_vat_lines(db::Connection& conn, std::string_view company_id,
+                                                       std::string_view from, std::string_view to) {
+  auto st = conn.prepare(std::string(
+      "SELECT vl.received_invoice_id, vl.vat_category, vl.vat_rate, vl.base_amount, vl.vat_amount "
+      "FROM received_invoices ri JOIN received_invoice_vat_lines vl ON vl.received_invoice_id = ri.id WHERE") +
+      kReceivedOfPeriod + " ORDER BY vl.received_invoice_id, vl.rowid");
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  std::vector<JournalVatLine> out;
+  while (st.step())
+    out.push_back(JournalVatLine{text_or_empty(st, 0), text_or_none(st, 1), text_or_empty(st, 2),
+                                 text_or_empty(st, 3), text_or_empty(st, 4)});
+  return out;
+}
+
+}  // namespace tavorin::invoicing

@@ -1,0 +1,97 @@
+#pragma once
+// The invoices' read functions for the management reports: the documents an
+// ageing at a date weighs, the VAT summary of a period (headers and lines),
+// and the invoice register streamed row by row for its workbook.
+//
+// Read leniently: a text column of another storage class is read as text by
+// SQLite (CAST), NULL is none, an exchange rate that is not a number is none.
+// The amounts stay the stored texts; the reports read them as money. A failing
+// statement throws db::Error. Implemented in report_reads_store.cpp.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/sqlite.h"
+
+namespace tavorin::invoicing {
+
+// ---- the ageing ---------------------------------------------------------------
+
+// An issued invoice that may still be owed: VALIDATED, SUBMITTED or QUEUED.
+struct AgingIssuedInvoice {
+  std::string id;
+  std::string ref;  // the full number; the id when empty
+  std::optional<std::string> contact_id;
+  std::optional<std::string> due_date;
+  std::optional<std::string> total;  // the stored total text
+  std::string currency;              // "RON" when unset
+  std::optional<double> exchange_rate;
+};
+// The company's invoices of those statuses issued on or before `as_of` (text
+// comparison), by contact id, then due date.
+std::vector<AgingIssuedInvoice> aging_issued_invoices(db::Connection& conn, std::string_view company_id,
+                                                      std::string_view as_of);
+
+// A received invoice, whatever its review status.
+struct AgingReceivedInvoice {
+  std::string id;
+  std::string ref;  // series and number; the id when both are empty
+  std::string issuer_cui, issuer_name;
+  std::optional<std::string> total;
+  std::string issue_date;
+  std::string currency;  // "RON" when unset
+  std::optional<double> exchange_rate;
+};
+// The company's received invoices issued on or before `as_of`, by issuer
+// fiscal code, then issue date.
+std::vector<AgingReceivedInvoice> aging_received_invoices(db::Connection& conn, std::string_view company_id,
+                                                          std::string_view as_of);
+
+// ---- the VAT summary -------------------------------------------------------------
+
+// A VALIDATED or STORNED invoice issued in [from, to] (text comparison).
+struct VatReportInvoice {
+  std::string id;
+  std::string ref;  // the full number; the id when empty
+  std::optional<std::string> net, vat, gross;  // stored texts
+  std::string currency;                       // "RON" when unset
+  std::optional<double> exchange_rate;
+};
+struct VatReportLine {
+  std::string invoice_id;
+  std::optional<std::string> rate, category, net, vat;  // stored texts
+};
+struct VatReportRows {
+  std::vector<VatReportInvoice> invoices;  // by issue date, then id
+  std::vector<VatReportLine> lines;        // by invoice id, then position
+};
+VatReportRows vat_report_rows(db::Connection& conn, std::string_view company_id, std::string_view from,
+                              std::string_view to);
+
+// ---- the register ------------------------------------------------------------------
+
+struct RegisterFilter {
+  std::optional<std::string> company_id, date_from, date_to;  // none: not applied
+};
+// An invoice as the register lists it, whatever its status.
+struct RegisterInvoice {
+  std::string full_number, issue_date, due_date;  // "" when NULL
+  std::optional<std::string> contact_id;
+  std::string currency;  // "RON" when NULL
+  std::optional<double> exchange_rate;
+  std::string status;
+  std::optional<std::string> net, vat, total;  // stored texts
+};
+// How many invoices the filter selects.
+std::int64_t count_register_invoices(db::Connection& conn, const RegisterFilter& f);
+// Each selected invoice handed to `row` in register order (latest issue date
+// first, then the highest number), read one at a time from the cursor: the
+// register is never held in memory. Call inside a read transaction so that
+// the count and the rows agree.
+void for_each_register_invoice(db::Connection& conn, const RegisterFilter& f,
+                               const std::function<void(const RegisterInvoice&)>& row);
+
+}  // namespace tavorin::invoicing

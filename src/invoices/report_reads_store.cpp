@@ -1,0 +1,155 @@
+#include "db/row.h"
+#include "invoices/report_reads.h"
+
+namespace tavorin::invoicing {
+
+using db::real_or_none;
+using db::text_or_empty;
+using db::text_or_none;
+
+namespace {
+
+std::string currency_or_ron(const db::Statement& st, int col) {
+  auto c = text_or_none(st, col);
+  return c ? *c : std::string("RON");
+}
+
+std::string ref_or_id(std::string ref, const std::string& id) { return ref.empty() ? id : ref; }
+
+}  // namespace
+
+std::vector<AgingIssuedInvoice> aging_issued_invoices(db::Connection& conn, std::string_view company_id,
+                                                      std::string_view as_of) {
+  auto st = conn.cached(
+      "SELECT id, full_number, contact_id, due_date, CAST(total_amount AS TEXT), currency, exchange_rate "
+      "FROM invoices WHERE company_id = ?1 AND status IN ('VALIDATED','SUBMITTED','QUEUED') AND issue_date <= ?2 "
+      "ORDER BY contact_id, due_date, id");
+  st.bind(1, company_id).bind(2, as_of);
+  std::vector<AgingIssuedInvoice> out;
+  while (st.step()) {
+    AgingIssuedInvoice r;
+    r.id = text_or_empty(st, 0);
+    r.ref = ref_or_id(text_or_empty(st, 1), r.id);
+    r.contact_id = text_or_none(st, 2);
+    r.due_date = text_or_none(st, 3);
+    r.total = text_or_none(st, 4);
+    r.currency = currency_or_ron(st, 5);
+    r.exchange_rate = real_or_none(st, 6);
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+std::vector<AgingReceivedInvoice> aging_received_invoices(db::Connection& conn, std::string_view company_id,
+                                                          std::string_view as_of) {
+  auto st = conn.cached(
+      "SELECT id, COALESCE(series,'') || COALESCE(number,''), issuer_cui, issuer_name, CAST(total_amount AS TEXT), "
+      "issue_date, currency, exchange_rate FROM received_invoices WHERE company_id = ?1 AND issue_date <= ?2 "
+      "ORDER BY issuer_cui, issue_date, id");
+  st.bind(1, company_id).bind(2, as_of);
+  std::vector<AgingReceivedInvoice> out;
+  while (st.step()) {
+    AgingReceivedInvoice r;
+    r.id = text_or_empty(st, 0);
+    r.ref = ref_or_id(text_or_empty(st, 1), r.id);
+    r.issuer_cui = text_or_empty(st, 2);
+    r.issuer_name = text_or_empty(st, 3);
+    r.total = text_or_none(st, 4);
+    r.issue_date = text_or_empty(st, 5);
+    r.currency = currency_or_ron(st, 6);
+    r.exchange_rate = real_or_none(st, 7);
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+VatReportRows vat_report_rows(db::Connection& conn, std::string_view company_id, std::string_view from,
+                              std::string_view to) {
+  VatReportRows out;
+  auto inv = conn.cached(
+      "SELECT id, full_number, CAST(subtotal_amount AS TEXT), CAST(vat_amount AS TEXT), CAST(total_amount AS TEXT), "
+      "currency, exchange_rate FROM invoices WHERE company_id = ?1 AND status IN ('VALIDATED','STORNED') AND "
+      "issue_date >= ?2 AND issue_date <= ?3 ORDER BY issue_date, id");
+  inv.bind(1, company_id).bind(2, from).bind(3, to);
+  while (inv.step()) {
+    VatReportInvoice r;
+    r.id = text_or_empty(inv, 0);
+    r.ref = ref_or_id(text_or_empty(inv, 1), r.id);
+    r.net = text_or_none(inv, 2);
+    r.vat = text_or_none(inv, 3);
+    r.gross = text_or_none(inv, 4);
+    r.currency = currency_or_ron(inv, 5);
+    r.exchange_rate = real_or_none(inv, 6);
+    out.invoices.push_back(std::move(r));
+  }
+  auto lines = conn.cached(
+      "SELECT l.invoice_id, CAST(l.vat_rate AS TEXT), l.vat_category, CAST(l.subtotal_amount AS TEXT), "
+      "CAST(l.vat_amount AS TEXT) FROM invoice_line_items l JOIN invoices i ON i.id = l.invoice_id WHERE "
+      "i.company_id = ?1 AND i.status IN ('VALIDATED','STORNED') AND i.issue_date >= ?2 AND i.issue_date <= ?3 "
+      "ORDER BY l.invoice_id, l.position, l.id");
+  lines.bind(1, company_id).bind(2, from).bind(3, to);
+  while (lines.step()) {
+    VatReportLine l;
+    l.invoice_id = text_or_empty(lines, 0);
+    l.rate = text_or_none(lines, 1);
+    l.category = text_or_none(lines, 2);
+    l.net = text_or_none(lines, 3);
+    l.vat = text_or_none(lines, 4);
+    out.lines.push_back(std::move(l));
+  }
+  return out;
+}
+
+namespace {
+
+// The filter's conditions, each value a bound parameter (?1 company, ?2 from,
+// ?3 to); a condition not given is left out of the text, so that the company's
+// (company_id, issue_date, number) index gives the rows in register order
+// without sorting ten years of invoices first.
+std::string register_where(const RegisterFilter& f) {
+  std::string w;
+  auto add = [&](const char* cond) { w += w.empty() ? " WHERE " : " AND ", w += cond; };
+  if (f.company_id) add("company_id = ?1");
+  if (f.date_from) add("issue_date >= ?2");
+  if (f.date_to) add("issue_date <= ?3");
+  return w;
+}
+
+void bind_filter(db::Statement& st, const RegisterFilter& f) {
+  if (f.company_id) st.bind(1, *f.company_id);
+  if (f.date_from) st.bind(2, *f.date_from);
+  if (f.date_to) st.bind(3, *f.date_to);
+}
+
+}  // namespace
+
+std::int64_t count_register_invoices(db::Connection& conn, const RegisterFilter& f) {
+  auto st = conn.cached("SELECT COUNT(*) FROM invoices" + register_where(f));
+  bind_filter(st, f);
+  return st.step() ? st.get_int(0) : 0;
+}
+
+void for_each_register_invoice(db::Connection& conn, const RegisterFilter& f,
+                               const std::function<void(const RegisterInvoice&)>& row) {
+  auto st = conn.cached(std::string("SELECT full_number, issue_date, due_date, contact_id, currency, exchange_rate, "
+                                    "status, CAST(subtotal_amount AS TEXT), CAST(vat_amount AS TEXT), "
+                                    "CAST(total_amount AS TEXT) FROM invoices") +
+                        register_where(f) + " ORDER BY issue_date DESC, number DESC");
+  bind_filter(st, f);
+  RegisterInvoice r;
+  while (st.step()) {
+    r.full_number = text_or_empty(st, 0);
+    r.issue_date = text_or_empty(st, 1);
+    r.due_date = text_or_empty(st, 2);
+    r.contact_id = text_or_none(st, 3);
+    r.currency = currency_or_ron(st, 4);
+    r.exchange_rate = real_or_none(st, 5);
+    r.status = text_or_empty(st, 6);
+    r.net = text_or_none(st, 7);
+    r.vat = text_or_none(st, 8);
+    r.total = text_or_none(st, 9);
+    row(r);
+  }
+}
+
+}  // namespace tavorin::invoicing

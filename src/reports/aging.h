@@ -1,0 +1,55 @@
+#pragma once
+// The aged balance of one company at a date: what each customer still owes
+// (issued invoices less their payments) or what is still owed to each
+// supplier (received invoices less their payments), split into five buckets
+// by days past due. Amounts are in lei: a document in another currency counts
+// at its own rate, converted once per document; one without a usable rate is
+// left out of the figures and counted in `unconverted`.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/sqlite.h"
+#include "error/app_error.h"
+
+namespace tavorin::reports {
+
+enum class AgingDirection { Receivable, Payable };
+
+struct AgingRow {
+  std::string partner_cui, partner_name;
+  // Two decimals each: total, current, 1-30, 31-60, 61-90, over 90.
+  std::string total, current, d1_30, d31_60, d61_90, over_90;
+};
+
+struct AgingReport {
+  std::string as_of;
+  AgingDirection direction = AgingDirection::Receivable;
+  std::vector<AgingRow> rows;  // by partner name (bytes)
+  AgingRow totals;
+  std::int64_t unconverted = 0;  // open foreign documents without a usable rate
+};
+
+// Trimmed, upper case, a leading "RO" dropped and the rest trimmed again:
+// " ro 123" and "RO123" both give "123".
+std::string normalize_cui(std::string_view cui);
+
+// The bucket of a number of days past due: 0 current, 1 for 1-30, 2 for
+// 31-60, 3 for 61-90, 4 for 91 or more.
+int aging_bucket(std::int64_t days_past_due);
+
+// Documents issued on or before `as_of` (text comparison: the text is not
+// checked), less the payments dated on or before it. Throws db::Error.
+AgingReport compute_aging(db::Connection& conn, std::string_view company_id, std::string_view as_of,
+                          AgingDirection direction);
+
+// "RECEIVABLE" / "PAYABLE" exactly, else Validation "Direcție invalidă: {text}".
+AgingDirection read_aging_direction(std::string_view text);
+
+Json aging_json(const AgingReport& r);
+// The CSV file: byte-order mark, title, header, one line per partner and the
+// TOTAL line, each ended by CR LF.
+std::string aging_csv(const AgingReport& r);
+
+}  // namespace tavorin::reports

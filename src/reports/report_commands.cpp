@@ -1,0 +1,144 @@
+// The management reports: the aged balance (on screen and as CSV), the VAT
+// summary of a period (on screen and as a CSV or JSON file) and the invoice
+// register as a workbook.
+#include <system_error>
+
+#include "commands/families.h"
+#include "companies/companies.h"
+#include "ledger/vat_aggregates.h"
+#include "platform/known_folders.h"
+#include "reports/aging.h"
+#include "reports/invoice_register.h"
+#include "reports/vat_report.h"
+#include "state/app.h"
+#include "support/clock.h"
+#include "support/dest_path.h"
+#include "support/json_args.h"
+#include "support/private_files.h"
+#include "support/text.h"
+
+namespace tavorin::cmd {
+
+namespace {
+
+// Every figure of one answer sees the books at one moment.
+template <class F>
+auto in_read_transaction(AppState& state, F&& f) {
+  auto c = state.pool->acquire();
+  db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+  auto r = f(*c);
+  tx.commit();
+  return r;
+}
+
+void require_company(const std::string& company_id) {
+  if (text::trim(company_id).empty()) throw AppError::validation("Selectați o companie activă.");
+}
+
+// A text file the user chose, replaced whole or left as it was.
+void write_user_text(const std::filesystem::path& path, const std::string& text) {
+  try {
+    support::write_private_file(path, text);
+  } catch (const std::system_error& e) {
+    throw AppError::other(e.code().message());
+  }
+}
+
+// ---- the aged balance ----------------------------------------------------------
+
+reports::AgingReport aging(AppState& state, const std::string& company_id, const std::string& direction,
+                           const std::string& as_of) {
+  require_company(company_id);
+  const auto dir = reports::read_aging_direction(direction);
+  return in_read_transaction(
+      state, [&](db::Connection& c) { return reports::compute_aging(c, company_id, as_of, dir); });
+}
+
+Json aging_report(Ctx&, AppState& state, std::string company_id, std::string direction, std::string as_of) {
+  return reports::aging_json(aging(state, company_id, direction, as_of));
+}
+
+Json export_aging_csv(Ctx& cx, AppState& state, std::string company_id, std::string direction, std::string as_of,
+                      std::string output_path) {
+  const auto dest = support::validate_dest_path(output_path, cx.app.app_data_dir());
+  write_user_text(dest, reports::aging_csv(aging(state, company_id, direction, as_of)));
+  return output_path;
+}
+
+// ---- the VAT summary -------------------------------------------------------------
+
+Json generate_vat_report(Ctx&, AppState& state, std::string date_from, std::string date_to,
+                         std::optional<std::string> company_id) {
+  return reports::vat_report_json(in_read_transaction(
+      state, [&](db::Connection& c) { return reports::build_vat_report(c, date_from, date_to, company_id); }));
+}
+
+struct ExportReportParams {
+  std::optional<std::string> date_from, date_to, company_id;
+  static ExportReportParams decode(const Json& v) {
+    args::expect_object(v, "ExportReportParams");
+    return {args::field<std::optional<std::string>>(v, "dateFrom"),
+            args::field<std::optional<std::string>>(v, "dateTo"),
+            args::field<std::optional<std::string>>(v, "companyId")};
+  }
+};
+
+Json export_report(Ctx& cx, AppState& state, std::string report_type, ExportReportParams params, std::string format,
+                   std::string output_path) {
+  const auto dest = support::validate_dest_path(output_path, cx.app.app_data_dir());
+  const std::string from = params.date_from.value_or("2000-01-01");
+  const std::string to = params.date_to.value_or("2099-12-31");
+  if (report_type != "vat") throw AppError::other("Tip raport necunoscut: " + report_type);
+  const auto report = in_read_transaction(
+      state, [&](db::Connection& c) { return reports::build_vat_report(c, from, to, params.company_id); });
+  // A file of lei figures cannot hold an invoice that has none.
+  if (!report.unconverted.empty()) throw AppError::validation(ledger::missing_rate_text(report.unconverted));
+  write_user_text(dest, format == "json" ? reports::vat_report_json_text(report) : reports::vat_report_csv(report));
+  return output_path;
+}
+
+// ---- the invoice register --------------------------------------------------------
+
+struct XlsxExportFilter {
+  std::optional<std::string> company_id, date_from, date_to;
+  static XlsxExportFilter decode(const Json& v) {
+    args::expect_object(v, "XlsxExportFilter");
+    return {args::field<std::optional<std::string>>(v, "companyId"),
+            args::field<std::optional<std::string>>(v, "dateFrom"),
+            args::field<std::optional<std::string>>(v, "dateTo")};
+  }
+};
+
+Json export_invoices_xlsx(Ctx& cx, AppState& state, XlsxExportFilter filter, std::string output_path) {
+  const auto dest = support::validate_dest_path(output_path, cx.app.app_data_dir());
+  const auto scratch = platform::private_temp_dir(cx.app.app_data_dir(), cx.app.log_dir());
+  const invoicing::RegisterFilter f{filter.company_id, filter.date_from, filter.date_to};
+  auto c = state.pool->acquire();
+  db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+  std::optional<reports::RegisterHeading> heading;
+  if (filter.company_id) {
+    try {
+      const auto co = db::load_company(*c, *filter.company_id);
+      heading = reports::RegisterHeading{co.legal_name, co.cui, co.city};
+    } catch (const AppError& e) {
+      if (e.kind() != AppError::Kind::NotFound) throw;
+    }
+  }
+  reports::write_invoice_register(*c, f, heading, now_unix(), dest, scratch);
+  tx.commit();
+  return nullptr;
+}
+
+void register_report_commands(CommandTable& t) {
+  t.add("aging_report", Mode::Async, aging_report, {"state", "companyId", "direction", "asOf"});
+  t.add("export_aging_csv", Mode::Async, export_aging_csv, {"state", "companyId", "direction", "asOf", "outputPath"});
+  t.add("generate_vat_report", Mode::Async, generate_vat_report, {"state", "dateFrom", "dateTo", "companyId"});
+  t.add("export_report", Mode::Async, export_report, {"state", "reportType", "params", "format", "outputPath"});
+  t.add("export_invoices_xlsx", Mode::Async, export_invoices_xlsx, {"state", "filter", "outputPath"});
+}
+
+}  // namespace
+
+const FamilyRegistrar kFamily("reports", register_report_commands);
+
+}  // namespace tavorin::cmd

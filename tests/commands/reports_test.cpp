@@ -1,0 +1,441 @@
+// The management reports along the whole road: documents and payments stored
+// as the books hold them, the ageing, the VAT summary and the invoice register
+// through the commands, and the files they write read back.
+//
+// With TAVORIN_XLSX_CHECK_DIR set, the workbooks of ReportWorkbooks.* are
+// written into that folder, where tests/conformance/xlsx/run reads them back
+// cell by cell.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/app_fixture.h"
+#include "support/log.h"
+
+using namespace tavorin;
+using namespace tavorin::fixture;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string q(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) {
+    if (c == '\'') out += '\'';
+    out += c;
+  }
+  return out + "'";
+}
+
+std::string sql_or_null(const std::optional<std::string>& s) { return s ? q(*s) : "NULL"; }
+
+struct Issued {
+  std::string date = "2026-03-10";
+  std::optional<std::string> due = "2026-03-10";
+  std::string total = "100.00";
+  std::string status = "VALIDATED";
+  std::optional<std::string> contact;
+  std::string currency = "RON";
+  std::string rate = "NULL";
+  std::string net = "0", vat = "0";
+};
+
+// A company and its documents written as the stores write them.
+struct Books {
+  TestApp t;
+  std::string co;
+  fs::path out;
+  int n = 0;
+
+  Books() {
+    t.sign_in("admin");
+    co = t.add_company("RO19", "Alfa SRL");
+    out = t.dir().parent_path() / ("reports-out-" + co.substr(co.size() - 8));
+    fs::create_directories(out);
+  }
+  ~Books() {
+    std::error_code ec;
+    fs::remove_all(out, ec);
+  }
+
+  std::string contact(const std::string& name, const std::optional<std::string>& cui = std::nullopt,
+                      std::optional<int> term = std::nullopt, const std::string& city = "Cluj-Napoca") {
+    const std::string id = "k-" + std::to_string(++n);
+    exec(t, "INSERT INTO contacts (id, company_id, contact_type, legal_name, cui, country, city, payment_term_days) "
+            "VALUES (" + q(id) + ", " + q(co) + ", 'CUSTOMER', " + q(name) + ", " + sql_or_null(cui) + ", 'RO', " +
+                q(city) + ", " + (term ? std::to_string(*term) : "NULL") + ")");
+    return id;
+  }
+
+  // The partner of an invoice that names none: a row without name, code or city
+  // (every invoice has a partner).
+  std::string blank_partner() {
+    const std::string id = "k-blank-" + co;
+    if (q_int(t, "SELECT COUNT(*) FROM contacts WHERE id = " + q(id)) == 0)
+      exec(t, "INSERT INTO contacts (id, company_id, contact_type, legal_name, country) VALUES (" + q(id) + ", " +
+                  q(co) + ", 'CUSTOMER', '', 'RO')");
+    return id;
+  }
+
+  std::string invoice(const Issued& i) {
+    const std::string contact_id = i.contact ? *i.contact : blank_partner();
+    const std::string id = "inv-" + std::to_string(++n);
+    exec(t, "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
+            "currency, exchange_rate, subtotal_amount, vat_amount, total_amount, status) VALUES (" + q(id) + ", " +
+                q(co) + ", " + q(contact_id) + ", 'F', " + std::to_string(n) + ", 'F-" + std::to_string(n) +
+                "', " + q(i.date) + ", " + (i.due ? q(*i.due) : "''") + ", " + q(i.currency) + ", " + i.rate + ", " +
+                q(i.net) + ", " + q(i.vat) + ", " + q(i.total) + ", " + q(i.status) + ")");
+    return id;
+  }
+
+  void line(const std::string& invoice_id, const std::string& rate, const std::string& category,
+            const std::string& base, const std::string& vat) {
+    const std::string id = invoice_id + "-l" + std::to_string(++n);
+    exec(t, "INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, "
+            "vat_category, subtotal_amount, vat_amount, total_amount) VALUES (" + q(id) + ", " + q(invoice_id) + ", " +
+                std::to_string(n) + ", 'A', '1', 'H87', '0', " + q(rate) + ", " + q(category) + ", " +
+                q(base) + ", " + q(vat) + ", '0')");
+  }
+
+  void payment(const std::string& invoice_id, const std::string& amount, const std::string& paid_at) {
+    exec(t, "INSERT INTO payments (id, invoice_id, company_id, amount, paid_at) VALUES ('p-" + std::to_string(++n) +
+                "', " + q(invoice_id) + ", " + q(co) + ", " + q(amount) + ", " + q(paid_at) + ")");
+  }
+
+  std::string received(const std::string& issuer_cui, const std::string& name, const std::string& date,
+                       const std::string& total, const std::string& currency = "RON",
+                       const std::string& rate = "NULL") {
+    const std::string id = "ri-" + std::to_string(++n);
+    exec(t, "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, number, "
+            "total_amount, currency, exchange_rate, issue_date, xml_path) VALUES (" + q(id) + ", " + q(co) + ", 'dl-" +
+                id + "', " + q(issuer_cui) + ", " + q(name) + ", 'R', '" + std::to_string(n) + "', " + q(total) + ", " +
+                q(currency) + ", " + rate + ", " + q(date) + ", 'x')");
+    return id;
+  }
+
+  void received_payment(const std::string& rid, const std::string& amount, const std::string& paid_at) {
+    exec(t, "INSERT INTO received_invoice_payments (id, received_invoice_id, company_id, amount, paid_at) VALUES "
+            "('rp-" + std::to_string(++n) + "', " + q(rid) + ", " + q(co) + ", " + q(amount) + ", " + q(paid_at) + ")");
+  }
+
+  Json aging(const std::string& direction, const std::string& as_of) {
+    auto r = t.call("aging_report", {{"companyId", co}, {"direction", direction}, {"asOf", as_of}});
+    EXPECT_TRUE(r.ok) << r.value;
+    return r.value;
+  }
+
+  Json vat(const std::string& from, const std::string& to) {
+    auto r = t.call("generate_vat_report", {{"dateFrom", from}, {"dateTo", to}, {"companyId", co}});
+    EXPECT_TRUE(r.ok) << r.value;
+    return r.value;
+  }
+};
+
+const char* kBom = "\xEF\xBB\xBF";
+
+// ---- ageing ---------------------------------------------------------------------------
+
+TEST(Aging, BucketsByDaysPastDueAndTheOneBanThreshold) {
+  Books b;
+  struct Case {
+    const char* due;
+    const char* total;
+    const char* bucket;  // the key the amount lands in; nullptr: no line at all
+  } cases[] = {
+      {"2026-06-30", "10.00", "current"},  // due on the as-of day
+      {"2026-07-15", "10.00", "current"},  // not yet due
+      {"2026-06-29", "10.00", "d130"},     // 1 day
+      {"2026-05-31", "10.00", "d130"},     // 30 days
+      {"2026-05-30", "10.00", "d3160"},    // 31 days
+      {"2026-05-01", "10.00", "d3160"},    // 60 days
+      {"2026-04-30", "10.00", "d6190"},    // 61 days
+      {"2026-04-01", "10.00", "d6190"},    // 90 days
+      {"2026-03-31", "10.00", "over90"},   // 91 days
+      {"2026-06-30", "0.01", nullptr},     // open exactly one ban: nothing
+      {"2026-06-30", "0.02", "current"},   // two bani: a line
+  };
+  for (const auto& c : cases) {
+    const std::string k = b.contact(std::string("P ") + c.due + " " + c.total);
+    b.invoice({.date = "2026-03-01", .due = c.due, .total = c.total, .contact = k});
+  }
+  const Json r = b.aging("RECEIVABLE", "2026-06-30");
+  std::map<std::string, Json> by_name;
+  for (const auto& row : r["rows"]) by_name[row["partnerName"].get<std::string>()] = row;
+  for (const auto& c : cases) {
+    const std::string name = std::string("P ") + c.due + " " + c.total;
+    auto it = by_name.find(name);
+    if (!c.bucket) {
+      EXPECT_EQ(it, by_name.end()) << name;
+      continue;
+    }
+    ASSERT_NE(it, by_name.end()) << name;
+    for (const char* key : {"current", "d130", "d3160", "d6190", "over90"})
+      EXPECT_EQ(it->second[key], std::string(key) == c.bucket ? std::string(c.total) == "0.02" ? "0.02" : "10.00" : "0.00")
+          << name << " " << key;
+    EXPECT_EQ(it->second["totalOutstanding"], it->second[c.bucket]) << name;
+  }
+  EXPECT_EQ(r["totals"]["totalOutstanding"], "90.02");
+  EXPECT_EQ(r["totals"]["current"], "20.02");
+  EXPECT_EQ(r["totals"]["over90"], "10.00");
+}
+
+TEST(Aging, PaymentsAfterTheDateDoNotCountAndForeignDocumentsNeedARate) {
+  Books b;
+  const std::string alfa = b.contact("Alfa", "RO1");
+  const std::string zeta = b.contact("Zeta", "RO2");
+  const std::string lower = b.contact("alfa", "RO3");
+  const std::string i1 = b.invoice({.date = "2026-05-01", .due = "2026-05-31", .total = "1000.00", .contact = alfa});
+  b.payment(i1, "400.00", "2026-06-10");   // before: counts
+  b.payment(i1, "600.00", "2026-07-01");   // after the as-of day: does not
+  b.invoice({.date = "2026-05-01", .due = "2026-06-30", .total = "abc", .contact = alfa});  // counts as 0
+  b.invoice({.date = "2026-05-02", .due = "2026-06-30", .total = "100.00", .contact = zeta, .currency = "EUR",
+             .rate = "4.9755"});
+  b.invoice({.date = "2026-05-03", .due = "2026-06-30", .total = "50.00", .contact = lower, .currency = "EUR"});
+  b.invoice({.date = "2026-07-01", .total = "70.00", .contact = zeta});                   // issued later
+  b.invoice({.date = "2026-05-01", .total = "70.00", .status = "DRAFT", .contact = zeta});  // never counted
+
+  std::vector<std::string> warned;
+  const int id = log::add_observer([&](log::Level l, std::string_view, std::string_view m, const log::Fields& f) {
+    if (l != log::Level::Warn || m != "valoare monetară invalidă — se folosește 0") return;
+    for (auto& [k, v] : f)
+      if (k == "context") warned.push_back(v);
+  });
+  const Json r = b.aging("RECEIVABLE", "2026-06-30");
+  log::remove_observer(id);
+  EXPECT_EQ(warned, std::vector<std::string>{"aging.receivable.total"});
+
+  ASSERT_EQ(r["rows"].size(), 2u) << r;
+  EXPECT_EQ(r["rows"][0]["partnerName"], "Alfa");
+  EXPECT_EQ(r["rows"][0]["partnerCui"], "RO1");
+  EXPECT_EQ(r["rows"][0]["totalOutstanding"], "600.00");
+  EXPECT_EQ(r["rows"][0]["d130"], "600.00");
+  EXPECT_EQ(r["rows"][1]["partnerName"], "Zeta");
+  EXPECT_EQ(r["rows"][1]["current"], "497.55");  // 100 EUR at 4.9755
+  EXPECT_EQ(r["unconverted"], 1);                 // «alfa»'s EUR invoice without a rate
+  EXPECT_EQ(r["totals"]["totalOutstanding"], "1097.55");
+
+  // The same invoices in byte order once the rate is there: «Alfa», «Zeta», «alfa».
+  exec(b.t, "UPDATE invoices SET exchange_rate = 5 WHERE currency = 'EUR' AND exchange_rate IS NULL");
+  const Json again = b.aging("RECEIVABLE", "2026-06-30");
+  ASSERT_EQ(again["rows"].size(), 3u);
+  EXPECT_EQ(again["rows"][2]["partnerName"], "alfa");
+  EXPECT_EQ(again["rows"][2]["current"], "250.00");
+  EXPECT_EQ(again["unconverted"], 0);
+}
+
+TEST(Aging, PayablesTakeTheTermOfTheSuppliersNormalisedCode) {
+  Books b;
+  b.contact("Furnizor cu termen", " ro 15", 30);
+  const std::string r1 = b.received("RO15", "Beta", "2026-06-01", "200.00");  // due 2026-07-01: current
+  b.received("15", "Beta fără RO", "2026-05-01", "100.00");                   // due 2026-05-31: 30 days
+  b.received("RO99", "Gama", "2026-03-01", "50.00");                          // no contact: due on issue, 121 days
+  b.received_payment(r1, "50.00", "2026-06-15");
+  b.received_payment(r1, "150.00", "2026-07-15");  // after the date
+  const Json r = b.aging("PAYABLE", "2026-06-30");
+  ASSERT_EQ(r["rows"].size(), 3u) << r;
+  EXPECT_EQ(r["rows"][0]["partnerName"], "Beta");
+  EXPECT_EQ(r["rows"][0]["current"], "150.00");
+  EXPECT_EQ(r["rows"][1]["partnerName"], "Beta fără RO");
+  EXPECT_EQ(r["rows"][1]["partnerCui"], "15");
+  EXPECT_EQ(r["rows"][1]["d130"], "100.00");
+  EXPECT_EQ(r["rows"][2]["over90"], "50.00");
+}
+
+TEST(Aging, CsvFileBytesAndGuardedPartnerCells) {
+  Books b;
+  const fs::path empty = b.out / "gol.csv";
+  ASSERT_EQ(b.t.call_text("export_aging_csv", {{"companyId", b.co}, {"direction", "PAYABLE"}, {"asOf", "2026-06-30"},
+                                               {"outputPath", empty.string()}}),
+            "\"" + empty.string() + "\"");
+  EXPECT_EQ(slurp(empty), std::string(kBom) +
+                              "Balanță cu vechime sold — Furnizori (Datorii) — la 2026-06-30\r\n"
+                              "CUI Partener,Denumire Partener,Total restant,Curent (neajuns),1-30 zile,31-60 zile,"
+                              "61-90 zile,Peste 90 zile\r\n"
+                              "TOTAL,,0.00,0.00,0.00,0.00,0.00,0.00\r\n");
+
+  const std::string k = b.contact("=HYPERLINK(\"http://x\")", "-RO1");
+  b.invoice({.date = "2026-06-01", .due = "2026-06-30", .total = "1234.50", .contact = k});
+  const std::string named = b.contact("Beta, \"Nord\" SRL", "RO2");
+  b.invoice({.date = "2026-06-01", .due = "2026-06-20", .total = "10.00", .contact = named});
+  const fs::path file = b.out / "balanta.csv";
+  // An earlier file at the path is replaced whole.
+  { std::ofstream(file) << "vechi"; }
+  ASSERT_TRUE(b.t.call("export_aging_csv", {{"companyId", b.co}, {"direction", "RECEIVABLE"}, {"asOf", "2026-06-30"},
+                                            {"outputPath", file.string()}})
+                  .ok);
+  EXPECT_EQ(slurp(file), std::string(kBom) +
+                             "Balanță cu vechime sold — Clienți (Creanțe) — la 2026-06-30\r\n"
+                             "CUI Partener,Denumire Partener,Total restant,Curent (neajuns),1-30 zile,31-60 zile,"
+                             "61-90 zile,Peste 90 zile\r\n"
+                             "'-RO1,\"'=HYPERLINK(\"\"http://x\"\")\",1234.50,1234.50,0.00,0.00,0.00,0.00\r\n"
+                             "RO2,\"Beta, \"\"Nord\"\" SRL\",10.00,0.00,10.00,0.00,0.00,0.00\r\n"
+                             "TOTAL,,1244.50,1234.50,10.00,0.00,0.00,0.00\r\n");
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(b.out)) files += e.is_regular_file();
+  EXPECT_EQ(files, 2);  // no temporary left beside them
+}
+
+// ---- VAT summary and its export ---------------------------------------------------------
+
+TEST(VatReport, ConvertsPerDocumentGroupsByRateKeyAndCategory) {
+  Books b;
+  const std::string eur = b.invoice({.date = "2025-03-01", .total = "119.00", .currency = "EUR", .rate = "4.9755",
+                                     .net = "100.00", .vat = "19.00"});
+  b.line(eur, "19", "S", "100.00", "19.00");
+  const std::string three = b.invoice({.date = "2025-03-31", .total = "1190.00", .net = "1000.00", .vat = "190.00"});
+  for (int i = 0; i < 3; ++i) b.line(three, i == 0 ? "19" : "19.00", "S", "333.33", "63.33");
+  const std::string mixed = b.invoice({.date = "2025-03-15", .status = "STORNED", .net = "30", .vat = "0.5"});
+  b.line(mixed, "5", "S", "5", "0.25");
+  b.line(mixed, "5.00", "S", "5", "0.25");
+  b.line(mixed, "0", "Z", "10", "0");
+  b.line(mixed, "0", "E", "10", "0");
+  b.invoice({.date = "2025-04-01", .net = "999", .vat = "99"});                     // out of the range
+  b.invoice({.date = "2025-03-10", .status = "QUEUED", .net = "999", .vat = "99"});  // not counted
+  b.invoice({.date = "2025-03-10", .total = "8", .currency = "ron", .rate = "4.97", .net = "7", .vat = "1"});
+
+  const Json r = b.vat("2025-03-01", "2025-03-31");
+  EXPECT_EQ(r["invoiceCount"], 4);
+  // 497.55 + 1000.00 + 30 + 7 (a lower-case «ron» is never converted).
+  EXPECT_EQ(r["totalBase"], "1534.55");
+  EXPECT_EQ(r["totalVat"], "286.03");  // 94.53 + 190.00 + 0.5 + 1
+  EXPECT_EQ(r["unconverted"], Json::array());
+  const Json groups = r["vatGroups"];
+  ASSERT_EQ(groups.size(), 4u) << groups;
+  EXPECT_EQ(groups[0]["vatCategory"], "E");  // rate 0: E before Z
+  EXPECT_EQ(groups[0]["rate"], "0");
+  EXPECT_EQ(groups[1]["vatCategory"], "Z");
+  EXPECT_EQ(groups[2]["rate"], "5");  // 5 and 5.00 are one group, with the rate met first
+  EXPECT_EQ(groups[2]["invoiceCount"], 2);
+  EXPECT_EQ(groups[2]["vatAmount"], "0.50");
+  EXPECT_EQ(groups[3]["rate"], "19");
+  EXPECT_EQ(groups[3]["invoiceCount"], 4);       // three lines of one invoice and the EUR line
+  EXPECT_EQ(groups[3]["baseAmount"], "1497.54");  // 999.99 + 497.55
+  EXPECT_EQ(groups[3]["vatAmount"], "284.52");    // 189.99 + 94.53
+}
+
+TEST(VatReport, ExportWritesTheCsvOrJsonAndRefusesUnconvertedInvoices) {
+  Books b;
+  const std::string a = b.invoice({.date = "2025-03-05", .total = "218.00", .net = "200.00", .vat = "18.00"});
+  b.line(a, "9", "S", "200.00", "18.00");
+  const std::string c = b.invoice({.date = "2025-03-06", .total = "1190.00", .net = "1000.00", .vat = "190.00"});
+  for (int i = 0; i < 3; ++i) b.line(c, "19", "S", i == 0 ? "333.34" : "333.33", i == 0 ? "63.34" : "63.33");
+  const Json params = {{"dateFrom", "2025-03-01"}, {"dateTo", "2025-03-31"}, {"companyId", b.co}};
+  const std::string head = std::string(kBom) + "Cotă TVA,Bază impozabilă,TVA,Nr. Facturi\r\n";
+
+  // «JSON» is not "json": the CSV table, also into a .xlsx name the path check lets through.
+  for (const char* format : {"csv", "JSON", "xlsx"}) {
+    const fs::path f = b.out / (std::string("raport-") + format + (std::string(format) == "xlsx" ? ".xlsx" : ".csv"));
+    ASSERT_EQ(b.t.call_text("export_report", {{"reportType", "vat"}, {"params", params}, {"format", format},
+                                              {"outputPath", f.string()}}),
+              "\"" + f.string() + "\"");
+    EXPECT_EQ(slurp(f), head + "9%,200.00,18.00,1\r\n19%,1000.00,190.00,3\r\nTOTAL,1200.00,208.00,2\r\n") << format;
+  }
+  const fs::path empty = b.out / "gol.csv";
+  ASSERT_TRUE(b.t.call("export_report", {{"reportType", "vat"},
+                                         {"params", {{"dateFrom", "2024-01-01"}, {"dateTo", "2024-01-31"}, {"companyId", b.co}}},
+                                         {"format", "csv"},
+                                         {"outputPath", empty.string()}})
+                  .ok);
+  EXPECT_EQ(slurp(empty), head + "TOTAL,0,0,0\r\n");
+
+  const fs::path json = b.out / "raport.txt";
+  ASSERT_TRUE(b.t.call("export_report", {{"reportType", "vat"},
+                                         {"params", {{"dateFrom", "2024-01-01"}, {"dateTo", "2024-01-31"}, {"companyId", b.co}}},
+                                         {"format", "json"},
+                                         {"outputPath", json.string()}})
+                  .ok);
+  const std::string text = slurp(json);
+  EXPECT_EQ(text.rfind("{\n  \"dateFrom\": \"2024-01-01\",\n  \"dateTo\": \"2024-01-31\",\n", 0), 0u) << text;
+  EXPECT_NE(text.find("\n  \"vatGroups\": [],\n  \"unconverted\": [],\n  \"generatedAt\": 1797328800\n}"),
+            std::string::npos)
+      << text;
+
+  // A EUR invoice without a rate cannot be written as lei: refused, nothing written.
+  b.invoice({.date = "2025-03-07", .total = "11.9", .currency = "EUR", .net = "10", .vat = "1.9"});
+  const Json report = b.vat("2025-03-01", "2025-03-31");
+  EXPECT_EQ(report["unconverted"], Json::array({"F-" + std::to_string(b.n)}));
+  EXPECT_EQ(report["invoiceCount"], 2);
+  const fs::path refused = b.out / "refuzat.csv";
+  const std::string answer = b.t.call_text(
+      "export_report", {{"reportType", "vat"}, {"params", params}, {"format", "csv"}, {"outputPath", refused.string()}});
+  EXPECT_NE(answer.find("Documente în valută fără curs de schimb utilizabil: F-" + std::to_string(b.n)),
+            std::string::npos)
+      << answer;
+  EXPECT_FALSE(fs::exists(refused));
+}
+
+// ---- workbooks ------------------------------------------------------------------------
+
+fs::path workbook_dir(Books& b) {
+  if (const char* d = std::getenv("TAVORIN_XLSX_CHECK_DIR"); d && *d) return d;
+  return b.out;
+}
+
+TEST(ReportWorkbooks, InvoiceRegisterRowsTotalsAndAFailedWriteKeepsTheEarlierFile) {
+  Books b;
+  const fs::path dir = workbook_dir(b);
+  const std::string alfa = b.contact("Alfa Construcții SA", "RO15", std::nullopt, "Cluj-Napoca");
+  b.invoice({.date = "2026-03-10", .due = "2026-04-09", .total = "11.905", .status = "VALIDATED", .contact = alfa,
+             .net = "10.005", .vat = "1.90"});
+  b.invoice({.date = "2026-03-05", .due = "2026-04-04", .total = "-10.955", .status = "QUEUED", .net = "-10.005",
+             .vat = "-0.95"});
+  b.invoice({.date = "2026-03-01", .due = "2026-03-31", .total = "119", .status = "REJECTED", .contact = alfa,
+             .currency = "EUR", .net = "100", .vat = "19"});
+  const fs::path three = dir / "register-three.xlsx";
+  ASSERT_EQ(b.t.call_text("export_invoices_xlsx", {{"filter", {{"companyId", b.co}}}, {"outputPath", three.string()}}),
+            "null");
+  EXPECT_EQ(slurp(three).substr(0, 2), "PK");
+
+  // A period of one EUR invoice at its rate, and an empty register of every company.
+  Books other;
+  other.invoice({.date = "2025-01-31", .due = "2025-02-28", .total = "119.00", .currency = "EUR", .rate = "4.9755",
+                 .net = "100.00", .vat = "19.00"});
+  other.invoice({.date = "2025-02-01", .total = "5"});
+  ASSERT_EQ(other.t.call_text("export_invoices_xlsx",
+                              {{"filter", {{"companyId", other.co}, {"dateFrom", "2025-01-01"}, {"dateTo", "2025-01-31"}}},
+                               {"outputPath", (dir / "register-period.xlsx").string()}}),
+            "null");
+  ASSERT_EQ(other.t.call_text("export_invoices_xlsx", {{"filter", {{"companyId", "nu-exista"}}},
+                                                       {"outputPath", (dir / "register-empty.xlsx").string()}}),
+            "null");
+
+  // A cell the writer refuses (longer than a cell may hold): Xlsx, and the
+  // earlier workbook at the path is kept as it was.
+  const std::string before = slurp(three);
+  exec(b.t, "UPDATE contacts SET legal_name = " + q(std::string(40000, 'x')) + " WHERE id = " + q(alfa));
+  const auto refused = b.t.call("export_invoices_xlsx", {{"filter", {{"companyId", b.co}}}, {"outputPath", three.string()}});
+  ASSERT_FALSE(refused.ok);
+  EXPECT_EQ(refused.value["kind"], "Xlsx") << refused.value;
+  EXPECT_EQ(slurp(three), before);
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(dir)) files += e.is_regular_file() && e.path().extension() != ".xlsx";
+  EXPECT_EQ(files, 0);  // no temporary left beside them
+}
+
+TEST(ReportWorkbooks, DeclarationTablesCellsAndBlocks) {
+  Books b;
+  const fs::path dir = workbook_dir(b);
+  Json cells = Json::array();
+  for (const char* c : {"0", "42", "-3.5", "12345678901", "007", "0.5", "1e5", "+5", "123456789012", "inf", "NaN", ""})
+    cells.push_back(c);
+  Json first = {{"title", "Celule"}, {"columns", {"Valoare", "Tip", "Notă"}},
+                {"rows", Json::array({cells, Json::array({"a", "1"}), Json::array({"b"})})}};
+  Json second = {{"title", "Gol"}, {"columns", Json::array({"A", "B", "C", "D", "E"})}, {"rows", Json::array()}};
+  const fs::path file = dir / "declaration-tables.xlsx";
+  EXPECT_EQ(b.t.call_text("export_declaration_xlsx",
+                          {{"tables", Json::array({first, second})}, {"destPath", file.string()}}),
+            "\"" + file.string() + "\"");
+  EXPECT_EQ(slurp(file).substr(0, 2), "PK");
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+// The reports page's D394 tab and VAT journals: the month's sales per customer with the
+// reverse-charge intra-Community row dimmed, the declarant dialog (a three-digit CAEN code
+// stops both buttons, a padded one is sent trimmed), the preview in the XML viewer with the
+// classification's notes, an official export the validator (its stand-in) refuses and the
+// user exports anyway, and both journals through the save dialog.
+
+import assert from "node:assert/strict";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+import { activateCompany, clearToasts, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, TAVORIN_BIN, toastOf, walkTools, watchErrors } from "./harness.mjs";
+
+describe("D394 and the VAT journals", () => {
+  let server;
+  let browser;
+  let page;
+  let errors;
+  let company;
+  let out;
+  const { ipc, sql, go, confirmNext } = walkTools(() => server);
+
+  const now = new Date();
+  const month = `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, "0")}`;
+  const lastDay = new Date(now.getFullYear(), now.getMonth() + 1, 0).getDate();
+  const from = `${month}-01`;
+  const to = `${month}-${String(lastDay).padStart(2, "0")}`;
+
+  before(async () => {
+    out = mkdtempSync(path.join(os.tmpdir(), "tavorin-d394-"));
+    const bin = path.join(out, "bin");
+    mkdirSync(bin);
+    writeFileSync(path.join(bin, "xdg-open"), `#!/bin/sh\necho "$1" >> "${path.join(out, "opened.txt")}"\n`, { mode: 0o755 });
+    server = await startTavorin({ extraArgs: ["--test-hooks"], env: { PATH: `${bin}:${process.env.PATH}` } });
+    browser = await launchBrowser();
+    page = await (await browser.newContext({ viewport: { width: 1440, height: 1000 } })).newPage();
+    errors = watchErrors(page);
+    await page.goto(`${server.baseUrl}#token=${server.token}`);
+    await passSignIn(page);
+    company = await ipc("create_company", {
+      input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lânii 4", city: "Brașov", county: "Brașov", vatPayer: true, invoiceSeries: "FACT" },
+    });
+    const co = company.id;
+    sql(
+      `UPDATE companies SET legal_rep_last_name = 'Popescu', legal_rep_first_name = 'Ana', legal_rep_function = 'Administrator' WHERE id = '${co}';` +
+        `INSERT INTO contacts (id, company_id, contact_type, legal_name, cui, country) VALUES ('k1', '${co}', 'CUSTOMER', 'Client SRL', 'RO18547290', 'RO'), ('k2', '${co}', 'CUSTOMER', 'Kunde GmbH', 'DE123456789', 'DE');` +
+        `INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, currency, subtotal_amount, vat_amount, total_amount, status) VALUES ` +
+        `('i1', '${co}', 'k1', 'FACT', 1, 'FACT-1', '${month}-02', '${month}-20', 'RON', '1000.00', '210.00', '1210.00', 'VALIDATED'),` +
+        `('i2', '${co}', 'k2', 'FACT', 2, 'FACT-2', '${month}-03', '${month}-20', 'RON', '5000.00', '0', '5000.00', 'VALIDATED');` +
+        `INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, vat_category, subtotal_amount, vat_amount, total_amount) VALUES ` +
+        `('l1', 'i1', 0, 'Servicii', '1', 'H87', '1000', '21', 'S', '1000.00', '210.00', '1210.00'),` +
+        `('l2', 'i2', 0, 'Marfă', '1', 'H87', '5000', '0', 'K', '5000.00', '0', '5000.00');` +
+        `INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, number, total_amount, net_amount, vat_amount, currency, issue_date, xml_path, status) VALUES ` +
+        `('r1', '${co}', 'dl1', 'RO18547290', 'Furnizor SRL', 'A', '7', '121.00', '100.00', '21.00', 'RON', '${month}-05', 'x.xml', 'APPROVED');` +
+        `INSERT INTO received_invoice_vat_lines (id, received_invoice_id, vat_rate, vat_category, base_amount, vat_amount) VALUES ('v1', 'r1', '21', 'S', '100.00', '21.00');`,
+    );
+    const kit = path.join(out, "kit");
+    mkdirSync(path.join(kit, "duk", "lib"), { recursive: true });
+    writeFileSync(path.join(kit, "duk", "DUKIntegrator.jar"), "jar");
+    writeFileSync(path.join(kit, "duk", "lib", "D394Validator.jar"), "jar");
+    writeFileSync(path.join(kit, "scenario"), "errors");
+    await ipc("set_setting", { key: "duk_root", value: kit });
+    await ipc("set_setting", { key: "duk_java_path", value: path.join(path.dirname(TAVORIN_BIN), "tavorin_fake_duk") });
+    await activateCompany(page, co);
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.stop();
+    if (out) rmSync(out, { recursive: true, force: true });
+  });
+
+  test("summary, dialog, preview with notes, a refused export exported anyway, both journals", async () => {
+    await go("/reports?view=d394");
+    const tab = page.getByTestId("d394-tab");
+    await tab.waitFor({ timeout: limit(10_000) });
+    const rows = page.getByTestId("d394-sales-row");
+    await eventually(() => rows.count(), 2);
+    // The intra-Community sale is shown for the reconciliation only, dimmed.
+    const k = rows.filter({ hasText: "Kunde GmbH" });
+    assert.equal(await k.getAttribute("data-dimmed"), "true");
+    await k.getByTestId("d394-not-declared").waitFor();
+    assert.equal(await rows.filter({ hasText: "Client SRL" }).getAttribute("data-dimmed"), null);
+
+    // The dialog: the representative proposed; a three-digit CAEN stops both buttons.
+    await page.getByTestId("d394-preview").click();
+    const dialog = page.getByTestId("d394-dialog");
+    await dialog.waitFor();
+    assert.equal(await page.getByTestId("d394-den-r").inputValue(), "Ana Popescu");
+    assert.equal(await page.getByTestId("d394-function").inputValue(), "Administrator");
+    await page.getByTestId("d394-caen").fill("620");
+    await page.getByTestId("d394-caen-error").getByText("Codul CAEN trebuie să aibă exact 4 cifre.").waitFor();
+    assert.equal(await page.getByTestId("d394-dialog-preview").isDisabled(), true);
+    assert.equal(await page.getByTestId("d394-dialog-export").isDisabled(), true);
+    await page.getByTestId("d394-caen").fill(" 6201");
+    assert.equal(await page.getByTestId("d394-dialog-preview").isDisabled(), false);
+    await page.getByTestId("d394-dialog-preview").click();
+
+    // The preview in the viewer, the code sent trimmed; the K sale is one of the notes.
+    const viewer = page.getByTestId("xml-viewer");
+    await viewer.waitFor({ timeout: limit(10_000) });
+    const xml = await page.getByTestId("xml-text").innerText();
+    assert.match(xml, /caen="6201"/);
+    assert.match(xml, /denR="Ana Popescu"/);
+    assert.match(xml, /<op1 tip="L" tip_partener="1" cota="21" cuiP="18547290"/);
+    await page.keyboard.press("Escape");
+    await viewer.waitFor({ state: "detached" });
+    await page.getByTestId("d394-warnings").getByText("categoria K", { exact: false }).waitFor();
+    await page.getByTestId("d394-dialog-cancel").click();
+    await dialog.waitFor({ state: "detached" });
+
+    // The official export: the stand-in refuses; nothing is written or filed.
+    const target = path.join(out, `d394-oficial-${from}-${to}.xml`);
+    await page.getByTestId("d394-official").click();
+    await dialog.waitFor();
+    assert.equal(await page.getByTestId("d394-caen").inputValue(), " 6201");
+    await confirmNext(target);
+    await page.getByTestId("d394-dialog-export").click();
+    await toastOf(page, "DUKIntegrator a găsit erori. Corectați-le sau exportați oricum.").waitFor({ timeout: limit(15_000) });
+    await page.getByTestId("d394-duk-issues").getByText("E: cif invalid in campul cui").waitFor();
+    assert.equal(existsSync(target), false);
+    assert.equal(sql(`SELECT COUNT(*) FROM declaration_filings WHERE company_id = '${company.id}'`), "0");
+
+    // Export anyway: written, filed, the month locked, the file opened.
+    await clearToasts(page);
+    await confirmNext(target);
+    await page.getByTestId("d394-export-anyway").click();
+    await toastOf(page, `D394 oficial salvat (DUK: valid): ${target}`).waitFor({ timeout: limit(15_000) });
+    await eventually(() => sql(`SELECT kind || ' ' || period FROM declaration_filings WHERE company_id = '${company.id}'`), `D394 ${month}`);
+    await eventually(() => sql(`SELECT source FROM period_locks WHERE company_id = '${company.id}' AND period = '${month}'`), "declaration:D394");
+    assert.match(readFileSync(target, "utf8"), /totalPlata_A="/);
+    await eventually(() => existsSync(path.join(out, "opened.txt")) && readFileSync(path.join(out, "opened.txt"), "utf8").includes(target), true);
+
+    // The sales journal.
+    await clearToasts(page);
+    await go("/reports?view=sales-journal");
+    await page.getByTestId("sales-journal-table").waitFor({ timeout: limit(10_000) });
+    const sales = path.join(out, "vanzari.csv");
+    await confirmNext(sales);
+    await page.getByTestId("sales-journal-export").click();
+    await toastOf(page, `Jurnal vânzări salvat: ${sales}`).waitFor({ timeout: limit(10_000) });
+    await eventually(() => existsSync(sales), true);
+    const salesText = readFileSync(sales, "utf8");
+    assert.ok(salesText.startsWith("\uFEFFNumar,Data,Client,CUI,Net,TVA,Total,Moneda,Status\r\n"), salesText.slice(0, 80));
+    assert.match(salesText, /FACT-1,.*,Client SRL,RO18547290,1000\.00,210\.00,1210\.00,RON,VALIDATED/);
+
+    // The purchase journal.
+    await clearToasts(page);
+    await go("/reports?view=purchase-journal");
+    await page.getByTestId("purchase-journal-table").waitFor({ timeout: limit(10_000) });
+    const purchases = path.join(out, "cumparari.csv");
+    await confirmNext(purchases);
+    await page.getByTestId("purchase-journal-export").click();
+    await toastOf(page, `Jurnal cumpărări salvat: ${purchases}`).waitFor({ timeout: limit(10_000) });
+    await eventually(() => existsSync(purchases), true);
+    const p = readFileSync(purchases, "utf8");
+    assert.ok(p.startsWith("\uFEFF# JURNAL CUMPARARI"), p.slice(0, 40));
+    assert.match(p, /\r\nTOTAL PERIOADA,,,,,121\.00,100\.00,21\.00,/);
+    assert.deepEqual(realErrors(errors), []);
+  });
+});

@@ -1,0 +1,135 @@
+// The reports page served by the real program: the month popover moves the VAT summary to
+// February 2028 and the CSV export proposes that month's name and writes its bytes; the
+// register workbook; the aged balance of both directions and its CSV; a tab that is not
+// built yet shows the common hint.
+
+import assert from "node:assert/strict";
+import { existsSync, mkdtempSync, readFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+
+describe("reports page", () => {
+  let server;
+  let browser;
+  let page;
+  let errors;
+  let companyId;
+  const proposed = [];
+  const files = mkdtempSync(path.join(tmpdir(), "tavorin-reports-"));
+  const { ipc, sql, confirmNext, go } = walkTools(() => server);
+
+  const invoice = async (contactId, issueDate, dueDate, unitPrice, status) => {
+    const id = (
+      await ipc("create_invoice_draft", {
+        input: { companyId, contactId, series: "FACT", issueDate, dueDate, lines: [{ name: "Servicii", quantity: 1, unit: "buc", unitPrice, vatRate: 21, vatCategory: "S" }] },
+      })
+    ).id;
+    sql(`UPDATE invoices SET status = '${status}' WHERE id = '${id}'`);
+    return id;
+  };
+
+  before(async () => {
+    server = await startTavorin({ extraArgs: ["--test-hooks"] });
+    await bridgePost(server, "/test/opener", { record: true });
+    browser = await launchBrowser();
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    page = await context.newPage();
+    errors = watchErrors(page);
+    page.on("request", (r) => {
+      if (r.url().includes("/plugin/dialog/save")) proposed.push(JSON.parse(r.postData() ?? "{}"));
+    });
+    await page.goto(`${server.baseUrl}#token=${server.token}`);
+    await passSignIn(page);
+    companyId = (await ipc("create_company", { input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lungă 1", city: "Cluj-Napoca", county: "Cluj" } })).id;
+    const client = (await ipc("create_contact", { input: { companyId, contactType: "CUSTOMER", legalName: "=HYPERLINK(\"http://x\")", cui: "RO18547290" } })).id;
+    await invoice(client, "2028-02-10", "2028-03-10", 100, "VALIDATED");
+    await invoice(client, "2028-02-29", "2028-03-29", 200, "VALIDATED");
+    await invoice(client, "2028-02-15", "2028-03-15", 999, "DRAFT");
+    // Open since the middle of November: 31 to 60 days past due today.
+    const today = new Date();
+    const past = new Date(Date.UTC(today.getUTCFullYear(), today.getUTCMonth(), today.getUTCDate() - 45));
+    const day = past.toISOString().slice(0, 10);
+    await invoice(client, day, day, 50, "VALIDATED");
+    const supplier = "Furnizor <b>Nord</b> SRL";
+    sql(
+      `INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, number, total_amount, currency, issue_date, xml_path) ` +
+        `VALUES ('ri-1', '${companyId}', 'dl-1', 'RO18547290', '${supplier}', 'R', '7', '80.00', 'RON', '${day}', 'x')`,
+    );
+    await activateCompany(page, companyId);
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.stop();
+  });
+
+  test("the month popover moves the VAT summary to February 2028 and its CSV is that month's", async () => {
+    await go("/reports");
+    const tab = page.getByTestId("tva-tab");
+    await tab.waitFor({ timeout: limit(10_000) });
+    await page.getByTestId("reports-period").click();
+    const pop = page.getByTestId("reports-period-pop");
+    const yearNow = new Date().getFullYear();
+    for (let y = yearNow; y < 2028; y++) await pop.getByRole("button", { name: "Anul următor" }).click();
+    await pop.getByTitle("Februarie 2028").click();
+    await eventually(async () => (await page.getByTestId("reports-period").innerText()).trim(), "Perioada: Februarie 2028");
+    // Two validated invoices of 100 and 200 lei at 21 % (stored without decimals, written so): one
+    // group; the draft is listed but not counted.
+    await eventually(() => page.getByTestId("tva-group").count(), 1);
+    assert.match(await page.getByTestId("tva-group").innerText(), /21%\s+S — Standard\s+300,00\s+63,00\s+363,00/);
+    await eventually(() => page.getByTestId("tva-figure-invoices").getByTestId("figure-value").innerText(), "2");
+    await eventually(() => page.getByTestId("tva-invoice").count(), 3);
+    assert.match(await page.getByTestId("tva-invoices").innerText(), /29 feb 2028/);
+
+    const target = path.join(files, "raport-tva.csv");
+    await confirmNext(target);
+    await page.getByTestId("tva-export").click();
+    await toastOf(page, `Raport TVA salvat: ${target}`).waitFor({ timeout: limit(10_000) });
+    assert.equal(proposed.at(-1)?.defaultPath, "raport-tva-2028-02.csv");
+    await eventually(() => existsSync(target), true);
+    assert.equal(readFileSync(target, "utf8"), "\uFEFFCotă TVA,Bază impozabilă,TVA,Nr. Facturi\r\n21%,300,63,2\r\nTOTAL,300,63,2\r\n");
+  });
+
+  test("the register workbook is saved from its card", async () => {
+    const target = path.join(files, "facturi.xlsx");
+    await confirmNext(target);
+    await page.getByTestId("tva-card-xlsx").click();
+    await toastOf(page, `Export salvat: ${target}`).waitFor({ timeout: limit(10_000) });
+    assert.equal(proposed.at(-1)?.defaultPath, "facturi.xlsx");
+    await eventually(() => existsSync(target) && readFileSync(target).subarray(0, 2).toString(), "PK");
+    // The archive card waits for its part with the common hint.
+    assert.match(await page.getByTestId("tva-card-archive").innerText(), /Disponibil într-o versiune viitoare\./);
+  });
+
+  test("the aged balance of both directions and its CSV", async () => {
+    await page.getByRole("tab", { name: "Vechime sold" }).click();
+    const tab = page.getByTestId("aging-tab");
+    await tab.waitFor({ timeout: limit(10_000) });
+    await eventually(() => tab.getByTestId("aging-row").count(), 1);
+    const row = tab.getByTestId("aging-row").first();
+    assert.equal(await row.getByTestId("aging-d3160").innerText(), "60,50");
+    assert.equal(await row.getByTestId("aging-current").innerText(), "—");
+    assert.match(await row.innerText(), /=HYPERLINK\("http:\/\/x"\)/);
+
+    const target = path.join(files, "balanta.csv");
+    await confirmNext(target);
+    await tab.getByTestId("aging-export").click();
+    await toastOf(page, `Balanță salvată: ${target}`).waitFor({ timeout: limit(10_000) });
+    assert.match(proposed.at(-1)?.defaultPath ?? "", /^balanta-clienti-\d{4}-\d{2}-\d{2}\.csv$/);
+    await eventually(() => existsSync(target), true);
+    const lines = readFileSync(target, "utf8").split("\r\n");
+    assert.equal(lines[2], `RO18547290,"'=HYPERLINK(""http://x"")",60.50,0.00,0.00,60.50,0.00,0.00`);
+
+    await tab.getByTestId("aging-payable").click();
+    await eventually(async () => /Furnizor <b>Nord<\/b> SRL/.test(await tab.getByTestId("aging-row").first().innerText()), true);
+    assert.equal(await tab.getByTestId("aging-row").first().getByTestId("aging-d3160").innerText(), "80,00");
+  });
+
+  test("a tab that is not built yet shows the common hint", async () => {
+    await page.getByRole("tab", { name: "D710" }).click();
+    await eventually(() => page.getByTestId("reports-later").innerText(), "Disponibil într-o versiune viitoare.");
+    assert.deepEqual(realErrors(errors), []);
+  });
+});

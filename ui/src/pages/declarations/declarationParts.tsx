@@ -1,0 +1,160 @@
+// The building blocks of the Declarations page: the answers' shapes, the card, chips and
+// key-value rows, the issues panel and the table of VAT groups.
+
+import type { ReactNode } from "react";
+import { useTranslation } from "react-i18next";
+import { tableClass, tdClass, thClass } from "../../components/parts";
+import type { Company } from "../../lib/api/companies";
+import { formatMoney } from "../../lib/format";
+import type { ReturnType } from "./declarationRules";
+
+export type Group = { vatRate: string; vatCategory: string; base: string; vat: string; intraEuKind: string | null };
+export type D300Result = {
+  companyCui: string;
+  groups: Group[];
+  totalBase: string;
+  totalVat: string;
+  invoiceCount: number;
+  purchaseGroups: Group[];
+  totalDeductibleBase: string;
+  totalDeductibleVat: string;
+  purchaseInvoiceCount: number;
+  purchaseUnparsedCount: number;
+  regColectataBaza: string;
+  regColectataTva: string;
+  regDedusaBaza: string;
+  regDedusaTva: string;
+};
+export type Issue = { severity: string; code: string; message: string; hint: string };
+export type ExportResult = { path: string; written: boolean; dukAvailable: boolean; dukPassed: boolean; issues: Issue[] };
+export type Filing = { id: string; kind: string; period: string; isRectificative: boolean; anafStatus: string; filedAt: number };
+export type Flow = { ytdRon: string; pct: number; level: string };
+export type Intrastat = { thresholdRon: string; dispatches: Flow; arrivals: Flow };
+export type CompanyWithRep = Company & { legalRepLastName?: string | null; legalRepFirstName?: string | null; legalRepFunction?: string | null };
+
+export type Submission = {
+  numeDeclar: string;
+  prenumeDeclar: string;
+  functieDeclar: string;
+  caen: string;
+  banca: string;
+  cont: string;
+  tipDecont: ReturnType;
+  temei: number;
+  depusReprezentant: boolean;
+  bifaInterne: boolean;
+  bifaCereale: boolean;
+  bifaMob: boolean;
+  bifaDisp: boolean;
+  bifaCons: boolean;
+  solicitRamb: boolean;
+  nrEvid: string;
+  proRata: number;
+};
+
+export const money = (v: unknown) => formatMoney(v);
+export const XML_FILTER = [{ name: "XML", extensions: ["xml"] }];
+
+export function Chip({ tone, children, testId }: { tone: "red" | "amber" | "green" | "neutral"; children: ReactNode; testId?: string }) {
+  const colours = {
+    red: "bg-(--red-bg) text-(--red)",
+    amber: "bg-(--amber-bg) text-(--amber)",
+    green: "bg-(--green-bg) text-(--green)",
+    neutral: "bg-(--accent-soft) text-(--text-dim)",
+  }[tone];
+  return (
+    <span className={`px-2 py-0.5 rounded-full text-[11.5px] font-semibold ${colours}`} data-testid={testId}>
+      {children}
+    </span>
+  );
+}
+
+export function Kv({ k, children }: { k: string; children: ReactNode }) {
+  return (
+    <div className="flex justify-between gap-3 text-[12.5px] py-0.5">
+      <span className="text-(--text-dim)">{k}</span>
+      <span className="text-right tabular-nums">{children}</span>
+    </div>
+  );
+}
+
+export function Card(props: { badge: string; title: string; desc: ReactNode; chip?: ReactNode; children?: ReactNode; actions: ReactNode; testId: string }) {
+  return (
+    <div className="card p-4 flex flex-col gap-2" data-testid={props.testId}>
+      <div className="flex items-center gap-2">
+        <span className="mono text-[11px] font-bold px-1.5 py-0.5 rounded bg-(--accent-soft)">{props.badge}</span>
+        <strong className="flex-1 text-[14px]">{props.title}</strong>
+        {props.chip}
+      </div>
+      <p className="m-0 text-[12.5px] text-(--text-dim)">{props.desc}</p>
+      <div>{props.children}</div>
+      <div className="flex flex-wrap gap-1.5 mt-auto">{props.actions}</div>
+    </div>
+  );
+}
+
+export function IssuesPanel({ issues, testId, children }: { issues: Issue[]; testId: string; children?: ReactNode }) {
+  const { t } = useTranslation();
+  return (
+    <div className="card p-4 flex flex-col gap-2" data-testid={testId}>
+      <strong>{t("shared.preflight.title")}</strong>
+      {issues.map((issue, i) => (
+        <div
+          key={`${issue.code}-${i}`}
+          className={`p-2.5 rounded-[8px] text-[12.5px] ${issue.severity === "error" ? "bg-(--red-bg) text-(--red)" : "bg-(--amber-bg) text-(--amber)"}`}
+          data-code={issue.code}
+        >
+          <b>{issue.message}</b>
+          {issue.hint ? <div className="mt-1">{issue.hint}</div> : null}
+        </div>
+      ))}
+      {children}
+    </div>
+  );
+}
+
+
+export const CATS: Record<string, string> = { S: "s", Z: "z", E: "e", AE: "ae", K: "k", G: "g", O: "o" };
+
+export function GroupTable({ groups, totalBase, totalVat, totalLabel }: { groups: Group[]; totalBase: string; totalVat: string; totalLabel: string }) {
+  const { t } = useTranslation();
+  return (
+    <table className={tableClass}>
+      <thead>
+        <tr>
+          <th className={thClass}>{t("declarations.detail.table.rate")}</th>
+          <th className={thClass}>{t("declarations.detail.table.cat")}</th>
+          <th className={`${thClass} text-right`}>{t("declarations.detail.table.base")}</th>
+          <th className={`${thClass} text-right`}>{t("declarations.detail.table.vat")}</th>
+        </tr>
+      </thead>
+      <tbody>
+        {groups.map((g, i) => (
+          <tr key={i}>
+            <td className={tdClass}>{g.vatRate}%</td>
+            <td className={tdClass} title={CATS[g.vatCategory] ? t(`declarations.vatCat.${CATS[g.vatCategory]}`) : undefined}>
+              {g.vatCategory}
+            </td>
+            <td className={`${tdClass} text-right tabular-nums`}>{money(g.base)}</td>
+            <td className={`${tdClass} text-right tabular-nums`}>{money(g.vat)}</td>
+          </tr>
+        ))}
+      </tbody>
+      <tfoot>
+        <tr>
+          <td className={tdClass} colSpan={2}>
+            <b>{totalLabel}</b>
+          </td>
+          <td className={`${tdClass} text-right tabular-nums`}>
+            <b>{money(totalBase)}</b>
+          </td>
+          <td className={`${tdClass} text-right tabular-nums`}>
+            <b>
+              {t("declarations.common.vat")} {money(totalVat)}
+            </b>
+          </td>
+        </tr>
+      </tfoot>
+    </table>
+  );
+}

@@ -1,0 +1,298 @@
+// The reports page's D394 tab: what the books hold for the month's D394 (sales per customer
+// and purchases per supplier), the pre-filing checks, the informative extract, and the
+// official preview and export through the declarant dialog.
+
+import { useQuery } from "@tanstack/react-query";
+import { useState, type ReactNode } from "react";
+import { useTranslation } from "react-i18next";
+import { Icon } from "../../../components/Icon";
+import { QueryErrorPanel } from "../../../components/QueryErrorPanel";
+import { tableClass, tdClass, thClass } from "../../../components/parts";
+import { api } from "../../../lib/api";
+import type { D394PartnerGroup, D394Submission } from "../../../lib/api/declarations";
+import type { DeclPreflightIssue } from "../../../lib/api/payroll";
+import { formatMoney } from "../../../lib/format";
+import { errorText, notify } from "../../../lib/invoke";
+import { queryKeys } from "../../../lib/queryKeys";
+import { openPath, saveDialog } from "../../../lib/shell";
+import { showXmlText } from "../../../lib/xmlViewer";
+import type { ReportTabProps } from "../frame";
+import { D394Dialog } from "./D394Dialog";
+import { declaredPeriod, extractFileName, initialForm, officialFileName, outsideD394, previewFileName, toSubmission, type D394Form } from "./d394Rules";
+
+const XML_FILTER = [{ name: "XML", extensions: ["xml"] }];
+
+function Issues({ title, issues, testId }: { title: string; issues: DeclPreflightIssue[]; testId: string }) {
+  if (issues.length === 0) return null;
+  return (
+    <section className="card p-3 flex flex-col gap-1" data-testid={testId}>
+      <strong className="text-[13px]">{title}</strong>
+      {issues.map((i, n) => (
+        <div key={n} className={`text-[12.5px] ${i.severity === "error" ? "text-(--red)" : "text-(--amber)"}`}>
+          <b>{i.code}</b> {i.message}
+          {i.hint ? <span className="text-(--text-dim)"> — {i.hint}</span> : null}
+        </div>
+      ))}
+    </section>
+  );
+}
+
+function GroupTable(props: { groups: D394PartnerGroup[]; cuiLabel: string; testId: string; footer: ReactNode; dim: boolean }) {
+  const { t } = useTranslation();
+  return (
+    <table className={tableClass} data-testid={props.testId}>
+      <thead>
+        <tr>
+          <th className={thClass}>{props.cuiLabel}</th>
+          <th className={thClass}>{t("d394.tab.colName")}</th>
+          <th className={thClass}>{t("d394.tab.colType")}</th>
+          <th className={`${thClass} text-right`}>{t("d394.tab.colInvoices")}</th>
+          <th className={`${thClass} text-right`}>{t("d394.tab.colBase")}</th>
+          <th className={`${thClass} text-right`}>{t("d394.tab.colVat")}</th>
+        </tr>
+      </thead>
+      <tbody>
+        {props.groups.map((g, i) => {
+          const dimmed = props.dim && outsideD394(g.vatCategory);
+          return (
+            <tr key={i} className={dimmed ? "opacity-50" : undefined} data-dimmed={dimmed || undefined} data-testid={`${props.testId}-row`}>
+              <td className={tdClass}>{g.partnerCui || "—"}</td>
+              <td className={tdClass}>{g.partnerName}</td>
+              <td className={tdClass}>
+                {g.vatCategory}
+                {dimmed ? (
+                  <span className="ml-2 text-[11px] px-1.5 rounded bg-(--amber-bg)" title={t("d394.tab.notDeclaredHint")} data-testid="d394-not-declared">
+                    {t("d394.tab.notDeclared")}
+                  </span>
+                ) : null}
+              </td>
+              <td className={`${tdClass} text-right`}>{g.invoiceCount}</td>
+              <td className={`${tdClass} text-right`}>{formatMoney(g.base)}</td>
+              <td className={`${tdClass} text-right`}>{formatMoney(g.vat)}</td>
+            </tr>
+          );
+        })}
+      </tbody>
+      <tfoot>{props.footer}</tfoot>
+    </table>
+  );
+}
+
+export function D394Tab({ companyId, year, month, dateFrom, dateTo, selectView }: ReportTabProps) {
+  const { t } = useTranslation();
+  const [form, setForm] = useState<D394Form | null>(null);
+  const [dialogOpen, setDialogOpen] = useState(false);
+  const [busy, setBusy] = useState({ extract: false, official: false, preview: false });
+  const [dukIssues, setDukIssues] = useState<DeclPreflightIssue[] | null>(null);
+  const [warnings, setWarnings] = useState<DeclPreflightIssue[]>([]);
+  const [lastSubmission, setLastSubmission] = useState<D394Submission | null>(null);
+  const setFlag = (patch: Partial<typeof busy>) => setBusy((b) => ({ ...b, ...patch }));
+
+  const summary = useQuery({
+    queryKey: ["d394", companyId, dateFrom, dateTo],
+    queryFn: () => api.d394.compute(companyId, dateFrom, dateTo),
+    enabled: Boolean(companyId),
+    staleTime: 60_000,
+  });
+  const preflight = useQuery({
+    queryKey: ["preflight", "d394", companyId, dateFrom, dateTo],
+    queryFn: async () => (await api.declarations.preflight(companyId, "D394", dateFrom, dateTo)) as DeclPreflightIssue[],
+    enabled: Boolean(companyId),
+    staleTime: 30_000,
+  });
+  const company = useQuery({ queryKey: queryKeys.companies.detail(companyId), queryFn: () => api.companies.get(companyId), enabled: Boolean(companyId) });
+
+  const openDialog = () => {
+    if (!company.data) return;
+    if (!form) setForm(initialForm(company.data as Parameters<typeof initialForm>[0]));
+    setDialogOpen(true);
+  };
+
+  const exportExtract = async () => {
+    const d = summary.data;
+    if (!d || (d.partners.length === 0 && d.purchasePartners.length === 0)) {
+      notify.info(t("d394.tab.noData"));
+      return;
+    }
+    const dest = await saveDialog({ title: t("d394.tab.saveExtract"), defaultPath: extractFileName(dateFrom, dateTo), filters: XML_FILTER });
+    if (!dest) return;
+    setFlag({ extract: true });
+    try {
+      const path = await api.d394.export(companyId, dateFrom, dateTo, dest);
+      notify.success(t("d394.tab.extractSaved", { path }));
+      openPath(path).catch(() => undefined);
+    } catch (e) {
+      notify.error(errorText(e, t("d394.tab.extractFailed")));
+    } finally {
+      setFlag({ extract: false });
+    }
+  };
+
+  const exportOfficial = async (s: D394Submission, skipDukOverride: boolean) => {
+    if (!companyId) {
+      notify.warn(t("d394.tab.selectCompany"));
+      return;
+    }
+    setLastSubmission(s);
+    const period = declaredPeriod(s.tipD394, year, month);
+    const dest = await saveDialog({ title: t("d394.tab.saveOfficial"), defaultPath: officialFileName(period.from, period.to), filters: XML_FILTER });
+    if (!dest) return;
+    setFlag({ official: true });
+    try {
+      const r = await api.d394.exportD394Official(companyId, period.from, period.to, dest, s, skipDukOverride);
+      if (!r.written) {
+        setDukIssues(r.issues);
+        notify.error(t("d394.tab.dukErrors"));
+        return;
+      }
+      setDukIssues(null);
+      setWarnings(r.issues.filter((i) => i.code === "D394"));
+      notify.success(t(r.dukAvailable ? "d394.tab.officialSavedDuk" : "d394.tab.officialSavedNoDuk", { path: r.path }));
+      openPath(r.path).catch(() => undefined);
+    } catch (e) {
+      notify.error(errorText(e, t("d394.tab.officialFailed")));
+    } finally {
+      setFlag({ official: false });
+    }
+  };
+
+  const preview = async (s: D394Submission) => {
+    setLastSubmission(s);
+    const period = declaredPeriod(s.tipD394, year, month);
+    setFlag({ preview: true });
+    try {
+      const r = await api.d394.previewD394Xml(companyId, period.from, period.to, s);
+      setWarnings(r.warnings);
+      showXmlText(r.xml, previewFileName(period.from, period.to));
+    } catch (e) {
+      notify.error(errorText(e, t("d394.tab.previewFailed")));
+    } finally {
+      setFlag({ preview: false });
+    }
+  };
+
+  const d = summary.data;
+  const purchaseInvoices = d ? d.purchasePartners.reduce((n, g) => n + g.invoiceCount, 0) : 0;
+  const noCompany = !companyId || !company.data;
+
+  return (
+    <div className="flex flex-col gap-4" data-testid="d394-tab">
+      <div className="flex gap-2 flex-wrap">
+        <button type="button" className="btn" title={t("d394.tab.extractTitle")} disabled={!companyId || busy.extract} onClick={() => void exportExtract()} data-testid="d394-extract">
+          <Icon name="dl" />
+          {busy.extract ? t("d394.tab.exporting") : t("d394.tab.extract")}
+        </button>
+        <button type="button" className="btn primary" disabled={noCompany || busy.official} onClick={openDialog} data-testid="d394-official">
+          {busy.official ? t("d394.tab.exporting") : t("d394.tab.official")}
+        </button>
+        <button type="button" className="btn" disabled={noCompany || busy.preview} onClick={openDialog} data-testid="d394-preview">
+          {busy.preview ? t("d394.tab.generating") : t("d394.tab.preview")}
+        </button>
+      </div>
+
+      <Issues title={t("d394.tab.preflight")} issues={preflight.data ?? []} testId="d394-preflight" />
+      <Issues title={t("d394.tab.warnings")} issues={warnings} testId="d394-warnings" />
+      {dukIssues ? (
+        <section className="card p-3 flex flex-col gap-2" data-testid="d394-duk-issues">
+          <strong className="text-[13px] text-(--red)">{t("d394.tab.dukErrors")}</strong>
+          {dukIssues.map((i, n) => (
+            <div key={n} className="text-[12.5px]">
+              <b>{i.code}</b> {i.message}
+            </div>
+          ))}
+          <div>
+            <button type="button" className="btn" disabled={!lastSubmission || busy.official} onClick={() => lastSubmission && void exportOfficial(lastSubmission, true)} data-testid="d394-export-anyway">
+              {t("d394.tab.exportAnyway")}
+            </button>
+          </div>
+        </section>
+      ) : null}
+
+      {summary.isError ? (
+        <QueryErrorPanel error={summary.error} label={t("d394.tab.loadFailed")} onRetry={() => void summary.refetch()} />
+      ) : !d ? (
+        <p className="text-[13px] text-(--text-dim)">{t("d394.tab.loading")}</p>
+      ) : (
+        <>
+          <section className="card p-4 flex flex-col gap-2">
+            <h3 className="m-0 text-[14px] font-semibold">{t("d394.tab.salesTitle")}</h3>
+            {d.partners.length === 0 ? (
+              <p className="m-0 text-[13px] text-(--text-dim)" data-testid="d394-no-sales">
+                {t("d394.tab.noSales")}
+              </p>
+            ) : (
+              <GroupTable
+                groups={d.partners}
+                cuiLabel={t("d394.tab.colPartnerCui")}
+                testId="d394-sales"
+                dim
+                footer={
+                  <tr className="font-semibold">
+                    <td className={tdClass} colSpan={3}>
+                      {t("d394.tab.total")}
+                    </td>
+                    <td className={`${tdClass} text-right`}>
+                      {d.invoiceCount} {t("d394.tab.invoices")}
+                    </td>
+                    <td className={`${tdClass} text-right`}>{formatMoney(d.totalBase)}</td>
+                    <td className={`${tdClass} text-right`}>{formatMoney(d.totalVat)}</td>
+                  </tr>
+                }
+              />
+            )}
+          </section>
+          <section className="card p-4 flex flex-col gap-2">
+            <h3 className="m-0 text-[14px] font-semibold">{t("d394.tab.purchasesTitle")}</h3>
+            {d.purchaseUnparsedCount > 0 ? (
+              <p className="m-0 text-[12.5px] text-(--amber)" data-testid="d394-unparsed">
+                {t("d394.tab.unparsed", { count: d.purchaseUnparsedCount })} {t("d394.tab.unparsedTail1")}{" "}
+                <button type="button" className="btn ghost p-0" onClick={() => selectView("purchase-journal")}>
+                  {t("d394.tab.unparsedButton")}
+                </button>{" "}
+                {t("d394.tab.unparsedTail2")}
+              </p>
+            ) : null}
+            {d.purchasePartners.length === 0 ? (
+              <p className="m-0 text-[13px] text-(--text-dim)" data-testid="d394-no-purchases">
+                {d.purchaseInvoiceCount === 0 ? t("d394.tab.noPurchases") : t("d394.tab.noParsedPurchases")}
+              </p>
+            ) : (
+              <GroupTable
+                groups={d.purchasePartners}
+                cuiLabel={t("d394.tab.colSupplierCui")}
+                testId="d394-purchases"
+                dim={false}
+                footer={
+                  <tr className="font-semibold">
+                    <td className={tdClass} colSpan={3}>
+                      {t("d394.tab.totalPurchases")}
+                    </td>
+                    <td className={`${tdClass} text-right`}>{purchaseInvoices}</td>
+                    <td className={`${tdClass} text-right`}>{formatMoney(d.totalPurchaseBase)}</td>
+                    <td className={`${tdClass} text-right`}>{formatMoney(d.totalPurchaseVat)}</td>
+                  </tr>
+                }
+              />
+            )}
+          </section>
+        </>
+      )}
+
+      {dialogOpen && form ? (
+        <D394Dialog
+          form={form}
+          onChange={setForm}
+          year={year}
+          month={month}
+          previewing={busy.preview}
+          onClose={() => setDialogOpen(false)}
+          onPreview={() => void preview(toSubmission(form))}
+          onExport={() => {
+            setDialogOpen(false);
+            void exportOfficial(toSubmission(form), false);
+          }}
+        />
+      ) : null}
+    </div>
+  );
+}

@@ -1,0 +1,21 @@
+import { afterEach, expect, test, vi } from "vitest";
+import { api } from "../../lib/api";
+import { fetchMonthInvoices } from "./monthInvoices";
+
+afterEach(() => vi.restoreAllMocks());
+
+test("the month's invoices are asked by their issue dates and read past the first 10000", async () => {
+  const total = 10_500;
+  const asked: unknown[] = [];
+  vi.spyOn(api.invoices, "list").mockImplementation((async (filter: { page: { offset: number; limit: number } }) => {
+    asked.push(filter);
+    const count = Math.max(0, Math.min(filter.page.limit, total - filter.page.offset));
+    return { items: Array.from({ length: count }, (_, i) => ({ id: `i${filter.page.offset + i}` })), total };
+  }) as never);
+  const items = await fetchMonthInvoices("c1", "2028-02-01", "2028-02-29");
+  expect(items).toHaveLength(total);
+  expect(asked).toEqual([
+    { companyId: "c1", dateFrom: "2028-02-01", dateTo: "2028-02-29", page: { offset: 0, limit: 10_000 } },
+    { companyId: "c1", dateFrom: "2028-02-01", dateTo: "2028-02-29", page: { offset: 10_000, limit: 10_000 } },
+  ]);
+});

@@ -1,0 +1,55 @@
+// The files of the reports page: the VAT summary as CSV and the invoice register as a
+// workbook. Each runs the save dialog, the command, the notice and opens the saved file in its
+// program; the invoice list's "Export XLSX" runs the same register export.
+
+import { api } from "../../lib/api";
+import { errorText, notify } from "../../lib/invoke";
+import { openPath, saveDialog } from "../../lib/shell";
+
+type T = (key: string, values?: Record<string, unknown>) => string;
+
+const pad2 = (n: number) => String(n).padStart(2, "0");
+
+/** The file name the VAT CSV dialog proposes: raport-tva-2028-02.csv. */
+export function vatReportFileName(year: number, month: number): string {
+  return `raport-tva-${year}-${pad2(month)}.csv`;
+}
+
+/** Runs the VAT CSV export of a month; false when the dialog was cancelled. */
+export async function runVatCsvExport(companyId: string, year: number, month: number, dateFrom: string, dateTo: string, t: T): Promise<boolean> {
+  const path = await saveDialog({
+    title: t("reportsTabs.tva.dialogTitle"),
+    defaultPath: vatReportFileName(year, month),
+    filters: [{ name: "CSV", extensions: ["csv"] }],
+  });
+  if (!path) return false;
+  try {
+    const saved = await api.reports.exportReport("vat", { dateFrom, dateTo, companyId }, "csv", path);
+    notify.success(t("reportsTabs.tva.saved", { path: saved }));
+    openPath(saved).catch(() => undefined);
+  } catch (error) {
+    notify.error(errorText(error, t("reportsTabs.tva.failed")));
+  }
+  return true;
+}
+
+/**
+ * The register of the company's invoices as a workbook. `openAfter` opens the saved file (the
+ * reports page does, the invoice list does not); the fallback names the screen's own failure.
+ */
+export async function runInvoicesXlsxExport(companyId: string, t: T, options: { openAfter: boolean; failed: string }): Promise<boolean> {
+  const path = await saveDialog({
+    title: t("reportsTabs.tva.xlsxDialogTitle"),
+    defaultPath: "facturi.xlsx",
+    filters: [{ name: "Excel", extensions: ["xlsx"] }],
+  });
+  if (!path) return false;
+  try {
+    await api.integrations.exportInvoicesXlsx({ companyId }, path);
+    notify.success(t("reportsTabs.tva.xlsxSaved", { path }));
+    if (options.openAfter) openPath(path).catch(() => undefined);
+  } catch (error) {
+    notify.error(errorText(error, options.failed));
+  }
+  return true;
+}

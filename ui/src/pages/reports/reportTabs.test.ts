@@ -1,0 +1,55 @@
+import { describe, expect, test } from "vitest";
+import { escapeHtml } from "../../lib/html";
+import { ordinPlataHtml } from "../payments/ordinPlata";
+import { agingFileName, bucketText } from "./AgingTab";
+import { vatReportFileName } from "./reportExports";
+import { barWidth, categoryKey, shortDate } from "./TvaTab";
+
+describe("the VAT summary tab", () => {
+  test("file name, dates, categories and bars", () => {
+    expect(vatReportFileName(2028, 2)).toBe("raport-tva-2028-02.csv");
+    expect(shortDate("2026-03-05")).toBe("05 mar 2026");
+    expect(shortDate("2028-02-29")).toBe("29 feb 2028");
+    expect(shortDate("")).toBe("—");
+    expect(categoryKey("AE")).toBe("declarations.vatCat.ae");
+    expect(categoryKey("s")).toBeNull(); // the code as stored stands alone
+    expect(barWidth(190, 1900, 288)).toBeCloseTo(28.8);
+    expect(barWidth(0.01, 1900, 288)).toBe(4);
+    expect(barWidth(0, 0, 288)).toBe(0);
+  });
+});
+
+describe("the ageing tab", () => {
+  test("a zero bucket is a dash, others two decimals the Romanian way", () => {
+    expect(bucketText("0.00")).toBe("—");
+    expect(bucketText("1234.50")).toBe("1.234,50");
+    expect(bucketText("abc")).toBe("—");
+    expect(agingFileName("RECEIVABLE", "2026-12-15")).toBe("balanta-clienti-2026-12-15.csv");
+    expect(agingFileName("PAYABLE", "2026-12-15")).toBe("balanta-furnizori-2026-12-15.csv");
+  });
+});
+
+describe("printed documents", () => {
+  test("every text is escaped, a partner's markup prints as text", () => {
+    expect(escapeHtml(`<img src=x onerror=alert(1)> & "a" 'b'`)).toBe("&lt;img src=x onerror=alert(1)&gt; &amp; &quot;a&quot; &#39;b&#39;");
+    const html = ordinPlataHtml({
+      opNumber: "12",
+      issueDate: "2026-12-15",
+      platitorName: "Alfa SRL",
+      platitorCui: "RO19",
+      platitorIban: "RO49",
+      platitorBanca: "BT",
+      beneficiarName: "<img src=x onerror=alert(1)>",
+      beneficiarCui: "RO15",
+      beneficiarIban: "RO50",
+      beneficiarBanca: "ING",
+      amount: "100.00",
+      currency: "RON",
+      amountWords: "",
+      reference: "F-1",
+      notes: "",
+    } as Parameters<typeof ordinPlataHtml>[0]);
+    expect(html).toContain("&lt;img src=x onerror=alert(1)&gt;");
+    expect(html).not.toContain("<img");
+  });
+});
