@@ -6,7 +6,8 @@ set(lists
   "iso4217.txt" kIso4217
   "iso3166-2-ro.txt" kIso3166_2_Ro
   "sector-ro.txt" kSectorRo
-  "units-rec20.txt" kUnitsRec20)
+  "units-rec20.txt" kUnitsRec20
+  "d301-currencies.txt" kD301Currencies)
 set(out "// Generated from src/support/codes by cmake/embed_code_lists.cmake.\n#include <string_view>\n\n")
 string(APPEND out "namespace tavorin::codes::embedded {\n\n")
 list(LENGTH lists n)

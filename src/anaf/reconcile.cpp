@@ -2,8 +2,6 @@
 // sent invoices (see reconcile.h).
 #include "anaf/reconcile.h"
 
-#include <zip.h>
-
 #include <algorithm>
 #include <map>
 #include <set>
@@ -15,6 +13,8 @@
 #include "anaf/submit.h"
 #include "anaf/tokens.h"
 #include "support/log.h"
+#include "support/text.h"
+#include "support/zip_reader.h"
 #include "companies/companies.h"
 #include "db/audit.h"
 #include "error/app_error.h"
@@ -34,7 +34,7 @@ constexpr std::int64_t kWindowSlackSecs = 3600;
 // The list is refused for a start more than 60 days back; the window stays
 // this far inside the limit, whatever the latency.
 constexpr std::int64_t kListReachSecs = kMaxListSpanMs / 1000;
-constexpr zip_uint64_t kMaxEntryBytes = 50u * 1024u * 1024u;
+constexpr std::size_t kMaxEntryBytes = 50u * 1024u * 1024u;
 
 std::string digits_of(std::string_view s) {
   std::string out;
@@ -46,45 +46,28 @@ std::string digits_of(std::string_view s) {
 // The invoice XML of an SPV archive: its first .xml entry that is not the
 // signature, read through the size limit. Empty when there is none.
 std::string invoice_xml_of_zip(const std::string& bytes) {
-  zip_error_t err;
-  zip_error_init(&err);
-  zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &err);
-  if (!src) return {};
-  zip_t* z = zip_open_from_source(src, ZIP_RDONLY, &err);
-  if (!z) {
-    zip_source_free(src);
+  support::ZipLimits limits;
+  limits.max_entry_bytes = kMaxEntryBytes;
+  std::optional<support::ZipReader> z;
+  try {
+    z.emplace(bytes, limits);
+  } catch (const support::ZipError&) {
     return {};
   }
-  std::string out;
-  const zip_int64_t n = zip_get_num_entries(z, 0);
-  for (zip_int64_t i = 0; i < n && out.empty(); ++i) {
-    zip_stat_t st;
-    if (zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !st.name) continue;
-    std::string name = st.name;
-    std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (lower.size() < 4 || lower.substr(lower.size() - 4) != ".xml") continue;
-    const auto slash = lower.find_last_of('/');
-    const std::string base = slash == std::string::npos ? lower : lower.substr(slash + 1);
-    if (base.rfind("semnatura", 0) == 0) continue;
-    zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
-    if (!f) continue;
-    std::string data;
-    char buf[65536];
-    zip_int64_t got;
-    bool too_big = false;
-    while ((got = zip_fread(f, buf, sizeof buf)) > 0) {
-      data.append(buf, static_cast<std::size_t>(got));
-      if (data.size() > kMaxEntryBytes) {
-        too_big = true;
-        break;
-      }
+  for (std::size_t i = 0; i < z->size(); ++i) {
+    try {
+      const std::string lower = text::ascii_lower(z->name(i));
+      if (lower.size() < 4 || lower.substr(lower.size() - 4) != ".xml") continue;
+      const auto slash = lower.find_last_of('/');
+      const std::string base = slash == std::string::npos ? lower : lower.substr(slash + 1);
+      if (base.rfind("semnatura", 0) == 0) continue;
+      std::string data = z->read(i);
+      if (!data.empty()) return data;
+    } catch (const support::ZipError&) {
+      continue;
     }
-    zip_fclose(f);
-    if (!too_big && got >= 0) out = std::move(data);
   }
-  zip_close(z);
-  return out;
+  return {};
 }
 
 // What a sent message's invoice says about itself.

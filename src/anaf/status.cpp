@@ -1,12 +1,12 @@
 #include "anaf/status.h"
 
 #include <pugixml.hpp>
-#include <zip.h>
 
 #include <memory>
 
 #include "anaf/errors.h"
 #include "anaf/reply_json.h"
+#include "support/zip_reader.h"
 
 namespace tavorin::anaf {
 
@@ -106,39 +106,24 @@ std::optional<std::string> rejection_reason_from_archive(const std::string& zip_
 }
 
 std::vector<std::string> rejection_messages_from_archive(const std::string& zip_bytes) {
-  constexpr zip_uint64_t kEntryLimit = 10u * 1024 * 1024;
-  zip_error_t err;
-  zip_error_init(&err);
-  zip_source_t* src = zip_source_buffer_create(zip_bytes.data(), zip_bytes.size(), 0, &err);
-  if (!src) return {};
-  zip_t* za = zip_open_from_source(src, ZIP_RDONLY, &err);
-  if (!za) {
-    zip_source_free(src);
+  support::ZipLimits limits;
+  limits.max_entry_bytes = 10u * 1024 * 1024;
+  std::optional<support::ZipReader> za;
+  try {
+    za.emplace(zip_bytes, limits);
+  } catch (const support::ZipError&) {
     return {};
   }
-  std::unique_ptr<zip_t, decltype(&zip_discard)> guard(za, zip_discard);
   std::vector<std::string> messages;
-  const zip_int64_t n = zip_get_num_entries(za, 0);
-  for (zip_int64_t i = 0; i < n; ++i) {
-    zip_stat_t st;
-    if (zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) continue;
-    std::string_view name(st.name);
-    if (name.starts_with("semnatura") || !name.ends_with(".xml")) continue;
-    zip_file_t* f = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
-    if (!f) continue;
+  for (std::size_t i = 0; i < za->size(); ++i) {
     std::string data;
-    char buf[65536];
-    zip_int64_t got;
-    bool over = false;
-    while ((got = zip_fread(f, buf, sizeof buf)) > 0) {
-      data.append(buf, static_cast<std::size_t>(got));
-      if (data.size() > kEntryLimit) {
-        over = true;
-        break;
-      }
+    try {
+      const std::string name = za->name(i);
+      if (name.starts_with("semnatura") || !name.ends_with(".xml")) continue;
+      data = za->read(i);
+    } catch (const support::ZipError&) {
+      continue;
     }
-    zip_fclose(f);
-    if (over) continue;
     pugi::xml_document doc;
     if (!doc.load_buffer(data.data(), data.size(), pugi::parse_default & ~pugi::parse_doctype)) continue;
     collect_errors(doc, messages);

@@ -1,7 +1,5 @@
 #include "background/intake.h"
 
-#include <zip.h>
-
 #include <memory>
 
 #include "support/log.h"
@@ -10,6 +8,7 @@
 #include "support/clock.h"
 #include "support/private_files.h"
 #include "support/test_hooks.h"
+#include "support/zip_reader.h"
 #include "ubl/reader.h"
 
 namespace tavorin::background {
@@ -20,13 +19,6 @@ namespace {
 
 constexpr const char* kTarget = "rovendra_desktop_lib::background::spv";
 
-struct ArchiveCloser {
-  void operator()(zip_t* z) const { zip_discard(z); }
-};
-struct EntryCloser {
-  void operator()(zip_file_t* f) const { zip_fclose(f); }
-};
-
 bool candidate_name(std::string_view name) {
   return name.size() >= 4 && name.substr(name.size() - 4) == ".xml" && name.find("semnatura") == std::string_view::npos;
 }
@@ -35,59 +27,35 @@ bool candidate_name(std::string_view name) {
 
 std::optional<PickedXml> pick_invoice_xml(std::string_view zip_bytes) {
   if (zip_bytes.empty()) return std::nullopt;
-  zip_error_t err;
-  zip_error_init(&err);
-  zip_source_t* src = zip_source_buffer_create(zip_bytes.data(), zip_bytes.size(), 0, &err);
-  if (!src) {
-    zip_error_fini(&err);
+  support::ZipLimits limits;
+  limits.max_entry_bytes = kMaxXmlEntryBytes;
+  std::optional<support::ZipReader> archive;
+  try {
+    archive.emplace(zip_bytes, limits);
+  } catch (const support::ZipError&) {
     return std::nullopt;
   }
-  std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open_from_source(src, ZIP_RDONLY, &err));
-  zip_error_fini(&err);
-  if (!archive) {
-    zip_source_free(src);
-    return std::nullopt;
-  }
-  const zip_int64_t n = zip_get_num_entries(archive.get(), 0);
-  for (zip_int64_t i = 0; i < n; ++i) {
-    const char* raw = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
-    if (!raw) {
-      log::warn(kTarget, "ZIP entry unreadable — skipping",
-                {{"index", std::to_string(i)}, {"error", zip_strerror(archive.get())}});
+  for (std::size_t i = 0; i < archive->size(); ++i) {
+    std::string name;
+    try {
+      name = archive->name(i);
+    } catch (const support::ZipError& e) {
+      log::warn(kTarget, "ZIP entry unreadable — skipping", {{"index", std::to_string(i)}, {"error", e.what()}});
       continue;
     }
-    const std::string name(raw);
     if (!candidate_name(name)) continue;
-    std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(i), 0));
-    if (!entry) {
-      log::warn(kTarget, "ZIP entry unreadable — skipping",
-                {{"index", std::to_string(i)}, {"error", zip_strerror(archive.get())}});
-      continue;
-    }
-    // Read through the cap plus one byte: what the entry claims to hold is
-    // not trusted, only what it unpacks to.
-    std::string bytes;
-    bool failed = false;
-    char buf[65536];
-    while (bytes.size() <= kMaxXmlEntryBytes) {
-      const std::size_t want = std::min<std::size_t>(sizeof buf, kMaxXmlEntryBytes + 1 - bytes.size());
-      const zip_int64_t got = zip_fread(entry.get(), buf, want);
-      if (got < 0) {
+    try {
+      return PickedXml{name, archive->read(i)};
+    } catch (const support::ZipError& e) {
+      if (e.kind() == support::ZipError::Kind::Limit)
+        log::warn(kTarget, "ZIP XML entry exceeds 50 MiB decompressed cap — skipping (possible zip bomb)",
+                  {{"index", std::to_string(i)}, {"name", name}});
+      else if (e.kind() == support::ZipError::Kind::Entry)
+        log::warn(kTarget, "ZIP entry unreadable — skipping", {{"index", std::to_string(i)}, {"error", e.what()}});
+      else
         log::warn(kTarget, "ZIP XML entry read failed — skipping",
-                  {{"index", std::to_string(i)}, {"name", name}, {"error", zip_file_strerror(entry.get())}});
-        failed = true;
-        break;
-      }
-      if (got == 0) break;
-      bytes.append(buf, static_cast<std::size_t>(got));
+                  {{"index", std::to_string(i)}, {"name", name}, {"error", e.what()}});
     }
-    if (failed) continue;
-    if (bytes.size() > kMaxXmlEntryBytes) {
-      log::warn(kTarget, "ZIP XML entry exceeds 50 MiB decompressed cap — skipping (possible zip bomb)",
-                {{"index", std::to_string(i)}, {"name", name}});
-      continue;
-    }
-    return PickedXml{name, std::move(bytes)};
   }
   return std::nullopt;
 }

@@ -14,6 +14,7 @@ extern const std::string_view kIso4217;
 extern const std::string_view kIso3166_2_Ro;
 extern const std::string_view kSectorRo;
 extern const std::string_view kUnitsRec20;
+extern const std::string_view kD301Currencies;
 }  // namespace embedded
 
 namespace {
@@ -123,6 +124,14 @@ const std::vector<UnitCode>& units() {
 bool is_country(std::string_view code) { return sets().countries.count(code) != 0; }
 bool is_vat_prefix(std::string_view prefix) { return prefix == "EL" || is_country(prefix); }
 bool is_currency(std::string_view code) { return sets().currencies.count(code) != 0; }
+bool is_d301_currency(std::string_view code) {
+  static const auto v = [] {
+    std::unordered_set<std::string> out;
+    for (auto& c : first_column(embedded::kD301Currencies)) out.insert(std::move(c));
+    return out;
+  }();
+  return v.count(std::string(code)) != 0;
+}
 bool is_ro_county(std::string_view code) { return sets().counties.count(code) != 0; }
 bool is_bucharest_sector(std::string_view city) { return sets().sectors.count(city) != 0; }
 

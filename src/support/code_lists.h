@@ -15,6 +15,8 @@ bool is_country(std::string_view code);
 // EL, the prefix Greece writes its VAT numbers with.
 bool is_vat_prefix(std::string_view prefix);
 bool is_currency(std::string_view code);
+// The currencies the ANAF validator of D301 accepts (d301-currencies.txt).
+bool is_d301_currency(std::string_view code);
 // RO-AB ... RO-VS and RO-B.
 bool is_ro_county(std::string_view code);
 // SECTOR1 ... SECTOR6.

@@ -24,7 +24,8 @@ constexpr VatRateWindow kVatRates[] = {
 constexpr CeilingRow kCeilings[] = {
     {Ceiling::VatRegistration, kEveryEarlierYear, 395000, "RON"},
     {Ceiling::MicroEnterprise, kEveryEarlierYear, 100000, "EUR"},
-    {Ceiling::CashVat, kEveryEarlierYear, 5000000, "RON"},
+    {Ceiling::CashVat, kEveryEarlierYear, 4500000, "RON"},
+    {Ceiling::CashVat, 2026, 5000000, "RON"},
     {Ceiling::CashVat, 2027, 5500000, "RON"},
 };
 

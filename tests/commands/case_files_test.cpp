@@ -14,6 +14,7 @@
 //   lacks <text>                    it succeeded with a text answer that does not hold <text>
 //   capture <var> <json pointer>    keeps a value of the last reply as $var ("/id"; "" for the whole value)
 //   count <n> <SQL>                 the query's one number is n
+//   exec <SQL>                      runs a statement: documents stored as their stores write them
 //
 // `$var` in JSON stands for the kept value's JSON ({"companyId": $co}); in SQL,
 // for its text without quotes. Every call is followed by its expected reply.
@@ -241,6 +242,14 @@ class CaseRun {
         if (have != std::stoll(n)) fail("count " + std::to_string(have) + ", expected " + n + ": " + *q);
       } catch (const std::exception& e) {
         fail(std::string("query failed: ") + e.what());
+      }
+    } else if (word == "exec") {
+      auto q = substitute(rest, false);
+      if (!q) return;
+      try {
+        fixture::exec(t_, *q);
+      } catch (const std::exception& e) {
+        fail(std::string("statement failed: ") + e.what());
       }
     } else {
       fail("unknown step `" + word + "`");

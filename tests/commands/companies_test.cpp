@@ -297,7 +297,7 @@ TEST(TaxStatus, CashVatCeilingTable) {
   } cases[] = {
       {2026, "3999999.99", "ok"},      {2026, "4000000.00", "approaching"}, {2026, "5000000.00", "approaching"},
       {2026, "5000000.01", "exceeded"}, {2027, "4399999.99", "ok"},        {2027, "4400000.00", "approaching"},
-      {2027, "5500000.01", "exceeded"},
+      {2027, "5500000.01", "exceeded"}, {2025, "4500000.00", "approaching"}, {2025, "4500000.01", "exceeded"},
   };
   for (const auto& c : cases) {
     Turnover s(Json{{"vatPayer", true}});
@@ -305,10 +305,11 @@ TEST(TaxStatus, CashVatCeilingTable) {
     s.ledger("704", c.turnover, "0", std::to_string(c.year) + "-02-01");
     const Json r = s.regime(5, c.year);
     EXPECT_EQ(r["cashVatLevel"], c.level) << c.year << " " << c.turnover;
-    EXPECT_EQ(r["cashVatPlafonRon"], c.year >= 2027 ? "5500000.00" : "5000000.00");
+    const char* plafon = c.year >= 2027 ? "5500000.00" : c.year == 2026 ? "5000000.00" : "4500000.00";
+    EXPECT_EQ(r["cashVatPlafonRon"], plafon);
     if (c.level == "approaching") {
       EXPECT_EQ(r["cashVatNote"], std::string("Vă apropiați de plafonul TVA la încasare de ") +
-                                      (c.year >= 2027 ? "5.500.000" : "5.000.000") + " lei — monitorizați cifra de afaceri.");
+                                      (c.year >= 2027 ? "5.500.000" : c.year == 2026 ? "5.000.000" : "4.500.000") + " lei — monitorizați cifra de afaceri.");
     }
   }
 }

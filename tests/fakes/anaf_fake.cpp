@@ -273,6 +273,7 @@ FakeAnaf::FakeAnaf(std::filesystem::path dir) : dir_(std::move(dir)) {
     else if (p == "/anaf-oauth2/v1/token") e = E::Token;
     else if (p == "/anaf-oauth2/v1/revoke") e = E::Revoke;
     else if (p == "/SPVWS2/rest/listaMesaje") e = E::SpvList;
+    else if (p == "/decont/ws/v1/info" || p == "/test/decont/ws/v1/info") e = E::Etva;
     else if (api && ends("/upload")) e = E::Upload;
     else if (api && ends("/stareMesaj")) e = E::Status;
     else if (api && ends("/listaMesajePaginatieFactura")) e = E::ListPaged;
@@ -321,6 +322,63 @@ void FakeAnaf::apply_env() const {
   ::setenv("TAVORIN_ANAF_SPVWS_ROOT", b.c_str(), 1);
   ::setenv("TAVORIN_ANAF_CA_FILE", ca_file().c_str(), 1);
   ::setenv("TAVORIN_ANAF_DOMAIN", ("127.0.0.1:" + std::to_string(port_)).c_str(), 1);
+  ::setenv("TAVORIN_ANAF_ETVA_BASE", b.c_str(), 1);
+  ::setenv("TAVORIN_ANAF_ETVA_TEST_BASE", (b + "/test").c_str(), 1);
+}
+
+void FakeAnaf::set_etva_entries(std::vector<std::pair<std::string, std::string>> entries) {
+  std::lock_guard lk(mu_);
+  etva_entries_ = std::move(entries);
+}
+
+std::string FakeAnaf::corrupt_entry_zip() {
+  // A text that deflates well, so the stored data holds bytes to spoil.
+  std::string body = "{\"CIF\":\"12345678\",\"RD9_TVA\":\"";
+  body.append(4096, '7');
+  body += "\"}";
+  std::string z = zip({{"decont.json", body}});
+  // The entry's data starts after its local header (30 bytes, the name, the extra field).
+  const auto name_len = static_cast<unsigned char>(z[26]) | (static_cast<unsigned char>(z[27]) << 8);
+  const auto extra_len = static_cast<unsigned char>(z[28]) | (static_cast<unsigned char>(z[29]) << 8);
+  const std::size_t data = 30 + name_len + extra_len;
+  for (std::size_t i = data + 2; i < data + 12 && i < z.size(); ++i) z[i] = static_cast<char>(z[i] ^ 0x5A);
+  return z;
+}
+
+void FakeAnaf::etva(const httplib::Request& req, httplib::Response& res) {
+  if (!bearer_ok(req)) {
+    res.status = 401;
+    res.set_content(R"({"error":"invalid_token"})", "application/json");
+    return;
+  }
+  const std::string cui = param(req, "cui"), an = param(req, "an"), luna = param(req, "luna");
+  if (cui.empty() || an.empty() || luna.empty()) {
+    res.status = 400;
+    res.set_content(R"({"eroare":"Parametrii cui, an si luna sunt obligatorii"})", "application/json");
+    return;
+  }
+  std::vector<std::pair<std::string, std::string>> entries;
+  if (etva_entries_) {
+    entries = *etva_entries_;
+  } else {
+    Json decont = Json::object();
+    decont["CIF"] = cui;
+    decont["AN"] = an;
+    decont["LUNA"] = luna;
+    decont["RD9_VAL"] = "142857";
+    decont["RD9_TVA"] = "30000";
+    decont["RD24_VAL"] = "50000";
+    decont["RD24_TVA"] = "10500";
+    Json detalii = Json::object();
+    detalii["CIF"] = cui;
+    detalii["facturi_emise"] = 3;
+    detalii["facturi_primite"] = 2;
+    entries = {{"decont_" + cui + "_" + luna + "_" + an + ".json", decont.dump()},
+               {"detalii/detalii_" + cui + ".json", detalii.dump()},
+               {"semnatura.p7s", std::string("\x30\x82\x01\x00" "fake-pkcs7", 14)}};
+  }
+  res.status = 200;
+  res.set_content(zip(entries), "application/zip");
 }
 
 void FakeAnaf::push(Endpoint e, Reply r, int times) {
@@ -831,6 +889,7 @@ void FakeAnaf::normal(Endpoint e, const httplib::Request& req, httplib::Response
     case E::EtUpload:
     case E::EtStatus:
     case E::EtList: return etransport(e, req, res, req.path.starts_with("/test/"));
+    case E::Etva: return etva(req, res);
     default: return efactura(e, req, res, req.path.starts_with("/test/"));
   }
 }

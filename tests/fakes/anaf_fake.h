@@ -3,7 +3,8 @@
 // A local stand-in for the tax authority on 127.0.0.1 (HTTPS with a
 // throw-away certificate, free port): the OAuth server (authorize, token,
 // revoke) and the e-Factura API (upload, stareMesaj, both message lists,
-// descarcare) under /prod and /test, and the SPV web service's list. Uploads
+// descarcare) under /prod and /test, the SPV web service's list, and the
+// e-TVA pre-filled statement (/decont/ws/v1/info, at the root and under /test). Uploads
 // are filed and show in the lists as sent invoices; their archives are ZIPs
 // written with libzip. Tests can add received invoices, set an upload's
 // state, and queue failure replies per endpoint. Every request is recorded.
@@ -47,7 +48,7 @@ class WaitRecorder {
 class FakeAnaf {
  public:
   enum class Endpoint { Any, Authorize, Token, Revoke, Upload, Status, ListPaged, ListRecent, Download, SpvList,
-                        EtUpload, EtStatus, EtList };
+                        EtUpload, EtStatus, EtList, Etva };
 
   // A reply given instead of the service's own answer.
   struct Reply {
@@ -106,7 +107,8 @@ class FakeAnaf {
 
   std::string base() const;              // "https://127.0.0.1:<port>"
   std::string ca_file() const;           // the certificate to trust
-  // Sets TAVORIN_ANAF_API_ROOT, _OAUTH_ROOT, _SPVWS_ROOT, _CA_FILE, _DOMAIN for this process.
+  // Sets TAVORIN_ANAF_API_ROOT, _OAUTH_ROOT, _SPVWS_ROOT, _CA_FILE, _DOMAIN,
+  // _ETVA_BASE and _ETVA_TEST_BASE (base() + "/test") for this process.
   void apply_env() const;
 
   // Queue `times` copies of a reply for an endpoint (Any: whichever comes first).
@@ -188,6 +190,15 @@ class FakeAnaf {
   int et_status_queries(const std::string& index);
   int et_list_queries();
 
+  // ---- e-TVA ----
+  // The statement's archive: a decont JSON ("CIF", "AN", "LUNA", "RD9_VAL",
+  // "RD9_TVA", ...) of the query, a details JSON and a signature, unless
+  // entries are set here (then these, for every query). `cui`, `an` and `luna`
+  // are required (400 otherwise); a bearer token too (401).
+  void set_etva_entries(std::vector<std::pair<std::string, std::string>> entries);
+  // An archive whose one JSON entry ("decont.json") fails its checksum.
+  static std::string corrupt_entry_zip();
+
   std::vector<Upload> uploads();
   // Upload requests received (answered or not) whose document's cbc:ID is this number.
   int upload_count(const std::string& invoice_number);
@@ -217,6 +228,7 @@ class FakeAnaf {
   void oauth_token(const httplib::Request& req, httplib::Response& res);
   void efactura(Endpoint e, const httplib::Request& req, httplib::Response& res, bool test_mode);
   void etransport(Endpoint e, const httplib::Request& req, httplib::Response& res, bool test_mode);
+  void etva(const httplib::Request& req, httplib::Response& res);
   bool bearer_ok(const httplib::Request& req);
   std::string issue_tokens();
   std::string list_json(const std::string& cif, std::int64_t start_ms, std::int64_t end_ms,
@@ -262,6 +274,7 @@ class FakeAnaf {
   std::map<std::string, int> et_status_total_;
   std::map<std::pair<std::string, std::int64_t>, int> et_status_daily_, et_list_daily_;
   std::int64_t next_et_index_ = 5001;
+  std::optional<std::vector<std::pair<std::string, std::string>>> etva_entries_;
 
   std::optional<std::pair<std::string, std::string>> client_;
   std::int64_t expires_in_ = 3600;

@@ -12,6 +12,7 @@
 //   POST /authorize {url}                            -> {location}
 //   POST /expire-tokens, /release, /clear
 //   GET  /requests, /uploads, /upload-counts, /revoked
+// The e-TVA statement (/decont/ws/v1/info) is scripted as the endpoint "etva".
 // e-Transport:
 //   POST /et/states {index, stari[], errors[]}   POST /et/default-states {stari[]}
 //   POST /et/list {showsUploads, echoesReferences}   POST /et/limits {status, lists}
@@ -41,7 +42,7 @@ const std::map<std::string, FakeAnaf::Endpoint> kEndpoints = {
     {"list", FakeAnaf::Endpoint::ListPaged},    {"list-recent", FakeAnaf::Endpoint::ListRecent},
     {"download", FakeAnaf::Endpoint::Download}, {"spv", FakeAnaf::Endpoint::SpvList},
     {"et-upload", FakeAnaf::Endpoint::EtUpload}, {"et-status", FakeAnaf::Endpoint::EtStatus},
-    {"et-list", FakeAnaf::Endpoint::EtList}};
+    {"et-list", FakeAnaf::Endpoint::EtList},   {"etva", FakeAnaf::Endpoint::Etva}};
 
 httplib::Server* g_control = nullptr;
 extern "C" void on_stop(int) {

@@ -119,9 +119,9 @@ TEST(FiscalConstants, CeilingsByYearAndDay) {
   } cases[] = {
       {Ceiling::VatRegistration, 2024, "395000", "RON"}, {Ceiling::VatRegistration, 2027, "395000", "RON"},
       {Ceiling::MicroEnterprise, 2025, "100000", "EUR"}, {Ceiling::MicroEnterprise, 2026, "100000", "EUR"},
-      {Ceiling::CashVat, 2025, "5000000", "RON"},        {Ceiling::CashVat, 2026, "5000000", "RON"},
+      {Ceiling::CashVat, 2025, "4500000", "RON"},        {Ceiling::CashVat, 2026, "5000000", "RON"},
       {Ceiling::CashVat, 2027, "5500000", "RON"},        {Ceiling::CashVat, 2040, "5500000", "RON"},
-      {Ceiling::CashVat, INT_MIN, "5000000", "RON"},     {Ceiling::CashVat, INT_MAX, "5500000", "RON"},
+      {Ceiling::CashVat, INT_MIN, "4500000", "RON"},     {Ceiling::CashVat, INT_MAX, "5500000", "RON"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.year) + " " + c.amount);
@@ -133,7 +133,7 @@ TEST(FiscalConstants, CeilingsByYearAndDay) {
   struct DayCase {
     const char* date;
     const char* amount;
-  } days[] = {{"", "5000000"},           {"2026-12-31", "5000000"}, {"2026-12-31T23:59", "5000000"},
+  } days[] = {{"", "4500000"},           {"2025-12-31", "4500000"}, {"2026-01-01", "5000000"}, {"2026-12-31", "5000000"}, {"2026-12-31T23:59", "5000000"},
               {"2027-01-01", "5500000"}, {"2027-06-30", "5500000"}, {"2027", "5000000"}};
   for (const auto& d : days) EXPECT_EQ(fiscal::ceiling_on(Ceiling::CashVat, d.date)->amount.to_string(), d.amount)
       << d.date;

@@ -69,10 +69,35 @@ export type SalaryBreakdown = Record<
   string
 >;
 
+/** One JSON file of the e-TVA archive, as stored in it. */
+export type EtvaJsonFile = { name: string; json: string };
+/** The two figures read off the pre-filled statement, as typed. */
+export type EtvaPrecompletat = { collectedVat?: string; deductibleVat?: string };
+export type EtvaReconciliationLine = {
+  label: string;
+  d300: string;
+  precompletat: string;
+  diff: string;
+  diffPct: string;
+  significant: boolean;
+  note: string | null;
+};
+export type EtvaReconciliation = {
+  periodFrom: string;
+  periodTo: string;
+  lines: EtvaReconciliationLine[];
+  anySignificant: boolean;
+  cashVat: boolean;
+};
+
 export const declarations = {
   compute: "compute_d300(companyId, periodFrom, periodTo)",
-  reconcileEtva: "reconcile_etva(companyId, periodFrom, periodTo, precompletat)",
-  fetchEtvaPrecompletat: "etva_fetch_precompletat(companyId, an, luna, testMode=false)",
+  reconcileEtva: command("reconcile_etva(companyId, periodFrom, periodTo, precompletat)").as<
+    (companyId: string, periodFrom: string, periodTo: string, precompletat: EtvaPrecompletat) => EtvaReconciliation
+  >(),
+  fetchEtvaPrecompletat: command("etva_fetch_precompletat(companyId, an, luna, testMode=false)").as<
+    (companyId: string, an: number, luna: number, testMode?: boolean) => EtvaJsonFile[]
+  >(),
   computePayroll: command("compute_payroll(input)").as<(input: PayrollInput) => SalaryBreakdown>(),
   intrastatStatus: "intrastat_status(companyId, asOf)",
   cashVatPlafonStatus: "cash_vat_plafon_status(companyId, asOf)",
@@ -101,10 +126,21 @@ export const declarations = {
   deleteFiling: "delete_declaration_filing(id, companyId)",
 } as const;
 
+/** One partner group of the D390 statement, in whole lei. */
+export type D390Operation = { tip: string; tara: string; codO: string; denO: string; baza: number };
+export type D390Statement = { luna: number; an: number; operations: D390Operation[]; dropped: number };
+export type D390Submission = { dRec?: boolean; numeDeclar?: string; prenumeDeclar?: string; functieDeclar?: string };
+
 export const d390 = {
-  compute: "compute_d390(companyId, periodFrom, periodTo)",
-  export: "export_d390(companyId, periodFrom, periodTo, destPath, submission)",
-  previewD390Xml: "preview_d390_xml(companyId, periodFrom, periodTo, submission?)",
+  compute: command("compute_d390(companyId, periodFrom, periodTo)").as<
+    (companyId: string, periodFrom: string, periodTo: string) => D390Statement
+  >(),
+  export: command("export_d390(companyId, periodFrom, periodTo, destPath, submission)").as<
+    (companyId: string, periodFrom: string, periodTo: string, destPath: string, submission: D390Submission) => string
+  >(),
+  previewD390Xml: command("preview_d390_xml(companyId, periodFrom, periodTo, submission?)").as<
+    (companyId: string, periodFrom: string, periodTo: string, submission?: D390Submission) => string
+  >(),
 } as const;
 
 /** One D394 group: a partner, a VAT category and rate (and, for sales, an art. 331 code). */
@@ -199,10 +235,31 @@ export const d394 = {
   >(),
 } as const;
 
+/** One operation of the D301 return; amounts as decimal texts (numbers are read too). */
+export type D301Sectiune = {
+  tipOperatie: number;
+  nrDoc: string;
+  dataDoc: string;
+  valValuta: string | number;
+  tipValuta: string;
+  cursValutar: string | number;
+  baza: string | number;
+  tva: string | number;
+};
+export type D301Data = { sectiuni: D301Sectiune[] };
+
 export const d301 = {
-  previewXml: "preview_d301_xml(companyId, luna, an, dRec, data)",
-  exportXmlOfficial: "export_d301_xml(companyId, luna, an, dRec, data, destPath, skipDukOverride=false) as {params {companyId, luna, an, dRec, data, destPath, skipDukOverride}}",
-  aggregateRows: "aggregate_d301_rows(companyId, luna, an)",
+  previewXml: command("preview_d301_xml(companyId, luna, an, dRec, data)").as<
+    (companyId: string, luna: number, an: number, dRec: number, data: D301Data) => string
+  >(),
+  exportXmlOfficial: command(
+    "export_d301_xml(companyId, luna, an, dRec, data, destPath, skipDukOverride=false) as {params {companyId, luna, an, dRec, data, destPath, skipDukOverride}}",
+  ).as<
+    (companyId: string, luna: number, an: number, dRec: number, data: D301Data, destPath: string, skipDukOverride?: boolean) => DeclExportResult
+  >(),
+  aggregateRows: command("aggregate_d301_rows(companyId, luna, an)").as<
+    (companyId: string, luna: number, an: number) => D301Sectiune[]
+  >(),
 } as const;
 
 export const d700 = {

@@ -5,6 +5,9 @@ import type { ComponentType } from "react";
 import type { ReportView } from "../../routes";
 import type { ReportTabProps } from "./frame";
 import { AccountingExportTab } from "./AccountingExportTab";
+import { D301Tab } from "./vat/D301Tab";
+import { D390Tab } from "./vat/D390Tab";
+import { EtvaTab } from "./vat/EtvaTab";
 import { AgingTab } from "./AgingTab";
 import { D394Tab } from "./d394/D394Tab";
 import { PurchaseJournalTab, SalesJournalTab } from "./journals/JournalTabs";
@@ -21,6 +24,9 @@ export const REPORT_TABS: Partial<Record<ReportView, ComponentType<ReportTabProp
   "accounting-export": ({ monthInvoices, dateFrom, dateTo }) => (
     <AccountingExportTab periodInvoices={monthInvoices} dateFrom={dateFrom} dateTo={dateTo} />
   ),
+  etva: EtvaTab,
+  d390: D390Tab,
+  D301: D301Tab,
   d394: D394Tab,
   "sales-journal": SalesJournalTab,
   "purchase-journal": PurchaseJournalTab,

@@ -1,0 +1,78 @@
+#pragma once
+// The e-TVA pre-filled statement (decont precompletat) of ANAF: its download,
+// the JSON files of its archive, and the comparison of its two figures with
+// the company's own; and the position of the year against the cash-VAT ceiling.
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "companies/companies.h"
+#include "db/pool.h"
+#include "error/app_error.h"
+#include "invoices/intra_eu_reads.h"
+#include "support/decimal.h"
+
+namespace tavorin::decl {
+
+using support::Decimal;
+
+struct EtvaJsonFile {
+  std::string name;  // as stored in the archive
+  std::string json;  // the entry's whole UTF-8 text
+};
+Json etva_files_json(const std::vector<EtvaJsonFile>& files);
+
+// The limits of an answer: the body, the entries it may list, all its JSON
+// unpacked together. Past one: Other "Răspunsul e-TVA depășește limita admisă.".
+inline constexpr std::size_t kEtvaMaxBody = 20u * 1024 * 1024;
+inline constexpr std::size_t kEtvaMaxEntries = 100;
+inline constexpr std::size_t kEtvaMaxUnpacked = 50u * 1024 * 1024;
+inline constexpr const char* kEtvaTooLarge = "Răspunsul e-TVA depășește limita admisă.";
+
+// The JSON entries of an answer, in archive order (names ending in ".json"
+// in any letter case). Errors (Other): "Arhivă e-TVA invalidă: {}",
+// "Intrare zip {}: {}", "Citire {}: {}", "Arhiva e-TVA nu conține fișiere
+// JSON." and the limit text.
+std::vector<EtvaJsonFile> etva_json_files(std::string_view zip_bytes);
+
+// The code the service takes in `cui`: trimmed, a leading "RO" or "ro"
+// removed, trimmed again (" ro 123 " -> "123"; "Ro123" stays).
+std::string etva_cui(std::string_view cui);
+
+// The service's base: TAVORIN_ANAF_ETVA_BASE (default https://api.anaf.ro)
+// or, for the test environment, TAVORIN_ANAF_ETVA_TEST_BASE (default
+// https://api.anaf.ro/test). No trailing slash.
+std::string etva_base(bool test_mode);
+
+// GET {base}/decont/ws/v1/info?cui=&an=&luna= with the company's token over
+// the pinned client (30 s); after 401 one forced refresh and one retry.
+// Errors: those of the token, Other "Cerere e-TVA decont eșuată: {}",
+// "ANAF_UNAUTHORIZED", "Eroare comunicare ANAF e-TVA ({status}). Verificați
+// perioada/permisiunile.", the limit text and those of etva_json_files.
+std::vector<EtvaJsonFile> fetch_etva_precompletat(db::Pool& pool, std::mutex& token_lock, const db::Company& company,
+                                                  std::int32_t an, std::uint32_t luna, bool test_mode);
+
+// The figures the user read off the statement.
+struct EtvaPrecompletat {
+  std::string collected_vat, deductible_vat;  // missing: empty
+  static EtvaPrecompletat decode(const Json& v);
+};
+
+// The three comparison lines: {"periodFrom", "periodTo", "lines": [{"label",
+// "d300", "precompletat", "diff", "diffPct", "significant", "note"}],
+// "anySignificant", "cashVat"}.
+Json etva_reconciliation(std::string_view period_from, std::string_view period_to, const Decimal& collected,
+                         const Decimal& deductible, const EtvaPrecompletat& p, bool cash_vat);
+
+// The year's turnover up to `as_of` month by month against the cash-VAT
+// ceiling of the dated table: {"onCashVat", "caRon", "plafonLei", "exceeded",
+// "breachMonth", "notificareDeadline", "cashVatStopsAfter", "skippedNoRate"}.
+// A foreign invoice without a usable rate is left out and counted.
+Json cash_vat_plafon(bool on_cash_vat, const std::vector<invoicing::TurnoverInvoice>& invoices, std::string_view as_of);
+
+// The first day of the year of `as_of` ("-01-01" alone when it has no four bytes).
+std::string plafon_window_start(std::string_view as_of);
+
+}  // namespace tavorin::decl

@@ -1,0 +1,157 @@
+// The intra-EU statements (D390, D301), the e-TVA pre-filled statement and
+// its reconciliation, and the cash-VAT ceiling position.
+#include "commands/families.h"
+#include "declarations/export_road.h"
+#include "declarations/vat/d301.h"
+#include "declarations/vat/d390.h"
+#include "declarations/vat/etva.h"
+#include "ledger/vat_aggregates.h"
+#include "state/app.h"
+#include "support/dest_path.h"
+
+namespace tavorin::cmd {
+
+namespace {
+
+template <class F>
+auto in_read_transaction(AppState& state, F&& f) {
+  auto c = state.pool->acquire();
+  db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+  auto r = f(*c);
+  tx.commit();
+  return r;
+}
+
+// ---- D390 ----------------------------------------------------------------------
+
+// "2025-03" of "2025-03-01"; a shorter text whole, and one cut inside a character whole too.
+std::string d390_period(std::string_view from) {
+  if (from.size() <= 7 || (static_cast<unsigned char>(from[7]) & 0xC0) == 0x80) return std::string(from);
+  return std::string(from.substr(0, 7));
+}
+
+std::string build_d390(db::Connection& c, const std::string& company_id, const std::string& from,
+                       const std::string& to, const decl::D390Submission& sub) {
+  const db::Company company = db::load_company(c, company_id);
+  const decl::D390Data d = decl::collect_d390_operations(c, company_id, from, to);
+  if (d.operations.empty()) throw AppError::validation(decl::kD390Empty);
+  return decl::write_d390_xml(d, sub, company);
+}
+
+Json compute_d390(Ctx&, AppState& state, std::string company_id, std::string period_from, std::string period_to) {
+  return in_read_transaction(state, [&](db::Connection& c) {
+    return decl::d390_json(decl::collect_d390_operations(c, company_id, period_from, period_to));
+  });
+}
+
+Json preview_d390_xml(Ctx&, AppState& state, std::string company_id, std::string period_from, std::string period_to,
+                      std::optional<decl::D390Submission> submission) {
+  const auto sub = submission.value_or(decl::D390Submission{});
+  return in_read_transaction(
+      state, [&](db::Connection& c) { return Json(build_d390(c, company_id, period_from, period_to, sub)); });
+}
+
+Json export_d390(Ctx& cx, AppState& state, std::string company_id, std::string period_from, std::string period_to,
+                 std::string dest_path, std::optional<decl::D390Submission> submission) {
+  const auto duk = decl::load_duk_setup(*state.pool, cx.app.app_data_dir());
+  // The destination first: a refused path reads nothing.
+  support::validate_dest_path(dest_path, duk.data_dir);
+  const auto sub = submission.value_or(decl::D390Submission{});
+  decl::OfficialExport ex;
+  ex.destination = dest_path;
+  ex.filing.company_id = company_id;
+  ex.filing.kind = "D390";
+  ex.filing.period = d390_period(period_from);
+  ex.filing.is_rectificative = sub.d_rec;
+  if (dates::parse_month(ex.filing.period)) ex.filing.lock_months = {ex.filing.period};
+  ex.build = [&](db::Connection& c) { return build_d390(c, company_id, period_from, period_to, sub); };
+  return decl::export_official_declaration(*state.pool, duk, ex).path;
+}
+
+// ---- D301 ----------------------------------------------------------------------
+
+std::string build_d301(db::Connection& c, const std::string& company_id, std::uint32_t luna, std::int32_t an,
+                       std::uint8_t d_rec, const decl::D301Data& data) {
+  const db::Company company = db::load_company(c, company_id);
+  const auto header = decl::build_d301_header(company, decl::d301_cif(company.cui), luna, an, d_rec);
+  return decl::write_d301_xml(header, data.sectiuni);
+}
+
+Json aggregate_d301_rows(Ctx&, AppState& state, std::string company_id, std::uint32_t luna, std::int32_t an) {
+  decl::check_d301_period(luna, an);
+  return in_read_transaction(state, [&](db::Connection& c) {
+    const db::Company company = db::load_company(c, company_id);
+    if (company.vat_payer) throw AppError::validation(decl::kD301VatPayer);
+    const auto month = dates::month_bounds(std::chrono::year{an} / std::chrono::month{luna});
+    const auto lines = invoicing::reverse_charge_received_lines(c, company_id, dates::to_text(month.first),
+                                                                dates::to_text(month.last));
+    return decl::d301_rows_json(decl::d301_rows_from_lines(lines));
+  });
+}
+
+Json preview_d301_xml(Ctx&, AppState& state, std::string company_id, std::uint32_t luna, std::int32_t an,
+                      std::uint8_t d_rec, decl::D301Data data) {
+  decl::check_d301_period(luna, an);
+  return in_read_transaction(state,
+                             [&](db::Connection& c) { return Json(build_d301(c, company_id, luna, an, d_rec, data)); });
+}
+
+Json export_d301_xml(Ctx& cx, AppState& state, decl::D301ExportParams p) {
+  const auto duk = decl::load_duk_setup(*state.pool, cx.app.app_data_dir());
+  support::validate_dest_path(p.dest_path, duk.data_dir);
+  decl::check_d301_period(p.luna, p.an);
+  decl::OfficialExport ex;
+  ex.destination = p.dest_path;
+  ex.form = decl::DeclFormKind::D301;
+  ex.skip_duk_override = p.skip_duk_override;
+  ex.filing.company_id = p.company_id;
+  ex.filing.kind = "D301";
+  ex.filing.period = decl::d301_period(p.luna, p.an);
+  ex.filing.is_rectificative = p.d_rec != 0;
+  ex.filing.lock_months = {ex.filing.period};
+  ex.build = [&](db::Connection& c) { return build_d301(c, p.company_id, p.luna, p.an, p.d_rec, p.data); };
+  return decl::serialize_decl_export_result(decl::export_official_declaration(*state.pool, duk, ex));
+}
+
+// ---- e-TVA and the cash-VAT ceiling ------------------------------------------------
+
+Json etva_fetch_precompletat(Ctx&, AppState& state, std::string company_id, std::int32_t an, std::uint32_t luna,
+                             std::optional<bool> test_mode) {
+  const db::Company company = db::load_company(*state.pool, company_id);
+  return decl::etva_files_json(
+      decl::fetch_etva_precompletat(*state.pool, *state.token_refresh_lock, company, an, luna, test_mode.value_or(false)));
+}
+
+Json reconcile_etva(Ctx&, AppState& state, std::string company_id, std::string period_from, std::string period_to,
+                    decl::EtvaPrecompletat precompletat) {
+  const auto own = ledger::reconcile_vat_with_d300(*state.pool, company_id, period_from, period_to);
+  const bool cash_vat = ledger::load_cash_vat_settings(*state.pool, company_id).cash_vat;
+  return decl::etva_reconciliation(period_from, period_to, own.collected, own.deductible, precompletat, cash_vat);
+}
+
+Json cash_vat_plafon_status(Ctx&, AppState& state, std::string company_id, std::string as_of) {
+  return in_read_transaction(state, [&](db::Connection& c) {
+    const bool on = ledger::load_cash_vat_settings(c, company_id).cash_vat;
+    const auto invoices = invoicing::turnover_invoices(c, company_id, decl::plafon_window_start(as_of), as_of);
+    return decl::cash_vat_plafon(on, invoices, as_of);
+  });
+}
+
+void register_vat_declaration_commands(CommandTable& t) {
+  t.add("compute_d390", Mode::Async, compute_d390, {"state", "companyId", "periodFrom", "periodTo"});
+  t.add("preview_d390_xml", Mode::Async, preview_d390_xml, {"state", "companyId", "periodFrom", "periodTo", "submission"});
+  t.add("export_d390", Mode::Async, export_d390,
+        {"state", "companyId", "periodFrom", "periodTo", "destPath", "submission"});
+  t.add("aggregate_d301_rows", Mode::Async, aggregate_d301_rows, {"state", "companyId", "luna", "an"});
+  t.add("preview_d301_xml", Mode::Async, preview_d301_xml, {"state", "companyId", "luna", "an", "dRec", "data"});
+  t.add("export_d301_xml", Mode::Async, export_d301_xml, {"state", "params"});
+  t.add("etva_fetch_precompletat", Mode::Async, etva_fetch_precompletat, {"state", "companyId", "an", "luna", "testMode"});
+  t.add("reconcile_etva", Mode::Async, reconcile_etva, {"state", "companyId", "periodFrom", "periodTo", "precompletat"});
+  t.add("cash_vat_plafon_status", Mode::Async, cash_vat_plafon_status, {"state", "companyId", "asOf"});
+}
+
+const FamilyRegistrar kFamily("declarations_vat", register_vat_declaration_commands);
+
+}  // namespace
+
+}  // namespace tavorin::cmd

@@ -1,0 +1,74 @@
+#include "support/zip_reader.h"
+
+#include <zip.h>
+
+#include <algorithm>
+
+namespace tavorin::support {
+
+struct ZipReader::Archive {
+  zip_t* z = nullptr;
+  ~Archive() {
+    if (z) zip_discard(z);
+  }
+};
+
+ZipReader::ZipReader(std::string_view bytes, const ZipLimits& limits) : archive_(new Archive), limits_(limits) {
+  zip_error_t err;
+  zip_error_init(&err);
+  // libzip takes no empty buffer as a source; an empty answer is no archive.
+  static const char kNothing = 0;
+  zip_source_t* src = zip_source_buffer_create(bytes.empty() ? &kNothing : bytes.data(), bytes.size(), 0, &err);
+  if (!src) {
+    const std::string text = zip_error_strerror(&err);
+    zip_error_fini(&err);
+    throw ZipError(ZipError::Kind::Archive, text);
+  }
+  archive_->z = zip_open_from_source(src, ZIP_RDONLY, &err);
+  if (!archive_->z) {
+    const std::string text = zip_error_strerror(&err);
+    zip_error_fini(&err);
+    zip_source_free(src);
+    throw ZipError(ZipError::Kind::Archive, text);
+  }
+  zip_error_fini(&err);
+  const zip_int64_t n = zip_get_num_entries(archive_->z, 0);
+  entries_ = n > 0 ? static_cast<std::size_t>(n) : 0;
+  if (entries_ > limits_.max_entries)
+    throw ZipError(ZipError::Kind::Limit, "arhiva are " + std::to_string(entries_) + " intrări (cel mult " +
+                                              std::to_string(limits_.max_entries) + ")");
+}
+
+ZipReader::~ZipReader() = default;
+
+std::string ZipReader::name(std::size_t index) const {
+  const char* raw = zip_get_name(archive_->z, static_cast<zip_uint64_t>(index), ZIP_FL_ENC_RAW);
+  if (!raw) throw ZipError(ZipError::Kind::Entry, zip_strerror(archive_->z));
+  return raw;
+}
+
+std::string ZipReader::read(std::size_t index) {
+  struct Closer {
+    void operator()(zip_file_t* f) const { zip_fclose(f); }
+  };
+  std::unique_ptr<zip_file_t, Closer> f(zip_fopen_index(archive_->z, static_cast<zip_uint64_t>(index), 0));
+  if (!f) throw ZipError(ZipError::Kind::Entry, zip_strerror(archive_->z));
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    // Read one byte past the limit at most: enough to know it was passed.
+    const std::size_t room = std::min(limits_.max_entry_bytes - std::min(limits_.max_entry_bytes, out.size()),
+                                      limits_.max_total_bytes - std::min(limits_.max_total_bytes, total_));
+    const std::size_t want = std::min<std::size_t>(sizeof buf, room == SIZE_MAX ? room : room + 1);
+    const zip_int64_t got = zip_fread(f.get(), buf, want);
+    if (got < 0) throw ZipError(ZipError::Kind::Read, zip_file_strerror(f.get()));
+    if (got == 0) break;
+    out.append(buf, static_cast<std::size_t>(got));
+    total_ += static_cast<std::size_t>(got);
+    if (out.size() > limits_.max_entry_bytes || total_ > limits_.max_total_bytes)
+      throw ZipError(ZipError::Kind::Limit, "intrarea " + std::to_string(index) + " depășește limita de dezarhivare");
+  }
+  return out;
+}
+
+}  // namespace tavorin::support

@@ -1,0 +1,151 @@
+// The reports page's VAT tabs on one company outside the normal VAT regime: the D390 of the
+// month (the left-out banner, the total, a rectifying export filed and the month locked), the
+// D301 (rows aggregated, a section changed clears the review, the validator's stand-in
+// refuses, exported anyway to the same path) and the e-TVA statement from the fake ANAF (two
+// files, the reconciliation with its significant difference).
+
+import assert from "node:assert/strict";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+import { fakeAnafEnv, startFakeAnaf } from "./fake-anaf-program.mjs";
+import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, TAVORIN_BIN, toastOf, walkTools, watchErrors } from "./harness.mjs";
+
+describe("VAT report tabs", () => {
+  let anaf;
+  let server;
+  let browser;
+  let page;
+  let errors;
+  let company;
+  let out;
+  const { ipc, sql, go, confirmNext } = walkTools(() => server);
+  const now = new Date();
+  const month = `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, "0")}`;
+
+  before(async () => {
+    out = mkdtempSync(path.join(os.tmpdir(), "tavorin-vat-"));
+    const bin = path.join(out, "bin");
+    mkdirSync(bin);
+    writeFileSync(path.join(bin, "xdg-open"), `#!/bin/sh\necho "$1" >> "${path.join(out, "opened.txt")}"\n`, { mode: 0o755 });
+    anaf = await startFakeAnaf();
+    server = await startTavorin({
+      extraArgs: ["--test-hooks"],
+      env: { ...fakeAnafEnv(anaf), TAVORIN_ANAF_ETVA_BASE: anaf.base, TAVORIN_ANAF_ETVA_TEST_BASE: `${anaf.base}/test`, PATH: `${bin}:${process.env.PATH}` },
+    });
+    browser = await launchBrowser();
+    page = await (await browser.newContext({ viewport: { width: 1440, height: 1000 } })).newPage();
+    errors = watchErrors(page);
+    await page.goto(`${server.baseUrl}#token=${server.token}`);
+    await passSignIn(page);
+    company = await ipc("create_company", {
+      input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lânii 4", city: "Brașov", county: "Brașov", vatPayer: false, invoiceSeries: "FACT" },
+    });
+    const co = company.id;
+    const inv = (id, contact, n, base, vat, cat, kind) =>
+      [
+        `INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, currency, subtotal_amount, vat_amount, total_amount, status) VALUES ('${id}', '${co}', '${contact}', 'FACT', ${n}, 'FACT-${n}', '${month}-0${n}', '${month}-20', 'RON', '${base}', '${vat}', '${base}', 'VALIDATED');`,
+        `INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, vat_category, subtotal_amount, vat_amount, total_amount, revenue_kind) VALUES ('${id}-l', '${id}', 0, 'Marfă', '1', 'H87', '${base}', '${cat === "S" ? "21" : "0"}', '${cat}', '${base}', '${vat}', '${base}', '${kind}');`,
+      ].join("");
+    const rec = (id, cui, name, n, cat, base, vat, kind, currency, rate) =>
+      [
+        `INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, number, total_amount, currency, issue_date, xml_path, net_amount, vat_amount, status, intra_eu_kind, exchange_rate) VALUES ('${id}', '${co}', 'dl-${id}', '${cui}', '${name}', 'R', '${n}', '${base}', '${currency}', '${month}-1${n}', 'x', '${base}', '${vat}', 'NEW', '${kind}', ${rate});`,
+        `INSERT INTO received_invoice_vat_lines (id, received_invoice_id, vat_category, vat_rate, base_amount, vat_amount) VALUES ('${id}-l', '${id}', '${cat}', '21', '${base}', '${vat}');`,
+      ].join("");
+    sql(
+      `UPDATE companies SET legal_rep_last_name = 'Popescu', legal_rep_first_name = 'Ana', legal_rep_function = 'Administrator', iban = 'RO49AAAA1B31007593840000', bank_name = 'Banca Transilvania' WHERE id = '${co}';` +
+        `INSERT INTO contacts (id, company_id, contact_type, legal_name, cui, country) VALUES ('de', '${co}', 'CUSTOMER', 'Kunde GmbH', 'DE123456789', 'DE'), ('gr', '${co}', 'CUSTOMER', 'Pelatis AE', 'GR094259216', 'GR'), ('el', '${co}', 'CUSTOMER', 'Doar EL', 'EL', 'GR'), ('ro', '${co}', 'CUSTOMER', 'Client SRL', 'RO18547290', 'RO');` +
+        inv("i1", "de", 1, "10000.00", "0", "K", "goods") +
+        inv("i2", "gr", 2, "300.00", "0", "K", "goods") +
+        inv("i3", "el", 3, "200.00", "0", "K", "goods") +
+        inv("i4", "ro", 4, "142857.14", "30000.00", "S", "service") +
+        rec("r1", "ATU12345678", "Lieferant AG", 1, "K", "7500.00", "0", "goods", "RON", "NULL") +
+        rec("r2", "RO18547290", "Furnizor SRL", 2, "K", "80.00", "0", "goods", "RON", "NULL") +
+        rec("r3", "IE6388047V", "Cloud Ltd", 3, "AE", "100.00", "21.00", "services", "EUR", "4.97"),
+    );
+    // The validator's stand-in, which refuses every file.
+    const kit = path.join(out, "kit");
+    mkdirSync(path.join(kit, "duk", "lib"), { recursive: true });
+    writeFileSync(path.join(kit, "duk", "DUKIntegrator.jar"), "jar");
+    writeFileSync(path.join(kit, "duk", "lib", "D301Validator.jar"), "jar");
+    writeFileSync(path.join(kit, "scenario"), "errors");
+    await ipc("set_setting", { key: "duk_root", value: kit });
+    await ipc("set_setting", { key: "duk_java_path", value: path.join(path.dirname(TAVORIN_BIN), "tavorin_fake_duk") });
+    // Signed in to ANAF (the browser sign-in is walked elsewhere).
+    const seeded = await bridgePost(server, "/test/anaf/tokens", { companyId: co, expiresIn: 30 * 86400 });
+    assert.equal(seeded.status, 200, seeded.body);
+    await anaf.control("/refresh-token", { token: `test-refresh-${co}` });
+    await activateCompany(page, co);
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.stop();
+    anaf?.stop();
+    if (out) rmSync(out, { recursive: true, force: true });
+  });
+
+  test("D390: the left-out invoices, the total, a rectifying export filed and locked", async () => {
+    await go("/reports?view=d390");
+    const tab = page.getByTestId("d390-tab");
+    await tab.waitFor({ timeout: limit(10_000) });
+    await page.getByTestId("d390-dropped").getByText("3 operațiuni intra-UE au fost ignorate").waitFor({ timeout: limit(10_000) });
+    await eventually(() => page.getByTestId("d390-total").innerText(), "TOTAL (2 operatori): bază 17.500 lei");
+    assert.equal(await page.getByTestId("d390-operation").count(), 2);
+    await page.getByTestId("d390-rectifying").check();
+    const dest = path.join(out, "d390.xml");
+    await confirmNext(dest);
+    await page.getByTestId("d390-export").click();
+    await toastOf(page, `D390 salvată: ${dest}`).waitFor({ timeout: limit(10_000) });
+    await eventually(() => sql(`SELECT kind || ' ' || period || ' ' || is_rectificative FROM declaration_filings WHERE company_id = '${company.id}'`), `D390 ${month} 1`);
+    await eventually(() => sql(`SELECT source FROM period_locks WHERE company_id = '${company.id}' AND period = '${month}'`), "declaration:D390");
+    assert.match(readFileSync(dest, "utf8"), /d_rec="1"/);
+  });
+
+  test("D301: aggregate, a section changed clears the review, refused, exported anyway to the same path", async () => {
+    await go("/reports?view=D301");
+    await page.getByTestId("d301-tab").waitFor({ timeout: limit(10_000) });
+    await page.getByTestId("d301-aggregate").click();
+    await toastOf(page, "3 rânduri auto-agregate.").waitFor({ timeout: limit(10_000) });
+    assert.equal(await page.getByTestId("d301-row").count(), 3);
+    await page.getByTestId("d301-confirm").check();
+    assert.equal(await page.getByTestId("d301-export").isEnabled(), true);
+    await page.getByTestId("d301-section").first().selectOption("3");
+    assert.equal(await page.getByTestId("d301-confirm").isChecked(), false);
+    assert.equal(await page.getByTestId("d301-export").isEnabled(), false);
+    await page.getByTestId("d301-confirm").check();
+    const dest = path.join(out, "d301.xml");
+    await confirmNext(dest);
+    await page.getByTestId("d301-export").click();
+    await page.getByTestId("d301-issues").waitFor({ timeout: limit(15_000) });
+    assert.equal(existsSync(dest), false);
+    assert.equal(sql(`SELECT COUNT(*) FROM declaration_filings WHERE kind = 'D301'`), "0");
+    await page.getByTestId("d301-export-anyway").click();
+    await toastOf(page, `D301 salvat și validat DUK: ${dest}`).waitFor({ timeout: limit(15_000) });
+    await eventually(() => sql(`SELECT kind || ' ' || period FROM declaration_filings WHERE kind = 'D301'`), `D301 ${month}`);
+    const xml = readFileSync(dest, "utf8");
+    assert.match(xml, /tip_operatie="3"/);
+    assert.match(xml, /tip_operatie="5"/);
+    await page.getByTestId("d301-issues").waitFor({ state: "detached", timeout: limit(10_000) });
+  });
+
+  test("e-TVA: two files from SPV, the reconciliation with its significant difference", async () => {
+    await go("/reports?view=etva");
+    await page.getByTestId("etva-tab").waitFor({ timeout: limit(10_000) });
+    await page.getByTestId("etva-fetch").click();
+    await toastOf(page, "2 fișiere e-TVA descărcate din SPV.").waitFor({ timeout: limit(15_000) });
+    assert.equal(await page.getByTestId("etva-file").count(), 2);
+    await page.getByTestId("etva-collected").fill(" 24000 ");
+    await page.getByTestId("etva-reconcile").click();
+    await page.getByTestId("etva-result").waitFor({ timeout: limit(10_000) });
+    await eventually(() => page.getByTestId("etva-chip").first().innerText(), "Semnificativ");
+    await eventually(
+      () => page.getByTestId("etva-foot").innerText(),
+      "Există diferențe semnificative (≥20% și ≥5.000 lei). Investigați (factură lipsă, decalaj de perioadă, taxare inversă) înainte de depunere.",
+    );
+    // Own collected VAT: the sale's 30000.00 and the reverse-charged purchase's 104.37 lei.
+    assert.match(await page.getByTestId("etva-line").first().innerText(), /30104\.37[\s\S]*24000\.00[\s\S]*6104\.37[\s\S]*25\.4%/);
+    assert.deepEqual(realErrors(errors), []);
+  });
+});

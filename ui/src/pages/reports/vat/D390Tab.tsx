@@ -1,0 +1,230 @@
+// The reports page's D390 tab: the recapitulative statement of intra-EU operations of the
+// month as the books give it (partner groups in whole lei, what had to be left out), its XML
+// preview in the viewer and its export to a file, initial or rectifying.
+
+import { useQuery } from "@tanstack/react-query";
+import { useState } from "react";
+import { useTranslation } from "react-i18next";
+import { Icon } from "../../../components/Icon";
+import { QueryErrorPanel } from "../../../components/QueryErrorPanel";
+import { Chip, tableClass, tdClass, thClass } from "../../../components/parts";
+import { api } from "../../../lib/api";
+import type { D390Operation } from "../../../lib/api/declarations";
+import { formatWholeLei } from "../../../lib/format";
+import { errorText, notify } from "../../../lib/invoke";
+import { openPath, saveDialog } from "../../../lib/shell";
+import { showXmlText } from "../../../lib/xmlViewer";
+import type { ReportTabProps } from "../frame";
+
+const k = "vatTabs.d390";
+const VIES_COUNTRIES = new Set(
+  "AT BE BG CY CZ DE DK EE EL ES FI FR HR HU IE IT LT LU LV MT NL PL PT RO SE SI SK XI".split(" "),
+);
+
+export type VatCodeIssue = { op: D390Operation; issue: "missing" | "invalid" };
+
+/** Partners whose code could not be declared, each (country, code, name) once. */
+export function vatCodeIssues(ops: readonly D390Operation[]): VatCodeIssue[] {
+  const seen = new Set<string>();
+  const out: VatCodeIssue[] = [];
+  for (const op of ops) {
+    const key = `${op.tara}\u0000${op.codO}\u0000${op.denO}`;
+    if (seen.has(key)) continue;
+    seen.add(key);
+    if (op.codO.trim() === "") out.push({ op, issue: "missing" });
+    else if (!VIES_COUNTRIES.has(op.tara.toUpperCase()) || !/^[A-Z0-9]+$/.test(op.codO.replace(/\s/g, "")))
+      out.push({ op, issue: "invalid" });
+  }
+  return out;
+}
+
+export function D390Tab({ companyId, dateFrom, dateTo }: ReportTabProps) {
+  const { t } = useTranslation();
+  const [exporting, setExporting] = useState(false);
+  const [previewing, setPreviewing] = useState(false);
+  const [rectifying, setRectifying] = useState(false);
+  const statement = useQuery({
+    queryKey: ["d390", companyId ?? "", dateFrom, dateTo],
+    queryFn: () => api.d390.compute(companyId, dateFrom, dateTo),
+    enabled: !!companyId && !!dateFrom && !!dateTo,
+    staleTime: 60_000,
+  });
+  const ops = statement.data?.operations ?? [];
+  const dropped = statement.data?.dropped ?? 0;
+  const total = ops.reduce((s, o) => s + o.baza, 0);
+  const issues = vatCodeIssues(ops);
+  const fileName = `d390-${dateFrom}-${dateTo}.xml`;
+
+  const ready = () => {
+    if (!companyId) {
+      notify.warn(t("declarations.notify.selectCompany"));
+      return false;
+    }
+    if (ops.length === 0) {
+      notify.info(t(`${k}.notify.noOps`));
+      return false;
+    }
+    return true;
+  };
+
+  const exportXml = async () => {
+    if (!ready()) return;
+    const path = await saveDialog({ title: t(`${k}.saveTitle`), defaultPath: fileName, filters: [{ name: "XML", extensions: ["xml"] }] });
+    if (!path) return;
+    setExporting(true);
+    try {
+      const written = await api.d390.export(companyId, dateFrom, dateTo, path, { dRec: rectifying });
+      notify.success(t(`${k}.notify.saved`, { path: written }));
+      void openPath(written).catch(() => undefined);
+    } catch (e) {
+      notify.error(errorText(e, t(`${k}.notify.exportFailed`)));
+    } finally {
+      setExporting(false);
+    }
+  };
+
+  const preview = async () => {
+    if (!ready()) return;
+    setPreviewing(true);
+    try {
+      showXmlText(await api.d390.previewD390Xml(companyId, dateFrom, dateTo, { dRec: rectifying }), fileName);
+    } catch (e) {
+      notify.error(errorText(e, t(`${k}.previewFailed`)));
+    } finally {
+      setPreviewing(false);
+    }
+  };
+
+  const vies = async (op: D390Operation) => {
+    if (!companyId) return;
+    try {
+      const r = await api.companies.validateVies(op.tara, op.codO);
+      if (r.valid) notify.success(`VIES: ${op.denO} — ${t("contacts.notify.viesValid")}`);
+      else notify.warn(`VIES: ${op.denO} — ${t("contacts.notify.viesInvalid")}`);
+    } catch (e) {
+      notify.error(errorText(e, "VIES error"));
+    }
+  };
+
+  const typeLabel = (tip: string) => ("LTAPSR".includes(tip) && tip.length === 1 ? t(`${k}.types.${tip.toLowerCase()}`) : tip);
+
+  return (
+    <section className="card p-4 gap-4 flex flex-col" data-testid="d390-tab">
+      <div className="gap-3 flex flex-wrap items-center">
+        <h3 className="m-0 text-[14px] font-semibold">{t(`${k}.title`)}</h3>
+        <div className="flex-1" />
+        <label className="gap-1.5 flex items-center text-[13px]" title={t(`${k}.rectificativeHint`)}>
+          <input type="checkbox" checked={rectifying} onChange={(e) => setRectifying(e.target.checked)} data-testid="d390-rectifying" />
+          {t(`${k}.rectificative`)}
+        </label>
+        <button
+          type="button"
+          className="btn primary"
+          title={t(`${k}.exportTitle`)}
+          disabled={exporting || !companyId || ops.length === 0}
+          onClick={() => void exportXml()}
+          data-testid="d390-export"
+        >
+          <Icon name="dl" />
+          {exporting ? t("declarations.common.exporting") : t("declarations.common.exportXml")}
+        </button>
+        <button
+          type="button"
+          className="btn"
+          title={t(`${k}.previewXml`)}
+          disabled={previewing || !companyId || ops.length === 0}
+          onClick={() => void preview()}
+          data-testid="d390-preview"
+        >
+          <Icon name="eye" />
+          {previewing ? t(`${k}.previewing`) : t(`${k}.previewXml`)}
+        </button>
+      </div>
+      {statement.isLoading ? (
+        <p className="m-0 text-[13px] text-(--text-dim)">{t(`${k}.loading`)}</p>
+      ) : statement.isError ? (
+        <QueryErrorPanel error={statement.error} label={t(`${k}.reportLabel`)} onRetry={() => void statement.refetch()} />
+      ) : ops.length === 0 ? (
+        <p className="m-0 p-6 text-center text-[13px] text-(--text-dim)" data-testid="d390-empty">
+          {t(`${k}.empty`)}
+        </p>
+      ) : (
+        <>
+          {dropped > 0 && (
+            <div className="gap-2 p-3 flex items-start rounded-md bg-(--warn-bg) text-[13px]" data-testid="d390-dropped">
+              <Icon name="triangle" />
+              <p className="m-0">
+                <b>{dropped}</b> {t(`${k}.dropped`, { count: dropped })} {t(`${k}.droppedRest`)}
+              </p>
+            </div>
+          )}
+          {issues.length > 0 && (
+            <div className="gap-2 flex flex-col" data-testid="d390-vat-issues">
+              <div className="p-3 rounded-md bg-(--warn-bg) text-[13px]">
+                <b>{t(`${k}.vatCheck.warnTitle`)}</b> — {t(`${k}.vatCheck.warnHint`)}
+              </div>
+              <table className={tableClass}>
+                <thead>
+                  <tr>
+                    <th className={thClass}>{t(`${k}.vatCheck.colPartner`)}</th>
+                    <th className={thClass}>{t(`${k}.vatCheck.colCode`)}</th>
+                    <th className={thClass}>{t(`${k}.vatCheck.colIssue`)}</th>
+                    <th className={thClass} />
+                  </tr>
+                </thead>
+                <tbody>
+                  {issues.map(({ op, issue }) => (
+                    <tr key={`${op.tara}-${op.codO}-${op.denO}`}>
+                      <td className={tdClass}>{op.denO}</td>
+                      <td className={tdClass}>
+                        {op.tara}
+                        {op.codO.trim() ? op.codO : <span className="text-(--text-dim)">—</span>}
+                      </td>
+                      <td className={`${tdClass} text-(--warn-text)`}>
+                        {issue === "missing" ? t(`${k}.vatCheck.missingCode`) : t(`${k}.vatCheck.invalidFormat`)}
+                      </td>
+                      <td className={tdClass}>
+                        {op.tara && op.codO.trim() && (
+                          <button type="button" className="btn" onClick={() => void vies(op)}>
+                            {t(`${k}.vatCheck.verifyVies`)}
+                          </button>
+                        )}
+                      </td>
+                    </tr>
+                  ))}
+                </tbody>
+              </table>
+            </div>
+          )}
+          <table className={tableClass} data-testid="d390-operations">
+            <thead>
+              <tr>
+                <th className={thClass}>{t(`${k}.headers.type`)}</th>
+                <th className={thClass}>{t(`${k}.headers.country`)}</th>
+                <th className={thClass}>{t(`${k}.headers.code`)}</th>
+                <th className={thClass}>{t(`${k}.headers.name`)}</th>
+                <th className={`${thClass} text-right`}>{t(`${k}.headers.base`)}</th>
+              </tr>
+            </thead>
+            <tbody>
+              {ops.map((o) => (
+                <tr key={`${o.tip}-${o.tara}-${o.codO}`} data-testid="d390-operation">
+                  <td className={tdClass}>
+                    <Chip kind="sent">{typeLabel(o.tip)}</Chip>
+                  </td>
+                  <td className={tdClass}>{o.tara}</td>
+                  <td className={tdClass}>{o.codO}</td>
+                  <td className={tdClass}>{o.denO}</td>
+                  <td className={`${tdClass} text-right tabular-nums`}>{formatWholeLei(o.baza)}</td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+          <p className="m-0 text-[13px] text-right" data-testid="d390-total">
+            {t(`${k}.totalFoot`, { count: ops.length })} <b>{formatWholeLei(total)}</b> lei
+          </p>
+        </>
+      )}
+    </section>
+  );
+}
