@@ -73,6 +73,8 @@ const std::vector<Exception>& exceptions() {
       {"src/background/recurring.h", "contracts/recurring_store.h", kBeingMoved},
       {"src/background/token_refresh.cpp", "anaf/token_store.h", kBeingMoved},
       {"src/receipts_fiscal/fiscal_receipts.cpp", "vat_rates/vat_rates_store.h", kBeingMoved},
+      {"src/import/commit.cpp", "ledger/accounts_store.h",
+       "the chart's account creation (insert_account) has no public header yet"},
   };
   return e;
 }
