@@ -52,7 +52,7 @@ TEST_F(ImportWaveC, SagaXmlStagesPreviewsAndCommitsOnce) {
   const Json staged = stage("saga_xml", path);
   const std::string batch = staged["batchId"];
   EXPECT_EQ(staged["counts"]["invoices"]["new"], 2);
-  EXPECT_EQ(staged["counts"]["contacts"]["new"], 2);
+  EXPECT_EQ(staged["counts"]["contacts"]["new"], 1) << "the client and the supplier share one fiscal code";
 
   auto preview = t.call("import_wave_c_preview", {{"batchId", batch}});
   ASSERT_TRUE(preview.ok);
@@ -77,7 +77,7 @@ TEST_F(ImportWaveC, SagaXmlStagesPreviewsAndCommitsOnce) {
   // The same file staged again finds everything it created.
   const Json restaged = stage("SAGA_XML", path);
   EXPECT_EQ(restaged["counts"]["invoices"]["matched"], 2) << restaged.dump();
-  EXPECT_EQ(restaged["counts"]["contacts"]["matched"], 2) << restaged.dump();
+  EXPECT_EQ(restaged["counts"]["contacts"]["matched"], 1) << restaged.dump();
   auto second = t.call("import_wave_c_commit", {{"batchId", restaged["batchId"]}});
   ASSERT_TRUE(second.ok) << second.value.dump();
   EXPECT_EQ(fixture::q_int(t, "SELECT COUNT(*) FROM invoices"), 1);
