@@ -2,9 +2,12 @@
 // batch, previewed and committed once, with the rows it creates.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <thread>
 
+#include "fakes/smartbill_fake.h"
+#include "platform/credentials.h"
 #include "support/app_fixture.h"
 
 using namespace tavorin;
@@ -162,4 +165,69 @@ TEST_F(ImportWaveC, ProductStockEntersAsOpeningReceipt) {
   EXPECT_EQ(fixture::q_text(t, "SELECT stock_qty FROM products"), "12.500000");
   ASSERT_EQ(commit.value["warnings"].size(), 1u);
   EXPECT_NE(commit.value["warnings"][0].get<std::string>().find("Surub"), std::string::npos);
+}
+
+// ---- SmartBill's stock list, fetched from the local fake ----------------------------
+
+namespace {
+
+struct ImportSmartbill : ::testing::Test {
+  std::shared_ptr<platform::RecordingCredentialStore> creds = std::make_shared<platform::RecordingCredentialStore>();
+  fakes::FakeSmartbill fake;
+  std::unique_ptr<TestApp> t;
+  std::string co;
+  void SetUp() override {
+    platform::set_credential_store(creds);
+    setenv("TAVORIN_SMARTBILL_BASE_URL", fake.base().c_str(), 1);
+    setenv("TAVORIN_SMARTBILL_TIMEOUT_MS", "1500", 1);
+    t = std::make_unique<TestApp>();
+    t->sign_in("admin");
+    co = t->add_company("RO18547290", "Alfa Software SRL");
+  }
+  void TearDown() override {
+    t.reset();
+    unsetenv("TAVORIN_SMARTBILL_BASE_URL");
+    unsetenv("TAVORIN_SMARTBILL_TIMEOUT_MS");
+    platform::set_credential_store(nullptr);
+  }
+  cmd::Reply stage() {
+    return t->call("import_wave_c_stage",
+                   {{"companyId", co}, {"source", "SMARTBILL_REST"}, {"filePaths", Json::array()}});
+  }
+};
+
+}  // namespace
+
+TEST_F(ImportSmartbill, StockListIsStagedAndFailuresSpeakRomanian) {
+  auto none = stage();
+  EXPECT_EQ(compact(none.value), fixture::validation("Credențialele SmartBill nu sunt configurate. Mergeți la Setări → "
+                                                     "Integrări SmartBill."));
+  ASSERT_TRUE(t->call("set_smartbill_credentials", {{"companyId", co}, {"user", "ana@firma.ro"}, {"token", "tok"}}).ok);
+  fake.set_account("ana@firma.ro", "tok");
+  fake.set_stocks(R"({"list":[{"warehouse":{"warehouseName":"D1"},"products":[{"productName":"Surub","productCode":"P1","measuringUnit":"buc","quantity":12.5}]}]})");
+  auto ok = stage();
+  ASSERT_TRUE(ok.ok) << compact(ok.value);
+  EXPECT_EQ(ok.value["counts"]["products"]["new"], 1);
+  const auto reqs = fake.requests();
+  ASSERT_FALSE(reqs.empty());
+  EXPECT_EQ(reqs.back().path, "/SBORO/api/stocks");
+
+  struct Case {
+    fakes::FakeSmartbill::Mode mode;
+    const char* starts;
+  } cases[] = {
+      {fakes::FakeSmartbill::Mode::ServerError, "SmartBill a răspuns cu eroarea 500"},
+      {fakes::FakeSmartbill::Mode::NotJson, "Răspunsul SmartBill nu este JSON"},
+      {fakes::FakeSmartbill::Mode::Stall, "SmartBill nu a răspuns în timp util"},
+  };
+  for (const auto& c : cases) {
+    fake.set_mode(c.mode);
+    auto r = stage();
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(compact(r.value).find(c.starts), std::string::npos) << compact(r.value);
+  }
+  fake.set_mode(fakes::FakeSmartbill::Mode::Issue);
+  fake.set_account("ana@firma.ro", "other");
+  EXPECT_NE(compact(stage().value).find("SmartBill a refuzat autentificarea"), std::string::npos);
+  EXPECT_EQ(fixture::q_int(*t, "SELECT COUNT(*) FROM import_batch"), 1);
 }
