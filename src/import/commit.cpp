@@ -396,6 +396,12 @@ class InvoiceCommit {
         ++r_.invoices.matched;
         continue;
       }
+      // An invoice of the same series and number with another day or total is
+      // not this one: it is refused, never created or counted as created.
+      if (inv.resolution == "REVIEW" && inv.error && inv.error->starts_with("Există deja factura ")) {
+        fail(inv.id, *inv.error, true);
+        continue;
+      }
       if (inv.resolution != "NEW") {
         ++r_.invoices.skipped;
         continue;

@@ -318,8 +318,8 @@ std::vector<CommitProduct> commit_products(Connection& c, std::string_view batch
 std::vector<CommitInvoice> commit_invoices(Connection& c, std::string_view batch_id) {
   auto st = c.prepare(
       "SELECT id, resolution, direction, raw_json, partner_matched_id, partner_staging_id, partner_name, series, "
-      "issue_date, currency, total_amount, vat_amount, subtotal_amount, due_date, number, full_number, exchange_rate "
-      "FROM import_staging_invoice WHERE batch_id = ?1");
+      "issue_date, currency, total_amount, vat_amount, subtotal_amount, due_date, number, full_number, exchange_rate, "
+      "error FROM import_staging_invoice WHERE batch_id = ?1");
   st.bind(1, batch_id);
   std::vector<CommitInvoice> out;
   while (st.step()) {
@@ -341,6 +341,7 @@ std::vector<CommitInvoice> commit_invoices(Connection& c, std::string_view batch
     r.number = text_or_none(st, 14);
     r.full_number = text_or_none(st, 15);
     r.exchange_rate = real_or_none(st, 16);
+    r.error = text_or_none(st, 17);
     out.push_back(std::move(r));
   }
   return out;

@@ -90,6 +90,7 @@ struct CommitInvoice {
   std::optional<std::string> partner_matched_id, partner_staging_id, partner_name, series, issue_date, currency,
       total_amount, vat_amount, subtotal_amount, due_date, number, full_number;
   std::optional<double> exchange_rate;
+  std::optional<std::string> error;  // the resolve step's reason of a REVIEW row
 };
 struct CommitLine {
   std::optional<std::string> name, quantity, unit, unit_price, vat_rate, vat_category, product_code;

@@ -87,6 +87,21 @@ TEST_F(ImportWaveC, SagaXmlStagesPreviewsAndCommitsOnce) {
   EXPECT_EQ(fixture::q_int(t, "SELECT COUNT(*) FROM received_invoices"), 1);
 }
 
+TEST_F(ImportWaveC, SameNumberOnAnotherDayIsRefusedNotMatched) {
+  ASSERT_TRUE(t.call("import_wave_c_commit", {{"batchId", stage("SAGA_XML", write_file(t, "a.xml", kInvoicesXml))["batchId"]}}).ok);
+  std::string other = kInvoicesXml;
+  other.replace(other.find("05.03.2024"), 10, "09.03.2024");
+  const Json staged = stage("SAGA_XML", write_file(t, "b.xml", other));
+  EXPECT_EQ(staged["counts"]["invoices"]["review"], 1) << staged.dump();
+  auto r = t.call("import_wave_c_commit", {{"batchId", staged["batchId"]}});
+  ASSERT_TRUE(r.ok) << r.value.dump();
+  EXPECT_EQ(r.value["invoices"]["errors"], 1);
+  EXPECT_EQ(r.value["invoices"]["created"], 0);
+  EXPECT_NE(r.value["errors"].dump().find("Există deja factura FCT-0042 cu altă dată sau alt total."), std::string::npos)
+      << r.value.dump();
+  EXPECT_EQ(fixture::q_int(t, "SELECT COUNT(*) FROM invoices"), 1);
+}
+
 TEST_F(ImportWaveC, ImportedDraftAsksBeforeAnafSubmission) {
   const Json staged = stage("SAGA_XML", write_file(t, "f.xml", kInvoicesXml));
   ASSERT_TRUE(t.call("import_wave_c_commit", {{"batchId", staged["batchId"]}}).ok);
