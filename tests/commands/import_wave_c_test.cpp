@@ -75,7 +75,7 @@ TEST_F(ImportWaveC, SagaXmlStagesPreviewsAndCommitsOnce) {
 
   auto again = t.call("import_wave_c_commit", {{"batchId", batch}});
   EXPECT_FALSE(again.ok);
-  EXPECT_EQ(again.value.dump(), R"({"kind":"Conflict","message":"Lotul de import a fost deja importat."})");
+  EXPECT_EQ(again.value.dump(), R"({"kind":"Conflict","message":"Conflict: Lotul de import a fost deja importat."})");
 
   // The same file staged again finds everything it created.
   const Json restaged = stage("SAGA_XML", path);
