@@ -99,9 +99,9 @@ void run_import(benchmark::State& st, const std::string& source, const std::stri
       auto c = app.state()->pool->acquire();
       c->exec("BEGIN");
       for (int i = 0; i < existing; ++i)
-        c->exec("INSERT INTO contacts (id, company_id, contact_type, cui, legal_name) VALUES ('k" + std::to_string(i) +
-                "', '" + company + "', 'CUSTOMER', '" + cui_of(2000000 + i) + "', 'Existent " + std::to_string(i) +
-                "')");
+        c->exec("INSERT INTO contacts (id, company_id, contact_type, cui, cui_key, legal_name) VALUES ('k" +
+                std::to_string(i) + "', '" + company + "', 'CUSTOMER', '" + cui_of(2000000 + i) + "', '" +
+                cui_of(2000000 + i) + "', 'Existent " + std::to_string(i) + "')");
       c->exec("COMMIT");
     }
     const auto path = books.dir / "source.bin";
