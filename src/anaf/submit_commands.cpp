@@ -15,6 +15,7 @@
 #include "commands/families.h"
 #include "companies/companies.h"
 #include "invoices/invoices.h"
+#include "invoices/issued.h"
 #include "state/app.h"
 #include "support/clock.h"
 
@@ -24,7 +25,12 @@ namespace {
 
 constexpr std::string_view kLog = "rovendra_desktop_lib::commands::anaf";
 
-Json anaf_submit_invoice(Ctx& cx, AppState& state, std::string company_id, std::string invoice_id, bool test_mode) {
+Json anaf_submit_invoice(Ctx& cx, AppState& state, std::string company_id, std::string invoice_id, bool test_mode,
+                         std::optional<bool> confirm_not_sent_before) {
+  // A draft brought over from another program may have been sent from there:
+  // sending it again would file it twice, so the user confirms first.
+  if (!confirm_not_sent_before.value_or(false) && invoicing::invoice_imported_from_other_program(*state.pool, invoice_id))
+    throw AppError::validation(invoicing::kImportedMaybeSent);
   return anaf::submit_invoice_to_anaf(cx.app, *state.pool, *state.token_refresh_lock, company_id, invoice_id,
                                       test_mode);
 }
@@ -216,7 +222,8 @@ Json anaf_list_spv_inbox(Ctx&, AppState& state, std::string company_id, std::uin
 }  // namespace
 
 static void register_anaf_submit_commands(CommandTable& t) {
-  t.add("anaf_submit_invoice", Mode::Async, anaf_submit_invoice, {"state", "companyId", "invoiceId", "testMode"});
+  t.add("anaf_submit_invoice", Mode::Async, anaf_submit_invoice,
+        {"state", "companyId", "invoiceId", "testMode", "confirmNotSentBefore"});
   t.add("anaf_check_invoice_status", Mode::Async, anaf_check_invoice_status,
         {"state", "companyId", "invoiceId", "testMode"});
   t.add("anaf_reopen_rejected_invoice", Mode::Async, anaf_reopen_rejected_invoice, {"state", "companyId", "invoiceId"});

@@ -5,6 +5,7 @@
 #include "bank/siphash.h"
 #include "error/app_error.h"
 #include "support/text.h"
+#include "support/text_decoding.h"
 
 namespace tavorin::bank {
 
@@ -67,72 +68,12 @@ std::string integrity_warning(const Decimal& opening, const Decimal& closing,
          " \u2260 sold final " + closing.to_string();
 }
 
-namespace {
-
-constexpr char16_t kCp1250High[128] = {
-    0x20AC, 0xFFFD, 0x201A, 0xFFFD, 0x201E, 0x2026, 0x2020, 0x2021, 0xFFFD, 0x2030, 0x0160, 0x2039, 0x015A,
-    0x0164, 0x017D, 0x0179, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0xFFFD, 0x2122,
-    0x0161, 0x203A, 0x015B, 0x0165, 0x017E, 0x017A, 0x00A0, 0x02C7, 0x02D8, 0x0141, 0x00A4, 0x0104, 0x00A6,
-    0x00A7, 0x00A8, 0x00A9, 0x015E, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x017B, 0x00B0, 0x00B1, 0x02DB, 0x0142,
-    0x00B4, 0x00B5, 0x00B6, 0x00B7, 0x00B8, 0x0105, 0x015F, 0x00BB, 0x013D, 0x02DD, 0x013E, 0x017C, 0x0154,
-    0x00C1, 0x00C2, 0x0102, 0x00C4, 0x0139, 0x0106, 0x00C7, 0x010C, 0x00C9, 0x0118, 0x00CB, 0x011A, 0x00CD,
-    0x00CE, 0x010E, 0x0110, 0x0143, 0x0147, 0x00D3, 0x00D4, 0x0150, 0x00D6, 0x00D7, 0x0158, 0x016E, 0x00DA,
-    0x0170, 0x00DC, 0x00DD, 0x0162, 0x00DF, 0x0155, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x013A, 0x0107, 0x00E7,
-    0x010D, 0x00E9, 0x0119, 0x00EB, 0x011B, 0x00ED, 0x00EE, 0x010F, 0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4,
-    0x0151, 0x00F6, 0x00F7, 0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9};
-
-std::string from_cp1250(std::string_view b) {
-  std::string out;
-  out.reserve(b.size() + b.size() / 8);
-  for (unsigned char c : b) {
-    if (c < 0x80)
-      out += static_cast<char>(c);
-    else
-      text::append_utf8(out, kCp1250High[c - 0x80]);
-  }
-  return out;
-}
-
-std::string from_utf16(std::string_view b, bool little) {
-  std::string out;
-  out.reserve(b.size());
-  auto unit = [&](std::size_t i) -> char16_t {
-    const auto lo = static_cast<unsigned char>(b[little ? i : i + 1]);
-    const auto hi = static_cast<unsigned char>(b[little ? i + 1 : i]);
-    return static_cast<char16_t>(lo | (hi << 8));
-  };
-  std::size_t i = 0;
-  while (i + 1 < b.size()) {
-    const char16_t u = unit(i);
-    i += 2;
-    if (u >= 0xD800 && u <= 0xDBFF) {
-      if (i + 1 < b.size()) {
-        const char16_t v = unit(i);
-        if (v >= 0xDC00 && v <= 0xDFFF) {
-          i += 2;
-          text::append_utf8(out, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (v - 0xDC00));
-          continue;
-        }
-      }
-      text::append_utf8(out, 0xFFFD);
-    } else if (u >= 0xDC00 && u <= 0xDFFF) {
-      text::append_utf8(out, 0xFFFD);
-    } else {
-      text::append_utf8(out, u);
-    }
-  }
-  if (i < b.size()) text::append_utf8(out, 0xFFFD);  // an odd last byte
-  return out;
-}
-
-}  // namespace
-
 std::string decode_statement_text(std::string_view bytes) {
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   if (text::valid_utf8(bytes)) return std::string(bytes);
-  if (bytes.substr(0, 2) == "\xFF\xFE") return from_utf16(bytes.substr(2), true);
-  if (bytes.substr(0, 2) == "\xFE\xFF") return from_utf16(bytes.substr(2), false);
-  return from_cp1250(bytes);
+  if (auto bom = text::byte_order_mark(bytes); bom && bom->encoding != text::Encoding::Utf8)
+    return text::decode_text(bytes.substr(bom->length), bom->encoding);
+  return text::decode_text(bytes, text::Encoding::Windows1250);
 }
 
 std::vector<std::string> non_empty_lines(std::string_view text) {

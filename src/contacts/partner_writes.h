@@ -18,6 +18,9 @@ struct NewPartner {
   std::optional<std::string> cui;
   std::string legal_name;
   std::optional<std::string> address, city, county, email, phone;
+  // Absent: the partner page's defaults.
+  std::optional<bool> vat_payer, is_individual;
+  std::optional<std::string> country;
 };
 
 // The same checks and row as a partner created on the partners page (own

@@ -16,6 +16,9 @@ Contact add_partner(Connection& c, const NewPartner& p) {
   in.county = p.county;
   in.email = p.email;
   in.phone = p.phone;
+  in.vat_payer = p.vat_payer;
+  in.is_individual = p.is_individual;
+  in.country = p.country;
   return insert_contact(c, in);
 }
 

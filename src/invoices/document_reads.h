@@ -113,6 +113,15 @@ std::optional<InvoiceReference> issued_invoice_reference(db::Connection& conn, s
 std::optional<InvoiceReference> received_invoice_reference(db::Connection& conn, std::string_view company_id,
                                                            std::string_view received_id);
 
+// The company's issued invoice of that series and number (any status), with
+// its day and its total as stored; none when there is none. For the import
+// from other programs, which must not book an invoice twice.
+struct IssuedByNumber {
+  std::string id, full_number, issue_date, total_amount;
+};
+std::optional<IssuedByNumber> issued_invoice_by_number(db::Connection& conn, std::string_view company_id,
+                                                       std::string_view series, std::int64_t number);
+
 // ---- partners ---------------------------------------------------------------------------
 
 // How many of the company's issued invoices name the partner.

@@ -180,6 +180,17 @@ std::optional<InvoiceReference> issued_invoice_reference(db::Connection& conn, s
   return r;
 }
 
+std::optional<IssuedByNumber> issued_invoice_by_number(db::Connection& conn, std::string_view company_id,
+                                                       std::string_view series, std::int64_t number) {
+  auto st = conn.cached(
+      "SELECT id, full_number, issue_date, total_amount FROM invoices WHERE company_id = ?1 AND series = ?2 AND "
+      "number = ?3 "
+      "LIMIT 1");
+  st.bind(1, company_id).bind(2, series).bind(3, number);
+  if (!st.step()) return std::nullopt;
+  return IssuedByNumber{text_or_empty(st, 0), text_or_empty(st, 1), text_or_empty(st, 2), text_or_empty(st, 3)};
+}
+
 std::optional<InvoiceReference> received_invoice_reference(db::Connection& conn, std::string_view company_id,
                                                            std::string_view received_id) {
   auto st = conn.cached(

@@ -1,4 +1,5 @@
 #include "invoices/invoices_store.h"
+#include "invoices/issued.h"
 #include "invoices/aviz_links.h"
 
 #include "db/document_numbers.h"
@@ -505,3 +506,21 @@ std::vector<InvoiceTotal> company_invoice_totals(Connection& conn, std::string_v
 }
 
 }  // namespace tavorin::db
+
+namespace tavorin::invoicing {
+
+void mark_invoice_imported(db::Connection& conn, std::string_view invoice_id, std::string_view batch_id) {
+  db::require_transaction(conn, "mark_invoice_imported");
+  auto st = conn.prepare("UPDATE invoices SET imported_batch_id = ?2 WHERE id = ?1");
+  st.bind(1, invoice_id).bind(2, batch_id);
+  st.run();
+}
+
+bool invoice_imported_from_other_program(db::Pool& pool, std::string_view invoice_id) {
+  auto c = pool.acquire();
+  auto st = c->prepare("SELECT 1 FROM invoices WHERE id = ?1 AND imported_batch_id IS NOT NULL");
+  st.bind(1, invoice_id);
+  return st.step();
+}
+
+}  // namespace tavorin::invoicing

@@ -58,6 +58,13 @@ db::Invoice insert_invoice_draft(db::Connection& conn, const CreateInvoiceInput&
 // lower, never lowered. Validation when the number is below 1 or the company
 // has an invoice of that series and number already (kInvoiceNumberTaken).
 db::Invoice insert_invoice_with_number(db::Connection& conn, const CreateInvoiceInput& in, std::int64_t number);
+// The draft came from an import of another accounting program (its batch):
+// that program may have sent it to ANAF already, so the submission asks first.
+void mark_invoice_imported(db::Connection& conn, std::string_view invoice_id, std::string_view batch_id);
+bool invoice_imported_from_other_program(db::Pool& pool, std::string_view invoice_id);
+inline constexpr const char* kImportedMaybeSent =
+    "Factura a fost importată din alt program și poate fi deja transmisă la ANAF. Confirmați că nu a fost "
+    "transmisă.";
 inline constexpr const char* kInvoiceNumberTaken = "Există deja o factură cu această serie și acest număr.";
 inline constexpr const char* kInvoiceNumberBelowOne = "Numărul facturii trebuie să fie cel puțin 1.";
 

@@ -191,6 +191,9 @@ bool received_invoice_exists(Pool& pool, const std::string& anaf_download_id);
 // Whether the company has a row with this download id (an SPV message id or a
 // manual import's key).
 bool received_download_id_in_company(Connection& c, std::string_view company_id, std::string_view anaf_download_id);
+// The id of the company's row with this download id, if any.
+std::optional<std::string> received_id_by_download_id(Connection& c, std::string_view company_id,
+                                                      std::string_view anaf_download_id);
 // The company's received invoice of the same supplier (fiscal codes compared
 // by their match key), series, number and issue date, whichever road brought
 // it in (the SPV or a file); none when there is none.

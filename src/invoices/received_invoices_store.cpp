@@ -386,6 +386,14 @@ bool received_download_id_in_company(Connection& c, std::string_view company_id,
   return st.step();
 }
 
+std::optional<std::string> received_id_by_download_id(Connection& c, std::string_view company_id,
+                                                      std::string_view anaf_download_id) {
+  auto st = c.cached("SELECT id FROM received_invoices WHERE anaf_download_id = ?1 AND company_id = ?2 LIMIT 1");
+  st.bind(1, anaf_download_id).bind(2, company_id);
+  if (!st.step()) return std::nullopt;
+  return text_or_none(st, 0);
+}
+
 std::optional<std::string> find_same_received_invoice(Connection& c, std::string_view company_id,
                                                       std::string_view issuer_cui,
                                                       const std::optional<std::string>& series,

@@ -88,6 +88,15 @@ struct CanonicalPriceAndVat {
 CanonicalPriceAndVat validate_product_price_and_vat(const std::optional<std::string>& unit_price,
                                                     const std::optional<std::string>& vat_rate);
 
+// The keys the import from other programs matches products on, for every
+// product of the company in the order they were made.
+struct ProductKey {
+  std::string id;
+  std::optional<std::string> code, barcode;
+  std::string name, unit;
+};
+std::vector<ProductKey> list_product_keys(Connection& c, std::string_view company_id);
+
 // Creates a product after its checks and answers it as stored. The code check and
 // the insert share one write transaction (the caller's, when the connection is
 // already in one), so two inserts of one code cannot both pass.

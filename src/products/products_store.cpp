@@ -197,6 +197,22 @@ CanonicalPriceAndVat validate_product_price_and_vat(const std::optional<std::str
   return out;
 }
 
+std::vector<ProductKey> list_product_keys(Connection& c, std::string_view company_id) {
+  auto st = c.prepare("SELECT id, code, barcode, name, unit FROM products WHERE company_id = ?1 ORDER BY created_at, id");
+  st.bind(1, company_id);
+  std::vector<ProductKey> out;
+  while (st.step()) {
+    ProductKey k;
+    k.id = text_or_empty(st, 0);
+    k.code = text_or_none(st, 1);
+    k.barcode = text_or_none(st, 2);
+    k.name = text_or_empty(st, 3);
+    k.unit = text_or_empty(st, 4);
+    out.push_back(std::move(k));
+  }
+  return out;
+}
+
 Product insert_product(Connection& c, std::string_view company_id, const ProductInput& in) {
   require_transaction(c, "insert_product");
   const std::optional<std::string> code = trimmed_code(in.code);

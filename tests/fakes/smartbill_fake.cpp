@@ -36,6 +36,11 @@ void FakeSmartbill::set_account(std::string user, std::string token) {
   expected_auth_ = "Basic " + support::base64_encode(user + ":" + token);
 }
 
+void FakeSmartbill::set_stocks(std::string json) {
+  std::lock_guard lk(mu_);
+  stocks_ = std::move(json);
+}
+
 std::vector<FakeSmartbill::Request> FakeSmartbill::requests() {
   std::lock_guard lk(mu_);
   return requests_;
@@ -50,6 +55,31 @@ void FakeSmartbill::handle(const httplib::Request& req, httplib::Response& res) 
   std::unique_lock lk(mu_);
   requests_.push_back({req.method, req.path, req.get_header_value("Authorization"),
                        req.get_header_value("Content-Type"), req.body});
+  if (req.method == "GET" && req.path == "/SBORO/api/stocks") {
+    if (!expected_auth_.empty() && req.get_header_value("Authorization") != expected_auth_) {
+      res.status = 401;
+      res.set_content(R"({"errorText":"Autentificare esuata"})", "application/json");
+      return;
+    }
+    switch (mode_) {
+      case Mode::Stall:
+        cv_.wait(lk, [&] { return stopping_; });
+        res.status = 503;
+        return;
+      case Mode::ServerError:
+        res.status = 500;
+        res.set_content(R"({"errorText":"Eroare interna"})", "application/json");
+        return;
+      case Mode::NotJson:
+        res.status = 200;
+        res.set_content("<html><body>Mentenanta</body></html>", "text/html");
+        return;
+      default:
+        res.status = 200;
+        res.set_content(stocks_, "application/json");
+        return;
+    }
+  }
   if (req.method != "POST" || req.path != "/SBORO/api/invoice") {
     res.status = 404;
     res.set_content("<html><body>Not Found</body></html>", "text/html");
@@ -74,6 +104,10 @@ void FakeSmartbill::handle(const httplib::Request& req, httplib::Response& res) 
     case Mode::Stall:
       cv_.wait(lk, [&] { return stopping_; });
       res.status = 503;
+      return;
+    case Mode::ServerError:
+      res.status = 500;
+      res.set_content(R"({"errorText":"Eroare interna"})", "application/json");
       return;
     case Mode::Refuse:
       res.status = 400;

@@ -27,6 +27,7 @@ class FakeSmartbill {
     Stall,     // nothing until the fake stops
     TooMany,   // 429 with a JSON error
     OnlyNumber,  // 200 {number, series}, without url
+    ServerError,  // 500 with a JSON error
   };
   struct Request {
     std::string method, path, authorization, content_type, body;
@@ -47,6 +48,8 @@ class FakeSmartbill {
   std::vector<Issued> issued();
   // The user and token the fake accepts; any other authorisation gets 401.
   void set_account(std::string user, std::string token);
+  // The answer of GET /SBORO/api/stocks (the company's stock list) in mode Issue.
+  void set_stocks(std::string json);
 
  private:
   void handle(const httplib::Request& req, httplib::Response& res);
@@ -59,6 +62,7 @@ class FakeSmartbill {
   Mode mode_ = Mode::Issue;
   std::string mode_body_;
   std::string expected_auth_;
+  std::string stocks_ = R"({"list":[]})";
   std::vector<Request> requests_;
   std::vector<Issued> issued_;
   std::map<std::string, int> next_;

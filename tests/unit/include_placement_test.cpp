@@ -43,7 +43,7 @@ const std::vector<Floor>& floors() {
         "contracts", "inventory", "invoices", "ledger", "orders", "payments", "payroll", "production", "products",
         "provisions", "receipts", "receipts_fiscal", "stock", "system", "users", "vat_rates", "fx", "stock_documents",
          "expenses", "integrations", "exchange", "declarations", "etransport", "dividends",
-         "financial_statements", "reports"}},
+         "financial_statements", "reports", "import"}},
       {"composition root: start-up, serving, tray, desktop window", {"app", "desktop"}},
   };
   return f;
@@ -73,6 +73,8 @@ const std::vector<Exception>& exceptions() {
       {"src/background/recurring.h", "contracts/recurring_store.h", kBeingMoved},
       {"src/background/token_refresh.cpp", "anaf/token_store.h", kBeingMoved},
       {"src/receipts_fiscal/fiscal_receipts.cpp", "vat_rates/vat_rates_store.h", kBeingMoved},
+      {"src/import/commit.cpp", "ledger/accounts_store.h",
+       "the chart's account creation (insert_account) has no public header yet"},
   };
   return e;
 }

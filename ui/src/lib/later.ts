@@ -26,7 +26,7 @@ export const LATER_COMMANDS = {
   anaf_is_authenticated: true,
   /** The partners' CSV import and the import wizard for other accounting programs. */
   import_contacts_csv: true,
-  import_wave_c_commit: false,
+  import_wave_c_commit: true,
   /** The ledger journals of a month made from its documents, the GL ↔ D300 reconciliation,
    *  the balance sheet and the foreign-exchange revaluation of the ledger page. */
   generate_gl_entries: true,

@@ -38,7 +38,10 @@ export const anaf = {
   /** Whether a client secret is stored; the secret itself never leaves the backend. */
   hasOauthClientSecret: command("anaf_has_oauth_client_secret").as<() => boolean>(),
   /** The upload index ANAF gave the invoice. */
-  submitInvoice: command("anaf_submit_invoice(companyId, invoiceId, testMode=false)").as<(companyId: string, invoiceId: string, testMode?: boolean) => string>(),
+  /** An invoice imported from another program is refused until `confirmNotSentBefore` is true. */
+  submitInvoice: command("anaf_submit_invoice(companyId, invoiceId, testMode=false, confirmNotSentBefore?)").as<
+    (companyId: string, invoiceId: string, testMode?: boolean, confirmNotSentBefore?: boolean | null) => string
+  >(),
   /** A rejected invoice back to DRAFT (number and date kept), to be corrected and sent again. */
   reopenRejected: command("anaf_reopen_rejected_invoice(companyId, invoiceId)").as<(companyId: string, invoiceId: string) => string>(),
   /** ANAF's state of the invoice's upload, as ANAF words it. */

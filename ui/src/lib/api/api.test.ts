@@ -46,7 +46,7 @@ describe("argument objects", () => {
 
   it("defaults fill in what the screen did not pass", async () => {
     await api.anaf.submitInvoice("c1", "i1");
-    expect(lastCall()).toEqual(["anaf_submit_invoice", { companyId: "c1", invoiceId: "i1", testMode: false }]);
+    expect(lastCall()).toEqual(["anaf_submit_invoice", { companyId: "c1", invoiceId: "i1", testMode: false, confirmNotSentBefore: null }]);
     await api.anaf.listSpvInbox("c1");
     expect(lastCall()).toEqual(["anaf_list_spv_inbox", { companyId: "c1", days: 60, testMode: false }]);
     await api.anaf.syncSpv("c1", true);

@@ -34,11 +34,41 @@ export const importData = {
   >(),
 } as const;
 
+/** The import from other accounting programs (SAGA, WinMentor, SmartBill). */
+export type ImportSource = "SMARTBILL_XML" | "SMARTBILL_REST" | "SAGA_XML" | "SAGA_DBF" | "WINMENTOR_TXT";
+export type ResolutionCounts = { new: number; matched: number; dupInBatch: number; review: number; error: number };
+export type BatchCounts = { contacts: ResolutionCounts; products: ResolutionCounts; accounts: ResolutionCounts; invoices: ResolutionCounts };
+export type DbfColumn = { name: string; sample: string };
+export type StageResult = { batchId: string; counts: BatchCounts; warnings: string[] };
+export type ImportSample = Record<string, string | null>;
+export type ImportPreview = {
+  batchId: string;
+  counts: BatchCounts;
+  sampleContacts: ImportSample[];
+  sampleProducts: ImportSample[];
+  sampleAccounts: ImportSample[];
+  sampleInvoices: ImportSample[];
+};
+export type CommitCounts = { created: number; matched: number; skipped: number; errors: number };
+export type CommitReport = {
+  batchId: string;
+  contacts: CommitCounts;
+  products: CommitCounts;
+  accounts: CommitCounts;
+  invoices: CommitCounts;
+  errors: string[];
+  warnings: string[];
+};
+
 export const importWaveC = {
-  detectColumns: "import_wave_c_detect_columns(companyId, source, filePaths)",
-  stage: "import_wave_c_stage(companyId, source, filePaths, columnMap?)",
-  preview: "import_wave_c_preview(batchId)",
-  commit: "import_wave_c_commit(batchId)",
+  detectColumns: command("import_wave_c_detect_columns(companyId, source, filePaths)").as<
+    (companyId: string, source: ImportSource, filePaths: string[]) => DbfColumn[]
+  >(),
+  stage: command("import_wave_c_stage(companyId, source, filePaths, columnMap?)").as<
+    (companyId: string, source: ImportSource, filePaths: string[], columnMap?: Record<string, string> | null) => StageResult
+  >(),
+  preview: command("import_wave_c_preview(batchId)").as<(batchId: string) => ImportPreview>(),
+  commit: command("import_wave_c_commit(batchId)").as<(batchId: string) => CommitReport>(),
 } as const;
 
 export type XlsxExportFilter = { companyId?: string | null; dateFrom?: string | null; dateTo?: string | null };

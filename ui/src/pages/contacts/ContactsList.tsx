@@ -17,6 +17,7 @@ import { Tabs, tdClass } from "../../components/parts";
 import { available } from "../companies/available";
 import { DeleteButton, DirectoryTable, InitialsBadge, LaterHint, PageHead, Pill, SearchBox, TabLabel } from "../companies/bits";
 import { useFailureText } from "../../lib/failureText";
+import { ImportWizard } from "./ImportWizard";
 import { ContactFormDialog } from "./ContactForm";
 import { contactInitials, filterContacts, pager, tabCounts, type ContactTab, type Pager } from "./contactRules";
 import type { Contact } from "../../lib/api/types";
@@ -60,6 +61,7 @@ function CompanyContacts({ companyId }: { companyId: string }) {
   const [page, setPage] = useState(1);
   const [form, setForm] = useState<FormState>({ mode: "closed" });
   const [importing, setImporting] = useState(false);
+  const [wizard, setWizard] = useState(false);
   const filter = { companyId };
   const contacts = useQuery({ queryKey: queryKeys.contacts.list(filter), queryFn: () => api.contacts.list(filter) });
   const companies = useQuery({ queryKey: queryKeys.companies.list(), queryFn: () => api.companies.list() });
@@ -102,6 +104,13 @@ function CompanyContacts({ companyId }: { companyId: string }) {
           }}
         />
       )}
+      {wizard && companyId && (
+        <ImportWizard
+          companyId={companyId}
+          onClose={() => setWizard(false)}
+          onSuccess={() => void queryClient.invalidateQueries({ queryKey: queryKeys.contacts.all })}
+        />
+      )}
       <PageHead
         title={t("contacts.title")}
         sub={
@@ -125,8 +134,14 @@ function CompanyContacts({ companyId }: { companyId: string }) {
               <Icon name="docUp" />
               {t("contacts.importCsv")}
             </button>
-            <button type="button" className="btn" disabled={!wizardReady} title={wizardReady ? undefined : t("contacts.later.importWizard")}>
-              <Icon name="archive" />
+            <button
+              type="button"
+              className="btn"
+              disabled={!wizardReady}
+              title={wizardReady ? undefined : t("contacts.later.importWizard")}
+              onClick={() => setWizard(true)}
+            >
+              <Icon name="docUp" />
               {t("contacts.importWizard")}
             </button>
             <button type="button" className="btn primary" onClick={() => setForm({ mode: "create" })}>

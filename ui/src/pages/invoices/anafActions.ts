@@ -7,6 +7,25 @@ import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
+import { confirmAction } from "../../lib/shell";
+
+/** The backend's refusal of a draft imported from another program, which may have been sent from there. */
+export function isImportedDraftRefusal(error: unknown): error is { kind: string; message: string } {
+  if (error === null || typeof error !== "object") return false;
+  const e = error as { kind?: unknown; message?: unknown };
+  return e.kind === "Validation" && typeof e.message === "string" && e.message.startsWith("Factura a fost importată din alt program");
+}
+
+/** Sends the invoice; a draft imported from another program is sent only after the user confirms it was not sent before. */
+export async function submitAsking(send: (confirmed: boolean) => Promise<string>, ask: (message: string) => Promise<boolean>): Promise<string | null> {
+  try {
+    return await send(false);
+  } catch (error) {
+    if (!isImportedDraftRefusal(error)) throw error;
+    if (!(await ask(error.message))) return null;
+    return send(true);
+  }
+}
 
 const testModeQuery = { queryKey: queryKeys.anaf.testMode, queryFn: () => api.settings.get("use_anaf_test_env") };
 
@@ -49,8 +68,15 @@ export function useAnafInvoiceActions(companyId: string | null) {
     void queryClient.invalidateQueries({ queryKey: queryKeys.invoices.all });
   };
   const submit = useMutation({
-    mutationFn: async (id: string) => api.anaf.submitInvoice(companyId!, id, await currentTestMode()),
+    mutationFn: async (id: string) => {
+      const mode = await currentTestMode();
+      return submitAsking(
+        (confirmed) => api.anaf.submitInvoice(companyId!, id, mode, confirmed ? true : null),
+        (message) => confirmAction(message, { title: t("invoices.anaf.importedTitle"), kind: "warning" }).catch(() => false),
+      );
+    },
     onSuccess: (index, id) => {
+      if (index === null) return;
       notify.success(t("invoices.anaf.submitted", { index }));
       refresh(id);
     },

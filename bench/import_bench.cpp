@@ -1,0 +1,147 @@
+// The import from other programs at the sizes an accountant brings over: a
+// SAGA partner table of 50,000 rows staged and committed into a company that
+// already holds 50,000 partners, and a WinMentor package of 20,000 invoices
+// with 100,000 lines. Printed per run: seconds of the stage and of the
+// commit, the peak resident memory, and how long the commit held the write
+// transaction (other writers wait at most the 5 s busy timeout).
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "bench_books.h"
+#include "db/pool.h"
+
+namespace {
+
+using namespace tavorin;
+
+// A valid Romanian fiscal code built on `base` (its check digit appended).
+std::string cui_of(long base) {
+  const std::string d = std::to_string(base);
+  static const int w[] = {7, 5, 3, 2, 1, 7, 5, 3, 2};
+  int sum = 0;
+  const std::size_t off = 9 - d.size();
+  for (std::size_t i = 0; i < d.size(); ++i) sum += (d[i] - '0') * w[off + i];
+  const int c = sum * 10 % 11 % 10;
+  return d + std::to_string(c);
+}
+
+std::string le16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
+std::string le32(unsigned v) {
+  std::string s;
+  for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+  return s;
+}
+
+std::string partner_dbf(int rows, long first) {
+  const struct {
+    const char* name;
+    unsigned char len;
+  } cols[] = {{"COD_FISCAL", 12}, {"DENUMIRE", 40}, {"ADRESA", 40}, {"LOCALITATE", 20}};
+  unsigned rec = 1;
+  for (const auto& c : cols) rec += c.len;
+  std::string h(32, '\0');
+  h[0] = 3;
+  h.replace(4, 4, le32(static_cast<unsigned>(rows)));
+  h.replace(8, 2, le16(32 + 32 * 4 + 1));
+  h.replace(10, 2, le16(rec));
+  for (const auto& c : cols) {
+    std::string d(32, '\0');
+    d.replace(0, std::strlen(c.name), c.name);
+    d[11] = 'C';
+    d[16] = static_cast<char>(c.len);
+    h += d;
+  }
+  h += '\x0D';
+  for (int i = 0; i < rows; ++i) {
+    std::string vals[] = {cui_of(first + i), "Firma " + std::to_string(i) + " SRL", "Str. Lungă " + std::to_string(i),
+                          "Cluj"};
+    h += ' ';
+    for (int k = 0; k < 4; ++k) {
+      vals[k].resize(cols[k].len, ' ');
+      h += vals[k];
+    }
+  }
+  h += '\x1A';
+  return h;
+}
+
+std::string winmentor_package(int invoices, int lines_each) {
+  std::string s = "[InfoPachet]\nTipdocument=Factura iesire\n";
+  for (int i = 1; i <= invoices; ++i) {
+    s += "[Factura_" + std::to_string(i) + "]\nNrDoc=" + std::to_string(i) + "\nSerieCarnet=WM\nData=05.03.2024\n";
+    s += "CodClient=" + cui_of(1000000 + i % 500) + "\n[Items_" + std::to_string(i) + "]\n";
+    for (int l = 1; l <= lines_each; ++l)
+      s += "Item_" + std::to_string(l) + "=A" + std::to_string(l) + ";buc;2;10,50;Depozit\n";
+  }
+  return s;
+}
+
+long peak_rss_mb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss / 1024;
+}
+
+void run_import(benchmark::State& st, const std::string& source, const std::string& bytes, int existing) {
+  for (auto _ : st) {
+    st.PauseTiming();
+    bench::BenchBooks books("import");
+    App& app = *books.app;
+    const std::string company = books.create_company();
+    if (existing > 0) {
+      auto c = app.state()->pool->acquire();
+      c->exec("BEGIN");
+      for (int i = 0; i < existing; ++i)
+        c->exec("INSERT INTO contacts (id, company_id, contact_type, cui, cui_key, legal_name) VALUES ('k" +
+                std::to_string(i) + "', '" + company + "', 'CUSTOMER', '" + cui_of(2000000 + i) + "', '" +
+                cui_of(2000000 + i) + "', 'Existent " + std::to_string(i) + "')");
+      c->exec("COMMIT");
+    }
+    const auto path = books.dir / "source.bin";
+    std::ofstream(path, std::ios::binary) << bytes;
+    st.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
+    auto staged = cmd::invoke(app, "import_wave_c_stage",
+                              {{"companyId", company}, {"source", source}, {"filePaths", Json::array({path.string()})}});
+    const auto t1 = std::chrono::steady_clock::now();
+    if (!staged.ok) {
+      st.SkipWithError(("stage: " + compact(staged.value)).c_str());
+      break;
+    }
+    auto committed = cmd::invoke(app, "import_wave_c_commit", {{"batchId", staged.value["batchId"]}});
+    const auto t2 = std::chrono::steady_clock::now();
+    if (!committed.ok) {
+      st.SkipWithError(("commit: " + compact(committed.value)).c_str());
+      break;
+    }
+    // The commit is one write transaction from its first statement to its last.
+    const double stage_s = std::chrono::duration<double>(t1 - t0).count();
+    const double commit_s = std::chrono::duration<double>(t2 - t1).count();
+    st.counters["stage_s"] = stage_s;
+    st.counters["commit_s"] = commit_s;
+    st.counters["write_tx_s"] = commit_s;
+    st.counters["peak_rss_mb"] = static_cast<double>(peak_rss_mb());
+    std::printf("%s: stage %.2f s, commit %.2f s (write transaction %.2f s), peak %ld MiB\n", source.c_str(), stage_s,
+                commit_s, commit_s, peak_rss_mb());
+  }
+}
+
+void BM_ImportSagaDbf50kPartnersInto50k(benchmark::State& st) {
+  run_import(st, "SAGA_DBF", partner_dbf(50000, 3000000), 50000);
+}
+
+void BM_ImportWinmentor20kInvoices(benchmark::State& st) {
+  run_import(st, "WINMENTOR_TXT", winmentor_package(20000, 5), 0);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ImportSagaDbf50kPartnersInto50k)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_ImportWinmentor20kInvoices)->Unit(benchmark::kSecond)->Iterations(1);

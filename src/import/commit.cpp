@@ -1,0 +1,827 @@
+#include "import/commit.h"
+
+#include <map>
+#include <set>
+#include <unordered_map>
+
+#include "companies/companies.h"
+#include "contacts/partner_reads.h"
+#include "contacts/partner_writes.h"
+#include "db/period_locks.h"
+#include "import/helpers.h"
+#include "import/import_store.h"
+#include "import/smartbill_rest.h"
+#include "import/winmentor.h"
+#include "import/xml_common.h"
+#include "invoices/document_reads.h"
+#include "invoices/issued.h"
+#include "invoices/received_invoices.h"
+#include "ledger/accounts_store.h"
+#include "ledger/chart_reads.h"
+#include "ledger/posting.h"
+#include "products/products.h"
+#include "stock/stock_write.h"
+#include "support/clock.h"
+#include "support/dates.h"
+#include "support/file_hash.h"
+#include "support/fiscal_code.h"
+#include "support/ids.h"
+#include "support/test_hooks.h"
+#include "support/text.h"
+
+namespace tavorin::imports {
+
+namespace {
+
+using db::StagingTable;
+
+const char* const kSources[] = {"SMARTBILL_XML", "SMARTBILL_REST", "SAGA_XML", "SAGA_DBF", "WINMENTOR_TXT"};
+
+std::string trimmed(const std::optional<std::string>& s) { return s ? text::trim(*s) : std::string(); }
+
+Json counts_json(const db::ResolutionCountsRow& r) {
+  Json o = Json::object();
+  o["new"] = r.new_;
+  o["matched"] = r.matched;
+  o["dupInBatch"] = r.dup;
+  o["review"] = r.review;
+  o["error"] = r.error;
+  return o;
+}
+
+struct CommitCounts {
+  std::uint32_t created = 0, matched = 0, skipped = 0, errors = 0;
+  Json json() const {
+    Json o = Json::object();
+    o["created"] = created;
+    o["matched"] = matched;
+    o["skipped"] = skipped;
+    o["errors"] = errors;
+    return o;
+  }
+};
+
+struct Report {
+  std::string batch_id;
+  CommitCounts contacts, products, accounts, invoices;
+  std::vector<std::string> errors, warnings;
+};
+
+// ---- resolve -----------------------------------------------------------------
+
+std::string invoice_key(const db::ResolveInvoice& r) {
+  const std::string ext = trimmed(r.external_id);
+  if (!ext.empty()) return "ext:" + ext;
+  return text::trim(r.direction) + "|" + canonical_cui(r.partner_cui_canonical.value_or("")) + "|" +
+         trimmed(r.series) + "|" + trimmed(r.number) + "|" + trimmed(r.issue_date);
+}
+
+bool same_total(const std::optional<std::string>& staged, const std::string& live) {
+  const std::string s = trimmed(staged);
+  if (s.empty()) return true;
+  std::vector<std::string> ignored;
+  const auto a = parse_source_decimal(s, "total", ignored);
+  const auto b = Decimal::parse(text::trim(live));
+  return a && b && *a == *b;
+}
+
+std::string mismatch_text(std::string_view full_number) {
+  return fill("Există deja factura {} cu altă dată sau alt total.", {full_number});
+}
+
+}  // namespace
+
+std::string canonical_source(std::string_view source) {
+  const std::string up = text::upper(source);
+  for (const char* s : kSources)
+    if (up == s) return s;
+  throw AppError::validation("Unknown import source: " + std::string(source));
+}
+
+Json count_batch(db::Connection& c, std::string_view batch_id) {
+  Json o = Json::object();
+  o["contacts"] = counts_json(db::count_staged_resolutions(c, StagingTable::Contact, batch_id));
+  o["products"] = counts_json(db::count_staged_resolutions(c, StagingTable::Product, batch_id));
+  o["accounts"] = counts_json(db::count_staged_resolutions(c, StagingTable::Account, batch_id));
+  o["invoices"] = counts_json(db::count_staged_resolutions(c, StagingTable::Invoice, batch_id));
+  return o;
+}
+
+void resolve_batch(db::Connection& c, std::string_view batch_id) {
+  const auto batch = db::load_import_batch(c, batch_id);
+  if (!batch) throw AppError::not_found();
+  const std::string& company_id = batch->company_id;
+  const db::Company company = db::load_company(c, company_id);
+  const std::string company_cui = canonical_cui(company.cui);
+
+  // The company's partners once per run: canonical code -> first partner.
+  std::unordered_map<std::string, std::string> live_contacts;
+  for (const auto& k : db::list_partner_keys(c, company_id))
+    if (k.cui) live_contacts.emplace(canonical_cui(*k.cui), k.id);
+
+  std::unordered_map<std::string, std::string> contact_map;
+  std::unordered_map<std::string, std::string> new_staged_by_cui;  // as stored -> first NEW staged contact
+  for (const auto& r : db::resolve_contacts(c, batch_id)) {
+    const std::string cui = canonical_cui(r.cui_canonical.value_or(""));
+    if (cui.empty()) {
+      db::update_staged_resolution(c, StagingTable::Contact, r.id, "", std::nullopt, "REVIEW", std::nullopt);
+    } else if (!fiscal::is_valid_cif(cui)) {
+      db::update_staged_resolution(c, StagingTable::Contact, r.id, cui, std::nullopt, "REVIEW",
+                                   std::string("CUI fails mod-11 validation"));
+    } else if (cui == company_cui) {
+      db::update_staged_resolution(c, StagingTable::Contact, r.id, cui, std::nullopt, "REVIEW",
+                                   std::string("CUI matches company's own CUI (self-invoicing)"));
+    } else if (auto it = contact_map.find(cui); it != contact_map.end()) {
+      db::update_staged_resolution(c, StagingTable::Contact, r.id, cui, it->second, "DUP_IN_BATCH", std::nullopt);
+    } else {
+      contact_map.emplace(cui, r.id);
+      if (auto live = live_contacts.find(cui); live != live_contacts.end()) {
+        db::update_staged_resolution(c, StagingTable::Contact, r.id, cui, live->second, "MATCH", std::nullopt);
+      } else {
+        db::update_staged_resolution(c, StagingTable::Contact, r.id, cui, std::nullopt, "NEW", std::nullopt);
+        if (r.cui_canonical) new_staged_by_cui.emplace(*r.cui_canonical, r.id);
+      }
+    }
+  }
+
+  std::unordered_map<std::string, std::string> by_barcode, by_code, by_name_unit;
+  for (const auto& p : db::list_product_keys(c, company_id)) {
+    if (p.barcode) by_barcode.emplace(*p.barcode, p.id);
+    if (p.code) by_code.emplace(*p.code, p.id);
+    by_name_unit.emplace(p.name + std::string(1, '\0') + p.unit, p.id);
+  }
+  std::unordered_map<std::string, std::string> staged_maps[3];
+  for (const auto& r : db::resolve_products(c, batch_id)) {
+    std::string key;
+    int kind = -1;
+    if (const std::string b = trimmed(r.barcode); !b.empty()) {
+      key = b, kind = 0;
+    } else if (const std::string code = trimmed(r.code); !code.empty()) {
+      key = code, kind = 1;
+    } else if (const std::string name = trimmed(r.name); !name.empty()) {
+      key = name + std::string(1, '\0') + trimmed(r.unit), kind = 2;
+    }
+    if (kind < 0) {
+      db::update_staged_resolution(c, StagingTable::Product, r.id, "", std::nullopt, "REVIEW",
+                                   std::string("No barcode, code, or name available for dedup"));
+      continue;
+    }
+    auto& m = staged_maps[kind];
+    if (auto it = m.find(key); it != m.end()) {
+      db::update_staged_resolution(c, StagingTable::Product, r.id, key, it->second, "DUP_IN_BATCH", std::nullopt);
+      continue;
+    }
+    m.emplace(key, r.id);
+    const auto& live = kind == 0 ? by_barcode : kind == 1 ? by_code : by_name_unit;
+    if (auto it = live.find(key); it != live.end())
+      db::update_staged_resolution(c, StagingTable::Product, r.id, key, it->second, "MATCH", std::nullopt);
+    else
+      db::update_staged_resolution(c, StagingTable::Product, r.id, key, std::nullopt, "NEW", std::nullopt);
+  }
+
+  std::unordered_map<std::string, std::string> account_map;
+  for (const auto& r : db::resolve_accounts(c, batch_id)) {
+    const std::string code = trimmed(r.account_code);
+    if (code.empty()) {
+      db::update_staged_resolution(c, StagingTable::Account, r.id, "", std::nullopt, "REVIEW",
+                                   std::string("account_code is empty"));
+    } else if (auto it = account_map.find(code); it != account_map.end()) {
+      db::update_staged_resolution(c, StagingTable::Account, r.id, code, it->second, "DUP_IN_BATCH", std::nullopt);
+    } else {
+      account_map.emplace(code, r.id);
+      if (ledger::account_in_chart(c, company_id, code))
+        db::update_staged_resolution(c, StagingTable::Account, r.id, code, std::nullopt, "MATCH", std::nullopt);
+      else if (!trimmed(r.analytic_suffix).empty())
+        db::update_staged_resolution(c, StagingTable::Account, r.id, code, std::nullopt, "REVIEW",
+                                     std::string("Analytic suffix account not in standard chart — manual review required"));
+      else
+        db::update_staged_resolution(c, StagingTable::Account, r.id, code, std::nullopt, "NEW", std::nullopt);
+    }
+  }
+
+  std::unordered_map<std::string, std::string> invoice_map;
+  for (const auto& r : db::resolve_invoices(c, batch_id)) {
+    const std::string key = invoice_key(r);
+    if (auto it = invoice_map.find(key); it != invoice_map.end()) {
+      db::update_staged_resolution(c, StagingTable::Invoice, r.id, key, it->second, "DUP_IN_BATCH", std::nullopt);
+      continue;
+    }
+    invoice_map.emplace(key, r.id);
+    const std::string direction = text::upper(r.direction);
+    std::optional<std::string> found;
+    std::optional<std::string> review;
+    if (direction == "ISSUED") {
+      if (r.series && r.number)
+        if (auto n = invoice_number_digits(*r.number))
+          if (auto live = invoicing::issued_invoice_by_number(c, company_id, text::trim(*r.series), *n)) {
+            // The same series and number is the same invoice only when its day
+            // (and its total, where the source gives one) agree.
+            if (text::trim(live->issue_date) == trimmed(r.issue_date) && same_total(r.total_amount, live->total_amount))
+              found = live->id;
+            else
+              review = mismatch_text(live->full_number);
+          }
+    } else if (direction == "RECEIVED") {
+      if (const std::string ext = trimmed(r.external_id); !ext.empty())
+        found = db::received_id_by_download_id(c, company_id, ext);
+      if (!found) found = db::received_id_by_download_id(c, company_id, import_download_id(company_id, r.raw_json));
+      const std::string partner = trimmed(r.partner_cui_canonical);
+      if (!found && !trimmed(r.number).empty() && !canonical_cui(partner).empty())
+        found = db::find_same_received_invoice(c, company_id, partner, r.series, trimmed(r.number),
+                                               trimmed(r.issue_date));
+    }
+    if (found) {
+      db::update_staged_resolution(c, StagingTable::Invoice, r.id, key, found, "MATCH", std::nullopt);
+      continue;
+    }
+    if (review) {
+      db::update_staged_resolution(c, StagingTable::Invoice, r.id, key, std::nullopt, "REVIEW", review);
+      continue;
+    }
+    if (const std::string p = canonical_cui(r.partner_cui_canonical.value_or("")); !p.empty()) {
+      if (auto live = live_contacts.find(p); live != live_contacts.end())
+        db::set_staged_invoice_partner(c, r.id, live->second, std::nullopt);
+      else if (auto st = new_staged_by_cui.find(p); st != new_staged_by_cui.end())
+        db::set_staged_invoice_partner(c, r.id, std::nullopt, st->second);
+    }
+    db::update_staged_resolution(c, StagingTable::Invoice, r.id, key, std::nullopt, "NEW", std::nullopt);
+  }
+}
+
+// ---- stage -------------------------------------------------------------------
+
+namespace {
+
+void write_batch(db::Connection& c, std::string_view batch_id, const StagedImport& in) {
+  for (const auto& r : in.contacts) db::insert_staged_contact(c, batch_id, r);
+  for (const auto& r : in.products) db::insert_staged_product(c, batch_id, r);
+  for (const auto& r : in.accounts) db::insert_staged_account(c, batch_id, r);
+  for (const auto& r : in.invoices) db::insert_staged_invoice(c, batch_id, r);
+}
+
+}  // namespace
+
+Json stage_import(db::Pool& pool, std::string_view company_id, std::string_view source,
+                  const std::vector<std::string>& paths, const std::optional<ColumnMap>& column_map) {
+  const std::string kind = canonical_source(source);
+  const db::Company company = db::load_company(pool, company_id);
+  const std::string company_cui = canonical_cui(company.cui);
+  StagedImport staged;
+  if (kind == "SMARTBILL_REST") {
+    staged = parse_smartbill_products(fetch_smartbill(pool, company_id, company_cui));
+  } else {
+    const std::string bytes = read_source_file(paths);
+    if (kind == "SMARTBILL_XML") staged = read_smartbill_xml(bytes, company_cui);
+    else if (kind == "SAGA_XML") staged = read_saga_xml(bytes, company_cui);
+    else if (kind == "SAGA_DBF") staged = read_saga_dbf(bytes, column_map);
+    else staged = read_winmentor_txt(bytes);
+  }
+  const std::string batch_id = new_id();
+  Json counts;
+  {
+    auto c = pool.acquire();
+    db::Transaction tx(*c);
+    db::insert_import_batch(*c, batch_id, company_id, kind, kind + " import", now_unix());
+    write_batch(*c, batch_id, staged);
+    if (column_map) {
+      Json m = Json::object();
+      for (const auto& [k, v] : *column_map) m[k] = v;
+      db::set_import_column_map(*c, batch_id, compact(m));
+    }
+    resolve_batch(*c, batch_id);
+    counts = count_batch(*c, batch_id);
+    tx.commit();
+  }
+  Json out = Json::object();
+  out["batchId"] = batch_id;
+  out["counts"] = std::move(counts);
+  out["warnings"] = staged.warnings;
+  return out;
+}
+
+Json preview_import(db::Pool& pool, std::string_view batch_id) {
+  auto c = pool.acquire();
+  // One snapshot for the counts and the samples.
+  db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+  Json out = Json::object();
+  out["batchId"] = batch_id;
+  out["counts"] = count_batch(*c, batch_id);
+  out["sampleContacts"] = db::staged_samples(*c, StagingTable::Contact, batch_id);
+  out["sampleProducts"] = db::staged_samples(*c, StagingTable::Product, batch_id);
+  out["sampleAccounts"] = db::staged_samples(*c, StagingTable::Account, batch_id);
+  out["sampleInvoices"] = db::staged_samples(*c, StagingTable::Invoice, batch_id);
+  tx.commit();
+  return out;
+}
+
+Json detect_columns(std::string_view source, const std::vector<std::string>& paths) {
+  const std::string kind = canonical_source(source);
+  Json out = Json::array();
+  if (kind != "SAGA_DBF") return out;
+  const std::string bytes = read_source_file(paths);
+  for (const auto& col : detect_dbf_columns(bytes)) {
+    Json o = Json::object();
+    o["name"] = col.name;
+    o["sample"] = col.sample;
+    out.push_back(std::move(o));
+  }
+  return out;
+}
+
+// ---- commit ------------------------------------------------------------------
+
+namespace {
+
+// A staged text read as an amount: the decimal's own text when it reads, else as staged.
+std::optional<std::string> normalized_amount(const std::optional<std::string>& s) {
+  if (!s) return s;
+  std::vector<std::string> ignored;
+  if (auto d = parse_source_decimal(text::trim(*s), "", ignored)) return d->to_string();
+  return s;
+}
+
+struct RowOutcome {
+  bool ok = false;
+  std::string error;
+};
+
+// Runs `create` under a savepoint: its writes stay only when it succeeds.
+template <class F>
+RowOutcome in_savepoint(db::Connection& c, F&& create) {
+  try {
+    db::Savepoint sp(c, "import_row");
+    create();
+    sp.release();
+    return {true, {}};
+  } catch (const AppError& e) {
+    if (e.kind() == AppError::Kind::Database) throw;
+    return {false, e.display()};
+  }
+}
+
+struct VatOfProduct {
+  std::optional<std::string> vat_rate, vat_category;
+};
+
+double to_double(const Decimal& d) { return d.to_double(); }
+
+Decimal import_amount(const std::optional<std::string>& s, std::string_view label, const Decimal& fallback,
+                      std::vector<std::string>& messages) {
+  const std::string t = trimmed(s);
+  if (t.empty()) return fallback;
+  if (auto d = parse_source_decimal(t, label, messages)) return *d;
+  return fallback;
+}
+
+std::string lock_text(std::string_view period) {
+  return ledger::locked_period_text(period, "factura importată nu poate fi înregistrată");
+}
+
+class InvoiceCommit {
+ public:
+  InvoiceCommit(db::Connection& c, std::string batch_id, std::string company_id, Report& report)
+      : c_(c), batch_(std::move(batch_id)), company_(std::move(company_id)), r_(report) {
+    for (const auto& p : db::commit_products(c_, batch_)) {
+      const std::string code = trimmed(p.code);
+      if (!code.empty()) vat_.emplace(code, VatOfProduct{p.vat_rate, p.vat_category});
+    }
+    for (const auto& k : db::list_partner_keys(c_, company_))
+      if (!k.cui || text::trim(*k.cui).empty()) by_name_.emplace(k.legal_name, k.id);
+  }
+
+  void run() {
+    std::size_t handled = 0;
+    for (const auto& inv : db::commit_invoices(c_, batch_)) {
+      if (inv.resolution == "MATCH") {
+        ++r_.invoices.matched;
+        continue;
+      }
+      // An invoice of the same series and number with another day or total is
+      // not this one: it is refused, never created or counted as created.
+      if (inv.resolution == "REVIEW" && inv.error && inv.error->starts_with("Există deja factura ")) {
+        fail(inv.id, *inv.error, true);
+        continue;
+      }
+      if (inv.resolution != "NEW") {
+        ++r_.invoices.skipped;
+        continue;
+      }
+      const std::string direction = text::upper(inv.direction);
+      if (direction == "ISSUED") issued(inv);
+      else if (direction == "RECEIVED") received(inv);
+      else fail(inv.id, "unknown direction: " + inv.direction, false);
+      // Crash tests stop here, with part of the invoices written.
+      if (++handled == 1) test_hooks::pause_point("import.commit.invoices");
+    }
+  }
+
+ private:
+  void fail(const std::string& id, const std::string& message, bool listed, const std::string& list_text = {}) {
+    db::mark_staged_error(c_, StagingTable::Invoice, id, message);
+    if (listed) r_.errors.push_back("invoice staging " + id + ": " + (list_text.empty() ? message : list_text));
+    ++r_.invoices.errors;
+  }
+
+  std::optional<std::string> partner_of(const db::CommitInvoice& inv) {
+    if (inv.partner_matched_id) return inv.partner_matched_id;
+    if (inv.partner_staging_id) return db::staged_contact_matched_id(c_, *inv.partner_staging_id);
+    return std::nullopt;
+  }
+
+  std::optional<std::string> rate_text(const db::CommitLine& l, std::optional<std::string>& category_fallback) {
+    if (!trimmed(l.vat_rate).empty()) return l.vat_rate;
+    if (auto it = vat_.find(trimmed(l.product_code)); it != vat_.end() && it->second.vat_rate) {
+      category_fallback = it->second.vat_category;
+      return it->second.vat_rate;
+    }
+    return std::nullopt;
+  }
+
+  void issued(const db::CommitInvoice& inv) {
+    std::vector<std::string> messages;
+    std::vector<invoicing::CreateLineInput> lines;
+    for (const auto& l : db::commit_invoice_lines(c_, inv.id)) {
+      const std::string name = trimmed(l.name);
+      if (name.empty()) continue;
+      invoicing::CreateLineInput in;
+      in.name = name;
+      in.quantity = to_double(import_amount(l.quantity, fill("cantitate (linia \"{}\")", {name}), Decimal::from_int(1), messages));
+      in.unit_price = to_double(import_amount(l.unit_price, fill("preț unitar (linia \"{}\")", {name}), Decimal{}, messages));
+      std::optional<std::string> category_fallback;
+      const auto rate = rate_text(l, category_fallback);
+      if (!rate) messages.push_back(fill("cotă TVA necunoscută — verificați linia \"{}\"", {name}));
+      const Decimal r = rate ? import_amount(rate, fill("cotă TVA (linia \"{}\")", {name}), Decimal{}, messages) : Decimal{};
+      in.vat_rate = to_double(r);
+      if (!trimmed(l.vat_category).empty()) in.vat_category = *l.vat_category;
+      else if (!trimmed(category_fallback).empty()) in.vat_category = *category_fallback;
+      else in.vat_category = r > Decimal{} ? "S" : "Z";
+      in.unit = l.unit.value_or("buc");
+      lines.push_back(std::move(in));
+    }
+    for (const auto& m : messages) r_.errors.push_back("invoice staging " + inv.id + ": " + m);
+    const std::string issue_date = inv.issue_date.value_or("2000-01-01");
+    const std::string series = inv.series.value_or("IMP");
+    std::string created_id;
+    bool matched = false;
+    RowOutcome out;
+    try {
+    out = in_savepoint(c_, [&] {
+      std::optional<std::string> contact = partner_of(inv);
+      if (!contact) {
+        try {
+          contact = partner_by_name(inv);
+        } catch (const AppError& e) {
+          if (e.kind() == AppError::Kind::Database) throw;
+          throw Unresolved{e.display()};
+        }
+      }
+      if (lines.empty()) throw Refused{"no valid lines to import", false, {}};
+      const auto number = inv.number ? invoice_number_digits(*inv.number) : std::nullopt;
+      if (!number)
+        throw Refused{"număr factură lipsă sau nenumeric — nu poate fi importată ca factură emisă", true,
+                      "număr invalid"};
+      if (auto live = invoicing::issued_invoice_by_number(c_, company_, series, *number)) {
+        if (text::trim(live->issue_date) == issue_date && same_total(inv.total_amount, live->total_amount)) {
+          created_id = live->id;
+          matched = true;
+          return;
+        }
+        throw Refused{mismatch_text(live->full_number), true, {}};
+      }
+      invoicing::CreateInvoiceInput in;
+      in.company_id = company_;
+      in.contact_id = *contact;
+      in.series = series;
+      in.issue_date = issue_date;
+      in.due_date = inv.due_date.value_or(issue_date);
+      in.currency = inv.currency.value_or("RON");
+      in.exchange_rate = inv.exchange_rate;
+      in.payment_means_code = "30";
+      in.lines = lines;
+      const db::Invoice stored = invoicing::insert_invoice_with_number(c_, in, *number);
+      invoicing::mark_invoice_imported(c_, stored.id, batch_);
+      created_id = stored.id;
+    });
+    } catch (const Unresolved& u) {
+      pending_.reset();
+      fail(inv.id, "partner contact unresolved: " + u.text, true, "partner unresolved: " + u.text);
+      return;
+    } catch (const Refused& f) {
+      pending_.reset();
+      fail(inv.id, f.text, f.listed, f.list_text);
+      return;
+    }
+    if (pending_) {
+      // The savepoint ended: what it wrote (a partner made for this invoice
+      // included) stays only when it succeeded.
+      if (out.ok) by_name_.emplace(pending_->first, pending_->second);
+      pending_.reset();
+    }
+    if (out.ok) {
+      db::link_staged_row(c_, StagingTable::Invoice, inv.id, created_id);
+      if (matched) ++r_.invoices.matched;
+      else ++r_.invoices.created;
+    } else {
+      record(inv.id, out.error);
+    }
+  }
+
+  struct Unresolved {
+    std::string text;
+  };
+  struct Refused {
+    std::string text;
+    bool listed;
+    std::string list_text;
+  };
+
+  std::string partner_by_name(const db::CommitInvoice& inv) {
+    std::string name = "(partener necunoscut)";
+    if (inv.partner_name) {
+      name = text::trim(*inv.partner_name);
+      if (name.empty()) throw AppError::validation("partner_name is required when no contact is resolved");
+    }
+    if (auto it = by_name_.find(name); it != by_name_.end()) return it->second;
+    db::NewPartner p;
+    p.company_id = company_;
+    p.contact_type = "BOTH";
+    p.legal_name = name;
+    p.vat_payer = false;
+    p.is_individual = false;
+    p.country = "RO";
+    const std::string id = db::add_partner(c_, p).id;
+    pending_ = std::make_pair(name, id);
+    return id;
+  }
+
+  void record(const std::string& id, const std::string& error) { fail(id, error, true); }
+
+  void received(const db::CommitInvoice& inv) {
+    std::vector<std::string> messages;
+    std::optional<Decimal> net, vat, total;
+    bool unreadable = false;
+    auto read = [&](const std::optional<std::string>& s, const char* label) -> std::optional<Decimal> {
+      const std::string t = trimmed(s);
+      if (t.empty()) return std::nullopt;
+      auto d = parse_source_decimal(t, label, messages);
+      if (!d) unreadable = true;
+      return d;
+    };
+    net = read(inv.subtotal_amount, "subtotal");
+    vat = read(inv.vat_amount, "TVA");
+    total = read(inv.total_amount, "total");
+    if (unreadable) {
+      fail(inv.id, messages.empty() ? std::string("sumă necitibilă") : messages.back(), true);
+      return;
+    }
+    if (!net && !vat && !total) {
+      Decimal n, v;
+      for (const auto& l : db::commit_invoice_lines(c_, inv.id)) {
+        const std::string name = trimmed(l.name).empty() ? std::string("(fără nume)") : trimmed(l.name);
+        std::vector<std::string> quiet;
+        const Decimal q = import_amount(l.quantity, "cantitate", Decimal::from_int(1), quiet);
+        const Decimal p = import_amount(l.unit_price, "preț", Decimal{}, quiet);
+        std::optional<std::string> cat;
+        const auto rate = rate_text(l, cat);
+        if (!rate) messages.push_back(fill("cotă TVA necunoscută — verificați linia \"{}\"", {name}));
+        const Decimal r = rate ? import_amount(rate, "cotă TVA", Decimal{}, quiet) : Decimal{};
+        try {
+          n += q * p;
+          v += (q * p * r).div100();
+        } catch (const std::exception&) {
+          fail(inv.id, "sumele facturii depășesc domeniul permis", true);
+          return;
+        }
+      }
+      net = n.round_dp(2);
+      vat = v.round_dp(2);
+    }
+    if (!total) total = net.value_or(Decimal{}) + vat.value_or(Decimal{});
+    for (const auto& m : messages) r_.errors.push_back("invoice staging " + inv.id + ": " + m);
+
+    const std::string issue_date = inv.issue_date.value_or("2000-01-01");
+    if (auto period = dates::month_of(issue_date); period && db::period_lock_exists(c_, company_, *period)) {
+      fail(inv.id, lock_text(*period), true);
+      return;
+    }
+    std::string issuer_cui;
+    if (auto contact = partner_of(inv)) issuer_cui = contacts::partner_cui(c_, *contact).value_or("");
+    const std::string download_id = import_download_id(company_, inv.raw_json);
+    ubl::ReceivedUblSummary s;
+    s.issuer_cui = issuer_cui;
+    s.issuer_name = inv.partner_name.value_or("(import)");
+    s.series = inv.series;
+    s.number = inv.number;
+    s.total_amount = total->to_fixed(2);
+    s.net_amount = net ? std::optional<std::string>(net->to_fixed(2)) : std::nullopt;
+    s.vat_amount = vat ? std::optional<std::string>(vat->to_fixed(2)) : std::nullopt;
+    s.issue_date = issue_date;
+    s.due_date = inv.due_date;
+    s.currency = inv.currency.value_or("RON");
+    s.exchange_rate = inv.exchange_rate;
+    db::ReceivedIntake in;
+    in.company_id = company_;
+    in.anaf_download_id = download_id;
+    in.xml_path = "import:" + download_id.substr(7, 16);
+    in.summary = &s;
+    in.now = now_unix();
+    const auto id = db::insert_received_invoice(c_, in);
+    if (!id) {
+      fail(inv.id, "Conflict: Factură primită importată deja (anaf_download_id = " + download_id + ")", true);
+      return;
+    }
+    db::link_staged_row(c_, StagingTable::Invoice, inv.id, *id);
+    ++r_.invoices.created;
+  }
+
+  db::Connection& c_;
+  std::string batch_, company_;
+  Report& r_;
+  std::unordered_map<std::string, VatOfProduct> vat_;
+  std::unordered_map<std::string, std::string> by_name_;
+  std::optional<std::pair<std::string, std::string>> pending_;
+};
+
+}  // namespace
+
+Json commit_import(db::Pool& pool, std::string_view batch_id_in) {
+  const std::string batch_id(batch_id_in);
+  auto conn = pool.acquire();
+  db::Connection& c = *conn;
+  db::Transaction tx(c);
+  const auto batch = db::load_import_batch(c, batch_id);
+  if (!batch) throw AppError::not_found();
+  if (batch->status == "COMMITTED") throw AppError::conflict(kBatchCommitted);
+  if (db::count_staged_rows(c, batch_id) == 0) throw AppError::validation(kBatchEmpty);
+  const std::string company_id = batch->company_id;
+  resolve_batch(c, batch_id);
+
+  Report r;
+  r.batch_id = batch_id;
+
+  for (const auto& a : db::commit_accounts(c, batch_id)) {
+    if (a.resolution == "MATCH") { ++r.accounts.matched; continue; }
+    if (a.resolution != "NEW") { ++r.accounts.skipped; continue; }
+    if (trimmed(a.account_code).empty()) {
+      db::mark_staged_error(c, StagingTable::Account, a.id, "account_code is required");
+      ++r.accounts.errors;
+      continue;
+    }
+    std::string id;
+    const RowOutcome out = in_savepoint(c, [&] {
+      ledger::AccountInput in;
+      in.account_code = trimmed(a.account_code);
+      in.account_name = a.account_name ? text::trim(*a.account_name) : std::string("(import)");
+      in.account_class = a.account_class;
+      in.active = true;
+      id = ledger::insert_account(c, company_id, in).id;
+    });
+    if (out.ok) {
+      db::link_staged_row(c, StagingTable::Account, a.id, id);
+      ++r.accounts.created;
+    } else {
+      db::mark_staged_error(c, StagingTable::Account, a.id, out.error);
+      r.errors.push_back("account staging " + a.id + ": " + out.error);
+      ++r.accounts.errors;
+    }
+  }
+
+  for (const auto& k : db::commit_contacts(c, batch_id)) {
+    if (k.resolution == "MATCH") { ++r.contacts.matched; continue; }
+    if (k.resolution != "NEW") { ++r.contacts.skipped; continue; }
+    if (trimmed(k.legal_name).empty()) {
+      db::mark_staged_error(c, StagingTable::Contact, k.id, "legal_name is required");
+      ++r.contacts.errors;
+      continue;
+    }
+    std::string id;
+    const RowOutcome out = in_savepoint(c, [&] {
+      db::NewPartner p;
+      p.company_id = company_id;
+      const std::string type = text::upper(k.contact_type.value_or(""));
+      p.contact_type = type == "SUPPLIER" ? "SUPPLIER" : type == "BOTH" ? "BOTH" : "CUSTOMER";
+      p.cui = k.cui_canonical;
+      p.legal_name = trimmed(k.legal_name);
+      if (k.vat_payer) p.vat_payer = *k.vat_payer != 0;
+      if (k.is_individual) p.is_individual = *k.is_individual != 0;
+      p.address = k.address;
+      p.city = k.city;
+      p.county = k.county;
+      p.country = k.country;
+      p.email = k.email;
+      p.phone = k.phone;
+      id = db::add_partner(c, p).id;
+    });
+    if (out.ok) {
+      db::link_staged_row(c, StagingTable::Contact, k.id, id);
+      ++r.contacts.created;
+    } else {
+      db::mark_staged_error(c, StagingTable::Contact, k.id, out.error);
+      r.errors.push_back("contact staging " + k.id + ": " + out.error);
+      ++r.contacts.errors;
+    }
+  }
+
+  struct Opening {
+    std::string product_id, name;
+    Decimal qty;
+  };
+  std::vector<Opening> openings;
+  std::vector<std::string> unreadable_stock;
+  for (const auto& p : db::commit_products(c, batch_id)) {
+    if (p.resolution == "MATCH") { ++r.products.matched; continue; }
+    if (p.resolution != "NEW") { ++r.products.skipped; continue; }
+    if (trimmed(p.name).empty()) {
+      db::mark_staged_error(c, StagingTable::Product, p.id, "name is required");
+      ++r.products.errors;
+      continue;
+    }
+    std::string id;
+    const RowOutcome out = in_savepoint(c, [&] {
+      db::ProductInput in;
+      in.name = trimmed(p.name);
+      in.unit = p.unit;
+      in.unit_price = normalized_amount(p.unit_price);
+      in.vat_rate = normalized_amount(p.vat_rate);
+      in.vat_category = p.vat_category;
+      in.code = p.code;
+      in.barcode = p.barcode;
+      if (p.is_service) in.is_service = *p.is_service != 0;
+      in.active = true;
+      id = db::insert_product(c, company_id, in).id;
+    });
+    if (!out.ok) {
+      db::mark_staged_error(c, StagingTable::Product, p.id, out.error);
+      r.errors.push_back("product staging " + p.id + ": " + out.error);
+      ++r.products.errors;
+      continue;
+    }
+    db::link_staged_row(c, StagingTable::Product, p.id, id);
+    ++r.products.created;
+    // The source's stock quantity enters as an opening receipt; the product's
+    // own stock figure is the stock engine's to keep.
+    std::string q = trimmed(p.stock_qty);
+    if (q.size() >= 2 && q.front() == '"' && q.back() == '"') q = text::trim(q.substr(1, q.size() - 2));
+    if (q.empty() || q == "null" || (p.is_service && *p.is_service != 0)) continue;
+    std::vector<std::string> ignored;
+    const auto qty = parse_source_decimal(q, "stoc", ignored);
+    if (!qty) {
+      unreadable_stock.push_back(trimmed(p.name));
+      continue;
+    }
+    if (*qty > Decimal{}) openings.push_back({id, trimmed(p.name), *qty});
+  }
+  if (!unreadable_stock.empty()) {
+    std::string list;
+    for (const auto& n : unreadable_stock) list += (list.empty() ? "" : ", ") + n;
+    r.warnings.push_back("Stoc necitibil, neînregistrat pentru: " + list + ".");
+  }
+  if (!openings.empty()) {
+    const RowOutcome out = in_savepoint(c, [&] {
+      stock::StockWrite w(c);
+      const std::string location = stock::ensure_default_gestiune(c, company_id);
+      const std::string today = dates::local_today_text();
+      for (const auto& o : openings) {
+        stock::NewStockRow row;
+        row.company_id = company_id;
+        row.product_id = o.product_id;
+        row.gestiune_id = location;
+        row.entry_date = today;
+        row.receipt = true;
+        row.qty = o.qty;
+        row.unit_cost = Decimal{};
+        row.doc_ref = batch_id;
+        row.notes = std::string("Stoc inițial importat");
+        w.add_row(row);
+      }
+      w.finish();
+    });
+    std::string names;
+    for (const auto& o : openings) names += (names.empty() ? "" : ", ") + o.name;
+    if (out.ok)
+      r.warnings.push_back("Stocul inițial a fost înregistrat la cost 0,00 pentru: " + names +
+                           ". Înregistrați valoarea stocului inițial în contabilitate.");
+    else
+      r.warnings.push_back("Stocul inițial nu a putut fi înregistrat (" + out.error + ") pentru: " + names + ".");
+  }
+
+  InvoiceCommit(c, batch_id, company_id, r).run();
+
+  const Json counts = count_batch(c, batch_id);
+  if (!db::mark_import_batch_committed(c, batch_id, now_unix(), compact(counts)))
+    throw AppError::conflict(kBatchCommitted);
+  test_hooks::pause_point("import.commit.before_commit");
+  tx.commit();
+
+  Json out = Json::object();
+  out["batchId"] = batch_id;
+  out["contacts"] = r.contacts.json();
+  out["products"] = r.products.json();
+  out["accounts"] = r.accounts.json();
+  out["invoices"] = r.invoices.json();
+  out["errors"] = r.errors;
+  out["warnings"] = r.warnings;
+  return out;
+}
+
+}  // namespace tavorin::imports

@@ -1,0 +1,38 @@
+#pragma once
+// The stage, preview and commit of an import batch. The stage parses the file
+// and writes the batch with its staged rows and their resolution in one
+// transaction; the commit re-resolves and creates everything in one
+// BEGIN IMMEDIATE transaction and happens once per batch.
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/pool.h"
+#include "error/app_error.h"
+#include "import/saga_dbf.h"
+
+namespace tavorin::imports {
+
+// The canonical source name ("SAGA_DBF") of a request text in any letter case;
+// Validation "Unknown import source: {}" otherwise.
+std::string canonical_source(std::string_view source);
+
+// The batch's counts by resolution, as the JSON of the stage, the preview and counts_json.
+Json count_batch(db::Connection& c, std::string_view batch_id);
+
+// Rewrites the resolution of every staged row of the batch against the
+// company's live data, on the caller's transaction.
+void resolve_batch(db::Connection& c, std::string_view batch_id);
+
+Json stage_import(db::Pool& pool, std::string_view company_id, std::string_view source,
+                  const std::vector<std::string>& paths, const std::optional<ColumnMap>& column_map);
+Json preview_import(db::Pool& pool, std::string_view batch_id);
+Json commit_import(db::Pool& pool, std::string_view batch_id);
+Json detect_columns(std::string_view source, const std::vector<std::string>& paths);
+
+inline constexpr const char* kBatchCommitted = "Lotul de import a fost deja importat.";
+inline constexpr const char* kBatchEmpty = "Lotul nu conține înregistrări de importat.";
+
+}  // namespace tavorin::imports

@@ -1,0 +1,109 @@
+#pragma once
+// The import's own tables: batches and their staged rows. Every function runs
+// on the caller's connection (the stage and the commit each hold one write
+// transaction around all of theirs). db::Error for a failing statement.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/sqlite.h"
+#include "error/app_error.h"
+#include "import/staged.h"
+
+namespace tavorin::db {
+
+enum class StagingTable { Contact, Product, Account, Invoice };
+const char* staging_table_name(StagingTable t);
+
+void insert_import_batch(Connection& c, std::string_view id, std::string_view company_id, std::string_view source,
+                         std::string_view label, std::int64_t created_at);
+void set_import_column_map(Connection& c, std::string_view id, std::string_view json);
+void insert_staged_contact(Connection& c, std::string_view batch_id, const imports::StagedContact& r);
+void insert_staged_product(Connection& c, std::string_view batch_id, const imports::StagedProduct& r);
+void insert_staged_account(Connection& c, std::string_view batch_id, const imports::StagedAccount& r);
+void insert_staged_invoice(Connection& c, std::string_view batch_id, const imports::StagedInvoice& r);
+
+struct ImportBatchRow {
+  std::string company_id, status;
+};
+std::optional<ImportBatchRow> load_import_batch(Connection& c, std::string_view batch_id);
+// PARSED -> COMMITTED with the time and the counts; answers whether it changed
+// (false: another commit got there first).
+bool mark_import_batch_committed(Connection& c, std::string_view batch_id, std::int64_t at, std::string_view counts);
+std::int64_t count_staged_rows(Connection& c, std::string_view batch_id);
+
+// Rows as the resolve step reads them.
+struct ResolveContact {
+  std::string id;
+  std::optional<std::string> cui_canonical;
+};
+struct ResolveProduct {
+  std::string id;
+  std::optional<std::string> barcode, code, name, unit;
+};
+struct ResolveAccount {
+  std::string id;
+  std::optional<std::string> account_code, analytic_suffix;
+};
+struct ResolveInvoice {
+  std::string id, direction, raw_json;
+  std::optional<std::string> external_id, partner_cui_canonical, series, number, issue_date, total_amount;
+};
+std::vector<ResolveContact> resolve_contacts(Connection& c, std::string_view batch_id);
+std::vector<ResolveProduct> resolve_products(Connection& c, std::string_view batch_id);
+std::vector<ResolveAccount> resolve_accounts(Connection& c, std::string_view batch_id);
+std::vector<ResolveInvoice> resolve_invoices(Connection& c, std::string_view batch_id);
+void update_staged_resolution(Connection& c, StagingTable t, std::string_view id, std::string_view key,
+                              const std::optional<std::string>& matched, std::string_view resolution,
+                              const std::optional<std::string>& error);
+void set_staged_invoice_partner(Connection& c, std::string_view id, const std::optional<std::string>& matched,
+                                const std::optional<std::string>& staging);
+
+struct ResolutionCountsRow {
+  std::uint32_t new_ = 0, matched = 0, dup = 0, review = 0, error = 0;
+};
+ResolutionCountsRow count_staged_resolutions(Connection& c, StagingTable t, std::string_view batch_id);
+// Up to ten rows of the table as sample objects (columns as members, in
+// ascending order of their names; null for NULL).
+Json staged_samples(Connection& c, StagingTable t, std::string_view batch_id);
+
+// Rows as the commit reads them.
+struct CommitAccount {
+  std::string id, resolution;
+  std::optional<std::string> account_code, account_name;
+  std::optional<std::int64_t> account_class;
+};
+struct CommitContact {
+  std::string id, resolution;
+  std::optional<std::string> contact_type, cui_canonical, legal_name, country, address, city, county, email, phone;
+  std::optional<std::int64_t> vat_payer, is_individual;
+};
+struct CommitProduct {
+  std::string id, resolution;
+  std::optional<std::string> name, unit, unit_price, vat_rate, vat_category, code, barcode, stock_qty;
+  std::optional<std::int64_t> is_service;
+};
+struct CommitInvoice {
+  std::string id, resolution, direction, raw_json;
+  std::optional<std::string> partner_matched_id, partner_staging_id, partner_name, series, issue_date, currency,
+      total_amount, vat_amount, subtotal_amount, due_date, number, full_number;
+  std::optional<double> exchange_rate;
+  std::optional<std::string> error;  // the resolve step's reason of a REVIEW row
+};
+struct CommitLine {
+  std::optional<std::string> name, quantity, unit, unit_price, vat_rate, vat_category, product_code;
+};
+std::vector<CommitAccount> commit_accounts(Connection& c, std::string_view batch_id);
+std::vector<CommitContact> commit_contacts(Connection& c, std::string_view batch_id);
+std::vector<CommitProduct> commit_products(Connection& c, std::string_view batch_id);
+std::vector<CommitInvoice> commit_invoices(Connection& c, std::string_view batch_id);
+std::vector<CommitLine> commit_invoice_lines(Connection& c, std::string_view invoice_staging_id);
+// The staged contact's matched id; none when the row or the id is missing.
+std::optional<std::string> staged_contact_matched_id(Connection& c, std::string_view staged_id);
+
+void mark_staged_error(Connection& c, StagingTable t, std::string_view id, std::string_view message);
+void link_staged_row(Connection& c, StagingTable t, std::string_view id, std::string_view live_id);
+
+}  // namespace tavorin::db

@@ -1,0 +1,462 @@
+// The import of another accounting program's data (SAGA, WinMentor, SmartBill) into the
+// active company: source, files (or the SmartBill credentials), the DBF columns, the preview
+// of the staged batch with the readers' warnings, and the report of the commit.
+
+import { useState } from "react";
+import { useTranslation } from "react-i18next";
+import { api } from "../../lib/api";
+import type { CommitReport, DbfColumn, ImportPreview, ImportSample, ImportSource } from "../../lib/api/integrations";
+import { errorText } from "../../lib/invoke";
+import { openDialog } from "../../lib/shell";
+import { Dialog } from "../../components/parts";
+
+type Step = "source" | "input" | "columns" | "preview" | "commit";
+
+const SOURCES: { id: ImportSource; key: string; ext: string | null }[] = [
+  { id: "SMARTBILL_XML", key: "smartbillXml", ext: "xml" },
+  { id: "SMARTBILL_REST", key: "smartbillRest", ext: null },
+  { id: "SAGA_XML", key: "sagaXml", ext: "xml" },
+  { id: "SAGA_DBF", key: "sagaDbf", ext: "dbf" },
+  { id: "WINMENTOR_TXT", key: "winmentorTxt", ext: "txt" },
+];
+
+export const DBF_TARGET_FIELDS = [
+  "cui", "name", "address", "city", "county", "country", "email", "phone", "code", "barcode", "unit", "vatRate", "price",
+  "(skip)",
+] as const;
+
+const KINDS = ["contacts", "products", "accounts", "invoices"] as const;
+const SAMPLE_KEYS = { contacts: "sampleContacts", products: "sampleProducts", accounts: "sampleAccounts", invoices: "sampleInvoices" } as const;
+
+/** The error lines a report shows: the first ten, and how many more there are. */
+export function shownErrors(errors: string[]): { lines: string[]; more: number } {
+  return { lines: errors.slice(0, 10), more: Math.max(0, errors.length - 10) };
+}
+
+const COUNT_COLOURS: Record<string, string> = {
+  new: "#1d4ed8",
+  matched: "#059669",
+  review: "#d97706",
+  error: "#dc2626",
+  dup_in_batch: "#dc2626",
+  created: "#1d4ed8",
+  errors: "#dc2626",
+};
+
+function countStyle(key: string, value: number) {
+  return { color: value > 0 ? (COUNT_COLOURS[key] ?? "var(--muted)") : "var(--muted)" };
+}
+
+function SampleTable(props: { title: string; rows: ImportSample[] }) {
+  if (props.rows.length === 0) return null;
+  const columns = Object.keys(props.rows[0]);
+  return (
+    <div className="flex flex-col gap-1" data-testid="import-sample">
+      <h4 className="m-0 text-[13px] font-semibold">{props.title}</h4>
+      <div className="overflow-x-auto">
+        <table className="table text-[12px]">
+          <thead>
+            <tr>
+              {columns.map((c) => (
+                <th key={c}>{c}</th>
+              ))}
+            </tr>
+          </thead>
+          <tbody>
+            {props.rows.map((row, i) => (
+              <tr key={i}>
+                {columns.map((c) => {
+                  const v = row[c];
+                  const res = c === "resolution" && v ? v.toLowerCase() : null;
+                  return (
+                    <td key={c} style={res ? { fontWeight: 600, color: COUNT_COLOURS[res] ?? "var(--muted)" } : undefined}>
+                      {v ?? "—"}
+                    </td>
+                  );
+                })}
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      </div>
+    </div>
+  );
+}
+
+export function ImportWizard(props: { companyId: string; onClose: () => void; onSuccess: () => void }) {
+  const { t } = useTranslation();
+  const [step, setStep] = useState<Step>("source");
+  const [source, setSource] = useState<ImportSource | null>(null);
+  const [files, setFiles] = useState<string[]>([]);
+  const [sbUser, setSbUser] = useState<string | null>(null);
+  const [columns, setColumns] = useState<DbfColumn[]>([]);
+  const [mapping, setMapping] = useState<Record<string, string>>({});
+  const [batchId, setBatchId] = useState<string | null>(null);
+  const [warnings, setWarnings] = useState<string[]>([]);
+  const [preview, setPreview] = useState<ImportPreview | null>(null);
+  const [report, setReport] = useState<CommitReport | null>(null);
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+
+  const entry = SOURCES.find((s) => s.id === source) ?? null;
+  const go = (s: Step) => {
+    setError(null);
+    setStep(s);
+  };
+
+  const choose = (id: ImportSource) => {
+    setSource(id);
+    setFiles([]);
+    setSbUser(null);
+    setColumns([]);
+    setMapping({});
+    setBatchId(null);
+    setPreview(null);
+    setReport(null);
+    setWarnings([]);
+  };
+
+  const pickFiles = async () => {
+    if (!entry?.ext) return;
+    setError(null);
+    try {
+      const picked = await openDialog({ multiple: true, filters: [{ name: entry.ext.toUpperCase(), extensions: [entry.ext] }] });
+      if (picked === null) return;
+      setFiles(Array.isArray(picked) ? picked : [picked]);
+    } catch (e) {
+      setError(e === "BRIDGE_HTTP_404" ? t("shared.import.errors.needsWindow") : errorText(e, t("shared.import.errors.filePicker")));
+    }
+  };
+
+  const checkSmartbill = async () => {
+    setBusy(true);
+    setError(null);
+    try {
+      const creds = await api.integrations.getSmartbillCredentials(props.companyId);
+      if (creds.configured) setSbUser(creds.user ?? "");
+      else setError(t("shared.import.errors.smartbillNotConfigured"));
+    } catch (e) {
+      setError(errorText(e, t("shared.import.errors.smartbillCreds")));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const stage = async (map: Record<string, string>) => {
+    if (!source) return;
+    setBusy(true);
+    setError(null);
+    try {
+      const paths = source === "SMARTBILL_REST" ? [] : files;
+      const columnMap = source === "SAGA_DBF" && Object.keys(map).length > 0 ? map : null;
+      const staged = await api.importWaveC.stage(props.companyId, source, paths, columnMap);
+      const shown = await api.importWaveC.preview(staged.batchId);
+      setBatchId(staged.batchId);
+      setWarnings(staged.warnings);
+      setPreview(shown);
+      go("preview");
+    } catch (e) {
+      setError(errorText(e, t("shared.import.errors.stage")));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const proceed = async () => {
+    if (source !== "SAGA_DBF") return stage({});
+    setBusy(true);
+    setError(null);
+    try {
+      const detected = await api.importWaveC.detectColumns(props.companyId, source, files);
+      const map: Record<string, string> = {};
+      for (const c of detected) map[c.name] = "(skip)";
+      setColumns(detected);
+      setMapping(map);
+      setBusy(false);
+      if (detected.length > 0) go("columns");
+      else await stage({});
+    } catch (e) {
+      setError(errorText(e, t("shared.import.errors.detectColumns")));
+      setBusy(false);
+    }
+  };
+
+  const commit = async () => {
+    if (!batchId) return;
+    setBusy(true);
+    setError(null);
+    try {
+      const r = await api.importWaveC.commit(batchId);
+      setReport(r);
+      go("commit");
+      props.onSuccess();
+    } catch (e) {
+      setError(errorText(e, t("shared.import.errors.commit")));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const back = () => {
+    if (step === "preview") go(source === "SAGA_DBF" && columns.length > 0 ? "columns" : "input");
+    else if (step === "columns") go("input");
+    else if (step === "input") go("source");
+  };
+
+  const steps: Step[] = ["source", "input", ...(source === "SAGA_DBF" && columns.length > 0 ? (["columns"] as Step[]) : []), "preview", "commit"];
+  const stepKey = (s: Step) => (s === "commit" ? "confirm" : s);
+  const at = steps.indexOf(step);
+  const total = (p: ImportPreview) => KINDS.reduce((n, k) => n + Object.values(p.counts[k]).reduce((a, b) => a + b, 0), 0);
+  const inputReady = source === "SMARTBILL_REST" ? sbUser !== null : files.length > 0;
+
+  return (
+    <Dialog width={580} label={t("shared.import.title")} onClose={props.onClose}>
+      <div className="flex items-start justify-between gap-2">
+        <div>
+          <h3 className="m-0 text-[16px] font-semibold">{t("shared.import.title")}</h3>
+          <p className="m-0 text-[12px] text-(--muted)">{t("shared.import.subtitle")}</p>
+        </div>
+        <button type="button" className="btn ghost" aria-label={t("shared.common.close")} onClick={props.onClose}>
+          ×
+        </button>
+      </div>
+      <ol className="flex flex-wrap items-center gap-2 m-0 p-0 list-none text-[12px]" aria-label="steps">
+        {steps.map((s, i) => (
+          <li key={s} className="flex items-center gap-1" style={{ fontWeight: i === at ? 700 : 400 }}>
+            <span
+              className="inline-flex items-center justify-center rounded-full w-5 h-5 text-white"
+              style={{ background: i < at ? "#059669" : i === at ? "#111827" : "var(--border)" }}
+            >
+              {i < at ? "✓" : i + 1}
+            </span>
+            {t(`shared.import.steps.${stepKey(s)}`)}
+            {i < steps.length - 1 && <span className="text-(--muted)">›</span>}
+          </li>
+        ))}
+      </ol>
+      <div className="flex flex-col gap-3 overflow-y-auto" style={{ maxHeight: "60vh" }}>
+        {error && (
+          <div role="alert" className="rounded-[6px] p-2 text-[13px]" style={{ background: "#FEE2E2", border: "1px solid #FECACA", color: "#991B1B" }}>
+            {error}
+          </div>
+        )}
+        {step === "source" && (
+          <>
+            <p className="m-0">{t("shared.import.sourceStep.prompt")}</p>
+            {SOURCES.map((s) => (
+              <button
+                key={s.id}
+                type="button"
+                className="btn text-left flex flex-col items-start"
+                data-testid={`import-source-${s.id}`}
+                style={{ borderColor: source === s.id ? "#111827" : undefined, borderWidth: source === s.id ? 2 : undefined }}
+                onClick={() => choose(s.id)}
+              >
+                <strong>{t(`shared.import.sources.${s.key}.label`)}</strong>
+                <span className="text-[12px] text-(--muted)">{t(`shared.import.sources.${s.key}.desc`)}</span>
+              </button>
+            ))}
+          </>
+        )}
+        {step === "input" && entry && (
+          <>
+            <h4 className="m-0">{t(`shared.import.sources.${entry.key}.label`)}</h4>
+            {entry.ext ? (
+              <>
+                <button type="button" className="btn" onClick={() => void pickFiles()}>
+                  {t("shared.import.inputStep.pickFiles")}
+                </button>
+                {files.length > 0 && (
+                  <pre className="m-0 p-2 rounded-[6px] bg-(--accent-soft) text-[12px]" data-testid="import-files">
+                    {files.join("\n")}
+                  </pre>
+                )}
+              </>
+            ) : sbUser !== null ? (
+              <div className="rounded-[6px] p-2" style={{ background: "#D1FAE5", color: "#065F46" }}>
+                {t("shared.import.inputStep.sbConnected", { user: sbUser })}
+              </div>
+            ) : (
+              <>
+                <p className="m-0 text-[13px]">{t("shared.import.inputStep.sbHint")}</p>
+                <button type="button" className="btn" disabled={busy} onClick={() => void checkSmartbill()}>
+                  {busy ? t("shared.import.loading") : t("shared.import.inputStep.sbCheck")}
+                </button>
+              </>
+            )}
+          </>
+        )}
+        {step === "columns" && (
+          <>
+            <p className="m-0 text-[13px]">{t("shared.import.columnsStep.hint")}</p>
+            <table className="table text-[12px]">
+              <thead>
+                <tr>
+                  <th>{t("shared.import.columnsStep.dbfCol")}</th>
+                  <th>{t("shared.import.columnsStep.sample")}</th>
+                  <th>{t("shared.import.columnsStep.mapsTo")}</th>
+                </tr>
+              </thead>
+              <tbody>
+                {columns.map((c) => (
+                  <tr key={c.name}>
+                    <td className="font-mono">{c.name}</td>
+                    <td className="text-(--muted) truncate" style={{ maxWidth: 120 }}>{c.sample}</td>
+                    <td>
+                      <select
+                        aria-label={c.name}
+                        value={mapping[c.name] ?? "(skip)"}
+                        onChange={(e) => setMapping({ ...mapping, [c.name]: e.target.value })}
+                      >
+                        {DBF_TARGET_FIELDS.map((f) => (
+                          <option key={f} value={f}>
+                            {f}
+                          </option>
+                        ))}
+                      </select>
+                    </td>
+                  </tr>
+                ))}
+              </tbody>
+            </table>
+          </>
+        )}
+        {step === "preview" && preview && (
+          <>
+            <h4 className="m-0">{t("shared.import.preview.rollupTitle")}</h4>
+            <table className="table text-[12px]" data-testid="import-preview-counts">
+              <thead>
+                <tr>
+                  <th>{t("shared.import.preview.entity")}</th>
+                  {(["new", "matched", "review", "error"] as const).map((k) => (
+                    <th key={k}>{t(`shared.import.preview.${k}`)}</th>
+                  ))}
+                </tr>
+              </thead>
+              <tbody>
+                {KINDS.map((kind) => (
+                  <tr key={kind}>
+                    <td>{t(`shared.import.preview.${kind}`)}</td>
+                    {(["new", "matched", "review", "error"] as const).map((k) => (
+                      <td key={k} style={countStyle(k, preview.counts[kind][k])}>
+                        {preview.counts[kind][k]}
+                      </td>
+                    ))}
+                  </tr>
+                ))}
+              </tbody>
+            </table>
+            <div className="rounded-[6px] p-2 text-[12px]" style={{ background: "#FEF3C7", color: "#92400E" }}>
+              {t("shared.import.preview.skipNote")}
+            </div>
+            {warnings.length > 0 && (
+              <div className="rounded-[6px] p-2 text-[12px]" style={{ background: "#FEF3C7", color: "#92400E" }} data-testid="import-warnings">
+                <strong>{t("shared.import.preview.warnings")}</strong>
+                <ul className="m-0 pl-4">
+                  {warnings.map((w, i) => (
+                    <li key={i}>{w}</li>
+                  ))}
+                </ul>
+              </div>
+            )}
+            {total(preview) === 0 && <p className="m-0 text-[13px]">{t("shared.import.preview.empty")}</p>}
+            {KINDS.map((kind) => (
+              <SampleTable key={kind} title={t(`shared.import.preview.${kind}`)} rows={preview[SAMPLE_KEYS[kind]]} />
+            ))}
+          </>
+        )}
+        {step === "commit" && report && (
+          <>
+            <div
+              className="rounded-[6px] p-2"
+              data-testid="import-commit-status"
+              style={report.errors.length === 0 ? { background: "#D1FAE5", color: "#065F46" } : { background: "#FEE2E2", color: "#991B1B" }}
+            >
+              {report.errors.length === 0 ? t("shared.import.commit.success") : t("shared.import.commit.withErrors", { count: report.errors.length })}
+            </div>
+            <table className="table text-[12px]" data-testid="import-report">
+              <thead>
+                <tr>
+                  <th>{t("shared.import.preview.entity")}</th>
+                  {(["created", "matched", "skipped", "errors"] as const).map((k) => (
+                    <th key={k}>{t(`shared.import.commit.${k}`)}</th>
+                  ))}
+                </tr>
+              </thead>
+              <tbody>
+                {KINDS.map((kind) => (
+                  <tr key={kind}>
+                    <td>{t(`shared.import.preview.${kind}`)}</td>
+                    {(["created", "matched", "skipped", "errors"] as const).map((k) => (
+                      <td key={k} style={countStyle(k, report[kind][k])}>
+                        {report[kind][k]}
+                      </td>
+                    ))}
+                  </tr>
+                ))}
+              </tbody>
+            </table>
+            <div className="rounded-[6px] p-2 text-[12px]" style={{ background: "#DBEAFE", color: "#1E40AF" }}>
+              {t("shared.import.commit.draftNote")}
+            </div>
+            {report.warnings.length > 0 && (
+              <ul className="m-0 pl-4 text-[12px]" data-testid="import-commit-warnings">
+                {report.warnings.map((w, i) => (
+                  <li key={i}>{w}</li>
+                ))}
+              </ul>
+            )}
+            {report.errors.length > 0 && (
+              <div className="rounded-[6px] p-2 text-[12px]" style={{ background: "#FEE2E2", color: "#991B1B" }} data-testid="import-errors">
+                <strong>{t("shared.import.commit.errorList")}</strong>
+                {shownErrors(report.errors).lines.map((line, i) => (
+                  <div key={i}>• {line}</div>
+                ))}
+                {shownErrors(report.errors).more > 0 && (
+                  <div>{t("shared.import.commit.moreErrors", { count: shownErrors(report.errors).more })}</div>
+                )}
+              </div>
+            )}
+          </>
+        )}
+      </div>
+      <div className="flex justify-end gap-2">
+        {(step === "source" || step === "commit") && (
+          <button type="button" className="btn" onClick={props.onClose}>
+            {t("shared.common.close")}
+          </button>
+        )}
+        {(step === "input" || step === "columns" || step === "preview") && (
+          <button type="button" className="btn" disabled={busy} onClick={back}>
+            {t("shared.import.nav.back")}
+          </button>
+        )}
+        {step === "source" && (
+          <button type="button" className="btn primary" disabled={!source} onClick={() => go("input")}>
+            {t("shared.import.nav.next")}
+          </button>
+        )}
+        {step === "input" && (
+          <button type="button" className="btn primary" disabled={busy || !inputReady} onClick={() => void proceed()}>
+            {busy ? t("shared.import.loading") : t("shared.import.nav.next")}
+          </button>
+        )}
+        {step === "columns" && (
+          <button type="button" className="btn primary" disabled={busy} onClick={() => void stage(mapping)}>
+            {busy ? t("shared.import.loading") : t("shared.import.nav.next")}
+          </button>
+        )}
+        {step === "preview" && (
+          <button
+            type="button"
+            className="btn primary"
+            disabled={busy || !batchId || (preview !== null && total(preview) === 0)}
+            onClick={() => void commit()}
+          >
+            {busy ? t("shared.import.loading") : t("shared.import.nav.commit")}
+          </button>
+        )}
+      </div>
+    </Dialog>
+  );
+}
