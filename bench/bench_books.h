@@ -10,6 +10,7 @@
 
 #include "app/startup.h"
 #include "commands/registry.h"
+#include "db/sqlite.h"
 #include "state/app.h"
 #include "state/session.h"
 #include "support/allocator.h"
@@ -46,6 +47,19 @@ struct BenchBooks {
     auto r = cmd::invoke(*app, "create_company", {{"input", company}});
     if (!r.ok) throw std::runtime_error("create_company: " + compact(r.value));
     return r.value["id"];
+  }
+
+  // `count` Romanian customers k-0, k-1, … of the company, each with its own CUI, inside the
+  // caller's transaction.
+  static void seed_customers(db::Connection& c, const std::string& company, int count) {
+    auto contact = c.prepare(
+        "INSERT INTO contacts (id, company_id, contact_type, legal_name, cui) VALUES (?1, ?2, 'CUSTOMER', ?3, ?4)");
+    for (int k = 0; k < count; ++k) {
+      contact.bind(1, "k-" + std::to_string(k)).bind(2, company).bind(3, "Client " + std::to_string(k));
+      contact.bind(4, std::to_string(1000000 + k));
+      contact.run();
+      contact.reset();
+    }
   }
 };
 

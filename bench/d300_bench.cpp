@@ -60,15 +60,7 @@ struct Books : bench::BenchBooks {
     std::mt19937 rng(300);
     c->exec("UPDATE companies SET cash_vat = 1, cash_vat_start = '2025-01-01', legal_rep_last_name = 'Pop', "
             "legal_rep_first_name = 'Ana', legal_rep_function = 'Administrator' WHERE id = '" + co + "'");
-    auto contact = c->prepare(
-        "INSERT INTO contacts (id, company_id, contact_type, legal_name, cui, country) VALUES (?1, ?2, 'CUSTOMER', ?3, "
-        "?4, 'RO')");
-    for (int k = 0; k < 500; ++k) {
-      contact.bind(1, "k-" + std::to_string(k)).bind(2, co).bind(3, "Client " + std::to_string(k));
-      contact.bind(4, std::to_string(1000000 + k));
-      contact.run();
-      contact.reset();
-    }
+    seed_customers(*c, co, 500);
     auto issued = c->prepare(
         "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
         "currency, exchange_rate, subtotal_amount, vat_amount, total_amount, status) VALUES (?1, ?2, ?3, 'F', ?4, ?5, "

@@ -93,14 +93,7 @@ struct Books : bench::BenchBooks {
     auto c = app->state()->pool->acquire();
     db::Transaction tx(*c);
     std::mt19937 rng(25);
-    auto contact = c->prepare(
-        "INSERT INTO contacts (id, company_id, contact_type, legal_name, cui) VALUES (?1, ?2, 'CUSTOMER', ?3, ?4)");
-    for (int k = 0; k < 1000; ++k) {
-      contact.bind(1, "k-" + std::to_string(k)).bind(2, co).bind(3, "Client " + std::to_string(k));
-      contact.bind(4, std::to_string(1000000 + k));
-      contact.run();
-      contact.reset();
-    }
+    seed_customers(*c, co, 1000);
     auto issued = c->prepare(
         "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
         "currency, exchange_rate, subtotal_amount, vat_amount, total_amount, status) VALUES (?1, ?2, ?3, 'F', ?4, ?5, "
