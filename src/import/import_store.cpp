@@ -11,12 +11,6 @@ void bind_flag(Statement& st, int i, const std::optional<bool>& v) {
   else st.bind_null(i);
 }
 
-std::optional<bool> opt_flag(const Statement& st, int col) {
-  auto v = real_or_none(st, col);
-  if (!v) return std::nullopt;
-  return *v != 0;
-}
-
 std::optional<std::int64_t> opt_integer(const Statement& st, int col) {
   if (st.column_type(col) != SQLITE_INTEGER) return std::nullopt;
   return st.get_int(col);

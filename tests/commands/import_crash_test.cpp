@@ -1,0 +1,90 @@
+// The program killed in the middle of an import's commit (after its first invoice, and just
+// before the commit itself): after the restart nothing of the batch is live (no invoice,
+// received invoice or partner of it) and the batch is still PARSED, so committing it again
+// creates everything once. One kill per point; TAVORIN_CRASH_ROUNDS asks for more.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+#include <thread>
+
+#include "support/app_fixture.h"
+#include "support/crash_reads.h"
+#include "support/serve_process.h"
+
+using tavorin::Json;
+using tavorin::fixture::one_text;
+using tavorin::fixture::Serve;
+
+namespace {
+
+const char* kInvoicesXml =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Facturi>"
+    "<Factura><Antet><FurnizorCIF>RO12345674</FurnizorCIF><ClientNume>Client SRL</ClientNume>"
+    "<ClientCIF>RO1234565</ClientCIF><FacturaNumar>0042</FacturaNumar><FacturaSerie>FCT</FacturaSerie>"
+    "<FacturaData>05.03.2024</FacturaData></Antet><Detalii><Continut><Linie><Descriere>Marfa</Descriere>"
+    "<Cantitate>2</Cantitate><Pret>10,50</Pret><ProcTVA>19</ProcTVA></Linie></Continut></Detalii></Factura>"
+    "<Factura><Antet><FurnizorCIF>RO12345674</FurnizorCIF><ClientNume>Client SRL</ClientNume>"
+    "<ClientCIF>RO1234565</ClientCIF><FacturaNumar>0043</FacturaNumar><FacturaSerie>FCT</FacturaSerie>"
+    "<FacturaData>06.03.2024</FacturaData></Antet><Detalii><Continut><Linie><Descriere>Marfa</Descriere>"
+    "<Cantitate>1</Cantitate><Pret>100</Pret><ProcTVA>19</ProcTVA></Linie></Continut></Detalii></Factura>"
+    "<Factura><Antet><FurnizorCIF>RO1234565</FurnizorCIF><FurnizorNume>Furnizor SRL</FurnizorNume>"
+    "<ClientCIF>RO12345674</ClientCIF><FacturaNumar>7</FacturaNumar><FacturaData>06.03.2024</FacturaData></Antet>"
+    "<Detalii><Continut><Linie><Descriere>Servicii</Descriere><Cantitate>2</Cantitate><Pret>10</Pret>"
+    "<ProcTVA>19</ProcTVA></Linie></Continut></Detalii></Factura></Facturi>";
+
+}  // namespace
+
+TEST(ImportCrash, AKilledCommitLeavesNothingOfTheBatchAndItCommitsOnceAfter) {
+  tavorin::fixture::TempDir dir;
+  const auto data = dir.path() / "data";
+  const auto db = data / "data.db";
+  const auto file = dir.path() / "facturi.xml";
+  std::ofstream(file, std::ios::binary) << kInvoicesXml;
+  std::string company, batch;
+  {
+    Serve s(data, {"--test-hooks"});
+    ASSERT_GT(s.port, 0) << s.first_line;
+    ASSERT_EQ(s.post("/test/session", R"({"role":"admin"})").first, 200);
+    auto co = s.post("/ipc/create_company",
+                     R"({"input":{"cui":"RO12345674","legalName":"Firma Mea SRL","address":"Str. 1","city":"Cluj","county":"Cluj"}})");
+    ASSERT_EQ(co.first, 200) << co.second;
+    company = Json::parse(co.second)["id"];
+    const Json stage = {{"companyId", company}, {"source", "SAGA_XML"}, {"filePaths", Json::array({file.string()})}};
+    auto staged = s.post("/ipc/import_wave_c_stage", stage.dump());
+    ASSERT_EQ(staged.first, 200) << staged.second;
+    batch = Json::parse(staged.second)["batchId"];
+  }
+  const std::string commit = Json({{"batchId", batch}}).dump();
+  const std::string live =
+      "SELECT (SELECT COUNT(*) FROM invoices WHERE imported_batch_id = '" + batch + "') || '|' || "
+      "(SELECT COUNT(*) FROM received_invoices WHERE company_id = '" + company + "') || '|' || "
+      "(SELECT COUNT(*) FROM contacts WHERE company_id = '" + company + "')";
+  for (const char* point : {"import.commit.invoices", "import.commit.before_commit"}) {
+    for (int round = 0; round < tavorin::fixture::crash_rounds(); ++round) {
+      SCOPED_TRACE(point);
+      Serve s(data, {"--test-hooks"});
+      ASSERT_GT(s.port, 0) << s.first_line;
+      ASSERT_EQ(s.post("/test/session", R"({"role":"admin"})").first, 200);
+      ASSERT_EQ(s.post("/test/pause", std::string(R"({"name":")") + point + R"("})").first, 200);
+      std::thread killed([&] { s.post("/ipc/import_wave_c_commit", commit, std::chrono::seconds(30)); });
+      auto reached = s.post("/test/pause/wait", std::string(R"({"name":")") + point + R"(","timeoutMs":20000})");
+      EXPECT_EQ(reached.second, std::string(R"({"name":")") + point + R"(","reached":true})");
+      kill(s.pid, SIGKILL);
+      EXPECT_EQ(s.wait_exit(), -SIGKILL);
+      killed.join();
+
+      EXPECT_EQ(one_text(db, "PRAGMA integrity_check"), "ok");
+      EXPECT_EQ(one_text(db, live), "0|0|0");
+      EXPECT_EQ(one_text(db, "SELECT status FROM import_batch WHERE id = '" + batch + "'"), "PARSED");
+    }
+  }
+  Serve s(data, {"--test-hooks"});
+  ASSERT_GT(s.port, 0) << s.first_line;
+  ASSERT_EQ(s.post("/test/session", R"({"role":"admin"})").first, 200);
+  auto done = s.post("/ipc/import_wave_c_commit", commit);
+  ASSERT_EQ(done.first, 200) << done.second;
+  EXPECT_EQ(one_text(db, live), "2|1|1");  // the client and the supplier share one fiscal code
+  EXPECT_EQ(one_text(db, "SELECT status FROM import_batch WHERE id = '" + batch + "'"), "COMMITTED");
+  EXPECT_EQ(s.post("/ipc/import_wave_c_commit", commit).first == 200, false) << "a batch commits once";
+}
