@@ -19,12 +19,16 @@ describe("import wizard", () => {
   });
 
   it("sends an imported draft to ANAF only once the user confirms", async () => {
-    const refusal = { kind: "Validation", message: "Factura a fost importată din alt program și poate fi deja transmisă la ANAF. Confirmați că nu a fost transmisă." };
+    const question = "Factura a fost importată din alt program și poate fi deja transmisă la ANAF. Confirmați că nu a fost transmisă.";
+    // As the bridge sends it: the kind's prefix before the text.
+    const refusal = { kind: "Validation", message: `Date invalide: ${question}` };
     const send = vi.fn(async (confirmed: boolean) => {
       if (!confirmed) throw refusal;
       return "idx-1";
     });
-    expect(await submitAsking(send, async () => false)).toBeNull();
+    const asked: string[] = [];
+    expect(await submitAsking(send, async (m) => (asked.push(m), false))).toBeNull();
+    expect(asked).toEqual([question]);
     expect(send).toHaveBeenCalledTimes(1);
     expect(await submitAsking(send, async () => true)).toBe("idx-1");
     expect(send).toHaveBeenLastCalledWith(true);

@@ -9,11 +9,17 @@ import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { confirmAction } from "../../lib/shell";
 
-/** The backend's refusal of a draft imported from another program, which may have been sent from there. */
-export function isImportedDraftRefusal(error: unknown): error is { kind: string; message: string } {
-  if (error === null || typeof error !== "object") return false;
+const IMPORTED_DRAFT = "Factura a fost importată din alt program";
+
+/** The question to put when the backend refused a draft imported from another program (which
+ *  may have been sent from there): its own text, without the kind's prefix the bridge adds
+ *  ("Date invalide: "); null for any other error. */
+export function importedDraftQuestion(error: unknown): string | null {
+  if (error === null || typeof error !== "object") return null;
   const e = error as { kind?: unknown; message?: unknown };
-  return e.kind === "Validation" && typeof e.message === "string" && e.message.startsWith("Factura a fost importată din alt program");
+  if (e.kind !== "Validation" || typeof e.message !== "string") return null;
+  const at = e.message.indexOf(IMPORTED_DRAFT);
+  return at < 0 ? null : e.message.slice(at);
 }
 
 /** Sends the invoice; a draft imported from another program is sent only after the user confirms it was not sent before. */
@@ -21,8 +27,9 @@ export async function submitAsking(send: (confirmed: boolean) => Promise<string>
   try {
     return await send(false);
   } catch (error) {
-    if (!isImportedDraftRefusal(error)) throw error;
-    if (!(await ask(error.message))) return null;
+    const question = importedDraftQuestion(error);
+    if (question === null) throw error;
+    if (!(await ask(question))) return null;
     return send(true);
   }
 }
