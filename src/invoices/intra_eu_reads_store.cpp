@@ -15,23 +15,16 @@ std::string ref_or_id(std::string ref, const db::Statement& st, int id_col) {
   return ref.empty() ? text_or_empty(st, id_col) : ref;
 }
 
-}  // namespace
-
-std::vector<IntraEuLine> intra_eu_received_lines(db::Connection& conn, std::string_view company_id,
-                                                 std::string_view from, std::string_view to) {
-  auto st = conn.cached(
-      "SELECT ri.id, COALESCE(ri.series,'') || COALESCE(ri.number,''), ri.issuer_cui, ri.issuer_name, "
-      "COALESCE(ri.intra_eu_kind,'goods'), vl.vat_rate, vl.base_amount, COALESCE(ri.currency,'RON'), "
-      "ri.exchange_rate FROM received_invoice_vat_lines vl JOIN received_invoices ri ON ri.id = "
-      "vl.received_invoice_id WHERE ri.company_id = ?1 AND ri.issue_date >= ?2 AND ri.issue_date <= ?3 AND "
-      "ri.status != 'REJECTED' AND vl.vat_category = 'K' ORDER BY ri.issue_date, ri.id, vl.rowid");
-  st.bind(1, company_id).bind(2, from).bind(3, to);
+// The rows of the two intra-EU line reads, in the columns both select: document, reference,
+// partner code and name, kind, rate, amount, currency, rate of exchange. A received invoice
+// always names its issuer's code; an issued one's client may have none.
+std::vector<IntraEuLine> intra_eu_lines(db::Statement& st, bool partner_known) {
   std::vector<IntraEuLine> out;
   while (st.step()) {
     IntraEuLine l;
     l.document_id = text_or_empty(st, 0);
     l.ref = ref_or_id(text_or_empty(st, 1), st, 0);
-    l.partner_code = text_or_empty(st, 2);
+    l.partner_code = partner_known ? std::optional<std::string>(text_or_empty(st, 2)) : text_or_none(st, 2);
     l.partner_name = text_or_empty(st, 3);
     l.kind = text_or_empty(st, 4);
     l.vat_rate = gl_amount_column(st, 5);
@@ -43,6 +36,20 @@ std::vector<IntraEuLine> intra_eu_received_lines(db::Connection& conn, std::stri
   return out;
 }
 
+}  // namespace
+
+std::vector<IntraEuLine> intra_eu_received_lines(db::Connection& conn, std::string_view company_id,
+                                                 std::string_view from, std::string_view to) {
+  auto st = conn.cached(
+      "SELECT ri.id, COALESCE(ri.series,'') || COALESCE(ri.number,''), ri.issuer_cui, ri.issuer_name, "
+      "COALESCE(ri.intra_eu_kind,'goods'), vl.vat_rate, vl.base_amount, COALESCE(ri.currency,'RON'), "
+      "ri.exchange_rate FROM received_invoice_vat_lines vl JOIN received_invoices ri ON ri.id = "
+      "vl.received_invoice_id WHERE ri.company_id = ?1 AND ri.issue_date >= ?2 AND ri.issue_date <= ?3 AND "
+      "ri.status != 'REJECTED' AND vl.vat_category = 'K' ORDER BY ri.issue_date, ri.id, vl.rowid");
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  return intra_eu_lines(st, /*partner_known=*/true);
+}
+
 std::vector<IntraEuLine> intra_eu_issued_lines(db::Connection& conn, std::string_view company_id,
                                                std::string_view from, std::string_view to) {
   auto st = conn.cached(
@@ -52,21 +59,7 @@ std::vector<IntraEuLine> intra_eu_issued_lines(db::Connection& conn, std::string
       "i.status IN ('VALIDATED','STORNED') AND i.issue_date >= ?2 AND i.issue_date <= ?3 AND l.vat_category = 'K' "
       "ORDER BY i.issue_date, i.id, l.position, l.rowid");
   st.bind(1, company_id).bind(2, from).bind(3, to);
-  std::vector<IntraEuLine> out;
-  while (st.step()) {
-    IntraEuLine l;
-    l.document_id = text_or_empty(st, 0);
-    l.ref = ref_or_id(text_or_empty(st, 1), st, 0);
-    l.partner_code = text_or_none(st, 2);
-    l.partner_name = text_or_empty(st, 3);
-    l.kind = text_or_empty(st, 4);
-    l.vat_rate = gl_amount_column(st, 5);
-    l.amount = gl_amount_column(st, 6);
-    l.currency = text_or_empty(st, 7);
-    l.exchange_rate = real_or_none(st, 8);
-    out.push_back(std::move(l));
-  }
-  return out;
+  return intra_eu_lines(st, /*partner_known=*/false);
 }
 
 std::vector<ReverseChargeLine> reverse_charge_received_lines(db::Connection& conn, std::string_view company_id,

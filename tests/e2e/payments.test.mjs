@@ -269,6 +269,13 @@ describe("payments and payment instruments", () => {
     }
     assert.match(text, /Suma în litere .*lei/);
     await shot("payment-order");
+    // Printed in a browser: the same order in a tab of its own (the desktop window opens it through the program).
+    const [tab] = await Promise.all([page.context().waitForEvent("page"), preview.getByTestId("order-print").click()]);
+    await eventually(async () => {
+      const printed = await tab.locator("body").innerText();
+      return printed.includes("Ordin de Plată") && printed.includes("Alfa Furnizor SRL") && printed.includes("1234,56 RON");
+    }, true, { message: "the printed order is the one previewed" });
+    await tab.close();
     await preview.getByRole("button", { name: "Închide" }).click();
     await preview.waitFor({ state: "detached" });
   });
