@@ -208,9 +208,9 @@ describe("companies and partners", () => {
     await page.getByTestId("contacts-page").waitFor({ timeout: limit(10_000) });
     await page.getByText("Niciun contact.", { exact: false }).waitFor();
     assert.match(await page.getByTestId("contacts-count").innerText(), /Tavorin Test Consult SRL/);
-    // The CSV import is open; the import from other programs comes later: visible and disabled.
+    // Both imports are open: the CSV one and the wizard for other programs' data.
     assert.equal(await page.getByRole("button", { name: "Import CSV" }).isDisabled(), false);
-    assert.equal(await page.getByRole("button", { name: "Import din alt program" }).isDisabled(), true);
+    assert.equal(await page.getByRole("button", { name: "Import din alt program" }).isDisabled(), false);
 
     // A Romanian supplier: leaving the code field fills it from the register.
     await page.getByRole("button", { name: "Contact nou" }).click();
