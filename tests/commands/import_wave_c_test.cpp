@@ -158,6 +158,37 @@ TEST_F(ImportWaveC, LineFiguresReachTheStoredRowsExactly) {
   EXPECT_EQ(again["counts"]["invoices"]["matched"], 1) << again.dump();
 }
 
+TEST_F(ImportWaveC, ExactLinesPassTheInvoiceLineRules) {
+  struct Case {
+    const char* date;
+    const char* qty;
+    const char* rate;
+    const char* error;  // after "Date invalide: "
+  } cases[] = {
+      {"05.03.2024", "2", "20,00", "Cotă TVA invalidă: 20%. Valori permise: 0, 5, 9, 11, 19, 21."},
+      {"05.03.2024", "-2", "19", "Cantitate negativă pe linia 'Marfa' — pentru corecții folosiți stornarea."},
+      {"01.09.2025", "2", "19.00",
+       "Cota TVA 19% nu mai este validă pentru facturi emise de la 01.08.2025 (Legea 141/2025) — folosiți 21% sau "
+       "11%."},
+  };
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Facturi>";
+  int number = 0;
+  for (const auto& c : cases)
+    xml += std::string("<Factura><Antet><FurnizorCIF>RO12345674</FurnizorCIF><ClientNume>Client SRL</ClientNume>"
+                       "<ClientCIF>RO1234565</ClientCIF><FacturaNumar>") +
+           std::to_string(++number) + "</FacturaNumar><FacturaSerie>R</FacturaSerie><FacturaData>" + c.date +
+           "</FacturaData></Antet><Detalii><Continut><Linie><Descriere>Marfa</Descriere><Cantitate>" + c.qty +
+           "</Cantitate><Pret>10</Pret><ProcTVA>" + c.rate + "</ProcTVA></Linie></Continut></Detalii></Factura>";
+  xml += "</Facturi>";
+  auto commit = t.call("import_wave_c_commit", {{"batchId", stage("SAGA_XML", write_file(t, "r.xml", xml))["batchId"]}});
+  ASSERT_TRUE(commit.ok) << commit.value.dump();
+  EXPECT_EQ(commit.value["invoices"]["errors"], 3) << commit.value.dump();
+  const std::string errors = commit.value["errors"].dump();
+  for (const auto& c : cases)
+    EXPECT_NE(errors.find(std::string(": Date invalide: ") + c.error), std::string::npos) << c.error << "\n" << errors;
+  EXPECT_EQ(fixture::q_int(t, "SELECT COUNT(*) FROM invoices"), 0);
+}
+
 TEST_F(ImportWaveC, RestagedFilesCommitNothingNew) {
   using fixture::make_dbf;
   struct Case {
