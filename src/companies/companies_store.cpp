@@ -54,7 +54,9 @@ std::vector<Company> list_active_companies(Pool& pool) {
 }
 
 Company load_company(Connection& conn, std::string_view company_id) {
-  auto st = conn.prepare(std::string(kCompanySelect) + " WHERE id = ?1");
+  // Prepared once per connection: every partner written checks the company's own code.
+  static const std::string sql = std::string(kCompanySelect) + " WHERE id = ?1";
+  auto st = conn.cached(sql);
   st.bind(1, company_id);
   if (!st.step()) throw AppError::not_found();
   return read_company_row(st);

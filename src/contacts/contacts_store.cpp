@@ -147,7 +147,9 @@ Contact insert_contact(Pool& pool, CreateContactInput in) {
 }
 
 Contact load_contact(Connection& conn, std::string_view contact_id, std::string_view company_id) {
-  auto st = conn.prepare(std::string(kContactSelect) + " WHERE id = ?1 AND company_id = ?2");
+  // Prepared once per connection: an import reads back every partner it writes.
+  static const std::string sql = std::string(kContactSelect) + " WHERE id = ?1 AND company_id = ?2";
+  auto st = conn.cached(sql);
   st.bind(1, contact_id).bind(2, company_id);
   if (!st.step()) throw AppError::not_found();
   return read_contact_row(st);

@@ -240,7 +240,7 @@ struct InvoiceRow {
   std::size_t row = 0;
   std::string customer_cui, customer_name;
   std::int64_t number = 0;
-  invoicing::CreateInvoiceInput input;
+  invoicing::GivenNumberInvoiceInput input;
 };
 
 }  // namespace
@@ -395,12 +395,12 @@ CsvImportResult import_invoices_csv(db::Pool& pool, std::string_view content, co
     in.issue_date = issue_date;
     in.due_date = due_date;
     in.payment_means_code = means;
-    invoicing::CreateLineInput l;
+    invoicing::DecimalLineInput l;
     l.name = get("item_name");
-    l.quantity = qty->to_double();
+    l.quantity = *qty;
     l.unit = get("unit");
-    l.unit_price = price->to_double();
-    l.vat_rate = rate->to_double();
+    l.unit_price = *price;
+    l.vat_rate = *rate;
     l.vat_category = category;
     in.lines.push_back(std::move(l));
     // The rules every invoice line passes (rates in force on the issue date

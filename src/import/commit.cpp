@@ -76,13 +76,92 @@ std::string invoice_key(const db::ResolveInvoice& r) {
          trimmed(r.series) + "|" + trimmed(r.number) + "|" + trimmed(r.issue_date);
 }
 
-bool same_total(const std::optional<std::string>& staged, const std::string& live) {
+struct VatOfProduct {
+  std::optional<std::string> vat_rate, vat_category;
+};
+
+Decimal import_amount(const std::optional<std::string>& s, std::string_view label, const Decimal& fallback,
+                      std::vector<std::string>& messages) {
+  const std::string t = trimmed(s);
+  if (t.empty()) return fallback;
+  if (auto d = parse_source_decimal(t, label, messages)) return *d;
+  return fallback;
+}
+
+// What an issued invoice takes when its source leaves it out.
+constexpr const char* kNoIssueDate = "2000-01-01";
+constexpr const char* kImportSeries = "IMP";
+
+// The batch's articles by code: a line without a rate of its own takes its article's.
+using VatByCode = std::unordered_map<std::string, VatOfProduct>;
+VatByCode vat_by_code(db::Connection& c, std::string_view batch_id) {
+  VatByCode out;
+  for (const auto& p : db::commit_products(c, batch_id)) {
+    const std::string code = trimmed(p.code);
+    if (!code.empty()) out.emplace(code, VatOfProduct{p.vat_rate, p.vat_category});
+  }
+  return out;
+}
+
+std::optional<std::string> rate_text(const db::CommitLine& l, const VatByCode& vat,
+                                     std::optional<std::string>& category_fallback) {
+  if (!trimmed(l.vat_rate).empty()) return l.vat_rate;
+  if (auto it = vat.find(trimmed(l.product_code)); it != vat.end() && it->second.vat_rate) {
+    category_fallback = it->second.vat_category;
+    return it->second.vat_rate;
+  }
+  return std::nullopt;
+}
+
+// The staged lines of an issued invoice as the commit creates them, their
+// figures exact; `messages` gets what could not be read.
+std::vector<invoicing::DecimalLineInput> issued_lines(db::Connection& c, std::string_view staged_id,
+                                                      const VatByCode& vat, std::vector<std::string>& messages) {
+  std::vector<invoicing::DecimalLineInput> lines;
+  for (const auto& l : db::commit_invoice_lines(c, staged_id)) {
+    const std::string name = trimmed(l.name);
+    if (name.empty()) continue;
+    invoicing::DecimalLineInput in;
+    in.name = name;
+    in.quantity = import_amount(l.quantity, fill("cantitate (linia \"{}\")", {name}), Decimal::from_int(1), messages);
+    in.unit_price = import_amount(l.unit_price, fill("preț unitar (linia \"{}\")", {name}), Decimal{}, messages);
+    std::optional<std::string> category_fallback;
+    const auto rate = rate_text(l, vat, category_fallback);
+    if (!rate) messages.push_back(fill("cotă TVA necunoscută — verificați linia \"{}\"", {name}));
+    const Decimal r = rate ? import_amount(rate, fill("cotă TVA (linia \"{}\")", {name}), Decimal{}, messages) : Decimal{};
+    in.vat_rate = r;
+    if (!trimmed(l.vat_category).empty()) in.vat_category = *l.vat_category;
+    else if (!trimmed(category_fallback).empty()) in.vat_category = *category_fallback;
+    else in.vat_category = r > Decimal{} ? "S" : "Z";
+    in.unit = l.unit.value_or("buc");
+    lines.push_back(std::move(in));
+  }
+  return lines;
+}
+
+// A live invoice of the same series, number and day is the staged one when
+// no total is staged, when the staged total is its total, or when the total
+// the commit makes of the staged lines is (a reader's sum of unrounded lines
+// may be a cent off the invoice's own rounding of each line).
+bool staged_total_agrees(const std::optional<std::string>& staged, const std::string& live) {
   const std::string s = trimmed(staged);
   if (s.empty()) return true;
   std::vector<std::string> ignored;
   const auto a = parse_source_decimal(s, "total", ignored);
   const auto b = Decimal::parse(text::trim(live));
   return a && b && *a == *b;
+}
+
+bool lines_total_agrees(const std::vector<invoicing::DecimalLineInput>& lines, std::string_view issue_date,
+                        const std::string& live) {
+  if (lines.empty()) return false;
+  try {
+    return Decimal::parse(invoicing::compute_document_totals(lines, issue_date).total) ==
+           Decimal::parse(text::trim(live));
+  } catch (const AppError& e) {
+    if (e.kind() == AppError::Kind::Database) throw;
+    return false;
+  }
 }
 
 std::string mismatch_text(std::string_view full_number) {
@@ -199,6 +278,7 @@ void resolve_batch(db::Connection& c, std::string_view batch_id) {
     }
   }
 
+  const VatByCode vat = vat_by_code(c, batch_id);
   std::unordered_map<std::string, std::string> invoice_map;
   for (const auto& r : db::resolve_invoices(c, batch_id)) {
     const std::string key = invoice_key(r);
@@ -211,12 +291,18 @@ void resolve_batch(db::Connection& c, std::string_view batch_id) {
     std::optional<std::string> found;
     std::optional<std::string> review;
     if (direction == "ISSUED") {
-      if (r.series && r.number)
+      // The series and day the commit gives the invoice, the source's where it has them.
+      const std::string series = r.series ? text::trim(*r.series) : std::string(kImportSeries);
+      const std::string day = r.issue_date ? text::trim(*r.issue_date) : std::string(kNoIssueDate);
+      if (r.number)
         if (auto n = invoice_number_digits(*r.number))
-          if (auto live = invoicing::issued_invoice_by_number(c, company_id, text::trim(*r.series), *n)) {
+          if (auto live = invoicing::issued_invoice_by_number(c, company_id, series, *n)) {
             // The same series and number is the same invoice only when its day
             // (and its total, where the source gives one) agree.
-            if (text::trim(live->issue_date) == trimmed(r.issue_date) && same_total(r.total_amount, live->total_amount))
+            std::vector<std::string> ignored;
+            if (text::trim(live->issue_date) == day &&
+                (staged_total_agrees(r.total_amount, live->total_amount) ||
+                 lines_total_agrees(issued_lines(c, r.id, vat, ignored), day, live->total_amount)))
               found = live->id;
             else
               review = mismatch_text(live->full_number);
@@ -359,20 +445,6 @@ RowOutcome in_savepoint(db::Connection& c, F&& create) {
   }
 }
 
-struct VatOfProduct {
-  std::optional<std::string> vat_rate, vat_category;
-};
-
-double to_double(const Decimal& d) { return d.to_double(); }
-
-Decimal import_amount(const std::optional<std::string>& s, std::string_view label, const Decimal& fallback,
-                      std::vector<std::string>& messages) {
-  const std::string t = trimmed(s);
-  if (t.empty()) return fallback;
-  if (auto d = parse_source_decimal(t, label, messages)) return *d;
-  return fallback;
-}
-
 std::string lock_text(std::string_view period) {
   return ledger::locked_period_text(period, "factura importată nu poate fi înregistrată");
 }
@@ -380,11 +452,7 @@ std::string lock_text(std::string_view period) {
 class InvoiceCommit {
  public:
   InvoiceCommit(db::Connection& c, std::string batch_id, std::string company_id, Report& report)
-      : c_(c), batch_(std::move(batch_id)), company_(std::move(company_id)), r_(report) {
-    for (const auto& p : db::commit_products(c_, batch_)) {
-      const std::string code = trimmed(p.code);
-      if (!code.empty()) vat_.emplace(code, VatOfProduct{p.vat_rate, p.vat_category});
-    }
+      : c_(c), batch_(std::move(batch_id)), company_(std::move(company_id)), r_(report), vat_(vat_by_code(c, batch_)) {
     for (const auto& k : db::list_partner_keys(c_, company_))
       if (!k.cui || text::trim(*k.cui).empty()) by_name_.emplace(k.legal_name, k.id);
   }
@@ -428,39 +496,12 @@ class InvoiceCommit {
     return std::nullopt;
   }
 
-  std::optional<std::string> rate_text(const db::CommitLine& l, std::optional<std::string>& category_fallback) {
-    if (!trimmed(l.vat_rate).empty()) return l.vat_rate;
-    if (auto it = vat_.find(trimmed(l.product_code)); it != vat_.end() && it->second.vat_rate) {
-      category_fallback = it->second.vat_category;
-      return it->second.vat_rate;
-    }
-    return std::nullopt;
-  }
-
   void issued(const db::CommitInvoice& inv) {
     std::vector<std::string> messages;
-    std::vector<invoicing::CreateLineInput> lines;
-    for (const auto& l : db::commit_invoice_lines(c_, inv.id)) {
-      const std::string name = trimmed(l.name);
-      if (name.empty()) continue;
-      invoicing::CreateLineInput in;
-      in.name = name;
-      in.quantity = to_double(import_amount(l.quantity, fill("cantitate (linia \"{}\")", {name}), Decimal::from_int(1), messages));
-      in.unit_price = to_double(import_amount(l.unit_price, fill("preț unitar (linia \"{}\")", {name}), Decimal{}, messages));
-      std::optional<std::string> category_fallback;
-      const auto rate = rate_text(l, category_fallback);
-      if (!rate) messages.push_back(fill("cotă TVA necunoscută — verificați linia \"{}\"", {name}));
-      const Decimal r = rate ? import_amount(rate, fill("cotă TVA (linia \"{}\")", {name}), Decimal{}, messages) : Decimal{};
-      in.vat_rate = to_double(r);
-      if (!trimmed(l.vat_category).empty()) in.vat_category = *l.vat_category;
-      else if (!trimmed(category_fallback).empty()) in.vat_category = *category_fallback;
-      else in.vat_category = r > Decimal{} ? "S" : "Z";
-      in.unit = l.unit.value_or("buc");
-      lines.push_back(std::move(in));
-    }
+    const std::vector<invoicing::DecimalLineInput> lines = issued_lines(c_, inv.id, vat_, messages);
     for (const auto& m : messages) r_.errors.push_back("invoice staging " + inv.id + ": " + m);
-    const std::string issue_date = inv.issue_date.value_or("2000-01-01");
-    const std::string series = inv.series.value_or("IMP");
+    const std::string issue_date = inv.issue_date.value_or(kNoIssueDate);
+    const std::string series = inv.series.value_or(kImportSeries);
     std::string created_id;
     bool matched = false;
     RowOutcome out;
@@ -481,14 +522,16 @@ class InvoiceCommit {
         throw Refused{"număr factură lipsă sau nenumeric — nu poate fi importată ca factură emisă", true,
                       "număr invalid"};
       if (auto live = invoicing::issued_invoice_by_number(c_, company_, series, *number)) {
-        if (text::trim(live->issue_date) == issue_date && same_total(inv.total_amount, live->total_amount)) {
+        if (text::trim(live->issue_date) == issue_date &&
+            (staged_total_agrees(inv.total_amount, live->total_amount) ||
+             lines_total_agrees(lines, issue_date, live->total_amount))) {
           created_id = live->id;
           matched = true;
           return;
         }
         throw Refused{mismatch_text(live->full_number), true, {}};
       }
-      invoicing::CreateInvoiceInput in;
+      invoicing::GivenNumberInvoiceInput in;
       in.company_id = company_;
       in.contact_id = *contact;
       in.series = series;
@@ -582,7 +625,7 @@ class InvoiceCommit {
         const Decimal q = import_amount(l.quantity, "cantitate", Decimal::from_int(1), quiet);
         const Decimal p = import_amount(l.unit_price, "preț", Decimal{}, quiet);
         std::optional<std::string> cat;
-        const auto rate = rate_text(l, cat);
+        const auto rate = rate_text(l, vat_, cat);
         if (!rate) messages.push_back(fill("cotă TVA necunoscută — verificați linia \"{}\"", {name}));
         const Decimal r = rate ? import_amount(rate, "cotă TVA", Decimal{}, quiet) : Decimal{};
         try {
@@ -599,7 +642,7 @@ class InvoiceCommit {
     if (!total) total = net.value_or(Decimal{}) + vat.value_or(Decimal{});
     for (const auto& m : messages) r_.errors.push_back("invoice staging " + inv.id + ": " + m);
 
-    const std::string issue_date = inv.issue_date.value_or("2000-01-01");
+    const std::string issue_date = inv.issue_date.value_or(kNoIssueDate);
     if (auto period = dates::month_of(issue_date); period && db::period_lock_exists(c_, company_, *period)) {
       fail(inv.id, lock_text(*period), true);
       return;
@@ -637,7 +680,7 @@ class InvoiceCommit {
   db::Connection& c_;
   std::string batch_, company_;
   Report& r_;
-  std::unordered_map<std::string, VatOfProduct> vat_;
+  const VatByCode vat_;
   std::unordered_map<std::string, std::string> by_name_;
   std::optional<std::pair<std::string, std::string>> pending_;
 };

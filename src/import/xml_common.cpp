@@ -425,9 +425,12 @@ StagedInvoice build_staged_invoice(const XmlInvoiceRecord& inv, std::string_view
     sl.position = n;
     sl.name = opt(get(l, "Descriere"));
     sl.product_code = opt(get(l, "CodArticolFurnizor"));
-    if (qty) sl.quantity = amount_text(*qty);
-    if (price) sl.unit_price = amount_text(*price);
-    if (rate) sl.vat_rate = amount_text(*rate);
+    // Quantity, price and rate exactly as the source wrote them (a quantity of
+    // 12.345678 kg or a price of 1.005 is no rounding of one); only the line's
+    // amounts are money.
+    if (qty) sl.quantity = qty->to_string();
+    if (price) sl.unit_price = price->to_string();
+    if (rate) sl.vat_rate = rate->to_string();
     sl.unit = opt(get(l, "UM"));
     sl.subtotal_amount = amount_text(*net);
     sl.vat_amount = amount_text(vat);

@@ -511,7 +511,7 @@ namespace tavorin::invoicing {
 
 void mark_invoice_imported(db::Connection& conn, std::string_view invoice_id, std::string_view batch_id) {
   db::require_transaction(conn, "mark_invoice_imported");
-  auto st = conn.prepare("UPDATE invoices SET imported_batch_id = ?2 WHERE id = ?1");
+  auto st = conn.cached("UPDATE invoices SET imported_batch_id = ?2 WHERE id = ?1");
   st.bind(1, invoice_id).bind(2, batch_id);
   st.run();
 }

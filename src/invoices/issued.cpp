@@ -53,7 +53,7 @@ std::int64_t next_invoice_number(db::Connection& c, std::string_view company_id)
 }
 
 // The stored rows of input lines paired with their computed amounts.
-std::vector<db::InvoiceLineItem> line_rows(const std::vector<CreateLineInput>& in, const DocumentTotals& totals,
+std::vector<db::InvoiceLineItem> line_rows(const std::vector<DecimalLineInput>& in, const DocumentTotals& totals,
                                            std::string_view invoice_id) {
   std::vector<db::InvoiceLineItem> out;
   out.reserve(in.size());
@@ -65,9 +65,9 @@ std::vector<db::InvoiceLineItem> line_rows(const std::vector<CreateLineInput>& i
     r.position = static_cast<std::int64_t>(i + 1);
     r.name = l.name;
     r.description = l.description;
-    r.quantity = stored_quantity(l.quantity);
+    r.quantity = stored_decimals_value(l.quantity).to_string();
     r.unit = l.unit;
-    r.unit_price = stored_unit_price(l.unit_price);
+    r.unit_price = stored_decimals_value(l.unit_price).to_string();
     r.vat_rate = stored_vat_rate(l.vat_rate, l.vat_category);
     r.vat_category = l.vat_category;
     r.subtotal_amount = totals.lines[i].subtotal;
@@ -114,7 +114,7 @@ namespace {
 // caller sets the checked currency); a new draft and an edited one differ only
 // in where series and number come from.
 db::NewInvoiceRow draft_row(std::string id, std::string company_id, const std::string& series, std::int64_t number,
-                            const CreateInvoiceInput& in, const DocumentTotals& totals,
+                            const InvoiceDraftHeader& in, const DocumentTotals& totals,
                             const std::string& payment_means) {
   db::NewInvoiceRow row;
   row.id = std::move(id);
@@ -137,7 +137,8 @@ db::NewInvoiceRow draft_row(std::string id, std::string company_id, const std::s
 
 db::Invoice insert_invoice_draft(db::Connection& c, const CreateInvoiceInput& in, bool record_audit) {
   db::require_transaction(c, "insert_invoice_draft");
-  const DocumentTotals totals = compute_document_totals(in.lines, in.issue_date);
+  const std::vector<DecimalLineInput> lines = checked_decimal_lines(in.lines, in.issue_date);
+  const DocumentTotals totals = compute_document_totals(lines, in.issue_date);
   const std::string payment_means = checked_payment_means(in.payment_means_code);
   const std::optional<std::string> currency = entry::checked_currency(in.currency);
   const std::string kind = in.invoice_kind.value_or("standard");
@@ -145,7 +146,7 @@ db::Invoice insert_invoice_draft(db::Connection& c, const CreateInvoiceInput& in
     throw AppError::validation("Tip factură invalid: '" + kind + "'. Valori permise: standard, advance.");
   const std::string id = new_id();
   const std::int64_t now = now_unix();
-  const auto rows = line_rows(in.lines, totals, id);
+  const auto rows = line_rows(lines, totals, id);
 
   check_period_lock(c, in.company_id, in.issue_date);
   const std::int64_t number = next_invoice_number(c, in.company_id);
@@ -168,7 +169,7 @@ db::Invoice insert_invoice_draft(db::Connection& c, const CreateInvoiceInput& in
   return db::load_invoice_by_id(c, id);
 }
 
-db::Invoice insert_invoice_with_number(db::Connection& c, const CreateInvoiceInput& in, std::int64_t number) {
+db::Invoice insert_invoice_with_number(db::Connection& c, const GivenNumberInvoiceInput& in, std::int64_t number) {
   db::require_transaction(c, "insert_invoice_with_number");
   if (number < 1) throw AppError::validation(kInvoiceNumberBelowOne);
   const DocumentTotals totals = compute_document_totals(in.lines, in.issue_date);
@@ -214,11 +215,11 @@ db::Invoice update_invoice_draft(db::Connection& c, std::string_view id, std::st
   if (stored.status != "DRAFT")
     throw AppError::validation(std::string(kNotDraftEdit) + stored.status + "). Doar ciornele pot fi modificate.");
   check_period_lock(c, company_id, in.issue_date);
-  check_document_lines(in.lines, in.issue_date);
+  const std::vector<DecimalLineInput> lines = checked_decimal_lines(in.lines, in.issue_date);
   const std::string payment_means = checked_payment_means(in.payment_means_code);
   const std::optional<std::string> currency = entry::checked_currency(in.currency);
-  const DocumentTotals totals = compute_document_totals(in.lines, in.issue_date);
-  const auto rows = line_rows(in.lines, totals, id);
+  const DocumentTotals totals = compute_document_totals(lines, in.issue_date);
+  const auto rows = line_rows(lines, totals, id);
 
   db::NewInvoiceRow row = draft_row(std::string(id), std::string(company_id), stored.series, stored.number, in,
                                     totals, payment_means);

@@ -15,9 +15,8 @@
 
 namespace tavorin::invoicing {
 
-// The draft input shared by creation and editing (and by the conversion of
-// orders and quotes into invoices).
-struct CreateInvoiceInput {
+// What a draft holds besides its lines.
+struct InvoiceDraftHeader {
   std::string company_id;
   std::string contact_id;
   std::string series;
@@ -28,9 +27,20 @@ struct CreateInvoiceInput {
   std::optional<std::string> notes;
   std::optional<std::string> payment_means_code;  // none: "30"
   std::optional<std::string> invoice_kind;        // none: "standard"
+};
+
+// The draft input shared by creation and editing (and by the conversion of
+// orders and quotes into invoices).
+struct CreateInvoiceInput : InvoiceDraftHeader {
   std::vector<CreateLineInput> lines;
 
   static CreateInvoiceInput decode(const Json& v);
+};
+
+// A draft brought over from another program or file under its own number: its
+// lines are exact decimals from the source to the stored rows.
+struct GivenNumberInvoiceInput : InvoiceDraftHeader {
+  std::vector<DecimalLineInput> lines;
 };
 
 // The texts the commands answer when a concurrent change won.
@@ -57,7 +67,8 @@ db::Invoice insert_invoice_draft(db::Connection& conn, const CreateInvoiceInput&
 // transaction. The company's counter is raised to the number when it is
 // lower, never lowered. Validation when the number is below 1 or the company
 // has an invoice of that series and number already (kInvoiceNumberTaken).
-db::Invoice insert_invoice_with_number(db::Connection& conn, const CreateInvoiceInput& in, std::int64_t number);
+db::Invoice insert_invoice_with_number(db::Connection& conn, const GivenNumberInvoiceInput& in,
+                                       std::int64_t number);
 // The draft came from an import of another accounting program (its batch):
 // that program may have sent it to ANAF already, so the submission asks first.
 void mark_invoice_imported(db::Connection& conn, std::string_view invoice_id, std::string_view batch_id);

@@ -45,17 +45,40 @@ CreateLineInput CreateLineInput::decode(const Json& v) {
   return l;
 }
 
+DecimalLineInput DecimalLineInput::of(const CreateLineInput& l) {
+  DecimalLineInput d;
+  d.name = l.name;
+  d.description = l.description;
+  d.quantity = Decimal::from_double(l.quantity);
+  d.unit = l.unit;
+  d.unit_price = Decimal::from_double(l.unit_price);
+  d.vat_rate = Decimal::from_double(l.vat_rate);
+  d.vat_category = l.vat_category;
+  d.cpv_code = l.cpv_code;
+  d.art331_code = l.art331_code;
+  d.revenue_kind = l.revenue_kind;
+  return d;
+}
+
 bool is_vat_rate_blocked(std::string_view issue_date, double rate) {
-  const auto known = fiscal::known_vat_rate(Decimal::from_double(rate), rate_tolerance());
+  return is_vat_rate_blocked(issue_date, Decimal::from_double(rate));
+}
+
+bool is_vat_rate_blocked(std::string_view issue_date, const Decimal& rate) {
+  const auto known = fiscal::known_vat_rate(rate, rate_tolerance());
   return known && fiscal::vat_rate_withdrawn(issue_date, *known);
 }
 
 std::optional<std::string> vat_rate_refusal(std::string_view issue_date, double rate) {
+  return vat_rate_refusal(issue_date, Decimal::from_double(rate));
+}
+
+std::optional<std::string> vat_rate_refusal(std::string_view issue_date, const Decimal& rate) {
   if (is_vat_rate_blocked(issue_date, rate))
     return fill("Cota TVA {}% nu mai este validă pentru facturi emise de la 01.08.2025 (Legea 141/2025) — folosiți "
                 "21% sau 11%.",
-                shortest_double_text(rate));
-  const auto known = fiscal::known_vat_rate(Decimal::from_double(rate), rate_tolerance());
+                rate.normalized().to_string());
+  const auto known = fiscal::known_vat_rate(rate, rate_tolerance());
   if (!known || !fiscal::vat_rate_not_yet_in_force(issue_date, *known)) return std::nullopt;
   return "Cota TVA " + std::to_string(*known) + "% nu este în vigoare la data " +
          std::string(issue_date.substr(0, 10)) + " — se aplică " + fiscal::vat_rate_window_text(*known) +
@@ -69,6 +92,41 @@ std::string shortest_double_text(double v) {
   return std::string(buf, res.ptr);
 }
 
+namespace {
+
+bool rate_in_table(const Decimal& r) {
+  if (r.abs() > Decimal::from_int(100)) return false;
+  for (int t : fiscal::line_vat_rates())
+    if ((r - Decimal::from_int(t)).abs() < rate_tolerance()) return true;
+  return false;
+}
+
+[[noreturn]] void refuse_rate(std::string_view shown) {
+  throw AppError::validation(fill("Cotă TVA invalidă: {}%. Valori permise: ", shown) + fiscal::line_vat_rates_text() +
+                             ".");
+}
+
+// The rules of one line after its figures are decimals, in the order the
+// amounts would need them.
+void check_line(const DecimalLineInput& l, std::string_view issue_date) {
+  if (!rate_in_table(l.vat_rate)) refuse_rate(l.vat_rate.normalized().to_string());
+  if (auto refusal = vat_rate_refusal(issue_date, l.vat_rate)) throw AppError::validation(*refusal);
+  if (l.quantity.is_negative())
+    throw AppError::validation(fill("Cantitate negativă pe linia '{}' — pentru corecții folosiți stornarea.", l.name));
+  if (l.unit_price.is_negative())
+    throw AppError::validation(
+        fill("Preț unitar negativ pe linia '{}' — pentru corecții folosiți stornarea.", l.name));
+}
+
+// What the written invoice could not carry, refused while the document is typed.
+template <class Line>
+void check_item_texts(const std::vector<Line>& lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    entry::check_item_text(i + 1, lines[i].name, lines[i].description);
+}
+
+}  // namespace
+
 void check_document_lines(const std::vector<CreateLineInput>& lines, std::string_view issue_date) {
   if (lines.empty()) throw AppError::validation(kNoLines);
   for (const auto& l : lines) {
@@ -79,28 +137,35 @@ void check_document_lines(const std::vector<CreateLineInput>& lines, std::string
     for (double v : {l.quantity, l.unit_price})
       if (std::abs(v) >= 1 && Decimal::from_double(v).is_zero())
         throw AppError::validation(fill("Valori prea mari pe linia '{}' — sumele depășesc domeniul permis.", l.name));
-    const Decimal r = Decimal::from_double(l.vat_rate);
-    bool in_table = false;
-    if (std::abs(l.vat_rate) <= 100)
-      for (int t : fiscal::line_vat_rates()) in_table = in_table || (r - Decimal::from_int(t)).abs() < rate_tolerance();
-    if (!in_table)
-      throw AppError::validation(fill("Cotă TVA invalidă: {}%. Valori permise: ", shortest_double_text(l.vat_rate)) +
-                                 fiscal::line_vat_rates_text() + ".");
-    if (auto refusal = vat_rate_refusal(issue_date, l.vat_rate)) throw AppError::validation(*refusal);
-    if (l.quantity < 0)
-      throw AppError::validation(
-          fill("Cantitate negativă pe linia '{}' — pentru corecții folosiți stornarea.", l.name));
-    if (l.unit_price < 0)
-      throw AppError::validation(
-          fill("Preț unitar negativ pe linia '{}' — pentru corecții folosiți stornarea.", l.name));
+    // The rate as typed in the refusal (a rate too large for a decimal included).
+    if (std::abs(l.vat_rate) > 100 || !rate_in_table(Decimal::from_double(l.vat_rate)))
+      refuse_rate(shortest_double_text(l.vat_rate));
+    check_line(DecimalLineInput::of(l), issue_date);
   }
-  // What the written invoice could not carry, refused while the document is typed.
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    entry::check_item_text(i + 1, lines[i].name, lines[i].description);
+  check_item_texts(lines);
+}
+
+void check_document_lines(const std::vector<DecimalLineInput>& lines, std::string_view issue_date) {
+  if (lines.empty()) throw AppError::validation(kNoLines);
+  for (const auto& l : lines) check_line(l, issue_date);
+  check_item_texts(lines);
+}
+
+std::vector<DecimalLineInput> checked_decimal_lines(const std::vector<CreateLineInput>& lines,
+                                                    std::string_view issue_date) {
+  check_document_lines(lines, issue_date);
+  std::vector<DecimalLineInput> out;
+  out.reserve(lines.size());
+  for (const auto& l : lines) out.push_back(DecimalLineInput::of(l));
+  return out;
 }
 
 Decimal effective_vat_rate(double rate, std::string_view vat_category) {
-  return vat_category == "S" ? Decimal::from_double(rate) : Decimal{};
+  return effective_vat_rate(Decimal::from_double(rate), vat_category);
+}
+
+Decimal effective_vat_rate(const Decimal& rate, std::string_view vat_category) {
+  return vat_category == "S" ? rate : Decimal{};
 }
 
 std::vector<Decimal> spread_group_vat(const std::vector<VatShareInput>& lines) {
@@ -148,6 +213,10 @@ std::vector<Decimal> spread_group_vat(const std::vector<VatShareInput>& lines) {
 }
 
 DocumentTotals compute_document_totals(const std::vector<CreateLineInput>& lines, std::string_view issue_date) {
+  return compute_document_totals(checked_decimal_lines(lines, issue_date), issue_date);
+}
+
+DocumentTotals compute_document_totals(const std::vector<DecimalLineInput>& lines, std::string_view issue_date) {
   check_document_lines(lines, issue_date);
   DocumentTotals doc;
   std::size_t at = 0;
@@ -160,8 +229,8 @@ DocumentTotals compute_document_totals(const std::vector<CreateLineInput>& lines
       // The amounts come from the values as stored, so that anything that
       // recomputes a line from its row (the document check, the XML reader)
       // finds the same subtotal.
-      const Decimal q = stored_quantity_value(l.quantity);
-      const Decimal p = stored_unit_price_value(l.unit_price);
+      const Decimal q = stored_decimals_value(l.quantity);
+      const Decimal p = stored_decimals_value(l.unit_price);
       const Decimal r = effective_vat_rate(l.vat_rate, l.vat_category);
       Decimal subtotal = (q * p).round_dp(2);
       // Check the line's own VAT fits before the group sums are made.
@@ -192,18 +261,26 @@ DocumentTotals compute_document_totals(const std::vector<CreateLineInput>& lines
   return doc;
 }
 
-Decimal stored_quantity_value(double quantity) { return Decimal::from_double(quantity).round_dp(kStoredDecimals); }
-
-Decimal stored_unit_price_value(double unit_price) {
-  return Decimal::from_double(unit_price).round_dp(kStoredDecimals);
+// Without trailing zeros first, so a source's "10.50" is stored as a typed
+// 10.5 is ("10.5"); a typed double has none to drop.
+Decimal stored_decimals_value(const Decimal& quantity_or_price) {
+  return quantity_or_price.normalized().round_dp(kStoredDecimals);
 }
+
+Decimal stored_quantity_value(double quantity) { return stored_decimals_value(Decimal::from_double(quantity)); }
+
+Decimal stored_unit_price_value(double unit_price) { return stored_decimals_value(Decimal::from_double(unit_price)); }
 
 std::string stored_quantity(double quantity) { return stored_quantity_value(quantity).to_string(); }
 
 std::string stored_unit_price(double unit_price) { return stored_unit_price_value(unit_price).to_string(); }
 
 std::string stored_vat_rate(double rate, std::string_view vat_category) {
-  return vat_category == "S" ? Decimal::from_double(rate).round_dp(2).to_string() : "0";
+  return stored_vat_rate(Decimal::from_double(rate), vat_category);
+}
+
+std::string stored_vat_rate(const Decimal& rate, std::string_view vat_category) {
+  return vat_category == "S" ? rate.normalized().round_dp(2).to_string() : "0";
 }
 
 }  // namespace tavorin::invoicing

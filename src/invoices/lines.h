@@ -34,6 +34,26 @@ struct CreateLineInput {
   static CreateLineInput decode(const Json& v);
 };
 
+// One document line whose figures are exact decimals: lines read from another
+// program's files, whose quantities and prices reach the stored row exactly as
+// the source wrote them (a double would change 12345678901.123456).
+struct DecimalLineInput {
+  std::string name;
+  std::optional<std::string> description;
+  Decimal quantity;
+  std::string unit;
+  Decimal unit_price;
+  Decimal vat_rate;
+  std::string vat_category;
+  std::optional<std::string> cpv_code;
+  std::optional<std::string> art331_code;
+  std::optional<std::string> revenue_kind;
+
+  // A typed line's figures as decimals (Decimal::from_double). Check the typed
+  // lines first: a figure that is not finite or too large reads as 0 here.
+  static DecimalLineInput of(const CreateLineInput& l);
+};
+
 struct LineTotals {
   std::string id;  // a new time-ordered id: the id of the stored line
   std::string subtotal, vat, total;
@@ -51,6 +71,7 @@ inline constexpr const char* kNoLines = "Factura trebuie să aibă cel puțin o 
 // then, 19 % and 5 % from 2025-08-01, 9 % from 2026-08-01. Dates compare as
 // text, byte by byte.
 bool is_vat_rate_blocked(std::string_view issue_date, double rate);
+bool is_vat_rate_blocked(std::string_view issue_date, const Decimal& rate);
 
 // The refusal of a known rate (within 0.001) the dated rate table does not
 // allow on `issue_date`, none when it may be used: the blocked-rate text for a
@@ -58,10 +79,17 @@ bool is_vat_rate_blocked(std::string_view issue_date, double rate);
 // la data {date} — se aplică {window} (Legea 141/2025)." A date shorter than
 // a whole day names none: only the withdrawn rule applies to it.
 std::optional<std::string> vat_rate_refusal(std::string_view issue_date, double rate);
+std::optional<std::string> vat_rate_refusal(std::string_view issue_date, const Decimal& rate);
 
 // The checks alone, in the order the amounts would need them; AppError
 // Validation with the first failure of the first failing line.
 void check_document_lines(const std::vector<CreateLineInput>& lines, std::string_view issue_date);
+// The same rules for exact lines (a decimal is always finite and in range).
+void check_document_lines(const std::vector<DecimalLineInput>& lines, std::string_view issue_date);
+
+// The typed lines checked as above, then as exact lines.
+std::vector<DecimalLineInput> checked_decimal_lines(const std::vector<CreateLineInput>& lines,
+                                                    std::string_view issue_date);
 
 // Checks the lines, then computes their amounts and the document's. The VAT
 // of each (category, rate) group is the group's base times the rate, rounded
@@ -69,6 +97,7 @@ void check_document_lines(const std::vector<CreateLineInput>& lines, std::string
 // add up exactly to the group and each stays within 0.01 of its own rounded
 // value. A group of one line is that line's rounded VAT.
 DocumentTotals compute_document_totals(const std::vector<CreateLineInput>& lines, std::string_view issue_date);
+DocumentTotals compute_document_totals(const std::vector<DecimalLineInput>& lines, std::string_view issue_date);
 
 // One line of a group whose VAT is spread: its rounded subtotal and rate.
 struct VatShareInput {
@@ -83,6 +112,7 @@ std::vector<Decimal> spread_group_vat(const std::vector<VatShareInput>& lines);
 // The rate used for the amounts: the rate when the category is exactly "S",
 // otherwise 0.
 Decimal effective_vat_rate(double rate, std::string_view vat_category);
+Decimal effective_vat_rate(const Decimal& rate, std::string_view vat_category);
 
 // Quantities and unit prices keep up to six decimals (a price of 12.345 or
 // 0.125 is a real price, not a rounding of one); more are rounded half away
@@ -90,12 +120,16 @@ Decimal effective_vat_rate(double rate, std::string_view vat_category);
 inline constexpr int kStoredDecimals = 6;
 Decimal stored_quantity_value(double quantity);
 Decimal stored_unit_price_value(double unit_price);
+// An exact quantity or price as stored: without trailing zeros ("10.50" as
+// 10.5, as the typed double gives it), then to six decimals.
+Decimal stored_decimals_value(const Decimal& quantity_or_price);
 
 // The stored texts of a line: quantity and unit price to 6 decimals, rate to
 // 2 for category "S" and "0" for any other; half away from zero.
 std::string stored_quantity(double quantity);
 std::string stored_unit_price(double unit_price);
 std::string stored_vat_rate(double rate, std::string_view vat_category);
+std::string stored_vat_rate(const Decimal& rate, std::string_view vat_category);
 
 // The shortest text that reads back as the same double, never with an
 // exponent (21, 19.5).

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include "fakes/smartbill_fake.h"
 #include "platform/credentials.h"
 #include "support/app_fixture.h"
+#include "support/dbf_bytes.h"
 
 using namespace tavorin;
 using fixture::TestApp;
@@ -31,6 +33,33 @@ const char* kInvoicesXml =
     "<ClientCIF>RO12345674</ClientCIF><FacturaNumar>7</FacturaNumar><FacturaData>06.03.2024</FacturaData></Antet>"
     "<Detalii><Continut><Linie><Descriere>Servicii</Descriere><Cantitate>2</Cantitate><Pret>10</Pret>"
     "<ProcTVA>19</ProcTVA></Linie></Continut></Detalii></Factura></Facturi>";
+
+// The two invoices, the issued one numbered 0007 without series or date.
+std::string without_series_or_date() {
+  const std::string head = "<FacturaNumar>0042</FacturaNumar><FacturaSerie>FCT</FacturaSerie><FacturaData>05.03.2024"
+                           "</FacturaData>";
+  std::string xml = kInvoicesXml;
+  xml.replace(xml.find(head), head.size(), "<FacturaNumar>0007</FacturaNumar>");
+  return xml;
+}
+
+// Everything a commit can create, counted.
+std::string live_rows(TestApp& t) {
+  return fixture::q_text(t, "SELECT (SELECT COUNT(*) FROM contacts) || ' contacts, ' || (SELECT COUNT(*) FROM products) "
+                            "|| ' products, ' || (SELECT COUNT(*) FROM invoices) || ' invoices, ' || (SELECT COUNT(*) "
+                            "FROM invoice_line_items) || ' lines, ' || (SELECT COUNT(*) FROM received_invoices) || "
+                            "' received, ' || (SELECT COUNT(*) FROM stock_ledger) || ' stock rows'");
+}
+
+// What the process has read through read(2) and its kin so far.
+std::uint64_t bytes_read_so_far() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return 0;
+}
 
 class ImportWaveC : public ::testing::Test {
  protected:
@@ -87,6 +116,123 @@ TEST_F(ImportWaveC, SagaXmlStagesPreviewsAndCommitsOnce) {
   EXPECT_EQ(fixture::q_int(t, "SELECT COUNT(*) FROM received_invoices"), 1);
 }
 
+TEST_F(ImportWaveC, LineFiguresReachTheStoredRowsExactly) {
+  // Figures as a source writes them: three decimals of a price, six of a
+  // quantity, and a price of sixteen digits, more than a double holds.
+  struct Line {
+    const char* qty;
+    const char* price;
+    const char* stored;  // quantity|unit_price|vat_rate|subtotal|vat
+  } lines[] = {
+      {"0.1", "1.005", "0.1|1.005|19|0.10|0.02"},
+      {"0,2", "1,005", "0.2|1.005|19|0.20|0.04"},
+      {"12,345678", "1.005", "12.345678|1.005|19|12.41|2.36"},
+      {"3", "9876543210.123456", "3|9876543210.123456|19|29629629630.37|5629629629.77"},
+  };
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Facturi><Factura><Antet><FurnizorCIF>RO12345674</FurnizorCIF>"
+      "<ClientNume>Client SRL</ClientNume><ClientCIF>RO1234565</ClientCIF><FacturaNumar>5</FacturaNumar>"
+      "<FacturaSerie>EX</FacturaSerie><FacturaData>05.03.2024</FacturaData></Antet><Detalii><Continut>";
+  std::string expected;
+  int n = 0;
+  for (const auto& l : lines) {
+    xml += "<Linie><Descriere>Articol " + std::to_string(++n) + "</Descriere><Cantitate>" + l.qty +
+           "</Cantitate><Pret>" + l.price + "</Pret><ProcTVA>19</ProcTVA></Linie>";
+    expected += std::string(expected.empty() ? "" : ";") + l.stored;
+  }
+  xml += "</Continut></Detalii></Factura></Facturi>";
+  const std::string path = write_file(t, "exact.xml", xml);
+  auto commit = t.call("import_wave_c_commit", {{"batchId", stage("SAGA_XML", path)["batchId"]}});
+  ASSERT_TRUE(commit.ok) << commit.value.dump();
+  ASSERT_EQ(commit.value["invoices"]["created"], 1) << commit.value.dump();
+  EXPECT_EQ(fixture::q_text(t, "SELECT group_concat(quantity || '|' || unit_price || '|' || vat_rate || '|' || "
+                               "subtotal_amount || '|' || vat_amount, ';') FROM (SELECT * FROM invoice_line_items "
+                               "ORDER BY position)"),
+            expected);
+  EXPECT_EQ(fixture::q_text(t, "SELECT subtotal_amount || '/' || vat_amount || '/' || total_amount FROM invoices"),
+            "29629629643.08/5629629632.19/35259259275.27");
+  // The reader's total (unrounded lines summed) is a cent below the invoice's
+  // own; the file staged again is still this invoice.
+  EXPECT_EQ(fixture::q_text(t, "SELECT total_amount FROM import_staging_invoice"), "35259259275.26");
+  const Json again = stage("SAGA_XML", path);
+  EXPECT_EQ(again["counts"]["invoices"]["matched"], 1) << again.dump();
+}
+
+TEST_F(ImportWaveC, ExactLinesPassTheInvoiceLineRules) {
+  struct Case {
+    const char* date;
+    const char* qty;
+    const char* rate;
+    const char* error;  // after "Date invalide: "
+  } cases[] = {
+      {"05.03.2024", "2", "20,00", "Cotă TVA invalidă: 20%. Valori permise: 0, 5, 9, 11, 19, 21."},
+      {"05.03.2024", "-2", "19", "Cantitate negativă pe linia 'Marfa' — pentru corecții folosiți stornarea."},
+      {"01.09.2025", "2", "19.00",
+       "Cota TVA 19% nu mai este validă pentru facturi emise de la 01.08.2025 (Legea 141/2025) — folosiți 21% sau "
+       "11%."},
+  };
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Facturi>";
+  int number = 0;
+  for (const auto& c : cases)
+    xml += std::string("<Factura><Antet><FurnizorCIF>RO12345674</FurnizorCIF><ClientNume>Client SRL</ClientNume>"
+                       "<ClientCIF>RO1234565</ClientCIF><FacturaNumar>") +
+           std::to_string(++number) + "</FacturaNumar><FacturaSerie>R</FacturaSerie><FacturaData>" + c.date +
+           "</FacturaData></Antet><Detalii><Continut><Linie><Descriere>Marfa</Descriere><Cantitate>" + c.qty +
+           "</Cantitate><Pret>10</Pret><ProcTVA>" + c.rate + "</ProcTVA></Linie></Continut></Detalii></Factura>";
+  xml += "</Facturi>";
+  auto commit = t.call("import_wave_c_commit", {{"batchId", stage("SAGA_XML", write_file(t, "r.xml", xml))["batchId"]}});
+  ASSERT_TRUE(commit.ok) << commit.value.dump();
+  EXPECT_EQ(commit.value["invoices"]["errors"], 3) << commit.value.dump();
+  const std::string errors = commit.value["errors"].dump();
+  for (const auto& c : cases)
+    EXPECT_NE(errors.find(std::string(": Date invalide: ") + c.error), std::string::npos) << c.error << "\n" << errors;
+  EXPECT_EQ(fixture::q_int(t, "SELECT COUNT(*) FROM invoices"), 0);
+}
+
+TEST_F(ImportWaveC, RestagedFilesCommitNothingNew) {
+  using fixture::make_dbf;
+  struct Case {
+    const char* what;
+    const char* source;
+    std::string bytes;
+  } cases[] = {
+      {"SAGA partner table", "SAGA_DBF",
+       make_dbf({{"COD_FISCAL", 'C', 14}, {"DENUMIRE", 'C', 30}},
+                {{"RO1234565", "Client SRL"}, {"RO10158394", "Furnizor SRL"}})},
+      {"SAGA article table with stock", "SAGA_DBF",
+       make_dbf({{"COD", 'C', 6}, {"DENUMIRE", 'C', 10}, {"UM", 'C', 4}, {"STOC", 'N', 8}},
+                {{"P1", "Surub", "buc", "12.5"}, {"P2", "Piulita", "buc", "3"}})},
+      {"WinMentor issued package", "WINMENTOR_TXT",
+       "[InfoPachet]\r\nTipdocument=Factura iesire\r\n[ParteneriNoi_C100]\r\nCodFiscal=RO1234565\r\n"
+       "Denumire=Client SRL\r\n[ArticoleNoi_P200]\r\nDenumire=Ciment 40kg\r\nProcTVA=19\r\nPretVanzare=32,50\r\n"
+       "[Factura_1]\r\nNrDoc=15\r\nSerieCarnet=FV\r\nData=05.03.2024\r\nCodClient=RO1234565\r\n[Items_1]\r\n"
+       "Item_2=P200;sac;2,5;32,50\r\nItem_1=P200;sac;10;32,50;Depozit\r\n"},
+      {"WinMentor received package", "WINMENTOR_TXT",
+       "[InfoPachet]\nTipdocument=Factura intrare\n[ParteneriNoi_F1]\nCodFiscal=RO10158394\nDenumire=Furnizor SRL\n"
+       "[ArticoleNoi_S1]\nDenumire=Servicii\nServiciu=DA\nProcTVA=19\n[Factura_1]\nNrDoc=77\nData=06.03.2024\n"
+       "CodClient=RO10158394\n[Items_1]\nItem_1=S1;buc;2;10,00\n"},
+      {"SAGA XML, an issued invoice without series or date", "SAGA_XML", without_series_or_date()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = write_file(t, "source.dat", c.bytes);
+    auto first = t.call("import_wave_c_commit", {{"batchId", stage(c.source, path)["batchId"]}});
+    ASSERT_TRUE(first.ok) << first.value.dump();
+    ASSERT_TRUE(first.value["errors"].empty()) << first.value.dump();
+    const std::string before = live_rows(t);
+
+    const Json again = stage(c.source, path);
+    for (const char* kind : {"contacts", "products", "accounts", "invoices"})
+      EXPECT_EQ(again["counts"][kind]["new"], 0) << kind << ": " << again.dump();
+    auto second = t.call("import_wave_c_commit", {{"batchId", again["batchId"]}});
+    ASSERT_TRUE(second.ok) << second.value.dump();
+    for (const char* kind : {"contacts", "products", "accounts", "invoices"})
+      EXPECT_EQ(second.value[kind]["created"], 0) << kind << ": " << second.value.dump();
+    EXPECT_EQ(live_rows(t), before);
+  }
+  EXPECT_EQ(live_rows(t), "2 contacts, 4 products, 2 invoices, 3 lines, 2 received, 2 stock rows");
+}
+
 TEST_F(ImportWaveC, SameNumberOnAnotherDayIsRefusedNotMatched) {
   ASSERT_TRUE(t.call("import_wave_c_commit", {{"batchId", stage("SAGA_XML", write_file(t, "a.xml", kInvoicesXml))["batchId"]}}).ok);
   std::string other = kInvoicesXml;
@@ -137,11 +283,27 @@ TEST_F(ImportWaveC, RefusalsStoreNothing) {
       {"SAGA_XML", Json::array(), fixture::validation("At least one file path is required")},
       {"SAGA_XML", Json::array({"/dev/zero"}),
        fixture::validation("Fișierul nu poate fi importat: /dev/zero (doar fișiere obișnuite, cel mult 256 MiB).")},
+      {"SAGA_DBF", Json::array({"/dev/zero"}),
+       fixture::validation("Fișierul nu poate fi importat: /dev/zero (doar fișiere obișnuite, cel mult 256 MiB).")},
   };
   for (const auto& c : cases) {
     auto r = t.call("import_wave_c_stage", {{"companyId", company}, {"source", c.source}, {"filePaths", c.paths}});
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.value.dump(), c.expected);
+  }
+  // A sparse file of 300 MiB: refused by its size, before any of it is read,
+  // by the stage and by the column step alike.
+  const std::string big = write_file(t, "mare.dbf", "x");
+  std::filesystem::resize_file(big, 300ull * 1024 * 1024);
+  const std::string too_big =
+      fixture::validation("Fișierul nu poate fi importat: " + big + " (doar fișiere obișnuite, cel mult 256 MiB).");
+  for (const char* command : {"import_wave_c_stage", "import_wave_c_detect_columns"}) {
+    SCOPED_TRACE(command);
+    const std::uint64_t read_before = bytes_read_so_far();
+    auto r = t.call(command, {{"companyId", company}, {"source", "SAGA_DBF"}, {"filePaths", Json::array({big})}});
+    EXPECT_LT(bytes_read_so_far() - read_before, 16u * 1024 * 1024);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.value.dump(), too_big);
   }
   auto bad = t.call("import_wave_c_stage", {{"companyId", company}, {"source", "SAGA_XML"},
                                             {"filePaths", Json::array({write_file(t, "b.xml", "<Factura><a></Factura>")})}});
@@ -156,21 +318,8 @@ TEST_F(ImportWaveC, RefusalsStoreNothing) {
 
 TEST_F(ImportWaveC, ProductStockEntersAsOpeningReceipt) {
   // A SAGA article table written byte by byte: COD, DENUMIRE, UM, STOC.
-  auto field = [](const std::string& name, char type, unsigned char len) {
-    std::string d(32, '\0');
-    d.replace(0, name.size(), name);
-    d[11] = type;
-    d[16] = static_cast<char>(len);
-    return d;
-  };
-  std::string h(32, '\0');
-  h[0] = 0x03;
-  h[4] = 1;                              // one record
-  h[8] = static_cast<char>(32 + 4 * 32 + 1);  // header length
-  h[10] = static_cast<char>(1 + 6 + 10 + 4 + 8);
-  h += field("COD", 'C', 6) + field("DENUMIRE", 'C', 10) + field("UM", 'C', 4) + field("STOC", 'N', 8);
-  h += '\x0D';
-  h += std::string(" P1    Surub     buc     12.5") + '\x1A';
+  const std::string h = fixture::make_dbf({{"COD", 'C', 6}, {"DENUMIRE", 'C', 10}, {"UM", 'C', 4}, {"STOC", 'N', 8}},
+                                          {{"P1", "Surub", "buc", "    12.5"}});
   const Json staged = stage("SAGA_DBF", write_file(t, "art.dbf", h));
   auto commit = t.call("import_wave_c_commit", {{"batchId", staged["batchId"]}});
   ASSERT_TRUE(commit.ok) << commit.value.dump();
@@ -180,6 +329,45 @@ TEST_F(ImportWaveC, ProductStockEntersAsOpeningReceipt) {
   EXPECT_EQ(fixture::q_text(t, "SELECT stock_qty FROM products"), "12.500000");
   ASSERT_EQ(commit.value["warnings"].size(), 1u);
   EXPECT_NE(commit.value["warnings"][0].get<std::string>().find("Surub"), std::string::npos);
+
+  // The product's figure is the stock engine's to keep: the next movement sets it from the card.
+  auto issue = t.call("record_stock_issue",
+                      {{"input",
+                        {{"companyId", company},
+                         {"productId", fixture::q_text(t, "SELECT id FROM products")},
+                         {"entryDate", fixture::q_text(t, "SELECT entry_date FROM stock_ledger")},
+                         {"qty", "2.5"},
+                         {"gestiuneId", fixture::q_text(t, "SELECT gestiune_id FROM stock_ledger")}}}});
+  ASSERT_TRUE(issue.ok) << issue.value.dump();
+  EXPECT_EQ(fixture::q_text(t, "SELECT stock_qty FROM products"), "10.000000");
+}
+
+TEST_F(ImportWaveC, RowsTheImportCannotTakeSayWhy) {
+  using fixture::make_dbf;
+  // A fiscal code of zeros is no code: the row waits for review.
+  stage("SAGA_DBF", write_file(t, "p.dbf", make_dbf({{"COD_FISCAL", 'C', 14}, {"DENUMIRE", 'C', 30}},
+                                                     {{"0000", "Zero SRL"}})));
+  EXPECT_EQ(fixture::q_text(t, "SELECT resolution || '|' || error FROM import_staging_contact"),
+            "REVIEW|CUI fails mod-11 validation");
+
+  // Two articles of one code under two barcodes: the second is refused by the product rules.
+  const Json staged = stage(
+      "SAGA_DBF", write_file(t, "a.dbf", make_dbf({{"COD", 'C', 6}, {"DENUMIRE", 'C', 10}, {"COD_BARE", 'C', 13}},
+                                                  {{"P1", "Surub", "5940000000011"}, {"P1", "Surub 2", "5940000000028"}})));
+  const std::string second = fixture::q_text(t, "SELECT id FROM import_staging_product WHERE name = 'Surub 2'");
+  auto commit = t.call("import_wave_c_commit", {{"batchId", staged["batchId"]}});
+  ASSERT_TRUE(commit.ok) << commit.value.dump();
+  EXPECT_EQ(commit.value["products"]["created"], 1);
+  EXPECT_EQ(commit.value["errors"], Json::array({"product staging " + second +
+                                                 ": Date invalide: Există deja un produs cu codul 'P1' pentru "
+                                                 "această companie."}));
+
+  // An issued invoice without series or date: the import's series, the first day of 2000.
+  const std::string xml = without_series_or_date();
+  ASSERT_TRUE(t.call("import_wave_c_commit", {{"batchId", stage("SAGA_XML", write_file(t, "f.xml", xml))["batchId"]}}).ok);
+  EXPECT_EQ(fixture::q_text(t, "SELECT full_number || '|' || issue_date || '|' || message FROM invoices JOIN "
+                               "invoice_events e ON e.invoice_id = invoices.id"),
+            "IMP-0007|2000-01-01|Factură importată ca ciornă");
 }
 
 // ---- SmartBill's stock list, fetched from the local fake ----------------------------

@@ -13,6 +13,7 @@
 #include "import/winmentor.h"
 #include "import/xml_common.h"
 #include "support/text_decoding.h"
+#include "support/dbf_bytes.h"
 
 using namespace tavorin;
 using namespace tavorin::imports;
@@ -27,57 +28,8 @@ bool has_warning(const std::vector<std::string>& w, const std::string& text) {
 
 // ---- DBF files written byte by byte ------------------------------------------
 
-struct Col {
-  std::string name;
-  char type;
-  unsigned char length;
-};
-
-std::string le16(unsigned v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
-std::string le32(unsigned v) {
-  std::string s;
-  for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-  return s;
-}
-
-// Records as raw field bytes (padded to each column's length); a record whose
-// text starts with '*' is marked deleted.
-std::string make_dbf(const std::vector<Col>& cols, const std::vector<std::vector<std::string>>& rows,
-                     unsigned char code_page = 0x00, bool end_mark = true) {
-  unsigned rec_len = 1;
-  for (const auto& c : cols) rec_len += c.length;
-  const unsigned header_len = 32 + 32 * static_cast<unsigned>(cols.size()) + 1;
-  std::string h(32, '\0');
-  h[0] = 0x03;
-  h.replace(4, 4, le32(static_cast<unsigned>(rows.size())));
-  h.replace(8, 2, le16(header_len));
-  h.replace(10, 2, le16(rec_len));
-  h[29] = static_cast<char>(code_page);
-  for (const auto& c : cols) {
-    std::string d(32, '\0');
-    d.replace(0, c.name.size(), c.name);
-    d[11] = c.type;
-    d[16] = static_cast<char>(c.length);
-    h += d;
-  }
-  h += '\x0D';
-  for (const auto& r : rows) {
-    std::string rec = " ";
-    std::size_t start = 0;
-    if (!r.empty() && r[0] == "*") {
-      rec = "*";
-      start = 1;
-    }
-    for (std::size_t i = 0; i < cols.size(); ++i) {
-      std::string v = i + start < r.size() ? r[i + start] : "";
-      v.resize(cols[i].length, ' ');
-      rec += v;
-    }
-    h += rec;
-  }
-  if (end_mark) h += '\x1A';
-  return h;
-}
+using Col = fixture::DbfColumn;
+using fixture::make_dbf;
 
 const std::vector<Col> kPartnerCols = {{"COD_FISCAL", 'C', 14}, {"DENUMIRE", 'C', 30}, {"REG_COM", 'C', 12}};
 
