@@ -1,0 +1,362 @@
+#include "archive/backup.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <thread>
+#include <unordered_set>
+
+#include "archive/archive_root.h"
+#include "archive/archive_store.h"
+#include "archive/backup_store.h"
+#include "archive/restore_journal.h"
+#include "error/app_error.h"
+#include "state/app.h"
+#include "support/ids.h"
+#include "support/log.h"
+#include "support/private_files.h"
+#include "support/test_hooks.h"
+#include "support/zip_writer.h"
+
+namespace tavorin::archive {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kTarget = "rovendra_desktop_lib::commands::archive";
+
+std::string format_utc(std::int64_t unix_time, const char* format) {
+  const std::time_t t = static_cast<std::time_t>(unix_time);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[64];
+  const std::size_t n = std::strftime(buf, sizeof buf, format, &tm);
+  return std::string(buf, n);
+}
+
+void sync_path(const fs::path& p, bool folder) {
+  const int fd = ::open(p.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+[[noreturn]] void refuse(const std::string& text) { throw AppError::other(text); }
+
+std::string slip(const std::string& name) {
+  return "Backup invalid: intrarea '" + name + "' iese din directorul destinație (zip-slip).";
+}
+
+// A name that could leave its folder however it is read: absolute, with a
+// drive, with a Windows separator, or with a ".." component.
+bool unsafe_name(const std::string& name) {
+  if (name.empty() || name.front() == '/') return true;
+  if (name.find('\\') != std::string::npos) return true;
+  if (name.size() >= 2 && name[1] == ':') return true;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    const std::size_t end = name.find('/', start);
+    const std::string part = name.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (part == "..") return true;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return false;
+}
+
+// A new private file at `path` (never one that exists, never through a link)
+// filled with the entry's bytes and synced.
+void unpack_to(support::ZipReader& zip, std::size_t index, const fs::path& path, const std::string& name) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) throw AppError::io(path.string() + ": " + std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  try {
+    zip.read_to(index, [&](std::string_view piece) {
+      while (!piece.empty()) {
+        const ssize_t n = ::write(fd, piece.data(), piece.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw AppError::io(path.string() + ": " + std::strerror(errno));
+        piece.remove_prefix(static_cast<std::size_t>(n));
+      }
+    });
+  } catch (const support::ZipError& e) {
+    refuse("Backup corupt: intrarea '" + name + "' nu poate fi citită: " + e.what());
+  }
+  if (::fsync(fd) != 0) throw AppError::io(path.string() + ": " + std::strerror(errno));
+}
+
+}  // namespace
+
+std::string random_tag() {
+  unsigned char b[6];
+  random_bytes(b, sizeof b);
+  static const char* kHex = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : b) {
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
+  }
+  return out;
+}
+
+std::string utc_stamp(std::int64_t unix_time) { return format_utc(unix_time, "%Y%m%d_%H%M%S"); }
+std::string utc_readable(std::int64_t unix_time) { return format_utc(unix_time, "%d.%m.%Y %H:%M UTC"); }
+
+std::string backup_readme(std::int64_t unix_time) {
+  const char* lines[] = {"Backup Rovendra Desktop",
+                         nullptr,
+                         "",
+                         "Conține:",
+                         "- data.db: baza de date SQLite",
+                         "- archive/: fișiere XML+PDF facturi (recepționate ANAF)",
+                         "- invoices/: fișiere XML+PDF facturi emise manual",
+                         "- receipts/: chitanțe PDF",
+                         "",
+                         "Restaurare: folosiți funcția Import Backup din aplicație."};
+  std::string out;
+  for (const char* l : lines) out += (l ? std::string(l) : "Data: " + utc_readable(unix_time)) + "\r\n";
+  return out;
+}
+
+std::vector<ArchiveFile> backup_document_entries(const std::vector<ArchiveFile>& archive_files,
+                                                 const fs::path& data_dir) {
+  std::vector<ArchiveFile> out;
+  for (const auto& f : archive_files) out.push_back({"archive/" + f.relative, f.file});
+  for (const char* folder : {"invoices", "receipts"})
+    walk_files(data_dir / folder,
+               [&](const std::string& rel, const fs::path& file) { out.push_back({std::string(folder) + "/" + rel, file}); });
+  return out;
+}
+
+void write_backup(const fs::path& dest, const fs::path& snapshot, const std::vector<ArchiveFile>& documents,
+                  std::int64_t unix_time) {
+  const fs::path part = fs::path(dest).concat(".part");
+  std::error_code ec;
+  try {
+    // Made private before libzip writes it: libzip's own temporary file
+    // takes the mode of the file it replaces.
+    fs::remove(part, ec);
+    support::touch_private_file(part);
+    support::ZipWriter zip(part, unix_time);
+    zip.add_file("data.db", snapshot);
+    for (const auto& d : documents) zip.add_file(d.relative, d.file);
+    zip.add_bytes("README.txt", backup_readme(unix_time));
+    zip.close();
+    support::narrow_private_file(part);
+    sync_path(part, false);
+    fs::rename(part, dest);
+    sync_path(dest.parent_path(), true);
+  } catch (const support::ZipWriteError& e) {
+    fs::remove(part, ec);
+    throw AppError(AppError::Kind::Archive, e.what());
+  } catch (const std::exception& e) {
+    fs::remove(part, ec);
+    throw AppError::io(e.what());
+  }
+}
+
+RestorePlan plan_restore(support::ZipReader& zip, std::uint64_t free_bytes) {
+  RestorePlan plan;
+  bool have_db = false;
+  std::unordered_set<std::string> names;
+  for (std::size_t i = 0; i < zip.size(); ++i) {
+    std::string name;
+    support::ZipReader::EntryInfo info;
+    try {
+      name = zip.name(i);
+      info = zip.info(i);
+    } catch (const support::ZipError& e) {
+      refuse(e.what());
+    }
+    if (unsafe_name(name)) refuse(slip(name));
+    if (!names.insert(name).second) refuse("Backup invalid: intrarea '" + name + "' apare de două ori.");
+    if (info.link) refuse("Backup invalid: intrarea '" + name + "' este o legătură simbolică.");
+    if (info.encrypted) refuse("Backup invalid: intrarea '" + name + "' este criptată.");
+    if (name == "data.db") {
+      if (info.size > kMaxDatabaseBytes) refuse("Backup invalid: data.db depășește 16 GiB.");
+      plan.database = i;
+      have_db = true;
+      plan.total_bytes += info.size;
+      continue;
+    }
+    RestoreEntry e{i, RestoreEntry::Kind::Archive, {}, info.folder};
+    if (name.rfind("archive/", 0) == 0) {
+      e.kind = RestoreEntry::Kind::Archive;
+      e.rest = name.substr(8);
+    } else if (name.rfind("invoices/", 0) == 0) {
+      e.kind = RestoreEntry::Kind::Invoices;
+      e.rest = name.substr(9);
+    } else if (name.rfind("receipts/", 0) == 0) {
+      e.kind = RestoreEntry::Kind::Receipts;
+      e.rest = name.substr(9);
+    } else {
+      continue;  // README.txt and anything else: not restored
+    }
+    if (info.size > kMaxDocumentBytes) refuse("Backup invalid: intrarea '" + name + "' depășește 64 MiB.");
+    plan.total_bytes += info.size;
+    if (!e.rest.empty()) plan.entries.push_back(std::move(e));
+  }
+  if (!have_db) refuse("ZIP invalid: lipsește data.db");
+  if (free_bytes < kFreeSpaceReserve || plan.total_bytes > free_bytes - kFreeSpaceReserve)
+    refuse("Spațiu insuficient pe disc pentru restaurare: backup-ul are nevoie de " +
+           std::to_string(plan.total_bytes) + " octeți și trebuie să rămână liber 1 GiB.");
+  return plan;
+}
+
+namespace {
+
+struct Staging {
+  fs::path data_dir;
+  RestoreJournal journal;
+  bool written = false;
+  ~Staging() {
+    // Whatever is still staging when the restore gives up goes.
+    if (written && journal.phase == RestoreJournal::Phase::Staging) {
+      try {
+        undo_staging(data_dir, journal);
+      } catch (...) {
+      }
+    }
+  }
+};
+
+}  // namespace
+
+void restore_backup(App& app, AppState& state, const fs::path& archive_file) {
+  fs::path data_dir;
+  try {
+    data_dir = app.app_data_dir();
+  } catch (const AppError& e) {
+    throw AppError::other(e.text());
+  }
+  // The documents go to this installation's folders, whatever the restored
+  // database names: its own archive folder, and invoices and receipts beside
+  // the database.
+  const fs::path root = archive_root(app, *state.pool).lexically_normal();
+  const bool default_root = root == default_archive_dir(app).lexically_normal();
+
+  std::optional<support::ZipReader> zip;
+  support::ZipLimits limits;
+  limits.max_entries = kMaxBackupEntries;
+  try {
+    zip.emplace(support::ZipFile{archive_file}, limits);
+  } catch (const support::ZipError& e) {
+    if (e.kind() == support::ZipError::Kind::Limit)
+      refuse("Backup invalid: arhiva are mai mult de " + std::to_string(kMaxBackupEntries) + " intrări.");
+    refuse(e.what());
+  }
+  std::error_code ec;
+  const auto space = fs::space(data_dir, ec);
+  const RestorePlan plan = plan_restore(*zip, ec ? 0 : space.available);
+
+  Staging staging;
+  staging.data_dir = data_dir;
+  const fs::path live_db = app.db_file();
+  const std::string tag = random_tag();
+  const fs::path scratch = data_dir / ("data_restore_check_" + tag + ".db");
+  const fs::path roots[] = {root, data_dir / "invoices", data_dir / "receipts"};
+  staging.journal.items.push_back({live_db, scratch, fs::path(live_db).concat(".before-restore"), true});
+  for (const auto& r : roots)
+    staging.journal.items.push_back({r, fs::path(r).concat(".restore-staging"), fs::path(r).concat(".before-restore")});
+  try {
+    // What an earlier restore kept goes now; so does a staging it left.
+    for (const auto& it : staging.journal.items) {
+      fs::remove_all(it.old);
+      fs::remove_all(it.staged);
+      if (it.database)
+        for (const char* sfx : {"-wal", "-shm"}) fs::remove(fs::path(it.old).concat(sfx));
+    }
+    write_journal(data_dir, staging.journal);
+    staging.written = true;
+  } catch (const std::exception& e) {
+    throw AppError::io(e.what());
+  }
+
+  // The database, checked and made this installation's on its scratch copy.
+  {
+    unpack_to(*zip, plan.database, scratch, "data.db");
+    std::optional<db::Connection> c;
+    try {
+      c.emplace(db::Connection::open(scratch.string()));
+    } catch (const db::Error&) {
+      refuse("Backup invalid: DB-ul nu poate fi deschis.");
+    }
+    if (auto why = refuse_backup_database(*c)) refuse(*why);
+    test_hooks::pause_point("archive.restore.before_rewrite");
+    try {
+      db::with_transaction(*c, [&](db::Connection& tx) {
+        set_restored_archive_override(tx, default_root ? std::nullopt : std::optional<std::string>(root.string()));
+        rewrite_restored_paths(tx, root.generic_string(), data_dir.lexically_normal().generic_string());
+      });
+    } catch (const db::Error& e) {
+      throw AppError::database(e.what());
+    }
+  }
+
+  // The documents, each under its own staging folder.
+  for (std::size_t r = 0; r < 3; ++r)
+    support::make_private_dir(staging.journal.items[r + 1].staged);
+  for (const auto& e : plan.entries) {
+    const std::size_t r = e.kind == RestoreEntry::Kind::Archive ? 0 : e.kind == RestoreEntry::Kind::Invoices ? 1 : 2;
+    const fs::path base = staging.journal.items[r + 1].staged;
+    const fs::path target = (base / fs::path(e.rest)).lexically_normal();
+    const std::string name = zip->name(e.index);
+    if (!path_within(base, target) || target == base) refuse(slip(name));
+    try {
+      if (e.folder) {
+        support::make_private_dirs_below(base, target);
+        continue;
+      }
+      support::make_private_dirs_below(base, target.parent_path());
+    } catch (const std::exception& ex) {
+      throw AppError::io(ex.what());
+    }
+    unpack_to(*zip, e.index, target, name);
+  }
+  zip.reset();
+
+  // The safety copy of the live database, then nothing may write to it.
+  const fs::path bak = fs::path(live_db).replace_extension("db.bak");
+  fs::remove(bak, ec);
+  try {
+    auto c = state.pool->acquire();
+    vacuum_into(*c, bak.string());
+    checkpoint_truncate(*c);
+  } catch (const db::Error& e) {
+    refuse(std::string("Copie de siguranță (VACUUM INTO) eșuată: ") + e.what());
+  }
+  support::narrow_private_file(bak);
+  test_hooks::pause_point("archive.restore.after_safety_copy");
+
+  state.pool->close();
+  for (int i = 0; i < 3000 && state.pool->open_count() > 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (state.pool->open_count() > 0) {
+    // A connection still in use: the swap cannot begin under it. The staging
+    // is undone at the restart.
+    app.request_restart();
+    refuse("Restaurarea nu a putut închide baza de date; aplicația repornește fără restaurare.");
+  }
+
+  staging.journal.phase = RestoreJournal::Phase::Swap;
+  try {
+    write_journal(data_dir, staging.journal);
+    complete_swap(data_dir, staging.journal);
+  } catch (const std::exception& e) {
+    // The journal holds the swap; the restart completes it.
+    app.request_restart();
+    throw AppError::io(e.what());
+  }
+  log::info(kTarget, "import_backup: xml_path/pdf_path rewritten to local roots (archive+invoices+receipts)");
+  app.request_restart();
+}
+
+}  // namespace tavorin::archive
