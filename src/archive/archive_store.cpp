@@ -1,5 +1,7 @@
 #include "archive/archive_store.h"
 
+#include "archive/backup_store.h"
+
 #include "db/row.h"
 #include "db/sqlite.h"
 
@@ -106,6 +108,90 @@ std::int64_t rewrite_restored_paths(db::Connection& c, const std::string& archiv
     changed += st.run();
   }
   return changed;
+}
+
+std::vector<InvoiceFiles> list_company_invoice_files(db::Pool& pool, std::string_view company_id) {
+  auto c = pool.acquire();
+  auto st = c->prepare(
+      "SELECT full_number, xml_path, pdf_path FROM invoices WHERE company_id = ?1 "
+      "ORDER BY issue_date DESC, number DESC");
+  st.bind(1, company_id);
+  const db::NamedRow r(st);
+  std::vector<InvoiceFiles> out;
+  while (st.step()) out.push_back({r.text("full_number"), r.opt_text("xml_path"), r.opt_text("pdf_path")});
+  return out;
+}
+
+namespace {
+
+// The book tables and the column that dates each row; fixed identifiers.
+constexpr PathColumn kBookDates[] = {
+    {"invoices", "issue_date"},          {"received_invoices", "issue_date"}, {"receipts", "issue_date"},
+    {"gl_journal", "transaction_date"},  {"payment_instruments", "issue_date"}, {"bank_statements", "statement_date"},
+    {"bank_transactions", "booking_date"}, {"fiscal_receipts", "report_date"}, {"nir_documents", "nir_date"},
+    {"avize", "aviz_date"},              {"stock_movements", "movement_date"}, {"stock_transfers", "transfer_date"},
+    {"stock_ledger", "entry_date"},      {"dezmembrari", "dezmembrare_date"}, {"productie_orders", "production_date"},
+    {"asset_transactions", "transaction_date"}, {"asset_revaluations", "revaluation_date"},
+    {"asset_depreciation", "period"},    {"expense_reports", "report_date"}, {"treasury_advances", "granted_date"},
+    {"dividends", "distribution_date"},  {"declaration_filings", "period"}, {"pontaje", "period"},
+    {"fx_revaluation", "period"},        {"inventory_sessions", "reference_date"},
+};
+
+bool has_column(db::Connection& c, const char* table, const char* column) {
+  auto st = c.prepare("SELECT COUNT(*) FROM pragma_table_info(?1) WHERE name = ?2");
+  st.bind(1, table).bind(2, column);
+  return st.step() && st.get_int(0) > 0;
+}
+
+}  // namespace
+
+std::int64_t count_retained_documents(db::Connection& c, const std::string& first_kept_day) {
+  std::int64_t n = 0;
+  for (const auto& b : kBookDates) {
+    if (!has_column(c, b.table, b.column)) continue;
+    auto st = c.prepare(std::string("SELECT COUNT(*) FROM \"") + b.table + "\" WHERE \"" + b.column +
+                        "\" >= substr(?1, 1, length(\"" + b.column + "\"))");
+    st.bind(1, first_kept_day);
+    if (st.step()) n += st.get_int(0);
+  }
+  return n;
+}
+
+std::vector<std::string> list_company_ids(db::Connection& c) {
+  std::vector<std::string> out;
+  auto st = c.prepare("SELECT id FROM companies");
+  while (st.step()) out.push_back(st.get_text(0));
+  return out;
+}
+
+std::vector<std::string> empty_every_table(db::Connection& c) {
+  std::vector<std::string> tables;
+  {
+    auto st = c.prepare(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> '_schema_migrations' "
+        "AND name NOT LIKE 'sqlite_%' ORDER BY name");
+    while (st.step()) tables.push_back(st.get_text(0));
+  }
+  c.exec("PRAGMA foreign_keys = OFF");
+  try {
+    db::Transaction tx(c);
+    for (const auto& t : tables) {
+      std::string quoted = "\"";
+      for (char ch : t) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+      c.exec("DELETE FROM " + quoted + "\"");
+    }
+    tx.commit();
+  } catch (...) {
+    c.exec("PRAGMA foreign_keys = ON");
+    throw;
+  }
+  c.exec("PRAGMA foreign_keys = ON");
+  return tables;
+}
+
+void compact_database(db::Connection& c) {
+  c.exec("VACUUM");
+  checkpoint_truncate(c);
 }
 
 }  // namespace tavorin::archive

@@ -41,4 +41,31 @@ std::int64_t repoint_paths_under(db::Connection& c, const std::string& old_root,
 // caller's transaction; answers the rows changed.
 std::int64_t rewrite_restored_paths(db::Connection& c, const std::string& archive_root, const std::string& data_root);
 
+// One issued invoice's files for the company export, newest first (issue
+// date, then number, both descending); every invoice of the company.
+struct InvoiceFiles {
+  std::string full_number;
+  std::optional<std::string> xml_path, pdf_path;
+};
+std::vector<InvoiceFiles> list_company_invoice_files(db::Pool& pool, std::string_view company_id);
+
+// The accounting documents that must still be kept: rows of the book tables
+// (invoices, received invoices, receipts, journals, payments' instruments,
+// statements, stock and asset documents, payroll and declarations by their
+// day or period) dated on or after `first_kept_day` ("YYYY-MM-DD"; periods
+// "YYYY-MM" compared by their text). Tables this database lacks count 0.
+std::int64_t count_retained_documents(db::Connection& c, const std::string& first_kept_day);
+
+// The company ids, for the credential entries kept per company.
+std::vector<std::string> list_company_ids(db::Connection& c);
+
+// Every table but the migration record emptied in one transaction, with
+// foreign-key enforcement off on the connection for it (on again after).
+// Answers the names, in byte order. Throws db::Error; nothing is emptied then.
+std::vector<std::string> empty_every_table(db::Connection& c);
+
+// "VACUUM" then "PRAGMA wal_checkpoint(TRUNCATE)": no deleted row's bytes
+// stay in the file or its log.
+void compact_database(db::Connection& c);
+
 }  // namespace tavorin::archive

@@ -136,22 +136,61 @@ std::vector<ArchiveFile> backup_document_entries(const std::vector<ArchiveFile>&
   return out;
 }
 
-void write_backup(const fs::path& dest, const fs::path& snapshot, const std::vector<ArchiveFile>& documents,
-                  std::int64_t unix_time) {
+std::string personal_data_readme(std::int64_t unix_time) {
+  const char* lines[] = {"Export GDPR — Tavorin",
+                         nullptr,
+                         "",
+                         "Conține:",
+                         "- data.db: baza de date SQLite",
+                         "- archive/: fișiere XML+PDF facturi (recepționate ANAF)",
+                         "- invoices/: fișiere XML+PDF facturi emise manual",
+                         "- receipts/: chitanțe PDF",
+                         "",
+                         "Acest fișier conține toate datele dvs. din aplicație."};
+  std::string out;
+  for (const char* l : lines) out += (l ? std::string(l) : "Data: " + utc_readable(unix_time)) + "\r\n";
+  return out;
+}
+
+Snapshot::Snapshot(db::Pool& pool, const fs::path& data_dir, const std::string& stamp)
+    // Named for this run alone: two exports in the same second never share it.
+    : path_(data_dir / ("rovendra_snapshot_" + stamp + "_" + random_tag() + ".db")) {
+  try {
+    support::touch_private_file(path_);
+    auto c = pool.acquire();
+    vacuum_into(*c, path_.string());
+  } catch (const std::exception& e) {
+    std::error_code ec;
+    fs::remove(path_, ec);
+    throw AppError::other(std::string("VACUUM INTO failed: ") + e.what());
+  }
+}
+
+Snapshot::~Snapshot() {
+  std::error_code ec;
+  fs::remove(path_, ec);
+}
+
+void write_zip_file(const fs::path& dest, const std::vector<ArchiveFile>& files,
+                    const std::vector<std::pair<std::string, std::string>>& texts, std::int64_t unix_time) {
   const fs::path part = fs::path(dest).concat(".part");
   std::error_code ec;
   try {
-    // Made private before libzip writes it: libzip's own temporary file
-    // takes the mode of the file it replaces.
     fs::remove(part, ec);
-    support::touch_private_file(part);
-    support::ZipWriter zip(part, unix_time);
-    zip.add_file("data.db", snapshot);
-    for (const auto& d : documents) zip.add_file(d.relative, d.file);
-    zip.add_bytes("README.txt", backup_readme(unix_time));
-    zip.close();
-    support::narrow_private_file(part);
-    sync_path(part, false);
+    if (files.empty() && texts.empty()) {
+      // libzip writes no archive without entries: the empty one is its end record.
+      support::write_private_file(part, std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+    } else {
+      // Made private before libzip writes it: libzip's own temporary file
+      // takes the mode of the file it replaces.
+      support::touch_private_file(part);
+      support::ZipWriter zip(part, unix_time);
+      for (const auto& f : files) zip.add_file(f.relative, f.file);
+      for (const auto& [name, text] : texts) zip.add_bytes(name, text);
+      zip.close();
+      support::narrow_private_file(part);
+      sync_path(part, false);
+    }
     fs::rename(part, dest);
     sync_path(dest.parent_path(), true);
   } catch (const support::ZipWriteError& e) {
@@ -160,6 +199,25 @@ void write_backup(const fs::path& dest, const fs::path& snapshot, const std::vec
   } catch (const std::exception& e) {
     fs::remove(part, ec);
     throw AppError::io(e.what());
+  }
+}
+
+void write_backup(App& app, AppState& state, const fs::path& dest, std::int64_t unix_time) {
+  const fs::path data_dir = app.app_data_dir();
+  const Snapshot snapshot(*state.pool, data_dir, utc_stamp(unix_time));
+  test_hooks::pause_point("archive.backup.after_snapshot");
+  // Walked after the copy: every file a copied row names is already written.
+  std::vector<ArchiveFile> files{{"data.db", snapshot.path()}};
+  for (auto& d : backup_document_entries(archive_files(app, *state.pool), data_dir)) files.push_back(std::move(d));
+  write_zip_file(dest, files, {{"README.txt", backup_readme(unix_time)}}, unix_time);
+}
+
+void check_zip_reads_back(const fs::path& file) {
+  try {
+    support::ZipReader zip(support::ZipFile{file}, {});
+    for (std::size_t i = 0; i < zip.size(); ++i) zip.read_to(i, [](std::string_view) {});
+  } catch (const support::ZipError& e) {
+    throw AppError::other(std::string("Backup-ul scris nu poate fi citit înapoi: ") + e.what());
   }
 }
 

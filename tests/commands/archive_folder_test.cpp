@@ -76,7 +76,7 @@ struct Books {
 
 }  // namespace
 
-TEST(ArchiveFolder, MoveRefusalsLeaveEverythingAsItWas) {
+TEST(ArchiveLocation, MoveRefusalsLeaveEverythingAsItWas) {
   Books b;
   const std::string kept = b.file(b.archive / "sent" / "RO1" / "2026" / "F-1" / "invoice.xml", "<x/>");
   b.invoice("2026-03-01", kept, true);
@@ -107,7 +107,7 @@ TEST(ArchiveFolder, MoveRefusalsLeaveEverythingAsItWas) {
   EXPECT_FALSE(fs::exists(root / "sent" / "mai-jos"));
 }
 
-TEST(ArchiveFolder, MoveCopiesChecksAndRepointsBothTablesInOneStep) {
+TEST(ArchiveLocation, MoveCopiesChecksAndRepointsBothTablesInOneStep) {
   Books b;
   const std::string sent = b.file(b.archive / "sent" / "RO1" / "2026" / "F-1" / "invoice.xml", "<sent/>");
   const std::string recv = b.file(b.archive / "received" / "RO1" / "2026" / "m1" / "invoice.xml", "<recv/>");
@@ -149,12 +149,12 @@ TEST(ArchiveFolder, MoveCopiesChecksAndRepointsBothTablesInOneStep) {
   EXPECT_EQ(opener->opened()[0], root.string());
 }
 
-TEST(ArchiveFolder, SizeOfAMissingArchiveIsZero) {
+TEST(ArchiveLocation, SizeOfAMissingArchiveIsZero) {
   Books b;
   EXPECT_EQ(b.t.call_text("get_archive_size"), "0");
 }
 
-TEST(ArchiveFolder, IntegrityRehashesAndCountsRetention) {
+TEST(ArchiveLocation, IntegrityRehashesAndCountsRetention) {
   Books b;
   // Today is 2026-12-15: 2020 is kept until 2026-07-01 (gone), 2021 until 2027-07-01.
   const std::string good = b.file(b.archive / "sent/a.xml", "abc");
@@ -177,7 +177,7 @@ TEST(ArchiveFolder, IntegrityRehashesAndCountsRetention) {
                 R"(/sent/b.xml"],"notFingerprinted":2})");
 }
 
-TEST(ArchiveFolder, IntegrityOfACleanOrEmptyCompany) {
+TEST(ArchiveLocation, IntegrityOfACleanOrEmptyCompany) {
   Books b;
   EXPECT_EQ(b.t.call_text("verify_archive_integrity", {{"companyId", "c1"}}),
             R"({"checked":0,"missing":[],"ok":true,"missingUnderRetention":0,"corrupted":[],"notFingerprinted":0})");
