@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <system_error>
 #include <thread>
 #include <unordered_set>
 
@@ -18,6 +19,7 @@
 #include "state/app.h"
 #include "support/ids.h"
 #include "support/log.h"
+#include "support/pending_file.h"
 #include "support/private_files.h"
 #include "support/test_hooks.h"
 #include "support/zip_writer.h"
@@ -48,49 +50,19 @@ void sync_path(const fs::path& p, bool folder) {
 
 [[noreturn]] void refuse(const std::string& text) { throw AppError::other(text); }
 
-std::string slip(const std::string& name) {
-  return "Backup invalid: intrarea '" + name + "' iese din directorul destinație (zip-slip).";
-}
-
-// A name that could leave its folder however it is read: absolute, with a
-// drive, with a Windows separator, or with a ".." component.
-bool unsafe_name(const std::string& name) {
-  if (name.empty() || name.front() == '/') return true;
-  if (name.find('\\') != std::string::npos) return true;
-  if (name.size() >= 2 && name[1] == ':') return true;
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    const std::size_t end = name.find('/', start);
-    const std::string part = name.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (part == "..") return true;
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return false;
-}
-
-// A new private file at `path` (never one that exists, never through a link)
-// filled with the entry's bytes and synced.
+// The entry's bytes as a private file at `path`, written beside it, synced
+// and renamed into place.
 void unpack_to(support::ZipReader& zip, std::size_t index, const fs::path& path, const std::string& name) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) throw AppError::io(path.string() + ": " + std::strerror(errno));
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
   try {
-    zip.read_to(index, [&](std::string_view piece) {
-      while (!piece.empty()) {
-        const ssize_t n = ::write(fd, piece.data(), piece.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw AppError::io(path.string() + ": " + std::strerror(errno));
-        piece.remove_prefix(static_cast<std::size_t>(n));
-      }
-    });
+    support::PendingFile out(path);
+    zip.read_to(index, [&](std::string_view piece) { out.write(piece); });
+    out.finish();
+    out.commit();
   } catch (const support::ZipError& e) {
     refuse("Backup corupt: intrarea '" + name + "' nu poate fi citită: " + e.what());
+  } catch (const std::system_error& e) {
+    throw AppError::io(path.string() + ": " + e.what());
   }
-  if (::fsync(fd) != 0) throw AppError::io(path.string() + ": " + std::strerror(errno));
 }
 
 }  // namespace
@@ -110,20 +82,34 @@ std::string random_tag() {
 std::string utc_stamp(std::int64_t unix_time) { return format_utc(unix_time, "%Y%m%d_%H%M%S"); }
 std::string utc_readable(std::int64_t unix_time) { return format_utc(unix_time, "%d.%m.%Y %H:%M UTC"); }
 
-std::string backup_readme(std::int64_t unix_time) {
-  const char* lines[] = {"Backup Rovendra Desktop",
-                         nullptr,
-                         "",
-                         "Conține:",
-                         "- data.db: baza de date SQLite",
-                         "- archive/: fișiere XML+PDF facturi (recepționate ANAF)",
-                         "- invoices/: fișiere XML+PDF facturi emise manual",
-                         "- receipts/: chitanțe PDF",
-                         "",
-                         "Restaurare: folosiți funcția Import Backup din aplicație."};
+namespace {
+
+// The README of an archive of the whole data: its title, the time, what it
+// holds, and a closing line; every line ended by CR LF.
+std::string data_readme(const char* title, const char* closing, std::int64_t unix_time) {
+  const std::string lines[] = {title,
+                               "Data: " + utc_readable(unix_time),
+                               "",
+                               "Conține:",
+                               "- data.db: baza de date SQLite",
+                               "- archive/: fișiere XML+PDF facturi (recepționate ANAF)",
+                               "- invoices/: fișiere XML+PDF facturi emise manual",
+                               "- receipts/: chitanțe PDF",
+                               "",
+                               closing};
   std::string out;
-  for (const char* l : lines) out += (l ? std::string(l) : "Data: " + utc_readable(unix_time)) + "\r\n";
+  for (const auto& l : lines) out += l + "\r\n";
   return out;
+}
+
+}  // namespace
+
+std::string backup_readme(std::int64_t unix_time) {
+  return data_readme("Backup Rovendra Desktop", "Restaurare: folosiți funcția Import Backup din aplicație.", unix_time);
+}
+
+std::string personal_data_readme(std::int64_t unix_time) {
+  return data_readme("Export GDPR — Tavorin", "Acest fișier conține toate datele dvs. din aplicație.", unix_time);
 }
 
 std::vector<ArchiveFile> backup_document_entries(const std::vector<ArchiveFile>& archive_files,
@@ -133,22 +119,6 @@ std::vector<ArchiveFile> backup_document_entries(const std::vector<ArchiveFile>&
   for (const char* folder : {"invoices", "receipts"})
     walk_files(data_dir / folder,
                [&](const std::string& rel, const fs::path& file) { out.push_back({std::string(folder) + "/" + rel, file}); });
-  return out;
-}
-
-std::string personal_data_readme(std::int64_t unix_time) {
-  const char* lines[] = {"Export GDPR — Tavorin",
-                         nullptr,
-                         "",
-                         "Conține:",
-                         "- data.db: baza de date SQLite",
-                         "- archive/: fișiere XML+PDF facturi (recepționate ANAF)",
-                         "- invoices/: fișiere XML+PDF facturi emise manual",
-                         "- receipts/: chitanțe PDF",
-                         "",
-                         "Acest fișier conține toate datele dvs. din aplicație."};
-  std::string out;
-  for (const char* l : lines) out += (l ? std::string(l) : "Data: " + utc_readable(unix_time)) + "\r\n";
   return out;
 }
 
@@ -221,54 +191,6 @@ void check_zip_reads_back(const fs::path& file) {
   }
 }
 
-RestorePlan plan_restore(support::ZipReader& zip, std::uint64_t free_bytes) {
-  RestorePlan plan;
-  bool have_db = false;
-  std::unordered_set<std::string> names;
-  for (std::size_t i = 0; i < zip.size(); ++i) {
-    std::string name;
-    support::ZipReader::EntryInfo info;
-    try {
-      name = zip.name(i);
-      info = zip.info(i);
-    } catch (const support::ZipError& e) {
-      refuse(e.what());
-    }
-    if (unsafe_name(name)) refuse(slip(name));
-    if (!names.insert(name).second) refuse("Backup invalid: intrarea '" + name + "' apare de două ori.");
-    if (info.link) refuse("Backup invalid: intrarea '" + name + "' este o legătură simbolică.");
-    if (info.encrypted) refuse("Backup invalid: intrarea '" + name + "' este criptată.");
-    if (name == "data.db") {
-      if (info.size > kMaxDatabaseBytes) refuse("Backup invalid: data.db depășește 16 GiB.");
-      plan.database = i;
-      have_db = true;
-      plan.total_bytes += info.size;
-      continue;
-    }
-    RestoreEntry e{i, RestoreEntry::Kind::Archive, {}, info.folder};
-    if (name.rfind("archive/", 0) == 0) {
-      e.kind = RestoreEntry::Kind::Archive;
-      e.rest = name.substr(8);
-    } else if (name.rfind("invoices/", 0) == 0) {
-      e.kind = RestoreEntry::Kind::Invoices;
-      e.rest = name.substr(9);
-    } else if (name.rfind("receipts/", 0) == 0) {
-      e.kind = RestoreEntry::Kind::Receipts;
-      e.rest = name.substr(9);
-    } else {
-      continue;  // README.txt and anything else: not restored
-    }
-    if (info.size > kMaxDocumentBytes) refuse("Backup invalid: intrarea '" + name + "' depășește 64 MiB.");
-    plan.total_bytes += info.size;
-    if (!e.rest.empty()) plan.entries.push_back(std::move(e));
-  }
-  if (!have_db) refuse("ZIP invalid: lipsește data.db");
-  if (free_bytes < kFreeSpaceReserve || plan.total_bytes > free_bytes - kFreeSpaceReserve)
-    refuse("Spațiu insuficient pe disc pentru restaurare: backup-ul are nevoie de " +
-           std::to_string(plan.total_bytes) + " octeți și trebuie să rămână liber 1 GiB.");
-  return plan;
-}
-
 namespace {
 
 struct Staging {
@@ -320,10 +242,27 @@ void restore_backup(App& app, AppState& state, const fs::path& archive_file) {
   const fs::path live_db = app.db_file();
   const std::string tag = random_tag();
   const fs::path scratch = data_dir / ("data_restore_check_" + tag + ".db");
-  const fs::path roots[] = {root, data_dir / "invoices", data_dir / "receipts"};
+  // Where each kind of entry goes: the program's own archive folder whole; of
+  // a folder the user chose only the program's "sent" and "received", so
+  // what else they keep there stays where it is.
+  struct Destination {
+    RestoreEntry::Kind kind;
+    std::string prefix;  // of the path below the archive; "" for all of it
+    fs::path live;
+  };
+  std::vector<Destination> destinations;
+  if (default_root) {
+    destinations.push_back({RestoreEntry::Kind::Archive, "", root});
+  } else {
+    destinations.push_back({RestoreEntry::Kind::Archive, "sent/", root / "sent"});
+    destinations.push_back({RestoreEntry::Kind::Archive, "received/", root / "received"});
+  }
+  destinations.push_back({RestoreEntry::Kind::Invoices, "", data_dir / "invoices"});
+  destinations.push_back({RestoreEntry::Kind::Receipts, "", data_dir / "receipts"});
   staging.journal.items.push_back({live_db, scratch, fs::path(live_db).concat(".before-restore"), true});
-  for (const auto& r : roots)
-    staging.journal.items.push_back({r, fs::path(r).concat(".restore-staging"), fs::path(r).concat(".before-restore")});
+  for (const auto& d : destinations)
+    staging.journal.items.push_back(
+        {d.live, fs::path(d.live).concat(".restore-staging"), fs::path(d.live).concat(".before-restore")});
   try {
     // What an earlier restore kept goes now; so does a staging it left.
     for (const auto& it : staging.journal.items) {
@@ -360,14 +299,19 @@ void restore_backup(App& app, AppState& state, const fs::path& archive_file) {
   }
 
   // The documents, each under its own staging folder.
-  for (std::size_t r = 0; r < 3; ++r)
-    support::make_private_dir(staging.journal.items[r + 1].staged);
+  for (std::size_t r = 0; r < destinations.size(); ++r) support::make_private_dir(staging.journal.items[r + 1].staged);
   for (const auto& e : plan.entries) {
-    const std::size_t r = e.kind == RestoreEntry::Kind::Archive ? 0 : e.kind == RestoreEntry::Kind::Invoices ? 1 : 2;
+    std::size_t r = 0;
+    while (r < destinations.size() &&
+           (destinations[r].kind != e.kind || e.rest.rfind(destinations[r].prefix, 0) != 0))
+      ++r;
+    if (r == destinations.size()) continue;  // not the program's own: not put into the user's folder
+    const std::string rest = e.rest.substr(destinations[r].prefix.size());
+    if (rest.empty()) continue;
     const fs::path base = staging.journal.items[r + 1].staged;
-    const fs::path target = (base / fs::path(e.rest)).lexically_normal();
+    const fs::path target = (base / fs::path(rest)).lexically_normal();
     const std::string name = zip->name(e.index);
-    if (!path_within(base, target) || target == base) refuse(slip(name));
+    if (!path_within(base, target) || target == base) refuse(zip_slip_text(name));
     try {
       if (e.folder) {
         support::make_private_dirs_below(base, target);

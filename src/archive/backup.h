@@ -9,7 +9,7 @@
 
 #include "archive/archive_files.h"
 #include "db/pool.h"
-#include "support/zip_reader.h"
+#include "archive/restore_plan.h"
 
 namespace tavorin {
 class App;
@@ -69,34 +69,6 @@ void write_backup(App& app, AppState& state, const std::filesystem::path& dest, 
 // written before an irreversible step is known to read back. Throws AppError
 // Other with the reader's text.
 void check_zip_reads_back(const std::filesystem::path& file);
-
-// The limits a backup archive is read within.
-inline constexpr std::size_t kMaxBackupEntries = 2'000'000;
-inline constexpr std::uint64_t kMaxDocumentBytes = 64ull << 20;
-inline constexpr std::uint64_t kMaxDatabaseBytes = 16ull << 30;
-inline constexpr std::uint64_t kFreeSpaceReserve = 1ull << 30;
-
-// Where a backup entry goes: the database, a file under one of the three
-// roots, or nowhere (README and anything else).
-struct RestoreEntry {
-  enum class Kind { Database, Archive, Invoices, Receipts };
-  std::size_t index;
-  Kind kind;
-  std::string rest;  // the path below its root ("sent/2026/x.xml")
-  bool folder;
-};
-
-// The plan of a restore read from the archive's directory alone, before any
-// byte is unpacked: the first refusal of a name (absolute, with a drive,
-// with a backslash, "..", a link, encrypted, a duplicate), of a size
-// (64 MiB a document, 16 GiB the database, the total against the free space
-// less 1 GiB), or of a missing "data.db", as AppError Other.
-struct RestorePlan {
-  std::size_t database = 0;
-  std::vector<RestoreEntry> entries;  // the documents, in the archive's order
-  std::uint64_t total_bytes = 0;
-};
-RestorePlan plan_restore(support::ZipReader& zip, std::uint64_t free_bytes);
 
 // The restore itself, through the journal of restore_journal.h; the
 // application restarts afterwards. Throws AppError; a refusal leaves the

@@ -15,6 +15,7 @@
 #include "support/app_fixture.h"
 #include "support/crash_reads.h"
 #include "support/file_hash.h"
+#include "support/archive_files.h"
 #include "support/zip_reader.h"
 #include "support/zip_writer.h"
 
@@ -29,11 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string file(const fs::path& p, const std::string& bytes) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << bytes;
-  return p.string();
-}
+const auto file = fixture::put_file;
 
 // Every row of every table, in rowid order, as text: two databases with the
 // same dump hold the same books.
@@ -80,16 +77,14 @@ std::map<std::string, std::string> hashes(const fs::path& root) {
 }
 
 std::vector<std::string> entry_names(const fs::path& zip_file) {
-  support::ZipReader z(support::ZipFile{zip_file}, {});
   std::vector<std::string> out;
-  for (std::size_t i = 0; i < z.size(); ++i) out.push_back(z.name(i));
+  for (const auto& e : fixture::zip_entries(zip_file)) out.push_back(e.first);
   return out;
 }
 
 std::string entry(const fs::path& zip_file, const std::string& name) {
-  support::ZipReader z(support::ZipFile{zip_file}, {});
-  for (std::size_t i = 0; i < z.size(); ++i)
-    if (z.name(i) == name) return z.read(i);
+  for (const auto& e : fixture::zip_entries(zip_file))
+    if (e.first == name) return e.second;
   return "<none>";
 }
 
@@ -446,4 +441,23 @@ TEST(ArchiveBackup, RefusedArchivesLeaveTheLiveDataByteForByte) {
           },
           "");
   rewrite("cut short", true, [](std::string& s) { s.resize(s.size() / 2); }, "");
+}
+
+TEST(ArchiveBackup, ARestoreIntoAChosenFolderReplacesOnlyTheProgramsOwnFiles) {
+  Books b;
+  const fs::path moved = b.out / "Arhiva mea";
+  ASSERT_EQ(b.t.call_text("change_archive_location", {{"newPath", moved.string()}}), "null");
+  const fs::path root = fs::canonical(moved);
+  const fs::path zip = b.out / "b.zip";
+  ASSERT_EQ(b.backup(zip), Json(zip.string()).dump());
+  file(root / "sent/2026/x.xml", "<after/>");
+  file(root / "notele-mele.txt", "ale utilizatorului");
+
+  ASSERT_EQ(b.restore(zip), "null");
+  b.t.restart();
+  EXPECT_EQ(slurp(root / "sent/2026/x.xml"), "<Invoice/>");
+  EXPECT_EQ(slurp(root / "notele-mele.txt"), "ale utilizatorului");
+  // The restored books name this installation's folder.
+  EXPECT_EQ(q_text(b.t, "SELECT value FROM settings WHERE key = 'archive_path_override'"), root.string());
+  EXPECT_EQ(q_text(b.t, "SELECT xml_path FROM invoices"), root.generic_string() + "/sent/2026/x.xml");
 }

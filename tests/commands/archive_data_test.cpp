@@ -15,7 +15,7 @@
 #include "platform/credentials.h"
 #include "support/app_fixture.h"
 #include "support/crash_reads.h"
-#include "support/zip_reader.h"
+#include "support/archive_files.h"
 
 using namespace tavorin;
 using fixture::exec;
@@ -29,18 +29,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string put(const fs::path& p, const std::string& bytes) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << bytes;
-  return p.string();
-}
-
-std::vector<std::pair<std::string, std::string>> entries(const fs::path& zip_file) {
-  support::ZipReader z(support::ZipFile{zip_file}, {});
-  std::vector<std::pair<std::string, std::string>> out;
-  for (std::size_t i = 0; i < z.size(); ++i) out.emplace_back(z.name(i), z.read(i));
-  return out;
-}
+using fixture::put_file;
+const auto put = put_file;
+const auto entries = fixture::zip_entries;
 
 struct Books {
   TestApp t;

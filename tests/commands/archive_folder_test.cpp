@@ -8,6 +8,7 @@
 
 #include "platform/opener.h"
 #include "support/app_fixture.h"
+#include "support/archive_files.h"
 #include "support/file_hash.h"
 
 using namespace tavorin;
@@ -30,11 +31,7 @@ struct Books {
     exec(t, "INSERT INTO companies (id, cui, legal_name, address, city, county) VALUES ('c1', 'RO1', 'F', 'a', 'b', 'c')");
     exec(t, "INSERT INTO contacts (id, company_id, contact_type, legal_name) VALUES ('k1', 'c1', 'CUSTOMER', 'K')");
   }
-  std::string file(const fs::path& p, const std::string& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p.string();
-  }
+  std::string file(const fs::path& p, const std::string& bytes) { return fixture::put_file(p, bytes); }
   // An issued invoice naming `xml` (fingerprinted when `sha` is set) and `pdf`.
   void invoice(const std::string& date, std::optional<std::string> xml, bool fingerprint,
                std::optional<std::string> pdf = std::nullopt) {

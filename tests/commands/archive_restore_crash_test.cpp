@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "support/app_fixture.h"
+#include "support/archive_files.h"
 #include "support/crash_reads.h"
 #include "support/serve_process.h"
 
@@ -24,10 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void put(const fs::path& p, const std::string& bytes) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
+const auto put = tavorin::fixture::put_file;
 
 // "restored" or "old" when the books and the file agree, else what was found.
 std::string state_of(const fs::path& data) {
