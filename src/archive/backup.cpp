@@ -67,18 +67,6 @@ void unpack_to(support::ZipReader& zip, std::size_t index, const fs::path& path,
 
 }  // namespace
 
-std::string random_tag() {
-  unsigned char b[6];
-  random_bytes(b, sizeof b);
-  static const char* kHex = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : b) {
-    out += kHex[c >> 4];
-    out += kHex[c & 15];
-  }
-  return out;
-}
-
 std::string utc_stamp(std::int64_t unix_time) { return format_utc(unix_time, "%Y%m%d_%H%M%S"); }
 std::string utc_readable(std::int64_t unix_time) { return format_utc(unix_time, "%d.%m.%Y %H:%M UTC"); }
 
@@ -124,7 +112,7 @@ std::vector<ArchiveFile> backup_document_entries(const std::vector<ArchiveFile>&
 
 Snapshot::Snapshot(db::Pool& pool, const fs::path& data_dir, const std::string& stamp)
     // Named for this run alone: two exports in the same second never share it.
-    : path_(data_dir / ("rovendra_snapshot_" + stamp + "_" + random_tag() + ".db")) {
+    : path_(data_dir / ("rovendra_snapshot_" + stamp + "_" + random_hex(6) + ".db")) {
   try {
     support::touch_private_file(path_);
     auto c = pool.acquire();
@@ -240,7 +228,7 @@ void restore_backup(App& app, AppState& state, const fs::path& archive_file) {
   Staging staging;
   staging.data_dir = data_dir;
   const fs::path live_db = app.db_file();
-  const std::string tag = random_tag();
+  const std::string tag = random_hex(6);
   const fs::path scratch = data_dir / ("data_restore_check_" + tag + ".db");
   // Where each kind of entry goes: the program's own archive folder whole; of
   // a folder the user chose only the program's "sent" and "received", so

@@ -18,9 +18,6 @@ struct AppState;
 
 namespace tavorin::archive {
 
-// Twelve random hex digits, for names no other run shares.
-std::string random_tag();
-
 // "%Y%m%d_%H%M%S" of a Unix time in UTC (20261214_035745).
 std::string utc_stamp(std::int64_t unix_time);
 // "%d.%m.%Y %H:%M UTC" (14.12.2026 03:57 UTC).
