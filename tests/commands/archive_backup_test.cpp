@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <deque>
 #include <map>
 #include <thread>
@@ -460,4 +461,50 @@ TEST(ArchiveBackup, ARestoreIntoAChosenFolderReplacesOnlyTheProgramsOwnFiles) {
   // The restored books name this installation's folder.
   EXPECT_EQ(q_text(b.t, "SELECT value FROM settings WHERE key = 'archive_path_override'"), root.string());
   EXPECT_EQ(q_text(b.t, "SELECT xml_path FROM invoices"), root.generic_string() + "/sent/2026/x.xml");
+}
+
+// Twenty writers save invoices (file first, then its row) while the backup
+// runs: its database is whole, its references hold, and every file its rows
+// name is in the archive.
+TEST(ArchiveBackup, ABackupTakenUnderTwentyWritersHoldsEveryFileItsRowsName) {
+  Books b;
+  std::atomic<bool> stop{false};
+  std::atomic<int> next{100};
+  std::vector<std::thread> writers;
+  for (int w = 0; w < 20; ++w)
+    writers.emplace_back([&] {
+      while (!stop) {
+        const int n = next++;
+        const std::string xml = file(b.dir / "archive/sent/2026" / (std::to_string(n) + ".xml"), "<Invoice/>");
+        try {
+          b.invoice("w" + std::to_string(n), n, xml, std::string());
+        } catch (const std::exception&) {
+          // A busy database past its timeout: that invoice is not saved.
+        }
+      }
+    });
+  const fs::path zip = b.out / "sub-sarcina.zip";
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const std::string got = b.backup(zip);
+  stop = true;
+  for (auto& w : writers) w.join();
+  ASSERT_EQ(got, Json(zip.string()).dump());
+
+  const auto names = entry_names(zip);
+  const fs::path copy = b.out / "copy.db";
+  std::ofstream(copy, std::ios::binary) << entry(zip, "data.db");
+  EXPECT_EQ(fixture::one_text(copy, "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(fixture::one_text(copy, "SELECT COUNT(*) FROM pragma_foreign_key_check"), "0");
+  auto c = db::Connection::open(copy.string());
+  auto st = c.prepare("SELECT xml_path FROM invoices");
+  int rows = 0;
+  const std::string prefix = (b.dir / "archive").string() + "/";
+  while (st.step()) {
+    ++rows;
+    const std::string path = st.get_text(0);
+    ASSERT_EQ(path.rfind(prefix, 0), 0u) << path;
+    const std::string name = "archive/" + path.substr(prefix.size());
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  }
+  EXPECT_GT(rows, 1);
 }
