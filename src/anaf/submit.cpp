@@ -9,6 +9,7 @@
 #include "invoices/uploads.h"
 #include "anaf/upload.h"
 #include "anaf/tokens.h"
+#include "archive/archive_root.h"
 #include "support/log.h"
 #include "companies/companies.h"
 #include "contacts/contacts.h"
@@ -61,34 +62,20 @@ void revert(db::Pool& pool, const std::string& invoice_id) {
   }
 }
 
-// True when `path` lies, component by component, inside `root` (both already
-// normalised).
-bool inside(const fs::path& root, const fs::path& path) {
-  auto r = root.begin(), p = path.begin();
-  for (; r != root.end(); ++r, ++p) {
-    if (r->empty() && std::next(r) == root.end()) return true;  // a trailing separator
-    if (p == path.end() || *r != *p) return false;
-  }
-  return true;
-}
-
-// Writes the XML under archive/sent/<cui>/<yyyy>/<full_number>/ and answers
+// Writes the XML under <archive folder>/sent/<cui>/<yyyy>/<full_number>/ and answers
 // the file's full path.
-fs::path archive_sent_xml(App& app, const db::Invoice& inv, const db::Company& company, const std::string& xml) {
+fs::path archive_sent_xml(App& app, db::Pool& pool, const db::Invoice& inv, const db::Company& company,
+                          const std::string& xml) {
   const std::string year = inv.issue_date.size() >= 4 ? inv.issue_date.substr(0, 4) : "0000";
   const std::string parts[] = {sanitize_path_component(company.cui), sanitize_path_component(year),
                                sanitize_path_component(inv.full_number)};
   for (const auto& p : parts)
     if (!usable_path_component(p)) throw AppError::validation("Cale de arhivă invalidă");
-  fs::path data;
-  try {
-    data = app.app_data_dir();
-  } catch (const AppError& e) {
-    throw AppError::other(e.text());
-  }
-  const fs::path root = data.lexically_normal();
-  const fs::path folder = (root / "archive" / "sent" / parts[0] / parts[1] / parts[2]).lexically_normal();
-  if (!inside(root, folder) || folder == root) throw AppError::validation("Cale de arhivă invalidă");
+  // Under the archive folder the user chose, when they moved it: a backup and
+  // the integrity check look there for the files of invoices sent after the move.
+  const fs::path root = archive::archive_root(app, pool).lexically_normal();
+  const fs::path folder = (root / "sent" / parts[0] / parts[1] / parts[2]).lexically_normal();
+  if (!archive::path_within(root, folder) || folder == root) throw AppError::validation("Cale de arhivă invalidă");
   // Every folder of the chain private, the file written whole and renamed
   // into place: the archive is the clients' books like the database.
   const fs::path file = folder / "invoice.xml";
@@ -209,7 +196,7 @@ std::string submit_invoice_to_anaf(App& app, db::Pool& pool, std::mutex& token_l
     // the archive could not be written (a full disk, a folder in the way).
     fs::path file;
     try {
-      file = archive_sent_xml(app, w.invoice, company, xml);
+      file = archive_sent_xml(app, pool, w.invoice, company, xml);
     } catch (const AppError& e) {
       if (e.kind() != AppError::Kind::Io) throw;
       throw AppError::other("Factura nu a fost trimisă: " + e.text());

@@ -1,10 +1,25 @@
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/serve.h"
 #include "desktop/desktop.h"
+#include "state/app.h"
 #include "support/allocator.h"
+
+namespace {
+
+// Ends the process with `code`; the restart code starts the same program
+// again with the same arguments (a restored database is opened by a new
+// process). An exec that fails ends with the code.
+[[noreturn]] void finish(int code, char** argv) {
+  if (code == tavorin::App::kRestartExitCode) ::execv("/proc/self/exe", argv);
+  std::_Exit(code);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   tavorin::support::tune_allocator();
@@ -17,7 +32,7 @@ int main(int argc, char** argv) {
   if (!opts) return 2;
   if (desktop) {
     if (tavorin::desktop::display_named()) {
-      if (auto code = tavorin::desktop::run_desktop(*opts)) std::_Exit(*code);
+      if (auto code = tavorin::desktop::run_desktop(*opts)) finish(*code, argv);
     }
     // No display to open the window on: serve the page and show the address
     // to open in a browser.
@@ -25,5 +40,5 @@ int main(int argc, char** argv) {
   }
   // Leave the process without running static destructors while detached
   // threads (background work) may still run.
-  std::_Exit(tavorin::run_serve(*opts));
+  finish(tavorin::run_serve(*opts), argv);
 }

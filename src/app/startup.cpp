@@ -6,6 +6,7 @@
 #include "support/log.h"
 #include "support/private_files.h"
 #include "app/tray.h"
+#include "archive/restore_journal.h"
 #include "background/supervisor.h"
 #include "companies/companies.h"
 #include "db/migrate.h"
@@ -96,6 +97,14 @@ std::filesystem::path prepare_db_file(App& app) {
 void initialize_backend(App& app) {
   db::PoolPtr pool;
   try {
+    // A restore cut short is settled before anything opens the database:
+    // undone while it was still unpacking, completed once its swap had begun.
+    try {
+      if (auto done = archive::settle_restore(app.app_data_dir()))
+        log::warn(kTarget, "Backup restore settled at startup", {{"outcome", *done}});
+    } catch (const std::exception& e) {
+      throw AppError::io(std::string("restore journal: ") + e.what());
+    }
     const auto path = prepare_db_file(app);
     // Without a Secret Service the credentials (the ANAF tokens) survive a
     // restart in a private file beside the database.

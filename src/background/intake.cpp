@@ -6,6 +6,7 @@
 #include "background/background_store.h"
 #include "invoices/received_invoices.h"
 #include "support/clock.h"
+#include "support/file_hash.h"
 #include "support/private_files.h"
 #include "support/test_hooks.h"
 #include "support/zip_reader.h"
@@ -65,17 +66,6 @@ std::string received_duplicate_text(const ubl::ReceivedUblSummary& s) {
          " există deja în sistem.";
 }
 
-bool path_within(const fs::path& root, const fs::path& inner) {
-  const auto r = root.lexically_normal();
-  const auto p = inner.lexically_normal();
-  auto ri = r.begin(), pi = p.begin();
-  for (; ri != r.end(); ++ri, ++pi) {
-    if (ri->empty() && std::next(ri) == r.end()) break;  // a trailing separator of the root
-    if (pi == p.end() || *ri != *pi) return false;
-  }
-  return true;
-}
-
 IntakeOutcome intake_spv_message(App* app, db::Pool& pool, const std::string& company_id, const fs::path& archive_root,
                                  const fs::path& folder, const IntakeMessage& message, std::string_view zip_bytes,
                                  const std::string& notification_id) {
@@ -114,7 +104,10 @@ IntakeOutcome intake_spv_message(App* app, db::Pool& pool, const std::string& co
                                        summary.issue_date)) {
       duplicate_text = received_duplicate_text(summary);
     } else {
-    db::ReceivedIntake row{company_id, {}, message.id, message.id_solicitare, xml_path.string(), &summary, now_unix()};
+    db::ReceivedIntake row{company_id,         {},         message.id,
+                           message.id_solicitare, xml_path.string(), &summary,
+                           now_unix(),         support::sha256_hex(xml->bytes),
+                           static_cast<std::int64_t>(xml->bytes.size())};
     const auto received_id = db::insert_received_invoice(*c, row);
     if (!received_id) return IntakeOutcome::Duplicate;  // rolled back: nothing was written
     db::insert_received_vat_lines(*c, *received_id, summary.vat_lines);

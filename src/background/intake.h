@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "archive/archive_root.h"
 #include "db/pool.h"
 #include "state/app.h"
 #include "ubl/reader.h"
@@ -57,6 +58,6 @@ IntakeOutcome intake_spv_message(App* app, db::Pool& pool, const std::string& co
 std::string received_duplicate_text(const ubl::ReceivedUblSummary& s);
 
 // True when `inner`, normalised, begins component by component with `root`.
-bool path_within(const std::filesystem::path& root, const std::filesystem::path& inner);
+using archive::path_within;
 
 }  // namespace tavorin::background

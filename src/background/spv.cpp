@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "anaf/submit.h"
+#include "archive/archive_root.h"
 #include "support/log.h"
 #include "background/anaf_access.h"
 #include "background/background_store.h"
@@ -41,22 +42,6 @@ std::string year_of(const std::string& data_creare) {
 
 }  // namespace
 
-fs::path archive_root(App& app, db::Pool& pool) {
-  fs::path data;
-  try {
-    data = app.app_data_dir();
-  } catch (const AppError& e) {
-    throw AppError::other(e.text());
-  }
-  std::optional<std::string> override_path;
-  try {
-    override_path = db::read_setting(pool, "archive_path_override");
-  } catch (...) {
-  }
-  if (override_path && !override_path->empty()) return fs::path(*override_path);
-  return data / "archive";
-}
-
 std::int64_t sync_spv_for_company(App& app, db::Pool& pool, const std::string& company_id, bool test_mode) {
   auto state = app.state();
   std::mutex own_lock;
@@ -90,7 +75,7 @@ std::int64_t sync_spv_for_company(App& app, db::Pool& pool, const std::string& c
     throw AppError::other(e.what());
   }
 
-  const fs::path root = archive_root(app, pool);
+  const fs::path root = archive::archive_root(app, pool);
   std::int64_t kept = 0;
   for (const auto& m : messages) {
     // The company's own uploads are never received invoices, whatever the

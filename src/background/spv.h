@@ -14,10 +14,6 @@ namespace tavorin::background {
 inline constexpr int kSpvWindowDays = 60;
 inline constexpr std::int64_t kStaleSyncSecs = 45 * 86400;
 
-// The archive root: the setting archive_path_override when it names a
-// folder, else "archive" in the application-data folder.
-std::filesystem::path archive_root(App& app, db::Pool& pool);
-
 // One pass for one company. Lists the received invoices only (filter P: the
 // unfiltered list holds the company's own sent invoices), claims each new
 // message by its SPV_MESSAGE notification "spv_msg_<id>" (a message claimed

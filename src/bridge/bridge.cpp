@@ -40,17 +40,7 @@ bool valid_event_name(const std::string& n) {
 }
 }  // namespace
 
-std::string new_bridge_token() {
-  unsigned char b[32];
-  random_bytes(b, sizeof b);
-  static const char* hex = "0123456789abcdef";
-  std::string s;
-  for (unsigned char c : b) {
-    s.push_back(hex[c >> 4]);
-    s.push_back(hex[c & 15]);
-  }
-  return s;
-}
+std::string new_bridge_token() { return random_hex(32); }
 
 bool token_equal(const std::string& a, const std::string& b) {
   if (a.size() != b.size() || a.empty()) return false;

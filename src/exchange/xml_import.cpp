@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "background/intake.h"
-#include "background/spv.h"
+#include "archive/archive_root.h"
 #include "companies/companies.h"
 #include "error/app_error.h"
 #include "exchange/exchange_rules.h"
@@ -134,7 +134,7 @@ XmlImportResult import_received_xml(App& app, db::Pool& pool, std::string_view r
     }
   }
   const std::string id = new_id();
-  const fs::path folder = background::archive_root(app, pool) / "received" / "manual" / year_folder(s.issue_date) / id;
+  const fs::path folder = archive::archive_root(app, pool) / "received" / "manual" / year_folder(s.issue_date) / id;
   const fs::path xml_path = folder / "invoice.xml";
   try {
     support::make_private_dir(folder);
@@ -155,7 +155,8 @@ XmlImportResult import_received_xml(App& app, db::Pool& pool, std::string_view r
       r.errors.push_back(*why);
       return r;
     }
-    db::ReceivedIntake row{company_id, id, key, std::nullopt, xml_path.string(), &s, now_unix()};
+    db::ReceivedIntake row{company_id, id, key, std::nullopt, xml_path.string(), &s, now_unix(),
+                           support::sha256_hex(text), static_cast<std::int64_t>(text.size())};
     if (!db::insert_received_invoice(*c, row)) {
       // The key is taken in another company: the same file went there.
       tx.rollback();

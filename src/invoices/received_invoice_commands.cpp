@@ -13,6 +13,7 @@
 #include "support/log.h"
 #include "commands/families.h"
 #include "invoices/invoices.h"
+#include "invoices/invoice_files.h"
 #include "invoices/invoices_store.h"
 #include "invoices/received_invoices.h"
 #include "db/sqlite.h"
@@ -205,23 +206,13 @@ Json export_received_csv(Ctx&, AppState& state, std::string company_id, std::vec
   return invoicing::build_received_csv(db::list_received_for_export(*state.pool, company_id, wanted));
 }
 
-const char* check_invoice_file(const std::optional<std::string>& path, const std::optional<std::string>& digest,
-                               const std::optional<std::int64_t>& size) {
-  if (!path || path->empty()) return "not_applicable";
-  if (!digest || !size) return "not_fingerprinted";
-  const auto got = support::file_sha256(*path);
-  if (!got) return "missing";
-  if (got->first == *digest && *size >= 0 && got->second == static_cast<std::uint64_t>(*size)) return "ok";
-  return "corrupted";
-}
-
 Json verify_invoice_files(Ctx&, AppState& state, std::string id, std::string company_id) {
   db::load_invoice(*state.pool, id, company_id);
   const db::InvoiceFiles files = db::load_invoice_files(*state.pool, id, company_id);
   // The files are read after the connection has gone back to the pool.
   Json out = Json::object();
-  out["xml"] = check_invoice_file(files.xml.path, files.xml.sha256, files.xml.size);
-  out["pdf"] = check_invoice_file(files.pdf.path, files.pdf.sha256, files.pdf.size);
+  out["xml"] = invoicing::check_invoice_file(files.xml.path, files.xml.sha256, files.xml.size);
+  out["pdf"] = invoicing::check_invoice_file(files.pdf.path, files.pdf.sha256, files.pdf.size);
   return out;
 }
 

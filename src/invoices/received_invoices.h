@@ -186,6 +186,10 @@ struct ReceivedIntake {
   std::string xml_path;
   const ubl::ReceivedUblSummary* summary = nullptr;
   std::int64_t now = 0;
+  // The fingerprint of the XML file written at xml_path (SHA-256 hex, bytes),
+  // for the archive check; none when the file is not written by this intake.
+  std::optional<std::string> xml_sha256;
+  std::optional<std::int64_t> xml_size;
 };
 bool received_invoice_exists(Pool& pool, const std::string& anaf_download_id);
 // Whether the company has a row with this download id (an SPV message id or a

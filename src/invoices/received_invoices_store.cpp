@@ -418,12 +418,13 @@ std::optional<std::string> insert_received_invoice(Connection& c, const Received
   auto st = c.prepare(
       "INSERT OR IGNORE INTO received_invoices (id, company_id, anaf_download_id, anaf_index, issuer_cui, "
       "issuer_name, series, number, total_amount, currency, issue_date, xml_path, status, net_amount, vat_amount, "
-      "exchange_rate, downloaded_at, created_at, due_date, details_read) "
-      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?15, ?16, ?7, ?8, ?9, ?10, 'NEW', ?11, ?12, ?13, ?14, ?14, ?17, 1)");
+      "exchange_rate, downloaded_at, created_at, due_date, details_read, xml_sha256, xml_size) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?15, ?16, ?7, ?8, ?9, ?10, 'NEW', ?11, ?12, ?13, ?14, ?14, ?17, 1, ?18, ?19)");
   st.bind(1, id).bind(2, r.company_id).bind(3, r.anaf_download_id).bind(4, r.anaf_index);
   st.bind(5, s.issuer_cui).bind(6, s.issuer_name).bind(7, s.total_amount).bind(8, s.currency);
   st.bind(9, s.issue_date).bind(10, r.xml_path).bind(11, s.net_amount).bind(12, s.vat_amount);
   st.bind(13, s.exchange_rate).bind(14, r.now).bind(15, s.series).bind(16, s.number).bind(17, s.due_date);
+  st.bind(18, r.xml_sha256).bind(19, r.xml_size);
   if (st.run() == 0) return std::nullopt;
   return id;
 }

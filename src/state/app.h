@@ -92,6 +92,10 @@ class App {
   const StopToken& stop_token() const { return stop_; }
 
   void request_exit(int code);
+  // The exit code that asks the program's entry to start the program again
+  // (after a restore, whose closed database cannot be reopened in place).
+  static constexpr int kRestartExitCode = 75;
+  void request_restart() { request_exit(kRestartExitCode); }
   // Blocks until an exit is requested; answers the code.
   int wait_for_exit();
   std::optional<int> exit_code() const;

@@ -461,4 +461,32 @@ std::optional<std::string> annual_profit_tax_due(int income_year) {
   return std::string(buf);
 }
 
+namespace {
+// Five years from 1 July after the end of the financial year.
+constexpr DocumentRetentionRow kDocumentRetention[] = {
+    {kEveryEarlierYear, 5, 7},
+};
+}  // namespace
+
+std::span<const DocumentRetentionRow> document_retention_rows() { return kDocumentRetention; }
+
+std::string document_retention_ends(int year) {
+  const DocumentRetentionRow* best = &kDocumentRetention[0];
+  for (const auto& r : kDocumentRetention)
+    if (r.from_year <= year && r.from_year >= best->from_year) best = &r;
+  char out[32];
+  std::snprintf(out, sizeof out, "%04d-%02d-01", year + 1 + best->years, best->month);
+  return out;
+}
+
+bool under_document_retention(std::string_view date, std::string_view today) {
+  if (date.size() < 4) return false;
+  int year = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (date[i] < '0' || date[i] > '9') return false;
+    year = year * 10 + (date[i] - '0');
+  }
+  return std::string_view(today) < std::string_view(document_retention_ends(year));
+}
+
 }  // namespace tavorin::fiscal

@@ -352,4 +352,28 @@ std::span<const AnnualProfitTaxDueRow> annual_profit_tax_due_rows();
 // year before the first row or outside 1..9998.
 std::optional<std::string> annual_profit_tax_due(int income_year);
 
+// ---- retention of accounting documents ------------------------------------------
+
+// How long the documents of a financial year must be kept (Legea 82/1991 art.
+// 25, as amended by Legea 36/2023): `years` years counted from the first day
+// of `month` of the year after the financial year, for financial years from
+// `from_year` on, until the next row.
+struct DocumentRetentionRow {
+  int from_year;
+  int years;
+  int month;
+};
+
+std::span<const DocumentRetentionRow> document_retention_rows();
+
+// The first day ("YYYY-MM-DD") on which the documents of financial year `year`
+// may be destroyed: 5 years from 1 July of the next year, so 2020 is kept
+// until 2026-07-01. A year before the first row takes the first row.
+std::string document_retention_ends(int year);
+
+// Whether a document dated `date` ("YYYY-..."; its year decides) must still be
+// kept on `today` ("YYYY-MM-DD"). A date whose first four characters are not a
+// year names no financial year and answers false.
+bool under_document_retention(std::string_view date, std::string_view today);
+
 }  // namespace tavorin::fiscal

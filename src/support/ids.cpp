@@ -15,6 +15,19 @@ void random_bytes(void* out, std::size_t n) {
     throw std::runtime_error("random source unavailable");
 }
 
+std::string random_hex(std::size_t n) {
+  std::string bytes(n, '\0');
+  random_bytes(bytes.data(), n);
+  static const char* kHex = "0123456789abcdef";
+  std::string out;
+  out.reserve(2 * n);
+  for (unsigned char c : bytes) {
+    out.push_back(kHex[c >> 4]);
+    out.push_back(kHex[c & 15]);
+  }
+  return out;
+}
+
 std::string short_id(std::string_view id, bool upper) {
   std::string digits;
   for (auto it = id.rbegin(); it != id.rend() && digits.size() < 8; ++it) {

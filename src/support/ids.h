@@ -19,4 +19,7 @@ std::string short_id(std::string_view id, bool upper = false);
 // Fills `n` bytes from the operating system's cryptographic random source.
 void random_bytes(void* out, std::size_t n);
 
+// `n` random bytes from that source as 2n lower-case hex digits.
+std::string random_hex(std::size_t n);
+
 }  // namespace tavorin

@@ -59,14 +59,7 @@ void remove_abandoned_siblings(const fs::path& destination) {
 PendingFile::PendingFile(const fs::path& destination) : dest_(destination) {
   remove_abandoned_siblings(destination);
   for (int attempt = 0; attempt < 8 && fd_ < 0; ++attempt) {
-    unsigned char r[kTagLength / 2];
-    random_bytes(r, sizeof r);
-    static const char* hex = "0123456789abcdef";
-    std::string tag;
-    for (unsigned char b : r) {
-      tag += hex[b >> 4];
-      tag += hex[b & 15];
-    }
+    const std::string tag = random_hex(kTagLength / 2);
     temp_ = fs::path(destination).concat("." + tag + ".part");
     fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd_ < 0 && errno != EEXIST) fail(temp_.string());

@@ -6,6 +6,8 @@
 // unpack to gigabytes stops at the limit.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -34,11 +36,19 @@ class ZipError : public std::runtime_error {
   Kind kind_;
 };
 
+// An archive named by its file rather than held in memory.
+struct ZipFile {
+  std::filesystem::path path;
+};
+
 class ZipReader {
  public:
   // Opens the archive of `bytes`, which must outlive the reader. Throws
   // ZipError Archive with the library's text, Limit for more entries than allowed.
   ZipReader(std::string_view bytes, const ZipLimits& limits);
+  // Opens the archive file at `path`, read where needed and never whole,
+  // after libzip's consistency check of its directory. Throws as above.
+  ZipReader(const ZipFile& file, const ZipLimits& limits);
   ~ZipReader();
   ZipReader(const ZipReader&) = delete;
   ZipReader& operator=(const ZipReader&) = delete;
@@ -51,7 +61,22 @@ class ZipReader {
   // when it or the running total passes its limit.
   std::string read(std::size_t index);
 
+  // What the archive's directory says of an entry. Throws ZipError Entry.
+  struct EntryInfo {
+    std::uint64_t size = 0;  // uncompressed, as declared
+    bool encrypted = false;
+    bool link = false;    // a symbolic link, by its Unix mode
+    bool folder = false;  // a name that ends with "/"
+  };
+  EntryInfo info(std::size_t index) const;
+
+  // The entry's content handed to `sink` in pieces as it is unpacked, with
+  // the checks and limits of `read`; an entry that unpacks to more than its
+  // declared size stops with ZipError Read.
+  void read_to(std::size_t index, const std::function<void(std::string_view)>& sink);
+
  private:
+  void count_entries();
   struct Archive;
   std::unique_ptr<Archive> archive_;
   std::size_t entries_ = 0;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "archive/archive_root.h"
 #include "commands/families.h"
 #include "companies/companies.h"
 #include "db/settings.h"
@@ -154,33 +155,11 @@ Json manual_sync(Ctx& cx, AppState& state) {
 
 // ---- archive folder --------------------------------------------------------
 
-// The override comes from the settings table, which a restored backup can
-// fill: only a folder named by its absolute, canonical path is opened.
-fs::path checked_override(const std::string& stored) {
-  fs::path p(stored);
-  auto refuse = [&] {
-    return AppError::validation("Dosarul arhivei din setări nu este o cale absolută și canonică: " + stored);
-  };
-  if (!p.is_absolute()) throw refuse();
-  if (!p.has_filename() && p != p.root_path()) p = p.parent_path();
-  std::error_code ec;
-  const auto canon = fs::weakly_canonical(p, ec);
-  // Compared as text: doubled separators would pass an element-wise comparison.
-  if (ec || canon.native() != p.native()) throw refuse();
-  return p;
-}
-
 Json open_archive_folder(Ctx& cx, AppState& state) {
-  const fs::path data_dir = cx.app.app_data_dir();
-  std::optional<std::string> stored;
-  try {
-    stored = db::read_setting(*state.pool, "archive_path_override");
-  } catch (...) {
-  }
-  const fs::path folder = stored && !stored->empty() ? checked_override(*stored) : data_dir / "archive";
-
+  const fs::path folder = archive::archive_root(cx.app, *state.pool);
+  const bool moved = folder != archive::default_archive_dir(cx.app);
   std::error_code ec;
-  if (stored && !stored->empty()) {
+  if (moved) {
     fs::create_directories(folder, ec);
     if (ec) throw AppError::io("cannot create " + folder.string() + ": " + ec.message());
   } else {

@@ -138,7 +138,7 @@ struct Sending {
 
 TEST(AnafSubmit, ASuccessfulUploadIsArchivedRecordedAndAnnounced) {
   Sending s;
-  // A moved archive holds what was received; what is sent stays in the data folder.
+  // A moved archive holds what is sent as well: the backup and the integrity check look there.
   exec(s.t(), "INSERT INTO settings (key, value) VALUES ('archive_path_override', '" +
                   (s.t().dir() / "elsewhere").string() + "')");
   auto sub = s.t().app().events().subscribe();
@@ -147,8 +147,9 @@ TEST(AnafSubmit, ASuccessfulUploadIsArchivedRecordedAndAnnounced) {
   EXPECT_EQ(s.status(), "SUBMITTED");
   EXPECT_EQ(q_text(s.t(), "SELECT anaf_upload_id FROM invoices WHERE id = 'i-1'"), "3828");
   EXPECT_EQ(q_int(s.t(), "SELECT anaf_submitted_at FROM invoices WHERE id = 'i-1'"), s.now());
-  const auto file = s.t().dir() / "archive" / "sent" / kCui / "2026" / "FCT-0007" / "invoice.xml";
+  const auto file = s.t().dir() / "elsewhere" / "sent" / kCui / "2026" / "FCT-0007" / "invoice.xml";
   EXPECT_EQ(q_text(s.t(), "SELECT xml_path FROM invoices WHERE id = 'i-1'"), file.string());
+  EXPECT_FALSE(std::filesystem::exists(s.t().dir() / "archive"));
   const std::string bytes = slurp(file);
   // The archive is private like the rest of the data: every folder of the chain, and the file.
   for (auto p = file.parent_path(); p != s.t().dir(); p = p.parent_path())

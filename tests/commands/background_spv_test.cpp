@@ -16,6 +16,7 @@
 #include "error/app_error.h"
 #include "platform/fakes.h"
 #include "support/app_fixture.h"
+#include "support/file_hash.h"
 #include "support/spv_zip.h"
 
 namespace tavorin {
@@ -110,6 +111,13 @@ TEST_F(Spv, ClaimsTakesInAndCountsTheKeptMessagesOnce) {
             "Mesaj SPV nou: FACTURA PRIMITA|");
   EXPECT_EQ(count("SELECT COUNT(*) FROM notifications WHERE data = 'spv_msg_102'"), 0) << "a sent invoice is never received";
   EXPECT_TRUE(fs::exists(t.dir() / "archive" / "received" / "RO12345674" / "2026" / "100" / "invoice.xml"));
+  {
+    // Fingerprinted as written, for the archive's integrity check.
+    const auto got = support::file_sha256((t.dir() / "archive/received/RO12345674/2026/100/invoice.xml").string());
+    ASSERT_TRUE(got);
+    EXPECT_EQ(q_text(t, "SELECT xml_sha256 || '|' || xml_size FROM received_invoices"),
+              got->first + "|" + std::to_string(got->second));
+  }
   int notices = 0;
   while (auto e = events->next(std::chrono::milliseconds(0)))
     if (e->name == "new_notification") ++notices;

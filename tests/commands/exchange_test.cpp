@@ -207,6 +207,9 @@ TEST_F(XmlImport, RecordsTheInvoiceWithItsArchivedFile) {
   EXPECT_EQ(r.value["imported"], 1);
   const std::string path = q_text(t, "SELECT xml_path FROM received_invoices");
   EXPECT_EQ(file_bytes(path), xml);
+  // Fingerprinted as written, for the archive's integrity check.
+  EXPECT_EQ(q_text(t, "SELECT xml_sha256 || '|' || xml_size FROM received_invoices"),
+            support::sha256_hex(xml) + "|" + std::to_string(xml.size()));
   EXPECT_EQ(fs::path(path).parent_path().parent_path(), t.dir() / "archive" / "received" / "manual" / "2026");
   EXPECT_EQ(q_text(t, "SELECT anaf_download_id || '|' || status || '|' || issuer_cui || '|' || total_amount || '|' || "
                       "COALESCE(anaf_index, 'NULL') FROM received_invoices"),

@@ -99,8 +99,18 @@ describe("reports page", () => {
     await toastOf(page, `Export salvat: ${target}`).waitFor({ timeout: limit(10_000) });
     assert.equal(proposed.at(-1)?.defaultPath, "facturi.xlsx");
     await eventually(() => existsSync(target) && readFileSync(target).subarray(0, 2).toString(), "PK");
-    // The archive card waits for its part with the common hint.
-    assert.match(await page.getByTestId("tva-card-archive").innerText(), /Disponibil într-o versiune viitoare\./);
+  });
+
+  test("the archive card writes the company's invoice files as a ZIP and the check reads them", async () => {
+    await page.getByTestId("tva-card-archive").click();
+    const toast = toastOf(page, /Arhivă exportată: /);
+    await toast.waitFor({ timeout: limit(10_000) });
+    const written = (await toast.innerText()).replace(/^[\s\S]*Arhivă exportată: /, "").trim();
+    assert.match(path.basename(written), /^export_\d{8}_\d{6}\.zip$/);
+    await eventually(() => existsSync(written) && readFileSync(written).subarray(0, 2).toString(), "PK");
+    await page.getByTestId("tva-archive-verify").click();
+    // Whole or not, the check answers through its notice.
+    await toastOf(page, /Arhiva este integră\. \d+ (de )?fișier|Fișiere lipsă \(/).waitFor({ timeout: limit(10_000) });
   });
 
   test("the aged balance of both directions and its CSV", async () => {

@@ -28,6 +28,15 @@ TempDir::~TempDir() {
 TestApp::TestApp(bool start)
     : clock_(std::make_shared<VirtualClock>(Clock::time_point(std::chrono::seconds(kStartUnix)))) {
   set_clock(clock_);
+  launch(start);
+}
+
+void TestApp::restart() {
+  app_.reset();
+  launch(true);
+}
+
+void TestApp::launch(bool start) {
   AppConfig cfg;
   cfg.data_dir = dir_.path();
   cfg.command_workers = 4;

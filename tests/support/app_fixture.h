@@ -46,10 +46,14 @@ class TestApp {
   // Puts a signed-in session in place (sign-in commands are tested on their own).
   void sign_in(const std::string& role, const std::string& user_id = "user-1");
   void advance(std::chrono::seconds s) { clock_->advance(s); }
+  // The program started again on the same data folder (after a restore asked
+  // for it): a new App, the same clock; nobody signed in.
+  void restart();
   // A company made through create_company with a plain Cluj address; its id.
   std::string add_company(const std::string& cui, const std::string& legal_name);
 
  private:
+  void launch(bool start);
   TempDir dir_;
   std::shared_ptr<VirtualClock> clock_;
   std::unique_ptr<App> app_;

@@ -43,7 +43,7 @@ const std::vector<Floor>& floors() {
         "contracts", "inventory", "invoices", "ledger", "orders", "payments", "payroll", "production", "products",
         "provisions", "receipts", "receipts_fiscal", "stock", "system", "users", "vat_rates", "fx", "stock_documents",
          "expenses", "integrations", "exchange", "declarations", "etransport", "dividends",
-         "financial_statements", "reports", "import"}},
+         "financial_statements", "reports", "import", "archive"}},
       {"composition root: start-up, serving, tray, desktop window", {"app", "desktop"}},
   };
   return f;

@@ -46,9 +46,9 @@ export const LATER_COMMANDS = {
   /** The e-Transport page: declarations checked, sent to ANAF and their UIT register. */
   etransport_submit: true,
   /** The document archive of the reports page: its size, its ZIP export and its integrity check. */
-  get_archive_size: false,
-  export_invoices_zip: false,
-  verify_archive_integrity: false,
+  get_archive_size: true,
+  export_invoices_zip: true,
+  verify_archive_integrity: true,
 } as const satisfies Record<string, boolean>;
 
 export type LaterCommand = keyof typeof LATER_COMMANDS;

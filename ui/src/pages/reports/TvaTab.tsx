@@ -18,7 +18,7 @@ import { queryKeys } from "../../lib/queryKeys";
 import { runAccountingExport, type AccountingProgram } from "./accountingExport";
 import type { ReportTabProps } from "./frame";
 import { fetchMonthInvoices, monthInvoicesKey } from "./monthInvoices";
-import { runInvoicesXlsxExport, runVatCsvExport } from "./reportExports";
+import { runArchiveIntegrityCheck, runInvoicesXlsxExport, runInvoicesZipExport, runVatCsvExport } from "./reportExports";
 
 const SHORT_MONTHS = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"];
 
@@ -108,6 +108,17 @@ export function TvaTab({ companyId, year, month, dateFrom, dateTo, contactNames,
     void run("xlsx", () => runInvoicesXlsxExport(companyId, t, { openAfter: true, failed: k("xlsxFailed") }));
   };
 
+  const withCompany = (name: string, action: (companyId: string) => Promise<unknown>) => () => {
+    if (!companyId) {
+      notify.warn(k("selectCompany"));
+      return;
+    }
+    if (busy[name]) return;
+    void run(name, () => action(companyId));
+  };
+  const archiveZip = withCompany("archive", (id) => runInvoicesZipExport(id, t));
+  const integrity = withCompany("integrity", (id) => runArchiveIntegrityCheck(id, t));
+
   const later = (command: LaterCommand) => (available(command) ? null : t(laterHint(command)));
   const archiveLater = later("export_invoices_zip");
   const checkLater = later("verify_archive_integrity");
@@ -166,7 +177,7 @@ export function TvaTab({ companyId, year, month, dateFrom, dateTo, contactNames,
           </>,
         )}
         {card("xlsx", "docDown", xlsx, <>{link(busy.xlsx ? k("exporting") : k("download"))}<span>XLSX</span></>, later("export_invoices_xlsx"))}
-        {card("archive", "archive", null, <>{link(k("downloadArchive"))}<span>—</span></>, archiveLater)}
+        {card("archive", "archive", archiveZip, <>{link(busy.archive ? k("exporting") : k("downloadArchive"))}<span>ZIP</span></>, archiveLater)}
       </div>
 
       <div className="gap-3 grid grid-cols-4" data-testid="tva-figures">
@@ -307,7 +318,20 @@ export function TvaTab({ companyId, year, month, dateFrom, dateTo, contactNames,
           <p className="m-0 text-[13px] text-(--text-dim)" data-testid="later-hint">
             {checkLater}
           </p>
-        ) : null}
+        ) : (
+          <div className="gap-3 flex items-center justify-between">
+            <p className="m-0 text-[13px] text-(--text-dim)">{k("integrityDescription")}</p>
+            <button
+              type="button"
+              className={`btn ${companyId ? "" : "opacity-50"}`}
+              data-testid="tva-archive-verify"
+              disabled={busy.integrity}
+              onClick={integrity}
+            >
+              {busy.integrity ? k("checking") : k("check")}
+            </button>
+          </div>
+        )}
       </section>
     </div>
   );

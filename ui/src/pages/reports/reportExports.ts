@@ -53,3 +53,49 @@ export async function runInvoicesXlsxExport(companyId: string, t: T, options: { 
   }
   return true;
 }
+
+/** The company's invoice files as one ZIP in the data folder, opened once written. */
+export async function runInvoicesZipExport(companyId: string, t: T): Promise<void> {
+  try {
+    const path = (await api.archive.exportZip(companyId)) as string;
+    notify.success(t("reportsTabs.tva.archiveSaved", { path }));
+    openPath(path).catch(() => undefined);
+  } catch (error) {
+    notify.error(errorText(error, t("reportsTabs.tva.archiveFailed")));
+  }
+}
+
+export type ArchiveIntegrity = {
+  checked: number;
+  missing: string[];
+  ok: boolean;
+  missingUnderRetention: number;
+  corrupted: string[];
+  notFingerprinted: number;
+};
+
+/**
+ * The notice of an integrity check: the count checked when whole; otherwise the missing and
+ * damaged files (how many of the missing ones are under the legal retention), with the first
+ * five paths and " …" when there are more.
+ */
+export function integrityNotice(r: ArchiveIntegrity, t: T): { ok: boolean; text: string } {
+  if (r.ok) return { ok: true, text: t("reportsTabs.tva.integrityOk", { count: r.checked }) };
+  let text = t("reportsTabs.tva.integrityMissing", { missing: r.missing.length, checked: r.checked });
+  if (r.missingUnderRetention > 0) text += t("reportsTabs.tva.integrityRetention", { n: r.missingUnderRetention });
+  if (r.corrupted.length > 0) text += t("reportsTabs.tva.integrityCorrupted", { n: r.corrupted.length });
+  const paths = [...r.missing, ...r.corrupted];
+  text += "): " + paths.slice(0, 5).join(", ") + (paths.length > 5 ? " …" : "");
+  return { ok: false, text };
+}
+
+export async function runArchiveIntegrityCheck(companyId: string, t: T): Promise<void> {
+  try {
+    const result = (await api.archive.verifyIntegrity(companyId)) as ArchiveIntegrity;
+    const notice = integrityNotice(result, t);
+    if (notice.ok) notify.success(notice.text);
+    else notify.error(notice.text);
+  } catch (error) {
+    notify.error(errorText(error, t("reportsTabs.tva.integrityFailed")));
+  }
+}

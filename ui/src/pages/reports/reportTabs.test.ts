@@ -2,7 +2,8 @@ import { describe, expect, test } from "vitest";
 import { escapeHtml } from "../../lib/html";
 import { ordinPlataHtml } from "../payments/ordinPlata";
 import { agingFileName, bucketText } from "./AgingTab";
-import { vatReportFileName } from "./reportExports";
+import i18n from "../../i18n";
+import { integrityNotice, vatReportFileName } from "./reportExports";
 import { barWidth, categoryKey, shortDate } from "./TvaTab";
 
 describe("the VAT summary tab", () => {
@@ -51,5 +52,24 @@ describe("printed documents", () => {
     } as Parameters<typeof ordinPlataHtml>[0]);
     expect(html).toContain("&lt;img src=x onerror=alert(1)&gt;");
     expect(html).not.toContain("<img");
+  });
+});
+
+describe("the archive integrity notice", () => {
+  const t = i18n.getFixedT("ro") as unknown as (key: string, values?: Record<string, unknown>) => string;
+  const base = { checked: 0, missing: [], ok: true, missingUnderRetention: 0, corrupted: [], notFingerprinted: 0 };
+  test("a whole archive names the count with its plural form", () => {
+    expect(integrityNotice({ ...base, checked: 1 }, t).text).toBe("Arhiva este integră. 1 fișier verificat.");
+    expect(integrityNotice({ ...base, checked: 3 }, t).text).toBe("Arhiva este integră. 3 fișiere verificate.");
+    expect(integrityNotice({ ...base, checked: 25 }, t).text).toBe("Arhiva este integră. 25 de fișiere verificate.");
+  });
+  test("missing and damaged files: the counts, the first five paths, then an ellipsis", () => {
+    const missing = ["/a/1", "/a/2", "/a/3", "/a/4", "/a/5"];
+    const n = integrityNotice({ ...base, ok: false, checked: 9, missing, missingUnderRetention: 2, corrupted: ["/a/6"] }, t);
+    expect(n.ok).toBe(false);
+    expect(n.text).toBe(
+      "Fișiere lipsă (5 din 9, 2 sub termenul legal de păstrare de 5 ani — L82/1991, 1 deteriorate): /a/1, /a/2, /a/3, /a/4, /a/5 …",
+    );
+    expect(integrityNotice({ ...base, ok: false, checked: 2, missing: ["/x"] }, t).text).toBe("Fișiere lipsă (1 din 2): /x");
   });
 });

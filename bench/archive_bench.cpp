@@ -1,0 +1,129 @@
+// The backup road over many years of documents: invoices with their XML and
+// PDF files on disk (TAVORIN_ARCHIVE_BENCH_INVOICES, 100,000 by default),
+// then the backup, the integrity check over every file, the restore with its
+// path rewrite, and the wipe's table step. Seconds and peak memory printed.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "archive/archive_store.h"
+#include "bench_books.h"
+
+namespace {
+
+using namespace tavorin;
+namespace fs = std::filesystem;
+
+int invoice_count() {
+  const char* v = std::getenv("TAVORIN_ARCHIVE_BENCH_INVOICES");
+  const int n = v ? std::atoi(v) : 100000;
+  return n > 0 ? n : 100000;
+}
+
+long peak_rss_mib() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss / 1024;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+cmd::Reply call(App& app, const std::string& name, const Json& args) {
+  auto r = cmd::invoke(app, name, args);
+  if (!r.ok) throw std::runtime_error(name + ": " + compact(r.value));
+  return r;
+}
+
+void BM_BackupRestoreOfYearsOfInvoices(benchmark::State& st) {
+  const int n = invoice_count();
+  for (auto _ : st) {
+    st.PauseTiming();
+    auto books = std::make_unique<bench::BenchBooks>("archive");
+    App* app = books->app.get();
+    const std::string company = books->create_company();
+    const std::string xml(2048, 'x'), pdf(20480, 'p');
+    {
+      auto c = app->state()->pool->acquire();
+      bench::BenchBooks::seed_customers(*c, company, 1);
+      db::Transaction tx(*c);
+      auto ins = c->prepare(
+          "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
+          "subtotal_amount, vat_amount, total_amount, status, xml_path, pdf_path) VALUES (?1, ?2, 'k-0', 'F', ?3, "
+          "'F-' || ?3, ?4, ?4, '100', '21', '121', 'VALIDATED', ?5, ?6)");
+      for (int i = 0; i < n; ++i) {
+        const std::string year = std::to_string(2016 + i % 10);
+        const fs::path folder = books->dir / "archive" / "sent" / year / std::to_string(i);
+        fs::create_directories(folder);
+        std::ofstream(folder / "invoice.xml", std::ios::binary) << xml;
+        std::ofstream(folder / "invoice.pdf", std::ios::binary) << pdf;
+        ins.bind(1, "i-" + std::to_string(i)).bind(2, company).bind(3, i).bind(4, year + "-06-15");
+        ins.bind(5, (folder / "invoice.xml").string()).bind(6, (folder / "invoice.pdf").string());
+        ins.run();
+        ins.reset();
+      }
+      tx.commit();
+    }
+    const fs::path zip = fs::temp_directory_path() / ("tavorin-archive-bench-" + new_id() + ".zip");
+    st.ResumeTiming();
+
+    auto t = std::chrono::steady_clock::now();
+    call(*app, "export_backup", {{"destPath", zip.string()}});
+    const double backup_s = seconds_since(t);
+    const long backup_rss = peak_rss_mib();
+
+    t = std::chrono::steady_clock::now();
+    call(*app, "verify_archive_integrity", {{"companyId", company}});
+    const double verify_s = seconds_since(t);
+
+    double rewrite_s = 0;
+    {
+      auto c = app->state()->pool->acquire();
+      db::Transaction tx(*c);
+      t = std::chrono::steady_clock::now();
+      archive::rewrite_restored_paths(*c, (books->dir / "archive").generic_string(), books->dir.generic_string());
+      rewrite_s = seconds_since(t);
+      tx.commit();
+    }
+
+    t = std::chrono::steady_clock::now();
+    call(*app, "import_backup", {{"path", zip.string()}});
+    const double restore_s = seconds_since(t);
+    const long restore_rss = peak_rss_mib();
+
+    // The program starts again on the restored books; the wipe's table step.
+    books->app.reset();
+    AppConfig cfg;
+    cfg.data_dir = books->dir;
+    books->app = std::make_unique<App>(cfg);
+    initialize_backend(*books->app);
+    double wipe_s = 0;
+    {
+      auto c = books->app->state()->pool->acquire();
+      t = std::chrono::steady_clock::now();
+      archive::empty_every_table(*c);
+      wipe_s = seconds_since(t);
+    }
+    st.counters["backup_s"] = backup_s;
+    st.counters["verify_s"] = verify_s;
+    st.counters["restore_s"] = restore_s;
+    st.counters["rewrite_tx_s"] = rewrite_s;
+    st.counters["wipe_tx_s"] = wipe_s;
+    std::printf("invoices %d (%d files): backup %.2f s (peak %ld MiB), integrity %.2f s, restore %.2f s (peak %ld MiB), "
+                "rewrite transaction %.3f s, wipe transaction %.3f s, backup %.1f MiB\n",
+                n, 2 * n, backup_s, backup_rss, verify_s, restore_s, restore_rss, rewrite_s, wipe_s,
+                static_cast<double>(fs::file_size(zip)) / (1 << 20));
+    st.PauseTiming();
+    fs::remove(zip);
+    books.reset();
+    st.ResumeTiming();
+  }
+}
+BENCHMARK(BM_BackupRestoreOfYearsOfInvoices)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace

@@ -1,0 +1,145 @@
+// The archive folder: where it lies, how big it is, whether the files the
+// rows name are there and intact, and its move to another folder.
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "archive/archive_files.h"
+#include "archive/archive_root.h"
+#include "archive/archive_store.h"
+#include "commands/families.h"
+#include "db/settings.h"
+#include "invoices/invoice_files.h"
+#include "state/app.h"
+#include "support/dates.h"
+#include "support/fiscal_constants.h"
+#include "support/log.h"
+#include "support/text.h"
+
+namespace tavorin::cmd {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kTarget = "rovendra_desktop_lib::commands::archive";
+
+// A path the import of another program recorded ("import:<key>") names no
+// file: there is nothing to look for, open or pack.
+bool names_no_file(const std::string& path) { return path.rfind("import:", 0) == 0; }
+
+Json get_archive_size(Ctx& cx, AppState& state) {
+  return archive::total_size(archive::archive_files(cx.app, *state.pool));
+}
+
+Json verify_archive_integrity(Ctx&, AppState& state, std::string company_id) {
+  if (company_id.empty()) throw AppError::validation("Selectați o companie activă.");
+  const std::string today = dates::local_today_text();
+  std::int64_t checked = 0, under_retention = 0, not_fingerprinted = 0;
+  Json missing = Json::array(), corrupted = Json::array();
+  for (const auto& f : archive::list_company_documents(*state.pool, company_id)) {
+    if (names_no_file(f.path)) continue;
+    ++checked;
+    std::string_view st = invoicing::check_invoice_file(f.path, f.sha256, f.size);
+    if (st == "not_fingerprinted") {
+      std::error_code ec;
+      st = fs::is_regular_file(f.path, ec) ? "not_fingerprinted" : "missing";
+      if (st == "not_fingerprinted") ++not_fingerprinted;
+    }
+    if (st == "missing") {
+      missing.push_back(f.path);
+      if (fiscal::under_document_retention(f.issue_date, today)) ++under_retention;
+    } else if (st == "corrupted") {
+      corrupted.push_back(f.path);
+    }
+  }
+  Json out = Json::object();
+  out["checked"] = checked;
+  const bool ok = missing.empty() && corrupted.empty();
+  out["missing"] = std::move(missing);
+  out["ok"] = ok;
+  out["missingUnderRetention"] = under_retention;
+  out["corrupted"] = std::move(corrupted);
+  out["notFingerprinted"] = not_fingerprinted;
+  return out;
+}
+
+// The checks of a folder the user chose for the archive, in their order.
+void validate_new_location(const std::string& text) {
+  const fs::path p(text);
+  if (!p.is_absolute()) throw AppError::validation("Calea trebuie să fie absolută.");
+  if (text.rfind("\\\\", 0) == 0 || text.rfind("//", 0) == 0)
+    throw AppError::validation("Locațiile de rețea (UNC/SMB) nu sunt permise.");
+  for (const auto& part : p)
+    if (part == "..") throw AppError::validation("Calea nu poate conține componente '..'.");
+  const fs::path trimmed = p.has_filename() ? p : p.parent_path();
+  if (trimmed == trimmed.root_path() || !trimmed.has_parent_path())
+    throw AppError::validation("Cale invalidă.");
+  std::error_code ec;
+  if (!fs::is_directory(trimmed.parent_path(), ec)) throw AppError::validation("Calea părinte nu există.");
+}
+
+// The text a stored path is compared with: the folder as the rows write it,
+// with slashes.
+std::string root_text(const fs::path& p) {
+  std::string s = p.lexically_normal().generic_string();
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+Json change_archive_location(Ctx& cx, AppState& state, std::string new_path) {
+  validate_new_location(new_path);
+  fs::path target = fs::path(new_path).lexically_normal();
+  if (!target.has_filename()) target = target.parent_path();
+
+  const auto sources = archive::archive_folders(cx.app, *state.pool);
+  // The copy would walk into its own output, and the old folder could not be
+  // told from the new one.
+  std::error_code ec;
+  const fs::path real_target = fs::weakly_canonical(target, ec);
+  for (const auto& src : sources) {
+    const fs::path real_src = fs::weakly_canonical(src, ec);
+    if (archive::path_within(src, target) || (!ec && archive::path_within(real_src, real_target)))
+      throw AppError::validation("Noua locație nu poate fi în interiorul arhivei curente.");
+  }
+
+  try {
+    fs::create_directories(target);
+    // Stored as its canonical path, the only form the archive folder's
+    // resolution takes from the settings.
+    target = fs::canonical(target);
+  } catch (const std::exception& e) {
+    throw AppError::other(e.what());
+  }
+  // Every folder that holds archive files is copied, and each copy is read
+  // back before anything points at it: a failed copy leaves the archive
+  // where it was.
+  try {
+    archive::copy_files_verified(archive::union_of_folders(sources), target);
+  } catch (const std::exception& e) {
+    throw AppError::other(std::string("Copiere arhivă eșuată: ") + e.what());
+  }
+  // The setting and every path move together, or not at all.
+  const std::string stored = target.string();
+  {
+    auto c = state.pool->acquire();
+    db::Transaction tx(*c);
+    db::put_setting(*c, "archive_path_override", stored);
+    for (const auto& src : sources) archive::repoint_paths_under(*c, root_text(src), root_text(target));
+    tx.commit();
+  }
+  log::info(kTarget, "change_archive_location: xml_path/pdf_path rewritten to new archive root");
+  return nullptr;
+}
+
+}  // namespace
+
+static void register_archive_commands(CommandTable& t) {
+  t.add("get_archive_size", Mode::Async, get_archive_size, {"state"});
+  t.add("verify_archive_integrity", Mode::Async, verify_archive_integrity, {"state", "companyId"});
+  t.add("change_archive_location", Mode::Async, change_archive_location, {"state", "newPath"});
+}
+
+const FamilyRegistrar kFamily("archive", register_archive_commands);
+
+}  // namespace tavorin::cmd

@@ -1,0 +1,78 @@
+#include "archive/archive_root.h"
+
+#include <system_error>
+
+#include "db/settings.h"
+#include "error/app_error.h"
+#include "state/app.h"
+
+namespace tavorin::archive {
+
+namespace fs = std::filesystem;
+
+fs::path default_archive_dir(App& app) {
+  try {
+    return app.app_data_dir() / "archive";
+  } catch (const AppError& e) {
+    throw AppError::other(e.text());
+  }
+}
+
+fs::path checked_override(const std::string& stored) {
+  fs::path p(stored);
+  auto refuse = [&] {
+    return AppError::validation("Dosarul arhivei din setări nu este o cale absolută și canonică: " + stored);
+  };
+  if (!p.is_absolute()) throw refuse();
+  if (!p.has_filename() && p != p.root_path()) p = p.parent_path();
+  std::error_code ec;
+  const auto canon = fs::weakly_canonical(p, ec);
+  // Compared as text: doubled separators would pass an element-wise comparison.
+  if (ec || canon.native() != p.native()) throw refuse();
+  return p;
+}
+
+fs::path archive_root(App& app, db::Pool& pool) {
+  const fs::path fallback = default_archive_dir(app);
+  std::optional<std::string> stored;
+  try {
+    stored = db::read_setting(pool, "archive_path_override");
+  } catch (...) {
+  }
+  if (stored && !stored->empty()) return checked_override(*stored);
+  return fallback;
+}
+
+std::vector<fs::path> archive_folders(App& app, db::Pool& pool) {
+  const fs::path root = archive_root(app, pool);
+  std::vector<fs::path> out{root};
+  const fs::path fallback = default_archive_dir(app);
+  if (fallback.lexically_normal() != root.lexically_normal() && holds_files(fallback)) out.push_back(fallback);
+  return out;
+}
+
+std::vector<ArchiveFile> archive_files(App& app, db::Pool& pool) {
+  return union_of_folders(archive_folders(app, pool));
+}
+
+bool holds_files(const fs::path& folder) {
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(folder, ec))) return false;
+  fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+  for (; !ec && it != end; it.increment(ec))
+    if (it->is_regular_file(ec) && !it->is_symlink(ec)) return true;
+  return false;
+}
+
+bool path_within(const fs::path& root, const fs::path& inner) {
+  const auto r = root.lexically_normal();
+  const auto p = inner.lexically_normal();
+  auto ri = r.begin(), pi = p.begin();
+  for (; ri != r.end(); ++ri, ++pi) {
+    if (ri->empty() && std::next(ri) == r.end()) break;  // a trailing separator of the root
+    if (pi == p.end() || *ri != *pi) return false;
+  }
+  return true;
+}
+
+}  // namespace tavorin::archive

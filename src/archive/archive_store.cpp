@@ -1,0 +1,197 @@
+#include "archive/archive_store.h"
+
+#include "archive/backup_store.h"
+
+#include "db/row.h"
+#include "db/sqlite.h"
+
+namespace tavorin::archive {
+
+namespace {
+
+// The fixed tables and columns that hold document paths; never input.
+struct PathColumn {
+  const char* table;
+  const char* column;
+};
+constexpr PathColumn kPathColumns[] = {
+    {"invoices", "xml_path"},
+    {"invoices", "pdf_path"},
+    {"received_invoices", "xml_path"},
+    {"received_invoices", "pdf_path"},
+};
+
+void add_file(std::vector<DocumentFile>& out, const std::optional<std::string>& path,
+              std::optional<std::string> sha256, std::optional<std::int64_t> size, const std::string& date) {
+  if (!path || path->empty()) return;
+  out.push_back({*path, std::move(sha256), size, date});
+}
+
+}  // namespace
+
+std::vector<DocumentFile> list_company_documents(db::Pool& pool, std::string_view company_id) {
+  auto c = pool.acquire();
+  std::vector<DocumentFile> out;
+  {
+    auto st = c->prepare(
+        "SELECT xml_path, xml_sha256, xml_size, pdf_path, pdf_sha256, pdf_size, issue_date FROM invoices "
+        "WHERE company_id = ?1 AND (xml_path IS NOT NULL OR pdf_path IS NOT NULL) ORDER BY rowid");
+    st.bind(1, company_id);
+    const db::NamedRow r(st);
+    while (st.step()) {
+      const std::string date = r.opt_text("issue_date").value_or("");
+      add_file(out, r.opt_text("xml_path"), r.opt_text("xml_sha256"), r.opt_integer("xml_size"), date);
+      add_file(out, r.opt_text("pdf_path"), r.opt_text("pdf_sha256"), r.opt_integer("pdf_size"), date);
+    }
+  }
+  {
+    auto st = c->prepare(
+        "SELECT xml_path, xml_sha256, xml_size, pdf_path, issue_date FROM received_invoices "
+        "WHERE company_id = ?1 ORDER BY rowid");
+    st.bind(1, company_id);
+    const db::NamedRow r(st);
+    while (st.step()) {
+      const std::string date = r.opt_text("issue_date").value_or("");
+      add_file(out, r.opt_text("xml_path"), r.opt_text("xml_sha256"), r.opt_integer("xml_size"), date);
+      add_file(out, r.opt_text("pdf_path"), std::nullopt, std::nullopt, date);
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> list_all_document_paths(db::Connection& c) {
+  std::vector<std::string> out;
+  for (const auto& pc : kPathColumns) {
+    auto st = c.prepare(std::string("SELECT \"") + pc.column + "\" FROM \"" + pc.table + "\" WHERE \"" + pc.column +
+                        "\" IS NOT NULL AND \"" + pc.column + "\" <> ''");
+    while (st.step()) out.push_back(st.get_text(0));
+  }
+  return out;
+}
+
+std::int64_t repoint_paths_under(db::Connection& c, const std::string& old_root, const std::string& new_root) {
+  std::int64_t changed = 0;
+  for (const auto& pc : kPathColumns) {
+    const std::string col = std::string("\"") + pc.column + "\"";
+    const std::string norm = "replace(" + col + ", '\\', '/')";
+    auto st = c.prepare(std::string("UPDATE \"") + pc.table + "\" SET " + col + " = ?2 || substr(" + norm +
+                        ", length(?1) + 1) WHERE " + col + " IS NOT NULL AND substr(" + norm +
+                        ", 1, length(?1) + 1) = ?1 || '/'");
+    st.bind(1, old_root).bind(2, new_root);
+    changed += st.run();
+  }
+  return changed;
+}
+
+std::int64_t rewrite_restored_paths(db::Connection& c, const std::string& archive_root, const std::string& data_root) {
+  // Markers in the order they are tried; the first one a path holds decides,
+  // so each path is re-pointed once (".../sent/x/invoices/y" stays in the
+  // archive).
+  struct Marker {
+    const char* text;
+    int root;  // parameter number
+  };
+  constexpr Marker kMarkers[] = {{"/sent/", 1}, {"/received/", 1}, {"/invoices/", 2}, {"/receipts/", 2}};
+  std::int64_t changed = 0;
+  for (const auto& pc : kPathColumns) {
+    const std::string col = std::string("\"") + pc.column + "\"";
+    const std::string norm = "replace(" + col + ", '\\', '/')";
+    std::string cases, any;
+    for (const auto& m : kMarkers) {
+      const std::string at = "instr(" + norm + ", '" + m.text + "')";
+      cases += " WHEN " + at + " > 0 THEN ?" + std::to_string(m.root) + " || substr(" + norm + ", " + at + ")";
+      any += std::string(any.empty() ? "" : " OR ") + at + " > 0";
+    }
+    auto st = c.prepare(std::string("UPDATE \"") + pc.table + "\" SET " + col + " = CASE" + cases + " ELSE " + col +
+                        " END WHERE " + col + " IS NOT NULL AND (" + any + ")");
+    st.bind(1, archive_root).bind(2, data_root);
+    changed += st.run();
+  }
+  return changed;
+}
+
+std::vector<InvoiceFiles> list_company_invoice_files(db::Pool& pool, std::string_view company_id) {
+  auto c = pool.acquire();
+  auto st = c->prepare(
+      "SELECT full_number, xml_path, pdf_path FROM invoices WHERE company_id = ?1 "
+      "ORDER BY issue_date DESC, number DESC");
+  st.bind(1, company_id);
+  const db::NamedRow r(st);
+  std::vector<InvoiceFiles> out;
+  while (st.step()) out.push_back({r.text("full_number"), r.opt_text("xml_path"), r.opt_text("pdf_path")});
+  return out;
+}
+
+namespace {
+
+// The book tables and the column that dates each row; fixed identifiers.
+constexpr PathColumn kBookDates[] = {
+    {"invoices", "issue_date"},          {"received_invoices", "issue_date"}, {"receipts", "issue_date"},
+    {"gl_journal", "transaction_date"},  {"payment_instruments", "issue_date"}, {"bank_statements", "statement_date"},
+    {"bank_transactions", "booking_date"}, {"fiscal_receipts", "report_date"}, {"nir_documents", "nir_date"},
+    {"avize", "aviz_date"},              {"stock_movements", "movement_date"}, {"stock_transfers", "transfer_date"},
+    {"stock_ledger", "entry_date"},      {"dezmembrari", "dezmembrare_date"}, {"productie_orders", "production_date"},
+    {"asset_transactions", "transaction_date"}, {"asset_revaluations", "revaluation_date"},
+    {"asset_depreciation", "period"},    {"expense_reports", "report_date"}, {"treasury_advances", "granted_date"},
+    {"dividends", "distribution_date"},  {"declaration_filings", "period"}, {"pontaje", "period"},
+    {"fx_revaluation", "period"},        {"inventory_sessions", "reference_date"},
+};
+
+bool has_column(db::Connection& c, const char* table, const char* column) {
+  auto st = c.prepare("SELECT COUNT(*) FROM pragma_table_info(?1) WHERE name = ?2");
+  st.bind(1, table).bind(2, column);
+  return st.step() && st.get_int(0) > 0;
+}
+
+}  // namespace
+
+std::int64_t count_retained_documents(db::Connection& c, const std::string& first_kept_day) {
+  std::int64_t n = 0;
+  for (const auto& b : kBookDates) {
+    if (!has_column(c, b.table, b.column)) continue;
+    auto st = c.prepare(std::string("SELECT COUNT(*) FROM \"") + b.table + "\" WHERE \"" + b.column +
+                        "\" >= substr(?1, 1, length(\"" + b.column + "\"))");
+    st.bind(1, first_kept_day);
+    if (st.step()) n += st.get_int(0);
+  }
+  return n;
+}
+
+std::vector<std::string> list_company_ids(db::Connection& c) {
+  std::vector<std::string> out;
+  auto st = c.prepare("SELECT id FROM companies");
+  while (st.step()) out.push_back(st.get_text(0));
+  return out;
+}
+
+std::vector<std::string> empty_every_table(db::Connection& c) {
+  std::vector<std::string> tables;
+  {
+    auto st = c.prepare(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> '_schema_migrations' "
+        "AND name NOT LIKE 'sqlite_%' ORDER BY name");
+    while (st.step()) tables.push_back(st.get_text(0));
+  }
+  c.exec("PRAGMA foreign_keys = OFF");
+  try {
+    db::Transaction tx(c);
+    for (const auto& t : tables) {
+      std::string quoted = "\"";
+      for (char ch : t) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+      c.exec("DELETE FROM " + quoted + "\"");
+    }
+    tx.commit();
+  } catch (...) {
+    c.exec("PRAGMA foreign_keys = ON");
+    throw;
+  }
+  c.exec("PRAGMA foreign_keys = ON");
+  return tables;
+}
+
+void compact_database(db::Connection& c) {
+  c.exec("VACUUM");
+  checkpoint_truncate(c);
+}
+
+}  // namespace tavorin::archive

@@ -1,0 +1,352 @@
+#include "archive/backup.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <system_error>
+#include <thread>
+#include <unordered_set>
+
+#include "archive/archive_root.h"
+#include "archive/archive_store.h"
+#include "archive/backup_store.h"
+#include "archive/restore_journal.h"
+#include "error/app_error.h"
+#include "state/app.h"
+#include "support/ids.h"
+#include "support/log.h"
+#include "support/pending_file.h"
+#include "support/private_files.h"
+#include "support/test_hooks.h"
+#include "support/zip_writer.h"
+
+namespace tavorin::archive {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kTarget = "rovendra_desktop_lib::commands::archive";
+
+std::string format_utc(std::int64_t unix_time, const char* format) {
+  const std::time_t t = static_cast<std::time_t>(unix_time);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[64];
+  const std::size_t n = std::strftime(buf, sizeof buf, format, &tm);
+  return std::string(buf, n);
+}
+
+void sync_path(const fs::path& p, bool folder) {
+  const int fd = ::open(p.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+[[noreturn]] void refuse(const std::string& text) { throw AppError::other(text); }
+
+// The entry's bytes as a private file at `path`, written beside it, synced
+// and renamed into place.
+void unpack_to(support::ZipReader& zip, std::size_t index, const fs::path& path, const std::string& name) {
+  try {
+    support::PendingFile out(path);
+    zip.read_to(index, [&](std::string_view piece) { out.write(piece); });
+    out.finish();
+    out.commit();
+  } catch (const support::ZipError& e) {
+    refuse("Backup corupt: intrarea '" + name + "' nu poate fi citită: " + e.what());
+  } catch (const std::system_error& e) {
+    throw AppError::io(path.string() + ": " + e.what());
+  }
+}
+
+}  // namespace
+
+std::string utc_stamp(std::int64_t unix_time) { return format_utc(unix_time, "%Y%m%d_%H%M%S"); }
+std::string utc_readable(std::int64_t unix_time) { return format_utc(unix_time, "%d.%m.%Y %H:%M UTC"); }
+
+namespace {
+
+// The README of an archive of the whole data: its title, the time, what it
+// holds, and a closing line; every line ended by CR LF.
+std::string data_readme(const char* title, const char* closing, std::int64_t unix_time) {
+  const std::string lines[] = {title,
+                               "Data: " + utc_readable(unix_time),
+                               "",
+                               "Conține:",
+                               "- data.db: baza de date SQLite",
+                               "- archive/: fișiere XML+PDF facturi (recepționate ANAF)",
+                               "- invoices/: fișiere XML+PDF facturi emise manual",
+                               "- receipts/: chitanțe PDF",
+                               "",
+                               closing};
+  std::string out;
+  for (const auto& l : lines) out += l + "\r\n";
+  return out;
+}
+
+}  // namespace
+
+std::string backup_readme(std::int64_t unix_time) {
+  return data_readme("Backup Rovendra Desktop", "Restaurare: folosiți funcția Import Backup din aplicație.", unix_time);
+}
+
+std::string personal_data_readme(std::int64_t unix_time) {
+  return data_readme("Export GDPR — Tavorin", "Acest fișier conține toate datele dvs. din aplicație.", unix_time);
+}
+
+std::vector<ArchiveFile> backup_document_entries(const std::vector<ArchiveFile>& archive_files,
+                                                 const fs::path& data_dir) {
+  std::vector<ArchiveFile> out;
+  for (const auto& f : archive_files) out.push_back({"archive/" + f.relative, f.file});
+  for (const char* folder : {"invoices", "receipts"})
+    walk_files(data_dir / folder,
+               [&](const std::string& rel, const fs::path& file) { out.push_back({std::string(folder) + "/" + rel, file}); });
+  return out;
+}
+
+Snapshot::Snapshot(db::Pool& pool, const fs::path& data_dir, const std::string& stamp)
+    // Named for this run alone: two exports in the same second never share it.
+    : path_(data_dir / ("rovendra_snapshot_" + stamp + "_" + random_hex(6) + ".db")) {
+  try {
+    support::touch_private_file(path_);
+    auto c = pool.acquire();
+    vacuum_into(*c, path_.string());
+  } catch (const std::exception& e) {
+    std::error_code ec;
+    fs::remove(path_, ec);
+    throw AppError::other(std::string("VACUUM INTO failed: ") + e.what());
+  }
+}
+
+Snapshot::~Snapshot() {
+  std::error_code ec;
+  fs::remove(path_, ec);
+}
+
+void write_zip_file(const fs::path& dest, const std::vector<ArchiveFile>& files,
+                    const std::vector<std::pair<std::string, std::string>>& texts, std::int64_t unix_time) {
+  const fs::path part = fs::path(dest).concat(".part");
+  std::error_code ec;
+  try {
+    fs::remove(part, ec);
+    if (files.empty() && texts.empty()) {
+      // libzip writes no archive without entries: the empty one is its end record.
+      support::write_private_file(part, std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+    } else {
+      // Made private before libzip writes it: libzip's own temporary file
+      // takes the mode of the file it replaces.
+      support::touch_private_file(part);
+      support::ZipWriter zip(part, unix_time);
+      for (const auto& f : files) zip.add_file(f.relative, f.file);
+      for (const auto& [name, text] : texts) zip.add_bytes(name, text);
+      zip.close();
+      support::narrow_private_file(part);
+      sync_path(part, false);
+    }
+    fs::rename(part, dest);
+    sync_path(dest.parent_path(), true);
+  } catch (const support::ZipWriteError& e) {
+    fs::remove(part, ec);
+    throw AppError(AppError::Kind::Archive, e.what());
+  } catch (const std::exception& e) {
+    fs::remove(part, ec);
+    throw AppError::io(e.what());
+  }
+}
+
+void write_backup(App& app, AppState& state, const fs::path& dest, std::int64_t unix_time) {
+  const fs::path data_dir = app.app_data_dir();
+  const Snapshot snapshot(*state.pool, data_dir, utc_stamp(unix_time));
+  test_hooks::pause_point("archive.backup.after_snapshot");
+  // Walked after the copy: every file a copied row names is already written.
+  std::vector<ArchiveFile> files{{"data.db", snapshot.path()}};
+  for (auto& d : backup_document_entries(archive_files(app, *state.pool), data_dir)) files.push_back(std::move(d));
+  write_zip_file(dest, files, {{"README.txt", backup_readme(unix_time)}}, unix_time);
+}
+
+void check_zip_reads_back(const fs::path& file) {
+  try {
+    support::ZipReader zip(support::ZipFile{file}, {});
+    for (std::size_t i = 0; i < zip.size(); ++i) zip.read_to(i, [](std::string_view) {});
+  } catch (const support::ZipError& e) {
+    throw AppError::other(std::string("Backup-ul scris nu poate fi citit înapoi: ") + e.what());
+  }
+}
+
+namespace {
+
+struct Staging {
+  fs::path data_dir;
+  RestoreJournal journal;
+  bool written = false;
+  ~Staging() {
+    // Whatever is still staging when the restore gives up goes.
+    if (written && journal.phase == RestoreJournal::Phase::Staging) {
+      try {
+        undo_staging(data_dir, journal);
+      } catch (...) {
+      }
+    }
+  }
+};
+
+}  // namespace
+
+void restore_backup(App& app, AppState& state, const fs::path& archive_file) {
+  fs::path data_dir;
+  try {
+    data_dir = app.app_data_dir();
+  } catch (const AppError& e) {
+    throw AppError::other(e.text());
+  }
+  // The documents go to this installation's folders, whatever the restored
+  // database names: its own archive folder, and invoices and receipts beside
+  // the database.
+  const fs::path root = archive_root(app, *state.pool).lexically_normal();
+  const bool default_root = root == default_archive_dir(app).lexically_normal();
+
+  std::optional<support::ZipReader> zip;
+  support::ZipLimits limits;
+  limits.max_entries = kMaxBackupEntries;
+  try {
+    zip.emplace(support::ZipFile{archive_file}, limits);
+  } catch (const support::ZipError& e) {
+    if (e.kind() == support::ZipError::Kind::Limit)
+      refuse("Backup invalid: arhiva are mai mult de " + std::to_string(kMaxBackupEntries) + " intrări.");
+    refuse(e.what());
+  }
+  std::error_code ec;
+  const auto space = fs::space(data_dir, ec);
+  const RestorePlan plan = plan_restore(*zip, ec ? 0 : space.available);
+
+  Staging staging;
+  staging.data_dir = data_dir;
+  const fs::path live_db = app.db_file();
+  const std::string tag = random_hex(6);
+  const fs::path scratch = data_dir / ("data_restore_check_" + tag + ".db");
+  // Where each kind of entry goes: the program's own archive folder whole; of
+  // a folder the user chose only the program's "sent" and "received", so
+  // what else they keep there stays where it is.
+  struct Destination {
+    RestoreEntry::Kind kind;
+    std::string prefix;  // of the path below the archive; "" for all of it
+    fs::path live;
+  };
+  std::vector<Destination> destinations;
+  if (default_root) {
+    destinations.push_back({RestoreEntry::Kind::Archive, "", root});
+  } else {
+    destinations.push_back({RestoreEntry::Kind::Archive, "sent/", root / "sent"});
+    destinations.push_back({RestoreEntry::Kind::Archive, "received/", root / "received"});
+  }
+  destinations.push_back({RestoreEntry::Kind::Invoices, "", data_dir / "invoices"});
+  destinations.push_back({RestoreEntry::Kind::Receipts, "", data_dir / "receipts"});
+  staging.journal.items.push_back({live_db, scratch, fs::path(live_db).concat(".before-restore"), true});
+  for (const auto& d : destinations)
+    staging.journal.items.push_back(
+        {d.live, fs::path(d.live).concat(".restore-staging"), fs::path(d.live).concat(".before-restore")});
+  try {
+    // What an earlier restore kept goes now; so does a staging it left.
+    for (const auto& it : staging.journal.items) {
+      fs::remove_all(it.old);
+      fs::remove_all(it.staged);
+      if (it.database)
+        for (const char* sfx : {"-wal", "-shm"}) fs::remove(fs::path(it.old).concat(sfx));
+    }
+    write_journal(data_dir, staging.journal);
+    staging.written = true;
+  } catch (const std::exception& e) {
+    throw AppError::io(e.what());
+  }
+
+  // The database, checked and made this installation's on its scratch copy.
+  {
+    unpack_to(*zip, plan.database, scratch, "data.db");
+    std::optional<db::Connection> c;
+    try {
+      c.emplace(db::Connection::open(scratch.string()));
+    } catch (const db::Error&) {
+      refuse("Backup invalid: DB-ul nu poate fi deschis.");
+    }
+    if (auto why = refuse_backup_database(*c)) refuse(*why);
+    test_hooks::pause_point("archive.restore.before_rewrite");
+    try {
+      db::with_transaction(*c, [&](db::Connection& tx) {
+        set_restored_archive_override(tx, default_root ? std::nullopt : std::optional<std::string>(root.string()));
+        rewrite_restored_paths(tx, root.generic_string(), data_dir.lexically_normal().generic_string());
+      });
+    } catch (const db::Error& e) {
+      throw AppError::database(e.what());
+    }
+  }
+
+  // The documents, each under its own staging folder.
+  for (std::size_t r = 0; r < destinations.size(); ++r) support::make_private_dir(staging.journal.items[r + 1].staged);
+  for (const auto& e : plan.entries) {
+    std::size_t r = 0;
+    while (r < destinations.size() &&
+           (destinations[r].kind != e.kind || e.rest.rfind(destinations[r].prefix, 0) != 0))
+      ++r;
+    if (r == destinations.size()) continue;  // not the program's own: not put into the user's folder
+    const std::string rest = e.rest.substr(destinations[r].prefix.size());
+    if (rest.empty()) continue;
+    const fs::path base = staging.journal.items[r + 1].staged;
+    const fs::path target = (base / fs::path(rest)).lexically_normal();
+    const std::string name = zip->name(e.index);
+    if (!path_within(base, target) || target == base) refuse(zip_slip_text(name));
+    try {
+      if (e.folder) {
+        support::make_private_dirs_below(base, target);
+        continue;
+      }
+      support::make_private_dirs_below(base, target.parent_path());
+    } catch (const std::exception& ex) {
+      throw AppError::io(ex.what());
+    }
+    unpack_to(*zip, e.index, target, name);
+  }
+  zip.reset();
+
+  // The safety copy of the live database, then nothing may write to it.
+  const fs::path bak = fs::path(live_db).replace_extension("db.bak");
+  fs::remove(bak, ec);
+  try {
+    auto c = state.pool->acquire();
+    vacuum_into(*c, bak.string());
+    checkpoint_truncate(*c);
+  } catch (const db::Error& e) {
+    refuse(std::string("Copie de siguranță (VACUUM INTO) eșuată: ") + e.what());
+  }
+  support::narrow_private_file(bak);
+  test_hooks::pause_point("archive.restore.after_safety_copy");
+
+  state.pool->close();
+  for (int i = 0; i < 3000 && state.pool->open_count() > 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (state.pool->open_count() > 0) {
+    // A connection still in use: the swap cannot begin under it. The staging
+    // is undone at the restart.
+    app.request_restart();
+    refuse("Restaurarea nu a putut închide baza de date; aplicația repornește fără restaurare.");
+  }
+
+  staging.journal.phase = RestoreJournal::Phase::Swap;
+  try {
+    write_journal(data_dir, staging.journal);
+    complete_swap(data_dir, staging.journal);
+  } catch (const std::exception& e) {
+    // The journal holds the swap; the restart completes it.
+    app.request_restart();
+    throw AppError::io(e.what());
+  }
+  log::info(kTarget, "import_backup: xml_path/pdf_path rewritten to local roots (archive+invoices+receipts)");
+  app.request_restart();
+}
+
+}  // namespace tavorin::archive

@@ -1,0 +1,50 @@
+// The backup of the whole installation and its restore.
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "archive/archive_root.h"
+#include "archive/backup.h"
+#include "archive/backup_store.h"
+#include "commands/families.h"
+#include "state/app.h"
+#include "support/clock.h"
+#include "support/dest_path.h"
+#include "support/ids.h"
+#include "support/private_files.h"
+#include "support/test_hooks.h"
+
+namespace tavorin::cmd {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+Json export_backup(Ctx& cx, AppState& state, std::optional<std::string> dest_path) {
+  const fs::path data_dir = cx.app.app_data_dir();
+  const std::int64_t now = now_unix();
+  const fs::path dest = dest_path ? support::validate_dest_path(*dest_path, data_dir)
+                                  : data_dir / ("rovendra_backup_" + archive::utc_stamp(now) + ".zip");
+  archive::write_backup(cx.app, state, dest, now);
+  return dest.string();
+}
+
+Json import_backup(Ctx& cx, AppState& state, std::string path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) throw AppError::io("cannot open " + path);
+  archive::restore_backup(cx.app, state, path);
+  return nullptr;
+}
+
+}  // namespace
+
+static void register_backup_commands(CommandTable& t) {
+  t.add("export_backup", Mode::Async, export_backup, {"state", "destPath"});
+  t.add("import_backup", Mode::Async, import_backup, {"state", "path"});
+}
+
+const FamilyRegistrar kFamily("backup", register_backup_commands);
+
+}  // namespace tavorin::cmd
