@@ -490,3 +490,55 @@ TEST(SaftExtract, InvoicesOfTheMonthWithTheirDisplayRounding) {
   r = b.t.call("export_saft_d406", {{"params", {{"companyId", "nope"}, {"year", 2025}, {"month", nullptr}}}});
   EXPECT_EQ(compact(r.value), kNotFound);
 }
+
+// ---- payments and the tax table -----------------------------------------------------
+
+TEST(SaftSourceDocuments, PaymentsInLeiByTheirOwnRateThenTheInvoicesWithTheirMethodCodes) {
+  Books b;
+  const auto c = b.contact("Client", "RO18547290");
+  const auto eur = b.invoice(c, "2025-02-10", {{"S", "21", "100.00", "21.00"}}, "EUR", "4.9767");
+  const auto ron = b.invoice(c, "2025-02-11", {{"S", "21", "100.00", "21.00"}});
+  std::string long_ref;
+  for (int i = 0; i < 300; ++i) long_ref += "ș";
+  auto pay = [&](const std::string& id, const std::string& inv, const std::string& paid_at, const char* rate,
+                 const std::string& method, const std::string& ref) {
+    exec(b.t, "INSERT INTO payments (id, invoice_id, company_id, amount, currency, paid_at, method, reference, "
+              "exchange_rate) VALUES (" + q(id) + ", " + q(inv) + ", " + q(b.co) + ", '100', 'EUR', " + q(paid_at) +
+                  ", " + q(method) + ", " + ref + ", " + rate + ")");
+  };
+  pay("pay-1", eur, "2025-03-03", "NULL", "transfer", "'OP & 1'");
+  pay("pay-2", eur, "2025-03-04", "5", "Numerar", "NULL");
+  pay("pay-3", ron, "2025-03-05", "5", " cash", q(long_ref));
+  pay("pay-4", ron, "2025-03-31T09:00", "NULL", "cash", "NULL");  // after the last day, as text
+  const std::string p = section(b.xml(2025, 3), "Payments");
+  EXPECT_EQ(first_of(p, "NumberOfEntries"), "3");
+  EXPECT_EQ(first_of(p, "TotalDebit"), "1097.67");
+  EXPECT_EQ(all_of(p, "PaymentMethod"), (std::vector<std::string>{"03", "01", "99"}));
+  const auto refs = all_of(p, "PaymentRefNo");
+  ASSERT_EQ(refs.size(), 3u);
+  EXPECT_EQ(refs[0], "OP &amp; 1");
+  EXPECT_EQ(refs[1], "pay-2");
+  EXPECT_EQ(refs[2], long_ref.substr(0, 35 * 2));  // 35 characters of two bytes each
+  EXPECT_EQ(all_of(p, "Description")[2], ("Plată 99 " + long_ref).substr(0, 10 + 247 * 2));
+  EXPECT_EQ(all_of(p, "CustomerID").front(), "0018547290");
+
+  // A payment of a foreign invoice without any rate has no value in lei: refused.
+  const auto bare = b.invoice(c, "2025-01-10", {{"S", "21", "10.00", "2.10"}}, "EUR", "4.97");
+  exec(b.t, "UPDATE invoices SET exchange_rate = NULL WHERE id = " + q(bare));
+  pay("pay-5", bare, "2025-03-06", "NULL", "transfer", "'OP-5'");
+  auto r = b.preview(2025, 3);
+  EXPECT_EQ(r.value["kind"], "Validation") << r.value;
+  EXPECT_NE(r.value["message"].get<std::string>().find("fără curs de schimb"), std::string::npos) << r.value;
+}
+
+TEST(SaftMasterFiles, TaxTableOfTheMonthsPairsInTextOrder) {
+  Books b;
+  const auto c = b.contact("Client", "RO18547290");
+  b.invoice(c, "2025-03-05", {{"S", "19.00", "100.00", "19.00"}, {"S", "9.00", "10.00", "0.90"}});
+  b.invoice(c, "2025-03-06", {{"Z", "0.00", "5.00", "0"}, {"AE", "0.00", "7.00", "0"}, {"S", "abc", "1.00", "0"}});
+  b.invoice(c, "2025-03-07", {{"S", "5", "1.00", "0.05"}}, "RON", "NULL", 0, "DRAFT");
+  const std::string tax = section(b.xml(2025, 3), "TaxTable");
+  EXPECT_EQ(all_of(tax, "TaxCode"), (std::vector<std::string>{"310312", "310309", "310310", "310324", "310313"}));
+  EXPECT_EQ(all_of(tax, "TaxPercentage"), (std::vector<std::string>{"0.00", "19.00", "9.00", "0", "0.00"}));
+  EXPECT_EQ(all_of(tax, "Description")[3], "TVA 0%");
+}
