@@ -1,20 +1,15 @@
 #include "invoices/saft_reads.h"
 
 #include "db/row.h"
+#include "db/row_view.h"
 #include "ledger/posting.h"
 
 namespace tavorin::invoicing {
 
 namespace {
 
-std::string_view view(const db::Statement& st, int col) {
-  if (st.column_type(col) != SQLITE_TEXT) return {};
-  return *st.opt_text_view(col);
-}
-std::optional<std::string_view> opt_view(const db::Statement& st, int col) {
-  if (st.column_type(col) != SQLITE_TEXT) return std::nullopt;
-  return st.opt_text_view(col);
-}
+using db::text_view_or;
+std::string_view view(const db::Statement& st, int col) { return text_view_or(st, col); }
 // A column the file cannot do without: text, or the read fails.
 std::string_view required(const db::Statement& st, int col, const char* what) {
   if (st.column_type(col) != SQLITE_TEXT) throw db::Error(std::string("SAF-T: ") + what + " is not text");
@@ -47,8 +42,8 @@ void for_each_saft_sales_row(db::Connection& c, std::string_view company_id, std
     r.contact_cui = view(st, 4);
     r.client_name = view(st, 5);
     r.client_city = view(st, 6);
-    r.client_country = st.column_type(7) == SQLITE_TEXT ? view(st, 7) : "RO";
-    r.currency = st.column_type(8) == SQLITE_TEXT ? view(st, 8) : "RON";
+    r.client_country = text_view_or(st, 7, "RO");
+    r.currency = text_view_or(st, 8, "RON");
     r.net = ledger::gl_amount_column(st, 9);
     r.vat = ledger::gl_amount_column(st, 10);
     r.total = ledger::gl_amount_column(st, 11);
@@ -58,8 +53,8 @@ void for_each_saft_sales_row(db::Connection& c, std::string_view company_id, std
     if (r.has_line) {
       r.position = db::int_or_zero(st, 15);
       r.line_description = view(st, 16);
-      r.vat_category = st.column_type(17) == SQLITE_TEXT ? view(st, 17) : "S";
-      r.revenue_kind = st.column_type(18) == SQLITE_TEXT ? view(st, 18) : "goods";
+      r.vat_category = text_view_or(st, 17, "S");
+      r.revenue_kind = text_view_or(st, 18, "goods");
       r.quantity = ledger::gl_amount_column(st, 19);
       r.unit_price = ledger::gl_amount_column(st, 20);
       r.vat_rate_text = view(st, 21);
@@ -81,8 +76,7 @@ std::set<std::pair<std::string, std::string>> saft_sales_tax_pairs(db::Connectio
   st.bind(1, company_id).bind(2, from).bind(3, to);
   std::set<std::pair<std::string, std::string>> out;
   while (st.step())
-    out.emplace(st.column_type(0) == SQLITE_TEXT ? std::string(view(st, 0)) : std::string("S"),
-                st.column_type(1) == SQLITE_TEXT ? std::string(view(st, 1)) : std::string("0"));
+    out.emplace(std::string(text_view_or(st, 0, "S")), std::string(text_view_or(st, 1, "0")));
   return out;
 }
 
@@ -101,16 +95,16 @@ void for_each_saft_purchase_row(db::Connection& c, std::string_view company_id, 
     r.id = required(st, 0, "received invoice id");
     r.issuer_cui = view(st, 1);
     r.issue_date = required(st, 2, "received invoice date");
-    r.currency = st.column_type(3) == SQLITE_TEXT ? view(st, 3) : "RON";
-    r.series = opt_view(st, 4);
-    r.number = opt_view(st, 5);
+    r.currency = text_view_or(st, 3, "RON");
+    r.series = db::text_view_or_none(st, 4);
+    r.number = db::text_view_or_none(st, 5);
     r.net = ledger::gl_amount_column(st, 6);
     r.vat = ledger::gl_amount_column(st, 7);
     r.total = ledger::gl_amount_column(st, 8);
     r.exchange_rate = rate_of(st, 9);
     r.has_line = st.column_type(10) != SQLITE_NULL;
     if (r.has_line) {
-      r.vat_category = st.column_type(11) == SQLITE_TEXT ? view(st, 11) : "S";
+      r.vat_category = text_view_or(st, 11, "S");
       r.vat_rate = ledger::gl_amount_column(st, 12);
       r.base = ledger::gl_amount_column(st, 13);
       r.line_vat = ledger::gl_amount_column(st, 14);

@@ -1,20 +1,16 @@
 #include "ledger/saft_reads.h"
 
 #include "db/row.h"
+#include "db/row_view.h"
 #include "ledger/reports.h"
 
 namespace tavorin::ledger {
 
 namespace {
 
-std::string_view view(const db::Statement& st, int col) {
-  if (st.column_type(col) != SQLITE_TEXT) return {};
-  return *st.opt_text_view(col);
-}
-std::optional<std::string_view> opt_view(const db::Statement& st, int col) {
-  if (st.column_type(col) != SQLITE_TEXT) return std::nullopt;
-  return st.opt_text_view(col);
-}
+using db::text_view_or;
+using db::text_view_or_none;
+std::string_view view(const db::Statement& st, int col) { return text_view_or(st, col); }
 
 }  // namespace
 
@@ -91,11 +87,12 @@ void for_each_saft_ledger_row(db::Connection& c, std::string_view company_id, st
       r.credit = view(st, 12);
       r.line_customer = view(st, 13);
       r.line_supplier = view(st, 14);
-      r.tax_type = st.column_type(15) == SQLITE_TEXT || st.column_type(15) == SQLITE_NULL ? view(st, 15) : "000";
-      r.tax_code = st.column_type(16) == SQLITE_TEXT || st.column_type(16) == SQLITE_NULL ? view(st, 16) : "000000";
-      r.tax_percentage = opt_view(st, 17);
-      r.tax_base = opt_view(st, 18);
-      r.tax_amount = opt_view(st, 19);
+      // A NULL code reads empty; only a value of another kind takes the default.
+      r.tax_type = st.column_type(15) == SQLITE_NULL ? std::string_view() : text_view_or(st, 15, "000");
+      r.tax_code = st.column_type(16) == SQLITE_NULL ? std::string_view() : text_view_or(st, 16, "000000");
+      r.tax_percentage = text_view_or_none(st, 17);
+      r.tax_base = text_view_or_none(st, 18);
+      r.tax_amount = text_view_or_none(st, 19);
     }
     f(r);
   }

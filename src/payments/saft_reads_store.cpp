@@ -3,6 +3,7 @@
 #include <string>
 
 #include "db/row.h"
+#include "db/row_view.h"
 #include "ledger/posting.h"
 
 namespace tavorin::payments {
@@ -15,10 +16,7 @@ void for_each_saft_payment(db::Connection& c, std::string_view company_id, std::
       "LEFT JOIN contacts k ON k.id = i.contact_id WHERE p.company_id = ?1 AND p.paid_at >= ?2 AND p.paid_at <= ?3 "
       "ORDER BY p.paid_at, p.id");
   st.bind(1, company_id).bind(2, from).bind(3, to);
-  auto view = [&](int col) -> std::string_view {
-    if (st.column_type(col) != SQLITE_TEXT) return {};
-    return *st.opt_text_view(col);
-  };
+  auto view = [&](int col) { return db::text_view_or(st, col); };
   while (st.step()) {
     if (st.column_type(0) != SQLITE_TEXT || st.column_type(1) != SQLITE_TEXT)
       throw db::Error("SAF-T: a payment's id or date is not text");

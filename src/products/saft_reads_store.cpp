@@ -1,6 +1,7 @@
 #include "products/saft_reads.h"
 
 #include "db/row.h"
+#include "db/row_view.h"
 
 namespace tavorin::db {
 
@@ -8,10 +9,7 @@ void for_each_saft_product(db::Connection& c, std::string_view company_id,
                            const std::function<void(const SaftProductRow&)>& f) {
   auto st = c.prepare("SELECT id, name, unit, code FROM products WHERE company_id = ?1 ORDER BY name, id");
   st.bind(1, company_id);
-  auto view = [&](int col) -> std::string_view {
-    if (st.column_type(col) != SQLITE_TEXT) return {};
-    return *st.opt_text_view(col);
-  };
+  auto view = [&](int col) { return db::text_view_or(st, col); };
   while (st.step()) {
     SaftProductRow r{view(0), view(1), st.column_type(2) == SQLITE_TEXT ? view(2) : "buc", std::nullopt};
     if (st.column_type(3) == SQLITE_TEXT) r.code = view(3);

@@ -1,23 +1,17 @@
 #include "stock/saft_reads.h"
 
 #include "db/row.h"
+#include "db/row_view.h"
 #include "ledger/posting.h"
 
 namespace tavorin::stock {
 
 namespace {
 
-std::string_view view(const db::Statement& st, int col) {
-  if (st.column_type(col) != SQLITE_TEXT) return {};
-  return *st.opt_text_view(col);
-}
+using db::text_view_or;
+std::string_view view(const db::Statement& st, int col) { return text_view_or(st, col); }
 std::string_view view_or(const db::Statement& st, int col, std::string_view fallback) {
-  if (st.column_type(col) != SQLITE_TEXT) return fallback;
-  return *st.opt_text_view(col);
-}
-std::optional<std::string_view> opt_view(const db::Statement& st, int col) {
-  if (st.column_type(col) != SQLITE_TEXT) return std::nullopt;
-  return st.opt_text_view(col);
+  return text_view_or(st, col, fallback);
 }
 
 }  // namespace
@@ -39,11 +33,11 @@ void for_each_saft_movement_row(db::Connection& c, std::string_view company_id, 
     r.id = view(st, 0);
     r.ref = view(st, 1);
     r.date = view(st, 2);
-    r.posting_date = opt_view(st, 3);
+    r.posting_date = db::text_view_or_none(st, 3);
     r.movement_type = view_or(st, 4, "00");
     r.direction = view_or(st, 5, "IN");
-    r.document_type = opt_view(st, 6);
-    r.document_number = opt_view(st, 7);
+    r.document_type = db::text_view_or_none(st, 6);
+    r.document_number = db::text_view_or_none(st, 7);
     r.has_line = st.column_type(8) != SQLITE_NULL;
     if (r.has_line) {
       r.line_number = st.column_type(9) == SQLITE_INTEGER ? st.get_int(9) : 1;
@@ -56,7 +50,7 @@ void for_each_saft_movement_row(db::Connection& c, std::string_view company_id, 
       r.conv_factor = view_or(st, 16, "1");
       r.book_value = ledger::gl_amount_column(st, 17);
       r.subtype = view_or(st, 18, "00");
-      r.comments = opt_view(st, 19);
+      r.comments = db::text_view_or_none(st, 19);
     }
     f(r);
   }
