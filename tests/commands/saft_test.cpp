@@ -168,6 +168,41 @@ bool well_formed(const std::string& xml) {
 
 }  // namespace
 
+// ---- the writer ------------------------------------------------------------------------
+
+TEST(SaftWriter, DecimalsAreCutAndTheLayoutIsFixedToTheByte) {
+  namespace saft = decl::saft;
+  const std::pair<const char*, const char*> cut_to_two[] = {
+      {"12", "12.00"},   {"10.456", "10.45"}, {"10.459", "10.45"}, {"-3.456", "-3.45"},
+      {"0.5", "0.50"},   {"-0.004", "-0.00"}, {"0", "0.00"},       {"1234567.891", "1234567.89"},
+  };
+  for (const auto& [in, out] : cut_to_two)
+    EXPECT_EQ(saft::decimal_text(support::parse_decimal_or_zero(in)), out) << in;
+  EXPECT_EQ(saft::fixed_cut(support::parse_decimal_or_zero("2"), 6), "2.000000");
+  // Balances are rounded half away from zero, a zero one on the debit side.
+  EXPECT_EQ(saft::balance_of(support::parse_decimal_or_zero("-1500.004")).amount.to_string(), "1500.00");
+  EXPECT_TRUE(saft::balance_of(support::parse_decimal_or_zero("-0.004")).debit);
+  EXPECT_EQ(saft::balance_of(support::parse_decimal_or_zero("0.005")).amount.to_string(), "0.01");
+
+  saft::CappedBuffer buf(1 << 20);
+  saft::Writer w(buf);
+  w.declaration();
+  w.start("A", "urn:x");
+  w.empty("E");
+  w.amount("M", support::parse_decimal_or_zero("19.999"));
+  w.text("T", "a & <b> \x01\xef\xbf\xbe\tc");
+  w.end("A");
+  w.finish();
+  EXPECT_EQ(buf.take(),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<A xmlns=\"urn:x\">\n  <E>\n  </E>\n  <M>\n    "
+            "<Amount>19.99</Amount>\n    <CurrencyCode>RON</CurrencyCode>\n    <CurrencyAmount>19.99</CurrencyAmount>\n"
+            "  </M>\n  <T>a &amp; &lt;b&gt; \tc</T>\n</A>\n");
+  EXPECT_EQ(saft::cut(std::string(256, 'a') + "b", 256), std::string(256, 'a'));
+  std::string wide;
+  for (int i = 0; i < 256; ++i) wide += "ă";
+  EXPECT_EQ(saft::cut(wide, 256), wide);  // 512 bytes, 256 characters
+}
+
 // ---- the period of each cadence ------------------------------------------------------
 
 TEST(SaftPeriod, EachCadenceNamesItsDaysAndBadPeriodsAreRefused) {
@@ -475,7 +510,7 @@ TEST(SaftTexts, ControlCharactersAmpersandsAndLongNamesGiveAValidFile) {
 
 TEST(SaftExtract, InvoicesOfTheMonthWithTheirDisplayRounding) {
   Books b;
-  const auto c = b.contact("Client & Co", "RO18547290");
+  const auto c = b.contact("Client & Co\x01", "RO18547290");
   b.invoice(c, "2025-03-05", {{"S", "9", "1.005", "0.09"}, {"S", "19", "1.015", "0.19"}}, "RON", "NULL", 7);
   auto r = b.t.call("export_saft_d406", {{"params", {{"companyId", b.co}, {"year", 2025}, {"month", 3}}}});
   ASSERT_TRUE(r.ok) << r.value;
