@@ -8,7 +8,7 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync
 import os from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, clearToasts, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, TAVORIN_BIN, toastOf, walkTools, watchErrors } from "./harness.mjs";
+import { activateCompany, clearToasts, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
 
 describe("D406 SAF-T", () => {
   let server;
@@ -17,7 +17,7 @@ describe("D406 SAF-T", () => {
   let errors;
   let company;
   let out;
-  const { ipc, sql, go, confirmNext } = walkTools(() => server);
+  const { ipc, sql, go, confirmNext, dukStandIn } = walkTools(() => server);
 
   const now = new Date();
   const year = now.getFullYear();
@@ -48,13 +48,7 @@ describe("D406 SAF-T", () => {
         `INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, vat_category, subtotal_amount, vat_amount, total_amount) VALUES ` +
         `('l1', 'i1', 1, 'Servicii', '1', 'H87', '1000', '21', 'S', '1000.00', '210.00', '1210.00');`,
     );
-    const kit = path.join(out, "kit");
-    mkdirSync(path.join(kit, "duk", "lib"), { recursive: true });
-    writeFileSync(path.join(kit, "duk", "DUKIntegrator.jar"), "jar");
-    writeFileSync(path.join(kit, "duk", "lib", "D406Validator.jar"), "jar");
-    writeFileSync(path.join(kit, "scenario"), "errors");
-    await ipc("set_setting", { key: "duk_root", value: kit });
-    await ipc("set_setting", { key: "duk_java_path", value: path.join(path.dirname(TAVORIN_BIN), "tavorin_fake_duk") });
+    await dukStandIn(out, "D406", "errors");
     await activateCompany(page, co);
   });
 
