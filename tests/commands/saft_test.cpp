@@ -337,6 +337,18 @@ TEST(SaftSourceDocuments, ForeignInvoicesInLeiAndDocumentsWithoutRateRefused) {
   EXPECT_EQ(first_of(p, "InvoiceNo"), "FF-12");
   EXPECT_EQ(first_of(p, "TaxPercentage"), "19.00");
 
+  // Lines of one (category, rate) group in lei add up to the group converted once.
+  b.invoice(c, "2025-03-08", {{"S", "21", "33.33", "7.00"}, {"S", "21", "33.33", "7.00"},
+                                                  {"S", "21", "33.34", "7.00"}}, "EUR", "4.9771", 55);
+  const std::string s2 = section(b.xml(2025, 3), "SalesInvoices");
+  const std::string inv = s2.substr(s2.find("<InvoiceNo>FACT-0055</InvoiceNo>"));
+  const auto amounts = all_of(inv, "Amount");
+  // InvoiceLineAmount and TaxAmount of each line, in that order.
+  EXPECT_EQ(amounts[0], "165.89");
+  EXPECT_EQ(amounts[2], "165.88");
+  EXPECT_EQ(amounts[4], "165.94");
+  EXPECT_EQ(first_of(inv, "NetTotal"), "497.71");
+
   // A EUR invoice without a rate: refused, nothing filed, nothing locked.
   b.invoice(c, "2025-03-06", {{"S", "21", "10.00", "2.10"}}, "EUR", "NULL", 77);
   auto r = b.preview(2025, 3);
