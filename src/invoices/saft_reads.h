@@ -60,6 +60,15 @@ struct SaftPurchaseRow {
 void for_each_saft_purchase_row(db::Connection& c, std::string_view company_id, std::string_view from,
                                 std::string_view to, const std::function<void(const SaftPurchaseRow&)>& f);
 
+// What a payment of an issued invoice needs of it: its currency ("RON" when
+// NULL) and rate, and its client's id and fiscal code ("" without).
+struct SaftInvoiceParty {
+  std::string currency, contact_id, contact_cui;
+  std::optional<double> exchange_rate;
+};
+// None when the invoice is gone. One cached statement, for a stream of payments.
+std::optional<SaftInvoiceParty> saft_invoice_party(db::Connection& c, std::string_view invoice_id);
+
 // Issuers of the company's received invoices that carry a fiscal code: the
 // code, the name and the smallest id of their invoices, by name.
 struct SaftIssuer {

@@ -113,6 +113,20 @@ void for_each_saft_purchase_row(db::Connection& c, std::string_view company_id, 
   }
 }
 
+std::optional<SaftInvoiceParty> saft_invoice_party(db::Connection& c, std::string_view invoice_id) {
+  auto st = c.cached(
+      "SELECT COALESCE(i.currency, 'RON'), i.exchange_rate, COALESCE(k.id, ''), COALESCE(k.cui, '') FROM invoices i "
+      "LEFT JOIN contacts k ON k.id = i.contact_id WHERE i.id = ?1");
+  st.bind(1, invoice_id);
+  if (!st.step()) return std::nullopt;
+  SaftInvoiceParty p;
+  p.currency = std::string(text_view_or(st, 0, "RON"));
+  p.exchange_rate = db::real_or_none(st, 1);
+  p.contact_id = db::text_or_empty(st, 2);
+  p.contact_cui = db::text_or_empty(st, 3);
+  return p;
+}
+
 std::vector<SaftIssuer> saft_received_issuers(db::Connection& c, std::string_view company_id) {
   auto st = c.prepare(
       "SELECT issuer_cui, issuer_name, MIN(id) FROM received_invoices WHERE company_id = ?1 AND issuer_cui != '' "

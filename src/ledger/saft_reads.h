@@ -25,6 +25,14 @@ struct SaftAccount {
 // The company's active accounts by code.
 std::vector<SaftAccount> saft_active_accounts(db::Connection& c, std::string_view company_id);
 
+// Per account code, the net (debit minus credit) before `first` and up to
+// `last`, over the company's journals of every kind.
+struct AccountNets {
+  support::Decimal opening, closing;
+};
+std::unordered_map<std::string, AccountNets> saft_account_nets(db::Connection& c, std::string_view company_id,
+                                                              std::string_view first, std::string_view last);
+
 struct PartnerNets {
   support::Decimal opening, closing;  // debit minus credit before `first`, and up to `last`
 };

@@ -3,6 +3,7 @@
 #include "db/row.h"
 #include "db/row_view.h"
 #include "ledger/reports.h"
+#include "ledger/reports_store.h"
 
 namespace tavorin::ledger {
 
@@ -26,6 +27,16 @@ std::vector<SaftAccount> saft_active_accounts(db::Connection& c, std::string_vie
     a.name = db::text_or_empty(st, 1);
     if (st.column_type(2) == SQLITE_INTEGER) a.account_class = st.get_int(2);
     out.push_back(std::move(a));
+  }
+  return out;
+}
+
+std::unordered_map<std::string, AccountNets> saft_account_nets(db::Connection& c, std::string_view company_id,
+                                                              std::string_view first, std::string_view last) {
+  std::unordered_map<std::string, AccountNets> out;
+  for (const auto& [code, t] : read_account_turnover(c, company_id, first, last)) {
+    const support::Decimal opening = t.opening_net.value();
+    out.emplace(code, AccountNets{opening, opening + t.period_debit.value() - t.period_credit.value()});
   }
   return out;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The payments received against issued invoices, as the D406 audit file
-// reads them: one ordered statement over the period, joined with the invoice
-// and its client, streamed. Lenient reads; db::Error on a failing statement
-// or a payment whose id or date is not text.
+// reads them: one ordered statement over the period, streamed (the invoice
+// each pays is the invoices' to read). Lenient reads; db::Error on a failing
+// statement or a payment whose id or date is not text.
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -13,14 +13,14 @@
 namespace tavorin::payments {
 
 struct SaftPaymentRow {
-  std::string_view id, paid_at, method, invoice_currency, contact_id, contact_cui;
+  std::string_view id, invoice_id, paid_at, method;
   std::optional<std::string_view> reference;
   bool method_text = false;  // false: NULL or not text
   support::Decimal amount;
-  std::optional<double> payment_rate, invoice_rate;
+  std::optional<double> payment_rate;
 };
-// Payments of the company with paid_at in [from, to] (compared as text) whose
-// invoice exists, by paid_at and id.
+// Payments of the company with paid_at in [from, to] (compared as text), by
+// paid_at and id.
 void for_each_saft_payment(db::Connection& c, std::string_view company_id, std::string_view from,
                            std::string_view to, const std::function<void(const SaftPaymentRow&)>& f);
 

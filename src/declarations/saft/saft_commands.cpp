@@ -69,8 +69,16 @@ void regenerate_saft_ledger(db::Pool& pool, const std::string& company_id, const
       const std::string from = std::string(key) + "-01";
       char to[40];
       std::snprintf(to, sizeof to, "%s-%02d", key, saft::last_day_of_month(static_cast<int>(y), static_cast<int>(m)));
-      const auto summary = ledger::generate_gl_journals(pool, company_id, from, to);
-      no_rate.insert(no_rate.end(), summary.skipped_no_rate_refs.begin(), summary.skipped_no_rate_refs.end());
+      try {
+        const auto summary = ledger::generate_gl_journals(pool, company_id, from, to);
+        no_rate.insert(no_rate.end(), summary.skipped_no_rate_refs.begin(), summary.skipped_no_rate_refs.end());
+      } catch (const AppError& e) {
+        // A month locked since the locks were read (another export filed it
+        // meanwhile) keeps its ledger, as a month locked before would.
+        if (e.kind() != AppError::Kind::Validation) throw;
+        const auto now_locked = ledger::locked_periods_between(pool, company_id, from, to);
+        if (now_locked.empty()) throw;
+      }
     }
     if (++m > 12) {
       m = 1;

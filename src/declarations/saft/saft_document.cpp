@@ -15,7 +15,6 @@
 #include "invoices/saft_reads.h"
 #include "ledger/fx_vat.h"
 #include "ledger/partner_ids.h"
-#include "ledger/reports_store.h"
 #include "ledger/saft_reads.h"
 #include "ledger/saft_tax_codes.h"
 #include "ledger/vat_aggregates.h"
@@ -138,13 +137,13 @@ void general_ledger_accounts(db::Connection& c, const SaftRequest& r, Writer* w,
   const auto accounts = ledger::saft_active_accounts(c, r.company.id);
   fig.accounts = accounts.size();
   if (!w) return;
-  const auto turnover = ledger::read_account_turnover(c, r.company.id, r.first, r.last);
+  const auto nets = ledger::saft_account_nets(c, r.company.id, r.first, r.last);
   w->start("GeneralLedgerAccounts");
   for (const auto& a : accounts) {
     Decimal opening, closing;
-    if (auto it = turnover.find(a.code); it != turnover.end()) {
-      opening = it->second.opening_net.value();
-      closing = opening + it->second.period_debit.value() - it->second.period_credit.value();
+    if (auto it = nets.find(a.code); it != nets.end()) {
+      opening = it->second.opening;
+      closing = it->second.closing;
     }
     w->start("Account");
     w->text("AccountID", cut(a.code, kAccountId));
@@ -1028,17 +1027,25 @@ struct PaymentLei {
   Decimal amount;
   bool missing_rate = false;
 };
-PaymentLei payment_in_ron(const payments::SaftPaymentRow& p) {
+PaymentLei payment_in_ron(const payments::SaftPaymentRow& p, const invoicing::SaftInvoiceParty& inv) {
   auto rate = ledger::usable_rate(p.payment_rate);
-  if (!rate) rate = ledger::usable_rate(p.invoice_rate);
-  return {ledger::amount_in_ron(p.amount, p.invoice_currency, rate),
-          ledger::lacks_usable_rate(p.invoice_currency, rate)};
+  if (!rate) rate = ledger::usable_rate(inv.exchange_rate);
+  return {ledger::amount_in_ron(p.amount, inv.currency, rate), ledger::lacks_usable_rate(inv.currency, rate)};
+}
+
+// The period's payments with the invoice each pays; a payment whose invoice is
+// gone is not listed.
+void for_each_payment(db::Connection& c, const SaftRequest& r,
+                      const std::function<void(const payments::SaftPaymentRow&, const invoicing::SaftInvoiceParty&)>& f) {
+  payments::for_each_saft_payment(c, r.company.id, r.first, r.last, [&](const payments::SaftPaymentRow& p) {
+    if (const auto inv = invoicing::saft_invoice_party(c, p.invoice_id)) f(p, *inv);
+  });
 }
 
 void payments_section(db::Connection& c, const SaftRequest& r, Writer* w, SaftFigures& fig, MissingRates& missing) {
   SectionFigures f;
-  payments::for_each_saft_payment(c, r.company.id, r.first, r.last, [&](const payments::SaftPaymentRow& p) {
-    const PaymentLei a = payment_in_ron(p);
+  for_each_payment(c, r, [&](const payments::SaftPaymentRow& p, const invoicing::SaftInvoiceParty& inv) {
+    const PaymentLei a = payment_in_ron(p, inv);
     if (a.missing_rate) missing.refs.push_back(std::string(p.reference ? *p.reference : p.id));
     ++f.count;
     f.debit += a.amount;
@@ -1050,11 +1057,11 @@ void payments_section(db::Connection& c, const SaftRequest& r, Writer* w, SaftFi
   w->text("NumberOfEntries", std::to_string(f.count));
   w->text("TotalDebit", decimal_text(f.debit));
   w->text("TotalCredit", decimal_text(f.credit));
-  payments::for_each_saft_payment(c, r.company.id, r.first, r.last, [&](const payments::SaftPaymentRow& p) {
-    const Decimal amount = payment_in_ron(p).amount;
+  for_each_payment(c, r, [&](const payments::SaftPaymentRow& p, const invoicing::SaftInvoiceParty& inv) {
+    const Decimal amount = payment_in_ron(p, inv).amount;
     const std::string ref(p.reference ? *p.reference : p.id);
     const char* code = payment_method_code(p.method_text ? p.method : std::string_view("transfer"));
-    const std::string partner = cut(ledger::saft_partner_id(p.contact_cui, p.contact_id), kId);
+    const std::string partner = cut(ledger::saft_partner_id(inv.contact_cui, inv.contact_id), kId);
     w->start("Payment");
     w->text("PaymentRefNo", cut(ref, kId));
     w->text("TransactionDate", std::string(p.paid_at.substr(0, 10)));
