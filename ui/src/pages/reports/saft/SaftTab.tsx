@@ -13,6 +13,7 @@ import { available } from "../../../lib/later";
 import { MONTH_KEYS } from "../../../lib/months";
 import { openPath, saveDialog, writeTextFile } from "../../../lib/shell";
 import { showXmlText } from "../../../lib/xmlViewer";
+import { DukIssues, PreflightIssues } from "../declarationIssues";
 import type { ReportTabProps } from "../frame";
 import { extractFileName, officialFileName, quarterOf, saftBounds, saftParams, viewFileName, type SaftCadence } from "./saftRules";
 
@@ -140,32 +141,15 @@ export function SaftTab({ companyId, year, month, yearValidatedInvoices }: Repor
           {busy.extract ? t("reports.saft.exporting") : t("reports.saft.previewBtn", { period: monthLabel })}
         </button>
       </div>
-      {issues.length > 0 ? (
-        <section className="card p-3 flex flex-col gap-1" data-testid="saft-preflight">
-          <strong className="text-[13px]">{t("reports.saft.preflight")}</strong>
-          {issues.map((i, n) => (
-            <div key={n} className={`text-[12.5px] ${i.severity === "error" ? "text-(--red)" : "text-(--amber)"}`}>
-              <b>{i.code}</b> {i.message}
-              {i.hint ? <span className="text-(--text-dim)"> — {i.hint}</span> : null}
-            </div>
-          ))}
-        </section>
-      ) : null}
-      {dukIssues ? (
-        <section className="card p-3 flex flex-col gap-2" data-testid="saft-duk-issues">
-          <strong className="text-[13px] text-(--red)">{t("reports.saft.notify.dukErrors")}</strong>
-          {dukIssues.map((i, n) => (
-            <div key={n} className="text-[12.5px]">
-              <b>{i.code}</b> {i.message}
-            </div>
-          ))}
-          <div>
-            <button type="button" className="btn" disabled={busy.official} onClick={() => void exportOfficial(true)} data-testid="saft-export-anyway">
-              {t("reports.saft.exportAnyway")}
-            </button>
-          </div>
-        </section>
-      ) : null}
+      <PreflightIssues title={t("reports.saft.preflight")} issues={issues} testId="saft-preflight" />
+      <DukIssues
+        title={t("reports.saft.notify.dukErrors")}
+        issues={dukIssues}
+        anywayLabel={t("reports.saft.exportAnyway")}
+        disabled={busy.official}
+        onAnyway={() => void exportOfficial(true)}
+        testIdPrefix="saft"
+      />
     </div>
   );
 }
