@@ -185,11 +185,13 @@ void BM_SaftOfficialQuarter(benchmark::State& st) {
 BENCHMARK(BM_SaftOfficialQuarter)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 struct MonthBooks {
-  Quarter q{"saft-month", 20000, 1000, 500, 200, 20000};
+  // 60,000 lines over the quarter: some 20,000 in January.
+  Quarter q{"saft-month", 60000, 1000, 500, 200, 20000};
 };
 
 void BM_SaftMonthFile20k(benchmark::State& st) {
-  static MonthBooks* books = new MonthBooks();
+  static MonthBooks books_of_the_month;
+  MonthBooks* books = &books_of_the_month;
   for (auto _ : st) {
     auto r = cmd::invoke(*books->q.app, "preview_saft_official_xml", {{"params", books->q.params(1, nullptr, "")}});
     if (!r.ok) st.SkipWithError(compact(r.value).c_str());
@@ -199,7 +201,8 @@ BENCHMARK(BM_SaftMonthFile20k)->Unit(benchmark::kMillisecond)->Iterations(3)->Re
 
 void BM_SaftPreview25MB(benchmark::State& st) {
   // Some 70,000 lines in a month come just under the preview's cap.
-  static Quarter* books = new Quarter("saft-preview", 70000, 100, 100, 100, 0);
+  static Quarter books_under_the_cap("saft-preview", 70000, 100, 100, 100, 0);
+  Quarter* books = &books_under_the_cap;
   for (auto _ : st) {
     auto r = cmd::invoke(*books->app, "preview_saft_official_xml", {{"params", books->params(1, nullptr, "")}});
     if (!r.ok) {
