@@ -202,6 +202,33 @@ std::vector<DepreciationRow> month_rows(db::Connection& c, std::string_view comp
   return all<DepreciationRow>(st, read_depreciation);
 }
 
+std::vector<StoredAssetTransaction> asset_transactions_between(db::Connection& c, std::string_view company_id,
+                                                                std::string_view from, std::string_view to) {
+  auto st = c.prepare(
+      "SELECT asset_id, transaction_code, transaction_type, transaction_date, description, gl_transaction_id, "
+      "acq_prod_cost, book_value, amount FROM asset_transactions WHERE company_id = ?1 AND transaction_date >= ?2 "
+      "AND transaction_date <= ?3 ORDER BY transaction_date ASC, transaction_code ASC");
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  std::vector<StoredAssetTransaction> out;
+  auto text_or = [&](int col, const char* fallback) {
+    return st.column_type(col) == SQLITE_TEXT ? db::text_or_empty(st, col) : std::string(fallback);
+  };
+  while (st.step()) {
+    StoredAssetTransaction t;
+    t.asset_id = text_or(0, "");
+    t.transaction_code = text_or(1, "");
+    t.transaction_type = text_or(2, "130");
+    t.transaction_date = text_or(3, "");
+    t.description = text_or(4, "");
+    if (st.column_type(5) == SQLITE_TEXT) t.gl_transaction_id = db::text_or_empty(st, 5);
+    t.acq_prod_cost = text_or(6, "0.00");
+    t.book_value = text_or(7, "0.00");
+    t.amount = text_or(8, "0.00");
+    out.push_back(std::move(t));
+  }
+  return out;
+}
+
 std::vector<DepreciationRow> rows_between(db::Connection& c, std::string_view company_id, std::string_view from,
                                           std::string_view to) {
   auto st = c.cached(std::string("SELECT ") + kDepreciationColumns +

@@ -28,6 +28,8 @@ std::int64_t count_revaluations(db::Connection& c, std::string_view company_id, 
 
 // The company's depreciation rows of one month.
 std::vector<DepreciationRow> month_rows(db::Connection& c, std::string_view company_id, std::string_view period);
+std::vector<StoredAssetTransaction> asset_transactions_between(db::Connection& c, std::string_view company_id,
+                                                                std::string_view from, std::string_view to);
 std::vector<DepreciationRow> rows_between(db::Connection& c, std::string_view company_id, std::string_view from,
                                           std::string_view to);
 void delete_depreciation_row(db::Connection& c, std::string_view company_id, std::string_view asset_id,

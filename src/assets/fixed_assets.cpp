@@ -162,6 +162,11 @@ std::vector<DepreciationRow> list_asset_depreciation(db::Connection& c, std::str
   return store::rows_between(c, company_id, from_period, to_period);
 }
 
+std::vector<StoredAssetTransaction> list_asset_transactions(db::Connection& c, std::string_view company_id,
+                                                            std::string_view from, std::string_view to) {
+  return store::asset_transactions_between(c, company_id, from, to);
+}
+
 std::vector<AssetRevaluation> list_asset_revaluations(db::Connection& c, std::string_view company_id,
                                                       const OptText& asset_id) {
   if (asset_id) return store::asset_revaluations(c, company_id, *asset_id);

@@ -92,6 +92,18 @@ std::vector<AssetRevaluation> list_asset_revaluations(db::Pool& pool, std::strin
 std::vector<AssetRevaluation> list_asset_revaluations(db::Connection& c, std::string_view company_id,
                                                       const OptText& asset_id);
 
+// One stored SAF-T asset transaction (asset_transactions), as stored.
+struct StoredAssetTransaction {
+  std::string asset_id, transaction_code, transaction_type, transaction_date, description;
+  OptText gl_transaction_id;
+  std::string acq_prod_cost, book_value, amount;
+};
+// The company's stored asset transactions dated in [from, to] (texts
+// compared), by date and code. Texts of another storage class read empty (the
+// type "130"), amounts "0.00".
+std::vector<StoredAssetTransaction> list_asset_transactions(db::Connection& c, std::string_view company_id,
+                                                            std::string_view from, std::string_view to);
+
 // ---- the register --------------------------------------------------------------
 
 FixedAsset create_fixed_asset(db::Pool& pool, std::string_view company_id, const FixedAssetInput& in);

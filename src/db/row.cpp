@@ -1,4 +1,5 @@
 #include "db/row.h"
+#include "db/row_view.h"
 
 #include "support/text.h"
 
@@ -59,6 +60,16 @@ std::string text_or_empty(const Statement& st, int col) {
 std::optional<std::string> text_or_none(const Statement& st, int col) {
   if (st.column_type(col) != SQLITE_TEXT) return std::nullopt;
   return st.get_text(col);
+}
+
+std::string_view text_view_or(const Statement& st, int col, std::string_view fallback) {
+  if (st.column_type(col) != SQLITE_TEXT) return fallback;
+  return *st.opt_text_view(col);
+}
+
+std::optional<std::string_view> text_view_or_none(const Statement& st, int col) {
+  if (st.column_type(col) != SQLITE_TEXT) return std::nullopt;
+  return st.opt_text_view(col);
 }
 
 std::optional<double> real_or_none(const Statement& st, int col) {

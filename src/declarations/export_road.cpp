@@ -9,6 +9,52 @@
 
 namespace tavorin::decl {
 
+namespace {
+
+// Refusals pass as they are; every other failure of the write says the
+// declaration was not kept.
+template <class F>
+void guard_failures(F&& f) {
+  try {
+    f();
+  } catch (const AppError& e) {
+    if (e.kind() == AppError::Kind::Conflict || e.kind() == AppError::Kind::Validation ||
+        e.kind() == AppError::Kind::NotFound)
+      throw;
+    throw AppError::other("Declarația nu a fost salvată: " + e.text());
+  } catch (const std::system_error& e) {
+    throw AppError::other(std::string("Nu s-a putut scrie fișierul declarației: ") + e.what());
+  } catch (const std::exception& e) {
+    throw AppError::other(std::string("Declarația nu a fost salvată: ") + e.what());
+  }
+}
+
+// In one write transaction: the caller's re-check, the filing and its locks,
+// and the finished temporary file renamed into place.
+void commit_with_filing(db::Pool& pool, support::PendingFile& file, const FilingRecord* rec,
+                        const std::function<void(db::Connection&)>& recheck) {
+  auto c = pool.acquire();
+  db::Transaction tx(*c);
+  recheck(*c);
+  if (rec) record_declaration_filing(*c, *rec);
+  test_hooks::pause_point("declaration.export.after_filing");
+  try {
+    file.commit_reversibly();
+    test_hooks::pause_point("declaration.export.after_rename");
+    tx.commit();
+  } catch (...) {
+    // The filing is gone with the transaction: the file it named goes too,
+    // and the file it replaced comes back.
+    if (!file.undo())
+      log::error("tavorin::declarations", "A declaration file stays in place without its filing",
+                 {{"path", file.destination().string()}});
+    throw;
+  }
+  file.keep();
+}
+
+}  // namespace
+
 std::string build_in_read_transaction(db::Pool& pool, const std::function<std::string(db::Connection&)>& build) {
   auto c = pool.acquire();
   db::Transaction tx(*c, db::Transaction::Mode::Deferred);
@@ -31,43 +77,51 @@ DeclExportResult export_official_declaration(db::Pool& pool, const DukSetup& duk
   r.issues.insert(r.issues.end(), ex.own_issues.begin(), ex.own_issues.end());
   if (r.duk_available && !r.duk_passed && !ex.skip_duk_override) return r;
 
-  try {
+  FilingRecord rec = ex.filing;
+  rec.file_path = dest.string();
+  guard_failures([&] {
     support::PendingFile file(dest);
     file.write(xml);
     file.finish();
     test_hooks::pause_point("declaration.export.after_temp");
-    FilingRecord rec = ex.filing;
-    rec.file_path = dest.string();
-    auto c = pool.acquire();
-    db::Transaction tx(*c);
-    if (ex.build(*c) != xml) throw AppError::conflict(kChangedAfterValidation);
-    if (ex.record_filing) record_declaration_filing(*c, rec);
-    test_hooks::pause_point("declaration.export.after_filing");
-    try {
-      file.commit_reversibly();
-      test_hooks::pause_point("declaration.export.after_rename");
-      tx.commit();
-    } catch (...) {
-      // The filing is gone with the transaction: the file it named goes too,
-      // and the file it replaced comes back.
-      if (!file.undo())
-        log::error("tavorin::declarations", "A declaration file stays in place without its filing",
-                   {{"path", dest.string()}});
-      throw;
-    }
-    file.keep();
-  } catch (const AppError& e) {
-    if (e.kind() == AppError::Kind::Conflict || e.kind() == AppError::Kind::Validation ||
-        e.kind() == AppError::Kind::NotFound)
-      throw;
-    throw AppError::other("Declarația nu a fost salvată: " + e.text());
-  } catch (const std::system_error& e) {
-    throw AppError::other(std::string("Nu s-a putut scrie fișierul declarației: ") + e.what());
-  } catch (const std::exception& e) {
-    throw AppError::other(std::string("Declarația nu a fost salvată: ") + e.what());
-  }
+    commit_with_filing(pool, file, ex.record_filing ? &rec : nullptr, [&](db::Connection& c) {
+      if (ex.build(c) != xml) throw AppError::conflict(kChangedAfterValidation);
+    });
+  });
   r.path = dest.string();
   r.written = true;
+  return r;
+}
+
+DeclExportResult export_streamed_declaration(db::Pool& pool, const DukSetup& duk, const StreamedExport& ex) {
+  const std::filesystem::path dest = support::validate_dest_path(ex.destination, duk.data_dir);
+  FilingRecord rec = ex.filing;
+  rec.file_path = dest.string();
+  DeclExportResult r;
+  guard_failures([&] {
+    support::PendingFile file(dest);
+    std::string written;
+    {
+      auto c = pool.acquire();
+      db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+      written = ex.write(*c, file);
+      tx.commit();
+    }
+    file.finish();
+    test_hooks::pause_point("declaration.export.after_temp");
+    if (ex.form) {
+      DukValidation v = run_duk_validation_file(duk, *ex.form, file.temp_path());
+      r.duk_available = v.available;
+      r.duk_passed = v.passed;
+      r.issues = std::move(v.issues);
+    }
+    if (r.duk_available && !r.duk_passed && !ex.skip_duk_override) return;
+    commit_with_filing(pool, file, &rec, [&](db::Connection& c) {
+      if (ex.digest(c) != written) throw AppError::conflict(kChangedAfterValidation);
+    });
+    r.path = dest.string();
+    r.written = true;
+  });
   return r;
 }
 

@@ -16,6 +16,7 @@
 #include "declarations/decl_forms.h"
 #include "declarations/duk_runner.h"
 #include "declarations/filings.h"
+#include "support/pending_file.h"
 
 namespace tavorin::decl {
 
@@ -43,6 +44,23 @@ struct OfficialExport {
 // s-au modificat după validare — reluați exportul." when the second build
 // differs, and Other for a failed write, rename or record.
 DeclExportResult export_official_declaration(db::Pool& pool, const DukSetup& duk, const OfficialExport& ex);
+
+// The same road for a file too large to hold as text (the D406 audit file):
+// `write` streams it from the books as `conn` sees them (in a read
+// transaction) into the temporary file beside the destination and answers a
+// digest of the figures it stated; the validator reads that file; inside the
+// write transaction `digest` counts the books again, and a digest other than
+// the written one is Conflict kChangedAfterValidation. The filing, its locks
+// and the rename are one commit, as above.
+struct StreamedExport {
+  std::string destination;
+  FilingRecord filing;
+  std::optional<DeclFormKind> form;
+  bool skip_duk_override = false;
+  std::function<std::string(db::Connection& conn, support::PendingFile& file)> write;
+  std::function<std::string(db::Connection& conn)> digest;
+};
+DeclExportResult export_streamed_declaration(db::Pool& pool, const DukSetup& duk, const StreamedExport& ex);
 
 // The XML from the books in one read transaction of its own, released before
 // anything slow (the validator) runs.

@@ -9,7 +9,7 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync
 import os from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, clearToasts, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, TAVORIN_BIN, toastOf, walkTools, watchErrors } from "./harness.mjs";
+import { activateCompany, clearToasts, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
 
 describe("D394 and the VAT journals", () => {
   let server;
@@ -18,7 +18,7 @@ describe("D394 and the VAT journals", () => {
   let errors;
   let company;
   let out;
-  const { ipc, sql, go, confirmNext } = walkTools(() => server);
+  const { ipc, sql, go, confirmNext, dukStandIn } = walkTools(() => server);
 
   const now = new Date();
   const month = `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, "0")}`;
@@ -54,13 +54,7 @@ describe("D394 and the VAT journals", () => {
         `('r1', '${co}', 'dl1', 'RO18547290', 'Furnizor SRL', 'A', '7', '121.00', '100.00', '21.00', 'RON', '${month}-05', 'x.xml', 'APPROVED');` +
         `INSERT INTO received_invoice_vat_lines (id, received_invoice_id, vat_rate, vat_category, base_amount, vat_amount) VALUES ('v1', 'r1', '21', 'S', '100.00', '21.00');`,
     );
-    const kit = path.join(out, "kit");
-    mkdirSync(path.join(kit, "duk", "lib"), { recursive: true });
-    writeFileSync(path.join(kit, "duk", "DUKIntegrator.jar"), "jar");
-    writeFileSync(path.join(kit, "duk", "lib", "D394Validator.jar"), "jar");
-    writeFileSync(path.join(kit, "scenario"), "errors");
-    await ipc("set_setting", { key: "duk_root", value: kit });
-    await ipc("set_setting", { key: "duk_java_path", value: path.join(path.dirname(TAVORIN_BIN), "tavorin_fake_duk") });
+    await dukStandIn(out, "D394", "errors");
     await activateCompany(page, co);
   });
 

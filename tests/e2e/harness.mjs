@@ -3,6 +3,7 @@
 
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
+import { mkdirSync, writeFileSync } from "node:fs";
 import { mkdtemp, readFile, rm } from "node:fs/promises";
 import { availableParallelism, tmpdir } from "node:os";
 import path from "node:path";
@@ -231,7 +232,7 @@ export function realErrors(errors) {
  * statement on the data file, the answer of the next shell confirmation, a navigation.
  */
 export function walkTools(serverOf) {
-  return {
+  const tools = {
     async ipc(command, args) {
       const answer = await bridgePost(serverOf(), `/ipc/${command}`, args);
       assert.equal(answer.status, 200, `${command}: ${answer.body}`);
@@ -248,7 +249,23 @@ export function walkTools(serverOf) {
       const answer = await bridgePost(serverOf(), "/plugin/event/emit", { event: "tray_navigate", payload: route });
       assert.equal(answer.status, 200, answer.body);
     },
+    /**
+     * The validator's stand-in set up as the user sets up the kit: a kit folder in `dir`
+     * holding the form's validator, the scenario the stand-in acts out, and the two
+     * settings pointing at it. Answers the kit's folder.
+     */
+    async dukStandIn(dir, form, scenario) {
+      const kit = path.join(dir, "kit");
+      mkdirSync(path.join(kit, "duk", "lib"), { recursive: true });
+      writeFileSync(path.join(kit, "duk", "DUKIntegrator.jar"), "jar");
+      writeFileSync(path.join(kit, "duk", "lib", `${form}Validator.jar`), "jar");
+      writeFileSync(path.join(kit, "scenario"), scenario);
+      await tools.ipc("set_setting", { key: "duk_root", value: kit });
+      await tools.ipc("set_setting", { key: "duk_java_path", value: path.join(path.dirname(TAVORIN_BIN), "tavorin_fake_duk") });
+      return kit;
+    },
   };
+  return tools;
 }
 
 /** The toast of the page that carries the text. */

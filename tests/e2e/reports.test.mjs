@@ -137,9 +137,12 @@ describe("reports page", () => {
     assert.equal(await tab.getByTestId("aging-row").first().getByTestId("aging-d3160").innerText(), "80,00");
   });
 
-  test("a tab that is not built yet shows the common hint", async () => {
+  test("the last tab built, D406, opens on the monthly file with its three cadences", async () => {
     await page.getByRole("tab", { name: "D406 SAF-T" }).click();
-    await eventually(() => page.getByTestId("reports-later").innerText(), "Disponibil într-o versiune viitoare.");
+    await page.getByTestId("saft-tab").waitFor({ timeout: limit(10_000) });
+    await eventually(() => page.getByTestId("saft-cadence-monthly").isChecked(), true);
+    await eventually(() => page.locator("[data-testid^=saft-cadence-]").count(), 3);
+    assert.equal(await page.getByTestId("reports-later").count(), 0);
     assert.deepEqual(realErrors(errors), []);
   });
 });

@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "db/sqlite.h"
 #include "support/app_fixture.h"
@@ -31,6 +32,9 @@ struct DeclarationExportCrash {
   std::function<std::string(const std::string& company, const std::string& dest)> body;
   // More checks once the export has gone through after the kills.
   std::function<void(const std::filesystem::path& db)> after = {};
+  // Pause points of the form's own write, before the road's (a file streamed
+  // from the books stops in the middle of its sections).
+  std::vector<std::string> own_points = {};
 };
 
 // A domestic sale of March 2026 at 21 %: one client, one validated invoice of one line.
@@ -55,9 +59,11 @@ inline void crash_declaration_export(const DeclarationExportCrash& form) {
   const std::string locks = "SELECT COUNT(*) FROM period_locks WHERE source = 'declaration:" + form.kind + "'";
   auto whole = [&](const std::string& text) { return text.starts_with("<?xml") && text.ends_with(form.tail); };
   std::string company;
-  const char* const points[] = {"declaration.export.after_temp", "declaration.export.after_filing",
-                                "declaration.export.after_rename"};
-  for (const char* point : points) {
+  std::vector<std::string> points = form.own_points;
+  for (const char* p : {"declaration.export.after_temp", "declaration.export.after_filing",
+                        "declaration.export.after_rename"})
+    points.emplace_back(p);
+  for (const std::string& point : points) {
     for (int round = 0; round < crash_rounds(); ++round) {
       SCOPED_TRACE(form.kind + " " + point);
       std::ofstream(dest, std::ios::trunc) << "previous file";

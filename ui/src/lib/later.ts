@@ -45,6 +45,10 @@ export const LATER_COMMANDS = {
   simulate_salary: true,
   /** The e-Transport page: declarations checked, sent to ANAF and their UIT register. */
   etransport_submit: true,
+  /** The reports page's D406 tab: the official audit file (preview and export) and its simple extract. */
+  preview_saft_official_xml: true,
+  export_saft_official: true,
+  export_saft_d406: true,
   /** The document archive of the reports page: its size, its ZIP export and its integrity check. */
   get_archive_size: true,
   export_invoices_zip: true,

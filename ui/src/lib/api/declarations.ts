@@ -272,8 +272,17 @@ export const d710 = {
   exportXmlOfficial: "export_d710_xml(input, destPath, skipDukOverride=false) as {params {input, destPath, skipDukOverride}}",
 } as const;
 
+/** `params` of the official D406 commands: a month or a quarter (null otherwise), none for the year. */
+export type SaftOfficialParams = { companyId: string; year: number; month: number | null; quarter: number | null; destPath: string };
+
 export const saft = {
-  exportD406: "export_saft_d406(companyId, year, month?) as {params {companyId, year, month}}",
-  exportSaftOfficial: "export_saft_official(companyId, year, month, destPath, skipDukOverride=false, quarter=null) as {params {companyId, year, month, quarter, destPath}, skipDukOverride}",
-  previewSaftOfficial: "preview_saft_official_xml(params)",
+  exportD406: command("export_saft_d406(companyId, year, month?) as {params {companyId, year, month}}").as<
+    (companyId: string, year: number, month?: number | null) => string
+  >(),
+  exportSaftOfficial: command(
+    "export_saft_official(companyId, year, month, destPath, skipDukOverride=false, quarter=null) as {params {companyId, year, month, quarter, destPath}, skipDukOverride}",
+  ).as<
+    (companyId: string, year: number, month: number | null, destPath: string, skipDukOverride?: boolean, quarter?: number | null) => DeclExportResult
+  >(),
+  previewSaftOfficial: command("preview_saft_official_xml(params)").as<(params: SaftOfficialParams) => string>(),
 } as const;

@@ -17,6 +17,7 @@ import { D101Tab } from "./tax/D101Tab";
 import { D700Tab } from "./tax/D700Tab";
 import { D710Tab } from "./tax/D710Tab";
 import { SalaryTab } from "./tax/SalaryTab";
+import { SaftTab } from "./saft/SaftTab";
 
 export const REPORT_TABS: Partial<Record<ReportView, ComponentType<ReportTabProps>>> = {
   tva: TvaTab,
@@ -35,4 +36,5 @@ export const REPORT_TABS: Partial<Record<ReportView, ComponentType<ReportTabProp
   salariu: SalaryTab,
   D700: D700Tab,
   D710: D710Tab,
+  saft: SaftTab,
 };

@@ -17,25 +17,11 @@ import { queryKeys } from "../../../lib/queryKeys";
 import { openPath, saveDialog } from "../../../lib/shell";
 import { showXmlText } from "../../../lib/xmlViewer";
 import type { ReportTabProps } from "../frame";
+import { DukIssues, PreflightIssues } from "../declarationIssues";
 import { D394Dialog } from "./D394Dialog";
 import { declaredPeriod, extractFileName, initialForm, officialFileName, outsideD394, previewFileName, toSubmission, type D394Form } from "./d394Rules";
 
 const XML_FILTER = [{ name: "XML", extensions: ["xml"] }];
-
-function Issues({ title, issues, testId }: { title: string; issues: DeclPreflightIssue[]; testId: string }) {
-  if (issues.length === 0) return null;
-  return (
-    <section className="card p-3 flex flex-col gap-1" data-testid={testId}>
-      <strong className="text-[13px]">{title}</strong>
-      {issues.map((i, n) => (
-        <div key={n} className={`text-[12.5px] ${i.severity === "error" ? "text-(--red)" : "text-(--amber)"}`}>
-          <b>{i.code}</b> {i.message}
-          {i.hint ? <span className="text-(--text-dim)"> — {i.hint}</span> : null}
-        </div>
-      ))}
-    </section>
-  );
-}
 
 function GroupTable(props: { groups: D394PartnerGroup[]; cuiLabel: string; testId: string; footer: ReactNode; dim: boolean }) {
   const { t } = useTranslation();
@@ -190,23 +176,16 @@ export function D394Tab({ companyId, year, month, dateFrom, dateTo, selectView }
         </button>
       </div>
 
-      <Issues title={t("d394.tab.preflight")} issues={preflight.data ?? []} testId="d394-preflight" />
-      <Issues title={t("d394.tab.warnings")} issues={warnings} testId="d394-warnings" />
-      {dukIssues ? (
-        <section className="card p-3 flex flex-col gap-2" data-testid="d394-duk-issues">
-          <strong className="text-[13px] text-(--red)">{t("d394.tab.dukErrors")}</strong>
-          {dukIssues.map((i, n) => (
-            <div key={n} className="text-[12.5px]">
-              <b>{i.code}</b> {i.message}
-            </div>
-          ))}
-          <div>
-            <button type="button" className="btn" disabled={!lastSubmission || busy.official} onClick={() => lastSubmission && void exportOfficial(lastSubmission, true)} data-testid="d394-export-anyway">
-              {t("d394.tab.exportAnyway")}
-            </button>
-          </div>
-        </section>
-      ) : null}
+      <PreflightIssues title={t("d394.tab.preflight")} issues={preflight.data ?? []} testId="d394-preflight" />
+      <PreflightIssues title={t("d394.tab.warnings")} issues={warnings} testId="d394-warnings" />
+      <DukIssues
+        title={t("d394.tab.dukErrors")}
+        issues={dukIssues}
+        anywayLabel={t("d394.tab.exportAnyway")}
+        disabled={!lastSubmission || busy.official}
+        onAnyway={() => lastSubmission && void exportOfficial(lastSubmission, true)}
+        testIdPrefix="d394"
+      />
 
       {summary.isError ? (
         <QueryErrorPanel error={summary.error} label={t("d394.tab.loadFailed")} onRetry={() => void summary.refetch()} />

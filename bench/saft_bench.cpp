@@ -1,0 +1,217 @@
+// The D406 audit file of a busy quarter on ten years of books: 1,000,000 ledger lines,
+// 30,000 invoices, 20,000 payments and 10,000 stock card lines in 2026 Q1 over a history
+// of 2016-2025, exported officially (regeneration, stream, validator's stand-in absent,
+// filing) through the dispatcher; the file's size, the export's time and the process's
+// peak memory beside those of a 100,000-line quarter exported first; xmllint --stream of
+// the big file against the official schema; the median of a 20,000-line month's export;
+// and a 25 MB preview. Prints figures; asserts nothing.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <string>
+
+#include "bench_books.h"
+#include "db/sqlite.h"
+#include "state/app.h"
+
+using namespace tavorin;
+namespace fs = std::filesystem;
+
+namespace {
+
+long peak_rss_kb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+// The process's anonymous memory now (heap and stacks, without the database file
+// that SQLite maps into memory, which the peak RSS above counts as it is read).
+long anon_kb() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("RssAnon:", 0) == 0) return std::atol(line.c_str() + 8);
+  return 0;
+}
+
+// The largest anonymous memory seen while `f` runs, sampled every 20 ms.
+template <class F>
+long anon_peak_during(F&& f) {
+  std::atomic<bool> done{false};
+  std::atomic<long> peak{anon_kb()};
+  std::thread sampler([&] {
+    while (!done) {
+      const long now = anon_kb();
+      if (now > peak) peak = now;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  f();
+  done = true;
+  sampler.join();
+  return peak;
+}
+
+// A company with `lines` ledger lines (two per note) in the quarter, documents beside them,
+// and ten years of history.
+struct Quarter : bench::BenchBooks {
+  std::string co;
+  fs::path out;
+  Quarter(const std::string& name, int lines, int invoices, int payments, int stock, int history_lines)
+      : BenchBooks(name) {
+    co = create_company();
+    out = dir.parent_path() / (dir.filename().string() + "-out");
+    fs::create_directories(out);
+    auto c = app->state()->pool->acquire();
+    db::Transaction tx(*c);
+    c->exec("UPDATE companies SET legal_rep_last_name = 'Pop', legal_rep_first_name = 'Ana', legal_rep_function = "
+            "'Administrator' WHERE id = '" + co + "'");
+    seed_customers(*c, co, 500);
+    auto notes = [&](const std::string& prefix, int n, const std::string& first_day, int days) {
+      c->exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(n / 2 - 1) +
+              ") INSERT INTO gl_journal (id, company_id, journal_id, journal_type, transaction_id, transaction_date, "
+              "description, source_type, source_id) SELECT '" + prefix + "' || i, '" + co + "', 'NC', 'NC', 'NC-' || i, "
+              "date('" + first_day + "', '+' || (i % " + std::to_string(days) + ") || ' days'), 'Nota ' || i, 'BENCH', '" +
+              prefix + "' || i FROM n");
+      c->exec("INSERT INTO gl_entry (id, journal_pk, record_id, account_code, debit, credit, customer_id, tax_type, "
+              "tax_code) SELECT id || '-1', id, 1, '4111', '121.00', '0.00', '001000' || (rowid % 500), '000', '000000' "
+              "FROM gl_journal WHERE source_id LIKE '" + prefix + "%'");
+      c->exec("INSERT INTO gl_entry (id, journal_pk, record_id, account_code, debit, credit, tax_type, tax_code) "
+              "SELECT id || '-2', id, 2, '707', '0.00', '121.00', '000', '000000' FROM gl_journal WHERE source_id LIKE '" +
+              prefix + "%'");
+    };
+    notes("h", history_lines, "2016-01-01", 3650);
+    notes("q", lines, "2026-01-01", 90);
+    c->exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(invoices - 1) +
+            ") INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
+            "currency, subtotal_amount, vat_amount, total_amount, status) SELECT 'i' || i, '" + co + "', 'k-' || (i % 500), "
+            "'F', i + 1, 'x', date('2026-01-01', '+' || (i % 90) || ' days'), '2026-04-30', 'RON', '100.00', '21.00', "
+            "'121.00', 'VALIDATED' FROM n");
+    c->exec("INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, "
+            "vat_category, subtotal_amount, vat_amount, total_amount) SELECT id || 'l', id, 1, 'Marfa', '1', 'H87', "
+            "'100', '21', 'S', '100.00', '21.00', '121.00' FROM invoices WHERE company_id = '" + co + "'");
+    c->exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(payments - 1) +
+            ") INSERT INTO payments (id, invoice_id, company_id, amount, currency, paid_at, method) SELECT 'p' || i, 'i' || "
+            "(i % " + std::to_string(invoices) + "), '" + co + "', '121.00', 'RON', date('2026-01-05', '+' || (i % 80) || "
+            "' days'), 'transfer' FROM n");
+    c->exec("INSERT INTO products (id, company_id, name, unit, code) VALUES ('p-1', '" + co + "', 'Surub', 'buc', 'S1')");
+    c->exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(stock - 1) +
+            ") INSERT INTO stock_ledger (id, company_id, product_id, entry_date, seq, direction, qty, unit_cost, value, "
+            "doc_type, doc_ref) SELECT 's' || i, '" + co + "', 'p-1', date('2026-01-01', '+' || (i % 90) || ' days'), i, "
+            "'IN', '1.000000', '1.00', '1.00', 'NIR', 'nir-' || (i / 4) FROM n");
+    tx.commit();
+  }
+  ~Quarter() {
+    std::error_code ec;
+    fs::remove_all(out, ec);
+  }
+  Json params(Json month, Json quarter, const std::string& dest) {
+    return {{"companyId", co}, {"year", 2026}, {"month", month}, {"quarter", quarter}, {"destPath", dest}};
+  }
+};
+
+double seconds_since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_SaftOfficialQuarter(benchmark::State& st) {
+  for (auto _ : st) {
+    long small_peak = 0;
+    {
+      Quarter small("saft-small", 100000, 3000, 2000, 1000, 100000);
+      const auto dest = small.out / "small.xml";
+      const long before = anon_kb();
+      const auto t0 = std::chrono::steady_clock::now();
+      cmd::Reply r;
+      small_peak = anon_peak_during([&] {
+        r = cmd::invoke(*small.app, "export_saft_official",
+                        {{"params", small.params(nullptr, 1, dest.string())}, {"skipDukOverride", false}});
+      });
+      if (!r.ok) st.SkipWithError(compact(r.value).c_str());
+      std::printf("100,000-line quarter: %.2f s, %.1f MB, anonymous memory peak %ld MB (before %ld MB), "
+                  "peak RSS with the mapped database %ld MB\n",
+                  seconds_since(t0), fs::file_size(dest) / 1e6, small_peak / 1024, before / 1024, peak_rss_kb() / 1024);
+    }
+    Quarter big("saft-big", 1000000, 30000, 20000, 10000, 1000000);
+    const auto dest = big.out / "big.xml";
+    const long before = anon_kb();
+    const auto t0 = std::chrono::steady_clock::now();
+    cmd::Reply r;
+    const long big_peak = anon_peak_during([&] {
+      r = cmd::invoke(*big.app, "export_saft_official",
+                      {{"params", big.params(nullptr, 1, dest.string())}, {"skipDukOverride", false}});
+    });
+    if (!r.ok) {
+      st.SkipWithError(compact(r.value).c_str());
+      return;
+    }
+    std::printf("1,000,000-line quarter: %.2f s, %.1f MB, anonymous memory peak %ld MB (before %ld MB; the "
+                "100,000-line quarter's %ld MB), peak RSS with the mapped database %ld MB\n",
+                seconds_since(t0), fs::file_size(dest) / 1e6, big_peak / 1024, before / 1024, small_peak / 1024,
+                peak_rss_kb() / 1024);
+    // The file alone, the ledger already regenerated: the annual file reads the whole
+    // ledger's balances and no month is posted again.
+    const auto t2 = std::chrono::steady_clock::now();
+    const long stream_peak = anon_peak_during([&] {
+      r = cmd::invoke(*big.app, "preview_saft_official_xml", {{"params", big.params(nullptr, 1, "")}});
+    });
+    std::printf("the same quarter previewed again (over the 25 MB cap: %s) after %.2f s, anonymous memory peak %ld MB\n",
+                r.ok ? "no" : "refused", seconds_since(t2), stream_peak / 1024);
+    // The schema beside the source tree, which holds the build folder of this program.
+    const std::string xsd =
+        (fs::canonical("/proc/self/exe").parent_path().parent_path().parent_path() / "shared" / "conformance" /
+         "declarations" / "Ro_SAFT_Schema_v248_20231121.xsd")
+            .string();
+    if (fs::exists(xsd)) {
+      const std::string t = (big.out / "big.t.xml").string();
+      const std::string sed = "sed 's#xmlns=\"mfp:anaf:dgti:d406:declaratie:v1\"#xmlns=\"mfp:anaf:dgti:d406t:declaratie:v1\"#' '" +
+                              dest.string() + "' > '" + t + "'";
+      if (std::system(sed.c_str()) == 0) {
+        const auto t1 = std::chrono::steady_clock::now();
+        const int rc = std::system(("xmllint --stream --noout --schema '" + xsd + "' '" + t + "' 2>/dev/null").c_str());
+        std::printf("xmllint --stream of that file: %.2f s (exit %d)\n", seconds_since(t1), rc);
+      }
+    }
+  }
+}
+BENCHMARK(BM_SaftOfficialQuarter)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+struct MonthBooks {
+  // 60,000 lines over the quarter: some 20,000 in January.
+  Quarter q{"saft-month", 60000, 1000, 500, 200, 20000};
+};
+
+void BM_SaftMonthFile20k(benchmark::State& st) {
+  static MonthBooks books_of_the_month;
+  MonthBooks* books = &books_of_the_month;
+  for (auto _ : st) {
+    auto r = cmd::invoke(*books->q.app, "preview_saft_official_xml", {{"params", books->q.params(1, nullptr, "")}});
+    if (!r.ok) st.SkipWithError(compact(r.value).c_str());
+  }
+}
+BENCHMARK(BM_SaftMonthFile20k)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+
+void BM_SaftPreview25MB(benchmark::State& st) {
+  // Some 70,000 lines in a month come just under the preview's cap.
+  static Quarter books_under_the_cap("saft-preview", 70000, 100, 100, 100, 0);
+  Quarter* books = &books_under_the_cap;
+  for (auto _ : st) {
+    auto r = cmd::invoke(*books->app, "preview_saft_official_xml", {{"params", books->params(1, nullptr, "")}});
+    if (!r.ok) {
+      st.SkipWithError(compact(r.value).c_str());
+      return;
+    }
+    st.counters["MB"] = static_cast<double>(r.value.get<std::string>().size()) / 1e6;
+  }
+}
+BENCHMARK(BM_SaftPreview25MB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,294 @@
+// The D406 commands: the official audit file as a preview (capped) and as an
+// export (streamed to a file, validated, filed with its months locked in one
+// commit), and the simple extract of the issued invoices.
+#include <cstdio>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "commands/families.h"
+#include "declarations/export_road.h"
+#include "dividends/dividend_declarations.h"
+#include "declarations/saft/saft_document.h"
+#include "declarations/saft/saft_params.h"
+#include "invoices/saft_reads.h"
+#include "ledger/fx_vat.h"
+#include "ledger/gl_generation.h"
+#include "ledger/posting.h"
+#include "ledger/vat_aggregates.h"
+#include "state/app.h"
+#include "support/dates.h"
+#include "support/dest_path.h"
+#include "support/pending_file.h"
+#include "support/xml_writer.h"
+
+namespace tavorin::cmd {
+
+namespace {
+
+namespace saft = decl::saft;
+using support::Decimal;
+
+// The file's bytes into the temporary file of the export.
+class FileSink : public saft::Sink {
+ public:
+  explicit FileSink(support::PendingFile& f) : f_(f) {}
+  void put(std::string_view bytes) override { f_.write(bytes); }
+
+ private:
+  support::PendingFile& f_;
+};
+
+std::string digest(const saft::SaftFigures& f) {
+  std::ostringstream o;
+  auto sec = [&](const saft::SectionFigures& s) { o << s.count << ':' << s.debit.to_string() << ':' << s.credit.to_string() << ';'; };
+  o << f.accounts << ';' << f.customers << ';' << f.suppliers << ';' << f.tax_entries << ';' << f.products << ';'
+    << f.assets << ';';
+  sec(f.ledger);
+  sec(f.sales);
+  sec(f.purchases);
+  sec(f.payments);
+  o << f.movement_lines << ':' << f.quantity_received.to_string() << ':' << f.quantity_issued.to_string() << ';'
+    << f.asset_transactions;
+  return o.str();
+}
+
+// The ledger of every unlocked month of the period posted again from its
+// documents, one month after the other; documents without a usable rate
+// refuse the file.
+void regenerate_saft_ledger(db::Pool& pool, const std::string& company_id, const saft::Period& p) {
+  const auto locked_list = ledger::locked_periods_between(pool, company_id, p.first, p.last);
+  const std::set<std::string> locked(locked_list.begin(), locked_list.end());
+  const auto [y0, m0] = saft::parse_year_month(p.first);
+  const auto [y1, m1] = saft::parse_year_month(p.last);
+  std::vector<std::string> no_rate;
+  for (long long y = y0, m = m0; y < y1 || (y == y1 && m <= m1);) {
+    char key[32];
+    std::snprintf(key, sizeof key, "%04lld-%02lld", y, m);
+    if (!locked.count(key)) {
+      const std::string from = std::string(key) + "-01";
+      char to[40];
+      std::snprintf(to, sizeof to, "%s-%02d", key, saft::last_day_of_month(static_cast<int>(y), static_cast<int>(m)));
+      try {
+        const auto summary = ledger::generate_gl_journals(pool, company_id, from, to);
+        no_rate.insert(no_rate.end(), summary.skipped_no_rate_refs.begin(), summary.skipped_no_rate_refs.end());
+      } catch (const AppError& e) {
+        // A month locked since the locks were read (another export filed it
+        // meanwhile) keeps its ledger, as a month locked before would.
+        if (e.kind() != AppError::Kind::Validation) throw;
+        const auto now_locked = ledger::locked_periods_between(pool, company_id, from, to);
+        if (now_locked.empty()) throw;
+      }
+    }
+    if (++m > 12) {
+      m = 1;
+      ++y;
+    }
+  }
+  if (!no_rate.empty()) throw AppError::validation(ledger::missing_rate_text(no_rate));
+}
+
+saft::SaftRequest prepare(AppState& state, const saft::SaftOfficialParams& params, saft::Period& p) {
+  p = saft::saft_period_bounds(params.year, params.month, params.quarter);
+  saft::SaftRequest r;
+  r.company = db::load_company(*state.pool, params.company_id);
+  r.first = p.first;
+  r.last = p.last;
+  r.annual = p.annual;
+  // Refusals that depend on the company come before anything is stored.
+  if (!dividends::legal_representative_of(r.company)) throw AppError::validation(dividends::kRepresentativeMissing);
+  if (!p.annual) regenerate_saft_ledger(*state.pool, r.company.id, p);
+  return r;
+}
+
+Json preview_saft_official_xml(Ctx&, AppState& state, saft::SaftOfficialParams params) {
+  saft::Period p;
+  const saft::SaftRequest r = prepare(state, params, p);
+  saft::CappedBuffer buf(saft::kPreviewCap);
+  auto c = state.pool->acquire();
+  db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+  saft::write_saft_document(*c, r, buf);
+  tx.commit();
+  return buf.take();
+}
+
+Json export_saft_official(Ctx& cx, AppState& state, saft::SaftOfficialParams params, bool skip_duk_override) {
+  const auto duk = decl::load_duk_setup(*state.pool, cx.app.app_data_dir());
+  // The destination first: a refused path reads and regenerates nothing.
+  support::validate_dest_path(params.dest_path, duk.data_dir);
+  saft::Period p;
+  const saft::SaftRequest r = prepare(state, params, p);
+
+  decl::StreamedExport ex;
+  ex.destination = params.dest_path;
+  ex.form = decl::DeclFormKind::D406;
+  ex.skip_duk_override = skip_duk_override;
+  ex.filing.company_id = r.company.id;
+  ex.filing.kind = "SAFT";
+  ex.filing.period = p.filing_period;
+  ex.filing.lock_months = p.lock_months;
+  ex.write = [&](db::Connection& c, support::PendingFile& file) {
+    FileSink sink(file);
+    return digest(saft::write_saft_document(c, r, sink));
+  };
+  ex.digest = [&](db::Connection& c) { return digest(saft::saft_figures(c, r)); };
+  return decl::serialize_decl_export_result(decl::export_streamed_declaration(*state.pool, duk, ex));
+}
+
+// ---- the simple extract ------------------------------------------------------------
+
+std::string display(const Decimal& v) { return v.to_fixed(2, support::Rounding::HalfEven); }
+
+std::string simple_tax_code(std::string_view category, const Decimal& rate) {
+  if (category == "S") {
+    for (int r : {5, 9, 11})
+      if (rate == Decimal::from_int(r)) return "AA";
+    return "S";
+  }
+  if (category == "AE") return "AE";
+  for (const char* x : {"E", "K", "O", "Z", "G"})
+    if (category == x) return x;
+  return "S";
+}
+
+struct ExtractLine {
+  std::int64_t position = 0;
+  std::string description, category;
+  Decimal qty, price, rate, net, vat, total;
+};
+struct ExtractInvoice {
+  std::string id, number, date, client_name, client_cui, currency;
+  Decimal net, vat, total;
+  std::optional<double> rate;
+  bool storno = false;
+  std::vector<ExtractLine> lines;
+};
+
+void push(std::string& out, int indent, std::string_view name, std::string_view value) {
+  out.append(static_cast<std::size_t>(indent), ' ');
+  out += '<';
+  out += name;
+  out += '>';
+  out += value;
+  out += "</";
+  out += name;
+  out += ">\n";
+}
+void tag(std::string& out, int indent, std::string_view text) {
+  out.append(static_cast<std::size_t>(indent), ' ');
+  out += text;
+  out += '\n';
+}
+
+void write_extract_invoice(std::string& out, const ExtractInvoice& inv) {
+  const auto rate = ledger::usable_rate(inv.rate);
+  auto ron = [&](const Decimal& a) { return ledger::amount_in_ron(a, inv.currency, rate); };
+  const auto esc = [](std::string_view t) { return support::escape_xml_text(t); };
+  tag(out, 6, "<Invoice>");
+  push(out, 8, "InvoiceNo", esc(inv.number));
+  push(out, 8, "InvoiceDate", inv.date);
+  push(out, 8, "InvoiceType", inv.storno ? "381" : "380");
+  push(out, 8, "CustomerName", esc(inv.client_name));
+  push(out, 8, "CustomerTaxID", esc(inv.client_cui));
+  push(out, 8, "NetTotal", display(ron(inv.net)));
+  push(out, 8, "VatTotal", display(ron(inv.vat)));
+  push(out, 8, "GrossTotal", display(ron(inv.total)));
+  push(out, 8, "Currency", esc(inv.currency));
+  tag(out, 8, "<Lines>");
+  std::map<std::pair<std::string, std::string>, std::pair<Decimal, Decimal>> groups;
+  for (const auto& l : inv.lines) {
+    const Decimal net = ron(l.net), vat = ron(l.vat);
+    tag(out, 10, "<Line>");
+    push(out, 12, "LineNumber", std::to_string(l.position));
+    push(out, 12, "Description", esc(l.description));
+    push(out, 12, "Quantity", display(l.qty));
+    push(out, 12, "UnitPrice", display(ron(l.price)));
+    push(out, 12, "TaxCode", simple_tax_code(l.category, l.rate));
+    push(out, 12, "TaxPercentage", display(l.rate));
+    push(out, 12, "NetAmount", display(net));
+    push(out, 12, "TaxAmount", display(vat));
+    push(out, 12, "GrossAmount", display(ron(l.total)));
+    tag(out, 10, "</Line>");
+    auto& g = groups[{display(l.rate), l.category}];
+    g.first += net;
+    g.second += vat;
+  }
+  tag(out, 8, "</Lines>");
+  if (!inv.lines.empty()) {
+    tag(out, 8, "<DocumentTotals>");
+    for (const auto& [key, sums] : groups) {
+      tag(out, 10, "<TaxInformation>");
+      push(out, 12, "TaxCode", simple_tax_code(key.second, support::parse_decimal_or_zero(key.first)));
+      push(out, 12, "TaxPercentage", key.first);
+      push(out, 12, "TaxBaseAmount", display(sums.first));
+      push(out, 12, "TaxAmount", display(sums.second));
+      tag(out, 10, "</TaxInformation>");
+    }
+    tag(out, 8, "</DocumentTotals>");
+  }
+  tag(out, 6, "</Invoice>");
+}
+
+Json export_saft_d406(Ctx&, AppState& state, saft::SaftParams params) {
+  const saft::Period p = saft::saft_period_bounds(params.year, params.month, std::nullopt);
+  auto c = state.pool->acquire();
+  db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+  const db::Company co = db::load_company(*c, params.company_id);
+  std::string out;
+  out.reserve(32768);
+  out += "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  out += "<AuditFile xmlns=\"urn:StandardAuditFile-Taxation-Financial:RO\"\n";
+  tag(out, 11, "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">");
+  tag(out, 2, "<Header>");
+  push(out, 4, "AuditFileVersion", "1.0");
+  push(out, 4, "AuditFileCountry", "RO");
+  push(out, 4, "AuditFileDateCreated", support::escape_xml_text(dates::local_today_text()));
+  push(out, 4, "SoftwareCompanyName", saft::kSoftwareCompanyName);
+  push(out, 4, "SoftwareID", App::kName);
+  push(out, 4, "SoftwareVersion", App::kVersion);
+  tag(out, 4, "<Company>");
+  push(out, 6, "RegistrationNumber", support::escape_xml_text(co.cui));
+  push(out, 6, "Name", support::escape_xml_text(co.legal_name));
+  tag(out, 4, "</Company>");
+  push(out, 4, "DefaultCurrencyCode", "RON");
+  tag(out, 4, "<SelectionCriteria>");
+  push(out, 6, "SelectionStartDate", p.first);
+  push(out, 6, "SelectionEndDate", p.last);
+  tag(out, 4, "</SelectionCriteria>");
+  tag(out, 2, "</Header>");
+  tag(out, 2, "<SourceDocuments>");
+  tag(out, 4, "<SalesInvoices>");
+  ExtractInvoice inv;
+  bool have = false;
+  invoicing::for_each_saft_sales_row(*c, co.id, p.first, p.last, [&](const invoicing::SaftSalesRow& r) {
+    if (!have || inv.id != r.id) {
+      if (have) write_extract_invoice(out, inv);
+      inv = ExtractInvoice{std::string(r.id),          std::string(r.full_number), std::string(r.issue_date),
+                           std::string(r.client_name), std::string(r.contact_cui), std::string(r.currency),
+                           r.net,                      r.vat,                      r.total,
+                           r.exchange_rate,            r.storno,                   {}};
+      have = true;
+    }
+    if (r.has_line)
+      inv.lines.push_back({r.position, std::string(r.line_description), std::string(r.vat_category), r.quantity,
+                           r.unit_price, r.vat_rate, r.line_net, r.line_vat, r.line_total});
+  });
+  if (have) write_extract_invoice(out, inv);
+  tx.commit();
+  tag(out, 4, "</SalesInvoices>");
+  tag(out, 2, "</SourceDocuments>");
+  tag(out, 0, "</AuditFile>");
+  return out;
+}
+
+void register_saft_commands(CommandTable& t) {
+  t.add("preview_saft_official_xml", Mode::Async, preview_saft_official_xml, {"state", "params"});
+  t.add("export_saft_official", Mode::Async, export_saft_official, {"state", "params", "skipDukOverride"});
+  t.add("export_saft_d406", Mode::Async, export_saft_d406, {"state", "params"});
+}
+
+const FamilyRegistrar kFamily("declarations_saft", register_saft_commands);
+
+}  // namespace
+
+}  // namespace tavorin::cmd

@@ -1,0 +1,112 @@
+#include "ledger/saft_reads.h"
+
+#include "db/row.h"
+#include "db/row_view.h"
+#include "ledger/reports.h"
+#include "ledger/reports_store.h"
+
+namespace tavorin::ledger {
+
+namespace {
+
+using db::text_view_or;
+using db::text_view_or_none;
+std::string_view view(const db::Statement& st, int col) { return text_view_or(st, col); }
+
+}  // namespace
+
+std::vector<SaftAccount> saft_active_accounts(db::Connection& c, std::string_view company_id) {
+  auto st = c.prepare(
+      "SELECT account_code, account_name, account_class FROM chart_of_accounts WHERE company_id = ?1 AND active = 1 "
+      "ORDER BY account_code");
+  st.bind(1, company_id);
+  std::vector<SaftAccount> out;
+  while (st.step()) {
+    SaftAccount a;
+    a.code = db::text_or_empty(st, 0);
+    a.name = db::text_or_empty(st, 1);
+    if (st.column_type(2) == SQLITE_INTEGER) a.account_class = st.get_int(2);
+    out.push_back(std::move(a));
+  }
+  return out;
+}
+
+std::unordered_map<std::string, AccountNets> saft_account_nets(db::Connection& c, std::string_view company_id,
+                                                              std::string_view first, std::string_view last) {
+  std::unordered_map<std::string, AccountNets> out;
+  for (const auto& [code, t] : read_account_turnover(c, company_id, first, last)) {
+    const support::Decimal opening = t.opening_net.value();
+    out.emplace(code, AccountNets{opening, opening + t.period_debit.value() - t.period_credit.value()});
+  }
+  return out;
+}
+
+std::unordered_map<std::string, PartnerNets> saft_partner_nets(db::Connection& c, std::string_view company_id,
+                                                              std::string_view first, std::string_view last,
+                                                              bool supplier_side) {
+  auto st = c.prepare(supplier_side
+                          ? "SELECT e.supplier_id, e.debit, e.credit, j.transaction_date < ?2 FROM gl_journal j "
+                            "JOIN gl_entry e ON e.journal_pk = j.id WHERE j.company_id = ?1 AND "
+                            "j.transaction_date <= ?3 AND e.supplier_id IS NOT NULL AND e.supplier_id != ''"
+                          : "SELECT e.customer_id, e.debit, e.credit, j.transaction_date < ?2 FROM gl_journal j "
+                            "JOIN gl_entry e ON e.journal_pk = j.id WHERE j.company_id = ?1 AND "
+                            "j.transaction_date <= ?3 AND e.customer_id IS NOT NULL AND e.customer_id != ''");
+  st.bind(1, company_id).bind(2, first).bind(3, last);
+  std::unordered_map<std::string, std::pair<AmountSum, AmountSum>> sums;
+  while (st.step()) {
+    const std::string_view key = view(st, 0);
+    if (key.empty()) continue;
+    auto& [opening, closing] = sums[std::string(key)];
+    const std::string_view debit = view(st, 1), credit = view(st, 2);
+    closing.add(debit);
+    closing.subtract_text(credit);
+    if (st.get_int(3) != 0) {
+      opening.add(debit);
+      opening.subtract_text(credit);
+    }
+  }
+  std::unordered_map<std::string, PartnerNets> out;
+  for (auto& [k, v] : sums) out.emplace(k, PartnerNets{v.first.value(), v.second.value()});
+  return out;
+}
+
+void for_each_saft_ledger_row(db::Connection& c, std::string_view company_id, std::string_view first,
+                              std::string_view last, const std::function<void(const SaftLedgerRow&)>& f) {
+  auto st = c.prepare(
+      "SELECT j.id, j.journal_id, j.journal_type, j.transaction_id, j.transaction_date, j.description, "
+      "j.customer_id, j.supplier_id, e.journal_pk, e.record_id, e.account_code, e.debit, e.credit, e.customer_id, "
+      "e.supplier_id, e.tax_type, e.tax_code, e.tax_percentage, e.tax_base, e.tax_amount "
+      "FROM gl_journal j LEFT JOIN gl_entry e ON e.journal_pk = j.id "
+      "WHERE j.company_id = ?1 AND j.transaction_date >= ?2 AND j.transaction_date <= ?3 "
+      "ORDER BY j.journal_id, j.transaction_date, j.transaction_id, j.id, e.record_id");
+  st.bind(1, company_id).bind(2, first).bind(3, last);
+  while (st.step()) {
+    SaftLedgerRow r;
+    r.journal_pk = view(st, 0);
+    r.journal_code = view(st, 1);
+    r.journal_type = view(st, 2);
+    r.transaction_id = view(st, 3);
+    r.date = view(st, 4);
+    r.description = view(st, 5);
+    r.customer_id = view(st, 6);
+    r.supplier_id = view(st, 7);
+    r.has_line = st.column_type(8) != SQLITE_NULL;
+    if (r.has_line) {
+      r.record_id = db::int_or_zero(st, 9);
+      r.account_code = view(st, 10);
+      r.debit = view(st, 11);
+      r.credit = view(st, 12);
+      r.line_customer = view(st, 13);
+      r.line_supplier = view(st, 14);
+      // A NULL code reads empty; only a value of another kind takes the default.
+      r.tax_type = st.column_type(15) == SQLITE_NULL ? std::string_view() : text_view_or(st, 15, "000");
+      r.tax_code = st.column_type(16) == SQLITE_NULL ? std::string_view() : text_view_or(st, 16, "000000");
+      r.tax_percentage = text_view_or_none(st, 17);
+      r.tax_base = text_view_or_none(st, 18);
+      r.tax_amount = text_view_or_none(st, 19);
+    }
+    f(r);
+  }
+}
+
+}  // namespace tavorin::ledger

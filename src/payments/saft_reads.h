@@ -1,0 +1,27 @@
+#pragma once
+// The payments received against issued invoices, as the D406 audit file
+// reads them: one ordered statement over the period, streamed (the invoice
+// each pays is the invoices' to read). Lenient reads; db::Error on a failing
+// statement or a payment whose id or date is not text.
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "db/sqlite.h"
+#include "support/decimal.h"
+
+namespace tavorin::payments {
+
+struct SaftPaymentRow {
+  std::string_view id, invoice_id, paid_at, method;
+  std::optional<std::string_view> reference;
+  bool method_text = false;  // false: NULL or not text
+  support::Decimal amount;
+  std::optional<double> payment_rate;
+};
+// Payments of the company with paid_at in [from, to] (compared as text), by
+// paid_at and id.
+void for_each_saft_payment(db::Connection& c, std::string_view company_id, std::string_view from,
+                           std::string_view to, const std::function<void(const SaftPaymentRow&)>& f);
+
+}  // namespace tavorin::payments

@@ -1,0 +1,34 @@
+#include "payments/saft_reads.h"
+
+#include <string>
+
+#include "db/row.h"
+#include "db/row_view.h"
+#include "ledger/posting.h"
+
+namespace tavorin::payments {
+
+void for_each_saft_payment(db::Connection& c, std::string_view company_id, std::string_view from,
+                           std::string_view to, const std::function<void(const SaftPaymentRow&)>& f) {
+  auto st = c.prepare(
+      "SELECT id, invoice_id, paid_at, method, reference, amount, exchange_rate FROM payments WHERE company_id = ?1 "
+      "AND paid_at >= ?2 AND paid_at <= ?3 ORDER BY paid_at, id");
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  auto view = [&](int col) { return db::text_view_or(st, col); };
+  while (st.step()) {
+    if (st.column_type(0) != SQLITE_TEXT || st.column_type(2) != SQLITE_TEXT)
+      throw db::Error("SAF-T: a payment's id or date is not text");
+    SaftPaymentRow r;
+    r.id = view(0);
+    r.invoice_id = view(1);
+    r.paid_at = view(2);
+    r.method_text = st.column_type(3) == SQLITE_TEXT;
+    r.method = view(3);
+    if (st.column_type(4) == SQLITE_TEXT) r.reference = view(4);
+    r.amount = ledger::gl_amount_column(st, 5);
+    r.payment_rate = db::real_or_none(st, 6);
+    f(r);
+  }
+}
+
+}  // namespace tavorin::payments

@@ -1,0 +1,45 @@
+#pragma once
+// The movement of goods as the D406 audit file reads it, streamed in the
+// file's order on the caller's connection: the manual movement documents with
+// their lines, and the stock card rows that the stock documents wrote
+// (reception notes, transfers, stock-taking differences, delivery notes,
+// disassemblies), one document after the other. Lenient reads; db::Error on
+// a failing statement or a movement whose id, reference or date is not text.
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "db/sqlite.h"
+#include "support/decimal.h"
+
+namespace tavorin::stock {
+
+// A manual movement and one of its lines (none without lines).
+struct SaftMovementRow {
+  std::string_view id, ref, date, movement_type, direction;
+  std::optional<std::string_view> posting_date, document_type, document_number;
+  bool has_line = false;
+  std::int64_t line_number = 1;
+  std::string_view product_code, account, customer, supplier, unit, conv_factor, subtype;
+  std::optional<std::string_view> comments;
+  support::Decimal quantity, book_value;
+};
+// Movements dated in [from, to] by date, reference and id, lines by number.
+void for_each_saft_movement_row(db::Connection& c, std::string_view company_id, std::string_view from,
+                                std::string_view to, const std::function<void(const SaftMovementRow&)>& f);
+
+// A stock card row of a stock document.
+struct SaftStockDocRow {
+  std::string_view kind;    // NIR, TRANSFER, INVENTORY, AVIZ, DEZMEMBRARE
+  std::string_view doc_id;  // the document's id (what its rows carry)
+  std::string_view date, product_code, unit, stock_account;
+  bool receipt = true;
+  support::Decimal qty, value;
+};
+// The rows dated in [from, to] of those documents, by date, kind, document
+// and the card's own order; a product's code (its id without one), unit and
+// stock account.
+void for_each_saft_stock_doc_row(db::Connection& c, std::string_view company_id, std::string_view from,
+                                 std::string_view to, const std::function<void(const SaftStockDocRow&)>& f);
+
+}  // namespace tavorin::stock

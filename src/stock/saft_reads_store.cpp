@@ -1,0 +1,84 @@
+#include "stock/saft_reads.h"
+
+#include "db/row.h"
+#include "db/row_view.h"
+#include "ledger/posting.h"
+
+namespace tavorin::stock {
+
+namespace {
+
+using db::text_view_or;
+std::string_view view(const db::Statement& st, int col) { return text_view_or(st, col); }
+std::string_view view_or(const db::Statement& st, int col, std::string_view fallback) {
+  return text_view_or(st, col, fallback);
+}
+
+}  // namespace
+
+void for_each_saft_movement_row(db::Connection& c, std::string_view company_id, std::string_view from,
+                                std::string_view to, const std::function<void(const SaftMovementRow&)>& f) {
+  auto st = c.prepare(
+      "SELECT m.id, m.movement_ref, m.movement_date, m.posting_date, m.movement_type, m.direction, m.document_type, "
+      "m.document_number, l.movement_id, l.line_number, l.product_code, l.account_id, l.customer_id, "
+      "l.supplier_id, l.quantity, l.unit_of_measure, l.uom_conv_factor, l.book_value, l.movement_subtype, "
+      "l.comments FROM stock_movements m LEFT JOIN stock_movement_lines l ON l.movement_id = m.id "
+      "WHERE m.company_id = ?1 AND m.movement_date >= ?2 AND m.movement_date <= ?3 "
+      "ORDER BY m.movement_date, m.movement_ref, m.id, l.line_number, l.id");
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  while (st.step()) {
+    if (st.column_type(0) != SQLITE_TEXT || st.column_type(1) != SQLITE_TEXT || st.column_type(2) != SQLITE_TEXT)
+      throw db::Error("SAF-T: a stock movement's id, reference or date is not text");
+    SaftMovementRow r;
+    r.id = view(st, 0);
+    r.ref = view(st, 1);
+    r.date = view(st, 2);
+    r.posting_date = db::text_view_or_none(st, 3);
+    r.movement_type = view_or(st, 4, "00");
+    r.direction = view_or(st, 5, "IN");
+    r.document_type = db::text_view_or_none(st, 6);
+    r.document_number = db::text_view_or_none(st, 7);
+    r.has_line = st.column_type(8) != SQLITE_NULL;
+    if (r.has_line) {
+      r.line_number = st.column_type(9) == SQLITE_INTEGER ? st.get_int(9) : 1;
+      r.product_code = view(st, 10);
+      r.account = view_or(st, 11, "371");
+      r.customer = view_or(st, 12, "0");
+      r.supplier = view_or(st, 13, "0");
+      r.quantity = ledger::gl_amount_column(st, 14);
+      r.unit = view_or(st, 15, "H87");
+      r.conv_factor = view_or(st, 16, "1");
+      r.book_value = ledger::gl_amount_column(st, 17);
+      r.subtype = view_or(st, 18, "00");
+      r.comments = db::text_view_or_none(st, 19);
+    }
+    f(r);
+  }
+}
+
+void for_each_saft_stock_doc_row(db::Connection& c, std::string_view company_id, std::string_view from,
+                                 std::string_view to, const std::function<void(const SaftStockDocRow&)>& f) {
+  auto st = c.prepare(
+      "SELECT COALESCE(s.source_type, s.doc_type) AS kind, COALESCE(s.source_id, s.doc_ref, s.id) AS doc, "
+      "s.entry_date, COALESCE(NULLIF(p.code, ''), p.id), COALESCE(p.unit, 'buc'), COALESCE(p.stock_account, '371'), "
+      "s.direction, s.qty, s.value FROM stock_ledger s JOIN products p ON p.id = s.product_id "
+      "WHERE s.company_id = ?1 AND s.entry_date >= ?2 AND s.entry_date <= ?3 AND "
+      "COALESCE(s.source_type, s.doc_type) IN ('NIR', 'TRANSFER', 'INVENTORY', 'AVIZ', 'DEZMEMBRARE') "
+      "ORDER BY s.entry_date, kind, doc, s.seq, s.created_at, s.rowid");
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  while (st.step()) {
+    SaftStockDocRow r;
+    r.kind = view(st, 0);
+    r.doc_id = view(st, 1);
+    r.date = view(st, 2);
+    r.product_code = view(st, 3);
+    r.unit = view_or(st, 4, "buc");
+    r.stock_account = view_or(st, 5, "371");
+    r.receipt = view(st, 6) == "IN";
+    r.qty = ledger::gl_amount_column(st, 7);
+    r.value = ledger::gl_amount_column(st, 8);
+    f(r);
+  }
+}
+
+}  // namespace tavorin::stock

@@ -1,0 +1,127 @@
+// The reports page's D406 tab: the file of each cadence in the XML viewer under its
+// name, the preview's refusal of a file above 25 MB, an official export the validator
+// (its stand-in) refuses and the user exports anyway (filed, the month locked, the file
+// opened), and the simple extract of the month's invoices through the save dialog.
+
+import assert from "node:assert/strict";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+import { activateCompany, clearToasts, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+
+describe("D406 SAF-T", () => {
+  let server;
+  let browser;
+  let page;
+  let errors;
+  let company;
+  let out;
+  const { ipc, sql, go, confirmNext, dukStandIn } = walkTools(() => server);
+
+  const now = new Date();
+  const year = now.getFullYear();
+  const mm = String(now.getMonth() + 1).padStart(2, "0");
+  const month = `${year}-${mm}`;
+  const quarter = Math.ceil((now.getMonth() + 1) / 3);
+
+  before(async () => {
+    out = mkdtempSync(path.join(os.tmpdir(), "tavorin-saft-"));
+    const bin = path.join(out, "bin");
+    mkdirSync(bin);
+    writeFileSync(path.join(bin, "xdg-open"), `#!/bin/sh\necho "$1" >> "${path.join(out, "opened.txt")}"\n`, { mode: 0o755 });
+    server = await startTavorin({ extraArgs: ["--test-hooks"], env: { PATH: `${bin}:${process.env.PATH}` } });
+    browser = await launchBrowser();
+    page = await (await browser.newContext({ viewport: { width: 1440, height: 1000 } })).newPage();
+    errors = watchErrors(page);
+    await page.goto(`${server.baseUrl}#token=${server.token}`);
+    await passSignIn(page);
+    company = await ipc("create_company", {
+      input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lânii 4", city: "Brașov", county: "Brașov", vatPayer: true, invoiceSeries: "FACT" },
+    });
+    const co = company.id;
+    sql(
+      `UPDATE companies SET legal_rep_last_name = 'Popescu', legal_rep_first_name = 'Ana', legal_rep_function = 'Administrator' WHERE id = '${co}';` +
+        `INSERT INTO contacts (id, company_id, contact_type, legal_name, cui, country) VALUES ('k1', '${co}', 'CUSTOMER', 'Client & Fiii SRL', 'RO18547290', 'RO');` +
+        `INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, currency, subtotal_amount, vat_amount, total_amount, status) VALUES ` +
+        `('i1', '${co}', 'k1', 'FACT', 7, 'FACT-7', '${month}-02', '${month}-20', 'RON', '1000.00', '210.00', '1210.00', 'VALIDATED');` +
+        `INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, vat_category, subtotal_amount, vat_amount, total_amount) VALUES ` +
+        `('l1', 'i1', 1, 'Servicii', '1', 'H87', '1000', '21', 'S', '1000.00', '210.00', '1210.00');`,
+    );
+    await dukStandIn(out, "D406", "errors");
+    await activateCompany(page, co);
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.stop();
+    if (out) rmSync(out, { recursive: true, force: true });
+  });
+
+  test("three cadences viewed, the 25 MB refusal, a refused export exported anyway, the extract", async () => {
+    await go("/reports?view=saft");
+    await page.getByTestId("saft-tab").waitFor({ timeout: limit(10_000) });
+    const viewer = page.getByTestId("xml-viewer");
+
+    // Each cadence in the viewer, under its own name, with its bounds.
+    for (const [cadence, tag, comment] of [
+      ["quarterly", `T${quarter}`, "L"],
+      ["annual", "anual", "A"],
+      ["monthly", mm, "L"],
+    ]) {
+      await page.getByTestId(`saft-cadence-${cadence}`).check();
+      await page.getByTestId("saft-view").click();
+      await viewer.waitFor({ timeout: limit(15_000) });
+      assert.equal(await viewer.getAttribute("aria-label"), `d406-${year}-${tag}.xml`);
+      const xml = await page.getByTestId("xml-text").innerText();
+      assert.match(xml, new RegExp(`<HeaderComment>${comment}</HeaderComment>`));
+      assert.match(xml, /<LastName>Popescu<\/LastName>/);
+      if (cadence !== "annual") assert.match(xml, /<InvoiceNo>FACT-0007<\/InvoiceNo>/);
+      await page.keyboard.press("Escape");
+      await viewer.waitFor({ state: "detached" });
+    }
+
+    // A month of some 40 000 ledger lines is beyond the preview.
+    const co = company.id;
+    sql(
+      `INSERT INTO gl_journal (id, company_id, journal_id, journal_type, transaction_id, transaction_date, description, source_type, source_id) VALUES ('big', '${co}', 'NC', 'NC', 'NC-1', '${month}-10', 'Nota', 'TEST', 'big');` +
+        `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) INSERT INTO gl_entry (id, journal_pk, record_id, account_code, debit, credit, tax_type, tax_code) SELECT 'e' || i, 'big', i, '5121', '1.00', '0.00', '000', '000000' FROM n;`,
+    );
+    await page.getByTestId("saft-view").click();
+    await toastOf(page, "Fișierul D406 depășește 25 MB și nu poate fi previzualizat — folosiți exportul oficial.").waitFor({ timeout: limit(30_000) });
+    sql(`DELETE FROM gl_entry WHERE journal_pk = 'big'; DELETE FROM gl_journal WHERE id = 'big';`);
+    await eventually(() => sql(`SELECT COUNT(*) FROM gl_entry WHERE journal_pk = 'big'`), "0");
+
+    // The official export: the stand-in refuses; nothing is written or filed.
+    await clearToasts(page);
+    const target = path.join(out, `d406-oficial-${year}-${mm}.xml`);
+    await confirmNext(target);
+    await page.getByTestId("saft-official").click();
+    await toastOf(page, "DUKIntegrator a găsit erori. Corectați-le sau exportați oricum.").waitFor({ timeout: limit(20_000) });
+    await page.getByTestId("saft-duk-issues").getByText("E: cif invalid in campul cui").waitFor();
+    assert.equal(existsSync(target), false);
+    assert.equal(sql(`SELECT COUNT(*) FROM declaration_filings WHERE company_id = '${co}'`), "0");
+
+    // Export anyway: written, filed, the month locked, the file opened.
+    await clearToasts(page);
+    await confirmNext(target);
+    await page.getByTestId("saft-export-anyway").click();
+    await toastOf(page, `D406 oficial salvat (DUK: valid): ${target}`).waitFor({ timeout: limit(20_000) });
+    await eventually(() => sql(`SELECT kind || ' ' || period FROM declaration_filings WHERE company_id = '${co}'`), `SAFT ${month}`);
+    await eventually(() => sql(`SELECT source FROM period_locks WHERE company_id = '${co}' AND period = '${month}'`), "declaration:SAFT");
+    await eventually(() => existsSync(target) && readFileSync(target, "utf8").endsWith("</AuditFile>\n"), true);
+    await eventually(() => existsSync(path.join(out, "opened.txt")) && readFileSync(path.join(out, "opened.txt"), "utf8").includes(target), true);
+
+    // The simple extract of the month's invoices.
+    await clearToasts(page);
+    const extract = path.join(out, `saft-d406-${year}-${mm}.xml`);
+    await confirmNext(extract);
+    await page.getByTestId("saft-extract").click();
+    await toastOf(page, `SAF-T D406 salvat: ${extract}`).waitFor({ timeout: limit(10_000) });
+    await eventually(() => existsSync(extract) && readFileSync(extract, "utf8").includes("</AuditFile>"), true);
+    const text = readFileSync(extract, "utf8");
+    assert.ok(text.startsWith("\uFEFF<?xml"), text.slice(0, 20));
+    assert.match(text, /<CustomerName>Client &amp; Fiii SRL<\/CustomerName>/);
+    assert.deepEqual(realErrors(errors), []);
+  });
+});

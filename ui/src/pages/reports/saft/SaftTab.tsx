@@ -1,0 +1,155 @@
+// The reports page's D406 tab: the official audit file of a month, a quarter or the year
+// (view, official export through the validator, pre-filing checks) and the simple extract
+// of the month's issued invoices.
+
+import { useQuery } from "@tanstack/react-query";
+import { useState } from "react";
+import { useTranslation } from "react-i18next";
+import { Icon } from "../../../components/Icon";
+import { api } from "../../../lib/api";
+import type { DeclPreflightIssue } from "../../../lib/api/payroll";
+import { errorText, notify } from "../../../lib/invoke";
+import { available } from "../../../lib/later";
+import { MONTH_KEYS } from "../../../lib/months";
+import { openPath, saveDialog, writeTextFile } from "../../../lib/shell";
+import { showXmlText } from "../../../lib/xmlViewer";
+import { DukIssues, PreflightIssues } from "../declarationIssues";
+import type { ReportTabProps } from "../frame";
+import { extractFileName, officialFileName, quarterOf, saftBounds, saftParams, viewFileName, type SaftCadence } from "./saftRules";
+
+const XML_FILTER = [{ name: "XML", extensions: ["xml"] }];
+const CADENCES: SaftCadence[] = ["monthly", "quarterly", "annual"];
+
+export function SaftTab({ companyId, year, month, yearValidatedInvoices }: ReportTabProps) {
+  const { t } = useTranslation();
+  const [cadence, setCadence] = useState<SaftCadence>("monthly");
+  const [busy, setBusy] = useState({ view: false, official: false, extract: false });
+  const [dukIssues, setDukIssues] = useState<DeclPreflightIssue[] | null>(null);
+  const setFlag = (patch: Partial<typeof busy>) => setBusy((b) => ({ ...b, ...patch }));
+  const bounds = saftBounds(year, month, cadence);
+  const monthName = t(`declarations.months.${MONTH_KEYS[month - 1]}`);
+  const periodLabel =
+    cadence === "annual"
+      ? t("reports.saft.periodAnnual", { year })
+      : cadence === "quarterly"
+        ? t("reports.saft.periodQuarterly", { quarter: quarterOf(month), year })
+        : t("reports.saft.periodMonthly", { month: monthName, year });
+  const monthLabel = t("reports.saft.periodMonthly", { month: monthName, year });
+
+  const preflight = useQuery({
+    queryKey: ["preflight", "d406", companyId, bounds.from, bounds.to],
+    queryFn: async () => (await api.declarations.preflight(companyId, "D406", bounds.from, bounds.to)) as DeclPreflightIssue[],
+    enabled: Boolean(companyId),
+    staleTime: 30_000,
+  });
+
+  const view = async () => {
+    setFlag({ view: true });
+    try {
+      const text = await api.saft.previewSaftOfficial(saftParams(companyId, year, month, cadence));
+      showXmlText(text, viewFileName(year, month, cadence));
+    } catch (e) {
+      notify.error(errorText(e, t("reports.saft.notify.previewFailed")));
+    } finally {
+      setFlag({ view: false });
+    }
+  };
+
+  const exportOfficial = async (skipDukOverride: boolean) => {
+    if (!companyId) {
+      notify.warn(t("declarations.notify.selectCompany"));
+      return;
+    }
+    const dest = await saveDialog({ title: t("reports.dialogs.saveOfficial"), defaultPath: officialFileName(year, month, cadence), filters: XML_FILTER });
+    if (!dest) return;
+    setFlag({ official: true });
+    try {
+      const p = saftParams(companyId, year, month, cadence, dest);
+      const r = await api.saft.exportSaftOfficial(companyId, year, p.month, dest, skipDukOverride, p.quarter);
+      if (!r.written) {
+        setDukIssues(r.issues);
+        notify.error(t("reports.saft.notify.dukErrors"));
+        return;
+      }
+      setDukIssues(null);
+      notify.success(t(r.dukAvailable ? "reports.saft.notify.savedDuk" : "reports.saft.notify.savedNoDuk", { path: r.path }));
+      openPath(r.path).catch(() => undefined);
+    } catch (e) {
+      notify.error(errorText(e, t("reports.saft.notify.officialFailed")));
+    } finally {
+      setFlag({ official: false });
+    }
+  };
+
+  const exportExtract = async () => {
+    if (!companyId) {
+      notify.warn(t("declarations.notify.selectCompany"));
+      return;
+    }
+    if (yearValidatedInvoices.length === 0) {
+      notify.info(t("reports.saft.notify.noDataYear", { year }));
+      return;
+    }
+    const dest = await saveDialog({ title: t("reports.dialogs.saveSaftPreview"), defaultPath: extractFileName(year, month), filters: XML_FILTER });
+    if (!dest) return;
+    setFlag({ extract: true });
+    try {
+      const text = await api.saft.exportD406(companyId, year, month);
+      await writeTextFile(dest, text);
+      notify.success(t("reports.saft.notify.saved", { path: dest }));
+      openPath(dest).catch(() => undefined);
+    } catch (e) {
+      notify.error(errorText(e, t("reports.saft.notify.exportFailed")));
+    } finally {
+      setFlag({ extract: false });
+    }
+  };
+
+  const issues = preflight.data ?? [];
+  const official = available("export_saft_official") && available("preview_saft_official_xml");
+
+  return (
+    <div className="flex flex-col gap-4" data-testid="saft-tab">
+      <p className="m-0 text-[13px] text-(--text-dim)">{t("reports.saft.intro")}</p>
+      <div className="flex gap-2 flex-wrap items-center" role="radiogroup" aria-label={t("reports.saft.cadence")}>
+        {CADENCES.map((c) => (
+          <label key={c} className="flex items-center gap-1 text-[13px]">
+            <input type="radio" name="saft-cadence" value={c} checked={cadence === c} onChange={() => setCadence(c)} data-testid={`saft-cadence-${c}`} />
+            {t(`reports.saft.${c}`)}
+          </label>
+        ))}
+        <span className="text-[13px] text-(--text-dim)" data-testid="saft-period">
+          {periodLabel} · {bounds.from} – {bounds.to}
+        </span>
+      </div>
+      <div className="flex gap-2 flex-wrap">
+        <button type="button" className="btn" disabled={!companyId || !official || busy.view} onClick={() => void view()} data-testid="saft-view">
+          {busy.view ? t("reports.saft.generating") : t("reports.saft.view")}
+        </button>
+        <button type="button" className="btn primary" disabled={!companyId || !official || busy.official} onClick={() => void exportOfficial(false)} data-testid="saft-official">
+          {busy.official ? t("reports.saft.exporting") : t("reports.saft.official")}
+        </button>
+        <button
+          type="button"
+          className="btn"
+          title={t("reports.saft.previewTitle", { period: monthLabel })}
+          disabled={!companyId || !available("export_saft_d406") || busy.extract}
+          onClick={() => void exportExtract()}
+          data-testid="saft-extract"
+        >
+          <Icon name="dl" />
+          {busy.extract ? t("reports.saft.exporting") : t("reports.saft.previewBtn", { period: monthLabel })}
+        </button>
+      </div>
+      <PreflightIssues title={t("reports.saft.preflight")} issues={issues} testId="saft-preflight" />
+      <DukIssues
+        title={t("reports.saft.notify.dukErrors")}
+        issues={dukIssues}
+        anywayLabel={t("reports.saft.exportAnyway")}
+        disabled={busy.official}
+        onAnyway={() => void exportOfficial(true)}
+        testIdPrefix="saft"
+      />
+    </div>
+  );
+}
