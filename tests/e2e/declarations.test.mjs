@@ -5,11 +5,10 @@
 // the Intrastat check.
 
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import os from "node:os";
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, clearToasts, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, TAVORIN_BIN, toastOf, walkTools, watchErrors } from "./harness.mjs";
+import { activateCompany, bridgePost, clearToasts, eventually, limit, passSignIn, realErrors, startDeclarationWalk, TAVORIN_BIN, toastOf, walkTools } from "./harness.mjs";
 
 describe("Declarations", () => {
   let server;
@@ -29,20 +28,7 @@ describe("Declarations", () => {
   const month = `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, "0")}`;
 
   before(async () => {
-    out = mkdtempSync(path.join(os.tmpdir(), "tavorin-decl-"));
-    // The system's opener, as a local stand-in that records what the page opened.
-    const bin = path.join(out, "bin");
-    mkdirSync(bin);
-    writeFileSync(path.join(bin, "xdg-open"), `#!/bin/sh\necho "$1" >> "${path.join(out, "opened.txt")}"\n`, { mode: 0o755 });
-    server = await startTavorin({ extraArgs: ["--test-hooks"], env: { PATH: `${bin}:${process.env.PATH}` } });
-    browser = await launchBrowser();
-    page = await (await browser.newContext({ viewport: { width: 1440, height: 1000 } })).newPage();
-    errors = watchErrors(page);
-    await page.goto(`${server.baseUrl}#token=${server.token}`);
-    await passSignIn(page);
-    company = await ipc("create_company", {
-      input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lânii 4", city: "Brașov", county: "Brașov", vatPayer: true, invoiceSeries: "FACT" },
-    });
+    ({ out, server, browser, page, errors, company } = await startDeclarationWalk("decl"));
     const co = company.id;
     sql(
       `UPDATE companies SET legal_rep_last_name = 'Popescu', legal_rep_first_name = 'Ana', legal_rep_function = 'Administrator', iban = 'RO49AAAA1B31007593840000', bank_name = 'Banca Transilvania' WHERE id = '${co}';` +

@@ -3,7 +3,7 @@
 
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
-import { mkdirSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { mkdtemp, readFile, rm } from "node:fs/promises";
 import { availableParallelism, tmpdir } from "node:os";
 import path from "node:path";
@@ -266,6 +266,29 @@ export function walkTools(serverOf) {
     },
   };
   return tools;
+}
+
+/**
+ * The start of a walk of the declaration screens: a scratch folder whose `bin/xdg-open` records
+ * what the program opens (one line each in `opened.txt`), the program with the test hooks and
+ * that opener first on its PATH (besides `env`), a signed-in page at 1440 px and the declaring
+ * company, made through the bridge.
+ */
+export async function startDeclarationWalk(prefix, { env = {}, vatPayer = true } = {}) {
+  const out = mkdtempSync(path.join(tmpdir(), `tavorin-${prefix}-`));
+  const bin = path.join(out, "bin");
+  mkdirSync(bin);
+  writeFileSync(path.join(bin, "xdg-open"), `#!/bin/sh\necho "$1" >> "${path.join(out, "opened.txt")}"\n`, { mode: 0o755 });
+  const server = await startTavorin({ extraArgs: ["--test-hooks"], env: { ...env, PATH: `${bin}:${process.env.PATH}` } });
+  const browser = await launchBrowser();
+  const page = await (await browser.newContext({ viewport: { width: 1440, height: 1000 } })).newPage();
+  const errors = watchErrors(page);
+  await page.goto(`${server.baseUrl}#token=${server.token}`);
+  await passSignIn(page);
+  const company = await walkTools(() => server).ipc("create_company", {
+    input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lânii 4", city: "Brașov", county: "Brașov", vatPayer, invoiceSeries: "FACT" },
+  });
+  return { out, server, browser, page, errors, company };
 }
 
 /** The toast of the page that carries the text. */

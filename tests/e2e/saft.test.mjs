@@ -4,11 +4,10 @@
 // opened), and the simple extract of the month's invoices through the save dialog.
 
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import os from "node:os";
+import { existsSync, readFileSync, rmSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, clearToasts, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+import { activateCompany, clearToasts, eventually, limit, realErrors, startDeclarationWalk, toastOf, walkTools } from "./harness.mjs";
 
 describe("D406 SAF-T", () => {
   let server;
@@ -26,19 +25,7 @@ describe("D406 SAF-T", () => {
   const quarter = Math.ceil((now.getMonth() + 1) / 3);
 
   before(async () => {
-    out = mkdtempSync(path.join(os.tmpdir(), "tavorin-saft-"));
-    const bin = path.join(out, "bin");
-    mkdirSync(bin);
-    writeFileSync(path.join(bin, "xdg-open"), `#!/bin/sh\necho "$1" >> "${path.join(out, "opened.txt")}"\n`, { mode: 0o755 });
-    server = await startTavorin({ extraArgs: ["--test-hooks"], env: { PATH: `${bin}:${process.env.PATH}` } });
-    browser = await launchBrowser();
-    page = await (await browser.newContext({ viewport: { width: 1440, height: 1000 } })).newPage();
-    errors = watchErrors(page);
-    await page.goto(`${server.baseUrl}#token=${server.token}`);
-    await passSignIn(page);
-    company = await ipc("create_company", {
-      input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lânii 4", city: "Brașov", county: "Brașov", vatPayer: true, invoiceSeries: "FACT" },
-    });
+    ({ out, server, browser, page, errors, company } = await startDeclarationWalk("saft"));
     const co = company.id;
     sql(
       `UPDATE companies SET legal_rep_last_name = 'Popescu', legal_rep_first_name = 'Ana', legal_rep_function = 'Administrator' WHERE id = '${co}';` +

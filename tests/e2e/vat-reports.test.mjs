@@ -5,12 +5,11 @@
 // files, the reconciliation with its significant difference).
 
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import os from "node:os";
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { fakeAnafEnv, startFakeAnaf } from "./fake-anaf-program.mjs";
-import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, TAVORIN_BIN, toastOf, walkTools, watchErrors } from "./harness.mjs";
+import { activateCompany, bridgePost, eventually, limit, realErrors, startDeclarationWalk, TAVORIN_BIN, toastOf, walkTools } from "./harness.mjs";
 
 describe("VAT report tabs", () => {
   let anaf;
@@ -25,23 +24,11 @@ describe("VAT report tabs", () => {
   const month = `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, "0")}`;
 
   before(async () => {
-    out = mkdtempSync(path.join(os.tmpdir(), "tavorin-vat-"));
-    const bin = path.join(out, "bin");
-    mkdirSync(bin);
-    writeFileSync(path.join(bin, "xdg-open"), `#!/bin/sh\necho "$1" >> "${path.join(out, "opened.txt")}"\n`, { mode: 0o755 });
     anaf = await startFakeAnaf();
-    server = await startTavorin({
-      extraArgs: ["--test-hooks"],
-      env: { ...fakeAnafEnv(anaf), TAVORIN_ANAF_ETVA_BASE: anaf.base, TAVORIN_ANAF_ETVA_TEST_BASE: `${anaf.base}/test`, PATH: `${bin}:${process.env.PATH}` },
-    });
-    browser = await launchBrowser();
-    page = await (await browser.newContext({ viewport: { width: 1440, height: 1000 } })).newPage();
-    errors = watchErrors(page);
-    await page.goto(`${server.baseUrl}#token=${server.token}`);
-    await passSignIn(page);
-    company = await ipc("create_company", {
-      input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lânii 4", city: "Brașov", county: "Brașov", vatPayer: false, invoiceSeries: "FACT" },
-    });
+    ({ out, server, browser, page, errors, company } = await startDeclarationWalk("vat", {
+      vatPayer: false,
+      env: { ...fakeAnafEnv(anaf), TAVORIN_ANAF_ETVA_BASE: anaf.base, TAVORIN_ANAF_ETVA_TEST_BASE: `${anaf.base}/test` },
+    }));
     const co = company.id;
     const inv = (id, contact, n, base, vat, cat, kind) =>
       [
