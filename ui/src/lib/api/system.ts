@@ -47,9 +47,13 @@ export type ArchiveIntegrity = {
 /** What the personal-data export wrote. */
 export type PersonalDataExport = { path: string; bytes: number };
 
+/** The technical report for support: versions and the log's last lines. */
+export type DiagnosticReport = { appVersion: string; os: string; arch: string; logTail: string[] };
+
 export const feedback = {
-  gather: "gather_diagnostic",
-  mailto: "build_feedback_mailto(report, userMessage)",
+  gather: command("gather_diagnostic").as<() => DiagnosticReport>(),
+  /** The "mailto:" link with the report (and the message) filled in. */
+  mailto: command("build_feedback_mailto(report, userMessage)").as<(report: DiagnosticReport, userMessage: string | null) => string>(),
 } as const;
 
 export const archive = {
