@@ -162,7 +162,7 @@ describe("application shell", () => {
       await input.fill("rapo");
       assert.deepEqual(await page.locator(".palette-item").allTextContents(), ["Rapoarte"]);
       await page.keyboard.press("Enter");
-      await expectPlaceholder(page, "Rapoarte");
+      await expectShown(page, "/reports", "Rapoarte");
       assert.equal(await page.locator(".palette").count(), 0);
 
       await page.keyboard.press("Control+k");
