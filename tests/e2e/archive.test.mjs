@@ -147,6 +147,25 @@ describe("archive, backup and personal data", () => {
     assert.deepEqual(realErrors(errors), []);
   });
 
+  test("the archive folder moves to a folder the user picks, not into itself, and its files go along", async () => {
+    await settings();
+    const inside = path.join(server.dataDir, "archive", "mutata");
+    await answer(inside, "Ok");
+    await page.getByTestId("archive-move").click();
+    await toastOf(page, "Noua locație nu poate fi în interiorul arhivei curente.").waitFor({ timeout: limit(10_000) });
+
+    const elsewhere = path.resolve(server.dataDir, "..", "Arhiva noua");
+    await answer(elsewhere, "Ok");
+    await page.getByTestId("archive-move").click();
+    await toastOf(page, "Locație arhivă schimbată cu succes.").waitFor({ timeout: limit(20_000) });
+    await eventually(() => sql("SELECT value FROM settings WHERE key = 'archive_path_override'"), elsewhere);
+    const moved = sql("SELECT xml_path FROM invoices");
+    assert.ok(moved.startsWith(`${elsewhere}/sent/`), moved);
+    assert.equal(readFileSync(moved, "utf8"), xmlText);
+    await page.getByTestId("archive-verify").click();
+    await toastOf(page, "Arhiva este integră. 1 fișier verificat.").waitFor({ timeout: limit(10_000) });
+  });
+
   test("the wipe needs STERGE, acknowledges the retention, writes its backup, then empties the tables", async () => {
     await settings();
     await page.getByTestId("gdpr-wipe").click();
