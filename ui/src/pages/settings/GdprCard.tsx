@@ -103,7 +103,9 @@ function WipeDialog({ onClose }: { onClose: () => void }) {
         </button>
       </div>
       <div className="banner danger text-[12.5px]">
-        <b>{k("gdpr.modal.bannerBold")}</b> {k("gdpr.modal.bannerP1")} <b>{k("gdpr.modal.banner5y")}</b> {k("gdpr.modal.bannerP2")}
+        <p className="m-0">
+          <b>{k("gdpr.modal.bannerBold")}</b> {k("gdpr.modal.bannerP1")} <b>{k("gdpr.modal.banner5y")}</b> {k("gdpr.modal.bannerP2")}
+        </p>
       </div>
       <label className="field">
         <span>
