@@ -116,9 +116,9 @@ describe("application shell", () => {
       // The profile menu reaches the four routes the sidebar does not list.
       for (const [entry, title, built] of [
         ["Setări", "Setări", "settings-page"],
-        ["Documente", "Documente"],
+        ["Documente", "Documente", "documents-page"],
         ["Utilizatori", "Utilizatori", "users-page"],
-        ["Ajutor", "Ajutor"],
+        ["Ajutor", "Ajutor & suport", "help-page"],
       ]) {
         await page.locator(".account-card").click();
         await page.getByRole("menuitem", { name: entry, exact: true }).click();
@@ -251,7 +251,7 @@ describe("application shell", () => {
 
       // tray_navigate moves the router.
       await bridgePost(server, "/plugin/event/emit", { event: "tray_navigate", payload: "/documents" });
-      await expectPlaceholder(page, "Documente");
+      await expectBuiltPage(page, "documents-page", "Documente");
       assert.deepEqual(realErrors(errors), []);
     } finally {
       await context.close();

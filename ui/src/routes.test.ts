@@ -5,13 +5,13 @@ import { initials, isItemActive, NAV_SECTIONS, notificationIcon, notificationTar
 import { ROUTES, validateInvoicesSearch, validateReportsSearch } from "./routes";
 
 describe("route table", () => {
-  it("has 50 distinct paths, 29 of them loaded lazily under distinct names", () => {
+  it("has 50 distinct paths, 31 of them loaded lazily under distinct names", () => {
     const paths = ROUTES.map((r) => r.path);
     expect(paths).toHaveLength(50);
     expect(new Set(paths).size).toBe(50);
     const lazy = ROUTES.filter((r) => r.lazy).map((r) => r.lazy);
-    expect(lazy).toHaveLength(29);
-    expect(new Set(lazy).size).toBe(29);
+    expect(lazy).toHaveLength(31);
+    expect(new Set(lazy).size).toBe(31);
   });
 
   it("every sidebar item leads to a route", () => {

@@ -49,10 +49,19 @@ export const LATER_COMMANDS = {
   preview_saft_official_xml: true,
   export_saft_official: true,
   export_saft_d406: true,
-  /** The document archive of the reports page: its size, its ZIP export and its integrity check. */
+  /** The document archive (reports, settings and documents pages): its size, its ZIP export
+   *  and its integrity check, the archive folder's move, the backup and its restore. */
   get_archive_size: true,
   export_invoices_zip: true,
   verify_archive_integrity: true,
+  change_archive_location: true,
+  export_backup: true,
+  import_backup: true,
+  /** The personal-data card: the export of everything kept and the total deletion. */
+  export_all_my_data: true,
+  wipe_all_data: true,
+  /** The help page's diagnostic report for support. */
+  gather_diagnostic: true,
 } as const satisfies Record<string, boolean>;
 
 export type LaterCommand = keyof typeof LATER_COMMANDS;

@@ -24,7 +24,8 @@ export const system = {
   dbPath: command("get_db_path").as<() => string>(),
   manualSync: command("manual_sync").as<() => SyncResult>(),
   openArchiveFolder: command("open_archive_folder").as<() => null>(),
-  exportBackup: "export_backup(destPath?)",
+  /** Answers the full path of the written backup. */
+  exportBackup: command("export_backup(destPath?)").as<(destPath?: string | null) => string>(),
   setAutostart: command("set_autostart(enabled)").as<(enabled: boolean) => null>(),
   getAutostart: command("get_autostart").as<() => boolean>(),
   getActivityLog: command("get_activity_log(companyId)").as<(companyId: string) => ActivityEntry[]>(),
@@ -33,20 +34,44 @@ export const system = {
   checkFormVersions: command("check_form_versions").as<() => FormVersion[]>(),
 } as const;
 
+/** The integrity check of a company's archived files. */
+export type ArchiveIntegrity = {
+  checked: number;
+  missing: string[];
+  ok: boolean;
+  missingUnderRetention: number;
+  corrupted: string[];
+  notFingerprinted: number;
+};
+
+/** What the personal-data export wrote. */
+export type PersonalDataExport = { path: string; bytes: number };
+
+/** The technical report for support: versions and the log's last lines. */
+export type DiagnosticReport = { appVersion: string; os: string; arch: string; logTail: string[] };
+
 export const feedback = {
-  gather: "gather_diagnostic",
-  mailto: "build_feedback_mailto(report, userMessage)",
+  gather: command("gather_diagnostic").as<() => DiagnosticReport>(),
+  /** The "mailto:" link with the report (and the message) filled in. */
+  mailto: command("build_feedback_mailto(report, userMessage)").as<(report: DiagnosticReport, userMessage: string | null) => string>(),
 } as const;
 
 export const archive = {
-  exportZip: "export_invoices_zip(companyId)",
-  verifyIntegrity: "verify_archive_integrity(companyId)",
-  getSize: "get_archive_size",
-  importBackup: "import_backup(path)",
-  changeArchiveLocation: "change_archive_location(newPath)",
+  /** Answers the path of the ZIP written in the data folder. */
+  exportZip: command("export_invoices_zip(companyId)").as<(companyId: string) => string>(),
+  verifyIntegrity: command("verify_archive_integrity(companyId)").as<(companyId: string) => ArchiveIntegrity>(),
+  /** Bytes of every file under the archive folders. */
+  getSize: command("get_archive_size").as<() => number>(),
+  /** Replaces the data with the backup's; the program restarts itself afterwards. */
+  importBackup: command("import_backup(path)").as<(path: string) => null>(),
+  changeArchiveLocation: command("change_archive_location(newPath)").as<(newPath: string) => null>(),
 } as const;
 
 export const gdpr = {
-  exportAll: "export_all_my_data(destPath)",
-  wipeAll: "wipe_all_data(acknowledgeRetention?)",
+  exportAll: command("export_all_my_data(destPath)").as<(destPath: string) => PersonalDataExport>(),
+  /** With documents under the legal retention the wipe needs the acknowledgement and the
+   *  path of the backup it writes and checks first. */
+  wipeAll: command("wipe_all_data(acknowledgeRetention?, retentionBackupPath?)").as<
+    (acknowledgeRetention?: boolean | null, retentionBackupPath?: string | null) => null
+  >(),
 } as const;

@@ -16,6 +16,8 @@ import { PeriodLocksCard } from "../settings/PeriodLocksCard";
 import { PayrollConfigCard } from "../settings/PayrollConfigCard";
 import { InvoiceTemplateCard } from "../settings/InvoiceTemplateCard";
 import { SmartbillCard } from "../settings/SmartbillCard";
+import { BackupCard } from "../settings/BackupCard";
+import { GdprCard } from "../settings/GdprCard";
 import type { Company } from "../../lib/api/types";
 import { VatRatesCard, ActivityCard, AppearanceCard, NotificationsCard, SystemCard } from "./SettingsCards";
 
@@ -55,6 +57,8 @@ export function SettingsPage() {
           <SmartbillCard companyId={active?.id ?? null} />
           <AppearanceCard />
           <NotificationsCard />
+          <BackupCard companyId={active?.id ?? null} />
+          <GdprCard />
           <AppInfoCard />
           <SystemCard />
         </Column>

@@ -3,6 +3,7 @@
 // program; the invoice list's "Export XLSX" runs the same register export.
 
 import { api } from "../../lib/api";
+import type { ArchiveIntegrity } from "../../lib/api/system";
 import { errorText, notify } from "../../lib/invoke";
 import { openPath, saveDialog } from "../../lib/shell";
 
@@ -57,22 +58,13 @@ export async function runInvoicesXlsxExport(companyId: string, t: T, options: { 
 /** The company's invoice files as one ZIP in the data folder, opened once written. */
 export async function runInvoicesZipExport(companyId: string, t: T): Promise<void> {
   try {
-    const path = (await api.archive.exportZip(companyId)) as string;
+    const path = await api.archive.exportZip(companyId);
     notify.success(t("reportsTabs.tva.archiveSaved", { path }));
     openPath(path).catch(() => undefined);
   } catch (error) {
     notify.error(errorText(error, t("reportsTabs.tva.archiveFailed")));
   }
 }
-
-export type ArchiveIntegrity = {
-  checked: number;
-  missing: string[];
-  ok: boolean;
-  missingUnderRetention: number;
-  corrupted: string[];
-  notFingerprinted: number;
-};
 
 /**
  * The notice of an integrity check: the count checked when whole; otherwise the missing and
@@ -91,7 +83,7 @@ export function integrityNotice(r: ArchiveIntegrity, t: T): { ok: boolean; text:
 
 export async function runArchiveIntegrityCheck(companyId: string, t: T): Promise<void> {
   try {
-    const result = (await api.archive.verifyIntegrity(companyId)) as ArchiveIntegrity;
+    const result = await api.archive.verifyIntegrity(companyId);
     const notice = integrityNotice(result, t);
     if (notice.ok) notify.success(notice.text);
     else notify.error(notice.text);

@@ -1,0 +1,219 @@
+// The archive and data-protection screens served by the real program: the Settings backup
+// card writes a whole backup, checks the archive and writes the company's ZIP; the
+// personal-data card exports everything and wipes it after the typed "STERGE" (with the
+// retention acknowledged and its backup written where the save dialog said); the restore
+// of the backup brings the data back after the program starts itself again on the same
+// port; the documents page lists the invoice's file and the help page stands.
+
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { createServer } from "node:net";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+
+// A port of our own: the restart runs the program again with the same arguments, so a
+// fixed port keeps the page's origin.
+async function freePort() {
+  return new Promise((resolve, reject) => {
+    const probe = createServer();
+    probe.once("error", reject);
+    probe.listen(0, "127.0.0.1", () => {
+      const { port } = probe.address();
+      probe.close(() => resolve(port));
+    });
+  });
+}
+
+const zipEntries = (file) =>
+  execFileSync("zipinfo", ["-1", file], { encoding: "utf8" })
+    .split("\n")
+    .filter((l) => l !== "");
+
+describe("archive, backup and personal data", () => {
+  let server;
+  let browser;
+  let page;
+  let errors;
+  let companyId;
+  let tokenFile;
+  let backupPath;
+  const tools = walkTools(() => server);
+  const { ipc, sql, go } = tools;
+  // The answers of the next dialogs, in their order.
+  const answer = async (...answers) => {
+    const reply = await bridgePost(server, "/test/dialog", { answers });
+    assert.equal(reply.status, 200, reply.body);
+  };
+  const xmlText = '<?xml version="1.0" encoding="UTF-8"?><Invoice>FCT 1</Invoice>\n';
+
+  const settings = async () => {
+    await go("/settings");
+    await page.getByTestId("backup-card").waitFor({ timeout: limit(10_000) });
+  };
+
+  before(async () => {
+    const port = await freePort();
+    server = await startTavorin({ extraArgs: ["--test-hooks", "--port", String(port)] });
+    tokenFile = path.join(path.dirname(server.dataDir), "token");
+    browser = await launchBrowser();
+    const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+    page = await context.newPage();
+    errors = watchErrors(page);
+    await page.goto(`${server.baseUrl}#token=${server.token}`);
+    await passSignIn(page);
+    companyId = (await ipc("create_company", { input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lungă 1", city: "Cluj-Napoca", county: "Cluj" } })).id;
+    const client = (await ipc("create_contact", { input: { companyId, contactType: "CUSTOMER", legalName: "Client Ilfov SRL", cui: "RO18547290" } })).id;
+    const today = new Date().toISOString().slice(0, 10);
+    const invoiceId = (
+      await ipc("create_invoice_draft", {
+        input: { companyId, contactId: client, series: "FCT", issueDate: today, dueDate: today, lines: [{ name: "Servicii", quantity: 1, unit: "buc", unitPrice: 100, vatRate: 21, vatCategory: "S" }] },
+      })
+    ).id;
+    // The invoice as sent: its XML in the archive folder of the data folder.
+    const sent = path.join(server.dataDir, "archive", "sent", today.slice(0, 4));
+    mkdirSync(sent, { recursive: true });
+    const xml = path.join(sent, "FCT_1.xml");
+    writeFileSync(xml, xmlText);
+    sql(`UPDATE invoices SET status = 'VALIDATED', xml_path = '${xml}' WHERE id = '${invoiceId}'`);
+    await activateCompany(page, companyId);
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.stop();
+  });
+
+  test("the full backup is written where the save dialog said, with the database and the archive", async () => {
+    await settings();
+    assert.match(await page.getByTestId("archive-size").innerText(), /^arhivă: \d+ B$/);
+    backupPath = path.resolve(server.dataDir, "..", "copie-completa.zip");
+    await answer(backupPath);
+    await page.getByTestId("backup-download").click();
+    await toastOf(page, `Backup salvat: ${backupPath}`).waitFor({ timeout: limit(20_000) });
+    await eventually(() => existsSync(backupPath), true);
+    const entries = zipEntries(backupPath);
+    assert.equal(entries[0], "data.db");
+    assert.ok(entries.some((e) => /^archive\/sent\/\d{4}\/FCT_1\.xml$/.test(e)), entries.join(", "));
+    assert.equal(entries.at(-1), "README.txt");
+    execFileSync("unzip", ["-tq", backupPath]);
+  });
+
+  test("the integrity check counts the invoice's file; the company ZIP holds it", async () => {
+    await settings();
+    await page.getByTestId("archive-verify").click();
+    await toastOf(page, "Arhiva este integră. 1 fișier verificat.").waitFor({ timeout: limit(10_000) });
+
+    await page.getByTestId("backup-export-zip").click();
+    const toast = toastOf(page, "Arhivă exportată: ");
+    await toast.waitFor({ timeout: limit(10_000) });
+    const zip = /Arhivă exportată: (\S+\.zip)/.exec(await toast.innerText())[1];
+    await eventually(() => existsSync(zip), true);
+    // Named by the invoice's number.
+    assert.deepEqual(zipEntries(zip), [`${sql("SELECT full_number FROM invoices")}.xml`]);
+    assert.equal(execFileSync("unzip", ["-p", zip], { encoding: "utf8" }), xmlText);
+  });
+
+  test("the personal-data export writes its ZIP where the save dialog said", async () => {
+    await settings();
+    const target = path.resolve(server.dataDir, "..", "datele-mele.zip");
+    await answer(target);
+    await page.getByTestId("gdpr-export").click();
+    await toastOf(page, `Date exportate cu succes: ${target}`).waitFor({ timeout: limit(20_000) });
+    await eventually(() => existsSync(target), true);
+    const entries = zipEntries(target);
+    assert.ok(entries.includes("data.db") && entries.includes("README.txt"), entries.join(", "));
+  });
+
+  test("the documents page lists the invoice's XML; the help page stands", async () => {
+    await go("/documents");
+    const docs = page.getByTestId("documents-page");
+    await docs.getByRole("heading", { level: 2, name: "Documente", exact: true }).waitFor({ timeout: limit(10_000) });
+    const row = docs.getByTestId("documents-row");
+    await eventually(() => row.count(), 1);
+    assert.match(await row.first().innerText(), /Factură XML \(UBL\)[\s\S]*FCT/);
+    // The size of the file on disk, in whole KB (at least 1).
+    await eventually(async () => (await row.first().innerText()).includes("1 KB"), true);
+    await docs.getByTestId("integrity-ok").waitFor({ timeout: limit(10_000) });
+
+    await go("/help");
+    const help = page.getByTestId("help-page");
+    await help.getByRole("heading", { level: 2, name: "Ajutor & suport", exact: true }).waitFor({ timeout: limit(10_000) });
+    await help.getByTestId("help-faq-search").fill("stornez");
+    await eventually(() => help.getByTestId("help-faq-entry").count(), 1);
+    await help.getByTestId("help-faq-search").fill("nimic asemănător");
+    await help.getByTestId("help-faq-empty").waitFor();
+    assert.deepEqual(realErrors(errors), []);
+  });
+
+  test("the archive folder moves to a folder the user picks, not into itself, and its files go along", async () => {
+    await settings();
+    const inside = path.join(server.dataDir, "archive", "mutata");
+    await answer(inside, "Ok");
+    await page.getByTestId("archive-move").click();
+    await toastOf(page, "Noua locație nu poate fi în interiorul arhivei curente.").waitFor({ timeout: limit(10_000) });
+
+    const elsewhere = path.resolve(server.dataDir, "..", "Arhiva noua");
+    await answer(elsewhere, "Ok");
+    await page.getByTestId("archive-move").click();
+    await toastOf(page, "Locație arhivă schimbată cu succes.").waitFor({ timeout: limit(20_000) });
+    await eventually(() => sql("SELECT value FROM settings WHERE key = 'archive_path_override'"), elsewhere);
+    const moved = sql("SELECT xml_path FROM invoices");
+    assert.ok(moved.startsWith(`${elsewhere}/sent/`), moved);
+    assert.equal(readFileSync(moved, "utf8"), xmlText);
+    await page.getByTestId("archive-verify").click();
+    await toastOf(page, "Arhiva este integră. 1 fișier verificat.").waitFor({ timeout: limit(10_000) });
+  });
+
+  test("the wipe needs STERGE, acknowledges the retention, writes its backup, then empties the tables", async () => {
+    await settings();
+    await page.getByTestId("gdpr-wipe").click();
+    const confirm = page.getByTestId("wipe-confirm");
+    assert.equal(await confirm.isDisabled(), true);
+    await page.getByTestId("wipe-confirm-input").fill("sterg");
+    assert.equal(await confirm.isDisabled(), true);
+    await page.getByTestId("wipe-confirm-input").fill("sterge");
+    assert.equal(await confirm.isDisabled(), false);
+
+    // The invoice is under the legal retention: the warning is accepted and the backup of the
+    // retained documents goes where the second dialog says.
+    const retained = path.resolve(server.dataDir, "..", "retinute.zip");
+    await answer("Ok", retained);
+    await confirm.click();
+    await toastOf(page, "Toate datele dvs. au fost șterse. Aplicația va reporni.").waitFor({ timeout: limit(30_000) });
+    await eventually(() => existsSync(retained), true);
+    execFileSync("unzip", ["-tq", retained]);
+    for (const table of ["invoices", "companies", "contacts", "users"]) await eventually(() => sql(`SELECT COUNT(*) FROM ${table}`), "0");
+    assert.notEqual(sql("SELECT COUNT(*) FROM _schema_migrations"), "0");
+  });
+
+  test("the restore of the backup brings the data back after the program starts again", async () => {
+    // After the wipe the page starts over: a new administrator and a company to reach Settings.
+    await page.reload();
+    await passSignIn(page);
+    const scratch = (await ipc("create_company", { input: { cui: "RO18547290", legalName: "Provizoriu SRL", address: "Str. Scurtă 2", city: "Iași", county: "Iași" } })).id;
+    await activateCompany(page, scratch);
+    const before = readFileSync(tokenFile, "utf8").trim();
+    await settings();
+    await answer(backupPath, "Ok");
+    await page.getByTestId("backup-restore").click();
+    await toastOf(page, "Backup restaurat. Aplicația repornește…").waitFor({ timeout: limit(30_000) });
+
+    // The program runs again on the same port with a token of its own.
+    await eventually(() => readFileSync(tokenFile, "utf8").trim() !== before, true, { timeout: limit(30_000) });
+    const token = readFileSync(tokenFile, "utf8").trim();
+    server = Object.assign(Object.create(Object.getPrototypeOf(server)), server, { token });
+    await eventually(() => sql("SELECT legal_name FROM companies"), "Ștefan Țesătorie SRL", { timeout: limit(30_000) });
+    await eventually(() => sql("SELECT COUNT(*) FROM invoices WHERE status = 'VALIDATED'"), "1");
+    const xml = sql("SELECT xml_path FROM invoices");
+    assert.equal(readFileSync(xml, "utf8"), xmlText);
+
+    // The page signs in again on the restarted program and sees the restored company.
+    await page.goto(`${server.baseUrl}#token=${token}`);
+    await passSignIn(page);
+    await activateCompany(page, companyId);
+    await go("/documents");
+    await eventually(() => page.getByTestId("documents-row").count(), 1, { timeout: limit(15_000) });
+  });
+});

@@ -1,0 +1,21 @@
+// The help page without its screen: the support address and the search of the questions.
+
+/** Where users write; the same address the backend puts in the diagnostic's link. */
+export const SUPPORT_EMAIL = "suport@merovan.ro";
+
+/** The Ministry of Finance's technical information on e-Factura. */
+export const EFACTURA_DOCS_URL = "https://mfinante.gov.ro/ro/web/efactura/informatii-tehnice";
+
+export const FAQ_IDS = [1, 2, 3, 4, 5] as const;
+
+/** Lower case without diacritics, so "stornez" finds "Stornez" and "pastreaza" finds "păstrează". */
+export function normaliseSearch(text: string): string {
+  return text.toLowerCase().normalize("NFD").replace(/[\u0300-\u036f]/g, "");
+}
+
+/** The questions whose question or answer holds the search text; all of them for an empty one. */
+export function matchingQuestions<T extends { q: string; a: string }>(entries: readonly T[], search: string): T[] {
+  const needle = normaliseSearch(search.trim());
+  if (needle === "") return [...entries];
+  return entries.filter((e) => normaliseSearch(e.q).includes(needle) || normaliseSearch(e.a).includes(needle));
+}

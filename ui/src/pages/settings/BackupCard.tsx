@@ -1,0 +1,149 @@
+import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useState } from "react";
+import { useTranslation } from "react-i18next";
+import { Icon } from "../../components/Icon";
+import { Card, SettingsRow } from "../../components/parts";
+import { api } from "../../lib/api";
+import { errorText, notify } from "../../lib/invoke";
+import { queryKeys } from "../../lib/queryKeys";
+import { confirmAction, openDialog, saveDialog } from "../../lib/shell";
+import { runArchiveIntegrityCheck } from "../reports/reportExports";
+import { backupFileName, formatArchiveSize } from "./archiveLogic";
+
+const ZIP = [{ name: "ZIP", extensions: ["zip"] }];
+
+type Task = "backup" | "export" | "move" | "integrity" | "restore";
+
+/** Backup and restore, the company's archive export, the archive folder and its check. */
+export function BackupCard({ companyId }: { companyId: string | null }) {
+  const { t } = useTranslation();
+  const k = (key: string, values?: Record<string, unknown>) => t(`settings.${key}`, values);
+  const queryClient = useQueryClient();
+  const size = useQuery({
+    queryKey: queryKeys.system.archiveSize,
+    queryFn: () => api.archive.getSize(),
+    staleTime: 60_000,
+  });
+  const [running, setRunning] = useState<Task | null>(null);
+
+  const run = async (task: Task, action: () => Promise<void>) => {
+    if (running) return;
+    setRunning(task);
+    try {
+      await action();
+    } finally {
+      setRunning(null);
+    }
+  };
+
+  const backup = () =>
+    run("backup", async () => {
+      const path = await saveDialog({ title: k("dialogs.backupSaveTitle"), defaultPath: backupFileName(new Date()), filters: ZIP });
+      if (!path) return;
+      try {
+        const saved = await api.system.exportBackup(path);
+        notify.success(k("notify.backupSaved", { path: saved }));
+      } catch (error) {
+        notify.error(errorText(error, k("notify.backupExportFailed")));
+      }
+    });
+
+  const withCompany = (task: Task, action: (id: string) => Promise<void>) => () => {
+    if (!companyId) {
+      notify.warn(k("notify.selectCompany"));
+      return;
+    }
+    void run(task, () => action(companyId));
+  };
+
+  const exportZip = withCompany("export", async (id) => {
+    try {
+      const path = await api.archive.exportZip(id);
+      notify.success(k("notify.archiveExported", { path }));
+    } catch (error) {
+      notify.error(errorText(error, k("notify.archiveExportFailed")));
+    }
+  });
+
+  const integrity = withCompany("integrity", (id) => runArchiveIntegrityCheck(id, t));
+
+  const openFolder = async () => {
+    try {
+      await api.system.openArchiveFolder();
+    } catch {
+      notify.error(k("notify.folderOpenFailed"));
+    }
+  };
+
+  const move = () =>
+    run("move", async () => {
+      const dir = await openDialog({ title: k("dialogs.folderPickTitle"), directory: true });
+      if (typeof dir !== "string") return;
+      if (!(await confirmAction(k("dialogs.moveMsg", { dir }), { title: k("dialogs.moveTitle"), kind: "warning" }))) return;
+      try {
+        await api.archive.changeArchiveLocation(dir);
+        notify.success(k("notify.archiveMoved"));
+      } catch (error) {
+        notify.error(errorText(error, k("notify.archiveMoveFailed")));
+      }
+      await queryClient.invalidateQueries({ queryKey: queryKeys.system.archiveSize });
+    });
+
+  const restore = () =>
+    run("restore", async () => {
+      const path = await openDialog({ title: k("dialogs.restoreOpenTitle"), filters: ZIP });
+      if (typeof path !== "string") return;
+      if (!(await confirmAction(k("dialogs.restoreMsg"), { title: k("dialogs.restoreTitle"), kind: "warning" }))) return;
+      try {
+        await api.archive.importBackup(path);
+        // The program stops and starts itself on the restored data; this page goes with it.
+        notify.info(k("notify.restoreRestarting"));
+      } catch (error) {
+        notify.error(errorText(error, k("notify.restoreFailed")));
+      }
+    });
+
+  const button = (task: Task, icon: string, label: string, onClick: () => void, testId: string, dim = false) => (
+    <button
+      type="button"
+      className={`btn ${dim ? "opacity-50" : ""}`}
+      data-testid={testId}
+      disabled={running !== null}
+      onClick={onClick}
+    >
+      <Icon name={icon} />
+      {running === task ? k("backup.working") : label}
+    </button>
+  );
+
+  return (
+    <Card
+      title={k("backup.title")}
+      testId="backup-card"
+      extra={
+        <span className="text-[12px] text-(--text-dim) tabular-nums" data-testid="archive-size">
+          {k("backup.archiveSize", { size: formatArchiveSize(size.data) })}
+        </span>
+      }
+    >
+      <SettingsRow title={k("backup.full.title")} description={k("backup.full.desc")} testId="backup-row-full">
+        {button("backup", "dl", k("backup.full.download"), () => void backup(), "backup-download")}
+      </SettingsRow>
+      <SettingsRow title={k("backup.export.title")} description={k("backup.export.desc")} testId="backup-row-export">
+        {button("export", "dl", k("common.export"), exportZip, "backup-export-zip", !companyId)}
+      </SettingsRow>
+      <SettingsRow title={k("backup.folder.title")} description={k("backup.folder.desc")} testId="backup-row-folder">
+        <button type="button" className="btn" data-testid="archive-open" onClick={() => void openFolder()}>
+          {k("backup.folder.open")}
+        </button>
+        {button("move", "swap", k("backup.folder.move"), () => void move(), "archive-move")}
+      </SettingsRow>
+      <SettingsRow title={k("backup.integrity.title")} description={k("backup.integrity.desc")} testId="backup-row-integrity">
+        {button("integrity", "checkC", k("backup.integrity.check"), integrity, "archive-verify", !companyId)}
+      </SettingsRow>
+      <SettingsRow title={k("backup.restore.title")} description={k("backup.restore.desc")} testId="backup-row-restore">
+        {button("restore", "docUp", k("backup.restore.upload"), () => void restore(), "backup-restore")}
+      </SettingsRow>
+    </Card>
+  );
+}

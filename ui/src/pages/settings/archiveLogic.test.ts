@@ -1,0 +1,93 @@
+import { describe, expect, test, vi } from "vitest";
+import { backupFileName, formatArchiveSize, isRetentionRefusal, personalDataFileName, runWipe, wipeConfirmReady, type WipeSteps } from "./archiveLogic";
+
+describe("archive cards: proposed names and the size", () => {
+  test("names take the UTC day, also just before local midnight", () => {
+    const lateUtc = new Date(Date.UTC(2026, 11, 31, 23, 59, 30));
+    expect(backupFileName(lateUtc)).toBe("rovendra_backup_20261231.zip");
+    expect(personalDataFileName(lateUtc)).toBe("varnesta-date-2026-12-31.zip");
+    expect(backupFileName(new Date(Date.UTC(2027, 0, 5, 0, 0, 1)))).toBe("rovendra_backup_20270105.zip");
+  });
+
+  test.each([
+    [undefined, "0 B"],
+    [0, "0 B"],
+    [1023, "1023 B"],
+    [1024, "1.0 KB"],
+    [1536, "1.5 KB"],
+    [1024 ** 2 - 1, "1024.0 KB"],
+    [1024 ** 2, "1.0 MB"],
+    [5 * 1024 ** 3 + 1024 ** 3 / 4, "5.25 GB"],
+  ])("%s bytes read %s", (bytes, text) => {
+    expect(formatArchiveSize(bytes)).toBe(text);
+  });
+});
+
+describe("wipe confirmation", () => {
+  test.each([
+    ["STERGE", false, true],
+    ["  sterge ", false, true],
+    ["STERGE", true, false],
+    ["ȘTERGE", false, false],
+    ["STERG", false, false],
+    ["", false, false],
+  ])("%j while running=%s → %s", (typed, running, ready) => {
+    expect(wipeConfirmReady(typed, running)).toBe(ready);
+  });
+
+  test("the retention refusal is told by its legal term", () => {
+    expect(isRetentionRefusal("1 documente contabile au sub 5 ani — termenul legal de păstrare (L82/1991).")).toBe(true);
+    expect(isRetentionRefusal("Eroare la arhivă/backup. Verificați spațiul pe disc și permisiunile.")).toBe(false);
+  });
+});
+
+describe("wipe: the order of its calls", () => {
+  const refusal = { kind: "Validation", message: "3 documente contabile au sub 5 ani — termenul legal de păstrare (L82/1991)." };
+  const steps = (over: Partial<Omit<WipeSteps, "wipe">> = {}) => ({
+    errorText: (e: unknown) => (e as { message: string }).message,
+    confirmRetention: vi.fn<WipeSteps["confirmRetention"]>().mockResolvedValue(true),
+    chooseBackupPath: vi.fn<WipeSteps["chooseBackupPath"]>().mockResolvedValue("/home/u/retinute.zip"),
+    ...over,
+    wipe: vi.fn<WipeSteps["wipe"]>().mockResolvedValue(null),
+  });
+
+  test("nothing under retention: one call without acknowledgement", async () => {
+    const s = steps();
+    expect(await runWipe(s)).toEqual({ kind: "wiped" });
+    expect(s.wipe.mock.calls).toEqual([[null, null]]);
+    expect(s.confirmRetention).not.toHaveBeenCalled();
+  });
+
+  test("under retention: acknowledged, the backup path chosen, asked again with both", async () => {
+    const s = steps();
+    s.wipe.mockRejectedValueOnce(refusal);
+    expect(await runWipe(s)).toEqual({ kind: "wiped" });
+    expect(s.confirmRetention).toHaveBeenCalledWith(refusal.message);
+    expect(s.wipe.mock.calls).toEqual([
+      [null, null],
+      [true, "/home/u/retinute.zip"],
+    ]);
+  });
+
+  test.each([
+    ["the warning is cancelled", { confirmRetention: vi.fn<WipeSteps["confirmRetention"]>().mockResolvedValue(false) }],
+    ["the save dialog is cancelled", { chooseBackupPath: vi.fn<WipeSteps["chooseBackupPath"]>().mockResolvedValue(null) }],
+  ])("under retention, %s: nothing more is asked", async (_, over) => {
+    const s = steps(over);
+    s.wipe.mockRejectedValueOnce(refusal);
+    expect(await runWipe(s)).toEqual({ kind: "cancelled" });
+    expect(s.wipe).toHaveBeenCalledTimes(1);
+  });
+
+  test("another failure, or a failure of the second call, is reported with its error", async () => {
+    const disk = { kind: "Archive", message: "" };
+    const first = steps();
+    first.wipe.mockRejectedValueOnce(disk);
+    expect(await runWipe(first)).toEqual({ kind: "failed", error: disk });
+    expect(first.confirmRetention).not.toHaveBeenCalled();
+
+    const second = steps();
+    second.wipe.mockRejectedValueOnce(refusal).mockRejectedValueOnce(disk);
+    expect(await runWipe(second)).toEqual({ kind: "failed", error: disk });
+  });
+});

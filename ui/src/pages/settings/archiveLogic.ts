@@ -1,0 +1,72 @@
+// The pure parts of the Settings cards of backup, archive folder and personal data: the
+// names the save dialogs propose, the archive size as read, the wipe's confirmation and the
+// order of its calls.
+
+const pad2 = (n: number) => String(n).padStart(2, "0");
+
+/** The proposed name of a full backup: rovendra_backup_20261217.zip (the UTC day). */
+export function backupFileName(now: Date): string {
+  return `rovendra_backup_${now.getUTCFullYear()}${pad2(now.getUTCMonth() + 1)}${pad2(now.getUTCDate())}.zip`;
+}
+
+/** The proposed name of the personal-data export: varnesta-date-2026-12-17.zip (the UTC day). */
+export function personalDataFileName(now: Date): string {
+  return `varnesta-date-${now.toISOString().slice(0, 10)}.zip`;
+}
+
+/** Bytes as read: 512 B, 1.5 KB, 2.0 MB, 1.25 GB (1024 as the step). */
+export function formatArchiveSize(bytes: number | undefined): string {
+  const b = bytes ?? 0;
+  if (b < 1024) return `${b} B`;
+  if (b < 1024 ** 2) return `${(b / 1024).toFixed(1)} KB`;
+  if (b < 1024 ** 3) return `${(b / 1024 ** 2).toFixed(1)} MB`;
+  return `${(b / 1024 ** 3).toFixed(2)} GB`;
+}
+
+export const WIPE_WORD = "STERGE";
+
+/** The wipe's confirm button works only for the typed word, and not while a wipe runs. */
+export function wipeConfirmReady(typed: string, running: boolean): boolean {
+  return !running && typed.trim().toUpperCase() === WIPE_WORD;
+}
+
+/** The backend refuses a wipe while documents are under the legal retention with this mark. */
+export function isRetentionRefusal(text: string): boolean {
+  return text.includes("5 ani");
+}
+
+/** What the wipe needs from the screen: the command, the error text and two questions. */
+export type WipeSteps = {
+  wipe: (acknowledgeRetention: boolean | null, retentionBackupPath: string | null) => Promise<unknown>;
+  errorText: (error: unknown) => string;
+  /** The retention warning with OK and Cancel; true for OK. */
+  confirmRetention: (refusal: string) => Promise<boolean>;
+  /** Where the backup of the retained documents goes; null when cancelled. */
+  chooseBackupPath: () => Promise<string | null>;
+};
+
+export type WipeOutcome = { kind: "wiped" } | { kind: "cancelled" } | { kind: "failed"; error: unknown };
+
+/**
+ * The wipe: asked first without acknowledgement; a retention refusal asks the user to
+ * acknowledge and to choose where the backup of the retained documents is written, and the
+ * wipe is asked again with both. Any other failure, or a failure of the second call, ends it.
+ */
+export async function runWipe(steps: WipeSteps): Promise<WipeOutcome> {
+  try {
+    await steps.wipe(null, null);
+    return { kind: "wiped" };
+  } catch (error) {
+    const text = steps.errorText(error);
+    if (!isRetentionRefusal(text)) return { kind: "failed", error };
+    if (!(await steps.confirmRetention(text))) return { kind: "cancelled" };
+    const path = await steps.chooseBackupPath();
+    if (!path) return { kind: "cancelled" };
+    try {
+      await steps.wipe(true, path);
+      return { kind: "wiped" };
+    } catch (second) {
+      return { kind: "failed", error: second };
+    }
+  }
+}
