@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { matchingQuestions } from "./helpLogic";
+import { matchingQuestions, shortcutKeys } from "./helpLogic";
 
 describe("help: searching the questions", () => {
   const entries = [
@@ -16,5 +16,17 @@ describe("help: searching the questions", () => {
     ["D394", []],
   ])("%j finds %j", (search, ids) => {
     expect(matchingQuestions(entries, search).map((e) => e.id)).toEqual(ids);
+  });
+});
+
+describe("help: the shortcut keys", () => {
+  test.each([
+    ["⌘ K", false, "Ctrl+K"],
+    ["⌘ /", false, "Ctrl+/"],
+    ["⌘ K", true, "⌘ K"],
+    ["F5", false, "F5"],
+    ["Ctrl ↵", true, "Ctrl ↵"],
+  ])("%s on macOS %s reads %s", (keys, mac, shown) => {
+    expect(shortcutKeys(keys, mac)).toBe(shown);
   });
 });

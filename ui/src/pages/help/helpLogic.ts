@@ -19,3 +19,9 @@ export function matchingQuestions<T extends { q: string; a: string }>(entries: r
   if (needle === "") return [...entries];
   return entries.filter((e) => normaliseSearch(e.q).includes(needle) || normaliseSearch(e.a).includes(needle));
 }
+
+/** A shortcut's key text as this platform writes it: the command sign only on macOS, Ctrl elsewhere
+ *  (the keys the program listens to are Ctrl's on Windows and Linux). */
+export function shortcutKeys(keys: string, mac: boolean): string {
+  return mac ? keys : keys.replace(/⌘ /g, "Ctrl+");
+}

@@ -8,7 +8,8 @@ import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { openUrl } from "../../lib/shell";
-import { EFACTURA_DOCS_URL, FAQ_IDS, SUPPORT_EMAIL, matchingQuestions } from "../help/helpLogic";
+import { isMacPlatform } from "../../lib/nav";
+import { EFACTURA_DOCS_URL, FAQ_IDS, SUPPORT_EMAIL, matchingQuestions, shortcutKeys } from "../help/helpLogic";
 
 const STEPS = [
   { n: 1, to: "/companies/new", state: "done" },
@@ -36,6 +37,7 @@ export function HelpPage() {
   const [search, setSearch] = useState("");
   const [openId, setOpenId] = useState<number | null>(1);
   const [preparing, setPreparing] = useState(false);
+  const mac = isMacPlatform();
 
   const entries = FAQ_IDS.map((id) => ({ id, q: k(`faq.q${id}`), a: k(`faq.a${id}`) }));
   const shown = matchingQuestions(entries, search);
@@ -160,7 +162,7 @@ export function HelpPage() {
                   <tr key={key}>
                     <td className="py-1">{k(`shortcuts.${key}`)}</td>
                     <td className="py-1 text-right">
-                      <kbd className="mono text-[12px]">{keys}</kbd>
+                      <kbd className="mono text-[12px]">{shortcutKeys(keys, mac)}</kbd>
                     </td>
                   </tr>
                 ))}
