@@ -4,7 +4,8 @@ import { Icon } from "../../components/Icon";
 import { Card, Dialog, SettingsRow } from "../../components/parts";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
-import { confirmAction, saveDialog } from "../../lib/shell";
+import { confirmAction, openUrl, saveDialog } from "../../lib/shell";
+import { PRIVACY_POLICY_URL } from "../help/helpLogic";
 import { WIPE_WORD, backupFileName, personalDataFileName, runWipe, wipeConfirmReady } from "./archiveLogic";
 
 const ZIP = [{ name: "ZIP", extensions: ["zip"] }];
@@ -39,6 +40,12 @@ export function GdprCard() {
         <button type="button" className="btn" data-testid="gdpr-export" disabled={exporting} onClick={() => void exportAll()}>
           <Icon name="dl" />
           {exporting ? k("backup.working") : k("common.export")}
+        </button>
+      </SettingsRow>
+      <SettingsRow title={k("gdpr.privacy.title")} description={k("gdpr.privacy.desc", { page: PRIVACY_POLICY_URL.replace(/^https:\/\//, "") })} testId="gdpr-row-privacy">
+        {/* A browser that cannot be opened leaves nothing to say: the row names the address. */}
+        <button type="button" className="btn" data-testid="gdpr-privacy" onClick={() => void openUrl(PRIVACY_POLICY_URL).catch(() => {})}>
+          {k("common.open")}
         </button>
       </SettingsRow>
       <SettingsRow
