@@ -5,10 +5,10 @@
 // the Intrastat check.
 
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync, rmSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, clearToasts, eventually, limit, passSignIn, realErrors, startDeclarationWalk, TAVORIN_BIN, toastOf, walkTools } from "./harness.mjs";
+import { activateCompany, bridgePost, clearToasts, eventually, limit, passSignIn, realErrors, startDeclarationWalk, toastOf, walkTools } from "./harness.mjs";
 
 describe("Declarations", () => {
   let server;
@@ -17,8 +17,7 @@ describe("Declarations", () => {
   let errors;
   let company;
   let out;
-  let kit;
-  const { ipc, sql, go } = walkTools(() => server);
+  const { ipc, sql, go, dukStandIn } = walkTools(() => server);
   const answerDialog = async (answer) => {
     const reply = await bridgePost(server, "/test/dialog", { answers: [answer] });
     assert.equal(reply.status, 200, reply.body);
@@ -43,13 +42,7 @@ describe("Declarations", () => {
         `('l3', 'i3', 0, 'Marfă', '1', 'H87', '5000', '0', 'K', '5000.00', '0', '5000.00', 'goods');`,
     );
     // The validator's stand-in, set up as the user sets up the kit.
-    kit = path.join(out, "kit");
-    mkdirSync(path.join(kit, "duk", "lib"), { recursive: true });
-    writeFileSync(path.join(kit, "duk", "DUKIntegrator.jar"), "jar");
-    writeFileSync(path.join(kit, "duk", "lib", "D300Validator.jar"), "jar");
-    writeFileSync(path.join(kit, "scenario"), "errors");
-    await ipc("set_setting", { key: "duk_root", value: kit });
-    await ipc("set_setting", { key: "duk_java_path", value: path.join(path.dirname(TAVORIN_BIN), "tavorin_fake_duk") });
+    await dukStandIn(out, "D300", "errors");
     await activateCompany(page, co);
   });
 

@@ -5,11 +5,11 @@
 // distribution deleted with its journal after the shell's confirmation.
 
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, TAVORIN_BIN, toastOf, walkTools, watchErrors } from "./harness.mjs";
+import { activateCompany, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
 
 const CNP = "1800101123450";
 
@@ -21,17 +21,11 @@ describe("dividends", () => {
   let errors;
   let companyId;
   let out;
-  const { ipc, sql, confirmNext, go } = walkTools(() => server);
+  const { ipc, sql, confirmNext, go, dukStandIn } = walkTools(() => server);
   const toast = (text) => toastOf(page, text);
 
   before(async () => {
     out = mkdtempSync(path.join(tmpdir(), "tavorin-dividends-"));
-    // The validator's kit as the user installs it, run by the stand-in for Java.
-    const kit = path.join(out, "kit");
-    mkdirSync(path.join(kit, "duk", "lib"), { recursive: true });
-    writeFileSync(path.join(kit, "duk", "DUKIntegrator.jar"), "jar");
-    writeFileSync(path.join(kit, "duk", "lib", "D205Validator.jar"), "jar");
-    writeFileSync(path.join(kit, "scenario"), "errors");
     server = await startTavorin({ extraArgs: ["--test-hooks"] });
     browser = await launchBrowser();
     context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
@@ -44,8 +38,8 @@ describe("dividends", () => {
     });
     companyId = company.id;
     await ipc("update_company", { id: companyId, input: { legalRepLastName: "Popescu", legalRepFirstName: "Maria", legalRepFunction: "Administrator" } });
-    await ipc("set_setting", { key: "duk_root", value: kit });
-    await ipc("set_setting", { key: "duk_java_path", value: path.join(path.dirname(TAVORIN_BIN), "tavorin_fake_duk") });
+    // The validator's kit as the user installs it, run by the stand-in for Java.
+    await dukStandIn(out, "D205", "errors");
     await activateCompany(page, companyId);
   });
 

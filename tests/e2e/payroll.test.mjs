@@ -6,7 +6,7 @@
 // exported anyway (the month locked), the REGES register written, the simulator both ways.
 
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
@@ -19,7 +19,6 @@ import {
   passSignIn,
   realErrors,
   startTavorin,
-  TAVORIN_BIN,
   toastOf,
   walkTools,
   watchErrors,
@@ -34,7 +33,7 @@ describe("payroll records", () => {
   let page;
   let errors;
   let companyId;
-  const { ipc, sql, confirmNext, go } = walkTools(() => server);
+  const { ipc, sql, confirmNext, go, dukStandIn } = walkTools(() => server);
   const shot = (name) => page.screenshot({ path: path.join(ARTIFACTS, `payroll-${name}.png`) });
   const rows = () => page.getByTestId("employee-row");
 
@@ -221,13 +220,7 @@ describe("payroll records", () => {
       input: { companyId, cnp: "1800101221144", fullName: "Ion Vasile", grossSalary: "5000", personalDeduction: "425", employmentDate: "2024-02-01" },
     });
     // The validator's stand-in, answering with errors.
-    const kit = path.join(server.dataDir, "..", "duk-kit");
-    mkdirSync(path.join(kit, "duk", "lib"), { recursive: true });
-    writeFileSync(path.join(kit, "duk", "DUKIntegrator.jar"), "jar");
-    writeFileSync(path.join(kit, "duk", "lib", "D112Validator.jar"), "jar");
-    writeFileSync(path.join(kit, "scenario"), "errors");
-    await ipc("set_setting", { key: "duk_root", value: kit });
-    await ipc("set_setting", { key: "duk_java_path", value: path.join(path.dirname(TAVORIN_BIN), "tavorin_fake_duk") });
+    await dukStandIn(path.join(server.dataDir, ".."), "D112", "errors");
 
     await go("/payroll");
     await page.getByTestId("payroll").waitFor({ timeout: limit(10_000) });

@@ -5,11 +5,11 @@
 // files, the reconciliation with its significant difference).
 
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync, rmSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { fakeAnafEnv, startFakeAnaf } from "./fake-anaf-program.mjs";
-import { activateCompany, bridgePost, eventually, limit, realErrors, startDeclarationWalk, TAVORIN_BIN, toastOf, walkTools } from "./harness.mjs";
+import { activateCompany, bridgePost, eventually, limit, realErrors, startDeclarationWalk, toastOf, walkTools } from "./harness.mjs";
 
 describe("VAT report tabs", () => {
   let anaf;
@@ -19,7 +19,7 @@ describe("VAT report tabs", () => {
   let errors;
   let company;
   let out;
-  const { ipc, sql, go, confirmNext } = walkTools(() => server);
+  const { ipc, sql, go, confirmNext, dukStandIn } = walkTools(() => server);
   const now = new Date();
   const month = `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, "0")}`;
 
@@ -52,13 +52,7 @@ describe("VAT report tabs", () => {
         rec("r3", "IE6388047V", "Cloud Ltd", 3, "AE", "100.00", "21.00", "services", "EUR", "4.97"),
     );
     // The validator's stand-in, which refuses every file.
-    const kit = path.join(out, "kit");
-    mkdirSync(path.join(kit, "duk", "lib"), { recursive: true });
-    writeFileSync(path.join(kit, "duk", "DUKIntegrator.jar"), "jar");
-    writeFileSync(path.join(kit, "duk", "lib", "D301Validator.jar"), "jar");
-    writeFileSync(path.join(kit, "scenario"), "errors");
-    await ipc("set_setting", { key: "duk_root", value: kit });
-    await ipc("set_setting", { key: "duk_java_path", value: path.join(path.dirname(TAVORIN_BIN), "tavorin_fake_duk") });
+    await dukStandIn(out, "D301", "errors");
     // Signed in to ANAF (the browser sign-in is walked elsewhere).
     const seeded = await bridgePost(server, "/test/anaf/tokens", { companyId: co, expiresIn: 30 * 86400 });
     assert.equal(seeded.status, 200, seeded.body);
