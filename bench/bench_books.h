@@ -2,6 +2,8 @@
 // The books a bench runs on: a data folder of its own, the backend started on
 // it as the program starts it (allocator settled as in main), an administrator
 // signed in. The folder goes when the books do.
+#include <benchmark/benchmark.h>
+
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -37,6 +39,31 @@ struct BenchBooks {
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }
+  // Calls `command` once per iteration through the bridge's road, as the page does, and answers
+  // the last reply's text; without `must_have` in it the benchmark is marked failed.
+  std::string time(benchmark::State& st, const char* command, const Json& args, const char* must_have = nullptr) {
+    const std::string body = compact(args);
+    std::string answer;
+    for (auto _ : st) {
+      auto r = cmd::invoke_raw(*app, command, body);
+      answer = cmd::wire_text(std::move(r));
+      benchmark::DoNotOptimize(answer);
+    }
+    if (must_have && answer.find(must_have) == std::string::npos) st.SkipWithError(answer.substr(0, 300).c_str());
+    return answer;
+  }
+
+  // The same after one untimed call that must succeed: a refused call marks the benchmark
+  // failed instead of timing its refusal.
+  void time_checked(benchmark::State& st, const char* command, const Json& args) {
+    const auto first = cmd::invoke(*app, command, args);
+    if (!first.ok) {
+      st.SkipWithError((std::string(command) + ": " + compact(first.value).substr(0, 200)).c_str());
+      return;
+    }
+    time(st, command, args);
+  }
+
   BenchBooks(const BenchBooks&) = delete;
   BenchBooks& operator=(const BenchBooks&) = delete;
 

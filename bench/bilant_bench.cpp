@@ -88,16 +88,7 @@ Books& books() {
 
 void time_command(benchmark::State& st, const char* name, const Json& args) {
   auto& b = books();
-  const std::string body = compact(args);
-  const auto first = cmd::invoke(*b.app, name, Json::parse(body));
-  if (!first.ok) {
-    st.SkipWithError((std::string(name) + ": " + compact(first.value).substr(0, 200)).c_str());
-    return;
-  }
-  for (auto _ : st) {
-    auto text = cmd::wire_text(cmd::invoke_raw(*b.app, name, body));
-    benchmark::DoNotOptimize(text);
-  }
+  b.time_checked(st, name, args);
 }
 
 void BM_ExportBilantFullForm(benchmark::State& st) {

@@ -81,16 +81,7 @@ ClosingBooks& closing_books() {
 void run(benchmark::State& st, const char* name, Json args) {
   auto& b = closing_books();
   args["companyId"] = b.company_id;
-  const std::string body = compact(args);
-  const auto first = cmd::invoke(*b.app, name, Json::parse(body));
-  if (!first.ok) {
-    st.SkipWithError((std::string(name) + ": " + compact(first.value).substr(0, 200)).c_str());
-    return;
-  }
-  for (auto _ : st) {
-    auto text = cmd::wire_text(cmd::invoke_raw(*b.app, name, body));
-    benchmark::DoNotOptimize(text);
-  }
+  b.time_checked(st, name, args);
 }
 
 const Json kMarch = {{"periodFrom", "2025-03-01"}, {"periodTo", "2025-03-31"}};

@@ -208,27 +208,15 @@ const Json& submission() {
   return s;
 }
 
-void run(benchmark::State& st, const char* command, const Json& args, const char* must_have) {
-  auto& b = books();
-  const std::string body = compact(args);
-  std::string answer;
-  for (auto _ : st) {
-    auto r = cmd::invoke_raw(*b.app, command, body);
-    answer = cmd::wire_text(std::move(r));
-    benchmark::DoNotOptimize(answer);
-  }
-  if (answer.find(must_have) == std::string::npos) st.SkipWithError(answer.substr(0, 300).c_str());
-}
-
 void BM_ComputeD300(benchmark::State& st) {
-  run(st, "compute_d300", {{"companyId", books().co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}},
+  books().time(st, "compute_d300", {{"companyId", books().co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}},
       "\"cashVatMemo\"");
 }
 BENCHMARK(BM_ComputeD300)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 
 void BM_ExportD300Official(benchmark::State& st) {
   auto& b = books();
-  run(st, "export_d300_official",
+  books().time(st, "export_d300_official",
       {{"companyId", b.co},
        {"periodFrom", "2026-03-01"},
        {"periodTo", "2026-03-31"},
@@ -240,7 +228,7 @@ void BM_ExportD300Official(benchmark::State& st) {
 BENCHMARK(BM_ExportD300Official)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 
 void BM_PreflightDeclaration(benchmark::State& st) {
-  run(st, "preflight_declaration",
+  books().time(st, "preflight_declaration",
       {{"companyId", books().co}, {"kind", "D300"}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}}, "[");
 }
 BENCHMARK(BM_PreflightDeclaration)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();

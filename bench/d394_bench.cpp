@@ -167,20 +167,8 @@ Books& books() {
   return b;
 }
 
-void run(benchmark::State& st, const char* command, const Json& args, const char* must_have) {
-  auto& b = books();
-  const std::string body = compact(args);
-  std::string answer;
-  for (auto _ : st) {
-    auto r = cmd::invoke_raw(*b.app, command, body);
-    answer = cmd::wire_text(std::move(r));
-    benchmark::DoNotOptimize(answer);
-  }
-  if (answer.find(must_have) == std::string::npos) st.SkipWithError(answer.substr(0, 300).c_str());
-}
-
 void BM_ComputeD394(benchmark::State& st) {
-  run(st, "compute_d394", {{"companyId", books().co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}},
+  books().time(st, "compute_d394", {{"companyId", books().co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}},
       "\"purchaseUnparsedCount\"");
 }
 BENCHMARK(BM_ComputeD394)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
@@ -189,7 +177,7 @@ void BM_ExportD394Official(benchmark::State& st) {
   auto& b = books();
   const Json sub = {{"tipD394", "L"}, {"caen", "6201"}, {"telefon", "0740000000"}, {"denR", "Ana Pop"},
                     {"functieReprez", "DIRECTOR"}, {"adresaR", ""}, {"denIntocmit", ""}};
-  run(st, "export_d394_official",
+  books().time(st, "export_d394_official",
       {{"companyId", b.co},
        {"periodFrom", "2026-03-01"},
        {"periodTo", "2026-03-31"},
@@ -202,7 +190,7 @@ BENCHMARK(BM_ExportD394Official)->Unit(benchmark::kMillisecond)->Iterations(3)->
 
 void BM_ExportPurchaseJournal40k(benchmark::State& st) {
   auto& b = books();
-  run(st, "export_purchase_journal",
+  books().time(st, "export_purchase_journal",
       {{"companyId", b.co}, {"dateFrom", "2026-04-01"}, {"dateTo", "2026-04-30"},
        {"destPath", (b.out / "jurnal.csv").string()}},
       "jurnal.csv");

@@ -197,13 +197,7 @@ void BM_FxRevaluationMonth(benchmark::State& st) {
   // Another bench of the same run may have pointed the program at its own fake.
   setenv("TAVORIN_BNR_BASE_URL", feed().bnr.base().c_str(), 1);
   setenv("TAVORIN_BNR_CA_FILE", feed().bnr.ca_file().c_str(), 1);
-  const std::string body = compact(Json{{"companyId", b.co}, {"period", "2026-01"}});
-  std::string answer;
-  for (auto _ : st) {
-    auto r = cmd::invoke_raw(*b.app, "compute_fx_revaluation", body);
-    answer = cmd::wire_text(std::move(r));
-    benchmark::DoNotOptimize(answer);
-  }
+  const std::string answer = b.time(st, "compute_fx_revaluation", {{"companyId", b.co}, {"period", "2026-01"}});
   const Json j = Json::parse(answer);
   if (!j.contains("rowsPosted")) {
     st.SkipWithError(answer.substr(0, 300).c_str());

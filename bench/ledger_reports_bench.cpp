@@ -142,16 +142,7 @@ void run(benchmark::State& st, const char* name, const char* from, const char* t
   auto& b = books();
   Json args{{"companyId", b.company_id}, {"periodFrom", from}, {"periodTo", to}};
   if (partner) args["partnerCui"] = partner;
-  const std::string body = compact(args);
-  const auto first = cmd::invoke(*b.app, name, Json::parse(body));
-  if (!first.ok) {
-    st.SkipWithError((std::string(name) + ": " + compact(first.value).substr(0, 200)).c_str());
-    return;
-  }
-  for (auto _ : st) {
-    auto text = cmd::wire_text(cmd::invoke_raw(*b.app, name, body));
-    benchmark::DoNotOptimize(text);
-  }
+  b.time_checked(st, name, args);
 }
 
 void BM_TrialBalanceYear(benchmark::State& st) { run(st, "trial_balance", "2025-01-01", "2025-12-31"); }

@@ -455,75 +455,87 @@ StagedInvoice build_staged_invoice(const XmlInvoiceRecord& inv, std::string_view
   return s;
 }
 
-StagedImport read_saga_xml(std::string_view bytes, std::string_view company_cui) {
+namespace {
+
+// What a SAGA or SmartBill XML file stages: its invoices, each with the partner it names, or
+// its partners; every row named by the reader's source.
+struct XmlStaging {
+  const char* source;
   StagedImport out;
   std::vector<std::string> warnings;
-  const std::string text = decode_xml_text(bytes, warnings);
-  std::string error;
   std::set<std::string> seen;
-  if (text.find("<Factura") != std::string::npos) {
+  std::string error;
+
+  // False on a parse error (in `error`). The partner of an invoice is its client where
+  // `client_partner`, else the one its direction names.
+  bool invoices(const std::string& text, std::string_view company_cui, bool client_partner) {
     auto invoices = read_xml_invoices(text, warnings, error);
-    if (!invoices) return parse_failure("XML parse error: ", error);
+    if (!invoices) return false;
     for (const auto& r : *invoices) {
-      StagedInvoice s = build_staged_invoice(r, "SAGA_XML", company_cui, warnings);
-      const XmlRecord partner = invoice_partner(r.header, s.direction == "ISSUED");
+      StagedInvoice s = build_staged_invoice(r, source, company_cui, warnings);
+      const XmlRecord partner = invoice_partner(r.header, client_partner || s.direction == "ISSUED");
       if (!get(partner, "Denumire").empty() || !get(partner, "Cod_fiscal").empty())
-        add_contact(out, seen, partner_to_staged_contact(partner, "SAGA_XML"));
+        add_contact(out, seen, partner_to_staged_contact(partner, source));
       out.invoices.push_back(std::move(s));
     }
-  } else if (text.find("<Cod_fiscal") != std::string::npos) {
+    return true;
+  }
+
+  bool partners(const std::string& text) {
     auto partners = read_xml_partners(text, warnings, error);
-    if (!partners) return parse_failure("XML CLI parse error: ", error);
-    for (const auto& r : *partners) add_contact(out, seen, partner_to_staged_contact(r, "SAGA_XML"));
-  } else if (text.find("<ProcTVA") != std::string::npos || text.find("<Serviciu") != std::string::npos) {
-    auto articles = read_xml_articles(text, warnings, error);
-    if (!articles) return parse_failure("XML ART parse error: ", error);
+    if (!partners) return false;
+    for (const auto& r : *partners) add_contact(out, seen, partner_to_staged_contact(r, source));
+    return true;
+  }
+
+  StagedImport finish() {
+    out.warnings = std::move(warnings);
+    return std::move(out);
+  }
+};
+
+}  // namespace
+
+StagedImport read_saga_xml(std::string_view bytes, std::string_view company_cui) {
+  XmlStaging x{"SAGA_XML", {}, {}, {}, {}};
+  const std::string text = decode_xml_text(bytes, x.warnings);
+  const auto has = [&](const char* tag) { return text.find(tag) != std::string::npos; };
+  if (has("<Factura")) {
+    if (!x.invoices(text, company_cui, false)) return parse_failure("XML parse error: ", x.error);
+  } else if (has("<Cod_fiscal")) {
+    if (!x.partners(text)) return parse_failure("XML CLI parse error: ", x.error);
+  } else if (has("<ProcTVA") || has("<Serviciu")) {
+    auto articles = read_xml_articles(text, x.warnings, x.error);
+    if (!articles) return parse_failure("XML ART parse error: ", x.error);
     std::set<std::string> codes;
     for (const auto& r : *articles) {
       StagedProduct p = article_to_staged_product(r, "SAGA_XML");
       if (p.source_code && !codes.insert(*p.source_code).second) continue;
-      out.products.push_back(std::move(p));
+      x.out.products.push_back(std::move(p));
     }
-  } else if (text.find("<Denumire") != std::string::npos || text.find("<Guid_cod") != std::string::npos) {
-    auto partners = read_xml_partners(text, warnings, error);
-    if (!partners) return parse_failure("XML CLI parse error: ", error);
-    for (const auto& r : *partners) add_contact(out, seen, partner_to_staged_contact(r, "SAGA_XML"));
+  } else if (has("<Denumire") || has("<Guid_cod")) {
+    if (!x.partners(text)) return parse_failure("XML CLI parse error: ", x.error);
   } else {
-    warnings.push_back(
+    x.warnings.push_back(
         "SAGA XML: conținut nerecunoscut — fișierul nu conține elemente cunoscute SAGA. Fișier ignorat.");
   }
-  out.warnings = std::move(warnings);
-  return out;
+  return x.finish();
 }
 
 StagedImport read_smartbill_xml(std::string_view bytes, std::string_view company_cui) {
-  StagedImport out;
-  std::vector<std::string> warnings;
-  const std::string text = decode_xml_text(bytes, warnings);
-  std::string error;
-  std::set<std::string> seen;
-  if (text.find("<Factura") != std::string::npos) {
-    auto invoices = read_xml_invoices(text, warnings, error);
-    if (!invoices) return parse_failure("XML parse error: ", error);
-    for (const auto& r : *invoices) {
-      StagedInvoice s = build_staged_invoice(r, "SMARTBILL_XML", company_cui, warnings);
-      const XmlRecord partner = invoice_partner(r.header, true);
-      if (!get(partner, "Denumire").empty() || !get(partner, "Cod_fiscal").empty())
-        add_contact(out, seen, partner_to_staged_contact(partner, "SMARTBILL_XML"));
-      out.invoices.push_back(std::move(s));
-    }
-  } else if (text.find("<Cod_fiscal") != std::string::npos || text.find("<Guid_cod") != std::string::npos ||
-             text.find("<Denumire") != std::string::npos) {
-    auto partners = read_xml_partners(text, warnings, error);
-    if (!partners) return parse_failure("XML CLI parse error: ", error);
-    for (const auto& r : *partners) add_contact(out, seen, partner_to_staged_contact(r, "SMARTBILL_XML"));
+  XmlStaging x{"SMARTBILL_XML", {}, {}, {}, {}};
+  const std::string text = decode_xml_text(bytes, x.warnings);
+  const auto has = [&](const char* tag) { return text.find(tag) != std::string::npos; };
+  if (has("<Factura")) {
+    if (!x.invoices(text, company_cui, true)) return parse_failure("XML parse error: ", x.error);
+  } else if (has("<Cod_fiscal") || has("<Guid_cod") || has("<Denumire")) {
+    if (!x.partners(text)) return parse_failure("XML CLI parse error: ", x.error);
   } else {
-    warnings.push_back(
+    x.warnings.push_back(
         "SmartBill XML: conținut nerecunoscut — fișierul nu conține <Factura>, <Cod_fiscal> sau <Denumire>. "
         "Fișier ignorat.");
   }
-  out.warnings = std::move(warnings);
-  return out;
+  return x.finish();
 }
 
 }  // namespace tavorin::imports

@@ -29,6 +29,19 @@ std::string received_ref(const db::Statement& st, int id_col, int series_col, in
   return ref.empty() ? text_or_empty(st, id_col) : ref;
 }
 
+// The columns both VAT line reads carry from `first` on: currency, rate, category, the rate as
+// text and as a number, base and VAT.
+template <class Line>
+void read_vat_line_columns(const db::Statement& st, int first, Line& l) {
+  l.currency = text_or_none(st, first).value_or("RON");
+  l.exchange_rate = real_or_none(st, first + 1);
+  l.category = text_or_none(st, first + 2);
+  l.rate_text = text_or_empty(st, first + 3);
+  l.rate = gl_amount_column(st, first + 4);
+  l.base = gl_amount_column(st, first + 5);
+  l.vat = gl_amount_column(st, first + 6);
+}
+
 }  // namespace
 
 std::vector<DeclaredSalesLine> declared_sales_lines(db::Connection& conn, std::string_view company_id,
@@ -46,13 +59,7 @@ std::vector<DeclaredSalesLine> declared_sales_lines(db::Connection& conn, std::s
     l.ref = issued_ref(st, 0, 1);
     l.partner_cui = text_or_empty(st, 2);
     l.partner_name = text_or_empty(st, 3);
-    l.currency = text_or_none(st, 4).value_or("RON");
-    l.exchange_rate = real_or_none(st, 5);
-    l.category = text_or_none(st, 6);
-    l.rate_text = text_or_empty(st, 7);
-    l.rate = gl_amount_column(st, 8);
-    l.base = gl_amount_column(st, 9);
-    l.vat = gl_amount_column(st, 10);
+    read_vat_line_columns(st, 4, l);
     l.art331_code = text_or_none(st, 11);
     out.push_back(std::move(l));
   }
@@ -74,13 +81,7 @@ std::vector<DeclaredPurchaseLine> declared_purchase_lines(db::Connection& conn, 
     l.ref = received_ref(st, 0, 1, 2);
     l.issuer_cui = text_or_empty(st, 3);
     l.issuer_name = text_or_empty(st, 4);
-    l.currency = text_or_none(st, 5).value_or("RON");
-    l.exchange_rate = real_or_none(st, 6);
-    l.category = text_or_none(st, 7);
-    l.rate_text = text_or_empty(st, 8);
-    l.rate = gl_amount_column(st, 9);
-    l.base = gl_amount_column(st, 10);
-    l.vat = gl_amount_column(st, 11);
+    read_vat_line_columns(st, 5, l);
     out.push_back(std::move(l));
   }
   return out;
