@@ -8,6 +8,16 @@ import { focusables } from "../lib/focusOrder";
 
 export const PICKER_DEBOUNCE_MS = 250;
 
+/**
+ * What Enter does in an open list: take the highlighted row when the rows shown are those of the
+ * typed text, wait for them while the search is still out (or the last keystrokes not yet
+ * searched), and nothing when the search came back empty.
+ */
+export function enterAction({ ready, settled, hasRow }: { ready: boolean; settled: boolean; hasRow: boolean }): "pick" | "wait" | "none" {
+  if (!ready || !settled) return "wait";
+  return hasRow ? "pick" : "none";
+}
+
 export type PickerOptions<T> = {
   /** Called with the row the user took. */
   onPick: (item: T) => void;
@@ -24,6 +34,10 @@ export function usePicker<T>({ onPick, onEscapeClosed, disabled = false, advance
   const [opened, setOpen] = useState(false);
   // The highlight belongs to a number of rows: when the count changes it is back on the first.
   const [mark, setMark] = useState({ index: 0, count: 0 });
+  // An Enter pressed before the rows of the typed text have come: it takes the highlighted row
+  // once they are in, as a fast typist expects, instead of being lost.
+  const [enterPending, setEnterPending] = useState(false);
+  const shown = useRef<{ items: readonly T[]; ready: boolean }>({ items: [], ready: true });
   const root = useRef<HTMLDivElement>(null);
   const input = useRef<HTMLInputElement>(null);
   const listId = useId();
@@ -43,6 +57,8 @@ export function usePicker<T>({ onPick, onEscapeClosed, disabled = false, advance
     return () => document.removeEventListener("mousedown", onDown);
   }, [open]);
 
+  const settled = typed.trim() === query;
+
   const highlight = (count: number) => (mark.count === count ? Math.min(mark.index, Math.max(0, count - 1)) : 0);
   const setHighlight = (index: number, count: number) => setMark({ index, count });
 
@@ -53,6 +69,7 @@ export function usePicker<T>({ onPick, onEscapeClosed, disabled = false, advance
     const before = advance && box ? focusables(scope) : [];
     const after = before.slice(before.indexOf(box as HTMLElement) + 1);
     onPick(item);
+    setEnterPending(false);
     setTypedText("");
     setOpen(false);
     box?.blur();
@@ -63,6 +80,19 @@ export function usePicker<T>({ onPick, onEscapeClosed, disabled = false, advance
       });
     }
   }
+
+  useEffect(() => {
+    if (!enterPending) return;
+    if (!open) {
+      setEnterPending(false);
+      return;
+    }
+    const { items, ready } = shown.current;
+    const action = enterAction({ ready, settled, hasRow: items.length > 0 });
+    if (action === "wait") return;
+    setEnterPending(false);
+    if (action === "pick") pick(items[highlight(items.length)]);
+  });
 
   /** Empties the choice's text and puts the caret back in the box (after "change"). */
   function reset() {
@@ -104,12 +134,15 @@ export function usePicker<T>({ onPick, onEscapeClosed, disabled = false, advance
       setOpen(false);
     } else if (event.key === "Enter") {
       consume();
-      if (ready && items[current]) pick(items[current]);
+      const action = enterAction({ ready, settled, hasRow: items[current] !== undefined });
+      if (action === "pick") pick(items[current]);
+      else if (action === "wait") setEnterPending(true);
     }
   }
 
   /** The props of the text box: its text, its list and its keys. */
   function inputProps(items: readonly T[], ready = true) {
+    shown.current = { items, ready };
     return {
       ref: input,
       role: "combobox" as const,
@@ -121,6 +154,7 @@ export function usePicker<T>({ onPick, onEscapeClosed, disabled = false, advance
       value: typed,
       onChange: (event: { target: { value: string } }) => {
         setTypedText(event.target.value);
+        setEnterPending(false);
         setOpen(true);
       },
       onFocus: () => setOpen(true),

@@ -52,7 +52,7 @@ export function ProductPicker(props: {
       <div className={`search-field w-full max-w-none cursor-text ${props.disabled ? "opacity-60" : "opacity-100"}`}>
         <Icon name="lens" size={14} />
         <input
-          {...picker.inputProps(items)}
+          {...picker.inputProps(items, !(searching && results.isFetching && !results.data))}
           autoFocus={props.autoFocus}
           placeholder={props.placeholder ?? t("products.picker.placeholder")}
           aria-label={props.placeholder ?? t("products.picker.placeholder")}
