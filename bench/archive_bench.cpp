@@ -1,5 +1,6 @@
 // The backup road over many years of documents: invoices with their XML and
-// PDF files on disk (TAVORIN_ARCHIVE_BENCH_INVOICES, 100,000 by default),
+// PDF files on disk (TAVORIN_ARCHIVE_BENCH_INVOICES, 100,000 by default) and a
+// ledger of 1,000,000 lines (TAVORIN_ARCHIVE_BENCH_LEDGER_LINES),
 // then the backup, the integrity check over every file, the restore with its
 // path rewrite, and the wipe's table step. Seconds and peak memory printed.
 #include <benchmark/benchmark.h>
@@ -18,10 +19,10 @@ namespace {
 using namespace tavorin;
 namespace fs = std::filesystem;
 
-int invoice_count() {
-  const char* v = std::getenv("TAVORIN_ARCHIVE_BENCH_INVOICES");
-  const int n = v ? std::atoi(v) : 100000;
-  return n > 0 ? n : 100000;
+int count_from(const char* variable, int fallback) {
+  const char* v = std::getenv(variable);
+  const int n = v ? std::atoi(v) : fallback;
+  return n > 0 ? n : fallback;
 }
 
 long peak_rss_mib() {
@@ -41,7 +42,8 @@ cmd::Reply call(App& app, const std::string& name, const Json& args) {
 }
 
 void BM_BackupRestoreOfYearsOfInvoices(benchmark::State& st) {
-  const int n = invoice_count();
+  const int n = count_from("TAVORIN_ARCHIVE_BENCH_INVOICES", 100000);
+  const int ledger_lines = count_from("TAVORIN_ARCHIVE_BENCH_LEDGER_LINES", 1000000);
   for (auto _ : st) {
     st.PauseTiming();
     auto books = std::make_unique<bench::BenchBooks>("archive");
@@ -67,6 +69,7 @@ void BM_BackupRestoreOfYearsOfInvoices(benchmark::State& st) {
         ins.run();
         ins.reset();
       }
+      bench::BenchBooks::seed_ledger_lines(*c, company, ledger_lines);
       tx.commit();
     }
     const fs::path zip = fs::temp_directory_path() / ("tavorin-archive-bench-" + new_id() + ".zip");
@@ -114,9 +117,9 @@ void BM_BackupRestoreOfYearsOfInvoices(benchmark::State& st) {
     st.counters["restore_s"] = restore_s;
     st.counters["rewrite_tx_s"] = rewrite_s;
     st.counters["wipe_tx_s"] = wipe_s;
-    std::printf("invoices %d (%d files): backup %.2f s (peak %ld MiB), integrity %.2f s, restore %.2f s (peak %ld MiB), "
+    std::printf("invoices %d (%d files), ledger lines %d: backup %.2f s (peak %ld MiB), integrity %.2f s, restore %.2f s (peak %ld MiB), "
                 "rewrite transaction %.3f s, wipe transaction %.3f s, backup %.1f MiB\n",
-                n, 2 * n, backup_s, backup_rss, verify_s, restore_s, restore_rss, rewrite_s, wipe_s,
+                n, 2 * n, ledger_lines, backup_s, backup_rss, verify_s, restore_s, restore_rss, rewrite_s, wipe_s,
                 static_cast<double>(fs::file_size(zip)) / (1 << 20));
     st.PauseTiming();
     fs::remove(zip);

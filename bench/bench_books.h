@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdio>
 // The books a bench runs on: a data folder of its own, the backend started on
 // it as the program starts it (allocator settled as in main), an administrator
 // signed in. The folder goes when the books do.
@@ -86,6 +87,33 @@ struct BenchBooks {
       contact.bind(4, std::to_string(1000000 + k));
       contact.run();
       contact.reset();
+    }
+  }
+
+  // `lines` balanced ledger lines of the company over the ten years from `first_year`, in
+  // journals of four lines (two debits, two credits), inside the caller's transaction.
+  static void seed_ledger_lines(db::Connection& c, const std::string& company, int lines, int first_year = 2016) {
+    auto journal = c.prepare(
+        "INSERT INTO gl_journal (id, company_id, journal_id, journal_type, transaction_id, transaction_date, "
+        "description, source_type, source_id) VALUES (?1, ?2, 'J', 'MANUAL', ?3, ?4, 'Notă', 'MANUAL', ?1)");
+    auto entry = c.prepare(
+        "INSERT INTO gl_entry (id, journal_pk, record_id, account_code, debit, credit) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    const char* const accounts[] = {"4111", "401", "5121", "601", "704", "707", "4426", "4427"};
+    for (int n = 0; n < lines / 4; ++n) {
+      const std::string id = "gj-" + std::to_string(n);
+      char date[16];
+      std::snprintf(date, sizeof date, "%04d-%02d-%02d", first_year + n % 10, 1 + n % 12, 1 + n % 28);
+      journal.bind(1, id).bind(2, company).bind(3, "T" + std::to_string(n)).bind(4, date);
+      journal.run();
+      journal.reset();
+      const std::string amount = std::to_string(100 + n % 9000) + ".25";
+      for (int k = 0; k < 4; ++k) {
+        const bool debit = k < 2;
+        entry.bind(1, id + "-" + std::to_string(k)).bind(2, id).bind(3, k + 1).bind(4, accounts[(n + k) % 8]);
+        entry.bind(5, debit ? amount : "0.00").bind(6, debit ? "0.00" : amount);
+        entry.run();
+        entry.reset();
+      }
     }
   }
 };

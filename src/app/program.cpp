@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/restart.h"
 #include "commands/registry.h"
 #include "platform/assets.h"
 
@@ -14,10 +15,16 @@ Program build_program(const ServeOptions& o, const std::function<void(App&, brid
   if (o.data_dir) cfg.data_dir = *o.data_dir;
   Program p;
   p.app = std::make_unique<App>(cfg);
-  p.token = bridge::new_bridge_token();
-
   bridge::BridgeOptions bo;
   bo.port = o.port;
+  // A program started again by the one before it (after a restore) answers at
+  // the same address with the same token: the page open on it goes on.
+  if (auto handed = take_restart_handover()) {
+    p.token = handed->token;
+    bo.port = handed->port;
+  } else {
+    p.token = bridge::new_bridge_token();
+  }
   bo.token = p.token;
   bo.test_hooks = o.test_hooks;
   bo.assets = &assets::embedded_assets();

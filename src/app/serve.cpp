@@ -11,6 +11,7 @@
 
 #include "support/log.h"
 #include "app/program.h"
+#include "app/restart.h"
 #include "app/startup.h"
 
 namespace tavorin {
@@ -112,7 +113,9 @@ int run_serve(const ServeOptions& o) {
   std::fflush(stdout);
 
   const int code = app.wait_for_exit();
+  const int port = bridge.port();
   bridge.stop();
+  if (code == App::kRestartExitCode) hand_over_for_restart({program.token, port});
   return code;
 }
 

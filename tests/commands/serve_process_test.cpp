@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -53,6 +54,55 @@ TEST(ServeProcess, PageExitEndsWithItsCode) {
   auto r = c.Post("/plugin/process/exit", {{"X-Tavorin-Token", s.token}}, R"({"code":7})", "application/json");
   ASSERT_TRUE(r);
   EXPECT_EQ(s.wait_exit(), 7);
+}
+
+// The program that restarts itself (after a restore) comes back as the same
+// process at the same address with the same token, so the page open on it goes
+// on; the token never passes through the environment and nothing of the
+// handover stays open in the new program.
+TEST(ServeProcess, ARestartComesBackAtTheSameAddressWithTheSameToken) {
+  tavorin::fixture::TempDir dir;
+  Serve s(dir.path() / "data");
+  ASSERT_GT(s.port, 0) << s.first_line;
+  const std::regex instance_of(R"re("instance":"([0-9a-f]{16})")re");
+  auto instance = [&]() -> std::string {
+    httplib::Client c("127.0.0.1", s.port);
+    c.set_connection_timeout(1, 0);
+    auto r = c.Post("/ipc/get_app_info", {{"X-Tavorin-Token", s.token}}, "{}", "application/json");
+    std::smatch m;
+    if (!r || r->status != 200 || !std::regex_search(r->body, m, instance_of)) return "";
+    return m[1];
+  };
+  const std::string first = instance();
+  ASSERT_FALSE(first.empty());
+
+  httplib::Client c("127.0.0.1", s.port);
+  auto r = c.Post("/plugin/process/exit", {{"X-Tavorin-Token", s.token}}, R"({"code":75})", "application/json");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(s.read_line(std::chrono::seconds(30)), "Tavorin listening on http://127.0.0.1:" + std::to_string(s.port) + "/");
+  std::string next;
+  for (int i = 0; i < 100 && (next.empty() || next == first); ++i) {
+    next = instance();
+    if (next.empty() || next == first) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_FALSE(next.empty()) << "the restarted program does not answer with the old token";
+  EXPECT_NE(next, first);
+  EXPECT_EQ(waitpid(s.pid, nullptr, WNOHANG), 0) << "the same process goes on";
+  std::ifstream token_file(s.token_path);
+  std::string written;
+  std::getline(token_file, written);
+  EXPECT_EQ(written, s.token);
+
+  std::ifstream env_file("/proc/" + std::to_string(s.pid) + "/environ");
+  const std::string env((std::istreambuf_iterator<char>(env_file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(env.find(s.token), std::string::npos);
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(s.pid) + "/fd")) {
+    std::error_code ec;
+    EXPECT_EQ(std::filesystem::read_symlink(fd.path(), ec).string().find("tavorin-restart"), std::string::npos);
+  }
+
+  kill(s.pid, SIGTERM);
+  EXPECT_EQ(s.wait_exit(), 0);
 }
 
 TEST(ServeProcess, ADatabaseThatCannotBeMigratedLeavesTheProgramAnswering) {

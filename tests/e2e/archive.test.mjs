@@ -8,23 +8,9 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
-import { createServer } from "node:net";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
-
-// A port of our own: the restart runs the program again with the same arguments, so a
-// fixed port keeps the page's origin.
-async function freePort() {
-  return new Promise((resolve, reject) => {
-    const probe = createServer();
-    probe.once("error", reject);
-    probe.listen(0, "127.0.0.1", () => {
-      const { port } = probe.address();
-      probe.close(() => resolve(port));
-    });
-  });
-}
 
 const zipEntries = (file) =>
   execFileSync("zipinfo", ["-1", file], { encoding: "utf8" })
@@ -54,8 +40,8 @@ describe("archive, backup and personal data", () => {
   };
 
   before(async () => {
-    const port = await freePort();
-    server = await startTavorin({ extraArgs: ["--test-hooks", "--port", String(port)] });
+    // Any free port: the restart after the restore must come back on the same one.
+    server = await startTavorin({ extraArgs: ["--test-hooks"] });
     tokenFile = path.join(path.dirname(server.dataDir), "token");
     browser = await launchBrowser();
     const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
@@ -200,17 +186,16 @@ describe("archive, backup and personal data", () => {
     await page.getByTestId("backup-restore").click();
     await toastOf(page, "Backup restaurat. Aplicația repornește…").waitFor({ timeout: limit(30_000) });
 
-    // The program runs again on the same port with a token of its own.
-    await eventually(() => readFileSync(tokenFile, "utf8").trim() !== before, true, { timeout: limit(30_000) });
-    const token = readFileSync(tokenFile, "utf8").trim();
-    server = Object.assign(Object.create(Object.getPrototypeOf(server)), server, { token });
+    // The program runs again at the same address with the same token, on the restored data.
     await eventually(() => sql("SELECT legal_name FROM companies"), "Ștefan Țesătorie SRL", { timeout: limit(30_000) });
+    assert.equal(readFileSync(tokenFile, "utf8").trim(), before);
     await eventually(() => sql("SELECT COUNT(*) FROM invoices WHERE status = 'VALIDATED'"), "1");
     const xml = sql("SELECT xml_path FROM invoices");
     assert.equal(readFileSync(xml, "utf8"), xmlText);
 
-    // The page signs in again on the restarted program and sees the restored company.
-    await page.goto(`${server.baseUrl}#token=${token}`);
+    // The page follows by itself: it reloads on the new program and asks for the sign-in again,
+    // then sees the restored company.
+    await page.getByRole("button", { name: "Autentificare", exact: true }).waitFor({ timeout: limit(30_000) });
     await passSignIn(page);
     await activateCompany(page, companyId);
     await go("/documents");

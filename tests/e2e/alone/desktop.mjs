@@ -367,4 +367,23 @@ describe("desktop window under Xvfb", { skip: XVFB ? false : "Xvfb is not instal
     await program.hook("tray", { id: "quit" });
     assert.deepEqual(await program.exited, { code: 0, signal: null });
   });
+  test("a restart (after a restore) opens the window again in the same process", async () => {
+    program = startProgram();
+    await program.ready();
+    await pageShown(program);
+    // The code a restore ends with: the program runs itself again with the same arguments.
+    const r = await fetch(new URL("/plugin/process/exit", program.baseUrl), {
+      method: "POST",
+      headers: { "Content-Type": "application/json", "X-Tavorin-Token": program.token },
+      body: JSON.stringify({ code: 75 }),
+    });
+    assert.equal(r.status, 200);
+    await waitFor(() => (program.output.match(/Tavorin listening on/g) ?? []).length >= 2, `the program listening again\n${program.output}`, 30_000);
+    assert.equal(program.child.exitCode, null, "the restart must not end the process");
+    assert.ok(program.output.includes(`Tavorin listening on ${program.baseUrl}`));
+    program.token = (await readFile(tokenFile, "utf8")).trim();
+    await pageShown(program);
+    await program.hook("tray", { id: "quit" });
+    assert.deepEqual(await program.exited, { code: 0, signal: null });
+  });
 });

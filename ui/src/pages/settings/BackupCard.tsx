@@ -8,7 +8,7 @@ import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { confirmAction, openDialog, saveDialog } from "../../lib/shell";
 import { runArchiveIntegrityCheck } from "../reports/reportExports";
-import { backupFileName, formatArchiveSize } from "./archiveLogic";
+import { backupFileName, formatArchiveSize, waitForRestart } from "./archiveLogic";
 
 const ZIP = [{ name: "ZIP", extensions: ["zip"] }];
 
@@ -94,13 +94,19 @@ export function BackupCard({ companyId }: { companyId: string | null }) {
       const path = await openDialog({ title: k("dialogs.restoreOpenTitle"), filters: ZIP });
       if (typeof path !== "string") return;
       if (!(await confirmAction(k("dialogs.restoreMsg"), { title: k("dialogs.restoreTitle"), kind: "warning" }))) return;
+      let before: string;
       try {
+        before = (await api.system.appInfo()).instance;
         await api.archive.importBackup(path);
-        // The program stops and starts itself on the restored data; this page goes with it.
-        notify.info(k("notify.restoreRestarting"));
       } catch (error) {
         notify.error(errorText(error, k("notify.restoreFailed")));
+        return;
       }
+      // The program stops and starts itself on the restored data, at the same address and with
+      // the same token: once the new one answers the page starts over on it (sign-in first).
+      notify.info(k("notify.restoreRestarting"));
+      if (await waitForRestart(before, async () => (await api.system.appInfo()).instance)) window.location.reload();
+      else notify.error(k("notify.restoreNoRestart"));
     });
 
   const button = (task: Task, icon: string, label: string, onClick: () => void, testId: string, dim = false) => (

@@ -1,5 +1,5 @@
 import { describe, expect, test, vi } from "vitest";
-import { backupFileName, formatArchiveSize, isRetentionRefusal, personalDataFileName, runWipe, wipeConfirmReady, type WipeSteps } from "./archiveLogic";
+import { backupFileName, formatArchiveSize, isRetentionRefusal, personalDataFileName, runWipe, waitForRestart, wipeConfirmReady, type WipeSteps } from "./archiveLogic";
 
 describe("archive cards: proposed names and the size", () => {
   test("names take the UTC day, also just before local midnight", () => {
@@ -89,5 +89,32 @@ describe("wipe: the order of its calls", () => {
     const second = steps();
     second.wipe.mockRejectedValueOnce(refusal).mockRejectedValueOnce(disk);
     expect(await runWipe(second)).toEqual({ kind: "failed", error: disk });
+  });
+});
+
+describe("waiting for the program after a restore", () => {
+  // A clock that moves only when the wait sleeps.
+  const clock = () => {
+    let t = 0;
+    return { now: () => t, sleep: async (ms: number) => void (t += ms) };
+  };
+
+  test("the old program still answering, then down, then the new one: true at the new one", async () => {
+    const replies: Array<string | Error> = ["a1", "a1", new Error("Failed to fetch"), new Error("Failed to fetch"), "b2"];
+    const ask = vi.fn(async () => {
+      const r = replies.shift()!;
+      if (r instanceof Error) throw r;
+      return r;
+    });
+    expect(await waitForRestart("a1", ask, clock())).toBe(true);
+    expect(ask).toHaveBeenCalledTimes(5);
+  });
+
+  test("a program that never comes back: false once the time is up", async () => {
+    const ask = vi.fn(async () => {
+      throw new Error("Failed to fetch");
+    });
+    expect(await waitForRestart("a1", ask, { ...clock(), intervalMs: 500, timeoutMs: 5_000 })).toBe(false);
+    expect(ask).toHaveBeenCalledTimes(10);
   });
 });

@@ -70,3 +70,25 @@ export async function runWipe(steps: WipeSteps): Promise<WipeOutcome> {
     }
   }
 }
+
+/**
+ * Waits for the program to answer again after it restarts itself (a restore): asks which
+ * start of the program answers until it is another than `before`; a failed question is the
+ * program not back yet. True once the new one answers, false past `timeoutMs`.
+ */
+export async function waitForRestart(
+  before: string,
+  ask: () => Promise<string>,
+  { intervalMs = 500, timeoutMs = 120_000, sleep = (ms: number) => new Promise<void>((r) => setTimeout(r, ms)), now = () => Date.now() } = {},
+): Promise<boolean> {
+  const until = now() + timeoutMs;
+  while (now() < until) {
+    await sleep(intervalMs);
+    try {
+      if ((await ask()) !== before) return true;
+    } catch {
+      // Stopped, or not listening yet.
+    }
+  }
+  return false;
+}
