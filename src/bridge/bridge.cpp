@@ -318,7 +318,16 @@ int Bridge::start() {
   // The HTTP library listens with a backlog of five; many clients connecting at
   // once (a page opening its event stream while queries start) would then see
   // dropped connections. Listening again on the same socket raises the backlog.
-  if (i.listen_fd >= 0) ::listen(i.listen_fd, SOMAXCONN);
+  if (i.listen_fd >= 0) {
+    ::listen(i.listen_fd, SOMAXCONN);
+    // A connection is handed over only once its first bytes have come (or
+    // after a second without any): a flood of connections that send nothing
+    // waits in the system's queue instead of in ours, so a page's call, which
+    // writes right after it connects, never has to outlast the silent ones in
+    // the waiting room. Those that do surface meet the room's budget as before.
+    const int defer_seconds = 1;
+    ::setsockopt(i.listen_fd, IPPROTO_TCP, TCP_DEFER_ACCEPT, &defer_seconds, sizeof defer_seconds);
+  }
   i.thread = std::thread([&i] { i.svr.listen_after_bind(); });
   while (!i.svr.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return port_;

@@ -430,6 +430,11 @@ TEST(BridgeSilentClients, SignedInCallsAnswerUnderAFloodOfSilentConnections) {
     if (r && r->status == 200) ++answered;
     slowest = std::max<std::chrono::duration<double>>(slowest, std::chrono::steady_clock::now() - start);
   }
+  // Silent connections reach the room a moment later than the calls do: the
+  // flood goes on until the room has pushed some out.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(20 * fixture::load_slack()));
+  while (reopened <= kSilent && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   stop = true;
   flood.join();
   EXPECT_EQ(answered, 30);
