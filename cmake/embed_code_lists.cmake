@@ -7,7 +7,8 @@ set(lists
   "iso3166-2-ro.txt" kIso3166_2_Ro
   "sector-ro.txt" kSectorRo
   "units-rec20.txt" kUnitsRec20
-  "d301-currencies.txt" kD301Currencies)
+  "d301-currencies.txt" kD301Currencies
+  "saft-stock-movements.txt" kSaftStockMovements)
 set(out "// Generated from src/support/codes by cmake/embed_code_lists.cmake.\n#include <string_view>\n\n")
 string(APPEND out "namespace tavorin::codes::embedded {\n\n")
 list(LENGTH lists n)

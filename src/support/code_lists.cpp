@@ -15,6 +15,7 @@ extern const std::string_view kIso3166_2_Ro;
 extern const std::string_view kSectorRo;
 extern const std::string_view kUnitsRec20;
 extern const std::string_view kD301Currencies;
+extern const std::string_view kSaftStockMovements;
 }  // namespace embedded
 
 namespace {
@@ -132,6 +133,21 @@ bool is_d301_currency(std::string_view code) {
   }();
   return v.count(std::string(code)) != 0;
 }
+const StockMovementCodes& saft_stock_movement_codes(std::string_view kind) {
+  static const auto v = [] {
+    std::vector<StockMovementCodes> out;
+    for (auto& r : rows(embedded::kSaftStockMovements)) {
+      r.resize(5);
+      out.push_back({std::move(r[0]), std::move(r[1]), std::move(r[2]), std::move(r[3]), std::move(r[4])});
+    }
+    if (out.empty()) out.push_back({"NIR", "NIR", "10", "10", "10"});
+    return out;
+  }();
+  for (const auto& c : v)
+    if (c.kind == kind) return c;
+  return v.front();
+}
+
 bool is_ro_county(std::string_view code) { return sets().counties.count(code) != 0; }
 bool is_bucharest_sector(std::string_view city) { return sets().sectors.count(city) != 0; }
 

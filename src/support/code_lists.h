@@ -47,6 +47,16 @@ std::string county_code(std::string_view county);
 // every county of another country, trimmed as typed.
 std::string stored_county(std::string_view county, std::string_view country);
 
+// The SAF-T codes of one kind of stock document (saft-stock-movements.txt).
+struct StockMovementCodes {
+  std::string kind;    // "NIR", "TRANSFER", "INVENTORY", "AVIZ", "DEZMEMBRARE"
+  std::string prefix;  // of the movement reference: "NIR", "TR", ...
+  std::string type;    // MovementType
+  std::string subtype_in, subtype_out;  // MovementSubType of a receipt, of an issue
+};
+// The codes of a kind of stock document; an unknown kind has those of the first row.
+const StockMovementCodes& saft_stock_movement_codes(std::string_view kind);
+
 // In the order of their files.
 const std::vector<std::string>& countries();
 const std::vector<std::string>& currencies();

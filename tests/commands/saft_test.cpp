@@ -389,6 +389,11 @@ TEST(SaftSourceDocuments, StockDocumentsBecomeMovementsCountedInTheTotals) {
   EXPECT_EQ(first_of(m, "TotalQuantityIssued"), "1.500000");
   EXPECT_EQ(count(m, "<StockMovement>"), 4u);
   EXPECT_EQ(all_of(m, "DocumentType"), (std::vector<std::string>{"INVENTORY", "NIR", "TRANSFER"}));
+  // The codes of the stock documents' table: a transfer 40, a stock-taking 60 with 70 for what is missing.
+  EXPECT_EQ(count(m, "<MovementType>40</MovementType>"), 1u);
+  EXPECT_EQ(count(m, "<MovementType>60</MovementType>"), 1u);
+  EXPECT_EQ(count(m, "<MovementSubType>70</MovementSubType>"), 1u);
+  EXPECT_EQ(count(m, "<MovementSubType>40</MovementSubType>"), 2u);
   EXPECT_EQ(all_of(m, "UOMToUOMPhysicalStockConversionFactor").front(), "1");
   EXPECT_EQ(count(m, "<UnitOfMeasure>KGM</UnitOfMeasure>"), 2u);
   EXPECT_NE(m.find("<BookValue>35.00</BookValue>"), std::string::npos);

@@ -16,6 +16,7 @@
 #include "ledger/fx_vat.h"
 #include "ledger/partner_ids.h"
 #include "ledger/saft_reads.h"
+#include "support/code_lists.h"
 #include "ledger/saft_tax_codes.h"
 #include "ledger/vat_aggregates.h"
 #include "payments/saft_reads.h"
@@ -1082,28 +1083,6 @@ void payments_section(db::Connection& c, const SaftRequest& r, Writer* w, SaftFi
 
 // ---- movement of goods ----------------------------------------------------------
 
-// The SAF-T codes of the stock documents: movement type, and subtype of a
-// receipt and of an issue, one row per kind of document.
-struct StockDocCodes {
-  const char* kind;
-  const char* prefix;  // of the movement reference
-  const char* type;
-  const char* subtype_in;
-  const char* subtype_out;
-};
-constexpr StockDocCodes kStockDocCodes[] = {
-    {"NIR", "NIR", "10", "10", "10"},
-    {"TRANSFER", "TR", "40", "40", "40"},
-    {"INVENTORY", "INV", "60", "60", "70"},
-    {"AVIZ", "AVZ", "30", "30", "30"},
-    {"DEZMEMBRARE", "DZM", "20", "20", "20"},
-};
-const StockDocCodes& codes_of(std::string_view kind) {
-  for (const auto& c : kStockDocCodes)
-    if (kind == c.kind) return c;
-  return kStockDocCodes[0];
-}
-
 std::string conv_factor(std::string_view stored) {
   const auto v = Decimal::parse(text::trim(stored));
   return v ? v->to_string() : std::string("1");
@@ -1158,14 +1137,14 @@ void for_each_movement(db::Connection& c, const SaftRequest& r, const std::funct
   std::string key;
   stock::for_each_saft_stock_doc_row(c, r.company.id, r.first, r.last, [&](const stock::SaftStockDocRow& x) {
     const std::string k = std::string(x.kind) + "\x1f" + std::string(x.doc_id) + "\x1f" + std::string(x.date);
-    const StockDocCodes& codes = codes_of(x.kind);
+    const codes::StockMovementCodes& kind_codes = codes::saft_stock_movement_codes(x.kind);
     if (!have || key != k) {
       if (have) f(m);
       key = k;
       std::string compact;
       for (char ch : x.doc_id)
         if (ch != '-') compact += ch;
-      m = Movement{std::string(x.doc_id), std::string(codes.prefix) + compact, std::string(x.date), codes.type,
+      m = Movement{std::string(x.doc_id), kind_codes.prefix + compact, std::string(x.date), kind_codes.type,
                    "", std::nullopt, std::string(x.kind), std::string(x.doc_id), {}};
       have = true;
     }
@@ -1177,7 +1156,7 @@ void for_each_movement(db::Connection& c, const SaftRequest& r, const std::funct
     l.supplier = "0";
     l.unit = ubl::unit_code(x.unit);
     l.factor = "1";
-    l.subtype = x.receipt ? codes.subtype_in : codes.subtype_out;
+    l.subtype = x.receipt ? kind_codes.subtype_in : kind_codes.subtype_out;
     l.qty = x.qty.abs();
     l.value = x.value;
     l.receipt = x.receipt;
