@@ -158,6 +158,14 @@ struct Bridge::Impl {
       app.request_exit(code);
     });
 
+    // Which start of the program answers: a page waiting for the program to
+    // come back after a restart knows the new one by it, before anyone has
+    // signed in again.
+    svr.Post("/plugin/process/instance", [](const httplib::Request&, httplib::Response& res) {
+      static const std::string instance = random_hex(8);
+      send_json(res, 200, Json(instance));
+    });
+
     svr.Post("/plugin/event/emit", [this](const httplib::Request& req, httplib::Response& res) {
       try {
         auto j = args::parse_strict(req.body);

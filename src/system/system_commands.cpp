@@ -5,7 +5,6 @@
 #include "commands/families.h"
 #include "error/app_error.h"
 #include "state/app.h"
-#include "support/ids.h"
 #include "support/private_files.h"
 #include "support/text.h"
 
@@ -39,10 +38,6 @@ Json get_app_info(Ctx& cx) {
   j["version"] = App::kVersion;
   j["dbPath"] = text::path_display(db);
   j["appDataDir"] = text::path_display(dir);
-  // Which start of the program answers: a page that waits for the program to
-  // come back after a restart knows the new one by it.
-  static const std::string instance = random_hex(8);
-  j["instance"] = instance;
   return j;
 }
 

@@ -1,9 +1,12 @@
 // The HTTP bridge in front of the command layer: token, Host and Origin,
 // answers and status codes, assets, events, bad input and load.
 #include <gtest/gtest.h>
+
+#include <regex>
 #include <httplib.h>
 
 #include <atomic>
+#include <regex>
 #include <thread>
 
 #include "support/log.h"
@@ -222,6 +225,15 @@ TEST_F(BridgeTest, ProcessExitPluginNeedsTheTokenAndEndsWithItsCode) {
   EXPECT_EQ(r->status, 200);
   EXPECT_EQ(t->app().exit_code(), 3);
   EXPECT_EQ(client().Post("/plugin/fs/remove", auth(), "{}", "application/json")->status, 404);
+}
+
+TEST_F(BridgeTest, TheProgramsInstanceNeedsTheTokenAndStaysTheSameWhileItRuns) {
+  EXPECT_EQ(client().Post("/plugin/process/instance", "{}", "application/json")->status, 401);
+  auto first = client().Post("/plugin/process/instance", auth(), "{}", "application/json");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->status, 200);
+  EXPECT_TRUE(std::regex_match(first->body, std::regex(R"re("[0-9a-f]{16}")re"))) << first->body;
+  EXPECT_EQ(client().Post("/plugin/process/instance", auth(), "{}", "application/json")->body, first->body);
 }
 
 TEST_F(BridgeTest, ManyClientsEveryCallAnsweredOnce) {

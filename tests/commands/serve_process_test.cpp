@@ -64,13 +64,13 @@ TEST(ServeProcess, ARestartComesBackAtTheSameAddressWithTheSameToken) {
   tavorin::fixture::TempDir dir;
   Serve s(dir.path() / "data");
   ASSERT_GT(s.port, 0) << s.first_line;
-  const std::regex instance_of(R"re("instance":"([0-9a-f]{16})")re");
+  const std::regex instance_of(R"re("([0-9a-f]{16})")re");
   auto instance = [&]() -> std::string {
     httplib::Client c("127.0.0.1", s.port);
     c.set_connection_timeout(1, 0);
-    auto r = c.Post("/ipc/get_app_info", {{"X-Tavorin-Token", s.token}}, "{}", "application/json");
+    auto r = c.Post("/plugin/process/instance", {{"X-Tavorin-Token", s.token}}, "{}", "application/json");
     std::smatch m;
-    if (!r || r->status != 200 || !std::regex_search(r->body, m, instance_of)) return "";
+    if (!r || r->status != 200 || !std::regex_match(r->body, m, instance_of)) return "";
     return m[1];
   };
   const std::string first = instance();

@@ -20,6 +20,11 @@ export async function exitProcess(code = 0): Promise<void> {
   }
 }
 
+/** Which start of the program answers (another after the program has restarted itself). */
+export async function processInstance(): Promise<string> {
+  return pluginCall<string>("process", "instance", {});
+}
+
 /** Sends an event through the backend to every listener (this page's included). */
 export async function emitEvent(event: string, payload: unknown = null): Promise<void> {
   await pluginCall("event", "emit", { event, payload });

@@ -8,8 +8,6 @@ export type AppInfo = {
   version: string;
   dbPath: string;
   appDataDir: string;
-  /** Which start of the program answers (another after a restart). */
-  instance: string;
 };
 
 /** A published form whose version differs from the built-in one. */

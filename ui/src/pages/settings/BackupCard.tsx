@@ -6,7 +6,7 @@ import { Card, SettingsRow } from "../../components/parts";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
-import { confirmAction, openDialog, saveDialog } from "../../lib/shell";
+import { confirmAction, openDialog, processInstance, saveDialog } from "../../lib/shell";
 import { runArchiveIntegrityCheck } from "../reports/reportExports";
 import { backupFileName, formatArchiveSize, waitForRestart } from "./archiveLogic";
 
@@ -96,7 +96,7 @@ export function BackupCard({ companyId }: { companyId: string | null }) {
       if (!(await confirmAction(k("dialogs.restoreMsg"), { title: k("dialogs.restoreTitle"), kind: "warning" }))) return;
       let before: string;
       try {
-        before = (await api.system.appInfo()).instance;
+        before = await processInstance();
         await api.archive.importBackup(path);
       } catch (error) {
         notify.error(errorText(error, k("notify.restoreFailed")));
@@ -105,7 +105,7 @@ export function BackupCard({ companyId }: { companyId: string | null }) {
       // The program stops and starts itself on the restored data, at the same address and with
       // the same token: once the new one answers the page starts over on it (sign-in first).
       notify.info(k("notify.restoreRestarting"));
-      if (await waitForRestart(before, async () => (await api.system.appInfo()).instance)) window.location.reload();
+      if (await waitForRestart(before, processInstance)) window.location.reload();
       else notify.error(k("notify.restoreNoRestart"));
     });
 
