@@ -2,15 +2,19 @@
 // card writes a whole backup, checks the archive and writes the company's ZIP; the
 // personal-data card exports everything and wipes it after the typed "STERGE" (with the
 // retention acknowledged and its backup written where the save dialog said); the restore
-// of the backup brings the data back after the program starts itself again on the same
-// port; the documents page lists the invoice's file and the help page stands.
+// of the backup brings the data back after the program starts itself again at the same
+// address with the same token, and the page follows it to the sign-in; the documents page
+// lists the invoice's file and the help page stands.
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
+import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
 import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+
+const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
 const zipEntries = (file) =>
   execFileSync("zipinfo", ["-1", file], { encoding: "utf8" })
@@ -32,6 +36,7 @@ describe("archive, backup and personal data", () => {
     const reply = await bridgePost(server, "/test/dialog", { answers });
     assert.equal(reply.status, 200, reply.body);
   };
+  const shot = (name) => page.screenshot({ path: path.join(ARTIFACTS, `archive-${name}.png`) });
   const xmlText = '<?xml version="1.0" encoding="UTF-8"?><Invoice>FCT 1</Invoice>\n';
 
   const settings = async () => {
@@ -40,6 +45,7 @@ describe("archive, backup and personal data", () => {
   };
 
   before(async () => {
+    mkdirSync(ARTIFACTS, { recursive: true });
     // Any free port: the restart after the restore must come back on the same one.
     server = await startTavorin({ extraArgs: ["--test-hooks"] });
     tokenFile = path.join(path.dirname(server.dataDir), "token");
@@ -185,6 +191,7 @@ describe("archive, backup and personal data", () => {
     await answer(backupPath, "Ok");
     await page.getByTestId("backup-restore").click();
     await toastOf(page, "Backup restaurat. Aplicația repornește…").waitFor({ timeout: limit(30_000) });
+    await shot("restore-restarting");
 
     // The program runs again at the same address with the same token, on the restored data.
     await eventually(() => sql("SELECT legal_name FROM companies"), "Ștefan Țesătorie SRL", { timeout: limit(30_000) });
@@ -196,6 +203,7 @@ describe("archive, backup and personal data", () => {
     // The page follows by itself: it reloads on the new program and asks for the sign-in again,
     // then sees the restored company.
     await page.getByRole("button", { name: "Autentificare", exact: true }).waitFor({ timeout: limit(30_000) });
+    await shot("restore-sign-in");
     await passSignIn(page);
     await activateCompany(page, companyId);
     await go("/documents");
