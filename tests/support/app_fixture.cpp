@@ -4,15 +4,50 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <random>
 #include <stdexcept>
 
+#include "db/migrate.h"
 #include "error/app_error.h"
 #include "platform/autostart.h"
 #include "platform/opener.h"
 #include "support/ids.h"
 
 namespace tavorin::fixture {
+
+namespace {
+
+// Every test process starts its backend on a database of its own; bringing a
+// new one through every migration costs a quarter of a second, thousands of
+// times a run. The first test of a schema keeps its freshly migrated database
+// as a template beside the temporary folders, named by the migrations it ran,
+// and the tests after it start from a copy (which the migrator then finds up
+// to date). A template of other migrations never matches.
+std::filesystem::path migrated_template() {
+  std::uint64_t h = 1469598103934665603ull;  // FNV-1a over every checksum
+  for (const auto& m : db::embedded_migrations())
+    for (unsigned char b : m.checksum) h = (h ^ b) * 1099511628211ull;
+  char name[64];
+  std::snprintf(name, sizeof name, "tavorin-test-schema-%016llx.db", static_cast<unsigned long long>(h));
+  return std::filesystem::temp_directory_path() / name;
+}
+
+void keep_as_template(db::Pool& pool, const std::filesystem::path& target) {
+  const auto part = std::filesystem::path(target).concat("." + new_id() + ".part");
+  try {
+    auto c = pool.acquire();
+    auto st = c->prepare("VACUUM INTO ?1");
+    st.bind(1, part.string());
+    st.run();
+    std::filesystem::rename(part, target);
+  } catch (const std::exception&) {
+    std::error_code ec;
+    std::filesystem::remove(part, ec);
+  }
+}
+
+}  // namespace
 
 TempDir::TempDir() {
   auto base = std::filesystem::temp_directory_path();
@@ -47,11 +82,17 @@ void TestApp::launch(bool start) {
   app_->set_autostart(std::make_shared<platform::RecordingAutostart>());
   app_->set_opener(std::make_shared<platform::RecordingOpener>());
   if (!start) return;
+  const auto db_file = app_->db_file();
+  const auto tmpl = migrated_template();
+  std::error_code ec;
+  const bool fresh = !std::filesystem::exists(db_file, ec);
+  const bool from_template = fresh && std::filesystem::copy_file(tmpl, db_file, ec);
   initialize_backend(*app_);
   // The start-up recoveries run on a thread of their own; a test begins once they
   // are done, or one of them (a stuck invoice, an unconfirmed upload) could act on
   // what the test has just written.
   app_->wait_for_jobs();
+  if (fresh && !from_template && app_->state()) keep_as_template(*app_->state()->pool, tmpl);
 }
 
 TestApp::~TestApp() {
