@@ -132,7 +132,11 @@ def record(stmt, stack, local, every):
             depth -= 1
         elif depth == 0 and t in NAME_BEFORE and i > 0 and re.match(r"[A-Za-z_]\w*$", stmt[i - 1]) and stmt[i - 1] not in KEYWORDS:
             found.append(stmt[i - 1])
-    is_local = "anon" in stack or "static" in stmt[: max(1, len(stmt))]
+    # A namespace-scope `const` or `constexpr` object has internal linkage like
+    # a `static` one (a command family's `kFamily` in every file); counting a
+    # function returning a const type too only keeps files further apart.
+    is_local = "anon" in stack or "static" in stmt[: max(1, len(stmt))] or (
+        stmt[:1] in (["const"], ["constexpr"]) and "extern" not in stmt)
     (local if is_local else every).update(found)
 
 

@@ -1,15 +1,9 @@
 #include "integrations/smartbill_store.h"
 
+#include "db/row.h"
 #include "support/ids.h"
 
 namespace tavorin::db {
-
-namespace {
-std::optional<std::string> text_or_none(const Statement& st, int col) {
-  if (st.is_null(col)) return std::nullopt;
-  return st.get_text(col);
-}
-}  // namespace
 
 std::optional<SmartbillPush> find_smartbill_push(Connection& c, std::string_view invoice_id) {
   auto st = c.cached("SELECT state, number, url FROM smartbill_pushes WHERE invoice_id = ?1");

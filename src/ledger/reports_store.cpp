@@ -7,12 +7,12 @@ namespace tavorin::ledger {
 
 namespace {
 
-std::string_view text_or_empty(const db::Statement& st, int col) {
+std::string_view text_view_of(const db::Statement& st, int col) {
   if (st.column_type(col) != SQLITE_TEXT) return {};
   return *st.opt_text_view(col);
 }
 
-std::string owned_text(const db::Statement& st, int col) { return std::string(text_or_empty(st, col)); }
+std::string owned_text(const db::Statement& st, int col) { return std::string(text_view_of(st, col)); }
 
 std::optional<std::string> opt_owned_text(const db::Statement& st, int col) {
   if (st.column_type(col) != SQLITE_TEXT) return std::nullopt;
@@ -63,8 +63,8 @@ std::map<std::string, AccountTurnover> read_account_turnover(db::Connection& c, 
   st.bind(1, company_id).bind(2, first).bind(3, last);
   ByAccount<AccountTurnover> sums;
   while (st.step()) {
-    AccountTurnover& t = sums.at(text_or_empty(st, 0));
-    const std::string_view debit = text_or_empty(st, 1), credit = text_or_empty(st, 2);
+    AccountTurnover& t = sums.at(text_view_of(st, 0));
+    const std::string_view debit = text_view_of(st, 1), credit = text_view_of(st, 2);
     if (st.get_int(3) != 0) {
       t.opening_net.add(debit);
       t.opening_net.subtract_text(credit);
@@ -85,8 +85,8 @@ std::map<std::string, AccountTurnover> read_account_turnover(db::Connection& c, 
         "AND j.transaction_date <= ?3");
     out.bind(1, company_id).bind(2, first).bind(3, last).bind(4, type);
     while (out.step()) {
-      AccountTurnover& t = sums.at(text_or_empty(out, 0));
-      const std::string_view debit = text_or_empty(out, 1), credit = text_or_empty(out, 2);
+      AccountTurnover& t = sums.at(text_view_of(out, 0));
+      const std::string_view debit = text_view_of(out, 1), credit = text_view_of(out, 2);
       if (out.get_int(3) != 0) {
         t.opening_net.subtract_text(debit);
         t.opening_net.add(credit);
@@ -108,9 +108,9 @@ void for_each_register_line(db::Connection& c, std::string_view company_id, std:
       "e.record_id");
   st.bind(1, company_id).bind(2, from).bind(3, to);
   while (st.step()) {
-    f(RegisterLineView{text_or_empty(st, 0), text_or_empty(st, 1), text_or_empty(st, 2), text_or_empty(st, 3),
-                       text_or_empty(st, 4), text_or_empty(st, 5), text_or_empty(st, 6), text_or_empty(st, 7),
-                       text_or_empty(st, 8)});
+    f(RegisterLineView{text_view_of(st, 0), text_view_of(st, 1), text_view_of(st, 2), text_view_of(st, 3),
+                       text_view_of(st, 4), text_view_of(st, 5), text_view_of(st, 6), text_view_of(st, 7),
+                       text_view_of(st, 8)});
   }
 }
 
@@ -121,7 +121,7 @@ std::vector<std::pair<std::string, std::string>> read_register_sources(db::Conne
       "AND transaction_date <= ?3");
   st.bind(1, company_id).bind(2, from).bind(3, to);
   std::vector<std::pair<std::string, std::string>> out;
-  while (st.step()) out.emplace_back(std::string(text_or_empty(st, 0)), std::string(text_or_empty(st, 1)));
+  while (st.step()) out.emplace_back(std::string(text_view_of(st, 0)), std::string(text_view_of(st, 1)));
   return out;
 }
 
@@ -139,9 +139,9 @@ std::map<std::string, Decimal> read_opening_nets(db::Connection& c, std::string_
   if (partner) st.bind(3, *partner);
   ByAccount<AmountSum> sums;
   while (st.step()) {
-    AmountSum& s = sums.at(text_or_empty(st, 0));
-    s.add(text_or_empty(st, 1));
-    s.subtract_text(text_or_empty(st, 2));
+    AmountSum& s = sums.at(text_view_of(st, 0));
+    s.add(text_view_of(st, 1));
+    s.subtract_text(text_view_of(st, 2));
   }
   std::map<std::string, Decimal> out;
   for (auto& [code, sum] : std::move(sums).ordered()) out.emplace(code, sum.rounded());
@@ -169,8 +169,8 @@ std::vector<LedgerLine> read_ledger_lines(db::Connection& c, std::string_view co
     l.transaction_id = owned_text(st, 3);
     l.description = owned_text(st, 4);
     l.account_code = owned_text(st, 5);
-    l.debit = read_gl_amount(text_or_empty(st, 6));
-    l.credit = read_gl_amount(text_or_empty(st, 7));
+    l.debit = read_gl_amount(text_view_of(st, 6));
+    l.credit = read_gl_amount(text_view_of(st, 7));
     l.partner_cui = opt_owned_text(st, 8);
     l.amount_fx_foreign = opt_owned_text(st, 9);
     l.currency_code = opt_owned_text(st, 10);

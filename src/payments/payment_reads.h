@@ -23,13 +23,13 @@ std::vector<support::Decimal> received_amounts_paid_before(db::Connection& conn,
                                                            std::string_view received_invoice_id,
                                                            std::string_view paid_at, std::string_view payment_id);
 
-struct PaymentRow {
+struct DatedPayment {
   std::string id;
   std::string paid_at;
   support::Decimal amount;
 };
 // The invoice's payments dated up to the day of `date`, by paid_at, then id.
-std::vector<PaymentRow> issued_payments_up_to(db::Connection& conn, std::string_view invoice_id,
+std::vector<DatedPayment> issued_payments_up_to(db::Connection& conn, std::string_view invoice_id,
                                               std::string_view date);
 
 struct PaidAmount {

@@ -88,14 +88,14 @@ std::vector<Decimal> received_amounts_paid_before(db::Connection& conn, std::str
   return amounts_paid_before(conn, kReceived, received_invoice_id, paid_at, payment_id);
 }
 
-std::vector<PaymentRow> issued_payments_up_to(db::Connection& conn, std::string_view invoice_id,
+std::vector<DatedPayment> issued_payments_up_to(db::Connection& conn, std::string_view invoice_id,
                                               std::string_view date) {
   auto st = conn.cached(
       "SELECT id, paid_at, amount FROM payments WHERE invoice_id = ?1 AND substr(paid_at,1,10) <= substr(?2,1,10) "
       "ORDER BY paid_at, id");
   st.bind(1, invoice_id).bind(2, date);
-  std::vector<PaymentRow> out;
-  while (st.step()) out.push_back(PaymentRow{text_or_empty(st, 0), text_or_empty(st, 1), gl_amount_column(st, 2)});
+  std::vector<DatedPayment> out;
+  while (st.step()) out.push_back(DatedPayment{text_or_empty(st, 0), text_or_empty(st, 1), gl_amount_column(st, 2)});
   return out;
 }
 
