@@ -12,9 +12,10 @@ anonymous namespace or with `static` is collected (an over-approximation: any
 identifier before `(`, `=`, `;`, `{` or `[` there), together with every other
 name the file defines at namespace scope; a file joins a group only if none of
 its local names is a name of a file already in it, nor the reverse. Files with
-a namespace-scope `using namespace` or a `#define` outside a function are left
-out of every group and compiled alone. The output sets UNITY_GROUP on each
-grouped source; CMake compiles ungrouped sources as usual.
+a `#define` outside a function are left out of every group and compiled alone;
+files with namespace-scope `using namespace` directives are grouped only with
+files that have the same ones. The output sets UNITY_GROUP on each grouped
+source; CMake compiles ungrouped sources as usual.
 """
 import re
 import sys
@@ -69,12 +70,13 @@ def strip(text):
 
 
 def names_of(path):
-    """(local names, all namespace-scope names, standalone?) of one source."""
+    """(local names, all namespace-scope names, standalone?, using-directives) of one source."""
     with open(path, encoding="utf-8", errors="replace") as f:
         code, defines = strip(f.read())
     toks = TOKEN.findall(code)
     local, every = set(), set()
     standalone = defines
+    using = set()
     stack = []  # 'ns', 'anon' or 'other' per open brace
     paren = 0
     stmt = []  # tokens of the current namespace-scope statement
@@ -114,10 +116,10 @@ def names_of(path):
         stmt.append(t)
         if t == ";" and paren == 0:
             if stmt[:2] == ["using", "namespace"]:
-                standalone = True
+                using.add("".join(stmt[2:-1]) + "@" + "/".join(stack))
             record(stmt, stack, local, every)
             stmt = []
-    return local, every | local, standalone
+    return local, every | local, standalone, frozenset(using)
 
 
 def record(stmt, stack, local, every):
@@ -142,22 +144,22 @@ def record(stmt, stack, local, every):
 
 def main():
     out, batch, prefix, sources = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4:]
-    groups = []  # [members, local names, all names]
+    groups = []  # [members, local names, all names, using-directives]
     lines = []
     alone = []
     for src in sorted(sources):
-        local, every, standalone = names_of(src)
+        local, every, standalone, using = names_of(src)
         if standalone:
             alone.append(src)
             continue
         for g in groups:
-            if len(g[0]) < batch and not (local & g[2]) and not (every & g[1]):
+            if len(g[0]) < batch and g[3] == using and not (local & g[2]) and not (every & g[1]):
                 g[0].append(src)
                 g[1] |= local
                 g[2] |= every
                 break
         else:
-            groups.append([[src], set(local), set(every)])
+            groups.append([[src], set(local), set(every), using])
     for i, g in enumerate(groups):
         if len(g[0]) == 1:
             continue

@@ -27,6 +27,7 @@
 #include "support/app_fixture.h"
 
 using namespace tavorin;
+using tavorin::fixture::slurp;
 using fixture::exec;
 using fixture::q_int;
 using fixture::q_text;
@@ -36,12 +37,6 @@ using Endpoint = fakes::FakeAnaf::Endpoint;
 
 namespace {
 
-std::string slurp(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 std::string sha256_hex(const std::string& bytes) {
   unsigned char d[SHA256_DIGEST_LENGTH];

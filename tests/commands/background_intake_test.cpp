@@ -32,10 +32,6 @@ struct Events {
   }
 };
 
-std::string slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
 
 TEST(SpvArchive, PicksTheInvoiceEntryUnderTheCap) {
   const std::string inv = received_ubl("RO111", "Furnizor SRL");

@@ -22,12 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 fs::path golden(const std::string& name) {
   return fs::path(TAVORIN_SOURCE_DIR) / "tests" / "fixtures" / "dividends" / name;

@@ -18,6 +18,7 @@
 #include "support/code_lists.h"
 
 using namespace tavorin;
+using tavorin::fixture::slurp;
 using fixture::exec;
 using fixture::q_int;
 using fixture::q_text;
@@ -27,12 +28,6 @@ using fixture::kNotFound;
 namespace {
 
 
-std::string slurp(const std::string& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 std::string sha256_hex(const std::string& bytes) {
   unsigned char d[SHA256_DIGEST_LENGTH];

@@ -20,18 +20,13 @@ const AssetTable& fixture_assets();
 }
 
 using namespace tavorin;
+using tavorin::fixture::slurp;
 using fixture::TempDir;
 using fixture::TestApp;
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 void put(const fs::path& p, const std::string& text) {
   fs::create_directories(p.parent_path());

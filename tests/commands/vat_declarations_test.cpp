@@ -21,6 +21,7 @@
 #include "support/zip_reader.h"
 
 using namespace tavorin;
+using tavorin::fixture::slurp;
 using fixture::exec;
 using fixture::TestApp;
 using Reply = fakes::FakeAnaf::Reply;
@@ -29,12 +30,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 fs::path golden(const char* name) { return fs::path(TAVORIN_SOURCE_DIR) / "tests" / "fixtures" / "declarations" / name; }
 

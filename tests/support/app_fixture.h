@@ -4,7 +4,9 @@
 // the bridge (guard, dispatcher, handler), with a virtual clock.
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "app/startup.h"
@@ -68,6 +70,14 @@ inline constexpr const char* kDatabase = R"({"kind":"Database","message":"Eroare
 std::int64_t q_int(TestApp& t, const std::string& sql);
 std::string q_text(TestApp& t, const std::string& sql);  // "NULL" for a null value
 void exec(TestApp& t, const std::string& sql);
+
+// A file's whole content as bytes ("" when it cannot be read).
+inline std::string slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
 
 // The permission bits of a file or folder (e.g. 0600), or -1 when it is missing.
 int mode_of(const std::filesystem::path& p);

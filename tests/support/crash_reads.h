@@ -9,6 +9,7 @@
 #include <string>
 
 #include "db/sqlite.h"
+#include "support/app_fixture.h"
 
 namespace tavorin::fixture {
 
@@ -27,11 +28,5 @@ inline int crash_rounds() {
   return n < 1 ? 1 : n;
 }
 
-inline std::string slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 }  // namespace tavorin::fixture

@@ -7,14 +7,9 @@
 #include "support/app_fixture.h"
 
 using namespace tavorin;
+using tavorin::fixture::slurp;
 
 namespace {
-std::string slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 }  // namespace
 
 TEST(LogFile, StartsAfreshInsteadOfGrowingPastTheLimit) {

@@ -16,8 +16,10 @@
 #include "payroll/salary.h"
 #include "support/test_paths.h"
 #include "support/xml_writer.h"
+#include "support/app_fixture.h"
 
 using namespace tavorin;
+using tavorin::fixture::slurp;
 using namespace tavorin::payroll;
 
 namespace {
@@ -481,12 +483,6 @@ D112Declaration header() {
   return d;
 }
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The month's D112 text against its golden file (TAVORIN_WRITE_GOLDEN=1
 // writes it), and the note's credits on the contribution accounts against

@@ -16,8 +16,10 @@
 #include "ubl/structure.h"
 #include "ubl/writer.h"
 #include "support/test_paths.h"
+#include "support/app_fixture.h"
 
 using namespace tavorin;
+using tavorin::fixture::slurp;
 using ubl::parse_received_invoice_xml;
 
 namespace {
@@ -32,12 +34,6 @@ std::string vat_lines(const ubl::ReceivedUblSummary& s) {
   return out;
 }
 
-std::string slurp(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 const std::string kSupplier =
     "<cac:AccountingSupplierParty><cac:Party><cac:PartyTaxScheme><cbc:CompanyID>RO111</cbc:CompanyID>"
