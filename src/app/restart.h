@@ -14,8 +14,8 @@ struct RestartHandover {
 };
 
 // Puts the token and port in an anonymous in-memory file the next program
-// inherits, and names its descriptor in the environment; the token never
-// stands in the environment or on disk. Called right before the exec.
+// inherits, and names its descriptor in the environment: the token itself is
+// never put in the environment. Called right before the exec.
 void hand_over_for_restart(const RestartHandover& h);
 
 // In the restarted program: what the one before handed over, once (the
