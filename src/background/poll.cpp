@@ -195,17 +195,19 @@ std::int64_t poll_submitted_for_company(App& app, db::Pool& pool, const std::str
       if (!explanation && raw) explanation = access.explain ? access.explain(*raw) : *raw;
       // "XML cu erori nepreluat de sistem" has no archive: the state is the reason.
       if (!explanation && stare != "nok") explanation = stare;
-      if (notify) {
-        notifications::show_os_notification(
-            app, "rejected", "✗ Factură respinsă",
-            "Factura " + inv.full_number + " a fost respinsă: " + first_chars(explanation.value_or("Verificați detaliile"), 80));
-        announce(app, inv.id, "REJECTED");
-      }
+      // Stored first, then told: a page that refreshes on the event reads the
+      // rejection, not the state before it.
       try {
         db::mark_rejected(pool, inv.id, explanation, std::nullopt, company_id);
       } catch (const std::exception& e) {
         log::error(kTarget, "Failed to persist REJECTED status after ANAF rejection",
                    {{"invoice_id", inv.id}, {"error", e.what()}});
+      }
+      if (notify) {
+        notifications::show_os_notification(
+            app, "rejected", "✗ Factură respinsă",
+            "Factura " + inv.full_number + " a fost respinsă: " + first_chars(explanation.value_or("Verificați detaliile"), 80));
+        announce(app, inv.id, "REJECTED");
       }
     }
   }

@@ -145,6 +145,29 @@ TEST_F(Poll, VerdictsByStateByteForByte) {
   EXPECT_EQ(notifier->shown().size(), 5u) << "a silent pass shows nothing";
 }
 
+// The user is told of a verdict (the notice, the page's event beside it) only
+// once it is stored: a page that refreshes on the event reads the verdict, not
+// the state before it.
+TEST_F(Poll, EachVerdictIsStoredBeforeItIsAnnounced) {
+  struct Reading final : platform::OsNotifier {
+    TestApp* app = nullptr;
+    std::vector<std::string> seen;
+    void show(const std::string&, const std::string& body) override {
+      const std::string number = body.substr(std::string("Factura ").size(), body.find(' ', 8) - 8);
+      seen.push_back(number + " " + q_text(*app, "SELECT status FROM invoices WHERE full_number = '" + number + "'"));
+    }
+  };
+  auto reading = std::make_shared<Reading>();
+  reading->app = &t;
+  t.app().set_notifier(reading);
+  submitted("u-ok");
+  submitted("u-nok");
+  anaf.replies["u-ok"] = {"ok", {}, std::string("7001"), {}};
+  anaf.replies["u-nok"] = {"nok", std::string("E1"), {}, {}};
+  background::poll_submitted_for_company(t.app(), t.pool(), company, *t.state().token_refresh_lock, true);
+  EXPECT_EQ(reading->seen, (std::vector<std::string>{"FV-0001 VALIDATED", "FV-0002 REJECTED"}));
+}
+
 TEST(PollSpacing, QueriesOfOneUploadThinOutAsItAges) {
   const std::int64_t sent = 1'000'000;
   struct Case {
