@@ -9,7 +9,6 @@ namespace tavorin::invoicing {
 namespace {
 
 using db::text_view_or;
-std::string_view view(const db::Statement& st, int col) { return text_view_or(st, col); }
 // A column the file cannot do without: text, or the read fails.
 std::string_view required(const db::Statement& st, int col, const char* what) {
   if (st.column_type(col) != SQLITE_TEXT) throw db::Error(std::string("SAF-T: ") + what + " is not text");
@@ -38,10 +37,10 @@ void for_each_saft_sales_row(db::Connection& c, std::string_view company_id, std
     r.id = required(st, 0, "invoice id");
     r.full_number = required(st, 1, "invoice number");
     r.issue_date = required(st, 2, "invoice date");
-    r.contact_id = view(st, 3);
-    r.contact_cui = view(st, 4);
-    r.client_name = view(st, 5);
-    r.client_city = view(st, 6);
+    r.contact_id = text_view_or(st, 3);
+    r.contact_cui = text_view_or(st, 4);
+    r.client_name = text_view_or(st, 5);
+    r.client_city = text_view_or(st, 6);
     r.client_country = text_view_or(st, 7, "RO");
     r.currency = text_view_or(st, 8, "RON");
     r.net = ledger::gl_amount_column(st, 9);
@@ -52,12 +51,12 @@ void for_each_saft_sales_row(db::Connection& c, std::string_view company_id, std
     r.has_line = st.column_type(14) != SQLITE_NULL;
     if (r.has_line) {
       r.position = db::int_or_zero(st, 15);
-      r.line_description = view(st, 16);
+      r.line_description = text_view_or(st, 16);
       r.vat_category = text_view_or(st, 17, "S");
       r.revenue_kind = text_view_or(st, 18, "goods");
       r.quantity = ledger::gl_amount_column(st, 19);
       r.unit_price = ledger::gl_amount_column(st, 20);
-      r.vat_rate_text = view(st, 21);
+      r.vat_rate_text = text_view_or(st, 21);
       r.vat_rate = ledger::gl_amount_column(st, 21);
       r.line_net = ledger::gl_amount_column(st, 22);
       r.line_vat = ledger::gl_amount_column(st, 23);
@@ -93,7 +92,7 @@ void for_each_saft_purchase_row(db::Connection& c, std::string_view company_id, 
   while (st.step()) {
     SaftPurchaseRow r;
     r.id = required(st, 0, "received invoice id");
-    r.issuer_cui = view(st, 1);
+    r.issuer_cui = text_view_or(st, 1);
     r.issue_date = required(st, 2, "received invoice date");
     r.currency = text_view_or(st, 3, "RON");
     r.series = db::text_view_or_none(st, 4);

@@ -7,13 +7,8 @@
 
 namespace tavorin::ledger {
 
-namespace {
-
 using db::text_view_or;
 using db::text_view_or_none;
-std::string_view view(const db::Statement& st, int col) { return text_view_or(st, col); }
-
-}  // namespace
 
 std::vector<SaftAccount> saft_active_accounts(db::Connection& c, std::string_view company_id) {
   auto st = c.prepare(
@@ -54,10 +49,10 @@ std::unordered_map<std::string, PartnerNets> saft_partner_nets(db::Connection& c
   st.bind(1, company_id).bind(2, first).bind(3, last);
   std::unordered_map<std::string, std::pair<AmountSum, AmountSum>> sums;
   while (st.step()) {
-    const std::string_view key = view(st, 0);
+    const std::string_view key = text_view_or(st, 0);
     if (key.empty()) continue;
     auto& [opening, closing] = sums[std::string(key)];
-    const std::string_view debit = view(st, 1), credit = view(st, 2);
+    const std::string_view debit = text_view_or(st, 1), credit = text_view_or(st, 2);
     closing.add(debit);
     closing.subtract_text(credit);
     if (st.get_int(3) != 0) {
@@ -82,22 +77,22 @@ void for_each_saft_ledger_row(db::Connection& c, std::string_view company_id, st
   st.bind(1, company_id).bind(2, first).bind(3, last);
   while (st.step()) {
     SaftLedgerRow r;
-    r.journal_pk = view(st, 0);
-    r.journal_code = view(st, 1);
-    r.journal_type = view(st, 2);
-    r.transaction_id = view(st, 3);
-    r.date = view(st, 4);
-    r.description = view(st, 5);
-    r.customer_id = view(st, 6);
-    r.supplier_id = view(st, 7);
+    r.journal_pk = text_view_or(st, 0);
+    r.journal_code = text_view_or(st, 1);
+    r.journal_type = text_view_or(st, 2);
+    r.transaction_id = text_view_or(st, 3);
+    r.date = text_view_or(st, 4);
+    r.description = text_view_or(st, 5);
+    r.customer_id = text_view_or(st, 6);
+    r.supplier_id = text_view_or(st, 7);
     r.has_line = st.column_type(8) != SQLITE_NULL;
     if (r.has_line) {
       r.record_id = db::int_or_zero(st, 9);
-      r.account_code = view(st, 10);
-      r.debit = view(st, 11);
-      r.credit = view(st, 12);
-      r.line_customer = view(st, 13);
-      r.line_supplier = view(st, 14);
+      r.account_code = text_view_or(st, 10);
+      r.debit = text_view_or(st, 11);
+      r.credit = text_view_or(st, 12);
+      r.line_customer = text_view_or(st, 13);
+      r.line_supplier = text_view_or(st, 14);
       // A NULL code reads empty; only a value of another kind takes the default.
       r.tax_type = st.column_type(15) == SQLITE_NULL ? std::string_view() : text_view_or(st, 15, "000");
       r.tax_code = st.column_type(16) == SQLITE_NULL ? std::string_view() : text_view_or(st, 16, "000000");

@@ -6,15 +6,7 @@
 
 namespace tavorin::stock {
 
-namespace {
-
 using db::text_view_or;
-std::string_view view(const db::Statement& st, int col) { return text_view_or(st, col); }
-std::string_view view_or(const db::Statement& st, int col, std::string_view fallback) {
-  return text_view_or(st, col, fallback);
-}
-
-}  // namespace
 
 void for_each_saft_movement_row(db::Connection& c, std::string_view company_id, std::string_view from,
                                 std::string_view to, const std::function<void(const SaftMovementRow&)>& f) {
@@ -30,26 +22,26 @@ void for_each_saft_movement_row(db::Connection& c, std::string_view company_id, 
     if (st.column_type(0) != SQLITE_TEXT || st.column_type(1) != SQLITE_TEXT || st.column_type(2) != SQLITE_TEXT)
       throw db::Error("SAF-T: a stock movement's id, reference or date is not text");
     SaftMovementRow r;
-    r.id = view(st, 0);
-    r.ref = view(st, 1);
-    r.date = view(st, 2);
+    r.id = text_view_or(st, 0);
+    r.ref = text_view_or(st, 1);
+    r.date = text_view_or(st, 2);
     r.posting_date = db::text_view_or_none(st, 3);
-    r.movement_type = view_or(st, 4, "00");
-    r.direction = view_or(st, 5, "IN");
+    r.movement_type = text_view_or(st, 4, "00");
+    r.direction = text_view_or(st, 5, "IN");
     r.document_type = db::text_view_or_none(st, 6);
     r.document_number = db::text_view_or_none(st, 7);
     r.has_line = st.column_type(8) != SQLITE_NULL;
     if (r.has_line) {
       r.line_number = st.column_type(9) == SQLITE_INTEGER ? st.get_int(9) : 1;
-      r.product_code = view(st, 10);
-      r.account = view_or(st, 11, "371");
-      r.customer = view_or(st, 12, "0");
-      r.supplier = view_or(st, 13, "0");
+      r.product_code = text_view_or(st, 10);
+      r.account = text_view_or(st, 11, "371");
+      r.customer = text_view_or(st, 12, "0");
+      r.supplier = text_view_or(st, 13, "0");
       r.quantity = ledger::gl_amount_column(st, 14);
-      r.unit = view_or(st, 15, "H87");
-      r.conv_factor = view_or(st, 16, "1");
+      r.unit = text_view_or(st, 15, "H87");
+      r.conv_factor = text_view_or(st, 16, "1");
       r.book_value = ledger::gl_amount_column(st, 17);
-      r.subtype = view_or(st, 18, "00");
+      r.subtype = text_view_or(st, 18, "00");
       r.comments = db::text_view_or_none(st, 19);
     }
     f(r);
@@ -68,13 +60,13 @@ void for_each_saft_stock_doc_row(db::Connection& c, std::string_view company_id,
   st.bind(1, company_id).bind(2, from).bind(3, to);
   while (st.step()) {
     SaftStockDocRow r;
-    r.kind = view(st, 0);
-    r.doc_id = view(st, 1);
-    r.date = view(st, 2);
-    r.product_code = view(st, 3);
-    r.unit = view_or(st, 4, "buc");
-    r.stock_account = view_or(st, 5, "371");
-    r.receipt = view(st, 6) == "IN";
+    r.kind = text_view_or(st, 0);
+    r.doc_id = text_view_or(st, 1);
+    r.date = text_view_or(st, 2);
+    r.product_code = text_view_or(st, 3);
+    r.unit = text_view_or(st, 4, "buc");
+    r.stock_account = text_view_or(st, 5, "371");
+    r.receipt = text_view_or(st, 6) == "IN";
     r.qty = ledger::gl_amount_column(st, 7);
     r.value = ledger::gl_amount_column(st, 8);
     f(r);
