@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "state/hooks.h"
 #include "support/log.h"
 #include "error/app_error.h"
 
@@ -64,6 +65,7 @@ void wait_until_daily(App& app, unsigned hour, unsigned minute) {
 
 std::optional<std::int64_t> run_pass(App& app, const std::string& task, const Pass& pass) {
   try {
+    std::lock_guard one_at_a_time(hooks::pass_lock(task));
     return pass(app);
   } catch (const Cancelled&) {
     throw;

@@ -128,6 +128,7 @@ void add_test_routes(httplib::Server& svr, App& app) {
       return;
     }
     try {
+      std::lock_guard one_at_a_time(hooks::pass_lock(name));
       const std::int64_t handled = task->pass(app);
       send(res, 200, Json{{"name", name}, {"handled", handled}});
     } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 #include "state/hooks.h"
 
 #include <algorithm>
+#include <map>
 #include <stdexcept>
 
 #include "db/settings.h"
@@ -51,6 +52,14 @@ const BackgroundTask* Hooks::find_task(const std::string& name) const {
   for (const auto& t : tasks)
     if (t.name == name) return &t;
   return nullptr;
+}
+
+std::mutex& pass_lock(const std::string& task) {
+  static std::mutex mu;
+  // Never erased: a reference handed out stays valid for the program's life.
+  static std::map<std::string, std::mutex> locks;
+  std::lock_guard lk(mu);
+  return locks[task];
 }
 
 Hooks registered() {

@@ -100,6 +100,12 @@ struct Hooks {
 // Everything the registrars of this program registered, each list in its run order.
 Hooks registered();
 
+// One pass of a task at a time: the supervisor's runs and a pass asked for
+// on demand (/test/task/run) hold the task's lock, so a pass asked for while
+// a scheduled one is under way starts once that one has finished instead of
+// finding its rows half settled.
+std::mutex& pass_lock(const std::string& task);
+
 struct TaskRegistrar {
   explicit TaskRegistrar(BackgroundTask t);
 };
