@@ -165,10 +165,14 @@ export function errorText(error: unknown, fallback: string = DEFAULT_FALLBACK): 
   return fallback;
 }
 
-/** Short notices in the corner of the window. */
+/**
+ * Short notices in the corner of the window. A failure or a warning told again while its
+ * notice is still up takes that notice's place instead of stacking a copy under it: leaving
+ * a field and then pressing its button can ask an unreachable register twice for one gesture.
+ */
 export const notify = {
   success: (text: string) => toast.success(text),
-  error: (text: string) => toast.error(text),
+  error: (text: string) => toast.error(text, { id: `error:${text}` }),
   info: (text: string) => toast.info(text),
-  warn: (text: string) => toast.warning(text),
+  warn: (text: string) => toast.warning(text, { id: `warn:${text}` }),
 };
