@@ -24,6 +24,18 @@ describe("sending to e-Factura", () => {
     return JSON.parse(answer.body);
   }
 
+  // The status poll first ticks 900 s after the start, on the program's clock, and 900 s is
+  // also how long a session may stay idle: one jump of 900 s ends the session of the walk and
+  // of its page as soon as the next call comes a second later in real time. The clock moves
+  // in steps well under the idle limit, each followed by a call that keeps the session.
+  async function advanceClock(secs) {
+    for (let left = secs; left > 0; left -= 300) {
+      const moved = await bridgePost(server, "/test/clock", { advanceSecs: Math.min(300, left) });
+      assert.equal(moved.status, 200, moved.body);
+      await command("get_invoice", { id: invoice.id, companyId: company.id });
+    }
+  }
+
   before(async () => {
     anaf = await startFakeAnaf();
     server = await startTavorin({
@@ -88,8 +100,7 @@ describe("sending to e-Factura", () => {
       t.skip("the status poll task is not part of this build");
       return;
     }
-    const moved = await bridgePost(server, "/test/clock", { advanceSecs: 900 });
-    assert.equal(moved.status, 200, moved.body);
+    await advanceClock(900);
     await eventually(async () => (await command("get_invoice", { id: invoice.id, companyId: company.id })).invoice.status, "VALIDATED", { timeout: limit(20_000) });
     // The page hears the status change and reads the invoice afresh.
     await page.getByText("Validată de ANAF").first().waitFor({ timeout: limit(10_000) });
@@ -115,7 +126,7 @@ describe("sending to e-Factura", () => {
     const first = (await read()).anafUploadId;
     await anaf.control("/state", { index: String(first), stare: "nok", errors: ["E-BR-RO-100: Adresa cumparatorului lipseste"] });
 
-    await bridgePost(server, "/test/clock", { advanceSecs: 900 });
+    await advanceClock(900);
     await eventually(async () => (await read()).status, "REJECTED", { timeout: limit(20_000) });
     const reopen = page.getByTestId("anaf-reopen");
     await reopen.waitFor({ timeout: limit(10_000) });
@@ -128,7 +139,7 @@ describe("sending to e-Factura", () => {
     await eventually(async () => (await read()).status, "SUBMITTED");
     const again = (await read()).anafUploadId;
     assert.notEqual(String(again), String(first));
-    await bridgePost(server, "/test/clock", { advanceSecs: 900 });
+    await advanceClock(900);
     await eventually(async () => (await read()).status, "VALIDATED", { timeout: limit(20_000) });
     const sent = (await anaf.control("/uploads")).filter((u) => JSON.stringify(u).includes(second.fullNumber));
     assert.equal(sent.length, 2);
