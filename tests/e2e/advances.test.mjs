@@ -214,7 +214,8 @@ describe("advance settlements and VAT rates", () => {
     await mine.getByRole("switch", { name: "Dezactivează cota" }).click();
     await mine.getByRole("switch", { name: "Activează cota" }).waitFor();
     await eventually(() => sql("SELECT active FROM vat_rates WHERE label = 'Redus special 5,5%'"), "0");
-    assert.match((await mine.getAttribute("class")) ?? "", /opacity-65/);
+    // The switch turns at once; the row is dimmed once the list is read again.
+    await eventually(async () => /opacity-65/.test((await mine.getAttribute("class")) ?? ""), true);
     await shot("vat-page");
 
     page.once("dialog", (d) => {

@@ -162,8 +162,8 @@ describe("ledger", () => {
 
     await row.getByRole("switch", { name: "Dezactivează contul" }).click();
     await row.getByRole("switch", { name: "Activează contul" }).waitFor();
-    added = (await ipc("list_accounts", { companyId })).find((a) => a.accountCode === "4119");
-    assert.equal(added.active, false);
+    // The switch turns before its change is stored: the stored row is waited for.
+    await eventually(async () => (await ipc("list_accounts", { companyId })).find((a) => a.accountCode === "4119").active, false);
     await page.getByRole("tab", { name: `Active ${seeded.length}` }).waitFor();
 
     await confirmNext("Cancel");
