@@ -139,7 +139,7 @@ describe("ledger", () => {
     await dialog.getByRole("button", { name: "Adaugă" }).click();
     await toast("Cont adăugat.").waitFor();
     await dialog.waitFor({ state: "detached" });
-    let added = (await ipc("list_accounts", { companyId })).find((a) => a.accountCode === "4119");
+    const added = (await ipc("list_accounts", { companyId })).find((a) => a.accountCode === "4119");
     assert.deepEqual([added.accountName, added.accountClass, added.parentCode, added.active], ["Clienți de probă", 4, "411", true]);
 
     // A code the chart has already: the backend's refusal stays in the dialog.
