@@ -113,7 +113,7 @@ Json create_gestiune(Ctx&, AppState& state, std::string company_id, GestiuneInpu
   g.dispersata_teritorial = input.dispersata.value_or(false) ? 1 : 0;
   g.created_at = now_unix();
   return db::with_transaction(*state.pool, [&](db::Connection& c) {
-    with_code_check(cod, [&] { stock::store::insert_gestiune(c, g); });
+    with_code_check(g.cod, [&] { stock::store::insert_gestiune(c, g); });
     auto stored = stock::store::load_gestiune(c, g.id, company_id);
     if (!stored) throw AppError::not_found();
     return stock::store::gestiune_json(*stored);

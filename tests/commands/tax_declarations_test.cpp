@@ -78,7 +78,7 @@ struct Books {
   }
   cmd::Reply d100(int quarter, int year, const std::string& prior = "0") {
     const int first = 3 * quarter - 2;
-    char from[16], to[16];
+    char from[40], to[40];
     std::snprintf(from, sizeof from, "%04d-%02d-01", year, first);
     std::snprintf(to, sizeof to, "%04d-%02d-%02d", year, first + 2, first + 2 == 6 || first + 2 == 9 ? 30 : 31);
     return t.call("compute_d100", {{"companyId", co}, {"periodFrom", from}, {"periodTo", to}, {"quarter", quarter},

@@ -3,7 +3,7 @@
 
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { mkdtemp, readFile, rm } from "node:fs/promises";
 import { availableParallelism, tmpdir } from "node:os";
 import path from "node:path";
@@ -15,7 +15,13 @@ import { chromium } from "playwright-core";
 const here = path.dirname(fileURLToPath(import.meta.url));
 
 export const TAVORIN_BIN = process.env.TAVORIN_BIN || path.resolve(here, "../../build/tavorin");
-export const CHROMIUM = process.env.TAVORIN_CHROMIUM || "/usr/bin/chromium";
+/**
+ * The walks drive Chromium's headless shell (Debian's chromium-headless-shell) where it is
+ * installed: the same engine without the browser around it, which took about two thirds of
+ * the full browser's CPU over the walks. TAVORIN_CHROMIUM names another binary.
+ */
+const HEADLESS_SHELL = "/usr/bin/chromium-headless-shell";
+export const CHROMIUM = process.env.TAVORIN_CHROMIUM || (existsSync(HEADLESS_SHELL) ? HEADLESS_SHELL : "/usr/bin/chromium");
 
 /**
  * The walks' time limits are what an 8-core machine needs; on fewer cores (`nproc`, which
