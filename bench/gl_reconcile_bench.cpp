@@ -20,7 +20,6 @@ using namespace tavorin;
 namespace {
 
 constexpr int kJournals = 200000;
-constexpr int kLinesPerJournal = 5;
 constexpr int kInvoices = 6000;
 constexpr int kReceived = 3000;
 

@@ -264,9 +264,9 @@ TEST(ArchiveData, InfoZipReadsEveryArchiveTheProgramWrites) {
     EXPECT_NE(test_out.find("No errors detected"), std::string::npos) << test_out;
     const auto [info_code, info_out] = run("zipinfo -v " + quoted(zip));
     EXPECT_EQ(info_code, 0) << info_out;
-    auto count = [&](const std::string& what) {
+    auto count = [&out = info_out](const std::string& what) {
       std::size_t n = 0;
-      for (auto at = info_out.find(what); at != std::string::npos; at = info_out.find(what, at + 1)) ++n;
+      for (auto at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++n;
       return n;
     };
     EXPECT_GT(count("not encrypted"), 0u) << info_out;

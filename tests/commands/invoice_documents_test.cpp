@@ -324,7 +324,7 @@ std::string sql(const std::string& v) {
 // Default columns overridden (or, with the value "", dropped to NULL) by `over`.
 std::string insert_row(const std::string& table, Cols cols, const Cols& over) {
   for (const auto& [k, v] : over) {
-    auto it = std::find_if(cols.begin(), cols.end(), [&](const auto& c) { return c.first == k; });
+    auto it = std::find_if(cols.begin(), cols.end(), [&key = k](const auto& c) { return c.first == key; });
     if (it != cols.end()) it->second = v;
     else cols.emplace_back(k, v);
   }

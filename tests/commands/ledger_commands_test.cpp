@@ -286,7 +286,7 @@ TEST(LedgerManualJournals, RefusalsInTheirOrderWriteNothing) {
       {"2025-02-30", Json::array(), "Data notei invalidă: '2025-02-30' — folosiți o dată calendaristică reală (AAAA-LL-ZZ)."},
       {"2025-3-05", {ok1, ok2}, "Data notei invalidă: '2025-3-05' — folosiți o dată calendaristică reală (AAAA-LL-ZZ)."},
       {"2025-03-05", Json::array(), kMissingLines},
-      {"2025-03-05", {ok1}, kMissingLines},
+      {"2025-03-05", Json::array({ok1}), kMissingLines},
       {"2025-03-05", {ok1, line("  ", "", "10")}, "Linia 2 nu are un cod de cont selectat."},
       {"2025-03-05", {line("5121", "1.234,56", ""), ok2}, "Linia 1: suma debit invalidă «1.234,56»."},
       {"2025-03-05", {line("5121", "0.0011", ""), ok2}, "Linia 1: suma debit invalidă «0.0011»."},

@@ -401,7 +401,7 @@ TEST(PayrollRunPeriod, OnlyAWholeMonth) {
            {"2026-03-01", "2026-04-30"}, {"2026-13-01", "2026-13-31"}, {"2026-02-01", "2026-02-29"},
            {"2026-3-01", "2026-03-31"}, {"", ""}}) {
     SCOPED_TRACE(std::string(from) + ".." + to);
-    EXPECT_EQ(validation_text([&] { parse_run_period(from, to); }), whole);
+    EXPECT_EQ(validation_text([from = from, to = to] { parse_run_period(from, to); }), whole);
   }
   EXPECT_EQ(parse_run_period("2024-02-01", "2024-02-29").source_id(), "2024-02-01_2024-02-29");
   EXPECT_EQ(validation_text([] { month_period(2026, 13); }), "Luna trebuie să fie între 1 și 12.");

@@ -2,11 +2,14 @@
 // The token is kept by the backend in the system's credential store and never comes back:
 // a stored one shows as bullets, and bullets are never sent as a token.
 
+import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
+import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { Card, Chip, SettingsRow } from "../../components/parts";
 import { api } from "../../lib/api";
+import type { SmartbillCredentialsStatus } from "../../lib/api/integrations";
 import { notify } from "../../lib/invoke";
 
 export const STORED_TOKEN = "••••••••";
@@ -23,23 +26,23 @@ export function SmartbillCard({ companyId }: { companyId: string | null }) {
   const [configured, setConfigured] = useState(false);
   const [saving, setSaving] = useState(false);
   const [saved, setSaved] = useState(false);
+  const queryClient = useQueryClient();
+  const key = ["integrations", "smartbill", companyId ?? ""] as const;
 
+  // A failed read is retried and then shown with a retry button: an empty field after a
+  // failed read would look like no token is stored, and saving it would lose the user.
+  const stored = useQuery({
+    queryKey: key,
+    queryFn: () => api.integrations.getSmartbillCredentials(companyId!),
+    enabled: companyId !== null,
+  });
   useEffect(() => {
-    if (!companyId) return;
-    let live = true;
-    api.integrations
-      .getSmartbillCredentials(companyId)
-      .then((status) => {
-        if (!live) return;
-        setUser(status.user ?? "");
-        setToken(status.configured ? STORED_TOKEN : "");
-        setConfigured(status.configured);
-      })
-      .catch(() => undefined);
-    return () => {
-      live = false;
-    };
-  }, [companyId]);
+    const status = stored.data;
+    if (!status) return;
+    setUser(status.user ?? "");
+    setToken(status.configured ? STORED_TOKEN : "");
+    setConfigured(status.configured);
+  }, [stored.data]);
 
   useEffect(() => {
     if (!saved) return;
@@ -53,10 +56,10 @@ export function SmartbillCard({ companyId }: { companyId: string | null }) {
     setSaving(true);
     try {
       await api.integrations.setSmartbillCredentials(companyId, user, sent);
-      if (sent !== null) {
-        setConfigured(true);
-        setToken(STORED_TOKEN);
-      }
+      queryClient.setQueryData<SmartbillCredentialsStatus>(key, {
+        user,
+        configured: sent !== null || configured,
+      });
       setSaved(true);
     } catch {
       notify.error(t("settings.notify.smartbillSaveError"));
@@ -80,6 +83,13 @@ export function SmartbillCard({ companyId }: { companyId: string | null }) {
           </Chip>
         )}
       </SettingsRow>
+      {stored.error && (
+        <QueryErrorPanel
+          error={stored.error}
+          label={t("settings.smartbill.loadLabel")}
+          onRetry={() => void stored.refetch()}
+        />
+      )}
       <div className="gap-3 grid grid-cols-[repeat(auto-fit,minmax(200px,1fr))]">
         <label className="gap-1 flex flex-col text-[12px]">
           <span className="text-(--text-dim)">{t("settings.smartbill.user.label")}</span>
@@ -107,7 +117,7 @@ export function SmartbillCard({ companyId }: { companyId: string | null }) {
         </label>
       </div>
       <div className="mt-3 gap-2 flex items-center">
-        <button type="button" className="btn primary" disabled={saving || !companyId} onClick={() => void save()}>
+        <button type="button" className="btn primary" disabled={saving || !companyId || !stored.isSuccess} onClick={() => void save()}>
           <Icon name="check" />
           {saving ? t("settings.common.saving") : t("settings.smartbill.save")}
         </button>
