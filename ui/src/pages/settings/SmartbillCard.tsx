@@ -56,10 +56,13 @@ export function SmartbillCard({ companyId }: { companyId: string | null }) {
     setSaving(true);
     try {
       await api.integrations.setSmartbillCredentials(companyId, user, sent);
-      queryClient.setQueryData<SmartbillCredentialsStatus>(key, {
-        user,
-        configured: sent !== null || configured,
-      });
+      // The cache keeps what a later visit shows; the fields are set here too, because
+      // data equal to what was cached does not change the query's value.
+      queryClient.setQueryData<SmartbillCredentialsStatus>(key, { user, configured: sent !== null || configured });
+      if (sent !== null) {
+        setConfigured(true);
+        setToken(STORED_TOKEN);
+      }
       setSaved(true);
     } catch {
       notify.error(t("settings.notify.smartbillSaveError"));
