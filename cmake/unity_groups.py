@@ -16,7 +16,13 @@ a `#define` outside a function are left out of every group and compiled alone;
 files with namespace-scope `using namespace` directives are grouped only with
 files that have the same ones. The output sets UNITY_GROUP on each grouped
 source; CMake compiles ungrouped sources as usual.
+
+Every source is read at each configure, and a build reconfigures after any
+edit, so what was read is kept beside the output (`<output>.names.json`, by
+path, modification time and size): only the edited files are read again.
 """
+import json
+import os
 import re
 import sys
 
@@ -142,13 +148,42 @@ def record(stmt, stack, local, every):
     (local if is_local else every).update(found)
 
 
+def cached_names(sources, cache_path):
+    """names_of() of every source, reusing what the last run read of a file unchanged since."""
+    try:
+        with open(cache_path, encoding="utf-8") as f:
+            cache = json.load(f)
+    except (OSError, ValueError):
+        cache = {}
+    fresh, result = {}, {}
+    for src in sources:
+        st = os.stat(src)
+        stamp = [st.st_mtime_ns, st.st_size]
+        hit = cache.get(src)
+        if hit and hit[0] == stamp:
+            local, every, standalone, using = hit[1]
+            names = (set(local), set(every), standalone, frozenset(using))
+        else:
+            names = names_of(src)
+        result[src] = names
+        local, every, standalone, using = names
+        fresh[src] = [stamp, [sorted(local), sorted(every), standalone, sorted(using)]]
+    if fresh != cache:
+        tmp = cache_path + ".tmp"
+        with open(tmp, "w", encoding="utf-8") as f:
+            json.dump(fresh, f)
+        os.replace(tmp, cache_path)
+    return result
+
+
 def main():
     out, batch, prefix, sources = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4:]
     groups = []  # [members, local names, all names, using-directives]
     lines = []
     alone = []
+    names = cached_names(sorted(set(sources)), out + ".names.json")
     for src in sorted(sources):
-        local, every, standalone, using = names_of(src)
+        local, every, standalone, using = names[src]
         if standalone:
             alone.append(src)
             continue
