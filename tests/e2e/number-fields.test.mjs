@@ -7,7 +7,7 @@ import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
 
 const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
@@ -159,8 +159,9 @@ describe("number fields in an English and a Romanian browser", () => {
             [1234.5, 3],
           ],
         );
-        // And what the backend stored, read back through its own command.
-        assert.equal(saved.length, 1);
+        // And what the backend stored, read back through its own command. The id comes from
+        // the response body, which the page may show before the listener has read it.
+        await eventually(() => saved.length, 1);
         const stored = await command("get_invoice", { id: saved[0], companyId: company.id });
         assert.equal(Number(stored.invoice.exchangeRate), 4.9752);
         assert.deepEqual(
