@@ -97,6 +97,9 @@ export const queryKeys = {
     all: ["settings"] as const,
     get: (key: string) => ["settings", key] as const,
   },
+  integrations: {
+    smartbill: (companyId: string) => ["integrations", "smartbill", companyId] as const,
+  },
   anaf: {
     auth: (companyId: string) => ["anaf", "auth", companyId] as const,
     testMode: ["settings", "use_anaf_test_env"] as const,

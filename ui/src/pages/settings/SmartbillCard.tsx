@@ -11,6 +11,7 @@ import { Card, Chip, SettingsRow } from "../../components/parts";
 import { api } from "../../lib/api";
 import type { SmartbillCredentialsStatus } from "../../lib/api/integrations";
 import { notify } from "../../lib/invoke";
+import { queryKeys } from "../../lib/queryKeys";
 
 export const STORED_TOKEN = "••••••••";
 
@@ -23,11 +24,10 @@ export function SmartbillCard({ companyId }: { companyId: string | null }) {
   const { t } = useTranslation();
   const [user, setUser] = useState("");
   const [token, setToken] = useState("");
-  const [configured, setConfigured] = useState(false);
   const [saving, setSaving] = useState(false);
   const [saved, setSaved] = useState(false);
   const queryClient = useQueryClient();
-  const key = ["integrations", "smartbill", companyId ?? ""] as const;
+  const key = queryKeys.integrations.smartbill(companyId ?? "");
 
   // A failed read is retried and then shown with a retry button: an empty field after a
   // failed read would look like no token is stored, and saving it would lose the user.
@@ -36,12 +36,12 @@ export function SmartbillCard({ companyId }: { companyId: string | null }) {
     queryFn: () => api.integrations.getSmartbillCredentials(companyId!),
     enabled: companyId !== null,
   });
+  const configured = stored.data?.configured ?? false;
   useEffect(() => {
     const status = stored.data;
     if (!status) return;
     setUser(status.user ?? "");
     setToken(status.configured ? STORED_TOKEN : "");
-    setConfigured(status.configured);
   }, [stored.data]);
 
   useEffect(() => {
@@ -56,13 +56,10 @@ export function SmartbillCard({ companyId }: { companyId: string | null }) {
     setSaving(true);
     try {
       await api.integrations.setSmartbillCredentials(companyId, user, sent);
-      // The cache keeps what a later visit shows; the fields are set here too, because
-      // data equal to what was cached does not change the query's value.
+      // The token field is set here too: data equal to what was cached does not change
+      // the query's value, so the effect above would not turn a new token into bullets.
       queryClient.setQueryData<SmartbillCredentialsStatus>(key, { user, configured: sent !== null || configured });
-      if (sent !== null) {
-        setConfigured(true);
-        setToken(STORED_TOKEN);
-      }
+      if (sent !== null) setToken(STORED_TOKEN);
       setSaved(true);
     } catch {
       notify.error(t("settings.notify.smartbillSaveError"));
