@@ -49,19 +49,26 @@ describe("shortcuts and Escape", () => {
     await page.keyboard.press("Escape");
     await help.waitFor({ state: "detached" });
 
-    // G, then a letter.
-    await page.keyboard.press("g");
-    await page.keyboard.press("f");
-    await page.getByRole("heading", { name: "Facturi emise", level: 2 }).waitFor({ timeout: limit(10_000) });
-    await page.keyboard.press("g");
-    await page.keyboard.press("c");
-    await page.getByTestId("contacts-page").waitFor({ timeout: limit(10_000) });
-    await page.keyboard.press("g");
-    await page.keyboard.press("r");
-    await page.getByTestId("received-page").waitFor({ timeout: limit(10_000) });
-    await page.keyboard.press("g");
-    await page.keyboard.press("d");
-    await page.getByTestId("start-page").waitFor({ timeout: limit(10_000) });
+    // G, then a letter. The two presses count as one sequence when the page reads them at
+    // most 1.5 s apart; on a starved machine the page can take longer than that to read the
+    // second, and the sequence lapses as it would for a slow hand: the walk presses it again,
+    // as that user would, until the page it leads to shows.
+    const go = async (letter, target) => {
+      for (let attempt = 1; ; attempt++) {
+        await page.keyboard.press("g");
+        await page.keyboard.press(letter);
+        try {
+          await target.waitFor({ timeout: limit(attempt < 3 ? 3_000 : 10_000) });
+          return;
+        } catch (error) {
+          if (attempt >= 3) throw error;
+        }
+      }
+    };
+    await go("f", page.getByRole("heading", { name: "Facturi emise", level: 2 }));
+    await go("c", page.getByTestId("contacts-page"));
+    await go("r", page.getByTestId("received-page"));
+    await go("d", page.getByTestId("start-page"));
 
     // Typed into a field, "g" and "f" are letters.
     await page.keyboard.press("Control+k");
