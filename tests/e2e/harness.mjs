@@ -147,12 +147,18 @@ export async function launchBrowser({ args = [] } = {}) {
     // a walk's next click under the stack would wait on a toast that never leaves. The
     // walks read toasts by their text, so the stack lets clicks through except on the
     // toasts' own buttons.
+    // The page's animations and transitions (a page sliding in, a spinner, a drawer) are
+    // switched off: every frame of one is drawn by the browser's renderer and compositor,
+    // which took about a sixth of a walk's CPU, and Playwright waits for a moving element
+    // to come to rest before it clicks it. No walk asserts on motion; the end states are
+    // the same.
     await context.addInitScript(() => {
       const add = () => {
         const style = document.createElement("style");
         style.textContent =
           "[data-sonner-toaster],[data-sonner-toaster] *,[data-sonner-toaster] *::after{pointer-events:none!important}" +
-          "[data-sonner-toaster] button{pointer-events:auto!important}";
+          "[data-sonner-toaster] button{pointer-events:auto!important}" +
+          "*,*::before,*::after{animation:none!important;transition:none!important}";
         document.documentElement.appendChild(style);
       };
       if (document.documentElement) add();
