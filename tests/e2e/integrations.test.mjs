@@ -183,12 +183,24 @@ describe("integrations and exchange", () => {
 
   test("the SAGA file of the month is saved from the accounting-export tab", async () => {
     sql(`UPDATE invoices SET status = 'VALIDATED' WHERE id = '${invoiceId}'`);
+    // The month's invoices are held back: until the page has read them, the export waits
+    // instead of telling a quick click that the month has no data. Once released, the route
+    // passes every request on.
+    let release;
+    const held = new Promise((resolve) => (release = resolve));
+    await page.route("**/ipc/list_invoices", async (route) => {
+      await held;
+      await route.continue();
+    });
     await go("/reports?view=accounting-export");
     const tab = page.getByTestId("accounting-export-tab");
     await tab.waitFor({ timeout: limit(10_000) });
+    const button = tab.getByRole("button", { name: "Export SAGA (CSV)" });
+    assert.equal(await button.isDisabled(), true);
+    release();
     const target = path.join(files, "saga.csv");
     await confirmNext(target);
-    await tab.getByRole("button", { name: "Export SAGA (CSV)" }).click();
+    await button.click();
     await toastOf(page, `Export SAGA salvat: ${target}`).waitFor({ timeout: limit(10_000) });
     await shot("saga");
     assert.ok(existsSync(target));

@@ -1,6 +1,7 @@
 // The reports page's accounting-export tab: the validated invoices of the selected month as
 // a CSV file for SAGA or for WinMentor. It holds no data of its own; the page hands it the
-// month's invoices and first and last day.
+// month's invoices and first and last day, and whether it is still reading them: until it
+// has, the buttons wait, so that a click on a slow load is never told the month is empty.
 
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
@@ -10,14 +11,15 @@ import { notify } from "../../lib/invoke";
 import { useAppStore } from "../../lib/store";
 import { runAccountingExport, type AccountingProgram } from "./accountingExport";
 
-type Props = { periodInvoices: Invoice[]; dateFrom: string; dateTo: string };
+type Props = { periodInvoices: Invoice[]; dateFrom: string; dateTo: string; loading: boolean };
 
-export function AccountingExportTab({ periodInvoices, dateFrom, dateTo }: Props) {
+export function AccountingExportTab({ periodInvoices, dateFrom, dateTo, loading }: Props) {
   const { t } = useTranslation();
   const companyId = useAppStore((s) => s.activeCompanyId);
   const [busy, setBusy] = useState<Record<AccountingProgram, boolean>>({ saga: false, winmentor: false });
 
   const run = async (program: AccountingProgram) => {
+    if (loading) return;
     if (!companyId) {
       notify.warn(t("reports.accountingExport.selectCompany"));
       return;
@@ -45,7 +47,7 @@ export function AccountingExportTab({ periodInvoices, dateFrom, dateTo }: Props)
           {t(`${k}.text`)}
         </p>
         <div>
-          <button type="button" className="btn" disabled={busy[program] || !companyId} onClick={() => void run(program)}>
+          <button type="button" className="btn" disabled={busy[program] || !companyId || loading} onClick={() => void run(program)}>
             <Icon name="dl" />
             {busy[program] ? t("reports.accountingExport.exporting") : t(`${k}.button`)}
           </button>
