@@ -82,7 +82,10 @@ export function TvaTab({ companyId, year, month, dateFrom, dateTo, contactNames,
       setBusy((b) => ({ ...b, [name]: false }));
     }
   };
+  // Until the month is read, an export waits: the empty lists of a load in progress are not
+  // a month without data.
   const vatCsv = () => {
+    if (loading) return;
     if (monthInvoices.length === 0 && groups.length === 0) {
       notify.info(k("noData"));
       return;
@@ -90,6 +93,7 @@ export function TvaTab({ companyId, year, month, dateFrom, dateTo, contactNames,
     void run("vat", () => runVatCsvExport(companyId, year, month, dateFrom, dateTo, t));
   };
   const accounting = (program: AccountingProgram) => {
+    if (loading) return;
     if (!companyId) {
       notify.warn(k("selectCompany"));
       return;
@@ -200,7 +204,7 @@ export function TvaTab({ companyId, year, month, dateFrom, dateTo, contactNames,
         <section className="card p-4 gap-3 flex flex-col flex-1 min-w-0" data-testid="tva-groups">
           <div className="gap-2 flex items-center">
             <h3 className="m-0 text-[14px] font-semibold flex-1">{k("tableTitle", { month: monthName, year })}</h3>
-            <button type="button" className="btn" data-testid="tva-export" disabled={!!busy.vat} onClick={vatCsv}>
+            <button type="button" className="btn" data-testid="tva-export" disabled={!!busy.vat || loading} onClick={vatCsv}>
               <Icon name="dl" />
               {busy.vat ? k("exporting") : k("exportCsv")}
             </button>

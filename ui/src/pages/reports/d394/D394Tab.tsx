@@ -164,7 +164,7 @@ export function D394Tab({ companyId, year, month, dateFrom, dateTo, selectView }
   return (
     <div className="flex flex-col gap-4" data-testid="d394-tab">
       <div className="flex gap-2 flex-wrap">
-        <button type="button" className="btn" title={t("d394.tab.extractTitle")} disabled={!companyId || busy.extract} onClick={() => void exportExtract()} data-testid="d394-extract">
+        <button type="button" className="btn" title={t("d394.tab.extractTitle")} disabled={!companyId || busy.extract || summary.isLoading} onClick={() => void exportExtract()} data-testid="d394-extract">
           <Icon name="dl" />
           {busy.extract ? t("d394.tab.exporting") : t("d394.tab.extract")}
         </button>

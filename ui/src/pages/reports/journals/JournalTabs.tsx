@@ -71,7 +71,7 @@ export function SalesJournalTab({ companyId, dateFrom, dateTo, countedInvoices, 
   return (
     <div className="flex flex-col gap-3" data-testid="sales-journal-tab">
       <div className="flex gap-2 items-center">
-        <ExportButton busy={ex.busy} disabled={!companyId} onClick={() => void ex.run(countedInvoices.length)} testId="sales-journal-export" />
+        <ExportButton busy={ex.busy} disabled={!companyId || invoicesLoading} onClick={() => void ex.run(countedInvoices.length)} testId="sales-journal-export" />
         <span className="text-[12px] text-(--text-dim)">{t("d394.journals.foreignNote")}</span>
       </div>
       {invoicesLoading ? null : countedInvoices.length === 0 ? (
@@ -152,7 +152,7 @@ export function PurchaseJournalTab({ companyId, dateFrom, dateTo }: ReportTabPro
   return (
     <div className="flex flex-col gap-3" data-testid="purchase-journal-tab">
       <div className="flex gap-2 items-center">
-        <ExportButton busy={ex.busy} disabled={!companyId} onClick={() => void ex.run(items.length)} testId="purchase-journal-export" />
+        <ExportButton busy={ex.busy} disabled={!companyId || list.isLoading} onClick={() => void ex.run(items.length)} testId="purchase-journal-export" />
         <button type="button" className="btn" disabled={!companyId || reparsing} onClick={() => void reparse()} data-testid="purchase-journal-reparse">
           {reparsing ? t("d394.journals.reparsing") : t("d394.journals.reparse")}
         </button>
