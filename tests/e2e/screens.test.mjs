@@ -167,7 +167,10 @@ describe("the screens of payments to stock in an English browser", () => {
     // A note by hand: its location, day and line named; from the list when a note is shown.
     const open = async () => {
       if (await form.isVisible()) return;
+      // A saved note shows its own page, which reads the note first and only then shows
+      // its way back: wait for that or for the list.
       const back = page.getByRole("button", { name: "Înapoi la listă" });
+      await opener.or(back).first().waitFor();
       if (await back.isVisible()) await back.click();
       await opener.click();
       await form.waitFor();
