@@ -19,7 +19,6 @@ export function AccountingExportTab({ periodInvoices, dateFrom, dateTo, loading 
   const [busy, setBusy] = useState<Record<AccountingProgram, boolean>>({ saga: false, winmentor: false });
 
   const run = async (program: AccountingProgram) => {
-    if (loading) return;
     if (!companyId) {
       notify.warn(t("reports.accountingExport.selectCompany"));
       return;
