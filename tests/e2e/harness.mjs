@@ -5,12 +5,17 @@ import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { mkdtemp, readFile, rm } from "node:fs/promises";
+import { createRequire } from "node:module";
 import { availableParallelism, tmpdir } from "node:os";
 import path from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
 import { after, before } from "node:test";
-import { chromium } from "playwright-core";
+
+// playwright-core is a CommonJS package: imported as a module, Node first scans its bundle
+// for the names it exports, which added about half to the CPU of loading it (1.8 against
+// 1.2 s), in every walk's process; required, it is only loaded.
+const { chromium } = createRequire(import.meta.url)("playwright-core");
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 
