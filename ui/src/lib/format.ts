@@ -13,11 +13,35 @@ export function parseAmount(value: unknown): number {
   return Number.isNaN(number) ? 0 : number;
 }
 
+// Building an Intl formatter costs some fifty times what formatting one value with it costs,
+// and a table formats every cell on every render: one formatter per locale and options, kept.
+const numberFormats = new Map<string, Intl.NumberFormat>();
+const dateTimeFormats = new Map<string, Intl.DateTimeFormat>();
+
+/** `new Intl.NumberFormat(locale, options)`, made once for each locale and options. */
+export function numberFormat(locale: string, options: Intl.NumberFormatOptions = {}): Intl.NumberFormat {
+  const key = `${locale}|${JSON.stringify(options)}`;
+  let format = numberFormats.get(key);
+  if (format === undefined) {
+    format = new Intl.NumberFormat(locale, options);
+    numberFormats.set(key, format);
+  }
+  return format;
+}
+
+/** `new Intl.DateTimeFormat(locale, options)`, made once for each locale and options. */
+export function dateTimeFormat(locale: string, options: Intl.DateTimeFormatOptions = {}): Intl.DateTimeFormat {
+  const key = `${locale}|${JSON.stringify(options)}`;
+  let format = dateTimeFormats.get(key);
+  if (format === undefined) {
+    format = new Intl.DateTimeFormat(locale, options);
+    dateTimeFormats.set(key, format);
+  }
+  return format;
+}
+
 export function formatNumber(value: number, decimals = 2): string {
-  return new Intl.NumberFormat(LOCALE, {
-    minimumFractionDigits: decimals,
-    maximumFractionDigits: decimals,
-  }).format(value);
+  return numberFormat(LOCALE, { minimumFractionDigits: decimals, maximumFractionDigits: decimals }).format(value);
 }
 
 /**
@@ -85,7 +109,7 @@ export function parseDate(value: string | Date): Date {
 export function formatDateLong(value: string | Date, withTime = false): string {
   const options: Intl.DateTimeFormatOptions = { day: "numeric", month: "long", year: "numeric" };
   if (withTime) Object.assign(options, { hour: "2-digit", minute: "2-digit" });
-  return new Intl.DateTimeFormat(LOCALE, options).format(parseDate(value));
+  return dateTimeFormat(LOCALE, options).format(parseDate(value));
 }
 
 /** "2026-03-05..." → "05.03.2026"; anything else gives the empty text. */

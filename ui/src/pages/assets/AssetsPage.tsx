@@ -12,7 +12,7 @@ import { ListBody, ListHead, MessagePage, ScrollTable, SearchInput } from "../..
 import { Tabs } from "../../components/parts";
 import { api } from "../../lib/api";
 import type { DepreciationRunResult, FixedAsset } from "../../lib/api/accounting";
-import { formatMoney, localToday, parseAmount } from "../../lib/format";
+import { formatMoney, localToday, numberFormat, parseAmount } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
@@ -54,7 +54,7 @@ function AssetRegister({ companyId }: { companyId: string }) {
 
   const list = useQuery({ queryKey: assetKeys.list(companyId), queryFn: () => api.assets.list(companyId) });
   const assets = list.data ?? [];
-  const number = (n: number) => new Intl.NumberFormat(i18n.language).format(n);
+  const number = (n: number) => numberFormat(i18n.language).format(n);
   const refresh = () => void qc.invalidateQueries({ queryKey: assetKeys.list(companyId) });
 
   const rows = useMemo(

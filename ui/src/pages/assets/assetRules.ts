@@ -3,7 +3,7 @@
 // The booked figures are the backend's; everything here is an estimate.
 
 import type { FixedAsset, FixedAssetInput } from "../../lib/api/accounting";
-import { parseAmount } from "../../lib/format";
+import { dateTimeFormat, parseAmount } from "../../lib/format";
 
 export type Tab = "active" | "full" | "disposed";
 export const METHODS = ["liniara", "degresiva", "accelerata", "super_accelerata"] as const;
@@ -132,5 +132,5 @@ export const assetKeys = {
 
 /** The month's full name in the interface language. */
 export function monthName(language: string, month: number): string {
-  return new Intl.DateTimeFormat(language, { month: "long" }).format(new Date(2000, month - 1, 1));
+  return dateTimeFormat(language, { month: "long" }).format(new Date(2000, month - 1, 1));
 }

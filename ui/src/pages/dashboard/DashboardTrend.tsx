@@ -3,7 +3,7 @@
 import { Link } from "@tanstack/react-router";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
-import { formatWholeLei } from "../../lib/format";
+import { dateTimeFormat, formatWholeLei } from "../../lib/format";
 import { activityIcon, bani, barHeight, baniText, chartScale, grossMargin, MONTH_KEYS, monthOf } from "./dashboardRules";
 import type { DashboardData } from "./useDashboardData";
 
@@ -79,7 +79,7 @@ export function PnlChart({ data, selectedDay }: { data: DashboardData; selectedD
 }
 
 function timeOf(createdAt: number, language: string): string {
-  return new Intl.DateTimeFormat(language.startsWith("en") ? "en-GB" : "ro-RO", { hour: "2-digit", minute: "2-digit" }).format(new Date(createdAt * 1000));
+  return dateTimeFormat(language.startsWith("en") ? "en-GB" : "ro-RO", { hour: "2-digit", minute: "2-digit" }).format(new Date(createdAt * 1000));
 }
 
 export function ActivityCard({ data }: { data: DashboardData }) {

@@ -1,5 +1,7 @@
 // The small rules of the expense-report page that need no React.
 
+import { numberFormat } from "../../lib/format";
+
 const ISO = /^(\d{4})-(\d{2})-(\d{2})$/;
 const MONTHS = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"];
 
@@ -30,7 +32,7 @@ export function displayDate(text: string | null | undefined): string {
 export function rateText(value: string | null | undefined): string {
   const n = Number(value ?? "");
   if (!Number.isFinite(n)) return "—";
-  return new Intl.NumberFormat("ro-RO", { minimumFractionDigits: 0, maximumFractionDigits: 2 }).format(n);
+  return numberFormat("ro-RO", { minimumFractionDigits: 0, maximumFractionDigits: 2 }).format(n);
 }
 
 /** The year and month of the delegation's first day, as the preview asks for them; null for a text that is not a day. */

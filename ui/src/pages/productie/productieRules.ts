@@ -3,7 +3,7 @@
 // 14-3-4A and finished-goods handover 14-3-3A) as HTML.
 
 import { add, decToText, parseDec, ZERO } from "../../lib/decimal";
-import { formatNumber } from "../../lib/format";
+import { formatNumber, numberFormat } from "../../lib/format";
 import type { ConsumedRow, ProductieOrder } from "../../lib/api/productionTypes";
 import { escapeHtml } from "../../lib/html";
 
@@ -46,7 +46,7 @@ export function unabsorbedPreview(open: boolean, fixed: string, capacity: string
 export function formatQty(value: string | number): string {
   const text = String(value).trim();
   if (text === "" || !Number.isFinite(Number(text))) return String(value);
-  return new Intl.NumberFormat("ro-RO", { minimumFractionDigits: 2, maximumFractionDigits: 6 }).format(Number(text));
+  return numberFormat("ro-RO", { minimumFractionDigits: 2, maximumFractionDigits: 6 }).format(Number(text));
 }
 
 /** A money text in two decimals, Romanian form; a text that is no number stays. */

@@ -9,6 +9,7 @@ import { Icon } from "../../components/Icon";
 import { ListHead, MessagePage, RefreshButton } from "../../components/ListParts";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
+import { numberFormat } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { confirmAction } from "../../lib/shell";
@@ -73,7 +74,7 @@ function Catalogue({ companyId }: { companyId: string }) {
   const selected = selectedProduct(filtered, rows, clickedId);
   const banner = negativeStock(all);
   const company = (companies.data ?? []).find((c) => c.id === companyId);
-  const number = (n: number) => new Intl.NumberFormat(i18n.language).format(n);
+  const number = (n: number) => numberFormat(i18n.language).format(n);
 
   const count =
     filtered.length < all.length

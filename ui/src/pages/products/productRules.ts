@@ -3,7 +3,7 @@
 // the form's type/service coupling and the input a saved form sends.
 
 import type { Product, ProductInput } from "../../lib/api/types";
-import { parseAmount } from "../../lib/format";
+import { numberFormat, parseAmount } from "../../lib/format";
 import { fold } from "../../lib/xmlText";
 
 export const PRODUCT_TYPES = ["marfa", "produs_finit", "materie_prima", "material_consumabil", "serviciu"] as const;
@@ -66,7 +66,7 @@ export function selectedProduct(filtered: readonly Product[], pageRows: readonly
 
 /** Up to three decimals in the Romanian format; unreadable text counts as 0. */
 export function formatQty(value: unknown): string {
-  return new Intl.NumberFormat("ro-RO", { maximumFractionDigits: 3 }).format(parseAmount(value));
+  return numberFormat("ro-RO", { maximumFractionDigits: 3 }).format(parseAmount(value));
 }
 
 export function isNegativeStock(p: Product): boolean {

@@ -10,7 +10,7 @@ import { IconButton, ListBody, ListHead, MessagePage, PageButtons, RefreshButton
 import { useOpenPdfFile } from "../../components/useOpenPdfFile";
 import { api } from "../../lib/api";
 import type { Receipt } from "../../lib/api/receiptTypes";
-import { formatMoney } from "../../lib/format";
+import { formatMoney, numberFormat } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { confirmAction } from "../../lib/shell";
@@ -58,7 +58,7 @@ function ReceiptList({ companyId }: { companyId: string }) {
   const invoiceNumber = new Map((invoices.data?.items ?? []).map((i) => [i.id, i.fullNumber]));
   const company = companies.data?.find((c) => c.id === companyId)?.legalName ?? "";
   const seriesSet = new Set(rows.map((r) => r.series));
-  const number = (n: number) => new Intl.NumberFormat(i18n.language).format(n);
+  const number = (n: number) => numberFormat(i18n.language).format(n);
 
   const refresh = () => void qc.invalidateQueries({ queryKey: queryKeys.receipts.all });
 
