@@ -34,12 +34,36 @@ describe("session expiry in the page", () => {
       await page.getByRole("heading", { name: "Chitanțe", exact: true }).waitFor();
 
       await bridgePost(server, "/test/clock", { advanceSecs: 61 });
+      // The calls F5 refreshes together answer in any order. Held here in the order that once
+      // hid the notice on a loaded machine: the session status is asked after a guarded call
+      // has met the expired session, and answers (not signed in) before that refusal does.
+      let refusedOnServer;
+      const refused = new Promise((resolve) => (refusedOnServer = resolve));
+      let statusShown;
+      const status = new Promise((resolve) => (statusShown = resolve));
+      await page.route("**/ipc/**", async (route) => {
+        const command = new URL(route.request().url()).pathname.split("/").pop();
+        if (command === "list_companies") return route.fallback();
+        if (command === "auth_status") {
+          await refused;
+          await route.fulfill({ response: await route.fetch() });
+          statusShown();
+          return;
+        }
+        const response = await route.fetch();
+        if ((await response.text()).includes("SessionExpired")) {
+          refusedOnServer();
+          await status;
+        }
+        await route.fulfill({ response });
+      });
       // F5 refetches what is on screen; the guarded unread count meets the expired session.
       await page.keyboard.press("F5");
       const notice = page.getByRole("alert");
       await notice.waitFor({ timeout: limit(10_000) });
       assert.equal(await notice.textContent(), NOTICE);
       assert.equal(await page.locator(".sidebar").count(), 0);
+      await page.unroute("**/ipc/**");
 
       await signIn(page);
       await page.getByRole("heading", { name: "Chitanțe", exact: true }).waitFor({ timeout: limit(10_000) });

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 const bridge = vi.hoisted(() => ({ invoke: vi.fn(), hasBridge: vi.fn(() => true) }));
 vi.mock("./bridge", () => bridge);
 
-import { errorText, getSessionExpiredFlag, invokeCommand, OUTSIDE_SHELL_MESSAGE, setSessionExpiredFlag } from "./invoke";
+import { errorText, invokeCommand, OUTSIDE_SHELL_MESSAGE } from "./invoke";
 import { queryClient } from "./queryClient";
 import { useAuthStore } from "./store";
 
@@ -94,7 +94,7 @@ describe("invokeCommand", () => {
   beforeEach(() => {
     bridge.invoke.mockReset();
     bridge.hasBridge.mockReturnValue(true);
-    setSessionExpiredFlag(false);
+    useAuthStore.getState().setSessionExpired(false);
     useAuthStore.getState().setCurrentUser({ id: "u1", username: "ana", role: "admin" });
   });
 
@@ -122,7 +122,7 @@ describe("invokeCommand", () => {
     expect(useAuthStore.getState().currentUser).toBeNull();
     expect(useAuthStore.getState().role).toBeNull();
     expect(invalidate).toHaveBeenCalledWith({ queryKey: ["auth", "status"] });
-    expect(getSessionExpiredFlag()).toBe(true);
+    expect(useAuthStore.getState().sessionExpired).toBe(true);
     invalidate.mockRestore();
   });
 
@@ -134,7 +134,7 @@ describe("invokeCommand", () => {
       await expect(invokeCommand("get_db_path")).rejects.toBe(refusal);
       expect(useAuthStore.getState().currentUser).not.toBeNull();
       expect(invalidate).not.toHaveBeenCalled();
-      expect(getSessionExpiredFlag()).toBe(false);
+      expect(useAuthStore.getState().sessionExpired).toBe(false);
       invalidate.mockRestore();
     },
   );

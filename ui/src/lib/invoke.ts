@@ -10,17 +10,6 @@ export const OUTSIDE_SHELL_MESSAGE =
   "Aplicația trebuie deschisă ca aplicație nativă (nu din browser). Porniți Tavorin din Finder, Dock sau meniu Start.";
 export const DEFAULT_FALLBACK = "A apărut o eroare neașteptată.";
 
-let sessionExpired = false;
-
-/** Set when a call was refused for an expired session; the sign-in form announces it once. */
-export function getSessionExpiredFlag(): boolean {
-  return sessionExpired;
-}
-
-export function setSessionExpiredFlag(value: boolean): void {
-  sessionExpired = value;
-}
-
 type ErrorObject = { kind?: unknown; message?: unknown };
 
 function classify(error: unknown): ErrorObject | null {
@@ -44,9 +33,10 @@ export async function invokeCommand<T = unknown>(command: string, args: Record<s
   } catch (error) {
     const value = classify(error);
     if (value !== null && value.kind === "SessionExpired") {
-      useAuthStore.getState().clearCurrentUser();
+      const auth = useAuthStore.getState();
+      auth.clearCurrentUser();
+      auth.setSessionExpired(true);
       void queryClient.invalidateQueries({ queryKey: ["auth", "status"] });
-      sessionExpired = true;
       throw value;
     }
     throw error;

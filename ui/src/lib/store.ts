@@ -124,8 +124,15 @@ export type CurrentUser = { id?: string; username?: string; role?: string; [key:
 type AuthState = {
   currentUser: CurrentUser | null;
   role: string | null;
+  /**
+   * A call was refused for an expired session; the sign-in form announces it until the next
+   * sign-in. Kept here rather than read once, since the refusal can answer after the session
+   * status that already brought the form back.
+   */
+  sessionExpired: boolean;
   setCurrentUser: (user: CurrentUser) => void;
   clearCurrentUser: () => void;
+  setSessionExpired: (expired: boolean) => void;
 };
 
 export const useAuthStore = create<AuthState>()((set) => ({
@@ -133,4 +140,6 @@ export const useAuthStore = create<AuthState>()((set) => ({
   role: null,
   setCurrentUser: (user) => set({ currentUser: user, role: typeof user.role === "string" ? user.role : null }),
   clearCurrentUser: () => set({ currentUser: null, role: null }),
+  sessionExpired: false,
+  setSessionExpired: (sessionExpired) => set({ sessionExpired }),
 }));

@@ -1,22 +1,27 @@
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
-import { getSessionExpiredFlag, setSessionExpiredFlag } from "../../lib/invoke";
+import { useAuthStore } from "../../lib/store";
 import { TextInput, useFormMutation } from "../../components/parts";
 import { AuthCard, errorClass, subClass, titleClass } from "./AuthCard";
 
-/** The sign-in form; after an expired session it announces the expiry once. */
+/** The sign-in form; after an expired session it announces the expiry until the next sign-in. */
 export function LoginForm({ onSuccess }: { onSuccess: () => void }) {
   const { t } = useTranslation();
   const [username, setUsername] = useState("");
   const [password, setPassword] = useState("");
-  // Decided once per showing of the form: the flag belongs to this one notice.
-  const [expired] = useState(() => {
-    const flag = getSessionExpiredFlag();
-    if (flag) setSessionExpiredFlag(false);
-    return flag;
-  });
-  const login = useFormMutation(() => api.auth.login(username.trim(), password), onSuccess);
+  // Read as it changes: the calls refreshed together answer in any order, and the refused one
+  // can arrive after the session status that showed this form. A sign-in ends the notice, so
+  // a later sign-out brings the form without it.
+  const expired = useAuthStore((s) => s.sessionExpired);
+  const setSessionExpired = useAuthStore((s) => s.setSessionExpired);
+  const login = useFormMutation(
+    () => api.auth.login(username.trim(), password),
+    () => {
+      setSessionExpired(false);
+      onSuccess();
+    },
+  );
 
   return (
     <AuthCard onSubmit={(e) => login.submit(e)} testId="login-form">
