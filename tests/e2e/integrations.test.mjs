@@ -83,9 +83,26 @@ describe("integrations and exchange", () => {
   });
 
   test("the SmartBill card keeps the token as bullets; an invoice goes to SmartBill once", async () => {
+    // The stored status is held back on its way to the page: until it is in the fields
+    // they take no typing, or its arrival would replace what was typed.
+    let release;
+    let asked;
+    const held = new Promise((resolve) => (release = resolve));
+    const arrived = new Promise((resolve) => (asked = resolve));
+    const statusCall = "**/ipc/get_smartbill_credentials";
+    await page.route(statusCall, async (route) => {
+      asked();
+      await held;
+      await route.fallback();
+    });
     await go("/settings");
     const card = page.getByTestId("smartbill-card");
     await card.waitFor({ timeout: limit(10_000) });
+    await arrived;
+    assert.equal(await card.getByTestId("smartbill-user").isEditable(), false);
+    assert.equal(await card.getByTestId("smartbill-token").isEditable(), false);
+    release();
+    await page.unroute(statusCall);
     await card.getByText("Neconfigurat").waitFor();
     await card.getByTestId("smartbill-user").fill("ana@tesatorie.ro");
     await card.getByTestId("smartbill-token").fill("sb-token-1");

@@ -37,6 +37,10 @@ export function SmartbillCard({ companyId }: { companyId: string | null }) {
     enabled: companyId !== null,
   });
   const configured = stored.data?.configured ?? false;
+  // The fields take typing only once the stored values are in them: the values arriving
+  // afterwards would replace what was typed, and a save would then store an empty user
+  // beside the new token, which reads back as not configured.
+  const loaded = stored.isSuccess;
   useEffect(() => {
     const status = stored.data;
     if (!status) return;
@@ -99,6 +103,7 @@ export function SmartbillCard({ companyId }: { companyId: string | null }) {
             value={user}
             placeholder={t("settings.smartbill.user.ph")}
             onChange={(e) => setUser(e.target.value)}
+            disabled={!loaded}
             data-testid="smartbill-user"
           />
         </label>
@@ -111,13 +116,14 @@ export function SmartbillCard({ companyId }: { companyId: string | null }) {
             value={token}
             placeholder={t("settings.smartbill.token.ph")}
             onChange={(e) => setToken(e.target.value)}
+            disabled={!loaded}
             data-testid="smartbill-token"
           />
           <span className="text-(--text-dim)">{t("settings.smartbill.token.hint")}</span>
         </label>
       </div>
       <div className="mt-3 gap-2 flex items-center">
-        <button type="button" className="btn primary" disabled={saving || !companyId || !stored.isSuccess} onClick={() => void save()}>
+        <button type="button" className="btn primary" disabled={saving || !companyId || !loaded} onClick={() => void save()}>
           <Icon name="check" />
           {saving ? t("settings.common.saving") : t("settings.smartbill.save")}
         </button>
