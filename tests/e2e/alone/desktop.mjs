@@ -352,9 +352,21 @@ describe("desktop window under Xvfb", { skip: XVFB ? false : "Xvfb is not instal
     await program.evaluate("document.querySelector('.account-card').click(), true");
     const clicked = await waitFor(
       () =>
-        program.evaluate(
-          "(() => { const b = [...document.querySelectorAll('[role=menuitem]')].find((e) => e.textContent.trim() === 'Ieșire'); if (!b) return false; b.click(); return true; })()",
-        ),
+        program
+          .evaluate(
+            "(() => { const b = [...document.querySelectorAll('[role=menuitem]')].find((e) => e.textContent.trim() === 'Ieșire'); if (!b) return false; b.click(); return true; })()",
+          )
+          .catch(async (e) => {
+            // The click ends the program, and on a busy machine the window can close
+            // before the script's own answer comes back. A lost answer counts as the
+            // click only when the program then ends by itself.
+            const ended = await Promise.race([
+              program.exited.then(() => true),
+              new Promise((r) => setTimeout(() => r(false), limit(5_000))),
+            ]);
+            if (!ended) throw e;
+            return true;
+          }),
       "the profile menu's Ieșire",
     );
     assert.ok(clicked);
@@ -368,6 +380,9 @@ describe("desktop window under Xvfb", { skip: XVFB ? false : "Xvfb is not instal
     assert.deepEqual(await program.exited, { code: 0, signal: null });
   });
   test("a restart (after a restore) opens the window again in the same process", async () => {
+    // A case before that failed midway can leave its program running, and this start
+    // would hand over to it instead of opening a window of its own.
+    await program?.kill();
     program = startProgram();
     await program.ready();
     await pageShown(program);
