@@ -308,6 +308,31 @@ export async function startDeclarationWalk(prefix, { env = {}, vatPayer = true }
   return { out, server, browser, page, errors, company };
 }
 
+/**
+ * Holds the page's calls to `pattern` back until `release()`, so a walk can look at the
+ * page before their answers arrive. `asked` settles when the first such call is made;
+ * `release()` lets the held calls go on and stops holding.
+ */
+export async function holdAnswers(page, pattern) {
+  let go;
+  let seen;
+  const held = new Promise((resolve) => (go = resolve));
+  const asked = new Promise((resolve) => (seen = resolve));
+  const handler = async (route) => {
+    seen();
+    await held;
+    await route.fallback();
+  };
+  await page.route(pattern, handler);
+  return {
+    asked,
+    async release() {
+      go();
+      await page.unroute(pattern, handler);
+    },
+  };
+}
+
 /** The toast of the page that carries the text. */
 export const toastOf = (page, text) => page.locator("[data-sonner-toast]").filter({ hasText: text }).first();
 

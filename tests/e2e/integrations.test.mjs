@@ -11,7 +11,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+import { activateCompany, bridgePost, eventually, holdAnswers, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
 
 const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
@@ -85,24 +85,14 @@ describe("integrations and exchange", () => {
   test("the SmartBill card keeps the token as bullets; an invoice goes to SmartBill once", async () => {
     // The stored status is held back on its way to the page: until it is in the fields
     // they take no typing, or its arrival would replace what was typed.
-    let release;
-    let asked;
-    const held = new Promise((resolve) => (release = resolve));
-    const arrived = new Promise((resolve) => (asked = resolve));
-    const statusCall = "**/ipc/get_smartbill_credentials";
-    await page.route(statusCall, async (route) => {
-      asked();
-      await held;
-      await route.fallback();
-    });
+    const status = await holdAnswers(page, "**/ipc/get_smartbill_credentials");
     await go("/settings");
     const card = page.getByTestId("smartbill-card");
     await card.waitFor({ timeout: limit(10_000) });
-    await arrived;
+    await status.asked;
     assert.equal(await card.getByTestId("smartbill-user").isEditable(), false);
     assert.equal(await card.getByTestId("smartbill-token").isEditable(), false);
-    release();
-    await page.unroute(statusCall);
+    await status.release();
     await card.getByText("Neconfigurat").waitFor();
     await card.getByTestId("smartbill-user").fill("ana@tesatorie.ro");
     await card.getByTestId("smartbill-token").fill("sb-token-1");
@@ -201,20 +191,14 @@ describe("integrations and exchange", () => {
   test("the SAGA file of the month is saved from the accounting-export tab", async () => {
     sql(`UPDATE invoices SET status = 'VALIDATED' WHERE id = '${invoiceId}'`);
     // The month's invoices are held back: until the page has read them, the export waits
-    // instead of telling a quick click that the month has no data. Once released, the route
-    // passes every request on.
-    let release;
-    const held = new Promise((resolve) => (release = resolve));
-    await page.route("**/ipc/list_invoices", async (route) => {
-      await held;
-      await route.continue();
-    });
+    // instead of telling a quick click that the month has no data.
+    const invoices = await holdAnswers(page, "**/ipc/list_invoices");
     await go("/reports?view=accounting-export");
     const tab = page.getByTestId("accounting-export-tab");
     await tab.waitFor({ timeout: limit(10_000) });
     const button = tab.getByRole("button", { name: "Export SAGA (CSV)" });
     assert.equal(await button.isDisabled(), true);
-    release();
+    await invoices.release();
     const target = path.join(files, "saga.csv");
     await confirmNext(target);
     await button.click();
