@@ -360,11 +360,10 @@ describe("desktop window under Xvfb", { skip: XVFB ? false : "Xvfb is not instal
             // The click ends the program, and on a busy machine the window can close
             // before the script's own answer comes back. A lost answer counts as the
             // click only when the program then ends by itself.
-            const ended = await Promise.race([
-              program.exited.then(() => true),
-              new Promise((r) => setTimeout(() => r(false), limit(5_000))),
-            ]);
-            if (!ended) throw e;
+            const { child } = program;
+            await waitFor(() => child.exitCode !== null || child.signalCode !== null, "the program's end", limit(5_000)).catch(() => {
+              throw e;
+            });
             return true;
           }),
       "the profile menu's Ieșire",
