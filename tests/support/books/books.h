@@ -1,0 +1,121 @@
+#pragma once
+// Namespace: tavorin::books (Books and its document builders).
+//
+// Test data made the way a user makes it: every document goes through the
+// commands the front end calls (TestApp::call), never through SQL, so a test
+// sees the rows the program really writes.
+//
+//   books::Books b;                                   // admin signed in, one company
+//   auto inv = b.invoice().line("Servicii", "1000.00", "21").date("2026-03-10").make();
+//   auto ri  = b.received().from("RO18547290", "Furnizor SRL").line("Marfă", "500.00", "21").make();
+//   auto nir = b.nir().line(b.product().make(), "10", "5.00").date("2026-03-11").make();
+//   b.payment(inv, "1210.00").cash().date("2026-03-12").make();
+//
+// Each builder sets what the test cares about and leaves the rest to sound
+// defaults; make() runs the commands and answers the new document's id. A
+// refused command throws, and the test fails with the command's name and its
+// reply's text. What the commands take:
+//   company      create_company, then update_company (legal representative, bank)
+//   partner      create_contact;  customer()/supplier() make one default each
+//   product      create_product (any of the five types); warehouse(): create_gestiune
+//   invoice      create_invoice_draft, then validated: anaf_submit_invoice and
+//                anaf_check_invoice_status against the fake ANAF (draft() stops
+//                before, marked() goes DRAFT → QUEUED → VALIDATED by set_invoice_status)
+//   received     a UBL invoice put in the fake ANAF's SPV inbox, then anaf_sync_spv
+//   nir          create_nir, then finalize_nir (draft() stops before)
+//   payment      add_payment / add_received_payment, cash or bank
+//   statement    import_bank_statement of an MT940 file it writes
+//   aviz         create_aviz, then issue_aviz
+//   production   create_bom, create_planned_order, execute_order
+//   fixed_asset  create_fixed_asset
+//   employee     create_employee; payroll(): run_payroll
+//   expense      create_expense_report (approve_expense_report with approved())
+// The fake ANAF is started the first time a builder needs it, with the
+// company signed in to it. The builders of each domain live in a header of
+// their own here (companies, products, invoices, stock, payments, assets,
+// people); this one brings them all.
+#include <memory>
+#include <string>
+
+#include "support/app_fixture.h"
+#include "support/books/assets.h"
+#include "support/books/companies.h"
+#include "support/books/invoices.h"
+#include "support/books/payments.h"
+#include "support/books/people.h"
+#include "support/books/products.h"
+#include "support/books/stock.h"
+
+namespace tavorin::fakes {
+class FakeAnaf;
+}
+
+namespace tavorin::books {
+
+// A company's books, made through the commands. Owns its TestApp unless given one.
+class Books {
+ public:
+  explicit Books(CompanyOptions company = {});
+  explicit Books(fixture::TestApp& app, CompanyOptions company = {});
+  ~Books();
+  Books(const Books&) = delete;
+  Books& operator=(const Books&) = delete;
+
+ private:
+  std::unique_ptr<fixture::TestApp> owned_;
+
+ public:
+  fixture::TestApp& t;
+  std::string co;  // the company's id
+  CompanyOptions company_options;
+
+  // Another company of the same program.
+  std::string company(const CompanyOptions& o);
+
+  PartnerBuilder partner() { return PartnerBuilder(*this); }
+  // A default customer ("Client SRL", RO18547290) and supplier ("Furnizor SRL",
+  // RO16341004), each made once when first asked for.
+  const std::string& customer();
+  const std::string& supplier();
+
+  ProductBuilder product() { return ProductBuilder(*this); }
+  WarehouseBuilder warehouse_builder() { return WarehouseBuilder(*this); }
+  // A default warehouse ("MAG1"), made once.
+  const std::string& warehouse();
+
+  InvoiceBuilder invoice() { return InvoiceBuilder(*this); }
+  ReceivedBuilder received() { return ReceivedBuilder(*this); }
+  NirBuilder nir() { return NirBuilder(*this); }
+  PaymentBuilder payment(std::string invoice_id, std::string amount) {
+    return PaymentBuilder(*this, std::move(invoice_id), std::move(amount), false);
+  }
+  PaymentBuilder supplier_payment(std::string received_id, std::string amount) {
+    return PaymentBuilder(*this, std::move(received_id), std::move(amount), true);
+  }
+  StatementBuilder statement() { return StatementBuilder(*this); }
+  AvizBuilder aviz() { return AvizBuilder(*this); }
+  ProductionBuilder production() { return ProductionBuilder(*this); }
+  FixedAssetBuilder fixed_asset() { return FixedAssetBuilder(*this); }
+  EmployeeBuilder employee() { return EmployeeBuilder(*this); }
+  // run_payroll of one month ("2026-03"): the run's answer.
+  Json payroll(const std::string& month);
+  ExpenseBuilder expense_report() { return ExpenseBuilder(*this); }
+  // generate_gl_entries over the period: the command's answer.
+  Json generate_ledger(const std::string& from, const std::string& to);
+
+  // The command's answer when it is accepted; otherwise the test fails with its text.
+  Json ok(const std::string& command, const Json& args);
+  // The fake ANAF the company is signed in to (started on first use).
+  fakes::FakeAnaf& anaf();
+  // Signs another company of this program in to the fake ANAF.
+  void sign_in_anaf(const std::string& company_id);
+
+ private:
+  void start(const CompanyOptions& o);
+  std::string customer_, supplier_, warehouse_;
+  std::unique_ptr<fakes::FakeAnaf> anaf_;
+  int received_seq_ = 0;
+  friend class ReceivedBuilder;
+};
+
+}  // namespace tavorin::books

@@ -1,0 +1,205 @@
+#include "support/books/invoices.h"
+
+#include <map>
+#include <stdexcept>
+
+#include "fakes/anaf_fake.h"
+#include "support/books/books.h"
+#include "support/decimal.h"
+#include "support/text.h"
+#include "ubl/namespaces.h"
+
+namespace tavorin::books {
+
+namespace {
+
+using support::Decimal;
+
+Decimal dec(const std::string& text) {
+  auto d = Decimal::parse(text);
+  if (!d) throw std::runtime_error("not a decimal: '" + text + "'");
+  return *d;
+}
+
+// A number the commands read as a JSON number, from its text.
+Json number(const std::string& text) { return Json::parse(text); }
+
+std::string xml_escape(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+Line one_line(std::string name, std::string amount, std::string rate, std::string category) {
+  Line l;
+  l.name = std::move(name);
+  l.unit_price = std::move(amount);
+  l.vat_rate = std::move(rate);
+  l.category = std::move(category);
+  return l;
+}
+
+// VAT is charged only under the standard categories.
+bool charges_vat(const std::string& category) { return category == "S" || category == "L" || category == "M"; }
+
+}  // namespace
+
+// ---- issued ---------------------------------------------------------------------------
+
+InvoiceBuilder& InvoiceBuilder::line(std::string name, std::string amount, std::string rate, std::string category) {
+  lines_.push_back(one_line(std::move(name), std::move(amount), std::move(rate), std::move(category)));
+  return *this;
+}
+
+Json InvoiceBuilder::input() const {
+  Json lines = Json::array();
+  for (const auto& l : lines_.empty() ? std::vector<Line>{Line{}} : lines_) {
+    Json j = {{"name", l.name},          {"quantity", number(l.quantity)},  {"unit", l.unit},
+              {"unitPrice", number(l.unit_price)}, {"vatRate", number(l.vat_rate)}, {"vatCategory", l.category}};
+    if (!l.revenue_kind.empty()) j["revenueKind"] = l.revenue_kind;
+    lines.push_back(j);
+  }
+  Json in = {{"companyId", b_.co},
+             {"contactId", contact_.empty() ? b_.customer() : contact_},
+             {"series", series_},
+             {"issueDate", date_},
+             {"dueDate", due_.empty() ? date_ : due_},
+             {"currency", currency_},
+             {"lines", lines}};
+  if (!rate_.empty()) in["exchangeRate"] = number(rate_);
+  if (kind_) in["invoiceKind"] = *kind_;
+  if (notes_) in["notes"] = *notes_;
+  if (means_) in["paymentMeansCode"] = *means_;
+  for (auto& [k, v] : extra_.items()) in[k] = v;
+  return in;
+}
+
+std::string InvoiceBuilder::draft() {
+  return b_.ok("create_invoice_draft", {{"input", input()}})["id"];
+}
+
+std::string InvoiceBuilder::make() {
+  const std::string id = draft();
+  b_.anaf();
+  const Json doc = {{"companyId", b_.co}, {"invoiceId", id}, {"testMode", false}};
+  b_.ok("anaf_submit_invoice", doc);
+  const Json state = b_.ok("anaf_check_invoice_status", doc);
+  if (state != "ok") throw std::runtime_error("anaf_check_invoice_status answered " + compact(state) + " for " + id);
+  return id;
+}
+
+std::string InvoiceBuilder::marked() {
+  const std::string id = draft();
+  for (const char* status : {"QUEUED", "VALIDATED"})
+    b_.ok("set_invoice_status", {{"id", id}, {"companyId", b_.co}, {"status", status}, {"message", nullptr}});
+  return id;
+}
+
+// ---- received -------------------------------------------------------------------------
+
+ReceivedBuilder& ReceivedBuilder::line(std::string name, std::string amount, std::string rate, std::string category) {
+  lines_.push_back(one_line(std::move(name), std::move(amount), std::move(rate), std::move(category)));
+  return *this;
+}
+
+std::string ReceivedBuilder::xml() const {
+  const std::vector<Line> lines = lines_.empty() ? std::vector<Line>{Line{}} : lines_;
+  const std::string cur = currency_;
+  const std::string root = credit_ ? "CreditNote" : "Invoice";
+  const std::string qty_tag = credit_ ? "CreditedQuantity" : "InvoicedQuantity";
+  auto money = [&](const Decimal& d, const std::string& c = "") {
+    return " currencyID=\"" + (c.empty() ? cur : c) + "\">" + d.to_fixed(2);
+  };
+  std::map<std::pair<std::string, std::string>, Decimal> bases;
+  Decimal net;
+  std::string body;
+  int n = 0;
+  for (const auto& l : lines) {
+    const Decimal amount = (dec(l.quantity) * dec(l.unit_price)).round_dp(2);
+    net += amount;
+    bases[{l.category, l.vat_rate}] += amount;
+    body += "<cac:" + root + "Line><cbc:ID>" + std::to_string(++n) + "</cbc:ID><cbc:" + qty_tag + " unitCode=\"" +
+            l.unit + "\">" + l.quantity + "</cbc:" + qty_tag + "><cbc:LineExtensionAmount" + money(amount) +
+            "</cbc:LineExtensionAmount><cac:Item><cbc:Name>" + xml_escape(l.name) +
+            "</cbc:Name><cac:ClassifiedTaxCategory><cbc:ID>" + l.category + "</cbc:ID><cbc:Percent>" + l.vat_rate +
+            "</cbc:Percent><cac:TaxScheme><cbc:ID>VAT</cbc:ID></cac:TaxScheme></cac:ClassifiedTaxCategory></cac:Item>"
+            "<cac:Price><cbc:PriceAmount currencyID=\"" + cur + "\">" + l.unit_price + "</cbc:PriceAmount></cac:Price></cac:" +
+            root + "Line>";
+  }
+  Decimal vat;
+  std::string subtotals;
+  for (const auto& [key, base] : bases) {
+    const Decimal v = charges_vat(key.first) ? (base * dec(key.second) / Decimal::from_int(100)).round_dp(2) : Decimal();
+    vat += v;
+    subtotals += "<cac:TaxSubtotal><cbc:TaxableAmount" + money(base) + "</cbc:TaxableAmount><cbc:TaxAmount" + money(v) +
+                 "</cbc:TaxAmount><cac:TaxCategory><cbc:ID>" + key.first + "</cbc:ID><cbc:Percent>" + key.second +
+                 "</cbc:Percent><cac:TaxScheme><cbc:ID>VAT</cbc:ID></cac:TaxScheme></cac:TaxCategory></cac:TaxSubtotal>";
+  }
+  const Decimal total = net + vat;
+  const Decimal payable = payable_ ? dec(*payable_) : total;
+  const CompanyOptions& us = b_.company_options;
+  std::string party_us =
+      "<cac:Party><cac:PostalAddress><cbc:StreetName>Str. Memorandumului 28</cbc:StreetName><cbc:CityName>Cluj-Napoca"
+      "</cbc:CityName><cbc:CountrySubentity>RO-CJ</cbc:CountrySubentity><cac:Country><cbc:IdentificationCode>RO"
+      "</cbc:IdentificationCode></cac:Country></cac:PostalAddress><cac:PartyTaxScheme><cbc:CompanyID>" + us.cui +
+      "</cbc:CompanyID><cac:TaxScheme><cbc:ID>VAT</cbc:ID></cac:TaxScheme></cac:PartyTaxScheme><cac:PartyLegalEntity>"
+      "<cbc:RegistrationName>" + xml_escape(us.name) + "</cbc:RegistrationName></cac:PartyLegalEntity></cac:Party>";
+  std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+  if (credit_) {
+    x += "<CreditNote xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:CreditNote-2\" xmlns:cac=\"" +
+         std::string(ubl::kAggregateNs) + "\" xmlns:cbc=\"" + std::string(ubl::kBasicNs) + "\">";
+  } else {
+    x += ubl::invoice_open_tag();
+  }
+  x += "<cbc:CustomizationID>urn:cen.eu:en16931:2017#compliant#urn:efactura.mfinante.ro:CIUS-RO:1.0.1"
+       "</cbc:CustomizationID><cbc:ID>" + xml_escape(number_) + "</cbc:ID><cbc:IssueDate>" + date_ + "</cbc:IssueDate>";
+  if (!credit_ && !due_.empty()) x += "<cbc:DueDate>" + due_ + "</cbc:DueDate>";
+  x += std::string("<cbc:") + (credit_ ? "CreditNoteTypeCode>381</cbc:CreditNoteTypeCode>" : "InvoiceTypeCode>380</cbc:InvoiceTypeCode>");
+  x += "<cbc:DocumentCurrencyCode>" + cur + "</cbc:DocumentCurrencyCode>";
+  if (cur != "RON") x += "<cbc:TaxCurrencyCode>RON</cbc:TaxCurrencyCode>";
+  x += "<cac:AccountingSupplierParty><cac:Party><cac:PostalAddress><cbc:StreetName>Str. Furnizorului 5</cbc:StreetName>"
+       "<cbc:CityName>Brașov</cbc:CityName><cbc:CountrySubentity>RO-BV</cbc:CountrySubentity><cac:Country>"
+       "<cbc:IdentificationCode>RO</cbc:IdentificationCode></cac:Country></cac:PostalAddress><cac:PartyTaxScheme>"
+       "<cbc:CompanyID>" + xml_escape(cui_) + "</cbc:CompanyID><cac:TaxScheme><cbc:ID>VAT</cbc:ID></cac:TaxScheme>"
+       "</cac:PartyTaxScheme><cac:PartyLegalEntity><cbc:RegistrationName>" + xml_escape(name_) +
+       "</cbc:RegistrationName></cac:PartyLegalEntity></cac:Party></cac:AccountingSupplierParty>";
+  x += "<cac:AccountingCustomerParty>" + party_us + "</cac:AccountingCustomerParty>";
+  if (!due_.empty() && !credit_)
+    x += "<cac:PaymentMeans><cbc:PaymentMeansCode>30</cbc:PaymentMeansCode><cac:PayeeFinancialAccount><cbc:ID>"
+         "RO49AAAA1B31007593840000</cbc:ID></cac:PayeeFinancialAccount></cac:PaymentMeans>";
+  x += "<cac:TaxTotal><cbc:TaxAmount" + money(vat) + "</cbc:TaxAmount>" + subtotals + "</cac:TaxTotal>";
+  if (cur != "RON" && !rate_.empty())
+    x += "<cac:TaxTotal><cbc:TaxAmount" + money((vat * dec(rate_)).round_dp(2), "RON") + "</cbc:TaxAmount></cac:TaxTotal>";
+  x += "<cac:LegalMonetaryTotal><cbc:LineExtensionAmount" + money(net) + "</cbc:LineExtensionAmount><cbc:TaxExclusiveAmount" +
+       money(net) + "</cbc:TaxExclusiveAmount><cbc:TaxInclusiveAmount" + money(total) +
+       "</cbc:TaxInclusiveAmount><cbc:PayableAmount" + money(payable) + "</cbc:PayableAmount></cac:LegalMonetaryTotal>";
+  x += body + "</" + root + ">";
+  return x;
+}
+
+std::string ReceivedBuilder::make() {
+  if (number_.empty()) number_ = "FZ-" + std::to_string(++b_.received_seq_);
+  auto& anaf = b_.anaf();
+  std::string digits;
+  for (char c : b_.company_options.cui)
+    if (c >= '0' && c <= '9') digits += c;
+  const std::string message = anaf.add_received(digits, xml());
+  const Json kept = b_.ok("anaf_sync_spv", {{"companyId", b_.co}, {"testMode", false}});
+  try {
+    return fixture::q_text(b_.t, "SELECT id FROM received_invoices WHERE company_id = '" + b_.co +
+                                     "' AND anaf_download_id = '" + message + "'");
+  } catch (const std::exception&) {
+    throw std::runtime_error("the SPV message of " + number_ + " was not stored as a received invoice (anaf_sync_spv "
+                             "answered " + compact(kept) + ")");
+  }
+}
+
+}  // namespace tavorin::books

@@ -1,0 +1,85 @@
+#pragma once
+// Namespace: tavorin::books. Issued invoices and received ones (see books.h).
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/app_fixture.h"
+
+namespace tavorin::books {
+
+class Books;
+
+// One line of an issued or received invoice.
+struct Line {
+  std::string name = "Servicii";
+  std::string quantity = "1";
+  std::string unit_price = "100.00";
+  std::string vat_rate = "21";
+  std::string category = "S";
+  std::string unit = "H87";
+  std::string revenue_kind = "";  // issued: "goods", "services", "product", ...; "" leaves it out
+};
+
+class InvoiceBuilder {
+ public:
+  explicit InvoiceBuilder(Books& b) : b_(b) {}
+  // One unit at `amount`: "Servicii", "1000.00", "21".
+  InvoiceBuilder& line(std::string name, std::string amount, std::string rate = "21", std::string category = "S");
+  InvoiceBuilder& line(Line l) { lines_.push_back(std::move(l)); return *this; }
+  InvoiceBuilder& date(std::string d) { date_ = std::move(d); return *this; }
+  InvoiceBuilder& due(std::string d) { due_ = std::move(d); return *this; }
+  InvoiceBuilder& to(std::string contact_id) { contact_ = std::move(contact_id); return *this; }
+  InvoiceBuilder& series(std::string s) { series_ = std::move(s); return *this; }
+  InvoiceBuilder& currency(std::string c, std::string rate = "") { currency_ = std::move(c); rate_ = std::move(rate); return *this; }
+  InvoiceBuilder& kind(std::string k) { kind_ = std::move(k); return *this; }
+  InvoiceBuilder& notes(std::string n) { notes_ = std::move(n); return *this; }
+  InvoiceBuilder& payment_means(std::string code) { means_ = std::move(code); return *this; }
+  InvoiceBuilder& set(const std::string& key, Json v) { extra_[key] = std::move(v); return *this; }
+  // The create_invoice_draft input this builder sends.
+  Json input() const;
+  // Created and validated by the fake ANAF: the invoice's id.
+  std::string make();
+  // Created only: the draft's id.
+  std::string draft();
+  // Created and marked validated by the user (DRAFT → QUEUED → VALIDATED).
+  std::string marked();
+
+ private:
+  Books& b_;
+  std::vector<Line> lines_;
+  std::string date_ = "2026-03-10", due_, contact_, series_ = "FACT", currency_ = "RON", rate_;
+  std::optional<std::string> kind_, notes_, means_;
+  Json extra_ = Json::object();
+};
+
+class ReceivedBuilder {
+ public:
+  explicit ReceivedBuilder(Books& b) : b_(b) {}
+  ReceivedBuilder& from(std::string cui, std::string name) { cui_ = std::move(cui); name_ = std::move(name); return *this; }
+  ReceivedBuilder& number(std::string n) { number_ = std::move(n); return *this; }  // cbc:ID, "FZ-77"
+  ReceivedBuilder& date(std::string d) { date_ = std::move(d); return *this; }
+  ReceivedBuilder& due(std::string d) { due_ = std::move(d); return *this; }
+  // A foreign invoice: its VAT in lei at `rate` is stated beside the document's.
+  ReceivedBuilder& currency(std::string c, std::string rate = "") { currency_ = std::move(c); rate_ = std::move(rate); return *this; }
+  ReceivedBuilder& line(std::string name, std::string amount, std::string rate = "21", std::string category = "S");
+  ReceivedBuilder& line(Line l) { lines_.push_back(std::move(l)); return *this; }
+  // A credit note (CreditNote, type 381) instead of an invoice.
+  ReceivedBuilder& credit_note() { credit_ = true; return *this; }
+  // The payable amount as the supplier wrote it, when it is not the sum.
+  ReceivedBuilder& payable(std::string p) { payable_ = std::move(p); return *this; }
+  // The UBL document this builder sends.
+  std::string xml() const;
+  // Through the SPV inbox and its synchronisation: the received invoice's id.
+  std::string make();
+
+ private:
+  Books& b_;
+  std::string cui_ = "RO16341004", name_ = "Furnizor SRL", number_, date_ = "2026-03-05", due_, currency_ = "RON", rate_;
+  std::vector<Line> lines_;
+  bool credit_ = false;
+  std::optional<std::string> payable_;
+};
+
+}  // namespace tavorin::books
