@@ -243,7 +243,8 @@ TEST(ArchiveBackup, AnOlderSchemaRestoresAndIsMigratedAtTheRestart) {
   Books b;
   const fs::path zip = b.out / "b.zip";
   ASSERT_EQ(b.backup(zip), Json(zip.string()).dump());
-  // The same backup as a program one migration older wrote it.
+  // The same backup as a program without the received invoices' file
+  // fingerprint (migration 461) wrote it.
   std::string db_bytes = entry(zip, "data.db");
   const fs::path old_db = b.out / "old.db";
   std::ofstream(old_db, std::ios::binary) << db_bytes;
@@ -251,7 +252,7 @@ TEST(ArchiveBackup, AnOlderSchemaRestoresAndIsMigratedAtTheRestart) {
     auto c = db::Connection::open(old_db.string());
     c.exec("ALTER TABLE received_invoices DROP COLUMN xml_size");
     c.exec("ALTER TABLE received_invoices DROP COLUMN xml_sha256");
-    c.exec("DELETE FROM _schema_migrations WHERE version = (SELECT MAX(version) FROM _schema_migrations)");
+    c.exec("DELETE FROM _schema_migrations WHERE version = 461");
     c.exec("PRAGMA wal_checkpoint(TRUNCATE)");
   }
   const fs::path older = b.out / "older.zip";
