@@ -219,7 +219,11 @@ D300Data load_d300_data(db::Connection& conn, std::string_view company_id, std::
   d.total_vat = dec_text(st.vat);
   d.total_deductible_base = dec_text(pt.base);
   d.total_deductible_vat = dec_text(pt.vat);
-  d.net_vat = dec_text(st.vat - pt.vat);
+  Decimal self_assessed;
+  for (const auto& [key, g] : purchases)
+    if (std::get<1>(key) == "K" || std::get<1>(key) == "AE") self_assessed += g.vat;
+  d.self_assessed_vat = dec_text(self_assessed);
+  d.net_vat = dec_text(st.vat + self_assessed - pt.vat);
 
   Decimal cb, cv_, db_, dv;
   former_rate_sums(d.groups, {19, 5}, cb, cv_);
@@ -325,6 +329,7 @@ Json d300_data_json(const D300Data& d) {
   j["totalDeductibleVat"] = d.total_deductible_vat;
   j["purchaseInvoiceCount"] = d.purchase_invoice_count;
   j["purchaseUnparsedCount"] = d.purchase_unparsed_count;
+  j["selfAssessedVat"] = d.self_assessed_vat;
   j["netVat"] = d.net_vat;
   j["regColectataBaza"] = d.reg_colectata_baza;
   j["regColectataTva"] = d.reg_colectata_tva;
@@ -579,8 +584,14 @@ D300Rows compute_d300_rows(const D300Data& data, const D300Submission& sub, cons
       {"R9_1", s.S5},    {"R9_2", s.S5v},    {"R10_1", s.S6},   {"R10_2", s.S6v},   {"R11_1", s.S7},
       {"R11_2", s.S7v},  {"R12_1", T12b},    {"R12_2", T12v},   {"R12_1_1", s.P1},  {"R12_1_2", s.P1v},
       {"R12_2_1", s.P2}, {"R12_2_2", s.P2v}, {"R13_1", s.S8},   {"R16_1", G1},      {"R16_2", G2},
-      {"R5_1", s.P3},    {"R5_2", s.P3v},    {"R18_1", s.P3},   {"R18_2", s.P3v},   {"R7_1", s.P4},
-      {"R7_2", s.P4v},   {"R20_1", s.P4},    {"R20_2", s.P4v},  {"R22_1", s.P5},    {"R22_2", s.P5v},
+      // Intra-Community acquisitions: goods from a supplier registered for VAT
+      // in its member state (the only way a K supply reaches the books) are
+      // also their row 5.1 and 18.1; services are row 7's and row 20's
+      // "of which" intra-Community services, 7.1 and 20.1.
+      {"R5_1", s.P3},    {"R5_2", s.P3v},    {"R5_1_1", s.P3},  {"R5_1_2", s.P3v},  {"R18_1", s.P3},
+      {"R18_2", s.P3v},  {"R18_1_1", s.P3},  {"R18_1_2", s.P3v}, {"R7_1", s.P4},    {"R7_2", s.P4v},
+      {"R7_1_1", s.P4},  {"R7_1_2", s.P4v},  {"R20_1", s.P4},   {"R20_2", s.P4v},   {"R20_1_1", s.P4},
+      {"R20_1_2", s.P4v}, {"R22_1", s.P5},   {"R22_2", s.P5v},
       {"R23_1", s.P6},   {"R23_2", s.P6v},   {"R25_1", T12b},   {"R25_2", T12v},    {"R25_1_1", s.P1},
       {"R25_1_2", s.P1v}, {"R25_2_1", s.P2}, {"R25_2_2", s.P2v}, {"R30_1", G3},     {"R30_2", G4},
       {"R31_2", C},      {"R26_1", s.P7},    {"R26_1_1", s.P8}, {"R17_1", T17b},    {"R17_2", T17v},

@@ -45,6 +45,10 @@ struct D300Data {
   std::string total_deductible_base, total_deductible_vat;
   std::int64_t purchase_invoice_count = 0;
   std::int64_t purchase_unparsed_count = 0;
+  // The VAT the company owes as buyer on its reverse-charge purchases (the AE
+  // and K purchase groups): collected VAT as much as the sales' VAT.
+  std::string self_assessed_vat;
+  // Collected VAT (the sales' and the self-assessed) minus deductible VAT.
   std::string net_vat;
   std::string reg_colectata_baza, reg_colectata_tva, reg_dedusa_baza, reg_dedusa_tva;
   CashVatMemo cash_vat_memo;
@@ -77,20 +81,21 @@ struct D300Submission {
   static D300Submission decode(const Json& v);
 };
 
-// The 67 cells of the form, in the attribute order of the file.
-inline constexpr std::array<std::string_view, 67> kD300Cells = {
+// The 71 cells of the form, in the attribute order of the file.
+inline constexpr std::array<std::string_view, 71> kD300Cells = {
     "R1_1",    "R3_1",    "R3_1_1",  "R14_1",   "R15_1",   "R9_1",    "R9_2",     "R10_1",  "R10_2",   "R11_1",
     "R11_2",   "R12_1",   "R12_2",   "R12_1_1", "R12_1_2", "R12_2_1", "R12_2_2",  "R13_1",  "R16_1",   "R16_2",
-    "R5_1",    "R5_2",    "R18_1",   "R18_2",   "R7_1",    "R7_2",    "R7_1_1",   "R7_1_2", "R20_1",   "R20_2",
-    "R20_1_1", "R20_1_2", "R22_1",   "R22_2",   "R23_1",   "R23_2",   "R25_1",    "R25_2",  "R25_1_1", "R25_1_2",
-    "R25_2_1", "R25_2_2", "R30_1",   "R30_2",   "R31_2",   "R26_1",   "R26_1_1",  "R17_1",  "R17_2",   "R27_1",
-    "R27_2",   "R28_2",   "R32_2",   "R33_2",   "R34_2",   "R37_2",   "R40_2",    "R41_2",  "R42_2",   "valoare_a",
-    "tva_a",   "valoare_a1", "tva_a1", "valoare_b", "tva_b", "valoare_b1", "tva_b1"};
-// The first 59 are the rows `totalPlata_A` sums.
-inline constexpr std::size_t kD300RowCells = 59;
+    "R5_1",    "R5_2",    "R5_1_1",  "R5_1_2",  "R18_1",   "R18_2",   "R18_1_1",  "R18_1_2", "R7_1",    "R7_2",
+    "R7_1_1",  "R7_1_2",  "R20_1",   "R20_2",   "R20_1_1", "R20_1_2", "R22_1",    "R22_2",  "R23_1",   "R23_2",
+    "R25_1",   "R25_2",   "R25_1_1", "R25_1_2", "R25_2_1", "R25_2_2", "R30_1",    "R30_2",  "R31_2",   "R26_1",
+    "R26_1_1", "R17_1",   "R17_2",   "R27_1",   "R27_2",   "R28_2",   "R32_2",    "R33_2",  "R34_2",   "R37_2",
+    "R40_2",   "R41_2",   "R42_2",   "valoare_a", "tva_a", "valoare_a1", "tva_a1", "valoare_b", "tva_b",
+    "valoare_b1", "tva_b1"};
+// The first 63 are the rows `totalPlata_A` sums.
+inline constexpr std::size_t kD300RowCells = 63;
 
 struct D300Rows {
-  std::array<std::optional<std::int64_t>, 67> cells{};
+  std::array<std::optional<std::int64_t>, kD300Cells.size()> cells{};
   std::string nume_declar, prenume_declar, functie_declar, cui, den, adresa, banca, cont, caen, tip_decont,
       bifa_cereale, bifa_mob, bifa_disp, bifa_cons, solicit_ramb, nr_evid;
   double pro_rata = 100;

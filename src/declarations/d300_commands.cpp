@@ -158,7 +158,8 @@ Json export_d300(Ctx& cx, AppState& state, std::string company_id, std::string p
   if (manual_deductible_vat) {
     // Only a plain number replaces the figure; anything else is ignored.
     if (auto m = Decimal::parse(text::trim(*manual_deductible_vat))) {
-      const auto collected = Decimal::parse(d.total_vat).value_or(Decimal());
+      const auto collected =
+          Decimal::parse(d.total_vat).value_or(Decimal()) + Decimal::parse(d.self_assessed_vat).value_or(Decimal());
       d.total_deductible_vat = m->round_dp(2).to_string();
       d.net_vat = (collected - *m).round_dp(2).to_string();
     }

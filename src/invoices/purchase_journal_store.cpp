@@ -7,29 +7,45 @@ namespace tavorin::invoices::purchase_journal_store {
 
 using db::text_or_none;
 
+namespace {
+
+constexpr const char* kSelectBooked =
+    "SELECT ri.id, ri.issuer_cui, ri.issuer_name, ri.issue_date, COALESCE(ri.series,'') as series, "
+    "COALESCE(ri.number,'') as number, COALESCE(ri.currency,'RON') as currency, ri.exchange_rate, "
+    "COALESCE(ri.is_advance,0) as is_advance FROM received_invoices ri WHERE ri.company_id = ?1 AND "
+    "ri.status != 'REJECTED' AND ri.net_amount IS NOT NULL";
+
+ReceivedInvoiceRow read_row(const db::Statement& st) {
+  ReceivedInvoiceRow r;
+  auto& v = r.values;
+  v.id = db::text_or_empty(st, 0);
+  v.issuer_cui = db::text_or_empty(st, 1);
+  v.issue_date = db::text_or_empty(st, 3);
+  const std::string ref = db::text_or_empty(st, 4) + db::text_or_empty(st, 5);
+  v.doc_ref = ref.empty() ? v.id : ref;
+  r.currency = text_or_none(st, 6).value_or("RON");
+  r.exchange_rate = db::real_or_none(st, 7);
+  v.is_advance = db::int_or_zero(st, 8) != 0;
+  return r;
+}
+
+}  // namespace
+
 std::vector<ReceivedInvoiceRow> select_received_invoices(db::Connection& read, std::string_view company_id,
                                                          std::string_view from, std::string_view to) {
-  auto st = read.cached(
-      "SELECT ri.id, ri.issuer_cui, ri.issuer_name, ri.issue_date, COALESCE(ri.series,'') as series, "
-      "COALESCE(ri.number,'') as number, COALESCE(ri.currency,'RON') as currency, ri.exchange_rate, "
-      "COALESCE(ri.is_advance,0) as is_advance FROM received_invoices ri WHERE ri.company_id = ?1 AND "
-      "ri.issue_date >= ?2 AND ri.issue_date <= ?3 AND ri.status != 'REJECTED' AND ri.net_amount IS NOT NULL");
+  auto st = read.cached(std::string(kSelectBooked) + " AND ri.issue_date >= ?2 AND ri.issue_date <= ?3");
   st.bind(1, company_id).bind(2, from).bind(3, to);
   std::vector<ReceivedInvoiceRow> out;
-  while (st.step()) {
-    ReceivedInvoiceRow r;
-    auto& v = r.values;
-    v.id = db::text_or_empty(st, 0);
-    v.issuer_cui = db::text_or_empty(st, 1);
-    v.issue_date = db::text_or_empty(st, 3);
-    const std::string ref = db::text_or_empty(st, 4) + db::text_or_empty(st, 5);
-    v.doc_ref = ref.empty() ? v.id : ref;
-    r.currency = text_or_none(st, 6).value_or("RON");
-    r.exchange_rate = db::real_or_none(st, 7);
-    v.is_advance = db::int_or_zero(st, 8) != 0;
-    out.push_back(std::move(r));
-  }
+  while (st.step()) out.push_back(read_row(st));
   return out;
+}
+
+std::optional<ReceivedInvoiceRow> select_received_invoice(db::Connection& read, std::string_view company_id,
+                                                          std::string_view id) {
+  auto st = read.cached(std::string(kSelectBooked) + " AND ri.id = ?2");
+  st.bind(1, company_id).bind(2, id);
+  if (!st.step()) return std::nullopt;
+  return read_row(st);
 }
 
 std::vector<std::string> unrecorded_received_refs(db::Connection& read, std::string_view company_id,

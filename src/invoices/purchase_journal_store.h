@@ -19,6 +19,10 @@ struct ReceivedInvoiceRow {
 // The received invoices of the range, not rejected, with their net amount recorded.
 std::vector<ReceivedInvoiceRow> select_received_invoices(db::Connection& read, std::string_view company_id,
                                                          std::string_view from, std::string_view to);
+// The received invoice `id` of the company as the range's selection reads it;
+// none when it is not booked (another company's, REJECTED, no net amount).
+std::optional<ReceivedInvoiceRow> select_received_invoice(db::Connection& read, std::string_view company_id,
+                                                          std::string_view id);
 // The references of the received invoices of the range whose net amount is not recorded.
 std::vector<std::string> unrecorded_received_refs(db::Connection& read, std::string_view company_id,
                                                   std::string_view from, std::string_view to);

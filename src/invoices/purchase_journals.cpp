@@ -1,19 +1,45 @@
 // The journals of received invoices (source RECEIVED_INVOICE), built for the
 // ledger generation from the received invoices of the range.
+#include <variant>
+
 #include "companies/cash_vat_regime.h"
 #include "contacts/cash_vat_partners.h"
 #include "db/sqlite.h"
 #include "invoices/document_reads.h"
 #include "invoices/purchase_journal_store.h"
+#include "invoices/received_posting.h"
 #include "ledger/cash_vat.h"
 #include "ledger/journal_documents.h"
 #include "ledger/journal_sources.h"
+#include "ledger/posting.h"
+
 
 namespace tavorin::invoices {
 
 namespace {
 
 namespace store = purchase_journal_store;
+
+// Why a selected invoice books nothing.
+enum class NotBooked { NoRate, NoLines };
+
+// The journal of one selected invoice, read through `read`.
+std::variant<ledger::BuiltJournal, NotBooked> purchase_journal_of(db::Connection& read, std::string_view company_id,
+                                                                  store::ReceivedInvoiceRow row,
+                                                                  const ledger::CashVatSettings& cash,
+                                                                  const std::set<std::string>& partners) {
+  auto& inv = row.values;
+  auto rate = ledger::booking_rate(row.currency, row.exchange_rate);
+  if (!rate) return NotBooked::NoRate;
+  inv.currency = row.currency;
+  inv.rate = *rate;
+  const auto lines = store::purchase_lines(read, inv.id);
+  const bool cash_vat_purchase = ledger::cash_vat_applies_to_purchase(
+      cash, inv.issue_date, inv.is_advance, ledger::is_cash_vat_supplier(partners, inv.issuer_cui));
+  auto built = ledger::build_purchase_journal(company_id, inv, lines, cash_vat_purchase);
+  if (!built) return NotBooked::NoLines;
+  return std::move(*built);
+}
 
 void build_purchases(ledger::JournalRun& run) {
   const auto cash = companies::cash_vat_regime(run.read(), run.company());
@@ -26,24 +52,14 @@ void build_purchases(ledger::JournalRun& run) {
     // The list is a courtesy to the user: without it the run still holds.
     skipped.clear();
   }
-  for (auto row : rows) {
-    auto& inv = row.values;
-    auto rate = ledger::booking_rate(row.currency, row.exchange_rate);
-    if (!rate) {
-      run.no_rate(inv.doc_ref);
-      continue;
-    }
-    inv.currency = row.currency;
-    inv.rate = *rate;
-    const auto lines = store::purchase_lines(run.read(), inv.id);
-    if (lines.empty()) {
-      skipped.push_back(inv.doc_ref);
-      continue;
-    }
-    const bool cash_vat_purchase = ledger::cash_vat_applies_to_purchase(
-        cash, inv.issue_date, inv.is_advance, ledger::is_cash_vat_supplier(partners, inv.issuer_cui));
-    auto built = ledger::build_purchase_journal(run.company(), inv, lines, cash_vat_purchase);
-    if (built) run.post(std::move(*built));
+  for (const auto& row : rows) {
+    auto built = purchase_journal_of(run.read(), run.company(), row, cash, partners);
+    if (auto* j = std::get_if<ledger::BuiltJournal>(&built))
+      run.post(std::move(*j));
+    else if (std::get<NotBooked>(built) == NotBooked::NoRate)
+      run.no_rate(row.values.doc_ref);
+    else
+      skipped.push_back(row.values.doc_ref);
   }
 }
 
@@ -71,5 +87,24 @@ const ledger::JournalSourceRegistrar kSource({.name = "purchases", .order = 30, 
                                               .build = build_purchases});
 
 }  // namespace
+
+void repost_received_invoice(db::Connection& tx, std::string_view company_id, std::string_view received_invoice_id) {
+  constexpr std::string_view kWhat = "factura primită nu poate fi înregistrată";
+  const auto row = store::select_received_invoice(tx, company_id, received_invoice_id);
+  std::optional<ledger::BuiltJournal> built;
+  if (row) {
+    auto j = purchase_journal_of(tx, company_id, *row, companies::cash_vat_regime(tx, company_id),
+                                 contacts::cash_vat_partner_codes(tx, company_id));
+    if (auto* b = std::get_if<ledger::BuiltJournal>(&j)) built = std::move(*b);
+  }
+  if (built) {
+    ledger::replace_gl_journal(tx, std::move(built->journal), std::move(built->entries), kWhat);
+    return;
+  }
+  if (const auto old = ledger::source_journal_date(tx, company_id, "RECEIVED_INVOICE", received_invoice_id)) {
+    ledger::ensure_period_unlocked(tx, company_id, *old, kWhat);
+    ledger::delete_source_journal(tx, company_id, "RECEIVED_INVOICE", received_invoice_id);
+  }
+}
 
 }  // namespace tavorin::invoices

@@ -18,7 +18,9 @@
 #include "invoices/received_invoices.h"
 #include "db/sqlite.h"
 #include "invoices/received_csv.h"
+#include "invoices/received_posting.h"
 #include "invoices/received_vat_reader.h"
+#include "ledger/posting.h"
 #include "state/hooks.h"
 #include "support/file_hash.h"
 #include "ubl/reader.h"
@@ -98,6 +100,45 @@ Json set_received_intra_eu_kind(Ctx&, AppState& state, std::string id, std::stri
     throw AppError::validation("intra_eu_kind trebuie să fie 'goods' sau 'services', primit: '" + kind + "'");
   if (db::set_received_intra_eu_kind(*state.pool, id, company_id, kind) == 0) throw AppError::not_found();
   return nullptr;
+}
+
+Json vat_lines_json(AppState& state, const std::string& id, const std::string& company_id) {
+  Json out = Json::array();
+  for (const auto& l : db::list_received_vat_lines(*state.pool, id, company_id)) out.push_back(l.to_json());
+  return out;
+}
+
+Json list_received_vat_lines(Ctx&, AppState& state, std::string id, std::string company_id) {
+  return vat_lines_json(state, id, company_id);
+}
+
+// A change that moves the invoice's books: checked against the lock of its
+// month, written, and its journal built again, all in one write transaction.
+template <class F>
+void change_booked_received(AppState& state, const std::string& company_id, const std::string& id,
+                            std::string_view what, F&& change) {
+  auto c = state.pool->acquire();
+  db::Transaction tx(*c);
+  const std::string issue_date = db::received_issue_date(*c, company_id, id);
+  ledger::ensure_period_unlocked(*c, company_id, issue_date, what);
+  change(*c);
+  invoices::repost_received_invoice(*c, company_id, id);
+  tx.commit();
+}
+
+Json set_received_reverse_charge_rate(Ctx&, AppState& state, std::string id, std::string company_id,
+                                      std::string line_id, std::int64_t rate) {
+  if (rate < 0 || rate > 100) throw AppError::validation("Cota de TVA trebuie să fie între 0 și 100.");
+  change_booked_received(state, company_id, id, "cota TVA a facturii nu poate fi schimbată", [&](db::Connection& c) {
+    db::set_received_reverse_charge_rate(c, company_id, id, line_id, static_cast<int>(rate));
+  });
+  return vat_lines_json(state, id, company_id);
+}
+
+Json set_received_exchange_rate(Ctx&, AppState& state, std::string id, std::string company_id, double rate) {
+  change_booked_received(state, company_id, id, "cursul facturii nu poate fi schimbat",
+                         [&](db::Connection& c) { db::set_received_exchange_rate(c, company_id, id, rate); });
+  return db::load_received_invoice(*state.pool, id, company_id).to_json();
 }
 
 // The whole file, or the reason it could not be read. A folder is no file. A
@@ -229,6 +270,11 @@ static void register_received_invoice_commands(CommandTable& t) {
         {"state", "receivedInvoiceId", "companyId", "isAdvance"});
   t.add("set_received_intra_eu_kind", Mode::Async, set_received_intra_eu_kind,
         {"state", "receivedInvoiceId", "companyId", "kind"});
+  t.add("list_received_vat_lines", Mode::Async, list_received_vat_lines, {"state", "id", "companyId"});
+  t.add("set_received_reverse_charge_rate", Mode::Async, set_received_reverse_charge_rate,
+        {"state", "receivedInvoiceId", "companyId", "lineId", "rate"});
+  t.add("set_received_exchange_rate", Mode::Async, set_received_exchange_rate,
+        {"state", "receivedInvoiceId", "companyId", "exchangeRate"});
   t.add("reparse_received_vat", Mode::Async, reparse_received_vat, {"state", "companyId"});
   t.add("export_received_csv", Mode::Async, export_received_csv, {"state", "companyId", "ids"});
   t.add("verify_invoice_files", Mode::Async, verify_invoice_files, {"state", "id", "companyId"});

@@ -128,6 +128,41 @@ int set_received_advance_flag(Connection& c, std::string_view id, std::string_vi
 inline constexpr const char* kAdvanceInSettlement =
     "Factura este referită ca avans într-o regularizare — nu poate fi demarcată.";
 
+// One row of the invoice's VAT breakdown, with the buyer's own VAT on a
+// reverse-charge line (`self_assessed`) in its rate and VAT.
+struct ReceivedVatLineRow {
+  std::string id;
+  std::string vat_category;
+  std::string vat_rate;
+  std::string base_amount;
+  std::string vat_amount;
+  bool self_assessed = false;
+  Json to_json() const;  // {"id", "vatCategory", "vatRate", "baseAmount", "vatAmount", "selfAssessed"}
+};
+// The VAT lines of the company's invoice in their stored order; AppError
+// NotFound when the company has no such invoice.
+std::vector<ReceivedVatLineRow> list_received_vat_lines(Pool& pool, std::string_view id, std::string_view company_id);
+
+// On the caller's write transaction: the buyer's VAT of one reverse-charge
+// line (category AE or K) of the company's invoice computed again at
+// `percent` (0 for an exempt acquisition), the line marked self-assessed.
+// AppError NotFound for no such line; Validation kNotReverseCharge for a line
+// of another category, and for a percent not in force on the invoice's date.
+void set_received_reverse_charge_rate(Connection& c, std::string_view company_id, std::string_view received_id,
+                                      std::string_view line_id, int percent);
+inline constexpr const char* kNotReverseCharge =
+    "Doar liniile cu taxare inversă (AE sau K) au TVA calculată de cumpărător.";
+
+// On the caller's write transaction: the exchange rate of the company's
+// invoice. AppError NotFound for no such invoice, Validation for an invoice in
+// lei or a rate that is not a number above 0.
+void set_received_exchange_rate(Connection& c, std::string_view company_id, std::string_view id, double rate);
+inline constexpr const char* kRateOfLeiInvoice = "Factura este în lei — nu are curs de schimb.";
+inline constexpr const char* kRateNotPositive = "Cursul de schimb trebuie să fie un număr mai mare decât 0.";
+
+// The issue date of the company's invoice; AppError NotFound when there is none.
+std::string received_issue_date(Connection& c, std::string_view company_id, std::string_view id);
+
 // An invoice whose VAT breakdown has not been read from its XML yet.
 struct ReceivedToReparse {
   std::string id;

@@ -2,10 +2,13 @@
 
 #include <cmath>
 
+#include "invoices/reverse_charge.h"
 #include "support/log.h"
 #include "support/decimal.h"
 #include "support/ids.h"
+#include "support/dates.h"
 #include "support/fiscal_code.h"
+#include "support/text.h"
 
 namespace tavorin::db {
 
@@ -299,6 +302,29 @@ void mark_received_xml_oversize(Pool& pool, const std::string& id, std::int64_t 
   with_transaction(pool, [&](Connection& c) { mark_received_xml_oversize(c, id, size); });
 }
 
+namespace {
+
+std::string received_issue_date_of(Connection& c, std::string_view id) {
+  auto st = c.cached("SELECT issue_date FROM received_invoices WHERE id = ?1");
+  st.bind(1, id);
+  return st.step() && !st.is_null(0) ? st.get_text(0) : std::string();
+}
+
+// One VAT line as the supplier stated it, with the buyer's own VAT on a
+// reverse-charge line that states none.
+void insert_vat_line(Connection& c, std::string_view received_id, std::string_view issue_date, const std::string& rate,
+                     const std::string& category, const std::string& base, const std::string& vat) {
+  const auto own = invoicing::self_assessed_vat(category, rate, base, vat, issue_date);
+  auto st = c.cached(
+      "INSERT INTO received_invoice_vat_lines (id, received_invoice_id, vat_rate, vat_category, base_amount, "
+      "vat_amount, self_assessed) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+  st.bind(1, new_id()).bind(2, received_id).bind(3, own ? own->rate : rate).bind(4, category);
+  st.bind(5, base).bind(6, own ? own->vat : vat).bind(7, static_cast<std::int64_t>(own ? 1 : 0));
+  st.run();
+}
+
+}  // namespace
+
 void store_received_vat_breakdown(Connection& c, const std::string& id, const ReceivedVatBreakdown& b) {
   require_transaction(c, "store_received_vat_breakdown");
   c.prepare("UPDATE received_invoices SET net_amount = ?2, vat_amount = ?3 WHERE id = ?1")
@@ -311,18 +337,10 @@ void store_received_vat_breakdown(Connection& c, const std::string& id, const Re
   } catch (const Error&) {
     // The old lines stay; the new ones are still written.
   }
+  const std::string issue_date = received_issue_date_of(c, id);
   for (const auto& l : b.lines) {
     try {
-      c.prepare(
-           "INSERT INTO received_invoice_vat_lines (id, received_invoice_id, vat_rate, vat_category, base_amount, "
-           "vat_amount) VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
-          .bind(1, new_id())
-          .bind(2, id)
-          .bind(3, l.vat_rate)
-          .bind(4, l.vat_category)
-          .bind(5, l.base_amount)
-          .bind(6, l.vat_amount)
-          .run();
+      insert_vat_line(c, id, issue_date, l.vat_rate, l.vat_category, l.base_amount, l.vat_amount);
     } catch (const Error& e) {
       log::warn(kLogTarget, "reparse_received_vat: inserare linie TVA eșuată — se continuă",
                 {{"id", id}, {"error", e.what()}});
@@ -432,14 +450,8 @@ std::optional<std::string> insert_received_invoice(Connection& c, const Received
 void insert_received_vat_lines(Connection& c, const std::string& received_id,
                                const std::vector<ubl::ReceivedUblVatLine>& lines) {
   require_transaction(c, "insert_received_vat_lines");
-  for (const auto& l : lines) {
-    auto st = c.cached(
-        "INSERT INTO received_invoice_vat_lines (id, received_invoice_id, vat_rate, vat_category, base_amount, "
-        "vat_amount) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-    st.bind(1, new_id()).bind(2, received_id).bind(3, l.vat_rate).bind(4, l.vat_category);
-    st.bind(5, l.base_amount).bind(6, l.vat_amount);
-    st.run();
-  }
+  const std::string issue_date = received_issue_date_of(c, received_id);
+  for (const auto& l : lines) insert_vat_line(c, received_id, issue_date, l.vat_rate, l.vat_category, l.base_amount, l.vat_amount);
 }
 
 void insert_received_lines(Connection& c, const std::string& received_id,
@@ -520,6 +532,80 @@ void store_received_details(Pool& pool, const std::string& id, const ubl::Receiv
     c.prepare("DELETE FROM received_invoice_lines WHERE received_invoice_id = ?1").bind(1, id).run();
     insert_received_lines(c, id, s.lines);
   });
+}
+
+Json ReceivedVatLineRow::to_json() const {
+  Json j = Json::object();
+  j["id"] = id;
+  j["vatCategory"] = vat_category;
+  j["vatRate"] = vat_rate;
+  j["baseAmount"] = base_amount;
+  j["vatAmount"] = vat_amount;
+  j["selfAssessed"] = self_assessed;
+  return j;
+}
+
+std::vector<ReceivedVatLineRow> list_received_vat_lines(Pool& pool, std::string_view id, std::string_view company_id) {
+  auto c = pool.acquire();
+  db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+  received_issue_date(*c, company_id, id);
+  auto st = c->cached(
+      "SELECT id, vat_category, vat_rate, base_amount, vat_amount, self_assessed FROM received_invoice_vat_lines "
+      "WHERE received_invoice_id = ?1 ORDER BY rowid");
+  st.bind(1, id);
+  std::vector<ReceivedVatLineRow> out;
+  auto text = [&](int col) { return st.column_type(col) == SQLITE_TEXT ? st.get_text(col) : std::string(); };
+  while (st.step())
+    out.push_back({text(0), text(1), text(2), text(3), text(4), st.column_type(5) == SQLITE_INTEGER && st.get_int(5) != 0});
+  tx.commit();
+  return out;
+}
+
+std::string received_issue_date(Connection& c, std::string_view company_id, std::string_view id) {
+  auto st = c.cached("SELECT issue_date FROM received_invoices WHERE id = ?1 AND company_id = ?2");
+  st.bind(1, id).bind(2, company_id);
+  if (!st.step()) throw AppError::not_found();
+  return st.is_null(0) ? std::string() : st.get_text(0);
+}
+
+void set_received_reverse_charge_rate(Connection& c, std::string_view company_id, std::string_view received_id,
+                                      std::string_view line_id, int percent) {
+  require_transaction(c, "set_received_reverse_charge_rate");
+  const std::string issue_date = received_issue_date(c, company_id, received_id);
+  auto st = c.cached(
+      "SELECT vat_category, base_amount FROM received_invoice_vat_lines WHERE id = ?1 AND received_invoice_id = ?2");
+  st.bind(1, line_id).bind(2, received_id);
+  if (!st.step()) throw AppError::not_found();
+  const std::string category = st.column_type(0) == SQLITE_TEXT ? st.get_text(0) : std::string();
+  const std::string base = st.column_type(1) == SQLITE_TEXT ? st.get_text(1) : std::string();
+  st.reset();
+  if (!invoicing::is_reverse_charge_category(category)) throw AppError::validation(kNotReverseCharge);
+  if (percent != 0 && !invoicing::reverse_charge_rate_allowed(issue_date, percent))
+    throw AppError::validation("Cota de " + std::to_string(percent) + "% nu este în vigoare la data facturii (" +
+                               dates::iso_to_ro_date(issue_date) + ").");
+  const auto own = invoicing::self_assessed_vat(category, "0", base, "0", issue_date, percent);
+  c.prepare("UPDATE received_invoice_vat_lines SET vat_rate = ?2, vat_amount = ?3, self_assessed = 1 WHERE id = ?1")
+      .bind(1, line_id)
+      .bind(2, own->rate)
+      .bind(3, own->vat)
+      .run();
+}
+
+void set_received_exchange_rate(Connection& c, std::string_view company_id, std::string_view id, double rate) {
+  require_transaction(c, "set_received_exchange_rate");
+  auto st = c.cached("SELECT COALESCE(currency, 'RON') FROM received_invoices WHERE id = ?1 AND company_id = ?2");
+  st.bind(1, id).bind(2, company_id);
+  if (!st.step()) throw AppError::not_found();
+  const std::string currency = st.column_type(0) == SQLITE_TEXT ? st.get_text(0) : std::string("RON");
+  st.reset();
+  const std::string code = text::ascii_upper(text::trim(currency));
+  if (code.empty() || code == "RON") throw AppError::validation(kRateOfLeiInvoice);
+  if (!std::isfinite(rate) || !(rate > 0)) throw AppError::validation(kRateNotPositive);
+  c.prepare("UPDATE received_invoices SET exchange_rate = ?2 WHERE id = ?1 AND company_id = ?3")
+      .bind(1, id)
+      .bind(2, rate)
+      .bind(3, company_id)
+      .run();
 }
 
 }  // namespace tavorin::db

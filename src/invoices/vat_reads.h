@@ -119,7 +119,8 @@ std::int64_t count_declared_received(db::Connection& conn, std::string_view comp
                                      std::string_view to, bool unparsed_only);
 
 // Received invoices of [from, to] (not REJECTED, with a stated VAT) whose VAT
-// lines miss their stated VAT by more than 1 leu (no lines: the whole VAT).
+// lines miss their stated VAT by more than 1 leu (no lines: the whole VAT);
+// the self-assessed VAT of reverse-charge lines is left out of the lines.
 struct BreakdownGaps {
   std::int64_t count = 0;
   support::Decimal difference;  // the sum of the gaps

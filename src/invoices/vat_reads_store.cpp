@@ -259,10 +259,11 @@ std::int64_t count_declared_received(db::Connection& conn, std::string_view comp
 
 BreakdownGaps received_breakdown_gaps(db::Connection& conn, std::string_view company_id, std::string_view from,
                                       std::string_view to) {
-  // Exact decimals, not REAL sums: a gap of exactly 1.00 must not count.
+  // Exact decimals, not REAL sums: a gap of exactly 1.00 must not count. The
+  // buyer's own VAT on reverse-charge lines is no part of the supplier's VAT.
   auto st = conn.cached(
       "SELECT ri.vat_amount, (SELECT GROUP_CONCAT(CAST(vl.vat_amount AS TEXT), ';') FROM received_invoice_vat_lines "
-      "vl WHERE vl.received_invoice_id = ri.id) FROM received_invoices ri WHERE ri.company_id = ?1 AND "
+      "vl WHERE vl.received_invoice_id = ri.id AND vl.self_assessed = 0) FROM received_invoices ri WHERE ri.company_id = ?1 AND "
       "ri.issue_date >= ?2 AND ri.issue_date <= ?3 AND ri.status != 'REJECTED' AND ri.vat_amount IS NOT NULL AND "
       "TRIM(ri.vat_amount) != ''");
   st.bind(1, company_id).bind(2, from).bind(3, to);

@@ -119,8 +119,7 @@ struct RevaluedRow {
   bool receipt = true;
   Decimal qty, unit_cost, value;
   std::optional<std::string> doc_type, doc_ref, source_type, source_id;
-  std::string stock_account;    // the product's
-  std::string expense_account;  // its counter account (the product type's)
+  std::string stock_account;  // the product's
   bool added = false;
   bool removed = false;
 };

@@ -72,7 +72,8 @@ TEST(BooksBuilders, AReceivedInvoiceComesThroughTheSpvInboxWithItsVatLines) {
   EXPECT_EQ(row(b, "SELECT group_concat(vat_category || ' ' || vat_rate || ' ' || base_amount || ' ' || vat_amount, ', ') "
                    "FROM (SELECT * FROM received_invoice_vat_lines WHERE received_invoice_id = '" + ri +
                    "' ORDER BY vat_category)"),
-            "AE 21 200.00 0.00, S 21 500.00 105.00");
+            "AE 21 200.00 42.00, S 21 500.00 105.00")
+      << "the reverse-charge line carries the buyer's own VAT";
   // A second one of the same supplier gets a number of its own.
   const std::string again = b.received().line("Marfă", "10.00").make();
   EXPECT_NE(again, ri);

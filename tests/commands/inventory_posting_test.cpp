@@ -140,8 +140,7 @@ TEST_F(Posting, TheWorkedCountPostsOneNoteAndOneRowPerProductAndARerunAddsNothin
 }
 
 TEST_F(Posting, EqualShortagesAndSurplusesGiveTheCounterpartOnBothSidesOnSeparateLines) {
-  // Two goods accounts share the counterpart 607.
-  const auto a = product("A"), b = product("B", "3711");
+  const auto a = product("A"), b = product("B", "301");
   receive(a, "2025-12-01", "10", "10.00");
   receive(b, "2025-12-01", "10", "10.00");
   const auto s = session();
@@ -149,7 +148,7 @@ TEST_F(Posting, EqualShortagesAndSurplusesGiveTheCounterpartOnBothSidesOnSeparat
   count(s, "B", "11");
   finalize(s);
   ASSERT_EQ(err(post(s)), "ok");
-  EXPECT_EQ(note(s), (std::vector<std::string>{"371 0.00 10.00", "3711 10.00 0.00", "607 10.00 0.00",
+  EXPECT_EQ(note(s), (std::vector<std::string>{"301 10.00 0.00", "371 0.00 10.00", "607 10.00 0.00",
                                                "607 0.00 10.00"}));
 }
 

@@ -4,7 +4,7 @@
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Dialog } from "../../components/parts";
-import { declaredRange, dotted, roundedText, type Range, type ReturnType } from "./declarationRules";
+import { collectedVat, declaredRange, dotted, roundedText, type Range, type ReturnType } from "./declarationRules";
 import { GroupTable, money, type CompanyWithRep, type D300Result, type Submission } from "./declarationParts";
 
 export function D300Detail(props: {
@@ -115,7 +115,7 @@ export function D300Detail(props: {
       ) : null}
       {result ? (
         <div className={`card p-3 text-[13px] ${props.balance > 0 ? "bg-(--amber-bg)" : "bg-(--green-bg)"}`} data-testid="d300-summary">
-          {t("declarations.detail.summary.collected")}: <b>{money(result.totalVat)}</b> · {t("declarations.detail.summary.deductible")}: <b>{money(props.manualDeductible)}</b> ·{" "}
+          {t("declarations.detail.summary.collected")}: <b>{money(collectedVat(result))}</b> · {t("declarations.detail.summary.deductible")}: <b>{money(props.manualDeductible)}</b> ·{" "}
           {props.balance < 0 ? t("declarations.kv.vatRecover") : t("declarations.kv.vatPay")}: <b>{money(Math.abs(props.balance))} RON</b>
         </div>
       ) : null}

@@ -40,6 +40,7 @@ import {
 import {
   adjustmentFigure,
   balance,
+  collectedVat,
   declaredRange,
   dueD300,
   formatDue,
@@ -135,7 +136,7 @@ function DeclarationsScreen({ companyId }: { companyId: string }) {
   };
 
   const hasData = !!result && (result.invoiceCount > 0 || result.purchaseInvoiceCount > 0);
-  const bal = result ? balance(result.totalVat, manualDeductible) : 0;
+  const bal = result ? balance(collectedVat(result), manualDeductible) : 0;
   const preflightIssues = preflight.data ?? [];
   const preflightErrors = preflightIssues.filter((i) => i.severity === "error").length;
 

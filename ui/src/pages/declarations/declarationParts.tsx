@@ -20,6 +20,8 @@ export type D300Result = {
   totalDeductibleVat: string;
   purchaseInvoiceCount: number;
   purchaseUnparsedCount: number;
+  /** The VAT the company owes as buyer on its reverse-charge purchases, collected VAT as much as the sales'. */
+  selfAssessedVat: string;
   regColectataBaza: string;
   regColectataTva: string;
   regDedusaBaza: string;

@@ -18,7 +18,6 @@ import {
   itemNameTooLong,
   newLine,
   rateOptions,
-  revenueKindForProduct,
   storedNumber,
   VAT_CATEGORIES,
   withCategory,
@@ -110,13 +109,9 @@ export function LineItemsEditor(props: {
   const currency = props.currency ?? "RON";
   const update = (index: number, line: EditorLine) => props.onChange(props.lines.map((l, i) => (i === index ? line : l)));
 
-  const mappings = useQuery({
-    queryKey: queryKeys.accountMapping.list(props.companyId ?? ""),
-    queryFn: () => api.accountMapping.list(props.companyId ?? ""),
-    enabled: !!props.companyId,
-  });
   const pick = (index: number, product: Product) => {
     const line = props.lines[index];
+    const service = product.isService === true || product.productType === "serviciu";
     update(index, {
       ...line,
       name: product.name,
@@ -126,7 +121,7 @@ export function LineItemsEditor(props: {
       vatCategory: product.vatCategory,
       cpvCode: product.code ?? line.cpvCode ?? null,
       art331Code: product.art331Code ?? null,
-      revenueKind: revenueKindForProduct(product, mappings.data),
+      revenueKind: service ? "service" : null,
       productId: product.id,
     });
   };

@@ -1,0 +1,34 @@
+#include "invoices/reverse_charge.h"
+
+#include "support/fiscal_constants.h"
+#include "support/text.h"
+
+namespace tavorin::invoicing {
+
+using support::Decimal;
+
+bool is_reverse_charge_category(std::string_view category) { return category == "AE" || category == "K"; }
+
+bool reverse_charge_rate_allowed(std::string_view issue_date, int percent) {
+  return percent > 0 && fiscal::vat_rate_window_on(issue_date, percent).has_value();
+}
+
+std::optional<SelfAssessedVat> self_assessed_vat(std::string_view category, std::string_view stated_rate,
+                                                 std::string_view base, std::string_view stated_vat,
+                                                 std::string_view issue_date, std::optional<int> chosen) {
+  if (!is_reverse_charge_category(category)) return std::nullopt;
+  if (!Decimal::parse_or_zero(text::trim(stated_vat)).is_zero()) return std::nullopt;
+  std::optional<int> rate = chosen;
+  if (!rate) {
+    if (const auto stated = Decimal::parse(text::trim(stated_rate)))
+      if (const auto known = fiscal::known_vat_rate(*stated); known && reverse_charge_rate_allowed(issue_date, *known))
+        rate = *known;
+  }
+  if (!rate) rate = fiscal::standard_vat_rate(issue_date);
+  if (!rate) return std::nullopt;
+  const Decimal b = Decimal::parse_or_zero(text::trim(base));
+  const Decimal vat = (b * Decimal::from_int(*rate) / Decimal::from_int(100)).round_dp(2);
+  return SelfAssessedVat{std::to_string(*rate), vat.to_fixed(2)};
+}
+
+}  // namespace tavorin::invoicing

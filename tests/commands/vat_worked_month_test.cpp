@@ -1,0 +1,267 @@
+// A month of a VAT payer made only through the commands and the SPV inbox:
+// sales at 21 % and 11 %, zero-rated, exempt, domestic reverse charge,
+// intra-Community goods and services, a sale in euro and a credit note;
+// purchases at 21 %, under domestic reverse charge and two intra-Community
+// acquisitions. The return's cells are checked against the figures the law
+// gives (computed by hand below), the ledger against the return, and the
+// other statements of the month against the same acquisitions.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+
+#include "support/app_fixture.h"
+#include "support/books/books.h"
+#include "support/clock.h"
+
+using namespace tavorin;
+using namespace tavorin::fixture;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The attributes of the root element of a D300 document, by name.
+std::map<std::string, std::string> root_attributes(const std::string& xml) {
+  std::map<std::string, std::string> out;
+  const auto start = xml.find("<declaratie300");
+  const auto end = xml.find('>', start);
+  const std::string tag = xml.substr(start, end - start);
+  static const std::regex attr(R"re(([A-Za-z0-9_]+)="([^"]*)")re");
+  for (auto it = std::sregex_iterator(tag.begin(), tag.end(), attr); it != std::sregex_iterator(); ++it)
+    out[(*it)[1]] = (*it)[2];
+  return out;
+}
+
+// The cells of the return that hold a figure (the rows and the memo); the
+// header attributes are left out.
+std::map<std::string, std::string> cells_of(const std::map<std::string, std::string>& attrs) {
+  std::map<std::string, std::string> out;
+  for (const auto& [k, v] : attrs)
+    if ((k.size() > 1 && k[0] == 'R' && k[1] >= '0' && k[1] <= '9') || k == "totalPlata_A") out[k] = v;
+  return out;
+}
+
+Json submission(double pro_rata = 100) {
+  return {{"numeDeclar", ""},
+          {"prenumeDeclar", ""},
+          {"functieDeclar", ""},
+          {"caen", books::kCaen},
+          {"banca", "Banca Transilvania"},
+          {"cont", "RO49AAAA1B31007593840000"},
+          {"tipDecont", "L"},
+          {"proRata", pro_rata}};
+}
+
+std::chrono::system_clock::time_point at(int y, unsigned m, unsigned d) {
+  return std::chrono::sys_days{std::chrono::year{y} / m / d} + std::chrono::hours(10);
+}
+
+// The books of March 2026 (see the file's head); the clock stands on 15
+// December 2026 again when it is made.
+struct WorkedMonth {
+  books::Books b;
+  std::string eu_customer, received_s, received_ae, received_k_goods, received_k_services;
+
+  WorkedMonth() {
+    eu_customer = b.partner().customer().name("Kunde GmbH").cui("DE123456789").country("DE")
+                      .address("Hauptstraße 1", "Berlin", "").make();
+    b.invoice().line("Servicii IT", "10000.00", "21").date("2026-03-02").make();
+    b.invoice().line("Cărți", "2000.00", "11").date("2026-03-03").make();
+    b.invoice().line("Export", "500.00", "0", "Z").date("2026-03-04").make();
+    b.invoice().line("Chirie scutită", "300.00", "0", "E").date("2026-03-05").make();
+    b.invoice().line("Deșeuri feroase", "4000.00", "0", "AE").date("2026-03-06").make();
+    books::Line goods;
+    goods.name = "Piese";
+    goods.unit_price = "5000.00";
+    goods.vat_rate = "0";
+    goods.category = "K";
+    goods.revenue_kind = "goods";
+    b.invoice().line(goods).to(eu_customer).date("2026-03-09").make();
+    books::Line service = goods;
+    service.name = "Mentenanță";
+    service.unit_price = "1500.00";
+    service.revenue_kind = "service";
+    b.invoice().line(service).to(eu_customer).date("2026-03-10").make();
+    b.invoice().line("Consultanță", "1000.00", "21").currency("EUR", "5.0000").date("2026-03-11").make();
+    // An invoice and its credit note, both in March.
+    const std::string cancelled = b.invoice().line("Servicii anulate", "1000.00", "21").date("2026-03-12").make();
+    b.t.clock().set(at(2026, 3, 31));
+    b.t.sign_in("admin");
+    const Json note = b.ok("storno_invoice", {{"invoiceId", cancelled}, {"companyId", b.co}, {"reason", "Anulare"},
+                                              {"dueDate", nullptr}});
+    const Json doc = {{"companyId", b.co}, {"invoiceId", note["id"]}, {"testMode", false}};
+    b.ok("anaf_submit_invoice", doc);
+    b.ok("anaf_check_invoice_status", doc);
+    b.t.clock().set(at(2026, 12, 15));
+    b.t.sign_in("admin");
+
+    received_s = b.received().line("Materiale", "3000.00", "21").date("2026-03-13").make();
+    received_ae = b.received().from("RO18547290", "Colector Deșeuri SRL").line("Deșeuri", "2000.00", "0", "AE")
+                      .date("2026-03-16").make();
+    received_k_goods = b.received().from("DE811569869", "Lieferant GmbH").line("Componente", "1500.00", "0", "K")
+                           .date("2026-03-17").make();
+    received_k_services = b.received().from("FR40303265045", "Conseil SARL").line("Licență", "1000.00", "0", "K")
+                              .date("2026-03-18").make();
+    b.ok("set_received_intra_eu_kind",
+         {{"receivedInvoiceId", received_k_services}, {"companyId", b.co}, {"kind", "services"}});
+  }
+
+  std::map<std::string, std::string> d300_cells(double pro_rata = 100) {
+    const Json xml = b.ok("preview_d300_xml", {{"companyId", b.co},
+                                               {"periodFrom", "2026-03-01"},
+                                               {"periodTo", "2026-03-31"},
+                                               {"submission", submission(pro_rata)}});
+    return cells_of(root_attributes(xml.get<std::string>()));
+  }
+
+  // Debit minus credit of an account over March, from the ledger.
+  std::string net_of(const std::string& account) {
+    return q_text(b.t, "SELECT printf('%.2f', COALESCE(SUM(CAST(e.debit AS REAL) - CAST(e.credit AS REAL)), 0)) FROM "
+                       "gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.company_id = '" + b.co +
+                       "' AND e.account_code = '" + account + "' AND j.transaction_date BETWEEN '2026-03-01' AND "
+                       "'2026-03-31'");
+  }
+};
+
+// The law's figures of the month, in whole lei:
+//   sales 21 %: 10000 + 5000 (1000 EUR × 5) + 1000 − 1000 (the credit note) = 15000, VAT 3150   → R9
+//   sales 11 %: 2000, VAT 220                                                                 → R10
+//   intra-Community goods 5000 (R1), services 1500 (R3 and R3.1), zero-rated 500 (R14),
+//   exempt 300 (R15), domestic reverse charge sold 4000 (R13)
+//   purchases 21 %: 3000, VAT 630                                                              → R22
+//   domestic reverse charge bought 2000 at 21 %: the buyer owes 420 and deducts it         → R12.1, R25.1
+//   intra-Community goods 1500: 315 owed and deducted                                     → R5, R5.1, R18, R18.1
+//   intra-Community services 1000: 210 owed and deducted                                   → R7, R7.1, R20, R20.1
+//   R17 = 5000 + 1500 + 1500 + 1000 + 15000 + 2000 + 2000 + 4000 + 500 + 300 = 32800, VAT 315 + 210 + 3150 + 220 + 420 = 4315
+//   R27 = 1500 + 1000 + 3000 + 2000 = 7500, VAT 315 + 210 + 630 + 420 = 1575
+//   R28 = R32 = 1575; R34 = R37 = R41 = 4315 − 1575 = 2740
+const std::map<std::string, std::string> kLawCells = {
+    {"R1_1", "5000"},    {"R3_1", "1500"},    {"R3_1_1", "1500"},  {"R14_1", "500"},    {"R15_1", "300"},
+    {"R9_1", "15000"},   {"R9_2", "3150"},    {"R10_1", "2000"},   {"R10_2", "220"},    {"R12_1", "2000"},
+    {"R12_2", "420"},    {"R12_1_1", "2000"}, {"R12_1_2", "420"},  {"R13_1", "4000"},   {"R5_1", "1500"},
+    {"R5_2", "315"},     {"R5_1_1", "1500"},  {"R5_1_2", "315"},   {"R18_1", "1500"},   {"R18_2", "315"},
+    {"R18_1_1", "1500"}, {"R18_1_2", "315"},  {"R7_1", "1000"},    {"R7_2", "210"},     {"R7_1_1", "1000"},
+    {"R7_1_2", "210"},   {"R20_1", "1000"},   {"R20_2", "210"},    {"R20_1_1", "1000"}, {"R20_1_2", "210"},
+    {"R22_1", "3000"},   {"R22_2", "630"},    {"R25_1", "2000"},   {"R25_2", "420"},    {"R25_1_1", "2000"},
+    {"R25_1_2", "420"},  {"R17_1", "32800"},  {"R17_2", "4315"},   {"R27_1", "7500"},   {"R27_2", "1575"},
+    {"R28_2", "1575"},   {"R32_2", "1575"},   {"R34_2", "2740"},   {"R37_2", "2740"},   {"R41_2", "2740"},
+};
+
+std::string total_of(const std::map<std::string, std::string>& cells) {
+  long long sum = 0;
+  for (const auto& [k, v] : cells)
+    if (k != "totalPlata_A") sum += std::stoll(v);
+  return std::to_string(sum);
+}
+
+TEST(VatWorkedMonth, EveryCellOfTheReturnIsTheLawsFigure) {
+  WorkedMonth m;
+  auto expected = kLawCells;
+  expected["totalPlata_A"] = total_of(kLawCells);
+  EXPECT_EQ(m.d300_cells(), expected);
+
+  // The intake kept the supplier's figures and added the buyer's own VAT.
+  const Json lines = m.b.ok("list_received_vat_lines", {{"id", m.received_ae}, {"companyId", m.b.co}});
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]["vatCategory"], "AE");
+  EXPECT_EQ(lines[0]["vatRate"], "21");
+  EXPECT_EQ(lines[0]["baseAmount"], "2000.00");
+  EXPECT_EQ(lines[0]["vatAmount"], "420.00");
+  EXPECT_EQ(lines[0]["selfAssessed"], true);
+  const Json ri = m.b.ok("get_received_invoice", {{"id", m.received_ae}, {"companyId", m.b.co}});
+  EXPECT_EQ(ri["totalAmount"], "2000.00") << "the supplier is owed the base only";
+}
+
+TEST(VatWorkedMonth, HalfProRataDeductsHalfAndThePayableGrowsByTheOtherHalf) {
+  WorkedMonth m;
+  auto cells = m.d300_cells(50);
+  // 1575 × 50 % = 787.5, rounded away from zero.
+  EXPECT_EQ(cells["R27_2"], "1575");
+  EXPECT_EQ(cells["R28_2"], "788");
+  EXPECT_EQ(cells["R32_2"], "788");
+  EXPECT_EQ(cells["R34_2"], "3527");
+  EXPECT_EQ(std::stoll(cells["R34_2"]) - std::stoll(m.d300_cells()["R34_2"]), 787);
+}
+
+TEST(VatWorkedMonth, TheLedgerCarriesTheSelfAssessedVatTheReturnDeclares) {
+  WorkedMonth m;
+  m.b.generate_ledger("2026-03-01", "2026-03-31");
+  // 4427: the sales' VAT (3150 + 220) and the buyer's own 420 + 315 + 210.
+  EXPECT_EQ(m.net_of("4427"), "-4315.00");
+  // 4426: 630 charged by the supplier and the 945 self-assessed.
+  EXPECT_EQ(m.net_of("4426"), "1575.00");
+  // The suppliers are owed what they invoiced: 3000 + 630, 2000, 1500, 1000.
+  EXPECT_EQ(m.net_of("401"), "-8130.00");
+  const Json d300 = m.b.ok("compute_d300", {{"companyId", m.b.co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}});
+  EXPECT_EQ(d300["totalDeductibleVat"], "1575.00");
+  EXPECT_EQ(d300["netVat"], "2740.00");
+}
+
+TEST(VatWorkedMonth, TheOtherStatementsListTheAcquisitions) {
+  WorkedMonth m;
+  const Json d390 = m.b.ok("compute_d390", {{"companyId", m.b.co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}});
+  std::map<std::string, long long> by_tip;
+  for (const auto& o : d390["operations"]) by_tip[o["tip"].get<std::string>()] += o["baza"].get<long long>();
+  EXPECT_EQ(by_tip, (std::map<std::string, long long>{{"A", 1500}, {"L", 5000}, {"P", 1500}, {"S", 1000}}));
+
+  const Json d394 = m.b.ok("preview_d394_xml", {{"companyId", m.b.co},
+                                                {"periodFrom", "2026-03-01"},
+                                                {"periodTo", "2026-03-31"},
+                                                {"submission",
+                                                 {{"tipD394", "L"}, {"caen", books::kCaen}, {"telefon", "0740000000"},
+                                                  {"denR", "Ana Popescu"}, {"functieReprez", "ADMINISTRATOR"},
+                                                  {"adresaR", ""}, {"denIntocmit", ""},
+                                                  {"calitateIntocmit", "Reprezentant"}}}});
+  const std::string x = d394["xml"];
+  // The purchase under domestic reverse charge: type C, its base and the buyer's VAT.
+  EXPECT_TRUE(std::regex_search(x, std::regex(R"(<op1 [^>]*tip="C"[^>]*baza="2000"[^>]*tva="420")"))) << x;
+
+  const fs::path dir = m.b.t.dir().parent_path() / ("out-" + m.b.t.dir().filename().string());
+  fs::create_directories(dir);
+  const Json path = m.b.ok("export_purchase_journal", {{"companyId", m.b.co}, {"dateFrom", "2026-03-01"},
+                                                       {"dateTo", "2026-03-31"}, {"destPath", (dir / "cumparari.csv").string()}});
+  const std::string csv = slurp(path.get<std::string>());
+  const auto total = csv.substr(csv.rfind("TOTAL PERIOADA"));
+  // 21 %: 3000 / 630; TaxInv: 2000 / 420; AIC: 2500 / 525; deductible 1575.
+  EXPECT_NE(total.find("3000.00,630.00"), std::string::npos) << total;
+  EXPECT_NE(total.find("2000.00,420.00,2500.00,525.00"), std::string::npos) << total;
+  EXPECT_EQ(total.substr(total.rfind(',') + 1), "1575.00") << total;
+  fs::remove_all(dir);
+}
+
+TEST(VatWorkedMonth, AReducedRateChosenForAnAcquisitionRebooksItAtOnce) {
+  WorkedMonth m;
+  m.b.generate_ledger("2026-03-01", "2026-03-31");
+  const Json lines = m.b.ok("list_received_vat_lines", {{"id", m.received_k_goods}, {"companyId", m.b.co}});
+  const std::string line = lines[0]["id"];
+  auto choose = [&](std::int64_t rate) {
+    return m.b.t.call("set_received_reverse_charge_rate",
+                      {{"receivedInvoiceId", m.received_k_goods}, {"companyId", m.b.co}, {"lineId", line}, {"rate", rate}});
+  };
+  // Books at 11 %: 1500 × 11 % = 165.
+  auto r = choose(11);
+  ASSERT_TRUE(r.ok) << r.value;
+  EXPECT_EQ(r.value[0]["vatAmount"], "165.00");
+  EXPECT_EQ(m.net_of("4426"), "1425.00");
+  EXPECT_EQ(m.net_of("4427"), "-4165.00");
+  auto cells = m.d300_cells();
+  EXPECT_EQ(cells["R5_2"], "165");
+  EXPECT_EQ(cells["R18_2"], "165");
+  // A rate not in force in March 2026 and a line that is not reverse charge are refused, nothing changed.
+  EXPECT_EQ(compact(choose(19).value), validation("Cota de 19% nu este în vigoare la data facturii (17.03.2026)."));
+  const Json s_line = m.b.ok("list_received_vat_lines", {{"id", m.received_s}, {"companyId", m.b.co}})[0]["id"];
+  auto refused = m.b.t.call("set_received_reverse_charge_rate",
+                            {{"receivedInvoiceId", m.received_s}, {"companyId", m.b.co}, {"lineId", s_line}, {"rate", 11}});
+  EXPECT_EQ(compact(refused.value), validation("Doar liniile cu taxare inversă (AE sau K) au TVA calculată de cumpărător."));
+  EXPECT_EQ(m.net_of("4426"), "1425.00");
+  // A locked month keeps its books.
+  m.b.ok("lock_period", {{"companyId", m.b.co}, {"period", "2026-03"}, {"note", nullptr}});
+  const auto locked = choose(21);
+  EXPECT_FALSE(locked.ok);
+  EXPECT_NE(compact(locked.value).find("2026-03"), std::string::npos) << locked.value;
+  EXPECT_EQ(m.b.ok("list_received_vat_lines", {{"id", m.received_k_goods}, {"companyId", m.b.co}})[0]["vatAmount"], "165.00");
+}
+
+}  // namespace
