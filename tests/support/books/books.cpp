@@ -5,6 +5,7 @@
 
 #include "anaf/token_store.h"
 #include "fakes/anaf_fake.h"
+#include "fakes/bnr_fake.h"
 #include "platform/credentials.h"
 #include "support/clock.h"
 
@@ -23,12 +24,27 @@ Books::Books(CompanyOptions company) : owned_(std::make_unique<fixture::TestApp>
 Books::Books(fixture::TestApp& app, CompanyOptions company) : t(app) { start(company); }
 
 Books::~Books() {
-  if (!anaf_) return;
-  // The program goes first: nothing may reach the fake once it has stopped.
+  if (!anaf_ && !bnr_) return;
+  // The program goes first: nothing may reach a fake once it has stopped.
   owned_.reset();
-  anaf_.reset();
-  platform::set_credential_store(nullptr);
-  for (const char* v : kAnafEnv) unsetenv(v);
+  if (anaf_) {
+    anaf_.reset();
+    platform::set_credential_store(nullptr);
+    for (const char* v : kAnafEnv) unsetenv(v);
+  }
+  if (bnr_) {
+    bnr_.reset();
+    for (const char* v : {"TAVORIN_BNR_BASE_URL", "TAVORIN_BNR_CA_FILE", "TAVORIN_BNR_TIMEOUT_MS"}) unsetenv(v);
+  }
+}
+
+fakes::FakeBnr& Books::bnr() {
+  if (bnr_) return *bnr_;
+  bnr_ = std::make_unique<fakes::FakeBnr>();
+  setenv("TAVORIN_BNR_BASE_URL", bnr_->base().c_str(), 1);
+  setenv("TAVORIN_BNR_CA_FILE", bnr_->ca_file().c_str(), 1);
+  setenv("TAVORIN_BNR_TIMEOUT_MS", "3000", 1);
+  return *bnr_;
 }
 
 void Books::start(const CompanyOptions& o) {
@@ -90,6 +106,14 @@ void Books::sign_in_anaf(const std::string& company_id) {
   anaf::store_token_bundle({"books-tok-" + company_id, refresh, to_unix(t.clock().now()) + 10LL * 366 * 86400},
                            company_id);
   anaf_->accept_refresh_token(refresh);
+}
+
+void Books::on(const std::string& date) {
+  const int y = std::stoi(date.substr(0, 4));
+  const unsigned m = std::stoul(date.substr(5, 2)), d = std::stoul(date.substr(8, 2));
+  const auto day = std::chrono::sys_days(std::chrono::year(y) / std::chrono::month(m) / std::chrono::day(d));
+  // 08:00 UTC is 10:00 or 11:00 in Bucharest: the same day either way.
+  t.clock().set(Clock::time_point(day) + std::chrono::hours(8));
 }
 
 Json Books::payroll(const std::string& month) {

@@ -48,6 +48,7 @@
 
 namespace tavorin::fakes {
 class FakeAnaf;
+class FakeBnr;
 }
 
 namespace tavorin::books {
@@ -84,6 +85,16 @@ class Books {
   const std::string& warehouse();
 
   InvoiceBuilder invoice() { return InvoiceBuilder(*this); }
+  // The credit note of a validated invoice (storno_invoice), validated by the
+  // fake ANAF as an invoice is (or marked validated by the user when
+  // `by_anaf` is false): its id. The invoice becomes STORNED.
+  std::string storno(const std::string& invoice_id, const std::string& reason = "Retur", bool by_anaf = true);
+  // A draft marked validated by the user: DRAFT → QUEUED → VALIDATED.
+  void mark_validated(const std::string& invoice_id);
+  // A draft sent to the fake ANAF and validated by it (the second half of invoice().make()).
+  void validate(const std::string& invoice_id);
+  // The number an invoice got ("FACT-0001"), read through get_invoice.
+  std::string number_of(const std::string& invoice_id);
   ReceivedBuilder received() { return ReceivedBuilder(*this); }
   NirBuilder nir() { return NirBuilder(*this); }
   PaymentBuilder payment(std::string invoice_id, std::string amount) {
@@ -103,17 +114,25 @@ class Books {
   // generate_gl_entries over the period: the command's answer.
   Json generate_ledger(const std::string& from, const std::string& to);
 
+  // Moves the virtual clock to 10:00 (Bucharest) of this day, for what the
+  // commands date themselves (a credit note, an approval): "2025-03-06".
+  void on(const std::string& date);
+
   // The command's answer when it is accepted; otherwise the test fails with its text.
   Json ok(const std::string& command, const Json& args);
   // The fake ANAF the company is signed in to (started on first use).
   fakes::FakeAnaf& anaf();
   // Signs another company of this program in to the fake ANAF.
   void sign_in_anaf(const std::string& company_id);
+  // The fake BNR feed the program reads its rates from (started on first use,
+  // with no publications: the test sets them).
+  fakes::FakeBnr& bnr();
 
  private:
   void start(const CompanyOptions& o);
   std::string customer_, supplier_, warehouse_;
   std::unique_ptr<fakes::FakeAnaf> anaf_;
+  std::unique_ptr<fakes::FakeBnr> bnr_;
   int received_seq_ = 0;
   friend class ReceivedBuilder;
 };

@@ -88,19 +88,43 @@ std::string InvoiceBuilder::draft() {
 
 std::string InvoiceBuilder::make() {
   const std::string id = draft();
-  b_.anaf();
-  const Json doc = {{"companyId", b_.co}, {"invoiceId", id}, {"testMode", false}};
-  b_.ok("anaf_submit_invoice", doc);
-  const Json state = b_.ok("anaf_check_invoice_status", doc);
-  if (state != "ok") throw std::runtime_error("anaf_check_invoice_status answered " + compact(state) + " for " + id);
+  b_.validate(id);
   return id;
+}
+
+void Books::validate(const std::string& invoice_id) {
+  anaf();
+  const Json doc = {{"companyId", co}, {"invoiceId", invoice_id}, {"testMode", false}};
+  ok("anaf_submit_invoice", doc);
+  const Json state = ok("anaf_check_invoice_status", doc);
+  if (state != "ok")
+    throw std::runtime_error("anaf_check_invoice_status answered " + compact(state) + " for " + invoice_id);
+}
+
+std::string Books::storno(const std::string& invoice_id, const std::string& reason, bool by_anaf) {
+  const std::string note =
+      ok("storno_invoice", {{"invoiceId", invoice_id}, {"companyId", co}, {"reason", reason}})["id"];
+  if (by_anaf) {
+    validate(note);
+  } else {
+    mark_validated(note);
+  }
+  return note;
+}
+
+std::string Books::number_of(const std::string& invoice_id) {
+  return ok("get_invoice", {{"id", invoice_id}, {"companyId", co}})["invoice"]["fullNumber"];
 }
 
 std::string InvoiceBuilder::marked() {
   const std::string id = draft();
-  for (const char* status : {"QUEUED", "VALIDATED"})
-    b_.ok("set_invoice_status", {{"id", id}, {"companyId", b_.co}, {"status", status}, {"message", nullptr}});
+  b_.mark_validated(id);
   return id;
+}
+
+void Books::mark_validated(const std::string& invoice_id) {
+  for (const char* status : {"QUEUED", "VALIDATED"})
+    ok("set_invoice_status", {{"id", invoice_id}, {"companyId", co}, {"status", status}, {"message", nullptr}});
 }
 
 // ---- received -------------------------------------------------------------------------
@@ -111,7 +135,7 @@ ReceivedBuilder& ReceivedBuilder::line(std::string name, std::string amount, std
 }
 
 std::string ReceivedBuilder::xml() const {
-  const std::vector<Line> lines = lines_.empty() ? std::vector<Line>{Line{}} : lines_;
+  const std::vector<Line> lines = no_lines_ ? std::vector<Line>{} : lines_.empty() ? std::vector<Line>{Line{}} : lines_;
   const std::string cur = currency_;
   const std::string root = credit_ ? "CreditNote" : "Invoice";
   const std::string qty_tag = credit_ ? "CreditedQuantity" : "InvoicedQuantity";
@@ -160,7 +184,9 @@ std::string ReceivedBuilder::xml() const {
     x += ubl::invoice_open_tag();
   }
   x += "<cbc:CustomizationID>urn:cen.eu:en16931:2017#compliant#urn:efactura.mfinante.ro:CIUS-RO:1.0.1"
-       "</cbc:CustomizationID><cbc:ID>" + xml_escape(number_) + "</cbc:ID><cbc:IssueDate>" + date_ + "</cbc:IssueDate>";
+       "</cbc:CustomizationID>";
+  if (!number_.empty()) x += "<cbc:ID>" + xml_escape(number_) + "</cbc:ID>";
+  x += "<cbc:IssueDate>" + date_ + "</cbc:IssueDate>";
   if (!credit_ && !due_.empty()) x += "<cbc:DueDate>" + due_ + "</cbc:DueDate>";
   x += std::string("<cbc:") + (credit_ ? "CreditNoteTypeCode>381</cbc:CreditNoteTypeCode>" : "InvoiceTypeCode>380</cbc:InvoiceTypeCode>");
   x += "<cbc:DocumentCurrencyCode>" + cur + "</cbc:DocumentCurrencyCode>";
@@ -175,11 +201,15 @@ std::string ReceivedBuilder::xml() const {
   if (!due_.empty() && !credit_)
     x += "<cac:PaymentMeans><cbc:PaymentMeansCode>30</cbc:PaymentMeansCode><cac:PayeeFinancialAccount><cbc:ID>"
          "RO49AAAA1B31007593840000</cbc:ID></cac:PayeeFinancialAccount></cac:PaymentMeans>";
-  x += "<cac:TaxTotal><cbc:TaxAmount" + money(vat) + "</cbc:TaxAmount>" + subtotals + "</cac:TaxTotal>";
+  if (cur != "RON" && !rate_.empty())
+    x += "<cac:TaxExchangeRate><cbc:SourceCurrencyCode>" + cur + "</cbc:SourceCurrencyCode><cbc:TargetCurrencyCode>RON"
+         "</cbc:TargetCurrencyCode><cbc:CalculationRate>" + rate_ + "</cbc:CalculationRate></cac:TaxExchangeRate>";
+  if (!no_lines_) x += "<cac:TaxTotal><cbc:TaxAmount" + money(vat) + "</cbc:TaxAmount>" + subtotals + "</cac:TaxTotal>";
   if (cur != "RON" && !rate_.empty())
     x += "<cac:TaxTotal><cbc:TaxAmount" + money((vat * dec(rate_)).round_dp(2), "RON") + "</cbc:TaxAmount></cac:TaxTotal>";
-  x += "<cac:LegalMonetaryTotal><cbc:LineExtensionAmount" + money(net) + "</cbc:LineExtensionAmount><cbc:TaxExclusiveAmount" +
-       money(net) + "</cbc:TaxExclusiveAmount><cbc:TaxInclusiveAmount" + money(total) +
+  x += "<cac:LegalMonetaryTotal><cbc:LineExtensionAmount" + money(net) + "</cbc:LineExtensionAmount>";
+  if (!no_net_) x += "<cbc:TaxExclusiveAmount" + money(net) + "</cbc:TaxExclusiveAmount>";
+  x += "<cbc:TaxInclusiveAmount" + money(total) +
        "</cbc:TaxInclusiveAmount><cbc:PayableAmount" + money(payable) + "</cbc:PayableAmount></cac:LegalMonetaryTotal>";
   x += body + "</" + root + ">";
   return x;
@@ -187,6 +217,7 @@ std::string ReceivedBuilder::xml() const {
 
 std::string ReceivedBuilder::make() {
   if (number_.empty()) number_ = "FZ-" + std::to_string(++b_.received_seq_);
+  if (number_ == "-") number_.clear();
   auto& anaf = b_.anaf();
   std::string digits;
   for (char c : b_.company_options.cui)

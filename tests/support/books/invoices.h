@@ -58,13 +58,18 @@ class ReceivedBuilder {
  public:
   explicit ReceivedBuilder(Books& b) : b_(b) {}
   ReceivedBuilder& from(std::string cui, std::string name) { cui_ = std::move(cui); name_ = std::move(name); return *this; }
-  ReceivedBuilder& number(std::string n) { number_ = std::move(n); return *this; }  // cbc:ID, "FZ-77"
+  // cbc:ID, "FZ-77"; "-" leaves the document without one.
+  ReceivedBuilder& number(std::string n) { number_ = std::move(n); return *this; }
   ReceivedBuilder& date(std::string d) { date_ = std::move(d); return *this; }
   ReceivedBuilder& due(std::string d) { due_ = std::move(d); return *this; }
   // A foreign invoice: its VAT in lei at `rate` is stated beside the document's.
   ReceivedBuilder& currency(std::string c, std::string rate = "") { currency_ = std::move(c); rate_ = std::move(rate); return *this; }
   ReceivedBuilder& line(std::string name, std::string amount, std::string rate = "21", std::string category = "S");
   ReceivedBuilder& line(Line l) { lines_.push_back(std::move(l)); return *this; }
+  // No lines and no VAT breakdown (a document that states only its totals).
+  ReceivedBuilder& no_lines() { no_lines_ = true; return *this; }
+  // No net amount (TaxExclusiveAmount) either.
+  ReceivedBuilder& no_net() { no_net_ = true; return *this; }
   // A credit note (CreditNote, type 381) instead of an invoice.
   ReceivedBuilder& credit_note() { credit_ = true; return *this; }
   // The payable amount as the supplier wrote it, when it is not the sum.
@@ -78,7 +83,7 @@ class ReceivedBuilder {
   Books& b_;
   std::string cui_ = "RO16341004", name_ = "Furnizor SRL", number_, date_ = "2026-03-05", due_, currency_ = "RON", rate_;
   std::vector<Line> lines_;
-  bool credit_ = false;
+  bool credit_ = false, no_lines_ = false, no_net_ = false;
   std::optional<std::string> payable_;
 };
 
