@@ -217,6 +217,16 @@ const std::vector<StandardAccount>& program_accounts() {
       {"2811", "Amortizarea amenajărilor de terenuri", "281"},
       {"457", "Dividende de plată", nullptr},
       {"446", "Alte impozite, taxe și vărsăminte asimilate", nullptr},
+      {"408", "Furnizori - facturi nesosite", nullptr},
+      {"418", "Clienți - facturi de întocmit", nullptr},
+      {"303", "Materiale de natura obiectelor de inventar", nullptr},
+      {"345", "Produse finite", nullptr},
+      {"348", "Diferențe de preț la produse", nullptr},
+      {"378", "Diferențe de preț la mărfuri", nullptr},
+      {"381", "Ambalaje", nullptr},
+      {"5125", "Sume în curs de decontare", "512"},
+      {"5328", "Alte valori", "532"},
+      {"7588", "Alte venituri din exploatare", "758"},
   };
   return list;
 }

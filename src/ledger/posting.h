@@ -255,8 +255,11 @@ struct StandardAccount {
   const char* parent;  // nullptr when none
 };
 // The accounts beyond the standard chart that the program's own postings use
-// (4091, 711, 608, 603, the dividends' 457 and 446, and those that only
-// upgrades used to add: 427, 471, 472, 1511–1518, 4282, 6812, 7812). Seeding adds them after the standard
+// (4091, 711, 608, 603, the dividends' 457 and 446, the reception notes' 408,
+// the delivery notes' 418, the stock accounts of products and their price
+// differences, the fiscal receipts' 5125 and 5328, the disassemblies' 7588,
+// and those that only upgrades used to add: 427, 471, 472, 1511–1518, 4282,
+// 6812, 7812). Seeding adds them after the standard
 // chart; a non-empty chart gains any of them it lacks when first posted to.
 const std::vector<StandardAccount>& program_accounts();
 bool is_program_account(std::string_view code);

@@ -21,9 +21,17 @@ namespace tavorin::ledger {
 struct SaftAccount {
   std::string code, name;
   std::optional<std::int64_t> account_class;
+  bool active = true;
 };
-// The company's active accounts by code.
-std::vector<SaftAccount> saft_active_accounts(db::Connection& c, std::string_view company_id);
+// The company's chart by code, its inactive accounts included; a company
+// whose chart was never seeded reads the standard chart it would be seeded
+// with (the program's own accounts included), as the reports do.
+std::vector<SaftAccount> saft_chart_accounts(db::Connection& c, std::string_view company_id);
+
+// The name of an account of the plan of accounts the program knows (the
+// standard chart and the program's own accounts), else of the nearest
+// synthetic account its code begins with; none for a code outside both.
+std::optional<std::string> plan_account_name(std::string_view code);
 
 // Per account code, the net (debit minus credit) before `first` and up to
 // `last`, over the company's journals of every kind.
@@ -41,6 +49,12 @@ struct PartnerNets {
 std::unordered_map<std::string, PartnerNets> saft_partner_nets(db::Connection& c, std::string_view company_id,
                                                               std::string_view first, std::string_view last,
                                                               bool supplier_side);
+
+// The treasury account (class 5) a source's journal moved: the account of its
+// first line, by line number, on a code beginning with 5; none when the source
+// has no journal or no such line.
+std::optional<std::string> saft_treasury_account(db::Connection& c, std::string_view company_id,
+                                                 std::string_view source_type, std::string_view source_id);
 
 // One row of the period's notes: the note, and one of its lines (none for a
 // note without lines). Valid during the callback only.

@@ -1,18 +1,21 @@
 #include "ledger/saft_reads.h"
 
+#include <map>
+
 #include "db/row.h"
 #include "db/row_view.h"
 #include "ledger/reports.h"
 #include "ledger/reports_store.h"
+#include "ledger/standard_accounts.h"
 
 namespace tavorin::ledger {
 
 using db::text_view_or;
 using db::text_view_or_none;
 
-std::vector<SaftAccount> saft_active_accounts(db::Connection& c, std::string_view company_id) {
+std::vector<SaftAccount> saft_chart_accounts(db::Connection& c, std::string_view company_id) {
   auto st = c.prepare(
-      "SELECT account_code, account_name, account_class FROM chart_of_accounts WHERE company_id = ?1 AND active = 1 "
+      "SELECT account_code, account_name, account_class, active FROM chart_of_accounts WHERE company_id = ?1 "
       "ORDER BY account_code");
   st.bind(1, company_id);
   std::vector<SaftAccount> out;
@@ -21,9 +24,30 @@ std::vector<SaftAccount> saft_active_accounts(db::Connection& c, std::string_vie
     a.code = db::text_or_empty(st, 0);
     a.name = db::text_or_empty(st, 1);
     if (st.column_type(2) == SQLITE_INTEGER) a.account_class = st.get_int(2);
+    a.active = !(st.column_type(3) == SQLITE_INTEGER && st.get_int(3) == 0);
     out.push_back(std::move(a));
   }
+  if (!out.empty()) return out;
+  std::map<std::string, SaftAccount> standard;
+  for (const auto* list : {&standard_accounts(), &program_accounts()})
+    for (const auto& a : *list)
+      standard.try_emplace(a.code, SaftAccount{a.code, a.name, a.code[0] - '0', true});
+  for (auto& [code, a] : standard) out.push_back(std::move(a));
   return out;
+}
+
+std::optional<std::string> plan_account_name(std::string_view code) {
+  std::optional<std::string> best;
+  std::size_t best_len = 0;
+  for (const auto* list : {&standard_accounts(), &program_accounts()})
+    for (const auto& a : *list) {
+      const std::string_view k(a.code);
+      if (k.size() > best_len && k.size() <= code.size() && code.substr(0, k.size()) == k) {
+        best = a.name;
+        best_len = k.size();
+      }
+    }
+  return best;
 }
 
 std::unordered_map<std::string, AccountNets> saft_account_nets(db::Connection& c, std::string_view company_id,
@@ -63,6 +87,16 @@ std::unordered_map<std::string, PartnerNets> saft_partner_nets(db::Connection& c
   std::unordered_map<std::string, PartnerNets> out;
   for (auto& [k, v] : sums) out.emplace(k, PartnerNets{v.first.value(), v.second.value()});
   return out;
+}
+
+std::optional<std::string> saft_treasury_account(db::Connection& c, std::string_view company_id,
+                                                 std::string_view source_type, std::string_view source_id) {
+  auto st = c.cached(
+      "SELECT e.account_code FROM gl_journal j JOIN gl_entry e ON e.journal_pk = j.id WHERE j.company_id = ?1 AND "
+      "j.source_type = ?2 AND j.source_id = ?3 AND e.account_code LIKE '5%' ORDER BY e.record_id LIMIT 1");
+  st.bind(1, company_id).bind(2, source_type).bind(3, source_id);
+  if (!st.step() || st.column_type(0) != SQLITE_TEXT) return std::nullopt;
+  return db::text_or_empty(st, 0);
 }
 
 void for_each_saft_ledger_row(db::Connection& c, std::string_view company_id, std::string_view first,

@@ -12,7 +12,8 @@ void for_each_saft_movement_row(db::Connection& c, std::string_view company_id, 
                                 std::string_view to, const std::function<void(const SaftMovementRow&)>& f) {
   auto st = c.prepare(
       "SELECT m.id, m.movement_ref, m.movement_date, m.posting_date, m.movement_type, m.direction, m.document_type, "
-      "m.document_number, l.movement_id, l.line_number, l.product_code, l.account_id, l.customer_id, "
+      "m.document_number, l.movement_id, l.line_number, COALESCE((SELECT COALESCE(NULLIF(p.code, ''), p.id) FROM "
+      "products p WHERE p.id = l.product_id AND p.company_id = m.company_id), l.product_code), l.account_id, l.customer_id, "
       "l.supplier_id, l.quantity, l.unit_of_measure, l.uom_conv_factor, l.book_value, l.movement_subtype, "
       "l.comments FROM stock_movements m LEFT JOIN stock_movement_lines l ON l.movement_id = m.id "
       "WHERE m.company_id = ?1 AND m.movement_date >= ?2 AND m.movement_date <= ?3 "
@@ -48,15 +49,34 @@ void for_each_saft_movement_row(db::Connection& c, std::string_view company_id, 
   }
 }
 
+namespace {
+
+// The kind of a stock row: the program's own source marks first (a transfer's
+// pair, a stock count), then the document type, so rows stored under any
+// source type stay readable.
+constexpr const char* kKind =
+    "CASE WHEN s.source_type IN ('TRANSFER', 'INVENTORY', 'NIR', 'AVIZ', 'DEZMEMBRARE', 'PRODUCTION') "
+    "THEN s.source_type WHEN s.doc_type IN ('NIR', 'AVIZ', 'DEZMEMBRARE', 'PRODUCTION', 'TRANSFER', 'INVENTORY') "
+    "THEN s.doc_type ELSE 'MANUAL' END";
+
+}  // namespace
+
 void for_each_saft_stock_doc_row(db::Connection& c, std::string_view company_id, std::string_view from,
                                  std::string_view to, const std::function<void(const SaftStockDocRow&)>& f) {
-  auto st = c.prepare(
-      "SELECT COALESCE(s.source_type, s.doc_type) AS kind, COALESCE(s.source_id, s.doc_ref, s.id) AS doc, "
-      "s.entry_date, COALESCE(NULLIF(p.code, ''), p.id), COALESCE(p.unit, 'buc'), COALESCE(p.stock_account, '371'), "
-      "s.direction, s.qty, s.value FROM stock_ledger s JOIN products p ON p.id = s.product_id "
-      "WHERE s.company_id = ?1 AND s.entry_date >= ?2 AND s.entry_date <= ?3 AND "
-      "COALESCE(s.source_type, s.doc_type) IN ('NIR', 'TRANSFER', 'INVENTORY', 'AVIZ', 'DEZMEMBRARE') "
-      "ORDER BY s.entry_date, kind, doc, s.seq, s.created_at, s.rowid");
+  auto st = c.prepare(std::string("SELECT k.kind, k.doc, k.entry_date, COALESCE(NULLIF(p.code, ''), p.id), "
+                                  "COALESCE(p.unit, 'buc'), COALESCE(p.stock_account, '371'), k.direction, k.qty, "
+                                  "k.value, k.doc_type, k.doc_ref, CASE k.kind WHEN 'NIR' THEN (SELECT "
+                                  "COALESCE(NULLIF(TRIM(n.nir_series), '') || '-', '') || n.nir_number FROM "
+                                  "nir_documents n WHERE n.id = k.doc AND n.company_id = ?1) WHEN 'TRANSFER' THEN "
+                                  "(SELECT NULLIF(TRIM(t.transfer_ref), '') FROM stock_transfers t WHERE t.id = k.doc "
+                                  "AND t.company_id = ?1) END FROM (SELECT ") +
+                      kKind +
+                      " AS kind, CASE WHEN s.source_type IN ('TRANSFER', 'INVENTORY') THEN COALESCE(s.source_id, "
+                      "s.doc_ref, s.id) ELSE COALESCE(s.doc_ref, s.source_id, s.id) END AS doc, s.entry_date, "
+                      "s.product_id, s.direction, s.qty, s.value, s.doc_type, s.doc_ref, s.seq, s.created_at, "
+                      "s.rowid AS rid FROM stock_ledger s WHERE s.company_id = ?1 AND s.entry_date >= ?2 AND "
+                      "s.entry_date <= ?3) k JOIN products p ON p.id = k.product_id "
+                      "ORDER BY k.entry_date, k.kind, k.doc, k.seq, k.created_at, k.rid");
   st.bind(1, company_id).bind(2, from).bind(3, to);
   while (st.step()) {
     SaftStockDocRow r;
@@ -69,8 +89,25 @@ void for_each_saft_stock_doc_row(db::Connection& c, std::string_view company_id,
     r.receipt = text_view_or(st, 6) == "IN";
     r.qty = ledger::gl_amount_column(st, 7);
     r.value = ledger::gl_amount_column(st, 8);
+    r.doc_type = db::text_view_or_none(st, 9);
+    r.doc_ref = db::text_view_or_none(st, 10);
+    r.doc_number = db::text_view_or_none(st, 11);
     f(r);
   }
+}
+
+std::vector<std::string> saft_stock_accounts(db::Connection& c, std::string_view company_id, std::string_view from,
+                                             std::string_view to) {
+  auto st = c.prepare(
+      "SELECT COALESCE(p.stock_account, '371') AS a FROM stock_ledger s JOIN products p ON p.id = s.product_id "
+      "WHERE s.company_id = ?1 AND s.entry_date >= ?2 AND s.entry_date <= ?3 UNION "
+      "SELECT l.account_id FROM stock_movements m JOIN stock_movement_lines l ON l.movement_id = m.id "
+      "WHERE m.company_id = ?1 AND m.movement_date >= ?2 AND m.movement_date <= ?3 ORDER BY a");
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  std::vector<std::string> out;
+  while (st.step())
+    if (st.column_type(0) == SQLITE_TEXT) out.push_back(db::text_or_empty(st, 0));
+  return out;
 }
 
 }  // namespace tavorin::stock

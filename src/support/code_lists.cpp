@@ -137,10 +137,11 @@ const StockMovementCodes& saft_stock_movement_codes(std::string_view kind) {
   static const auto v = [] {
     std::vector<StockMovementCodes> out;
     for (auto& r : rows(embedded::kSaftStockMovements)) {
-      r.resize(5);
-      out.push_back({std::move(r[0]), std::move(r[1]), std::move(r[2]), std::move(r[3]), std::move(r[4])});
+      r.resize(6);
+      out.push_back(
+          {std::move(r[0]), std::move(r[1]), std::move(r[2]), std::move(r[3]), std::move(r[4]), std::move(r[5])});
     }
-    if (out.empty()) out.push_back({"NIR", "NIR", "10", "10", "10"});
+    if (out.empty()) out.push_back({"NIR", "NIR", "10", "10", "10", "NIR"});
     return out;
   }();
   for (const auto& c : v)

@@ -49,10 +49,11 @@ std::string stored_county(std::string_view county, std::string_view country);
 
 // The SAF-T codes of one kind of stock document (saft-stock-movements.txt).
 struct StockMovementCodes {
-  std::string kind;    // "NIR", "TRANSFER", "INVENTORY", "AVIZ", "DEZMEMBRARE"
+  std::string kind;    // "NIR", "TRANSFER", "INVENTORY", "AVIZ", "DEZMEMBRARE", "PRODUCTION", "MANUAL"
   std::string prefix;  // of the movement reference: "NIR", "TR", ...
   std::string type;    // MovementType
   std::string subtype_in, subtype_out;  // MovementSubType of a receipt, of an issue
+  std::string document_type;            // DocumentType of the reference
 };
 // The codes of a kind of stock document; an unknown kind has those of the first row.
 const StockMovementCodes& saft_stock_movement_codes(std::string_view kind);

@@ -148,11 +148,12 @@ TEST(LedgerAccounts, SeedingWritesTheStandardChartOnceThenTheProgramAccounts) {
   EXPECT_EQ(std::vector<std::string>(codes.begin(), codes.begin() + 5),
             (std::vector<std::string>{"101", "1012", "104", "105", "106"}));
   const std::string company = "company_id = '" + l.co + "'";
-  EXPECT_EQ(q_int(l.t, "SELECT COUNT(*) FROM chart_of_accounts WHERE " + company), 105 + 22);
+  EXPECT_EQ(q_int(l.t, "SELECT COUNT(*) FROM chart_of_accounts WHERE " + company), 105 + 32);
   EXPECT_EQ(q_text(l.t, "SELECT group_concat(account_code || '<' || parent_code, ' ') FROM (SELECT * FROM "
                         "chart_of_accounts WHERE parent_code IS NOT NULL AND account_code NOT IN ('4091','427','4282') "
                         "ORDER BY account_code)"),
-            "1012<101 1175<117 2811<281 2812<281 2813<281 2814<281 4111<411 5311<531 5314<531 6458<645 7558<758");
+            "1012<101 1175<117 2811<281 2812<281 2813<281 2814<281 4111<411 5125<512 5311<531 5314<531 5328<532 "
+            "6458<645 7558<758 7588<758");
   EXPECT_EQ(q_int(l.t, "SELECT COUNT(*) FROM chart_of_accounts WHERE " + company +
                            " AND (account_class <> CAST(substr(account_code, 1, 1) AS INTEGER) OR active <> 1 OR "
                            "created_at <> updated_at OR created_at <> " + std::to_string(fixture::kStartUnix) + ")"),
@@ -328,8 +329,8 @@ TEST(LedgerManualJournals, AccountsByExactCodeInactiveIncludedAndProgramAccounts
   exec(l.t, "DELETE FROM chart_of_accounts WHERE account_code = '711'");
   EXPECT_EQ(l.note("2025-03-05", {line("371", "10", ""), line("401", "", "10")}).size(), 38u);
   // An account the program itself posts to is added when a note first uses it.
-  EXPECT_EQ(l.note("2025-03-05", {line("345", "10", ""), line("711", "", "10")}),
-            validation("Contul «345» nu există în planul de conturi al companiei. Verificați codul sau adăugați contul "
+  EXPECT_EQ(l.note("2025-03-05", {line("6588", "10", ""), line("711", "", "10")}),
+            validation("Contul «6588» nu există în planul de conturi al companiei. Verificați codul sau adăugați contul "
                        "mai întâi."));
   EXPECT_EQ(l.note("2025-03-05", {line("371", "10", ""), line("711", "", "10")}).size(), 38u);
   EXPECT_EQ(q_text(l.t, "SELECT account_name FROM chart_of_accounts WHERE account_code = '711'"),

@@ -14,6 +14,7 @@
 #include "error/app_error.h"
 #include "invoices/saft_reads.h"
 #include "ledger/fx_vat.h"
+#include "ledger/gl_journals.h"
 #include "ledger/partner_ids.h"
 #include "ledger/saft_reads.h"
 #include "support/code_lists.h"
@@ -134,11 +135,49 @@ const char* account_type(const std::optional<std::int64_t>& cls) {
   }
 }
 
+// The accounts of the master file: the company's active accounts, and every
+// account the file names that the chart does not hold as active (a ledger
+// line on it up to the period's end, a stock movement, an asset), named as
+// the chart or the plan of accounts names it.
+std::vector<ledger::SaftAccount> listed_accounts(db::Connection& c, const SaftRequest& r,
+                                                 const std::unordered_map<std::string, ledger::AccountNets>& nets) {
+  std::map<std::string, ledger::SaftAccount> by_code;
+  std::unordered_map<std::string, ledger::SaftAccount> inactive;
+  for (auto& a : ledger::saft_chart_accounts(c, r.company.id)) {
+    if (a.active)
+      by_code.try_emplace(a.code, std::move(a));
+    else
+      inactive.try_emplace(a.code, std::move(a));
+  }
+  auto add = [&](const std::string& code) {
+    if (code.empty() || by_code.count(code)) return;
+    if (auto it = inactive.find(code); it != inactive.end()) {
+      by_code.emplace(code, it->second);
+      return;
+    }
+    ledger::SaftAccount a;
+    a.code = code;
+    a.name = ledger::plan_account_name(code).value_or("Cont " + code);
+    if (code[0] >= '1' && code[0] <= '9') a.account_class = code[0] - '0';
+    by_code.emplace(code, std::move(a));
+  };
+  for (const auto& [code, n] : nets) add(code);
+  if (r.annual) {
+    for (const auto& a : assets::list_fixed_assets(c, r.company.id)) add(a.account_id);
+  } else {
+    for (const auto& code : stock::saft_stock_accounts(c, r.company.id, r.first, r.last)) add(code);
+  }
+  std::vector<ledger::SaftAccount> out;
+  out.reserve(by_code.size());
+  for (auto& [code, a] : by_code) out.push_back(std::move(a));
+  return out;
+}
+
 void general_ledger_accounts(db::Connection& c, const SaftRequest& r, Writer* w, SaftFigures& fig) {
-  const auto accounts = ledger::saft_active_accounts(c, r.company.id);
+  const auto nets = ledger::saft_account_nets(c, r.company.id, r.first, r.last);
+  const auto accounts = listed_accounts(c, r, nets);
   fig.accounts = accounts.size();
   if (!w) return;
-  const auto nets = ledger::saft_account_nets(c, r.company.id, r.first, r.last);
   w->start("GeneralLedgerAccounts");
   for (const auto& a : accounts) {
     Decimal opening, closing;
@@ -1068,10 +1107,18 @@ void payments_section(db::Connection& c, const SaftRequest& r, Writer* w, SaftFi
     w->text("TransactionDate", std::string(p.paid_at.substr(0, 10)));
     w->text("PaymentMethod", code);
     w->text("Description", cut(std::string("Plată ") + code + " " + ref, kDesc));
+    // The account the payment's journal moved; before the ledger has it,
+    // the one its posting would use.
+    std::string account = ledger::saft_treasury_account(c, r.company.id, "PAYMENT", p.id).value_or("");
+    if (account.empty()) {
+      const bool cash = ledger::is_cash_method(p.method_text ? p.method : std::string_view("transfer"));
+      const bool foreign = !ledger::is_ron_currency(inv.currency);
+      account = cash ? (foreign ? "5314" : "5311") : (foreign ? "5124" : "5121");
+    }
     w->start("PaymentLine");
-    w->text("AccountID", "5121");
+    w->text("AccountID", cut(account, kAccountId));
     w->text("CustomerID", partner);
-    w->text("SupplierID", partner);
+    w->text("SupplierID", "0");
     w->text("DebitCreditIndicator", "D");
     w->amount("PaymentLineAmount", amount);
     w->tax_information("000", "000000", Decimal(), amount, Decimal());
@@ -1086,6 +1133,14 @@ void payments_section(db::Connection& c, const SaftRequest& r, Writer* w, SaftFi
 std::string conv_factor(std::string_view stored) {
   const auto v = Decimal::parse(text::trim(stored));
   return v ? v->to_string() : std::string("1");
+}
+
+// A movement line's partner: the form's "0" where the line names none (the
+// table's default "0" included), else the partner's SAF-T id.
+std::string movement_partner(std::string_view stored) {
+  const std::string t = trim(stored);
+  if (t.empty() || t == "0") return "0";
+  return ledger::saft_partner_id(t, "");
 }
 
 struct MovementLine {
@@ -1120,8 +1175,8 @@ void for_each_movement(db::Connection& c, const SaftRequest& r, const std::funct
     l.number = x.line_number;
     l.product = x.product_code;
     l.account = x.account;
-    l.customer = ledger::saft_partner_id(x.customer, "");
-    l.supplier = ledger::saft_partner_id(x.supplier, "");
+    l.customer = movement_partner(x.customer);
+    l.supplier = movement_partner(x.supplier);
     l.unit = x.unit;
     l.factor = conv_factor(x.conv_factor);
     l.subtype = x.subtype;
@@ -1144,8 +1199,13 @@ void for_each_movement(db::Connection& c, const SaftRequest& r, const std::funct
       std::string compact;
       for (char ch : x.doc_id)
         if (ch != '-') compact += ch;
+      // A movement typed by hand keeps its own document type and reference.
+      const bool manual = x.kind == "MANUAL";
+      std::string doc_type = kind_codes.document_type, doc_number(x.doc_id);
+      if (manual && x.doc_type && !text::trim(*x.doc_type).empty()) doc_type = text::trim(*x.doc_type);
+      if (x.doc_number && !x.doc_number->empty()) doc_number = *x.doc_number;
       m = Movement{std::string(x.doc_id), kind_codes.prefix + compact, std::string(x.date), kind_codes.type,
-                   "", std::nullopt, std::string(x.kind), std::string(x.doc_id), {}};
+                   "", std::nullopt, doc_type, doc_number, {}};
       have = true;
     }
     MovementLine l;

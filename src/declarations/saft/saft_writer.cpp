@@ -114,7 +114,7 @@ Balance balance_of(const Decimal& net) {
 
 void write_balance(Writer& w, std::string_view prefix, const Decimal& net) {
   const Balance b = balance_of(net);
-  w.text(std::string(prefix) + (b.debit ? "DebitBalance" : "CreditBalance"), b.amount.to_string());
+  w.text(std::string(prefix) + (b.debit ? "DebitBalance" : "CreditBalance"), b.amount.to_fixed(2));
 }
 
 }  // namespace tavorin::decl::saft

@@ -1,0 +1,221 @@
+// The D406 file of a month made wholly through the user's commands: every
+// stock document of the month (reception note, delivery note, disassembly,
+// production, transfer, stock-taking difference, receipts and issues by hand,
+// a movement document) is one StockMovement with its lines; every account,
+// partner and product the file names has its master record; a payment names
+// the account its journal moved; the ledger section equals the trial balance.
+// The file is written to TAVORIN_SAFT_CONFORMANCE_DIR for the schema check of
+// tests/conformance/declarations/run.
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "support/books/books.h"
+#include "support/decimal.h"
+
+using namespace tavorin;
+using support::Decimal;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::set<std::string> texts(const pugi::xml_document& d, const char* xpath) {
+  std::set<std::string> out;
+  for (const auto& n : d.select_nodes(xpath)) out.insert(n.node().text().get());
+  return out;
+}
+
+Decimal num(const pugi::xml_node& n, const char* child) { return Decimal::parse_or_zero(n.child(child).text().get()); }
+
+// A month with every kind of stock document, invoices both ways and payments
+// of both sides in cash and by bank.
+struct Month {
+  books::Books b;
+  std::string goods, material, finished, part, second, nir, aviz, dez, order, transfer, session, manual, doc;
+  std::string cash_in, bank_in, cash_out, bank_out;
+
+  Month() {
+    goods = b.product().name("Marfă A").code("MA-1").unit("buc").make();
+    material = b.product().name("Materie M").type("materie_prima").code("MP-1").unit("kg").make();
+    finished = b.product().name("Produs F").type("produs_finit").code("PF-1").make();
+    part = b.product().name("Piesă P").code("PP-1").make();
+    second = b.warehouse_builder().code("MAG2").name("Depozit 2").make();
+
+    const std::string received = b.received().number("FZ-77").date("2026-03-04").line("Marfă", "500.00").make();
+    nir = b.nir().date("2026-03-05").of_received(received).line(goods, "20", "10.00").line(material, "50", "2.00").make();
+    manual = b.ok("record_stock_receipt", {{"input",
+                                            {{"companyId", b.co},
+                                             {"productId", part},
+                                             {"entryDate", "2026-03-06"},
+                                             {"qty", "5"},
+                                             {"unitCost", "3.00"},
+                                             {"docType", "BC"},
+                                             {"docRef", "BC-12"},
+                                             {"gestiuneId", b.warehouse()}}}})
+                 .dump();
+    const std::string invoice = b.invoice().line("Servicii", "1000.00").date("2026-03-10").make();
+    aviz = b.aviz().date("2026-03-12").line(goods, "3", "30.00").make();
+    dez = b.ok("create_dezmembrare",
+               {{"input",
+                 {{"companyId", b.co},
+                  {"dismantledProductId", goods},
+                  {"dismantledQty", 1},
+                  {"dezmembrareDate", "2026-03-13"},
+                  {"gestiuneId", b.warehouse()},
+                  {"lines", Json::array({{{"productId", part}, {"qty", 2}, {"unitFairValue", 4}}})}}}})["dezmembrare"]["id"];
+    b.ok("post_dezmembrare", {{"companyId", b.co}, {"dezmembrareId", dez}});
+    transfer = b.ok("transfer_stock", {{"companyId", b.co},
+                                       {"input",
+                                        {{"productId", goods},
+                                         {"fromGestiuneId", b.warehouse()},
+                                         {"toGestiuneId", second},
+                                         {"transferDate", "2026-03-14"},
+                                         {"qty", "4"}}}})["id"];
+    order = b.production().product(finished).component(material, "5").quantity("2").date("2026-03-20").make();
+    doc = b.ok("create_stock_movement",
+               {{"companyId", b.co},
+                {"input",
+                 {{"movementRef", "MISC-1"},
+                  {"movementDate", "2026-03-21"},
+                  {"movementType", "10"},
+                  {"lines", Json::array({{{"productId", part}, {"productCode", "PP-1"}, {"quantity", "1"},
+                                          {"movementSubtype", "10"}}})}}}})["id"];
+    // A count at the end of the month finds one unit of A missing in the main warehouse.
+    session = b.ok("create_inventory_session",
+                   {{"input", {{"companyId", b.co}, {"referenceDate", "2026-03-25"}, {"fiscalYear", 2026},
+                               {"gestiune", b.warehouse()}}}})["id"];
+    b.ok("prefill_inventory_session", {{"sessionId", session}, {"companyId", b.co}});
+    const Json lines = b.ok("list_inventory_lines", {{"sessionId", session}, {"companyId", b.co}});
+    for (const auto& l : lines) {
+      const std::string name = l["itemName"];
+      const Decimal scriptic = Decimal::parse_or_zero(l["qtyScriptic"].get<std::string>());
+      const Decimal counted = name == "Marfă A" ? scriptic - Decimal::from_int(1) : scriptic;
+      b.ok("update_inventory_line_faptic", {{"input", {{"lineId", l["id"]}, {"sessionId", session}, {"companyId", b.co},
+                                                        {"qtyFaptic", counted.to_string()}}}});
+    }
+    b.ok("finalize_inventory_session", {{"sessionId", session}, {"companyId", b.co}});
+    b.ok("post_inventory_diffs", {{"sessionId", session}, {"companyId", b.co}});
+
+    cash_in = b.payment(invoice, "200.00").cash().date("2026-03-15").make();
+    bank_in = b.payment(invoice, "1010.00").bank().date("2026-03-16").make();
+    cash_out = b.supplier_payment(received, "100.00").cash().date("2026-03-17").make();
+    bank_out = b.supplier_payment(received, "505.00").bank().date("2026-03-18").make();
+  }
+
+  std::string file() {
+    return b.ok("preview_saft_official_xml",
+                {{"params", {{"companyId", b.co}, {"year", 2026}, {"month", 3}, {"quarter", nullptr}, {"destPath", ""}}}})
+        .get<std::string>();
+  }
+};
+
+}  // namespace
+
+TEST(SaftBooks, AMonthOfEveryStockDocumentIsWholeAndEveryIdHasItsRecord) {
+  Month m;
+  const std::string xml = m.file();
+  if (const char* dir = std::getenv("TAVORIN_SAFT_CONFORMANCE_DIR"))
+    std::ofstream(fs::path(dir) / "d406-books-2026-03.xml", std::ios::binary) << xml;
+  pugi::xml_document d;
+  ASSERT_TRUE(d.load_string(xml.c_str()));
+
+  // Every stock document of the month, one movement each, with its lines.
+  std::map<std::string, std::vector<std::string>> movements;  // document type → line counts
+  for (const auto& x : d.select_nodes("//MovementOfGoods/StockMovement")) {
+    const auto s = x.node();
+    const std::string type = s.child("DocumentReference").child("DocumentType").text().get();
+    std::size_t lines = 0;
+    for (auto l = s.child("StockMovementLine"); l; l = l.next_sibling("StockMovementLine")) ++lines;
+    movements[type.empty() ? s.child("MovementReference").text().get() : type].push_back(std::to_string(lines));
+  }
+  const std::map<std::string, std::vector<std::string>> want = {
+      {"NIR", {"2"}},       {"BC", {"1"}},       {"AVIZ", {"1"}},      {"DEZMEMBRA", {"2"}},
+      {"TRANSFER", {"2"}},  {"PRODUCTIE", {"2"}}, {"MISC-1", {"1"}},   {"INVENTORY", {"1"}}};
+  EXPECT_EQ(movements, want);
+  const auto mog = d.select_node("//MovementOfGoods").node();
+  EXPECT_EQ(mog.child("NumberOfMovementLines").text().get(), std::string("12"));
+  // The reception note names its number; the manual receipt its own type and reference.
+  EXPECT_TRUE(texts(d, "//StockMovement/DocumentReference/DocumentNumber").count("BC-12"));
+  EXPECT_EQ(texts(d, "//StockMovementLine/CustomerID"), std::set<std::string>{"0"});
+
+  // Every id the file names has its master record.
+  const auto accounts = texts(d, "//MasterFiles/GeneralLedgerAccounts/Account/AccountID");
+  for (const char* xpath : {"//TransactionLine/AccountID", "//StockMovementLine/AccountID", "//PaymentLine/AccountID",
+                            "//InvoiceLine/AccountID", "//SalesInvoices/Invoice/AccountID",
+                            "//PurchaseInvoices/Invoice/AccountID"})
+    for (const auto& a : texts(d, xpath)) EXPECT_TRUE(accounts.count(a)) << xpath << " " << a;
+  EXPECT_TRUE(accounts.count("408")) << "the reception note's account";
+  const auto customers = texts(d, "//MasterFiles/Customers/Customer/CustomerID");
+  const auto suppliers = texts(d, "//MasterFiles/Suppliers/Supplier/SupplierID");
+  for (const char* xpath : {"//TransactionLine/CustomerID", "//Transaction/CustomerID", "//PaymentLine/CustomerID",
+                            "//StockMovementLine/CustomerID", "//SalesInvoices//CustomerID"})
+    for (const auto& id : texts(d, xpath))
+      if (id != "0") EXPECT_TRUE(customers.count(id)) << xpath << " " << id;
+  for (const char* xpath : {"//TransactionLine/SupplierID", "//Transaction/SupplierID", "//PaymentLine/SupplierID",
+                            "//StockMovementLine/SupplierID", "//PurchaseInvoices//SupplierID"})
+    for (const auto& id : texts(d, xpath))
+      if (id != "0") EXPECT_TRUE(suppliers.count(id)) << xpath << " " << id;
+  const auto products = texts(d, "//MasterFiles/Products/Product/ProductCode");
+  for (const auto& p : texts(d, "//StockMovementLine/ProductCode")) EXPECT_TRUE(products.count(p)) << p;
+  // A customer's payment names no supplier.
+  EXPECT_EQ(texts(d, "//PaymentLine/SupplierID"), std::set<std::string>{"0"});
+
+  // Each payment names the account its journal moved: the cash one the cash desk.
+  std::map<std::string, std::string> paid;
+  for (const auto& x : d.select_nodes("//Payments/Payment")) {
+    const auto p = x.node();
+    paid[p.child("PaymentMethod").text().get()] = p.child("PaymentLine").child("AccountID").text().get();
+  }
+  EXPECT_EQ(paid, (std::map<std::string, std::string>{{"01", "5311"}, {"03", "5121"}}));
+
+  // The ledger section is the trial balance of the month: its totals, and
+  // each account's closing balance.
+  const Json tb = m.b.ok("trial_balance", {{"companyId", m.b.co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}});
+  const auto gl = d.select_node("//GeneralLedgerEntries").node();
+  EXPECT_EQ(gl.child("TotalDebit").text().get(), tb["totalPeriodDebit"].get<std::string>());
+  EXPECT_EQ(gl.child("TotalCredit").text().get(), tb["totalPeriodCredit"].get<std::string>());
+  std::map<std::string, Decimal> closing;
+  for (const auto& x : d.select_nodes("//GeneralLedgerAccounts/Account")) {
+    const auto a = x.node();
+    closing[a.child("AccountID").text().get()] = num(a, "ClosingDebitBalance") - num(a, "ClosingCreditBalance");
+    // Zero balances are written like every other amount.
+    for (const char* e : {"OpeningDebitBalance", "ClosingDebitBalance"})
+      if (a.child(e) && num(a, e).is_zero()) EXPECT_EQ(a.child(e).text().get(), std::string("0.00"));
+  }
+  ASSERT_FALSE(tb["rows"].empty());
+  for (const auto& row : tb["rows"]) {
+    const std::string code = row["accountCode"];
+    ASSERT_TRUE(closing.count(code)) << code;
+    EXPECT_EQ(closing[code], Decimal::parse_or_zero(row["closingDebit"].get<std::string>()) -
+                                 Decimal::parse_or_zero(row["closingCredit"].get<std::string>()))
+        << code;
+  }
+}
+
+// A company whose chart was never seeded still gets an account record for
+// every line: the standard chart's, named as the plan of accounts names it.
+TEST(SaftBooks, ACompanyWithoutAChartListsTheAccountsOfItsLines) {
+  books::Books b;
+  const std::string goods = b.product().name("Marfă A").code("MA-1").make();
+  b.nir().date("2026-03-05").line(goods, "2", "10.00").make();
+  b.invoice().line("Servicii", "100.00").date("2026-03-10").make();
+  const std::string xml = b.ok("preview_saft_official_xml", {{"params", {{"companyId", b.co}, {"year", 2026}, {"month", 3},
+                                                                         {"quarter", nullptr}, {"destPath", ""}}}})
+                              .get<std::string>();
+  pugi::xml_document d;
+  ASSERT_TRUE(d.load_string(xml.c_str()));
+  std::map<std::string, std::string> names;
+  for (const auto& x : d.select_nodes("//GeneralLedgerAccounts/Account"))
+    names[x.node().child("AccountID").text().get()] = x.node().child("AccountDescription").text().get();
+  const auto used = texts(d, "//TransactionLine/AccountID");
+  ASSERT_FALSE(used.empty());
+  for (const auto& a : used) EXPECT_TRUE(names.count(a)) << a;
+  EXPECT_EQ(names["408"], "Furnizori - facturi nesosite");
+  EXPECT_EQ(names["4111"], "Clienți");
+}
