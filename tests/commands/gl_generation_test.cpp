@@ -188,8 +188,6 @@ TEST(GlGeneration, ReceivedInvoicesWithoutVatLinesOrRejectedAreSkipped) {
 // or a domestic reverse charge (AE): the buyer owes it and deducts it, at the
 // line's rate, on both 4426 and 4427.
 TEST(GlGeneration, ReverseChargeReceivedInvoicesSelfAssessTheBuyersVat) {
-  GTEST_SKIP() << "the buyer's reverse-charge VAT of a received invoice is not booked yet (4426/4427 stay at 0): "
-                  "the VAT declarations' owner mends it";
   Books b;
   const std::string ri_k =
       b.purchase("K1", "2025-03-05", {{"K", "19", "", "1000.00"}, {"AE", "19", "", "500.00"}}).make();
@@ -454,8 +452,8 @@ TEST(GlGeneration, SupplierOnCashVatAndARevaluedForeignInvoice) {
   const std::string pe = b.pay(inv_e, "100.00", "2025-03-15", "transfer", "5.0");
   b.run();
   EXPECT_EQ(b.journal("RECEIVED_INVOICE", ri1),
-            (std::vector<std::string>{"607 500.00/0.00", "4426 0.00/0.00", "607 100.00/0.00", "4428 19.00/0.00",
-                                      "401 0.00/619.00"}));
+            (std::vector<std::string>{"607 500.00/0.00", "4426 95.00/0.00", "4427 0.00/95.00", "607 100.00/0.00",
+                                      "4428 19.00/0.00", "401 0.00/619.00"}));
   EXPECT_EQ(b.journal("RECEIVED_PAYMENT", p), (std::vector<std::string>{"401 309.50/0.00", "5121 0.00/309.50",
                                                                         "4426 9.50/0.00", "4428 0.00/9.50"}));
   EXPECT_EQ(b.journal("PAYMENT", pe),
