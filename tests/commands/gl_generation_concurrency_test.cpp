@@ -8,37 +8,22 @@
 #include <vector>
 
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 
 using namespace tavorin;
-using fixture::exec;
 using fixture::q_int;
-using fixture::TestApp;
 
 namespace {
 
-struct Books {
-  TestApp t;
-  std::string co;
+// Forty invoices of March, each half paid, all made through the commands.
+struct Books : books::Books {
   std::vector<std::string> payments;
   Books() {
-    t.sign_in("admin");
-    co = t.add_company("RO12345674", "Firma Mea SRL");
-    exec(t, "INSERT INTO contacts (id, company_id, contact_type, legal_name, cui) VALUES ('k-1', '" + co +
-                "', 'CUSTOMER', 'Client SRL', 'RO111')");
     for (int i = 1; i <= 40; ++i) {
-      const std::string id = "inv-" + std::to_string(i);
       const std::string date = "2025-03-" + std::string(i % 28 + 1 < 10 ? "0" : "") + std::to_string(i % 28 + 1);
-      exec(t, "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
-              "currency, subtotal_amount, vat_amount, total_amount, status) VALUES ('" + id + "', '" + co +
-              "', 'k-1', 'F', " + std::to_string(i) + ", 'F-" + std::to_string(i) + "', '" + date + "', '" + date +
-              "', 'RON', '0', '0', '119.00', 'VALIDATED')");
-      exec(t, "INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, "
-              "vat_category, subtotal_amount, vat_amount, total_amount) VALUES ('" + id + "-l', '" + id +
-              "', 1, 'A', '1', 'H87', '100', '19.00', 'S', '100.00', '19.00', '119.00')");
-      auto r = t.call("add_payment", {{"args", {{"invoiceId", id}, {"companyId", co}, {"amount", "50.00"},
-                                                {"paidAt", "2025-03-28"}}}});
-      EXPECT_TRUE(r.ok) << compact(r.value);
-      payments.push_back(r.value["id"]);
+      // Marked validated by the user: the runs race, not the uploads.
+      const std::string id = invoice().series("F").date(date).line("A", "100", "19.00").marked();
+      payments.push_back(payment(id, "50.00").date("2025-03-28").make());
     }
   }
   std::string run() {
