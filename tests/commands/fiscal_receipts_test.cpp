@@ -223,7 +223,8 @@ TEST(FiscalReceiptsPosting, AShareThatDoesNotEndStillStoresWholeBani) {
                            {"dueDate", "2025-10-31"},
                            {"lines", Json::array({{{"name", "A"}, {"quantity", 1}, {"unit", "buc"}, {"unitPrice", 100},
                                                    {"vatRate", 21}, {"vatCategory", "S"}}})}}}});
-  fixture::exec(b.t, "UPDATE invoices SET status = 'VALIDATED'");
+  for (const char* status : {"QUEUED", "VALIDATED"})
+    b.ok("set_invoice_status", {{"id", inv["id"]}, {"companyId", b.co}, {"status", status}, {"message", nullptr}});
   b.ok("add_fiscal_receipt_invoice_link",
        {{"receiptId", id}, {"companyId", b.co}, {"input", {{"invoiceId", inv["id"]}, {"amount", "40.33"}, {"payMeans", "CASH"}}}});
   ASSERT_TRUE(b.status(id, "POSTED").ok);
