@@ -106,6 +106,7 @@ void Books::sign_in_anaf(const std::string& company_id) {
   anaf::store_token_bundle({"books-tok-" + company_id, refresh, to_unix(t.clock().now()) + 10LL * 366 * 86400},
                            company_id);
   anaf_->accept_refresh_token(refresh);
+  signed_in_.insert(company_id);
 }
 
 void Books::on(const std::string& date) {

@@ -35,6 +35,7 @@
 // their own here (companies, products, invoices, stock, payments, assets,
 // people); this one brings them all.
 #include <memory>
+#include <set>
 #include <string>
 
 #include "support/app_fixture.h"
@@ -90,9 +91,9 @@ class Books {
   // `by_anaf` is false): its id. The invoice becomes STORNED.
   std::string storno(const std::string& invoice_id, const std::string& reason = "Retur", bool by_anaf = true);
   // A draft marked validated by the user: DRAFT → QUEUED → VALIDATED.
-  void mark_validated(const std::string& invoice_id);
+  void mark_validated(const std::string& invoice_id, const std::string& company_id = "");
   // A draft sent to the fake ANAF and validated by it (the second half of invoice().make()).
-  void validate(const std::string& invoice_id);
+  void validate(const std::string& invoice_id, const std::string& company_id = "");
   // The number an invoice got ("FACT-0001"), read through get_invoice.
   std::string number_of(const std::string& invoice_id);
   ReceivedBuilder received() { return ReceivedBuilder(*this); }
@@ -134,6 +135,7 @@ class Books {
   std::unique_ptr<fakes::FakeAnaf> anaf_;
   std::unique_ptr<fakes::FakeBnr> bnr_;
   int received_seq_ = 0;
+  std::set<std::string> signed_in_;
   friend class ReceivedBuilder;
 };
 

@@ -67,7 +67,7 @@ Json InvoiceBuilder::input() const {
     if (!l.revenue_kind.empty()) j["revenueKind"] = l.revenue_kind;
     lines.push_back(j);
   }
-  Json in = {{"companyId", b_.co},
+  Json in = {{"companyId", company_.empty() ? b_.co : company_},
              {"contactId", contact_.empty() ? b_.customer() : contact_},
              {"series", series_},
              {"issueDate", date_},
@@ -88,13 +88,15 @@ std::string InvoiceBuilder::draft() {
 
 std::string InvoiceBuilder::make() {
   const std::string id = draft();
-  b_.validate(id);
+  b_.validate(id, company_);
   return id;
 }
 
-void Books::validate(const std::string& invoice_id) {
+void Books::validate(const std::string& invoice_id, const std::string& company_id) {
+  const std::string company = company_id.empty() ? co : company_id;
   anaf();
-  const Json doc = {{"companyId", co}, {"invoiceId", invoice_id}, {"testMode", false}};
+  if (company != co && !signed_in_.count(company)) sign_in_anaf(company);
+  const Json doc = {{"companyId", company}, {"invoiceId", invoice_id}, {"testMode", false}};
   ok("anaf_submit_invoice", doc);
   const Json state = ok("anaf_check_invoice_status", doc);
   if (state != "ok")
@@ -118,13 +120,14 @@ std::string Books::number_of(const std::string& invoice_id) {
 
 std::string InvoiceBuilder::marked() {
   const std::string id = draft();
-  b_.mark_validated(id);
+  b_.mark_validated(id, company_);
   return id;
 }
 
-void Books::mark_validated(const std::string& invoice_id) {
+void Books::mark_validated(const std::string& invoice_id, const std::string& company_id) {
+  const std::string company = company_id.empty() ? co : company_id;
   for (const char* status : {"QUEUED", "VALIDATED"})
-    ok("set_invoice_status", {{"id", invoice_id}, {"companyId", co}, {"status", status}, {"message", nullptr}});
+    ok("set_invoice_status", {{"id", invoice_id}, {"companyId", company}, {"status", status}, {"message", nullptr}});
 }
 
 // ---- received -------------------------------------------------------------------------

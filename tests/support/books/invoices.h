@@ -31,6 +31,12 @@ class InvoiceBuilder {
   InvoiceBuilder& date(std::string d) { date_ = std::move(d); return *this; }
   InvoiceBuilder& due(std::string d) { due_ = std::move(d); return *this; }
   InvoiceBuilder& to(std::string contact_id) { contact_ = std::move(contact_id); return *this; }
+  // An invoice of another company of the program, to one of its partners.
+  InvoiceBuilder& of(std::string company_id, std::string contact_id) {
+    company_ = std::move(company_id);
+    contact_ = std::move(contact_id);
+    return *this;
+  }
   InvoiceBuilder& series(std::string s) { series_ = std::move(s); return *this; }
   InvoiceBuilder& currency(std::string c, std::string rate = "") { currency_ = std::move(c); rate_ = std::move(rate); return *this; }
   InvoiceBuilder& kind(std::string k) { kind_ = std::move(k); return *this; }
@@ -49,7 +55,7 @@ class InvoiceBuilder {
  private:
   Books& b_;
   std::vector<Line> lines_;
-  std::string date_ = "2026-03-10", due_, contact_, series_ = "FACT", currency_ = "RON", rate_;
+  std::string date_ = "2026-03-10", due_, contact_, company_, series_ = "FACT", currency_ = "RON", rate_;
   std::optional<std::string> kind_, notes_, means_;
   Json extra_ = Json::object();
 };
