@@ -13,6 +13,7 @@
 #include "db/migrate.h"
 #include "db/sqlite.h"
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 
 namespace tavorin {
 namespace {
@@ -24,36 +25,26 @@ using fixture::q_text;
 using fixture::TestApp;
 using fixture::validation;
 
-struct Books {
-  TestApp t;
-  std::string co, other, contact, foreign_contact;
+struct Books : books::Books {
+  std::string other, contact, foreign_contact;
   Books() {
-    t.sign_in("admin");
-    co = t.add_company("RO12345674", "Firma Mea SRL");
-    other = t.add_company("RO1234565", "Altă Firmă SRL");
+    other = company({.cui = "RO1234565", .name = "Altă Firmă SRL"});
     contact = add_contact(co, "Țesătoria Ștefan SRL");
     foreign_contact = add_contact(other, "Client Străin SRL");
   }
   std::string add_contact(const std::string& company, const std::string& name) {
-    auto r = t.call("create_contact", {{"input",
-                                        {{"companyId", company},
-                                         {"contactType", "CUSTOMER"},
-                                         {"legalName", name},
-                                         {"cui", "RO18547290"},
-                                         {"address", "Bd. Independenței 1"},
-                                         {"city", "Brașov"},
-                                         {"county", "Brașov"}}}});
-    if (!r.ok) throw std::runtime_error(compact(r.value));
-    return r.value["id"];
+    return ok("create_contact", {{"input",
+                                  {{"companyId", company},
+                                   {"contactType", "CUSTOMER"},
+                                   {"legalName", name},
+                                   {"cui", "RO18547290"},
+                                   {"address", "Bd. Independenței 1"},
+                                   {"city", "Brașov"},
+                                   {"county", "Brașov"}}}})["id"];
   }
-  // An issued invoice as the invoice commands leave it.
-  std::string invoice(const std::string& id, const std::string& company, const std::string& partner) {
-    exec(t, "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
-            "currency, subtotal_amount, vat_amount, total_amount, status) VALUES ('" +
-                id + "', '" + company + "', '" + partner + "', 'FACT', " +
-                std::to_string(q_int(t, "SELECT count(*) FROM invoices") + 1) + ", 'FACT-" + id +
-                "', '2026-12-01', '2026-12-31', 'RON', '100.00', '21.00', '121.00', 'VALIDATED')");
-    return id;
+  // An issued invoice of 121.00, validated.
+  std::string sale(const std::string& company, const std::string& partner) {
+    return invoice().of(company, partner).date("2026-12-01").due("2026-12-31").line("Servicii", "100.00").make();
   }
   cmd::Reply create(Json input, const std::string& company = "") {
     return t.call("create_receipt", {{"companyId", company.empty() ? co : company}, {"input", std::move(input)}});
@@ -101,7 +92,7 @@ TEST(CashReceipts, AGapStaysAndTheHighestNumberIsTakenAgain) {
 TEST(CashReceipts, StoresTheCanonicalAmountAndAnswersTheWholeRecord) {
   Books b;
   b.t.advance(std::chrono::seconds(5));
-  const std::string inv = b.invoice("inv1", b.co, b.contact);
+  const std::string inv = b.sale(b.co, b.contact);
   auto r = b.create({{"amount", " 12.50\t"},
                      {"issueDate", " 2026-12-01 "},
                      {"contactId", b.contact},
@@ -141,7 +132,7 @@ TEST(CashReceipts, StoresTheCanonicalAmountAndAnswersTheWholeRecord) {
 
 TEST(CashReceipts, RefusesWhatCannotBeIssuedWithTheFirstFailingCheck) {
   Books b;
-  const std::string foreign_inv = b.invoice("inv-other", b.other, b.foreign_contact);
+  const std::string foreign_inv = b.sale(b.other, b.foreign_contact);
   const std::string invalid_amount = validation("Sumă invalidă — folosiți formatul 1234.56");
   const std::string not_positive = validation("Suma trebuie să fie pozitivă.");
   const std::string no_date = validation("Data emiterii este obligatorie.");
