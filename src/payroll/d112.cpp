@@ -6,6 +6,7 @@
 #include "companies/companies.h"
 #include "declarations/decl_forms.h"
 #include "error/app_error.h"
+#include "payroll/calendar.h"
 #include "payroll/payroll_run.h"
 #include "support/code_lists.h"
 #include "support/fiscal_code.h"
@@ -151,6 +152,8 @@ std::string write_d112_xml(const D112Declaration& d) {
   attr(ang, "den", d.company_name);
   attr(ang, "casaAng", d.casa_ang);
   attr(ang, "datCAM", cam_total > 0 ? "1" : "0");
+  // No reduced CAM rate is claimed.
+  attr(ang, "bifa_CAM", "0");
   attr(ang, "totalPlata_A", n(payable));
   support::write_xml_start(doc, "angajator", ang);
   auto oblig = [&](const char* cod, const char* bug, std::int64_t amount) {
@@ -266,6 +269,7 @@ std::string write_d112_xml(const D112Declaration& d) {
     attr(a, "numeAsig", r.last_name);
     attr(a, "prenAsig", r.first_names);
     if (!r.hire_date.empty()) attr(a, "dataAng", r.hire_date);
+    if (!r.end_date.empty()) attr(a, "dataSf", r.end_date);
     attr(a, "casaSn", d.casa_ang);
     attr(a, "asigCI", "1");
     attr(a, "asigSO", "1");
@@ -285,8 +289,9 @@ std::string write_d112_xml(const D112Declaration& d) {
     }
     attr(a, "Timp_E3", n(r.income_tax));
     support::write_xml_start(doc, "asigurat", a);
-    const std::int64_t hours = static_cast<std::int64_t>(hours_per_day(r.tip_contract, r.daily_norm_hours)) *
-                               static_cast<std::int64_t>(r.worked_days);
+    const auto per_day = static_cast<std::int64_t>(hours_per_day(r.tip_contract, r.daily_norm_hours));
+    const std::int64_t hours = per_day * static_cast<std::int64_t>(r.worked_days);
+    const std::int64_t suspended = per_day * static_cast<std::int64_t>(r.unpaid_days);
     std::int64_t leave_sum = 0;
     for (const auto& l : r.leaves) leave_sum += l.suma_angajator + l.suma_fnuass;
     if (!leave) {
@@ -299,7 +304,7 @@ std::string write_d112_xml(const D112Declaration& d) {
       attr(s, "A_4", n(r.daily_norm_hours));
       attr(s, "A_5", n(r.cam_base));
       attr(s, "A_6", n(hours));
-      attr(s, "A_7", "0");
+      attr(s, "A_7", n(suspended));
       attr(s, "A_8", n(r.worked_days));
       attr(s, "A_9", n(r.cas_base));
       attr(s, "A_11", n(r.cass_base));
@@ -317,7 +322,7 @@ std::string write_d112_xml(const D112Declaration& d) {
       attr(b1, "B1_4", n(r.daily_norm_hours));
       attr(b1, "B1_5", n(r.cam_base));
       attr(b1, "B1_6", n(hours));
-      attr(b1, "B1_7", "0");
+      attr(b1, "B1_7", n(suspended));
       attr(b1, "B1_10", n(r.cas_base));
       attr(b1, "B1_15", n(r.worked_days));
       support::write_xml_empty(doc, "asiguratB1", b1);
@@ -415,6 +420,7 @@ std::string write_d112_xml(const D112Declaration& d) {
     attr(e3, "E3_15", n(r.income_tax));
     attr(e3, "E3_16", n(e1 - (wk.cas + wk.cass) - r.income_tax));
     attr(e3, "E3_19", "0");
+    attr(e3, "E3_21", "0");
     attr(e3, "E3_23", n(r.extra_taxable_income));
     support::write_xml_empty(doc, "asiguratE3", e3);
     support::write_xml_end(doc, "asigurat");
@@ -443,7 +449,14 @@ void add_d112_insured(D112Declaration& d, const PayrollMonth& pm) {
     std::string rest;
     for (std::size_t i = 1; i < w.size(); ++i) rest += (i > 1 ? " " : "") + w[i];
     in.first_names = rest.empty() ? "-" : rest;
-    in.hire_date = e.employment_date ? d112_date(*e.employment_date) : "";
+    in.hire_date = e.employment_date ? d112_date(text::trim(*e.employment_date)) : "";
+    if (in.hire_date.empty())
+      throw AppError::validation("Data angajării lipsește pentru angajatul „" + e.full_name +
+                                 "” — D112 o cere pentru fiecare asigurat; completați-o în fișa angajatului.");
+    if (e.contract_end_date) {
+      const auto end = parse_ymd(text::trim(*e.contract_end_date));
+      if (end && end->year == d.year && end->month == d.month) in.end_date = d112_date(text::trim(*e.contract_end_date));
+    }
     in.tip_asigurat = e.tip_asigurat;
     in.tip_contract = e.tip_contract;
     in.exceptie_cas_min = e.exceptie_cas_min;
@@ -451,6 +464,7 @@ void add_d112_insured(D112Declaration& d, const PayrollMonth& pm) {
     in.pensionar = e.pensionar;
     in.daily_norm_hours = norm_hours(e.ore_norma);
     in.worked_days = e.days_worked;
+    in.unpaid_days = e.days.unpaid;
     in.gross_income = whole(e.decl_gross_income);
     in.cas = whole(e.decl_cas);
     in.cass = whole(e.decl_cass);

@@ -20,14 +20,18 @@ struct D112MedicalLeave {
 };
 
 struct D112Insured {
-  std::string cnp, last_name, first_names, hire_date, tip_asigurat, tip_contract, exceptie_cas_min, sediu_cif;
+  // end_date: the contract's last day when it ends in the declared month.
+  std::string cnp, last_name, first_names, hire_date, end_date, tip_asigurat, tip_contract, exceptie_cas_min,
+      sediu_cif;
   std::vector<D112MedicalLeave> leaves;
   std::int64_t gross_income = 0, cas = 0, cass = 0, income_tax = 0, cas_base = 0, cass_base = 0, cam_base = 0,
                base_salary = 0, taxable_base = 0, deduction_applied = 0, child_deduction = 0,
                extra_taxable_income = 0, min_base_difference = 0, min_base_cas = 0, min_base_cass = 0;
   // With leaves: the bases with the indemnities that enter them.
   std::int64_t insured_cas_base = 0, insured_cass_base = 0;
-  std::uint32_t worked_days = 0, daily_norm_hours = 8;
+  // Worked days count the annual leave; unpaid days are the contract's
+  // suspended days (unpaid leave, absences), declared as hours.
+  std::uint32_t worked_days = 0, unpaid_days = 0, daily_norm_hours = 8;
   bool pensionar = false;
 };
 
@@ -62,7 +66,9 @@ struct D112Request {
 void check_d112_request(const D112Request& r);
 
 // The insured rows of the month, in the engine's order. Validation "CNP
-// invalid pentru angajatul „{}” ({}): …" for the first refused CNP.
+// invalid pentru angajatul „{}” ({}): …" for the first refused CNP, and
+// "Data angajării lipsește …" for an employee without a hire date (the
+// declaration needs one for every insured).
 void add_d112_insured(D112Declaration& d, const PayrollMonth& pm);
 
 // The declaration of the month from the books on `conn`. Refusals

@@ -79,15 +79,11 @@ std::uint32_t month_working_days(std::int32_t year, std::uint32_t month) {
   return n;
 }
 
-LeaveMonth compute_leave_month(const std::vector<LeaveSummary>& leaves, const Decimal& gross, const Decimal& deduction,
-                               const Decimal& non_taxable, std::uint32_t working_days, const SalaryConstants& k,
+LeaveMonth compute_leave_month(const std::vector<LeaveSummary>& leaves, const Decimal& salary_worked,
+                               const Decimal& deduction, const Decimal& non_taxable, const SalaryConstants& k,
                                const Decimal& extra) {
   LeaveMonth m;
-  const std::uint32_t wd = working_days == 0 ? 1 : working_days;
-  std::uint32_t leave_days = 0;
-  for (const auto& l : leaves) leave_days += l.leave_working_days;
-  m.days_worked = leave_days > wd ? 0 : wd - leave_days;
-  m.salary_worked = round0(max0(gross) * num(m.days_worked) / num(wd));
+  m.salary_worked = max0(salary_worked);
   const Decimal applied_exempt = min_of(max0(non_taxable), m.salary_worked);
   m.salary_base = m.salary_worked - applied_exempt;
   Decimal cass_ind, tax_ind;
@@ -109,6 +105,30 @@ LeaveMonth compute_leave_month(const std::vector<LeaveSummary>& leaves, const De
   m.income_tax = round0(m.taxable_base * k.tax_rate);
   m.net = m.salary_worked + m.indemnity_total - m.cas - m.cass - m.income_tax;
   return m;
+}
+
+MonthDays employee_month_days(std::uint32_t working_days, std::uint32_t contract_days, std::uint32_t medical_days,
+                              const Pontaj* timesheet) {
+  MonthDays d;
+  d.working_days = working_days;
+  d.contract = contract_days;
+  d.medical = medical_days < contract_days ? medical_days : contract_days;
+  const std::uint32_t left = d.contract - d.medical;
+  if (!timesheet) {
+    d.worked = left;
+    return d;
+  }
+  auto days = [](std::int64_t v) { return v < 0 ? 0u : static_cast<std::uint32_t>(v > 1000 ? 1000 : v); };
+  const std::uint32_t w = days(timesheet->worked_days), co = days(timesheet->leave_days);
+  d.worked = w < left ? w : left;
+  d.annual_leave = co < left - d.worked ? co : left - d.worked;
+  d.unpaid = left - d.worked - d.annual_leave;
+  return d;
+}
+
+Decimal salary_for_days(const Decimal& monthly, std::uint32_t paid_days, std::uint32_t working_days) {
+  if (working_days == 0 || paid_days >= working_days) return monthly;
+  return (monthly * num(paid_days) / num(working_days)).round_dp(2);
 }
 
 std::optional<MinimumBaseTopUp> part_time_minimum_base(const Decimal& base, std::string_view tip_contract,
@@ -148,6 +168,7 @@ PayrollMonth compute_payroll_month(const PayrollMonthInputs& in, std::int32_t ye
   pm.year = year;
   pm.month = month;
   const std::uint32_t wd = month_working_days(year, month);
+  const std::uint32_t len = days_in_month(year, month);
   pm.working_days = wd;
 
   std::unordered_map<std::string, std::vector<const MedicalLeave*>> leaves;
@@ -173,187 +194,142 @@ PayrollMonth compute_payroll_month(const PayrollMonthInputs& in, std::int32_t ye
     ep.sediu_cif = e.sediu_cif;
     ep.exceptie_cas_min = e.exceptie_cas_min;
     ep.employment_date = e.employment_date;
+    ep.contract_end_date = e.contract_end_date;
     ep.pensionar = e.pensionar;
     ep.ore_norma = e.ore_norma;
 
-    auto sp = in.spor_amounts.find(e.id);
-    ep.spor = sp == in.spor_amounts.end() ? Decimal() : sp->second;
-    auto xi = extra_by.find(e.id);
-    const Decimal extra_sum = xi == extra_by.end() ? Decimal() : xi->second;
-    const Decimal extra = max0(extra_sum);
-    ep.extra_income = extra;
-    ep.gross_salary = Decimal::parse_or_zero(e.gross_salary);
-    ep.gross_with_spor = ep.gross_salary + ep.spor;
-    const Decimal test_gross = ep.gross_with_spor + extra;
-    const Decimal full_carve_out =
-        compute_carve_out(e.beneficiar_suma_netaxabila, e.tip_contract, ep.gross_salary, test_gross, k);
-    ep.children_deduction = max0(Decimal::parse_or_zero(e.deducere_suplimentara_copii));
-    Decimal deduction;
-    if (e.persoane_intretinere) {
-      const auto deps = static_cast<std::uint32_t>(*e.persoane_intretinere < 0 ? 0 : *e.persoane_intretinere);
-      deduction = personal_deduction_lei(test_gross, deps, k) + ep.children_deduction;
-    } else {
-      deduction = allowed_personal_deduction(Decimal::parse_or_zero(e.personal_deduction), test_gross, k) +
-                  ep.children_deduction;
-    }
-    const bool exempt = exempt_from_minimum(e);
-    const Decimal x0 = round0(extra);
-
-    auto lv = leaves.find(e.id);
-    std::vector<Retinere> none;
-    auto rit = ret_by.find(e.id);
-    const std::vector<Retinere>& rets = rit == ret_by.end() ? none : rit->second;
-    Decimal net_for_deductions;
-
-    if (lv == leaves.end() || lv->second.empty()) {
-      // ---- no leave ----
-      auto pt = pontaj_by.find(e.id);
-      std::uint32_t days;
-      if (pt != pontaj_by.end()) {
-        const auto w = pt->second->worked_days < 0 ? 0u : static_cast<std::uint32_t>(pt->second->worked_days);
-        days = w < wd ? w : wd;
-      } else {
-        days = count_working_days(year, month, ymd_text(year, month, span.first), ymd_text(year, month, span.last));
-      }
-      ep.days_worked = days;
-      ep.gross_for_month = days < wd && wd > 0 ? ep.gross_with_spor * num(days) / num(wd) : ep.gross_with_spor;
-      ep.non_taxable = prorated_carve_out(full_carve_out, days, wd);
-      const auto bd = compute_salary_breakdown({ep.gross_for_month, deduction, ep.non_taxable}, k);
-      ep.non_taxable = bd.non_taxable;
-      ep.gross = bd.gross;
-      ep.cas = bd.cas;
-      ep.cass = bd.cass;
-      ep.income_tax = bd.income_tax;
-      ep.net = bd.net;
-      ep.cam = bd.cam;
-      ep.taxable_base = bd.taxable_base;
-      ep.deduction_applied = bd.personal_deduction;
-      ep.cas_due = bd.cas;
-      ep.cass_due = bd.cass;
-      ep.income_tax_due = bd.income_tax;
-      // The contribution base of the month: the gross less its exempt
-      // amount, plus the extra taxable income.
-      const Decimal contrib_base = bd.gross - bd.non_taxable + extra;
-      Decimal taxable = bd.taxable_base;
-      if (extra > Decimal()) {
-        ep.cas_due = round0(contrib_base * k.cas_rate);
-        ep.cass_due = round0(contrib_base * k.cass_rate);
-        taxable = max0(contrib_base - ep.cas_due - ep.cass_due - deduction);
-        ep.income_tax_due = round0(taxable * k.tax_rate);
-        ep.extra_income_contributions =
-            (ep.cas_due - ep.cas) + (ep.cass_due - ep.cass) + (ep.income_tax_due - ep.income_tax);
-      }
-      ep.minimum_base = part_time_minimum_base(contrib_base, e.tip_contract, exempt, days, wd, k);
-      if (ep.minimum_base) {
-        // The top-up brings the contributions to those of the minimum base.
-        ep.minimum_base->cas_top_up = max0(round0(ep.minimum_base->minimum_base_amount * k.cas_rate) - ep.cas_due);
-        ep.minimum_base->cass_top_up = max0(round0(ep.minimum_base->minimum_base_amount * k.cass_rate) - ep.cass_due);
-      }
-      ep.post_cam_base = round0(max0(ep.gross_for_month - ep.non_taxable)) + x0;
-      net_for_deductions = bd.net;
-
-      ep.decl_gross_income = round0(bd.gross) + x0;
-      if (ep.minimum_base) {
-        ep.decl_cas_base = ep.decl_cass_base = ep.minimum_base->minimum_base_amount;
-        ep.decl_cas = ep.cas_due + ep.minimum_base->cas_top_up;
-        ep.decl_cass = ep.cass_due + ep.minimum_base->cass_top_up;
-      } else {
-        ep.decl_cas_base = ep.decl_cass_base = round0(bd.gross - bd.non_taxable) + x0;
-        ep.decl_cas = ep.cas_due;
-        ep.decl_cass = ep.cass_due;
-      }
-      ep.decl_insured_cas_base = ep.decl_cas_base;
-      ep.decl_insured_cass_base = ep.decl_cass_base;
-      ep.decl_cam_base = ep.post_cam_base;
-      ep.decl_taxable_base = round0(taxable);
-      ep.decl_income_tax = ep.income_tax_due;
-    } else {
-      // ---- medical leave ----
-      ep.has_medical_leave = true;
-      std::vector<LeaveSummary> sums;
+    // The certificates, each counted on the working days it covers inside
+    // the contract.
+    std::vector<LeaveSummary> sums;
+    std::uint32_t medical_days = 0;
+    if (auto lv = leaves.find(e.id); lv != leaves.end()) {
       for (const MedicalLeave* l : lv->second) {
         ep.medical_leaves.push_back(*l);
         LeaveSummary s;
         s.employer_amount = round0(Decimal::parse_or_zero(l->suma_angajator));
         s.fnuass_amount = round0(Decimal::parse_or_zero(l->suma_fnuass));
-        s.leave_working_days = count_working_days(year, month, l->data_inceput, l->data_sfarsit);
+        std::uint32_t from = clamp_date_to_month(l->data_inceput, year, month, len, 1, len + 1);
+        std::uint32_t to = clamp_date_to_month(l->data_sfarsit, year, month, len, 0, len);
+        if (from < span.first) from = span.first;
+        if (to > span.last) to = span.last;
+        s.leave_working_days =
+            from > to ? 0 : count_working_days(year, month, ymd_text(year, month, from), ymd_text(year, month, to));
+        medical_days += s.leave_working_days;
         const auto& c = l->cod_indemnizatie;
         s.in_cass_base = c == "01" || c == "07" || c == "10";
         s.in_tax_base = !(c == "08" || c == "09" || c == "15" || c == "91" || c == "92");
         sums.push_back(s);
       }
-      ep.gross_for_month = ep.gross_with_spor;
-      // The exempt amount follows the days worked, as the gross does.
-      std::uint32_t leave_days = 0;
-      for (const auto& s : sums) leave_days += s.leave_working_days;
-      const std::uint32_t wd1 = wd == 0 ? 1 : wd;
-      const std::uint32_t worked = leave_days > wd1 ? 0 : wd1 - leave_days;
-      ep.non_taxable = prorated_carve_out(full_carve_out, worked, wd1);
-      const LeaveMonth lm0 = compute_leave_month(sums, ep.gross_with_spor, deduction, ep.non_taxable, wd, k);
-      const LeaveMonth lm1 =
-          extra > Decimal() ? compute_leave_month(sums, ep.gross_with_spor, deduction, ep.non_taxable, wd, k, extra)
-                            : lm0;
-      const auto bd = compute_salary_breakdown({lm0.salary_worked, deduction, ep.non_taxable}, k);
-      ep.non_taxable = bd.non_taxable;
-      ep.gross = lm0.salary_worked;
-      ep.cas = bd.cas;
-      ep.cass = bd.cass;
-      ep.income_tax = min_of(lm0.income_tax, bd.income_tax);
-      ep.net = lm0.net;
-      ep.cam = lm0.cam;
-      ep.taxable_base = lm0.taxable_base;
-      ep.deduction_applied = lm0.deduction_applied;
-      ep.days_worked = lm0.days_worked;
+    }
+    ep.has_medical_leave = !ep.medical_leaves.empty();
+    const std::uint32_t contract_days =
+        count_working_days(year, month, ymd_text(year, month, span.first), ymd_text(year, month, span.last));
+    auto pt = pontaj_by.find(e.id);
+    ep.days = employee_month_days(wd, contract_days, medical_days, pt == pontaj_by.end() ? nullptr : pt->second);
+    ep.days_worked = ep.days.paid();
+
+    // The pay of the days paid; the month's bonuses are amounts of their own.
+    auto sp = in.spor_amounts.find(e.id);
+    ep.spor = sp == in.spor_amounts.end() ? Decimal() : sp->second;
+    auto xi = extra_by.find(e.id);
+    const Decimal extra = max0(xi == extra_by.end() ? Decimal() : xi->second);
+    ep.extra_income = extra;
+    ep.gross_salary = Decimal::parse_or_zero(e.gross_salary);
+    ep.gross_with_spor = ep.gross_salary + ep.spor;
+    ep.gross_for_month = salary_for_days(ep.gross_salary, ep.days.paid(), wd) + ep.spor;
+    const Decimal salary = ep.gross_for_month;
+    Decimal taxable_indemnities;
+    for (const auto& s : sums)
+      if (s.in_tax_base) taxable_indemnities += max0(s.employer_amount + s.fnuass_amount);
+    // The gross the month actually pays (art. 77: "venitul lunar brut
+    // realizat"), not the contract's.
+    ep.realised_gross = max0(salary) + extra + taxable_indemnities;
+
+    const Decimal full_carve_out =
+        compute_carve_out(e.beneficiar_suma_netaxabila, e.tip_contract, ep.gross_salary, ep.realised_gross, k);
+    ep.non_taxable = prorated_carve_out(full_carve_out, ep.days.paid(), wd);
+    ep.children_deduction = max0(Decimal::parse_or_zero(e.deducere_suplimentara_copii));
+    Decimal deduction;
+    if (e.persoane_intretinere) {
+      const auto deps = static_cast<std::uint32_t>(*e.persoane_intretinere < 0 ? 0 : *e.persoane_intretinere);
+      deduction = personal_deduction_lei(ep.realised_gross, deps, k) + ep.children_deduction;
+    } else {
+      deduction = allowed_personal_deduction(Decimal::parse_or_zero(e.personal_deduction), ep.realised_gross, k) +
+                  ep.children_deduction;
+    }
+    const bool exempt = exempt_from_minimum(e);
+    const Decimal x0 = round0(extra);
+
+    // The salary alone, the month with its indemnities, and the same with the
+    // extra income in the bases: the dues are those of the last.
+    const auto bd = compute_salary_breakdown({salary, deduction, ep.non_taxable}, k);
+    const LeaveMonth lm0 = compute_leave_month(sums, salary, deduction, bd.non_taxable, k);
+    const LeaveMonth lm1 = extra > Decimal() ? compute_leave_month(sums, salary, deduction, bd.non_taxable, k, extra) : lm0;
+    ep.non_taxable = bd.non_taxable;
+    ep.gross = bd.gross;
+    ep.cas = bd.cas;
+    ep.cass = bd.cass;
+    ep.income_tax = min_of(lm0.income_tax, bd.income_tax);
+    ep.taxable_base = ep.has_medical_leave ? lm0.taxable_base : bd.taxable_base;
+    ep.deduction_applied = lm1.deduction_applied;
+    ep.cas_due = ep.cas + (lm1.cas - lm0.cas);
+    ep.cass_due = ep.cass + (lm1.cass - lm0.cass);
+    ep.income_tax_due = ep.income_tax + (lm1.income_tax - lm0.income_tax);
+    ep.extra_income_contributions = (lm1.cas - lm0.cas) + (lm1.cass - lm0.cass) + (lm1.income_tax - lm0.income_tax);
+    // The net left to pay: the extra income was paid out already, its
+    // contributions and tax are withheld from the salary.
+    ep.net = lm1.net;
+    ep.post_cam_base = round0(lm0.salary_base) + x0;
+    ep.cam = round0(ep.post_cam_base * k.cam_rate);
+    if (ep.has_medical_leave) {
       ep.leave_salary_worked = lm0.salary_worked;
       ep.leave_salary_base = lm0.salary_base;
       ep.leave_cas_total = lm0.cas;
       ep.leave_cass_total = lm0.cass;
       ep.leave_tax_total = lm0.income_tax;
-      ep.leave_cam = lm0.cam;
-      ep.leave_net = lm0.net;
+      ep.leave_cam = ep.cam;
+      ep.leave_net = lm1.net;
       ep.indemnity_employer = lm0.indemnity_employer;
       ep.indemnity_fnuass = lm0.indemnity_fnuass;
       ep.indemnity_total = lm0.indemnity_total;
       ep.leave_tax_on_indemnity = max0(lm0.income_tax - bd.income_tax);
-      // The extra income's share: the whole month computed once with it,
-      // less the month without it.
-      ep.cas_due = ep.cas + (lm1.cas - lm0.cas);
-      ep.cass_due = ep.cass + (lm1.cass - lm0.cass);
-      ep.income_tax_due = ep.income_tax + (lm1.income_tax - lm0.income_tax);
-      ep.extra_income_contributions = (lm1.cas - lm0.cas) + (lm1.cass - lm0.cass) + (lm1.income_tax - lm0.income_tax);
-      ep.minimum_base =
-          part_time_minimum_base(lm0.salary_base + extra, e.tip_contract, exempt, lm0.days_worked, wd, k);
-      if (ep.minimum_base) {
-        ep.minimum_base->cas_top_up = max0(round0(ep.minimum_base->minimum_base_amount * k.cas_rate) - lm1.cas);
-        ep.minimum_base->cass_top_up = max0(round0(ep.minimum_base->minimum_base_amount * k.cass_rate) - lm1.cass);
-      }
-      ep.post_cam_base = round0(lm0.salary_base) + x0;
-      net_for_deductions = lm0.net;
-
-      ep.decl_gross_income = round0(lm0.salary_worked) + x0;
-      ep.decl_cas_base = ep.decl_cass_base = round0(lm0.salary_base) + x0;
-      ep.decl_cam_base = ep.post_cam_base;
-      ep.decl_cas = lm1.cas;
-      ep.decl_cass = lm1.cass;
-      ep.decl_taxable_base = round0(lm1.taxable_base);
-      ep.decl_income_tax = lm1.income_tax;
-      Decimal all_ind, cass_ind;
-      for (const auto& s : sums) {
-        all_ind += s.employer_amount + s.fnuass_amount;
-        if (s.in_cass_base) cass_ind += s.employer_amount + s.fnuass_amount;
-      }
-      ep.decl_insured_cas_base = ep.decl_cas_base + all_ind;
-      ep.decl_insured_cass_base = ep.decl_cass_base + cass_ind;
+    }
+    ep.minimum_base = part_time_minimum_base(lm0.salary_base + extra, e.tip_contract, exempt, ep.days.paid(), wd, k);
+    if (ep.minimum_base) {
+      // The top-up brings the contributions to those of the minimum base.
+      ep.minimum_base->cas_top_up = max0(round0(ep.minimum_base->minimum_base_amount * k.cas_rate) - lm1.cas);
+      ep.minimum_base->cass_top_up = max0(round0(ep.minimum_base->minimum_base_amount * k.cass_rate) - lm1.cass);
     }
 
-    if (!rets.empty()) {
-      auto out = apply_payroll_deductions(net_for_deductions, rets);
+    ep.decl_gross_income = round0(salary) + x0;
+    ep.decl_cas_base = ep.decl_cass_base = round0(lm0.salary_base) + x0;
+    ep.decl_cam_base = ep.post_cam_base;
+    ep.decl_cas = lm1.cas;
+    ep.decl_cass = lm1.cass;
+    if (ep.minimum_base && !ep.has_medical_leave) {
+      ep.decl_cas_base = ep.decl_cass_base = ep.minimum_base->minimum_base_amount;
+      ep.decl_cas += ep.minimum_base->cas_top_up;
+      ep.decl_cass += ep.minimum_base->cass_top_up;
+    }
+    ep.decl_taxable_base = round0(lm1.taxable_base);
+    ep.decl_income_tax = lm1.income_tax;
+    Decimal all_ind, cass_ind;
+    for (const auto& s : sums) {
+      all_ind += s.employer_amount + s.fnuass_amount;
+      if (s.in_cass_base) cass_ind += s.employer_amount + s.fnuass_amount;
+    }
+    ep.decl_insured_cas_base = ep.decl_cas_base + all_ind;
+    ep.decl_insured_cass_base = ep.decl_cass_base + cass_ind;
+
+    auto rit = ret_by.find(e.id);
+    if (rit != ret_by.end() && !rit->second.empty()) {
+      auto out = apply_payroll_deductions(ep.net, rit->second);
       ep.retineri_applied = std::move(out.retineri_applied);
       ep.total_retinut = out.total_retinut;
       ep.net_employee = out.net_employee;
       ep.retineri_capped = out.retineri_capped;
     } else {
-      ep.net_employee = net_for_deductions;
+      ep.net_employee = ep.net;
     }
 
     pm.total_gross += ep.gross;

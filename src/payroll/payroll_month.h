@@ -20,15 +20,32 @@ struct MinimumBaseTopUp {
   Decimal minimum_base_amount, cas_top_up, cass_top_up;
 };
 
+// The working days of one employee's month, by what they were: the days of
+// the contract inside the month, of which medical leave (the certificates),
+// worked, annual leave (paid as worked) and unpaid (the rest: unpaid leave,
+// absences). Every figure of the month comes from these.
+struct MonthDays {
+  std::uint32_t working_days = 0;  // of the whole month (NZL)
+  std::uint32_t contract = 0, medical = 0, worked = 0, annual_leave = 0, unpaid = 0;
+  std::uint32_t paid() const { return worked + annual_leave; }
+};
+
 struct EmployeePayroll {
   std::string employee_id, full_name, cnp, tip_asigurat, tip_contract, sediu_cif, exceptie_cas_min;
-  std::optional<std::string> employment_date;
+  std::optional<std::string> employment_date, contract_end_date;
   bool pensionar = false, has_medical_leave = false;
   std::int64_t ore_norma = 8;
   std::vector<MedicalLeave> medical_leaves;
+  MonthDays days;
 
-  Decimal spor, gross_salary, gross_with_spor, gross_for_month, non_taxable;
-  // The salary part (no indemnities, no extra income).
+  // gross_for_month: the contractual gross for the days paid, plus the bonuses.
+  // realised_gross: what the month pays as salary income (that, the extra
+  // taxable income and the taxable indemnities): the gross the personal
+  // deduction and the exempt amount's ceiling are judged on.
+  Decimal spor, gross_salary, gross_with_spor, gross_for_month, realised_gross, non_taxable;
+  // The salary part (no indemnities, no extra income); `net` and `cam` are
+  // the month's whole: the net left after every withholding, CAM on the base
+  // with the extra income.
   Decimal gross, cas, cass, income_tax, net, cam, taxable_base, deduction_applied, children_deduction;
   // With the extra taxable income: the salary's contributions and tax
   // recomputed on the salary base plus the extra income.
@@ -38,7 +55,7 @@ struct EmployeePayroll {
       leave_net, indemnity_employer, indemnity_fnuass, indemnity_total, leave_tax_on_indemnity;
   Decimal post_cam_base;
   std::optional<MinimumBaseTopUp> minimum_base;
-  std::uint32_t days_worked = 0;
+  std::uint32_t days_worked = 0;  // days.paid()
 
   // What D112 declares for the insured, whole lei, computed once here so the
   // declaration and the note add up to the same contributions.
@@ -95,16 +112,26 @@ struct LeaveSummary {
 struct LeaveMonth {
   Decimal salary_worked, salary_base, indemnity_employer, indemnity_fnuass, indemnity_total, cas, cass, cam,
       income_tax, taxable_base, net, deduction_applied;
-  std::uint32_t days_worked = 0;
 };
+// The month of a salary already earned for its days (`salary_worked`) with
+// the indemnities of its certificates (none on a month without leave).
 // `extra` (the month's extra taxable income) joins the bases of CAS, CASS
-// and the tax, not the net or CAM.
-LeaveMonth compute_leave_month(const std::vector<LeaveSummary>& leaves, const Decimal& gross, const Decimal& deduction,
-                               const Decimal& non_taxable, std::uint32_t working_days, const SalaryConstants& k,
+// and the tax, not the net or CAM: it was paid out already.
+LeaveMonth compute_leave_month(const std::vector<LeaveSummary>& leaves, const Decimal& salary_worked,
+                               const Decimal& deduction, const Decimal& non_taxable, const SalaryConstants& k,
                                const Decimal& extra = {});
 std::optional<MinimumBaseTopUp> part_time_minimum_base(const Decimal& base, std::string_view tip_contract,
                                                        bool exempt, std::uint32_t days, std::uint32_t working_days,
                                                        const SalaryConstants& k);
+// The days of the month from the contract's working days, the certificates'
+// working days inside the contract and the timesheet (none: every day of the
+// contract not on medical leave was worked). A timesheet's worked days, then
+// its annual leave, are taken within the days left; the rest is unpaid.
+MonthDays employee_month_days(std::uint32_t working_days, std::uint32_t contract_days, std::uint32_t medical_days,
+                              const Pontaj* timesheet);
+// The contractual gross of the days paid: the whole of it for a whole month,
+// else its share of the month's working days, to the ban.
+Decimal salary_for_days(const Decimal& monthly, std::uint32_t paid_days, std::uint32_t working_days);
 
 // The month's working days.
 std::uint32_t month_working_days(std::int32_t year, std::uint32_t month);

@@ -78,10 +78,6 @@ std::vector<ledger::GlEntry> payroll_note_lines(const PayrollMonth& pm, const Pa
     if (!pm.total_cas.is_zero()) cr(c.cas, pm.total_cas);
     if (!pm.total_cass.is_zero()) cr(c.cass, pm.total_cass);
     if (!pm.total_income_tax.is_zero()) cr(c.impozit, pm.total_income_tax);
-    if (!pm.total_extra_contributions.is_zero()) {
-      dr("4282", pm.total_extra_contributions);
-      cr(c.salarii_datorate, pm.total_extra_contributions);
-    }
   }
   if (!pm.total_cam.is_zero()) {
     dr(c.cheltuieli_cam, pm.total_cam);
@@ -122,21 +118,22 @@ Json payroll_run_json(const PayrollMonth& pm, bool posted, std::string_view entr
     Json r = Json::object();
     r["employeeId"] = e.employee_id;
     r["fullName"] = e.full_name;
+    // The row is the month's whole: the extra taxable income (paid out with
+    // its expense report) is in the gross, its contributions and tax are in
+    // the withholdings, and the net is what is left to pay.
     if (e.has_medical_leave) {
-      r["gross"] = amount_text(e.leave_salary_worked + e.indemnity_total);
+      r["gross"] = amount_text(e.leave_salary_worked + e.indemnity_total + e.extra_income);
       r["cas"] = amount_text(e.leave_cas_total + (e.cas_due - e.cas));
       r["cass"] = amount_text(e.leave_cass_total + (e.cass_due - e.cass));
       r["incomeTax"] = amount_text(e.leave_tax_total + (e.income_tax_due - e.income_tax));
-      r["net"] = amount_text(e.leave_net);
-      r["cam"] = amount_text(e.leave_cam);
     } else {
-      r["gross"] = amount_text(e.gross);
+      r["gross"] = amount_text(e.gross + e.extra_income);
       r["cas"] = amount_text(e.cas_due);
       r["cass"] = amount_text(e.cass_due);
       r["incomeTax"] = amount_text(e.income_tax_due);
-      r["net"] = amount_text(e.net);
-      r["cam"] = amount_text(e.cam);
     }
+    r["net"] = amount_text(e.net);
+    r["cam"] = amount_text(e.cam);
     r["spor"] = amount_text(e.spor);
     r["totalRetinut"] = amount_text(e.total_retinut);
     r["netEmployee"] = amount_text(e.net_employee);
@@ -144,7 +141,8 @@ Json payroll_run_json(const PayrollMonth& pm, bool posted, std::string_view entr
   }
   Json j = Json::object();
   j["states"] = std::move(states);
-  j["totalGross"] = amount_text(pm.total_gross + pm.total_indemnity_employer + pm.total_indemnity_fnuass);
+  j["totalGross"] =
+      amount_text(pm.total_gross + pm.total_extra_income + pm.total_indemnity_employer + pm.total_indemnity_fnuass);
   j["totalCas"] = amount_text(pm.total_cas + pm.total_leave_cas);
   j["totalCass"] = amount_text(pm.total_cass + pm.total_leave_cass);
   j["totalIncomeTax"] = amount_text(pm.total_income_tax + pm.total_leave_tax);

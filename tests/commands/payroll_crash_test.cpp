@@ -51,7 +51,7 @@ TEST(PayrollCrash, AKilledRunKeepsTheOldNoteAndAKilledExportRecordsBothOrNeither
                                                      R"(","input":{"legalRepLastName":"Popescu","legalRepFirstName":"Ana","legalRepFunction":"Administrator"}})");
         ASSERT_EQ(rep.first, 200) << rep.second;
         auto e = s.post("/ipc/create_employee", R"({"input":{"companyId":")" + company +
-                                                    R"(","cnp":"1800101221144","fullName":"Ion Popescu","grossSalary":"5000"}})");
+                                                    R"(","cnp":"1800101221144","fullName":"Ion Popescu","grossSalary":"5000","employmentDate":"2024-02-01"}})");
         ASSERT_EQ(e.first, 200) << e.second;
         employee = Json::parse(e.second)["id"];
         auto first = s.post("/ipc/run_payroll", R"({"companyId":")" + company + run_body_tail);

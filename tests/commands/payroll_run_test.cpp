@@ -54,7 +54,7 @@ struct Month {
   }
   void scenario(const std::string& s) const { std::ofstream(kit / "scenario") << s; }
   std::string employee(const Json& fields) {
-    Json input = {{"companyId", co}, {"cnp", "1800101221144"}};
+    Json input = {{"companyId", co}, {"cnp", "1800101221144"}, {"employmentDate", "2024-02-01"}};
     for (auto& [k, v] : fields.items()) input[k] = v;
     auto r = t.call("create_employee", {{"input", input}});
     EXPECT_TRUE(r.ok) << r.value;
@@ -308,7 +308,7 @@ TEST(PayrollReges, WritesTheRegisterAndRefusesABadDestination) {
   ASSERT_TRUE(r.ok) << r.value;
   EXPECT_EQ(slurp(m.out / "r.csv"),
             "Nume,CNP,Funcția,Cod COR,Tip contract,Durată contract,Data angajării,Data încetării,Ore normă/zi,Salariu "
-            "brut (RON)\n\"'=Zamfir, Ion\",1800101221144,Programator,,CIM normă întreagă,nedeterminată,,,8,4500.50\n");
+            "brut (RON)\n\"'=Zamfir, Ion\",1800101221144,Programator,,CIM normă întreagă,nedeterminată,2024-02-01,,8,4500.50\n");
   EXPECT_EQ(m.t.call_text("export_reges_register", {{"companyId", m.co}, {"destPath", "relativ.csv"}}),
             validation("Calea trebuie să fie absolută."));
 }

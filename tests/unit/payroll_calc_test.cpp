@@ -43,6 +43,7 @@ Employee employee(const char* id, const char* gross) {
   e.full_name = std::string("Angajat ") + id;
   e.cnp = "1800101221144";
   e.gross_salary = gross;
+  e.employment_date = "2020-01-15";
   return e;
 }
 
@@ -234,34 +235,32 @@ TEST(SalarySimulator, FromGrossAndFromNet) {
 
 TEST(PayrollMonthEngine, LeaveMonthAndItsVariants) {
   const auto k6 = k(2026, 3);
+  // 4050 for 18 of 21 working days, whole lei: 3471; a certificate of 500.
   const std::vector<LeaveSummary> one = {{dec("300"), dec("200"), 3, true, true}};
-  auto m = compute_leave_month(one, dec("4050"), dec("0"), dec("0"), 21, k6);
+  auto m = compute_leave_month(one, dec("3471"), dec("0"), dec("0"), k6);
   EXPECT_EQ(m.salary_worked, dec("3471"));
-  EXPECT_EQ(m.days_worked, 18u);
   EXPECT_EQ(m.cas, dec("993"));
   EXPECT_EQ(m.cass, dec("397"));
   EXPECT_EQ(m.cam, dec("78"));
   EXPECT_EQ(m.taxable_base, dec("2581"));
   EXPECT_EQ(m.income_tax, dec("258"));
   EXPECT_EQ(m.net, dec("2323"));
-  m = compute_leave_month({{dec("300"), dec("200"), 3, false, false}}, dec("4050"), dec("0"), dec("0"), 21, k6);
+  m = compute_leave_month({{dec("300"), dec("200"), 3, false, false}}, dec("3471"), dec("0"), dec("0"), k6);
   EXPECT_EQ(m.cass, dec("347"));
   EXPECT_EQ(m.taxable_base, dec("2131"));
   EXPECT_EQ(m.net, dec("2418"));
-  m = compute_leave_month(one, dec("4050"), dec("0"), dec("300"), 21, k6);
+  m = compute_leave_month(one, dec("3471"), dec("0"), dec("300"), k6);
   EXPECT_EQ(m.salary_base, dec("3171"));
   EXPECT_EQ(m.cas, dec("918"));
   EXPECT_EQ(m.net, dec("2447"));
-  m = compute_leave_month({{dec("300"), dec("200"), 30, true, true}}, dec("4050"), dec("0"), dec("0"), 21, k6);
-  EXPECT_EQ(m.salary_worked, dec("0"));
+  m = compute_leave_month(one, dec("0"), dec("0"), dec("0"), k6);
   EXPECT_EQ(m.cas, dec("125"));
   EXPECT_EQ(m.net, dec("292"));
-  m = compute_leave_month(one, dec("1000"), dec("5000"), dec("0"), 21, k6);
+  m = compute_leave_month(one, dec("857"), dec("5000"), dec("0"), k6);
   EXPECT_EQ(m.deduction_applied, dec("882"));
   EXPECT_EQ(m.income_tax, dec("0"));
   // Extra income joins the bases once: 3471 + 502 + 2.
-  m = compute_leave_month({{dec("302"), dec("200"), 3, true, true}}, dec("4050"), dec("0"), dec("0"), 21, k6,
-                          dec("2"));
+  m = compute_leave_month({{dec("302"), dec("200"), 3, true, true}}, dec("3471"), dec("0"), dec("0"), k6, dec("2"));
   EXPECT_EQ(m.cas, dec("994"));
 }
 
@@ -453,9 +452,11 @@ TEST(RegesRegister, ByteExactFile) {
   b.contract_end_date = "2026-12-31";
   b.employment_date = "2026-01-05";
   auto c = employee("3", "3000");
+  c.employment_date.reset();
   c.full_name = "ana";
   c.tip_contract = "n";
   auto d = employee("4", "3000");
+  d.employment_date.reset();
   d.full_name = "ana";
   d.tip_contract = "P";
   const std::string text = reges_register_text({a, b, c, d});
