@@ -12,10 +12,10 @@
 #include "invoices/invoices_store.h"
 #include "invoices/issued.h"
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 #include "support/test_hooks.h"
 
 using namespace tavorin;
-using fixture::exec;
 using fixture::q_int;
 using fixture::q_text;
 using fixture::TestApp;
@@ -23,16 +23,8 @@ using fixture::validation;
 
 namespace {
 
-struct Books {
-  TestApp t;
-  std::string co = "co-1", client = "ct-1";
-  Books() {
-    t.sign_in("admin");
-    exec(t, "INSERT INTO companies (id, cui, legal_name, address, city, county) VALUES ('co-1', 'RO100', "
-            "'Firma SRL', 'Str. Mare 1', 'Cluj-Napoca', 'Cluj')");
-    exec(t, "INSERT INTO contacts (id, company_id, contact_type, legal_name) VALUES ('ct-1', 'co-1', 'CUSTOMER', "
-            "'Client SRL')");
-  }
+struct Books : books::Books {
+  std::string client = customer();
   Json input(const std::string& date = "2026-03-15") {
     return {{"companyId", co},
             {"contactId", client},
@@ -55,11 +47,8 @@ struct Books {
     return r.value["id"];
   }
   std::int64_t invoices() { return q_int(t, "SELECT COUNT(*) FROM invoices"); }
-  std::int64_t counter() { return q_int(t, "SELECT last_invoice_number FROM companies WHERE id = 'co-1'"); }
-  void lock(const std::string& period) {
-    exec(t, "INSERT INTO period_locks (id, company_id, period, locked_at, source) VALUES ('lock-" + period +
-                "', 'co-1', '" + period + "', 0, 'manual')");
-  }
+  std::int64_t counter() { return q_int(t, "SELECT last_invoice_number FROM companies WHERE id = '" + co + "'"); }
+  void lock(const std::string& period) { ok("lock_period", {{"companyId", co}, {"period", period}}); }
 };
 
 // ---- the caller's transaction ----------------------------------------------
@@ -147,7 +136,7 @@ TEST(InvoicePeriodLock, ALockTakenBeforeTheWriteTransactionIsHonouredByEveryWrit
       "Deblocați perioada pentru a continua.";
   const auto validated = [](Books& s) {
     const std::string id = s.draft();
-    exec(s.t, "UPDATE invoices SET status = 'VALIDATED' WHERE id = '" + id + "'");
+    s.mark_validated(id);
     return id;
   };
   const Writer writers[] = {
@@ -161,11 +150,7 @@ TEST(InvoicePeriodLock, ALockTakenBeforeTheWriteTransactionIsHonouredByEveryWrit
        },
        kLocked, "DRAFT"},
       {"invoice.devalidate.before_transaction",
-       [](Books& s) {
-         const std::string id = s.draft();
-         exec(s.t, "UPDATE invoices SET status = 'VALIDATED' WHERE id = '" + id + "'");
-         return id;
-       },
+       validated,
        [](Books& s, const std::string& id) {
          return s.t.call("devalidate_invoice", {{"invoiceId", id}, {"companyId", s.co}});
        },
@@ -250,11 +235,11 @@ TEST(SearchTexts, EveryListAndSearchCommandRefusesATextOverTwoHundredCharacters)
     std::function<Json(const std::string&)> args;
   };
   const Command commands[] = {
-      {"list_contacts", [](const std::string& q) { return Json{{"filter", {{"companyId", "co-1"}, {"query", q}}}}; }},
-      {"search_contacts", [](const std::string& q) { return Json{{"query", q}, {"companyId", "co-1"}}; }},
-      {"list_products", [](const std::string& q) { return Json{{"companyId", "co-1"}, {"query", q}}; }},
-      {"search_products", [](const std::string& q) { return Json{{"companyId", "co-1"}, {"query", q}}; }},
-      {"list_invoices", [](const std::string& q) { return Json{{"filter", {{"companyId", "co-1"}, {"query", q}}}}; }},
+      {"list_contacts", [&](const std::string& q) { return Json{{"filter", {{"companyId", s.co}, {"query", q}}}}; }},
+      {"search_contacts", [&](const std::string& q) { return Json{{"query", q}, {"companyId", s.co}}; }},
+      {"list_products", [&](const std::string& q) { return Json{{"companyId", s.co}, {"query", q}}; }},
+      {"search_products", [&](const std::string& q) { return Json{{"companyId", s.co}, {"query", q}}; }},
+      {"list_invoices", [&](const std::string& q) { return Json{{"filter", {{"companyId", s.co}, {"query", q}}}}; }},
   };
   std::string letters200;  // 200 characters, 400 bytes
   for (int i = 0; i < 200; ++i) letters200 += "ă";
