@@ -58,6 +58,9 @@ Result<ReplyJson> read_reply_json(std::string_view body) {
     return j;
   } catch (const ReplyJson::parse_error& e) {
     return fail("JSON nevalid sau incomplet (la octetul " + std::to_string(e.byte) + ")");
+  } catch (const ReplyJson::out_of_range&) {
+    // A number no double holds (1e400).
+    return fail("JSON cu un număr în afara domeniului");
   }
 }
 

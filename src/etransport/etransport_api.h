@@ -19,6 +19,15 @@ namespace tavorin::etransport {
 // The company code in the address: trimmed, a leading "RO"/"ro" removed, trimmed again.
 std::string address_code(std::string_view cui);
 
+// The forms the service documents for what it answers. A UIT: 16 characters,
+// 14 of the digits and capital letters without O, I, Z, S, G and B (they
+// read like 0, 1, 2, 5, 6 and 8), then the last two digits of the sum of
+// their character codes. An upload index: a whole number, 1 to 18 digits
+// without a leading zero. A reply holding anything else is a failed reply:
+// nothing of it is stored or put into an address.
+bool uit_in_form(std::string_view uit);
+bool index_in_form(std::string_view index);
+
 struct UploadOutcome {
   enum class Kind {
     Accepted,      // index (and UIT) given
@@ -34,7 +43,9 @@ struct UploadOutcome {
 
 UploadOutcome upload_etransport(const anaf::AnafClient& c, const std::string& xml, std::string_view token,
                                 std::string_view cui);
-// The reader of a 2xx body (for tests): Accepted, NotFiled or Unknown.
+// The reader of a 2xx body: Accepted only with ExecutionStatus 0, an index
+// and (when given) a UIT of the service's forms; NotFiled on the authority's
+// errors or a non-zero ExecutionStatus; Unknown for anything else.
 UploadOutcome read_upload_reply(std::string_view body);
 
 struct StatusOutcome {
@@ -43,7 +54,10 @@ struct StatusOutcome {
   std::string stare;
   std::string errors;  // the authority's messages, joined by "; "
 };
+// An index outside its form is Failed without a request.
 StatusOutcome upload_status(const anaf::AnafClient& c, std::string_view token, std::string_view index);
+// The reader of a status answer's body.
+StatusOutcome read_status_reply(std::string_view body);
 
 struct ListedDeclaration {
   std::string uit;
@@ -53,6 +67,9 @@ struct ListedDeclaration {
   std::string tip_op;
   std::string data_transp;
   std::string nr_veh;
+  // Its UIT (when given) and index are of the service's forms; an entry that
+  // is not is never adopted, and a row it matches is not released on it.
+  bool in_form = true;
 };
 struct ListOutcome {
   bool ok = false;       // a complete answer (an empty list included)
@@ -62,5 +79,7 @@ struct ListOutcome {
   std::vector<ListedDeclaration> declarations;
 };
 ListOutcome list_declarations(const anaf::AnafClient& c, std::string_view token, std::string_view cui, int days);
+// The reader of a list answer's body.
+ListOutcome read_list_reply(std::string_view body);
 
 }  // namespace tavorin::etransport

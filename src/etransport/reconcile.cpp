@@ -108,6 +108,14 @@ std::vector<Settled> reconcile_rows(App& app, db::Pool& pool, std::mutex& token_
     Settled s;
     s.id = r.id;
     const ListedDeclaration* hit = match_listed(r, listing.declarations);
+    if (hit && !hit->in_form) {
+      // The authority lists it, but not in the forms it documents: nothing of
+      // it is taken, and the row is not released either (it is filed).
+      s.error = "Declarația apare în lista ANAF cu un cod UIT sau un index de încărcare nevalid.";
+      log::warn(kLog, "Unconfirmed e-Transport upload listed outside the service's forms — kept", {{"id", r.id}});
+      out.push_back(std::move(s));
+      continue;
+    }
     if (hit && !hit->id_incarcare.empty() && !taken.count(hit->id_incarcare)) {
       bool adopted = false;
       try {

@@ -17,6 +17,7 @@
 #include "support/clock.h"
 #include "support/dates.h"
 #include "support/file_hash.h"
+#include "support/fiscal_code.h"
 #include "support/fiscal_constants.h"
 #include "support/ids.h"
 #include "support/log.h"
@@ -73,6 +74,12 @@ UploadReply submit_declaration(App& app, db::Pool& pool, std::mutex& token_lock,
   // 2. Company, document and its fingerprint (without a generated reference,
   // so the same declaration sent twice has the same fingerprint).
   const db::Company company = db::load_company(pool, company_id);
+  // The declaration goes out under this company's token: it declares for
+  // this company and for no other.
+  if (const std::string code = clean_declarant_code(d.cod_declarant);
+      fiscal::cui_match_key(code) != fiscal::cui_match_key(company.cui))
+    throw AppError::validation("Codul declarantului " + code + " nu este codul fiscal al firmei " + company.legal_name +
+                               " (" + company.cui + ") — declarația nu a fost trimisă.");
   const std::string plain = write_etransport_xml(d);
   const std::string sha = support::sha256_hex(plain);
   // 3. Token and client: no client, no upload.
@@ -123,12 +130,20 @@ UploadReply submit_declaration(App& app, db::Pool& pool, std::mutex& token_lock,
   announce(app, id, company_id, store::kUploadStarted);
   test_hooks::pause_point("etransport.submit.before_upload");
 
-  // 6. The upload; a refused token is the one outcome sent again.
-  UploadOutcome out = upload_etransport(client, xml, token, company.cui);
-  if (out.kind == UploadOutcome::Kind::Unauthorized) {
-    log::info(kLog, "ANAF 401 on e-Transport upload — the token is refreshed", {{"company_id", company_id}});
-    if (const auto fresh = anaf::token_after_refusal(pool, token_lock, company_id, token, kLog))
-      out = upload_etransport(client, xml, *fresh, company.cui);
+  // 6. The upload; a refused token is the one outcome sent again. A failure
+  // of our own once the request may have left is an unknown outcome too.
+  UploadOutcome out;
+  try {
+    out = upload_etransport(client, xml, token, company.cui);
+    if (out.kind == UploadOutcome::Kind::Unauthorized) {
+      log::info(kLog, "ANAF 401 on e-Transport upload — the token is refreshed", {{"company_id", company_id}});
+      if (const auto fresh = anaf::token_after_refusal(pool, token_lock, company_id, token, kLog))
+        out = upload_etransport(client, xml, *fresh, company.cui);
+    }
+  } catch (const std::exception& e) {
+    out = UploadOutcome{};
+    out.kind = UploadOutcome::Kind::Unknown;
+    out.error = e.what();
   }
   test_hooks::pause_point("etransport.submit.after_upload");
 

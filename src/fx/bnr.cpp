@@ -9,7 +9,6 @@
 #include "support/dates.h"
 #include "support/http_client.h"
 #include "support/text.h"
-#include "support/xml_pull.h"
 
 namespace tavorin::fx {
 
@@ -22,90 +21,7 @@ bool same_ascii_ci(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::uint32_t read_multiplier(const std::optional<std::string>& v) {
-  if (!v) return 1;
-  std::string_view s = *v;
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty()) return 1;
-  std::uint32_t n = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
-  if (ec != std::errc() || end != s.data() + s.size() || n == 0) return 1;
-  return n;
-}
-
-// Whether the document has a publication dated on or before `date`.
-bool publishes_by(std::string_view xml, std::string_view date) {
-  support::XmlPull r(xml);
-  for (;;) {
-    const auto ev = r.next();
-    if (ev == support::XmlPull::Event::Eof || ev == support::XmlPull::Event::Error) return false;
-    if ((ev == support::XmlPull::Event::Start || ev == support::XmlPull::Event::Empty) && r.local_name() == "Cube") {
-      const auto d = r.attribute("date");
-      if (d && !d->empty() && *d <= date) return true;
-    }
-  }
-}
-
 }  // namespace
-
-std::optional<BnrRate> parse_bnr_xml(std::string_view xml, std::string_view currency, std::string_view date) {
-  support::XmlPull r(xml);
-  std::string cube_date;
-  bool in_range = false;
-  bool matching = false;
-  std::uint32_t multiplier = 1;
-  std::optional<BnrRate> best;
-  std::uint32_t best_multiplier = 1;
-  for (;;) {
-    const auto ev = r.next();
-    if (ev == support::XmlPull::Event::Eof || ev == support::XmlPull::Event::Error) break;
-    using E = support::XmlPull::Event;
-    if (ev == E::Start || ev == E::Empty) {
-      const auto name = r.local_name();
-      if (name == "Cube") {
-        cube_date = r.attribute("date").value_or("");
-        in_range = ev == E::Start && !cube_date.empty() && cube_date <= date;
-        matching = false;
-      } else if (name == "Rate") {
-        matching = false;
-        if (ev == E::Start && in_range) {
-          const auto cur = r.attribute("currency");
-          if (cur && same_ascii_ci(*cur, currency)) {
-            matching = true;
-            multiplier = read_multiplier(r.attribute("multiplier"));
-          }
-        }
-      }
-    } else if (ev == E::End) {
-      const auto name = r.local_name();
-      if (name == "Cube") in_range = false;
-      if (name == "Rate") matching = false;
-    } else if ((ev == E::Text || ev == E::CData) && matching) {
-      std::optional<std::string> resolved =
-          ev == E::Text ? support::resolve_references(r.raw_text()) : std::optional<std::string>(r.raw_text());
-      if (!resolved) {
-        matching = false;
-        continue;
-      }
-      const auto value = support::trim_xml_space(*resolved);
-      if (value.empty()) continue;
-      const auto d = Decimal::parse(value);
-      matching = false;
-      if (!d) continue;
-      if (!best || cube_date > best->published) {
-        best = BnrRate{*d, cube_date};
-        best_multiplier = multiplier;
-      }
-    }
-  }
-  if (!best) return std::nullopt;
-  if (best_multiplier != 1) {
-    Decimal q = best->rate / Decimal::from_int(best_multiplier);
-    if (q.scale() > 6) q = q.round_dp(6);
-    best->rate = q;
-  }
-  return best;
-}
 
 BnrSource bnr_source(db::Pool& pool) {
   BnrSource s;
@@ -183,30 +99,45 @@ std::string bnr_not_found_text(std::string_view currency, std::string_view date)
   return "Cursul BNR pentru " + std::string(currency) + " la " + std::string(date) + " nu a fost găsit";
 }
 
+namespace {
+
+// What a downloaded document says, or the failure of the feed it is.
+std::optional<BnrRate> rate_in(const BnrReading& r, std::string_view currency, std::string_view date) {
+  if (!r.usable) throw AppError::other(bnr_unreadable_text(date));
+  if (r.bad_value) throw AppError::other(bnr_invalid_rate_text(currency, date, *r.bad_value));
+  return r.rate;
+}
+
+}  // namespace
+
 std::optional<BnrRate> find_bnr_rate(const BnrSource& src, std::string_view currency, std::string_view date,
                                      BnrVoice voice) {
   if (same_ascii_ci(currency, "RON")) return BnrRate{Decimal::from_int(1), std::string(date)};
   check_bnr_date(date);
-  std::optional<std::string> daily;
+  std::optional<BnrReading> daily;
   if (voice == BnrVoice::Command) {
-    daily = bnr_download(src, kBnrDailyPath, voice);
+    daily = read_bnr_feed(bnr_download(src, kBnrDailyPath, voice), currency, date);
   } else {
     try {
-      daily = bnr_download(src, kBnrDailyPath, voice);
+      daily = read_bnr_feed(bnr_download(src, kBnrDailyPath, voice), currency, date);
     } catch (const AppError&) {
       // The archive holds the same publications; a failed daily file is not the answer.
     }
+    // So is a daily file that is no feed document: the archive of the same year decides.
+    if (daily && !daily->usable) daily.reset();
   }
   if (daily)
-    if (auto r = parse_bnr_xml(*daily, currency, date)) return r;
+    if (auto r = rate_in(*daily, currency, date)) return r;
   int year = 0;
   std::from_chars(date.data(), date.data() + 4, year);
-  const std::string archive = bnr_download(src, bnr_archive_path(year), voice);
-  if (auto r = parse_bnr_xml(archive, currency, date)) return r;
-  // A date before the year's first publication (1 and 2 January) takes the
-  // last publication of the year before.
-  if (year > 0 && !publishes_by(archive, date))
-    if (auto r = parse_bnr_xml(bnr_download(src, bnr_archive_path(year - 1), voice), currency, date)) return r;
+  const BnrReading archive = read_bnr_feed(bnr_download(src, bnr_archive_path(year), voice), currency, date);
+  if (auto r = rate_in(archive, currency, date)) return r;
+  // Only a date before the year's first publication (1 and 2 January) takes
+  // the last publication of the year before; a whole archive that has
+  // publications by the date but no rate of the currency answers none.
+  if (year > 0 && !archive.publishes_by)
+    return rate_in(read_bnr_feed(bnr_download(src, bnr_archive_path(year - 1), voice), currency, date), currency,
+                   date);
   return std::nullopt;
 }
 

@@ -12,26 +12,12 @@
 #include <string_view>
 
 #include "db/pool.h"
+#include "fx/bnr_feed.h"
 #include "support/decimal.h"
 
 namespace tavorin::fx {
 
 using support::Decimal;
-
-// A rate with the date of the publication it comes from.
-struct BnrRate {
-  Decimal rate;           // lei for one unit of the currency
-  std::string published;  // the publication's date as written in the feed
-};
-
-// The rate of `currency` (letter case of A-Z ignored) in the latest
-// publication dated on or before `date` (dates compared as text) of one feed
-// document, in any namespace. A rate quoted per `multiplier` units is divided
-// exactly and kept to 6 decimals (1.2991 per 100 → 0.012991); a multiplier
-// that is absent, 0 or not a whole number counts as 1. Of two publications of
-// the same date the first read stands; a malformed document keeps what was
-// found before the fault. Pure; never fails.
-std::optional<BnrRate> parse_bnr_xml(std::string_view xml, std::string_view currency, std::string_view date);
 
 // Where and how the feed is fetched: TAVORIN_BNR_BASE_URL, else the setting
 // "bnr_base_url", else https://curs.bnr.ro; TAVORIN_BNR_CA_FILE;
@@ -65,8 +51,11 @@ void check_bnr_date(std::string_view date);
 // The rate on or before `date`: the daily file, else that year's archive,
 // else (a date before the year's first publication) the previous year's.
 // "RON" is 1 without any check or download. None when no feed has a rate for
-// the currency; download failures are AppError (the lookup voice drops a
-// failure of the daily file and reads the archive).
+// the currency. Download failures are AppError (the lookup voice drops a
+// failure of the daily file and reads the archive), and so is a document that
+// is no feed document (Other, bnr_unreadable_text: never a reason to read
+// another year) and a value that is no usable rate (Other,
+// bnr_invalid_rate_text).
 std::optional<BnrRate> find_bnr_rate(const BnrSource& src, std::string_view currency, std::string_view date,
                                      BnrVoice voice);
 

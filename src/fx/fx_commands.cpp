@@ -14,6 +14,10 @@ namespace {
 Json fetch_bnr_rate(Ctx&, AppState& state, std::string currency, std::string date) {
   const auto src = fx::bnr_source(*state.pool);
   const auto rate = fx::bnr_rate_lookup(src, currency, date, fx::BnrVoice::Command);
+  {
+    auto c = state.pool->acquire();
+    fx::check_rate_against_books(*c, currency, date, rate);
+  }
   // A whole rate (RON) is the number 1, not 1.0.
   if (auto whole = rate.normalized(); whole.scale() == 0)
     if (auto n = whole.to_int64()) return *n;

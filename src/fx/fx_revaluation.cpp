@@ -1,6 +1,8 @@
 #include "fx/fx_revaluation.h"
 
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <map>
 #include <set>
@@ -157,6 +159,59 @@ std::string month_end_banking_day(std::string_view period) {
   return dates::to_text(year_month_day{d});
 }
 
+namespace {
+
+// Months since year 0 of a "YYYY-MM..." text; none when it does not start so.
+std::optional<int> month_index(std::string_view t) {
+  if (t.size() < 7 || t[4] != '-') return std::nullopt;
+  int y = 0, m = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (t[i] < '0' || t[i] > '9') return std::nullopt;
+    y = y * 10 + (t[i] - '0');
+  }
+  for (int i = 5; i < 7; ++i) {
+    if (t[i] < '0' || t[i] > '9') return std::nullopt;
+    m = m * 10 + (t[i] - '0');
+  }
+  if (m < 1 || m > 12) return std::nullopt;
+  return y * 12 + (m - 1);
+}
+
+std::string month_text(int index) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d-%02d", index / 12, index % 12 + 1);
+  return buf;
+}
+
+}  // namespace
+
+void check_rate_against_books(db::Connection& conn, std::string_view currency, std::string_view date,
+                              const Decimal& rate) {
+  if (text::ascii_upper(text::trim(currency)) == "RON") return;
+  const auto at = month_index(date);
+  if (!at) return;
+  constexpr int kWindowMonths = 12;
+  std::optional<std::pair<int, Decimal>> nearest;  // distance, rate
+  std::string nearest_period;
+  for (const auto& [period, stored] : store::stored_month_end_rates(conn, currency, month_text(*at - kWindowMonths),
+                                                                    month_text(*at + kWindowMonths))) {
+    const auto m = month_index(period);
+    const auto v = Decimal::parse(text::trim(stored));
+    // A rate stored before the feed was checked may be no rate at all.
+    if (!m || !v || !bnr_rate_in_range(*v)) continue;
+    const int distance = std::abs(*m - *at);
+    // Rows come by period: of two as near, the earlier one stays.
+    if (!nearest || distance < nearest->first) {
+      nearest = {distance, *v};
+      nearest_period = period;
+    }
+  }
+  if (!nearest || bnr_rate_plausible(rate, nearest->second)) return;
+  throw AppError::other("Cursul BNR pentru " + std::string(currency) + " la " + std::string(date) + " (" +
+                        rate.to_string() + ") nu este plauzibil față de cursul din " + nearest_period + " (" +
+                        nearest->second.to_string() + ").");
+}
+
 RateSource bnr_rate_source(const BnrSource& src) {
   return [src](std::string_view currency, std::string_view date) {
     return find_bnr_rate(src, currency, date, BnrVoice::Lookup);
@@ -221,7 +276,11 @@ FxRevaluationResult revalue_fx_period(db::Pool& pool, const RateSource& rates, s
     if (month_end >= today && (!r || r->published != month_end))
       throw AppError::validation("Cursul BNR din ultima zi bancară a lunii " + std::string(period) + " (" +
                                  month_end + ") nu este încă publicat.");
-    if (r) rate_of[cur] = r->rate;
+    if (r) {
+      auto c = pool.acquire();
+      check_rate_against_books(*c, cur, month_end, r->rate);
+      rate_of[cur] = r->rate;
+    }
   }
 
   return db::with_transaction(pool, [&](db::Connection& conn) {

@@ -77,7 +77,18 @@ std::string month_end_banking_day(std::string_view period);
 using RateSource = std::function<std::optional<BnrRate>(std::string_view currency, std::string_view date)>;
 RateSource bnr_rate_source(const BnrSource& src);
 
-// One run for a company and month ("YYYY-MM").
+// A rate from the feed against what the books already hold for the currency:
+// the month-end rate the registers stored for the month nearest to `date`
+// ("YYYY-MM-DD"; of two as near, the earlier) within twelve months either
+// side must be within a factor of kBnrPlausibleFactor of it. A currency not
+// revalued in that window has nothing to compare with; RON is never checked.
+// AppError Other "Cursul BNR pentru {} la {} ({}) nu este plauzibil față de
+// cursul din {} ({})." otherwise.
+void check_rate_against_books(db::Connection& conn, std::string_view currency, std::string_view date,
+                              const Decimal& rate);
+
+// One run for a company and month ("YYYY-MM"). Each rate is checked against
+// the books (check_rate_against_books) before anything is read for the run.
 FxRevaluationResult revalue_fx_period(db::Pool& pool, const RateSource& rates, std::string_view company_id,
                                       std::string_view period);
 

@@ -76,6 +76,18 @@ std::vector<std::string> later_revalued_periods(db::Connection& conn, std::strin
   return out;
 }
 
+std::vector<std::pair<std::string, std::string>> stored_month_end_rates(db::Connection& conn, std::string_view currency,
+                                                                        std::string_view from, std::string_view to) {
+  auto st = conn.cached(
+      "SELECT period, month_end_rate FROM fx_revaluation WHERE UPPER(TRIM(currency)) = UPPER(TRIM(?1)) AND period "
+      "BETWEEN ?2 AND ?3 UNION SELECT period, month_end_rate FROM fx_treasury_revaluation WHERE "
+      "UPPER(TRIM(currency)) = UPPER(TRIM(?1)) AND period BETWEEN ?2 AND ?3 ORDER BY 1, 2");
+  st.bind(1, currency).bind(2, from).bind(3, to);
+  std::vector<std::pair<std::string, std::string>> out;
+  while (st.step()) out.emplace_back(db::text_or_empty(st, 0), db::text_or_empty(st, 1));
+  return out;
+}
+
 namespace {
 
 Json rows_json(db::Statement& st, const std::vector<const char*>& keys) {

@@ -4,6 +4,7 @@
 // revalued bank or cash balance and month).
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "db/sqlite.h"
@@ -19,6 +20,12 @@ void replace_registers(db::Connection& conn, std::string_view company_id, std::s
 // The months after `period` that have register rows, ascending.
 std::vector<std::string> later_revalued_periods(db::Connection& conn, std::string_view company_id,
                                                 std::string_view period);
+
+// The distinct month-end rates of a currency (compared trimmed, in any
+// letter case) that either register holds for the months `from` to `to`
+// ("YYYY-MM", both included), of any company: (period, rate text).
+std::vector<std::pair<std::string, std::string>> stored_month_end_rates(db::Connection& conn, std::string_view currency,
+                                                                        std::string_view from, std::string_view to);
 
 // The rows as stored, texts unchanged, in the lists' order.
 Json invoice_rows_json(db::Connection& conn, std::string_view company_id, std::string_view period);

@@ -49,23 +49,34 @@ std::string recap_text(std::string_view account_code, std::string_view reference
 
 std::vector<ledger::GlPostingLine> inventory_note_lines(const std::vector<AccountChange>& changes) {
   std::vector<ledger::GlPostingLine> out;
-  Decimal credited, debited;
+  struct Sides {
+    Decimal credited, debited;
+  };
+  std::vector<std::pair<std::string, Sides>> counters;  // in the order first named
+  auto sides_of = [&](const std::string& counter) -> Sides& {
+    for (auto& [account, sides] : counters)
+      if (account == counter) return sides;
+    return counters.emplace_back(counter, Sides{}).second;
+  };
   for (const auto& c : changes) {
+    Sides& s = sides_of(c.counter_account.empty() ? std::string("607") : c.counter_account);
     if (c.amount.is_negative()) {
       out.push_back({c.account_code, Decimal(), c.amount.abs()});
-      credited += c.amount.abs();
+      s.credited += c.amount.abs();
     } else {
       out.push_back({c.account_code, c.amount, Decimal()});
-      debited += c.amount;
+      s.debited += c.amount;
     }
   }
-  if (credited > debited) {
-    out.push_back({"607", credited - debited, Decimal()});
-  } else if (debited > credited) {
-    out.push_back({"607", Decimal(), debited - credited});
-  } else if (!credited.is_zero()) {
-    out.push_back({"607", credited, Decimal()});
-    out.push_back({"607", Decimal(), debited});
+  for (const auto& [counter, s] : counters) {
+    if (s.credited > s.debited) {
+      out.push_back({counter, s.credited - s.debited, Decimal()});
+    } else if (s.debited > s.credited) {
+      out.push_back({counter, Decimal(), s.debited - s.credited});
+    } else if (!s.credited.is_zero()) {
+      out.push_back({counter, s.credited, Decimal()});
+      out.push_back({counter, Decimal(), s.debited});
+    }
   }
   return out;
 }

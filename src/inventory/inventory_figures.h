@@ -54,12 +54,14 @@ std::string recap_text(std::string_view account_code, std::string_view reference
 struct AccountChange {
   std::string account_code;
   Decimal amount;  // signed: below zero a shortage, above a surplus
+  std::string counter_account = "607";  // the stock account's expense (601 for 301, 711 for 345)
 };
 // The note's lines: one per account (shortage on the credit side, surplus
-// and zero on the debit side), then the 607 counterpart of the difference
-// between the credited total S and the debited total P. When S = P > 0 the
-// counterpart is two lines, one per side, since every ledger line carries one
-// side only. Empty when there is no account.
+// and zero on the debit side), then for each counter account, in the order
+// first named, the counterpart of the difference between the credited total
+// S and the debited total P of its accounts. When S = P > 0 the counterpart
+// is two lines, one per side, since every ledger line carries one side only.
+// Empty when there is no account.
 std::vector<ledger::GlPostingLine> inventory_note_lines(const std::vector<AccountChange>& changes);
 
 }  // namespace tavorin::inventory

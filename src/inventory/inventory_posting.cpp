@@ -9,6 +9,7 @@
 #include "inventory/inventory_figures.h"
 #include "inventory/inventory_store.h"
 #include "ledger/posting.h"
+#include "products/account_mappings.h"
 #include "stock/stock_write.h"
 #include "support/ids.h"
 
@@ -27,22 +28,27 @@ bool counts(const InventoryLine& l) { return l.imputable == 0 && !stored_decimal
 std::vector<AccountChange> note_changes(db::Connection& c, const InventorySession& s,
                                         const std::vector<InventoryLine>& lines) {
   const auto rows = store::session_stock_values(c, s.company_id, s.id);
-  std::map<std::string, Decimal> by_account;
+  // (stock account, counter account) → change; the counter is the product
+  // type's expense account while the line's account is the product's.
+  std::map<std::pair<std::string, std::string>, Decimal> by_account;
   std::set<std::string> booked;
   for (const auto& l : lines) {
     if (!counts(l)) continue;
     Decimal amount;
+    std::string counter = ledger::stock_expense_account(l.account_code);
     if (l.product_id && store::product_exists(c, s.company_id, *l.product_id)) {
       auto row = rows.find(*l.product_id);
       if (row == rows.end() || !booked.insert(*l.product_id).second) continue;
       amount = row->second;
+      const auto accounts = db::product_accounts(c, s.company_id, *l.product_id);
+      if (accounts.stock_account == l.account_code) counter = accounts.expense_account;
     } else {
       amount = stored_decimal(l.diff_value);
     }
-    by_account[l.account_code] += amount;
+    by_account[{l.account_code, counter}] += amount;
   }
   std::vector<AccountChange> out;
-  for (auto& [account, amount] : by_account) out.push_back({account, amount});
+  for (auto& [accounts, amount] : by_account) out.push_back({accounts.first, amount, accounts.second});
   return out;
 }
 

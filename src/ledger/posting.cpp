@@ -155,6 +155,13 @@ constexpr std::string_view kStockWhat = "mișcarea de stoc nu poate fi postată"
 void post_stock_movement(db::Connection& conn, std::string_view company_id, std::string_view document_ref,
                          std::string_view date, std::string_view stock_account, const Decimal& amount,
                          bool receipt, bool delete_only) {
+  post_stock_movement(conn, company_id, document_ref, date, stock_account, stock_expense_account(stock_account),
+                      amount, receipt, delete_only);
+}
+
+void post_stock_movement(db::Connection& conn, std::string_view company_id, std::string_view document_ref,
+                         std::string_view date, std::string_view stock_account, std::string_view counter_account,
+                         const Decimal& amount, bool receipt, bool delete_only) {
   db::require_transaction(conn, "post_stock_movement");
   if (delete_only || gl_stored_amount(amount).is_zero()) {
     // Only the removal: the month of the journal that goes is the one to check.
@@ -163,7 +170,8 @@ void post_stock_movement(db::Connection& conn, std::string_view company_id, std:
     delete_source_journal(conn, company_id, "STOCK", document_ref);
     return;
   }
-  const std::string counter = stock_expense_account(stock_account);
+  const std::string counter = counter_account.empty() ? stock_expense_account(stock_account)
+                                                     : std::string(counter_account);
   const Decimal zero;
   std::vector<GlEntry> entries;
   if (receipt) {

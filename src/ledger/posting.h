@@ -243,6 +243,10 @@ std::string stock_expense_account(std::string_view stock_account);
 void post_stock_movement(db::Connection& conn, std::string_view company_id, std::string_view document_ref,
                          std::string_view date, std::string_view stock_account, const Decimal& amount,
                          bool receipt, bool delete_only);
+// The same with the counter account given (the product type's expense account).
+void post_stock_movement(db::Connection& conn, std::string_view company_id, std::string_view document_ref,
+                         std::string_view date, std::string_view stock_account, std::string_view counter_account,
+                         const Decimal& amount, bool receipt, bool delete_only);
 void post_stock_movement(db::Pool& pool, std::string_view company_id, std::string_view document_ref,
                          std::string_view date, std::string_view stock_account, const Decimal& amount,
                          bool receipt, bool delete_only);

@@ -37,6 +37,32 @@ inline EffectiveAccounts resolve_accounts(Connection& c, std::string_view compan
   return find_account_mapping(c, company_id, product_type);
 }
 
+// The accounts one product's stock and sales are booked on.
+//   stock: the product's own stock account (set from its type's mapping when
+//     the product is made, or chosen on its stock card); blank: the type's,
+//     else 371.
+//   expense: the type's expense account while the product keeps the type's
+//     stock account; a stock account of its own pairs by its class (301→601,
+//     345→711, 371→607, ...).
+//   income: the type's income account (none for raw and consumable materials).
+struct ProductAccounts {
+  std::string product_type;
+  std::string stock_account;
+  std::string expense_account;
+  std::optional<std::string> income_account;
+  bool uses_stock = true;
+  bool is_service = false;
+};
+ProductAccounts accounts_of_product(std::string_view product_type, std::string_view stored_stock_account,
+                                    bool is_service, const EffectiveAccounts& type_accounts);
+// The product's accounts in the company; a product that is not the company's
+// (or gone) is booked as goods on 371.
+ProductAccounts product_accounts(Connection& c, std::string_view company_id, std::string_view product_id);
+
+// The stock account a new product of the type starts with: its mapping's, or
+// 371 for a type that keeps no stock account.
+std::string initial_stock_account(const EffectiveAccounts& type_accounts);
+
 // One product type as the settings card shows it.
 struct AccountMappingView {
   std::string product_type;

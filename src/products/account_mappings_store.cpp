@@ -3,8 +3,10 @@
 #include "db/row.h"
 #include "products/products.h"
 #include "db/sqlite.h"
+#include "ledger/posting.h"
 #include "support/clock.h"
 #include "support/ids.h"
+#include "support/text.h"
 
 namespace tavorin::db {
 
@@ -75,6 +77,44 @@ EffectiveAccounts find_account_mapping(Connection& c, std::string_view company_i
   return read_accounts(NamedRow(st));
 }
 
+std::string initial_stock_account(const EffectiveAccounts& a) {
+  if (a.stock_account && !text::trim(*a.stock_account).empty()) return text::trim(*a.stock_account);
+  return "371";
+}
+
+ProductAccounts accounts_of_product(std::string_view product_type, std::string_view stored_stock_account,
+                                    bool is_service, const EffectiveAccounts& type_accounts) {
+  ProductAccounts p;
+  p.product_type = std::string(product_type);
+  p.is_service = is_service;
+  p.uses_stock = type_accounts.uses_stock && !is_service;
+  p.income_account = type_accounts.income_account;
+  if (p.income_account && text::trim(*p.income_account).empty()) p.income_account.reset();
+  const std::string own = text::trim(stored_stock_account);
+  p.stock_account = own.empty() ? initial_stock_account(type_accounts) : own;
+  const std::string type_stock =
+      type_accounts.stock_account ? text::trim(*type_accounts.stock_account) : std::string();
+  const std::string type_expense =
+      type_accounts.expense_account ? text::trim(*type_accounts.expense_account) : std::string();
+  p.expense_account = (p.stock_account == type_stock && !type_expense.empty())
+                          ? type_expense
+                          : ledger::stock_expense_account(p.stock_account);
+  return p;
+}
+
+ProductAccounts product_accounts(Connection& c, std::string_view company_id, std::string_view product_id) {
+  auto st = c.cached(
+      "SELECT COALESCE(product_type, 'marfa'), COALESCE(stock_account, ''), COALESCE(is_service, 0) FROM products "
+      "WHERE id = ?1 AND company_id = ?2");
+  st.bind(1, product_id).bind(2, company_id);
+  if (!st.step()) return accounts_of_product("marfa", "371", false, default_accounts_for_type("marfa"));
+  const std::string type = st.get_text(0);
+  const std::string stock = st.get_text(1);
+  const bool service = st.get_int(2) != 0;
+  st.reset();
+  return accounts_of_product(type, stock, service, find_account_mapping(c, company_id, type));
+}
+
 EffectiveAccounts find_account_mapping(Pool& pool, std::string_view company_id, std::string_view product_type) {
   auto c = pool.acquire();
   return find_account_mapping(*c, company_id, product_type);
@@ -107,12 +147,38 @@ std::vector<AccountMappingView> list_account_mappings(Pool& pool, std::string_vi
   return out;
 }
 
+namespace {
+
+// Products of the type that still hold the type's stock account and have no
+// stock row yet take its new one; a product with stock rows keeps the
+// account its books already hold (its stock card changes it, re-booking them).
+void follow_type_stock_account(Connection& c, std::string_view company_id, std::string_view product_type,
+                               const EffectiveAccounts& before, const EffectiveAccounts& after) {
+  const std::string from = initial_stock_account(before), to = initial_stock_account(after);
+  if (from == to) return;
+  c.prepare(
+       "UPDATE products SET stock_account = ?4 WHERE company_id = ?1 AND product_type = ?2 AND "
+       "TRIM(COALESCE(stock_account, '')) IN (?3, '') AND "
+       "NOT EXISTS (SELECT 1 FROM stock_ledger s WHERE s.product_id = products.id)")
+      .bind(1, company_id)
+      .bind(2, product_type)
+      .bind(3, from)
+      .bind(4, to)
+      .run();
+}
+
+}  // namespace
+
 AccountMappingView set_account_mapping(Connection& c, std::string_view company_id, const std::string& product_type,
                                        const SetAccountMappingInput& in) {
   require_transaction(c, "set_account_mapping");
   if (!known_type(product_type))
     throw AppError::validation("Tip produs invalid: " + product_type +
                                ". Valori permise: marfa, produs_finit, materie_prima, material_consumabil, serviciu");
+  const EffectiveAccounts before = find_account_mapping(c, company_id, product_type);
+  follow_type_stock_account(c, company_id, product_type, before,
+                            {in.stock_account, in.expense_account, in.income_account, in.uses_stock,
+                             in.retail_capable});
   c.prepare(
        "INSERT INTO account_mapping (id, company_id, product_type, stock_account, expense_account, income_account, "
        "uses_stock, retail_capable, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) "
@@ -139,6 +205,9 @@ AccountMappingView set_account_mapping(Pool& pool, std::string_view company_id, 
 
 AccountMappingView reset_account_mapping(Connection& c, std::string_view company_id, const std::string& product_type) {
   require_transaction(c, "reset_account_mapping");
+  if (known_type(product_type))
+    follow_type_stock_account(c, company_id, product_type, find_account_mapping(c, company_id, product_type),
+                              default_accounts_for_type(product_type));
   c.prepare("DELETE FROM account_mapping WHERE company_id = ?1 AND product_type = ?2")
       .bind(1, company_id)
       .bind(2, product_type)

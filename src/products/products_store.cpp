@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "db/sqlite.h"
+#include "products/account_mappings.h"
 #include "support/clock.h"
 #include "support/decimal.h"
 #include "support/fiscal_constants.h"
@@ -169,6 +170,12 @@ bool code_taken(Connection& c, std::string_view company_id, std::string_view cod
 
 bool unique_violation(const Error& e) { return e.code() == SQLITE_CONSTRAINT_UNIQUE; }
 
+bool has_stock_rows(Connection& c, std::string_view company_id, std::string_view product_id) {
+  auto st = c.prepare("SELECT 1 FROM stock_ledger WHERE company_id = ?1 AND product_id = ?2 LIMIT 1");
+  st.bind(1, company_id).bind(2, product_id);
+  return st.step();
+}
+
 }  // namespace
 
 std::string duplicate_product_code_text(std::string_view code) {
@@ -225,8 +232,9 @@ Product insert_product(Connection& c, std::string_view company_id, const Product
   try {
     c.prepare(
          "INSERT INTO products (id, company_id, name, unit, unit_price, vat_rate, vat_category, code, barcode, "
-         "stock_qty, art331_code, is_service, product_type, product_group_id, active, created_at, updated_at) "
-         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?16)")
+         "stock_qty, art331_code, is_service, product_type, product_group_id, active, created_at, updated_at, "
+         "stock_account) "
+         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?16, ?17)")
         .bind(1, id)
         .bind(2, company_id)
         .bind(3, in.name)
@@ -243,6 +251,8 @@ Product insert_product(Connection& c, std::string_view company_id, const Product
         .bind(14, in.product_group_id)
         .bind(15, static_cast<std::int64_t>(in.active.value_or(true)))
         .bind(16, now)
+        // The product's stock is booked where its type says (the settings card).
+        .bind(17, initial_stock_account(find_account_mapping(c, company_id, type)))
         .run();
   } catch (const Error& e) {
     // The index catches a writer that skipped the check above.
@@ -293,11 +303,18 @@ Product update_product(Connection& conn, std::string_view id, std::string_view c
     type = normalize_product_type(old.product_type, service_flag);
   const bool service = service_flag || type == "serviciu";
   auto pick = [](const std::optional<std::string>& n, const std::optional<std::string>& o) { return n ? n : o; };
+  // A product that follows its type's stock account follows a new type while
+  // no stock row holds the old one; its books keep the account they are on.
+  std::string stock_account = old.stock_account.value_or("");
+  if (type != old.product_type &&
+      text::trim(stock_account) == initial_stock_account(find_account_mapping(*c, company_id, old.product_type)) &&
+      !has_stock_rows(*c, company_id, id))
+    stock_account = initial_stock_account(find_account_mapping(*c, company_id, type));
   try {
     c->prepare(
          "UPDATE products SET name = ?2, unit = ?3, unit_price = ?4, vat_rate = ?5, vat_category = ?6, code = ?7, "
          "barcode = ?8, stock_qty = ?9, art331_code = ?10, is_service = ?11, product_type = ?12, "
-         "product_group_id = ?13, active = ?14, updated_at = ?15, "
+         "product_group_id = ?13, active = ?14, updated_at = ?15, stock_account = ?18, "
          "legacy_duplicate_code = CASE WHEN ?17 THEN 0 ELSE legacy_duplicate_code END "
          "WHERE id = ?1 AND company_id = ?16")
         .bind(1, id)
@@ -318,6 +335,7 @@ Product update_product(Connection& conn, std::string_view id, std::string_view c
         .bind(16, company_id)
         // A new code passed the test above, so an older duplicate given one joins the index.
         .bind(17, static_cast<std::int64_t>(in.code.has_value()))
+        .bind(18, stock_account)
         .run();
   } catch (const Error& e) {
     if (!code.empty() && unique_violation(e)) throw AppError::validation(duplicate_product_code_text(code));

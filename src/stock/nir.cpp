@@ -625,7 +625,10 @@ NirDocument finalize_nir_document(db::Pool& pool, std::string_view company_id, s
       log::debug(kLogTarget, "NIR " + doc->id + ": linia '" + l.denumire + "' este serviciu — omisă din stoc.");
       continue;
     }
-    const std::string expense_account = ledger::stock_expense_account(data.stock_account);
+    // The product's stock account and its type's expense account: raw
+    // materials 301/601, finished products 345/711, goods 371/607.
+    const auto accounts = db::product_accounts(*c, company_id, product);
+    const std::string& expense_account = accounts.expense_account;
     const Decimal cost = stored_value(l.value_cost);
 
     receive_line(w, *doc, product, l);
@@ -640,7 +643,7 @@ NirDocument finalize_nir_document(db::Pool& pool, std::string_view company_id, s
     if (doc->retail_mode) {
       const Decimal markup = stored_value(l.value_adaos);
       const Decimal vat = stored_value(l.value_tva_neex);
-      auto& pair = sums.retail[data.stock_account];
+      auto& pair = sums.retail[accounts.stock_account];
       pair.first += markup;
       pair.second += vat;
       sums.markup_total += markup;

@@ -7,6 +7,7 @@
 #include "db/period_locks.h"
 #include "error/app_error.h"
 #include "ledger/posting.h"
+#include "products/account_mappings.h"
 #include "stock/stock_store.h"
 #include "stock/valuation.h"
 #include "support/clock.h"
@@ -197,14 +198,18 @@ WriteOutcome StockWrite::finish() {
   WriteOutcome out;
   out.added_ids = added_order_;
 
-  std::map<std::pair<std::string, std::string>, store::ProductValuation> products;
-  auto valuation_of = [&](const std::string& co, const std::string& product) -> const store::ProductValuation& {
+  struct Valuation {
+    std::string method, stock_account, expense_account;
+  };
+  std::map<std::pair<std::string, std::string>, Valuation> products;
+  auto valuation_of = [&](const std::string& co, const std::string& product) -> const Valuation& {
     auto key = std::make_pair(co, product);
     auto it = products.find(key);
     if (it != products.end()) return it->second;
     auto v = store::product_valuation(conn_, co, product);
     if (!v) throw AppError::not_found();
-    return products.emplace(key, *v).first->second;
+    const auto a = db::product_accounts(conn_, co, product);
+    return products.emplace(key, Valuation{v->method, a.stock_account, a.expense_account}).first->second;
   };
 
   std::map<Key, Pair> work = touched_;
@@ -285,11 +290,13 @@ WriteOutcome StockWrite::finish() {
         store::update_row_figures(conn_, r.id, uc, value, rq, rv, fr);
       const Owner owner = owner_of(r.doc_type, r.doc_ref, r.source_type, !v.is_out);
       const bool added = added_.count(r.id) > 0;
-      if (!(value_changed || added || (rebook_all && owner == Owner::Plain))) continue;
+      const bool books = owner == Owner::Plain || owner == Owner::Document || owner == Owner::Inventory;
+      if (!(value_changed || added || (rebook_all && books))) continue;
       RevaluedRow x = revalued_of(r);
       x.unit_cost = stored_decimal(uc);
       x.value = stored_decimal(value);
       x.stock_account = val.stock_account;
+      x.expense_account = val.expense_account;
       x.added = added;
       mark(x);
       if (owner != Owner::Transfer) continue;
@@ -305,6 +312,7 @@ WriteOutcome StockWrite::finish() {
           y.unit_cost = stored_decimal(in_uc);
           y.value = x.value;
           y.stock_account = val.stock_account;
+          y.expense_account = val.expense_account;
           y.added = added_.count(in->id) > 0;
           mark(y);
           if (in->gestiune_id)
@@ -334,8 +342,9 @@ WriteOutcome StockWrite::finish() {
   std::map<std::string, std::vector<RevaluedRow>> by_hook;
   for (auto& x : removed_) {
     if (x.stock_account.empty()) {
-      auto v = store::product_valuation(conn_, x.company_id, x.product_id);
-      x.stock_account = v ? v->stock_account : "371";
+      const auto a = db::product_accounts(conn_, x.company_id, x.product_id);
+      x.stock_account = a.stock_account;
+      x.expense_account = a.expense_account;
     }
     switch (owner_of(x.doc_type, x.doc_ref, x.source_type, x.receipt)) {
       case Owner::Plain:
@@ -351,8 +360,8 @@ WriteOutcome StockWrite::finish() {
   for (const auto& x : rebook) {
     switch (owner_of(x.doc_type, x.doc_ref, x.source_type, x.receipt)) {
       case Owner::Plain:
-        ledger::post_stock_movement(conn_, x.company_id, x.id, x.entry_date, x.stock_account, x.value, x.receipt,
-                                    false);
+        ledger::post_stock_movement(conn_, x.company_id, x.id, x.entry_date, x.stock_account, x.expense_account,
+                                    x.value, x.receipt, false);
         break;
       case Owner::Transfer:
       case Owner::TransferIn:

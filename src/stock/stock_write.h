@@ -119,7 +119,8 @@ struct RevaluedRow {
   bool receipt = true;
   Decimal qty, unit_cost, value;
   std::optional<std::string> doc_type, doc_ref, source_type, source_id;
-  std::string stock_account;  // the product's
+  std::string stock_account;    // the product's
+  std::string expense_account;  // its counter account (the product type's)
   bool added = false;
   bool removed = false;
 };

@@ -13,6 +13,7 @@
 #include "invoices/invoices.h"
 #include "ledger/fx_vat.h"
 #include "ledger/posting.h"
+#include "products/account_mappings.h"
 #include "products/products.h"
 #include "stock/stock_reads.h"
 #include "stock/stock_write.h"
@@ -53,14 +54,6 @@ std::optional<std::string> partner_of(db::Connection& c, const Aviz& a) {
   return cui;
 }
 
-std::string stock_account_of(db::Connection& c, std::string_view company_id, std::string_view product_id) {
-  try {
-    const auto p = db::get_product_row(c, product_id, company_id);
-    if (p.stock_account && !text::trim(*p.stock_account).empty()) return text::trim(*p.stock_account);
-  } catch (const AppError&) {
-  }
-  return "371";
-}
 
 // The rate the note is booked at: none for RON; a foreign note without a
 // usable rate is never booked as if its amounts were lei.
@@ -100,15 +93,19 @@ void post_sale(db::Connection& c, const Aviz& a, const SaleFigures& f) {
 // stock account (D its expense account, C the account), so every stock account
 // loses exactly what its stock lost. No exit of value: no journal.
 void book_cost_of_goods(db::Connection& c, const Aviz& a) {
-  std::map<std::string, Decimal> by_account;
+  // (stock account, its counter account) → value: goods 607/371, finished products 711/345.
+  std::map<std::pair<std::string, std::string>, Decimal> by_account;
   for (const auto& r : stock::doc_rows(c, a.company_id, a.id))
-    if (!r.receipt) by_account[stock_account_of(c, a.company_id, r.product_id)] += support::parse_decimal_or_zero(r.value);
+    if (!r.receipt) {
+      const auto p = db::product_accounts(c, a.company_id, r.product_id);
+      by_account[{p.stock_account, p.expense_account}] += support::parse_decimal_or_zero(r.value);
+    }
   std::vector<ledger::GlPostingLine> lines;
-  for (const auto& [account, value] : by_account) {
+  for (const auto& [accounts, value] : by_account) {
     const Decimal v = value.round_dp(2);
     if (v.is_zero()) continue;
-    lines.push_back({ledger::stock_expense_account(account), v, Decimal()});
-    lines.push_back({account, Decimal(), v});
+    lines.push_back({accounts.second, v, Decimal()});
+    lines.push_back({accounts.first, Decimal(), v});
   }
   if (lines.empty()) {
     ledger::delete_source_journal(c, a.company_id, "AVIZ_COGS", a.id);
@@ -220,8 +217,14 @@ AvizWithLines create_aviz(db::Pool& pool, const CreateAvizInput& in) {
       throw AppError::validation("Perioada " + period + " este blocată.");
     if (!db::contact_in_company(c, a.contact_id, a.company_id)) throw AppError::not_found();
     if (a.gestiune_id) stock::ensure_gestiune_of_company(c, a.company_id, *a.gestiune_id);
-    for (const auto& l : lines)
-      if (l.product_id) stock::ensure_product_exists(c, a.company_id, *l.product_id);
+    for (auto& l : lines) {
+      if (!l.product_id) continue;
+      stock::ensure_product_exists(c, a.company_id, *l.product_id);
+      // A product's line is sold on its type's income account: a finished
+      // product on 701, goods on 707, a service on 704.
+      if (auto kind = revenue_kind_of_income(db::product_accounts(c, a.company_id, *l.product_id).income_account))
+        l.revenue_kind = *kind;
+    }
     a.number = store::max_aviz_number(c, a.company_id, a.series) + 1;
     a.full_number = db::invoice_full_number(a.series, a.number);
     store::insert_aviz(c, a);

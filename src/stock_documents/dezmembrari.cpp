@@ -9,6 +9,7 @@
 
 #include "db/period_locks.h"
 #include "ledger/posting.h"
+#include "products/account_mappings.h"
 #include "products/products.h"
 #include "stock/stock_reads.h"
 #include "stock/stock_write.h"
@@ -39,12 +40,7 @@ std::string checked_date(std::string_view date) {
 }
 
 std::string stock_account_of(db::Connection& c, std::string_view company_id, std::string_view product_id) {
-  try {
-    const auto p = db::get_product_row(c, product_id, company_id);
-    if (p.stock_account && !text::trim(*p.stock_account).empty()) return text::trim(*p.stock_account);
-  } catch (const AppError&) {
-  }
-  return "371";
+  return db::product_accounts(c, company_id, product_id).stock_account;
 }
 
 // The journal of a posted disassembly from the rows it wrote, and its carrying
@@ -63,10 +59,10 @@ void book_dezmembrare(db::Connection& c, const Dezmembrare& d) {
     else components.emplace_back(stock_account_of(c, d.company_id, r.product_id), v);
   }
   carrying = carrying.round_dp(2);
-  const std::string account = stock_account_of(c, d.company_id, d.dismantled_product_id);
+  const auto dismantled = db::product_accounts(c, d.company_id, d.dismantled_product_id);
   std::vector<ledger::GlPostingLine> lines;
-  lines.push_back({ledger::stock_expense_account(account), carrying, Decimal()});
-  lines.push_back({account, Decimal(), carrying});
+  lines.push_back({dismantled.expense_account, carrying, Decimal()});
+  lines.push_back({dismantled.stock_account, Decimal(), carrying});
   Decimal fair;
   for (const auto& [acc, v] : components) {
     lines.push_back({acc, v, Decimal()});

@@ -188,6 +188,16 @@ std::string revenue_account(std::string_view revenue_kind) {
   return "707";
 }
 
+std::optional<std::string> revenue_kind_of_income(const std::optional<std::string>& income_account) {
+  if (!income_account) return std::nullopt;
+  const std::string a = text::trim(*income_account);
+  if (a.rfind("701", 0) == 0) return "product";
+  if (a.rfind("704", 0) == 0) return "service";
+  if (a.rfind("707", 0) == 0) return "goods";
+  if (a.rfind("709", 0) == 0) return "reduction";
+  return std::nullopt;
+}
+
 SaleFigures sale_figures(const std::vector<SaleLine>& lines, std::string_view currency,
                          const std::optional<Decimal>& rate) {
   std::map<std::string, Decimal> by_kind;  // std::string orders by bytes

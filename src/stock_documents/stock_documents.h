@@ -148,6 +148,9 @@ LineAmounts line_amounts(const Decimal& qty, const Decimal& price, const Decimal
 // The sales account of a revenue kind (trimmed): product 701, service 704,
 // reduction 709, anything else 707.
 std::string revenue_account(std::string_view revenue_kind);
+// The revenue kind whose account is that income account (701, 704, 707, 709
+// and their analytics); none for another account or none.
+std::optional<std::string> revenue_kind_of_income(const std::optional<std::string>& income_account);
 
 // The sale of an issued note in lei. RON: the stored amounts. Another currency
 // at its rate: each revenue kind's sum and each (VAT category, rate) group's

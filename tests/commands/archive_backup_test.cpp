@@ -243,14 +243,16 @@ TEST(ArchiveBackup, AnOlderSchemaRestoresAndIsMigratedAtTheRestart) {
   Books b;
   const fs::path zip = b.out / "b.zip";
   ASSERT_EQ(b.backup(zip), Json(zip.string()).dump());
-  // The same backup as a program one migration older wrote it.
+  // The same backup as a program without the received invoices' file
+  // fingerprint (migration 461) wrote it.
   std::string db_bytes = entry(zip, "data.db");
   const fs::path old_db = b.out / "old.db";
   std::ofstream(old_db, std::ios::binary) << db_bytes;
   {
     auto c = db::Connection::open(old_db.string());
-    c.exec("ALTER TABLE received_invoice_vat_lines DROP COLUMN self_assessed");
-    c.exec("DELETE FROM _schema_migrations WHERE version = (SELECT MAX(version) FROM _schema_migrations)");
+    c.exec("ALTER TABLE received_invoices DROP COLUMN xml_size");
+    c.exec("ALTER TABLE received_invoices DROP COLUMN xml_sha256");
+    c.exec("DELETE FROM _schema_migrations WHERE version = 461");
     c.exec("PRAGMA wal_checkpoint(TRUNCATE)");
   }
   const fs::path older = b.out / "older.zip";
@@ -262,7 +264,7 @@ TEST(ArchiveBackup, AnOlderSchemaRestoresAndIsMigratedAtTheRestart) {
   }
   EXPECT_EQ(b.restore(older), "null");
   b.t.restart();
-  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM pragma_table_info('received_invoice_vat_lines') WHERE name = 'self_assessed'"), 1);
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM pragma_table_info('received_invoices') WHERE name = 'xml_sha256'"), 1);
   EXPECT_EQ(q_text(b.t, "SELECT legal_name FROM contacts"), "Ionescu");
 }
 

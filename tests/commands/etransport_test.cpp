@@ -187,6 +187,103 @@ TEST(EtransportSubmit, OnlyOutcomesThatProveNothingWasFiledRemoveTheMark) {
   }
 }
 
+// Replies that say the declaration was taken but hold a UIT or an index
+// outside the service's forms: the authority filed it, nothing of the reply
+// is stored, the row waits for the list, which settles it with the filed
+// values; it is never sent twice.
+TEST(EtransportSubmit, AReplyOutsideTheServicesFormsIsSettledFromTheListAndNeverStored) {
+  const std::string uit = "3V0P0L0P0T3JUW46";
+  struct Case {
+    const char* name;
+    std::string body;
+  } cases[] = {
+      {"a 5 MiB UIT", R"({"ExecutionStatus":0,"index_incarcare":5001,"UIT":")" + std::string(5u << 20, 'A') + R"("})"},
+      {"an index that is a path", R"({"ExecutionStatus":0,"index_incarcare":"../../x","UIT":")" + uit + R"("})"},
+      {"a UIT with markup", R"({"ExecutionStatus":0,"index_incarcare":5001,"UIT":"<img src=x onerror=alert(1)>"})"},
+      {"an index of 1e400", R"({"ExecutionStatus":0,"index_incarcare":1e400,"UIT":")" + uit + R"("})"},
+      {"ExecutionStatus as text", R"({"ExecutionStatus":"0","index_incarcare":5001,"UIT":")" + uit + R"("})"},
+      {"a UIT whose check digits are wrong", R"({"ExecutionStatus":0,"index_incarcare":5001,"UIT":"3V0P0L0P0T3JUW47"})"},
+      {"a negative index", R"({"ExecutionStatus":0,"index_incarcare":-5001})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sending s;
+    Reply filed = Reply::json(200, c.body);
+    filed.perform = true;  // the authority files it, then answers this
+    s.anaf.push(Endpoint::EtUpload, filed);
+    EXPECT_EQ(s.submit(), other(etransport::kUnconfirmedText));
+    EXPECT_EQ(q_text(s.t(), "SELECT state || '|' || COALESCE(uit, 'NULL') || '|' || index_incarcare FROM "
+                            "etransport_declarations"),
+              "UNCONFIRMED|NULL|");
+    EXPECT_EQ(s.run_pass(), 1);
+    const auto up = s.anaf.et_uploads().at(0);
+    EXPECT_EQ(q_text(s.t(), "SELECT state || '|' || uit || '|' || index_incarcare FROM etransport_declarations"),
+              "SUBMITTED|" + up.uit + "|" + up.index);
+    EXPECT_EQ(s.submit(), Json({{"kind", "Conflict"},
+                                {"message", "Conflict: Această declarație a fost deja transmisă (UIT " + up.uit +
+                                                ") — nu o retrimiteți."}})
+                              .dump());
+    EXPECT_EQ(s.anaf.et_upload_requests(), 1);
+  }
+}
+
+// The list is outside reading too: an entry of the row's reference whose UIT
+// or index is not of the forms adopts nothing and releases nothing; a sound
+// list later adopts it.
+TEST(EtransportReconcile, AListedEntryOutsideTheFormsNeitherAdoptsNorReleasesTheRow) {
+  Sending s(400);
+  s.anaf.push(Endpoint::EtUpload, Reply::hold());  // filed, the answer lost
+  EXPECT_EQ(s.submit(), other(etransport::kUnconfirmedText));
+  s.anaf.release();
+  const std::string id = q_text(s.t(), "SELECT id FROM etransport_declarations");
+  s.t().advance(std::chrono::minutes(6));  // past the release delay
+  for (const std::string entry : {R"("uit":"<b>3V0P0L0P0T3JUW46</b>","id_incarcare":"5001")",
+                                  R"("uit":"3V0P0L0P0T3JUW46","id_incarcare":"../../5001")",
+                                  R"("uit":3,"id_incarcare":"5001")"}) {
+    SCOPED_TRACE(entry);
+    s.anaf.push(Endpoint::EtList,
+                Reply::json(200, R"({"mesaje":[{)" + entry + R"(,"ref_decl":")" + id +
+                                     R"(","tip_op":"30","nr_veh":"B123ABC","data_transp":"2026-12-16"}],"ExecutionStatus":0})"));
+    EXPECT_EQ(s.run_pass(), 0);
+    EXPECT_EQ(q_text(s.t(), "SELECT state || '|' || COALESCE(uit, 'NULL') || '|' || index_incarcare FROM "
+                            "etransport_declarations"),
+              "UNCONFIRMED|NULL|");
+  }
+  EXPECT_EQ(s.run_pass(), 1);  // the fake's own list
+  EXPECT_EQ(s.states(), "SUBMITTED");
+  EXPECT_EQ(q_text(s.t(), "SELECT uit FROM etransport_declarations"), s.anaf.et_uploads().at(0).uit);
+  EXPECT_EQ(s.anaf.et_upload_requests(), 1);
+}
+
+// An index stored before replies were checked never reaches an address.
+TEST(EtransportStatus, AStoredIndexOutsideItsFormIsNeverPutIntoTheStatusAddress) {
+  Sending s;
+  exec(s.t(), "INSERT INTO etransport_declarations (id, company_id, state, index_incarcare, vehicle, data_transport, "
+              "created_at, submitted_at, ref_declarant, xml_sha256) VALUES ('e-1', 'c-1', 'SUBMITTED', '../../x', "
+              "'B123ABC', '2026-12-16', 1, 1, 'e-1', 'x')");
+  s.run_pass();
+  EXPECT_TRUE(s.anaf.requests_to(Endpoint::EtStatus).empty());
+  for (const auto& r : s.anaf.requests()) EXPECT_EQ(r.path.find(".."), std::string::npos) << r.path;
+  EXPECT_EQ(s.states(), "SUBMITTED");
+}
+
+// The token is the company's: a declaration naming another declarant is not
+// sent under it. The company's own code in another spelling goes.
+TEST(EtransportSubmit, ADeclarationOfAnotherDeclarantIsRefusedBeforeAnythingLeaves) {
+  Sending s;
+  Json foreign = domestic();
+  foreign["codDeclarant"] = "RO18547290";
+  EXPECT_EQ(s.submit(foreign),
+            fixture::validation("Codul declarantului 18547290 nu este codul fiscal al firmei Alfa Software SRL "
+                                "(RO12345674) — declarația nu a fost trimisă."));
+  EXPECT_TRUE(s.anaf.requests().empty());
+  EXPECT_EQ(s.rows(), 0);
+  Json own = domestic();
+  own["codDeclarant"] = " ro12345674 ";
+  EXPECT_NE(s.submit(own).find("index_incarcare"), std::string::npos);
+  EXPECT_EQ(s.anaf.et_upload_requests(), 1);
+}
+
 TEST(EtransportSubmit, ARefusedTokenIsRefreshedOnceAndTheDeclarationSentOnceMore) {
   {
     Sending s;
@@ -384,6 +481,25 @@ TEST(EtransportApi, TheUploadAnswerIsReadByItsKeys) {
       {R"({"ExecutionStatus":2})", Kind::NotFiled, "ANAF a respins declarația e-Transport (ExecutionStatus=2).",
        std::nullopt},
       {"[1]", Kind::Unknown, "Răspuns e-Transport fără index de încărcare: [1]", std::nullopt},
+      {R"({"ExecutionStatus":0,"index_incarcare":"5001","UIT":null})", Kind::Accepted, "5001", std::nullopt},
+      {R"({"ExecutionStatus":0,"index_incarcare":"5001","UIT":""})", Kind::Unknown,
+       R"(Răspuns e-Transport cu un cod UIT nevalid: {"ExecutionStatus":0,"index_incarcare":"5001","UIT":""})", std::nullopt},
+      {R"({"ExecutionStatus":0,"index_incarcare":"05001"})", Kind::Unknown,
+       R"(Răspuns e-Transport cu un index de încărcare nevalid: {"ExecutionStatus":0,"index_incarcare":"05001"})",
+       std::nullopt},
+      {R"({"ExecutionStatus":0,"index_incarcare":1234567890123456789})", Kind::Unknown,
+       R"(Răspuns e-Transport cu un index de încărcare nevalid: {"ExecutionStatus":0,"index_incarcare":1234567890123456789})",
+       std::nullopt},
+      {R"({"index_incarcare":"5001"})", Kind::Unknown,
+       R"(Răspuns e-Transport fără ExecutionStatus numeric: {"index_incarcare":"5001"})", std::nullopt},
+      {R"({"ExecutionStatus":0.0,"index_incarcare":"5001"})", Kind::Unknown,
+       R"(Răspuns e-Transport fără ExecutionStatus numeric: {"ExecutionStatus":0.0,"index_incarcare":"5001"})",
+       std::nullopt},
+      {R"({"ExecutionStatus":18446744073709551615,"index_incarcare":"5001"})", Kind::Unknown,
+       R"(Răspuns e-Transport fără ExecutionStatus numeric: {"ExecutionStatus":18446744073709551615,"index_incarcare":"5001"})",
+       std::nullopt},
+      {R"({"ExecutionStatus":0,"index_incarcare":1e400})", Kind::Unknown,
+       R"(Răspuns e-Transport neașteptat de la ANAF: {"ExecutionStatus":0,"index_incarcare":1e400})", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);

@@ -16,6 +16,7 @@
 #include "fx/bnr.h"
 #include "fx/fx_revaluation.h"
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 #include "support/decimal.h"
 #include "support/fiscal_constants.h"
 #include "support/test_hooks.h"
@@ -79,9 +80,61 @@ TEST(BnrFeed, AMultiplierThatIsNoPositiveWholeNumberCountsAsOne) {
   }
   const std::string plus = R"(<DataSet><Cube date="2026-01-05"><Rate currency="HUF" multiplier="+100">1.2991</Rate></Cube></DataSet>)";
   EXPECT_EQ(fx::parse_bnr_xml(plus, "HUF", "2026-01-05")->rate.to_string(), "0.012991");
-  // A malformed document keeps what was read before the fault.
-  const std::string broken = R"(<DataSet><Cube date="2026-01-05"><Rate currency="EUR">4.9</Rate></Cube><Cube date="2026-01-06"><Rate currency=EUR>5.1</Rate></Cube></DataSet>)";
-  EXPECT_EQ(fx::parse_bnr_xml(broken, "EUR", "2026-01-09")->rate.to_string(), "4.9");
+}
+
+// A document that is no whole feed document is a failure of the feed, and the
+// value of the latest publication must be a rate: what was read before a
+// fault, or an older publication, never stands in for it.
+TEST(BnrFeed, OnlyAWholeFeedWithAUsableLatestValueGivesARate) {
+  auto doc = [](const std::string& cubes) { return "<?xml version=\"1.0\"?><DataSet><Body>" + cubes + "</Body></DataSet>"; };
+  auto eur = [](const std::string& date, const std::string& value) {
+    return "<Cube date=\"" + date + "\"><Rate currency=\"EUR\">" + value + "</Rate></Cube>";
+  };
+  const std::string good = eur("2026-01-05", "4.9771");
+  struct Case {
+    std::string name, xml, want;  // "unusable", "bad «…»", "none", or rate|published
+  } cases[] = {
+      {"whole", doc(good), "4.9771|2026-01-05"},
+      {"an HTML page", "<!DOCTYPE html><html><body>Mentenanță</body></html>", "unusable"},
+      {"HTML without a doctype", "<html><body><p>Cube</p></body></html>", "unusable"},
+      {"cut off", doc(good).substr(0, 80), "unusable"},
+      {"a fault after the rate", "<DataSet>" + good + "<Cube date=\"2026-01-06\"><Rate currency=EUR>5.1</Rate></Cube></DataSet>",
+       "unusable"},
+      {"empty", "", "unusable"},
+      {"no publication yet", "<DataSet><Header/><Body/></DataSet>", "none"},
+      {"zero", doc(eur("2026-01-05", "0")), "bad «0»"},
+      {"negative", doc(eur("2026-01-05", "-4.97")), "bad «-4.97»"},
+      {"an exponent", doc(eur("2026-01-05", "1e20")), "bad «1e20»"},
+      {"huge", doc(eur("2026-01-05", "100000000000000000000")), "bad «100000000000000000000»"},
+      {"no value", doc(eur("2026-01-05", "")), "bad «»"},
+      {"markup in the value", doc(eur("2026-01-05", "4.<b>9</b>")), "bad «4.9»"},
+      {"words", doc(eur("2026-01-05", "indisponibil")), "bad «indisponibil»"},
+      {"below the range per unit", doc(R"(<Cube date="2026-01-05"><Rate currency="EUR" multiplier="100">0.00001</Rate></Cube>)"),
+       "bad «0.00001»"},
+      {"an older bad value", doc(eur("2026-01-02", "0") + good), "4.9771|2026-01-05"},
+      // A bad value on the latest day is not passed over for the day before.
+      {"a bad latest value", doc(good + eur("2026-01-06", "-1")), "bad «-1»"},
+  };
+  for (const auto& c : cases) {
+    const auto r = fx::read_bnr_feed(c.xml, "EUR", "2026-01-09");
+    const std::string got = !r.usable        ? "unusable"
+                            : r.bad_value    ? "bad «" + *r.bad_value + "»"
+                            : r.rate         ? r.rate->rate.to_string() + "|" + r.rate->published
+                                             : "none";
+    EXPECT_EQ(got, c.want) << c.name;
+    EXPECT_EQ(fx::parse_bnr_xml(c.xml, "EUR", "2026-01-09").has_value(), got.find('|') != std::string::npos) << c.name;
+  }
+  // The range and the distance from an earlier rate.
+  auto d = [](const char* s) { return support::Decimal::parse_or_zero(s); };
+  EXPECT_TRUE(fx::bnr_rate_in_range(d("0.000270")));   // a rupiah
+  EXPECT_TRUE(fx::bnr_rate_in_range(d("612.5000")));   // a gram of gold
+  EXPECT_FALSE(fx::bnr_rate_in_range(d("0.0000009")));
+  EXPECT_FALSE(fx::bnr_rate_in_range(d("100000.01")));
+  EXPECT_TRUE(fx::bnr_rate_plausible(d("19.9084"), d("4.9771")));   // exactly four times
+  EXPECT_FALSE(fx::bnr_rate_plausible(d("19.9085"), d("4.9771")));
+  EXPECT_TRUE(fx::bnr_rate_plausible(d("1.2443"), d("4.9771")));
+  EXPECT_FALSE(fx::bnr_rate_plausible(d("0.4977"), d("4.9771")));  // a decimal point moved
+  EXPECT_TRUE(fx::bnr_rate_plausible(d("0.4977"), d("0")));        // nothing sound to compare with
 }
 
 // ---- the download and the lookup ------------------------------------------------------
@@ -258,6 +311,88 @@ TEST(BnrRates, AStalledDailyFileLeavesTheLookupTheArchiveAndTheCommandTheNetwork
   } catch (const AppError& e) {
     EXPECT_EQ(e.text().rfind("Eroare rețea BNR (https://127.0.0.1:1/files/xml/years/nbrfxrates2026.xml): ", 0), 0u)
         << e.text();
+  }
+}
+
+// The current year's files broken the ways a server or a feed breaks: the
+// command and the lookup refuse, naming the date or the value, and never go
+// to the year before; only a date before the year's first publication does.
+TEST(BnrRates, ABrokenFeedIsRefusedAndNeverAnsweredFromTheYearBefore) {
+  CommandFeed f;
+  const std::string daily = "/nbrfxrates.xml";
+  const std::string a25 = "/files/xml/years/nbrfxrates2025.xml", a26 = "/files/xml/years/nbrfxrates2026.xml";
+  FakeBnr::Reply html;
+  html.body = "<!DOCTYPE html><html><head><title>BNR</title></head><body>Pagina nu este disponibilă</body></html>";
+  html.content_type = "text/html";
+  auto lookup = [&](const std::string& date) {
+    try {
+      return fx::bnr_rate_lookup(f.src, "EUR", date).to_string();
+    } catch (const AppError& e) {
+      return e.text();
+    }
+  };
+  auto with_eur = [](const std::string& value) {
+    auto pubs = FakeBnr::weekdays(2026, {{"EUR", "4.9771"}, {"USD", "4.3000"}}, "2026-01-05", "2026-12-14");
+    for (auto& p : pubs)
+      if (p.date == "2026-01-30") p.rates[0].value = value;
+    return FakeBnr::archive_xml(pubs);
+  };
+  struct Case {
+    std::string name;
+    std::optional<std::string> daily_body, archive_body;  // none: the feed's own
+    bool html_daily = false, html_archive = false;
+    std::string date, want, asked, lookup;
+  } cases[] = {
+      {"an HTML page for both files of the year", {}, {}, true, true, "2026-01-30",
+       "Cursul BNR pentru 2026-01-30 nu a putut fi citit", daily, "Cursul BNR pentru 2026-01-30 nu a putut fi citit"},
+      {"an HTML archive", {}, {}, false, true, "2026-01-30", "Cursul BNR pentru 2026-01-30 nu a putut fi citit",
+       daily + " " + a26, "Cursul BNR pentru 2026-01-30 nu a putut fi citit"},
+      // The lookup takes the archive of the same year when the daily file is a page.
+      {"an HTML daily file", {}, {}, true, false, "2026-01-30", "Cursul BNR pentru 2026-01-30 nu a putut fi citit",
+       daily, "4.9771"},
+      {"a zero rate", {}, with_eur("0"), false, false, "2026-01-30",
+       "Cursul BNR pentru EUR la 2026-01-30 nu este valid: «0»", daily + " " + a26,
+       "Cursul BNR pentru EUR la 2026-01-30 nu este valid: «0»"},
+      {"a negative rate", {}, with_eur("-4.97"), false, false, "2026-02-01",  // a Sunday: the Friday's value
+       "Cursul BNR pentru EUR la 2026-02-01 nu este valid: «-4.97»", daily + " " + a26,
+       "Cursul BNR pentru EUR la 2026-02-01 nu este valid: «-4.97»"},
+      {"1e20", {}, with_eur("1e20"), false, false, "2026-01-30",
+       "Cursul BNR pentru EUR la 2026-01-30 nu este valid: «1e20»", daily + " " + a26,
+       "Cursul BNR pentru EUR la 2026-01-30 nu este valid: «1e20»"},
+      {"10^20 written out", {}, with_eur("100000000000000000000"), false, false, "2026-01-30",
+       "Cursul BNR pentru EUR la 2026-01-30 nu este valid: «100000000000000000000»", daily + " " + a26,
+       "Cursul BNR pentru EUR la 2026-01-30 nu este valid: «100000000000000000000»"},
+      {"a zero in the daily file", FakeBnr::daily_xml({"2026-12-15", {{"EUR", "0.0000"}}}), {}, false, false,
+       "2026-12-15", "Cursul BNR pentru EUR la 2026-12-15 nu este valid: «0.0000»", daily,
+       "Cursul BNR pentru EUR la 2026-12-15 nu este valid: «0.0000»"},
+      // The neighbouring days of a bad one are read as they are.
+      {"the day before a bad one", {}, with_eur("0"), false, false, "2026-01-29", "4.9771", daily + " " + a26,
+       "4.9771"},
+      // Before the year's first publication: the year before's last rate.
+      {"1 January", {}, {}, false, false, "2026-01-01", "5.08", daily + " " + a26 + " " + a25, "5.0800"},
+      {"1 January, the new archive still empty", {}, FakeBnr::archive_xml({}), false, false, "2026-01-01", "5.08",
+       daily + " " + a26 + " " + a25, "5.0800"},
+      {"1 January, the old archive a page", {}, {}, false, false, "2026-01-01",
+       "Cursul BNR pentru 2026-01-01 nu a putut fi citit", daily + " " + a26 + " " + a25,
+       "Cursul BNR pentru 2026-01-01 nu a putut fi citit"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    f.bnr.unscript(daily);
+    f.bnr.unscript(a25);
+    f.bnr.unscript(a26);
+    f.bnr.set_document(daily, FakeBnr::daily_xml({"2026-12-15", {{"EUR", "5.0900"}, {"HUF", "1.3000", 100}}}));
+    f.bnr.set_document(a26, FakeBnr::archive_xml(FakeBnr::weekdays(
+                                2026, {{"EUR", "4.9771"}, {"USD", "4.3000"}}, "2026-01-05", "2026-12-14")));
+    if (c.daily_body) f.bnr.set_document(daily, *c.daily_body);
+    if (c.archive_body) f.bnr.set_document(a26, *c.archive_body);
+    if (c.html_daily) f.bnr.script(daily, html);
+    if (c.html_archive) f.bnr.script(a26, html);
+    if (c.name == "1 January, the old archive a page") f.bnr.script(a25, html);
+    EXPECT_EQ(f.fetch("EUR", c.date), c.want);
+    EXPECT_EQ(f.asked(), c.asked);
+    EXPECT_EQ(lookup(c.date), c.lookup);
+    f.asked();
   }
 }
 
@@ -543,6 +678,74 @@ TEST(FxRevaluation, ParallelRunsLeaveOneNoteAndOneRegister) {
   EXPECT_EQ(b.registers("2026-01"),
             "ISSUED EUR 1000.00 4.95>4.9771 4950.00>4977.10 27.10 | BANK 5124 EUR 2000.00 10000.00>9954.20 -45.80");
   (void)inv;
+}
+
+// A rate the feed cannot vouch for is never posted: a broken value of the
+// month end refuses the run with its message and leaves the books as they
+// were, and so does a value too far from the rate the books already hold for
+// the currency; the command of the forms refuses it the same way.
+TEST(FxRevaluation, ARateTheFeedCannotVouchForIsNeverPosted) {
+  CommandFeed f;
+  books::Books b(f.t);
+  const std::string co = b.co;
+  b.invoice().line("Servicii", "1000.00").currency("EUR", "4.95").date("2026-01-10").due("2026-03-10").marked();
+
+  const std::string a26 = "/files/xml/years/nbrfxrates2026.xml";
+  auto year_with = [](const std::string& jan30, const std::string& feb27) {
+    auto pubs = FakeBnr::weekdays(2026, {{"EUR", "4.9771"}, {"USD", "4.3000"}}, "2026-01-05", "2026-12-14");
+    for (auto& p : pubs) {
+      if (p.date == "2026-01-30") p.rates[0].value = jan30;
+      if (p.date >= "2026-02") p.rates[0].value = feb27;
+    }
+    return FakeBnr::archive_xml(pubs);
+  };
+  auto run = [&](const std::string& period) {
+    auto r = f.t.call("compute_fx_revaluation", {{"companyId", co}, {"period", period}});
+    return r.ok ? std::string("ok") : r.value.value("message", r.value.dump());
+  };
+  auto stored = [&] {
+    return std::to_string(q_int(f.t, "SELECT COUNT(*) FROM gl_journal WHERE source_type = 'FX_REVAL'")) + " notes, " +
+           std::to_string(q_int(f.t, "SELECT COUNT(*) FROM fx_revaluation")) + " rows";
+  };
+  FakeBnr::Reply html;
+  html.body = "<html><body>Serviciu indisponibil</body></html>";
+  html.content_type = "text/html";
+  struct Case {
+    std::string value;
+    bool page = false;
+    std::string want;
+  } broken[] = {
+      {"0", false, "Cursul BNR pentru EUR la 2026-01-30 nu este valid: «0»"},
+      {"-4.97", false, "Cursul BNR pentru EUR la 2026-01-30 nu este valid: «-4.97»"},
+      {"1e20", false, "Cursul BNR pentru EUR la 2026-01-30 nu este valid: «1e20»"},
+      {"4.9771", true, "Cursul BNR pentru 2026-01-30 nu a putut fi citit"},
+  };
+  for (const auto& c : broken) {
+    SCOPED_TRACE(c.value);
+    f.bnr.set_document(a26, year_with(c.value, "4.9800"));
+    if (c.page) f.bnr.script(a26, html);
+    EXPECT_EQ(run("2026-01"), c.want);
+    EXPECT_EQ(stored(), "0 notes, 0 rows");
+    f.bnr.unscript(a26);
+  }
+
+  // A sound January is posted and its rate becomes what February is held to.
+  f.bnr.set_document(a26, year_with("4.9771", "49.8000"));
+  ASSERT_EQ(run("2026-01"), "ok");
+  EXPECT_EQ(stored(), "1 notes, 1 rows");
+  const std::string too_far =
+      "Cursul BNR pentru EUR la 2026-02-27 (49.8000) nu este plauzibil față de cursul din 2026-01 (4.9771).";
+  EXPECT_EQ(run("2026-02"), too_far);
+  EXPECT_EQ(f.fetch("EUR", "2026-02-27"), too_far);
+  EXPECT_EQ(stored(), "1 notes, 1 rows");
+  // Within a factor of four it is a rate like any other; a currency the books
+  // never held has nothing to be held to.
+  EXPECT_EQ(f.fetch("USD", "2026-02-27"), "4.3");
+  f.bnr.set_document(a26, year_with("4.9771", "19.9084"));
+  EXPECT_EQ(f.fetch("EUR", "2026-02-27"), "19.9084");
+  f.bnr.set_document(a26, year_with("4.9771", "4.9800"));
+  EXPECT_EQ(run("2026-02"), "ok");
+  EXPECT_EQ(stored(), "2 notes, 2 rows");
 }
 
 // The euro rate of a year's last publication, as the fiscal table holds it for

@@ -140,7 +140,8 @@ TEST_F(Posting, TheWorkedCountPostsOneNoteAndOneRowPerProductAndARerunAddsNothin
 }
 
 TEST_F(Posting, EqualShortagesAndSurplusesGiveTheCounterpartOnBothSidesOnSeparateLines) {
-  const auto a = product("A"), b = product("B", "301");
+  // Two goods accounts share the counterpart 607.
+  const auto a = product("A"), b = product("B", "3711");
   receive(a, "2025-12-01", "10", "10.00");
   receive(b, "2025-12-01", "10", "10.00");
   const auto s = session();
@@ -148,7 +149,7 @@ TEST_F(Posting, EqualShortagesAndSurplusesGiveTheCounterpartOnBothSidesOnSeparat
   count(s, "B", "11");
   finalize(s);
   ASSERT_EQ(err(post(s)), "ok");
-  EXPECT_EQ(note(s), (std::vector<std::string>{"301 10.00 0.00", "371 0.00 10.00", "607 10.00 0.00",
+  EXPECT_EQ(note(s), (std::vector<std::string>{"371 0.00 10.00", "3711 10.00 0.00", "607 10.00 0.00",
                                                "607 0.00 10.00"}));
 }
 

@@ -772,3 +772,28 @@ TEST(EtransportRegister, RowsSentBeforeTheRebuildStayAsAcceptedDeclarations) {
                       "'UNCONFIRMED', 'h')"),
                tavorin::db::Error);
 }
+
+// ---- migration 520: products take their type's stock account -------------------
+
+TEST(ProductStockAccounts, ProductsWithoutStockTakeTheirTypesAccountAndBookedOnesKeepTheirs) {
+  MigrationHarness h;
+  h.migrate_through(519);
+  auto& c = h.db();
+  seed_company(c, "c-1");
+  seed_company(c, "c-2");
+  c.exec("INSERT INTO account_mapping (id, company_id, product_type, stock_account, expense_account, income_account, "
+         "updated_at) VALUES ('m-1', 'c-2', 'produs_finit', '3451', '7111', '701', 1)");
+  c.exec("INSERT INTO products (id, company_id, name, product_type) VALUES "
+         "('p-fg', 'c-1', 'Masă', 'produs_finit'), ('p-raw', 'c-1', 'Lemn', 'materie_prima'), "
+         "('p-con', 'c-1', 'Adeziv', 'material_consumabil'), ('p-goods', 'c-1', 'Marfă', 'marfa'), "
+         "('p-work', 'c-1', 'Manoperă', 'serviciu'), ('p-booked', 'c-1', 'Scaun', 'produs_finit'), "
+         "('p-own', 'c-1', 'Ambalaj', 'materie_prima'), ('p-fg2', 'c-2', 'Dulap', 'produs_finit')");
+  c.exec("UPDATE products SET stock_account = '381' WHERE id = 'p-own'");
+  c.exec("INSERT INTO stock_ledger (id, company_id, product_id, entry_date, direction, qty) VALUES "
+         "('sl-1', 'c-1', 'p-booked', '2026-01-05', 'IN', '5.000000')");
+  h.migrate_all();
+  EXPECT_EQ(dump(c, "SELECT id, stock_account FROM products ORDER BY id"),
+            (std::vector<std::string>{"'p-booked' | '371'", "'p-con' | '302'", "'p-fg' | '345'", "'p-fg2' | '3451'",
+                                      "'p-goods' | '371'", "'p-own' | '381'", "'p-raw' | '301'",
+                                      "'p-work' | '371'"}));
+}

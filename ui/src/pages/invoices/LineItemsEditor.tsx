@@ -18,6 +18,7 @@ import {
   itemNameTooLong,
   newLine,
   rateOptions,
+  revenueKindForProduct,
   storedNumber,
   VAT_CATEGORIES,
   withCategory,
@@ -109,9 +110,13 @@ export function LineItemsEditor(props: {
   const currency = props.currency ?? "RON";
   const update = (index: number, line: EditorLine) => props.onChange(props.lines.map((l, i) => (i === index ? line : l)));
 
+  const mappings = useQuery({
+    queryKey: queryKeys.accountMapping.list(props.companyId ?? ""),
+    queryFn: () => api.accountMapping.list(props.companyId ?? ""),
+    enabled: !!props.companyId,
+  });
   const pick = (index: number, product: Product) => {
     const line = props.lines[index];
-    const service = product.isService === true || product.productType === "serviciu";
     update(index, {
       ...line,
       name: product.name,
@@ -121,7 +126,7 @@ export function LineItemsEditor(props: {
       vatCategory: product.vatCategory,
       cpvCode: product.code ?? line.cpvCode ?? null,
       art331Code: product.art331Code ?? null,
-      revenueKind: service ? "service" : null,
+      revenueKind: revenueKindForProduct(product, mappings.data),
       productId: product.id,
     });
   };

@@ -11,6 +11,7 @@ import {
   newPageLineProblems,
   problemMarks,
   rateOptions,
+  revenueKindForProduct,
   ronEquivalent,
   rederive,
   unreadableLine,
@@ -273,5 +274,26 @@ describe("where a refused save points", () => {
     ["Linia 0: x", null],
   ])("%j → %j", (text, mark) => {
     expect(markFromMessage(text)).toEqual(mark);
+  });
+});
+
+describe("the revenue kind of a picked product", () => {
+  const mapping = [
+    { productType: "marfa", incomeAccount: "707" },
+    { productType: "produs_finit", incomeAccount: "701" },
+    { productType: "materie_prima", incomeAccount: null },
+    { productType: "serviciu", incomeAccount: "704" },
+  ];
+  test.each([
+    ["produs_finit", false, mapping, "product"],
+    ["marfa", false, mapping, "goods"],
+    ["serviciu", true, mapping, "service"],
+    ["materie_prima", false, mapping, null],
+    ["produs_finit", false, [{ productType: "produs_finit", incomeAccount: "7045" }], "service"],
+    ["produs_finit", false, null, "product"],
+    ["marfa", true, null, "service"],
+    ["marfa", false, null, null],
+  ] as const)("%s (service %s) sells as %s", (productType, isService, mappings, kind) => {
+    expect(revenueKindForProduct({ productType, isService }, mappings)).toBe(kind);
   });
 });

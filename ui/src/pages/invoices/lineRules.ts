@@ -64,6 +64,29 @@ export function vatCategoryFor(rate: number, country: string | null | undefined,
   return "E";
 }
 
+/**
+ * The revenue kind a picked product's line is sold under: its type's income
+ * account from the company's mapping (701 finished products, 704 services,
+ * 707 goods), or by the type alone while the mapping is not read.
+ */
+export function revenueKindForProduct(
+  product: { productType?: string | null; isService?: boolean | null },
+  mappings?: readonly { productType: string; incomeAccount: string | null }[] | null,
+): string | null {
+  const type = product.productType ?? "";
+  const mapped = mappings?.find((m) => m.productType === type);
+  const income = mapped ? (mapped.incomeAccount ?? "").trim() : null;
+  if (income !== null && income !== "") {
+    if (income.startsWith("701")) return "product";
+    if (income.startsWith("704")) return "service";
+    if (income.startsWith("709")) return "reduction";
+    if (income.startsWith("707")) return "goods";
+  }
+  if (product.isService === true || type === "serviciu") return "service";
+  if (income === null && type === "produs_finit") return "product";
+  return null;
+}
+
 export function newRowId(): string {
   return globalThis.crypto?.randomUUID?.() ?? `row-${Math.random().toString(36).slice(2)}-${Date.now()}`;
 }

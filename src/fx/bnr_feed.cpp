@@ -1,0 +1,151 @@
+#include "fx/bnr_feed.h"
+
+#include <charconv>
+#include <cstdint>
+
+#include "support/text.h"
+#include "support/xml_pull.h"
+
+namespace tavorin::fx {
+
+namespace {
+
+bool same_ascii_ci(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (text::ascii_upper(a[i]) != text::ascii_upper(b[i])) return false;
+  return true;
+}
+
+std::uint32_t read_multiplier(const std::optional<std::string>& v) {
+  if (!v) return 1;
+  std::string_view s = *v;
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (s.empty()) return 1;
+  std::uint32_t n = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+  if (ec != std::errc() || end != s.data() + s.size() || n == 0) return 1;
+  return n;
+}
+
+// The value of a `Rate` of the asked currency as the feed wrote it.
+struct Quote {
+  std::string date;
+  std::string text;
+  std::uint32_t multiplier = 1;
+  bool readable = true;  // entity references resolved, no markup inside
+};
+
+// A value quoted in a message: short enough to read whatever the feed held.
+std::string shown(std::string_view value) {
+  const std::string t = text::trim(value);
+  const std::size_t cut = text::char_offset(t, 40);
+  return cut < t.size() ? t.substr(0, cut) + "…" : t;
+}
+
+}  // namespace
+
+BnrReading read_bnr_feed(std::string_view xml, std::string_view currency, std::string_view date) {
+  using E = support::XmlPull::Event;
+  support::XmlPull r(xml);
+  BnrReading out;
+  bool root_seen = false, root_ok = false;
+  std::string cube_date;
+  bool in_range = false;
+  std::optional<Quote> open;  // the matching `Rate` being read
+  std::optional<Quote> best;
+  auto offer = [&](Quote q) {
+    if (!best || q.date > best->date) best = std::move(q);
+  };
+  for (;;) {
+    const auto ev = r.next();
+    if (ev == E::Error) return out;  // not usable
+    if (ev == E::Eof) break;
+    if (ev == E::Start || ev == E::Empty) {
+      const auto name = r.local_name();
+      if (!root_seen) {
+        root_seen = true;
+        root_ok = name == "DataSet";
+      }
+      if (open) {
+        open->readable = false;  // markup inside a rate's value
+        continue;
+      }
+      if (name == "Cube") {
+        cube_date = r.attribute("date").value_or("");
+        if (!cube_date.empty() && cube_date <= date) out.publishes_by = true;
+        in_range = ev == E::Start && !cube_date.empty() && cube_date <= date;
+      } else if (name == "Rate" && in_range) {
+        const auto cur = r.attribute("currency");
+        if (cur && same_ascii_ci(*cur, currency)) {
+          Quote q{cube_date, {}, read_multiplier(r.attribute("multiplier")), true};
+          if (ev == E::Empty)
+            offer(std::move(q));  // quoted without a value
+          else
+            open = std::move(q);
+        }
+      }
+    } else if (ev == E::End) {
+      const auto name = r.local_name();
+      if (open && name == "Rate") {
+        offer(std::move(*open));
+        open.reset();
+      } else if (name == "Cube") {
+        in_range = false;
+      }
+    } else if ((ev == E::Text || ev == E::CData) && open) {
+      if (ev == E::CData) {
+        open->text += r.raw_text();
+      } else if (auto resolved = support::resolve_references(r.raw_text())) {
+        open->text += *resolved;
+      } else {
+        open->readable = false;
+        open->text += r.raw_text();
+      }
+    }
+  }
+  if (!root_ok) return out;
+  out.usable = true;
+  if (!best) return out;
+  const std::string_view value = support::trim_xml_space(best->text);
+  std::optional<Decimal> d = best->readable ? Decimal::parse(value) : std::nullopt;
+  if (d && best->multiplier != 1) {
+    Decimal q = *d / Decimal::from_int(best->multiplier);
+    if (q.scale() > 6) q = q.round_dp(6);
+    d = q;
+  }
+  if (!d || !bnr_rate_in_range(*d)) {
+    out.bad_value = shown(best->text);
+    return out;
+  }
+  out.rate = BnrRate{*d, best->date};
+  return out;
+}
+
+std::optional<BnrRate> parse_bnr_xml(std::string_view xml, std::string_view currency, std::string_view date) {
+  BnrReading r = read_bnr_feed(xml, currency, date);
+  if (!r.usable) return std::nullopt;
+  return std::move(r.rate);
+}
+
+bool bnr_rate_in_range(const Decimal& rate) {
+  static const Decimal lo = Decimal::parse_or_zero(kBnrMinRate), hi = Decimal::parse_or_zero(kBnrMaxRate);
+  return rate >= lo && rate <= hi;
+}
+
+bool bnr_rate_plausible(const Decimal& rate, const Decimal& earlier) {
+  if (!bnr_rate_in_range(earlier)) return true;  // nothing sound to compare with
+  const Decimal f = Decimal::from_int(kBnrPlausibleFactor);
+  return rate * f >= earlier && rate <= earlier * f;
+}
+
+std::string bnr_unreadable_text(std::string_view date) {
+  return "Cursul BNR pentru " + std::string(date) + " nu a putut fi citit";
+}
+
+std::string bnr_invalid_rate_text(std::string_view currency, std::string_view date, std::string_view value) {
+  return "Cursul BNR pentru " + std::string(currency) + " la " + std::string(date) + " nu este valid: «" +
+         std::string(value) + "»";
+}
+
+}  // namespace tavorin::fx

@@ -1,0 +1,187 @@
+// Every stock document is booked by the nature of what it moves: a product's
+// type picks its stock, expense and income accounts (the company's mapping of
+// the type, or the product's own stock account), and receptions, consumption,
+// production, transfers, delivery notes and stock-taking all follow it.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/app_fixture.h"
+#include "support/books/books.h"
+
+using namespace tavorin;
+using fixture::q_int;
+using fixture::q_text;
+
+namespace {
+
+
+struct ByNature : ::testing::Test {
+  books::Books b;
+  // debit − credit of an account over all the company's journals.
+  std::string balance(const std::string& account) {
+    return q_text(b.t, "SELECT printf('%.2f', COALESCE(SUM(CAST(e.debit AS REAL) - CAST(e.credit AS REAL)), 0)) FROM "
+                       "gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.company_id = '" + b.co +
+                       "' AND e.account_code = '" + account + "'");
+  }
+  // The value on hand of the products kept on a stock account.
+  std::string stock_value(const std::string& account) {
+    return q_text(b.t, "SELECT printf('%.2f', COALESCE(SUM(CAST(stock_value AS REAL)), 0)) FROM products WHERE "
+                       "company_id = '" + b.co + "' AND stock_account = '" + account + "'");
+  }
+  // The lines of one document's journal, "account debit credit" in order.
+  std::vector<std::string> journal(const std::string& source_type, const std::string& source_id) {
+    std::vector<std::string> out;
+    const auto n = q_int(b.t, "SELECT COUNT(*) FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE "
+                              "j.source_type = '" + source_type + "' AND j.source_id = '" + source_id + "'");
+    for (int i = 1; i <= n; ++i)
+      out.push_back(q_text(b.t, "SELECT e.account_code || ' ' || e.debit || ' ' || e.credit FROM gl_entry e JOIN "
+                                "gl_journal j ON j.id = e.journal_pk WHERE j.source_type = '" + source_type +
+                                "' AND j.source_id = '" + source_id + "' AND e.record_id = " + std::to_string(i)));
+    return out;
+  }
+  // The STOCK journals of a document's stock rows, "D account C account value" each.
+  std::vector<std::string> stock_journals(const std::string& doc_ref) {
+    std::vector<std::string> out;
+    const auto n = q_int(b.t, "SELECT COUNT(*) FROM stock_ledger WHERE doc_ref = '" + doc_ref + "'");
+    for (int i = 0; i < n; ++i) {
+      const std::string row = q_text(b.t, "SELECT id FROM stock_ledger WHERE doc_ref = '" + doc_ref +
+                                              "' ORDER BY rowid LIMIT 1 OFFSET " + std::to_string(i));
+      const auto lines = journal("STOCK", row);
+      if (lines.size() != 2) {
+        out.push_back("(" + std::to_string(lines.size()) + " lines)");
+        continue;
+      }
+      out.push_back("D" + lines[0].substr(0, lines[0].find(' ')) + " C" + lines[1].substr(0, lines[1].find(' ')) +
+                    " " + lines[1].substr(lines[1].rfind(' ') + 1));
+    }
+    return out;
+  }
+  std::string product(const std::string& name, const std::string& type) {
+    return b.product().name(name).type(type).make();
+  }
+  std::string account_of(const std::string& product_id) {
+    return b.ok("get_product", {{"id", product_id}, {"companyId", b.co}})["stockAccount"];
+  }
+};
+
+TEST_F(ByNature, AProductTakesItsTypesStockAccountAndFollowsItUntilItHasStock) {
+  struct Case {
+    const char* type;
+    const char* account;
+  };
+  for (const Case& c : {Case{"marfa", "371"}, Case{"produs_finit", "345"}, Case{"materie_prima", "301"},
+                        Case{"material_consumabil", "302"}}) {
+    SCOPED_TRACE(c.type);
+    EXPECT_EQ(account_of(product(std::string("P ") + c.type, c.type)), c.account);
+  }
+
+  // The company's own mapping of a type holds for new products and for those
+  // without stock; a product whose stock is booked keeps its account.
+  const auto booked = product("Booked", "produs_finit"), idle = product("Idle", "produs_finit");
+  b.ok("record_stock_receipt", {{"input",
+                                 {{"companyId", b.co}, {"productId", booked}, {"entryDate", "2026-03-01"},
+                                  {"qty", "1"}, {"unitCost", "10.00"}}}});
+  b.ok("set_account_mapping", {{"companyId", b.co},
+                               {"productType", "produs_finit"},
+                               {"input",
+                                {{"stockAccount", "3451"}, {"expenseAccount", "7111"}, {"incomeAccount", "701"},
+                                 {"usesStock", true}, {"retailCapable", false}}}});
+  EXPECT_EQ(account_of(product("New", "produs_finit")), "3451");
+  EXPECT_EQ(account_of(idle), "3451");
+  EXPECT_EQ(account_of(booked), "345");
+  // Its own account pairs by its class: 345 with 711.
+  EXPECT_EQ(balance("711"), "-10.00");
+  b.ok("reset_account_mapping", {{"companyId", b.co}, {"productType", "produs_finit"}});
+  EXPECT_EQ(account_of(idle), "345");
+
+  // A change of type moves the account while no stock row holds it.
+  b.ok("update_product", {{"id", idle}, {"companyId", b.co}, {"input", {{"productType", "materie_prima"}}}});
+  EXPECT_EQ(account_of(idle), "301");
+  b.ok("update_product", {{"id", booked}, {"companyId", b.co}, {"input", {{"productType", "marfa"}}}});
+  EXPECT_EQ(account_of(booked), "345");
+  EXPECT_EQ(balance("345"), "10.00");
+}
+
+TEST_F(ByNature, AManufacturersStockDocumentsAreBookedOnTheAccountsOfWhatTheyMove) {
+  const auto wood = product("Lemn", "materie_prima"), glue = product("Adeziv", "material_consumabil");
+  const auto goods = product("Marfă", "marfa");
+  const auto table = b.product().name("Masă").type("produs_finit").price("500.00").make();
+
+  // Reception without an invoice: stock against the type's expense, then 408.
+  const auto nir = b.nir()
+                       .supplier("Furnizor SRL", "RO16341004")
+                       .line(wood, "100", "20.00")
+                       .line(glue, "10", "5.00")
+                       .line(goods, "4", "50.00")
+                       .date("2026-03-02")
+                       .make();
+  EXPECT_EQ(stock_journals(nir), (std::vector<std::string>{"D301 C601 2000.00", "D302 C602 50.00",
+                                                           "D371 C607 200.00"}));
+  const auto note = journal("NIR", nir);
+  EXPECT_EQ(std::multiset<std::string>(note.begin(), note.end() - 1),
+            (std::multiset<std::string>{"601 2000.00 0.00", "602 50.00 0.00", "607 200.00 0.00"}));
+  EXPECT_EQ(note.back(), "408 0.00 2250.00");
+
+  // Production: the materials are consumed (601 = 301, 602 = 302) and the
+  // finished product enters at its cost (345 = 711).
+  const auto order = b.production().product(table).component(wood, "5").component(glue, "1").quantity("4")
+                         .date("2026-03-10").make();
+  EXPECT_EQ(stock_journals(order), (std::vector<std::string>{"D601 C301 400.00", "D602 C302 20.00",
+                                                             "D345 C711 420.00"}));
+
+  // A transfer between locations moves no account.
+  const auto second = b.warehouse_builder().code("MAG2").name("Depozit 2").make();
+  const auto moved = b.ok("transfer_stock", {{"companyId", b.co},
+                                             {"input",
+                                              {{"productId", table}, {"fromGestiuneId", b.warehouse()},
+                                               {"toGestiuneId", second}, {"transferDate", "2026-03-11"},
+                                               {"qty", "1"}}}})["id"];
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM gl_journal WHERE source_type = 'STOCK' AND source_id IN (SELECT id "
+                       "FROM stock_ledger WHERE doc_ref = '" + std::string(moved) + "')"),
+            0);
+
+  // A delivery note of the finished product: sold on 701, its cost out of 345 on 711.
+  const auto aviz = b.aviz().line(table, "2", "500.00").date("2026-03-12").make();
+  EXPECT_EQ(journal("AVIZ", aviz), (std::vector<std::string>{"418 1210.00 0.00", "701 0.00 1000.00",
+                                                             "4428 0.00 210.00"}));
+  EXPECT_EQ(journal("AVIZ_COGS", aviz), (std::vector<std::string>{"711 210.00 0.00", "345 0.00 210.00"}));
+  EXPECT_EQ(b.ok("get_aviz", {{"companyId", b.co}, {"avizId", aviz}})["lines"][0]["revenueKind"], "product");
+
+  // Stock-taking: wood short by 5, glue over by 1, each against its own expense.
+  const std::string session = b.ok("create_inventory_session", {{"input",
+                                                                 {{"companyId", b.co},
+                                                                  {"referenceDate", "2026-03-31"},
+                                                                  {"fiscalYear", 2026}}}})["id"];
+  for (const auto& l : b.ok("prefill_inventory_session", {{"sessionId", session}, {"companyId", b.co}})) {
+    std::string counted = l["qtyScriptic"];
+    if (l["productId"] == wood) counted = "75";
+    if (l["productId"] == glue) counted = "7";
+    b.ok("update_inventory_line_faptic", {{"input",
+                                           {{"lineId", l["id"]}, {"sessionId", session}, {"companyId", b.co},
+                                            {"qtyFaptic", counted}}}});
+  }
+  b.ok("finalize_inventory_session", {{"sessionId", session}, {"companyId", b.co}});
+  b.ok("post_inventory_diffs", {{"sessionId", session}, {"companyId", b.co}});
+  EXPECT_EQ(journal("INVENTORY", session), (std::vector<std::string>{"301 0.00 100.00", "302 5.00 0.00",
+                                                                     "601 100.00 0.00", "602 0.00 5.00"}));
+
+  // Every stock account holds what its stock is worth.
+  for (const char* account : {"301", "302", "345", "371"}) {
+    SCOPED_TRACE(account);
+    EXPECT_EQ(balance(account), stock_value(account));
+  }
+  EXPECT_EQ(balance("301"), "1500.00");
+  EXPECT_EQ(balance("345"), "210.00");
+  EXPECT_EQ(balance("711"), "-210.00");
+  // The expense accounts hold what was consumed: the receptions netted out.
+  EXPECT_EQ(balance("601"), "500.00");
+  EXPECT_EQ(balance("602"), "15.00");
+  EXPECT_EQ(balance("607"), "0.00");
+  EXPECT_EQ(balance("408"), "-2250.00");
+  EXPECT_EQ(balance("371"), "200.00");
+}
+
+}  // namespace
