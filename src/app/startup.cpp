@@ -10,8 +10,10 @@
 #include "background/supervisor.h"
 #include "companies/companies.h"
 #include "db/migrate.h"
+#include "declarations/filings.h"
 #include "error/app_error.h"
 #include "platform/credentials.h"
+#include "support/pending_file.h"
 
 namespace tavorin {
 
@@ -92,6 +94,25 @@ std::filesystem::path prepare_db_file(App& app) {
   return file;
 }
 
+// What killed writers left beside the files they were writing: settled
+// before anything writes again (a declaration's file goes by whether its
+// filing committed), and every write recorded from here on.
+void settle_interrupted_writes(App& app, db::Pool& pool) {
+  const auto journal = app.app_data_dir() / "pending-files";
+  try {
+    support::make_private_dir(journal);
+    const auto n = support::settle_pending_files(
+        journal, [&](std::string_view claim) { return decl::filing_claim_state(pool, claim); });
+    if (n.removed + n.undone + n.finished + n.left > 0)
+      log::warn(kTarget, "Files left by an interrupted write settled at startup",
+                {{"removed", std::to_string(n.removed)}, {"undone", std::to_string(n.undone)},
+                 {"finished", std::to_string(n.finished)}, {"left", std::to_string(n.left)}});
+  } catch (const std::exception& e) {
+    log::warn(kTarget, "Files left by an interrupted write could not be settled", {{"err", e.what()}});
+  }
+  support::set_pending_file_journal(journal);
+}
+
 }  // namespace
 
 void initialize_backend(App& app) {
@@ -121,6 +142,7 @@ void initialize_backend(App& app) {
       throw AppError::migration(e.what());
     }
     log::info("rovendra_desktop_lib::db::pool", "SQLite pool ready", {{"path", path.string()}});
+    settle_interrupted_writes(app, *pool);
   } catch (const AppError& e) {
     log::error(kTarget, "Failed to initialize SQLite pool", {{"err", e.debug()}});
     return;

@@ -36,10 +36,13 @@ void commit_with_filing(db::Pool& pool, support::PendingFile& file, const Filing
   auto c = pool.acquire();
   db::Transaction tx(*c);
   recheck(*c);
-  if (rec) record_declaration_filing(*c, *rec);
+  // The rename names the filing, so that a start after a kill before the
+  // commit puts the previous file back, and one after it keeps the new one.
+  std::string claim;
+  if (rec) claim = filing_claim(record_declaration_filing(*c, *rec).id);
   test_hooks::pause_point("declaration.export.after_filing");
   try {
-    file.commit_reversibly();
+    file.commit_reversibly(claim);
     test_hooks::pause_point("declaration.export.after_rename");
     tx.commit();
   } catch (...) {

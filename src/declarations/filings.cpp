@@ -34,6 +34,23 @@ DeclarationFiling record_declaration_filing(db::Connection& conn, const FilingRe
   return row;
 }
 
+namespace {
+constexpr std::string_view kClaimPrefix = "declaration_filing:";
+}
+
+std::string filing_claim(std::string_view filing_id) { return std::string(kClaimPrefix) + std::string(filing_id); }
+
+support::ClaimState filing_claim_state(db::Pool& pool, std::string_view claim) {
+  if (!claim.starts_with(kClaimPrefix)) return support::ClaimState::Unknown;
+  try {
+    auto c = pool.acquire();
+    return store::filing_exists(*c, claim.substr(kClaimPrefix.size())) ? support::ClaimState::Committed
+                                                                        : support::ClaimState::NotCommitted;
+  } catch (const std::exception&) {
+    return support::ClaimState::Unknown;
+  }
+}
+
 std::vector<std::string> months_from(std::string_view first_month, int months) {
   std::vector<std::string> out;
   auto m = dates::parse_month(first_month);

@@ -10,6 +10,7 @@
 
 #include "db/pool.h"
 #include "error/app_error.h"
+#include "support/pending_file.h"
 
 namespace tavorin::decl {
 
@@ -46,6 +47,13 @@ struct FilingRecord {
 // is thrown, so the caller's transaction, and the file it puts in place with
 // it, goes with it. Answers the new row.
 DeclarationFiling record_declaration_filing(db::Connection& conn, const FilingRecord& rec);
+
+// What the rename of a filing's file carries (support::PendingFile's claim):
+// "declaration_filing:<id>". Its state is whether the transaction that
+// recorded the filing committed: the filing exists. Unknown for a claim of
+// another kind or a database that cannot be read.
+std::string filing_claim(std::string_view filing_id);
+support::ClaimState filing_claim_state(db::Pool& pool, std::string_view claim);
 
 // The months a period covers: "2026-03" one, a quarter's first month with
 // `months` 3 its three ("2026-04" → 04, 05, 06), a half-year's six.

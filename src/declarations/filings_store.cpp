@@ -22,6 +22,12 @@ FilingRow read_row(db::Statement& st) {
 
 }  // namespace
 
+bool filing_exists(db::Connection& c, std::string_view id) {
+  auto st = c.cached("SELECT 1 FROM declaration_filings WHERE id = ?1");
+  st.bind(1, id);
+  return st.step();
+}
+
 void insert_filing(db::Connection& c, const FilingRow& r) {
   db::require_transaction(c, "insert_filing");
   c.cached(

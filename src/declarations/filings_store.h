@@ -19,6 +19,7 @@ std::vector<FilingRow> list_filings(db::Connection& c, std::string_view company_
 // The filings of one declaration and period, oldest first.
 std::vector<FilingRow> filings_of(db::Connection& c, std::string_view company_id, std::string_view kind,
                                   std::string_view period);
+bool filing_exists(db::Connection& c, std::string_view id);
 // Answers whether a row went.
 bool delete_filing(db::Connection& c, std::string_view id, std::string_view company_id);
 

@@ -20,6 +20,7 @@
 #include "support/dest_path.h"
 #include "support/ids.h"
 #include "support/log.h"
+#include "support/pending_file.h"
 #include "support/text.h"
 
 namespace tavorin::cmd {
@@ -43,30 +44,16 @@ db::InvoicePage validated_invoices(db::Pool& pool, const std::string& company_id
   return db::query_invoices(pool, f);
 }
 
-// The text answered, or written to the checked path (then the path). The
-// file is written beside the target and renamed over it, so an existing
-// file is replaced whole or left as it was.
+// The text answered, or written to the checked path (then the path): a
+// private file beside the target renamed over it, so an existing file is
+// replaced whole or left as it was.
 Json deliver(App& app, const std::string& csv_text, const std::optional<std::string>& output_path) {
   if (!output_path) return csv_text;
   const fs::path target = support::validate_dest_path(*output_path, app.app_data_dir());
-  const fs::path temp = target.parent_path() / ("." + target.filename().string() + "." + new_id() + ".tmp");
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) throw AppError::io("cannot create " + temp.string() + ": " + std::strerror(errno));
-    out.write(csv_text.data(), static_cast<std::streamsize>(csv_text.size()));
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      fs::remove(temp, ec);
-      throw AppError::io("cannot write " + temp.string());
-    }
-  }
-  std::error_code ec;
-  fs::rename(temp, target, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    throw AppError::io("cannot replace " + target.string() + ": " + ec.message());
+  try {
+    support::write_file_in_place(target, csv_text);
+  } catch (const std::system_error& e) {
+    throw AppError::io("cannot write " + target.string() + ": " + e.code().message());
   }
   return *output_path;
 }

@@ -14,6 +14,7 @@
 #include "support/clock.h"
 #include "support/dest_path.h"
 #include "support/json_args.h"
+#include "support/pending_file.h"
 #include "support/private_files.h"
 #include "support/text.h"
 
@@ -38,7 +39,7 @@ void require_company(const std::string& company_id) {
 // A text file the user chose, replaced whole or left as it was.
 void write_user_text(const std::filesystem::path& path, const std::string& text) {
   try {
-    support::write_private_file(path, text);
+    support::write_file_in_place(path, text);
   } catch (const std::system_error& e) {
     throw AppError::other(e.code().message());
   }

@@ -1,8 +1,9 @@
 // The program killed while it exports the annual financial statements: after
 // the filing is written but before its commit, and after the file is renamed
 // into place but before that commit. After each kill the destination holds the
-// previous statement whole or the new one whole, and a filing is never
-// recorded without its file.
+// previous statement whole or the new one whole, a filing is never recorded
+// without its file, and the next start leaves the previous, filed statement
+// and nothing beside it.
 //
 // Each pause point is killed TAVORIN_BILANT_CRASH_KILLS times (default 2);
 // longer runs by hand with a larger number.
@@ -121,7 +122,13 @@ TEST(BilantCrash, AKilledExportLeavesTheOldFileOrTheWholeNewOneAndNoFilingWithou
       if (point == std::string("declaration.export.after_filing")) {
         EXPECT_TRUE(old_file) << "renamed before its filing";
       }
-      old_text = now;
+      // The next start puts the filed file back: a file in place never lacks its filing.
+      {
+        Serve s(data, {"--test-hooks"});
+        ASSERT_GT(s.port, 0) << s.first_line;
+      }
+      EXPECT_EQ(read_file(dest), old_text) << point << " kill " << k;
+      for (const auto& e : std::filesystem::directory_iterator(out)) EXPECT_EQ(e.path(), dest) << "left beside it";
     }
   }
 

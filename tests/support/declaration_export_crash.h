@@ -1,9 +1,10 @@
 #pragma once
 // The program killed at each pause point of an official declaration export (the file
 // written beside its destination, the filing recorded, the file renamed into place, each
-// before the commit): after the restart the form has no filing and no lock, the destination
-// holds the previous file or the whole new one, and exporting again files it and locks its
-// months. One kill per point keeps ./test short; TAVORIN_CRASH_ROUNDS asks for more.
+// before the commit): the next start finds one outcome, either nothing of the export (the
+// previous file, no filing, no lock) or the whole new file with its filing and its locks,
+// and nothing left beside the destination; exporting again files it and locks its months.
+// One kill per point keeps ./test short; TAVORIN_CRASH_ROUNDS asks for more.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -58,7 +59,25 @@ inline void crash_declaration_export(const DeclarationExportCrash& form) {
   const auto dest = out / (form.kind + ".xml");
   const std::string locks = "SELECT COUNT(*) FROM period_locks WHERE source = 'declaration:" + form.kind + "'";
   auto whole = [&](const std::string& text) { return text.starts_with("<?xml") && text.ends_with(form.tail); };
-  std::string company;
+  std::ofstream(dest, std::ios::trunc) << "previous file";
+  // What a start finds after a kill.
+  auto settled = [&](const std::string& killed_at) {
+    SCOPED_TRACE(form.kind + ": the start after a kill at " + killed_at);
+    EXPECT_EQ(one_text(db, "PRAGMA integrity_check"), "ok");
+    const std::string filings = one_text(db, "SELECT COUNT(*) FROM declaration_filings");
+    const std::string now = slurp(dest);
+    if (filings == "0") {
+      EXPECT_EQ(one_text(db, locks), "0");
+      EXPECT_EQ(now, "previous file");
+    } else {
+      EXPECT_EQ(filings, "1");
+      EXPECT_EQ(one_text(db, locks), form.locks_after);
+      EXPECT_TRUE(whole(now)) << now;
+    }
+    for (const auto& e : std::filesystem::directory_iterator(out))
+      EXPECT_EQ(e.path(), dest) << "left beside the declaration";
+  };
+  std::string company, killed_at;
   std::vector<std::string> points = form.own_points;
   for (const char* p : {"declaration.export.after_temp", "declaration.export.after_filing",
                         "declaration.export.after_rename"})
@@ -66,9 +85,9 @@ inline void crash_declaration_export(const DeclarationExportCrash& form) {
   for (const std::string& point : points) {
     for (int round = 0; round < crash_rounds(); ++round) {
       SCOPED_TRACE(form.kind + " " + point);
-      std::ofstream(dest, std::ios::trunc) << "previous file";
       Serve s(data, {"--test-hooks"});
       ASSERT_GT(s.port, 0) << s.first_line;
+      if (!killed_at.empty()) settled(killed_at);
       ASSERT_EQ(s.post("/test/session", R"({"role":"admin"})").first, 200);
       if (company.empty()) {
         auto co = s.post("/ipc/create_company",
@@ -85,16 +104,13 @@ inline void crash_declaration_export(const DeclarationExportCrash& form) {
       kill(s.pid, SIGKILL);
       EXPECT_EQ(s.wait_exit(), -SIGKILL);
       killed.join();
-
-      EXPECT_EQ(one_text(db, "PRAGMA integrity_check"), "ok");
-      EXPECT_EQ(one_text(db, "SELECT COUNT(*) FROM declaration_filings"), "0");  // the write never committed
-      EXPECT_EQ(one_text(db, locks), "0");
-      const std::string now = slurp(dest);
-      EXPECT_TRUE(now == "previous file" || whole(now)) << now;
+      killed_at = point;
     }
   }
   Serve s(data, {"--test-hooks"});
   ASSERT_GT(s.port, 0) << s.first_line;
+  settled(killed_at);
+  const std::string before = one_text(db, "SELECT COUNT(*) FROM declaration_filings");
   ASSERT_EQ(s.post("/test/session", R"({"role":"admin"})").first, 200);
   auto again = s.post("/ipc/" + form.command, form.body(company, dest.string()));
   ASSERT_EQ(again.first, 200) << again.second;
@@ -103,7 +119,7 @@ inline void crash_declaration_export(const DeclarationExportCrash& form) {
   if (answer.is_object()) {
     EXPECT_EQ(answer["written"], true);
   }
-  EXPECT_EQ(one_text(db, "SELECT COUNT(*) FROM declaration_filings"), "1");
+  EXPECT_EQ(one_text(db, "SELECT COUNT(*) FROM declaration_filings"), std::to_string(std::stoi(before) + 1));
   EXPECT_EQ(one_text(db, locks), form.locks_after);
   EXPECT_TRUE(whole(slurp(dest))) << slurp(dest);
   if (form.after) form.after(db);
