@@ -67,9 +67,10 @@ std::int64_t whole_lei(const Decimal& d) {
 bool is_receivable_or_debt_account(std::string_view code) {
   if (code.empty()) return false;
   if (code[0] == '4') {
-    if (code.size() == 3) return code != "471" && code != "472" && code != "475";
+    if (code.size() == 3) return code != "471" && code != "472" && code != "475" && code != "476";
     if (code.size() < 3) return true;
-    return !begins_any(code, {"475", "4093", "4094"});
+    // 476… is with the prepaid expenses.
+    return !begins_any(code, {"475", "476", "4093", "4094"});
   }
   if (code.size() >= 3) return begins_any(code, {"518", "519"});
   return false;
@@ -77,8 +78,15 @@ bool is_receivable_or_debt_account(std::string_view code) {
 
 // ---- abridged balance sheet -------------------------------------------------------
 
-BilantRowMap bilant_f10_rows_short(const std::vector<TrialBalanceRow>& rows) {
+namespace {
+
+struct ShortRows {
   Acc r001, r002, r003, r005, r006, r007, r008, r010, r013, r016, r017, r018, r026, r032, r038, r042;
+};
+
+ShortRows short_rows(const std::vector<TrialBalanceRow>& rows) {
+  ShortRows s;
+  auto& [r001, r002, r003, r005, r006, r007, r008, r010, r013, r016, r017, r018, r026, r032, r038, r042] = s;
   for (const auto& row : rows) {
     const std::string_view c = row.account_code;
     const Net d = debit_side(row);
@@ -104,6 +112,30 @@ BilantRowMap bilant_f10_rows_short(const std::vector<TrialBalanceRow>& rows) {
     if (begins(c, "117")) r038.add(cr);
     if (c == "121" || begins_any(c, {"6", "7"})) r042.add(cr);
   }
+  return s;
+}
+
+void put_exact(BilantExactMap& m, std::string_view row, const Acc& a) {
+  m[key("F10_", row, '1')] = a.start;
+  m[key("F10_", row, '2')] = a.end;
+}
+
+}  // namespace
+
+BilantExactMap bilant_f10_exact_short(const std::vector<TrialBalanceRow>& rows) {
+  const ShortRows s = short_rows(rows);
+  BilantExactMap m;
+  const std::pair<const char*, const Acc*> leaves[] = {
+      {"001", &s.r001}, {"002", &s.r002}, {"003", &s.r003}, {"005", &s.r005}, {"006", &s.r006}, {"007", &s.r007},
+      {"008", &s.r008}, {"010", &s.r010}, {"013", &s.r013}, {"016", &s.r016}, {"017", &s.r017}, {"018", &s.r018},
+      {"026", &s.r026}, {"032", &s.r032}, {"038", &s.r038}, {"042", &s.r042}};
+  for (const auto& [row, acc] : leaves) put_exact(m, row, *acc);
+  return m;
+}
+
+BilantRowMap bilant_f10_rows_short(const std::vector<TrialBalanceRow>& rows) {
+  const ShortRows s = short_rows(rows);
+  const auto& [r001, r002, r003, r005, r006, r007, r008, r010, r013, r016, r017, r018, r026, r032, r038, r042] = s;
   BilantRowMap m;
   put(m, "001", r001);
   put(m, "002", r002);
@@ -142,6 +174,7 @@ struct AccountRow {
   std::vector<std::string_view> exact;
   Side side;
   bool keep_positive = false;  // each column's complete sum kept only above zero
+  std::vector<std::string_view> except = {};  // prefixes another row takes
 };
 
 // The rows fed straight from accounts, in the order they are computed. Rows
@@ -165,19 +198,14 @@ const std::vector<AccountRow>& account_rows() {
       {"015", {"217", "227", "2817", "2917"}, {}, S::DebitMinusCredit},
       {"016", {}, {"4093"}, S::DebitMinusCredit},
       {"018", {"261", "2961"}, {}, S::DebitMinusCredit},
-      {"022", {"263", "265", "266", "267", "296"}, {}, S::DebitMinusCredit},
+      {"022", {"263", "265", "266", "267", "296"}, {}, S::DebitMinusCredit, false, {"2961"}},
       {"029", {}, {"4091"}, S::DebitMinusCredit},
-      {"037", {"50", "59"}, {}, S::DebitMinusCredit},
-      {"040", {"511", "512", "53", "54", "508"}, {}, S::DebitMinusCredit},
+      {"037", {"50", "59"}, {}, S::DebitMinusCredit, false, {"509"}},
+      {"040", {"511", "512", "53", "54"}, {}, S::DebitMinusCredit},
       {"043", {}, {"471"}, S::DebitMinusCredit},
       {"048", {"401", "404", "408"}, {}, S::CreditMinusDebit},
       {"049", {"403", "405"}, {}, S::CreditMinusDebit},
       {"046", {"16", "519"}, {}, S::CreditMinusDebit},
-      {"052",
-       {"42", "43", "44", "455", "456", "457", "458", "462", "466", "473", "509", "5186", "5191", "5198"},
-       {},
-       S::CreditMinusDebit,
-       true},
       {"067", {"15"}, {}, S::CreditMinusDebit},
       {"072", {"475", "478"}, {"472"}, S::CreditMinusDebit},
       {"080", {"1012"}, {}, S::CreditMinusDebit},
@@ -190,6 +218,8 @@ const std::vector<AccountRow>& account_rows() {
 }
 
 bool matches(const AccountRow& row, std::string_view code) {
+  for (auto e : row.except)
+    if (code.starts_with(e)) return false;
   for (auto e : row.exact)
     if (code == e) return true;
   for (auto p : row.prefixes)
@@ -206,18 +236,21 @@ Acc walk(const std::vector<TrialBalanceRow>& rows, const AccountRow& def) {
   return a;
 }
 
-// Receivables of row 034: class 4 without the settlement accounts that have
-// rows of their own, and 5187.
-constexpr std::array<std::string_view, 32> kRow034Excluded = {
-    "401", "403", "404", "405", "408", "409", "419", "421", "423", "424", "426", "427", "428", "431", "437", "438",
-    "440", "441", "442", "444", "446", "447", "448", "455", "457", "458", "462", "466", "467", "472", "475", "478"};
-
-bool row034_first_pass(std::string_view c) {
-  if (c.starts_with("5187")) return true;
-  if (!c.starts_with("4")) return false;
-  for (auto p : kRow034Excluded)
-    if (c.starts_with(p)) return false;
-  return true;
+// The settlements of class 4 (with 509, 5186 and 5187) that have no row of
+// their own: suppliers (048, 049), advances for assets and stocks (006, 016,
+// 029), prepaid expenses (043), deferred revenue and grants (072). Each of
+// them is in one place of the sheet by its own balance, column by column: a
+// debit balance with the receivables (034), a credit balance with the other
+// debts (052), as the form's rows take the bifunctional accounts (4424 among
+// the receivables, 4423 among the debts). The VAT still on 4426 and 4427 (a
+// period not closed yet) counts as the net position its closing would book:
+// a net debit with the receivables, a net credit with the debts. Value
+// adjustments of receivables (49…) lower the receivables.
+bool settlement_account(std::string_view c) {
+  if (begins_any(c, {"509", "5186", "5187"})) return true;
+  if (!c.starts_with("4") || c.starts_with("49")) return false;
+  if (begins_any(c, {"401", "403", "404", "405", "408", "475", "478"})) return false;
+  return c != "4091" && c != "4093" && c != "4094" && c != "471" && c != "472";
 }
 
 std::int64_t get(const BilantRowMap& m, std::string_view row, char column) {
@@ -235,12 +268,12 @@ std::int64_t sum_of(const BilantRowMap& m, char column, std::initializer_list<st
 
 }  // namespace
 
-BilantRowMap bilant_f10_rows_full(const std::vector<TrialBalanceRow>& rows) {
-  BilantRowMap m;
+BilantExactMap bilant_f10_exact_full(const std::vector<TrialBalanceRow>& rows) {
+  BilantExactMap m;
   const auto& defs = account_rows();
   auto emit = [&](std::string_view code) {
     for (const auto& d : defs)
-      if (d.code == code) put(m, d.code, walk(rows, d));
+      if (d.code == code) put_exact(m, d.code, walk(rows, d));
   };
   // Account rows in their order; the multi-pass rows in their places.
   for (auto code : {"001", "002", "003", "004", "005", "006", "008", "009", "010", "011", "012", "013", "014", "015",
@@ -253,27 +286,39 @@ BilantRowMap bilant_f10_rows_full(const std::vector<TrialBalanceRow>& rows) {
       if (begins_any(c, {"30", "32", "33", "34", "35", "36", "37", "38"})) stocks.add(debit_side(r));
       if (begins(c, "39")) adjustments.add(debit_side(r));
     }
-    put(m, "028", stocks + adjustments);
+    put_exact(m, "028", stocks + adjustments);
   }
   emit("029");
+  Acc debts;  // row 052
   {
-    Acc first, vat;
+    Acc receivables, open_vat;
     for (const auto& r : rows) {
-      if (row034_first_pass(r.account_code)) first.add(debit_side(r));
-      if (begins(r.account_code, "4424")) vat.add(debit_side(r));
+      const std::string_view c = r.account_code;
+      if (begins_any(c, {"4426", "4427"})) {
+        open_vat.add(debit_side(r));
+      } else if (settlement_account(c)) {
+        const Net d = debit_side(r), cr = credit_side(r);
+        receivables.add({positive_or_zero(d.start), positive_or_zero(d.end)});
+        debts.add({positive_or_zero(cr.start), positive_or_zero(cr.end)});
+      } else if (begins(c, "49")) {
+        receivables.add(debit_side(r));
+      }
     }
-    put(m, "034", Acc{positive_or_zero(first.start), positive_or_zero(first.end)} +
-                      Acc{positive_or_zero(vat.start), positive_or_zero(vat.end)});
+    receivables.add({positive_or_zero(open_vat.start), positive_or_zero(open_vat.end)});
+    debts.add({positive_or_zero(-open_vat.start), positive_or_zero(-open_vat.end)});
+    // Adjustments above the receivables leave the row at 0.
+    put_exact(m, "034", Acc{positive_or_zero(receivables.start), positive_or_zero(receivables.end)});
   }
-  for (auto code : {"037", "040", "043", "048", "049", "046", "052", "067", "072", "080", "081", "086", "087", "090"})
-    emit(code);
+  for (auto code : {"037", "040", "043", "048", "049", "046"}) emit(code);
+  put_exact(m, "052", debts);
+  for (auto code : {"067", "072", "080", "081", "086", "087", "090"}) emit(code);
   {
     Acc s;  // debit minus credit of the retained result
     for (const auto& r : rows)
       if (begins(r.account_code, "117")) s.add(debit_side(r));
     auto credit_part = [](const Decimal& v) { return v < Decimal() ? -v : Decimal(); };
-    put(m, "095", {credit_part(s.start), credit_part(s.end)});
-    put(m, "096", {positive_or_zero(s.start), positive_or_zero(s.end)});
+    put_exact(m, "095", {credit_part(s.start), credit_part(s.end)});
+    put_exact(m, "096", {positive_or_zero(s.start), positive_or_zero(s.end)});
   }
 
   // The result of the year: what account 121 holds and what classes 6 and 7
@@ -286,10 +331,18 @@ BilantRowMap bilant_f10_rows_full(const std::vector<TrialBalanceRow>& rows) {
   const Acc result{-(s121.start + s67.start), -(s121.end + s67.end)};
   auto profit = [](const Decimal& v) { return v < Decimal() ? Decimal() : v; };
   auto loss = [](const Decimal& v) { return v < Decimal() ? -v : Decimal(); };
-  m["F10_0971"] = whole_lei(profit(result.start));
-  m["F10_0972"] = whole_lei(profit(result.end));
-  m["F10_0981"] = whole_lei(loss(result.start));
-  m["F10_0982"] = whole_lei(loss(result.end));
+  m["F10_0971"] = profit(result.start);
+  m["F10_0972"] = profit(result.end);
+  m["F10_0981"] = loss(result.start);
+  m["F10_0982"] = loss(result.end);
+  return m;
+}
+
+BilantRowMap bilant_f10_rows_full(const std::vector<TrialBalanceRow>& rows) {
+  // Each row brought to whole lei on its own; the result of the year is
+  // split into profit and loss before it is rounded.
+  BilantRowMap m;
+  for (const auto& [k, v] : bilant_f10_exact_full(rows)) m[k] = whole_lei(v);
 
   // Totals, column 1 then column 2, each from the values the map holds then.
   for (char col : {'1', '2'}) {
@@ -316,8 +369,10 @@ BilantRowMap bilant_f10_rows_full(const std::vector<TrialBalanceRow>& rows) {
   }
 
   // Capital and reserves are never shown below zero; the totals above keep
-  // what their parts held before.
-  for (auto row : {"080", "081", "082", "083", "084", "085", "088", "089", "090", "091", "095", "100", "103"})
+  // what their parts held before. Total equity (100, 103) keeps its sign: a
+  // loss above the capital is negative equity, and the sheet balances only
+  // with it.
+  for (auto row : {"080", "081", "082", "083", "084", "085", "088", "089", "090", "091", "095"})
     for (char col : {'1', '2'}) {
       auto it = m.find(key("F10_", row, col));
       if (it != m.end() && it->second < 0) it->second = 0;

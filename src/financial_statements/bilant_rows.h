@@ -38,9 +38,9 @@ using BilantCodeMap = std::map<std::string, std::int64_t>;
 // a signed 64-bit number.
 std::int64_t whole_lei(const Decimal& d);
 
-// The settlement accounts of class 4 without prepaid expenses (471), deferred
-// revenue (472), investment subsidies (475…) and advances for fixed assets
-// (4093…, 4094…), with interest (518…) and short-term bank loans (519…).
+// The settlement accounts of class 4 without prepaid expenses (471, 476…),
+// deferred revenue (472), investment subsidies (475…) and advances for fixed
+// assets (4093…, 4094…), with interest (518…) and short-term bank loans (519…).
 // Codes compared as stored, character by character.
 bool is_receivable_or_debt_account(std::string_view code);
 
@@ -49,8 +49,18 @@ bool is_receivable_or_debt_account(std::string_view code);
 BilantRowMap bilant_f10_rows_short(const std::vector<TrialBalanceRow>& rows);
 
 // The balance sheet of the full form (BL): the account rows, the result of
-// the year (097, 098), the totals, then the floor at zero of the capital rows.
+// the year (097, 098), the totals, then the floor at zero of the capital rows
+// (total equity, 100 and 103, keeps its sign).
 BilantRowMap bilant_f10_rows_full(const std::vector<TrialBalanceRow>& rows);
+
+// The rows fed from accounts (and, in the full form, the result of the year),
+// as the exact sums they are before they are brought to whole lei: the keys
+// of the maps above without the totals. Every account of the trial balance is
+// in one place of each sheet, so the assets equal the debts and equity here
+// to the ban.
+using BilantExactMap = std::map<std::string, Decimal>;
+BilantExactMap bilant_f10_exact_short(const std::vector<TrialBalanceRow>& rows);
+BilantExactMap bilant_f10_exact_full(const std::vector<TrialBalanceRow>& rows);
 
 // The fourteen profit-and-loss rows of the full form from one year's turnover.
 BilantCodeMap bilant_f20_rows(const std::vector<TrialBalanceRow>& rows);

@@ -48,8 +48,8 @@ std::int64_t at(const BilantRowMap& m, const std::string& k) {
 TEST(BilantRows, ReceivableOrDebtAccounts) {
   for (const char* code : {"4111", "401", "409", "4", "47", "40", "4711", "4721", "478", "518", "5181", "519", "5191"})
     EXPECT_TRUE(bilant::is_receivable_or_debt_account(code)) << code;
-  for (const char* code : {"471", "472", "475", "4751", "4093", "40931", "4094", "", "51", "512", "5121", "121", "6",
-                           "5", " 411"})
+  for (const char* code : {"471", "472", "475", "4751", "476", "4761", "4093", "40931", "4094", "", "51", "512",
+                           "5121", "121", "6", "5", " 411"})
     EXPECT_FALSE(bilant::is_receivable_or_debt_account(code)) << "'" << code << "'";
 }
 
@@ -95,9 +95,9 @@ TEST(BilantRows, ShortBalanceSheetRowsByAccount) {
       {"halves of two rows round each, the total from the exact sums",
        {acc("201", "0.50", "0", "0", "0"), acc("211", "0.50", "0", "0", "0")},
        {{"F10_0011", 1}, {"F10_0021", 1}, {"F10_0041", 1}}},
-      {"471 only prepaid, 472 only deferred, 476 also a receivable",
+      {"471 and 476 only prepaid, 472 only deferred",
        {acc("471", "0", "0", "10", "0"), acc("472", "0", "0", "0", "20"), acc("4761", "0", "0", "7", "0")},
-       {{"F10_0102", 17}, {"F10_0182", 20}, {"F10_0062", 7}, {"F10_0132", 0}}},
+       {{"F10_0102", 17}, {"F10_0182", 20}, {"F10_0062", 0}, {"F10_0132", 0}}},
       {"codes counted nowhere",
        {acc("1211", "0", "0", "0", "9"), acc("107", "0", "0", "0", "9"), acc("581", "0", "0", "9", "0"),
         acc("8035", "0", "0", "9", "0"), acc("40941", "0", "0", "9", "0"), acc("2", "0", "0", "9", "0"),
@@ -128,9 +128,9 @@ TEST(BilantRows, FullBalanceSheetAccountRows) {
     std::vector<TrialBalanceRow> rows;
     std::vector<std::pair<const char*, std::int64_t>> want;
   } cases[] = {
-      {"4094 exactly in row 006; longer codes and 409 nowhere",
+      {"4094 exactly in row 006; longer codes and 409 with the receivables",
        {acc("4094", "0", "0", "5", "0"), acc("40941", "0", "0", "7", "0"), acc("409", "0", "0", "11", "0")},
-       {{"F10_0062", 5}, {"F10_0072", 5}}},
+       {{"F10_0062", 5}, {"F10_0072", 5}, {"F10_0342", 18}}},
       {"2807 in row 004 only; 20 in none of 001 to 013",
        {acc("2807", "0", "0", "0", "3"), acc("20", "0", "0", "9", "0")},
        {{"F10_0012", 0}, {"F10_0042", -3}, {"F10_0072", -3}}},
@@ -143,17 +143,29 @@ TEST(BilantRows, FullBalanceSheetAccountRows) {
       {"39 lowers the stocks; 31 is not a stock",
        {acc("371", "0", "0", "100", "0"), acc("391", "0", "0", "0", "15"), acc("311", "0", "0", "50", "0")},
        {{"F10_0282", 85}}},
-      {"receivables: a negative pass is 0, 4424 apart",
+      {"a settlement in credit is a debt, 4424 a receivable, each once",
        {acc("4111", "0", "0", "0", "50"), acc("4424", "0", "0", "20", "0"), acc("5187", "0", "0", "0", "0")},
-       {{"F10_0342", 20}}},
-      {"group 052 is kept only above zero",
+       {{"F10_0342", 20}, {"F10_0522", 50}}},
+      {"a debt in debit is a receivable; 5191 is owed to banks",
        {acc("421", "0", "0", "0", "100"), acc("4423", "0", "0", "30", "0"), acc("5191", "0", "0", "0", "5")},
-       {{"F10_0522", 75}}},
-      {"group 052 in debit is 0", {acc("431", "0", "0", "10", "0")}, {{"F10_0522", 0}}},
+       {{"F10_0522", 100}, {"F10_0342", 30}, {"F10_0462", 5}}},
+      {"bifunctional accounts by their own balance, column by column",
+       {acc("431", "0", "10", "10", "0"), acc("473", "4", "0", "0", "6"), acc("4111", "100", "0", "100", "0")},
+       {{"F10_0341", 104}, {"F10_0521", 10}, {"F10_0342", 110}, {"F10_0522", 6}}},
+      {"VAT not closed yet is its net position",
+       {acc("4426", "0", "0", "570", "0"), acc("4427", "0", "0", "0", "1900"), acc("4426", "300", "0", "0", "0")},
+       {{"F10_0341", 300}, {"F10_0521", 0}, {"F10_0342", 0}, {"F10_0522", 1330}}},
+      {"471 only with prepaid expenses", {acc("471", "0", "0", "40", "0")}, {{"F10_0432", 40}, {"F10_0342", 0}}},
+      {"value adjustments lower the receivables, never below 0",
+       {acc("4111", "0", "0", "100", "0"), acc("491", "0", "30", "0", "130")},
+       {{"F10_0341", 0}, {"F10_0342", 0}}},
+      {"2961 in row 018 only", {acc("2961", "0", "0", "0", "4")}, {{"F10_0182", -4}, {"F10_0222", 0}}},
       {"117 in credit goes to 095, in debit to 096, per column",
        {acc("117", "40", "0", "0", "60")},
        {{"F10_0951", 0}, {"F10_0961", 40}, {"F10_0952", 60}, {"F10_0962", 0}}},
-      {"508 counts in rows 037 and 040", {acc("5081", "0", "0", "9", "0")}, {{"F10_0372", 9}, {"F10_0402", 9}}},
+      {"508 counts in row 037 only, 509 is a debt",
+       {acc("5081", "0", "0", "9", "0"), acc("509", "0", "0", "0", "3")},
+       {{"F10_0372", 9}, {"F10_0402", 0}, {"F10_0522", 3}}},
       {"the result: 121 and classes 6 and 7 together",
        {acc("121", "0", "3000", "0", "1000"), acc("7", "0", "0", "0", "700"), acc("6", "0", "0", "200", "0"),
         acc("1211", "0", "0", "0", "999")},
@@ -169,9 +181,9 @@ TEST(BilantRows, FullBalanceSheetAccountRows) {
        {acc("1012", "0", "0", "500", "0"), acc("1011", "0", "0", "0", "800"), acc("1061", "0", "0", "40", "0")},
        {{"F10_0802", 0}, {"F10_0812", 800}, {"F10_0852", 300}, {"F10_0902", 0}, {"F10_0912", 0}, {"F10_1002", 260},
         {"F10_1032", 260}}},
-      {"a negative total equity is shown as 0, its parts as they are",
+      {"a loss above the capital is negative equity",
        {acc("1012", "0", "0", "0", "10"), acc("628", "0", "0", "30", "0")},
-       {{"F10_0982", 30}, {"F10_1002", 0}, {"F10_1032", 0}}},
+       {{"F10_0982", 30}, {"F10_1002", -20}, {"F10_1032", -20}}},
   };
   for (const auto& c : cases) {
     const auto m = bilant::bilant_f10_rows_full(c.rows);
