@@ -3,7 +3,9 @@
 // medical leave certificate added (code 15 forces RM) and deleted; a secondary office added
 // (the tab's badge counts it); the payroll settings saved and reset; 1024 and 1440 px wide;
 // March run with its totals and note, D112 previewed, refused by the validator's stand-in and
-// exported anyway (the month locked), the REGES register written, the simulator both ways.
+// exported anyway (the month locked), the REGES register written; the simulator both ways and
+// the reports page's salary calculator with amounts typed the Romanian way, in a Chromium whose
+// own locale is American.
 
 import assert from "node:assert/strict";
 import { mkdirSync, readFileSync } from "node:fs";
@@ -13,6 +15,7 @@ import { after, before, describe, test } from "node:test";
 import {
   activateCompany,
   bridgePost,
+  clearToasts,
   eventually,
   launchBrowser,
   limit,
@@ -40,12 +43,13 @@ describe("payroll records", () => {
   before(async () => {
     mkdirSync(ARTIFACTS, { recursive: true });
     server = await startTavorin({ extraArgs: ["--test-hooks"] });
-    browser = await launchBrowser();
-    context = await browser.newContext({ viewport: { width: 1280, height: 860 } });
+    browser = await launchBrowser({ args: ["--lang=en-US"] });
+    context = await browser.newContext({ locale: "en-US", viewport: { width: 1280, height: 860 } });
     page = await context.newPage();
     errors = watchErrors(page);
     await page.goto(`${server.baseUrl}#token=${server.token}`);
     await passSignIn(page);
+    assert.equal(await page.evaluate(() => navigator.language), "en-US");
     const company = await ipc("create_company", {
       input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lungă 1", city: "Cluj-Napoca", county: "Cluj" },
     });
@@ -211,7 +215,7 @@ describe("payroll records", () => {
     assert.deepEqual(realErrors(errors), []);
   });
 
-  test("the month's run, D112 previewed, refused, exported anyway; REGES; the simulator", async () => {
+  test("the month's run, D112 previewed, refused, exported anyway; REGES; the register's XLSX", async () => {
     await ipc("update_company", {
       id: companyId,
       input: { legalRepLastName: "Popescu", legalRepFirstName: "Ana", legalRepFunction: "Administrator" },
@@ -280,20 +284,119 @@ describe("payroll records", () => {
     await toastOf(page, "Registru Salariați exportat (REGES-Online).").waitFor({ timeout: limit(10_000) });
     assert.ok(readFileSync(reges, "utf8").startsWith("Nume,CNP,Funcția,Cod COR,"));
 
-    // The simulator, gross to net and back.
+    // The register's XLSX export is there to press, and says it is coming.
+    await register.getByRole("button", { name: "Export XLSX" }).click();
+    await toastOf(page, "În curând.").waitFor();
+  });
+
+  test("the simulator and the salary calculator read Romanian amounts", async () => {
+    const asked = [];
+    page.on("request", (request) => {
+      const command = /\/ipc\/(simulate_salary|simulate_salary_from_net|compute_payroll)$/.exec(request.url());
+      if (command) asked.push({ command: command[1], ...JSON.parse(request.postData()) });
+    });
+    await clearToasts(page);
+    await go("/payroll");
+    await page.getByTestId("payroll").waitFor({ timeout: limit(10_000) });
     await page.getByRole("tab", { name: "Simulator salariu" }).click();
     const sim = page.getByTestId("salary-simulator");
+    const amount = sim.getByTestId("sim-amount");
+    const result = sim.getByTestId("sim-result");
+    const problem = sim.getByTestId("sim-error");
+    const calc = () => sim.getByRole("button", { name: "Calculează" }).click();
+    // The months by their names.
+    assert.deepEqual(await sim.getByTestId("sim-month").locator("option").allInnerTexts(), [
+      "Ianuarie", "Februarie", "Martie", "Aprilie", "Mai", "Iunie", "Iulie", "August", "Septembrie", "Octombrie", "Noiembrie", "Decembrie",
+    ]);
     await sim.getByTestId("sim-year").fill("2026");
-    await sim.getByTestId("sim-month").selectOption("3");
+    await sim.getByTestId("sim-month").selectOption({ label: "Martie" });
+
+    // Nothing typed, a word after the amount, a minus sign: the tab's own messages, nothing sent.
+    await calc();
+    await problem.getByText("Introduceți un salariu.").waitFor();
+    await amount.fill("5000 lei");
+    assert.equal(await problem.count(), 0);
+    await calc();
+    await problem.getByText("Valoare invalidă — ex. 5000 sau 4050.50").waitFor();
+    await shot("simulator-refused");
+    await amount.fill("-5000");
+    await calc();
+    await problem.getByText("Valoare invalidă — ex. 5000 sau 4050.50").waitFor();
+    assert.equal(asked.length, 0);
+
+    // "4.325" is four thousand three hundred and twenty-five lei; "4050,50" and "4.050,50" are
+    // 4050.50, sent as 4050.5.
+    await amount.fill("4.325");
+    await calc();
+    await result.getByText("4.325,00 RON").first().waitFor({ timeout: limit(10_000) });
+    assert.equal(asked.at(-1).grossStr, "4325");
+    assert.equal(await problem.count(), 0);
+    for (const typed of ["4050,50", "4.050,50"]) {
+      await amount.fill(typed);
+      // Another amount drops the figures of the last one.
+      await result.waitFor({ state: "detached" });
+      await amount.press("Enter");
+      await result.getByText("4.050,50 RON").first().waitFor({ timeout: limit(10_000) });
+      assert.equal(asked.at(-1).grossStr, "4050.5");
+    }
+    assert.equal(await amount.inputValue(), "4.050,50");
+    // The month, the dependants, the box and the mode each drop the result.
+    await sim.getByTestId("sim-month").selectOption({ label: "Aprilie" });
+    await result.waitFor({ state: "detached" });
+    await calc();
+    await result.waitFor({ timeout: limit(10_000) });
+    assert.equal(asked.at(-1).opts.month, 4);
+    await sim.getByTestId("sim-dependents").selectOption("2");
+    await result.waitFor({ state: "detached" });
+    await amount.fill("4050");
+    await calc();
+    await result.getByText("Deducerea personală 1215.00 lei/lună (2 persoane în întreținere)").waitFor({ timeout: limit(10_000) });
+    await sim.getByTestId("sim-dependents").selectOption("0");
+    await sim.getByTestId("sim-month").selectOption({ label: "Martie" });
     await sim.getByTestId("sim-beneficiary").check();
-    await sim.getByTestId("sim-amount").fill("4050");
-    await sim.getByRole("button", { name: "Calculează" }).click();
-    await sim.getByTestId("sim-result").getByText("2.574,00 RON").waitFor({ timeout: limit(10_000) });
-    await sim.getByRole("button", { name: "Net → Brut" }).click();
-    await sim.getByTestId("sim-amount").fill("2574");
-    await sim.getByRole("button", { name: "Calculează" }).click();
-    await sim.getByTestId("sim-result").getByText("4.279,00 RON").first().waitFor({ timeout: limit(10_000) });
+    await result.waitFor({ state: "detached" });
+    await calc();
+    await result.getByText("2.574,00 RON").waitFor({ timeout: limit(10_000) });
     await shot("simulator");
+    await sim.getByRole("button", { name: "Net → Brut" }).click();
+    await result.waitFor({ state: "detached" });
+    await amount.fill("2574");
+    await calc();
+    await result.getByText("4.279,00 RON").first().waitFor({ timeout: limit(10_000) });
+    await result.getByText("Salariu brut (lei) (calculat)").waitFor();
+    assert.equal(asked.at(-1).command, "simulate_salary_from_net");
+    assert.equal(asked.at(-1).targetNetStr, "2574");
+    await shot("simulator-net");
+
+    // The reports page's calculator: its banner, the amounts read the same way and shown in the
+    // Romanian form; a text that is not an amount is refused at its field and sends nothing.
+    await go("/reports?view=salariu");
+    const tab = page.getByTestId("salary-tab");
+    await tab.waitFor({ timeout: limit(15_000) });
+    await tab.getByText("Ratele 2026:").waitFor();
+    await tab.getByText("Deducerea personală se preia din tabelul ANAF.", { exact: false }).waitFor();
+    const sentBefore = asked.length;
+    await tab.getByTestId("salary-gross").fill("6.500 lei");
+    await tab.getByTestId("salary-compute").click();
+    await tab.getByText("Număr nerecunoscut. Scrieți, de exemplu, 1.234,56 sau 1234.56.").waitFor();
+    await shot("salary-calculator-refused");
+    assert.equal(asked.length, sentBefore);
+    await tab.getByTestId("salary-gross").fill("6.500");
+    await tab.getByTestId("salary-compute").click();
+    // 6500: CAS 1625, CASS 650, tax round(422.5) = 423, net 3802, CAM round(146.25) = 146.
+    await eventually(() => tab.getByTestId("salary-gross").inputValue(), "6500");
+    await eventually(() => tab.getByTestId("salary-result-net").innerText(), "3.802,00");
+    assert.equal(await tab.getByTestId("salary-result-cas").innerText(), "1.625,00");
+    assert.equal(await tab.getByTestId("salary-result-incomeTax").innerText(), "423,00");
+    assert.equal(await tab.getByTestId("salary-result-cam").innerText(), "146,00");
+    assert.equal(await tab.getByTestId("salary-result-totalEmployerCost").innerText(), "6.646,00");
+    assert.deepEqual(asked.at(-1), { command: "compute_payroll", input: { gross: "6500", personalDeduction: "0" } });
+    await tab.getByTestId("salary-gross").fill("5000");
+    await tab.getByTestId("salary-deduction").fill("425,00");
+    await tab.getByTestId("salary-compute").click();
+    await eventually(() => tab.getByTestId("salary-result-net").innerText(), "2.967,00");
+    assert.equal(asked.at(-1).input.personalDeduction, "425.00");
+    await shot("salary-calculator");
     assert.deepEqual(realErrors(errors), []);
   });
 });

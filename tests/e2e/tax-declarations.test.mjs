@@ -114,8 +114,8 @@ describe("Tax returns", () => {
     await page.getByTestId("salary-tab").waitFor({ timeout: limit(15_000) });
     await page.getByTestId("salary-gross").fill("5000");
     await page.getByTestId("salary-compute").click();
-    await eventually(() => page.getByTestId("salary-net").innerText(), "2925.00");
-    assert.equal(await page.getByTestId("salary-totalEmployerCost").innerText(), "5113.00");
+    await eventually(() => page.getByTestId("salary-result-net").innerText(), "2.925,00");
+    assert.equal(await page.getByTestId("salary-result-totalEmployerCost").innerText(), "5.113,00");
 
     assert.equal(sql(`SELECT COUNT(*) FROM declaration_filings WHERE company_id = '${company.id}'`), "2");
     assert.deepEqual(realErrors(errors), []);

@@ -7,7 +7,7 @@
 
 import { forwardRef, useEffect, useId, useRef, useState, type InputHTMLAttributes } from "react";
 import { useTranslation } from "react-i18next";
-import { formatNumberText, numberToPlain, readNumberText, type NumberReading } from "../lib/numberText";
+import { formatNumberText, numberToPlain, readAmountText, readNumberText, type NumberReading } from "../lib/numberText";
 
 export type NumberInputProps = Omit<InputHTMLAttributes<HTMLInputElement>, "value" | "defaultValue" | "onChange" | "type" | "min" | "max" | "step"> & {
   /** Plain decimal text ("4250.50") or a number; empty or null shows an empty field. */
@@ -21,6 +21,13 @@ export type NumberInputProps = Omit<InputHTMLAttributes<HTMLInputElement>, "valu
   maxDecimals?: number;
   /** Shows the field's refusal without waiting for the field to be left (after a refused save). */
   showError?: boolean;
+  /**
+   * A sum of lei: at most two decimals, so a dot before three digits ("4.325") can only group
+   * thousands and is read so instead of being refused as two-way.
+   */
+  amount?: boolean;
+  /** The field marks a refused text but leaves the message to its form (which says it in its own words). */
+  quiet?: boolean;
 };
 
 /** Two plain decimal texts that name the same number ("4250.5" and "4250.50"). */
@@ -41,9 +48,11 @@ function plainOf(value: string | number | null | undefined): string | null {
 }
 
 export const NumberInput = forwardRef<HTMLInputElement, NumberInputProps>(function NumberInput(
-  { value, onChange, minDecimals = 0, allowNegative = true, maxDecimals, showError = false, className, onFocus, onBlur, ...rest },
+  { value, onChange, minDecimals = 0, allowNegative = true, maxDecimals: maxDecimalsProp, showError = false, amount = false, quiet = false, className, onFocus, onBlur, ...rest },
   ref,
 ) {
+  const maxDecimals = maxDecimalsProp ?? (amount ? 2 : undefined);
+  const read = (typed: string): NumberReading => (amount ? readAmountText(typed) : readNumberText(typed));
   const { t } = useTranslation();
   const messageId = useId();
   const shown = (plain: string | null, grouped: boolean) => (plain === null ? "" : formatNumberText(plain, { minDecimals, grouped }));
@@ -61,7 +70,7 @@ export const NumberInput = forwardRef<HTMLInputElement, NumberInputProps>(functi
       return t("shared.numberInput.tooManyDecimals", { max: maxDecimals });
     return "";
   };
-  const problem = judge(readNumberText(text));
+  const problem = judge(read(text));
 
   // A value set from outside (a product picked, a record loaded) replaces the text. While
   // the field has the focus its text is the user's; a refused value (null, NaN) keeps it.
@@ -69,7 +78,7 @@ export const NumberInput = forwardRef<HTMLInputElement, NumberInputProps>(functi
     if (focused.current) return;
     const plain = plainOf(value);
     if (plain === null) return;
-    const reading = readNumberText(textRef.current);
+    const reading = read(textRef.current);
     const same = plain === "" ? reading.kind === "empty" : reading.kind === "ok" && samePlain(reading.value, plain);
     if (same) return;
     setReveal(false);
@@ -78,8 +87,8 @@ export const NumberInput = forwardRef<HTMLInputElement, NumberInputProps>(functi
   }, [value, minDecimals]);
 
   const refused = problem !== "";
-  const visible = refused && (reveal || showError);
-  const flagged = visible || rest["aria-invalid"] === true;
+  const visible = refused && (reveal || showError) && !quiet;
+  const flagged = visible || (quiet && refused && (reveal || showError)) || rest["aria-invalid"] === true;
   return (
     <span className="relative block w-full">
       <input
@@ -102,14 +111,14 @@ export const NumberInput = forwardRef<HTMLInputElement, NumberInputProps>(functi
           const next = event.target.value;
           setText(next);
           textRef.current = next;
-          const reading = readNumberText(next);
+          const reading = read(next);
           if (reading.kind === "empty") onChange("");
           else if (reading.kind === "ok" && judge(reading) === "") onChange(reading.value);
           else onChange(null);
         }}
         onBlur={(event) => {
           focused.current = false;
-          const reading = readNumberText(text);
+          const reading = read(text);
           if (reading.kind === "ok" && judge(reading) === "") setText(formatNumberText(reading.value, { minDecimals, grouped: true }));
           // An emptied field that the form reads as a value (0, a default) shows that value.
           else if (reading.kind === "empty" && (plainOf(value) ?? "") !== "") setText(shown(plainOf(value), true));

@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { formatNumberText, numberToPlain, plainToNumber, readNumberText } from "./numberText";
+import { formatNumberText, numberToPlain, plainToNumber, readAmountText, readNumberText } from "./numberText";
 
 describe("reading a typed number", () => {
   test.each([
@@ -52,6 +52,25 @@ describe("reading a typed number", () => {
 
   test("empty text is empty", () => {
     expect(readNumberText("   ")).toEqual({ kind: "empty" });
+  });
+});
+
+describe("reading a typed sum of lei", () => {
+  // At most two decimals: a dot before three digits groups thousands; everything else reads as above.
+  test.each([
+    ["4.325", "4325"],
+    ["6.500", "6500"],
+    ["4.050,50", "4050.50"],
+    ["4050,50", "4050.50"],
+    ["4050.50", "4050.50"],
+    ["1.234.567", "1234567"],
+    ["12.5", "12.5"],
+  ])("%j reads as %s", (typed, value) => {
+    expect(readAmountText(typed)).toEqual({ kind: "ok", value });
+  });
+
+  test.each(["5000 lei", "4,325,1", "abc"])("%j is not a sum", (typed) => {
+    expect(readAmountText(typed)).toEqual({ kind: "invalid" });
   });
 });
 

@@ -91,6 +91,15 @@ export function readNumberText(input: string): NumberReading {
 }
 
 /**
+ * What was typed into a field of lei, which holds at most two decimals: read as above, except
+ * that a dot before three digits ("4.325") can only group thousands there, so it is read so.
+ */
+export function readAmountText(input: string): NumberReading {
+  const reading = readNumberText(input);
+  return reading.kind === "ambiguous" ? { kind: "ok", value: reading.thousands } : reading;
+}
+
+/**
  * A plain decimal value ("4250.5", a number, or the backend's decimal text) in the Romanian
  * form: thousands grouped with dots, a decimal comma, at least `minDecimals` decimals.
  * `grouped: false` gives the form the field shows while it is being edited ("4250,50").

@@ -1,57 +1,101 @@
 // The salary calculator of the reports page: contributions, income tax, net pay and the
-// employer's cost of a monthly gross salary.
+// employer's cost of a monthly gross salary. The two amounts are read as the page reads every
+// amount (a Romanian "4.050,50" or a plain "4050.50"); a text that is not one is refused at its
+// field and nothing is sent.
 
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
+import { Banner } from "../../../components/Banner";
+import { NumberInput } from "../../../components/NumberInput";
 import { api } from "../../../lib/api";
 import type { SalaryBreakdown } from "../../../lib/api/declarations";
+import { formatMoney } from "../../../lib/format";
 import { errorText, notify } from "../../../lib/invoke";
 
-const ROWS = ["gross", "cas", "cass", "personalDeduction", "taxableBase", "incomeTax", "net", "cam", "totalEmployerCost"] as const;
-const BOLD = new Set<string>(["net", "totalEmployerCost"]);
+const ROWS = [
+  ["gross", "gross"],
+  ["cas", "cas"],
+  ["cass", "cass"],
+  ["deduction", "personalDeduction"],
+  ["taxableBase", "taxableBase"],
+  ["incomeTax", "incomeTax"],
+  ["net", "net"],
+  ["camEmployer", "cam"],
+  ["employerCost", "totalEmployerCost"],
+] as const;
+const BOLD = new Set<string>(["net", "employerCost"]);
 
 export function SalaryTab() {
   const { t } = useTranslation();
-  const [gross, setGross] = useState("");
-  const [deduction, setDeduction] = useState("");
+  // Plain decimal text as each field reads it: "" when empty, null while the typed text is refused.
+  const [gross, setGross] = useState<string | null>("");
+  const [deduction, setDeduction] = useState<string | null>("");
+  const [tried, setTried] = useState(false);
   const [result, setResult] = useState<SalaryBreakdown | null>(null);
   const [busy, setBusy] = useState(false);
 
   const compute = async () => {
+    setTried(true);
+    if (gross === null || deduction === null) return;
     setBusy(true);
     try {
-      setResult(await api.declarations.computePayroll({ gross: gross.trim() || "0", personalDeduction: deduction.trim() || "0" }));
+      setResult(await api.declarations.computePayroll({ gross: gross || "0", personalDeduction: deduction || "0" }));
     } catch (e) {
-      notify.error(errorText(e, t("taxDecl.salary.failed")));
+      notify.error(errorText(e, t("reports.salary.computeFailed")));
     } finally {
       setBusy(false);
     }
   };
+  const field = (label: string, value: string | null, set: (v: string | null) => void, placeholder: string, testId: string) => (
+    <label className="flex flex-col gap-1 text-[12.5px] w-[200px]">
+      {label}
+      <NumberInput
+        className="input"
+        amount
+        allowNegative={false}
+        showError={tried}
+        value={value}
+        placeholder={placeholder}
+        data-testid={testId}
+        onChange={(v) => {
+          set(v);
+          setResult(null);
+        }}
+        onKeyDown={(e) => {
+          if (e.key === "Enter") void compute();
+        }}
+      />
+    </label>
+  );
 
   return (
     <div className="card p-4 flex flex-col gap-3" data-testid="salary-tab">
-      <h3 className="m-0 text-[15px]">{t("taxDecl.salary.title")}</h3>
+      <h3 className="m-0 text-[15px]">{t("reports.salary.title")}</h3>
+      <Banner>
+        {t("reports.salary.banner1")} <b>{t("reports.salary.cas")}</b>, <b>{t("reports.salary.cass")}</b>,{" "}
+        <b>{t("reports.salary.tax")}</b>, <b>{t("reports.salary.cam")}</b> {t("reports.salary.banner2")}
+      </Banner>
       <div className="flex gap-3 items-end flex-wrap">
-        <label className="flex flex-col gap-1 text-[12.5px]">
-          {t("taxDecl.salary.gross")}
-          <input className="input" value={gross} placeholder="5000" onChange={(e) => setGross(e.target.value)} data-testid="salary-gross" />
-        </label>
-        <label className="flex flex-col gap-1 text-[12.5px]">
-          {t("taxDecl.salary.deduction")}
-          <input className="input" value={deduction} placeholder="0" onChange={(e) => setDeduction(e.target.value)} data-testid="salary-deduction" />
-        </label>
-        <button type="button" className="btn primary" disabled={busy} onClick={() => void compute()} data-testid="salary-compute">
-          {busy ? t("taxDecl.common.computing") : t("taxDecl.salary.compute")}
+        {field(t("reports.salary.grossLabel"), gross, setGross, "5000", "salary-gross")}
+        {field(t("reports.salary.deductionLabel"), deduction, setDeduction, "0", "salary-deduction")}
+        <button
+          type="button"
+          className={`btn primary ${busy ? "opacity-60" : ""}`}
+          disabled={busy}
+          onClick={() => void compute()}
+          data-testid="salary-compute"
+        >
+          {busy ? t("declarations.common.calcing") : t("declarations.common.calc")}
         </button>
       </div>
       {result ? (
-        <table className="w-full text-[13px]" data-testid="salary-result">
+        <table className="w-full max-w-[520px] text-[13px]" data-testid="salary-result">
           <tbody>
-            {ROWS.map((r) => (
-              <tr key={r}>
-                <td>{t(`taxDecl.salary.rows.${r}`)}</td>
-                <td className="text-right" data-testid={`salary-${r}`}>
-                  {BOLD.has(r) ? <b>{result[r]}</b> : result[r]}
+            {ROWS.map(([row, key]) => (
+              <tr key={row} className={BOLD.has(row) ? "font-semibold" : undefined}>
+                <td className="py-1">{t(`reports.salary.rows.${row}`)}</td>
+                <td className="py-1 text-right tabular-nums" data-testid={`salary-result-${key}`}>
+                  {formatMoney(result[key])}
                 </td>
               </tr>
             ))}
