@@ -40,6 +40,7 @@ Json serialize_preflight_issue(const PreflightIssue& i) {
   j["code"] = i.code;
   j["message"] = i.message;
   j["hint"] = i.hint;
+  if (i.link) j["link"] = *i.link;
   return j;
 }
 

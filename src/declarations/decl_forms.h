@@ -54,6 +54,9 @@ struct PreflightIssue {
   std::string code;
   std::string message;
   std::string hint;
+  // The page of the document the finding is about ("/received/<id>"); the
+  // key is written only when there is one.
+  std::optional<std::string> link = std::nullopt;
 };
 
 // The reply of an official export.

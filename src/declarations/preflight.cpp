@@ -7,6 +7,7 @@
 #include "db/period_locks.h"
 #include "invoices/vat_reads.h"
 #include "ledger/fx_vat.h"
+#include "support/dates.h"
 #include "support/fiscal_code.h"
 #include "support/text.h"
 
@@ -73,6 +74,22 @@ std::optional<PreflightIssue> check_received_vat_breakdown(db::Connection& conn,
                "lipsă.");
 }
 
+std::vector<PreflightIssue> check_missing_exchange_rates(db::Connection& conn, std::string_view company_id,
+                                                         std::string_view from, std::string_view to) {
+  std::vector<PreflightIssue> out;
+  for (const auto& d : invoicing::foreign_currency_documents(conn, company_id, from, to)) {
+    if (!ledger::lacks_usable_rate(d.currency, ledger::usable_rate(d.exchange_rate))) continue;
+    PreflightIssue i = issue("error", "CURS_LIPSA",
+                             std::string(d.received ? "Factura primită " : "Factura emisă ") + d.ref + " din " +
+                                 dates::iso_to_ro_date(d.issue_date) + " este în " + text::trim(d.currency) +
+                                 " fără curs de schimb — perioada nu se poate declara până nu îl completați.",
+                             "Deschideți factura și completați cursul BNR al datei ei.");
+    i.link = std::string(d.received ? "/received/" : "/invoices/") + d.id;
+    out.push_back(std::move(i));
+  }
+  return out;
+}
+
 std::vector<PreflightIssue> preflight_declaration(db::Connection& conn, std::string_view company_id,
                                                   std::string_view kind, std::string_view from, std::string_view to) {
   const Group group = group_of(kind);
@@ -121,6 +138,7 @@ std::vector<PreflightIssue> preflight_declaration(db::Connection& conn, std::str
                                 " factură/facturi primite nu au defalcare TVA parsată (net_amount IS NULL).",
                             "Folosiți «Recalculează TVA din XML» în Facturi primite."));
     }
+    for (auto& i : check_missing_exchange_rates(conn, company_id, from, to)) out.push_back(std::move(i));
     if (group == Group::VatReturn) {
       const auto former = invoicing::former_rate_counts(conn, company_id, from, to);
       if (former.sales > 0 || former.purchases > 0)

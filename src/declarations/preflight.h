@@ -26,6 +26,12 @@ std::optional<PreflightIssue> check_storno_draft_credit_notes(db::Connection& co
 std::optional<PreflightIssue> check_received_vat_breakdown(db::Connection& conn, std::string_view company_id,
                                                            std::string_view from, std::string_view to);
 
+// CURS_LIPSA: one error per document of the period in a foreign currency
+// without a usable exchange rate (the return refuses the period until it has
+// one), with a link to the document's page.
+std::vector<PreflightIssue> check_missing_exchange_rates(db::Connection& conn, std::string_view company_id,
+                                                         std::string_view from, std::string_view to);
+
 struct IntrastatFlowStatus {
   std::string ytd_ron;  // two decimals, cut
   std::int64_t pct = 0;

@@ -143,6 +143,21 @@ struct ValidatedAt {
 std::vector<ValidatedAt> validated_times(db::Connection& conn, std::string_view company_id, std::string_view from,
                                          std::string_view to);
 
+// The documents the VAT return of [from, to] counts that are in a currency
+// other than lei (as stored, trimmed; blank counts as lei is left to the
+// caller's rule): the VALIDATED and STORNED issued invoices and the received
+// invoices that are not REJECTED, issued ones first, each by issue date.
+struct CurrencyDocument {
+  bool received = false;
+  std::string id;
+  std::string ref;  // issued: full number; received: series and number; the id when empty
+  std::string issue_date;
+  std::string currency;
+  std::optional<double> exchange_rate;
+};
+std::vector<CurrencyDocument> foreign_currency_documents(db::Connection& conn, std::string_view company_id,
+                                                         std::string_view from, std::string_view to);
+
 // The fiscal codes of the Romanian clients (country exactly RO, a code not
 // blank) of the VALIDATED and STORNED invoices issued in [from, to], each once.
 std::vector<std::string> declared_client_codes(db::Connection& conn, std::string_view company_id,

@@ -309,6 +309,24 @@ std::int64_t count_invoices_at_anaf(db::Connection& conn, std::string_view compa
   return one_count(st);
 }
 
+std::vector<CurrencyDocument> foreign_currency_documents(db::Connection& conn, std::string_view company_id,
+                                                         std::string_view from, std::string_view to) {
+  auto st = conn.cached(
+      "SELECT 0, i.id, COALESCE(NULLIF(i.full_number,''), i.id), i.issue_date, COALESCE(i.currency,'RON'), "
+      "i.exchange_rate FROM invoices i WHERE i.company_id = ?1 AND i.status IN ('VALIDATED','STORNED') AND "
+      "i.issue_date >= ?2 AND i.issue_date <= ?3 AND UPPER(TRIM(COALESCE(i.currency,'RON'))) != 'RON' "
+      "UNION ALL SELECT 1, ri.id, COALESCE(NULLIF(COALESCE(ri.series,'') || COALESCE(ri.number,''), ''), ri.id), "
+      "ri.issue_date, COALESCE(ri.currency,'RON'), ri.exchange_rate FROM received_invoices ri WHERE ri.company_id = "
+      "?1 AND ri.status != 'REJECTED' AND ri.issue_date >= ?2 AND ri.issue_date <= ?3 AND "
+      "UPPER(TRIM(COALESCE(ri.currency,'RON'))) != 'RON' ORDER BY 1, 4, 2");
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  std::vector<CurrencyDocument> out;
+  while (st.step())
+    out.push_back(CurrencyDocument{st.get_int(0) != 0, text_or_empty(st, 1), text_or_empty(st, 2),
+                                   text_or_empty(st, 3), text_or_empty(st, 4), real_or_none(st, 5)});
+  return out;
+}
+
 std::vector<ValidatedAt> validated_times(db::Connection& conn, std::string_view company_id, std::string_view from,
                                          std::string_view to) {
   auto st = conn.cached(

@@ -265,3 +265,63 @@ TEST(VatWorkedMonth, AReducedRateChosenForAnAcquisitionRebooksItAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// An exempt rent invoiced in euro states no VAT, so no rate can be read off it.
+TEST(ReceivedExchangeRate, TheMonthComputesOnceTheRateIsSetAndTheCheckNamesItUntilThen) {
+  books::Books b;
+  const std::string rent = b.received().from("RO16341004", "Imobiliare SRL").currency("EUR")
+                               .line("Chirie martie", "500.00", "0", "E").date("2026-03-02").make();
+  b.received().line("Materiale", "1000.00", "21").date("2026-03-03").make();
+  const Json period = {{"companyId", b.co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}};
+  auto computed = b.t.call("compute_d300", period);
+  ASSERT_FALSE(computed.ok);
+  EXPECT_NE(compact(computed.value).find("completați cursul de schimb"), std::string::npos) << computed.value;
+  Json check = period;
+  check["kind"] = "D300";
+  auto has_rate_issue = [&] {
+    for (const auto& i : b.ok("preflight_declaration", check))
+      if (i["code"] == "CURS_LIPSA") return i;
+    return Json();
+  };
+  const Json issue = has_rate_issue();
+  ASSERT_FALSE(issue.is_null());
+  EXPECT_EQ(issue["severity"], "error");
+  EXPECT_EQ(issue["link"], "/received/" + rent);
+  EXPECT_NE(issue["message"].get<std::string>().find("din 02.03.2026 este în EUR fără curs de schimb"), std::string::npos)
+      << issue;
+
+  // Refusals change nothing.
+  auto set_rate = [&](const std::string& id, Json rate) {
+    return b.t.call("set_received_exchange_rate", {{"receivedInvoiceId", id}, {"companyId", b.co}, {"exchangeRate", rate}});
+  };
+  const std::string lei = b.received().line("Birotică", "100.00", "21").date("2026-03-04").make();
+  EXPECT_EQ(compact(set_rate(lei, 4.97).value), validation("Factura este în lei — nu are curs de schimb."));
+  EXPECT_EQ(compact(set_rate(rent, 0).value), validation("Cursul de schimb trebuie să fie un număr mai mare decât 0."));
+  EXPECT_EQ(compact(set_rate(rent, -5).value), validation("Cursul de schimb trebuie să fie un număr mai mare decât 0."));
+  EXPECT_EQ(compact(set_rate("no-such-invoice", 5).value), kNotFound);
+
+  b.generate_ledger("2026-03-01", "2026-03-31");
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM gl_journal WHERE source_id = '" + rent + "'"), 0) << "never booked as lei";
+  auto r = set_rate(rent, 5.0);
+  ASSERT_TRUE(r.ok) << r.value;
+  EXPECT_EQ(r.value["exchangeRate"], 5.0);
+  // Booked at once: 500 EUR of rent is 2500 lei owed.
+  EXPECT_EQ(q_text(b.t, "SELECT printf('%.2f', SUM(CAST(e.credit AS REAL))) FROM gl_entry e JOIN gl_journal j ON "
+                        "j.id = e.journal_pk WHERE j.source_id = '" + rent + "' AND e.account_code = '401'"),
+            "2500.00");
+  const Json d300 = b.ok("compute_d300", period);
+  bool rent_group = false;
+  for (const auto& g : d300["purchaseGroups"])
+    if (g["vatCategory"] == "E") rent_group = g["base"] == "2500.00";
+  EXPECT_TRUE(rent_group) << d300["purchaseGroups"];
+  EXPECT_TRUE(has_rate_issue().is_null());
+
+  // A month locked keeps the rate its books were made with.
+  b.ok("lock_period", {{"companyId", b.co}, {"period", "2026-03"}, {"note", nullptr}});
+  EXPECT_FALSE(set_rate(rent, 4.9).ok);
+  EXPECT_EQ(b.ok("get_received_invoice", {{"id", rent}, {"companyId", b.co}})["exchangeRate"], 5.0);
+}
+
+}  // namespace

@@ -404,6 +404,14 @@ describe("issued and received invoices", () => {
     await page.getByRole("tab", { name: "Servicii" }).click();
     await page.getByRole("tab", { name: "Servicii", selected: true }).waitFor({ timeout: limit(10_000) });
     await eventually(() => sql("SELECT status || ',' || is_advance || ',' || intra_eu_kind FROM received_invoices WHERE id = 'r2'"), "APPROVED,1,services");
+    // A euro invoice without a rate says so, and takes the one typed (a comma for the point).
+    const rateCard = page.getByTestId("received-exchange-rate");
+    await rateCard.getByTestId("received-rate-missing").waitFor({ timeout: limit(10_000) });
+    await rateCard.getByTestId("received-rate-input").fill("4,9750");
+    await rateCard.getByTestId("received-rate-save").click();
+    await eventually(() => sql("SELECT exchange_rate FROM received_invoices WHERE id = 'r2'"), "4.975");
+    await rateCard.getByTestId("received-rate-missing").waitFor({ state: "detached", timeout: limit(10_000) });
+    assert.deepEqual(sent("set_received_exchange_rate").map((b) => b.exchangeRate), [4.975]);
     assert.deepEqual(
       sent("update_received_status").filter((b) => b.id === "r2").map((b) => b.status),
       ["REJECTED", "REVIEWED", "APPROVED"],

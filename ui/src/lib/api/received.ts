@@ -43,12 +43,31 @@ export type ReceivedLine = {
   vatCategory: string | null;
 };
 
+/** One row of the VAT breakdown; on a reverse-charge line (AE, K) the rate and VAT are the buyer's own. */
+export type ReceivedVatLine = {
+  id: string;
+  vatCategory: string;
+  vatRate: string;
+  baseAmount: string;
+  vatAmount: string;
+  selfAssessed: boolean;
+};
+
 export type ReceivedFilter = { companyId?: string | null; statuses?: string[] | null; page?: Page | null };
 
 export const received = {
   list: command("list_received_invoices(filter)").as<(filter: ReceivedFilter) => PagedList<ReceivedInvoice>>(),
   get: command("get_received_invoice(id, companyId)").as<(id: string, companyId: string) => ReceivedInvoice>(),
   lines: command("list_received_invoice_lines(id, companyId)").as<(id: string, companyId: string) => ReceivedLine[]>(),
+  vatLines: command("list_received_vat_lines(id, companyId)").as<(id: string, companyId: string) => ReceivedVatLine[]>(),
+  /** The buyer's VAT of a reverse-charge line at another rate in force; the invoice is booked again. */
+  setReverseChargeRate: command("set_received_reverse_charge_rate(receivedInvoiceId, companyId, lineId, rate)").as<
+    (receivedInvoiceId: string, companyId: string, lineId: string, rate: number) => ReceivedVatLine[]
+  >(),
+  /** The exchange rate of a foreign invoice; the invoice is booked again. */
+  setExchangeRate: command("set_received_exchange_rate(receivedInvoiceId, companyId, exchangeRate)").as<
+    (receivedInvoiceId: string, companyId: string, exchangeRate: number) => ReceivedInvoice
+  >(),
   updateStatus: command("update_received_status(id, companyId, status)").as<(id: string, companyId: string, status: string) => null>(),
   /** How many invoices got their VAT breakdown. */
   reparseVat: command("reparse_received_vat(companyId?)").as<(companyId?: string | null) => number>(),

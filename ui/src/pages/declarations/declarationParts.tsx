@@ -2,6 +2,7 @@
 // key-value rows, the issues panel and the table of VAT groups.
 
 import type { ReactNode } from "react";
+import { Link } from "@tanstack/react-router";
 import { useTranslation } from "react-i18next";
 import { tableClass, tdClass, thClass } from "../../components/parts";
 import type { Company } from "../../lib/api/companies";
@@ -27,7 +28,7 @@ export type D300Result = {
   regDedusaBaza: string;
   regDedusaTva: string;
 };
-export type Issue = { severity: string; code: string; message: string; hint: string };
+export type Issue = { severity: string; code: string; message: string; hint: string; link?: string };
 export type ExportResult = { path: string; written: boolean; dukAvailable: boolean; dukPassed: boolean; issues: Issue[] };
 export type Filing = { id: string; kind: string; period: string; isRectificative: boolean; anafStatus: string; filedAt: number };
 export type Flow = { ytdRon: string; pct: number; level: string };
@@ -108,6 +109,11 @@ export function IssuesPanel({ issues, testId, children }: { issues: Issue[]; tes
         >
           <b>{issue.message}</b>
           {issue.hint ? <div className="mt-1">{issue.hint}</div> : null}
+          {issue.link ? (
+            <Link to={issue.link} className="mt-1 inline-block text-inherit font-semibold">
+              {t("shared.preflight.openDocument")}
+            </Link>
+          ) : null}
         </div>
       ))}
       {children}

@@ -23,6 +23,7 @@ import { detailNumber, type ReceivedStatus } from "./receivedLogic";
 import { ReceivedChip } from "./ReceivedChip";
 import { SupplierPaymentsCard } from "../payments/SupplierPayments";
 import { RegularizeReceivedAdvanceButton, SettledReceivedAdvancesCard } from "./ReceivedAdvanceSettlements";
+import { ExchangeRateCard, VatLinesCard } from "./ReceivedVatCards";
 
 /** A detail row; the supplier's labels need a wider column than the issued invoice's. */
 function WideKV(props: { k: ReactNode; v: ReactNode }) {
@@ -302,6 +303,8 @@ export function ReceivedDetail() {
             </div>
           </DetailCard>
 
+          <VatLinesCard invoice={inv} />
+
           <ReceivedLinesCard id={inv.id} companyId={inv.companyId} currency={inv.currency} />
 
           <DetailCard title={t("received.detail.intra")}>
@@ -404,6 +407,8 @@ export function ReceivedDetail() {
             <WideKV k={t("received.detail.downloadedAt")} v={formatUnix(inv.downloadedAt)} />
             <WideKV k={t("received.detail.createdAt")} v={formatUnix(inv.createdAt)} />
           </DetailCard>
+
+          <ExchangeRateCard key={`${inv.id}-${inv.exchangeRate ?? ""}`} invoice={inv} />
 
           <SupplierPaymentsCard invoice={inv} companyId={inv.companyId} />
         </div>

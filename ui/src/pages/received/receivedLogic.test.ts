@@ -2,7 +2,9 @@ import { describe, expect, test } from "vitest";
 import {
   detailNumber,
   filterReceived,
+  isForeignCurrency,
   listNumber,
+  rateFromText,
   receivedFooter,
   receivedTabCounts,
   rowMoves,
@@ -73,5 +75,26 @@ describe("inbox filters", () => {
     ["ARCHIVED", false, []],
   ])("row moves of %s (breakdown missing: %s)", (status, missing, labels) => {
     expect(rowMoves(status, missing).map((m) => m.label)).toEqual(labels);
+  });
+});
+
+describe("the exchange rate of a foreign invoice", () => {
+  test("lei in any case or blank needs none", () => {
+    expect(isForeignCurrency("RON")).toBe(false);
+    expect(isForeignCurrency(" ron ")).toBe(false);
+    expect(isForeignCurrency("")).toBe(false);
+    expect(isForeignCurrency("EUR")).toBe(true);
+  });
+  test.each([
+    ["4.9750", 4.975],
+    ["4,9750", 4.975],
+    [" 5 ", 5],
+    ["0", null],
+    ["-1", null],
+    ["4.9.7", null],
+    ["abc", null],
+    ["", null],
+  ] as const)("%s reads as %s", (text, rate) => {
+    expect(rateFromText(text)).toBe(rate);
   });
 });

@@ -99,3 +99,17 @@ export function rowMoves(status: string, breakdownMissing: boolean): Move[] {
 export function toggleAll(selection: string[], filtered: ReceivedInvoice[]): string[] {
   return selection.length === filtered.length ? [] : filtered.map((i) => i.id);
 }
+
+/** A currency other than lei (blank counts as lei, any letter case). */
+export function isForeignCurrency(currency: string): boolean {
+  const c = currency.trim().toUpperCase();
+  return c !== "" && c !== "RON";
+}
+
+/** An exchange rate as typed: a number above 0 (a comma stands for the decimal point), else null. */
+export function rateFromText(text: string): number | null {
+  const t = text.trim().replace(",", ".");
+  if (!/^\d+(\.\d+)?$/.test(t)) return null;
+  const n = Number(t);
+  return Number.isFinite(n) && n > 0 ? n : null;
+}
