@@ -131,18 +131,24 @@ std::string build_d205_text(const db::Company& company, const std::optional<Lega
   const auto nrben = static_cast<std::int64_t>(by_cnp.size());
   const std::string den = truncate_xml_text(text::trim(truncate_xml_text(company.legal_name, 75)), 75);
 
+  const std::string cui = digits_of(company.cui);
   auto w = support::start_xml_document();
+  // The form asks whether a successor files for a company that ceased
+  // (d_succ) and the fiscal code it files for (cifSS): the program files for
+  // the company itself, no successor, so cifSS is its own code.
   support::write_xml_start(w, schema.root_element,
                            XmlAttrs{{"xmlns", schema.xml_namespace},
                                     {"luna", "12"},
                                     {"an", std::to_string(year)},
                                     {"d_rec", rectificative ? "1" : "0"},
-                                    {"cui", digits_of(company.cui)},
+                                    {"d_succ", "0"},
+                                    {"cifSS", cui},
+                                    {"cui", cui},
                                     {"adresa", truncate_xml_text(address_of(company), 200)},
                                     {"den", den},
                                     {"nume_declar", truncate_xml_text(signer.last_name, 75)},
                                     {"prenume_declar", truncate_xml_text(signer.first_name, 75)},
-                                    {"functie_declar", truncate_xml_text(signer.function, 75)},
+                                    {"functie_declar", truncate_xml_text(signer.function, 50)},
                                     {"totalPlata_A", str(nrben + tbaza + timp)}});
   support::write_xml_empty(w, "sect_II",
                            XmlAttrs{{"tip_venit", "08"},

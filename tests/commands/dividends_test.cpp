@@ -118,7 +118,7 @@ TEST(DividendD205, GoldenFileIsWellFormedWithRootNamespaceAndAttributeOrder) {
   EXPECT_EQ(xmllint_ok(tmp.path() / "d205.xml"), 0);
   EXPECT_TRUE(xml.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<declaratie205 "
                               "xmlns=\"mfp:anaf:dgti:d205:declaratie:v3\" luna=\"12\" an=\"2025\" d_rec=\"0\" "
-                              "cui=\"12345674\" adresa=\"Str. Lungă 1, Cluj-Napoca, Cluj\" "
+                              "d_succ=\"0\" cifSS=\"12345674\" cui=\"12345674\" adresa=\"Str. Lungă 1, Cluj-Napoca, Cluj\" "
                               "den=\"Firma Mea &amp; Fiii SRL\" nume_declar=\"Popescu\" prenume_declar=\"Maria\" "
                               "functie_declar=\"Administrator unic\" totalPlata_A="))
       << xml;
