@@ -1,5 +1,5 @@
 // The payroll page in the page served by the real program: an employee created, edited
-// (end date cleared, two dependants), given a timesheet row, deactivated and deleted; a
+// (end date cleared, two dependants, the gross typed "4.600"), given a timesheet row, deactivated and deleted; a
 // medical leave certificate added (code 15 forces RM) and deleted; a secondary office added
 // (the tab's badge counts it); the payroll settings saved and reset; 1024 and 1440 px wide;
 // March run with its totals and note, D112 previewed, refused by the validator's stand-in and
@@ -94,9 +94,14 @@ describe("payroll records", () => {
     await dialog.getByRole("heading", { name: "Editează: Maria Popescu" }).waitFor();
     await dialog.getByLabel("Data încetării contractului").fill("");
     await dialog.getByLabel("Persoane în întreținere").selectOption("2");
+    // A sum of lei: "4.600" is four thousand six hundred, as everywhere on the page.
+    await dialog.getByLabel("Salariu brut").fill("4.600");
     await dialog.getByRole("button", { name: "Salvează angajat" }).click();
     await dialog.waitFor({ state: "detached" });
-    await eventually(() => sql("SELECT IFNULL(contract_end_date, 'NULL') || '|' || persoane_intretinere FROM employees"), "NULL|2");
+    await eventually(
+      () => sql("SELECT IFNULL(contract_end_date, 'NULL') || '|' || persoane_intretinere || '|' || gross_salary FROM employees"),
+      "NULL|2|4600",
+    );
     await rows().first().getByText("2 în întreținere").waitFor();
 
     // A timesheet row of the month; a fractional day count is refused at the field.

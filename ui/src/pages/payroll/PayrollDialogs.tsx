@@ -122,7 +122,7 @@ export function EmployeeDialog(props: {
     <NumberInput
       className="input text-right"
       value={d[key]}
-      maxDecimals={2}
+      amount
       allowNegative={false}
       showError={tried}
       placeholder={placeholder}
@@ -296,7 +296,7 @@ export function LeaveDialog(props: {
     props.onSave(d);
   };
   const money = (key: "sumaAngajator" | "sumaFnuass" | "bazaCalcul", aria: string) => (
-    <NumberInput className="input text-right" value={d[key]} maxDecimals={2} allowNegative={false} showError={tried} placeholder={t("payroll.common.zeroAmount")} aria-label={aria} onChange={(v) => set(key, v)} />
+    <NumberInput className="input text-right" value={d[key]} amount allowNegative={false} showError={tried} placeholder={t("payroll.common.zeroAmount")} aria-label={aria} onChange={(v) => set(key, v)} />
   );
   const days = (key: "zileAngajator" | "zileFnuass" | "zileBaza" | "procent", placeholder: string, aria: string) => (
     <NumberInput className="input text-right" value={d[key]} maxDecimals={0} allowNegative={false} placeholder={placeholder} aria-label={aria} onChange={(v) => set(key, v ?? "x")} />
