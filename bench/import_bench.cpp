@@ -115,7 +115,7 @@ void run_import(benchmark::State& st, const std::string& source, const std::stri
       st.SkipWithError(("stage: " + compact(staged.value)).c_str());
       break;
     }
-    auto committed = cmd::invoke(app, "import_wave_c_commit", {{"batchId", staged.value["batchId"]}});
+    auto committed = cmd::invoke(app, "import_wave_c_commit", {{"companyId", company}, {"batchId", staged.value["batchId"]}});
     const auto t2 = std::chrono::steady_clock::now();
     if (!committed.ok) {
       st.SkipWithError(("commit: " + compact(committed.value)).c_str());

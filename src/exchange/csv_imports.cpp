@@ -392,6 +392,7 @@ CsvImportResult import_invoices_csv(db::Pool& pool, std::string_view content, co
     auto& in = row.input;
     in.company_id = company_id;
     in.series = get("series");
+    in.number_text = number_cell;
     in.issue_date = issue_date;
     in.due_date = due_date;
     in.payment_means_code = means;

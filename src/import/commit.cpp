@@ -114,29 +114,104 @@ std::optional<std::string> rate_text(const db::CommitLine& l, const VatByCode& v
 }
 
 // The staged lines of an issued invoice as the commit creates them, their
-// figures exact; `messages` gets what could not be read.
-std::vector<invoicing::DecimalLineInput> issued_lines(db::Connection& c, std::string_view staged_id,
-                                                      const VatByCode& vat, std::vector<std::string>& messages) {
+// figures exact. `messages` gets what the report mentions without refusing;
+// `refusals` (when given) every figure that does not read: such an invoice is
+// not imported, since a price taken for 0 or a quantity for 1 is no longer
+// the source's.
+struct IssuedLines {
   std::vector<invoicing::DecimalLineInput> lines;
-  for (const auto& l : db::commit_invoice_lines(c, staged_id)) {
+  std::vector<db::CommitLine> staged;  // the staged line of each, in the same order
+};
+
+std::optional<Decimal> line_figure(const std::optional<std::string>& s, std::string_view label, const Decimal& fallback,
+                                   std::int64_t position, const std::string& name,
+                                   std::vector<std::string>* refusals) {
+  const std::string t = trimmed(s);
+  if (t.empty()) return fallback;
+  std::vector<std::string> ignored;
+  if (auto d = parse_source_decimal(t, label, ignored)) return *d;
+  if (refusals)
+    refusals->push_back(fill("linia {} („{}”): {} „{}” nu este un număr", {std::to_string(position), name, label, t}));
+  return std::nullopt;
+}
+
+IssuedLines issued_lines(db::Connection& c, std::string_view staged_id, const VatByCode& vat,
+                         std::vector<std::string>& messages, std::vector<std::string>* refusals = nullptr) {
+  IssuedLines out;
+  for (auto& l : db::commit_invoice_lines(c, staged_id)) {
     const std::string name = trimmed(l.name);
     if (name.empty()) continue;
     invoicing::DecimalLineInput in;
     in.name = name;
-    in.quantity = import_amount(l.quantity, fill("cantitate (linia \"{}\")", {name}), Decimal::from_int(1), messages);
-    in.unit_price = import_amount(l.unit_price, fill("preț unitar (linia \"{}\")", {name}), Decimal{}, messages);
+    const auto qty = line_figure(l.quantity, "cantitatea", Decimal::from_int(1), l.position, name, refusals);
+    const auto price = line_figure(l.unit_price, "prețul", Decimal{}, l.position, name, refusals);
+    in.quantity = qty.value_or(Decimal::from_int(1));
+    in.unit_price = price.value_or(Decimal{});
     std::optional<std::string> category_fallback;
     const auto rate = rate_text(l, vat, category_fallback);
     if (!rate) messages.push_back(fill("cotă TVA necunoscută — verificați linia \"{}\"", {name}));
-    const Decimal r = rate ? import_amount(rate, fill("cotă TVA (linia \"{}\")", {name}), Decimal{}, messages) : Decimal{};
+    const Decimal r =
+        rate ? line_figure(rate, "cota TVA", Decimal{}, l.position, name, refusals).value_or(Decimal{}) : Decimal{};
     in.vat_rate = r;
     if (!trimmed(l.vat_category).empty()) in.vat_category = *l.vat_category;
     else if (!trimmed(category_fallback).empty()) in.vat_category = *category_fallback;
     else in.vat_category = r > Decimal{} ? "S" : "Z";
     in.unit = l.unit.value_or("buc");
-    lines.push_back(std::move(in));
+    out.lines.push_back(std::move(in));
+    out.staged.push_back(std::move(l));
   }
-  return lines;
+  return out;
+}
+
+// The lines whose figures in the source are not those the invoice gets: a net
+// other than quantity × price (as the program rounds it), a VAT more than a
+// cent off the line's net at its rate. Empty when the source's figures are kept.
+std::vector<std::string> differing_lines(const IssuedLines& in, const invoicing::DocumentTotals& totals) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < in.lines.size() && i < totals.lines.size(); ++i) {
+    const auto& st = in.staged[i];
+    const std::string pos = std::to_string(st.position);
+    std::vector<std::string> ignored;
+    const auto net = parse_source_decimal(trimmed(st.subtotal_amount), "", ignored);
+    const auto ours = Decimal::parse(totals.lines[i].subtotal);
+    if (net && ours && *net != *ours)
+      out.push_back(fill("linia {} („{}”): valoarea din fișier {}, cantitate × preț = {}",
+                         {pos, in.lines[i].name, money_text(*net), money_text(*ours)}));
+    const auto vat = parse_source_decimal(trimmed(st.vat_amount), "", ignored);
+    if (vat && net) {
+      const Decimal rate = invoicing::effective_vat_rate(in.lines[i].vat_rate, in.lines[i].vat_category);
+      const Decimal computed = (*net * rate).div100();
+      const Decimal diff = *vat > computed ? *vat - computed : computed - *vat;
+      if (diff > Decimal::parse("0.01").value_or(Decimal{}))
+        out.push_back(fill("linia {} („{}”): TVA din fișier {}, calculat {}",
+                           {pos, in.lines[i].name, money_text(*vat), amount_text(computed)}));
+    }
+  }
+  return out;
+}
+
+// How the report names an invoice of the file: its place and its number.
+std::string invoice_of_file(const db::CommitInvoice& inv) {
+  std::string out = "factura " + std::to_string(inv.ordinal) + " din fișier";
+  if (const std::string n = trimmed(inv.full_number); !n.empty()) out += " (" + n + ")";
+  return out;
+}
+
+unsigned date_forms_of(std::string_view source) {
+  return source == "WINMENTOR_TXT" ? kWinMentorDateForms : kXmlDateForms;
+}
+
+// Every staged date that is no real day, each naming its invoice and the
+// reason; the commit refuses the whole batch when there is one.
+std::vector<std::string> date_problems(const std::vector<db::CommitInvoice>& invoices, unsigned forms) {
+  std::vector<std::string> out;
+  for (const auto& inv : invoices) {
+    if (auto p = staged_date_problem(inv.issue_date, forms))
+      out.push_back(invoice_of_file(inv) + ": data emiterii „" + *inv.issue_date + "” " + *p);
+    if (auto p = staged_date_problem(inv.due_date, forms))
+      out.push_back(invoice_of_file(inv) + ": data scadenței „" + *inv.due_date + "” " + *p);
+  }
+  return out;
 }
 
 // A live invoice of the same series, number and day is the staged one when
@@ -192,6 +267,7 @@ void resolve_batch(db::Connection& c, std::string_view batch_id) {
   const std::string& company_id = batch->company_id;
   const db::Company company = db::load_company(c, company_id);
   const std::string company_cui = canonical_cui(company.cui);
+  const unsigned forms = date_forms_of(batch->source);
 
   // The company's partners once per run: canonical code -> first partner.
   std::unordered_map<std::string, std::string> live_contacts;
@@ -302,7 +378,7 @@ void resolve_batch(db::Connection& c, std::string_view batch_id) {
             std::vector<std::string> ignored;
             if (text::trim(live->issue_date) == day &&
                 (staged_total_agrees(r.total_amount, live->total_amount) ||
-                 lines_total_agrees(issued_lines(c, r.id, vat, ignored), day, live->total_amount)))
+                 lines_total_agrees(issued_lines(c, r.id, vat, ignored).lines, day, live->total_amount)))
               found = live->id;
             else
               review = mismatch_text(live->full_number);
@@ -330,7 +406,10 @@ void resolve_batch(db::Connection& c, std::string_view batch_id) {
       else if (auto st = new_staged_by_cui.find(p); st != new_staged_by_cui.end())
         db::set_staged_invoice_partner(c, r.id, std::nullopt, st->second);
     }
-    db::update_staged_resolution(c, StagingTable::Invoice, r.id, key, std::nullopt, "NEW", std::nullopt);
+    // A date that is no real day is shown on the row: the commit refuses the batch for it.
+    std::optional<std::string> date_note;
+    if (auto p = staged_date_problem(r.issue_date, forms)) date_note = "data emiterii „" + *r.issue_date + "” " + *p;
+    db::update_staged_resolution(c, StagingTable::Invoice, r.id, key, std::nullopt, "NEW", date_note);
   }
 }
 
@@ -385,10 +464,12 @@ Json stage_import(db::Pool& pool, std::string_view company_id, std::string_view 
   return out;
 }
 
-Json preview_import(db::Pool& pool, std::string_view batch_id) {
+Json preview_import(db::Pool& pool, std::string_view company_id, std::string_view batch_id) {
   auto c = pool.acquire();
   // One snapshot for the counts and the samples.
   db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+  if (const auto batch = db::load_import_batch(*c, batch_id); !batch || batch->company_id != company_id)
+    throw AppError::not_found();
   Json out = Json::object();
   out["batchId"] = batch_id;
   out["counts"] = count_batch(*c, batch_id);
@@ -423,6 +504,14 @@ std::optional<std::string> normalized_amount(const std::optional<std::string>& s
   if (!s) return s;
   std::vector<std::string> ignored;
   if (auto d = parse_source_decimal(text::trim(*s), "", ignored)) return d->to_string();
+  return s;
+}
+
+// A staged price in the program's one form of money ("35.00", "1000.50").
+std::optional<std::string> money_amount(const std::optional<std::string>& s) {
+  if (!s) return s;
+  std::vector<std::string> ignored;
+  if (auto d = parse_source_decimal(text::trim(*s), "", ignored)) return money_text(*d);
   return s;
 }
 
@@ -497,9 +586,14 @@ class InvoiceCommit {
   }
 
   void issued(const db::CommitInvoice& inv) {
-    std::vector<std::string> messages;
-    const std::vector<invoicing::DecimalLineInput> lines = issued_lines(c_, inv.id, vat_, messages);
+    std::vector<std::string> messages, unreadable;
+    const IssuedLines mapped = issued_lines(c_, inv.id, vat_, messages, &unreadable);
+    const std::vector<invoicing::DecimalLineInput>& lines = mapped.lines;
     for (const auto& m : messages) r_.errors.push_back("invoice staging " + inv.id + ": " + m);
+    if (!unreadable.empty()) {
+      fail(inv.id, refusal_text(inv, "cifre care nu se pot citi", unreadable), true);
+      return;
+    }
     const std::string issue_date = inv.issue_date.value_or(kNoIssueDate);
     const std::string series = inv.series.value_or(kImportSeries);
     std::string created_id;
@@ -531,10 +625,17 @@ class InvoiceCommit {
         }
         throw Refused{mismatch_text(live->full_number), true, {}};
       }
+      // The figures are the source's: an invoice whose lines the program
+      // would turn into other amounts is refused with every line that differs.
+      if (const auto differ = differing_lines(mapped, invoicing::compute_document_totals(lines, issue_date));
+          !differ.empty())
+        throw Refused{refusal_text(inv, "sume care nu se regăsesc în linii", differ), true, {}};
       invoicing::GivenNumberInvoiceInput in;
       in.company_id = company_;
       in.contact_id = *contact;
       in.series = series;
+      in.full_number = inv.full_number;
+      in.number_text = inv.number.value_or("");
       in.issue_date = issue_date;
       in.due_date = inv.due_date.value_or(issue_date);
       in.currency = inv.currency.value_or("RON");
@@ -565,7 +666,7 @@ class InvoiceCommit {
       if (matched) ++r_.invoices.matched;
       else ++r_.invoices.created;
     } else {
-      record(inv.id, out.error);
+      record(inv.id, invoice_of_file(inv) + ": " + out.error);
     }
   }
 
@@ -598,6 +699,13 @@ class InvoiceCommit {
   }
 
   void record(const std::string& id, const std::string& error) { fail(id, error, true); }
+
+  static std::string refusal_text(const db::CommitInvoice& inv, std::string_view what,
+                                  const std::vector<std::string>& lines) {
+    std::string out = invoice_of_file(inv) + " nu a fost importată, are " + std::string(what) + ": ";
+    for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? "; " : "") + lines[i];
+    return out + ".";
+  }
 
   void received(const db::CommitInvoice& inv) {
     std::vector<std::string> messages;
@@ -655,6 +763,7 @@ class InvoiceCommit {
     s.issuer_name = inv.partner_name.value_or("(import)");
     s.series = inv.series;
     s.number = inv.number;
+    s.invoice_id = inv.full_number;
     s.total_amount = total->to_fixed(2);
     s.net_amount = net ? std::optional<std::string>(net->to_fixed(2)) : std::nullopt;
     s.vat_amount = vat ? std::optional<std::string>(vat->to_fixed(2)) : std::nullopt;
@@ -687,16 +796,23 @@ class InvoiceCommit {
 
 }  // namespace
 
-Json commit_import(db::Pool& pool, std::string_view batch_id_in) {
+Json commit_import(db::Pool& pool, std::string_view company_id_in, std::string_view batch_id_in) {
   const std::string batch_id(batch_id_in);
   auto conn = pool.acquire();
   db::Connection& c = *conn;
   db::Transaction tx(c);
   const auto batch = db::load_import_batch(c, batch_id);
-  if (!batch) throw AppError::not_found();
+  if (!batch || batch->company_id != company_id_in) throw AppError::not_found();
   if (batch->status == "COMMITTED") throw AppError::conflict(kBatchCommitted);
   if (db::count_staged_rows(c, batch_id) == 0) throw AppError::validation(kBatchEmpty);
   const std::string company_id = batch->company_id;
+  // A date that is no real day refuses the whole batch, before anything is
+  // written: every such date, with its invoice and the reason.
+  if (const auto bad = date_problems(db::commit_invoices(c, batch_id), date_forms_of(batch->source)); !bad.empty()) {
+    std::string m = "Importul nu a fost făcut: ";
+    for (std::size_t i = 0; i < bad.size(); ++i) m += (i ? "; " : "") + bad[i];
+    throw AppError::validation(m + ". Corectați fișierul și importați-l din nou.");
+  }
   resolve_batch(c, batch_id);
 
   Report r;
@@ -784,7 +900,7 @@ Json commit_import(db::Pool& pool, std::string_view batch_id_in) {
       db::ProductInput in;
       in.name = trimmed(p.name);
       in.unit = p.unit;
-      in.unit_price = normalized_amount(p.unit_price);
+      in.unit_price = money_amount(p.unit_price);
       in.vat_rate = normalized_amount(p.vat_rate);
       in.vat_category = p.vat_category;
       in.code = p.code;

@@ -28,8 +28,11 @@ void resolve_batch(db::Connection& c, std::string_view batch_id);
 
 Json stage_import(db::Pool& pool, std::string_view company_id, std::string_view source,
                   const std::vector<std::string>& paths, const std::optional<ColumnMap>& column_map);
-Json preview_import(db::Pool& pool, std::string_view batch_id);
-Json commit_import(db::Pool& pool, std::string_view batch_id);
+// A batch is its company's: the preview and the commit answer NotFound for a
+// batch of another company (or none), so the page of one company never shows
+// or commits the rows staged for another.
+Json preview_import(db::Pool& pool, std::string_view company_id, std::string_view batch_id);
+Json commit_import(db::Pool& pool, std::string_view company_id, std::string_view batch_id);
 Json detect_columns(std::string_view source, const std::vector<std::string>& paths);
 
 inline constexpr const char* kBatchCommitted = "Lotul de import a fost deja importat.";

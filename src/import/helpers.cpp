@@ -84,58 +84,29 @@ std::optional<Decimal> parse_source_decimal(std::string_view original, std::stri
   return d;
 }
 
-namespace {
-
-bool all_digits(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
-int to_int(std::string_view s) {
-  int v = 0;
-  for (char c : s) v = v * 10 + (c - '0');
-  return v;
-}
-
-}  // namespace
-
 std::string normalize_source_date(std::string_view text_in, std::string_view field,
-                                  std::vector<std::string>& warnings) {
+                                  std::vector<std::string>& warnings, unsigned forms) {
   const std::string t = text::trim(text_in);
   if (t.empty()) return t;
-  auto signed_digits = [](std::string_view s) {
-    if (!s.empty() && (s.front() == '-' || s.front() == '+')) s.remove_prefix(1);
-    return all_digits(s);
-  };
-  if (t.size() == 10 && t[4] == '-' && t[7] == '-' && signed_digits(std::string_view(t).substr(0, 4)) &&
-      all_digits(std::string_view(t).substr(5, 2)) && all_digits(std::string_view(t).substr(8, 2)))
-    return t;
-  char sep = 0;
-  if (t.find('.') != std::string::npos)
-    sep = '.';
-  else if (t.size() == 10 && t[2] == '-')
-    sep = '-';
-  if (sep) {
-    std::vector<std::string_view> parts;
-    std::string_view rest(t);
-    while (true) {
-      const auto at = rest.find(sep);
-      parts.push_back(rest.substr(0, at));
-      if (at == std::string_view::npos) break;
-      rest.remove_prefix(at + 1);
-    }
-    if (parts.size() == 3 && parts[0].size() == 2 && parts[1].size() == 2 && parts[2].size() == 4 &&
-        all_digits(parts[0]) && all_digits(parts[1]) && all_digits(parts[2])) {
-      const int d = to_int(parts[0]), m = to_int(parts[1]), y = to_int(parts[2]);
-      if (d >= 1 && d <= 31 && m >= 1 && m <= 12 && y >= 1900)
-        return std::string(parts[2]) + "-" + std::string(parts[1]) + "-" + std::string(parts[0]);
-    }
-  }
-  warnings.push_back(
-      fill("xml_common: format dată necunoscut '{}' pentru câmpul '{}' — stocat nemodificat", {t, field}));
+  const dates::SourceDate d = dates::read_source_date(t, forms);
+  if (d.date) return dates::to_text(*d.date);
+  warnings.push_back(fill("xml_common: dată invalidă '{}' pentru câmpul '{}': {} — stocată nemodificată",
+                          {t, field, d.reason}));
   return t;
+}
+
+std::optional<std::string> staged_date_problem(const std::optional<std::string>& staged, unsigned forms) {
+  if (!staged || dates::parse_date(*staged)) return std::nullopt;
+  const dates::SourceDate d = dates::read_source_date(*staged, forms);
+  // A real day in another form than the stored one: still not what the
+  // program stores, say which form it takes.
+  if (d.date) return "nu are forma aaaa-ll-zz";
+  return d.reason;
+}
+
+std::string money_text(const Decimal& d) {
+  const Decimal n = d.normalized();
+  return n.scale() < 2 ? n.to_fixed(2) : n.to_string();
 }
 
 bool parse_source_flag(std::string_view s) {
@@ -143,7 +114,7 @@ bool parse_source_flag(std::string_view s) {
   return t == "D" || t == "1" || t == "DA" || t == "YES" || t == "TRUE";
 }
 
-std::string amount_text(const Decimal& d) { return d.round_dp(2).to_string(); }
+std::string amount_text(const Decimal& d) { return d.round_dp(2).to_fixed(2); }
 
 std::string import_download_id(std::string_view company_id, std::string_view raw_json) {
   std::string msg(company_id);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/dates.h"
 #include "support/decimal.h"
 
 namespace tavorin::imports {
@@ -31,10 +32,27 @@ std::optional<std::int64_t> invoice_number_digits(std::string_view text);
 std::optional<Decimal> parse_source_decimal(std::string_view text, std::string_view field,
                                             std::vector<std::string>& warnings);
 
-// "YYYY-MM-DD" kept, "DD.MM.YYYY" (and "DD-MM-YYYY") turned into it; any
-// other text kept trimmed, with the warning of an unknown date format.
+// The date forms the XML exports write (2026-03-05, 05.03.2026, 5.3.2026,
+// 05-03-2026) and those of the WinMentor packages (05.03.2026, 5.3.2026, and
+// the ISO form).
+inline constexpr unsigned kXmlDateForms =
+    dates::kIsoDate | dates::kDottedDate | dates::kShortDotted | dates::kDashedDayFirst;
+inline constexpr unsigned kWinMentorDateForms = dates::kIsoDate | dates::kDottedDate | dates::kShortDotted;
+
+// A date of the source read by the program's one date reader: its ISO form
+// when it names a real day in one of `forms`; otherwise the text as written
+// (trimmed), with the warning "xml_common: dată invalidă '{}' pentru câmpul
+// '{}': {reason} — stocată nemodificată", so that the commit refuses it.
 std::string normalize_source_date(std::string_view text, std::string_view field,
-                                  std::vector<std::string>& warnings);
+                                  std::vector<std::string>& warnings, unsigned forms = kXmlDateForms);
+
+// Why a staged date is no date (none when it is an ISO real day): the reason of
+// the reader of `forms` for the text as staged.
+std::optional<std::string> staged_date_problem(const std::optional<std::string>& staged, unsigned forms);
+
+// Money as the program stores it: exact, at least two decimals ("35.00",
+// "1000.50", "1.005").
+std::string money_text(const Decimal& d);
 
 // "D", "1", "DA", "YES", "TRUE" (trimmed, any case) are true.
 bool parse_source_flag(std::string_view text);

@@ -32,18 +32,19 @@ Json import_wave_c_stage(Ctx&, AppState& state, std::string company_id, std::str
   return imports::stage_import(*state.pool, company_id, source, file_paths, column_map_of(column_map));
 }
 
-Json import_wave_c_preview(Ctx&, AppState& state, std::string batch_id) {
-  return imports::preview_import(*state.pool, batch_id);
+Json import_wave_c_preview(Ctx&, AppState& state, std::string company_id, std::string batch_id) {
+  return imports::preview_import(*state.pool, company_id, batch_id);
 }
 
-Json import_wave_c_commit(Ctx&, AppState& state, std::string batch_id, std::optional<Json> options) {
+Json import_wave_c_commit(Ctx&, AppState& state, std::string company_id, std::string batch_id,
+                          std::optional<Json> options) {
   if (options && !options->is_null()) {
     if (!options->is_object()) throw AppError::validation("options trebuie să fie un obiect.");
     if (auto it = options->find("skipUnresolvedPartners");
         it != options->end() && !it->is_null() && !it->is_boolean())
       throw AppError::validation("options.skipUnresolvedPartners trebuie să fie boolean.");
   }
-  return imports::commit_import(*state.pool, batch_id);
+  return imports::commit_import(*state.pool, company_id, batch_id);
 }
 
 }  // namespace
@@ -53,8 +54,8 @@ static void register_import_commands(CommandTable& t) {
         {"companyId", "source", "filePaths"});
   t.add("import_wave_c_stage", Mode::Async, import_wave_c_stage,
         {"state", "companyId", "source", "filePaths", "columnMap"});
-  t.add("import_wave_c_preview", Mode::Async, import_wave_c_preview, {"state", "batchId"});
-  t.add("import_wave_c_commit", Mode::Async, import_wave_c_commit, {"state", "batchId", "options"});
+  t.add("import_wave_c_preview", Mode::Async, import_wave_c_preview, {"state", "companyId", "batchId"});
+  t.add("import_wave_c_commit", Mode::Async, import_wave_c_commit, {"state", "companyId", "batchId", "options"});
 }
 
 const FamilyRegistrar kFamily("import", register_import_commands);

@@ -112,10 +112,10 @@ void insert_staged_invoice(Connection& c, std::string_view batch_id, const impor
 }
 
 std::optional<ImportBatchRow> load_import_batch(Connection& c, std::string_view batch_id) {
-  auto st = c.prepare("SELECT company_id, status FROM import_batch WHERE id = ?1");
+  auto st = c.prepare("SELECT company_id, status, source FROM import_batch WHERE id = ?1");
   st.bind(1, batch_id);
   if (!st.step()) return std::nullopt;
-  return ImportBatchRow{text_or_empty(st, 0), text_or_empty(st, 1)};
+  return ImportBatchRow{text_or_empty(st, 0), text_or_empty(st, 1), text_or_empty(st, 2)};
 }
 
 bool mark_import_batch_committed(Connection& c, std::string_view batch_id, std::int64_t at, std::string_view counts) {
@@ -313,7 +313,7 @@ std::vector<CommitInvoice> commit_invoices(Connection& c, std::string_view batch
   auto st = c.prepare(
       "SELECT id, resolution, direction, raw_json, partner_matched_id, partner_staging_id, partner_name, series, "
       "issue_date, currency, total_amount, vat_amount, subtotal_amount, due_date, number, full_number, exchange_rate, "
-      "error FROM import_staging_invoice WHERE batch_id = ?1");
+      "error, ROW_NUMBER() OVER (ORDER BY rowid) FROM import_staging_invoice WHERE batch_id = ?1 ORDER BY rowid");
   st.bind(1, batch_id);
   std::vector<CommitInvoice> out;
   while (st.step()) {
@@ -336,6 +336,7 @@ std::vector<CommitInvoice> commit_invoices(Connection& c, std::string_view batch
     r.full_number = text_or_none(st, 15);
     r.exchange_rate = real_or_none(st, 16);
     r.error = text_or_none(st, 17);
+    r.ordinal = st.get_int(18);
     out.push_back(std::move(r));
   }
   return out;
@@ -343,13 +344,14 @@ std::vector<CommitInvoice> commit_invoices(Connection& c, std::string_view batch
 
 std::vector<CommitLine> commit_invoice_lines(Connection& c, std::string_view invoice_staging_id) {
   auto st = c.cached(
-      "SELECT name, quantity, unit, unit_price, vat_rate, vat_category, product_code FROM import_staging_invoice_line "
-      "WHERE invoice_staging_id = ?1 ORDER BY position");
+      "SELECT name, quantity, unit, unit_price, vat_rate, vat_category, product_code, subtotal_amount, vat_amount, "
+      "position FROM import_staging_invoice_line WHERE invoice_staging_id = ?1 ORDER BY position");
   st.bind(1, invoice_staging_id);
   std::vector<CommitLine> out;
   while (st.step())
     out.push_back({text_or_none(st, 0), text_or_none(st, 1), text_or_none(st, 2), text_or_none(st, 3),
-                   text_or_none(st, 4), text_or_none(st, 5), text_or_none(st, 6)});
+                   text_or_none(st, 4), text_or_none(st, 5), text_or_none(st, 6), text_or_none(st, 7),
+                   text_or_none(st, 8), st.get_int(9)});
   return out;
 }
 

@@ -26,7 +26,7 @@ void insert_staged_account(Connection& c, std::string_view batch_id, const impor
 void insert_staged_invoice(Connection& c, std::string_view batch_id, const imports::StagedInvoice& r);
 
 struct ImportBatchRow {
-  std::string company_id, status;
+  std::string company_id, status, source;
 };
 std::optional<ImportBatchRow> load_import_batch(Connection& c, std::string_view batch_id);
 // PARSED -> COMMITTED with the time and the counts; answers whether it changed
@@ -91,13 +91,18 @@ struct CommitInvoice {
       total_amount, vat_amount, subtotal_amount, due_date, number, full_number;
   std::optional<double> exchange_rate;
   std::optional<std::string> error;  // the resolve step's reason of a REVIEW row
+  std::int64_t ordinal = 0;          // 1 for the file's first invoice, in staging order
 };
 struct CommitLine {
   std::optional<std::string> name, quantity, unit, unit_price, vat_rate, vat_category, product_code;
+  // The line's net and VAT as the source gave them (the reader's amount texts).
+  std::optional<std::string> subtotal_amount, vat_amount;
+  std::int64_t position = 0;
 };
 std::vector<CommitAccount> commit_accounts(Connection& c, std::string_view batch_id);
 std::vector<CommitContact> commit_contacts(Connection& c, std::string_view batch_id);
 std::vector<CommitProduct> commit_products(Connection& c, std::string_view batch_id);
+// In staging order (the order of the file).
 std::vector<CommitInvoice> commit_invoices(Connection& c, std::string_view batch_id);
 std::vector<CommitLine> commit_invoice_lines(Connection& c, std::string_view invoice_staging_id);
 // The staged contact's matched id; none when the row or the id is missing.

@@ -85,18 +85,6 @@ const std::set<std::string>& article_known() {
 
 }  // namespace
 
-std::string ro_date_to_iso(std::string_view t) {
-  std::vector<std::string_view> parts;
-  while (true) {
-    const auto at = t.find('.');
-    parts.push_back(t.substr(0, at));
-    if (at == std::string_view::npos) break;
-    t.remove_prefix(at + 1);
-  }
-  if (parts.size() != 3 || parts[0].size() != 2 || parts[1].size() != 2 || parts[2].size() != 4) return {};
-  return std::string(parts[2]) + "-" + std::string(parts[1]) + "-" + std::string(parts[0]);
-}
-
 StagedImport read_winmentor_txt(std::string_view bytes) {
   StagedImport out;
   text::Encoding enc = text::Encoding::Windows1250;
@@ -226,8 +214,12 @@ StagedImport read_winmentor_txt(std::string_view bytes) {
     if (auto v = key(*h, "NrDoc"); v && !v->empty()) inv.number = *v;
     if (auto v = key(*h, "SerieCarnet"); v && !v->empty()) inv.series = *v;
     if (inv.number) inv.full_number = inv.series ? *inv.series + "-" + *inv.number : *inv.number;
-    if (auto v = key(*h, "Data")) inv.issue_date = non_empty(ro_date_to_iso(*v));
-    if (auto v = key(*h, "Scadenta")) inv.due_date = non_empty(ro_date_to_iso(*v));
+    // Dates through the program's one reader: a day it cannot take stays as
+    // written, and the commit refuses the package naming it.
+    if (auto v = key(*h, "Data"))
+      inv.issue_date = non_empty(normalize_source_date(*v, "Data", out.warnings, kWinMentorDateForms));
+    if (auto v = key(*h, "Scadenta"))
+      inv.due_date = non_empty(normalize_source_date(*v, "Scadenta", out.warnings, kWinMentorDateForms));
     if (auto v = key(*h, "CodClient")) {
       const std::string t = text::trim(*v);
       if (!t.empty()) {

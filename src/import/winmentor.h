@@ -12,7 +12,4 @@ namespace tavorin::imports {
 
 StagedImport read_winmentor_txt(std::string_view bytes);
 
-// DD.MM.YYYY as YYYY-MM-DD; the empty text for any other shape.
-std::string ro_date_to_iso(std::string_view text);
-
 }  // namespace tavorin::imports

@@ -368,7 +368,10 @@ StagedInvoice build_staged_invoice(const XmlInvoiceRecord& inv, std::string_view
   s.external_id = opt(get(h, "GUID_factura"));
   s.series = opt(get(h, "FacturaSerie"));
   s.number = opt(get(h, "FacturaNumar"));
-  if (s.number) s.full_number = s.series ? *s.series + *s.number : *s.number;
+  // The full number as the export prints it: series and number joined, or the
+  // number alone when it carries its series already.
+  if (s.number)
+    s.full_number = s.series && !s.number->starts_with(*s.series) ? *s.series + *s.number : *s.number;
   const std::string issue = get(h, "FacturaData"), due = get(h, "FacturaScadenta");
   if (!issue.empty()) s.issue_date = normalize_source_date(issue, "FacturaData", warnings);
   if (!due.empty()) s.due_date = normalize_source_date(due, "FacturaScadenta", warnings);
@@ -428,8 +431,12 @@ StagedInvoice build_staged_invoice(const XmlInvoiceRecord& inv, std::string_view
     // Quantity, price and rate exactly as the source wrote them (a quantity of
     // 12.345678 kg or a price of 1.005 is no rounding of one); only the line's
     // amounts are money.
+    // A quantity or price that does not read is staged as written: the commit
+    // refuses the invoice naming it rather than taking it for 1 or 0.
     if (qty) sl.quantity = qty->to_string();
+    else sl.quantity = opt(get(l, "Cantitate"));
     if (price) sl.unit_price = price->to_string();
+    else sl.unit_price = opt(get(l, "Pret"));
     if (rate) sl.vat_rate = rate->to_string();
     sl.unit = opt(get(l, "UM"));
     sl.subtotal_amount = amount_text(*net);

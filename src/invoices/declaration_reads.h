@@ -45,7 +45,9 @@ std::vector<DeclaredSalesLine> declared_sales_lines(db::Connection& conn, std::s
 // One VAT line of a received invoice of [from, to] that is not REJECTED.
 struct DeclaredPurchaseLine {
   std::string invoice_id;
-  std::string ref;  // series and number; the id when both are empty
+  // The supplier's number; for a row taken in before it was kept, series and
+  // number joined; the id when both are empty.
+  std::string ref;
   std::string issuer_cui;
   std::string issuer_name;
   std::string currency;  // "RON" when NULL

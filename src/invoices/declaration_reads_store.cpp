@@ -69,7 +69,8 @@ std::vector<DeclaredSalesLine> declared_sales_lines(db::Connection& conn, std::s
 std::vector<DeclaredPurchaseLine> declared_purchase_lines(db::Connection& conn, std::string_view company_id,
                                                           std::string_view from, std::string_view to) {
   auto st = conn.prepare(std::string(
-      "SELECT ri.id, ri.series, ri.number, ri.issuer_cui, ri.issuer_name, COALESCE(ri.currency, 'RON'), "
+      "SELECT ri.id, COALESCE(NULLIF(ri.document_number,''), COALESCE(ri.series,'') || COALESCE(ri.number,'')), '', ri.issuer_cui, ri.issuer_name, "
+      "COALESCE(ri.currency, 'RON'), "
       "ri.exchange_rate, vl.vat_category, vl.vat_rate, vl.vat_rate, vl.base_amount, vl.vat_amount "
       "FROM received_invoices ri JOIN received_invoice_vat_lines vl ON vl.received_invoice_id = ri.id WHERE") +
       kReceivedOfPeriod + " ORDER BY ri.issue_date, ri.id, vl.rowid");
@@ -132,7 +133,8 @@ std::vector<PurchaseJournalInvoice> purchase_journal_invoices(db::Connection& co
                                                               std::string_view from, std::string_view to) {
   auto st = conn.prepare(std::string(
       "SELECT ri.id, ri.issuer_name, ri.issuer_cui, ri.series, ri.number, ri.issue_date, ri.total_amount, "
-      "ri.net_amount, ri.vat_amount, COALESCE(ri.currency, 'RON'), ri.exchange_rate FROM received_invoices ri WHERE") +
+      "ri.net_amount, ri.vat_amount, COALESCE(ri.currency, 'RON'), ri.exchange_rate, ri.document_number "
+      "FROM received_invoices ri WHERE") +
       kReceivedOfPeriod + " ORDER BY ri.issue_date ASC, COALESCE(CAST(ri.number AS TEXT), '') ASC, ri.id");
   st.bind(1, company_id).bind(2, from).bind(3, to);
   std::vector<PurchaseJournalInvoice> out;
@@ -150,6 +152,13 @@ std::vector<PurchaseJournalInvoice> purchase_journal_invoices(db::Connection& co
     r.currency = text_or_none(st, 9).value_or("RON");
     r.exchange_rate = real_or_none(st, 10);
     r.ref = received_ref(st, 0, 3, 4);
+    // The supplier's number as its document wrote it, whole: the journal
+    // names the invoice by it (its series is inside it).
+    if (const std::string own = text_or_empty(st, 11); !own.empty()) {
+      r.ref = own;
+      r.series.clear();
+      r.number = own;
+    }
     out.push_back(std::move(r));
   }
   return out;

@@ -34,7 +34,7 @@ std::optional<PaidIssuedInvoice> issued_invoice_in_books(db::Connection& conn, s
 std::optional<PaidReceivedInvoice> received_invoice_in_books(db::Connection& conn, std::string_view received_id) {
   auto st = conn.cached(
       "SELECT ri.issuer_cui, ri.issue_date, ri.exchange_rate, ri.total_amount, COALESCE(ri.is_advance,0), "
-      "COALESCE(ri.currency,'RON'), COALESCE(NULLIF(COALESCE(ri.series,'') || COALESCE(ri.number,''), ''), ri.id) "
+      "COALESCE(ri.currency,'RON'), COALESCE(NULLIF(COALESCE(NULLIF(ri.document_number,''), COALESCE(ri.series,'') || COALESCE(ri.number,'')), ''), ri.id) "
       "FROM received_invoices ri WHERE ri.id = ?1 AND ri.status != 'REJECTED'");
   st.bind(1, received_id);
   if (!st.step()) return std::nullopt;
@@ -110,7 +110,7 @@ SettledAdvance settled_issued_advance(db::Connection& conn, std::string_view inv
 SettledAdvance settled_received_advance(db::Connection& conn, std::string_view received_id,
                                         std::string_view fallback_ref) {
   SettledAdvance r = settled(conn.cached("SELECT COALESCE(a.currency,'RON'), a.exchange_rate, "
-                                         "COALESCE(NULLIF(COALESCE(a.series,'') || COALESCE(a.number,''), ''), ?2) "
+                                         "COALESCE(NULLIF(a.document_number,''), NULLIF(COALESCE(a.series,'') || COALESCE(a.number,''), ''), ?2) "
                                          "FROM received_invoices a WHERE a.id = ?1"),
                              received_id, fallback_ref);
   auto rc = conn.cached(
@@ -155,7 +155,7 @@ std::vector<OpenInvoice> open_issued_invoices(db::Connection& conn, std::string_
 
 std::vector<OpenInvoice> open_received_invoices(db::Connection& conn, std::string_view company_id) {
   return open_invoices(
-      conn.prepare("SELECT ri.id, TRIM(COALESCE(ri.series,'') || ' ' || COALESCE(ri.number,'')) AS full_number, "
+      conn.prepare("SELECT ri.id, COALESCE(NULLIF(ri.document_number,''), TRIM(COALESCE(ri.series,'') || ' ' || COALESCE(ri.number,''))) AS full_number, "
                    "ri.total_amount, COALESCE(NULLIF(TRIM(ri.currency),''),'RON') AS currency, NULL, "
                    "COALESCE(ri.issuer_name,'') AS partner_name, COALESCE(ri.issuer_cui,'') AS partner_cui FROM "
                    "received_invoices ri WHERE ri.company_id = ?1 AND ri.status IN ('APPROVED','REVIEWED','NEW') "
@@ -194,13 +194,16 @@ std::optional<IssuedByNumber> issued_invoice_by_number(db::Connection& conn, std
 std::optional<InvoiceReference> received_invoice_reference(db::Connection& conn, std::string_view company_id,
                                                            std::string_view received_id) {
   auto st = conn.cached(
-      "SELECT series, number, issue_date, issuer_name FROM received_invoices WHERE id = ?1 AND company_id = ?2");
+      "SELECT series, number, issue_date, issuer_name, document_number FROM received_invoices WHERE id = ?1 AND "
+      "company_id = ?2");
   st.bind(1, received_id).bind(2, company_id);
   if (!st.step()) return std::nullopt;
   InvoiceReference r;
   const std::string series = text_or_empty(st, 0), number = text_or_empty(st, 1);
-  // As the supplier's list writes it: "A-12" with a series, "12" without.
+  // As the supplier's document wrote it; a row taken in before it was kept:
+  // "A-12" with a series, "12" without.
   r.number = series.empty() ? number : number.empty() ? series : series + "-" + number;
+  if (const std::string own = text_or_empty(st, 4); !own.empty()) r.number = own;
   r.issue_date = text_or_empty(st, 2);
   r.partner_name = text_or_empty(st, 3);
   return r;

@@ -13,6 +13,8 @@
 #include "support/test_hooks.h"
 #include "support/json_args.h"
 #include "support/entry_rules.h"
+#include "support/text.h"
+#include "companies/companies.h"
 
 namespace tavorin::invoicing {
 
@@ -88,6 +90,29 @@ std::vector<db::InvoiceLineItem> line_rows(const std::vector<DecimalLineInput>& 
   auto now = db::invoice_status(c, id, company_id);
   if (now && *now != expected) throw AppError::validation(changed_meanwhile(expected, *now));
   throw AppError::not_found();
+}
+
+// Whether a given number continues the company's own numbering: its series is
+// the company's invoice series (letter case aside), its number text is digits
+// alone, and it lies beyond the counter. One that lies too far beyond is refused.
+bool continues_own_numbering(db::Connection& c, const GivenNumberInvoiceInput& in, std::int64_t number) {
+  const std::string text_number = text::trim(in.number_text);
+  if (text_number.empty() || text_number.find_first_not_of("0123456789") != std::string::npos) return false;
+  const db::Company company = db::load_company(c, in.company_id);
+  if (text::ascii_upper(text::trim(in.series)) != text::ascii_upper(text::trim(company.invoice_series))) return false;
+  const std::int64_t last = company.last_invoice_number;
+  if (number <= last) return false;
+  if (number - last > kMaxImportedNumberGap) {
+    std::string m = kNumberBeyondContinuation;
+    auto put = [&](std::string_view key, const std::string& v) {
+      if (auto at = m.find(key); at != std::string::npos) m.replace(at, key.size(), v);
+    };
+    put("{number}", text_number);
+    put("{series}", text::trim(in.series));
+    put("{last}", std::to_string(last));
+    throw AppError::validation(m);
+  }
+  return true;
 }
 
 }  // namespace
@@ -185,14 +210,16 @@ db::Invoice insert_invoice_with_number(db::Connection& c, const GivenNumberInvoi
   check_period_lock(c, in.company_id, in.issue_date);
   if (db::invoice_number_in_use(c, in.company_id, in.series, number))
     throw AppError::validation(kInvoiceNumberTaken);
+  const bool continues = continues_own_numbering(c, in, number);
   db::NewInvoiceRow row = draft_row(id, in.company_id, in.series, number, in, totals, payment_means);
+  if (in.full_number) row.full_number = *in.full_number;
   row.currency = currency.value_or("RON");
   row.invoice_kind = kind;
   row.created_at = now;
   db::insert_invoice_row(c, row);
   for (const auto& r : rows) db::insert_invoice_line(c, r);
   db::insert_invoice_event(c, id, "CREATED", "Factură importată ca ciornă", now);
-  db::raise_document_number(c, in.company_id, db::DocumentCounter::Invoice, number);
+  if (continues) db::raise_document_number(c, in.company_id, db::DocumentCounter::Invoice, number);
   return db::load_invoice_by_id(c, id);
 }
 

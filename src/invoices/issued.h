@@ -41,6 +41,12 @@ struct CreateInvoiceInput : InvoiceDraftHeader {
 // lines are exact decimals from the source to the stored rows.
 struct GivenNumberInvoiceInput : InvoiceDraftHeader {
   std::vector<DecimalLineInput> lines;
+  // The full number as the source printed it ("FCT 2024/0015", "FV-15"); none:
+  // the program's own form (FCT-0015).
+  std::optional<std::string> full_number;
+  // The number as the source wrote it ("0015", "2024/0015"): only a plain run
+  // of digits in the company's own series continues its numbering.
+  std::string number_text;
 };
 
 // The texts the commands answer when a concurrent change won.
@@ -64,9 +70,15 @@ db::Invoice insert_invoice_draft(db::Connection& conn, const CreateInvoiceInput&
 // Stores a new draft under the series and number the caller gives (invoices
 // brought over from another program): the same line checks, payment means,
 // currency and period-lock check as insert_invoice_draft, on the caller's
-// transaction. The company's counter is raised to the number when it is
-// lower, never lowered. Validation when the number is below 1 or the company
-// has an invoice of that series and number already (kInvoiceNumberTaken).
+// transaction. The company's counter moves only for an invoice of its own
+// series (the company's invoice series) whose number text is plain digits and
+// continues it: raised to the number when lower, never lowered, and refused
+// (kNumberBeyondContinuation) when the number lies more than
+// kMaxImportedNumberGap beyond the counter, so an import can neither open a
+// gap in a series the company reports nor push the counter to its end. Any
+// other number leaves the counter alone. Validation when the number is below 1
+// or the company has an invoice of that series and number already
+// (kInvoiceNumberTaken).
 db::Invoice insert_invoice_with_number(db::Connection& conn, const GivenNumberInvoiceInput& in,
                                        std::int64_t number);
 // The draft came from an import of another accounting program (its batch):
@@ -78,6 +90,11 @@ inline constexpr const char* kImportedMaybeSent =
     "transmisă.";
 inline constexpr const char* kInvoiceNumberTaken = "Există deja o factură cu această serie și acest număr.";
 inline constexpr const char* kInvoiceNumberBelowOne = "Numărul facturii trebuie să fie cel puțin 1.";
+inline constexpr std::int64_t kMaxImportedNumberGap = 100000;
+// "{number}", "{series}", "{last}" filled in.
+inline constexpr const char* kNumberBeyondContinuation =
+    "Numărul {number} din seria {series} nu continuă numerotarea companiei (ultimul număr folosit: {last}; un "
+    "import o poate continua cu cel mult 100000 de numere). Verificați numărul facturii.";
 
 // Rewrites a draft of that company: row and lines in one transaction, and
 // only while it is still a draft.

@@ -10,8 +10,9 @@ using db::text_or_none;
 namespace {
 
 constexpr const char* kSelectBooked =
-    "SELECT ri.id, ri.issuer_cui, ri.issuer_name, ri.issue_date, COALESCE(ri.series,'') as series, "
-    "COALESCE(ri.number,'') as number, COALESCE(ri.currency,'RON') as currency, ri.exchange_rate, "
+    "SELECT ri.id, ri.issuer_cui, ri.issuer_name, ri.issue_date, "
+    "COALESCE(NULLIF(ri.document_number,''), COALESCE(ri.series,'') || COALESCE(ri.number,'')) as series, "
+    "'' as number, COALESCE(ri.currency,'RON') as currency, ri.exchange_rate, "
     "COALESCE(ri.is_advance,0) as is_advance FROM received_invoices ri WHERE ri.company_id = ?1 AND "
     "ri.status != 'REJECTED' AND ri.net_amount IS NOT NULL";
 
@@ -51,7 +52,7 @@ std::optional<ReceivedInvoiceRow> select_received_invoice(db::Connection& read, 
 std::vector<std::string> unrecorded_received_refs(db::Connection& read, std::string_view company_id,
                                                   std::string_view from, std::string_view to) {
   auto st = read.cached(
-      "SELECT COALESCE(NULLIF(COALESCE(series,'') || COALESCE(number,''), ''), id) AS doc_ref FROM "
+      "SELECT COALESCE(NULLIF(COALESCE(NULLIF(document_number,''), COALESCE(series,'') || COALESCE(number,'')), ''), id) AS doc_ref FROM "
       "received_invoices WHERE company_id=?1 AND issue_date>=?2 AND issue_date<=?3 AND status != 'REJECTED' AND "
       "net_amount IS NULL ORDER BY issue_date");
   st.bind(1, company_id).bind(2, from).bind(3, to);

@@ -236,6 +236,29 @@ std::int64_t read_missing_received_details(App&, db::Pool& pool, const std::stri
   return done;
 }
 
+// Rows taken in before the supplier's own number was kept get it from their
+// archived XML once; a file that cannot be read now is tried at the next start.
+std::int64_t read_missing_document_numbers(App&, db::Pool& pool, const std::string& company_id) {
+  std::int64_t done = 0;
+  for (const auto& t : db::list_received_without_document_number(pool, company_id)) {
+    std::string error;
+    std::optional<std::int64_t> oversize;
+    const auto bytes = read_whole_file(t.xml_path, error, oversize);
+    if (!bytes) {
+      if (oversize) db::mark_received_xml_oversize(pool, t.id, *oversize);
+      continue;
+    }
+    db::store_received_document_number(pool, t.id, ubl::parse_received_invoice_xml(*bytes).invoice_id);
+    ++done;
+  }
+  return done;
+}
+
+const hooks::RecoveryRegistrar kDocumentNumberRecovery({.name = "received_document_numbers",
+                                                        .order = 0,
+                                                        .phase = hooks::RecoveryPhase::Blocking,
+                                                        .run = read_missing_document_numbers});
+
 const hooks::RecoveryRegistrar kDetailsRecovery({.name = "received_invoice_details",
                                                  .order = 0,
                                                  .phase = hooks::RecoveryPhase::Blocking,

@@ -30,6 +30,9 @@ struct ReceivedInvoice {
   std::string issuer_name;
   std::optional<std::string> series;
   std::optional<std::string> number;
+  // The number as the supplier's document wrote it (its cbc:ID); none for a
+  // row taken in before it was kept, or whose XML names none.
+  std::optional<std::string> document_number;
   std::string total_amount;
   std::optional<std::string> net_amount;
   std::optional<std::string> vat_amount;
@@ -45,7 +48,7 @@ struct ReceivedInvoice {
   std::int64_t downloaded_at = 0;
   std::int64_t created_at = 0;
 
-  // All 22 keys in field order; absent optionals as null, a rate that is not
+  // All 23 keys in field order; absent optionals as null, a rate that is not
   // finite as null.
   Json to_json() const;
 };
@@ -271,6 +274,17 @@ std::vector<ReceivedLine> list_received_lines(Pool& pool, std::string_view id, s
 // yet (stored before the intake read them), except those whose file was found
 // too large to read.
 std::vector<ReceivedToReparse> list_received_details_unread(Pool& pool, const std::string& company_id);
+// The company's invoices taken in before their supplier's number was kept
+// (document_number NULL), whose XML can be read again; the imported rows of
+// other programs have none and are not listed.
+std::vector<ReceivedToReparse> list_received_without_document_number(Pool& pool, const std::string& company_id);
+// Keeps the supplier's number read from the XML (the empty text when it names none).
+void store_received_document_number(Pool& pool, const std::string& id, const std::optional<std::string>& number);
+
+// The number a statement names a received invoice by, over the table's alias:
+// the supplier's own, else (rows taken in before it was kept) series and number joined.
+std::string received_number_sql(std::string_view alias);
+
 // Takes the series, number and due date the row lacks and the document lines
 // from a reading of its XML, and marks the row read; all in one write
 // transaction. A series or number already stored is kept.

@@ -14,8 +14,8 @@ namespace tavorin::db {
 
 // The column list of every whole-row read; queries append their own clauses.
 constexpr std::string_view kReceivedInvoiceSelect =
-    "SELECT id, company_id, anaf_download_id, anaf_index, issuer_cui, issuer_name, series, number, total_amount, "
-    "net_amount, vat_amount, currency, exchange_rate, issue_date, due_date, xml_path, pdf_path, status, intra_eu_kind, "
+    "SELECT id, company_id, anaf_download_id, anaf_index, issuer_cui, issuer_name, series, number, document_number, "
+    "total_amount, net_amount, vat_amount, currency, exchange_rate, issue_date, due_date, xml_path, pdf_path, status, intra_eu_kind, "
     "COALESCE(is_advance, 0) AS is_advance, downloaded_at, created_at FROM received_invoices";
 
 namespace {
@@ -67,6 +67,7 @@ Json ReceivedInvoice::to_json() const {
   j["issuerName"] = issuer_name;
   j["series"] = json_or_null(series);
   j["number"] = json_or_null(number);
+  j["documentNumber"] = document_number && !document_number->empty() ? Json(*document_number) : Json(nullptr);
   j["totalAmount"] = total_amount;
   j["netAmount"] = json_or_null(net_amount);
   j["vatAmount"] = json_or_null(vat_amount);
@@ -95,6 +96,7 @@ ReceivedInvoice read_received_invoice_row(const Statement& st) {
   x.issuer_name = required_text(r, "issuer_name");
   x.series = r.opt_text("series");
   x.number = r.opt_text("number");
+  x.document_number = r.opt_text("document_number");
   x.total_amount = required_text(r, "total_amount");
   x.net_amount = r.opt_text("net_amount");
   x.vat_amount = r.opt_text("vat_amount");
@@ -364,7 +366,10 @@ std::vector<ReceivedCsvRow> list_received_for_export(Pool& pool, std::string_vie
                                                      const std::unordered_set<std::string>& ids) {
   auto c = pool.acquire();
   auto st = c->prepare(
-      "SELECT issuer_name, issuer_cui, COALESCE(series, '') AS series, COALESCE(number, '') AS number, issue_date, "
+      // The supplier's own number whole where it is kept (as the number, no series).
+      "SELECT issuer_name, issuer_cui, CASE WHEN COALESCE(document_number, '') != '' THEN '' ELSE "
+      "COALESCE(series, '') END AS series, CASE WHEN COALESCE(document_number, '') != '' THEN document_number ELSE "
+      "COALESCE(number, '') END AS number, issue_date, "
       "COALESCE(net_amount, '') AS net_amount, COALESCE(vat_amount, '') AS vat_amount, total_amount, "
       "COALESCE(currency, 'RON') AS currency, status, id FROM received_invoices WHERE company_id = ?1 "
       "ORDER BY issue_date ASC");
@@ -436,13 +441,15 @@ std::optional<std::string> insert_received_invoice(Connection& c, const Received
   auto st = c.prepare(
       "INSERT OR IGNORE INTO received_invoices (id, company_id, anaf_download_id, anaf_index, issuer_cui, "
       "issuer_name, series, number, total_amount, currency, issue_date, xml_path, status, net_amount, vat_amount, "
-      "exchange_rate, downloaded_at, created_at, due_date, details_read, xml_sha256, xml_size) "
-      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?15, ?16, ?7, ?8, ?9, ?10, 'NEW', ?11, ?12, ?13, ?14, ?14, ?17, 1, ?18, ?19)");
+      "exchange_rate, downloaded_at, created_at, due_date, details_read, xml_sha256, xml_size, document_number) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?15, ?16, ?7, ?8, ?9, ?10, 'NEW', ?11, ?12, ?13, ?14, ?14, ?17, 1, ?18, ?19, "
+      "?20)");
   st.bind(1, id).bind(2, r.company_id).bind(3, r.anaf_download_id).bind(4, r.anaf_index);
   st.bind(5, s.issuer_cui).bind(6, s.issuer_name).bind(7, s.total_amount).bind(8, s.currency);
   st.bind(9, s.issue_date).bind(10, r.xml_path).bind(11, s.net_amount).bind(12, s.vat_amount);
   st.bind(13, s.exchange_rate).bind(14, r.now).bind(15, s.series).bind(16, s.number).bind(17, s.due_date);
   st.bind(18, r.xml_sha256).bind(19, r.xml_size);
+  st.bind(20, s.invoice_id ? std::optional<std::string>(text::trim(*s.invoice_id)) : std::nullopt);
   if (st.run() == 0) return std::nullopt;
   return id;
 }
@@ -511,6 +518,25 @@ std::vector<ReceivedLine> list_received_lines(Pool& pool, std::string_view id, s
     out.push_back(std::move(l));
   }
   return out;
+}
+
+std::vector<ReceivedToReparse> list_received_without_document_number(Pool& pool, const std::string& company_id) {
+  return xml_to_read(pool, "document_number IS NULL AND xml_path NOT LIKE 'import:%'", company_id);
+}
+
+void store_received_document_number(Pool& pool, const std::string& id, const std::optional<std::string>& number) {
+  with_transaction(pool, [&](Connection& c) {
+    c.prepare("UPDATE received_invoices SET document_number = ?2 WHERE id = ?1 AND document_number IS NULL")
+        .bind(1, id)
+        .bind(2, number ? text::trim(*number) : std::string())
+        .run();
+  });
+}
+
+std::string received_number_sql(std::string_view alias) {
+  const std::string a = alias.empty() ? std::string() : std::string(alias) + ".";
+  return "COALESCE(NULLIF(" + a + "document_number, ''), COALESCE(" + a + "series, '') || COALESCE(" + a +
+         "number, ''))";
 }
 
 std::vector<ReceivedToReparse> list_received_details_unread(Pool& pool, const std::string& company_id) {

@@ -43,7 +43,7 @@ std::vector<AgingIssuedInvoice> aging_issued_invoices(db::Connection& conn, std:
 std::vector<AgingReceivedInvoice> aging_received_invoices(db::Connection& conn, std::string_view company_id,
                                                           std::string_view as_of) {
   auto st = conn.cached(
-      "SELECT id, COALESCE(series,'') || COALESCE(number,''), issuer_cui, issuer_name, CAST(total_amount AS TEXT), "
+      "SELECT id, COALESCE(NULLIF(document_number,''), COALESCE(series,'') || COALESCE(number,'')), issuer_cui, issuer_name, CAST(total_amount AS TEXT), "
       "issue_date, currency, exchange_rate FROM received_invoices WHERE company_id = ?1 AND issue_date <= ?2 "
       "ORDER BY issuer_cui, issue_date, id");
   st.bind(1, company_id).bind(2, as_of);

@@ -82,7 +82,10 @@ std::set<std::pair<std::string, std::string>> saft_sales_tax_pairs(db::Connectio
 void for_each_saft_purchase_row(db::Connection& c, std::string_view company_id, std::string_view from,
                                 std::string_view to, const std::function<void(const SaftPurchaseRow&)>& f) {
   auto st = c.prepare(
-      "SELECT r.id, COALESCE(r.issuer_cui, ''), r.issue_date, COALESCE(r.currency, 'RON'), r.series, r.number, "
+      "SELECT r.id, COALESCE(r.issuer_cui, ''), r.issue_date, COALESCE(r.currency, 'RON'), "
+      // The supplier's own number whole where it is kept, else series and number.
+      "CASE WHEN COALESCE(r.document_number, '') != '' THEN r.document_number ELSE r.series END, "
+      "CASE WHEN COALESCE(r.document_number, '') != '' THEN NULL ELSE r.number END, "
       "COALESCE(r.net_amount, r.total_amount), COALESCE(r.vat_amount, '0'), r.total_amount, r.exchange_rate, "
       "v.received_invoice_id, COALESCE(v.vat_category, 'S'), v.vat_rate, v.base_amount, v.vat_amount "
       "FROM received_invoices r LEFT JOIN received_invoice_vat_lines v ON v.received_invoice_id = r.id "

@@ -154,7 +154,7 @@ PeriodVatRows purchase_vat_rows(db::Connection& conn, std::string_view company_i
                                 std::string_view to, bool leave_out_deferred, const ledger::CashVatSettings& s,
                                 const std::set<std::string>& cash_vat_partners) {
   std::string sql =
-      "SELECT ri.id, COALESCE(ri.series,'') || COALESCE(ri.number,''), COALESCE(ri.currency,'RON') as currency, "
+      "SELECT ri.id, COALESCE(NULLIF(ri.document_number,''), COALESCE(ri.series,'') || COALESCE(ri.number,'')), COALESCE(ri.currency,'RON') as currency, "
       "ri.exchange_rate, ri.issue_date, vl.vat_category, vl.vat_rate, vl.vat_amount, vl.base_amount, "
       "COALESCE(ri.intra_eu_kind,'') FROM received_invoice_vat_lines vl JOIN received_invoices ri ON ri.id = vl.received_invoice_id WHERE ri.company_id = ?1 AND ri.issue_date >= "
       "?2 AND ri.issue_date <= ?3 AND ri.status != 'REJECTED'";
@@ -194,7 +194,8 @@ std::vector<VatDocument> cash_vat_purchases_among(db::Connection& conn, const st
                                                   const std::optional<std::string>& end,
                                                   const std::set<std::string>& cash_vat_partners) {
   auto st = conn.cached(
-      "SELECT ri.id, ri.series, ri.number, COALESCE(ri.currency,'RON') AS currency, ri.exchange_rate, "
+      "SELECT ri.id, COALESCE(NULLIF(ri.document_number,''), COALESCE(ri.series,'') || COALESCE(ri.number,'')), '', "
+      "COALESCE(ri.currency,'RON') AS currency, ri.exchange_rate, "
       "ri.issue_date FROM received_invoices ri WHERE ri.id = ?1 AND ri.status != 'REJECTED' AND " +
       purchase_cash_vat_condition());
   const std::string partners = json_list(cash_vat_partners);
@@ -390,7 +391,7 @@ PeriodVatRows intra_eu_goods_sold(db::Connection& conn, std::string_view company
 PeriodVatRows intra_eu_goods_bought(db::Connection& conn, std::string_view company_id, std::string_view from,
                                     std::string_view to) {
   auto st = conn.cached(
-      "SELECT ri.id, COALESCE(ri.series,'') || COALESCE(ri.number,''), COALESCE(ri.currency,'RON'), "
+      "SELECT ri.id, COALESCE(NULLIF(ri.document_number,''), COALESCE(ri.series,'') || COALESCE(ri.number,'')), COALESCE(ri.currency,'RON'), "
       "ri.exchange_rate, ri.issue_date, vl.vat_category, vl.vat_rate, vl.vat_amount, vl.base_amount, "
       "COALESCE(ri.intra_eu_kind,'goods') FROM received_invoice_vat_lines vl JOIN received_invoices ri ON "
       "vl.received_invoice_id = ri.id WHERE ri.company_id = ?1 AND ri.status != 'REJECTED' AND ri.issue_date >= ?2 "
@@ -449,7 +450,7 @@ std::vector<ForeignDocument> foreign_issued_through(db::Connection& conn, std::s
 std::vector<ForeignDocument> foreign_received_through(db::Connection& conn, std::string_view company_id,
                                                       std::string_view through) {
   auto st = conn.cached(
-      "SELECT r.id, COALESCE(r.series,'') || COALESCE(r.number,''), UPPER(TRIM(r.currency)), r.exchange_rate, "
+      "SELECT r.id, COALESCE(NULLIF(r.document_number,''), COALESCE(r.series,'') || COALESCE(r.number,'')), UPPER(TRIM(r.currency)), r.exchange_rate, "
       "CAST(r.total_amount AS TEXT), r.issuer_cui, '' FROM received_invoices r WHERE r.company_id = ?1 AND "
       "r.status != 'REJECTED' AND r.net_amount IS NOT NULL AND r.currency IS NOT NULL AND "
       "UPPER(TRIM(r.currency)) NOT IN ('RON','') AND r.issue_date <= ?2 ORDER BY r.issue_date, r.id");

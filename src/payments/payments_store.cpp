@@ -170,7 +170,10 @@ std::optional<OrderPayment> order_payment(db::Connection& conn, std::string_view
                                           std::string_view company_id) {
   auto st = conn.cached(
       "SELECT rp.id, rp.amount, rp.currency, rp.paid_at, rp.reference, rp.notes, rp.received_invoice_id, "
-      "ri.issuer_cui, ri.issuer_name, COALESCE(ri.series,'') AS inv_series, COALESCE(ri.number,'') AS inv_number "
+      "ri.issuer_cui, ri.issuer_name, "
+      "CASE WHEN COALESCE(ri.document_number,'') != '' THEN ri.document_number ELSE COALESCE(ri.series,'') END "
+      "AS inv_series, CASE WHEN COALESCE(ri.document_number,'') != '' THEN '' ELSE COALESCE(ri.number,'') END "
+      "AS inv_number "
       "FROM received_invoice_payments rp JOIN received_invoices ri ON ri.id = rp.received_invoice_id "
       "WHERE rp.id = ?1 AND rp.company_id = ?2");
   st.bind(1, payment_id).bind(2, company_id);

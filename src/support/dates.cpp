@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 #include "error/app_error.h"
 #include "support/clock.h"
@@ -49,6 +50,82 @@ std::optional<Date> parse_date_short_parts(std::string_view text) { return read_
 Date read_date_short_parts(std::string_view text, std::string_view refusal) {
   if (auto d = parse_date_short_parts(text)) return *d;
   throw AppError::validation(std::string(refusal));
+}
+
+namespace {
+
+const char* const kMonthNames[] = {"ianuarie", "februarie", "martie",     "aprilie",   "mai",      "iunie",
+                                   "iulie",    "august",    "septembrie", "octombrie", "noiembrie", "decembrie"};
+
+// y, m, d as written, with the lengths of the day and month parts.
+struct DateParts {
+  int y = 0, m = 0, d = 0;
+};
+
+// Three runs of digits split by `sep`, each of the given lengths.
+std::optional<DateParts> split_parts(std::string_view s, char sep, std::size_t first_min, std::size_t first_max,
+                                     std::size_t second_min, std::size_t second_max, std::size_t third_min,
+                                     std::size_t third_max) {
+  std::size_t i = 0;
+  int a = 0, b = 0, c = 0;
+  auto separator = [&] { return i < s.size() && s[i++] == sep; };
+  if (!number(s, i, first_min, first_max, a) || (i < s.size() && s[i] >= '0' && s[i] <= '9') || !separator() ||
+      !number(s, i, second_min, second_max, b) || (i < s.size() && s[i] >= '0' && s[i] <= '9') || !separator() ||
+      !number(s, i, third_min, third_max, c) || i != s.size())
+    return std::nullopt;
+  return DateParts{a, b, c};
+}
+
+}  // namespace
+
+std::string source_date_forms_text(unsigned forms) {
+  std::vector<std::string> names;
+  if (forms & kDottedDate) names.push_back("zz.ll.aaaa");
+  if (forms & kShortDotted) names.push_back("z.l.aaaa");
+  if (forms & kDashedDayFirst) names.push_back("zz-ll-aaaa");
+  if (forms & kIsoDate) names.push_back("aaaa-ll-zz");
+  std::string out;
+  for (std::size_t k = 0; k < names.size(); ++k)
+    out += (k == 0 ? "" : k + 1 == names.size() ? " sau " : ", ") + names[k];
+  return out;
+}
+
+SourceDate read_source_date(std::string_view raw, unsigned forms) {
+  const std::string t = text::trim(raw);
+  std::optional<DateParts> p;
+  if (forms & kIsoDate) p = split_parts(t, '-', 4, 4, 2, 2, 2, 2);
+  if (!p && (forms & (kDottedDate | kShortDotted))) {
+    const std::size_t min = (forms & kShortDotted) ? 1 : 2;
+    if (auto q = split_parts(t, '.', min, 2, min, 2, 4, 4)) p = DateParts{q->d, q->m, q->y};
+  }
+  if (!p && (forms & kDashedDayFirst))
+    if (auto q = split_parts(t, '-', 2, 2, 2, 2, 4, 4)) p = DateParts{q->d, q->m, q->y};
+  SourceDate out;
+  if (!p) {
+    out.reason = "nu are forma " + source_date_forms_text(forms);
+    return out;
+  }
+  if (p->m < 1 || p->m > 12) {
+    out.reason = "nu este o dată reală (luna " + std::to_string(p->m) + " nu există)";
+    return out;
+  }
+  if (p->y < 1900) {
+    out.reason = "nu este o dată reală (anul " + std::to_string(p->y) + ")";
+    return out;
+  }
+  const Date d{year(p->y), month(static_cast<unsigned>(p->m)), day(static_cast<unsigned>(p->d))};
+  if (p->d < 1) {
+    out.reason = "nu este o dată reală (ziua 0 nu există)";
+    return out;
+  }
+  if (!d.ok()) {
+    const year_month_day_last end{year(p->y) / month(static_cast<unsigned>(p->m)) / std::chrono::last};
+    out.reason = "nu este o dată reală (" + std::string(kMonthNames[p->m - 1]) + " " + std::to_string(p->y) +
+                 " are " + std::to_string(static_cast<unsigned>(end.day())) + " de zile)";
+    return out;
+  }
+  out.date = d;
+  return out;
 }
 
 std::optional<Month> parse_month(std::string_view text) {

@@ -27,6 +27,23 @@ Date read_date(std::string_view text, std::string_view refusal);
 std::optional<Date> parse_date_short_parts(std::string_view text);
 Date read_date_short_parts(std::string_view text, std::string_view refusal);
 
+// A date written by another program or file, in one of the forms its source
+// documents. The answer is the day, or why the text is none: a form the
+// source does not write, or a day the calendar does not have (31.02.2026).
+enum DateForm : unsigned {
+  kIsoDate = 1u << 0,        // 2026-03-05
+  kDottedDate = 1u << 1,     // 05.03.2026
+  kShortDotted = 1u << 2,    // 5.3.2026 (day and month of one or two digits)
+  kDashedDayFirst = 1u << 3  // 05-03-2026
+};
+struct SourceDate {
+  std::optional<Date> date;
+  std::string reason;  // Romanian, when `date` is none: "nu este o dată reală (…)", "nu are forma …"
+};
+SourceDate read_source_date(std::string_view text, unsigned forms);
+// The forms accepted, as the refusal names them ("zz.ll.aaaa, z.l.aaaa sau aaaa-ll-zz").
+std::string source_date_forms_text(unsigned forms);
+
 // Exactly "YYYY-MM" with a month of 01 to 12.
 std::optional<Month> parse_month(std::string_view text);
 Month read_month(std::string_view text, std::string_view refusal);

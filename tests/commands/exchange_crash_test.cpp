@@ -28,8 +28,9 @@ std::string one(const fs::path& data, const std::string& sql) {
 
 void seed(const fs::path& data) {
   auto c = tavorin::db::Connection::open((data / "data.db").string());
-  c.exec("INSERT OR IGNORE INTO companies (id, cui, legal_name, address, city, county) "
-         "VALUES ('c1', 'RO18547290', 'Alfa SRL', 'Str. 1', 'Cluj-Napoca', 'CJ')");
+  // The company numbers its invoices in series FCT: the file continues it.
+  c.exec("INSERT OR IGNORE INTO companies (id, cui, legal_name, address, city, county, invoice_series) "
+         "VALUES ('c1', 'RO18547290', 'Alfa SRL', 'Str. 1', 'Cluj-Napoca', 'CJ', 'FCT')");
 }
 
 // How many kills per pause point: one by default, more for a longer run.

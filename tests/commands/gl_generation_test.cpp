@@ -142,7 +142,7 @@ TEST(GlGeneration, ForeignDocumentsAtTheirRateAndWithoutOneSkippedAndReported) {
   b.purchase("FE-2", "2025-03-08", {{"S", "19", "", "100.00"}}, "USD").make();
   std::string paid = b.pay(inv_x, "10.00", "2025-03-10");
   const std::string x = b.number_of(inv_x);
-  EXPECT_EQ(b.run(), reply(2, 6, 0, {}, {x, "FE2"}));
+  EXPECT_EQ(b.run(), reply(2, 6, 0, {}, {x, "FE-2"}));
   EXPECT_EQ(b.journal("INVOICE", inv_e),
             (std::vector<std::string>{"4111 591.99/0.00", "707 0.00/497.47", "4427 0.00/94.52"}));
   EXPECT_EQ(b.journal("RECEIVED_INVOICE", ri_e),
@@ -161,10 +161,10 @@ TEST(GlGeneration, ForeignDocumentsAtTheirRateAndWithoutOneSkippedAndReported) {
     paid = b.pay(inv_x, "10.00", "2025-03-10");
   };
   correct("5");
-  EXPECT_EQ(b.run(), reply(4, 11, 2, {}, {"FE2"}));
+  EXPECT_EQ(b.run(), reply(4, 11, 2, {}, {"FE-2"}));
   EXPECT_EQ(b.journal("PAYMENT", paid), (std::vector<std::string>{"5124 50.00/0.00", "4111 0.00/50.00"}));
   correct("");
-  EXPECT_EQ(b.run(), reply(2, 6, 2, {}, {x, "FE2"}));
+  EXPECT_EQ(b.run(), reply(2, 6, 2, {}, {x, "FE-2"}));
   EXPECT_TRUE(b.journal("INVOICE", inv_x).empty());
   EXPECT_TRUE(b.journal("PAYMENT", paid).empty());
 }

@@ -55,7 +55,7 @@ TEST(ImportCrash, AKilledCommitLeavesNothingOfTheBatchAndItCommitsOnceAfter) {
     ASSERT_EQ(staged.first, 200) << staged.second;
     batch = Json::parse(staged.second)["batchId"];
   }
-  const std::string commit = Json({{"batchId", batch}}).dump();
+  const std::string commit = Json({{"companyId", company}, {"batchId", batch}}).dump();
   const std::string live =
       "SELECT (SELECT COUNT(*) FROM invoices WHERE imported_batch_id = '" + batch + "') || '|' || "
       "(SELECT COUNT(*) FROM received_invoices WHERE company_id = '" + company + "') || '|' || "

@@ -86,23 +86,24 @@ TEST_F(ImportWaveC, SagaXmlStagesPreviewsAndCommitsOnce) {
   EXPECT_EQ(staged["counts"]["invoices"]["new"], 2);
   EXPECT_EQ(staged["counts"]["contacts"]["new"], 1) << "the client and the supplier share one fiscal code";
 
-  auto preview = t.call("import_wave_c_preview", {{"batchId", batch}});
+  auto preview = t.call("import_wave_c_preview", {{"companyId", company}, {"batchId", batch}});
   ASSERT_TRUE(preview.ok);
   EXPECT_EQ(preview.value["sampleInvoices"].size(), 2u);
   EXPECT_EQ(fixture::q_text(t, "SELECT status FROM import_batch WHERE id = '" + batch + "'"), "PARSED");
 
-  auto commit = t.call("import_wave_c_commit", {{"batchId", batch}});
+  auto commit = t.call("import_wave_c_commit", {{"companyId", company}, {"batchId", batch}});
   ASSERT_TRUE(commit.ok) << commit.value.dump();
   EXPECT_EQ(commit.value["invoices"]["created"], 2) << commit.value.dump();
   EXPECT_EQ(fixture::q_text(t, "SELECT status FROM import_batch WHERE id = '" + batch + "'"), "COMMITTED");
   EXPECT_EQ(fixture::q_text(t, "SELECT full_number || '|' || issue_date || '|' || total_amount || '|' || status FROM "
                                "invoices WHERE imported_batch_id = '" + batch + "'"),
-            "FCT-0042|2024-03-05|24.99|DRAFT");
+            "FCT0042|2024-03-05|24.99|DRAFT");
   EXPECT_EQ(fixture::q_text(t, "SELECT net_amount || '/' || vat_amount || '/' || total_amount FROM received_invoices"),
             "20.00/3.80/23.80");
-  EXPECT_GE(fixture::q_int(t, "SELECT last_invoice_number FROM companies WHERE id = '" + company + "'"), 42);
+  // FCT is not the series the company numbers (FACT): its counter stays.
+  EXPECT_EQ(fixture::q_int(t, "SELECT last_invoice_number FROM companies WHERE id = '" + company + "'"), 0);
 
-  auto again = t.call("import_wave_c_commit", {{"batchId", batch}});
+  auto again = t.call("import_wave_c_commit", {{"companyId", company}, {"batchId", batch}});
   EXPECT_FALSE(again.ok);
   EXPECT_EQ(again.value.dump(), R"({"kind":"Conflict","message":"Conflict: Lotul de import a fost deja importat."})");
 
@@ -110,7 +111,7 @@ TEST_F(ImportWaveC, SagaXmlStagesPreviewsAndCommitsOnce) {
   const Json restaged = stage("SAGA_XML", path);
   EXPECT_EQ(restaged["counts"]["invoices"]["matched"], 2) << restaged.dump();
   EXPECT_EQ(restaged["counts"]["contacts"]["matched"], 1) << restaged.dump();
-  auto second = t.call("import_wave_c_commit", {{"batchId", restaged["batchId"]}});
+  auto second = t.call("import_wave_c_commit", {{"companyId", company}, {"batchId", restaged["batchId"]}});
   ASSERT_TRUE(second.ok) << second.value.dump();
   EXPECT_EQ(fixture::q_int(t, "SELECT COUNT(*) FROM invoices"), 1);
   EXPECT_EQ(fixture::q_int(t, "SELECT COUNT(*) FROM received_invoices"), 1);
@@ -142,7 +143,7 @@ TEST_F(ImportWaveC, LineFiguresReachTheStoredRowsExactly) {
   }
   xml += "</Continut></Detalii></Factura></Facturi>";
   const std::string path = write_file(t, "exact.xml", xml);
-  auto commit = t.call("import_wave_c_commit", {{"batchId", stage("SAGA_XML", path)["batchId"]}});
+  auto commit = t.call("import_wave_c_commit", {{"companyId", company}, {"batchId", stage("SAGA_XML", path)["batchId"]}});
   ASSERT_TRUE(commit.ok) << commit.value.dump();
   ASSERT_EQ(commit.value["invoices"]["created"], 1) << commit.value.dump();
   EXPECT_EQ(fixture::q_text(t, "SELECT group_concat(quantity || '|' || unit_price || '|' || vat_rate || '|' || "
@@ -180,7 +181,7 @@ TEST_F(ImportWaveC, ExactLinesPassTheInvoiceLineRules) {
            "</FacturaData></Antet><Detalii><Continut><Linie><Descriere>Marfa</Descriere><Cantitate>" + c.qty +
            "</Cantitate><Pret>10</Pret><ProcTVA>" + c.rate + "</ProcTVA></Linie></Continut></Detalii></Factura>";
   xml += "</Facturi>";
-  auto commit = t.call("import_wave_c_commit", {{"batchId", stage("SAGA_XML", write_file(t, "r.xml", xml))["batchId"]}});
+  auto commit = t.call("import_wave_c_commit", {{"companyId", company}, {"batchId", stage("SAGA_XML", write_file(t, "r.xml", xml))["batchId"]}});
   ASSERT_TRUE(commit.ok) << commit.value.dump();
   EXPECT_EQ(commit.value["invoices"]["errors"], 3) << commit.value.dump();
   const std::string errors = commit.value["errors"].dump();
@@ -216,7 +217,7 @@ TEST_F(ImportWaveC, RestagedFilesCommitNothingNew) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string path = write_file(t, "source.dat", c.bytes);
-    auto first = t.call("import_wave_c_commit", {{"batchId", stage(c.source, path)["batchId"]}});
+    auto first = t.call("import_wave_c_commit", {{"companyId", company}, {"batchId", stage(c.source, path)["batchId"]}});
     ASSERT_TRUE(first.ok) << first.value.dump();
     ASSERT_TRUE(first.value["errors"].empty()) << first.value.dump();
     const std::string before = live_rows(t);
@@ -224,7 +225,7 @@ TEST_F(ImportWaveC, RestagedFilesCommitNothingNew) {
     const Json again = stage(c.source, path);
     for (const char* kind : {"contacts", "products", "accounts", "invoices"})
       EXPECT_EQ(again["counts"][kind]["new"], 0) << kind << ": " << again.dump();
-    auto second = t.call("import_wave_c_commit", {{"batchId", again["batchId"]}});
+    auto second = t.call("import_wave_c_commit", {{"companyId", company}, {"batchId", again["batchId"]}});
     ASSERT_TRUE(second.ok) << second.value.dump();
     for (const char* kind : {"contacts", "products", "accounts", "invoices"})
       EXPECT_EQ(second.value[kind]["created"], 0) << kind << ": " << second.value.dump();
@@ -234,23 +235,23 @@ TEST_F(ImportWaveC, RestagedFilesCommitNothingNew) {
 }
 
 TEST_F(ImportWaveC, SameNumberOnAnotherDayIsRefusedNotMatched) {
-  ASSERT_TRUE(t.call("import_wave_c_commit", {{"batchId", stage("SAGA_XML", write_file(t, "a.xml", kInvoicesXml))["batchId"]}}).ok);
+  ASSERT_TRUE(t.call("import_wave_c_commit", {{"companyId", company}, {"batchId", stage("SAGA_XML", write_file(t, "a.xml", kInvoicesXml))["batchId"]}}).ok);
   std::string other = kInvoicesXml;
   other.replace(other.find("05.03.2024"), 10, "09.03.2024");
   const Json staged = stage("SAGA_XML", write_file(t, "b.xml", other));
   EXPECT_EQ(staged["counts"]["invoices"]["review"], 1) << staged.dump();
-  auto r = t.call("import_wave_c_commit", {{"batchId", staged["batchId"]}});
+  auto r = t.call("import_wave_c_commit", {{"companyId", company}, {"batchId", staged["batchId"]}});
   ASSERT_TRUE(r.ok) << r.value.dump();
   EXPECT_EQ(r.value["invoices"]["errors"], 1);
   EXPECT_EQ(r.value["invoices"]["created"], 0);
-  EXPECT_NE(r.value["errors"].dump().find("Există deja factura FCT-0042 cu altă dată sau alt total."), std::string::npos)
+  EXPECT_NE(r.value["errors"].dump().find("Există deja factura FCT0042 cu altă dată sau alt total."), std::string::npos)
       << r.value.dump();
   EXPECT_EQ(fixture::q_int(t, "SELECT COUNT(*) FROM invoices"), 1);
 }
 
 TEST_F(ImportWaveC, ImportedDraftAsksBeforeAnafSubmission) {
   const Json staged = stage("SAGA_XML", write_file(t, "f.xml", kInvoicesXml));
-  ASSERT_TRUE(t.call("import_wave_c_commit", {{"batchId", staged["batchId"]}}).ok);
+  ASSERT_TRUE(t.call("import_wave_c_commit", {{"companyId", company}, {"batchId", staged["batchId"]}}).ok);
   const std::string id = fixture::q_text(t, "SELECT id FROM invoices");
   auto r = t.call("anaf_submit_invoice", {{"companyId", company}, {"invoiceId", id}, {"testMode", true}});
   EXPECT_FALSE(r.ok);
@@ -265,7 +266,7 @@ TEST_F(ImportWaveC, ParallelCommitsCreateOnce) {
   std::atomic<int> ok{0};
   for (int i = 0; i < 10; ++i)
     threads.emplace_back([&] {
-      if (t.call("import_wave_c_commit", {{"batchId", batch}}).ok) ++ok;
+      if (t.call("import_wave_c_commit", {{"companyId", company}, {"batchId", batch}}).ok) ++ok;
     });
   for (auto& th : threads) th.join();
   EXPECT_EQ(ok.load(), 1);
@@ -312,7 +313,7 @@ TEST_F(ImportWaveC, RefusalsStoreNothing) {
   EXPECT_EQ(fixture::q_int(t, "SELECT COUNT(*) FROM import_batch"), 0);
 
   const Json empty = stage("SAGA_XML", write_file(t, "e.xml", "<x/>"));
-  auto commit = t.call("import_wave_c_commit", {{"batchId", empty["batchId"]}});
+  auto commit = t.call("import_wave_c_commit", {{"companyId", company}, {"batchId", empty["batchId"]}});
   EXPECT_EQ(commit.value.dump(), fixture::validation("Lotul nu conține înregistrări de importat."));
 }
 
@@ -321,7 +322,7 @@ TEST_F(ImportWaveC, ProductStockEntersAsOpeningReceipt) {
   const std::string h = fixture::make_dbf({{"COD", 'C', 6}, {"DENUMIRE", 'C', 10}, {"UM", 'C', 4}, {"STOC", 'N', 8}},
                                           {{"P1", "Surub", "buc", "    12.5"}});
   const Json staged = stage("SAGA_DBF", write_file(t, "art.dbf", h));
-  auto commit = t.call("import_wave_c_commit", {{"batchId", staged["batchId"]}});
+  auto commit = t.call("import_wave_c_commit", {{"companyId", company}, {"batchId", staged["batchId"]}});
   ASSERT_TRUE(commit.ok) << commit.value.dump();
   EXPECT_EQ(commit.value["products"]["created"], 1);
   EXPECT_EQ(fixture::q_text(t, "SELECT qty || '@' || unit_cost FROM stock_ledger"), "12.500000@0.00");
@@ -355,19 +356,20 @@ TEST_F(ImportWaveC, RowsTheImportCannotTakeSayWhy) {
       "SAGA_DBF", write_file(t, "a.dbf", make_dbf({{"COD", 'C', 6}, {"DENUMIRE", 'C', 10}, {"COD_BARE", 'C', 13}},
                                                   {{"P1", "Surub", "5940000000011"}, {"P1", "Surub 2", "5940000000028"}})));
   const std::string second = fixture::q_text(t, "SELECT id FROM import_staging_product WHERE name = 'Surub 2'");
-  auto commit = t.call("import_wave_c_commit", {{"batchId", staged["batchId"]}});
+  auto commit = t.call("import_wave_c_commit", {{"companyId", company}, {"batchId", staged["batchId"]}});
   ASSERT_TRUE(commit.ok) << commit.value.dump();
   EXPECT_EQ(commit.value["products"]["created"], 1);
   EXPECT_EQ(commit.value["errors"], Json::array({"product staging " + second +
                                                  ": Date invalide: Există deja un produs cu codul 'P1' pentru "
                                                  "această companie."}));
 
-  // An issued invoice without series or date: the import's series, the first day of 2000.
+  // An issued invoice without series or date: the import's series, the first
+  // day of 2000, and the number as the source printed it.
   const std::string xml = without_series_or_date();
-  ASSERT_TRUE(t.call("import_wave_c_commit", {{"batchId", stage("SAGA_XML", write_file(t, "f.xml", xml))["batchId"]}}).ok);
+  ASSERT_TRUE(t.call("import_wave_c_commit", {{"companyId", company}, {"batchId", stage("SAGA_XML", write_file(t, "f.xml", xml))["batchId"]}}).ok);
   EXPECT_EQ(fixture::q_text(t, "SELECT full_number || '|' || issue_date || '|' || message FROM invoices JOIN "
                                "invoice_events e ON e.invoice_id = invoices.id"),
-            "IMP-0007|2000-01-01|Factură importată ca ciornă");
+            "0007|2000-01-01|Factură importată ca ciornă");
 }
 
 // ---- SmartBill's stock list, fetched from the local fake ----------------------------
@@ -433,4 +435,30 @@ TEST_F(ImportSmartbill, StockListIsStagedAndFailuresSpeakRomanian) {
   fake.set_account("ana@firma.ro", "other");
   EXPECT_NE(compact(stage().value).find("SmartBill a refuzat autentificarea"), std::string::npos);
   EXPECT_EQ(fixture::q_int(*t, "SELECT COUNT(*) FROM import_batch"), 1);
+}
+
+TEST_F(ImportWaveC, ABatchIsOnlyItsCompanys) {
+  const std::string other = t.add_company("RO1234565", "Alta Firma SRL");
+  const Json staged = stage("SAGA_XML", write_file(t, "f.xml", kInvoicesXml));
+  const std::string batch = staged["batchId"];
+  // The other company's page: the batch is not found, nothing is shown or written.
+  for (const char* command : {"import_wave_c_preview", "import_wave_c_commit"}) {
+    SCOPED_TRACE(command);
+    EXPECT_EQ(t.call_text(command, {{"companyId", other}, {"batchId", batch}}), fixture::kNotFound);
+  }
+  EXPECT_EQ(t.call_text("import_wave_c_preview", {{"companyId", company}, {"batchId", "no-such-batch"}}),
+            fixture::kNotFound);
+  EXPECT_EQ(live_rows(t), "0 contacts, 0 products, 0 invoices, 0 lines, 0 received, 0 stock rows");
+  EXPECT_EQ(fixture::q_text(t, "SELECT status FROM import_batch"), "PARSED");
+  // Without the company the command layer refuses the call.
+  EXPECT_FALSE(t.call("import_wave_c_commit", {{"batchId", batch}}).ok);
+
+  // Its own company previews and commits it.
+  auto preview = t.call("import_wave_c_preview", {{"companyId", company}, {"batchId", batch}});
+  ASSERT_TRUE(preview.ok) << preview.value.dump();
+  EXPECT_EQ(preview.value["sampleInvoices"].size(), 2u);
+  auto commit = t.call("import_wave_c_commit", {{"companyId", company}, {"batchId", batch}});
+  ASSERT_TRUE(commit.ok) << commit.value.dump();
+  EXPECT_EQ(fixture::q_int(t, "SELECT COUNT(*) FROM invoices WHERE company_id = '" + other + "'"), 0);
+  EXPECT_EQ(fixture::q_int(t, "SELECT COUNT(*) FROM invoices WHERE company_id = '" + company + "'"), 1);
 }

@@ -131,7 +131,8 @@ TEST(ReceivedRecord, MinimalRowAnswersNullsAndDefaultsInKeyOrder) {
              "'RO9', 'Furnizor', '1234.50', 'RON', '2025-01-05', '/x.xml', 100, 200)");
   EXPECT_EQ(in.t.call_text("get_received_invoice", {{"id", "r1"}, {"companyId", "c1"}}),
             R"({"id":"r1","companyId":"c1","anafDownloadId":"d1","anafIndex":null,"issuerCui":"RO9",)"
-            R"("issuerName":"Furnizor","series":null,"number":null,"totalAmount":"1234.50","netAmount":null,)"
+            R"("issuerName":"Furnizor","series":null,"number":null,"documentNumber":null,"totalAmount":"1234.50",)"
+            R"("netAmount":null,)"
             R"("vatAmount":null,"currency":"RON","exchangeRate":null,"issueDate":"2025-01-05","dueDate":null,"xmlPath":"/x.xml",)"
             R"("pdfPath":null,"status":"NEW","intraEuKind":"goods","isAdvance":false,"downloadedAt":100,)"
             R"("createdAt":200})");

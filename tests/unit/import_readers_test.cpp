@@ -66,9 +66,12 @@ TEST(ImportValues, DatesFiscalCodesAndNumbers) {
     const char* expected;
     bool warned;
   } dates[] = {{"05.03.2024", "2024-03-05", false}, {"05-03-2024", "2024-03-05", false},
-               {"2024-02-30", "2024-02-30", false}, {"31.02.2024", "2024-02-31", false},
-               {"5.3.2024", "5.3.2024", true},      {"05/03/2024", "05/03/2024", true},
-               {"2024.03.05", "2024.03.05", true},  {" 01.13.2024 ", "01.13.2024", true}};
+               {"5.3.2024", "2024-03-05", false},   {"2024-03-05", "2024-03-05", false},
+               // A day the calendar lacks, or a form no source writes, stays as
+               // written with a warning: the commit refuses it.
+               {"2024-02-30", "2024-02-30", true},  {"31.02.2024", "31.02.2024", true},
+               {"05/03/2024", "05/03/2024", true},  {"2024.03.05", "2024.03.05", true},
+               {" 01.13.2024 ", "01.13.2024", true}, {"00.03.2024", "00.03.2024", true}};
   for (const auto& c : dates) {
     std::vector<std::string> w;
     EXPECT_EQ(normalize_source_date(c.text, "FacturaData", w), c.expected) << c.text;

@@ -67,8 +67,9 @@ export const importWaveC = {
   stage: command("import_wave_c_stage(companyId, source, filePaths, columnMap?)").as<
     (companyId: string, source: ImportSource, filePaths: string[], columnMap?: Record<string, string> | null) => StageResult
   >(),
-  preview: command("import_wave_c_preview(batchId)").as<(batchId: string) => ImportPreview>(),
-  commit: command("import_wave_c_commit(batchId)").as<(batchId: string) => CommitReport>(),
+  /** A batch is its company's: another company's batch is not found. */
+  preview: command("import_wave_c_preview(companyId, batchId)").as<(companyId: string, batchId: string) => ImportPreview>(),
+  commit: command("import_wave_c_commit(companyId, batchId)").as<(companyId: string, batchId: string) => CommitReport>(),
 } as const;
 
 export type XlsxExportFilter = { companyId?: string | null; dateFrom?: string | null; dateTo?: string | null };

@@ -13,6 +13,8 @@ export type ReceivedInvoice = {
   issuerName: string;
   series: string | null;
   number: string | null;
+  /** The number as the supplier's document wrote it (its cbc:ID). */
+  documentNumber: string | null;
   totalAmount: string;
   netAmount: string | null;
   vatAmount: string | null;

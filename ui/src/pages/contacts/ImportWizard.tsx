@@ -150,7 +150,7 @@ export function ImportWizard(props: { companyId: string; onClose: () => void; on
       const paths = source === "SMARTBILL_REST" ? [] : files;
       const columnMap = source === "SAGA_DBF" && Object.keys(map).length > 0 ? map : null;
       const staged = await api.importWaveC.stage(props.companyId, source, paths, columnMap);
-      const shown = await api.importWaveC.preview(staged.batchId);
+      const shown = await api.importWaveC.preview(props.companyId, staged.batchId);
       setBatchId(staged.batchId);
       setWarnings(staged.warnings);
       setPreview(shown);
@@ -186,7 +186,7 @@ export function ImportWizard(props: { companyId: string; onClose: () => void; on
     setBusy(true);
     setError(null);
     try {
-      const r = await api.importWaveC.commit(batchId);
+      const r = await api.importWaveC.commit(props.companyId, batchId);
       setReport(r);
       go("commit");
       props.onSuccess();

@@ -16,7 +16,7 @@ import type { ReceivedInvoice } from "../../lib/api/types";
 function received(over: Partial<ReceivedInvoice>): ReceivedInvoice {
   return {
     id: "r", companyId: "c1", anafDownloadId: "D-1", anafIndex: null, issuerCui: "RO111", issuerName: "Furnizor SRL",
-    series: "FA", number: "12", totalAmount: "119.00", netAmount: "100.00", vatAmount: "19.00", currency: "RON",
+    series: "FA", number: "12", documentNumber: null, totalAmount: "119.00", netAmount: "100.00", vatAmount: "19.00", currency: "RON",
     exchangeRate: null, issueDate: "2026-03-01", dueDate: null, xmlPath: "/x.xml", pdfPath: null, status: "NEW", intraEuKind: "goods",
     isAdvance: false, downloadedAt: 0, createdAt: 0, ...over,
   };
@@ -36,6 +36,9 @@ describe("document numbers", () => {
     [{ series: "", number: "77" }, "77", "D-1"],
     [{ series: "FA", number: null }, "D-1", "D-1"],
     [{ series: null, number: null }, "D-1", "D-1"],
+    // The supplier's own number, as its document wrote it, wins over the split.
+    [{ series: "FA", number: "101", documentNumber: "FA101" }, "FA101", "FA101"],
+    [{ series: "LC-2026", number: "0457", documentNumber: "LC-2026-0457" }, "LC-2026-0457", "LC-2026-0457"],
   ])("%j → list %s, detail %s", (over, list, detail) => {
     const inv = received(over);
     expect(listNumber(inv)).toBe(list);

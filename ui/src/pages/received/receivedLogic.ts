@@ -26,15 +26,17 @@ function filled(text: string | null | undefined): text is string {
   return text !== null && text !== undefined && text !== "";
 }
 
-/** The list's document number: series-number, else the number, else the download id. */
-export function listNumber(inv: Pick<ReceivedInvoice, "series" | "number" | "anafDownloadId">): string {
+/** The list's document number: the supplier's own, else series-number, else the number, else the download id. */
+export function listNumber(inv: Pick<ReceivedInvoice, "documentNumber" | "series" | "number" | "anafDownloadId">): string {
+  if (filled(inv.documentNumber)) return inv.documentNumber;
   if (filled(inv.series) && filled(inv.number)) return `${inv.series}-${inv.number}`;
   if (filled(inv.number)) return inv.number;
   return inv.anafDownloadId;
 }
 
-/** The detail page's document number: series-number, else the download id. */
-export function detailNumber(inv: Pick<ReceivedInvoice, "series" | "number" | "anafDownloadId">): string {
+/** The detail page's document number: the supplier's own, else series-number, else the download id. */
+export function detailNumber(inv: Pick<ReceivedInvoice, "documentNumber" | "series" | "number" | "anafDownloadId">): string {
+  if (filled(inv.documentNumber)) return inv.documentNumber;
   return filled(inv.series) && filled(inv.number) ? `${inv.series}-${inv.number}` : inv.anafDownloadId;
 }
 
