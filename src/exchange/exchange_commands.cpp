@@ -64,7 +64,8 @@ Json export_saga_csv(Ctx& cx, AppState& state, std::string company_id, std::stri
   std::string out = exchange::saga_header();
   for (const auto& inv : page.items) {
     const db::Contact partner = db::load_contact(*state.pool, inv.contact_id, inv.company_id);
-    exchange::append_saga_record(out, {&inv, &partner, nullptr});
+    const auto lines = db::list_invoice_lines(*state.pool, inv.id);
+    exchange::append_saga_record(out, {&inv, &partner, &lines});
   }
   return deliver(cx.app, out, output_path);
 }

@@ -128,6 +128,17 @@ std::string winmentor_header() {
          "Scadenta;Observatii";
 }
 
+std::string saga_vat_treatment(const std::vector<db::InvoiceLineItem>* lines) {
+  if (!lines || lines->empty()) return "1";
+  std::string first;
+  for (const auto& l : *lines) {
+    const std::string c = text::ascii_upper(text::trim(l.vat_category));
+    if (c.empty() || c == "S") return "1";
+    if (first.empty()) first = c;
+  }
+  return first;
+}
+
 void append_saga_record(std::string& out, const ExportedInvoice& e) {
   const auto& inv = *e.invoice;
   const auto& p = *e.partner;
@@ -141,8 +152,9 @@ void append_saga_record(std::string& out, const ExportedInvoice& e) {
   out += ';' + saga_text(p.address.value_or(""));
   out += ';' + saga_text(p.city.value_or(""));
   out += ';' + saga_text(p.county.value_or(""));
-  out += ';' + q("RO");
-  out += ";1";
+  const std::string country = text::ascii_upper(text::trim(p.country));
+  out += ';' + q(country.empty() ? std::string("RO") : country);
+  out += ';' + saga_vat_treatment(e.lines);
   out += ';' + saga_amount(inv.subtotal_amount);
   out += ';' + saga_amount(inv.vat_amount);
   out += ';' + saga_amount(inv.total_amount);

@@ -34,7 +34,7 @@ std::optional<Decimal> read_decimal(std::string_view text);
 
 // ---- the SAGA and WinMentor files ------------------------------------------
 
-// One exported invoice with its partner (and, for WinMentor, its lines).
+// One exported invoice with its partner and its lines.
 struct ExportedInvoice {
   const db::Invoice* invoice = nullptr;
   const db::Contact* partner = nullptr;
@@ -45,7 +45,15 @@ struct ExportedInvoice {
 std::string saga_header();
 std::string winmentor_header();
 // The invoice's record (SAGA) or records (WinMentor, one per whole VAT rate,
-// in ascending rate), each preceded by CR LF.
+// in ascending rate), each preceded by CR LF. The SAGA record's TARA is the
+// partner's country ("RO" when it has none) and its TVA the invoice's VAT
+// treatment (saga_vat_treatment), so the receiving program does not book an
+// intra-community supply or an export as a domestic sale with VAT.
+// "1": a sale with VAT (a line of category S, or no lines); otherwise the
+// category its lines share: K intra-community supply, G export, AE reverse
+// charge, E exempt, Z zero rate, O outside the scope (the first line's when
+// they differ).
+std::string saga_vat_treatment(const std::vector<db::InvoiceLineItem>* lines);
 void append_saga_record(std::string& out, const ExportedInvoice& e);
 // Answers the number of VAT-rate groups (0 when the invoice had no lines and
 // its stored totals were used).

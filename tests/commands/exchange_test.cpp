@@ -108,7 +108,7 @@ TEST_F(Books, SagaRecordsByteForByte) {
                 "\r\n\"FC\";\"FCT\";\"12345678\";\"18.05.2026\";\"\";\"'=Gamma\";\"\";\"\";\"\";\"RO\";1;100.00;19.00;"
                 "119.00;\"RON\";1;\"30.06.2026\";\"\""
                 "\r\n\"FC\";\"FCT\";\"0000042\";\"18.05.2026\";\"RO111\";\"Beta \"\"Mare\"\" SRL\";\"Str. 1\";\"Iași\";"
-                "\"IS\";\"RO\";1;12.34;0.00;1000.00;\"EUR\";4.9765;\"30.06.2026\";\"'=SUM(A1)\nrândul 2\"");
+                "\"IS\";\"DE\";1;12.34;0.00;1000.00;\"EUR\";4.9765;\"30.06.2026\";\"'=SUM(A1)\nrândul 2\"");
 }
 
 TEST_F(Books, WinMentorRecordsPerRateAndTheDestinationCheck) {

@@ -56,6 +56,7 @@ export const ROUTES: readonly RouteEntry[] = [
   { path: "/capital-goods", titleKey: "shell.nav.capitalGoods" },
 ];
 
+/** The reports page's tabs, in the order of its tab bar. */
 export const REPORT_VIEWS = [
   "tva",
   "etva",
@@ -63,15 +64,15 @@ export const REPORT_VIEWS = [
   "d394",
   "d101",
   "d100",
+  "D301",
+  "D700",
+  "D710",
   "salariu",
   "saft",
   "sales-journal",
   "purchase-journal",
   "accounting-export",
   "aging",
-  "D301",
-  "D700",
-  "D710",
 ] as const;
 export type ReportView = (typeof REPORT_VIEWS)[number];
 

@@ -41,6 +41,13 @@ describe("reports frame", () => {
     expect(validateReportsSearch({ view: "nope" })).toEqual({});
   });
 
+  it("lists the tabs in the tab bar's order, the VAT declarations after D100", () => {
+    expect(REPORT_VIEWS).toEqual([
+      "tva", "etva", "d390", "d394", "d101", "d100", "D301", "D700", "D710", "salariu", "saft", "sales-journal",
+      "purchase-journal", "accounting-export", "aging",
+    ]);
+  });
+
   it("labels every tab in both languages", () => {
     for (const v of REPORT_VIEWS) {
       const key = TAB_LABEL_KEYS[v].replace("reports.tabs.", "") as keyof typeof ro.tabs;
