@@ -409,6 +409,45 @@ describe("import from another accounting program", () => {
     await close(dialog);
   });
 
+  test("a date that is no real day: the preview and the refusal name the row, nothing is stored, the corrected file commits", async () => {
+    const invoice = (number, date) =>
+      `<Factura><Antet><FurnizorCIF>${COMPANY_CUI}</FurnizorCIF><ClientNume>Client SRL</ClientNume>` +
+      `<ClientCIF>RO1234565</ClientCIF><FacturaNumar>${number}</FacturaNumar><FacturaSerie>DT</FacturaSerie>` +
+      `<FacturaData>${date}</FacturaData></Antet><Detalii><Continut><Linie><Descriere>Marfa</Descriere>` +
+      `<Cantitate>1</Cantitate><Pret>100</Pret><ProcTVA>21</ProcTVA></Linie></Continut></Detalii></Factura>`;
+    const xmlOf = (second) => `<?xml version="1.0" encoding="UTF-8"?><Facturi>${invoice("1", "05.03.2026")}${invoice("2", second)}</Facturi>`;
+    const stored = () => sql(`SELECT COUNT(*) FROM invoices WHERE company_id = '${companyId}' AND series = 'DT'`);
+
+    let dialog = await openWith("SAGA_XML", "SAGA C. — export XML", file("data-rea.xml", xmlOf("31.02.2026")));
+    await dialog.getByText("Rezumat rezoluții (după staging + dedup)").waitFor({ timeout: limit(15_000) });
+    const reason = "data emiterii „31.02.2026” nu este o dată reală (februarie 2026 are 28 de zile)";
+    await dialog.getByTestId("import-sample").getByText(reason).waitFor();
+    await shot("bad-date-preview");
+
+    await dialog.getByRole("button", { name: "Importă acum" }).click();
+    const banner = dialog.getByRole("alert");
+    await eventually(
+      () => banner.innerText(),
+      `Date invalide: Importul nu a fost făcut: factura 2 din fișier (DT2): ${reason}. Corectați fișierul și importați-l din nou.`,
+    );
+    assert.equal(await dialog.getByTestId("import-report").count(), 0, "the wizard stays on the preview");
+    await shot("bad-date-refused");
+    assert.equal(stored(), "0");
+    assert.equal(sql(`SELECT status FROM import_batch ORDER BY rowid DESC LIMIT 1`), "PARSED");
+    await close(dialog);
+
+    dialog = await openWith("SAGA_XML", "SAGA C. — export XML", file("data-buna.xml", xmlOf("28.02.2026")));
+    await dialog.getByText("Rezumat rezoluții (după staging + dedup)").waitFor({ timeout: limit(15_000) });
+    await commit(dialog);
+    assert.equal(await dialog.getByTestId("import-commit-status").innerText(), "Import finalizat cu succes.");
+    await shot("bad-date-corrected");
+    await eventually(
+      () => sql(`SELECT group_concat(full_number || '|' || issue_date, ',') FROM (SELECT * FROM invoices WHERE company_id = '${companyId}' AND series = 'DT' ORDER BY number)`),
+      "DT1|2026-03-05,DT2|2026-02-28",
+    );
+    await close(dialog);
+  });
+
   test("an imported draft asks before it goes to ANAF", async () => {
     const invoiceId = sql(`SELECT id FROM invoices WHERE company_id = '${companyId}' AND series = 'FCT'`);
     await go(`/invoices/${invoiceId}`);
