@@ -11,6 +11,7 @@
 #include "contracts/contract_reads.h"
 #include "db/sqlite.h"
 #include "invoices/document_reads.h"
+#include "ledger/chart_reads.h"
 #include "orders/orders.h"
 #include "receipts/receipts.h"
 #include "support/clock.h"
@@ -25,6 +26,7 @@ namespace tavorin::cmd {
 namespace {
 
 constexpr const char* kSelectCompany = "Selectați o companie activă.";
+constexpr const char* kDefaultAccountField = "Cont de cheltuială implicit";
 
 struct ContactFilter {
   std::optional<std::string> company_id, query;
@@ -43,6 +45,7 @@ struct UpdateContactInput {
   std::optional<bool> vat_payer, is_individual, cash_vat;
   std::optional<std::string> address, city, county, country, email, phone, currency, iban, bank_name, swift;
   std::optional<std::int64_t> payment_term_days;
+  std::optional<std::string> default_expense_account;
   static UpdateContactInput decode(const Json& v) {
     args::expect_object(v, "UpdateContactInput");
     UpdateContactInput in;
@@ -96,7 +99,11 @@ Json create_contact(Ctx&, AppState& state, db::CreateContactInput input) {
   input.currency = entry::checked_currency(input.currency);
   check_contact_entry(input.legal_name, input.address, input.city, input.county, input.country.value_or("RO"));
   store_codes(input.cui, input.county, input.country.value_or(""));
-  return db::insert_contact(*state.pool, std::move(input)).to_json();
+  return db::with_transaction(*state.pool, [&](db::Connection& c) {
+    input.default_expense_account =
+        ledger::checked_purchase_account(c, input.company_id, input.default_expense_account, kDefaultAccountField);
+    return db::insert_contact(c, input).to_json();
+  });
 }
 
 Json update_contact(Ctx&, AppState& state, std::string id, std::string company_id, UpdateContactInput in) {
@@ -152,6 +159,10 @@ Json update_contact(Ctx&, AppState& state, std::string id, std::string company_i
   row.bank_name = pick(in.bank_name, old.bank_name);
   row.swift = pick(in.swift, old.swift);
   row.payment_term_days = in.payment_term_days ? in.payment_term_days : old.payment_term_days;
+  // An empty text clears the supplier's account.
+  if (in.default_expense_account)
+    row.default_expense_account =
+        ledger::checked_purchase_account(*c, company_id, in.default_expense_account, kDefaultAccountField);
   // Only what changes is judged: older rows keep being editable.
   check_contact_entry(in.legal_name, in.address, in.city, in.county || in.country ? row.county : std::nullopt,
                       row.country);

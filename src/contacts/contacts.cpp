@@ -13,7 +13,7 @@ Json Contact::to_json() && {
   Json j = Json::object();
   // Keys are distinct by construction: appended without the map's own search.
   auto& o = j.get_ref<Json::object_t&>();
-  o.reserve(21);
+  o.reserve(22);
   auto put = [&o](const char* key, Json v) { o.emplace_back(key, std::move(v)); };
   auto opt = [](std::optional<std::string>& v) { return v ? Json(std::move(*v)) : Json(nullptr); };
   put("id", std::move(id));
@@ -35,6 +35,7 @@ Json Contact::to_json() && {
   put("bankName", opt(bank_name));
   put("swift", opt(swift));
   put("paymentTermDays", json_or_null(payment_term_days));
+  put("defaultExpenseAccount", opt(default_expense_account));
   put("createdAt", created_at);
   put("updatedAt", updated_at);
   return j;
@@ -61,6 +62,7 @@ Contact read_contact_row(const NamedRow& r) {
   c.bank_name = r.opt_text("bank_name");
   c.swift = r.opt_text("swift");
   c.payment_term_days = r.opt_integer("payment_term_days");
+  c.default_expense_account = r.opt_text("default_expense_account");
   c.created_at = r.integer("created_at");
   c.updated_at = r.integer("updated_at");
   return c;
@@ -123,6 +125,7 @@ std::string_view write_contact_select_row(const Statement& st, support::JsonText
   opt_text("swift", 17);
   w.key("paymentTermDays");
   if (auto d = r.opt_integer(18)) w.integer(*d); else w.null();
+  opt_text("defaultExpenseAccount", 21);
   w.key("createdAt");
   w.integer(r.integer(19));
   w.key("updatedAt");

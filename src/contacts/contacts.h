@@ -32,6 +32,9 @@ struct Contact {
   std::optional<std::string> bank_name;
   std::optional<std::string> swift;
   std::optional<std::int64_t> payment_term_days;
+  // The account a supplier's invoices are booked on when a line names no
+  // product of the company (rent 612, transport 624); none: the invoice's page.
+  std::optional<std::string> default_expense_account;
   std::int64_t created_at = 0;
   std::int64_t updated_at = 0;
 

@@ -36,8 +36,8 @@ namespace {
 // them by position); each query appends its condition.
 constexpr std::string_view kContactSelect =
     "SELECT id, company_id, contact_type, cui, legal_name, vat_payer, is_individual, cash_vat, address, city, "
-    "county, country, email, phone, currency, iban, bank_name, swift, payment_term_days, created_at, updated_at "
-    "FROM contacts";
+    "county, country, email, phone, currency, iban, bank_name, swift, payment_term_days, created_at, updated_at, "
+    "default_expense_account FROM contacts";
 
 
 bool digits_2_to_10(std::string_view k) {
@@ -106,8 +106,8 @@ Contact insert_contact(Connection& c, const CreateContactInput& in) {
   auto insert = conn->cached(
       "INSERT INTO contacts (id, company_id, contact_type, cui, legal_name, vat_payer, is_individual, cash_vat, "
       "address, city, county, country, email, phone, currency, iban, bank_name, swift, payment_term_days, "
-      "created_at, updated_at, cui_key) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, "
-      "?16, ?17, ?18, ?19, ?20, ?20, ?21)");
+      "created_at, updated_at, cui_key, default_expense_account) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
+      "?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?20, ?21, ?22)");
   insert.bind(1, id)
       .bind(2, in.company_id)
       .bind(3, in.contact_type.word)
@@ -128,7 +128,8 @@ Contact insert_contact(Connection& c, const CreateContactInput& in) {
       .bind(18, in.swift)
       .bind(19, in.payment_term_days)
       .bind(20, now)
-      .bind(21, checked ? key : std::optional<std::string>());
+      .bind(21, checked ? key : std::optional<std::string>())
+      .bind(22, in.default_expense_account);
   try {
     insert.run();
   } catch (const Error& e) {
@@ -239,7 +240,8 @@ void update_contact_row(Connection& c, const Contact& row, const std::optional<s
       "UPDATE contacts SET contact_type = ?3, cui = ?4, legal_name = ?5, vat_payer = ?6, is_individual = ?7, "
       "cash_vat = ?8, address = ?9, city = ?10, county = ?11, country = ?12, email = ?13, phone = ?14, "
       "currency = ?15, iban = ?16, bank_name = ?17, swift = ?18, payment_term_days = ?19, updated_at = ?20, "
-      "cui_key = CASE WHEN ?21 THEN ?22 ELSE cui_key END WHERE id = ?1 AND company_id = ?2");
+      "cui_key = CASE WHEN ?21 THEN ?22 ELSE cui_key END, default_expense_account = ?23 "
+      "WHERE id = ?1 AND company_id = ?2");
   update.bind(1, row.id)
       .bind(2, row.company_id)
       .bind(3, row.contact_type)
@@ -261,7 +263,8 @@ void update_contact_row(Connection& c, const Contact& row, const std::optional<s
       .bind(19, row.payment_term_days)
       .bind(20, at)
       .bind(21, static_cast<std::int64_t>(key.has_value()))
-      .bind(22, key ? *key : std::optional<std::string>());
+      .bind(22, key ? *key : std::optional<std::string>())
+      .bind(23, row.default_expense_account);
   update.run();
 }
 

@@ -37,6 +37,7 @@ void read_optional_contact_fields(const Json& v, Input& in) {
   in.bank_name = args::field<std::optional<std::string>>(v, "bankName");
   in.swift = args::field<std::optional<std::string>>(v, "swift");
   in.payment_term_days = args::field<std::optional<std::int64_t>>(v, "paymentTermDays");
+  in.default_expense_account = args::field<std::optional<std::string>>(v, "defaultExpenseAccount");
 }
 
 struct CreateContactInput {
@@ -47,6 +48,7 @@ struct CreateContactInput {
   std::optional<bool> vat_payer, is_individual, cash_vat;
   std::optional<std::string> address, city, county, country, email, phone, currency, iban, bank_name, swift;
   std::optional<std::int64_t> payment_term_days;
+  std::optional<std::string> default_expense_account;
   static CreateContactInput decode(const Json& v);
 };
 

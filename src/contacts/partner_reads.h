@@ -39,4 +39,9 @@ struct PartnerTerm {
 };
 std::vector<PartnerTerm> partner_payment_terms(db::Connection& conn, std::string_view company_id);
 
+// The default expense account of the company's supplier with that fiscal code
+// (matched by its key, "RO" and blanks aside); none when no such supplier has one.
+std::optional<std::string> supplier_expense_account(db::Connection& conn, std::string_view company_id,
+                                                    std::string_view issuer_cui);
+
 }  // namespace tavorin::contacts

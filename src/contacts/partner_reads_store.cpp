@@ -1,6 +1,8 @@
 #include "contacts/partner_reads.h"
 
 #include "db/row.h"
+#include "support/fiscal_code.h"
+#include "support/text.h"
 
 namespace tavorin::contacts {
 
@@ -35,6 +37,23 @@ std::vector<PartnerTerm> partner_payment_terms(db::Connection& conn, std::string
     out.push_back({std::move(cui), db::int_or_zero(st, 1)});
   }
   return out;
+}
+
+std::optional<std::string> supplier_expense_account(db::Connection& conn, std::string_view company_id,
+                                                    std::string_view issuer_cui) {
+  const std::string key = fiscal::cui_match_key(issuer_cui);
+  if (key.empty()) return std::nullopt;
+  // Suppliers before customers; the key when stored, the code's own otherwise (older rows).
+  auto st = conn.cached(
+      "SELECT c.cui, c.cui_key, c.default_expense_account FROM contacts c WHERE c.company_id = ?1 AND "
+      "TRIM(COALESCE(c.default_expense_account, '')) != '' ORDER BY c.contact_type = 'CUSTOMER', c.created_at, c.id");
+  st.bind(1, company_id);
+  while (st.step()) {
+    const auto stored_key = db::text_or_none(st, 1);
+    const std::string k = stored_key ? *stored_key : fiscal::cui_match_key(db::text_or_empty(st, 0));
+    if (k == key) return text::trim(db::text_or_empty(st, 2));
+  }
+  return std::nullopt;
 }
 
 }  // namespace tavorin::contacts

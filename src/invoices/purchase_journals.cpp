@@ -1,24 +1,54 @@
 // The journals of received invoices (source RECEIVED_INVOICE), built for the
 // ledger generation from the received invoices of the range.
+#include <algorithm>
 #include <variant>
 
 #include "companies/cash_vat_regime.h"
 #include "contacts/cash_vat_partners.h"
 #include "db/sqlite.h"
 #include "invoices/document_reads.h"
+#include "invoices/purchase_accounts.h"
 #include "invoices/purchase_journal_store.h"
 #include "invoices/received_posting.h"
 #include "ledger/cash_vat.h"
 #include "ledger/journal_documents.h"
 #include "ledger/journal_sources.h"
+#include "ledger/fx_vat.h"
 #include "ledger/posting.h"
-
+#include "support/text.h"
 
 namespace tavorin::invoices {
 
 namespace {
 
 namespace store = purchase_journal_store;
+using invoicing::PurchaseAccounts;
+using invoicing::ReceivedLineAccount;
+using support::Decimal;
+
+// The expense accounts of each VAT line: the invoice's lines of that VAT
+// category and rate, by the account each is booked on, weighted by their
+// amounts; a VAT line that no invoice line covers goes to the fallback.
+void add_expense_shares(std::vector<ledger::PurchaseLineValues>& vat_lines,
+                        const std::vector<ReceivedLineAccount>& lines, const std::string& fallback) {
+  for (auto& v : vat_lines) {
+    const std::string category = text::trim(v.category);
+    const auto key = ledger::vat_rate_key(v.rate);
+    for (const auto& l : lines) {
+      const std::string c = l.line.vat_category ? text::trim(*l.line.vat_category) : std::string("S");
+      const auto rate = support::parse_decimal_or_zero(l.line.vat_rate.value_or("0"));
+      if (c != category || ledger::vat_rate_key(rate) != key) continue;
+      const Decimal amount = support::parse_decimal_or_zero(l.line.line_amount);
+      auto it = std::find_if(v.expense.begin(), v.expense.end(),
+                             [&](const ledger::ExpenseShare& s) { return s.account == l.account; });
+      if (it == v.expense.end())
+        v.expense.push_back({l.account, amount});
+      else
+        it->weight += amount;
+    }
+    if (v.expense.empty()) v.expense.push_back({fallback, Decimal::from_int(1)});
+  }
+}
 
 // Why a selected invoice books nothing.
 enum class NotBooked { NoRate, NoLines };
@@ -27,13 +57,16 @@ enum class NotBooked { NoRate, NoLines };
 std::variant<ledger::BuiltJournal, NotBooked> purchase_journal_of(db::Connection& read, std::string_view company_id,
                                                                   store::ReceivedInvoiceRow row,
                                                                   const ledger::CashVatSettings& cash,
-                                                                  const std::set<std::string>& partners) {
+                                                                  const std::set<std::string>& partners,
+                                                                  PurchaseAccounts& accounts) {
   auto& inv = row.values;
   auto rate = ledger::booking_rate(row.currency, row.exchange_rate);
   if (!rate) return NotBooked::NoRate;
   inv.currency = row.currency;
   inv.rate = *rate;
-  const auto lines = store::purchase_lines(read, inv.id);
+  auto lines = store::purchase_lines(read, inv.id);
+  if (!inv.is_advance && !lines.empty())
+    add_expense_shares(lines, accounts.lines(inv.id, inv.issuer_cui), accounts.fallback(inv.issuer_cui));
   const bool cash_vat_purchase = ledger::cash_vat_applies_to_purchase(
       cash, inv.issue_date, inv.is_advance, ledger::is_cash_vat_supplier(partners, inv.issuer_cui));
   auto built = ledger::build_purchase_journal(company_id, inv, lines, cash_vat_purchase);
@@ -52,8 +85,9 @@ void build_purchases(ledger::JournalRun& run) {
     // The list is a courtesy to the user: without it the run still holds.
     skipped.clear();
   }
+  PurchaseAccounts accounts(run.read(), run.company());
   for (const auto& row : rows) {
-    auto built = purchase_journal_of(run.read(), run.company(), row, cash, partners);
+    auto built = purchase_journal_of(run.read(), run.company(), row, cash, partners, accounts);
     if (auto* j = std::get_if<ledger::BuiltJournal>(&built))
       run.post(std::move(*j));
     else if (std::get<NotBooked>(built) == NotBooked::NoRate)
@@ -93,8 +127,9 @@ void repost_received_invoice(db::Connection& tx, std::string_view company_id, st
   const auto row = store::select_received_invoice(tx, company_id, received_invoice_id);
   std::optional<ledger::BuiltJournal> built;
   if (row) {
+    PurchaseAccounts accounts(tx, std::string(company_id));
     auto j = purchase_journal_of(tx, company_id, *row, companies::cash_vat_regime(tx, company_id),
-                                 contacts::cash_vat_partner_codes(tx, company_id));
+                                 contacts::cash_vat_partner_codes(tx, company_id), accounts);
     if (auto* b = std::get_if<ledger::BuiltJournal>(&j)) built = std::move(*b);
   }
   if (built) {

@@ -15,6 +15,7 @@
 #include "invoices/invoices.h"
 #include "invoices/invoice_files.h"
 #include "invoices/invoices_store.h"
+#include "invoices/purchase_accounts.h"
 #include "invoices/received_invoices.h"
 #include "db/sqlite.h"
 #include "invoices/received_csv.h"
@@ -71,10 +72,35 @@ Json get_received_invoice(Ctx&, AppState& state, std::string id, std::string com
   return db::load_received_invoice(*state.pool, id, company_id).to_json();
 }
 
+// The lines with the account each is booked on and where that account comes
+// from ("product", "supplier", "chosen", "default"), and the product it is.
 Json list_received_invoice_lines(Ctx&, AppState& state, std::string id, std::string company_id) {
+  const auto inv = db::load_received_invoice(*state.pool, id, company_id);
+  auto c = state.pool->acquire();
+  db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+  invoicing::PurchaseAccounts accounts(*c, company_id);
   Json out = Json::array();
-  for (const auto& l : db::list_received_lines(*state.pool, id, company_id)) out.push_back(l.to_json());
+  for (const auto& l : accounts.lines(id, inv.issuer_cui)) {
+    Json j = l.line.to_json();
+    j["matchedProductId"] = db::json_or_null(l.product_id);
+    j["account"] = l.account;
+    j["accountSource"] = invoicing::account_source_name(l.source);
+    out.push_back(std::move(j));
+  }
+  tx.commit();
   return out;
+}
+
+Json set_received_line_account(Ctx&, AppState& state, std::string company_id, std::string id, std::int64_t position,
+                               std::optional<std::string> account) {
+  invoicing::choose_received_line_account(*state.pool, company_id, id, position, account);
+  return nullptr;
+}
+
+Json set_received_line_product(Ctx&, AppState& state, std::string company_id, std::string id, std::int64_t position,
+                               std::optional<std::string> product_id) {
+  invoicing::choose_received_line_product(*state.pool, company_id, id, position, product_id);
+  return nullptr;
 }
 
 Json list_received_advance_candidates(Ctx&, AppState& state, std::string company_id, std::string issuer_cui,
@@ -286,6 +312,10 @@ static void register_received_invoice_commands(CommandTable& t) {
   t.add("list_received_invoices", Mode::Async, list_received_invoices, {"state", "filter"});
   t.add("get_received_invoice", Mode::Async, get_received_invoice, {"state", "id", "companyId"});
   t.add("list_received_invoice_lines", Mode::Async, list_received_invoice_lines, {"state", "id", "companyId"});
+  t.add("set_received_line_account", Mode::Async, set_received_line_account,
+        {"state", "companyId", "id", "position", "account"});
+  t.add("set_received_line_product", Mode::Async, set_received_line_product,
+        {"state", "companyId", "id", "position", "productId"});
   t.add("list_received_advance_candidates", Mode::Async, list_received_advance_candidates,
         {"state", "companyId", "issuerCui", "excludeId"});
   t.add("update_received_status", Mode::Async, update_received_status, {"state", "id", "companyId", "status"});

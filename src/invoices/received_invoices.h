@@ -264,11 +264,22 @@ struct ReceivedLine {
   std::string line_amount;
   std::optional<std::string> vat_rate;
   std::optional<std::string> vat_category;
+  std::optional<std::string> product_id;       // the company's product the user matched it to
+  std::optional<std::string> expense_account;  // the account the user chose for it
   Json to_json() const;
 };
 // The lines of the company's invoice in their order; AppError NotFound when
 // the company has no such invoice.
 std::vector<ReceivedLine> list_received_lines(Pool& pool, std::string_view id, std::string_view company_id);
+// Whether the company has that received invoice.
+bool received_invoice_of_company(Connection& c, std::string_view id, std::string_view company_id);
+// The same on the caller's connection, without the company check.
+std::vector<ReceivedLine> list_received_lines(Connection& c, std::string_view id);
+// The user's product and account of one line (none clears them); answers
+// whether the invoice of the company has that line.
+bool set_received_line_choice(Connection& c, std::string_view id, std::string_view company_id, std::int64_t position,
+                              const std::optional<std::string>& product_id,
+                              const std::optional<std::string>& expense_account);
 
 // The company's invoices whose supplier details were not read from their XML
 // yet (stored before the intake read them), except those whose file was found

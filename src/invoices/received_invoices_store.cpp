@@ -488,6 +488,8 @@ Json ReceivedLine::to_json() const {
   j["lineAmount"] = line_amount;
   j["vatRate"] = json_or_null(vat_rate);
   j["vatCategory"] = json_or_null(vat_category);
+  j["productId"] = json_or_null(product_id);
+  j["expenseAccount"] = json_or_null(expense_account);
   return j;
 }
 
@@ -498,9 +500,34 @@ std::vector<ReceivedLine> list_received_lines(Pool& pool, std::string_view id, s
     st.bind(1, id).bind(2, company_id);
     if (!st.step()) throw AppError::not_found();
   }
-  auto st = c->cached(
-      "SELECT position, name, seller_code, quantity, unit_code, unit_price, line_amount, vat_rate, vat_category "
-      "FROM received_invoice_lines WHERE received_invoice_id = ?1 ORDER BY position");
+  return list_received_lines(*c, id);
+}
+
+bool received_invoice_of_company(Connection& c, std::string_view id, std::string_view company_id) {
+  auto st = c.cached("SELECT 1 FROM received_invoices WHERE id = ?1 AND company_id = ?2");
+  st.bind(1, id).bind(2, company_id);
+  return st.step();
+}
+
+bool set_received_line_choice(Connection& c, std::string_view id, std::string_view company_id, std::int64_t position,
+                              const std::optional<std::string>& product_id,
+                              const std::optional<std::string>& expense_account) {
+  require_transaction(c, "set_received_line_choice");
+  return c.prepare(
+              "UPDATE received_invoice_lines SET product_id = ?4, expense_account = ?5 WHERE received_invoice_id = ?1 "
+              "AND position = ?3 AND EXISTS (SELECT 1 FROM received_invoices r WHERE r.id = ?1 AND r.company_id = ?2)")
+             .bind(1, id)
+             .bind(2, company_id)
+             .bind(3, position)
+             .bind(4, product_id)
+             .bind(5, expense_account)
+             .run() > 0;
+}
+
+std::vector<ReceivedLine> list_received_lines(Connection& c, std::string_view id) {
+  auto st = c.cached(
+      "SELECT position, name, seller_code, quantity, unit_code, unit_price, line_amount, vat_rate, vat_category, "
+      "product_id, expense_account FROM received_invoice_lines WHERE received_invoice_id = ?1 ORDER BY position");
   st.bind(1, id);
   std::vector<ReceivedLine> out;
   while (st.step()) {
@@ -515,6 +542,8 @@ std::vector<ReceivedLine> list_received_lines(Pool& pool, std::string_view id, s
     l.line_amount = required_text(r, "line_amount");
     l.vat_rate = r.opt_text("vat_rate");
     l.vat_category = r.opt_text("vat_category");
+    l.product_id = r.opt_text("product_id");
+    l.expense_account = r.opt_text("expense_account");
     out.push_back(std::move(l));
   }
   return out;

@@ -1,4 +1,8 @@
 #include "ledger/accounts_store.h"
+
+#include <algorithm>
+
+#include "support/text.h"
 #include "ledger/chart_reads.h"
 
 #include "ledger/chart_reads.h"
@@ -215,6 +219,23 @@ bool account_in_chart(db::Connection& c, std::string_view company_id, std::strin
   for (const auto& a : standard_accounts())
     if (code == a.code) return true;
   return false;
+}
+
+std::optional<std::string> checked_purchase_account(db::Connection& c, std::string_view company_id,
+                                                    const std::optional<std::string>& typed, std::string_view field) {
+  if (!typed) return std::nullopt;
+  const std::string code = text::trim(*typed);
+  if (code.empty()) return std::nullopt;
+  const bool digits = code.size() >= 3 && code.size() <= 8 &&
+                      std::all_of(code.begin(), code.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+  if (!digits || (code[0] != '6' && code[0] != '3' && code[0] != '2'))
+    throw AppError::validation(std::string(field) + ": contul '" + code +
+                               "' nu se poate folosi pentru o achiziție — alegeți un cont de cheltuieli (clasa 6), "
+                               "de stocuri (clasa 3) sau de imobilizări (clasa 2).");
+  if (!account_in_chart(c, company_id, code))
+    throw AppError::validation(std::string(field) + ": contul '" + code +
+                               "' nu există în planul de conturi al companiei.");
+  return code;
 }
 
 std::int64_t seed_standard_accounts(db::Pool& pool, std::string_view company_id) {

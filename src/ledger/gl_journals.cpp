@@ -185,6 +185,24 @@ std::optional<BuiltJournal> build_advance_storno_journal(std::string_view compan
 
 // ---- received invoices ---------------------------------------------------------
 
+std::vector<Decimal> split_by_weights(const Decimal& total, const std::vector<Decimal>& weights) {
+  std::vector<Decimal> out(weights.size());
+  if (weights.empty()) return out;
+  Decimal sum;
+  for (const auto& w : weights) sum += w;
+  if (sum.is_zero()) {
+    out[0] = total;
+    return out;
+  }
+  Decimal given;
+  for (std::size_t i = 0; i + 1 < weights.size(); ++i) {
+    out[i] = Decimal::divide(total * weights[i], sum, 2);
+    given += out[i];
+  }
+  out.back() = total - given;
+  return out;
+}
+
 bool is_cash_vat_supplier(const std::set<std::string>& partner_set, std::string_view issuer_cui) {
   if (partner_set.empty()) return false;
   return partner_set.count(cash_vat_cui_key(issuer_cui)) > 0;
@@ -225,14 +243,23 @@ std::optional<BuiltJournal> build_purchase_journal(std::string_view company_id, 
     total += base;
     if (!reverse) total += vat;
     const std::string code = saft_tax_code(l.category, l.rate, true);
-    GlEntry exp = taxed(out, inv.is_advance ? "4091" : "607", base, kZero, code, l.rate);
-    exp.tax_base = tax_text(base);
-    exp.tax_amount = tax_text(vat);
-    if (inv.is_advance) {
-      exp.partner_cui = inv.issuer_cui;
-      exp.supplier_id = partner_id;
+    // The expense side: one entry per account the line's base is booked on.
+    std::vector<ExpenseShare> shares = l.expense;
+    if (inv.is_advance || shares.empty()) shares = {{inv.is_advance ? "4091" : "607", Decimal::from_int(1)}};
+    std::vector<Decimal> weights;
+    for (const auto& s : shares) weights.push_back(s.weight);
+    const auto base_parts = split_by_weights(base, weights);
+    const auto vat_parts = split_by_weights(vat, weights);
+    for (std::size_t k = 0; k < shares.size(); ++k) {
+      GlEntry exp = taxed(out, shares[k].account, base_parts[k], kZero, code, l.rate);
+      exp.tax_base = tax_text(base_parts[k]);
+      exp.tax_amount = tax_text(vat_parts[k]);
+      if (inv.is_advance) {
+        exp.partner_cui = inv.issuer_cui;
+        exp.supplier_id = partner_id;
+      }
+      push(out, std::move(exp));
     }
-    push(out, std::move(exp));
     const char* vat_account = (!inv.is_advance && cash_vat_purchase && l.category == "S") ? "4428" : "4426";
     push(out, taxed(out, vat_account, vat, kZero, code, l.rate));
     if (reverse && !vat.is_zero()) push(out, taxed(out, "4427", kZero, vat, code, l.rate));

@@ -89,10 +89,24 @@ struct ReceivedInvoiceValues {
   std::string currency = "RON";
   std::optional<Decimal> rate;
 };
+// The account one part of a VAT line's base is booked on, with its weight
+// (the invoice lines' amounts on that account).
+struct ExpenseShare {
+  std::string account;
+  Decimal weight;
+};
 struct PurchaseLineValues {
   std::string category;
   Decimal rate, base, vat;  // base and VAT in the invoice's currency
+  // The expense accounts of the base; none: 607. Each share takes its part
+  // r2(base × weight ÷ Σweights) of the base and of the VAT (the last share
+  // what the others leave), so the parts add up to the line exactly.
+  std::vector<ExpenseShare> expense;
 };
+// `total` in parts proportional to the weights, rounded to two decimals, the
+// last taking what the others leave; all of it to the first part when the
+// weights add up to zero.
+std::vector<Decimal> split_by_weights(const Decimal& total, const std::vector<Decimal>& weights);
 // Whether the issuer's normalised code is in the set of cash-VAT partners.
 bool is_cash_vat_supplier(const std::set<std::string>& partner_set, std::string_view issuer_cui);
 // Nothing for an invoice without VAT lines (the engine reports it).

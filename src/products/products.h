@@ -106,6 +106,7 @@ Product insert_product(Connection& c, std::string_view company_id, const Product
 // The products of the company whose name or code contains the text (the database's
 // LIKE), all of them for an absent or empty text; ordered by name.
 std::vector<Product> query_products(Pool& pool, std::string_view company_id, const std::optional<std::string>& text);
+std::vector<Product> query_products(Connection& c, std::string_view company_id, const std::optional<std::string>& text);
 
 // Changes the given fields of a product of the company and answers it as stored.
 Product update_product(Pool& pool, std::string_view id, std::string_view company_id, const UpdateProductInput& in);

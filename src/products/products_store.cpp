@@ -268,6 +268,12 @@ Product insert_product(Pool& pool, std::string_view company_id, const ProductInp
 
 std::vector<Product> query_products(Pool& pool, std::string_view company_id, const std::optional<std::string>& text) {
   auto c = pool.acquire();
+  return query_products(*c, company_id, text);
+}
+
+std::vector<Product> query_products(Connection& conn, std::string_view company_id,
+                                    const std::optional<std::string>& text) {
+  Connection* c = &conn;
   auto st = c->cached(std::string(kProductSelect) +
                       " WHERE company_id = ?1 AND (?2 IS NULL OR name LIKE '%' || ?2 || '%' OR code LIKE '%' || ?2 "
                       "|| '%') ORDER BY name");

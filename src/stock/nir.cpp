@@ -6,6 +6,7 @@
 #include "db/row.h"
 #include "ledger/journal_documents.h"
 #include "ledger/posting.h"
+#include "invoices/purchase_accounts.h"
 #include "invoices/received_invoices.h"
 #include "products/account_mappings.h"
 #include "products/products.h"
@@ -359,34 +360,6 @@ NirDocument create_nir(db::Pool& pool, std::string_view company_id, const NirInp
 
 namespace {
 
-// A name as it is compared with the products': lower case, without the
-// Romanian diacritics, single spaces.
-std::string folded_name(std::string_view name) {
-  std::string low = text::lower(text::trim(name));
-  static const std::pair<std::string_view, char> kMarks[] = {
-      {"ă", 'a'}, {"â", 'a'}, {"î", 'i'}, {"ș", 's'}, {"ş", 's'}, {"ț", 't'}, {"ţ", 't'}};
-  std::string out;
-  out.reserve(low.size());
-  for (std::size_t i = 0; i < low.size();) {
-    bool marked = false;
-    for (const auto& [mark, plain] : kMarks)
-      if (low.compare(i, mark.size(), mark) == 0) {
-        out.push_back(plain);
-        i += mark.size();
-        marked = true;
-        break;
-      }
-    if (marked) continue;
-    const char ch = low[i++];
-    if (ch == ' ' || ch == '\t') {
-      if (!out.empty() && out.back() != ' ') out.push_back(' ');
-    } else {
-      out.push_back(ch);
-    }
-  }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
 
 // The unit a reception note writes for the UN/ECE code of an invoice line.
 std::string unit_text(const OptText& code) {
@@ -418,32 +391,6 @@ std::string line_unit_cost(const db::ReceivedLine& l) {
   return Decimal::divide(*amount, *qty, 6).normalized().to_string();
 }
 
-// The company's product a received line names: by its code (the product's
-// code or bar code equal to the seller's), else by its name (case and
-// diacritics ignored); none when nothing or more than one product matches.
-const db::Product* matched_product(const std::vector<db::Product>& products,
-                                              const db::ReceivedLine& l) {
-  if (l.seller_code) {
-    const std::string code = text::ascii_upper(text::trim(*l.seller_code));
-    if (!code.empty()) {
-      for (const auto& p : products) {
-        if (!p.active) continue;
-        const bool by_code = p.code && text::ascii_upper(text::trim(*p.code)) == code;
-        const bool by_barcode = p.barcode && text::ascii_upper(text::trim(*p.barcode)) == code;
-        if (by_code || by_barcode) return &p;
-      }
-    }
-  }
-  const std::string name = folded_name(l.name);
-  if (name.empty()) return nullptr;
-  const db::Product* found = nullptr;
-  for (const auto& p : products) {
-    if (!p.active || folded_name(p.name) != name) continue;
-    if (found) return nullptr;  // two products of that name: the user picks
-    found = &p;
-  }
-  return found;
-}
 
 }  // namespace
 
@@ -472,7 +419,7 @@ NirInput nir_from_received_invoice(db::Pool& pool, std::string_view company_id,
   // One line per line of the invoice, each with its product where one matches.
   for (const auto& d : document) {
     NirLineInput l;
-    const auto* p = matched_product(products, d);
+    const auto* p = invoicing::matched_product(products, d);
     if (p) l.product_id = p->id;
     l.denumire = p ? p->name : std::string(text::trim(d.name));
     l.um = p ? p->unit : unit_text(d.unit_code);
@@ -523,7 +470,10 @@ constexpr const char* kLogTarget = "rovendra_desktop_lib::db::nir";
 struct JournalSums {
   std::map<std::string, Decimal> expense;          // without invoice: expense account → cost
   Decimal expense_total;
-  std::map<std::string, Decimal> reclassified;     // with invoice: expense account other than 607 → cost
+  // With invoice: the cost moved from the account the invoice booked the
+  // product on (607 for a line matched to nothing) to the product's expense account.
+  std::map<std::string, Decimal> reclassified;        // expense account → cost
+  std::map<std::string, Decimal> reclassified_from;   // the invoice's account → cost
   Decimal reclassified_total;
   std::map<std::string, std::pair<Decimal, Decimal>> retail;  // stock account → (markup, VAT)
   Decimal markup_total, vat_total;
@@ -550,7 +500,8 @@ std::vector<ledger::GlPostingLine> journal_lines(const JournalSums& s) {
   if (s.reclassified_total > zero) {
     for (const auto& [account, sum] : s.reclassified)
       if (sum > zero) out.push_back({account, sum, zero});
-    out.push_back({"607", zero, s.reclassified_total});
+    for (const auto& [account, sum] : s.reclassified_from)
+      if (sum > zero) out.push_back({account, zero, sum});
   }
   if (s.markup_total > zero || s.vat_total > zero) {
     for (const auto& [account, pair] : s.retail)
@@ -614,6 +565,15 @@ NirDocument finalize_nir_document(db::Pool& pool, std::string_view company_id, s
 
   JournalSums sums;
   const bool has_invoice = doc->received_invoice_id.has_value();
+  // The account the linked invoice booked each product's line on: a line
+  // matched to the product is already on its expense account.
+  std::map<std::string, std::string> invoice_accounts;
+  if (has_invoice)
+    if (const auto head = store::received_invoice_head(*c, company_id, *doc->received_invoice_id)) {
+      invoicing::PurchaseAccounts accounts(*c, std::string(company_id));
+      for (const auto& l : accounts.lines(head->id, head->issuer_cui))
+        if (l.product_id) invoice_accounts.emplace(*l.product_id, l.account);
+    }
   for (const auto& l : lines) {
     const std::string product = l.product_id ? text::trim(*l.product_id) : std::string();
     if (product.empty()) {
@@ -636,9 +596,14 @@ NirDocument finalize_nir_document(db::Pool& pool, std::string_view company_id, s
     if (!has_invoice) {
       sums.expense[expense_account] += cost;
       sums.expense_total += cost;
-    } else if (expense_account != "607") {
-      sums.reclassified[expense_account] += cost;
-      sums.reclassified_total += cost;
+    } else {
+      const auto booked = invoice_accounts.find(product);
+      const std::string from = booked == invoice_accounts.end() ? "607" : booked->second;
+      if (expense_account != from) {
+        sums.reclassified[expense_account] += cost;
+        sums.reclassified_from[from] += cost;
+        sums.reclassified_total += cost;
+      }
     }
     if (doc->retail_mode) {
       const Decimal markup = stored_value(l.value_adaos);

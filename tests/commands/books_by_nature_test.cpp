@@ -184,4 +184,86 @@ TEST_F(ByNature, AManufacturersStockDocumentsAreBookedOnTheAccountsOfWhatTheyMov
   EXPECT_EQ(balance("371"), "200.00");
 }
 
+// ---- purchases --------------------------------------------------------------------
+
+struct Purchases : ByNature {
+  std::string lines_of(const std::string& received) {
+    std::string out;
+    for (const auto& l : b.ok("list_received_invoice_lines", {{"id", received}, {"companyId", b.co}}))
+      out += std::string(out.empty() ? "" : ", ") + l["name"].get<std::string>() + " " +
+             l["account"].get<std::string>() + " " + l["accountSource"].get<std::string>();
+    return out;
+  }
+  cmd::Reply choose(const std::string& received, int position, const Json& account) {
+    return b.t.call("set_received_line_account",
+                    {{"companyId", b.co}, {"id", received}, {"position", position}, {"account", account}});
+  }
+};
+
+TEST_F(Purchases, EachLineIsBookedOnItsProductTheSuppliersAccountOrTheOneChosenOnThePage) {
+  const auto wood = product("Lemn", "materie_prima");
+  const auto landlord = b.partner().supplier().name("Imobiliara SRL").cui("RO14399840")
+                            .set("defaultExpenseAccount", " 612 ").make();
+  EXPECT_EQ(b.ok("get_contact", {{"id", landlord}, {"companyId", b.co}})["defaultExpenseAccount"], "612");
+
+  const auto mixed = b.received().number("FZ-1").date("2026-03-03")
+                         .line("Lemn", "1000.00").line("Transport marfă", "200.00").line("Diverse", "50.00", "11")
+                         .make();
+  const auto rent = b.received().from("RO14399840", "Imobiliara SRL").number("CH-3").date("2026-03-04")
+                        .line("Chirie martie", "3000.00").make();
+  EXPECT_EQ(lines_of(mixed), "Lemn 601 product, Transport marfă 607 default, Diverse 607 default");
+  EXPECT_EQ(lines_of(rent), "Chirie martie 612 supplier");
+
+  // The page's choice, before the month is generated: the generation books it.
+  ASSERT_TRUE(choose(mixed, 2, "624").ok);
+  b.generate_ledger("2026-03-01", "2026-03-31");
+  EXPECT_EQ(journal("RECEIVED_INVOICE", mixed),
+            (std::vector<std::string>{"607 50.00 0.00", "4426 5.50 0.00", "601 1000.00 0.00", "624 200.00 0.00",
+                                      "4426 252.00 0.00", "401 0.00 1507.50"}));
+  EXPECT_EQ(journal("RECEIVED_INVOICE", rent),
+            (std::vector<std::string>{"612 3000.00 0.00", "4426 630.00 0.00", "401 0.00 3630.00"}));
+
+  // A choice after the generation books the invoice again at once.
+  ASSERT_TRUE(choose(mixed, 3, "628").ok);
+  EXPECT_EQ(journal("RECEIVED_INVOICE", mixed)[0], "628 50.00 0.00");
+  EXPECT_EQ(lines_of(mixed), "Lemn 601 product, Transport marfă 624 chosen, Diverse 628 chosen");
+
+  // Accounts no purchase is booked on, or that the chart lacks, are refused with the field's name.
+  for (const char* bad : {"401", "5311", "7xx", "6999"}) {
+    SCOPED_TRACE(bad);
+    const auto r = choose(mixed, 3, bad);
+    ASSERT_FALSE(r.ok);
+    EXPECT_NE(compact(r.value).find("Cont de cheltuială"), std::string::npos) << compact(r.value);
+  }
+  EXPECT_EQ(journal("RECEIVED_INVOICE", mixed)[0], "628 50.00 0.00");
+
+  // With March locked the choice is refused and nothing changes.
+  ASSERT_TRUE(b.t.call("lock_period", {{"companyId", b.co}, {"period", "2026-03"}, {"note", "D300"}}).ok);
+  const auto r = choose(mixed, 2, "625");
+  ASSERT_FALSE(r.ok);
+  EXPECT_NE(compact(r.value).find("Perioada 2026-03 este blocată"), std::string::npos) << compact(r.value);
+  EXPECT_EQ(lines_of(mixed), "Lemn 601 product, Transport marfă 624 chosen, Diverse 628 chosen");
+}
+
+TEST_F(Purchases, AMatchedRawMaterialIsBoughtOn601AndItsReceptionNeedsNoReclassification) {
+  const auto wood = product("Lemn", "materie_prima");
+  const auto goods = product("Marfă", "marfa");
+  const auto invoice = b.received().number("FZ-9").date("2026-03-03")
+                           .line("Lemn", "1000.00").line("Cuie", "100.00").make();
+  // "Cuie" is no product of the company until the user says it is the goods.
+  ASSERT_TRUE(b.t.call("set_received_line_product",
+                       {{"companyId", b.co}, {"id", invoice}, {"position", 2}, {"productId", goods}}).ok);
+  const auto nir = b.nir().of_received(invoice).line(wood, "50", "20.00").line(goods, "10", "10.00")
+                       .date("2026-03-03").make();
+  b.generate_ledger("2026-03-01", "2026-03-31");
+  EXPECT_EQ(journal("RECEIVED_INVOICE", invoice),
+            (std::vector<std::string>{"601 1000.00 0.00", "607 100.00 0.00", "4426 231.00 0.00",
+                                      "401 0.00 1331.00"}));
+  EXPECT_EQ(stock_journals(nir), (std::vector<std::string>{"D301 C601 1000.00", "D371 C607 100.00"}));
+  EXPECT_TRUE(journal("NIR", nir).empty());
+  EXPECT_EQ(balance("301"), "1000.00");
+  EXPECT_EQ(balance("601"), "0.00");
+  EXPECT_EQ(balance("401"), "-1331.00");
+}
+
 }  // namespace

@@ -24,6 +24,8 @@ export type Contact = {
   bankName?: string | null;
   swift?: string | null;
   paymentTermDays?: number | null;
+  /** The account the supplier's invoices are booked on (rent 612, transport 624). */
+  defaultExpenseAccount?: string | null;
   createdAt?: number;
   updatedAt?: number;
 };
@@ -50,6 +52,7 @@ export type ContactFields = {
   bankName?: string;
   swift?: string;
   paymentTermDays?: number;
+  defaultExpenseAccount?: string;
 };
 
 export type CreateContactInput = ContactFields & { companyId: string };

@@ -43,6 +43,15 @@ export type ReceivedLine = {
   lineAmount: string;
   vatRate: string | null;
   vatCategory: string | null;
+  /** The product the user matched the line to. */
+  productId?: string | null;
+  /** The account the user chose for the line. */
+  expenseAccount?: string | null;
+  /** The product the line is (chosen or matched by code or name). */
+  matchedProductId?: string | null;
+  /** The account the line is booked on, and where it comes from. */
+  account?: string;
+  accountSource?: "product" | "supplier" | "chosen" | "default";
 };
 
 /** One row of the VAT breakdown; on a reverse-charge line (AE, K) the rate and VAT are the buyer's own. */
@@ -69,6 +78,12 @@ export const received = {
   /** The exchange rate of a foreign invoice; the invoice is booked again. */
   setExchangeRate: command("set_received_exchange_rate(receivedInvoiceId, companyId, exchangeRate)").as<
     (receivedInvoiceId: string, companyId: string, exchangeRate: number) => ReceivedInvoice
+  >(),
+  setLineAccount: command("set_received_line_account(companyId, id, position, account)").as<
+    (companyId: string, id: string, position: number, account: string | null) => null
+  >(),
+  setLineProduct: command("set_received_line_product(companyId, id, position, productId)").as<
+    (companyId: string, id: string, position: number, productId: string | null) => null
   >(),
   updateStatus: command("update_received_status(id, companyId, status)").as<(id: string, companyId: string, status: string) => null>(),
   /** How many invoices got their VAT breakdown. */

@@ -29,8 +29,20 @@ import { charCount, countyOf, LIMITS, RO_COUNTIES } from "../../lib/codeLists";
 type AnafResult = { inactive: boolean; cashVat: boolean; registered: boolean };
 type ViesResult = { valid: boolean; masked: boolean };
 
-type TextKey = "cui" | "legalName" | "address" | "city" | "county" | "email" | "phone" | "iban" | "bankName" | "swift" | "paymentTermDays";
-const MONO = new Set<TextKey>(["cui", "phone", "iban", "swift", "paymentTermDays"]);
+type TextKey =
+  | "cui"
+  | "legalName"
+  | "address"
+  | "city"
+  | "county"
+  | "email"
+  | "phone"
+  | "iban"
+  | "bankName"
+  | "swift"
+  | "paymentTermDays"
+  | "defaultExpenseAccount";
+const MONO = new Set<TextKey>(["cui", "phone", "iban", "swift", "paymentTermDays", "defaultExpenseAccount"]);
 // The fields the written e-invoice limits, in characters.
 const MAX_LENGTH: Partial<Record<TextKey, number>> = { legalName: LIMITS.partyName, address: LIMITS.street, city: LIMITS.city };
 
@@ -361,6 +373,7 @@ export function ContactFormDialog({ companyId, contact, onClose }: { companyId: 
                   onChange={(e) => set("paymentTermDays", e.target.value)}
                 />
               </FormField>
+              {text("defaultExpenseAccount", t("contacts.modal.defaultExpenseAccount"), { placeholder: "612" })}
             </div>
             <div className="mt-3.5 gap-2 flex flex-col">
               {anaf?.inactive && (

@@ -76,9 +76,21 @@ export type ContactForm = {
   bankName: string;
   swift: string;
   paymentTermDays: string;
+  defaultExpenseAccount: string;
 };
 
-const OPTIONAL_TEXTS = ["cui", "address", "city", "county", "email", "phone", "iban", "bankName", "swift"] as const;
+const OPTIONAL_TEXTS = [
+  "cui",
+  "address",
+  "city",
+  "county",
+  "email",
+  "phone",
+  "iban",
+  "bankName",
+  "swift",
+  "defaultExpenseAccount",
+] as const;
 type OptionalText = (typeof OPTIONAL_TEXTS)[number];
 
 export function emptyContactForm(): ContactForm {
@@ -100,6 +112,7 @@ export function emptyContactForm(): ContactForm {
     bankName: "",
     swift: "",
     paymentTermDays: "",
+    defaultExpenseAccount: "",
   };
 }
 
@@ -128,6 +141,7 @@ export function formFromContact(contact: Contact): ContactForm {
     swift: text(contact.swift),
     paymentTermDays:
       contact.paymentTermDays === null || contact.paymentTermDays === undefined ? "" : String(contact.paymentTermDays),
+    defaultExpenseAccount: text(contact.defaultExpenseAccount),
   };
 }
 

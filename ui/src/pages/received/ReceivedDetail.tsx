@@ -17,6 +17,7 @@ import { useAppStore } from "../../lib/store";
 import { formatDay, formatUnix } from "../invoices/formatting";
 import { formatMoney, formatPrice, formatQuantity } from "../../lib/format";
 import type { ReceivedLine } from "../../lib/api/received";
+import type { Account } from "../../lib/api/accounting";
 import { DetailCard, DetailCrumb, KV, PartyCard, PartyHead } from "../../components/DocumentParts";
 import { Chip } from "../../components/parts";
 import { detailNumber, type ReceivedStatus } from "./receivedLogic";
@@ -42,7 +43,20 @@ function Figure({ label, value }: { label: string; value: string }) {
 /** A quantity as the supplier wrote it, in the Romanian form: "3,5", "1.250", "0,125". */
 const quantityText = (value: string) => formatQuantity(value);
 
-/** The lines of the supplier's document, as read from its XML. */
+/** The accounts a purchase may be booked on: expenses (6), stocks (3), fixed assets (2). */
+function purchaseAccountOptions(chart: readonly Account[]): Account[] {
+  return chart
+    .filter((a) => a.active && /^[236][0-9]{2,}$/.test(a.accountCode))
+    .sort((a, b) => (a.accountCode < b.accountCode ? -1 : a.accountCode > b.accountCode ? 1 : 0));
+}
+
+/** The options with the line's own account among them, even when the chart no longer lists it. */
+function withCurrent(options: Account[], current: string | undefined): { accountCode: string; accountName: string }[] {
+  if (!current || options.some((a) => a.accountCode === current)) return options;
+  return [{ accountCode: current, accountName: "" }, ...options];
+}
+
+/** The lines of the supplier's document, as read from its XML, each with the account it is booked on. */
 function ReceivedLinesCard({ id, companyId, currency }: { id: string; companyId: string; currency: string }) {
   const { t } = useTranslation();
   const lines = useQuery({
@@ -51,6 +65,22 @@ function ReceivedLinesCard({ id, companyId, currency }: { id: string; companyId:
     retry: false,
   });
   const rows: ReceivedLine[] = lines.data ?? [];
+  const queryClient = useQueryClient();
+  const chart = useQuery({
+    queryKey: queryKeys.accounts.list(companyId),
+    queryFn: () => api.accounts.list(companyId),
+    enabled: rows.length > 0,
+  });
+  const purchaseAccounts = purchaseAccountOptions(chart.data ?? []);
+  const choose = useMutation({
+    mutationFn: ({ position, account }: { position: number; account: string | null }) =>
+      api.received.setLineAccount(companyId, id, position, account),
+    onSuccess: async () => {
+      notify.success(t("received.detail.accountSaved"));
+      await queryClient.invalidateQueries({ queryKey: queryKeys.received.detail(id) });
+    },
+    onError: (error: unknown) => notify.error(errorText(error, t("received.detail.accountSaveError"))),
+  });
   return (
     <DetailCard title={t("received.detail.lines")} testId="received-lines">
       {lines.isError ? (
@@ -66,6 +96,7 @@ function ReceivedLinesCard({ id, companyId, currency }: { id: string; companyId:
               <th className="text-right">{t("received.detail.linePrice")}</th>
               <th className="text-right">{t("received.detail.lineVat")}</th>
               <th className="text-right">{t("received.detail.lineAmount")}</th>
+              <th className="text-left">{t("received.detail.lineAccount")}</th>
             </tr>
           </thead>
           <tbody>
@@ -82,6 +113,27 @@ function ReceivedLinesCard({ id, companyId, currency }: { id: string; companyId:
                 <td className="text-right tabular-nums whitespace-nowrap">{l.vatRate === null ? "—" : `${l.vatRate}%`}</td>
                 <td className="text-right tabular-nums whitespace-nowrap">
                   {formatMoney(l.lineAmount)} {currency}
+                </td>
+                <td className="whitespace-nowrap" data-testid={`line-account-${l.position}`}>
+                  {l.accountSource === "product" || l.accountSource === "supplier" ? (
+                    <span className="mono">{l.account}</span>
+                  ) : (
+                    <select
+                      className="input h-7 text-[12px]"
+                      aria-label={t("received.detail.lineAccount")}
+                      value={l.accountSource === "chosen" ? (l.account ?? "") : ""}
+                      disabled={choose.isPending}
+                      onChange={(e) => choose.mutate({ position: l.position, account: e.target.value || null })}
+                    >
+                      <option value="">{t("received.detail.accountDefault")}</option>
+                      {withCurrent(purchaseAccounts, l.accountSource === "chosen" ? l.account : undefined).map((a) => (
+                        <option key={a.accountCode} value={a.accountCode}>
+                          {a.accountCode} {a.accountName}
+                        </option>
+                      ))}
+                    </select>
+                  )}
+                  <div className="text-[11px] text-(--text-dim)">{t(`received.detail.accountFrom.${l.accountSource ?? "default"}`)}</div>
                 </td>
               </tr>
             ))}

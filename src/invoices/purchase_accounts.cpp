@@ -1,0 +1,174 @@
+#include "invoices/purchase_accounts.h"
+
+#include "contacts/partner_reads.h"
+#include "invoices/received_posting.h"
+#include "ledger/chart_reads.h"
+#include "products/account_mappings.h"
+#include "support/text.h"
+
+namespace tavorin::invoicing {
+
+std::string folded_product_name(std::string_view name) {
+  std::string low = text::lower(text::trim(name));
+  static const std::pair<std::string_view, char> kMarks[] = {
+      {"ă", 'a'}, {"â", 'a'}, {"î", 'i'}, {"ș", 's'}, {"ş", 's'}, {"ț", 't'}, {"ţ", 't'}};
+  std::string out;
+  out.reserve(low.size());
+  for (std::size_t i = 0; i < low.size();) {
+    bool marked = false;
+    for (const auto& [mark, plain] : kMarks)
+      if (low.compare(i, mark.size(), mark) == 0) {
+        out.push_back(plain);
+        i += mark.size();
+        marked = true;
+        break;
+      }
+    if (marked) continue;
+    const char ch = low[i++];
+    if (ch == ' ' || ch == '\t') {
+      if (!out.empty() && out.back() != ' ') out.push_back(' ');
+    } else {
+      out.push_back(ch);
+    }
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+const db::Product* matched_product(const std::vector<db::Product>& products, const db::ReceivedLine& l) {
+  if (l.seller_code) {
+    const std::string code = text::ascii_upper(text::trim(*l.seller_code));
+    if (!code.empty()) {
+      for (const auto& p : products) {
+        if (!p.active) continue;
+        const bool by_code = p.code && text::ascii_upper(text::trim(*p.code)) == code;
+        const bool by_barcode = p.barcode && text::ascii_upper(text::trim(*p.barcode)) == code;
+        if (by_code || by_barcode) return &p;
+      }
+    }
+  }
+  const std::string name = folded_product_name(l.name);
+  if (name.empty()) return nullptr;
+  const db::Product* found = nullptr;
+  for (const auto& p : products) {
+    if (!p.active || folded_product_name(p.name) != name) continue;
+    if (found) return nullptr;  // two products of that name: the user picks
+    found = &p;
+  }
+  return found;
+}
+
+const char* account_source_name(AccountSource s) {
+  switch (s) {
+    case AccountSource::Product: return "product";
+    case AccountSource::Supplier: return "supplier";
+    case AccountSource::Chosen: return "chosen";
+    case AccountSource::Default: break;
+  }
+  return "default";
+}
+
+PurchaseAccounts::PurchaseAccounts(db::Connection& c, std::string company_id)
+    : c_(c), company_(std::move(company_id)) {}
+
+const std::vector<db::Product>& PurchaseAccounts::products() {
+  if (!products_) products_ = db::query_products(c_, company_, std::nullopt);
+  return *products_;
+}
+
+std::optional<std::string> PurchaseAccounts::supplier_account(std::string_view issuer_cui) {
+  return contacts::supplier_expense_account(c_, company_, issuer_cui);
+}
+
+std::string PurchaseAccounts::fallback(std::string_view issuer_cui) {
+  return supplier_account(issuer_cui).value_or("607");
+}
+
+std::vector<ReceivedLineAccount> PurchaseAccounts::lines(std::string_view received_id, std::string_view issuer_cui) {
+  std::vector<ReceivedLineAccount> out;
+  const auto stored = db::list_received_lines(c_, received_id);
+  if (stored.empty()) return out;
+  const auto supplier = supplier_account(issuer_cui);
+  for (const auto& l : stored) {
+    ReceivedLineAccount a;
+    a.line = l;
+    const std::string chosen_product = l.product_id ? text::trim(*l.product_id) : std::string();
+    const db::Product* p = nullptr;
+    if (!chosen_product.empty()) {
+      for (const auto& x : products())
+        if (x.id == chosen_product) p = &x;
+    } else {
+      p = matched_product(products(), l);
+    }
+    if (p) {
+      a.product_id = p->id;
+      const auto accounts = db::product_accounts(c_, company_, p->id);
+      const auto type = db::find_account_mapping(c_, company_, accounts.product_type);
+      if (accounts.uses_stock || (type.expense_account && !text::trim(*type.expense_account).empty())) {
+        a.account = accounts.expense_account;
+        a.source = AccountSource::Product;
+        out.push_back(std::move(a));
+        continue;
+      }
+    }
+    const std::string chosen = l.expense_account ? text::trim(*l.expense_account) : std::string();
+    if (supplier) {
+      a.account = *supplier;
+      a.source = AccountSource::Supplier;
+    } else if (!chosen.empty()) {
+      a.account = chosen;
+      a.source = AccountSource::Chosen;
+    } else {
+      a.account = "607";
+    }
+    out.push_back(std::move(a));
+  }
+  return out;
+}
+
+namespace {
+
+void choose(db::Pool& pool, std::string_view company_id, std::string_view received_id, std::int64_t position,
+            const std::optional<std::string>& product_id, const std::optional<std::string>& account, bool product) {
+  db::with_transaction(pool, [&](db::Connection& c) {
+    if (!db::received_invoice_of_company(c, received_id, company_id)) throw AppError::not_found();
+    const auto lines = db::list_received_lines(c, received_id);
+    const db::ReceivedLine* line = nullptr;
+    for (const auto& l : lines)
+      if (l.position == position) line = &l;
+    if (!line) throw AppError::not_found();
+    std::optional<std::string> new_product = line->product_id, new_account = line->expense_account;
+    if (product) {
+      new_product.reset();
+      if (product_id && !text::trim(*product_id).empty()) {
+        const std::string id = text::trim(*product_id);
+        try {
+          db::get_product_row(c, id, company_id);
+        } catch (const AppError& e) {
+          if (e.kind() != AppError::Kind::NotFound) throw;
+          throw AppError::validation("Articol: produsul ales nu există sau nu aparține companiei.");
+        }
+        new_product = id;
+      }
+    } else {
+      new_account = ledger::checked_purchase_account(c, company_id, account, "Cont de cheltuială");
+    }
+    if (!db::set_received_line_choice(c, received_id, company_id, position, new_product, new_account))
+      throw AppError::not_found();
+    invoices::repost_received_invoice(c, company_id, received_id);
+  });
+}
+
+}  // namespace
+
+void choose_received_line_account(db::Pool& pool, std::string_view company_id, std::string_view received_id,
+                                  std::int64_t position, const std::optional<std::string>& account) {
+  choose(pool, company_id, received_id, position, std::nullopt, account, false);
+}
+
+void choose_received_line_product(db::Pool& pool, std::string_view company_id, std::string_view received_id,
+                                  std::int64_t position, const std::optional<std::string>& product_id) {
+  choose(pool, company_id, received_id, position, product_id, std::nullopt, true);
+}
+
+}  // namespace tavorin::invoicing

@@ -1,0 +1,74 @@
+#pragma once
+// The expense side of a purchase: the account each line of a received invoice
+// is booked on. In order:
+//   1. the product the line is matched to (the user's choice on the invoice's
+//      page, else the product whose code or bar code is the seller's code, else
+//      the one product of that name): its type's expense account (raw
+//      materials 601, consumables 602, goods 607; a product's own stock account
+//      pairs by its class). A product whose type has no expense account (a
+//      service) decides nothing;
+//   2. the supplier's default account (a field of the partner);
+//   3. the account the user chose for the line on the invoice's page;
+//   4. 607, the account of goods bought for resale.
+// Amounts of the invoice that no line covers go to the supplier's account,
+// else 607. A received advance stays on 4091 whatever its lines say.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/sqlite.h"
+#include "invoices/received_invoices.h"
+#include "products/products.h"
+
+namespace tavorin::invoicing {
+
+// A name as it is compared with the products': lower case, without the
+// Romanian diacritics, single spaces.
+std::string folded_product_name(std::string_view name);
+
+// The company's active product a received line names: by its code (the
+// product's code or bar code equal to the seller's, letter case aside), else
+// by its name; none when nothing or more than one product matches.
+const db::Product* matched_product(const std::vector<db::Product>& products, const db::ReceivedLine& l);
+
+enum class AccountSource { Product, Supplier, Chosen, Default };
+// "product", "supplier", "chosen", "default"
+const char* account_source_name(AccountSource s);
+
+struct ReceivedLineAccount {
+  db::ReceivedLine line;
+  std::optional<std::string> product_id;  // chosen or matched
+  std::string account;
+  AccountSource source = AccountSource::Default;
+};
+
+// Reads on one connection for one company, the products and the supplier
+// accounts looked up once.
+class PurchaseAccounts {
+ public:
+  PurchaseAccounts(db::Connection& c, std::string company_id);
+  // Every line of the invoice with the account it is booked on.
+  std::vector<ReceivedLineAccount> lines(std::string_view received_id, std::string_view issuer_cui);
+  // The account of the invoice's amounts that no line covers.
+  std::string fallback(std::string_view issuer_cui);
+
+ private:
+  const std::vector<db::Product>& products();
+  std::optional<std::string> supplier_account(std::string_view issuer_cui);
+  db::Connection& c_;
+  std::string company_;
+  std::optional<std::vector<db::Product>> products_;
+};
+
+// Stores the user's choice for one line (the product it is, or the account it
+// goes to; an empty text clears it) and books the invoice's journal again at
+// once, in one transaction, refused as a whole when the journal's month is
+// locked. Validation naming the field for a product that is not the
+// company's or an account a purchase cannot use; NotFound for no such line.
+void choose_received_line_account(db::Pool& pool, std::string_view company_id, std::string_view received_id,
+                                  std::int64_t position, const std::optional<std::string>& account);
+void choose_received_line_product(db::Pool& pool, std::string_view company_id, std::string_view received_id,
+                                  std::int64_t position, const std::optional<std::string>& product_id);
+
+}  // namespace tavorin::invoicing
