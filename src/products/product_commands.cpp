@@ -4,7 +4,12 @@
 #include "products/account_mappings.h"
 #include "products/product_groups.h"
 #include "products/products.h"
+#include "stock/stock_reads.h"
+#include "stock/stock_write.h"
+#include "support/dates.h"
+#include "support/decimal.h"
 #include "support/search_text.h"
+#include "support/text.h"
 
 namespace tavorin::cmd {
 
@@ -39,12 +44,75 @@ Json get_product(Ctx&, AppState& state, std::string id, std::string company_id) 
   return db::get_product_row(*state.pool, id, company_id).to_json();
 }
 
-Json create_product(Ctx&, AppState& state, std::string company_id, db::ProductInput input) {
-  return db::insert_product(*state.pool, company_id, input).to_json();
+constexpr const char* kStockField = "Stoc (cantitate)";
+
+// A stock quantity as typed; none for an absent or blank text.
+std::optional<support::Decimal> typed_quantity(const std::optional<std::string>& text) {
+  if (!text || text::trim(*text).empty()) return std::nullopt;
+  const auto q = support::Decimal::parse(text::trim(*text));
+  if (!q) throw AppError::validation(std::string(kStockField) + ": valoare numerică invalidă: '" + *text + "'.");
+  if (q->is_negative()) throw AppError::validation(std::string(kStockField) + ": cantitatea nu poate fi negativă.");
+  return q;
 }
 
+// A product's initial quantity is an opening stock receipt, valued at the
+// unit cost given with it and booked like any receipt (the stock card, the
+// stock account), so the next reception adds to it; never a figure of the
+// product alone.
+Json create_product(Ctx&, AppState& state, std::string company_id, db::ProductInput input) {
+  const auto qty = typed_quantity(input.stock_qty);
+  const bool opening = qty && !qty->is_zero();
+  if (opening) {
+    const std::string type = db::normalize_product_type(input.product_type, input.is_service.value_or(false));
+    if (input.is_service.value_or(false) || type == "serviciu")
+      throw AppError::validation(std::string(kStockField) + ": un serviciu nu ține stoc.");
+    const std::string cost = text::trim(input.stock_unit_cost.value_or(""));
+    if (cost.empty())
+      throw AppError::validation(
+          "Cost unitar stoc inițial: indicați costul unitar al cantității inițiale — stocul intră în contabilitate "
+          "la valoarea lui.");
+    const auto c = support::Decimal::parse(cost);
+    if (!c || c->is_negative())
+      throw AppError::validation("Cost unitar stoc inițial: valoare invalidă: '" + cost +
+                                 "' — folosiți formatul 12.34, fără semn.");
+  }
+  db::ProductInput in = input;
+  if (opening) in.stock_qty.reset();  // the stock engine writes the figure from the receipt
+  return db::with_transaction(*state.pool, [&](db::Connection& c) {
+    db::Product p = db::insert_product(c, company_id, in);
+    if (!opening) return p.to_json();
+    stock::StockWrite w(c);
+    stock::StockMovementInput m;
+    m.company_id = company_id;
+    m.product_id = p.id;
+    m.entry_date = input.stock_date && !text::trim(*input.stock_date).empty() ? *input.stock_date
+                                                                             : dates::local_today_text();
+    m.qty = text::trim(*input.stock_qty);
+    m.unit_cost = text::trim(*input.stock_unit_cost);
+    m.doc_type = "STOC_INITIAL";
+    m.doc_ref = p.id;
+    stock::record_movement(w, m, stock::Dir::In);
+    w.finish();
+    return db::get_product_row(c, p.id, company_id).to_json();
+  });
+}
+
+// The stock quantity follows the stock documents: an edit that sends another
+// figure than the one held is refused instead of changing the quantity
+// without a movement behind it.
 Json update_product(Ctx&, AppState& state, std::string id, std::string company_id, db::UpdateProductInput input) {
-  return db::update_product(*state.pool, id, company_id, input).to_json();
+  return db::with_transaction(*state.pool, [&](db::Connection& c) {
+    const db::Product old = db::get_product_row(c, id, company_id);
+    if (const auto qty = typed_quantity(input.stock_qty)) {
+      const auto held = support::Decimal::parse(text::trim(old.stock_qty.value_or("0")));
+      if (!held || *held != *qty)
+        throw AppError::validation(std::string(kStockField) +
+                                   ": stocul se modifică prin documente de stoc (NIR, consum, inventariere), nu din "
+                                   "fișa articolului.");
+    }
+    input.stock_qty.reset();
+    return db::update_product(c, id, company_id, input).to_json();
+  });
 }
 
 Json delete_product(Ctx&, AppState& state, std::string id, std::string company_id) {

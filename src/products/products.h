@@ -50,6 +50,10 @@ struct ProductInput {
   std::optional<bool> is_service;
   std::optional<std::string> product_type, product_group_id;
   std::optional<bool> active;
+  // The opening stock of `stock_qty`: its unit cost (asked with the quantity)
+  // and its day (today when absent). Read by create_product, which records it
+  // as a stock receipt; insert_product itself takes none of them.
+  std::optional<std::string> stock_unit_cost, stock_date;
   static ProductInput decode(const Json& v);
 };
 

@@ -69,6 +69,8 @@ ProductInput ProductInput::decode(const Json& v) {
   ProductInput in;
   in.name = args::field<std::string>(v, "name");
   read_optional_product_fields(v, in);
+  in.stock_unit_cost = args::field<std::optional<std::string>>(v, "stockUnitCost");
+  in.stock_date = args::field<std::optional<std::string>>(v, "stockDate");
   return in;
 }
 

@@ -134,6 +134,46 @@ void rebook_avize(db::Connection& c, const std::vector<stock::RevaluedRow>& rows
 
 const stock::OwnerHookRegistrar kAvizOwner("AVIZ", rebook_avize);
 
+// Quantity, base and VAT by (VAT category, rate), in the document's currency.
+struct Covered {
+  Decimal qty, base, vat;
+};
+using CoverMap = std::map<std::pair<std::string, std::int64_t>, Covered>;
+
+void add_cover(CoverMap& m, std::string_view category, std::string_view rate, std::string_view qty,
+               std::string_view base, std::string_view vat) {
+  auto& c = m[{text::trim(category), ledger::vat_rate_key(support::parse_decimal_or_zero(rate))}];
+  c.qty += support::parse_decimal_or_zero(qty);
+  c.base += support::parse_decimal_or_zero(base);
+  c.vat += support::parse_decimal_or_zero(vat);
+}
+
+std::string lei(const Decimal& d) { return d.round_dp(2).to_fixed(2); }
+
+// The invoice books the note's sale in its place (the note's revenue and VAT
+// move to 4111/4427): so it must say what the note says, group by group, or
+// the ledger, the VAT report and D300 would part. Nothing else is judged.
+void ensure_invoice_covers(const std::vector<AvizLine>& note, const std::vector<db::InvoiceLineItem>& invoice) {
+  CoverMap a, f;
+  for (const auto& l : note) add_cover(a, l.vat_category, l.vat_rate, l.quantity, l.subtotal_amount, l.vat_amount);
+  for (const auto& l : invoice) add_cover(f, l.vat_category, l.vat_rate, l.quantity, l.subtotal_amount, l.vat_amount);
+  std::set<std::pair<std::string, std::int64_t>> keys;
+  for (const auto& [k, v] : a) keys.insert(k);
+  for (const auto& [k, v] : f) keys.insert(k);
+  for (const auto& k : keys) {
+    const Covered x = a.count(k) ? a.at(k) : Covered{};
+    const Covered y = f.count(k) ? f.at(k) : Covered{};
+    if (x.base.round_dp(2) == y.base.round_dp(2) && x.vat.round_dp(2) == y.vat.round_dp(2) &&
+        x.qty.round_dp(6) == y.qty.round_dp(6))
+      continue;
+    throw AppError::validation("Factura nu poate fi asociată avizului: nu acoperă liniile lui la " + k.first + " " +
+                               Decimal::from_int(k.second).div100().normalized().to_string() + "% — aviz " + lei(x.base) +
+                               " + TVA " + lei(x.vat) + " pentru cantitatea " + x.qty.normalized().to_string() +
+                               ", factură " + lei(y.base) + " + TVA " + lei(y.vat) + " pentru cantitatea " +
+                               y.qty.normalized().to_string() + ".");
+  }
+}
+
 std::optional<std::string> blank_as_none(const std::optional<std::string>& v) {
   if (!v || v->empty()) return std::nullopt;
   return v;
@@ -319,9 +359,11 @@ Aviz convert_aviz_to_invoice(db::Pool& pool, const std::string& company_id, cons
     const std::string period = date.substr(0, 7);
     if (db::period_lock_exists(c, company_id, period))
       throw AppError::validation("Perioada " + period + " este blocată — conversia avizului nu poate posta în ea.");
+    const auto note_lines = store::aviz_lines(c, aviz_id);
+    ensure_invoice_covers(note_lines, db::list_invoice_lines(c, invoice_id));
 
     // Exactly what the issue booked on 418 and 4428.
-    const SaleFigures sale = figures_of(a, store::aviz_lines(c, aviz_id));
+    const SaleFigures sale = figures_of(a, note_lines);
     ledger::GlPosting h;
     h.company_id = company_id;
     h.journal_id = "VANZARI";

@@ -196,14 +196,16 @@ TEST(Products, TypeAndServiceFlagOnCreation) {
 TEST(Products, OtherFieldsAreStoredAsGiven) {
   Catalogue c;
   auto r = c.create({{"name", " Cafea "}, {"unit", "kg"}, {"vatCategory", "AE"}, {"barcode", "5941234567890"},
-                     {"stockQty", "12.5"}, {"art331Code", "29"}, {"productGroupId", "no-such-group"},
+                     {"stockQty", "12.5"}, {"stockUnitCost", "4.00"}, {"art331Code", "29"},
+                     {"productGroupId", "no-such-group"},
                      {"active", false}});
   ASSERT_TRUE(r.ok) << compact(r.value);
   EXPECT_EQ(r.value["name"], " Cafea ");
   EXPECT_EQ(r.value["unit"], "kg");
   EXPECT_EQ(r.value["vatCategory"], "AE");
   EXPECT_EQ(r.value["barcode"], "5941234567890");
-  EXPECT_EQ(r.value["stockQty"], "12.5");
+  // The initial quantity is an opening receipt: the stock engine writes the figure.
+  EXPECT_EQ(r.value["stockQty"], "12.500000");
   EXPECT_EQ(r.value["art331Code"], "29");
   EXPECT_EQ(r.value["productGroupId"], "no-such-group");
   EXPECT_EQ(r.value["active"], false);
@@ -246,7 +248,7 @@ TEST(Products, GetUpdateAndDeleteAreScopedToTheCompany) {
 
 TEST(Products, UpdateKeepsWhatTheInputLeavesOut) {
   Catalogue c;
-  auto id = c.add({{"name", "Ceai"}, {"code", "C-1"}, {"unitPrice", "5.00"}, {"stockQty", "3"},
+  auto id = c.add({{"name", "Ceai"}, {"code", "C-1"}, {"unitPrice", "5.00"}, {"stockQty", "3"}, {"stockUnitCost", "2"},
                    {"productGroupId", "g1"}, {"art331Code", "29"}});
   c.t.advance(std::chrono::seconds(7));
   auto r = c.update(id, {{"active", false}, {"productGroupId", nullptr}, {"code", nullptr}});
@@ -255,7 +257,7 @@ TEST(Products, UpdateKeepsWhatTheInputLeavesOut) {
   EXPECT_EQ(r.value["name"], "Ceai");
   EXPECT_EQ(r.value["code"], "C-1");
   EXPECT_EQ(r.value["unitPrice"], "5.00");
-  EXPECT_EQ(r.value["stockQty"], "3");
+  EXPECT_EQ(r.value["stockQty"], "3.000000");
   EXPECT_EQ(r.value["productGroupId"], "g1");
   EXPECT_EQ(r.value["art331Code"], "29");
   EXPECT_EQ(r.value["updatedAt"].get<std::int64_t>(), r.value["createdAt"].get<std::int64_t>() + 7);

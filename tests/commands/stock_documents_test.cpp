@@ -60,17 +60,31 @@ struct StockDocuments : ::testing::Test {
   std::string note(const Json& lines, const std::string& date = "2026-12-10", const Json& extra = Json::object()) {
     return ok("create_aviz", {{"input", note_input(lines, date, extra)}})["aviz"]["id"];
   }
+  // An invoice line: quantity, price, rate, base, VAT.
+  struct InvLine {
+    const char* qty;
+    const char* price;
+    const char* rate;
+    const char* base;
+    const char* vat;
+  };
   std::string invoice(const std::string& date, const std::string& status = "VALIDATED", const std::string& currency = "RON",
-                      const std::string& contact_id = "", const std::string& storno_of = "") {
+                      const std::string& contact_id = "", const std::string& storno_of = "",
+                      const std::vector<InvLine>& lines = {{"10", "100.00", "21.00", "1000.00", "210.00"}}) {
     const std::string id = "inv-" + std::to_string(++invoices);
     exec(t, "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, currency, "
             "subtotal_amount, vat_amount, total_amount, status, storno_of_invoice_id) VALUES ('" + id + "', '" + co + "', '" +
             (contact_id.empty() ? client : contact_id) + "', 'F', " + std::to_string(invoices) + ", 'F-000" +
             std::to_string(invoices) + "', '" + date + "', '" + date + "', '" + currency + "', '1000.00', '210.00', '1210.00', '" +
             status + "', " + (storno_of.empty() ? "NULL" : "'" + storno_of + "'") + ")");
-    exec(t, "INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, vat_category, "
-            "subtotal_amount, vat_amount, total_amount) VALUES ('" + id + "-1', '" + id + "', 1, 'Marfă', '10', 'buc', '100.00', "
-            "'21.00', 'S', '1000.00', '210.00', '1210.00')");
+    int position = 0;
+    for (const auto& l : lines) {
+      ++position;
+      exec(t, "INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, vat_category, "
+              "subtotal_amount, vat_amount, total_amount) VALUES ('" + id + "-" + std::to_string(position) + "', '" + id + "', " +
+              std::to_string(position) + ", 'Marfă', '" + l.qty + "', 'buc', '" + l.price + "', '" + l.rate + "', 'S', '" + l.base +
+              "', '" + l.vat + "', '0')");
+    }
     return id;
   }
   // The journal of a source as "account debit credit" lines in order.
@@ -149,8 +163,8 @@ TEST_F(StockDocuments, TheConversionReclassifiesOnceAndTheInvoiceGetsNoSalesJour
 }
 
 TEST_F(StockDocuments, TheConversionRefusesAnInvoiceThatDoesNotCoverTheNote) {
-  const auto draft = note(Json::array({line("Marfă", 1, 100, 21)}), "2026-12-01");
-  const auto n = note(Json::array({line("Marfă", 1, 100, 21)}), "2026-12-01");
+  const auto draft = note(Json::array({line("Marfă", 10, 100, 21)}), "2026-12-01");
+  const auto n = note(Json::array({line("Marfă", 10, 100, 21)}), "2026-12-01");
   ok("issue_aviz", {{"companyId", co}, {"avizId", n}});
   const auto other_client = contact("Alt Client SRL", "RO1234573");
   const auto original = invoice("2026-12-05");
@@ -173,6 +187,17 @@ TEST_F(StockDocuments, TheConversionRefusesAnInvoiceThatDoesNotCoverTheNote) {
       {"a draft invoice", n, invoice("2026-12-05", "DRAFT"), link("factura nu este validată")},
       {"a credit note", n, invoice("2026-12-05", "VALIDATED", "RON", "", original), link("factura este o stornare")},
       {"an invalid date", n, invoice("2026-12-32"), "Data facturii este invalidă (aștept formatul AAAA-LL-ZZ)."},
+      // The invoice books the note's sale in its place: a tenth of it would leave 4111 and 4427 at the note's figures.
+      {"a tenth of the note", n, invoice("2026-12-05", "VALIDATED", "RON", "", "", {{"1", "100.00", "21.00", "100.00", "21.00"}}),
+       "Factura nu poate fi asociată avizului: nu acoperă liniile lui la S 21% — aviz 1000.00 + TVA 210.00 pentru "
+       "cantitatea 10, factură 100.00 + TVA 21.00 pentru cantitatea 1."},
+      {"the same value in other quantities", n,
+       invoice("2026-12-05", "VALIDATED", "RON", "", "", {{"1", "1000.00", "21.00", "1000.00", "210.00"}}),
+       "Factura nu poate fi asociată avizului: nu acoperă liniile lui la S 21% — aviz 1000.00 + TVA 210.00 pentru "
+       "cantitatea 10, factură 1000.00 + TVA 210.00 pentru cantitatea 1."},
+      {"another rate", n, invoice("2026-12-05", "VALIDATED", "RON", "", "", {{"10", "100.00", "11.00", "1000.00", "110.00"}}),
+       "Factura nu poate fi asociată avizului: nu acoperă liniile lui la S 11% — aviz 0.00 + TVA 0.00 pentru "
+       "cantitatea 0, factură 1000.00 + TVA 110.00 pentru cantitatea 10."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -199,7 +224,9 @@ TEST_F(StockDocuments, AEuroNoteIsBookedInLeiAndItsConversionReversesExactlyThat
   ok("issue_aviz", {{"companyId", co}, {"avizId", n}});
   // goods 110.00 EUR → 547.22; service 7.77 → 38.65; VAT at 21 % 21.00 + 2.10 → 114.92, at 9 % 0.70 → 3.48.
   EXPECT_EQ(journal("AVIZ", n), "418 704.27 0.00, 707 0.00 547.22, 704 0.00 38.65, 4428 0.00 118.40");
-  const auto inv = invoice("2026-12-15", "VALIDATED", "EUR");
+  const auto inv = invoice("2026-12-15", "VALIDATED", "EUR", "", "",
+                           {{"3", "33.33", "21.00", "99.99", "21.00"}, {"1", "10.01", "21.00", "10.01", "2.10"},
+                            {"1", "7.77", "9.00", "7.77", "0.70"}});
   ok("convert_aviz_to_invoice", {{"companyId", co}, {"avizId", n}, {"invoiceId", inv}});
   EXPECT_EQ(journal("AVIZ_RECLASS", n), "4111 704.27 0.00, 418 0.00 704.27, 4428 118.40 0.00, 4427 0.00 118.40");
   EXPECT_EQ(ledger_balance("418"), "0.00");

@@ -112,8 +112,13 @@ describe("products", () => {
   });
 
   test("edit, search and the stock card of a stocked product", async () => {
-    await ipc("create_product", { companyId, input: { name: "Cafea boabe", code: "CAF-1", unit: "kg", unitPrice: "80", stockQty: "12.5" } });
-    await ipc("create_product", { companyId, input: { name: "Ceai verde", unit: "cutie", unitPrice: "15", stockQty: "-2", vatRate: "11" } });
+    // An initial quantity is an opening receipt at its unit cost; a negative stock comes from an issue.
+    await ipc("create_product", {
+      companyId,
+      input: { name: "Cafea boabe", code: "CAF-1", unit: "kg", unitPrice: "80", stockQty: "12.5", stockUnitCost: "40", stockDate: "2026-12-01" },
+    });
+    const tea = await ipc("create_product", { companyId, input: { name: "Ceai verde", unit: "cutie", unitPrice: "15", vatRate: "11" } });
+    await ipc("record_stock_issue", { input: { companyId, productId: tea.id, entryDate: "2026-12-02", qty: "2" } });
     await ipc("create_product", { companyId, input: { name: "Fier vechi", vatCategory: "AE", art331Code: "22", active: false } });
     await page.getByRole("button", { name: "Reîmprospătează" }).click();
     await page.getByTestId("negative-stock").waitFor();
@@ -149,7 +154,7 @@ describe("products", () => {
     await rows().filter({ hasText: "Cafea boabe Arabica" }).waitFor();
     const edited = (await ipc("list_products", { companyId, query: "Arabica" }))[0];
     assert.equal(edited.code, "CAF-1");
-    assert.equal(edited.stockQty, "12.5");
+    assert.equal(edited.stockQty, "12.500000");
   });
 
   test("delete only after the confirmation", async () => {

@@ -34,6 +34,8 @@ export type ProductInput = {
   vatRate: string;
   vatCategory: string;
   stockQty?: string;
+  /** The unit cost of the opening stock `stockQty` (creation only). */
+  stockUnitCost?: string;
   art331Code?: string;
   isService: boolean;
   productType: string;

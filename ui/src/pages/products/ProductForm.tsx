@@ -23,7 +23,7 @@ import {
 } from "./productRules";
 import type { Product, ProductGroup } from "../../lib/api/types";
 
-type NumberField = "unitPrice" | "stockQty";
+type NumberField = "unitPrice" | "stockQty" | "stockUnitCost";
 
 const labelClass = "gap-1 flex flex-col text-[12.5px] text-(--text-muted) min-w-0";
 const hintClass = "m-0 text-[11.5px] text-(--text-dim)";
@@ -69,7 +69,7 @@ export function ProductForm(props: {
 
   const save = useMutation({
     mutationFn: () => {
-      const input = buildInput(values);
+      const input = buildInput(values, props.product !== null);
       return props.product === null
         ? api.products.create(props.companyId, input)
         : api.products.update(props.product.id, props.companyId, input);
@@ -91,7 +91,7 @@ export function ProductForm(props: {
       return;
     }
     setNameError("");
-    const open = service ? [...refused].filter((k) => k !== "stockQty") : [...refused];
+    const open = service || editing ? [...refused].filter((k) => k !== "stockQty" && k !== "stockUnitCost") : [...refused];
     if (open.length > 0) {
       setShowRefused(true);
       (open.includes("unitPrice") ? priceRef : stockRef).current?.focus();
@@ -217,18 +217,37 @@ export function ProductForm(props: {
               </label>
               <p className={`${hintClass} pl-6`}>{t("products.form.serviceHint")}</p>
             </div>
-            {!service && (
-              <Field label={t("products.form.stockQty")} hint={t("products.form.stockHint")}>
-                <NumberInput
-                  ref={stockRef}
-                  className="input mono"
-                  allowNegative={false}
-                  showError={showRefused}
-                  value={values.stockQty}
-                  placeholder="—"
-                  onChange={(value) => number("stockQty", value)}
-                />
+            {!service && editing && (
+              <Field label={t("products.form.stockQty")} hint={t("products.form.stockByDocuments")}>
+                <input className="input mono" readOnly value={values.stockQty === "" ? "—" : values.stockQty} />
               </Field>
+            )}
+            {!service && !editing && (
+              <>
+                <Field label={t("products.form.stockQty")} hint={t("products.form.stockHint")}>
+                  <NumberInput
+                    ref={stockRef}
+                    className="input mono"
+                    allowNegative={false}
+                    showError={showRefused}
+                    value={values.stockQty}
+                    placeholder="—"
+                    onChange={(value) => number("stockQty", value)}
+                  />
+                </Field>
+                {values.stockQty.trim() !== "" && (
+                  <Field label={t("products.form.stockUnitCost")} hint={t("products.form.stockUnitCostHint")}>
+                    <NumberInput
+                      className="input mono"
+                      allowNegative={false}
+                      showError={showRefused}
+                      value={values.stockUnitCost}
+                      placeholder="0.00"
+                      onChange={(value) => number("stockUnitCost", value)}
+                    />
+                  </Field>
+                )}
+              </>
             )}
             {values.vatCategory === "AE" && (
               <Field label={t("products.form.art331")} span={service}>

@@ -106,6 +106,7 @@ export type FormValues = {
   productGroupId: string;
   isService: boolean;
   stockQty: string;
+  stockUnitCost: string;
   art331Code: string;
   active: boolean;
 };
@@ -123,6 +124,7 @@ export function initialValues(p: Product | null): FormValues {
       productGroupId: "",
       isService: false,
       stockQty: "",
+      stockUnitCost: "",
       art331Code: "",
       active: true,
     };
@@ -137,6 +139,7 @@ export function initialValues(p: Product | null): FormValues {
     productGroupId: p.productGroupId ?? "",
     isService: p.isService,
     stockQty: p.stockQty ?? "",
+    stockUnitCost: "",
     art331Code: p.art331Code ?? "",
     active: p.active,
   };
@@ -158,8 +161,12 @@ export function serviceTicked(v: FormValues): boolean {
   return v.productType === "serviciu" || v.isService;
 }
 
-/** The input of create_product / update_product: empty optional fields are left out, so an update keeps them. */
-export function buildInput(v: FormValues): ProductInput {
+/**
+ * The input of create_product / update_product: empty optional fields are left out, so an update keeps them.
+ * The stock quantity goes only with a new product, as its opening stock at its unit cost: afterwards the
+ * stock documents move it.
+ */
+export function buildInput(v: FormValues, editing = false): ProductInput {
   const service = serviceTicked(v);
   const input: ProductInput = {
     name: v.name.trim(),
@@ -174,7 +181,11 @@ export function buildInput(v: FormValues): ProductInput {
   const code = v.code.trim();
   if (code !== "") input.code = code;
   const qty = v.stockQty.trim();
-  if (qty !== "" && !service) input.stockQty = qty;
+  if (qty !== "" && !service && !editing) {
+    input.stockQty = qty;
+    const cost = v.stockUnitCost.trim();
+    if (cost !== "") input.stockUnitCost = cost;
+  }
   const art331 = v.art331Code.trim();
   if (art331 !== "") input.art331Code = art331;
   if (v.productGroupId !== "") input.productGroupId = v.productGroupId;

@@ -1,0 +1,183 @@
+// What the books say in two places says the same: the inventory register and
+// the stock accounts after a count, the stock card and the ledger of a
+// product's opening stock, a delivery note and the invoice linked to it.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/app_fixture.h"
+#include "support/books/books.h"
+
+using namespace tavorin;
+using fixture::q_text;
+
+namespace {
+
+struct Agree : ::testing::Test {
+  books::Books b;
+  std::string balance(const std::string& account) {
+    return q_text(b.t, "SELECT printf('%.2f', COALESCE(SUM(CAST(e.debit AS REAL) - CAST(e.credit AS REAL)), 0)) FROM "
+                       "gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.company_id = '" + b.co +
+                       "' AND e.account_code = '" + account + "'");
+  }
+  std::string product(const std::string& name, const std::string& method, const std::string& type = "marfa") {
+    const std::string id = b.product().name(name).type(type).make();
+    const std::string account = b.ok("get_product", {{"id", id}, {"companyId", b.co}})["stockAccount"];
+    b.ok("set_stock_valuation", {{"companyId", b.co}, {"productId", id}, {"method", method}, {"stockAccount", account}});
+    return id;
+  }
+  void move(bool in, const std::string& p, const std::string& date, const std::string& qty,
+            const std::string& cost = "") {
+    Json input = {{"companyId", b.co}, {"productId", p}, {"entryDate", date}, {"qty", qty}};
+    if (in) input["unitCost"] = cost;
+    b.ok(in ? "record_stock_receipt" : "record_stock_issue", {{"input", input}});
+  }
+  // A count of every product on the date, at the quantities given (the book quantity for the others).
+  std::string count(const std::string& date, const std::map<std::string, std::string>& counted) {
+    const std::string s = b.ok("create_inventory_session",
+                               {{"input", {{"companyId", b.co}, {"referenceDate", date}, {"fiscalYear", 2026}}}})["id"];
+    for (const auto& l : b.ok("prefill_inventory_session", {{"sessionId", s}, {"companyId", b.co}})) {
+      const auto it = counted.find(l["productId"].get<std::string>());
+      b.ok("update_inventory_line_faptic",
+           {{"input",
+             {{"lineId", l["id"]}, {"sessionId", s}, {"companyId", b.co},
+              {"qtyFaptic", it == counted.end() ? l["qtyScriptic"].get<std::string>() : it->second}}}});
+    }
+    b.ok("finalize_inventory_session", {{"sessionId", s}, {"companyId", b.co}});
+    b.ok("post_inventory_diffs", {{"sessionId", s}, {"companyId", b.co}});
+    return s;
+  }
+};
+
+TEST_F(Agree, TheInventoryRegisterEndsWhereTheStockAccountsEnd) {
+  const auto a = product("A", "CMP"), fifo = product("B", "FIFO"), lifo = product("C", "LIFO"), d = product("D", "CMP");
+  const auto raw = product("E", "FIFO", "materie_prima");
+  move(true, a, "2026-03-01", "3", "3.34");
+  move(true, fifo, "2026-03-01", "10", "4.00");
+  move(true, fifo, "2026-03-02", "10", "5.00");
+  move(false, fifo, "2026-03-03", "5");
+  move(true, lifo, "2026-03-01", "4", "2.50");
+  move(true, d, "2026-03-01", "1", "10.00");
+  move(true, d, "2026-03-02", "2", "10.01");
+  move(true, raw, "2026-03-01", "2", "7.00");
+  move(true, raw, "2026-03-02", "1", "8.00");
+  const auto s = count("2026-03-31", {{a, "4"}, {fifo, "13"}, {d, "2"}, {raw, "2"}});
+
+  // Each line's counted value is the stock's value once its difference is posted.
+  std::map<std::string, std::string> counted;
+  for (const auto& l : b.ok("list_inventory_lines", {{"sessionId", s}, {"companyId", b.co}}))
+    counted[l["itemName"]] = l["valueInventar"];
+  EXPECT_EQ(counted, (std::map<std::string, std::string>{
+                         {"A", "13.36"}, {"B", "62.00"}, {"C", "10.00"}, {"D", "20.01"}, {"E", "15.00"}}));
+  EXPECT_EQ(balance("371"), "105.37");
+  EXPECT_EQ(balance("301"), "15.00");
+  std::map<std::string, std::string> registered;
+  for (const auto& r : b.ok("list_registru_inventar", {{"companyId", b.co}, {"fiscalYear", 2026}}))
+    registered[r["recapText"]] = r["valueInventar"];
+  EXPECT_EQ(registered, (std::map<std::string, std::string>{{"Stoc ct. 301 (inventariere 2026-03-31)", "15.00"},
+                                                            {"Stoc ct. 371 (inventariere 2026-03-31)", "105.37"}}));
+}
+
+TEST_F(Agree, AnInitialQuantityIsAnOpeningReceiptOnTheCardAndInTheStockAccount) {
+  const auto made = b.ok("create_product", {{"companyId", b.co},
+                                            {"input",
+                                             {{"name", "Șurub"}, {"productType", "marfa"}, {"stockQty", "2000"},
+                                              {"stockUnitCost", "0.25"}, {"stockDate", "2026-03-01"}}}});
+  const std::string id = made["id"];
+  EXPECT_EQ(made["stockQty"], "2000.000000");
+  const auto card = b.ok("stock_ledger", {{"companyId", b.co}, {"productId", id}, {"gestiuneId", nullptr}});
+  ASSERT_EQ(card.size(), 1u);
+  EXPECT_EQ(card[0]["docType"], "STOC_INITIAL");
+  EXPECT_EQ(card[0]["value"], "500.00");
+  EXPECT_EQ(balance("371"), "500.00");
+
+  // A reception adds to it.
+  b.nir().line(id, "2000", "0.30").date("2026-03-05").make();
+  EXPECT_EQ(b.ok("get_product", {{"id", id}, {"companyId", b.co}})["stockQty"], "4000.000000");
+  EXPECT_EQ(balance("371"), "1100.00");
+
+  // An edit that keeps the quantity is taken; one that changes it is refused, nothing stored.
+  b.ok("update_product", {{"id", id}, {"companyId", b.co}, {"input", {{"name", "Șurub M8"}, {"stockQty", "4000"}}}});
+  const auto r = b.t.call("update_product", {{"id", id}, {"companyId", b.co}, {"input", {{"stockQty", "5000"}}}});
+  ASSERT_FALSE(r.ok);
+  EXPECT_NE(compact(r.value).find("Stoc (cantitate)"), std::string::npos) << compact(r.value);
+  EXPECT_EQ(b.ok("get_product", {{"id", id}, {"companyId", b.co}})["stockQty"], "4000.000000");
+
+  // A quantity without its cost, a negative one, or stock of a service: refused, no product made.
+  const auto before = fixture::q_int(b.t, "SELECT COUNT(*) FROM products");
+  for (const Json& input : {Json{{"name", "X"}, {"stockQty", "10"}},
+                            Json{{"name", "X"}, {"stockQty", "-1"}, {"stockUnitCost", "1"}},
+                            Json{{"name", "X"}, {"stockQty", "1e3"}, {"stockUnitCost", "1"}},
+                            Json{{"name", "X"}, {"stockQty", "3"}, {"stockUnitCost", "-2"}},
+                            Json{{"name", "X"}, {"productType", "serviciu"}, {"stockQty", "3"}, {"stockUnitCost", "2"}}}) {
+    SCOPED_TRACE(compact(input));
+    const auto refused = b.t.call("create_product", {{"companyId", b.co}, {"input", input}});
+    ASSERT_FALSE(refused.ok);
+    const std::string text = compact(refused.value);
+    EXPECT_TRUE(text.find("Stoc (cantitate)") != std::string::npos ||
+                text.find("Cost unitar stoc inițial") != std::string::npos)
+        << text;
+  }
+  EXPECT_EQ(fixture::q_int(b.t, "SELECT COUNT(*) FROM products"), before);
+}
+
+TEST_F(Agree, LinkedDeliveryNotesAndInvoicesLeaveTheLedgerTheVatReportAndD300Agreeing) {
+  std::mt19937 rng(20260315);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  std::vector<std::string> products;
+  for (int i = 0; i < 4; ++i) products.push_back(b.product().name("Articol " + std::to_string(i)).make());
+  int linked = 0, refused = 0;
+  for (int pair = 0; pair < 12; ++pair) {
+    SCOPED_TRACE(pair);
+    const std::string day = "2026-03-" + std::string(pair + 2 < 10 ? "0" : "") + std::to_string(pair + 2);
+    auto note = b.aviz().date(day);
+    auto invoice = b.invoice().date(day);
+    const bool differ = pick(0, 2) == 0;
+    const int lines = pick(1, 3);
+    for (int l = 0; l < lines; ++l) {
+      const std::string qty = std::to_string(pick(1, 20));
+      const int units = pick(1, 500), cents = pick(10, 99);
+      const std::string price = std::to_string(units) + "." + std::to_string(cents);
+      const std::string rate = pick(0, 1) ? "21" : "11";
+      note.line(products[static_cast<std::size_t>(pick(0, 3))], qty, price, rate);
+      books::Line il;
+      il.name = "Marfă";
+      il.quantity = qty;
+      il.unit_price = differ && l == 0 ? std::to_string(units + 1) + "." + std::to_string(cents) : price;
+      il.vat_rate = rate;
+      il.unit = "H87";
+      invoice.line(il);
+    }
+    const std::string n = note.make();
+    const std::string inv = invoice.marked();
+    const auto r = b.t.call("convert_aviz_to_invoice", {{"companyId", b.co}, {"avizId", n}, {"invoiceId", inv}});
+    const std::string status = b.ok("get_aviz", {{"companyId", b.co}, {"avizId", n}})["aviz"]["status"];
+    if (differ) {
+      ASSERT_FALSE(r.ok);
+      EXPECT_NE(compact(r.value).find("nu acoperă liniile lui"), std::string::npos) << compact(r.value);
+      EXPECT_EQ(status, "ISSUED");
+      ++refused;
+    } else {
+      ASSERT_TRUE(r.ok) << compact(r.value);
+      EXPECT_EQ(status, "INVOICED");
+      ++linked;
+    }
+  }
+  EXPECT_GT(linked, 0);
+  EXPECT_GT(refused, 0);
+  b.generate_ledger("2026-03-01", "2026-03-31");
+  const auto report = b.ok("generate_vat_report", {{"companyId", b.co}, {"dateFrom", "2026-03-01"}, {"dateTo", "2026-03-31"}});
+  const auto d300 = b.ok("compute_d300", {{"companyId", b.co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}});
+  const std::string collected = q_text(b.t, "SELECT printf('%.2f', COALESCE(SUM(CAST(e.credit AS REAL) - CAST(e.debit AS REAL)), 0)) FROM "
+                                            "gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.company_id = '" + b.co +
+                                            "' AND e.account_code = '4427'");
+  EXPECT_EQ(support::parse_decimal_or_zero(report["totalVat"].get<std::string>()).to_fixed(2), collected);
+  EXPECT_EQ(support::parse_decimal_or_zero(d300["totalVat"].get<std::string>()).to_fixed(2), collected) << compact(d300);
+  // The notes not linked keep their VAT on 4428 until their own invoice.
+  EXPECT_NE(balance("4428"), "0.00");
+}
+
+}  // namespace
