@@ -606,12 +606,14 @@ D300Rows compute_d300_rows(const D300Data& data, const D300Submission& sub, cons
   std::int64_t total = 0;
   for (std::size_t i = 0; i < kD300Cells.size(); ++i) {
     std::int64_t v = 0;
+    // Each cell and the control total fit their fields or the return is refused.
+    const std::string field(kD300Cells[i]);
     if (auto it = src.find(kD300Cells[i]); it != src.end())
-      v = whole_lei(it->second);
+      v = field_whole_lei(it->second, field);
     else if (auto mt = memo.find(kD300Cells[i]); mt != memo.end())
-      v = mt->second;
+      v = field_value(mt->second, field);
     if (v != 0) r.cells[i] = v;
-    if (i < kD300RowCells) total = __builtin_add_overflow(total, v, &total) ? 0 : total;
+    if (i < kD300RowCells) total = field_sum(total, v, "totalPlata_A");
   }
   r.total_plata_a = total;
 

@@ -1,6 +1,7 @@
 #include "declarations/decl_forms.h"
 
 #include <array>
+#include <climits>
 
 #include "support/fiscal_constants.h"
 
@@ -58,6 +59,50 @@ Json serialize_decl_export_result(const DeclExportResult& r) {
   j["dukPassed"] = r.duk_passed;
   j["issues"] = serialize_preflight_issues(r.issues);
   return j;
+}
+
+void refuse_field(std::string_view field, std::string_view value, int digits) {
+  throw AppError::validation("Suma din câmpul " + std::string(field) + " (" + std::string(value) + ") depășește " +
+                             std::to_string(digits) + " cifre, cât are câmpul în formular. Verificați sumele "
+                             "înregistrate.");
+}
+
+namespace {
+
+bool fits(std::int64_t v, int digits) {
+  std::int64_t limit = 1;
+  for (int i = 0; i < digits && limit <= INT64_MAX / 10; ++i) limit *= 10;
+  return v > -limit && v < limit;
+}
+
+}  // namespace
+
+std::int64_t field_value(std::int64_t v, std::string_view field, int digits) {
+  if (!fits(v, digits)) refuse_field(field, std::to_string(v), digits);
+  return v;
+}
+
+std::int64_t field_whole_lei(const Decimal& d, std::string_view field, int digits) {
+  std::optional<std::int64_t> v;
+  try {
+    v = to_whole_lei(d).to_int64();
+  } catch (const support::DecimalOverflow&) {
+  }
+  if (!v || !fits(*v, digits)) refuse_field(field, d.to_string(), digits);
+  return *v;
+}
+
+const Decimal& field_amount(const Decimal& d, std::string_view field, int digits) {
+  const auto whole = d.abs().truncate_dp(0).to_int64();
+  if (!whole || !fits(*whole, digits)) refuse_field(field, d.to_string(), digits);
+  return d;
+}
+
+std::int64_t field_sum(std::int64_t a, std::int64_t b, std::string_view field, int digits) {
+  std::int64_t s = 0;
+  if (__builtin_add_overflow(a, b, &s))
+    refuse_field(field, (Decimal::from_int(a) + Decimal::from_int(b)).to_string(), digits);
+  return field_value(s, field, digits);
 }
 
 }  // namespace tavorin::decl

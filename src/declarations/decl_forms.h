@@ -46,6 +46,23 @@ DeclSchemaVersion schema_version_for(DeclFormKind form, const dates::Date& date)
 // A declaration amount in whole lei, half away from zero.
 inline Decimal to_whole_lei(const Decimal& d) { return d.round_dp(0); }
 
+// The amount fields of the authority's forms hold at most fifteen digits.
+inline constexpr int kFieldDigits = 15;
+// The refusal of a figure too large for its field: AppError Validation
+// "Suma din câmpul {field} ({value}) depășește {digits} cifre, cât are
+// câmpul în formular. Verificați sumele înregistrate." Nothing is written.
+[[noreturn]] void refuse_field(std::string_view field, std::string_view value, int digits = kFieldDigits);
+// A whole figure of the field, refused when it has more than `digits` digits.
+std::int64_t field_value(std::int64_t v, std::string_view field, int digits = kFieldDigits);
+// An exact amount in whole lei (half away from zero) for the field, refused
+// the same way (an amount beyond 64 bits included) instead of becoming 0.
+std::int64_t field_whole_lei(const Decimal& d, std::string_view field, int digits = kFieldDigits);
+// An exact amount for the field (decimals kept), refused when its whole part
+// has more than `digits` digits.
+const Decimal& field_amount(const Decimal& d, std::string_view field, int digits = kFieldDigits);
+// a + b for the field, refused instead of wrapping.
+std::int64_t field_sum(std::int64_t a, std::int64_t b, std::string_view field, int digits = kFieldDigits);
+
 // A finding shown before or after an export. severity "error" or "warning";
 // code "DUK" for the official validator's findings, the pre-filing checks'
 // own codes otherwise.

@@ -34,8 +34,9 @@ std::string digits_of(std::string_view s) {
   return out;
 }
 
-// Whole lei, half away from zero; 0 when out of range.
-std::int64_t whole(const Decimal& d) { return decl::to_whole_lei(d).to_int64().value_or(0); }
+// Whole lei, half away from zero, for the field; refused when it does not fit.
+std::int64_t whole(const Decimal& d, const char* field) { return decl::field_whole_lei(d, field); }
+std::int64_t plus(std::int64_t a, std::int64_t b, const char* field) { return decl::field_sum(a, b, field); }
 
 std::string str(std::int64_t v) { return std::to_string(v); }
 
@@ -125,8 +126,8 @@ std::string build_d205_text(const db::Company& company, const std::optional<Lega
 
   std::int64_t tbaza = 0, timp = 0;
   for (const auto& [cnp, b] : by_cnp) {
-    tbaza += whole(b.gross);
-    timp += whole(b.tax);
+    tbaza = plus(tbaza, whole(b.gross, "baza1"), "Tbaza");
+    timp = plus(timp, whole(b.tax, "imp1"), "Timp");
   }
   const auto nrben = static_cast<std::int64_t>(by_cnp.size());
   const std::string den = truncate_xml_text(text::trim(truncate_xml_text(company.legal_name, 75)), 75);
@@ -149,7 +150,7 @@ std::string build_d205_text(const db::Company& company, const std::optional<Lega
                                     {"nume_declar", truncate_xml_text(signer.last_name, 75)},
                                     {"prenume_declar", truncate_xml_text(signer.first_name, 75)},
                                     {"functie_declar", truncate_xml_text(signer.function, 50)},
-                                    {"totalPlata_A", str(nrben + tbaza + timp)}});
+                                    {"totalPlata_A", str(plus(plus(nrben, tbaza, "totalPlata_A"), timp, "totalPlata_A"))}});
   support::write_xml_empty(w, "sect_II",
                            XmlAttrs{{"tip_venit", "08"},
                                     {"nrben", str(nrben)},
@@ -161,7 +162,7 @@ std::string build_d205_text(const db::Company& company, const std::optional<Lega
                                     {"Timp", str(timp)}});
   std::int64_t i = 0;
   for (const auto& [cnp, b] : by_cnp) {
-    const std::int64_t baza = whole(b.gross), imp = whole(b.tax);
+    const std::int64_t baza = whole(b.gross, "baza1"), imp = whole(b.tax, "imp1");
     support::write_xml_empty(w, "benef",
                              XmlAttrs{{"id_inreg", str(++i)},
                                       {"tip_venit1", "08"},
@@ -211,10 +212,10 @@ std::string build_d207_text(const db::Company& company, const std::optional<Lega
   std::int64_t nrben = 0, tbaza = 0, timp = 0;
   for (const auto& [key, b] : groups) {
     ++nrben;
-    tbaza += whole(b.base);
-    timp += whole(b.tax);
+    tbaza = plus(tbaza, whole(b.base, "baza1"), "Tbaza");
+    timp = plus(timp, whole(b.tax, "imp1"), "Timp");
   }
-  const std::int64_t total = nrben + 0 + tbaza + timp + 0;
+  const std::int64_t total = plus(plus(nrben, tbaza, "totalPlata_A"), timp, "totalPlata_A");
   const std::string cui = digits_of(company.cui);
   if (groups.empty()) throw AppError::validation("D207: nu există beneficiari nerezidenți pentru anul selectat.");
   if (cui.empty()) throw AppError::validation("CUI-ul declarantului este obligatoriu pentru D207.");
@@ -253,8 +254,8 @@ std::string build_d207_text(const db::Company& company, const std::optional<Lega
       if (!digits.empty()) a.emplace_back("cifR", digits);
     }
     if (b.foreign_tax_id) a.emplace_back("cifS", *b.foreign_tax_id);
-    a.emplace_back("baza1", str(whole(b.base)));
-    a.emplace_back("imp1", str(whole(b.tax)));
+    a.emplace_back("baza1", str(whole(b.base, "baza1")));
+    a.emplace_back("imp1", str(whole(b.tax, "imp1")));
     a.emplace_back("imps1", "0");
     a.emplace_back("Act_N", "1");
     support::write_xml_empty(w, "benef", a);

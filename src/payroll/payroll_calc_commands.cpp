@@ -1,6 +1,7 @@
 // The payroll calculation commands: the salary calculator and simulator, the
 // payroll run, D112 (preview and export) and the employee register.
 #include "commands/families.h"
+#include "declarations/decl_forms.h"
 #include "declarations/duk_runner.h"
 #include "declarations/export_road.h"
 #include "payroll/d112.h"
@@ -79,17 +80,42 @@ namespace {
 
 namespace pr = payroll;
 
+// The calculator's figures go to the payroll declaration, whose amount
+// fields hold fifteen digits: an input or a result beyond them is refused
+// with its field's name instead of overflowing.
 Json compute_payroll(Ctx&, pr::PayrollCalcInput input) {
-  return pr::salary_breakdown_json(pr::compute_salary_breakdown(
-      {input.gross, input.personal_deduction, input.non_taxable}, pr::latest_salary_constants()));
+  decl::field_amount(input.gross, "gross");
+  decl::field_amount(input.personal_deduction, "personalDeduction");
+  decl::field_amount(input.non_taxable, "nonTaxable");
+  const auto b = pr::compute_salary_breakdown({input.gross, input.personal_deduction, input.non_taxable},
+                                              pr::latest_salary_constants());
+  const std::pair<const char*, const support::Decimal*> figures[] = {
+      {"cas", &b.cas}, {"cass", &b.cass}, {"taxableBase", &b.taxable_base}, {"incomeTax", &b.income_tax},
+      {"net", &b.net}, {"cam", &b.cam},   {"totalEmployerCost", &b.total_employer_cost}};
+  for (const auto& [name, v] : figures) decl::field_amount(*v, name);
+  return pr::salary_breakdown_json(b);
+}
+
+// A simulation whose figures leave the decimal range is refused with the
+// field it started from.
+template <class F>
+Json simulated(const char* field, const std::string& value, F&& f) {
+  try {
+    return f();
+  } catch (const support::DecimalOverflow&) {
+    decl::refuse_field(field, value);
+  }
 }
 
 Json simulate_salary(Ctx&, std::string gross_str, std::optional<pr::SalarySimOpts> opts) {
-  return pr::simulate_salary(gross_str, opts.value_or(pr::SalarySimOpts{}));
+  return simulated("grossStr", gross_str,
+                   [&] { return pr::simulate_salary(gross_str, opts.value_or(pr::SalarySimOpts{})); });
 }
 
 Json simulate_salary_from_net(Ctx&, std::string target_net_str, std::optional<pr::SalarySimOpts> opts) {
-  return pr::simulate_salary_from_net(target_net_str, opts.value_or(pr::SalarySimOpts{}));
+  return simulated("targetNetStr", target_net_str, [&] {
+    return pr::simulate_salary_from_net(target_net_str, opts.value_or(pr::SalarySimOpts{}));
+  });
 }
 
 Json run_payroll(Ctx&, AppState& state, std::string company_id, std::string period_from, std::string period_to) {

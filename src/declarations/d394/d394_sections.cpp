@@ -54,14 +54,13 @@ std::string cut(std::string_view s, std::size_t n) { return std::string(s.substr
 
 bool blank(std::string_view s) { return text::trim(s).empty(); }
 
-std::int64_t whole_lei_of(std::string_view text) {
-  const Decimal d = support::parse_decimal_or_zero(text);
-  try {
-    return to_whole_lei(d).to_int64().value_or(0);
-  } catch (const std::exception&) {
-    return 0;
-  }
+// A partner's amount in whole lei for its field; refused when it does not fit.
+std::int64_t whole_lei_of(std::string_view text, const char* field) {
+  return field_whole_lei(support::parse_decimal_or_zero(text), field);
 }
+
+// a += b for the field, refused instead of wrapping.
+void add_to(std::int64_t& a, std::int64_t b, const char* field) { a = field_sum(a, b, field); }
 
 std::string cota_text(const RateRead& r) { return std::to_string(r.read); }
 
@@ -136,8 +135,8 @@ Op1Row make_row(const PartnerGroup& g, std::string tip, int kind, std::int64_t c
   const std::string name = cut(g.partner_name, 200);
   r.den_p = blank(name) ? std::string("NECUNOSCUT") : name;
   r.nr_fact = static_cast<std::int64_t>(g.invoice_count);
-  r.baza = whole_lei_of(g.base);
-  const std::int64_t vat = whole_lei_of(g.vat);
+  r.baza = whole_lei_of(g.base, "baza");
+  const std::int64_t vat = whole_lei_of(g.vat, "tva");
   if (with_tva && vat != 0) r.tva = vat;
   if (kind == 1 && (r.tip == "V" || r.tip == "C")) {
     Op11 d;
@@ -209,20 +208,20 @@ constexpr const char* kR1Names[21] = {"facturiL", "bazaL",  "tvaL",     "facturi
                                       "facturiN", "document_N", "bazaN"};
 
 void add_cash(CashRow& a, const CashRow& b) {
-  a.baza_i1 += b.baza_i1;
-  a.tva_i1 += b.tva_i1;
-  a.baza_i2 += b.baza_i2;
-  a.tva_i2 += b.tva_i2;
-  a.baza_fsl += b.baza_fsl;
-  a.tva_fsl += b.tva_fsl;
-  a.baza_fsl_cod += b.baza_fsl_cod;
-  a.tva_fsl_cod += b.tva_fsl_cod;
-  a.baza_fsa += b.baza_fsa;
-  a.tva_fsa += b.tva_fsa;
-  a.baza_fsai += b.baza_fsai;
-  a.tva_fsai += b.tva_fsai;
-  a.baza_bfai += b.baza_bfai;
-  a.tva_bfai += b.tva_bfai;
+  add_to(a.baza_i1, b.baza_i1, "baza_incasari_i1");
+  add_to(a.tva_i1, b.tva_i1, "tva_incasari_i1");
+  add_to(a.baza_i2, b.baza_i2, "baza_incasari_i2");
+  add_to(a.tva_i2, b.tva_i2, "tva_incasari_i2");
+  add_to(a.baza_fsl, b.baza_fsl, "bazaFSL");
+  add_to(a.tva_fsl, b.tva_fsl, "TVAFSL");
+  add_to(a.baza_fsl_cod, b.baza_fsl_cod, "bazaFSLcod");
+  add_to(a.tva_fsl_cod, b.tva_fsl_cod, "TVAFSLcod");
+  add_to(a.baza_fsa, b.baza_fsa, "bazaFSA");
+  add_to(a.tva_fsa, b.tva_fsa, "TVAFSA");
+  add_to(a.baza_fsai, b.baza_fsai, "bazaFSAI");
+  add_to(a.tva_fsai, b.tva_fsai, "TVAFSAI");
+  add_to(a.baza_bfai, b.baza_bfai, "bazaBFAI");
+  add_to(a.tva_bfai, b.tva_bfai, "TVABFAI");
 }
 
 bool any_cash(const CashRow& c) {
@@ -311,9 +310,9 @@ Sections classify_d394_sections(const D394Data& data, const Submission& sub, con
     auto& e = r1[{row.tip_partener, row.cota}];
     const std::int64_t vat = row.tva.value_or(0);
     auto add3 = [&](int at, bool with_vat) {
-      e.v[at] += row.nr_fact;
-      e.v[at + 1] += row.baza;
-      if (with_vat) e.v[at + 2] += vat;
+      add_to(e.v[at], row.nr_fact, kR1Names[at]);
+      add_to(e.v[at + 1], row.baza, kR1Names[at + 1]);
+      if (with_vat) add_to(e.v[at + 2], vat, kR1Names[at + 2]);
     };
     if (row.tip == "L") add3(0, true);
     else if (row.tip == "LS") add3(3, false);
@@ -326,12 +325,12 @@ Sections classify_d394_sections(const D394Data& data, const Submission& sub, con
       if (d.cod_pr < 21 || d.cod_pr > 36) continue;
       auto [it, fresh] = e.detaliu.try_emplace(d.cod_pr, std::array<std::int64_t, 5>{});
       if (row.tip == "V") {
-        it->second[0] += d.nr_fact_pr;
-        it->second[1] += d.baza_pr;
+        add_to(it->second[0], d.nr_fact_pr, "nrLivV");
+        add_to(it->second[1], d.baza_pr, "bazaLivV");
       } else if (row.tip == "C") {
-        it->second[2] += d.nr_fact_pr;
-        it->second[3] += d.baza_pr;
-        it->second[4] += d.tva_pr.value_or(0);
+        add_to(it->second[2], d.nr_fact_pr, "nrAchizC");
+        add_to(it->second[3], d.baza_pr, "bazaAchizC");
+        add_to(it->second[4], d.tva_pr.value_or(0), "tvaAchizC");
       }
     }
   }
@@ -375,13 +374,16 @@ Sections classify_d394_sections(const D394Data& data, const Submission& sub, con
     const std::int64_t vat = row.tva.value_or(0);
     if (row.tip == "L" || row.tip == "V") {
       auto& e = r2[row.cota];
-      e.nr_facturi_l += row.nr_fact, e.baza_l += row.baza, e.tva_l += vat;
+      add_to(e.nr_facturi_l, row.nr_fact, "nrFacturiL"), add_to(e.baza_l, row.baza, "bazaL"),
+          add_to(e.tva_l, vat, "tvaL");
     } else if (row.tip == "A" || row.tip == "C") {
       auto& e = r2[row.cota];
-      e.nr_facturi_a += row.nr_fact, e.baza_a += row.baza, e.tva_a += vat;
+      add_to(e.nr_facturi_a, row.nr_fact, "nrFacturiA"), add_to(e.baza_a, row.baza, "bazaA"),
+          add_to(e.tva_a, vat, "tvaA");
     } else if (row.tip == "AI") {
       auto& e = r2[row.cota];
-      e.nr_facturi_ai += row.nr_fact, e.baza_ai += row.baza, e.tva_ai += vat;
+      add_to(e.nr_facturi_ai, row.nr_fact, "nrFacturiAI"), add_to(e.baza_ai, row.baza, "bazaAI"),
+          add_to(e.tva_ai, vat, "tvaAI");
     }
   }
   std::map<std::int64_t, CashRow> cash;
@@ -416,9 +418,9 @@ Sections classify_d394_sections(const D394Data& data, const Submission& sub, con
   std::map<std::int64_t, std::int64_t> col, ded, ai;
   for (const auto& row : s.op1) {
     if (!row.tva) continue;
-    if (row.tip == "L") col[row.cota] += *row.tva;
-    else if (row.tip == "A") ded[row.cota] += *row.tva;
-    else if (row.tip == "AI") ai[row.cota] += *row.tva;
+    if (row.tip == "L") add_to(col[row.cota], *row.tva, "tvaCol");
+    else if (row.tip == "A") add_to(ded[row.cota], *row.tva, "tvaDed");
+    else if (row.tip == "AI") add_to(ai[row.cota], *row.tva, "tvaDedAI");
   }
   for (int i = 0; i < 7; ++i) {
     const int rate = kReportedRates[i];
@@ -431,8 +433,8 @@ Sections classify_d394_sections(const D394Data& data, const Submission& sub, con
 
   s.nr_bf_i1 = sub.nr_bf_i1;
   for (const auto& [cota, c] : cash) {
-    s.incasari_i1 += c.baza_i1 + c.tva_i1;
-    s.incasari_i2 += c.baza_i2 + c.tva_i2;
+    add_to(s.incasari_i1, field_sum(c.baza_i1, c.tva_i1, "incasari_i1"), "incasari_i1");
+    add_to(s.incasari_i2, field_sum(c.baza_i2, c.tva_i2, "incasari_i2"), "incasari_i2");
   }
   s.solicit = sub.solicit ? 1 : 0;
   if (sub.solicit && sub.op_efectuate) s.efectuat = 1;
@@ -445,7 +447,8 @@ Sections classify_d394_sections(const D394Data& data, const Submission& sub, con
   }
 
   s.total_plata_a = s.nr_cui1 + s.nr_cui2 + s.nr_cui3 + s.nr_cui4;
-  for (const auto& e : s.rezumat2) s.total_plata_a += e.baza_l + e.baza_a + e.baza_ai;
+  for (const auto& e : s.rezumat2)
+    for (std::int64_t v : {e.baza_l, e.baza_a, e.baza_ai}) add_to(s.total_plata_a, v, "totalPlata_A");
 
   s.an = static_cast<std::int32_t>(static_cast<int>(period_start.year()));
   const int m = static_cast<int>(static_cast<unsigned>(period_start.month()));

@@ -46,15 +46,6 @@ std::optional<Decimal> amount_field(const Json& obj, const char* key) {
   }
 }
 
-// A whole-unit amount: half away from zero, 0 when it leaves the i64 range.
-std::int64_t whole(const Decimal& d) {
-  try {
-    return d.round_dp(0).to_int64().value_or(0);
-  } catch (const support::DecimalOverflow&) {
-    return 0;
-  }
-}
-
 void attr(std::string& out, const char* name, std::string_view value) {
   out += ' ';
   out += name;
@@ -187,10 +178,14 @@ D100Header D100Header::decode(const Json& v) {
 }
 
 std::string build_d100_xml(const D100Header& h) {
+  // Each figure and the control total fit their fields or the declaration is refused.
   std::int64_t total = 0;
-  for (const auto& o : h.obligatii)
-    for (const auto* a : {&o.suma_dat, &o.suma_ded, &o.suma_plata, &o.suma_rest})
-      if (*a) total = static_cast<std::int64_t>(static_cast<std::uint64_t>(total) + static_cast<std::uint64_t>(whole(**a)));
+  for (const auto& o : h.obligatii) {
+    const std::pair<const char*, const std::optional<Decimal>*> sums[] = {
+        {"suma_dat", &o.suma_dat}, {"suma_ded", &o.suma_ded}, {"suma_plata", &o.suma_plata}, {"suma_rest", &o.suma_rest}};
+    for (const auto& [name, a] : sums)
+      if (*a) total = field_sum(total, field_whole_lei(**a, name), "totalPlata_A");
+  }
   if (total < 1) total = 0;
 
   std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<declaratie100";
@@ -215,12 +210,12 @@ std::string build_d100_xml(const D100Header& h) {
     text_attr(x, "cod_bugetar", o.cod_bugetar);
     text_attr(x, "scadenta", o.scadenta);
     attr(x, "nr_evid", nr);
-    if (o.suma_dat) attr(x, "suma_dat", std::to_string(whole(*o.suma_dat)));
-    if (o.suma_ded) attr(x, "suma_ded", std::to_string(whole(*o.suma_ded)));
-    if (o.suma_plata) attr(x, "suma_plata", std::to_string(whole(*o.suma_plata)));
-    if (o.suma_rest) attr(x, "suma_rest", std::to_string(whole(*o.suma_rest)));
+    if (o.suma_dat) attr(x, "suma_dat", std::to_string(field_whole_lei(*o.suma_dat, "suma_dat")));
+    if (o.suma_ded) attr(x, "suma_ded", std::to_string(field_whole_lei(*o.suma_ded, "suma_ded")));
+    if (o.suma_plata) attr(x, "suma_plata", std::to_string(field_whole_lei(*o.suma_plata, "suma_plata")));
+    if (o.suma_rest) attr(x, "suma_rest", std::to_string(field_whole_lei(*o.suma_rest, "suma_rest")));
     if (o.cota || o.cod_oblig == 121) attr(x, "cota", std::to_string(o.cota ? *o.cota : 1));
-    if (o.suma_redu) attr(x, "suma_redu", std::to_string(whole(*o.suma_redu)));
+    if (o.suma_redu) attr(x, "suma_redu", std::to_string(field_whole_lei(*o.suma_redu, "suma_redu")));
     x += "/>\n";
   }
   x += "</declaratie100>\n";
@@ -297,7 +292,7 @@ std::string build_d101_xml(const D101Header& h) {
   text_attr(x, "scadenta", due);
   text_attr(x, "cod_bug", h.cod_bug);
   text_attr(x, "nr_evid", h.nr_evid);
-  attr(x, "totalPlata_A", std::to_string(h.total_plata_a));
+  attr(x, "totalPlata_A", std::to_string(field_value(h.total_plata_a, "totalPlata_A")));
   text_attr(x, "cif", h.cif);
   text_attr(x, "caen", h.caen);
   text_attr(x, "denumire", h.denumire);
@@ -311,7 +306,7 @@ std::string build_d101_xml(const D101Header& h) {
   for (int i = 0; i < 15; ++i)
     if (h.p[i]) {
       const std::string name = "P" + std::to_string(i + 1);
-      attr(x, name.c_str(), std::to_string(*h.p[i]));
+      attr(x, name.c_str(), std::to_string(field_value(*h.p[i], name)));
     }
   x += "/>\n";
   return x;
@@ -529,7 +524,8 @@ std::string build_d700_xml(const D700Input& in) {
   if (in.luna) at.emplace_back("luna", std::to_string(*in.luna));
   at.emplace_back("felD", std::to_string(in.fel_d ? *in.fel_d : 2));
   if (in.dec_inreg) at.emplace_back("dec_inreg", text::trim(*in.dec_inreg));
-  at.emplace_back("totalPlata_A", std::to_string(in.total_plata_a != 0 ? in.total_plata_a : marked));
+  at.emplace_back("totalPlata_A",
+                  std::to_string(field_value(in.total_plata_a != 0 ? in.total_plata_a : marked, "totalPlata_A")));
   at.emplace_back("cif", cif);
   at.emplace_back("den", den);
   if (!nume.empty()) at.emplace_back("nume_decl", nume);
@@ -632,12 +628,16 @@ std::string build_d710_xml(const D710Input& in) {
                                  "(suma_dat_C) — aceasta reprezintă totalul corect, NU diferența față de suma inițial "
                                  "declarată.");
   }
-  std::uint64_t sum = 0;
-  for (const auto& o : in.obligations)
-    for (const auto* a : {&o.suma_dat_i, &o.suma_dat_c, &o.suma_ded_i, &o.suma_ded_c, &o.suma_plata_i, &o.suma_plata_c,
-                          &o.suma_rest_i, &o.suma_rest_c})
-      if (*a) sum += static_cast<std::uint64_t>(whole(**a));
-  std::int64_t total = static_cast<std::int64_t>(sum);
+  // Each figure and the control total fit their fields or the declaration is refused.
+  std::int64_t total = 0;
+  for (const auto& o : in.obligations) {
+    const std::pair<const char*, const std::optional<Decimal>*> sums[] = {
+        {"suma_dat_I", &o.suma_dat_i},     {"suma_dat_C", &o.suma_dat_c},   {"suma_ded_I", &o.suma_ded_i},
+        {"suma_ded_C", &o.suma_ded_c},     {"suma_plata_I", &o.suma_plata_i}, {"suma_plata_C", &o.suma_plata_c},
+        {"suma_rest_I", &o.suma_rest_i},   {"suma_rest_C", &o.suma_rest_c}};
+    for (const auto& [name, a] : sums)
+      if (*a) total = field_sum(total, field_whole_lei(**a, name), "totalPlata_A");
+  }
   if (total < 1) total = 0;
 
   auto text = [](std::string_view s, std::size_t limit) { return support::truncate_xml_text(text::trim(s), limit); };
@@ -685,7 +685,7 @@ std::string build_d710_xml(const D710Input& in) {
     oa.emplace_back("scadenta", text::trim(o.scadenta));
     oa.emplace_back("nr_evid", obligation_nr_evid(h.luna, h.an, o.cod_oblig, o.scadenta, o.nr_evid));
     auto amt = [&](const char* name, const std::optional<Decimal>& v) {
-      if (v) oa.emplace_back(name, std::to_string(whole(*v)));
+      if (v) oa.emplace_back(name, std::to_string(field_whole_lei(*v, name)));
     };
     amt("suma_dat_I", o.suma_dat_i);
     amt("suma_dat_C", o.suma_dat_c);

@@ -3,6 +3,7 @@
 #include <array>
 #include <set>
 
+#include "declarations/decl_forms.h"
 #include "dividends/dividend_declarations.h"
 #include "ledger/fx_vat.h"
 #include "ledger/vat_aggregates.h"
@@ -16,6 +17,9 @@ namespace tavorin::decl {
 namespace {
 
 constexpr const char* kTarget = "rovendra_desktop_lib::commands::d390";
+
+// The D390 amount fields hold eighteen digits.
+constexpr int kD390Digits = 18;
 
 constexpr std::array<std::string_view, 26> kMemberStates = {"AT", "BE", "BG", "HR", "CY", "CZ", "DK", "EE", "FI",
                                                              "FR", "DE", "EL", "HU", "IE", "IT", "LV", "LT", "LU",
@@ -163,7 +167,7 @@ D390Data d390_from_lines(const std::vector<invoicing::IntraEuLine>& received,
   std::uint64_t negative = 0;
   for (const auto& [key, group] : c.groups) {
     const auto& [tip, tara, cod] = key;
-    const std::int64_t baza = group.second.round_dp(0).to_int64().value_or(0);
+    const std::int64_t baza = field_whole_lei(group.second, "baza", kD390Digits);
     if (baza < 0) {
       ++negative;
       log::warn(kTarget,
@@ -217,11 +221,11 @@ std::string write_d390_xml(const D390Data& d, const D390Submission& sub, const d
   std::int64_t total = 0;
   for (const auto& o : d.operations) {
     const auto at = kTips.find(o.tip);
-    if (at != std::string_view::npos) by_tip[at] += o.baza;
-    total += o.baza;
+    if (at != std::string_view::npos) by_tip[at] = field_sum(by_tip[at], o.baza, "totalPlata_A", kD390Digits);
+    total = field_sum(total, o.baza, "total_baza", kD390Digits);
   }
   std::int64_t control = static_cast<std::int64_t>(d.operations.size());
-  for (auto b : by_tip) control += b;
+  for (auto b : by_tip) control = field_sum(control, b, "totalPlata_A", kD390Digits);
 
   std::string cui = text::trim(company.cui);
   if (text::ascii_upper(cui).rfind("RO", 0) == 0) cui = text::trim(std::string_view(cui).substr(2));
