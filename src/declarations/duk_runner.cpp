@@ -27,8 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kWarningHint = "Atenționare de la validatorul oficial ANAF (informativă, nu blochează depunerea).";
-constexpr const char* kErrorHint = "Eroare raportată de validatorul oficial ANAF (DUKIntegrator).";
 // What is kept of each output stream; the rest is read and dropped so the
 // validator never blocks on a full pipe.
 constexpr std::size_t kOutputCap = 256 * 1024;
@@ -46,12 +44,6 @@ struct RunPermit {
 bool is_plain_file(const fs::path& p) {
   std::error_code ec;
   return !p.empty() && fs::is_regular_file(p, ec);
-}
-
-bool contains_any(std::string_view s, std::initializer_list<std::string_view> words) {
-  for (auto w : words)
-    if (s.find(w) != std::string_view::npos) return true;
-  return false;
 }
 
 std::string first_line(std::string_view s) {
@@ -231,7 +223,7 @@ DukValidation run(const DukSetup& s, DeclFormKind form, std::string_view xml, co
   DukValidation v;
   if (!report) {
     v.issues.push_back({"error", "DUK", fallback.empty() ? "DUKIntegrator nu a scris fișierul de rezultat." : fallback,
-                        kErrorHint});
+                        kDukErrorHint});
   } else {
     // A report that is not UTF-8 is still the verdict: read with the bad
     // bytes replaced, never swapped for the output, which may say less.
@@ -243,58 +235,12 @@ DukValidation run(const DukSetup& s, DeclFormKind form, std::string_view xml, co
 
 }  // namespace
 
-Json serialize_duk_validation(const DukValidation& v) {
-  Json j = Json::object();
-  j["available"] = v.available;
-  j["passed"] = v.passed;
-  j["issues"] = serialize_preflight_issues(v.issues);
-  return j;
-}
-
 DukValidation run_duk_validation(const DukSetup& setup, DeclFormKind form, std::string_view xml) {
   return run(setup, form, xml, nullptr);
 }
 
 DukValidation run_duk_validation_file(const DukSetup& setup, DeclFormKind form, const fs::path& xml) {
   return run(setup, form, {}, &xml);
-}
-
-DukValidation classify_duk_report(std::string_view report, std::string_view fallback) {
-  DukValidation v;
-  v.available = true;
-  bool says_passed = false;
-  bool any_error = false;
-  std::size_t i = 0;
-  while (i <= report.size()) {
-    auto nl = report.find('\n', i);
-    if (nl == std::string_view::npos) nl = report.size();
-    const std::string line = text::trim(report.substr(i, nl - i));
-    i = nl + 1;
-    if (line.empty()) continue;
-    const std::string low = text::lower(line);
-    if (low == "ok" || contains_any(low, {"fara erori", "fără erori"})) {
-      says_passed = true;
-      continue;
-    }
-    const bool error_block = low.starts_with("e:") || low.starts_with("f:");
-    const bool warning_block = low.starts_with("a:");
-    if (!error_block && (warning_block || contains_any(low, {"atention", "atenționare", "atenţion", "atențion"}))) {
-      v.issues.push_back({"warning", "DUK", line, kWarningHint});
-    } else if (error_block || contains_any(low, {"eroare", "erori", "nu se incadreaza", "nu se încadrează", "invalid",
-                                                  "nu este corect"})) {
-      v.issues.push_back({"error", "DUK", line, kErrorHint});
-      any_error = true;
-    }
-  }
-  const bool only_warnings = !v.issues.empty() && !any_error;
-  v.passed = !any_error && (says_passed || only_warnings);
-  if (!v.passed && !any_error) {
-    v.issues.push_back({"error", "DUK",
-                        fallback.empty() ? std::string("DUKIntegrator nu a raportat rezultatul validării.")
-                                         : std::string(fallback),
-                        kErrorHint});
-  }
-  return v;
 }
 
 }  // namespace tavorin::decl

@@ -13,17 +13,9 @@
 
 #include "db/pool.h"
 #include "declarations/decl_forms.h"
+#include "declarations/duk_report.h"
 
 namespace tavorin::decl {
-
-struct DukValidation {
-  bool available = false;
-  bool passed = false;                 // never true when not available
-  std::vector<PreflightIssue> issues;  // code "DUK", in report order
-};
-
-// {"available", "passed", "issues"}.
-Json serialize_duk_validation(const DukValidation& v);
 
 // Where the kit and Java are, read from the settings. Empty paths (none set,
 // or a path that is not absolute) make every validation "not available".
@@ -54,14 +46,4 @@ DukSetup load_duk_setup(db::Pool& pool, const std::filesystem::path& data_dir);
 // "DUKIntegrator nu a răspuns în 120 s.".
 DukValidation run_duk_validation(const DukSetup& setup, DeclFormKind form, std::string_view xml);
 DukValidation run_duk_validation_file(const DukSetup& setup, DeclFormKind form, const std::filesystem::path& xml);
-
-// The verdict and findings of a report text. Lines (trimmed, compared in
-// lower case): "fara erori"/"fără erori" and "ok" say the file passed;
-// "A:" lines and those naming an "atenționare" are warnings; "E:" and "F:"
-// lines and those naming an error ("eroare", "erori", "invalid", "nu se
-// încadrează", "nu este corect") are errors. It passed when it has no error
-// and says so, or has only warnings. A report that did not pass and names no
-// error gets one error made of `fallback` (the first line of the output).
-DukValidation classify_duk_report(std::string_view report, std::string_view fallback);
-
 }  // namespace tavorin::decl

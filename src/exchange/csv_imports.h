@@ -13,14 +13,12 @@
 #include <nlohmann/json.hpp>
 
 #include "db/pool.h"
+#include "exchange/csv_rows.h"
 
 namespace tavorin::exchange {
 
 using Json = nlohmann::ordered_json;
 
-inline constexpr std::size_t kMaxCsvRows = 50000;
-inline constexpr const char* kCsvTooLarge =
-    "Fișier CSV prea mare (peste 50000 de rânduri) — împărțiți-l în fișiere mai mici.";
 
 struct CsvImportResult {
   std::int64_t imported = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "companies/companies.h"
+#include "declarations/vat/etva_archive.h"
 #include "db/pool.h"
 #include "error/app_error.h"
 #include "invoices/intra_eu_reads.h"
@@ -17,25 +18,6 @@
 namespace tavorin::decl {
 
 using support::Decimal;
-
-struct EtvaJsonFile {
-  std::string name;  // as stored in the archive
-  std::string json;  // the entry's whole UTF-8 text
-};
-Json etva_files_json(const std::vector<EtvaJsonFile>& files);
-
-// The limits of an answer: the body, the entries it may list, all its JSON
-// unpacked together. Past one: Other "Răspunsul e-TVA depășește limita admisă.".
-inline constexpr std::size_t kEtvaMaxBody = 20u * 1024 * 1024;
-inline constexpr std::size_t kEtvaMaxEntries = 100;
-inline constexpr std::size_t kEtvaMaxUnpacked = 50u * 1024 * 1024;
-inline constexpr const char* kEtvaTooLarge = "Răspunsul e-TVA depășește limita admisă.";
-
-// The JSON entries of an answer, in archive order (names ending in ".json"
-// in any letter case). Errors (Other): "Arhivă e-TVA invalidă: {}",
-// "Intrare zip {}: {}", "Citire {}: {}", "Arhiva e-TVA nu conține fișiere
-// JSON." and the limit text.
-std::vector<EtvaJsonFile> etva_json_files(std::string_view zip_bytes);
 
 // The code the service takes in `cui`: trimmed, a leading "RO" or "ro"
 // removed, trimmed again (" ro 123 " -> "123"; "Ro123" stays).
