@@ -4,7 +4,8 @@
 // filing) through the dispatcher; the file's size, the export's time and the process's
 // peak memory beside those of a 100,000-line quarter exported first; xmllint --stream of
 // the big file against the official schema; the median of a 20,000-line month's export;
-// and a 25 MB preview. Prints figures; asserts nothing.
+// and a 25 MB preview; the movement of goods of 100,000 stock documents beside 100,000 and
+// 1,000,000 ledger lines. Prints figures; asserts nothing.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -65,7 +66,10 @@ long anon_peak_during(F&& f) {
 struct Quarter : bench::BenchBooks {
   std::string co;
   fs::path out;
-  Quarter(const std::string& name, int lines, int invoices, int payments, int stock, int history_lines)
+  // `stock` card rows, `rows_per_doc` to a stock document (of the program's
+  // kinds in turn when `kinds`, stamped MANUAL as the stock writer does).
+  Quarter(const std::string& name, int lines, int invoices, int payments, int stock, int history_lines,
+          int rows_per_doc = 4, bool kinds = false)
       : BenchBooks(name) {
     co = create_company();
     out = dir.parent_path() / (dir.filename().string() + "-out");
@@ -105,8 +109,14 @@ struct Quarter : bench::BenchBooks {
     c->exec("INSERT INTO products (id, company_id, name, unit, code) VALUES ('p-1', '" + co + "', 'Surub', 'buc', 'S1')");
     c->exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(stock - 1) +
             ") INSERT INTO stock_ledger (id, company_id, product_id, entry_date, seq, direction, qty, unit_cost, value, "
-            "doc_type, doc_ref) SELECT 's' || i, '" + co + "', 'p-1', date('2026-01-01', '+' || (i % 90) || ' days'), i, "
-            "'IN', '1.000000', '1.00', '1.00', 'NIR', 'nir-' || (i / 4) FROM n");
+            "doc_type, doc_ref) SELECT 's' || i, '" + co + "', 'p-1', date('2026-01-01', '+' || (i % 90) || ' days'), i, " +
+            std::string(kinds ? "CASE WHEN i % 2 = 0 THEN 'IN' ELSE 'OUT' END" : "'IN'") +
+            ", '1.000000', '1.00', '1.00', " +
+            std::string(kinds ? "CASE (i / " + std::to_string(rows_per_doc) + ") % 4 WHEN 0 THEN 'NIR' WHEN 1 THEN "
+                                "'AVIZ' WHEN 2 THEN 'DEZMEMBRARE' ELSE 'PRODUCTION' END"
+                              : std::string("'NIR'")) +
+            ", 'doc-' || (i / " + std::to_string(rows_per_doc) + ") FROM n");
+    if (kinds) c->exec("UPDATE stock_ledger SET source_type = 'MANUAL' WHERE company_id = '" + co + "'");
     tx.commit();
   }
   ~Quarter() {
@@ -213,5 +223,48 @@ void BM_SaftPreview25MB(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_SaftPreview25MB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The movement of goods in the file: 100,000 stock documents of the program's
+// kinds (reception notes, delivery notes, disassemblies, productions, each
+// stamped MANUAL as the stock writer stamps them) in a quarter of 100,000 and
+// then of 1,000,000 ledger lines. The export's time, the movements it wrote,
+// and the anonymous memory peak, which stays flat as the lines grow tenfold
+// (the file is streamed: one note, one movement at a time).
+void BM_SaftMovementsOfGoods(benchmark::State& st) {
+  for (auto _ : st) {
+    long peaks[2] = {0, 0};
+    int i = 0;
+    for (int lines : {100000, 1000000}) {
+      Quarter q("saft-mog-" + std::to_string(lines), lines, 1000, 500, 100000, 0, 1, true);
+      const auto dest = q.out / "mog.xml";
+      const long before = anon_kb();
+      const auto t0 = std::chrono::steady_clock::now();
+      cmd::Reply r;
+      peaks[i] = anon_peak_during([&] {
+        r = cmd::invoke(*q.app, "export_saft_official",
+                        {{"params", q.params(nullptr, 1, dest.string())}, {"skipDukOverride", false}});
+      });
+      const double secs = seconds_since(t0);
+      if (!r.ok) {
+        st.SkipWithError(compact(r.value).c_str());
+        return;
+      }
+      // The movements the file holds, counted in the file itself.
+      std::ifstream in(dest);
+      std::string line;
+      long movements = 0;
+      while (std::getline(in, line))
+        if (line.find("<StockMovement>") != std::string::npos) ++movements;
+      std::printf("%d ledger lines, 100,000 stock documents: %.2f s, %.1f MB, %ld StockMovement written, "
+                  "anonymous memory peak %ld MB (before %ld MB), peak RSS with the mapped database %ld MB\n",
+                  lines, secs, fs::file_size(dest) / 1e6, movements, peaks[i] / 1024, before / 1024,
+                  peak_rss_kb() / 1024);
+      ++i;
+    }
+    std::printf("anonymous memory peak, 1,000,000 lines against 100,000: %ld MB against %ld MB\n", peaks[1] / 1024,
+                peaks[0] / 1024);
+  }
+}
+BENCHMARK(BM_SaftMovementsOfGoods)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
