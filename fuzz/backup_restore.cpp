@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   limits.max_total_bytes = 1 << 20;
   try {
     support::ZipReader zip(bytes, limits);
-    const archive::RestorePlan plan = archive::plan_restore(zip, std::uint64_t{1} << 40);
+    const archive::RestorePlan plan = archive::plan_restore(zip, std::uint64_t{1} << 40, size);
     for (const auto& e : plan.entries) {
       if (archive::unsafe_entry_name(zip.name(e.index))) std::abort();
       if (e.rest.empty()) std::abort();

@@ -9,7 +9,9 @@
 #include "archive/restore_journal.h"
 #include "background/supervisor.h"
 #include "companies/companies.h"
+#include "db/machine_settings.h"
 #include "db/migrate.h"
+#include "db/settings.h"
 #include "declarations/filings.h"
 #include "error/app_error.h"
 #include "platform/credentials.h"
@@ -113,6 +115,26 @@ void settle_interrupted_writes(App& app, db::Pool& pool) {
   support::set_pending_file_journal(journal);
 }
 
+// This machine's settings beside the database, and the rows a database from
+// before them still holds moved there once.
+void attach_machine_settings(App& app, db::Pool& pool) {
+  std::filesystem::path dir;
+  try {
+    dir = app.config_dir();
+  } catch (const AppError& e) {
+    log::warn(kTarget, "No configuration folder: this machine's settings cannot be kept", {{"err", e.debug()}});
+    return;
+  }
+  pool.attach_machine_settings(std::make_shared<db::MachineSettings>(dir));
+  try {
+    if (const auto n = db::move_machine_settings_out(pool); n > 0)
+      log::info(kTarget, "Machine settings moved out of the database", {{"count", std::to_string(n)},
+                                                                        {"dir", dir.string()}});
+  } catch (const std::exception& e) {
+    log::warn(kTarget, "Machine settings could not be moved out of the database", {{"err", e.what()}});
+  }
+}
+
 }  // namespace
 
 void initialize_backend(App& app) {
@@ -143,6 +165,7 @@ void initialize_backend(App& app) {
     }
     log::info("rovendra_desktop_lib::db::pool", "SQLite pool ready", {{"path", path.string()}});
     settle_interrupted_writes(app, *pool);
+    attach_machine_settings(app, *pool);
   } catch (const AppError& e) {
     log::error(kTarget, "Failed to initialize SQLite pool", {{"err", e.debug()}});
     return;

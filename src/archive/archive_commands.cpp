@@ -8,6 +8,7 @@
 #include "archive/archive_root.h"
 #include "archive/archive_store.h"
 #include "commands/families.h"
+#include "db/machine_settings.h"
 #include "db/settings.h"
 #include "invoices/invoice_files.h"
 #include "state/app.h"
@@ -119,14 +120,25 @@ Json change_archive_location(Ctx& cx, AppState& state, std::string new_path) {
   } catch (const std::exception& e) {
     throw AppError::other(std::string("Copiere arhivă eșuată: ") + e.what());
   }
-  // The setting and every path move together, or not at all.
+  // The setting (this machine's, in its settings file) and every path move
+  // together, or not at all: the file is written last inside the
+  // transaction, and put back should the commit still fail.
   const std::string stored = target.string();
   {
+    const auto before = db::read_setting(*state.pool, "archive_path_override");
     auto c = state.pool->acquire();
     db::Transaction tx(*c);
-    db::put_setting(*c, "archive_path_override", stored);
     for (const auto& src : sources) archive::repoint_paths_under(*c, root_text(src), root_text(target));
-    tx.commit();
+    db::put_setting(*state.pool, "archive_path_override", stored);
+    try {
+      tx.commit();
+    } catch (...) {
+      try {
+        if (auto m = state.pool->machine_settings()) m->write("archive_path_override", before);
+      } catch (...) {
+      }
+      throw;
+    }
   }
   log::info(kTarget, "change_archive_location: xml_path/pdf_path rewritten to new archive root");
   return nullptr;

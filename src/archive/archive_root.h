@@ -1,6 +1,7 @@
 #pragma once
 // Where the archive of tax-authority files lies: the folder the user moved it
-// to (the setting `archive_path_override`, written only by the move), else
+// to (the machine's setting `archive_path_override`, written only by the
+// move), else
 // "archive" in the application-data folder. Every writer (sent XML, SPV
 // intake, manual XML import) and every reader (size, integrity, backup,
 // exports, wipe) resolves it here, through the same check.
@@ -21,10 +22,10 @@ namespace tavorin::archive {
 // shell's text when the system names no data folder.
 std::filesystem::path default_archive_dir(App& app);
 
-// The stored override made a folder path: it comes from the settings table,
-// which a restored backup can fill, so only an absolute, canonical path (no
-// ".", "..", doubled separators or links on the way) is taken. Throws
-// AppError Validation otherwise.
+// The stored override made a folder path: the machine's settings file can be
+// edited by hand, so only an absolute, canonical path (no ".", "..", doubled
+// separators or links on the way) is taken. Throws AppError Validation
+// otherwise.
 std::filesystem::path checked_override(const std::string& stored);
 
 // The archive folder: the checked override when the setting is present and not

@@ -223,7 +223,9 @@ void restore_backup(App& app, AppState& state, const fs::path& archive_file) {
   }
   std::error_code ec;
   const auto space = fs::space(data_dir, ec);
-  const RestorePlan plan = plan_restore(*zip, ec ? 0 : space.available);
+  const auto space_left = ec ? 0 : space.available;
+  const auto archive_bytes = fs::file_size(archive_file, ec);
+  const RestorePlan plan = plan_restore(*zip, space_left, ec ? 0 : archive_bytes);
 
   Staging staging;
   staging.data_dir = data_dir;
@@ -278,7 +280,13 @@ void restore_backup(App& app, AppState& state, const fs::path& archive_file) {
     test_hooks::pause_point("archive.restore.before_rewrite");
     try {
       db::with_transaction(*c, [&](db::Connection& tx) {
-        set_restored_archive_override(tx, default_root ? std::nullopt : std::optional<std::string>(root.string()));
+        // What the backup's database says of a machine (a validator to run,
+        // a feed's address, an archive folder) is not this one's.
+        if (const auto keys = strip_machine_settings(tx); !keys.empty()) {
+          std::string list;
+          for (const auto& k : keys) list += (list.empty() ? "" : ",") + k;
+          log::warn(kTarget, "import_backup: machine settings of the backup left out", {{"keys", list}});
+        }
         rewrite_restored_paths(tx, root.generic_string(), data_dir.lexically_normal().generic_string());
       });
     } catch (const db::Error& e) {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+
+#include <sqlite3.h>
 
 #include "db/migrate.h"
 #include "db/settings.h"
@@ -45,6 +48,14 @@ void checkpoint_truncate(db::Connection& c) {
 }
 
 std::optional<std::string> refuse_backup_database(db::Connection& c) {
+  // A file from anywhere: read as SQLite advises for such files.
+  sqlite3_db_config(c.raw(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(c.raw(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  try {
+    c.exec("PRAGMA mmap_size = 0");
+    c.exec("PRAGMA cell_size_check = ON");
+  } catch (const db::Error&) {
+  }
   const auto known = db::embedded_migrations();
   const bool has_record = table_exists(c, "_schema_migrations");
   struct Applied {
@@ -102,6 +113,18 @@ std::optional<std::string> refuse_backup_database(db::Connection& c) {
              " diferă de cea a acestei versiuni a programului.";
   }
 
+  {
+    std::vector<std::int64_t> versions;
+    for (const auto& a : applied) versions.push_back(a.version);
+    std::vector<SchemaObject> found;
+    try {
+      found = schema_objects(c);
+    } catch (const db::Error& e) {
+      return std::string("Backup corupt: schema bazei de date nu poate fi citită: ") + e.what();
+    }
+    if (auto why = schema_difference(found, expected_schema(versions))) return why;
+  }
+
   try {
     auto st = c.prepare("PRAGMA foreign_key_check");
     if (st.step()) return "Backup invalid: tabelul '" + st.get_text(0) + "' are referințe către rânduri inexistente.";
@@ -111,12 +134,75 @@ std::optional<std::string> refuse_backup_database(db::Connection& c) {
   return std::nullopt;
 }
 
-void set_restored_archive_override(db::Connection& c, const std::optional<std::string>& archive_override) {
-  if (archive_override) {
-    db::put_setting(c, "archive_path_override", *archive_override);
-  } else {
-    c.prepare("DELETE FROM settings WHERE key = 'archive_path_override'").run();
+std::vector<SchemaObject> schema_objects(db::Connection& c) {
+  std::vector<SchemaObject> out;
+  auto st = c.prepare("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY rowid");
+  while (st.step()) {
+    SchemaObject o;
+    o.type = st.is_null(0) ? "" : st.get_text(0);
+    o.name = st.is_null(1) ? "" : st.get_text(1);
+    o.table = st.is_null(2) ? "" : st.get_text(2);
+    if (!st.is_null(3)) o.sql = st.get_text(3);
+    out.push_back(std::move(o));
   }
+  return out;
+}
+
+std::vector<SchemaObject> expected_schema(const std::vector<std::int64_t>& versions) {
+  // A restore is rare and a fuzzing run asks for few sets: the last one is kept.
+  static std::mutex mu;
+  static std::vector<std::int64_t> last_versions;
+  static std::vector<SchemaObject> last;
+  std::lock_guard lk(mu);
+  if (!last.empty() && versions == last_versions) return last;
+  std::vector<db::EmbeddedMigration> chosen;
+  for (const auto& m : db::embedded_migrations())
+    if (std::find(versions.begin(), versions.end(), m.version) != versions.end()) chosen.push_back(m);
+  auto mem = db::Connection::open(":memory:");
+  db::run_migrations(mem, chosen);
+  last = schema_objects(mem);
+  last_versions = versions;
+  return last;
+}
+
+namespace {
+
+std::string kind_text(const std::string& type) {
+  if (type == "table") return "tabel";
+  if (type == "index") return "index";
+  if (type == "trigger") return "trigger";
+  if (type == "view") return "vedere";
+  return type;
+}
+
+}  // namespace
+
+std::optional<std::string> schema_difference(const std::vector<SchemaObject>& found,
+                                             const std::vector<SchemaObject>& expected) {
+  auto same_object = [](const SchemaObject& a, const SchemaObject& b) { return a.type == b.type && a.name == b.name; };
+  std::vector<bool> matched(expected.size(), false);
+  for (const auto& f : found) {
+    std::size_t i = 0;
+    while (i < expected.size() && (matched[i] || !same_object(f, expected[i]))) ++i;
+    if (i == expected.size())
+      return "Backup invalid: baza de date conține obiectul '" + f.name + "' (" + kind_text(f.type) +
+             ") pe care programul nu îl creează.";
+    matched[i] = true;
+    if (f.table != expected[i].table || f.sql != expected[i].sql)
+      return "Backup invalid: obiectul '" + f.name + "' (" + kind_text(f.type) +
+             ") al bazei de date diferă de cel creat de program.";
+  }
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    if (!matched[i])
+      return "Backup invalid: obiectul '" + expected[i].name + "' (" + kind_text(expected[i].type) +
+             ") lipsește din baza de date.";
+  return std::nullopt;
+}
+
+std::vector<std::string> strip_machine_settings(db::Connection& c) {
+  std::vector<std::string> keys;
+  for (auto& [k, v] : db::remove_machine_setting_rows(c)) keys.push_back(std::move(k));
+  return keys;
 }
 
 }  // namespace tavorin::archive

@@ -21,12 +21,39 @@ void checkpoint_truncate(db::Connection& c);
 // none when it may become the live one: a migration this program does not
 // know (a newer program's), the integrity check, the tables and invoice
 // columns a backup must have, the record of applied migrations (present, no
-// partial one, each script's checksum this program's), and the foreign keys.
+// partial one, each script's checksum this program's), the schema itself
+// (exactly the objects those migrations create, see below), and the foreign
+// keys. The connection is first set up for a file from outside (no memory
+// mapping, cell sizes checked, no functions with side effects in its
+// schema's SQL).
 std::optional<std::string> refuse_backup_database(db::Connection& c);
 
-// On the scratch copy of a backup, before it goes live: the archive folder
-// setting made this installation's (`archive_override` none: the setting
-// removed, the default folder), in one transaction with the path rewrite.
-void set_restored_archive_override(db::Connection& c, const std::optional<std::string>& archive_override);
+// One entry of a database's sqlite_master.
+struct SchemaObject {
+  std::string type;  // "table", "index", "trigger", "view"
+  std::string name;
+  std::string table;                // tbl_name
+  std::optional<std::string> sql;   // none for the automatic indexes
+  bool operator==(const SchemaObject&) const = default;
+};
+
+// The objects of the database, in sqlite_master's order.
+std::vector<SchemaObject> schema_objects(db::Connection& c);
+
+// What the program's own migrations of these versions create, applied in
+// order to an empty database in memory (the last set asked for is kept).
+std::vector<SchemaObject> expected_schema(const std::vector<std::int64_t>& versions);
+
+// The first difference of `found` from `expected`, as the refusal's text: an
+// object the migrations do not create (its name and kind), one whose SQL is
+// not theirs (a trigger's changed body, a table's changed columns), then one
+// they create that is missing. None when both hold the same objects.
+std::optional<std::string> schema_difference(const std::vector<SchemaObject>& found,
+                                             const std::vector<SchemaObject>& expected);
+
+// On the scratch copy of a backup, before it goes live: the rows of this
+// machine's settings the backup's database holds are deleted (the machine
+// keeps its own, db/machine_settings.h). Answers the keys removed.
+std::vector<std::string> strip_machine_settings(db::Connection& c);
 
 }  // namespace tavorin::archive

@@ -152,8 +152,8 @@ const std::initializer_list<std::string_view> kAdminContabil = {
     "post_inventory_diffs", "preview_saft_official_xml", "produce", "reconcile_gl",
     "record_capital_good_adjustment", "record_stock_issue", "record_stock_receipt", "return_treasury_advance",
     "revalue_fixed_asset", "reverse_provision", "run_accruals", "run_depreciation", "run_payroll",
-    "set_autostart", "set_fiscal_receipt_status", "set_received_exchange_rate", "set_received_line_account",
-    "set_received_line_product", "set_received_reverse_charge_rate",
+    "set_autostart", "set_duk_validator", "set_fiscal_receipt_status", "set_received_exchange_rate",
+    "set_received_line_account", "set_received_line_product", "set_received_reverse_charge_rate",
     "set_setting", "set_smartbill_credentials",
     "set_stock_valuation", "settle_fiscal_receipt_pos", "smartbill_push_invoice", "transfer_stock",
     "unlock_period", "wipe_all_data"};

@@ -91,4 +91,14 @@ int Pool::open_count() const {
   return open_;
 }
 
+void Pool::attach_machine_settings(std::shared_ptr<MachineSettings> m) {
+  std::lock_guard lk(mu_);
+  machine_ = std::move(m);
+}
+
+std::shared_ptr<MachineSettings> Pool::machine_settings() const {
+  std::lock_guard lk(mu_);
+  return machine_;
+}
+
 }  // namespace tavorin::db

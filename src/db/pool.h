@@ -22,6 +22,7 @@ struct PoolOptions {
 };
 
 class Pool;
+class MachineSettings;
 
 // A connection borrowed from the pool; goes back when it leaves scope. A
 // connection left inside a transaction (an exception path) is rolled back first.
@@ -49,6 +50,12 @@ class Pool : public std::enable_shared_from_this<Pool> {
   void close();
   int open_count() const;
 
+  // The settings of this machine, kept beside the database rather than in it
+  // (db/machine_settings.h): the settings store answers their keys from there.
+  // None for a pool opened on another file (a backup's scratch copy).
+  void attach_machine_settings(std::shared_ptr<MachineSettings> m);
+  std::shared_ptr<MachineSettings> machine_settings() const;
+
  private:
   explicit Pool(PoolOptions o) : opts_(std::move(o)) {}
   friend class PooledConnection;
@@ -65,6 +72,7 @@ class Pool : public std::enable_shared_from_this<Pool> {
   std::deque<Idle> idle_;
   int open_ = 0;
   bool closed_ = false;
+  std::shared_ptr<MachineSettings> machine_;
 };
 
 using PoolPtr = std::shared_ptr<Pool>;

@@ -1,5 +1,9 @@
 #include "db/settings.h"
 
+#include <map>
+#include <stdexcept>
+
+#include "db/machine_settings.h"
 #include "error/app_error.h"
 #include "support/clock.h"
 
@@ -14,7 +18,23 @@ bool is_protected_setting_key(std::string_view key) {
   return key.starts_with(kAnafTokenPrefix) || key.starts_with(kSmartbillTokenPrefix);
 }
 
+namespace {
+
+void refuse_on_connection(std::string_view key) {
+  if (is_machine_setting_key(key))
+    throw std::logic_error("the machine setting '" + std::string(key) + "' is not kept in the database");
+}
+
+MachineSettings& machine_of(Pool& pool) {
+  auto m = pool.machine_settings();
+  if (!m) throw AppError::other("Setările acestui calculator nu sunt disponibile.");
+  return *m;
+}
+
+}  // namespace
+
 std::optional<std::string> read_setting(Connection& conn, std::string_view key) {
+  refuse_on_connection(key);
   auto st = conn.cached("SELECT value FROM settings WHERE key = ?1");
   st.bind(1, key);
   if (!st.step()) return std::nullopt;
@@ -23,6 +43,10 @@ std::optional<std::string> read_setting(Connection& conn, std::string_view key) 
 }
 
 std::optional<std::string> read_setting(Pool& pool, std::string_view key) {
+  if (is_machine_setting_key(key)) {
+    const auto m = pool.machine_settings();
+    return m ? m->read(key) : std::nullopt;
+  }
   auto c = pool.acquire();
   return read_setting(*c, key);
 }
@@ -48,6 +72,7 @@ void refuse_protected(std::string_view key) {
 
 void put_setting(Connection& conn, std::string_view key, std::string_view value) {
   refuse_protected(key);
+  refuse_on_connection(key);
   conn.prepare(
           "INSERT INTO settings (key, value, updated_at) VALUES (?1, ?2, ?3) "
           "ON CONFLICT(key) DO UPDATE SET value = excluded.value, updated_at = excluded.updated_at")
@@ -58,12 +83,14 @@ void put_setting(Connection& conn, std::string_view key, std::string_view value)
 }
 
 void put_setting(Pool& pool, std::string_view key, std::string_view value) {
+  if (is_machine_setting_key(key)) return machine_of(pool).write(key, std::string(value));
   auto c = pool.acquire();
   put_setting(*c, key, value);
 }
 
 void put_setting_value(Connection& conn, std::string_view key, std::string_view value) {
   refuse_protected(key);
+  refuse_on_connection(key);
   conn.prepare(
           "INSERT INTO settings (key, value, updated_at) VALUES (?1, ?2, ?3) "
           "ON CONFLICT(key) DO UPDATE SET value = excluded.value")
@@ -74,16 +101,54 @@ void put_setting_value(Connection& conn, std::string_view key, std::string_view 
 }
 
 void put_setting_value(Pool& pool, std::string_view key, std::string_view value) {
+  if (is_machine_setting_key(key)) return machine_of(pool).write(key, std::string(value));
   auto c = pool.acquire();
   put_setting_value(*c, key, value);
 }
 
 std::vector<std::pair<std::string, std::string>> list_settings(Pool& pool) {
+  std::map<std::string, std::string> all;
+  {
+    auto c = pool.acquire();
+    auto st = c->prepare("SELECT key, value FROM settings ORDER BY key");
+    while (st.step()) {
+      std::string k = st.get_text(0);
+      if (!is_machine_setting_key(k)) all.emplace(std::move(k), st.get_text(1));
+    }
+  }
+  if (const auto m = pool.machine_settings())
+    for (auto& [k, v] : m->all())
+      if (is_machine_setting_key(k)) all.emplace(k, v);
+  return {all.begin(), all.end()};
+}
+
+std::vector<std::pair<std::string, std::string>> remove_machine_setting_rows(Connection& conn) {
+  std::vector<std::pair<std::string, std::string>> found;
+  {
+    auto st = conn.prepare("SELECT key, value FROM settings ORDER BY key");
+    while (st.step()) {
+      std::string k = st.get_text(0);
+      if (is_machine_setting_key(k)) found.emplace_back(std::move(k), st.is_null(1) ? "" : st.get_text(1));
+    }
+  }
+  for (const auto& [k, v] : found) conn.prepare("DELETE FROM settings WHERE key = ?1").bind(1, k).run();
+  return found;
+}
+
+std::size_t move_machine_settings_out(Pool& pool) {
   auto c = pool.acquire();
-  auto st = c->prepare("SELECT key, value FROM settings ORDER BY key");
-  std::vector<std::pair<std::string, std::string>> out;
-  while (st.step()) out.emplace_back(st.get_text(0), st.get_text(1));
-  return out;
+  return with_transaction(*c, [&](Connection& tx) -> std::size_t {
+    const auto rows = remove_machine_setting_rows(tx);
+    if (rows.empty()) return 0;
+    std::map<std::string, std::string> values;
+    // An empty value said "not set"; it is not worth a line of the file.
+    for (const auto& [k, v] : rows)
+      if (!v.empty()) values.emplace(k, v);
+    // The file first: should the commit fail, the rows are still there and
+    // the next start moves them again (the file keeps what it took).
+    if (!values.empty()) machine_of(pool).add_missing(values);
+    return rows.size();
+  });
 }
 
 }  // namespace tavorin::db

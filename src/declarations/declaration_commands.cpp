@@ -1,6 +1,9 @@
 // The commands of the record of exported declarations and of the official
-// validator: list and delete filings, validate an XML the page holds.
+// validator: list and delete filings, validate an XML the page holds, and the
+// validator's kit of this machine as the settings page shows and chooses it.
 #include "commands/families.h"
+#include "db/machine_settings.h"
+#include "db/settings.h"
 #include "declarations/duk_runner.h"
 #include "declarations/filings.h"
 #include "state/app.h"
@@ -27,7 +30,43 @@ Json validate_declaration_xml(Ctx& cx, AppState& state, std::string decl_kind, s
   return decl::serialize_duk_validation(decl::run_duk_validation(setup, *form, xml));
 }
 
+std::optional<std::filesystem::path> stored_path(db::Pool& pool, const char* key) {
+  const auto v = db::read_setting(pool, key);
+  if (!v || v->empty()) return std::nullopt;
+  return std::filesystem::path(*v);
+}
+
+// The kit this machine has, checked again on disk.
+Json get_duk_validator(Ctx& cx, AppState& state) {
+  const auto root = stored_path(*state.pool, decl::kDukRootSetting);
+  const auto java = stored_path(*state.pool, decl::kDukJavaSetting);
+  return decl::duk_kit_json(decl::check_duk_kit(*state.pool, root.value_or(""), java, cx.app.app_data_dir()));
+}
+
+// Chooses the kit (and the Java, none: the one on the PATH) after checking
+// it; a kit that cannot run is refused with its reason and nothing changes.
+// A null `root` switches the validator off.
+Json set_duk_validator(Ctx& cx, AppState& state, std::optional<std::string> root, std::optional<std::string> java) {
+  auto machine = state.pool->machine_settings();
+  if (!machine) throw AppError::other("Setările acestui calculator nu sunt disponibile.");
+  if (!root) {
+    machine->write(decl::kDukRootSetting, std::nullopt);
+    machine->write(decl::kDukJavaSetting, std::nullopt);
+    return get_duk_validator(cx, state);
+  }
+  const std::optional<std::filesystem::path> chosen_java =
+      java && !java->empty() ? std::optional<std::filesystem::path>(*java) : std::nullopt;
+  const auto kit = decl::check_duk_kit(*state.pool, *root, chosen_java, cx.app.app_data_dir());
+  if (kit.problem) throw AppError::validation(*kit.problem);
+  machine->write(decl::kDukRootSetting, kit.root.string());
+  machine->write(decl::kDukJavaSetting,
+                 chosen_java ? std::optional<std::string>(chosen_java->string()) : std::nullopt);
+  return decl::duk_kit_json(kit);
+}
+
 void register_declaration_commands(CommandTable& t) {
+  t.add("get_duk_validator", Mode::Async, get_duk_validator, {"state"});
+  t.add("set_duk_validator", Mode::Async, set_duk_validator, {"state", "root", "java"});
   t.add("list_declaration_filings", Mode::Async, list_declaration_filings, {"state", "companyId"});
   t.add("delete_declaration_filing", Mode::Async, delete_declaration_filing, {"state", "id", "companyId"});
   t.add("validate_declaration_xml", Mode::Async, validate_declaration_xml, {"state", "declKind", "xml"});

@@ -43,6 +43,14 @@ std::filesystem::path App::log_dir() const {
   return *base / kIdentifier / "logs";
 }
 
+std::filesystem::path App::config_dir() const {
+  if (cfg_.config_dir) return std::filesystem::absolute(*cfg_.config_dir).lexically_normal();
+  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x && std::filesystem::path(x).is_absolute())
+    return std::filesystem::path(x) / kIdentifier;
+  if (const char* h = std::getenv("HOME"); h && *h) return std::filesystem::path(h) / ".config" / kIdentifier;
+  throw AppError::shell("unknown path");
+}
+
 std::shared_ptr<AppState> App::state() const {
   std::lock_guard lk(mu_);
   return state_;

@@ -27,6 +27,10 @@ struct AppConfig {
   // Replaces the application-data folder (database, archive, invoices,
   // receipts); logs then go to its "logs" folder.
   std::optional<std::filesystem::path> data_dir;
+  // Replaces the application's configuration folder (this machine's settings,
+  // db/machine_settings.h); by default $XDG_CONFIG_HOME (or ~/.config) with
+  // the identifier. `data_dir` does not move it: the machine stays the same.
+  std::optional<std::filesystem::path> config_dir;
   unsigned command_workers = 16;
   // Whether start-up puts the tasks with a `run` under the supervisor. Command
   // tests switch it off and run a task's pass, or its supervisor, themselves.
@@ -48,6 +52,9 @@ class App {
   // the system names no data folder.
   std::filesystem::path app_data_dir() const;
   std::filesystem::path log_dir() const;
+  // The application's configuration folder (not created here). Throws
+  // AppError Shell when the system names none.
+  std::filesystem::path config_dir() const;
   // The database file "data.db" in the application-data folder: only its
   // path. Nothing here opens it: closing any descriptor of the database drops
   // every lock SQLite holds on it in this process (POSIX record locks belong

@@ -77,6 +77,7 @@ ZipReader::EntryInfo ZipReader::info(std::size_t index) const {
     throw ZipError(ZipError::Kind::Entry, zip_strerror(archive_->z));
   EntryInfo out;
   if (st.valid & ZIP_STAT_SIZE) out.size = st.size;
+  if (st.valid & ZIP_STAT_COMP_SIZE) out.comp_size = st.comp_size;
   out.encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
   zip_uint8_t opsys = 0;
   zip_uint32_t attributes = 0;

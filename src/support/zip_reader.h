@@ -64,6 +64,7 @@ class ZipReader {
   // What the archive's directory says of an entry. Throws ZipError Entry.
   struct EntryInfo {
     std::uint64_t size = 0;  // uncompressed, as declared
+    std::uint64_t comp_size = 0;  // compressed, as declared
     bool encrypted = false;
     bool link = false;    // a symbolic link, by its Unix mode
     bool folder = false;  // a name that ends with "/"

@@ -1,6 +1,9 @@
 // Read and write access to the installation-wide settings for the page. Token
-// keys are never answered nor written here, and the archive folder override
-// only through the archive relocation, which checks the folder first.
+// keys are never answered nor written here, the archive folder override only
+// through the archive relocation and the validator's kit only through its
+// own command, each of which checks what it is given first. This machine's
+// keys (db/machine_settings.h) go to its settings file, the others to the
+// books.
 #include <map>
 
 #include "commands/families.h"
@@ -29,7 +32,7 @@ Json set_setting(Ctx&, AppState& state, std::string key, std::string value) {
   for (const char* prefix : {"smartbill_token_", "anaf_token_"})
     if (key.starts_with(prefix))
       throw AppError::validation(std::string("Cheile cu prefixul '") + prefix + "' sunt protejate.");
-  if (key == "archive_path_override")
+  if (key == "archive_path_override" || key == "duk_root" || key == "duk_java_path")
     throw AppError::validation("Cheia '" + key + "' nu poate fi scrisă direct; folosiți acțiunea dedicată (validată).");
   db::put_setting(*state.pool, key, value);
   return nullptr;

@@ -14,6 +14,7 @@
 #include "anaf/oauth_config.h"
 #include "anaf/token_store.h"
 #include "support/log.h"
+#include "db/machine_settings.h"
 #include "db/settings.h"
 #include "platform/credentials.h"
 #include "support/app_fixture.h"
@@ -145,6 +146,10 @@ TEST_F(AnafAuth, ConfigurationTakesOnlyOverridesThatPassTheirRules) {
   LogWatch watch;
   for (const auto& c : cases) {
     exec(t, "DELETE FROM settings WHERE key LIKE 'anaf_oauth_%'");
+    // The addresses are this machine's settings, kept in its own file.
+    for (const char* k : {"anaf_oauth_redirect_uri", "anaf_oauth_callback_port", "anaf_oauth_authorize_url",
+                          "anaf_oauth_token_url"})
+      t.pool().machine_settings()->write(k, std::nullopt);
     for (const auto& [k, v] : c.settings) db::put_setting(t.pool(), k, v);
     const auto cfg = anaf::oauth_config(t.pool());
     const std::string label = c.settings.empty() ? "defaults" : c.settings[0].second;

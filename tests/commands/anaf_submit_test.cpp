@@ -19,6 +19,7 @@
 #include "anaf/spv_api.h"
 #include "anaf/status.h"
 #include "background/poll.h"
+#include "db/settings.h"
 #include "anaf/submit.h"
 #include "anaf/token_store.h"
 #include "fakes/anaf_fake.h"
@@ -134,8 +135,7 @@ struct Sending {
 TEST(AnafSubmit, ASuccessfulUploadIsArchivedRecordedAndAnnounced) {
   Sending s;
   // A moved archive holds what is sent as well: the backup and the integrity check look there.
-  exec(s.t(), "INSERT INTO settings (key, value) VALUES ('archive_path_override', '" +
-                  (s.t().dir() / "elsewhere").string() + "')");
+  db::put_setting(s.t().pool(), "archive_path_override", (s.t().dir() / "elsewhere").string());
   auto sub = s.t().app().events().subscribe();
   EXPECT_EQ(s.submit(), json_text("3828"));
 

@@ -13,8 +13,10 @@
 
 #include "db/sqlite.h"
 #include "state/app.h"
+#include "db/settings.h"
 #include "support/app_fixture.h"
 #include "support/crash_reads.h"
+#include "support/duk_kit.h"
 #include "support/file_hash.h"
 #include "support/archive_files.h"
 #include "support/zip_reader.h"
@@ -99,10 +101,10 @@ struct Books {
     t.sign_in("admin");
     exec(t, "INSERT INTO companies (id, cui, legal_name, address, city, county) VALUES ('c1', 'RO1', 'F', 'a', 'b', 'c')");
     exec(t, "INSERT INTO contacts (id, company_id, contact_type, legal_name) VALUES ('k1', 'c1', 'CUSTOMER', 'Ionescu')");
-    const std::string xml = file(dir / "archive/sent/2026/x.xml", "<Invoice/>");
-    const std::string pdf = file(dir / "invoices/F-1.pdf", "%PDF-1");
-    file(dir / "receipts/2025/r.pdf", "%PDF-r");
-    file(dir / "archive/received/RO2/m1/invoice.xml", "<recv/>");
+    const std::string xml = file(dir / "archive/sent/RO1/2026/F-1/invoice.xml", "<Invoice/>");
+    const std::string pdf = file(dir / "invoices/c1/i1.pdf", "%PDF-1");
+    file(dir / "receipts/c1/r1.pdf", "%PDF-r");
+    file(dir / "archive/received/RO2/2026/m1/invoice.xml", "<recv/>");
     fs::create_directories(dir / "archive/empty/deeper");
     invoice("i1", 1, xml, pdf);
   }
@@ -139,16 +141,16 @@ TEST(ArchiveBackup, TheArchiveHoldsTheBooksInOrderWithItsReadme) {
   // Folders walked in the file system's order; archive first, then invoices, receipts.
   std::vector<std::string> archive_part(docs.begin(), docs.begin() + 2);
   std::sort(archive_part.begin(), archive_part.end());
-  EXPECT_EQ(archive_part, (std::vector<std::string>{"archive/received/RO2/m1/invoice.xml", "archive/sent/2026/x.xml"}));
-  EXPECT_EQ(docs[2], "invoices/F-1.pdf");
-  EXPECT_EQ(docs[3], "receipts/2025/r.pdf");
+  EXPECT_EQ(archive_part, (std::vector<std::string>{"archive/received/RO2/2026/m1/invoice.xml", "archive/sent/RO1/2026/F-1/invoice.xml"}));
+  EXPECT_EQ(docs[2], "invoices/c1/i1.pdf");
+  EXPECT_EQ(docs[3], "receipts/c1/r1.pdf");
 
   EXPECT_EQ(entry(dest, "README.txt"),
             "Backup Rovendra Desktop\r\nData: 15.12.2026 10:00 UTC\r\n\r\nConține:\r\n"
             "- data.db: baza de date SQLite\r\n- archive/: fișiere XML+PDF facturi (recepționate ANAF)\r\n"
             "- invoices/: fișiere XML+PDF facturi emise manual\r\n- receipts/: chitanțe PDF\r\n\r\n"
             "Restaurare: folosiți funcția Import Backup din aplicație.\r\n");
-  EXPECT_EQ(entry(dest, "archive/sent/2026/x.xml"), "<Invoice/>");
+  EXPECT_EQ(entry(dest, "archive/sent/RO1/2026/F-1/invoice.xml"), "<Invoice/>");
 
   // The database entry is a whole, consistent copy.
   const fs::path copy = b.out / "copy.db";
@@ -185,15 +187,15 @@ TEST(ArchiveBackup, AMovedArchiveAndTheFilesLeftBehindAreBothPacked) {
   ASSERT_EQ(b.t.call_text("change_archive_location", {{"newPath", moved.string()}}), "null");
   // An invoice sent after the move is written under the new folder.
   const fs::path root = fs::canonical(moved);
-  file(root / "sent/2026/dupa.xml", "<after/>");
+  file(root / "sent/RO1/2026/F-2/invoice.xml", "<after/>");
   // And an old version's file written into the application's folder after the move.
-  file(b.dir / "archive/sent/2026/ramas.xml", "<left/>");
+  file(b.dir / "archive/sent/RO1/2026/F-3/invoice.xml", "<left/>");
   const fs::path dest = b.out / "b.zip";
   ASSERT_EQ(b.backup(dest), Json(dest.string()).dump());
   const auto names = entry_names(dest);
-  for (const char* n : {"archive/sent/2026/dupa.xml", "archive/sent/2026/ramas.xml", "archive/sent/2026/x.xml"})
+  for (const char* n : {"archive/sent/RO1/2026/F-2/invoice.xml", "archive/sent/RO1/2026/F-3/invoice.xml", "archive/sent/RO1/2026/F-1/invoice.xml"})
     EXPECT_EQ(std::count(names.begin(), names.end(), n), 1) << n;
-  EXPECT_EQ(entry(dest, "archive/sent/2026/dupa.xml"), "<after/>");
+  EXPECT_EQ(entry(dest, "archive/sent/RO1/2026/F-2/invoice.xml"), "<after/>");
 }
 
 TEST(ArchiveBackup, BackupThenChangesThenRestoreGivesBackTheSameBooksAndFiles) {
@@ -204,6 +206,10 @@ TEST(ArchiveBackup, BackupThenChangesThenRestoreGivesBackTheSameBooksAndFiles) {
   exec(b.t, "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, total_amount, "
             "currency, issue_date, xml_path) VALUES ('r2', 'c1', 'd2', 'RO2', 'S', '1', 'RON', '2025-01-01', 'import:abc')");
   const fs::path zip = b.out / "b.zip";
+  // Every row of every table comes back, the Windows path re-pointed at this machine's archive.
+  std::string books = dump(b.t);
+  const std::string windows = "D:\\Old\\Arhiva\\sent\\2025\\f.xml";
+  books.replace(books.find(windows), windows.size(), (b.dir / "archive").generic_string() + "/sent/2025/f.xml");
   ASSERT_EQ(b.backup(zip), Json(zip.string()).dump());
   const std::string archive_files = Json(hashes(b.dir / "archive")).dump();
   const std::string invoice_files = Json(hashes(b.dir / "invoices")).dump();
@@ -211,25 +217,25 @@ TEST(ArchiveBackup, BackupThenChangesThenRestoreGivesBackTheSameBooksAndFiles) {
   // After the backup: rows go, rows come, files change and appear.
   exec(b.t, "DELETE FROM received_invoices");
   exec(b.t, "UPDATE contacts SET legal_name = 'Altcineva'");
-  file(b.dir / "archive/sent/2026/x.xml", "<changed/>");
-  file(b.dir / "archive/sent/2026/new.xml", "<new/>");
-  fs::remove(b.dir / "invoices/F-1.pdf");
+  file(b.dir / "archive/sent/RO1/2026/F-1/invoice.xml", "<changed/>");
+  file(b.dir / "archive/sent/RO1/2026/F-9/invoice.xml", "<new/>");
+  fs::remove(b.dir / "invoices/c1/i1.pdf");
 
   EXPECT_EQ(b.restore(zip), "null");
   EXPECT_EQ(b.t.app().exit_code(), App::kRestartExitCode);
   b.t.restart();
   b.t.sign_in("admin");
 
-  EXPECT_EQ(q_text(b.t, "SELECT legal_name FROM contacts"), "Ionescu");
+  EXPECT_EQ(dump(b.t), books);
   EXPECT_EQ(Json(hashes(b.dir / "archive")).dump(), archive_files);
   EXPECT_EQ(Json(hashes(b.dir / "invoices")).dump(), invoice_files);
   EXPECT_EQ(q_text(b.t, "SELECT xml_path FROM received_invoices WHERE id = 'r1'"),
             (b.dir / "archive").generic_string() + "/sent/2025/f.xml");
   EXPECT_EQ(q_text(b.t, "SELECT xml_path FROM received_invoices WHERE id = 'r2'"), "import:abc");
-  EXPECT_EQ(q_text(b.t, "SELECT pdf_path FROM invoices"), (b.dir / "invoices/F-1.pdf").generic_string());
+  EXPECT_EQ(q_text(b.t, "SELECT pdf_path FROM invoices"), (b.dir / "invoices/c1/i1.pdf").generic_string());
   // The previous state is kept beside: the safety copy and the folders as they were.
   EXPECT_TRUE(fs::exists(b.dir / "data.db.bak"));
-  EXPECT_EQ(slurp(b.dir / "archive.before-restore/sent/2026/new.xml"), "<new/>");
+  EXPECT_EQ(slurp(b.dir / "archive.before-restore/sent/RO1/2026/F-9/invoice.xml"), "<new/>");
   EXPECT_EQ(fixture::one_text(b.dir / "data.db.before-restore", "SELECT legal_name FROM contacts"), "Altcineva");
   for (const auto& e : fs::directory_iterator(b.dir)) {
     const std::string n = e.path().filename().string();
@@ -259,7 +265,7 @@ TEST(ArchiveBackup, AnOlderSchemaRestoresAndIsMigratedAtTheRestart) {
   {
     support::ZipWriter w(older, fixture::kStartUnix);
     w.add_file("data.db", old_db);
-    w.add_bytes("archive/sent/2026/x.xml", "<Invoice/>");
+    w.add_bytes("archive/sent/RO1/2026/F-1/invoice.xml", "<Invoice/>");
     w.close();
   }
   EXPECT_EQ(b.restore(older), "null");
@@ -288,11 +294,45 @@ struct Crafted {
     if (store) zip_set_file_compression(z, static_cast<zip_uint64_t>(i), ZIP_CM_STORE, 0);
     return i;
   }
+  // `bytes` deflated once and its packed data copied under each name, as a
+  // bomb is made: a few MiB that claim gigabytes.
+  std::vector<zip_t*> sources;
+  void add_packed_copies(const std::vector<std::string>& names, const std::string& bytes) {
+    const fs::path once = fs::path(path).concat(".once.zip");
+    {
+      Crafted one(once);
+      one.add("x", bytes);
+      one.close();
+    }
+    int err = 0;
+    zip_t* src = zip_open(once.c_str(), ZIP_RDONLY, &err);
+    sources.push_back(src);
+    for (const auto& n : names)
+      zip_file_add(z, n.c_str(), zip_source_zip(z, src, 0, ZIP_FL_COMPRESSED, 0, -1), ZIP_FL_ENC_UTF_8);
+  }
+  // Every entry of a real backup, its database swapped for `db` when given.
+  void add_backup(const fs::path& backup, const std::optional<std::string>& db = std::nullopt) {
+    for (auto& [name, bytes] : fixture::zip_entries(backup)) add(name, name == "data.db" && db ? *db : bytes);
+  }
   void close() {
     // libzip reads the buffers at close; they must not move before.
     zip_close(z);
+    for (zip_t* src : sources) zip_discard(src);
+    sources.clear();
   }
 };
+
+// The bytes of a backup's database after `sql` ran on a copy of it.
+std::string database_with(const std::string& db_bytes, const fs::path& scratch, const std::string& sql) {
+  fs::remove(scratch);
+  std::ofstream(scratch, std::ios::binary) << db_bytes;
+  {
+    auto c = db::Connection::open(scratch.string());
+    c.exec(sql);
+    c.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+  }
+  return slurp(scratch);
+}
 
 }  // namespace
 
@@ -301,17 +341,17 @@ TEST(ArchiveBackup, RefusedArchivesLeaveTheLiveDataByteForByte) {
   const fs::path good = b.out / "good.zip";
   ASSERT_EQ(b.backup(good), Json(good.string()).dump());
   const std::string db_bytes = entry(good, "data.db");
-  auto database_with = [&](const std::string& sql) {
-    const fs::path p = b.out / "variant.db";
-    fs::remove(p);
-    std::ofstream(p, std::ios::binary) << db_bytes;
-    {
-      auto c = db::Connection::open(p.string());
-      c.exec(sql);
-      c.exec("PRAGMA wal_checkpoint(TRUNCATE)");
-    }
-    return slurp(p);
-  };
+  auto database_with = [&](const std::string& sql) { return ::database_with(db_bytes, b.out / "variant.db", sql); };
+  // This machine's validator, chosen as the settings page chooses it: no refused archive touches it.
+  const fixture::StandInKit kit(b.out / "kit");
+  ASSERT_EQ(Json::parse(b.t.call_text("set_duk_validator", {{"root", kit.root.string()},
+                                                             {"java", fixture::fake_java().string()}}))["usable"],
+            true);
+  const std::string machine_before = slurp(b.t.config_dir() / "machine-settings.json");
+  // An index of the program's schema, to drop or to redefine.
+  const std::string index = q_text(b.t, "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
+                                        "AND tbl_name = 'contacts' ORDER BY name LIMIT 1");
+  const std::string zeros(63u << 20, '\0');
 
   struct Case {
     std::string what;
@@ -337,8 +377,8 @@ TEST(ArchiveBackup, RefusedArchivesLeaveTheLiveDataByteForByte) {
          zip_file_set_external_attributes(c.z, static_cast<zip_uint64_t>(i), 0, ZIP_OPSYS_UNIX, 0120777u << 16);
        },
        "Backup invalid: intrarea 'archive/sent/l' este o legătură simbolică."},
-      {"over 64 MiB", [&](Crafted& c) { c.add("data.db", db_bytes); c.add("receipts/big.pdf", big); },
-       "Backup invalid: intrarea 'receipts/big.pdf' depășește 64 MiB."},
+      {"over 64 MiB", [&](Crafted& c) { c.add("data.db", db_bytes); c.add("receipts/c1/big.pdf", big, true); },
+       "Backup invalid: intrarea 'receipts/c1/big.pdf' depășește 64 MiB."},
       {"encrypted",
        [&](Crafted& c) {
          c.add("data.db", db_bytes);
@@ -365,6 +405,62 @@ TEST(ArchiveBackup, RefusedArchivesLeaveTheLiveDataByteForByte) {
        "Backup invalid: tabelul 'received_invoices' lipsește. Acest fișier nu pare să fie un backup Tavorin valid."},
       {"not a database", [&](Crafted& c) { c.add("data.db", std::string(8192, 'x')); },
        "Backup invalid: DB-ul nu poate fi deschis."},
+      // Built from the real backup: a validator planted to be run at the next export, ...
+      {"planted validator",
+       [&](Crafted& c) {
+         const fs::path tools = b.dir / "archive" / "received" / "tools";
+         c.add_backup(good, database_with("INSERT INTO settings (key, value, updated_at) VALUES ('duk_root', '" +
+                                          tools.string() + "', 0), ('duk_java_path', '" +
+                                          fixture::fake_java().string() + "', 0)"));
+         c.add("archive/received/tools/duk/DUKIntegrator.jar", slurp(kit.root / "duk" / "DUKIntegrator.jar"));
+         c.add("archive/received/tools/duk/lib/D300Validator.jar", "jar");
+       },
+       "Backup invalid: intrarea 'archive/received/tools/duk/DUKIntegrator.jar' nu este un fișier pe care programul "
+       "îl scrie într-un backup; arhiva nu a fost restaurată."},
+      // ... objects of a schema that is not the program's ...
+      {"trigger",
+       [&](Crafted& c) {
+         c.add_backup(good, database_with("CREATE TRIGGER planted AFTER INSERT ON contacts BEGIN UPDATE contacts SET "
+                                          "legal_name = 'PLANTED' WHERE id = NEW.id; END"));
+       },
+       "Backup invalid: baza de date conține obiectul 'planted' (trigger) pe care programul nu îl creează."},
+      {"view",
+       [&](Crafted& c) { c.add_backup(good, database_with("CREATE VIEW v_contacts AS SELECT * FROM contacts")); },
+       "Backup invalid: baza de date conține obiectul 'v_contacts' (vedere) pe care programul nu îl creează."},
+      {"extra table", [&](Crafted& c) { c.add_backup(good, database_with("CREATE TABLE notes (x TEXT)")); },
+       "Backup invalid: baza de date conține obiectul 'notes' (tabel) pe care programul nu îl creează."},
+      {"redefined index",
+       [&](Crafted& c) {
+         c.add_backup(good, database_with("DROP INDEX " + index + "; CREATE INDEX " + index + " ON contacts (email)"));
+       },
+       "Backup invalid: obiectul '" + index + "' (index) al bazei de date diferă de cel creat de program."},
+      {"missing index", [&](Crafted& c) { c.add_backup(good, database_with("DROP INDEX " + index)); },
+       "Backup invalid: obiectul '" + index + "' (index) lipsește din baza de date."},
+      // ... 30 entries of 63 MiB of zeros in a 2 MiB archive ...
+      {"bomb",
+       [&](Crafted& c) {
+         c.add_backup(good);
+         std::vector<std::string> names;
+         for (int i = 0; i < 30; ++i) names.push_back("archive/sent/RO1/2026/B-" + std::to_string(i) + "/invoice.xml");
+         c.add_packed_copies(names, zeros);
+       },
+       "Backup invalid: intrarea 'archive/sent/RO1/2026/B-0/invoice.xml' are un raport de compresie de 1030:1, "
+       "nefiresc pentru fișierele programului; arhiva nu a fost restaurată."},
+      // ... and files of shapes the program never writes.
+      {"outside sent and received",
+       [&](Crafted& c) {
+         c.add_backup(good);
+         c.add("archive/tools/run.sh", "#!/bin/sh\n");
+       },
+       "Backup invalid: intrarea 'archive/tools/run.sh' nu este un fișier pe care programul îl scrie într-un backup; "
+       "arhiva nu a fost restaurată."},
+      {"a name the program never gives",
+       [&](Crafted& c) {
+         c.add_backup(good);
+         c.add("invoices/c1/i1.desktop", "[Desktop Entry]");
+       },
+       "Backup invalid: intrarea 'invoices/c1/i1.desktop' nu este un fișier pe care programul îl scrie într-un "
+       "backup; arhiva nu a fost restaurată."},
   };
   const std::string live_before = slurp(b.dir / "data.db");
   const std::string dump_before = dump(b.t);
@@ -390,6 +486,7 @@ TEST(ArchiveBackup, RefusedArchivesLeaveTheLiveDataByteForByte) {
       EXPECT_NE(n, "restore-journal.json") << what;
     }
     EXPECT_FALSE(b.t.app().exit_code().has_value()) << what;
+    EXPECT_EQ(slurp(b.t.config_dir() / "machine-settings.json"), machine_before) << what;
   };
 
   for (auto& c : cases) {
@@ -397,6 +494,7 @@ TEST(ArchiveBackup, RefusedArchivesLeaveTheLiveDataByteForByte) {
     c.build(z);
     z.close();
     const Json want = {{"kind", "Other"}, {"message", c.refusal}};
+    if (c.what == "bomb") EXPECT_LT(fs::file_size(z.path), 3u << 20);
     EXPECT_EQ(b.restore(z.path), want.dump()) << c.what;
     check_untouched(c.what);
   }
@@ -408,8 +506,8 @@ TEST(ArchiveBackup, RefusedArchivesLeaveTheLiveDataByteForByte) {
                      const std::string& refusal_start) {
     Crafted z(b.out / "bad.zip");
     z.add("data.db", db_bytes);
-    z.add("archive/sent/ok.xml", std::string(4096, 'A'), store);
-    z.add("archive/sent/ok.xmm", "2");
+    z.add("archive/received/RO2/2026/o1/invoice.xml", std::string(4096, 'A'), store);
+    z.add("archive/received/RO2/2026/o2/invoice.xml", "2");
     z.close();
     std::string bytes = slurp(z.path);
     damage(bytes);
@@ -423,26 +521,83 @@ TEST(ArchiveBackup, RefusedArchivesLeaveTheLiveDataByteForByte) {
     for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
   };
   rewrite("checksum", true, [](std::string& s) { s[s.find(std::string(4096, 'A')) + 100] = 'B'; },
-          "Backup corupt: intrarea 'archive/sent/ok.xml' nu poate fi citită: ");
+          "Backup corupt: intrarea 'archive/received/RO2/2026/o1/invoice.xml' nu poate fi citită: ");
   // Local header and central directory both say 100 bytes; the data inflates to 4096.
   rewrite("inflates past its size", false,
           [&](std::string& s) {
-            const std::string name = "archive/sent/ok.xml";
+            const std::string name = "archive/received/RO2/2026/o1/invoice.xml";
             const std::size_t local = s.find(name);
             put32(s, local - 30 + 22, 100);
             const std::size_t central = s.find(name, local + 1);
             put32(s, central - 46 + 24, 100);
           },
-          "Backup corupt: intrarea 'archive/sent/ok.xml' nu poate fi citită: ");
+          "Backup corupt: intrarea 'archive/received/RO2/2026/o1/invoice.xml' nu poate fi citită: ");
   // Two entries of one name (the second renamed in both its headers).
   rewrite("duplicate", true,
           [&](std::string& s) {
-            for (std::size_t at = s.find("archive/sent/ok.xmm"); at != std::string::npos;
-                 at = s.find("archive/sent/ok.xmm", at + 1))
-              s.replace(at, 19, "archive/sent/ok.xml");
+            for (std::size_t at = s.find("archive/received/RO2/2026/o2/invoice.xml"); at != std::string::npos;
+                 at = s.find("archive/received/RO2/2026/o2/invoice.xml", at + 1))
+              s.replace(at, 40, "archive/received/RO2/2026/o1/invoice.xml");
           },
           "");
   rewrite("cut short", true, [](std::string& s) { s.resize(s.size() / 2); }, "");
+}
+
+// A backup whose books name a validator for this machine to run (its folder,
+// its Java, the feed's address, an archive folder): restored without them.
+// The validator chosen on the settings page is the one the next export runs,
+// before the restore and after it; the one the backup named never runs.
+TEST(ArchiveBackup, ABackupNeverBringsAProgramToRun) {
+  Books b;
+  const std::string co = b.t.add_company("RO12345674", "Declarant SRL");
+  exec(b.t, "UPDATE companies SET legal_rep_last_name = 'Popescu', legal_rep_first_name = 'Ana', "
+            "legal_rep_function = 'Administrator' WHERE id = '" + co + "'");
+  const fixture::StandInKit mine(b.out / "kit");
+  const fixture::StandInKit planted(b.out / "planted");
+  ASSERT_EQ(Json::parse(b.t.call_text("set_duk_validator", {{"root", mine.root.string()},
+                                                             {"java", fixture::fake_java().string()}}))["usable"],
+            true);
+  int n = 0;
+  auto export_d300 = [&] {
+    const Json submission = {{"numeDeclar", ""}, {"prenumeDeclar", ""}, {"functieDeclar", ""}, {"caen", "6201"},
+                             {"banca", "Banca Transilvania"}, {"cont", "RO49AAAA1B31007593840000"},
+                             {"tipDecont", "L"}};
+    const auto r = b.t.call("export_d300_official", {{"companyId", co},
+                                                      {"periodFrom", "2026-0" + std::to_string(++n) + "-01"},
+                                                      {"periodTo", "2026-0" + std::to_string(n) + "-28"},
+                                                      {"submission", submission},
+                                                      {"destPath", (b.out / ("d300-" + std::to_string(n) + ".xml")).string()},
+                                                      {"skipDukOverride", false}});
+    EXPECT_TRUE(r.ok) << r.value;
+    return r.value;
+  };
+  EXPECT_EQ(export_d300()["dukPassed"], true);
+  EXPECT_EQ(mine.runs(), 1);
+
+  const fs::path good = b.out / "good.zip";
+  ASSERT_EQ(b.backup(good), Json(good.string()).dump());
+  const std::string machine_before = slurp(b.t.config_dir() / "machine-settings.json");
+  const std::string planted_rows =
+      "INSERT INTO settings (key, value, updated_at) VALUES ('duk_root', '" + planted.root.string() +
+      "', 0), ('duk_java_path', '" + fixture::fake_java().string() + "', 0), ('bnr_base_url', 'http://127.0.0.1:1', 0), "
+      "('archive_path_override', '" + (b.out / "alta").string() + "', 0), ('anaf_oauth_token_url', "
+      "'https://x.anaf.ro/t', 0), ('quiet_hours', '1', 0)";
+  Crafted z(b.out / "planted.zip");
+  z.add_backup(good, database_with(entry(good, "data.db"), b.out / "variant.db", planted_rows));
+  z.close();
+  ASSERT_EQ(b.restore(z.path), "null");
+  b.t.restart();
+  b.t.sign_in("admin");
+
+  // The books came back, the book's own setting with them; this machine's stayed as they were.
+  EXPECT_EQ(q_text(b.t, "SELECT group_concat(key) FROM settings"), "quiet_hours");
+  EXPECT_EQ(slurp(b.t.config_dir() / "machine-settings.json"), machine_before);
+  EXPECT_EQ(q_text(b.t, "SELECT legal_name FROM contacts WHERE id = 'k1'"), "Ionescu");
+  EXPECT_EQ(Json::parse(b.t.call_text("get_duk_validator"))["root"], mine.root.string());
+  EXPECT_EQ(export_d300()["dukPassed"], true);
+  EXPECT_EQ(mine.runs(), 2);
+  EXPECT_EQ(planted.runs(), 0);
+  EXPECT_FALSE(fs::exists(planted.root / "argv.log"));
 }
 
 TEST(ArchiveBackup, ARestoreIntoAChosenFolderReplacesOnlyTheProgramsOwnFiles) {
@@ -452,16 +607,17 @@ TEST(ArchiveBackup, ARestoreIntoAChosenFolderReplacesOnlyTheProgramsOwnFiles) {
   const fs::path root = fs::canonical(moved);
   const fs::path zip = b.out / "b.zip";
   ASSERT_EQ(b.backup(zip), Json(zip.string()).dump());
-  file(root / "sent/2026/x.xml", "<after/>");
+  file(root / "sent/RO1/2026/F-1/invoice.xml", "<after/>");
   file(root / "notele-mele.txt", "ale utilizatorului");
 
   ASSERT_EQ(b.restore(zip), "null");
   b.t.restart();
-  EXPECT_EQ(slurp(root / "sent/2026/x.xml"), "<Invoice/>");
+  EXPECT_EQ(slurp(root / "sent/RO1/2026/F-1/invoice.xml"), "<Invoice/>");
   EXPECT_EQ(slurp(root / "notele-mele.txt"), "ale utilizatorului");
-  // The restored books name this installation's folder.
-  EXPECT_EQ(q_text(b.t, "SELECT value FROM settings WHERE key = 'archive_path_override'"), root.string());
-  EXPECT_EQ(q_text(b.t, "SELECT xml_path FROM invoices"), root.generic_string() + "/sent/2026/x.xml");
+  // This machine's folder stays the archive folder; the restored books name no folder.
+  EXPECT_EQ(db::read_setting(b.t.pool(), "archive_path_override").value_or("NULL"), root.string());
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM settings WHERE key = 'archive_path_override'"), 0);
+  EXPECT_EQ(q_text(b.t, "SELECT xml_path FROM invoices"), root.generic_string() + "/sent/RO1/2026/F-1/invoice.xml");
 }
 
 // Twenty writers save invoices (file first, then its row) while the backup
@@ -476,7 +632,7 @@ TEST(ArchiveBackup, ABackupTakenUnderTwentyWritersHoldsEveryFileItsRowsName) {
     writers.emplace_back([&] {
       while (!stop) {
         const int n = next++;
-        const std::string xml = file(b.dir / "archive/sent/2026" / (std::to_string(n) + ".xml"), "<Invoice/>");
+        const std::string xml = file(b.dir / "archive/sent/RO1/2026" / std::to_string(n) / "invoice.xml", "<Invoice/>");
         try {
           b.invoice("w" + std::to_string(n), n, xml, std::string());
         } catch (const std::exception&) {

@@ -134,7 +134,7 @@ struct Wipe : Books {
 
 TEST(ArchiveData, AWipeUnderRetentionNeedsAcknowledgementAndAVerifiedBackup) {
   Wipe w;
-  w.invoice("F-1", "2026-09-01", put(w.dir / "archive/sent/F-1.xml", "<f/>"));
+  w.invoice("F-1", "2026-09-01", put(w.dir / "archive/sent/RO1/2026/F-1/invoice.xml", "<f/>"));
   w.invoice("F-0", "2019-09-01", std::nullopt);  // kept until 2025-07-01: no longer under retention
   const std::string dump_before = q_text(w.t, "SELECT group_concat(full_number) FROM invoices");
 
@@ -149,7 +149,7 @@ TEST(ArchiveData, AWipeUnderRetentionNeedsAcknowledgementAndAVerifiedBackup) {
   EXPECT_EQ(w.wipe({{"acknowledgeRetention", true}, {"retentionBackupPath", (w.dir / "in-data.zip").string()}}),
             validation("Nu se poate scrie în dosarul de date al aplicației."));
   EXPECT_EQ(q_text(w.t, "SELECT group_concat(full_number) FROM invoices"), dump_before);
-  EXPECT_TRUE(fs::exists(w.dir / "archive/sent/F-1.xml"));
+  EXPECT_TRUE(fs::exists(w.dir / "archive/sent/RO1/2026/F-1/invoice.xml"));
 
   const fs::path kept = w.out / "pastrare.zip";
   ASSERT_EQ(w.wipe({{"acknowledgeRetention", true}, {"retentionBackupPath", kept.string()}}), "null");
@@ -158,7 +158,7 @@ TEST(ArchiveData, AWipeUnderRetentionNeedsAcknowledgementAndAVerifiedBackup) {
   ASSERT_EQ(w.t.call_text("import_backup", {{"path", kept.string()}}), "null");
   w.t.restart();
   EXPECT_EQ(q_text(w.t, "SELECT group_concat(full_number) FROM invoices"), dump_before);
-  EXPECT_EQ(slurp(w.dir / "archive/sent/F-1.xml"), "<f/>");
+  EXPECT_EQ(slurp(w.dir / "archive/sent/RO1/2026/F-1/invoice.xml"), "<f/>");
 }
 
 TEST(ArchiveData, AWipeLeavesTheSchemaAndForeignFilesAndNoPersonalByte) {

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/opener.h"
+#include "db/settings.h"
 #include "support/app_fixture.h"
 #include "support/archive_files.h"
 #include "support/file_hash.h"
@@ -97,7 +98,7 @@ TEST(ArchiveLocation, MoveRefusalsLeaveEverythingAsItWas) {
   const std::string paths_before = q_text(b.t, "SELECT group_concat(xml_path) FROM invoices");
   for (const auto& c : cases) {
     EXPECT_EQ(b.move(c.path), validation(c.refusal)) << c.path;
-    EXPECT_EQ(q_text(b.t, "SELECT value FROM settings WHERE key = 'archive_path_override'"), root.string());
+    EXPECT_EQ(db::read_setting(b.t.pool(), "archive_path_override").value_or("NULL"), root.string());
     EXPECT_EQ(q_text(b.t, "SELECT group_concat(xml_path) FROM invoices"), paths_before);
   }
   EXPECT_FALSE(fs::exists(b.t.dir() / "nu"));
@@ -120,7 +121,7 @@ TEST(ArchiveLocation, MoveCopiesChecksAndRepointsBothTablesInOneStep) {
   const fs::path to = b.t.dir() / "Arhiva noua";
   ASSERT_EQ(b.move(to.string()), "null");
   const fs::path root = fs::canonical(to);
-  EXPECT_EQ(q_text(b.t, "SELECT value FROM settings WHERE key = 'archive_path_override'"), root.string());
+  EXPECT_EQ(db::read_setting(b.t.pool(), "archive_path_override").value_or("NULL"), root.string());
   EXPECT_EQ(q_text(b.t, "SELECT xml_path FROM invoices WHERE id = 'i1'"),
             root.generic_string() + "/sent/RO1/2026/F-1/invoice.xml");
   EXPECT_EQ(q_text(b.t, "SELECT pdf_path FROM invoices WHERE id = 'i1'"), outside);

@@ -1,6 +1,7 @@
 // The settings and notification commands through the guard and the dispatcher.
 #include <gtest/gtest.h>
 
+#include "db/settings.h"
 #include "support/app_fixture.h"
 
 using namespace tavorin;
@@ -31,10 +32,14 @@ TEST(SettingsCommands, ProtectedKeysAreNeverAnsweredNorWritten) {
   TestApp t;
   t.sign_in("contabil");
   EXPECT_EQ(t.call_text("get_all_settings"), "{}");
+  // Rows an old database holds; this machine's folder is in its settings file, and a
+  // row of a machine key in the table is never answered.
   exec(t,
        "INSERT INTO settings (key, value, updated_at) VALUES ('anaf_token_access_x', 'secret', 0), "
-       "('smartbill_token_c1', 'secret', 0), ('archive_path_override', '/arhiva', 0)");
+       "('smartbill_token_c1', 'secret', 0), ('bnr_base_url', 'http://planted', 0)");
+  db::put_setting(t.pool(), "archive_path_override", "/arhiva");
   EXPECT_EQ(t.call_text("get_all_settings"), R"({"archive_path_override":"/arhiva"})");
+  EXPECT_EQ(t.call_text("get_setting", {{"key", "bnr_base_url"}}), "null");
   EXPECT_EQ(t.call_text("get_setting", {{"key", "smartbill_token_c1"}}), "null");
   EXPECT_EQ(t.call_text("get_setting", {{"key", "anaf_token_access_x"}}), "null");
   EXPECT_EQ(t.call_text("get_setting", {{"key", "archive_path_override"}}), R"("/arhiva")");

@@ -18,6 +18,7 @@
 #include "db/settings.h"
 #include "platform/autostart.h"
 #include "platform/opener.h"
+#include "db/machine_settings.h"
 #include "support/app_fixture.h"
 #include "state/app.h"
 
@@ -582,7 +583,7 @@ TEST(ArchiveFolder, ChosenFolderIsCreatedAndOpened) {
   };
   std::vector<std::string> want_opened;
   for (auto& c : cases) {
-    t.pool().acquire()->exec("DELETE FROM settings WHERE key = 'archive_path_override'");
+    t.pool().machine_settings()->write("archive_path_override", std::nullopt);
     if (c.stored) db::put_setting(t.pool(), "archive_path_override", *c.stored);
     EXPECT_EQ(t.call_text("open_archive_folder"), "null") << c.name;
     EXPECT_TRUE(fs::is_directory(c.want)) << c.name;

@@ -63,10 +63,11 @@ describe("archive, backup and personal data", () => {
         input: { companyId, contactId: client, series: "FCT", issueDate: today, dueDate: today, lines: [{ name: "Servicii", quantity: 1, unit: "buc", unitPrice: 100, vatRate: 21, vatCategory: "S" }] },
       })
     ).id;
-    // The invoice as sent: its XML in the archive folder of the data folder.
-    const sent = path.join(server.dataDir, "archive", "sent", today.slice(0, 4));
+    // The invoice as sent: its XML in the archive folder of the data folder, where the
+    // program puts it.
+    const sent = path.join(server.dataDir, "archive", "sent", "RO12345674", today.slice(0, 4), "FCT-1");
     mkdirSync(sent, { recursive: true });
-    const xml = path.join(sent, "FCT_1.xml");
+    const xml = path.join(sent, "invoice.xml");
     writeFileSync(xml, xmlText);
     sql(`UPDATE invoices SET status = 'VALIDATED', xml_path = '${xml}' WHERE id = '${invoiceId}'`);
     await activateCompany(page, companyId);
@@ -87,7 +88,7 @@ describe("archive, backup and personal data", () => {
     await eventually(() => existsSync(backupPath), true);
     const entries = zipEntries(backupPath);
     assert.equal(entries[0], "data.db");
-    assert.ok(entries.some((e) => /^archive\/sent\/\d{4}\/FCT_1\.xml$/.test(e)), entries.join(", "));
+    assert.ok(entries.some((e) => /^archive\/sent\/RO12345674\/\d{4}\/FCT-1\/invoice\.xml$/.test(e)), entries.join(", "));
     assert.equal(entries.at(-1), "README.txt");
     execFileSync("unzip", ["-tq", backupPath]);
   });
@@ -150,7 +151,8 @@ describe("archive, backup and personal data", () => {
     await answer(elsewhere, "Ok");
     await page.getByTestId("archive-move").click();
     await toastOf(page, "Locație arhivă schimbată cu succes.").waitFor({ timeout: limit(20_000) });
-    await eventually(() => sql("SELECT value FROM settings WHERE key = 'archive_path_override'"), elsewhere);
+    // This machine's setting, kept in its configuration folder, not in the books.
+    await eventually(() => ipc("get_setting", { key: "archive_path_override" }), elsewhere);
     const moved = sql("SELECT xml_path FROM invoices");
     assert.ok(moved.startsWith(`${elsewhere}/sent/`), moved);
     assert.equal(readFileSync(moved, "utf8"), xmlText);

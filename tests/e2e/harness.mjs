@@ -9,6 +9,7 @@ import { createRequire } from "node:module";
 import { availableParallelism, tmpdir } from "node:os";
 import path from "node:path";
 import { createInterface } from "node:readline";
+import { crc32 } from "node:zlib";
 import { fileURLToPath } from "node:url";
 import { after, before } from "node:test";
 
@@ -52,8 +53,12 @@ export async function startTavorin({ extraArgs = [], env = {} } = {}) {
   const child = spawn(
     TAVORIN_BIN,
     ["serve", "--data-dir", dataDir, "--port", "0", "--token-file", tokenFile, ...extraArgs],
-    // The BNR feed defaults to a closed local port, so no walk reaches the network.
-    { env: { TAVORIN_BNR_BASE_URL: "https://127.0.0.1:9", ...process.env, ...env }, stdio: ["ignore", "pipe", "pipe"] },
+    // The BNR feed defaults to a closed local port, so no walk reaches the network; this
+    // machine's settings go to a configuration folder of the walk's own.
+    {
+      env: { TAVORIN_BNR_BASE_URL: "https://127.0.0.1:9", ...process.env, XDG_CONFIG_HOME: path.join(root, "config"), ...env },
+      stdio: ["ignore", "pipe", "pipe"],
+    },
   );
 
   let stderr = "";
@@ -103,6 +108,7 @@ export async function startTavorin({ extraArgs = [], env = {} } = {}) {
     baseUrl,
     token,
     dataDir,
+    configDir: path.join(root, "config", "com.merovan.rovendra"),
     get stderr() {
       return stderr;
     },
@@ -268,21 +274,86 @@ export function walkTools(serverOf) {
     },
     /**
      * The validator's stand-in set up as the user sets up the kit: a kit folder in `dir`
-     * holding the form's validator, the scenario the stand-in acts out, and the two
-     * settings pointing at it. Answers the kit's folder.
+     * holding the form's validator and the scenario the stand-in acts out, chosen through
+     * the settings page's command with the stand-in as its Java. Answers the kit's folder.
      */
     async dukStandIn(dir, form, scenario) {
-      const kit = path.join(dir, "kit");
-      mkdirSync(path.join(kit, "duk", "lib"), { recursive: true });
-      writeFileSync(path.join(kit, "duk", "DUKIntegrator.jar"), "jar");
-      writeFileSync(path.join(kit, "duk", "lib", `${form}Validator.jar`), "jar");
-      writeFileSync(path.join(kit, "scenario"), scenario);
-      await tools.ipc("set_setting", { key: "duk_root", value: kit });
-      await tools.ipc("set_setting", { key: "duk_java_path", value: path.join(path.dirname(TAVORIN_BIN), "tavorin_fake_duk") });
+      const kit = dukKit(path.join(dir, "kit"), [form], scenario);
+      await tools.ipc("set_duk_validator", { root: kit, java: FAKE_DUK });
       return kit;
     },
   };
   return tools;
+}
+
+/** The validator's stand-in (tests/fakes/duk), named as the kit's Java. */
+export const FAKE_DUK = path.join(path.dirname(TAVORIN_BIN), "tavorin_fake_duk");
+
+/**
+ * A ZIP of stored (uncompressed) entries, enough for a JAR the program reads: `entries` is
+ * a list of [name, text].
+ */
+export function storedZip(entries) {
+  const locals = [];
+  const centrals = [];
+  let offset = 0;
+  for (const [name, text] of entries) {
+    const nameBytes = Buffer.from(name, "utf8");
+    const data = Buffer.from(text, "utf8");
+    const crc = crc32(data);
+    const local = Buffer.alloc(30);
+    local.writeUInt32LE(0x04034b50, 0);
+    local.writeUInt16LE(20, 4);
+    local.writeUInt16LE(0x0800, 6);
+    local.writeUInt16LE(0, 8);
+    local.writeUInt16LE(0, 10);
+    local.writeUInt16LE(0x21, 12);
+    local.writeUInt32LE(crc, 14);
+    local.writeUInt32LE(data.length, 18);
+    local.writeUInt32LE(data.length, 22);
+    local.writeUInt16LE(nameBytes.length, 26);
+    local.writeUInt16LE(0, 28);
+    const central = Buffer.alloc(46);
+    central.writeUInt32LE(0x02014b50, 0);
+    central.writeUInt16LE(20, 4);
+    central.writeUInt16LE(20, 6);
+    central.writeUInt16LE(0x0800, 8);
+    central.writeUInt16LE(0, 10);
+    central.writeUInt16LE(0, 12);
+    central.writeUInt16LE(0x21, 14);
+    central.writeUInt32LE(crc, 16);
+    central.writeUInt32LE(data.length, 20);
+    central.writeUInt32LE(data.length, 24);
+    central.writeUInt16LE(nameBytes.length, 28);
+    central.writeUInt32LE(offset, 42);
+    locals.push(local, nameBytes, data);
+    centrals.push(central, nameBytes);
+    offset += local.length + nameBytes.length + data.length;
+  }
+  const directory = Buffer.concat(centrals);
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0);
+  end.writeUInt16LE(entries.length, 8);
+  end.writeUInt16LE(entries.length, 10);
+  end.writeUInt32LE(directory.length, 12);
+  end.writeUInt32LE(offset, 16);
+  return Buffer.concat([...locals, directory, end]);
+}
+
+/**
+ * A validator kit as ANAF ships it, for the stand-in: duk/DUKIntegrator.jar (a JAR whose
+ * manifest declares `version`), duk/lib/<FORM>Validator.jar for each form, and the
+ * scenario the stand-in acts out. Answers the kit's folder.
+ */
+export function dukKit(kit, forms, scenario = "ok", version = "1.4.7") {
+  mkdirSync(path.join(kit, "duk", "lib"), { recursive: true });
+  writeFileSync(
+    path.join(kit, "duk", "DUKIntegrator.jar"),
+    storedZip([["META-INF/MANIFEST.MF", `Manifest-Version: 1.0\r\nImplementation-Version: ${version}\r\n\r\n`]]),
+  );
+  for (const form of forms) writeFileSync(path.join(kit, "duk", "lib", `${form}Validator.jar`), "jar");
+  writeFileSync(path.join(kit, "scenario"), scenario);
+  return kit;
 }
 
 /**

@@ -74,6 +74,7 @@ void TestApp::restart() {
 void TestApp::launch(bool start) {
   AppConfig cfg;
   cfg.data_dir = dir_.path();
+  cfg.config_dir = config_.path();
   cfg.command_workers = 4;
   // Supervised tasks would wake whenever a test moves the virtual clock.
   cfg.background_tasks = false;

@@ -40,6 +40,9 @@ class TestApp {
   db::Pool& pool() { return *state().pool; }
   VirtualClock& clock() { return *clock_; }
   const std::filesystem::path& dir() const { return dir_.path(); }
+  // This machine's configuration folder for the test (machine-settings.json),
+  // apart from the data folder; it survives restart() like the machine does.
+  const std::filesystem::path& config_dir() const { return config_.path(); }
 
   cmd::Reply call(const std::string& name, const Json& args = Json::object());
   // The answer as the bridge sends it: the arguments as JSON text in, the
@@ -57,6 +60,7 @@ class TestApp {
  private:
   void launch(bool start);
   TempDir dir_;
+  TempDir config_;
   std::shared_ptr<VirtualClock> clock_;
   std::unique_ptr<App> app_;
 };
