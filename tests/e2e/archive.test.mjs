@@ -8,11 +8,26 @@
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, symlinkSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+import {
+  activateCompany,
+  bridgePost,
+  dukKit,
+  eventually,
+  FAKE_DUK,
+  launchBrowser,
+  limit,
+  passSignIn,
+  realErrors,
+  startTavorin,
+  toastOf,
+  walkTools,
+  watchErrors,
+} from "./harness.mjs";
 
 const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
@@ -29,6 +44,7 @@ describe("archive, backup and personal data", () => {
   let companyId;
   let tokenFile;
   let backupPath;
+  let kitDir;
   const tools = walkTools(() => server);
   const { ipc, sql, go } = tools;
   // The answers of the next dialogs, in their order.
@@ -47,7 +63,10 @@ describe("archive, backup and personal data", () => {
   before(async () => {
     mkdirSync(ARTIFACTS, { recursive: true });
     // Any free port: the restart after the restore must come back on the same one.
-    server = await startTavorin({ extraArgs: ["--test-hooks"] });
+    // A "java" on the program's PATH (the validator's stand-in), as a machine with Java has one.
+    const bin = mkdtempSync(path.join(tmpdir(), "tavorin-archive-bin-"));
+    symlinkSync(FAKE_DUK, path.join(bin, "java"));
+    server = await startTavorin({ extraArgs: ["--test-hooks"], env: { PATH: `${bin}:${process.env.PATH}` } });
     tokenFile = path.join(path.dirname(server.dataDir), "token");
     browser = await launchBrowser();
     const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
@@ -76,6 +95,34 @@ describe("archive, backup and personal data", () => {
   after(async () => {
     await browser?.close();
     await server?.stop();
+  });
+
+  test("the validator card takes the kit chosen in the folder dialog once it is checked, and shows its state", async () => {
+    await settings();
+    const card = page.getByTestId("duk-card");
+    await card.scrollIntoViewIfNeeded();
+    await eventually(() => card.getByTestId("duk-state").innerText(), "neconfigurat");
+    // A folder without the kit is refused with the reason, and nothing is kept.
+    await answer(path.resolve(server.dataDir, ".."));
+    await card.getByTestId("duk-choose-folder").click();
+    await toastOf(page, "În dosarul ales lipsește duk/DUKIntegrator.jar.").waitFor({ timeout: limit(10_000) });
+    assert.equal((await ipc("get_duk_validator")).configured, false);
+
+    kitDir = dukKit(path.resolve(server.dataDir, "..", "DUK kit"), ["D300", "D394"]);
+    await answer(kitDir);
+    await card.getByTestId("duk-choose-folder").click();
+    await toastOf(page, "Validatorul DUKIntegrator este activ.").waitFor({ timeout: limit(10_000) });
+    await eventually(() => card.getByTestId("duk-state").innerText(), "activ");
+    assert.equal(await card.getByTestId("duk-row-folder").innerText().then((t) => t.includes(kitDir)), true);
+    assert.match(await card.getByTestId("duk-row-java").innerText(), /java \(găsit în PATH\)/);
+    assert.match(await card.getByTestId("duk-row-state").innerText(), /versiunea 1\.4\.7 · formulare: D300, D394/);
+    await card.getByTestId("duk-check").click();
+    await toastOf(page, "Validatorul funcționează: versiunea 1.4.7 · formulare: D300, D394.").waitFor({ timeout: limit(10_000) });
+    await card.screenshot({ path: path.join(ARTIFACTS, "archive-duk-card.png") });
+    // The next validation runs the chosen kit.
+    const verdict = await ipc("validate_declaration_xml", { declKind: "D300", xml: "<declaratie300/>" });
+    assert.deepEqual(verdict, { available: true, passed: true, issues: [] });
+    assert.ok(existsSync(path.join(kitDir, "argv.log")));
   });
 
   test("the full backup is written where the save dialog said, with the database and the archive", async () => {
@@ -210,5 +257,10 @@ describe("archive, backup and personal data", () => {
     await activateCompany(page, companyId);
     await go("/documents");
     await eventually(() => page.getByTestId("documents-row").count(), 1, { timeout: limit(15_000) });
+
+    // The validator is this machine's: the restore left it as it was.
+    await settings();
+    await eventually(() => page.getByTestId("duk-card").getByTestId("duk-state").innerText(), "activ");
+    assert.equal((await ipc("get_duk_validator")).root, kitDir);
   });
 });

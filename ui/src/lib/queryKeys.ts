@@ -96,6 +96,7 @@ export const queryKeys = {
   settings: {
     all: ["settings"] as const,
     get: (key: string) => ["settings", key] as const,
+    dukValidator: ["settings", "duk-validator"] as const,
   },
   integrations: {
     smartbill: (companyId: string) => ["integrations", "smartbill", companyId] as const,

@@ -17,6 +17,7 @@ import { PayrollConfigCard } from "../settings/PayrollConfigCard";
 import { InvoiceTemplateCard } from "../settings/InvoiceTemplateCard";
 import { SmartbillCard } from "../settings/SmartbillCard";
 import { BackupCard } from "../settings/BackupCard";
+import { DukValidatorCard } from "../settings/DukValidatorCard";
 import { GdprCard } from "../settings/GdprCard";
 import type { Company } from "../../lib/api/types";
 import { VatRatesCard, ActivityCard, AppearanceCard, NotificationsCard, SystemCard } from "./SettingsCards";
@@ -55,6 +56,7 @@ export function SettingsPage() {
         <Column>
           <InvoiceTemplateCard company={active} />
           <SmartbillCard companyId={active?.id ?? null} />
+          <DukValidatorCard />
           <AppearanceCard />
           <NotificationsCard />
           <BackupCard companyId={active?.id ?? null} />
