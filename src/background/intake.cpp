@@ -88,6 +88,7 @@ IntakeOutcome intake_spv_message(App* app, db::Pool& pool, const std::string& co
   const fs::path zip_path = folder_n / "original.zip";
   std::vector<fs::path> written;
   std::optional<std::string> duplicate_text;
+  std::optional<std::string> stored_id;
   auto remove_written = [&] {
     std::error_code ec;
     for (const auto& f : written) fs::remove(f, ec);
@@ -110,6 +111,7 @@ IntakeOutcome intake_spv_message(App* app, db::Pool& pool, const std::string& co
                            static_cast<std::int64_t>(xml->bytes.size())};
     const auto received_id = db::insert_received_invoice(*c, row);
     if (!received_id) return IntakeOutcome::Duplicate;  // rolled back: nothing was written
+    stored_id = received_id;
     db::insert_received_vat_lines(*c, *received_id, summary.vat_lines);
     db::insert_received_lines(*c, *received_id, summary.lines);
     try {
@@ -161,6 +163,7 @@ IntakeOutcome intake_spv_message(App* app, db::Pool& pool, const std::string& co
     log::warn(kTarget, "Failed to update SPV notification text (continuing)",
               {{"company_id", company_id}, {"message_id", message.id}, {"error", e.what()}});
   }
+  if (stored_id) db::notify_received_booked_later(pool, *stored_id);
   if (app) {
     try {
       app->emit("new_notification", platform::Json::object());

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "contacts/cash_vat_partners.h"
+#include "declarations/filings.h"
 #include "invoices/vat_reads.h"
 #include "ledger/fx_vat.h"
 #include "ledger/pending_vat_reads.h"
@@ -347,6 +348,80 @@ Json d300_data_json(const D300Data& d) {
   m["b1Vat"] = c.b1_vat;
   j["cashVatMemo"] = std::move(m);
   return j;
+}
+
+D300Data d300_data_from_json(const Json& j) {
+  auto text = [&](const Json& o, const char* k) {
+    auto it = o.find(k);
+    return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
+  };
+  auto integer = [&](const Json& o, const char* k) -> std::int64_t {
+    auto it = o.find(k);
+    return it != o.end() && it->is_number_integer() ? it->get<std::int64_t>() : 0;
+  };
+  auto groups = [&](const char* k) {
+    std::vector<D300VatGroup> out;
+    auto it = j.find(k);
+    if (it == j.end() || !it->is_array()) return out;
+    for (const auto& g : *it) {
+      if (!g.is_object()) continue;
+      D300VatGroup v{text(g, "vatRate"), text(g, "vatCategory"), text(g, "base"), text(g, "vat"), std::nullopt};
+      if (auto k2 = g.find("intraEuKind"); k2 != g.end() && k2->is_string()) v.intra_eu_kind = k2->get<std::string>();
+      out.push_back(std::move(v));
+    }
+    return out;
+  };
+  D300Data d;
+  d.company_cui = text(j, "companyCui");
+  d.period_from = text(j, "periodFrom");
+  d.period_to = text(j, "periodTo");
+  d.groups = groups("groups");
+  d.total_base = text(j, "totalBase");
+  d.total_vat = text(j, "totalVat");
+  d.invoice_count = integer(j, "invoiceCount");
+  d.purchase_groups = groups("purchaseGroups");
+  d.total_deductible_base = text(j, "totalDeductibleBase");
+  d.total_deductible_vat = text(j, "totalDeductibleVat");
+  d.purchase_invoice_count = integer(j, "purchaseInvoiceCount");
+  d.purchase_unparsed_count = integer(j, "purchaseUnparsedCount");
+  d.self_assessed_vat = text(j, "selfAssessedVat");
+  d.net_vat = text(j, "netVat");
+  d.reg_colectata_baza = text(j, "regColectataBaza");
+  d.reg_colectata_tva = text(j, "regColectataTva");
+  d.reg_dedusa_baza = text(j, "regDedusaBaza");
+  d.reg_dedusa_tva = text(j, "regDedusaTva");
+  if (auto m = j.find("cashVatMemo"); m != j.end() && m->is_object()) {
+    auto& c = d.cash_vat_memo;
+    c = CashVatMemo{integer(*m, "aBase"), integer(*m, "aVat"), integer(*m, "a1Base"), integer(*m, "a1Vat"),
+                    integer(*m, "bBase"), integer(*m, "bVat"), integer(*m, "b1Base"), integer(*m, "b1Vat")};
+  }
+  return d;
+}
+
+std::string d300_filed_figures_text(const D300Data& d) {
+  Json j = Json::object();
+  j["from"] = text::trim(d.period_from);
+  j["to"] = text::trim(d.period_to);
+  j["data"] = d300_data_json(d);
+  return j.dump();
+}
+
+D300Data d300_figures(db::Connection& conn, std::string_view company_id, std::string_view period_from,
+                      std::string_view period_to, std::optional<std::int64_t>* filed_at) {
+  const std::string from = checked_bound(period_from, "Data de început");
+  const std::string to = checked_bound(period_to, "Data de sfârșit");
+  if (filed_at) filed_at->reset();
+  if (auto kept = filed_figures(conn, company_id, "D300", from, to)) {
+    if (auto it = kept->figures.find("data"); it != kept->figures.end() && it->is_object()) {
+      db::load_company(conn, company_id);
+      D300Data d = d300_data_from_json(*it);
+      d.period_from = std::string(period_from);
+      d.period_to = std::string(period_to);
+      if (filed_at) *filed_at = kept->filed_at;
+      return d;
+    }
+  }
+  return load_d300_data(conn, company_id, period_from, period_to);
 }
 
 // ---- the submission -------------------------------------------------------------

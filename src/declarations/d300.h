@@ -67,6 +67,18 @@ CashVatMemo compute_cash_vat_memo(db::Connection& conn, std::string_view company
 
 // {"companyCui", ... "cashVatMemo"} in the order of the fields.
 Json d300_data_json(const D300Data& d);
+// The record back from its JSON form (a missing or mistyped field takes its
+// default).
+D300Data d300_data_from_json(const Json& j);
+
+// The figures of the period as the return declares them: those it was filed
+// with when a D300 of exactly this period was filed (its figures kept), else
+// the books' (load_d300_data). `filed_at` tells which, the filing's time or
+// none. The bounds are checked as load_d300_data checks them.
+D300Data d300_figures(db::Connection& conn, std::string_view company_id, std::string_view period_from,
+                      std::string_view period_to, std::optional<std::int64_t>* filed_at = nullptr);
+// The JSON kept with a D300 filing: {"from", "to", "data"}.
+std::string d300_filed_figures_text(const D300Data& d);
 
 // The declarant data of one return, sent with every preview and export.
 struct D300Submission {

@@ -34,9 +34,13 @@ auto in_read_transaction(AppState& state, F&& f) {
   return r;
 }
 
+// A filed period answers the figures it was filed with, and says when.
 Json compute_d300(Ctx&, AppState& state, std::string company_id, std::string period_from, std::string period_to) {
   return in_read_transaction(state, [&](db::Connection& c) {
-    return decl::d300_data_json(decl::load_d300_data(c, company_id, period_from, period_to));
+    std::optional<std::int64_t> filed_at;
+    Json j = decl::d300_data_json(decl::d300_figures(c, company_id, period_from, period_to, &filed_at));
+    if (filed_at) j["filedAt"] = *filed_at;
+    return j;
   });
 }
 
@@ -62,7 +66,7 @@ std::string build_d300(db::Connection& c, const std::string& company_id, const s
   const db::Company company = db::load_company(c, company_id);
   const std::int64_t adjustments =
       capital_goods::sum_capital_good_adjustments(c, company_id, first_month(period_from), first_month(period_to));
-  const decl::D300Data data = decl::load_d300_data(c, company_id, period_from, period_to);
+  const decl::D300Data data = decl::d300_figures(c, company_id, period_from, period_to);
   const decl::D300Rows rows = decl::compute_d300_rows(data, sub, company, start, adjustments);
   return decl::write_d300_xml(rows, version);
 }
@@ -98,6 +102,9 @@ Json export_d300_official(Ctx& cx, AppState& state, std::string company_id, std:
     return own;
   });
   ex.build = [&](db::Connection& c) { return build_d300(c, company_id, period_from, period_to, submission); };
+  ex.figures = [&](db::Connection& c) -> std::optional<std::string> {
+    return decl::d300_filed_figures_text(decl::d300_figures(c, company_id, period_from, period_to));
+  };
   return decl::serialize_decl_export_result(decl::export_official_declaration(*state.pool, duk, ex));
 }
 
@@ -154,7 +161,7 @@ Json export_d300(Ctx& cx, AppState& state, std::string company_id, std::string p
                  std::string dest_path, std::optional<std::string> manual_deductible_vat) {
   const auto dest = support::validate_dest_path(dest_path, cx.app.app_data_dir());
   decl::D300Data d = in_read_transaction(
-      state, [&](db::Connection& c) { return decl::load_d300_data(c, company_id, period_from, period_to); });
+      state, [&](db::Connection& c) { return decl::d300_figures(c, company_id, period_from, period_to); });
   if (manual_deductible_vat) {
     // Only a plain number replaces the figure; anything else is ignored.
     if (auto m = Decimal::parse(text::trim(*manual_deductible_vat))) {

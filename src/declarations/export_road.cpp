@@ -89,6 +89,7 @@ DeclExportResult export_official_declaration(db::Pool& pool, const DukSetup& duk
     test_hooks::pause_point("declaration.export.after_temp");
     commit_with_filing(pool, file, ex.record_filing ? &rec : nullptr, [&](db::Connection& c) {
       if (ex.build(c) != xml) throw AppError::conflict(kChangedAfterValidation);
+      if (ex.figures) rec.figures = ex.figures(c);
     });
   });
   r.path = dest.string();

@@ -36,6 +36,9 @@ struct OfficialExport {
   std::function<std::string(db::Connection& conn)> build;
   // Findings of the command's own, listed after the validator's.
   std::vector<PreflightIssue> own_issues;
+  // The figures kept with the filing (FilingRecord::figures), read inside the
+  // write transaction that records it; none keeps none.
+  std::function<std::optional<std::string>(db::Connection& conn)> figures;
 };
 
 // Runs the road. The reply says written false (path "") when the validator

@@ -25,7 +25,7 @@ DeclarationFiling record_declaration_filing(db::Connection& conn, const FilingRe
   db::require_transaction(conn, "record_declaration_filing");
   DeclarationFiling row{new_id(), rec.company_id, rec.kind, rec.period, rec.is_rectificative, rec.file_path,
                         "EXPORTED", now_unix()};
-  store::insert_filing(conn, row);
+  store::insert_filing(conn, row, rec.figures);
   const std::string source = "declaration:" + rec.kind;
   for (const auto& m : rec.lock_months) {
     if (!dates::parse_month(m)) throw AppError::other("Lună de blocat invalidă: " + m);
@@ -49,6 +49,15 @@ support::ClaimState filing_claim_state(db::Pool& pool, std::string_view claim) {
   } catch (const std::exception&) {
     return support::ClaimState::Unknown;
   }
+}
+
+std::optional<FiledFigures> filed_figures(db::Connection& conn, std::string_view company_id, std::string_view kind,
+                                          std::string_view from, std::string_view to) {
+  const auto kept = store::latest_figures(conn, company_id, kind, from, to);
+  if (!kept) return std::nullopt;
+  Json j = Json::parse(kept->first, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return std::nullopt;
+  return FiledFigures{std::move(j), kept->second};
 }
 
 std::vector<std::string> months_from(std::string_view first_month, int months) {

@@ -40,6 +40,9 @@ struct FilingRecord {
   // three. Each is locked unless already locked (the first lock of a month
   // stays, with its source and note). Empty for forms that lock nothing.
   std::vector<std::string> lock_months;
+  // The figures the return is filed with (JSON text), kept with the filing:
+  // a filed period answers them from then on.
+  std::optional<std::string> figures;
 };
 
 // In the caller's write transaction: the filing row (a new id, the clock's
@@ -54,6 +57,15 @@ DeclarationFiling record_declaration_filing(db::Connection& conn, const FilingRe
 // another kind or a database that cannot be read.
 std::string filing_claim(std::string_view filing_id);
 support::ClaimState filing_claim_state(db::Pool& pool, std::string_view claim);
+
+// The figures of the latest filing of `kind` whose figures were kept for
+// exactly [from, to] (trimmed "YYYY-MM-DD" texts), with the filing's time.
+struct FiledFigures {
+  Json figures;
+  std::int64_t filed_at = 0;
+};
+std::optional<FiledFigures> filed_figures(db::Connection& conn, std::string_view company_id, std::string_view kind,
+                                          std::string_view from, std::string_view to);
 
 // The months a period covers: "2026-03" one, a quarter's first month with
 // `months` 3 its three ("2026-04" → 04, 05, 06), a half-year's six.

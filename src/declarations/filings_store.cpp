@@ -28,11 +28,11 @@ bool filing_exists(db::Connection& c, std::string_view id) {
   return st.step();
 }
 
-void insert_filing(db::Connection& c, const FilingRow& r) {
+void insert_filing(db::Connection& c, const FilingRow& r, const std::optional<std::string>& figures) {
   db::require_transaction(c, "insert_filing");
   c.cached(
        "INSERT INTO declaration_filings (id, company_id, kind, period, is_rectificative, file_path, anaf_status, "
-       "filed_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
+       "filed_at, figures) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")
       .bind(1, r.id)
       .bind(2, r.company_id)
       .bind(3, r.kind)
@@ -41,7 +41,20 @@ void insert_filing(db::Connection& c, const FilingRow& r) {
       .bind(6, r.file_path)
       .bind(7, r.anaf_status)
       .bind(8, r.filed_at)
+      .bind(9, figures)
       .run();
+}
+
+std::optional<std::pair<std::string, std::int64_t>> latest_figures(db::Connection& c, std::string_view company_id,
+                                                                   std::string_view kind, std::string_view from,
+                                                                   std::string_view to) {
+  auto st = c.cached(
+      "SELECT figures, filed_at FROM declaration_filings WHERE company_id = ?1 AND kind = ?2 AND figures IS NOT NULL "
+      "AND json_valid(figures) AND json_extract(figures, '$.from') = ?3 AND json_extract(figures, '$.to') = ?4 "
+      "ORDER BY filed_at DESC, id DESC LIMIT 1");
+  st.bind(1, company_id).bind(2, kind).bind(3, from).bind(4, to);
+  if (!st.step()) return std::nullopt;
+  return std::make_pair(st.get_text(0), st.get_int(1));
 }
 
 std::vector<FilingRow> list_filings(db::Connection& c, std::string_view company_id) {

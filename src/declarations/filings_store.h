@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "db/sqlite.h"
@@ -13,7 +14,11 @@ namespace tavorin::decl::store {
 
 using FilingRow = DeclarationFiling;
 
-void insert_filing(db::Connection& c, const FilingRow& row);
+void insert_filing(db::Connection& c, const FilingRow& row, const std::optional<std::string>& figures = std::nullopt);
+// The latest figures kept for the declaration and exact period; none when none was.
+std::optional<std::pair<std::string, std::int64_t>> latest_figures(db::Connection& c, std::string_view company_id,
+                                                                   std::string_view kind, std::string_view from,
+                                                                   std::string_view to);
 // Newest first; equal times by id (made later, sorts later), newest first.
 std::vector<FilingRow> list_filings(db::Connection& c, std::string_view company_id);
 // The filings of one declaration and period, oldest first.

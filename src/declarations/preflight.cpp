@@ -156,24 +156,36 @@ std::vector<PreflightIssue> preflight_declaration(db::Connection& conn, std::str
                           "Nu există operațiuni în perioada selectată (nicio factură emisă sau primită).",
                           "Verificați că perioada selectată este corectă."));
     if (group == Group::VatReturn) {
-      // Invoices the return cannot count yet, and invoices validated after the
-      // month's return was filed: the filed figures miss both.
+      // An invoice counts in its month from its issue, whatever ANAF answers
+      // later: one still on its way is declared; one ANAF rejects is not
+      // issued until it is sent again, corrected, under its number and date.
       const std::int64_t at_anaf = invoicing::count_invoices_at_anaf(conn, company_id, from, to);
       if (at_anaf > 0)
         out.push_back(issue("warning", "FACTURI_IN_CURS",
-                            std::to_string(at_anaf) + " factură(i) din perioadă sunt încă la ANAF, neincluse în D300.",
-                            "Așteptați răspunsul ANAF pentru aceste facturi înainte de a depune decontul."));
+                            std::to_string(at_anaf) +
+                                " factură(i) din perioadă sunt încă la ANAF; decontul le cuprinde la data emiterii.",
+                            "Dacă ANAF respinge vreuna, corectați-o și retransmiteți-o cu același număr și aceeași "
+                            "dată: rămâne declarată în luna ei."));
       const auto filed = db::period_locks_of_source(conn, company_id, "declaration:D300");
-      std::int64_t late = 0;
-      if (!filed.empty())
-        for (const auto& v : invoicing::validated_times(conn, company_id, from, to)) {
-          auto it = filed.find(v.issue_date.substr(0, 7));
-          if (it != filed.end() && v.validated_at > it->second) ++late;
-        }
-      if (late > 0)
-        out.push_back(issue("warning", "VALIDATE_DUPA_DEPUNERE",
-                            std::to_string(late) + " factură(i) validată(e) după depunere — depuneți o rectificativă.",
-                            "Decontul depus pentru perioadă nu cuprinde aceste facturi."));
+      std::int64_t after_filing = 0, before = 0;
+      for (const auto& r : invoicing::rejected_times(conn, company_id, from, to)) {
+        auto it = filed.find(r.issue_date.substr(0, 7));
+        if (it != filed.end() && r.rejected_at > it->second)
+          ++after_filing;
+        else
+          ++before;
+      }
+      if (after_filing > 0)
+        out.push_back(issue("warning", "RESPINSE_DUPA_DEPUNERE",
+                            std::to_string(after_filing) +
+                                " factură(i) respinsă(e) de ANAF după depunerea decontului lunii lor: decontul depus "
+                                "le cuprinde.",
+                            "Corectați-le și retransmiteți-le cu același număr și aceeași dată; decontul depus rămâne "
+                            "valabil (D300 nu are declarație rectificativă)."));
+      if (before > 0)
+        out.push_back(issue("warning", "FACTURI_RESPINSE",
+                            std::to_string(before) + " factură(i) respinsă(e) de ANAF nu sunt cuprinse în decont.",
+                            "Corectați-le și retransmiteți-le înainte de depunere, cu același număr și aceeași dată."));
     }
   }
   if (vat_or_394)

@@ -172,6 +172,7 @@ XmlImportResult import_received_xml(App& app, db::Pool& pool, std::string_view r
     remove_quietly(folder);
     throw;
   }
+  db::notify_received_booked_later(pool, id);
   r.imported = 1;
   return r;
 }

@@ -63,7 +63,7 @@ std::vector<DeclaredPurchaseLine> declared_purchase_lines(db::Connection& conn, 
 
 // ---- the VAT journals ---------------------------------------------------------------
 
-// A VALIDATED or STORNED invoice issued in [from, to] as the sales journal
+// An issued invoice (QUEUED, SUBMITTED, VALIDATED or STORNED) issued in [from, to] as the sales journal
 // lists it, ordered by issue date, then full number (text).
 struct SalesJournalInvoice {
   std::string id;

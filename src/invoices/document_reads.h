@@ -62,7 +62,7 @@ struct SettlingInvoice {
   bool is_advance = false;    // received
 };
 // The final invoice of a settlement when it is issued in [from, to] (days) and
-// VALIDATED or STORNED; the received one when it is dated in [from, to] and
+// issued (QUEUED, SUBMITTED, VALIDATED or STORNED); the received one when it is dated in [from, to] and
 // not REJECTED.
 std::optional<SettlingInvoice> settling_issued_invoice(db::Connection& conn, std::string_view invoice_id,
                                                        std::string_view from, std::string_view to);

@@ -12,7 +12,7 @@ std::optional<PaidIssuedInvoice> issued_invoice_in_books(db::Connection& conn, s
   auto st = conn.cached(
       "SELECT COALESCE(i.currency,'RON'), i.contact_id, i.exchange_rate, i.total_amount, i.issue_date, "
       "CASE WHEN i.status = 'STORNED' AND NOT EXISTS (SELECT 1 FROM invoices s WHERE s.storno_of_invoice_id = "
-      "i.id AND s.status IN ('VALIDATED','STORNED') AND substr(s.issue_date,1,7) <= substr(i.issue_date,1,7)) "
+      "i.id AND s.status IN ('QUEUED','SUBMITTED','VALIDATED','STORNED') AND substr(s.issue_date,1,7) <= substr(i.issue_date,1,7)) "
       "THEN 'VALIDATED' ELSE i.status END, i.storno_of_invoice_id, COALESCE(i.invoice_kind,'standard'), "
       "COALESCE(NULLIF(i.full_number,''), i.id) FROM invoices i WHERE i.id = ?1 AND i.status NOT IN "
       "('DRAFT','REJECTED')");
@@ -88,7 +88,7 @@ std::optional<SettlingInvoice> settling_issued_invoice(db::Connection& conn, std
                                                        std::string_view from, std::string_view to) {
   return settling(conn.cached("SELECT i.issue_date, i.contact_id, COALESCE(i.currency,'RON'), i.exchange_rate, "
                               "i.status, i.storno_of_invoice_id IS NOT NULL, 0 FROM invoices i WHERE i.id = ?1 AND "
-                              "i.issue_date >= ?2 AND i.issue_date <= ?3 AND i.status IN ('VALIDATED','STORNED')"),
+                              "i.issue_date >= ?2 AND i.issue_date <= ?3 AND i.status IN ('QUEUED','SUBMITTED','VALIDATED','STORNED')"),
                   invoice_id, from, to);
 }
 

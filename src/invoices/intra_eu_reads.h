@@ -36,7 +36,7 @@ struct IntraEuLine {
 // REJECTED, by issue date, document and line.
 std::vector<IntraEuLine> intra_eu_received_lines(db::Connection& conn, std::string_view company_id,
                                                  std::string_view from, std::string_view to);
-// The K lines of the VALIDATED and STORNED invoices issued in [from, to], by
+// The K lines of the issued invoices (QUEUED, SUBMITTED, VALIDATED, STORNED) issued in [from, to], by
 // issue date, document and position.
 std::vector<IntraEuLine> intra_eu_issued_lines(db::Connection& conn, std::string_view company_id,
                                                std::string_view from, std::string_view to);
@@ -70,7 +70,7 @@ struct TurnoverInvoice {
   std::string currency;    // "RON" when unset
   std::optional<double> exchange_rate;
 };
-// The VALIDATED and STORNED invoices issued in [from, to].
+// The issued invoices (QUEUED, SUBMITTED, VALIDATED, STORNED) issued in [from, to].
 std::vector<TurnoverInvoice> turnover_invoices(db::Connection& conn, std::string_view company_id,
                                                std::string_view from, std::string_view to);
 

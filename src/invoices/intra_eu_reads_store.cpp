@@ -44,7 +44,7 @@ std::vector<IntraEuLine> intra_eu_received_lines(db::Connection& conn, std::stri
       "SELECT ri.id, COALESCE(NULLIF(ri.document_number,''), COALESCE(ri.series,'') || COALESCE(ri.number,'')), ri.issuer_cui, ri.issuer_name, "
       "COALESCE(ri.intra_eu_kind,'goods'), vl.vat_rate, vl.base_amount, COALESCE(ri.currency,'RON'), "
       "ri.exchange_rate FROM received_invoice_vat_lines vl JOIN received_invoices ri ON ri.id = "
-      "vl.received_invoice_id WHERE ri.company_id = ?1 AND ri.issue_date >= ?2 AND ri.issue_date <= ?3 AND "
+      "vl.received_invoice_id WHERE ri.company_id = ?1 AND COALESCE(ri.booked_on, ri.issue_date) >= ?2 AND COALESCE(ri.booked_on, ri.issue_date) <= ?3 AND "
       "ri.status != 'REJECTED' AND vl.vat_category = 'K' ORDER BY ri.issue_date, ri.id, vl.rowid");
   st.bind(1, company_id).bind(2, from).bind(3, to);
   return intra_eu_lines(st, /*partner_known=*/true);
@@ -56,7 +56,7 @@ std::vector<IntraEuLine> intra_eu_issued_lines(db::Connection& conn, std::string
       "SELECT i.id, COALESCE(i.full_number,''), c.cui, c.legal_name, COALESCE(l.revenue_kind,'goods'), "
       "l.vat_rate, l.subtotal_amount, COALESCE(i.currency,'RON'), i.exchange_rate FROM invoice_line_items l JOIN "
       "invoices i ON i.id = l.invoice_id LEFT JOIN contacts c ON c.id = i.contact_id WHERE i.company_id = ?1 AND "
-      "i.status IN ('VALIDATED','STORNED') AND i.issue_date >= ?2 AND i.issue_date <= ?3 AND l.vat_category = 'K' "
+      "i.status IN ('QUEUED','SUBMITTED','VALIDATED','STORNED') AND i.issue_date >= ?2 AND i.issue_date <= ?3 AND l.vat_category = 'K' "
       "ORDER BY i.issue_date, i.id, l.position, l.rowid");
   st.bind(1, company_id).bind(2, from).bind(3, to);
   return intra_eu_lines(st, /*partner_known=*/false);
@@ -68,7 +68,7 @@ std::vector<ReverseChargeLine> reverse_charge_received_lines(db::Connection& con
       "SELECT ri.id, COALESCE(NULLIF(ri.document_number,''), COALESCE(ri.series,'') || COALESCE(ri.number,'')), ri.number, ri.issue_date, vl.vat_category, "
       "COALESCE(ri.intra_eu_kind,'goods'), vl.vat_rate, vl.base_amount, vl.vat_amount, COALESCE(ri.currency,'RON'), "
       "ri.exchange_rate FROM received_invoice_vat_lines vl JOIN received_invoices ri ON ri.id = "
-      "vl.received_invoice_id WHERE ri.company_id = ?1 AND ri.issue_date >= ?2 AND ri.issue_date <= ?3 AND "
+      "vl.received_invoice_id WHERE ri.company_id = ?1 AND COALESCE(ri.booked_on, ri.issue_date) >= ?2 AND COALESCE(ri.booked_on, ri.issue_date) <= ?3 AND "
       "ri.status != 'REJECTED' AND vl.vat_category IN ('K','AE') ORDER BY ri.issue_date, ri.number, ri.id, vl.rowid");
   st.bind(1, company_id).bind(2, from).bind(3, to);
   std::vector<ReverseChargeLine> out;
@@ -95,7 +95,7 @@ std::vector<TurnoverInvoice> turnover_invoices(db::Connection& conn, std::string
   auto st = conn.cached(
       "SELECT i.id, COALESCE(i.full_number,''), substr(i.issue_date,1,7), i.subtotal_amount, "
       "COALESCE(i.currency,'RON'), i.exchange_rate FROM invoices i WHERE i.company_id = ?1 AND i.status IN "
-      "('VALIDATED','STORNED') AND i.issue_date >= ?2 AND i.issue_date <= ?3 ORDER BY i.issue_date, i.id");
+      "('QUEUED','SUBMITTED','VALIDATED','STORNED') AND i.issue_date >= ?2 AND i.issue_date <= ?3 ORDER BY i.issue_date, i.id");
   st.bind(1, company_id).bind(2, from).bind(3, to);
   std::vector<TurnoverInvoice> out;
   while (st.step()) {

@@ -13,7 +13,8 @@ constexpr const char* kSelectBooked =
     "SELECT ri.id, ri.issuer_cui, ri.issuer_name, ri.issue_date, "
     "COALESCE(NULLIF(ri.document_number,''), COALESCE(ri.series,'') || COALESCE(ri.number,'')) as series, "
     "'' as number, COALESCE(ri.currency,'RON') as currency, ri.exchange_rate, "
-    "COALESCE(ri.is_advance,0) as is_advance FROM received_invoices ri WHERE ri.company_id = ?1 AND "
+    "COALESCE(ri.is_advance,0) as is_advance, COALESCE(ri.booked_on, ri.issue_date) FROM received_invoices ri "
+    "WHERE ri.company_id = ?1 AND "
     "ri.status != 'REJECTED' AND ri.net_amount IS NOT NULL";
 
 ReceivedInvoiceRow read_row(const db::Statement& st) {
@@ -21,7 +22,9 @@ ReceivedInvoiceRow read_row(const db::Statement& st) {
   auto& v = r.values;
   v.id = db::text_or_empty(st, 0);
   v.issuer_cui = db::text_or_empty(st, 1);
-  v.issue_date = db::text_or_empty(st, 3);
+  // The journal is dated the day the invoice is booked on.
+  r.issue_date = db::text_or_empty(st, 3);
+  v.issue_date = db::text_or_empty(st, 9);
   const std::string ref = db::text_or_empty(st, 4) + db::text_or_empty(st, 5);
   v.doc_ref = ref.empty() ? v.id : ref;
   r.currency = text_or_none(st, 6).value_or("RON");
@@ -34,7 +37,7 @@ ReceivedInvoiceRow read_row(const db::Statement& st) {
 
 std::vector<ReceivedInvoiceRow> select_received_invoices(db::Connection& read, std::string_view company_id,
                                                          std::string_view from, std::string_view to) {
-  auto st = read.cached(std::string(kSelectBooked) + " AND ri.issue_date >= ?2 AND ri.issue_date <= ?3");
+  auto st = read.cached(std::string(kSelectBooked) + " AND COALESCE(ri.booked_on, ri.issue_date) >= ?2 AND COALESCE(ri.booked_on, ri.issue_date) <= ?3");
   st.bind(1, company_id).bind(2, from).bind(3, to);
   std::vector<ReceivedInvoiceRow> out;
   while (st.step()) out.push_back(read_row(st));
@@ -53,7 +56,7 @@ std::vector<std::string> unrecorded_received_refs(db::Connection& read, std::str
                                                   std::string_view from, std::string_view to) {
   auto st = read.cached(
       "SELECT COALESCE(NULLIF(COALESCE(NULLIF(document_number,''), COALESCE(series,'') || COALESCE(number,'')), ''), id) AS doc_ref FROM "
-      "received_invoices WHERE company_id=?1 AND issue_date>=?2 AND issue_date<=?3 AND status != 'REJECTED' AND "
+      "received_invoices WHERE company_id=?1 AND COALESCE(booked_on, issue_date) >= ?2 AND COALESCE(booked_on, issue_date) <= ?3 AND status != 'REJECTED' AND "
       "net_amount IS NULL ORDER BY issue_date");
   st.bind(1, company_id).bind(2, from).bind(3, to);
   std::vector<std::string> out;

@@ -12,7 +12,10 @@
 namespace tavorin::invoices::purchase_journal_store {
 
 struct ReceivedInvoiceRow {
+  // values.issue_date is the day the invoice is booked on (its issue date,
+  // unless that month was declared before it came); issue_date is its own.
   ledger::ReceivedInvoiceValues values;
+  std::string issue_date;
   std::string currency;
   std::optional<double> exchange_rate;
 };

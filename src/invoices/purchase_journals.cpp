@@ -68,7 +68,7 @@ std::variant<ledger::BuiltJournal, NotBooked> purchase_journal_of(db::Connection
   if (!inv.is_advance && !lines.empty())
     add_expense_shares(lines, accounts.lines(inv.id, inv.issuer_cui), accounts.fallback(inv.issuer_cui));
   const bool cash_vat_purchase = ledger::cash_vat_applies_to_purchase(
-      cash, inv.issue_date, inv.is_advance, ledger::is_cash_vat_supplier(partners, inv.issuer_cui));
+      cash, row.issue_date, inv.is_advance, ledger::is_cash_vat_supplier(partners, inv.issuer_cui));
   auto built = ledger::build_purchase_journal(company_id, inv, lines, cash_vat_purchase);
   if (!built) return NotBooked::NoLines;
   return std::move(*built);

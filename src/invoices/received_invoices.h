@@ -47,6 +47,9 @@ struct ReceivedInvoice {
   bool is_advance = false;
   std::int64_t downloaded_at = 0;
   std::int64_t created_at = 0;
+  // The day it is booked and declared on: its issue date, or the first day of
+  // the first open month when its own month was declared before it came.
+  std::string booked_on;
 
   // All 23 keys in field order; absent optionals as null, a rate that is not
   // finite as null.
@@ -244,8 +247,23 @@ std::optional<std::string> find_same_received_invoice(Connection& c, std::string
                                                       const std::optional<std::string>& series,
                                                       const std::optional<std::string>& number,
                                                       std::string_view issue_date);
+// The day a received invoice issued on `issue_date` is booked and declared
+// on: that day, unless its month is locked (declared) for the company; then
+// the first day of the first month after it that is not.
+std::string received_booking_date(Connection& c, std::string_view company_id, std::string_view issue_date);
+// The notice of an invoice booked in a later month than its own, none for
+// one booked in its month.
+struct ReceivedBookedLater {
+  std::string title, body;
+};
+std::optional<ReceivedBookedLater> received_booked_later(Pool& pool, std::string_view id);
+// That notice as an in-app notification (type "received_booked_later", data
+// "received_booked_later:<id>"), once; nothing for an invoice booked in its
+// month. A failure is logged, never thrown: the invoice is stored already.
+void notify_received_booked_later(Pool& pool, std::string_view id);
 // On the caller's transaction: the NEW row (ignored when the message is
-// stored already); its id, none for a duplicate.
+// stored already), booked on received_booking_date; its id, none for a
+// duplicate.
 std::optional<std::string> insert_received_invoice(Connection& c, const ReceivedIntake& r);
 void insert_received_vat_lines(Connection& c, const std::string& received_id,
                                const std::vector<ubl::ReceivedUblVatLine>& lines);

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "db/period_locks.h"
 #include "invoices/reverse_charge.h"
+#include "system/notifications.h"
 #include "support/log.h"
 #include "support/decimal.h"
 #include "support/ids.h"
@@ -16,7 +18,8 @@ namespace tavorin::db {
 constexpr std::string_view kReceivedInvoiceSelect =
     "SELECT id, company_id, anaf_download_id, anaf_index, issuer_cui, issuer_name, series, number, document_number, "
     "total_amount, net_amount, vat_amount, currency, exchange_rate, issue_date, due_date, xml_path, pdf_path, status, intra_eu_kind, "
-    "COALESCE(is_advance, 0) AS is_advance, downloaded_at, created_at FROM received_invoices";
+    "COALESCE(is_advance, 0) AS is_advance, downloaded_at, created_at, COALESCE(booked_on, issue_date) AS booked_on "
+    "FROM received_invoices";
 
 namespace {
 
@@ -82,6 +85,7 @@ Json ReceivedInvoice::to_json() const {
   j["isAdvance"] = is_advance;
   j["downloadedAt"] = downloaded_at;
   j["createdAt"] = created_at;
+  j["bookedOn"] = booked_on.empty() ? issue_date : booked_on;
   return j;
 }
 
@@ -111,6 +115,7 @@ ReceivedInvoice read_received_invoice_row(const Statement& st) {
   x.is_advance = required_integer(r, "is_advance") != 0;
   x.downloaded_at = required_integer(r, "downloaded_at");
   x.created_at = required_integer(r, "created_at");
+  x.booked_on = r.opt_text("booked_on").value_or(x.issue_date);
   return x;
 }
 
@@ -434,6 +439,52 @@ std::optional<std::string> find_same_received_invoice(Connection& c, std::string
   return std::nullopt;
 }
 
+std::string received_booking_date(Connection& c, std::string_view company_id, std::string_view issue_date) {
+  auto month = dates::month_of(issue_date);
+  if (!month) return std::string(issue_date);
+  auto m = dates::parse_month(*month);
+  if (!m) return std::string(issue_date);
+  bool moved = false;
+  // A month already declared cannot take the invoice: the first open one does.
+  for (int guard = 0; guard < 1200 && period_lock_exists(c, company_id, dates::to_text(*m)); ++guard) {
+    *m += std::chrono::months(1);
+    moved = true;
+  }
+  return moved ? dates::to_text(*m) + "-01" : std::string(issue_date);
+}
+
+std::optional<ReceivedBookedLater> received_booked_later(Pool& pool, std::string_view id) {
+  auto c = pool.acquire();
+  auto st = c->cached(
+      "SELECT COALESCE(series,'') || COALESCE(number,''), issuer_name, issue_date, booked_on FROM received_invoices "
+      "WHERE id = ?1 AND booked_on IS NOT NULL AND substr(booked_on, 1, 7) != substr(issue_date, 1, 7)");
+  st.bind(1, id);
+  if (!st.step()) return std::nullopt;
+  auto text = [&](int col) { return st.column_type(col) == SQLITE_TEXT ? st.get_text(col) : std::string(); };
+  ReceivedBookedLater r;
+  const std::string ref = text(0);
+  const std::string issue = text(2), booked = text(3);
+  auto month = [](const std::string& d) { return d.size() >= 7 ? d.substr(5, 2) + "." + d.substr(0, 4) : d; };
+  r.title = "Factură primită într-o lună declarată";
+  r.body = "Factura " + (ref.empty() ? std::string(id) : ref) + " de la " + text(1) + " din " +
+           dates::iso_to_ro_date(issue) + " aparține lunii " + month(issue) +
+           ", al cărei decont a fost deja depus. A fost înregistrată și va fi declarată în luna " +
+           month(booked) +
+           " (dreptul de deducere se exercită în decontul unei perioade ulterioare, art. 301 alin. (2) Cod fiscal).";
+  return r;
+}
+
+void notify_received_booked_later(Pool& pool, std::string_view id) {
+  try {
+    if (auto n = received_booked_later(pool, id))
+      notifications::insert_notification(pool, "received_booked_later", n->title, n->body,
+                                         "received_booked_later:" + std::string(id));
+  } catch (const std::exception& e) {
+    log::warn(kLogTarget, "Notice of a received invoice booked in a later month failed",
+              {{"id", std::string(id)}, {"error", e.what()}});
+  }
+}
+
 std::optional<std::string> insert_received_invoice(Connection& c, const ReceivedIntake& r) {
   require_transaction(c, "insert_received_invoice");
   const auto& s = *r.summary;
@@ -441,15 +492,17 @@ std::optional<std::string> insert_received_invoice(Connection& c, const Received
   auto st = c.prepare(
       "INSERT OR IGNORE INTO received_invoices (id, company_id, anaf_download_id, anaf_index, issuer_cui, "
       "issuer_name, series, number, total_amount, currency, issue_date, xml_path, status, net_amount, vat_amount, "
-      "exchange_rate, downloaded_at, created_at, due_date, details_read, xml_sha256, xml_size, document_number) "
+      "exchange_rate, downloaded_at, created_at, due_date, details_read, xml_sha256, xml_size, document_number, "
+      "booked_on) "
       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?15, ?16, ?7, ?8, ?9, ?10, 'NEW', ?11, ?12, ?13, ?14, ?14, ?17, 1, ?18, ?19, "
-      "?20)");
+      "?20, ?21)");
   st.bind(1, id).bind(2, r.company_id).bind(3, r.anaf_download_id).bind(4, r.anaf_index);
   st.bind(5, s.issuer_cui).bind(6, s.issuer_name).bind(7, s.total_amount).bind(8, s.currency);
   st.bind(9, s.issue_date).bind(10, r.xml_path).bind(11, s.net_amount).bind(12, s.vat_amount);
   st.bind(13, s.exchange_rate).bind(14, r.now).bind(15, s.series).bind(16, s.number).bind(17, s.due_date);
   st.bind(18, r.xml_sha256).bind(19, r.xml_size);
   st.bind(20, s.invoice_id ? std::optional<std::string>(text::trim(*s.invoice_id)) : std::nullopt);
+  st.bind(21, received_booking_date(c, r.company_id, s.issue_date));
   if (st.run() == 0) return std::nullopt;
   return id;
 }

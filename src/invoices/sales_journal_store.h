@@ -18,7 +18,7 @@ struct SalesInvoiceRow {
   std::string currency;
   std::optional<double> exchange_rate;
 };
-// The VALIDATED and STORNED invoices issued in the range, delivery-note invoices left out.
+// The issued invoices (QUEUED, SUBMITTED, VALIDATED, STORNED) issued in the range, delivery-note invoices left out.
 std::vector<SalesInvoiceRow> select_sales_invoices(db::Connection& read, std::string_view company_id,
                                                    std::string_view from, std::string_view to);
 std::vector<ledger::SalesLineValues> sales_lines(db::Connection& read, std::string_view invoice_id);

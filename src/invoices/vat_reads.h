@@ -72,10 +72,10 @@ struct PeriodVatRows {
 // issued inside its window, or when its issuer's fiscal code (upper-cased,
 // trimmed, without "RO") is one of them.
 
-// Lines of the VALIDATED and STORNED invoices issued in [from, to]. With
+// Lines of the issued invoices (QUEUED, SUBMITTED, VALIDATED, STORNED) issued in [from, to]. With
 // `leave_out_deferred`, the standard-rated lines whose VAT falls due on payment
 // are left out (positive invoices issued inside the window, in force at `to`:
-// VALIDATED, or STORNED while the earliest credit note cancelling it is dated
+// not cancelled, or STORNED while the earliest credit note cancelling it is dated
 // after `to`).
 PeriodVatRows sales_vat_rows(db::Connection& conn, std::string_view company_id, std::string_view from,
                              std::string_view to, bool leave_out_deferred, const ledger::CashVatSettings& s);
@@ -104,13 +104,13 @@ std::vector<VatDocument> cash_vat_purchases_among(db::Connection& conn, const st
                                                   const std::optional<std::string>& end,
                                                   const std::set<std::string>& cash_vat_partners);
 
-// The credit notes (VALIDATED or STORNED, negative total) issued in [from, to].
+// The credit notes (issued: QUEUED, SUBMITTED, VALIDATED or STORNED; negative total) issued in [from, to].
 std::vector<VatDocument> credit_notes_of(db::Connection& conn, std::string_view company_id, std::string_view from,
                                          std::string_view to);
 
 // ---- counts and checks of a period's documents (the VAT return) ------------------
 
-// The VALIDATED and STORNED invoices issued in [from, to].
+// The issued invoices (QUEUED, SUBMITTED, VALIDATED, STORNED) issued in [from, to].
 std::int64_t count_declared_invoices(db::Connection& conn, std::string_view company_id, std::string_view from,
                                      std::string_view to);
 // The received invoices issued in [from, to] that are not REJECTED; with
@@ -135,17 +135,18 @@ std::int64_t count_storno_with_draft_note(db::Connection& conn, std::string_view
 // Invoices issued in [from, to] still on their way to ANAF (QUEUED, SUBMITTED).
 std::int64_t count_invoices_at_anaf(db::Connection& conn, std::string_view company_id, std::string_view from,
                                     std::string_view to);
-// VALIDATED invoices issued in [from, to] with the time ANAF validated them.
-struct ValidatedAt {
+// REJECTED invoices issued in [from, to] with the time ANAF rejected them (0
+// when it was not recorded).
+struct RejectedAt {
   std::string issue_date;
-  std::int64_t validated_at = 0;
+  std::int64_t rejected_at = 0;
 };
-std::vector<ValidatedAt> validated_times(db::Connection& conn, std::string_view company_id, std::string_view from,
-                                         std::string_view to);
+std::vector<RejectedAt> rejected_times(db::Connection& conn, std::string_view company_id, std::string_view from,
+                                       std::string_view to);
 
 // The documents the VAT return of [from, to] counts that are in a currency
 // other than lei (as stored, trimmed; blank counts as lei is left to the
-// caller's rule): the VALIDATED and STORNED issued invoices and the received
+// caller's rule): the issued invoices (QUEUED, SUBMITTED, VALIDATED, STORNED) and the received
 // invoices that are not REJECTED, issued ones first, each by issue date.
 struct CurrencyDocument {
   bool received = false;
@@ -159,7 +160,7 @@ std::vector<CurrencyDocument> foreign_currency_documents(db::Connection& conn, s
                                                          std::string_view from, std::string_view to);
 
 // The fiscal codes of the Romanian clients (country exactly RO, a code not
-// blank) of the VALIDATED and STORNED invoices issued in [from, to], each once.
+// blank) of the issued invoices (QUEUED, SUBMITTED, VALIDATED, STORNED) issued in [from, to], each once.
 std::vector<std::string> declared_client_codes(db::Connection& conn, std::string_view company_id,
                                                std::string_view from, std::string_view to);
 // The issuers' fiscal codes (not blank) of the received invoices of [from, to]
@@ -201,7 +202,7 @@ struct ForeignDocument {
   std::string storno_of;                          // issued credit notes: the credited invoice (empty: none)
 };
 
-// The VALIDATED and STORNED issued invoices and credit notes of the company in
+// The issued invoices (QUEUED, SUBMITTED, VALIDATED, STORNED) and credit notes of the company in
 // a currency other than RON (trimmed, any letter case; a blank one counts as
 // RON), issued on or before `through` (text comparison).
 std::vector<ForeignDocument> foreign_issued_through(db::Connection& conn, std::string_view company_id,

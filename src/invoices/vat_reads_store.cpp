@@ -22,15 +22,17 @@ std::vector<ledger::CashVatLine> read_lines(db::Statement& st) {
   return out;
 }
 
-// An issued invoice `i` whose VAT cash VAT defers: VALIDATED, or STORNED by
-// credit notes (VALIDATED or STORNED) all dated after the invoice's own month.
+// An issued invoice `i` whose VAT cash VAT defers: issued and in force
+// (QUEUED, SUBMITTED, VALIDATED), or STORNED by credit notes all dated after
+// the invoice's own month. An invoice counts from its issue whatever its
+// e-Factura state, so a later answer of ANAF changes no month already declared.
 // An invoice cancelled within its month never deferred anything; one
 // cancelled later deferred its VAT in its month, and the credit note adjusts
 // it in the credit note's own period, so a later document never changes how
 // an earlier month is counted.
 std::string invoice_defers_condition() {
-  return "(i.status = 'VALIDATED' OR (i.status = 'STORNED' AND NOT EXISTS (SELECT 1 FROM invoices s WHERE "
-         "s.storno_of_invoice_id = i.id AND s.status IN ('VALIDATED','STORNED') AND substr(s.issue_date,1,7) <= "
+  return "(i.status IN ('QUEUED','SUBMITTED','VALIDATED') OR (i.status = 'STORNED' AND NOT EXISTS (SELECT 1 FROM invoices s WHERE "
+         "s.storno_of_invoice_id = i.id AND s.status IN ('QUEUED','SUBMITTED','VALIDATED','STORNED') AND substr(s.issue_date,1,7) <= "
          "substr(i.issue_date,1,7))))";
 }
 
@@ -107,7 +109,7 @@ std::optional<CancelledInvoice> cancelled_invoice(db::Connection& conn, std::str
       "SELECT i.issue_date, COALESCE(i.status,'') AS status, COALESCE(i.currency,'RON') AS currency, "
       "i.exchange_rate, COALESCE(i.invoice_kind,'standard'), i.storno_of_invoice_id IS NOT NULL, "
       "CAST(i.total_amount AS REAL) > 0, EXISTS (SELECT 1 FROM invoices s WHERE s.storno_of_invoice_id = i.id AND "
-      "s.status IN ('VALIDATED','STORNED') AND substr(s.issue_date,1,7) <= substr(i.issue_date,1,7)) "
+      "s.status IN ('QUEUED','SUBMITTED','VALIDATED','STORNED') AND substr(s.issue_date,1,7) <= substr(i.issue_date,1,7)) "
       "FROM invoices i WHERE i.id = ?1");
   st.bind(1, invoice_id);
   if (!st.step()) return std::nullopt;
@@ -126,7 +128,7 @@ PeriodVatRows sales_vat_rows(db::Connection& conn, std::string_view company_id, 
       "SELECT i.id, COALESCE(NULLIF(i.full_number,''), i.id), COALESCE(i.currency,'RON') as currency, "
       "i.exchange_rate, i.issue_date, l.vat_category, l.vat_rate, l.vat_amount, l.subtotal_amount, "
       "COALESCE(l.revenue_kind,'goods') FROM invoice_line_items l "
-      "JOIN invoices i ON i.id = l.invoice_id WHERE i.company_id = ?1 AND i.status IN ('VALIDATED','STORNED') AND "
+      "JOIN invoices i ON i.id = l.invoice_id WHERE i.company_id = ?1 AND i.status IN ('QUEUED','SUBMITTED','VALIDATED','STORNED') AND "
       "i.issue_date >= ?2 AND i.issue_date <= ?3";
   if (leave_out_deferred)
     sql += " AND NOT (TRIM(l.vat_category) = 'S' AND " + invoice_defers_condition() +
@@ -156,8 +158,8 @@ PeriodVatRows purchase_vat_rows(db::Connection& conn, std::string_view company_i
   std::string sql =
       "SELECT ri.id, COALESCE(NULLIF(ri.document_number,''), COALESCE(ri.series,'') || COALESCE(ri.number,'')), COALESCE(ri.currency,'RON') as currency, "
       "ri.exchange_rate, ri.issue_date, vl.vat_category, vl.vat_rate, vl.vat_amount, vl.base_amount, "
-      "COALESCE(ri.intra_eu_kind,'') FROM received_invoice_vat_lines vl JOIN received_invoices ri ON ri.id = vl.received_invoice_id WHERE ri.company_id = ?1 AND ri.issue_date >= "
-      "?2 AND ri.issue_date <= ?3 AND ri.status != 'REJECTED'";
+      "COALESCE(ri.intra_eu_kind,'') FROM received_invoice_vat_lines vl JOIN received_invoices ri ON ri.id = vl.received_invoice_id WHERE ri.company_id = ?1 AND COALESCE(ri.booked_on, ri.issue_date) >= "
+      "?2 AND COALESCE(ri.booked_on, ri.issue_date) <= ?3 AND ri.status != 'REJECTED'";
   if (leave_out_deferred) sql += " AND NOT (TRIM(vl.vat_category) = 'S' AND " + purchase_cash_vat_condition() + ")";
   auto st = conn.prepare(sql);
   st.bind(1, company_id).bind(2, from).bind(3, to);
@@ -216,7 +218,7 @@ std::vector<VatDocument> credit_notes_of(db::Connection& conn, std::string_view 
   auto st = conn.prepare(
       "SELECT id, full_number, COALESCE(currency,'RON') AS currency, exchange_rate, issue_date, storno_of_invoice_id "
       "FROM invoices WHERE company_id = ?1 AND storno_of_invoice_id IS NOT NULL AND status IN "
-      "('VALIDATED','STORNED') AND issue_date >= ?2 AND issue_date <= ?3 AND CAST(total_amount AS REAL) < 0");
+      "('QUEUED','SUBMITTED','VALIDATED','STORNED') AND issue_date >= ?2 AND issue_date <= ?3 AND CAST(total_amount AS REAL) < 0");
   st.bind(1, company_id).bind(2, from).bind(3, to);
   std::vector<VatDocument> out;
   while (st.step()) {
@@ -243,7 +245,7 @@ std::vector<std::string> texts(db::Statement& st) {
 std::int64_t count_declared_invoices(db::Connection& conn, std::string_view company_id, std::string_view from,
                                      std::string_view to) {
   auto st = conn.cached(
-      "SELECT COUNT(*) FROM invoices WHERE status IN ('VALIDATED','STORNED') AND issue_date >= ?1 AND "
+      "SELECT COUNT(*) FROM invoices WHERE status IN ('QUEUED','SUBMITTED','VALIDATED','STORNED') AND issue_date >= ?1 AND "
       "issue_date <= ?2 AND company_id = ?3");
   st.bind(1, from).bind(2, to).bind(3, company_id);
   return one_count(st);
@@ -251,8 +253,8 @@ std::int64_t count_declared_invoices(db::Connection& conn, std::string_view comp
 
 std::int64_t count_declared_received(db::Connection& conn, std::string_view company_id, std::string_view from,
                                      std::string_view to, bool unparsed_only) {
-  auto st = conn.cached(std::string("SELECT COUNT(*) FROM received_invoices WHERE company_id = ?1 AND issue_date >= ?2 "
-                                    "AND issue_date <= ?3 AND status != 'REJECTED'") +
+  auto st = conn.cached(std::string("SELECT COUNT(*) FROM received_invoices WHERE company_id = ?1 AND COALESCE(booked_on, issue_date) >= ?2 "
+                                    "AND COALESCE(booked_on, issue_date) <= ?3 AND status != 'REJECTED'") +
                         (unparsed_only ? " AND net_amount IS NULL" : ""));
   st.bind(1, company_id).bind(2, from).bind(3, to);
   return one_count(st);
@@ -265,7 +267,7 @@ BreakdownGaps received_breakdown_gaps(db::Connection& conn, std::string_view com
   auto st = conn.cached(
       "SELECT ri.vat_amount, (SELECT GROUP_CONCAT(CAST(vl.vat_amount AS TEXT), ';') FROM received_invoice_vat_lines "
       "vl WHERE vl.received_invoice_id = ri.id AND vl.self_assessed = 0) FROM received_invoices ri WHERE ri.company_id = ?1 AND "
-      "ri.issue_date >= ?2 AND ri.issue_date <= ?3 AND ri.status != 'REJECTED' AND ri.vat_amount IS NOT NULL AND "
+      "COALESCE(ri.booked_on, ri.issue_date) >= ?2 AND COALESCE(ri.booked_on, ri.issue_date) <= ?3 AND ri.status != 'REJECTED' AND ri.vat_amount IS NOT NULL AND "
       "TRIM(ri.vat_amount) != ''");
   st.bind(1, company_id).bind(2, from).bind(3, to);
   BreakdownGaps out;
@@ -296,7 +298,7 @@ std::int64_t count_storno_with_draft_note(db::Connection& conn, std::string_view
       "SELECT COUNT(*) FROM invoices i WHERE i.company_id = ?1 AND i.status = 'STORNED' AND i.issue_date >= ?2 AND "
       "i.issue_date <= ?3 AND EXISTS ( SELECT 1 FROM invoices cn WHERE cn.storno_of_invoice_id = i.id AND "
       "cn.status = 'DRAFT') AND NOT EXISTS ( SELECT 1 FROM invoices cn2 WHERE cn2.storno_of_invoice_id = i.id AND "
-      "cn2.status IN ('VALIDATED','STORNED'))");
+      "cn2.status IN ('QUEUED','SUBMITTED','VALIDATED','STORNED'))");
   st.bind(1, company_id).bind(2, from).bind(3, to);
   return one_count(st);
 }
@@ -314,11 +316,11 @@ std::vector<CurrencyDocument> foreign_currency_documents(db::Connection& conn, s
                                                          std::string_view from, std::string_view to) {
   auto st = conn.cached(
       "SELECT 0, i.id, COALESCE(NULLIF(i.full_number,''), i.id), i.issue_date, COALESCE(i.currency,'RON'), "
-      "i.exchange_rate FROM invoices i WHERE i.company_id = ?1 AND i.status IN ('VALIDATED','STORNED') AND "
+      "i.exchange_rate FROM invoices i WHERE i.company_id = ?1 AND i.status IN ('QUEUED','SUBMITTED','VALIDATED','STORNED') AND "
       "i.issue_date >= ?2 AND i.issue_date <= ?3 AND UPPER(TRIM(COALESCE(i.currency,'RON'))) != 'RON' "
       "UNION ALL SELECT 1, ri.id, COALESCE(NULLIF(COALESCE(ri.series,'') || COALESCE(ri.number,''), ''), ri.id), "
       "ri.issue_date, COALESCE(ri.currency,'RON'), ri.exchange_rate FROM received_invoices ri WHERE ri.company_id = "
-      "?1 AND ri.status != 'REJECTED' AND ri.issue_date >= ?2 AND ri.issue_date <= ?3 AND "
+      "?1 AND ri.status != 'REJECTED' AND COALESCE(ri.booked_on, ri.issue_date) >= ?2 AND COALESCE(ri.booked_on, ri.issue_date) <= ?3 AND "
       "UPPER(TRIM(COALESCE(ri.currency,'RON'))) != 'RON' ORDER BY 1, 4, 2");
   st.bind(1, company_id).bind(2, from).bind(3, to);
   std::vector<CurrencyDocument> out;
@@ -328,14 +330,14 @@ std::vector<CurrencyDocument> foreign_currency_documents(db::Connection& conn, s
   return out;
 }
 
-std::vector<ValidatedAt> validated_times(db::Connection& conn, std::string_view company_id, std::string_view from,
-                                         std::string_view to) {
+std::vector<RejectedAt> rejected_times(db::Connection& conn, std::string_view company_id, std::string_view from,
+                                       std::string_view to) {
   auto st = conn.cached(
-      "SELECT issue_date, anaf_validated_at FROM invoices WHERE company_id = ?1 AND status = 'VALIDATED' AND "
-      "anaf_validated_at IS NOT NULL AND issue_date >= ?2 AND issue_date <= ?3");
+      "SELECT issue_date, COALESCE(anaf_rejected_at, 0) FROM invoices WHERE company_id = ?1 AND status = 'REJECTED' "
+      "AND issue_date >= ?2 AND issue_date <= ?3");
   st.bind(1, company_id).bind(2, from).bind(3, to);
-  std::vector<ValidatedAt> out;
-  while (st.step()) out.push_back(ValidatedAt{text_or_empty(st, 0), st.get_int(1)});
+  std::vector<RejectedAt> out;
+  while (st.step()) out.push_back(RejectedAt{text_or_empty(st, 0), st.column_type(1) == SQLITE_INTEGER ? st.get_int(1) : 0});
   return out;
 }
 
@@ -343,7 +345,7 @@ std::vector<std::string> declared_client_codes(db::Connection& conn, std::string
                                                std::string_view from, std::string_view to) {
   auto st = conn.cached(
       "SELECT DISTINCT c.cui FROM contacts c JOIN invoices i ON i.contact_id = c.id WHERE i.company_id = ?1 AND "
-      "i.status IN ('VALIDATED','STORNED') AND i.issue_date >= ?2 AND i.issue_date <= ?3 AND c.country = 'RO' AND "
+      "i.status IN ('QUEUED','SUBMITTED','VALIDATED','STORNED') AND i.issue_date >= ?2 AND i.issue_date <= ?3 AND c.country = 'RO' AND "
       "c.cui IS NOT NULL AND TRIM(c.cui) != ''");
   st.bind(1, company_id).bind(2, from).bind(3, to);
   return texts(st);
@@ -352,8 +354,8 @@ std::vector<std::string> declared_client_codes(db::Connection& conn, std::string
 std::vector<std::string> declared_supplier_codes(db::Connection& conn, std::string_view company_id,
                                                  std::string_view from, std::string_view to) {
   auto st = conn.cached(
-      "SELECT DISTINCT issuer_cui FROM received_invoices WHERE company_id = ?1 AND issue_date >= ?2 AND "
-      "issue_date <= ?3 AND status != 'REJECTED' AND issuer_cui IS NOT NULL AND TRIM(issuer_cui) != ''");
+      "SELECT DISTINCT issuer_cui FROM received_invoices WHERE company_id = ?1 AND COALESCE(booked_on, issue_date) >= ?2 AND "
+      "COALESCE(booked_on, issue_date) <= ?3 AND status != 'REJECTED' AND issuer_cui IS NOT NULL AND TRIM(issuer_cui) != ''");
   st.bind(1, company_id).bind(2, from).bind(3, to);
   return texts(st);
 }
@@ -363,14 +365,14 @@ FormerRateCounts former_rate_counts(db::Connection& conn, std::string_view compa
   FormerRateCounts out;
   auto s = conn.cached(
       "SELECT COUNT(DISTINCT i.id) FROM invoice_line_items l JOIN invoices i ON i.id = l.invoice_id WHERE "
-      "i.company_id = ?1 AND i.status IN ('VALIDATED','STORNED') AND i.issue_date >= ?2 AND i.issue_date <= ?3 AND "
+      "i.company_id = ?1 AND i.status IN ('QUEUED','SUBMITTED','VALIDATED','STORNED') AND i.issue_date >= ?2 AND i.issue_date <= ?3 AND "
       "l.vat_category = 'S' AND CAST(l.vat_rate AS REAL) IN (19.0, 5.0)");
   s.bind(1, company_id).bind(2, from).bind(3, to);
   out.sales = one_count(s);
   auto p = conn.cached(
       "SELECT COUNT(DISTINCT ri.id) FROM received_invoice_vat_lines vl JOIN received_invoices ri ON ri.id = "
-      "vl.received_invoice_id WHERE ri.company_id = ?1 AND ri.status != 'REJECTED' AND ri.issue_date >= ?2 AND "
-      "ri.issue_date <= ?3 AND vl.vat_category = 'S' AND CAST(vl.vat_rate AS REAL) IN (19.0, 9.0, 5.0)");
+      "vl.received_invoice_id WHERE ri.company_id = ?1 AND ri.status != 'REJECTED' AND COALESCE(ri.booked_on, ri.issue_date) >= ?2 AND "
+      "COALESCE(ri.booked_on, ri.issue_date) <= ?3 AND vl.vat_category = 'S' AND CAST(vl.vat_rate AS REAL) IN (19.0, 9.0, 5.0)");
   p.bind(1, company_id).bind(2, from).bind(3, to);
   out.purchases = one_count(p);
   return out;
@@ -382,7 +384,7 @@ PeriodVatRows intra_eu_goods_sold(db::Connection& conn, std::string_view company
       "SELECT i.id, COALESCE(NULLIF(i.full_number,''), i.id), COALESCE(i.currency,'RON'), i.exchange_rate, "
       "i.issue_date, li.vat_category, li.vat_rate, li.vat_amount, li.subtotal_amount, "
       "COALESCE(li.revenue_kind,'goods') FROM invoice_line_items li JOIN invoices i ON li.invoice_id = i.id WHERE "
-      "i.company_id = ?1 AND i.status IN ('VALIDATED','STORNED') AND i.issue_date >= ?2 AND i.issue_date <= ?3 AND "
+      "i.company_id = ?1 AND i.status IN ('QUEUED','SUBMITTED','VALIDATED','STORNED') AND i.issue_date >= ?2 AND i.issue_date <= ?3 AND "
       "li.vat_category = 'K' AND COALESCE(li.revenue_kind,'goods') IN ('goods','product')");
   st.bind(1, company_id).bind(2, from).bind(3, to);
   return read_period_rows(st);
@@ -394,8 +396,8 @@ PeriodVatRows intra_eu_goods_bought(db::Connection& conn, std::string_view compa
       "SELECT ri.id, COALESCE(NULLIF(ri.document_number,''), COALESCE(ri.series,'') || COALESCE(ri.number,'')), COALESCE(ri.currency,'RON'), "
       "ri.exchange_rate, ri.issue_date, vl.vat_category, vl.vat_rate, vl.vat_amount, vl.base_amount, "
       "COALESCE(ri.intra_eu_kind,'goods') FROM received_invoice_vat_lines vl JOIN received_invoices ri ON "
-      "vl.received_invoice_id = ri.id WHERE ri.company_id = ?1 AND ri.status != 'REJECTED' AND ri.issue_date >= ?2 "
-      "AND ri.issue_date <= ?3 AND vl.vat_category = 'K' AND COALESCE(ri.intra_eu_kind,'goods') = 'goods'");
+      "vl.received_invoice_id = ri.id WHERE ri.company_id = ?1 AND ri.status != 'REJECTED' AND COALESCE(ri.booked_on, ri.issue_date) >= ?2 "
+      "AND COALESCE(ri.booked_on, ri.issue_date) <= ?3 AND vl.vat_category = 'K' AND COALESCE(ri.intra_eu_kind,'goods') = 'goods'");
   st.bind(1, company_id).bind(2, from).bind(3, to);
   auto rows = read_period_rows(st);
   for (auto& d : rows.documents)
@@ -441,7 +443,7 @@ std::vector<ForeignDocument> foreign_issued_through(db::Connection& conn, std::s
   auto st = conn.cached(
       "SELECT i.id, i.full_number, UPPER(TRIM(i.currency)), i.exchange_rate, CAST(i.total_amount AS TEXT), c.cui, "
       "COALESCE(TRIM(i.storno_of_invoice_id),'') FROM invoices i LEFT JOIN contacts c ON c.id = i.contact_id "
-      "WHERE i.company_id = ?1 AND i.status IN ('VALIDATED','STORNED') AND i.currency IS NOT NULL AND "
+      "WHERE i.company_id = ?1 AND i.status IN ('QUEUED','SUBMITTED','VALIDATED','STORNED') AND i.currency IS NOT NULL AND "
       "UPPER(TRIM(i.currency)) NOT IN ('RON','') AND i.issue_date <= ?2 ORDER BY i.issue_date, i.id");
   st.bind(1, company_id).bind(2, through);
   return read_foreign(st);
@@ -453,7 +455,7 @@ std::vector<ForeignDocument> foreign_received_through(db::Connection& conn, std:
       "SELECT r.id, COALESCE(NULLIF(r.document_number,''), COALESCE(r.series,'') || COALESCE(r.number,'')), UPPER(TRIM(r.currency)), r.exchange_rate, "
       "CAST(r.total_amount AS TEXT), r.issuer_cui, '' FROM received_invoices r WHERE r.company_id = ?1 AND "
       "r.status != 'REJECTED' AND r.net_amount IS NOT NULL AND r.currency IS NOT NULL AND "
-      "UPPER(TRIM(r.currency)) NOT IN ('RON','') AND r.issue_date <= ?2 ORDER BY r.issue_date, r.id");
+      "UPPER(TRIM(r.currency)) NOT IN ('RON','') AND COALESCE(r.booked_on, r.issue_date) <= ?2 ORDER BY r.issue_date, r.id");
   st.bind(1, company_id).bind(2, through);
   return read_foreign(st);
 }

@@ -39,7 +39,7 @@ struct D300VatTotals {
 
 // The VAT collected and deductible that the documents of [period_from,
 // period_to] give (dates used as they come):
-// - collected: the line VAT of the VALIDATED and STORNED invoices issued in
+// - collected: the line VAT of the issued invoices (QUEUED, SUBMITTED, VALIDATED, STORNED) issued in
 //   the period, less what cash VAT defers to payment, plus the cash-VAT VAT
 //   their payments of the period make exigible and the deferred part of the
 //   period's credit notes; plus the VAT of K and AE purchases (exactly those

@@ -482,19 +482,27 @@ TEST(Preflight, ChecksInOrderWithTheTwoAnafWarnings) {
   exec(b.t, "UPDATE companies SET cui = 'RO18' WHERE id = '" + b.co + "'");
   b.invoice("2026-03-02", {{"S", "19", "100.00", "19.00"}});
   b.invoice("2026-03-03", {{"S", "21", "100.00", "21.00"}}, "SUBMITTED");
+  // Validated after the month was filed: it counted from its issue, nothing to say.
   const std::string late = b.invoice("2026-03-04", {{"S", "21", "100.00", "21.00"}});
+  // Rejected after the month was filed: the filed return holds it.
+  const std::string rejected = b.invoice("2026-03-05", {{"S", "21", "100.00", "21.00"}}, "REJECTED");
   exec(b.t, "INSERT INTO period_locks (id, company_id, period, locked_at, source) VALUES ('l3', '" + b.co +
                 "', '2026-03', 1000, 'declaration:D300')");
   exec(b.t, "UPDATE invoices SET anaf_validated_at = 2000 WHERE id = '" + late + "'");
+  exec(b.t, "UPDATE invoices SET anaf_rejected_at = 2000 WHERE id = '" + rejected + "'");
   auto r = b.t.call("preflight_declaration",
                     {{"companyId", b.co}, {"kind", "D300"}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}});
   ASSERT_TRUE(r.ok) << r.value;
   std::vector<std::string> codes;
   for (const auto& i : r.value) codes.push_back(i["code"]);
-  EXPECT_EQ(codes, (std::vector<std::string>{"CUI_FIRMA", "D300_COTE_VECHI", "FACTURI_IN_CURS", "VALIDATE_DUPA_DEPUNERE"}));
+  EXPECT_EQ(codes, (std::vector<std::string>{"CUI_FIRMA", "D300_COTE_VECHI", "FACTURI_IN_CURS", "RESPINSE_DUPA_DEPUNERE"}));
   EXPECT_EQ(r.value[0]["message"], "CUI-ul firmei «RO18» nu este valid (eșuează verificarea mod-11).");
-  EXPECT_EQ(r.value[2]["message"], "1 factură(i) din perioadă sunt încă la ANAF, neincluse în D300.");
-  EXPECT_EQ(r.value[3]["message"], "1 factură(i) validată(e) după depunere — depuneți o rectificativă.");
+  EXPECT_EQ(r.value[2]["message"], "1 factură(i) din perioadă sunt încă la ANAF; decontul le cuprinde la data emiterii.");
+  EXPECT_EQ(r.value[3]["message"],
+            "1 factură(i) respinsă(e) de ANAF după depunerea decontului lunii lor: decontul depus le cuprinde.");
+  EXPECT_EQ(r.value[3]["hint"],
+            "Corectați-le și retransmiteți-le cu același număr și aceeași dată; decontul depus rămâne valabil (D300 "
+            "nu are declarație rectificativă).");
   EXPECT_EQ(b.t.call_text("preflight_declaration",
                           {{"companyId", "x"}, {"kind", "D406"}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}}),
             R"([{"severity":"error","code":"FIRMA_LIPSA","message":"Compania selectată nu a fost găsită în baza de date.","hint":"Selectați o companie validă înainte de export."}])");

@@ -135,7 +135,7 @@ TEST(ReceivedRecord, MinimalRowAnswersNullsAndDefaultsInKeyOrder) {
             R"("netAmount":null,)"
             R"("vatAmount":null,"currency":"RON","exchangeRate":null,"issueDate":"2025-01-05","dueDate":null,"xmlPath":"/x.xml",)"
             R"("pdfPath":null,"status":"NEW","intraEuKind":"goods","isAdvance":false,"downloadedAt":100,)"
-            R"("createdAt":200})");
+            R"("createdAt":200,"bookedOn":"2025-01-05"})");
 }
 
 TEST(ReceivedRecord, StoredValuesAreAnsweredAsTheyAre) {

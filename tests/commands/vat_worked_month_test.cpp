@@ -12,6 +12,7 @@
 #include <regex>
 #include <string>
 
+#include "fakes/anaf_fake.h"
 #include "support/app_fixture.h"
 #include "support/books/books.h"
 #include "support/clock.h"
@@ -322,6 +323,89 @@ TEST(ReceivedExchangeRate, TheMonthComputesOnceTheRateIsSetAndTheCheckNamesItUnt
   b.ok("lock_period", {{"companyId", b.co}, {"period", "2026-03"}, {"note", nullptr}});
   EXPECT_FALSE(set_rate(rent, 4.9).ok);
   EXPECT_EQ(b.ok("get_received_invoice", {{"id", rent}, {"companyId", b.co}})["exchangeRate"], 5.0);
+}
+
+}  // namespace
+
+namespace {
+
+Json march() { return {{"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}}; }
+
+TEST(FiledMonth, StaysAsFiledAndLateDocumentsGoToTheFirstOpenMonth) {
+  books::Books b;
+  b.invoice().line("Servicii", "1000.00", "21").date("2026-03-10").make();
+  b.received().line("Materiale", "500.00", "21").date("2026-03-12").make();
+  // Sent to ANAF before the return, answered after it: one validated, one rejected.
+  const std::string pending = b.invoice().line("Proiect", "500.00", "21").date("2026-03-30").draft();
+  const std::string refused = b.invoice().line("Avans", "200.00", "21").date("2026-03-31").draft();
+  for (const auto& id : {pending, refused})
+    b.ok("anaf_submit_invoice", {{"companyId", b.co}, {"invoiceId", id}, {"testMode", false}});
+  b.anaf().set_state(q_text(b.t, "SELECT anaf_upload_id FROM invoices WHERE id = '" + refused + "'"), "nok",
+                     {"E: [BR-RO-100] date eronate"});
+
+  auto d300 = [&](const std::string& from, const std::string& to) {
+    return b.ok("compute_d300", {{"companyId", b.co}, {"periodFrom", from}, {"periodTo", to}});
+  };
+  // Counted from their issue, whatever ANAF has answered so far.
+  const Json before = d300("2026-03-01", "2026-03-31");
+  EXPECT_EQ(before["totalVat"], "357");  // 210 + 105 + 42
+  EXPECT_EQ(before["totalDeductibleVat"], "105.00");
+
+  const fs::path dir = b.t.dir().parent_path() / ("filed-" + b.t.dir().filename().string());
+  fs::create_directories(dir);
+  Json exp = march();
+  exp["companyId"] = b.co;
+  exp["submission"] = submission();
+  exp["destPath"] = (dir / "d300-2026-03.xml").string();
+  exp["skipDukOverride"] = false;
+  const Json filed = b.ok("export_d300_official", exp);
+  ASSERT_EQ(filed["written"], true) << filed;
+  const std::string filed_xml = slurp(dir / "d300-2026-03.xml");
+
+  // ANAF answers an hour later: one validated, one rejected, after the month was filed.
+  b.t.advance(std::chrono::hours(1));
+  b.t.sign_in("admin");
+  for (const auto& id : {pending, refused})
+    b.ok("anaf_check_invoice_status", {{"companyId", b.co}, {"invoiceId", id}, {"testMode", false}});
+  EXPECT_EQ(q_text(b.t, "SELECT status FROM invoices WHERE id = '" + refused + "'"), "REJECTED");
+  // A supplier's March invoice comes through the SPV in December.
+  const std::string late = b.received().line("Piese", "1000.00", "21").date("2026-03-25").make();
+
+  const Json after = d300("2026-03-01", "2026-03-31");
+  ASSERT_TRUE(after.contains("filedAt"));
+  Json figures = after;
+  figures.erase("filedAt");
+  EXPECT_EQ(figures, before) << "March answers what it was filed with";
+  const Json preview = b.ok("preview_d300_xml", {{"companyId", b.co}, {"periodFrom", "2026-03-01"},
+                                                 {"periodTo", "2026-03-31"}, {"submission", submission()}});
+  EXPECT_EQ(preview.get<std::string>(), filed_xml);
+
+  // The late purchase is booked and declared in April, with its own date kept.
+  const Json ri = b.ok("get_received_invoice", {{"id", late}, {"companyId", b.co}});
+  EXPECT_EQ(ri["issueDate"], "2026-03-25");
+  EXPECT_EQ(ri["bookedOn"], "2026-04-01");
+  const Json april = d300("2026-04-01", "2026-04-30");
+  EXPECT_EQ(april["totalDeductibleVat"], "210.00");
+  EXPECT_EQ(april["purchaseInvoiceCount"], 1);
+  EXPECT_FALSE(april.contains("filedAt"));
+  const std::string notice = q_text(b.t, "SELECT title || ' | ' || body FROM notifications WHERE notification_type = "
+                                         "'received_booked_later'");
+  EXPECT_NE(notice.find("Factură primită într-o lună declarată | Factura FZ"), std::string::npos) << notice;
+  EXPECT_NE(notice.find("din 25.03.2026 aparține lunii 03.2026, al cărei decont a fost deja depus. A fost "
+                        "înregistrată și va fi declarată în luna 04.2026"),
+            std::string::npos)
+      << notice;
+  b.generate_ledger("2026-04-01", "2026-04-30");
+  EXPECT_EQ(q_text(b.t, "SELECT transaction_date FROM gl_journal WHERE source_id = '" + late + "'"), "2026-04-01");
+
+  // The rejection after filing is named, with what to do.
+  Json check = march();
+  check["companyId"] = b.co;
+  check["kind"] = "D300";
+  bool named = false;
+  for (const auto& i : b.ok("preflight_declaration", check)) named = named || i["code"] == "RESPINSE_DUPA_DEPUNERE";
+  EXPECT_TRUE(named);
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -56,16 +56,16 @@ describe("Declarations", () => {
     await go("/declarations");
     await page.getByTestId("card-d300").waitFor({ timeout: limit(10_000) });
 
-    // The pre-filing checks of the month: one invoice is still at ANAF.
+    // The pre-filing checks of the month: one invoice is still at ANAF, declared from its issue.
     const preflight = page.getByTestId("preflight-panel");
-    await preflight.getByText("1 factură(i) din perioadă sunt încă la ANAF, neincluse în D300.").waitFor({ timeout: limit(10_000) });
+    await preflight.getByText("1 factură(i) din perioadă sunt încă la ANAF; decontul le cuprinde la data emiterii.").waitFor({ timeout: limit(10_000) });
 
-    // Compute: the month's sales by rate and the VAT payable.
+    // Compute: the month's sales by rate (the invoice still at ANAF among them) and the VAT payable.
     await page.getByTestId("d300-compute").click();
     const collected = page.getByTestId("d300-collected");
     await collected.getByText("21%").waitFor({ timeout: limit(10_000) });
-    await eventually(() => page.getByTestId("d300-balance").innerText(), "210,00 RON");
-    assert.match(await collected.innerText(), /1\.000,00/);
+    await eventually(() => page.getByTestId("d300-balance").innerText(), "231,00 RON");
+    assert.match(await collected.innerText(), /1\.100,00/);
 
     // The official dialog proposes the company's legal representative and bank.
     await page.getByTestId("d300-preview").click();
@@ -82,7 +82,7 @@ describe("Declarations", () => {
     await viewer.waitFor({ timeout: limit(10_000) });
     const xml = await page.getByTestId("xml-text").innerText();
     assert.match(xml, /nume_declar="Popescu"/);
-    assert.match(xml, /R9_2="210"/);
+    assert.match(xml, /R9_2="231"/);
     assert.match(xml, /R1_1="5000"/);
     const workbook = path.join(out, `d300-${month}.xlsx`);
     await answerDialog(workbook);

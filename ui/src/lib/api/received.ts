@@ -30,6 +30,8 @@ export type ReceivedInvoice = {
   isAdvance: boolean;
   downloadedAt: number;
   createdAt: number;
+  /** The day it is booked and declared on: its issue date, or the first open month's first day when its own was declared before it came. */
+  bookedOn?: string;
 };
 
 /** One line of the supplier's document, its figures as written there (decimal text). */

@@ -26,6 +26,11 @@ export function D300Detail(props: {
   return (
     <div className="flex flex-col gap-3" data-testid="d300-detail">
       <h3 className="m-0 text-[15px]">{t("declarations.detail.title", { period: props.monthLabel })}</h3>
+      {result?.filedAt !== undefined ? (
+        <div className="banner ok" data-testid="d300-filed">
+          <div className="banner-body">{t("declarations.detail.filed", { date: new Date(result.filedAt * 1000).toLocaleDateString("ro-RO") })}</div>
+        </div>
+      ) : null}
       <div className="grid gap-3 [grid-template-columns:repeat(auto-fit,minmax(340px,1fr))]">
         <div className="card p-4" data-testid="d300-collected">
           <strong className="block mb-2">{t("declarations.detail.collected.title")}</strong>

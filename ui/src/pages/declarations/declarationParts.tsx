@@ -23,6 +23,8 @@ export type D300Result = {
   purchaseUnparsedCount: number;
   /** The VAT the company owes as buyer on its reverse-charge purchases, collected VAT as much as the sales'. */
   selfAssessedVat: string;
+  /** Present when the period's return was filed: the figures it was filed with, and when (Unix seconds). */
+  filedAt?: number;
   regColectataBaza: string;
   regColectataTva: string;
   regDedusaBaza: string;

@@ -451,6 +451,9 @@ export function ReceivedDetail() {
           <DetailCard title={t("received.detail.docDetails")}>
             <WideKV k={t("received.detail.docNumber")} v={<span className="mono">{number}</span>} />
             <WideKV k={t("received.detail.issueDate")} v={formatDay(inv.issueDate)} />
+            {inv.bookedOn !== undefined && inv.bookedOn !== inv.issueDate && (
+              <WideKV k={t("received.detail.bookedOn")} v={<span title={t("received.detail.bookedLaterHint")}>{formatDay(inv.bookedOn)}</span>} />
+            )}
             <WideKV k={t("received.detail.dueDate")} v={inv.dueDate === null ? "—" : formatDay(inv.dueDate)} />
             <WideKV k={t("received.detail.currency")} v={inv.currency} />
             {inv.exchangeRate !== null && <WideKV k={t("received.detail.exchangeRate")} v={String(inv.exchangeRate)} />}
