@@ -612,19 +612,21 @@ invoicing::CreateInvoiceInput invoice_input(db::Connection& c, const Doc& d, con
 }
 
 // The refusal while another conversion holds the latch, or a crashed one left
-// it: when the latch frees itself, on the local clock.
+// it: when the latch frees itself, in Romania's time.
 std::string latch_text(DocKind k, std::int64_t claimed_at) {
-  const std::time_t free_at = static_cast<std::time_t>(claimed_at + 300);
-  std::tm local{};
-  localtime_r(&free_at, &local);
+  const LocalDateTime local = to_local(Clock::time_point(std::chrono::seconds(claimed_at + 300)));
   char hhmm[8];
-  std::snprintf(hhmm, sizeof hhmm, "%02d:%02d", local.tm_hour, local.tm_min);
+  std::snprintf(hhmm, sizeof hhmm, "%02d:%02d", local.hour, local.minute);
   return std::string(k == DocKind::Order ? "O conversie a acestei comenzi" : "O conversie a acestei oferte/acestui deviz") +
          " este în curs sau a fost întreruptă; reîncercați după " + hhmm + ".";
 }
 
 // The answer when the claim took nothing: why the document cannot be converted.
+// The document and its latch are read in one snapshot: read one after the
+// other, a winner committing between them shows an accepted document with no
+// latch, and the refusal then names its status as the reason.
 [[noreturn]] void refuse_conversion(db::Connection& c, DocKind k, std::string_view id, std::string_view company_id) {
+  db::Transaction snapshot(c, db::Transaction::Mode::Deferred);
   std::string status;
   bool converted = false;
   if (k == DocKind::Order) {

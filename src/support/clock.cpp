@@ -126,20 +126,38 @@ bool same_wall_time(const LocalDateTime& l, int y, int mo, int d, int h, int mi,
 
 }  // namespace
 
+int romania_utc_offset(std::int64_t unix_seconds) {
+  // Romania keeps Eastern European Time, UTC+2, and summer time, UTC+3, from
+  // the last Sunday of March to the last Sunday of October, both changes at
+  // 01:00 UTC, as the whole European Union does. Computed here rather than
+  // read from the machine's zone: the dates the law counts are Romania's
+  // whatever zone the computer is set to.
+  const sys_days day_utc{days{unix_seconds >= 0 ? unix_seconds / 86400 : (unix_seconds - 86399) / 86400}};
+  const std::chrono::year y = year_month_day{day_utc}.year();
+  const auto change_at = [&](std::chrono::month m) {
+    const sys_days last_sunday{year_month_weekday_last{y, m, weekday_last{Sunday}}};
+    return duration_cast<seconds>(last_sunday.time_since_epoch()).count() + 3600;
+  };
+  const bool summer = unix_seconds >= change_at(March) && unix_seconds < change_at(October);
+  return summer ? 3 * 3600 : 2 * 3600;
+}
+
 LocalDateTime to_local(Clock::time_point t) {
   const std::int64_t secs = floor_seconds(t);
-  const std::time_t tt = static_cast<std::time_t>(secs);
-  std::tm tm{};
-  localtime_r(&tt, &tm);
+  const int offset = romania_utc_offset(secs);
+  const std::int64_t wall = secs + offset;
+  const std::int64_t day_index = wall >= 0 ? wall / 86400 : (wall - 86399) / 86400;
+  const std::int64_t in_day = wall - day_index * 86400;
+  const year_month_day ymd{sys_days{days{day_index}}};
   LocalDateTime l;
-  l.year = tm.tm_year + 1900;
-  l.month = tm.tm_mon + 1;
-  l.day = tm.tm_mday;
-  l.hour = tm.tm_hour;
-  l.minute = tm.tm_min;
-  l.second = tm.tm_sec;
+  l.year = static_cast<int>(ymd.year());
+  l.month = static_cast<int>(static_cast<unsigned>(ymd.month()));
+  l.day = static_cast<int>(static_cast<unsigned>(ymd.day()));
+  l.hour = static_cast<int>(in_day / 3600);
+  l.minute = static_cast<int>(in_day % 3600 / 60);
+  l.second = static_cast<int>(in_day % 60);
   l.subsecond = duration_cast<nanoseconds>(t - Clock::time_point(seconds(secs)));
-  l.utc_offset_seconds = static_cast<int>(tm.tm_gmtoff);
+  l.utc_offset_seconds = offset;
   return l;
 }
 

@@ -55,7 +55,8 @@ std::int64_t to_unix(Clock::time_point t);
 std::int64_t now_unix_millis();
 
 // --- Local time -------------------------------------------------------------
-// The machine's time zone (TZ; Europe/Bucharest in tests).
+// Romania's time (Europe/Bucharest, with its summer time), whatever zone the
+// machine is set to: every date the law counts is Romania's.
 struct LocalDateTime {
   int year = 1970, month = 1, day = 1;  // month 1-12
   int hour = 0, minute = 0, second = 0;
@@ -63,6 +64,8 @@ struct LocalDateTime {
   int utc_offset_seconds = 0;  // east of UTC is positive (+7200 in a Bucharest winter)
 };
 LocalDateTime to_local(Clock::time_point t);
+// Romania's offset from UTC at that instant, in seconds (7200 or 10800).
+int romania_utc_offset(std::int64_t unix_seconds);
 LocalDateTime local_now();  // of the program clock
 // The instants, earliest first, at which the local wall time
 // year-month-day hour:minute:second occurs: none inside the hour skipped when

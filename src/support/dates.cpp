@@ -177,15 +177,12 @@ std::optional<std::string> month_of(std::string_view date) {
 }
 
 LocalTime local_now() {
-  const std::time_t t = static_cast<std::time_t>(now_unix());
-  std::tm tm{};
-  localtime_r(&t, &tm);
+  const LocalDateTime l = tavorin::local_now();
   LocalTime out;
-  out.date = Date{year(tm.tm_year + 1900), month(static_cast<unsigned>(tm.tm_mon + 1)),
-                  day(static_cast<unsigned>(tm.tm_mday))};
-  out.hour = tm.tm_hour;
-  out.minute = tm.tm_min;
-  out.second = tm.tm_sec;
+  out.date = Date{year(l.year), month(static_cast<unsigned>(l.month)), day(static_cast<unsigned>(l.day))};
+  out.hour = l.hour;
+  out.minute = l.minute;
+  out.second = l.second;
   return out;
 }
 

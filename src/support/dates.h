@@ -3,8 +3,8 @@
 // "YYYY-MM-DD" and months "YYYY-MM", read strictly (a real calendar day,
 // months 01 to 12) before they drive a posting, a lock check or a period.
 // The readers that refuse take the caller's Romanian text, so each command
-// keeps its own words. Local dates come from the program clock in the
-// machine's time zone (Europe/Bucharest in practice and in tests).
+// keeps its own words. Local dates come from the program clock in Romania's
+// time (Europe/Bucharest), whatever the machine's zone.
 #include <chrono>
 #include <optional>
 #include <string>

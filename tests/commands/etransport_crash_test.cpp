@@ -16,6 +16,7 @@
 #include "db/sqlite.h"
 #include "fakes/anaf_fake.h"
 #include "support/app_fixture.h"
+#include "support/clock.h"
 #include "support/serve_process.h"
 
 using tavorin::fixture::Serve;
@@ -58,12 +59,11 @@ std::string submit_body(int n) {
     "locFinal": {"codJudet": 22, "denumireLocalitate": "Iași", "denumireStrada": "Bd. Independenței"},
     "documents": [{"tipDocument": "20", "numarDocument": "FCT-0007", "dataDocument": "2026-12-15"}]})");
   d["transport"]["nrVehicul"] = "B" + std::to_string(100 + n) + "ABC";
-  // Tomorrow on the machine's calendar: the program's clock is the real one here.
-  const std::time_t t = std::time(nullptr) + 86400;
-  std::tm tm{};
-  localtime_r(&t, &tm);
+  // Tomorrow on Romania's calendar: the program's clock is the real one here.
+  const tavorin::LocalDateTime l =
+      tavorin::to_local(tavorin::Clock::time_point(std::chrono::seconds(std::time(nullptr) + 86400)));
   char day[16];
-  std::strftime(day, sizeof day, "%Y-%m-%d", &tm);
+  std::snprintf(day, sizeof day, "%04d-%02d-%02d", l.year, l.month, l.day);
   d["transport"]["dataTransport"] = day;
   return Json{{"companyId", "c-1"}, {"declaration", d}, {"testMode", true}}.dump();
 }

@@ -113,14 +113,21 @@ Reply Reply::xml(int status, std::string body) {
 
 namespace {
 
-std::string data_creare(std::int64_t ms) {
-  const std::time_t t = static_cast<std::time_t>(ms / 1000);
-  std::tm tm{};
-  localtime_r(&t, &tm);
+// The service writes its stamps in Romania's time, whatever the zone of the
+// machine that reads them.
+std::string romania_stamp(std::int64_t ms, bool with_seconds) {
+  const LocalDateTime l = to_local(Clock::time_point(std::chrono::milliseconds(ms)));
   char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%d%H%M", &tm);
-  return buf;
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d", l.year, l.month, l.day, l.hour, l.minute);
+  std::string out = buf;
+  if (with_seconds) {
+    std::snprintf(buf, sizeof buf, "%02d", l.second);
+    out += buf;
+  }
+  return out;
 }
+
+std::string data_creare(std::int64_t ms) { return romania_stamp(ms, false); }
 
 std::string xml_attr(const std::string& s) {
   std::string out;
@@ -562,14 +569,7 @@ std::string make_uit(std::int64_t n) {
   return out + digits.substr(1);
 }
 
-std::string et_stamp(std::int64_t ms) {
-  const std::time_t t = static_cast<std::time_t>(ms / 1000);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%d%H%M%S", &tm);
-  return buf;
-}
+std::string et_stamp(std::int64_t ms) { return romania_stamp(ms, true); }
 
 Json et_errors(const std::string& message) {
   Json j = Json::object();

@@ -105,6 +105,33 @@ TEST(Dates, LocalTodayFollowsTheProgramClockInBucharest) {
   set_clock(nullptr);
 }
 
+TEST(Dates, RomaniasSummerTimeStartsAndEndsAtOneUtcOnTheLastSundays) {
+  // Whatever zone the machine has (the suite runs under two): the offset is
+  // Romania's own.
+  const auto unix_at = [](int y, unsigned mo, unsigned d, int h, int mi, int s) {
+    return duration_cast<seconds>(
+               (sys_days(year_month_day{year(y), month(mo), day(d)}) + hours(h) + minutes(mi) + seconds(s))
+                   .time_since_epoch())
+        .count();
+  };
+  struct Case {
+    int y;
+    unsigned mo, d;
+    int h, mi, s;
+    int offset_hours;
+  } cases[] = {
+      {2026, 1, 1, 0, 0, 0, 2},     {2026, 3, 29, 0, 59, 59, 2}, {2026, 3, 29, 1, 0, 0, 3},
+      {2026, 10, 25, 0, 59, 59, 3}, {2026, 10, 25, 1, 0, 0, 2},  {2027, 3, 28, 1, 0, 0, 3},
+      {2027, 3, 21, 1, 0, 0, 2},    {2027, 10, 31, 0, 59, 0, 3}, {2024, 2, 29, 12, 0, 0, 2},
+  };
+  for (const auto& c : cases) {
+    const auto t = unix_at(c.y, c.mo, c.d, c.h, c.mi, c.s);
+    EXPECT_EQ(romania_utc_offset(t), c.offset_hours * 3600) << c.y << "-" << c.mo << "-" << c.d << " " << c.h;
+    const auto l = to_local(Clock::time_point(seconds(t)));
+    EXPECT_EQ((l.hour - c.h + 24) % 24, c.offset_hours) << c.y << "-" << c.mo << "-" << c.d;
+  }
+}
+
 }  // namespace
 
 TEST(Dates, StoredDatesInTheFormsOtherProgramsRead) {

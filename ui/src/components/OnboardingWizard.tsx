@@ -3,6 +3,7 @@
 // does the saving.
 
 import { available } from "../lib/later";
+import { romaniaDay } from "../lib/format";
 import { useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
@@ -49,7 +50,7 @@ export function OnboardingWizard() {
   const [numberingError, setNumberingError] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
   const [finishing, setFinishing] = useState(false);
-  const year = new Date().getFullYear();
+  const year = romaniaDay().year;
   const preview = previewNumber(series, nextNo, withYear, year);
 
   const set = <K extends keyof Form>(key: K, value: Form[K]) => setForm((f) => ({ ...f, [key]: value }));

@@ -87,10 +87,24 @@ function numberPlain(value: number): string {
   return Math.abs(value) < 1e21 ? value.toFixed(6).replace(/\.?0+$/, "") : String(value);
 }
 
-/** Today's calendar day on this machine's clock, YYYY-MM-DD (not UTC: before dawn UTC is still yesterday). */
+const ROMANIA_DAY = new Intl.DateTimeFormat("en-US", {
+  timeZone: "Europe/Bucharest",
+  year: "numeric",
+  month: "numeric",
+  day: "numeric",
+});
+
+/** The calendar day in Romania at that instant: the dates the law counts are Romania's (Europe/Bucharest, with its summer time), whatever zone the computer is set to. */
+export function romaniaDay(now: Date = new Date()): { year: number; month: number; day: number } {
+  const part = (type: string) => Number(ROMANIA_DAY.formatToParts(now).find((p) => p.type === type)?.value);
+  return { year: part("year"), month: part("month"), day: part("day") };
+}
+
+/** Today in Romania, YYYY-MM-DD (neither UTC nor the computer's zone: before dawn UTC is still yesterday). */
 export function localToday(now: Date = new Date()): string {
   const pad = (n: number) => String(n).padStart(2, "0");
-  return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
+  const d = romaniaDay(now);
+  return `${d.year}-${pad(d.month)}-${pad(d.day)}`;
 }
 
 const ISO_DAY = /^(\d{4})-(\d{2})-(\d{2})$/;

@@ -1,6 +1,7 @@
 // The ceiling cards of a company: VAT registration and micro-enterprise thresholds.
 
 import { useQuery } from "@tanstack/react-query";
+import { romaniaDay } from "../../lib/format";
 import { type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
@@ -19,7 +20,7 @@ export const BAR: Record<CardLevel, string | null> = { ok: "var(--vr-success)", 
 
 export function CeilingMonitor({ company }: { company: Company }) {
   const { t } = useTranslation();
-  const year = new Date().getFullYear();
+  const year = romaniaDay().year;
   // The central bank's rate of 31 December of the previous year; when it cannot be had, the
   // rate of the program's fiscal table; when neither, the micro card says why it has no figure.
   const rate = useQuery({

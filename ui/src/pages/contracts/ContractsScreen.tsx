@@ -9,7 +9,7 @@ import { ContactPicker } from "../../components/ContactPicker";
 import { ListHead, MessagePage } from "../../components/ListParts";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
-import { formatDate } from "../../lib/format";
+import { formatDate, localToday } from "../../lib/format";
 import type { Contact } from "../../lib/api/types";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
@@ -43,10 +43,7 @@ const call = api as unknown as {
   };
 };
 
-function today(): string {
-  const d = new Date();
-  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, "0")}-${String(d.getDate()).padStart(2, "0")}`;
-}
+const today = localToday;
 
 export function ContractsScreen() {
   const { t } = useTranslation();

@@ -5,6 +5,7 @@
 // cards that lead to the other declarations on the reports page.
 
 import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { localToday, romaniaDay } from "../../lib/format";
 import { useCallback, useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useNavigate } from "@tanstack/react-router";
@@ -67,9 +68,9 @@ function DeclarationsScreen({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
   const qc = useQueryClient();
   const navigate = useNavigate();
-  const now = new Date();
-  const [year, setYear] = useState(now.getFullYear());
-  const [month, setMonth] = useState(now.getMonth() + 1);
+  const now = romaniaDay();
+  const [year, setYear] = useState(now.year);
+  const [month, setMonth] = useState(now.month);
   const [result, setResult] = useState<D300Result | null>(null);
   const [manualDeductible, setManualDeductible] = useState("0.00");
   const [reg, setReg] = useState({ cb: "0", cv: "0", db: "0", dv: "0" });
@@ -81,7 +82,7 @@ function DeclarationsScreen({ companyId }: { companyId: string }) {
 
   const range = monthRange(year, month);
   const monthLabel = `${t(`declarations.months.${MONTH_KEYS[month - 1]}`)} ${year}`;
-  const todayUtc = new Date().toISOString().slice(0, 10);
+  const today = localToday();
 
   const company = useQuery({ queryKey: queryKeys.companies.detail(companyId), queryFn: () => api.companies.get(companyId) });
   const preflight = useQuery({
@@ -90,8 +91,8 @@ function DeclarationsScreen({ companyId }: { companyId: string }) {
     staleTime: 30_000,
   });
   const intrastat = useQuery({
-    queryKey: ["intrastatStatus", companyId, now.getFullYear()],
-    queryFn: async () => (await api.declarations.intrastatStatus(companyId, todayUtc)) as Intrastat,
+    queryKey: ["intrastatStatus", companyId, now.year],
+    queryFn: async () => (await api.declarations.intrastatStatus(companyId, today)) as Intrastat,
     staleTime: 300_000,
   });
   const filings = useQuery({
@@ -342,10 +343,10 @@ function DeclarationsScreen({ companyId }: { companyId: string }) {
             </>
           }
         >
-          <Kv k={`${t("declarations.cards.intrastat.arrivals")} ${now.getFullYear()}`}>
+          <Kv k={`${t("declarations.cards.intrastat.arrivals")} ${now.year}`}>
             <span data-testid="intrastat-arrivals">{intrastat.data ? `${money(intrastat.data.arrivals.ytdRon)} lei` : "—"}</span>
           </Kv>
-          <Kv k={`${t("declarations.cards.intrastat.dispatches")} ${now.getFullYear()}`}>
+          <Kv k={`${t("declarations.cards.intrastat.dispatches")} ${now.year}`}>
             <span data-testid="intrastat-dispatches">{intrastat.data ? `${money(intrastat.data.dispatches.ytdRon)} lei` : "—"}</span>
           </Kv>
           <Kv k={t("declarations.cards.intrastat.threshold")}>{intrastat.data ? `${money(intrastat.data.thresholdRon)} lei` : "1.000.000,00 lei"}</Kv>

@@ -15,7 +15,7 @@ import { NumberInput } from "../../components/NumberInput";
 import { Card, tableClass, tdClass, thClass } from "../../components/parts";
 import { api } from "../../lib/api";
 import type { DeclPreflightIssue, Dividend } from "../../lib/api/payroll";
-import { formatDate, formatMoney, localToday } from "../../lib/format";
+import { formatDate, formatMoney, localToday, romaniaDay } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { confirmAction, saveDialog } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
@@ -187,7 +187,7 @@ function IssuesPanel({ issues }: { issues: DeclPreflightIssue[] }) {
 
 function D205Card({ companyId, nonResidents }: { companyId: string; nonResidents: number }) {
   const { t } = useTranslation();
-  const [year, setYear] = useState(() => new Date().getFullYear() - 1);
+  const [year, setYear] = useState(() => romaniaDay().year - 1);
   const [rect, setRect] = useState(false);
   const [issues, setIssues] = useState<DeclPreflightIssue[] | null>(null);
   const [exporting, setExporting] = useState(false);
@@ -262,7 +262,7 @@ function D205Card({ companyId, nonResidents }: { companyId: string; nonResidents
 
 function D207Card({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
-  const [year, setYear] = useState(() => new Date().getFullYear() - 1);
+  const [year, setYear] = useState(() => romaniaDay().year - 1);
   const [rect, setRect] = useState(false);
   const [exporting, setExporting] = useState(false);
   const [previewing, setPreviewing] = useState(false);

@@ -6,9 +6,9 @@ describe("Z report rules", () => {
     expect(zDate("2026-03-05")).toBe("05.03.2026");
     expect(zDate("")).toBe("—");
   });
-  it("takes today's date from the local calendar", () => {
-    // 00:30 local on 16 December is still the 16th, whatever UTC says.
-    expect(localToday(new Date(2026, 11, 16, 0, 30))).toBe("2026-12-16");
+  it("takes today's date from Romania's calendar", () => {
+    // 00:30 in Bucharest on 16 December is the 16th, whatever UTC or the computer's zone says.
+    expect(localToday(new Date(Date.UTC(2026, 11, 15, 22, 30)))).toBe("2026-12-16");
   });
   it("adds the means of payment into the total text", () => {
     expect(zTotal("100.00", "23.45", "0.00")).toBe("123.45");

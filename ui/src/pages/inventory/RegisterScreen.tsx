@@ -8,7 +8,7 @@ import { Icon } from "../../components/Icon";
 import { ListHead, MessagePage, ScrollTable } from "../../components/ListParts";
 import { api } from "../../lib/api";
 import type { RegistruInventarEntry } from "../../lib/api/inventoryTypes";
-import { formatMoney, parseAmount } from "../../lib/format";
+import { formatMoney, parseAmount, romaniaDay } from "../../lib/format";
 import { useAppStore } from "../../lib/store";
 import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
 import { columnSum, diffTone, yearsOffered } from "./inventoryRules";
@@ -16,7 +16,7 @@ import { columnSum, diffTone, yearsOffered } from "./inventoryRules";
 export function RegisterScreen() {
   const { t } = useTranslation();
   const companyId = useAppStore((s) => s.activeCompanyId);
-  const current = new Date().getFullYear();
+  const current = romaniaDay().year;
   const [year, setYear] = useState(current);
   const companies = useQuery({ queryKey: ["companies", "list"], queryFn: () => api.companies.list() });
   const register = useQuery({

@@ -9,7 +9,7 @@ import { Icon } from "../../components/Icon";
 import { IconButton, ListHead, ListSubtitle, ScrollTable } from "../../components/ListParts";
 import { api } from "../../lib/api";
 import type { InventorySession } from "../../lib/api/inventoryTypes";
-import { localToday } from "../../lib/format";
+import { localToday, romaniaDay } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
 import { useEscapeClose } from "../../lib/useEscapeClose";
@@ -20,7 +20,7 @@ import { sessionsKey, StatusPill } from "./inventoryParts";
 export function SessionList(props: { companyId: string; companyName: string; onOpen: (s: InventorySession) => void }) {
   const { t } = useTranslation();
   const qc = useQueryClient();
-  const current = new Date().getFullYear();
+  const current = romaniaDay().year;
   const [year, setYear] = useState(current);
   const [creating, setCreating] = useState(false);
   const list = useQuery({
@@ -116,7 +116,7 @@ export function NewSessionDialog(props: { companyId: string; onClose: () => void
   const qc = useQueryClient();
   useEscapeClose(props.onClose);
   const [referenceDate, setDate] = useState(localToday());
-  const [fiscalYear, setYear] = useState(String(new Date().getFullYear()));
+  const [fiscalYear, setYear] = useState(String(romaniaDay().year));
   const [type, setType] = useState<string>("ANUAL");
   const [gestiune, setGestiune] = useState("");
   const [members, setMembers] = useState("");

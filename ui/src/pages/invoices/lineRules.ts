@@ -4,6 +4,7 @@
 
 import { add, compare, decFromNumber, decToText, mul, parseDec, percentOf, round, ZERO, type Dec } from "../../lib/decimal";
 import type { InvoiceLine, InvoiceLineInput } from "../../lib/api/types";
+import { localToday } from "../../lib/format";
 import { plainToNumber } from "../../lib/numberText";
 import { charCount, CURRENCY_CODES, LIMITS } from "../../lib/codeLists";
 
@@ -352,7 +353,9 @@ function pad(n: number): string {
   return String(n).padStart(2, "0");
 }
 
-export function localDay(date: Date = new Date()): string {
+/** A day of the calendar arithmetic below as YYYY-MM-DD; with no date, today in Romania. */
+export function localDay(date?: Date): string {
+  if (!date) return localToday();
   return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
 }
 

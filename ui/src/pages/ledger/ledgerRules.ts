@@ -9,7 +9,7 @@ import type {
   TrialBalance,
   VatCloseResult,
 } from "../../lib/api/types";
-import { formatDate, formatMoney, parseAmount } from "../../lib/format";
+import { formatDate, formatMoney, parseAmount, romaniaDay } from "../../lib/format";
 
 import { MONTH_KEYS } from "../../lib/months";
 export { MONTH_KEYS };
@@ -29,8 +29,10 @@ export function monthRange({ year, month }: Month): { periodFrom: string; period
 }
 
 /** The month of a local date, as the page opens on it. */
+/** The month of that instant in Romania. */
 export function monthOf(date: Date): Month {
-  return { year: date.getFullYear(), month: date.getMonth() + 1 };
+  const d = romaniaDay(date);
+  return { year: d.year, month: d.month };
 }
 
 /** The translation key of a month's name. */

@@ -39,9 +39,9 @@ describe("reception note rules", () => {
     expect(visibleNotes(list, "draft", "beta")).toEqual([]);
   });
 
-  it("takes the default day from the local calendar", () => {
-    // 00:30 local on 16 December is still the 15th in UTC east of Greenwich; the note bears the 16th.
-    expect(localToday(new Date(2026, 11, 16, 0, 30))).toBe("2026-12-16");
+  it("takes the default day from Romania's calendar", () => {
+    // 00:30 in Bucharest on 16 December is still the 15th in UTC; the note bears the 16th.
+    expect(localToday(new Date(Date.UTC(2026, 11, 15, 22, 30)))).toBe("2026-12-16");
     expect(emptyForm("2026-12-16").lines).toEqual([{ denumire: "", qty: "1.000000", unitCost: "0.00", vatRate: "21", lineNo: 1 }]);
   });
 

@@ -87,11 +87,8 @@ export function visibleNotes(list: readonly NirDocument[], tab: NirTab, search: 
   });
 }
 
-/** Today on the user's own calendar: a note made just after local midnight bears the new day. */
-export function localToday(now: Date = new Date()): string {
-  const p = (n: number) => String(n).padStart(2, "0");
-  return `${now.getFullYear()}-${p(now.getMonth() + 1)}-${p(now.getDate())}`;
-}
+/** Today in Romania: a note made just after midnight there bears the new day. */
+export { localToday } from "../../lib/format";
 
 export function newLine(position: number): NirLineInput {
   return { denumire: "", qty: "1.000000", unitCost: "0.00", vatRate: "21", lineNo: position };

@@ -19,7 +19,7 @@ import { queryKeys } from "../../lib/queryKeys";
 import { useClosingAnimation } from "../../lib/useClosingAnimation";
 import { DetailCard, PaymentChip } from "../../components/DocumentParts";
 import { MethodLabel, refreshSummaries } from "./PaymentDialog";
-import { freshForm, METHODS, paymentArgs, prefillAmount, restBani, scaled, settlesInFull, utcToday, type PaymentForm } from "./paymentRules";
+import { freshForm, METHODS, paymentArgs, prefillAmount, restBani, scaled, settlesInFull, localToday, type PaymentForm } from "./paymentRules";
 
 /** How far one invoice is paid; nothing is asked before a company is chosen. */
 export function usePaymentSummary(invoiceId: string, companyId: string | null) {
@@ -128,7 +128,7 @@ function RecordPaymentDialog(props: { invoice: Invoice; companyId: string; custo
   const { close, closing } = useClosingAnimation(props.onClose);
   const summary = useSummary(invoice, companyId);
   const rest = restBani(invoice.totalAmount, summary.data?.paidAmount ?? "0");
-  const [form, setForm] = useState<PaymentForm>(() => freshForm(utcToday(), prefillAmount(rest)));
+  const [form, setForm] = useState<PaymentForm>(() => freshForm(localToday(), prefillAmount(rest)));
   const [touched, setTouched] = useState(false);
   const set = <K extends keyof PaymentForm>(key: K, value: PaymentForm[K]) => {
     if (key === "amount") setTouched(true);

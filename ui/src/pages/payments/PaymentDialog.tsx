@@ -33,7 +33,7 @@ import {
   scaled,
   settlesInFull,
   summaryOf,
-  utcToday,
+  localToday,
   type PaymentForm,
   type Summary,
 } from "./paymentRules";
@@ -77,7 +77,7 @@ export function PaymentDialog(props: {
   const invoice = fromRow ? (props.invoices.find((i) => i.id === props.target.invoiceId) ?? null) : picked;
   const summary = invoice ? summaryOf(props.summaries, invoice.id) : null;
   const rest = invoice && summary ? restBani(invoice.totalAmount, summary.paid) : 0;
-  const [form, setForm] = useState<PaymentForm>(() => freshForm(utcToday(), prefillAmount(rest)));
+  const [form, setForm] = useState<PaymentForm>(() => freshForm(localToday(), prefillAmount(rest)));
   const set = <K extends keyof PaymentForm>(key: K, value: PaymentForm[K]) => setForm((f) => ({ ...f, [key]: value }));
 
   const currency = invoice?.currency || "RON";
@@ -90,7 +90,7 @@ export function PaymentDialog(props: {
     onSuccess: () => {
       refreshSummaries(queryClient, props.companyId);
       notify.success(t("payments.notify.added"));
-      setForm(freshForm(utcToday()));
+      setForm(freshForm(localToday()));
       close();
     },
     onError: (error) => notify.error(errorText(error, t("payments.notify.addError"))),

@@ -22,7 +22,7 @@ import { Chip } from "../../components/parts";
 import { refreshSummaries } from "./PaymentDialog";
 import { ordinPlataHtml, orderFileName } from "./ordinPlata";
 import { printHtmlDocument } from "../../lib/html";
-import { receivedPaymentArgs, restBani, utcToday } from "./paymentRules";
+import { receivedPaymentArgs, restBani, localToday } from "./paymentRules";
 
 const SUPPLIER_METHODS = ["transfer", "cash", "card", "compensare"] as const;
 const PRINTABLE = new Set(["transfer", "OP"]);
@@ -42,7 +42,7 @@ export function SupplierPaymentsCard({ invoice, companyId }: { invoice: Received
     queryKey: receivedSummaryKey(invoice.id, companyId),
     queryFn: () => api.receivedPayments.summary(invoice.id, companyId),
   });
-  const [form, setForm] = useState({ amount: "", paidAt: utcToday(), method: "transfer", rate: "" });
+  const [form, setForm] = useState({ amount: "", paidAt: localToday(), method: "transfer", rate: "" });
   // A figure its field refuses is kept apart from an empty one: it stops the save, with its message.
   const [refused, setRefused] = useState<{ amount?: boolean; rate?: boolean }>({});
   const [tried, setTried] = useState(false);
@@ -55,7 +55,7 @@ export function SupplierPaymentsCard({ invoice, companyId }: { invoice: Received
     onSuccess: () => {
       refreshSummaries(queryClient, companyId);
       notify.success(t("payments.supplier.added"));
-      setForm({ amount: "", paidAt: utcToday(), method: "transfer", rate: "" });
+      setForm({ amount: "", paidAt: localToday(), method: "transfer", rate: "" });
     },
     onError: (error) => notify.error(errorText(error, t("payments.supplier.addError"))),
   });

@@ -52,10 +52,6 @@ export function isRon(currency: string | null | undefined): boolean {
 
 export { localToday } from "../../lib/format";
 
-/** Today's calendar day in UTC, YYYY-MM-DD: the payment date the dialogs propose. */
-export function utcToday(now: Date = new Date()): string {
-  return now.toISOString().slice(0, 10);
-}
 
 export type Summary = { paid: string; status: PaymentStatus; payments: PaymentSummary["payments"] };
 

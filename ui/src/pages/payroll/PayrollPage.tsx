@@ -10,7 +10,7 @@ import { Icon } from "../../components/Icon";
 import { IconButton, MessagePage } from "../../components/ListParts";
 import { api } from "../../lib/api";
 import type { Employee, MedicalLeave, PayrollRunResult, SecondaryOffice } from "../../lib/api/payroll";
-import { formatMoney } from "../../lib/format";
+import { formatMoney, romaniaDay } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { confirmAction, saveDialog } from "../../lib/shell";
@@ -61,9 +61,9 @@ type EmployeeDialogState = { open: false } | { open: true; employee: Employee | 
 function Payroll({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
   const qc = useQueryClient();
-  const now = new Date();
-  const [year, setYear] = useState(now.getFullYear());
-  const [month, setMonth] = useState(now.getMonth() + 1);
+  const now = romaniaDay();
+  const [year, setYear] = useState(now.year);
+  const [month, setMonth] = useState(now.month);
   const [tab, setTab] = useState(0);
   const [search, setSearch] = useState("");
   const [picker, setPicker] = useState(false);

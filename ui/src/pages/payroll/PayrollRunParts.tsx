@@ -10,7 +10,7 @@ import { Icon } from "../../components/Icon";
 import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
 import type { PayrollRunResult, PreflightIssue, SalarySimulation } from "../../lib/api/payroll";
-import { formatMoney } from "../../lib/format";
+import { formatMoney, romaniaDay } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { MONTH_KEYS } from "../../lib/months";
 import { saveDialog } from "../../lib/shell";
@@ -280,14 +280,14 @@ const positive = (v: string) => Number.parseFloat(v) > 0;
 
 export function SimulatorTab() {
   const { t } = useTranslation();
-  const now = new Date();
+  const now = romaniaDay();
   const [mode, setMode] = useState<"gross" | "net">("gross");
   // Plain decimal text as the field reads it: "" when empty, null while the typed text is refused.
   const [amount, setAmount] = useState<string | null>("");
   const [dependents, setDependents] = useState(0);
   const [beneficiary, setBeneficiary] = useState(false);
-  const [month, setMonth] = useState(now.getMonth() + 1);
-  const [year, setYear] = useState(now.getFullYear());
+  const [month, setMonth] = useState(now.month);
+  const [year, setYear] = useState(now.year);
   const [result, setResult] = useState<{ mode: "gross" | "net"; value: SalarySimulation } | null>(null);
   const [error, setError] = useState("");
   const [busy, setBusy] = useState(false);

@@ -19,7 +19,10 @@ describe("stock rules", () => {
     expect("adresa" in gestiuneInput(emptyGestiuneForm())).toBe(false);
     expect(gestiuneInput({ ...emptyGestiuneForm(), adresa: "Str. 1" }).adresa).toBe("Str. 1");
   });
-  it("takes today's date from the local clock", () => {
-    expect(localToday(new Date(2025, 0, 5, 23, 30))).toBe("2025-01-05");
+  it("takes today's date from Romania's clock, summer time included", () => {
+    expect(localToday(new Date(Date.UTC(2025, 0, 5, 21, 30)))).toBe("2025-01-05");
+    expect(localToday(new Date(Date.UTC(2025, 0, 5, 22, 30)))).toBe("2025-01-06");
+    expect(localToday(new Date(Date.UTC(2025, 6, 5, 20, 59)))).toBe("2025-07-05");
+    expect(localToday(new Date(Date.UTC(2025, 6, 5, 21, 0)))).toBe("2025-07-06");
   });
 });

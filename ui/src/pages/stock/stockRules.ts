@@ -96,7 +96,4 @@ export function cardDate(date: string): string {
   return month ? `${m[3]} ${month} ${m[1]}` : date;
 }
 
-/** Today's date in the machine's own time zone, as year-month-day. */
-export function localToday(now: Date = new Date()): string {
-  return `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, "0")}-${String(now.getDate()).padStart(2, "0")}`;
-}
+export { localToday } from "../../lib/format";
