@@ -6,6 +6,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "support/private_files.h"
+
 namespace tavorin::desktop {
 
 namespace fs = std::filesystem;
@@ -49,14 +51,12 @@ bool save_window_state(const fs::path& file, const WindowState& s) {
   j["main"] = m;
   std::error_code ec;
   fs::create_directories(file.parent_path(), ec);
-  const fs::path tmp = file.string() + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << j.dump() << "\n";
-    if (!out) return false;
+  try {
+    support::write_private_file(file, j.dump() + "\n");
+  } catch (const std::exception&) {
+    return false;
   }
-  fs::rename(tmp, file, ec);
-  return !ec;
+  return true;
 }
 
 }  // namespace tavorin::desktop

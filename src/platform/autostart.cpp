@@ -4,6 +4,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "support/private_files.h"
+
 namespace tavorin::platform {
 
 namespace fs = std::filesystem;
@@ -96,21 +98,10 @@ void XdgAutostart::enable() {
   fs::create_directories(path.parent_path(), ec);
   if (ec) throw FacilityError("Dosarul de pornire automată nu poate fi creat: " + ec.message());
   // Written beside the entry and renamed over it, so a half-written entry is never read.
-  const auto tmp = path.parent_path() / ".tavorin.desktop.tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      fs::remove(tmp, ec);
-      throw FacilityError("Intrarea de pornire nu poate fi scrisă.");
-    }
-  }
-  fs::rename(tmp, path, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(tmp, ignored);
-    throw FacilityError("Intrarea de pornire nu poate fi scrisă: " + ec.message());
+  try {
+    support::write_private_file(path, text);
+  } catch (const std::system_error& e) {
+    throw FacilityError("Intrarea de pornire nu poate fi scrisă: " + e.code().message());
   }
 }
 

@@ -50,6 +50,7 @@ TEST(WindowState, SavedAndLoadedWithItsLimits) {
   const auto file = dir.path() / "cfg" / ".window-state.json";
   EXPECT_EQ(load_window_state(file), std::nullopt);
   ASSERT_TRUE(save_window_state(file, {1400, 900, 10, 20, true}));
+  EXPECT_EQ(fixture::mode_of(file), 0600);  // private like every file of the program
   auto s = load_window_state(file);
   ASSERT_TRUE(s);
   EXPECT_EQ(s->width, 1400);

@@ -321,8 +321,9 @@ TEST(XdgAutostart, WritesAndRemovesTheEntry) {
             "Terminal=false\n"
             "X-GNOME-Autostart-enabled=true\n");
   EXPECT_EQ(t.call_text("get_autostart"), "true");
-  // Nothing but the entry is left in the folder.
+  // Nothing but the entry is left in the folder, private like every file of the program.
   EXPECT_EQ(std::distance(fs::directory_iterator(entry.parent_path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(fixture::mode_of(entry), 0600);
 
   ASSERT_EQ(t.call_text("set_autostart", {{"enabled", false}}), "null");
   EXPECT_FALSE(fs::exists(entry));
