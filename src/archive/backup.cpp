@@ -16,6 +16,7 @@
 #include "archive/backup_store.h"
 #include "archive/restore_journal.h"
 #include "error/app_error.h"
+#include "ledger/balances.h"
 #include "state/app.h"
 #include "support/ids.h"
 #include "support/log.h"
@@ -288,6 +289,9 @@ void restore_backup(App& app, AppState& state, const fs::path& archive_file) {
           log::warn(kTarget, "import_backup: machine settings of the backup left out", {{"keys", list}});
         }
         rewrite_restored_paths(tx, root.generic_string(), data_dir.lexically_normal().generic_string());
+        // The ledger's stored monthly sums are made again from the restored
+        // lines: the file's own may be of another program or altered.
+        ledger::rebuild_gl_balances(tx, std::nullopt);
       });
     } catch (const db::Error& e) {
       throw AppError::database(e.what());

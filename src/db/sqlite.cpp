@@ -161,6 +161,11 @@ Connection Connection::open(const std::string& path, int busy_timeout_ms) {
   // (the ledger reports walk each line of years of books: three times faster).
   // Only reads use the mapping; writes and their durability are as before.
   c.exec("PRAGMA mmap_size = 1073741824");
+  // The ledger's stored balances are kept by triggers: a row replaced (INSERT
+  // OR REPLACE) must fire its delete triggers too, and the sorts a trigger
+  // makes stay in memory instead of a temporary file per statement.
+  c.exec("PRAGMA recursive_triggers = ON");
+  c.exec("PRAGMA temp_store = MEMORY");
   return c;
 }
 

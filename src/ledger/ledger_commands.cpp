@@ -3,6 +3,7 @@
 #include "db/audit.h"
 #include "db/period_locks.h"
 #include "db/row.h"
+#include "ledger/balances.h"
 #include "ledger/ledger_store.h"
 #include "ledger/manual_journals.h"
 #include "support/dates.h"
@@ -93,6 +94,58 @@ Json delete_manual_journal(Ctx&, AppState& state, std::string company_id, std::s
   return ledger::delete_manual_journal(*state.pool, company_id, source_id);
 }
 
+// ---- stored balances -------------------------------------------------------------
+
+Json balance_difference_json(const ledger::BalanceDifference& d) {
+  Json j = Json::object();
+  j["table"] = d.table;
+  j["period"] = d.period;
+  j["accountCode"] = d.account_code;
+  if (d.table == "gl_partner_balance") {
+    j["partnerKey"] = d.partner_key;
+    j["customerId"] = d.customer_id;
+    j["supplierId"] = d.supplier_id;
+  }
+  j["storedDebitCents"] = d.stored_debit;
+  j["storedCreditCents"] = d.stored_credit;
+  j["storedIrregular"] = d.stored_irregular;
+  j["storedLines"] = d.stored_lines;
+  j["linesDebitCents"] = d.lines_debit;
+  j["linesCreditCents"] = d.lines_credit;
+  j["linesIrregular"] = d.lines_irregular;
+  j["lineCount"] = d.lines_count;
+  return j;
+}
+
+// The company's stored monthly sums against what its lines give, read in one
+// snapshot of the books.
+Json check_gl_balances(Ctx&, AppState& state, std::string company_id) {
+  auto c = state.pool->acquire();
+  db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+  const auto r = ledger::check_gl_balances(*c, company_id);
+  tx.commit();
+  Json j = Json::object();
+  j["balanced"] = r.differences == 0;
+  j["lines"] = r.lines;
+  j["sums"] = r.sums;
+  j["irregularLines"] = r.irregular;
+  j["differenceCount"] = r.differences;
+  Json list = Json::array();
+  for (const auto& d : r.first_differences) list.push_back(balance_difference_json(d));
+  j["differences"] = std::move(list);
+  return j;
+}
+
+// The company's stored monthly sums made again from its lines, in one write.
+Json repair_gl_balances(Ctx&, AppState& state, std::string company_id) {
+  const std::int64_t rows = db::with_transaction(
+      *state.pool, [&](db::Connection& c) { return ledger::rebuild_gl_balances(c, company_id); });
+  db::insert_audit_log(*state.pool, "GL_BALANCES_REBUILT", "gl_balance", company_id, company_id, std::nullopt);
+  Json j = Json::object();
+  j["rows"] = rows;
+  return j;
+}
+
 void register_ledger_commands(CommandTable& t) {
   t.add("lock_period", Mode::Async, lock_period, {"state", "companyId", "period", "note"});
   t.add("unlock_period", Mode::Async, unlock_period, {"state", "companyId", "period"});
@@ -102,6 +155,8 @@ void register_ledger_commands(CommandTable& t) {
         {"state", "companyId", "date", "description", "lines"});
   t.add("list_manual_journals", Mode::Async, list_manual_journals, {"state", "companyId", "periodFrom", "periodTo"});
   t.add("delete_manual_journal", Mode::Async, delete_manual_journal, {"state", "companyId", "sourceId"});
+  t.add("check_gl_balances", Mode::Async, check_gl_balances, {"state", "companyId"});
+  t.add("repair_gl_balances", Mode::Async, repair_gl_balances, {"state", "companyId"});
 }
 
 }  // namespace

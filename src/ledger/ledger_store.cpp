@@ -2,7 +2,9 @@
 
 #include <map>
 
+#include "ledger/balances_store.h"
 #include "ledger/journal_lines.h"
+#include "ledger/reports.h"
 #include "ledger/source_journals.h"
 #include "db/period_locks.h"
 #include "db/row.h"
@@ -187,22 +189,66 @@ std::vector<NetDebitRow> net_debit_by_account(db::Connection& conn, std::string_
       names.emplace(code ? std::string(*code) : std::string(), name ? std::string(*name) : std::string());
     }
   }
-  // Summed here, exactly, from the stored texts: the database would sum them
-  // as floating point.
-  std::map<std::string, Decimal> sums;
-  auto st = conn.cached(
-      "SELECT e.account_code, e.debit, e.credit FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk "
-      "WHERE j.company_id = ?1 AND j.transaction_date >= ?2 AND j.transaction_date <= ?3 "
-      "AND j.source_type <> 'PNL_CLOSE' AND (e.account_code LIKE '6%' OR e.account_code LIKE '7%')");
-  st.bind(1, company_id).bind(2, from).bind(3, to);
-  while (st.step()) {
-    auto code = st.opt_text_view(0);
-    auto d = st.opt_text_view(1);
-    auto c = st.opt_text_view(2);
-    sums[code ? std::string(*code) : std::string()] += parse_gl_amount(d ? *d : "") - parse_gl_amount(c ? *c : "");
+  // Summed here, exactly: the database would sum the stored texts as floating
+  // point. The range's whole months come from the stored monthly sums (less
+  // the closings of profit and loss booked in them, a few journals found
+  // through the source index), a month the range cuts through from its lines.
+  std::map<std::string, AmountSum> sums;
+  auto from_lines = [&](const balances::Month* month) {
+    std::string sql =
+        "SELECT e.account_code, e.debit, e.credit FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk "
+        "WHERE j.company_id = ?1 AND j.transaction_date >= ?2 AND j.transaction_date <= ?3 "
+        "AND j.source_type <> 'PNL_CLOSE' AND (e.account_code LIKE '6%' OR e.account_code LIKE '7%')";
+    if (month)
+      sql += " AND j.transaction_date >= ?4 AND j.transaction_date < ?5 AND substr(j.transaction_date, 1, 7) = ?4";
+    auto st = conn.cached(sql);
+    st.bind(1, company_id).bind(2, from).bind(3, to);
+    if (month) st.bind(4, month->text).bind(5, month->next);
+    while (st.step()) {
+      auto code = st.opt_text_view(0);
+      auto d = st.opt_text_view(1);
+      auto c = st.opt_text_view(2);
+      AmountSum& sum = sums[code ? std::string(*code) : std::string()];
+      sum.add(d ? *d : std::string_view());
+      sum.subtract_text(c ? *c : std::string_view());
+    }
+  };
+  auto from_stored = [&](const balances::RangePlan& plan) {
+    auto st = conn.cached(
+        "SELECT period, account_code, debit_cents, credit_cents, irregular FROM gl_balance WHERE company_id = ?1 "
+        "AND period >= ?2 AND period <= ?3 AND (account_code LIKE '6%' OR account_code LIKE '7%') AND lines > 0");
+    st.bind(1, company_id).bind(2, plan.first_month.text).bind(3, plan.last_month.text);
+    while (st.step()) {
+      if (st.get_int(4) != 0) return false;
+      if (plan.place(*st.opt_text_view(0)) != balances::Place::Inside) continue;
+      sums[st.get_text(1)].add_cents(static_cast<__int128>(st.get_int(2)) - st.get_int(3));
+    }
+    auto closings = conn.cached(
+        "SELECT substr(j.transaction_date, 1, 7), e.account_code, e.debit, e.credit FROM gl_journal j "
+        "JOIN gl_entry e ON e.journal_pk = j.id WHERE j.company_id = ?1 AND j.source_type = 'PNL_CLOSE' "
+        "AND j.transaction_date >= ?2 AND j.transaction_date <= ?3 "
+        "AND (e.account_code LIKE '6%' OR e.account_code LIKE '7%')");
+    closings.bind(1, company_id).bind(2, from).bind(3, to);
+    while (closings.step()) {
+      if (plan.place(*closings.opt_text_view(0)) != balances::Place::Inside) continue;
+      auto d = closings.opt_text_view(2);
+      auto c = closings.opt_text_view(3);
+      AmountSum& sum = sums[closings.get_text(1)];
+      sum.subtract_text(d ? *d : std::string_view());
+      sum.add(c ? *c : std::string_view());
+    }
+    if (!plan.first_whole) from_lines(&plan.first_month);
+    if (!plan.one_month() && !plan.last_whole) from_lines(&plan.last_month);
+    return true;
+  };
+  const auto plan = balances::plan_range(conn, company_id, from, to);
+  if (!plan || !from_stored(*plan)) {
+    sums.clear();
+    from_lines(nullptr);
   }
   std::vector<NetDebitRow> out;
-  for (auto& [code, sum] : sums) {
+  for (auto& [code, amount] : sums) {
+    const Decimal sum = amount.value();
     if (sum.is_zero()) continue;
     auto it = names.find(code);
     out.push_back({code, it == names.end() ? code : it->second, sum.round_dp(2)});

@@ -16,8 +16,6 @@ namespace tavorin::ledger {
 
 namespace {
 
-// A stored amount in the form the posting writes ("-12.30", "0.00", also
-// "12", "12.5"), as whole cents; false for any other spelling.
 bool plain_cents(std::string_view s, std::int64_t& out) {
   std::size_t i = 0;
   const bool neg = !s.empty() && s[0] == '-';
@@ -81,6 +79,8 @@ bool starts(std::string_view s, std::string_view p) { return s.substr(0, p.size(
 }  // namespace
 
 // ---- exact amounts -------------------------------------------------------------
+
+bool plain_gl_cents(std::string_view stored, std::int64_t& cents) { return plain_cents(stored, cents); }
 
 Decimal read_gl_amount(std::string_view stored) { return parse_gl_amount(stored); }
 

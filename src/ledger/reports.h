@@ -36,12 +36,19 @@ Decimal read_gl_amount(std::string_view stored);
 // digits cut off, "0.00" for any zero (12.345 -> "12.34", -0.001 -> "0.00").
 std::string amount_text(const Decimal& v);
 
+// A stored amount in the form the posting writes ("-12.30", "0.00", also
+// "12", "12.5"): an optional minus, 1 to 16 digits, optionally a point and one
+// or two digits, as whole bani; false for any other spelling.
+bool plain_gl_cents(std::string_view stored, std::int64_t& cents);
+
 // An exact running sum of stored amount texts.
 class AmountSum {
  public:
   void add(std::string_view stored);
   void subtract_text(std::string_view stored);
   void add(const Decimal& v);
+  // Whole bani, as the stored monthly sums keep them.
+  void add_cents(__int128 cents) { cents_ += cents; }
   void add(const AmountSum& o);
   void subtract(const AmountSum& o);
   // The exact sum.

@@ -1,5 +1,7 @@
 #include "ledger/reports_store.h"
 
+#include "ledger/balances_store.h"
+
 #include <set>
 #include <unordered_map>
 
@@ -54,14 +56,16 @@ AccountNames read_account_names(db::Connection& c, std::string_view company_id) 
   return names;
 }
 
-std::map<std::string, AccountTurnover> read_account_turnover(db::Connection& c, std::string_view company_id,
-                                                             std::string_view first, std::string_view last,
-                                                             const std::vector<std::string>& excluded) {
+namespace {
+
+// The turnover from the lines themselves: every line up to `last`, those
+// before `first` into the opening.
+void turnover_from_lines(db::Connection& c, std::string_view company_id, std::string_view first,
+                         std::string_view last, ByAccount<AccountTurnover>& sums) {
   auto st = c.prepare(
       "SELECT e.account_code, e.debit, e.credit, j.transaction_date < ?2 FROM gl_journal j "
       "JOIN gl_entry e ON e.journal_pk = j.id WHERE j.company_id = ?1 AND j.transaction_date <= ?3");
   st.bind(1, company_id).bind(2, first).bind(3, last);
-  ByAccount<AccountTurnover> sums;
   while (st.step()) {
     AccountTurnover& t = sums.at(text_view_of(st, 0));
     const std::string_view debit = text_view_of(st, 1), credit = text_view_of(st, 2);
@@ -73,10 +77,75 @@ std::map<std::string, AccountTurnover> read_account_turnover(db::Connection& c, 
       t.period_credit.add(credit);
     }
   }
+}
+
+// The lines of one month the range cuts through: those before `first` into
+// the opening, those up to `last` into the period, later ones left out.
+void turnover_of_month(db::Connection& c, std::string_view company_id, const balances::Month& month,
+                       std::string_view first, std::string_view last, ByAccount<AccountTurnover>& sums) {
+  auto st = c.cached(
+      "SELECT e.account_code, e.debit, e.credit, j.transaction_date < ?2 FROM gl_journal j "
+      "JOIN gl_entry e ON e.journal_pk = j.id WHERE j.company_id = ?1 AND j.transaction_date >= ?4 "
+      "AND j.transaction_date < ?5 AND substr(j.transaction_date, 1, 7) = ?4 AND j.transaction_date <= ?3");
+  st.bind(1, company_id).bind(2, first).bind(3, last).bind(4, month.text).bind(5, month.next);
+  while (st.step()) {
+    AccountTurnover& t = sums.at(text_view_of(st, 0));
+    const std::string_view debit = text_view_of(st, 1), credit = text_view_of(st, 2);
+    if (st.get_int(3) != 0) {
+      t.opening_net.add(debit);
+      t.opening_net.subtract_text(credit);
+    } else {
+      t.period_debit.add(debit);
+      t.period_credit.add(credit);
+    }
+  }
+}
+
+// The turnover from the stored monthly sums and the lines of the months the
+// range cuts through; false (and nothing to rely on in `sums`) when a stored
+// sum counts an amount text that only the lines can give exactly.
+bool turnover_from_stored(db::Connection& c, std::string_view company_id, const balances::RangePlan& plan,
+                          std::string_view first, std::string_view last, ByAccount<AccountTurnover>& sums) {
+  auto st = c.cached(
+      "SELECT period, account_code, debit_cents, credit_cents, irregular FROM gl_balance "
+      "WHERE company_id = ?1 AND period <= ?2 AND lines > 0");
+  st.bind(1, company_id).bind(2, plan.last_month.text);
+  while (st.step()) {
+    if (st.get_int(4) != 0) return false;
+    const balances::Place place = plan.place(text_view_of(st, 0));
+    if (place == balances::Place::Lines || place == balances::Place::After) continue;
+    AccountTurnover& t = sums.at(text_view_of(st, 1));
+    const std::int64_t debit = st.get_int(2), credit = st.get_int(3);
+    if (place == balances::Place::Before) {
+      t.opening_net.add_cents(static_cast<__int128>(debit) - credit);
+    } else {
+      t.period_debit.add_cents(debit);
+      t.period_credit.add_cents(credit);
+    }
+  }
+  if (!plan.first_whole) turnover_of_month(c, company_id, plan.first_month, first, last, sums);
+  if (!plan.one_month() && !plan.last_whole) turnover_of_month(c, company_id, plan.last_month, first, last, sums);
+  return true;
+}
+
+}  // namespace
+
+std::map<std::string, AccountTurnover> read_account_turnover(db::Connection& c, std::string_view company_id,
+                                                             std::string_view first, std::string_view last,
+                                                             const std::vector<std::string>& excluded) {
+  // The opening is the stored sums of the months before the range, the
+  // period those of its whole months; the lines are read only for a month
+  // the range cuts through (or for every line, when the stored sums cannot
+  // stand for them).
+  ByAccount<AccountTurnover> sums;
+  const auto plan = balances::plan_range(c, company_id, first, last);
+  if (!plan || !turnover_from_stored(c, company_id, *plan, first, last, sums)) {
+    sums = ByAccount<AccountTurnover>();
+    turnover_from_lines(c, company_id, first, last, sums);
+  }
   // The journals of the excluded source types are then taken back out, as the
   // VAT reconciliation takes out the VAT closings: they are few, and found
-  // through the source index, so the full read above stays on its covering index.
-  // A type named twice is taken out once.
+  // through the source index. A type named twice is taken out once.
   const std::set<std::string> types(excluded.begin(), excluded.end());
   for (const std::string& type : types) {
     auto out = c.prepare(
@@ -125,23 +194,70 @@ std::vector<std::pair<std::string, std::string>> read_register_sources(db::Conne
   return out;
 }
 
-std::map<std::string, Decimal> read_opening_nets(db::Connection& c, std::string_view company_id,
-                                                 std::string_view from, const std::optional<std::string>& partner) {
-  // A partner's lines are few among the company's: they are found through the
-  // partner code first (CROSS JOIN keeps that order), the journal looked up after.
-  auto st = c.prepare(partner
-                          ? "SELECT e.account_code, e.debit, e.credit FROM gl_entry e CROSS JOIN gl_journal j "
-                            "ON j.id = e.journal_pk WHERE e.partner_cui = ?3 AND j.company_id = ?1 "
-                            "AND j.transaction_date < ?2"
-                          : "SELECT e.account_code, e.debit, e.credit FROM gl_entry e JOIN gl_journal j "
-                            "ON j.id = e.journal_pk WHERE j.company_id = ?1 AND j.transaction_date < ?2");
-  st.bind(1, company_id).bind(2, from);
+namespace {
+
+// The opening nets from the lines: those dated before `to_before`, of the
+// month `month` only when one is given; with a partner, its own lines.
+void opening_from_lines(db::Connection& c, std::string_view company_id, std::string_view to_before,
+                        const std::optional<balances::Month>& month, const std::optional<std::string>& partner,
+                        ByAccount<AmountSum>& sums) {
+  std::string sql;
+  if (month) {
+    sql = "SELECT e.account_code, e.debit, e.credit FROM gl_journal j JOIN gl_entry e ON e.journal_pk = j.id "
+          "WHERE j.company_id = ?1 AND j.transaction_date >= ?4 AND j.transaction_date < ?2 "
+          "AND substr(j.transaction_date, 1, 7) = ?4";
+    if (partner) sql += " AND e.partner_cui = ?3";
+  } else if (partner) {
+    // A partner's lines are few among the company's: they are found through
+    // the partner code first (CROSS JOIN keeps that order), the journal after.
+    sql = "SELECT e.account_code, e.debit, e.credit FROM gl_entry e CROSS JOIN gl_journal j "
+          "ON j.id = e.journal_pk WHERE e.partner_cui = ?3 AND j.company_id = ?1 AND j.transaction_date < ?2";
+  } else {
+    sql = "SELECT e.account_code, e.debit, e.credit FROM gl_entry e JOIN gl_journal j "
+          "ON j.id = e.journal_pk WHERE j.company_id = ?1 AND j.transaction_date < ?2";
+  }
+  auto st = c.prepare(sql);
+  st.bind(1, company_id).bind(2, to_before);
   if (partner) st.bind(3, *partner);
-  ByAccount<AmountSum> sums;
+  if (month) st.bind(4, month->text);
   while (st.step()) {
     AmountSum& s = sums.at(text_view_of(st, 0));
     s.add(text_view_of(st, 1));
     s.subtract_text(text_view_of(st, 2));
+  }
+}
+
+// The stored sums of the months before `month`; false when one of them
+// counts an amount text only the lines give exactly.
+bool opening_from_stored(db::Connection& c, std::string_view company_id, const balances::Month& month,
+                         const std::optional<std::string>& partner, ByAccount<AmountSum>& sums) {
+  auto st = c.prepare(partner ? "SELECT account_code, debit_cents, credit_cents, irregular FROM gl_partner_balance "
+                                "WHERE company_id = ?1 AND partner_key = 'P' || ?3 AND period < ?2 AND lines > 0"
+                              : "SELECT account_code, debit_cents, credit_cents, irregular FROM gl_balance "
+                                "WHERE company_id = ?1 AND period < ?2 AND lines > 0");
+  st.bind(1, company_id).bind(2, month.text);
+  if (partner) st.bind(3, *partner);
+  while (st.step()) {
+    if (st.get_int(3) != 0) return false;
+    sums.at(text_view_of(st, 0)).add_cents(static_cast<__int128>(st.get_int(1)) - st.get_int(2));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::map<std::string, Decimal> read_opening_nets(db::Connection& c, std::string_view company_id,
+                                                 std::string_view from, const std::optional<std::string>& partner) {
+  // The months before the one of `from` from their stored sums, the days of
+  // that month before `from` from their lines.
+  ByAccount<AmountSum> sums;
+  const auto month = balances::month_of(from);
+  if (month && opening_from_stored(c, company_id, *month, partner, sums)) {
+    if (balances::journal_dated_between(c, company_id, month->text, from))
+      opening_from_lines(c, company_id, from, month, partner, sums);
+  } else {
+    sums = ByAccount<AmountSum>();
+    opening_from_lines(c, company_id, from, std::nullopt, partner, sums);
   }
   std::map<std::string, Decimal> out;
   for (auto& [code, sum] : std::move(sums).ordered()) out.emplace(code, sum.rounded());

@@ -4,6 +4,7 @@
 
 #include "db/row.h"
 #include "db/row_view.h"
+#include "ledger/balances_store.h"
 #include "ledger/reports.h"
 #include "ledger/reports_store.h"
 #include "ledger/standard_accounts.h"
@@ -60,18 +61,27 @@ std::unordered_map<std::string, AccountNets> saft_account_nets(db::Connection& c
   return out;
 }
 
-std::unordered_map<std::string, PartnerNets> saft_partner_nets(db::Connection& c, std::string_view company_id,
-                                                              std::string_view first, std::string_view last,
-                                                              bool supplier_side) {
-  auto st = c.prepare(supplier_side
-                          ? "SELECT e.supplier_id, e.debit, e.credit, j.transaction_date < ?2 FROM gl_journal j "
-                            "JOIN gl_entry e ON e.journal_pk = j.id WHERE j.company_id = ?1 AND "
-                            "j.transaction_date <= ?3 AND e.supplier_id IS NOT NULL AND e.supplier_id != ''"
-                          : "SELECT e.customer_id, e.debit, e.credit, j.transaction_date < ?2 FROM gl_journal j "
-                            "JOIN gl_entry e ON e.journal_pk = j.id WHERE j.company_id = ?1 AND "
-                            "j.transaction_date <= ?3 AND e.customer_id IS NOT NULL AND e.customer_id != ''");
+namespace {
+
+using PartnerSums = std::unordered_map<std::string, std::pair<AmountSum, AmountSum>>;  // opening, closing
+
+// The partners' lines dated up to `last` (of one month only, when given):
+// every one into the closing, those before `first` into the opening too.
+void partner_nets_from_lines(db::Connection& c, std::string_view company_id, std::string_view first,
+                             std::string_view last, bool supplier_side, const balances::Month* month,
+                             PartnerSums& sums) {
+  std::string sql = supplier_side
+                        ? "SELECT e.supplier_id, e.debit, e.credit, j.transaction_date < ?2 FROM gl_journal j "
+                          "JOIN gl_entry e ON e.journal_pk = j.id WHERE j.company_id = ?1 AND "
+                          "j.transaction_date <= ?3 AND e.supplier_id IS NOT NULL AND e.supplier_id != ''"
+                        : "SELECT e.customer_id, e.debit, e.credit, j.transaction_date < ?2 FROM gl_journal j "
+                          "JOIN gl_entry e ON e.journal_pk = j.id WHERE j.company_id = ?1 AND "
+                          "j.transaction_date <= ?3 AND e.customer_id IS NOT NULL AND e.customer_id != ''";
+  if (month)
+    sql += " AND j.transaction_date >= ?4 AND j.transaction_date < ?5 AND substr(j.transaction_date, 1, 7) = ?4";
+  auto st = c.prepare(sql);
   st.bind(1, company_id).bind(2, first).bind(3, last);
-  std::unordered_map<std::string, std::pair<AmountSum, AmountSum>> sums;
+  if (month) st.bind(4, month->text).bind(5, month->next);
   while (st.step()) {
     const std::string_view key = text_view_or(st, 0);
     if (key.empty()) continue;
@@ -83,6 +93,45 @@ std::unordered_map<std::string, PartnerNets> saft_partner_nets(db::Connection& c
       opening.add(debit);
       opening.subtract_text(credit);
     }
+  }
+}
+
+// The same from the stored monthly sums and the lines of the months the range
+// cuts through; false when a stored sum counts an amount only the lines give.
+bool partner_nets_from_stored(db::Connection& c, std::string_view company_id, const balances::RangePlan& plan,
+                              std::string_view first, std::string_view last, bool supplier_side,
+                              PartnerSums& sums) {
+  auto st = c.prepare(supplier_side
+                          ? "SELECT period, supplier_id, debit_cents, credit_cents, irregular FROM gl_partner_balance "
+                            "WHERE company_id = ?1 AND supplier_id <> '' AND period <= ?2 AND lines > 0"
+                          : "SELECT period, customer_id, debit_cents, credit_cents, irregular FROM gl_partner_balance "
+                            "WHERE company_id = ?1 AND customer_id <> '' AND period <= ?2 AND lines > 0");
+  st.bind(1, company_id).bind(2, plan.last_month.text);
+  while (st.step()) {
+    if (st.get_int(4) != 0) return false;
+    const balances::Place place = plan.place(text_view_or(st, 0));
+    if (place == balances::Place::Lines || place == balances::Place::After) continue;
+    auto& [opening, closing] = sums[std::string(text_view_or(st, 1))];
+    const __int128 net = static_cast<__int128>(st.get_int(2)) - st.get_int(3);
+    closing.add_cents(net);
+    if (place == balances::Place::Before) opening.add_cents(net);
+  }
+  if (!plan.first_whole) partner_nets_from_lines(c, company_id, first, last, supplier_side, &plan.first_month, sums);
+  if (!plan.one_month() && !plan.last_whole)
+    partner_nets_from_lines(c, company_id, first, last, supplier_side, &plan.last_month, sums);
+  return true;
+}
+
+}  // namespace
+
+std::unordered_map<std::string, PartnerNets> saft_partner_nets(db::Connection& c, std::string_view company_id,
+                                                              std::string_view first, std::string_view last,
+                                                              bool supplier_side) {
+  PartnerSums sums;
+  const auto plan = balances::plan_range(c, company_id, first, last);
+  if (!plan || !partner_nets_from_stored(c, company_id, *plan, first, last, supplier_side, sums)) {
+    sums.clear();
+    partner_nets_from_lines(c, company_id, first, last, supplier_side, nullptr, sums);
   }
   std::unordered_map<std::string, PartnerNets> out;
   for (auto& [k, v] : sums) out.emplace(k, PartnerNets{v.first.value(), v.second.value()});

@@ -376,9 +376,26 @@ TEST_F(SchemaContract, EveryTableHasItsDeclaredColumnsIndexesAndForeignKeys) {
     if (have_names.count(t.name)) compare_table(c, t, diffs);
   compare_table(c, kBookkeeping, diffs);
 
-  // Nothing but tables and indexes: no view or trigger slipped in.
+  // Besides tables and indexes only the ledger's stored balances: the view
+  // that reads a line's amounts and the triggers that keep the sums.
+  const std::set<std::pair<std::string, std::string>> others = {
+      {"view", "gl_entry_amounts"},
+      {"trigger", "gl_balance_line_insert"},
+      {"trigger", "gl_balance_line_delete"},
+      {"trigger", "gl_balance_journal_delete"},
+      {"trigger", "gl_balance_line_update_out"},
+      {"trigger", "gl_balance_line_update_in"},
+      {"trigger", "gl_balance_journal_move_out"},
+      {"trigger", "gl_balance_journal_move_in"},
+      {"trigger", "gl_balance_company_delete"},
+  };
+  std::set<std::pair<std::string, std::string>> have_others;
   auto st = c.prepare("SELECT type, name FROM sqlite_master WHERE type NOT IN ('table', 'index')");
-  while (st.step()) diffs.push_back(st.get_text(1) + ": " + st.get_text(0) + " not expected");
+  while (st.step()) have_others.insert({st.get_text(0), st.get_text(1)});
+  for (const auto& [type, name] : have_others)
+    if (!others.count({type, name})) diffs.push_back(name + ": " + type + " not expected");
+  for (const auto& [type, name] : others)
+    if (!have_others.count({type, name})) diffs.push_back(name + ": " + type + " missing");
 
   std::string report;
   for (auto& d : diffs) report += "  " + d + "\n";

@@ -153,6 +153,8 @@ const std::set<std::string>& ledger_tables() {
       "gl_entry",           // their lines
       "period_locks",       // the closed months
       "fx_revaluation",     // the month-end rates of the revaluations, read by the cash-VAT split
+      "gl_balance",         // the lines' stored monthly sums, per account
+      "gl_partner_balance", // the same per partner of a line
   };
   return t;
 }

@@ -1,0 +1,44 @@
+#pragma once
+// The ledger's stored monthly sums: per company, month and account (and per
+// partner of a line) the debit and credit turnover in bani, kept by the
+// database's triggers in the transaction of every write of a line or journal.
+// The reports read their openings from them; these functions check them
+// against the lines and rebuild them from the lines.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/sqlite.h"
+
+namespace tavorin::ledger {
+
+// One stored sum that is not what the lines give: its table ("gl_balance" or
+// "gl_partner_balance"), its key and both figures (bani and line counts).
+struct BalanceDifference {
+  std::string table, period, account_code, partner_key, customer_id, supplier_id;
+  std::int64_t stored_debit = 0, stored_credit = 0, stored_irregular = 0, stored_lines = 0;
+  std::int64_t lines_debit = 0, lines_credit = 0, lines_irregular = 0, lines_count = 0;
+};
+
+struct BalanceCheck {
+  std::int64_t lines = 0;        // the company's lines read
+  std::int64_t sums = 0;         // the sums the lines give (both tables)
+  std::int64_t irregular = 0;    // lines with an amount text that is not plain (summed from the lines by the reports)
+  std::int64_t differences = 0;  // sums that differ
+  std::vector<BalanceDifference> first_differences;  // the first of them, at most `max_listed`
+};
+
+// Recomputes the company's sums from its lines (exactly, in the program's own
+// reading of the amount texts) and compares them with the stored ones, on the
+// caller's connection (inside its read transaction when it holds one).
+BalanceCheck check_gl_balances(db::Connection& c, std::string_view company_id, std::size_t max_listed = 100);
+
+// Replaces the company's stored sums (every company's with none) by those of
+// its lines, inside the caller's write transaction; answers the rows written.
+// A database older than the stored sums (no such table) is left as it is:
+// its migration builds them.
+std::int64_t rebuild_gl_balances(db::Connection& c, const std::optional<std::string>& company_id);
+
+}  // namespace tavorin::ledger

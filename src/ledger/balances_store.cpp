@@ -1,0 +1,233 @@
+#include "ledger/balances_store.h"
+
+#include <cstdio>
+#include <map>
+#include <tuple>
+
+#include "ledger/balances.h"
+#include "ledger/reports.h"
+
+namespace tavorin::ledger {
+
+namespace balances {
+
+std::optional<Month> month_of(std::string_view date) {
+  if (date.size() < 7 || date[4] != '-') return std::nullopt;
+  int year = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (date[i] < '0' || date[i] > '9') return std::nullopt;
+    year = year * 10 + (date[i] - '0');
+  }
+  if (date[5] < '0' || date[5] > '1' || date[6] < '0' || date[6] > '9') return std::nullopt;
+  const int month = (date[5] - '0') * 10 + (date[6] - '0');
+  if (month < 1 || month > 12) return std::nullopt;
+  Month m;
+  m.text = std::string(date.substr(0, 7));
+  const int next_year = month == 12 ? year + 1 : year, next_month = month == 12 ? 1 : month + 1;
+  if (next_year > 9999) {
+    m.next = "9999-99";  // after every date of year 9999
+  } else {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04d-%02d", next_year, next_month);
+    m.next = buf;
+  }
+  return m;
+}
+
+bool journal_dated_between(db::Connection& c, std::string_view company_id, std::string_view from,
+                           std::string_view to, bool after) {
+  auto st = c.cached(after ? "SELECT 1 FROM gl_journal WHERE company_id = ?1 AND transaction_date > ?2 "
+                             "AND transaction_date < ?3 LIMIT 1"
+                           : "SELECT 1 FROM gl_journal WHERE company_id = ?1 AND transaction_date >= ?2 "
+                             "AND transaction_date < ?3 LIMIT 1");
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  return st.step();
+}
+
+Place RangePlan::place(std::string_view period) const {
+  if (period < first_month.text) return Place::Before;
+  if (period == first_month.text) return first_whole ? Place::Inside : Place::Lines;
+  if (period < last_month.text) return Place::Inside;
+  if (period == last_month.text) return last_whole ? Place::Inside : Place::Lines;
+  return Place::After;
+}
+
+std::optional<RangePlan> plan_range(db::Connection& c, std::string_view company_id, std::string_view first,
+                                    std::string_view last) {
+  if (first > last) return std::nullopt;
+  auto f = month_of(first), l = month_of(last);
+  if (!f || !l) return std::nullopt;
+  RangePlan p{*f, *l};
+  // A line of the month whose date sorts outside the range (a day before
+  // `first`, after `last`) keeps the month to its lines.
+  p.first_whole = !journal_dated_between(c, company_id, p.first_month.text, first);
+  if (p.one_month()) {
+    p.first_whole = p.first_whole && !journal_dated_between(c, company_id, last, p.first_month.next, true);
+    p.last_whole = p.first_whole;
+  } else {
+    p.last_whole = !journal_dated_between(c, company_id, last, p.last_month.next, true);
+  }
+  return p;
+}
+
+}  // namespace balances
+
+// ---- check and repair ----------------------------------------------------------
+
+namespace {
+
+struct Sums {
+  std::int64_t debit = 0, credit = 0, irregular = 0, lines = 0;
+  bool operator==(const Sums&) const = default;
+  bool empty() const { return debit == 0 && credit == 0 && irregular == 0 && lines == 0; }
+};
+
+// As the triggers read an amount: a plain text as its bani, another text that
+// is not blank (spaces only) counted as irregular, anything else 0.
+void add_amount(const db::Statement& st, int col, std::int64_t& cents, std::int64_t& irregular) {
+  if (st.column_type(col) != SQLITE_TEXT) return;
+  const std::string_view text = *st.opt_text_view(col);
+  std::int64_t c = 0;
+  if (plain_gl_cents(text, c)) {
+    cents += c;
+    return;
+  }
+  if (text.find_first_not_of(' ') != std::string_view::npos) ++irregular;
+}
+
+std::string text_at(const db::Statement& st, int col) {
+  return st.column_type(col) == SQLITE_TEXT ? std::string(*st.opt_text_view(col)) : std::string();
+}
+
+using AccountKey = std::tuple<std::string, std::string>;  // period, account
+using PartnerKey = std::tuple<std::string, std::string, std::string, std::string, std::string>;  // + partner, customer, supplier
+
+template <class Key, class Name>
+void compare(const std::map<Key, Sums>& want, const std::map<Key, Sums>& have, BalanceCheck& out,
+             std::size_t max_listed, Name&& name) {
+  auto differ = [&](const Key& k, const Sums& s, const Sums& l) {
+    ++out.differences;
+    if (out.first_differences.size() >= max_listed) return;
+    BalanceDifference d = name(k);
+    d.stored_debit = s.debit;
+    d.stored_credit = s.credit;
+    d.stored_irregular = s.irregular;
+    d.stored_lines = s.lines;
+    d.lines_debit = l.debit;
+    d.lines_credit = l.credit;
+    d.lines_irregular = l.irregular;
+    d.lines_count = l.lines;
+    out.first_differences.push_back(std::move(d));
+  };
+  for (const auto& [k, l] : want) {
+    auto it = have.find(k);
+    const Sums s = it == have.end() ? Sums{} : it->second;
+    if (!(s == l)) differ(k, s, l);
+  }
+  for (const auto& [k, s] : have)
+    if (!want.count(k) && !s.empty()) differ(k, s, Sums{});
+}
+
+bool has_table(db::Connection& c, const char* name) {
+  auto st = c.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+  st.bind(1, name);
+  return st.step();
+}
+
+}  // namespace
+
+BalanceCheck check_gl_balances(db::Connection& c, std::string_view company_id, std::size_t max_listed) {
+  BalanceCheck out;
+  std::map<AccountKey, Sums> want, have;
+  std::map<PartnerKey, Sums> want_p, have_p;
+  {
+    auto st = c.prepare(
+        "SELECT substr(j.transaction_date, 1, 7), e.account_code, e.debit, e.credit, e.partner_cui, e.customer_id, "
+        "e.supplier_id FROM gl_journal j JOIN gl_entry e ON e.journal_pk = j.id WHERE j.company_id = ?1");
+    st.bind(1, company_id);
+    while (st.step()) {
+      ++out.lines;
+      Sums line;
+      line.lines = 1;
+      add_amount(st, 2, line.debit, line.irregular);
+      add_amount(st, 3, line.credit, line.irregular);
+      if (line.irregular != 0) ++out.irregular;
+      std::string period = text_at(st, 0), account = text_at(st, 1);
+      auto add = [&](Sums& s) {
+        s.debit += line.debit;
+        s.credit += line.credit;
+        s.irregular += line.irregular;
+        s.lines += 1;
+      };
+      const bool has_partner = st.column_type(4) != SQLITE_NULL;
+      std::string partner = has_partner ? "P" + text_at(st, 4) : std::string();
+      std::string customer = text_at(st, 5), supplier = text_at(st, 6);
+      if (has_partner || !customer.empty() || !supplier.empty())
+        add(want_p[{period, account, std::move(partner), std::move(customer), std::move(supplier)}]);
+      add(want[{std::move(period), std::move(account)}]);
+    }
+  }
+  {
+    auto st = c.prepare(
+        "SELECT period, account_code, debit_cents, credit_cents, irregular, lines FROM gl_balance WHERE company_id = ?1");
+    st.bind(1, company_id);
+    while (st.step())
+      have[{text_at(st, 0), text_at(st, 1)}] = Sums{st.get_int(2), st.get_int(3), st.get_int(4), st.get_int(5)};
+  }
+  {
+    auto st = c.prepare(
+        "SELECT period, account_code, partner_key, customer_id, supplier_id, debit_cents, credit_cents, irregular, "
+        "lines FROM gl_partner_balance WHERE company_id = ?1");
+    st.bind(1, company_id);
+    while (st.step())
+      have_p[{text_at(st, 0), text_at(st, 1), text_at(st, 2), text_at(st, 3), text_at(st, 4)}] =
+          Sums{st.get_int(5), st.get_int(6), st.get_int(7), st.get_int(8)};
+  }
+  out.sums = static_cast<std::int64_t>(want.size() + want_p.size());
+  compare(want, have, out, max_listed, [](const AccountKey& k) {
+    BalanceDifference d;
+    d.table = "gl_balance";
+    d.period = std::get<0>(k);
+    d.account_code = std::get<1>(k);
+    return d;
+  });
+  compare(want_p, have_p, out, max_listed, [](const PartnerKey& k) {
+    BalanceDifference d;
+    d.table = "gl_partner_balance";
+    d.period = std::get<0>(k);
+    d.account_code = std::get<1>(k);
+    d.partner_key = std::get<2>(k);
+    d.customer_id = std::get<3>(k);
+    d.supplier_id = std::get<4>(k);
+    return d;
+  });
+  return out;
+}
+
+std::int64_t rebuild_gl_balances(db::Connection& c, const std::optional<std::string>& company_id) {
+  db::require_transaction(c, "rebuild_gl_balances");
+  if (!has_table(c, "gl_balance") || !has_table(c, "gl_partner_balance")) return 0;
+  const char* where = company_id ? " WHERE company_id = ?1" : "";
+  auto run = [&](const std::string& sql) {
+    auto st = c.prepare(sql);
+    if (company_id) st.bind(1, *company_id);
+    return st.run();
+  };
+  run(std::string("DELETE FROM gl_balance") + where);
+  run(std::string("DELETE FROM gl_partner_balance") + where);
+  std::int64_t rows = run(
+      std::string("INSERT INTO gl_balance (company_id, period, account_code, debit_cents, credit_cents, irregular, "
+                  "lines) SELECT company_id, period, account_code, SUM(debit_cents), SUM(credit_cents), "
+                  "SUM(irregular), COUNT(*) FROM gl_entry_amounts") +
+      where + " GROUP BY company_id, period, account_code");
+  rows += run(std::string("INSERT INTO gl_partner_balance (company_id, partner_key, customer_id, supplier_id, period, "
+                          "account_code, debit_cents, credit_cents, irregular, lines) SELECT company_id, partner_key, "
+                          "customer_key, supplier_key, period, account_code, SUM(debit_cents), SUM(credit_cents), "
+                          "SUM(irregular), COUNT(*) FROM gl_entry_amounts WHERE (partner_key <> '' OR "
+                          "customer_key <> '' OR supplier_key <> '')") +
+              (company_id ? " AND company_id = ?1" : "") +
+              " GROUP BY company_id, partner_key, customer_key, supplier_key, period, account_code");
+  return rows;
+}
+
+}  // namespace tavorin::ledger
