@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "companies/companies.h"
+#include "declarations/decl_forms.h"
 #include "declarations/export_road.h"
 #include "support/code_lists.h"
 #include "support/dest_path.h"
@@ -139,6 +140,14 @@ std::string build_bilant_xml(db::Connection& conn, const BilantRequest& req, con
     f10 = bilant_f10_rows_short(tb.rows);
     f20 = f20_short(form, pnl, prior);
   }
+
+  // Every row fits the fifteen digits of its field, or the statement is
+  // refused naming it: the exact sums before whole lei (a sum beyond 64 bits
+  // would otherwise read 0), then every whole-lei row and total.
+  for (const auto& [key, v] : form == "BL" ? bilant_f10_exact_full(tb.rows) : bilant_f10_exact_short(tb.rows))
+    decl::field_whole_lei(v, key);
+  for (const auto* rows : {&f10, &f20})
+    for (const auto& [key, v] : *rows) decl::field_value(v, key);
 
   const std::string cap_key = form == "BL" ? "F10_1002" : "F10_0492";
   std::int64_t total_equity = 0;

@@ -126,6 +126,26 @@ TEST(BilantExport, WritesTheFileAndRecordsOneFilingPerExport) {
   EXPECT_EQ(files, 1u) << "no temporary file is left beside it";
 }
 
+// A row beyond the fifteen digits of its field refuses the statement with the
+// row's name (two notes, each within what a note takes); nothing is written.
+TEST(BilantExport, ARowTooLargeForItsFieldIsRefusedByName) {
+  TestApp t;
+  t.sign_in("admin");
+  const std::string co = company(t);
+  for (const char* date : {"2025-03-01", "2025-03-02"})
+    journal(t, co, date, {line("5121", "600000000000000", ""), line("1012", "", "600000000000000")});
+  fixture::TempDir out;
+  Json args = request(co);
+  args["destPath"] = (out.path() / "bilant.xml").string();
+  const std::string refusal = fixture::validation(
+      "Suma din câmpul F10_0082 (1200000000000000.00) depășește 15 cifre, cât are câmpul în formular. Verificați "
+      "sumele înregistrate.");
+  EXPECT_EQ(compact(t.call("preview_bilant_xml", request(co)).value), refusal);
+  EXPECT_EQ(compact(t.call("export_bilant_xml", args).value), refusal);
+  EXPECT_FALSE(fsys::exists(out.path() / "bilant.xml"));
+  EXPECT_EQ(filings(t), 0);
+}
+
 TEST(BilantExport, RefusedDestinationsAndFailedWritesLeaveNoFileAndNoFiling) {
   TestApp t;
   t.sign_in("admin");

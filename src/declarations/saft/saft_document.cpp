@@ -509,27 +509,27 @@ void write_asset(Writer& w, const SaftRequest& r, const assets::FixedAsset& a, c
   w.start("Valuation");
   w.text("AssetValuationType", "Contabil");
   w.text("ValuationClass", cut(valuation_class, kShort));
-  w.text("AcquisitionAndProductionCostsBegin", decimal_text(cost_begin));
-  w.text("AcquisitionAndProductionCostsEnd", decimal_text(cost_end));
+  w.money("AcquisitionAndProductionCostsBegin", cost_begin);
+  w.money("AcquisitionAndProductionCostsEnd", cost_end);
   w.text("InvestmentSupport", "0.00");
   w.text("AssetLifeMonth", std::to_string(a.life_months));
-  w.text("AssetAddition", decimal_text(addition));
-  w.text("Transfers", decimal_text(transfers));
-  w.text("AssetDisposal", decimal_text(disposal));
-  w.text("BookValueBegin", decimal_text(book_begin));
+  w.money("AssetAddition", addition);
+  w.money("Transfers", transfers);
+  w.money("AssetDisposal", disposal);
+  w.money("BookValueBegin", book_begin);
   w.text("DepreciationMethod", cut(a.depreciation_method, kId));
   w.text("DepreciationPercentage", fixed_cut(pct, 4));
-  w.text("DepreciationForPeriod", decimal_text(charge));
-  w.text("AppreciationForPeriod", decimal_text(appreciation));
+  w.money("DepreciationForPeriod", charge);
+  w.money("AppreciationForPeriod", appreciation);
   w.start("ExtraordinaryDepreciationsForPeriod");
   w.start("ExtraordinaryDepreciationForPeriod");
   w.text("ExtraordinaryDepreciationMethod",
          extraordinary > Decimal() && !method.empty() ? cut(method, kId) : std::string("0"));
-  w.text("ExtraordinaryDepreciationAmountForPeriod", decimal_text(extraordinary));
+  w.money("ExtraordinaryDepreciationAmountForPeriod", extraordinary);
   w.end("ExtraordinaryDepreciationForPeriod");
   w.end("ExtraordinaryDepreciationsForPeriod");
-  w.text("AccumulatedDepreciation", decimal_text(accumulated));
-  w.text("BookValueEnd", decimal_text(book_end));
+  w.money("AccumulatedDepreciation", accumulated);
+  w.money("BookValueEnd", book_end);
   w.end("Valuation");
   w.end("Valuations");
   w.end("Asset");
@@ -661,8 +661,8 @@ void write_note(Writer& w, const LedgerNote& n) {
     w.start("TaxInformation");
     w.text("TaxType", l.tax_type);
     w.text("TaxCode", l.tax_code);
-    if (l.tax_percentage) w.text("TaxPercentage", decimal_text(*l.tax_percentage));
-    if (l.tax_base) w.text("TaxBase", decimal_text(*l.tax_base));
+    if (l.tax_percentage) w.money("TaxPercentage", *l.tax_percentage);
+    if (l.tax_base) w.money("TaxBase", *l.tax_base);
     w.amount("TaxAmount", l.tax_amount);
     w.end("TaxInformation");
     w.end("TransactionLine");
@@ -686,8 +686,8 @@ void ledger_entries(db::Connection& c, const SaftRequest& r, Writer* w, SaftFigu
   if (!w) return;
   w->start("GeneralLedgerEntries");
   w->text("NumberOfEntries", std::to_string(f.count));
-  w->text("TotalDebit", decimal_text(f.debit));
-  w->text("TotalCredit", decimal_text(f.credit));
+  w->money("TotalDebit", f.debit);
+  w->money("TotalCredit", f.credit);
   // Journals are grouped by the first 18 characters of their code (the
   // schema's limit), so closings of different months keep apart only when
   // their codes differ within it; a note without lines is left out.
@@ -872,7 +872,7 @@ void write_invoice_line(Writer& w, std::int64_t number, std::string_view account
   w.text("LineNumber", std::to_string(number));
   w.text("AccountID", account);
   w.text("Quantity", fixed_cut(qty, 6));
-  w.text("UnitPrice", decimal_text(price));
+  w.money("UnitPrice", price);
   w.text("TaxPointDate", date);
   w.text("Description", cut(description, kDesc));
   w.amount("InvoiceLineAmount", base);
@@ -894,8 +894,8 @@ void sales_invoices(db::Connection& c, const SaftRequest& r, Writer* w, SaftFigu
   if (!w) return;
   w->start("SalesInvoices");
   w->text("NumberOfEntries", std::to_string(f.count));
-  w->text("TotalDebit", decimal_text(f.debit));
-  w->text("TotalCredit", decimal_text(f.credit));
+  w->money("TotalDebit", f.debit);
+  w->money("TotalCredit", f.credit);
   for_each_sales_doc(c, r, [&](const SalesDoc& d) {
     const SalesLei s = sales_in_ron(d);
     w->start("Invoice");
@@ -924,8 +924,8 @@ void sales_invoices(db::Connection& c, const SaftRequest& r, Writer* w, SaftFigu
                          "C");
     }
     w->start("InvoiceDocumentTotals");
-    w->text("NetTotal", decimal_text(s.net));
-    w->text("GrossTotal", decimal_text(s.gross));
+    w->money("NetTotal", s.net);
+    w->money("GrossTotal", s.gross);
     w->end("InvoiceDocumentTotals");
     w->end("Invoice");
   });
@@ -1011,8 +1011,8 @@ void purchase_invoices(db::Connection& c, const SaftRequest& r, Writer* w, SaftF
   if (!w) return;
   w->start("PurchaseInvoices");
   w->text("NumberOfEntries", std::to_string(f.count));
-  w->text("TotalDebit", decimal_text(f.debit));
-  w->text("TotalCredit", decimal_text(f.credit));
+  w->money("TotalDebit", f.debit);
+  w->money("TotalCredit", f.credit);
   for_each_purchase_doc(c, r, [&](const PurchaseDoc& d) {
     const SalesLei s = purchase_in_ron(d);
     w->start("Invoice");
@@ -1042,8 +1042,8 @@ void purchase_invoices(db::Connection& c, const SaftRequest& r, Writer* w, SaftF
                          s.lines.vat[i], "D");
     }
     w->start("InvoiceDocumentTotals");
-    w->text("NetTotal", decimal_text(s.net));
-    w->text("GrossTotal", decimal_text(s.gross));
+    w->money("NetTotal", s.net);
+    w->money("GrossTotal", s.gross);
     w->end("InvoiceDocumentTotals");
     w->end("Invoice");
   });
@@ -1095,8 +1095,8 @@ void payments_section(db::Connection& c, const SaftRequest& r, Writer* w, SaftFi
   if (!w) return;
   w->start("Payments");
   w->text("NumberOfEntries", std::to_string(f.count));
-  w->text("TotalDebit", decimal_text(f.debit));
-  w->text("TotalCredit", decimal_text(f.credit));
+  w->money("TotalDebit", f.debit);
+  w->money("TotalCredit", f.credit);
   for_each_payment(c, r, [&](const payments::SaftPaymentRow& p, const invoicing::SaftInvoiceParty& inv) {
     const Decimal amount = payment_in_ron(p, inv).amount;
     const std::string ref(p.reference ? *p.reference : p.id);
@@ -1269,7 +1269,7 @@ void movement_of_goods(db::Connection& c, const SaftRequest& r, Writer* w, SaftF
       w->text("Quantity", fixed_cut(l.qty, 6));
       w->text("UnitOfMeasure", cut(l.unit, kShort));
       w->text("UOMToUOMPhysicalStockConversionFactor", l.factor);
-      if (!l.value.is_zero()) w->text("BookValue", decimal_text(l.value));
+      if (!l.value.is_zero()) w->money("BookValue", l.value);
       w->text("MovementSubType", l.subtype);
       if (l.comments && !l.comments->empty()) w->text("MovementComments", cut(*l.comments, kDesc));
       w->end("StockMovementLine");
@@ -1399,9 +1399,9 @@ void asset_transactions(db::Connection& c, const SaftRequest& r, Writer* w, Saft
     w->start("AssetTransactionValuations");
     w->start("AssetTransactionValuation");
     w->text("AssetValuationType", "CONTABILA");
-    w->text("AcquisitionAndProductionCostsOnTransaction", decimal_text(t.cost));
-    w->text("BookValueOnTransaction", decimal_text(t.book));
-    w->text("AssetTransactionAmount", decimal_text(t.amount));
+    w->money("AcquisitionAndProductionCostsOnTransaction", t.cost);
+    w->money("BookValueOnTransaction", t.book);
+    w->money("AssetTransactionAmount", t.amount);
     w->end("AssetTransactionValuation");
     w->end("AssetTransactionValuations");
     w->end("AssetTransaction");

@@ -1,5 +1,6 @@
 #include "declarations/saft/saft_writer.h"
 
+#include "declarations/decl_forms.h"
 #include "error/app_error.h"
 #include "support/xml_writer.h"
 
@@ -72,8 +73,17 @@ void Writer::empty(std::string_view name) {
   end(name);
 }
 
+namespace {
+
+// The sixteen digits before the decimals of the schema's monetary amounts.
+const Decimal& checked_money(const Decimal& v, std::string_view name) { return decl::field_amount(v, name, 16); }
+
+}  // namespace
+
+void Writer::money(std::string_view name, const Decimal& v) { text(name, decimal_text(checked_money(v, name))); }
+
 void Writer::amount(std::string_view name, const Decimal& ron) {
-  const std::string t = decimal_text(ron);
+  const std::string t = decimal_text(checked_money(ron, name));
   start(name);
   text("Amount", t);
   text("CurrencyCode", "RON");
@@ -87,7 +97,7 @@ void Writer::tax_information(std::string_view type, std::string_view code, const
   text("TaxType", type);
   text("TaxCode", code);
   text("TaxPercentage", decimal_text(percentage));
-  text("TaxBase", decimal_text(base));
+  money("TaxBase", base);
   amount("TaxAmount", tax);
   end("TaxInformation");
 }
@@ -114,7 +124,8 @@ Balance balance_of(const Decimal& net) {
 
 void write_balance(Writer& w, std::string_view prefix, const Decimal& net) {
   const Balance b = balance_of(net);
-  w.text(std::string(prefix) + (b.debit ? "DebitBalance" : "CreditBalance"), b.amount.to_fixed(2));
+  const std::string name = std::string(prefix) + (b.debit ? "DebitBalance" : "CreditBalance");
+  w.text(name, checked_money(b.amount, name).to_fixed(2));
 }
 
 }  // namespace tavorin::decl::saft

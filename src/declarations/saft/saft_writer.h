@@ -68,6 +68,11 @@ class Writer {
   void empty(std::string_view name);
   // <name><Amount>..</Amount><CurrencyCode>RON</CurrencyCode><CurrencyAmount>..</CurrencyAmount></name>
   void amount(std::string_view name, const Decimal& ron);
+  // <name>v</name> with two decimals. Amounts of the schema hold eighteen
+  // digits, two of them decimals: a larger one is refused (AppError
+  // Validation naming the element) before it is written, here and in
+  // amount(), tax_information() and write_balance().
+  void money(std::string_view name, const Decimal& v);
   void tax_information(std::string_view type, std::string_view code, const Decimal& percentage, const Decimal& base,
                        const Decimal& tax);
   // The final line feed, and everything to the sink.
