@@ -66,6 +66,23 @@ void unpack_to(support::ZipReader& zip, std::size_t index, const fs::path& path,
   }
 }
 
+// Why the archive could not be opened, in the user's words.
+std::string archive_refusal(const support::ZipError& e) {
+  switch (e.opening()) {
+    case support::ZipError::Opening::NotAZip:
+      return "Fișierul ales nu este o arhivă ZIP.";
+    case support::ZipError::Opening::DuplicateNames:
+      return "Backup invalid: arhiva are două intrări cu același nume.";
+    case support::ZipError::Opening::Inconsistent:
+      return "Backup corupt: arhiva ZIP este deteriorată sau incompletă.";
+    case support::ZipError::Opening::Unreadable:
+      return "Fișierul ales nu poate fi citit.";
+    case support::ZipError::Opening::Other:
+      break;
+  }
+  return "Backup corupt: arhiva ZIP nu poate fi citită.";
+}
+
 }  // namespace
 
 std::string utc_stamp(std::int64_t unix_time) { return format_utc(unix_time, "%Y%m%d_%H%M%S"); }
@@ -220,7 +237,7 @@ void restore_backup(App& app, AppState& state, const fs::path& archive_file) {
   } catch (const support::ZipError& e) {
     if (e.kind() == support::ZipError::Kind::Limit)
       refuse("Backup invalid: arhiva are mai mult de " + std::to_string(kMaxBackupEntries) + " intrări.");
-    refuse(e.what());
+    refuse(archive_refusal(e));
   }
   std::error_code ec;
   const auto space = fs::space(data_dir, ec);

@@ -6,6 +6,28 @@
 
 namespace tavorin::support {
 
+namespace {
+
+ZipError::Opening opening_of(int code) {
+  switch (code) {
+    case ZIP_ER_NOZIP:
+      return ZipError::Opening::NotAZip;
+    case ZIP_ER_EXISTS:
+      return ZipError::Opening::DuplicateNames;
+    case ZIP_ER_INCONS:
+      return ZipError::Opening::Inconsistent;
+    case ZIP_ER_OPEN:
+    case ZIP_ER_NOENT:
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK:
+      return ZipError::Opening::Unreadable;
+    default:
+      return ZipError::Opening::Other;
+  }
+}
+
+}  // namespace
+
 struct ZipReader::Archive {
   zip_t* z = nullptr;
   ~Archive() {
@@ -27,9 +49,10 @@ ZipReader::ZipReader(std::string_view bytes, const ZipLimits& limits) : archive_
   archive_->z = zip_open_from_source(src, ZIP_RDONLY, &err);
   if (!archive_->z) {
     const std::string text = zip_error_strerror(&err);
+    const auto opening = opening_of(zip_error_code_zip(&err));
     zip_error_fini(&err);
     zip_source_free(src);
-    throw ZipError(ZipError::Kind::Archive, text);
+    throw ZipError(ZipError::Kind::Archive, text, opening);
   }
   zip_error_fini(&err);
   count_entries();
@@ -43,7 +66,7 @@ ZipReader::ZipReader(const ZipFile& file, const ZipLimits& limits) : archive_(ne
     zip_error_init_with_code(&e, err);
     const std::string text = zip_error_strerror(&e);
     zip_error_fini(&e);
-    throw ZipError(ZipError::Kind::Archive, text);
+    throw ZipError(ZipError::Kind::Archive, text, opening_of(err));
   }
   count_entries();
 }
@@ -104,7 +127,12 @@ void ZipReader::read_to(std::size_t index, const std::function<void(std::string_
                                       limits_.max_total_bytes - std::min(limits_.max_total_bytes, total_));
     const std::size_t want = std::min<std::size_t>(sizeof buf, room == SIZE_MAX ? room : room + 1);
     const zip_int64_t got = zip_fread(f.get(), buf, want);
-    if (got < 0) throw ZipError(ZipError::Kind::Read, zip_file_strerror(f.get()));
+    if (got < 0) {
+      // The one failure a damaged entry usually gives, said in the program's words.
+      if (zip_error_code_zip(zip_file_get_error(f.get())) == ZIP_ER_CRC)
+        throw ZipError(ZipError::Kind::Read, "suma de control a intrării " + std::to_string(index) + " nu se potrivește");
+      throw ZipError(ZipError::Kind::Read, zip_file_strerror(f.get()));
+    }
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
     total_ += static_cast<std::size_t>(got);

@@ -29,11 +29,22 @@ class ZipError : public std::runtime_error {
     Read,     // an entry whose data cannot be read (corrupt, bad checksum)
     Limit,    // a limit of ZipLimits passed
   };
-  ZipError(Kind kind, const std::string& text) : std::runtime_error(text), kind_(kind) {}
+  // Why an archive could not be opened (Kind Archive), as the library tells it.
+  enum class Opening {
+    Other,
+    NotAZip,         // no ZIP structure at all
+    DuplicateNames,  // two entries of one name in the directory
+    Inconsistent,    // the directory and the entries disagree (cut short, tampered with)
+    Unreadable,      // the file cannot be opened or read
+  };
+  ZipError(Kind kind, const std::string& text, Opening opening = Opening::Other)
+      : std::runtime_error(text), kind_(kind), opening_(opening) {}
   Kind kind() const { return kind_; }
+  Opening opening() const { return opening_; }
 
  private:
   Kind kind_;
+  Opening opening_;
 };
 
 // An archive named by its file rather than held in memory.

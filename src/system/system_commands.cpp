@@ -13,6 +13,9 @@ namespace tavorin::cmd {
 namespace {
 
 constexpr const char* kSupportAddress = "suport@merovan.ro";
+// Where the log lies, as the support e-mail names it: the usual place, never
+// the user's own path (which names the account, and goes out by e-mail).
+constexpr const char* kLogFolderText = "~/.local/share/com.merovan.rovendra/logs";
 
 const char kInvoicesTemplate[] =
     "company_cui;customer_cui;customer_name;series;number;issue_date;due_date;item_name;qty;unit;unit_price;"
@@ -46,8 +49,8 @@ Json get_db_path(Ctx& cx) { return text::path_display(cx.app.db_file()); }
 Json get_invoices_csv_template(Ctx&) { return kInvoicesTemplate; }
 Json get_contacts_csv_template(Ctx&) { return kContactsTemplate; }
 
-Json build_feedback_mailto(Ctx& cx, DiagnosticReport report, std::optional<std::string> user_message) {
-  return build_feedback_body(report, user_message, text::path_display(cx.app.log_dir()));
+Json build_feedback_mailto(Ctx&, DiagnosticReport report, std::optional<std::string> user_message) {
+  return build_feedback_body(report, user_message, kLogFolderText);
 }
 
 }  // namespace

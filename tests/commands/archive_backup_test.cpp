@@ -521,7 +521,8 @@ TEST(ArchiveBackup, RefusedArchivesLeaveTheLiveDataByteForByte) {
     for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
   };
   rewrite("checksum", true, [](std::string& s) { s[s.find(std::string(4096, 'A')) + 100] = 'B'; },
-          "Backup corupt: intrarea 'archive/received/RO2/2026/o1/invoice.xml' nu poate fi citită: ");
+          "Backup corupt: intrarea 'archive/received/RO2/2026/o1/invoice.xml' nu poate fi citită: suma de control a "
+          "intrării 1 nu se potrivește");
   // Local header and central directory both say 100 bytes; the data inflates to 4096.
   rewrite("inflates past its size", false,
           [&](std::string& s) {
@@ -539,8 +540,15 @@ TEST(ArchiveBackup, RefusedArchivesLeaveTheLiveDataByteForByte) {
                  at = s.find("archive/received/RO2/2026/o2/invoice.xml", at + 1))
               s.replace(at, 40, "archive/received/RO2/2026/o1/invoice.xml");
           },
-          "");
-  rewrite("cut short", true, [](std::string& s) { s.resize(s.size() / 2); }, "");
+          "Backup invalid: arhiva are două intrări cu același nume.\"");
+  // The reader's refusals come in the user's words, not the library's.
+  rewrite("cut short", true, [](std::string& s) { s.resize(s.size() / 2); }, "Fișierul ales nu este o arhivă ZIP.\"");
+  rewrite("not an archive", true, [](std::string& s) { s = "nu este o arhivă, doar un text"; },
+          "Fișierul ales nu este o arhivă ZIP.\"");
+  // An entry whose own header and the directory disagree about its packed size.
+  rewrite("inconsistent", true,
+          [&](std::string& s) { put32(s, s.find("archive/received/RO2/2026/o1/invoice.xml") - 30 + 18, 100); },
+          "Backup corupt: arhiva ZIP este deteriorată sau incompletă.\"");
 }
 
 // A backup whose books name a validator for this machine to run (its folder,

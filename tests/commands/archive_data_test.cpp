@@ -229,6 +229,17 @@ TEST(ArchiveData, TheDiagnosticCarriesTheLastFiftyLinesOfTheLog) {
   const Json big = Json::parse(b.t.call_text("gather_diagnostic"));
   EXPECT_EQ(big["logTail"].back(), "ultima");
   EXPECT_EQ(big["logTail"].size(), 1u);
+
+  // A message cut to its length points at the log folder by its usual place, never by
+  // the path on this machine, which names the user's account.
+  Json report = got;
+  report["logTail"] = std::vector<std::string>(50, std::string(60, 'x'));
+  const std::string link = Json::parse(b.t.call_text("build_feedback_mailto", {{"report", report}, {"userMessage", nullptr}}));
+  EXPECT_NE(link.find("%E2%80%A6truncat%20%E2%80%94%20trimite%20logs%20manual%20din%20~%2F.local%2Fshare%2Fcom.merovan."
+                      "rovendra%2Flogs%5D"),
+            std::string::npos)
+      << link;
+  EXPECT_EQ(link.find(b.dir.filename().string()), std::string::npos) << link;
 }
 
 namespace {
