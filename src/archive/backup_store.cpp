@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <mutex>
 
 #include <sqlite3.h>
@@ -149,20 +150,18 @@ std::vector<SchemaObject> schema_objects(db::Connection& c) {
 }
 
 std::vector<SchemaObject> expected_schema(const std::vector<std::int64_t>& versions) {
-  // A restore is rare and a fuzzing run asks for few sets: the last one is kept.
+  // A restore is rare and a fuzzing run asks for few sets: a handful is kept.
   static std::mutex mu;
-  static std::vector<std::int64_t> last_versions;
-  static std::vector<SchemaObject> last;
+  static std::map<std::vector<std::int64_t>, std::vector<SchemaObject>> kept;
   std::lock_guard lk(mu);
-  if (!last.empty() && versions == last_versions) return last;
+  if (const auto it = kept.find(versions); it != kept.end()) return it->second;
   std::vector<db::EmbeddedMigration> chosen;
   for (const auto& m : db::embedded_migrations())
     if (std::find(versions.begin(), versions.end(), m.version) != versions.end()) chosen.push_back(m);
   auto mem = db::Connection::open(":memory:");
   db::run_migrations(mem, chosen);
-  last = schema_objects(mem);
-  last_versions = versions;
-  return last;
+  if (kept.size() >= 8) kept.erase(kept.begin());
+  return kept[versions] = schema_objects(mem);
 }
 
 namespace {
