@@ -22,11 +22,20 @@ using support::XmlAttrs;
 
 constexpr const char* kLogTarget = "payroll::d112";
 
-std::string n(std::int64_t v) { return std::to_string(v); }
+// A figure of the declaration: refused, with its field's name, when it has
+// more digits than the field holds.
+std::string n(const char* field, std::int64_t v) { return std::to_string(decl::field_value(v, field)); }
 
-std::int64_t whole(const Decimal& d) {
-  auto v = d.round_dp(0).to_int64();
-  return v ? *v : 0;
+// A stored payroll amount in whole lei; one beyond 64 bits is refused with
+// its name instead of reading 0.
+std::int64_t whole(const Decimal& d, const char* field = "suma") {
+  std::optional<std::int64_t> v;
+  try {
+    v = d.round_dp(0).to_int64();
+  } catch (const support::DecimalOverflow&) {
+  }
+  if (!v) decl::refuse_field(field, d.to_string());
+  return *v;
 }
 
 std::int64_t half_up(std::int64_t x, std::int64_t p) { return (x * p + 50) / 100; }
@@ -138,8 +147,8 @@ std::string write_d112_xml(const D112Declaration& d) {
   auto doc = support::start_xml_document();
   XmlAttrs root;
   attr(root, "xmlns", d.xml_namespace);
-  attr(root, "luna_r", n(d.month));
-  attr(root, "an_r", n(d.year));
+  attr(root, "luna_r", n("luna_r", d.month));
+  attr(root, "an_r", n("an_r", d.year));
   attr(root, "d_rec", d.is_rectificative ? "1" : "0");
   attr(root, "nume_declar", d.declarant_last_name);
   attr(root, "prenume_declar", d.declarant_first_name);
@@ -154,16 +163,16 @@ std::string write_d112_xml(const D112Declaration& d) {
   attr(ang, "datCAM", cam_total > 0 ? "1" : "0");
   // No reduced CAM rate is claimed.
   attr(ang, "bifa_CAM", "0");
-  attr(ang, "totalPlata_A", n(payable));
+  attr(ang, "totalPlata_A", n("totalPlata_A", payable));
   support::write_xml_start(doc, "angajator", ang);
   auto oblig = [&](const char* cod, const char* bug, std::int64_t amount) {
     XmlAttrs a;
     attr(a, "A_codOblig", cod);
     attr(a, "A_codBugetar", bug);
-    attr(a, "A_datorat", n(amount));
+    attr(a, "A_datorat", n("A_datorat", amount));
     attr(a, "A_deductibil", "0");
     attr(a, "A_scutit", "0");
-    attr(a, "A_plata", n(amount));
+    attr(a, "A_plata", n("A_plata", amount));
     support::write_xml_empty(doc, "angajatorA", a);
   };
   oblig("602", "5503XXXXXX", tax_total);
@@ -174,21 +183,21 @@ std::string write_d112_xml(const D112Declaration& d) {
   if (min_cass_total > 0) oblig("459", "5503XXXXXX", min_cass_total);
   {
     XmlAttrs a;
-    const std::string count = n(static_cast<std::int64_t>(d.insured.size()));
+    const std::string count = std::to_string(d.insured.size());
     attr(a, "B_cnp", count);
     attr(a, "B_sanatate", count);
     attr(a, "B_pensie", count);
     attr(a, "B_sal", count);
-    attr(a, "B_brutSalarii", n(gross_total));
+    attr(a, "B_brutSalarii", n("B_brutSalarii", gross_total));
     support::write_xml_empty(doc, "angajatorB", a);
   }
   {
     XmlAttrs a;
-    attr(a, "C1_11", n(cas_base_sum));
-    attr(a, "C1_12", n(indemnity_total));
+    attr(a, "C1_11", n("C1_11", cas_base_sum));
+    attr(a, "C1_12", n("C1_12", indemnity_total));
     for (const char* k : {"C1_13", "C1_21", "C1_22", "C1_23", "C1_31", "C1_32", "C1_33"}) attr(a, k, "0");
-    attr(a, "C1_T1", n(cas_base_sum));
-    attr(a, "C1_T2", n(indemnity_total));
+    attr(a, "C1_T1", n("C1_T1", cas_base_sum));
+    attr(a, "C1_T2", n("C1_T2", indemnity_total));
     for (const char* k : {"C1_T", "C1_T3", "C1_5"}) attr(a, k, "0");
     support::write_xml_empty(doc, "angajatorC1", a);
   }
@@ -213,20 +222,26 @@ std::string write_d112_xml(const D112Declaration& d) {
         }
       }
     XmlAttrs a;
-    for (int i = 0; i < 6; ++i) attr(a, "C2_1" + std::to_string(i + 1), n(c[i]));
+    for (int i = 0; i < 6; ++i) {
+      const std::string name = "C2_1" + std::to_string(i + 1);
+      attr(a, name, n(name.c_str(), c[i]));
+    }
     const int base_no[3] = {121, 131, 141};
     for (int gi = 0; gi < 3; ++gi)
       if (g_any[gi])
-        for (int i = 0; i < 6; ++i) attr(a, "C2_" + std::to_string(base_no[gi] + i), n(g[gi][i]));
-    attr(a, "C2_T6", n(fnuass_all));
-    attr(a, "C2_10", n(fnuass_all));
-    attr(a, "C2_140", n(fnuass_all));
+        for (int i = 0; i < 6; ++i) {
+          const std::string name = "C2_" + std::to_string(base_no[gi] + i);
+          attr(a, name, n(name.c_str(), g[gi][i]));
+        }
+    attr(a, "C2_T6", n("C2_T6", fnuass_all));
+    attr(a, "C2_10", n("C2_10", fnuass_all));
+    attr(a, "C2_140", n("C2_140", fnuass_all));
     support::write_xml_empty(doc, "angajatorC2", a);
   }
   {
     XmlAttrs a;
-    attr(a, "C4_baza", n(cam_base_total));
-    attr(a, "C4_ct", n(cam_total));
+    attr(a, "C4_baza", n("C4_baza", cam_base_total));
+    attr(a, "C4_ct", n("C4_ct", cam_total));
     support::write_xml_empty(doc, "angajatorC4", a);
   }
   if (any_office) {
@@ -240,20 +255,20 @@ std::string write_d112_xml(const D112Declaration& d) {
         offices[cif] += r.income_tax;
     }
     XmlAttrs a;
-    attr(a, "F1_suma", n(main_office));
+    attr(a, "F1_suma", n("F1_suma", main_office));
     attr(a, "F1_suma_ded", "0");
     attr(a, "F1_suma_scut", "0");
-    attr(a, "F1_deplata", n(main_office));
+    attr(a, "F1_deplata", n("F1_deplata", main_office));
     support::write_xml_empty(doc, "angajatorF1", a);
     std::int64_t id = 0;
     for (const auto& [cif, sum] : offices) {
       XmlAttrs f;
       attr(f, "F2_cif", digits_only(cif));
-      attr(f, "F2_id", n(++id));
-      attr(f, "F2_suma", n(sum));
+      attr(f, "F2_id", n("F2_id", ++id));
+      attr(f, "F2_suma", n("F2_suma", sum));
       attr(f, "F2_suma_ded", "0");
       attr(f, "F2_suma_scut", "0");
-      attr(f, "F2_deplata", n(sum));
+      attr(f, "F2_deplata", n("F2_deplata", sum));
       support::write_xml_empty(doc, "angajatorF2", f);
     }
   }
@@ -264,7 +279,7 @@ std::string write_d112_xml(const D112Declaration& d) {
     const Work& wk = w[i];
     const bool leave = !r.leaves.empty();
     XmlAttrs a;
-    attr(a, "idAsig", n(static_cast<std::int64_t>(i + 1)));
+    attr(a, "idAsig", n("idAsig", static_cast<std::int64_t>(i + 1)));
     attr(a, "cnpAsig", r.cnp);
     attr(a, "numeAsig", r.last_name);
     attr(a, "prenAsig", r.first_names);
@@ -287,7 +302,7 @@ std::string write_d112_xml(const D112Declaration& d) {
         attr(a, "asigExc", "2");
       }
     }
-    attr(a, "Timp_E3", n(r.income_tax));
+    attr(a, "Timp_E3", n("Timp_E3", r.income_tax));
     support::write_xml_start(doc, "asigurat", a);
     const auto per_day = static_cast<std::int64_t>(hours_per_day(r.tip_contract, r.daily_norm_hours));
     const std::int64_t hours = per_day * static_cast<std::int64_t>(r.worked_days);
@@ -297,40 +312,40 @@ std::string write_d112_xml(const D112Declaration& d) {
     if (!leave) {
       XmlAttrs s;
       attr(s, "A_1", r.tip_asigurat);
-      attr(s, "A_sal1", n(r.base_salary));
-      attr(s, "A_sal2", n(r.gross_income));
+      attr(s, "A_sal1", n("A_sal1", r.base_salary));
+      attr(s, "A_sal2", n("A_sal2", r.gross_income));
       attr(s, "A_2", r.pensionar ? "1" : "0");
       attr(s, "A_3", r.tip_contract);
-      attr(s, "A_4", n(r.daily_norm_hours));
-      attr(s, "A_5", n(r.cam_base));
-      attr(s, "A_6", n(hours));
-      attr(s, "A_7", n(suspended));
-      attr(s, "A_8", n(r.worked_days));
-      attr(s, "A_9", n(r.cas_base));
-      attr(s, "A_11", n(r.cass_base));
-      attr(s, "A_12", n(r.cass));
-      attr(s, "A_13", n(r.cas_base));
-      attr(s, "A_14", n(r.cas));
+      attr(s, "A_4", n("A_4", r.daily_norm_hours));
+      attr(s, "A_5", n("A_5", r.cam_base));
+      attr(s, "A_6", n("A_6", hours));
+      attr(s, "A_7", n("A_7", suspended));
+      attr(s, "A_8", n("A_8", r.worked_days));
+      attr(s, "A_9", n("A_9", r.cas_base));
+      attr(s, "A_11", n("A_11", r.cass_base));
+      attr(s, "A_12", n("A_12", r.cass));
+      attr(s, "A_13", n("A_13", r.cas_base));
+      attr(s, "A_14", n("A_14", r.cas));
       support::write_xml_empty(doc, "asiguratA", s);
     } else {
       XmlAttrs b1;
       attr(b1, "B1_1", "1");
-      attr(b1, "B1_sal1", n(r.base_salary));
-      attr(b1, "B1_sal2", n(r.gross_income));
+      attr(b1, "B1_sal1", n("B1_sal1", r.base_salary));
+      attr(b1, "B1_sal2", n("B1_sal2", r.gross_income));
       attr(b1, "B1_2", r.pensionar ? "1" : "0");
       attr(b1, "B1_3", r.tip_contract);
-      attr(b1, "B1_4", n(r.daily_norm_hours));
-      attr(b1, "B1_5", n(r.cam_base));
-      attr(b1, "B1_6", n(hours));
-      attr(b1, "B1_7", n(suspended));
-      attr(b1, "B1_10", n(r.cas_base));
-      attr(b1, "B1_15", n(r.worked_days));
+      attr(b1, "B1_4", n("B1_4", r.daily_norm_hours));
+      attr(b1, "B1_5", n("B1_5", r.cam_base));
+      attr(b1, "B1_6", n("B1_6", hours));
+      attr(b1, "B1_7", n("B1_7", suspended));
+      attr(b1, "B1_10", n("B1_10", r.cas_base));
+      attr(b1, "B1_15", n("B1_15", r.worked_days));
       support::write_xml_empty(doc, "asiguratB1", b1);
       if (r.worked_days != 0) {
         XmlAttrs b2;
-        attr(b2, "B2_2", n(r.worked_days));
-        attr(b2, "B2_5", n(r.cas_base));
-        attr(b2, "B2_5P", n(r.min_base_difference));
+        attr(b2, "B2_2", n("B2_2", r.worked_days));
+        attr(b2, "B2_5", n("B2_5", r.cas_base));
+        attr(b2, "B2_5P", n("B2_5P", r.min_base_difference));
         for (const char* k : {"B2_5S", "B2_5C", "B2_6S", "B2_6C", "B2_7S", "B2_7C"}) attr(b2, k, "0");
         support::write_xml_empty(doc, "asiguratB2", b2);
       }
@@ -341,29 +356,29 @@ std::string write_d112_xml(const D112Declaration& d) {
         s_fn += l.suma_fnuass;
       }
       XmlAttrs b3;
-      attr(b3, "B3_1", n(days));
-      attr(b3, "B3_6", n(days));
-      attr(b3, "B3_7", n(s_ang + s_fn));
-      attr(b3, "B3_12", n(s_ang));
-      attr(b3, "B3_13", n(s_fn));
+      attr(b3, "B3_1", n("B3_1", days));
+      attr(b3, "B3_6", n("B3_6", days));
+      attr(b3, "B3_7", n("B3_7", s_ang + s_fn));
+      attr(b3, "B3_12", n("B3_12", s_ang));
+      attr(b3, "B3_13", n("B3_13", s_fn));
       support::write_xml_empty(doc, "asiguratB3", b3);
       const std::int64_t dd = r.min_base_difference >= 1 ? r.min_base_difference : 0;
       XmlAttrs b4;
-      attr(b4, "B4_1", n(r.worked_days));
-      attr(b4, "B4_3", n(r.cas_base));
-      attr(b4, "B4_5", n(wk.cass_base));
-      attr(b4, "B4_6", n(wk.cass));
-      attr(b4, "B4_7", n(wk.cas_base));
-      attr(b4, "B4_8", n(wk.cas));
-      attr(b4, "B4_7P", n(dd));
-      attr(b4, "B4_8P", n(half_up(dd, 25)));
-      attr(b4, "B4_5P", n(dd));
-      attr(b4, "B4_6P", n(half_up(dd, 10)));
+      attr(b4, "B4_1", n("B4_1", r.worked_days));
+      attr(b4, "B4_3", n("B4_3", r.cas_base));
+      attr(b4, "B4_5", n("B4_5", wk.cass_base));
+      attr(b4, "B4_6", n("B4_6", wk.cass));
+      attr(b4, "B4_7", n("B4_7", wk.cas_base));
+      attr(b4, "B4_8", n("B4_8", wk.cas));
+      attr(b4, "B4_7P", n("B4_7P", dd));
+      attr(b4, "B4_8P", n("B4_8P", half_up(dd, 25)));
+      attr(b4, "B4_5P", n("B4_5P", dd));
+      attr(b4, "B4_6P", n("B4_6P", half_up(dd, 10)));
       attr(b4, "B4_7S", "0");
       attr(b4, "B4_7C", "0");
-      attr(b4, "B4_8D", n(r.min_base_cas));
-      attr(b4, "B4_6D", n(r.min_base_cass));
-      attr(b4, "B4_14", n(r.cam_base));
+      attr(b4, "B4_8D", n("B4_8D", r.min_base_cas));
+      attr(b4, "B4_6D", n("B4_6D", r.min_base_cass));
+      attr(b4, "B4_14", n("B4_14", r.cam_base));
       support::write_xml_empty(doc, "asiguratB4", b4);
       for (const auto& l : r.leaves) {
         XmlAttrs dl;
@@ -373,17 +388,17 @@ std::string write_d112_xml(const D112Declaration& d) {
         attr(dl, "D_6", l.data_inceput);
         attr(dl, "D_7", l.data_sfarsit);
         attr(dl, "D_9", l.cod_indemnizatie);
-        attr(dl, "D_10", n(l.loc_prescriere));
-        attr(dl, "D_14", n(l.zile_angajator));
-        attr(dl, "D_15", n(l.zile_fnuass));
-        attr(dl, "D_16", n(l.zile_angajator + l.zile_fnuass));
-        attr(dl, "D_17", n(l.baza_calcul));
-        attr(dl, "D_18", n(l.zile_baza));
+        attr(dl, "D_10", n("D_10", l.loc_prescriere));
+        attr(dl, "D_14", n("D_14", l.zile_angajator));
+        attr(dl, "D_15", n("D_15", l.zile_fnuass));
+        attr(dl, "D_16", n("D_16", l.zile_angajator + l.zile_fnuass));
+        attr(dl, "D_17", n("D_17", l.baza_calcul));
+        attr(dl, "D_18", n("D_18", l.zile_baza));
         attr(dl, "D_19", d112_daily_base(l.baza_calcul, l.zile_baza));
-        attr(dl, "D_20", n(l.suma_angajator));
-        attr(dl, "D_21", n(l.suma_fnuass));
+        attr(dl, "D_20", n("D_20", l.suma_angajator));
+        attr(dl, "D_21", n("D_21", l.suma_fnuass));
         attr(dl, "D_23", l.cod_boala);
-        if (l.cod_indemnizatie == "01" && l.procent > 0) attr(dl, "D_28", n(l.procent));
+        if (l.cod_indemnizatie == "01" && l.procent > 0) attr(dl, "D_28", n("D_28", l.procent));
         support::write_xml_empty(doc, "asiguratD", dl);
       }
     }
@@ -392,36 +407,36 @@ std::string write_d112_xml(const D112Declaration& d) {
                                     std::max<std::int64_t>(r.child_deduction, 0));
     const std::int64_t e41 = std::max<std::int64_t>(r.deduction_applied - m, 0);
     XmlAttrs e;
-    attr(e, "E1_1", n(e1));
-    attr(e, "E1_2", n(wk.cas + wk.cass));
+    attr(e, "E1_1", n("E1_1", e1));
+    attr(e, "E1_2", n("E1_2", wk.cas + wk.cass));
     attr(e, "E1_3", "0");
-    attr(e, "E1_4", n(r.deduction_applied));
-    attr(e, "E1_41", n(e41));
-    attr(e, "E1_42", n(m));
-    attr(e, "E1_421", n(m));
+    attr(e, "E1_4", n("E1_4", r.deduction_applied));
+    attr(e, "E1_41", n("E1_41", e41));
+    attr(e, "E1_42", n("E1_42", m));
+    attr(e, "E1_421", n("E1_421", m));
     attr(e, "E1_422", "0");
     attr(e, "E1_5", "0");
-    attr(e, "E1_6", n(r.taxable_base));
-    attr(e, "E1_7", n(r.income_tax));
+    attr(e, "E1_6", n("E1_6", r.taxable_base));
+    attr(e, "E1_7", n("E1_7", r.income_tax));
     support::write_xml_empty(doc, "asiguratE1", e);
     XmlAttrs e3;
     attr(e3, "E3_1", leave ? "B" : "A");
     attr(e3, "E3_2", leave ? std::string("1") : r.tip_asigurat);
     attr(e3, "E3_3", "1");
     attr(e3, "E3_4", "P");
-    attr(e3, "E3_8", n(e1));
-    attr(e3, "E3_9", n(wk.cas + wk.cass));
-    attr(e3, "E3_12", n(r.deduction_applied));
-    attr(e3, "E3_121", n(e41));
-    attr(e3, "E3_122", n(m));
-    attr(e3, "E3_1221", n(m));
+    attr(e3, "E3_8", n("E3_8", e1));
+    attr(e3, "E3_9", n("E3_9", wk.cas + wk.cass));
+    attr(e3, "E3_12", n("E3_12", r.deduction_applied));
+    attr(e3, "E3_121", n("E3_121", e41));
+    attr(e3, "E3_122", n("E3_122", m));
+    attr(e3, "E3_1221", n("E3_1221", m));
     attr(e3, "E3_1222", "0");
-    attr(e3, "E3_14", n(r.taxable_base));
-    attr(e3, "E3_15", n(r.income_tax));
-    attr(e3, "E3_16", n(e1 - (wk.cas + wk.cass) - r.income_tax));
+    attr(e3, "E3_14", n("E3_14", r.taxable_base));
+    attr(e3, "E3_15", n("E3_15", r.income_tax));
+    attr(e3, "E3_16", n("E3_16", e1 - (wk.cas + wk.cass) - r.income_tax));
     attr(e3, "E3_19", "0");
     attr(e3, "E3_21", "0");
-    attr(e3, "E3_23", n(r.extra_taxable_income));
+    attr(e3, "E3_23", n("E3_23", r.extra_taxable_income));
     support::write_xml_empty(doc, "asiguratE3", e3);
     support::write_xml_end(doc, "asigurat");
   }
@@ -465,25 +480,25 @@ void add_d112_insured(D112Declaration& d, const PayrollMonth& pm) {
     in.daily_norm_hours = norm_hours(e.ore_norma);
     in.worked_days = e.days_worked;
     in.unpaid_days = e.days.unpaid;
-    in.gross_income = whole(e.decl_gross_income);
-    in.cas = whole(e.decl_cas);
-    in.cass = whole(e.decl_cass);
-    in.income_tax = whole(e.decl_income_tax);
-    in.cas_base = whole(e.decl_cas_base);
-    in.cass_base = whole(e.decl_cass_base);
-    in.cam_base = whole(e.decl_cam_base);
-    in.insured_cas_base = whole(e.decl_insured_cas_base);
-    in.insured_cass_base = whole(e.decl_insured_cass_base);
-    in.base_salary = whole(e.gross_salary);
-    in.taxable_base = whole(e.decl_taxable_base);
-    in.deduction_applied = whole(e.deduction_applied);
-    in.child_deduction = whole(e.children_deduction);
-    in.extra_taxable_income = whole(e.extra_income);
+    in.gross_income = whole(e.decl_gross_income, "gross_income");
+    in.cas = whole(e.decl_cas, "cas");
+    in.cass = whole(e.decl_cass, "cass");
+    in.income_tax = whole(e.decl_income_tax, "income_tax");
+    in.cas_base = whole(e.decl_cas_base, "cas_base");
+    in.cass_base = whole(e.decl_cass_base, "cass_base");
+    in.cam_base = whole(e.decl_cam_base, "cam_base");
+    in.insured_cas_base = whole(e.decl_insured_cas_base, "insured_cas_base");
+    in.insured_cass_base = whole(e.decl_insured_cass_base, "insured_cass_base");
+    in.base_salary = whole(e.gross_salary, "base_salary");
+    in.taxable_base = whole(e.decl_taxable_base, "taxable_base");
+    in.deduction_applied = whole(e.deduction_applied, "deduction_applied");
+    in.child_deduction = whole(e.children_deduction, "child_deduction");
+    in.extra_taxable_income = whole(e.extra_income, "extra_taxable_income");
     if (e.has_medical_leave) {
       if (e.minimum_base) {
-        in.min_base_difference = whole(e.minimum_base->minimum_base_amount);
-        in.min_base_cas = whole(e.minimum_base->cas_top_up);
-        in.min_base_cass = whole(e.minimum_base->cass_top_up);
+        in.min_base_difference = whole(e.minimum_base->minimum_base_amount, "min_base_difference");
+        in.min_base_cas = whole(e.minimum_base->cas_top_up, "min_base_cas");
+        in.min_base_cass = whole(e.minimum_base->cass_top_up, "min_base_cass");
       }
       for (const auto& l : e.medical_leaves) {
         D112MedicalLeave dl;
@@ -501,9 +516,9 @@ void add_d112_insured(D112Declaration& d, const PayrollMonth& pm) {
         dl.zile_baza = l.zile_baza;
         dl.procent = l.procent;
         dl.loc_prescriere = l.loc_prescriere;
-        dl.baza_calcul = whole(Decimal::parse_or_zero(l.baza_calcul));
-        dl.suma_angajator = whole(Decimal::parse_or_zero(l.suma_angajator));
-        dl.suma_fnuass = whole(Decimal::parse_or_zero(l.suma_fnuass));
+        dl.baza_calcul = whole(Decimal::parse_or_zero(l.baza_calcul), "baza_calcul");
+        dl.suma_angajator = whole(Decimal::parse_or_zero(l.suma_angajator), "suma_angajator");
+        dl.suma_fnuass = whole(Decimal::parse_or_zero(l.suma_fnuass), "suma_fnuass");
         in.leaves.push_back(std::move(dl));
       }
       const auto& x = e.exceptie_cas_min;

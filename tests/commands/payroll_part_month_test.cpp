@@ -364,3 +364,17 @@ TEST(PayrollPartMonth, D112AsksForEveryHireDate) {
             fixture::validation("Data angajării lipsește pentru angajatul „Ionescu Maria” — D112 o cere pentru fiecare "
                                 "asigurat; completați-o în fișa angajatului."));
 }
+
+// Two salaries each within the fifteen digits of the declaration's fields add
+// up past them: D112 is refused naming the field instead of wrapping its sums.
+TEST(PayrollPartMonth, AD112SumTooLargeForItsFieldIsRefusedByName) {
+  books::Books b;
+  b.employee().name("Ion Popescu").cnp("1800101123450").salary("600000000000000").hired("2026-01-05").make();
+  b.employee().name("Ana Pop").cnp("2800202123459").salary("600000000000000").hired("2026-01-05").make();
+  b.payroll("2026-03");
+  const Json args = {{"companyId", b.co}, {"year", 2026}, {"month", 3}, {"caen", books::kCaen},
+                     {"isRectificative", false}};
+  EXPECT_EQ(b.t.call_text("preview_d112_xml", args),
+            fixture::validation("Suma din câmpul B_brutSalarii (1200000000000000) depășește 15 cifre, cât are câmpul "
+                                "în formular. Verificați sumele înregistrate."));
+}
