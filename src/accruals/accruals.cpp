@@ -1,6 +1,8 @@
 // The rules of accruals; their statements are in accruals_store.cpp.
 #include "accruals/accruals.h"
 
+#include "support/plausible.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -104,7 +106,9 @@ Accrual create_accrual(db::Pool& pool, const CreateAccrualInput& in) {
     return dates::to_text(dates::month_bounds(m).first);
   }();
   if (in.months < 1) throw AppError::validation("Numărul de luni trebuie ≥ 1.");
+  support::check_plausible_months(in.months, "Numărul de luni");
   const Decimal amount = support::parse_decimal_or_refuse(in.total_amount, "Suma este invalidă.");
+  support::check_plausible_amount(amount, "Suma");
   // The register holds the amount cut to the ban, and so do the deferral and
   // the slices: 471 and 472 come back to zero exactly.
   const Decimal stored = amount.truncate_dp(2);

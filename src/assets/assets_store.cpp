@@ -266,6 +266,16 @@ void upsert_depreciation_row(db::Connection& c, const DepreciationRow& r) {
   st.run();
 }
 
+std::vector<std::string> asset_periods_from(db::Connection& c, std::string_view company_id,
+                                             std::string_view asset_id, std::string_view period) {
+  auto st = c.cached(
+      "SELECT period FROM asset_depreciation WHERE company_id = ?1 AND asset_id = ?2 AND period >= ?3 ORDER BY period");
+  st.bind(1, company_id).bind(2, asset_id).bind(3, period);
+  std::vector<std::string> out;
+  while (st.step()) out.push_back(db::text_or_empty(st, 0));
+  return out;
+}
+
 std::optional<Decimal> sum_charges(db::Connection& c, std::string_view company_id, std::string_view asset_id,
                                    const std::optional<std::string>& after, std::string_view up_to) {
   auto st = c.cached(

@@ -34,6 +34,9 @@ std::vector<DepreciationRow> rows_between(db::Connection& c, std::string_view co
                                           std::string_view to);
 void delete_depreciation_row(db::Connection& c, std::string_view company_id, std::string_view asset_id,
                              std::string_view period);
+// The months ("YYYY-MM") from `period` on in which the asset has a row, in order.
+std::vector<std::string> asset_periods_from(db::Connection& c, std::string_view company_id,
+                                             std::string_view asset_id, std::string_view period);
 // Inserts the row of its (company, asset, period) or replaces its amounts.
 void upsert_depreciation_row(db::Connection& c, const DepreciationRow& r);
 // The sum of one asset's charges of the months after `after` (none: from the

@@ -1,5 +1,7 @@
 #include "assets/fixed_assets.h"
 
+#include "support/plausible.h"
+
 #include <algorithm>
 #include <map>
 
@@ -21,6 +23,7 @@ namespace tavorin::assets {
 namespace {
 
 const char* const kLifeRefusal = "Durata de amortizare trebuie să fie de cel puțin 1 lună.";
+const char* const kLifeField = "Durata de amortizare";
 const char* const kDateFormat = " invalidă — folosiți formatul AAAA-LL-ZZ.";
 
 // Amounts as the register writes them: two decimals, further digits cut off.
@@ -240,6 +243,7 @@ std::optional<std::string> read_cost(const std::string& sent) {
   const auto d = read_cost_number(t);
   if (!d) throw AppError::validation("Cost invalid — folosiți 1234.56.");
   if (d->is_negative()) throw AppError::validation("Costul nu poate fi negativ.");
+  support::check_plausible_amount(*d, "Cost de achiziție");
   return d->to_string();
 }
 
@@ -247,6 +251,7 @@ std::optional<std::string> read_cost(const std::string& sent) {
 
 FixedAsset create_fixed_asset(db::Pool& pool, std::string_view company_id, const FixedAssetInput& in) {
   if (in.life_months && *in.life_months < 1) throw AppError::validation(kLifeRefusal);
+  if (in.life_months) support::check_plausible_months(*in.life_months, kLifeField);
   const std::string method = in.depreciation_method ? text::trim(*in.depreciation_method) : "liniara";
   check_method(method);
   if (!blank(in.fiscal_method)) check_method(text::trim(*in.fiscal_method));
@@ -288,6 +293,7 @@ FixedAsset update_fixed_asset(db::Pool& pool, std::string_view company_id, std::
   return db::with_transaction(pool, [&](db::Connection& c) {
     FixedAsset a = load_fixed_asset(c, company_id, id);
     if (in.life_months && *in.life_months < 1) throw AppError::validation(kLifeRefusal);
+    if (in.life_months) support::check_plausible_months(*in.life_months, kLifeField);
     if (in.depreciation_method) check_method(text::trim(*in.depreciation_method));
     if (!blank(in.fiscal_method)) check_method(text::trim(*in.fiscal_method));
     const std::string method = in.depreciation_method ? text::trim(*in.depreciation_method) : a.depreciation_method;
@@ -390,6 +396,46 @@ std::string month_start_before(std::int64_t month_no) {
   return buf;
 }
 
+// The month's depreciation journal from the charges of its accounts: 6811 against
+// each accumulated-depreciation account; none when nothing is charged.
+bool post_month_journal(db::Connection& c, std::string_view company_id, const std::string& month,
+                        const std::map<std::string, Decimal>& per_account) {
+  const auto bounds = dates::month_bounds(*dates::parse_month(month));
+  const std::string first_day = dates::to_text(bounds.first), last_day = dates::to_text(bounds.last);
+  const std::string source = first_day + "_" + last_day;
+  std::vector<ledger::GlEntry> entries;
+  for (const auto& [account, sum] : per_account) {
+    if (sum.is_zero()) continue;
+    const auto n = static_cast<std::int64_t>(entries.size());
+    entries.push_back(ledger::plain_gl_entry(n + 1, "6811", sum, Decimal()));
+    entries.push_back(ledger::plain_gl_entry(n + 2, account, Decimal(), sum));
+  }
+  if (entries.empty()) {
+    ledger::delete_source_journal(c, company_id, "DEPREC", source);
+    return false;
+  }
+  ledger::GlJournal j;
+  j.id = new_id();
+  j.company_id = std::string(company_id);
+  j.journal_id = "AMORT";
+  j.journal_type = "DEPREC";
+  j.transaction_id = "AMORT-" + last_day;
+  j.transaction_date = last_day;
+  j.description = "Amortizare mijloace fixe " + first_day + " … " + last_day;
+  j.source_type = "DEPREC";
+  j.source_id = source;
+  ledger::replace_gl_journal(c, std::move(j), std::move(entries), "amortizarea nu poate fi repostată");
+  return true;
+}
+
+// The month's journal again from the register rows it holds.
+void rebook_month(db::Connection& c, std::string_view company_id, const std::string& month) {
+  std::map<std::string, Decimal> per_account;
+  for (const auto& r : store::month_rows(c, company_id, month))
+    per_account[r.amort_acct] += support::parse_decimal_or_zero(r.amount);
+  post_month_journal(c, company_id, month, per_account);
+}
+
 }  // namespace
 
 DepreciationRunResult run_depreciation(db::Pool& pool, std::string_view company_id, std::string_view period_from,
@@ -477,30 +523,7 @@ DepreciationRunResult run_depreciation(db::Pool& pool, std::string_view company_
     }
     test_hooks::pause_point("assets.run.after_register");
 
-    const std::string source = first_day + "_" + last_day;
-    std::vector<ledger::GlEntry> entries;
-    for (const auto& [account, sum] : per_account) {
-      if (sum.is_zero()) continue;
-      const auto n = static_cast<std::int64_t>(entries.size());
-      entries.push_back(ledger::plain_gl_entry(n + 1, "6811", sum, Decimal()));
-      entries.push_back(ledger::plain_gl_entry(n + 2, account, Decimal(), sum));
-    }
-    if (entries.empty()) {
-      ledger::delete_source_journal(c, company_id, "DEPREC", source);
-    } else {
-      ledger::GlJournal j;
-      j.id = new_id();
-      j.company_id = std::string(company_id);
-      j.journal_id = "AMORT";
-      j.journal_type = "DEPREC";
-      j.transaction_id = "AMORT-" + last_day;
-      j.transaction_date = last_day;
-      j.description = "Amortizare mijloace fixe " + first_day + " … " + last_day;
-      j.source_type = "DEPREC";
-      j.source_id = source;
-      ledger::replace_gl_journal(c, std::move(j), std::move(entries), "amortizarea nu poate fi repostată");
-      out.posted = true;
-    }
+    out.posted = post_month_journal(c, company_id, month, per_account);
     out.total_amount = cut2(total);
     out.entry_date = to;
     return out;
@@ -670,6 +693,20 @@ void dispose_asset(db::Pool& pool, std::string_view company_id, std::string_view
 
   db::with_transaction(pool, [&](db::Connection& c) {
     const FixedAsset a = load_fixed_asset(c, company_id, asset_id);
+    ledger::ensure_period_unlocked(c, company_id, date, kDisposalLocked);
+    // The month an asset leaves is not charged, nor any after it, as the run
+    // charges it: the months already run from it on lose its charge (their
+    // journals are booked again), so the order of the runs and of the
+    // disposal changes nothing; refused as a whole when one of them is locked.
+    const auto later = store::asset_periods_from(c, company_id, a.id, month);
+    for (const auto& p : later)
+      if (db::period_lock_exists(c, company_id, p))
+        throw AppError::validation(ledger::locked_period_text(
+            p, "amortizarea lunilor de după scoaterea din funcțiune nu poate fi anulată"));
+    for (const auto& p : later) {
+      store::delete_depreciation_row(c, company_id, a.id, p);
+      rebook_month(c, company_id, p);
+    }
     const auto history = store::asset_revaluations(c, company_id, a.id);
     const AssetRevaluation* latest = history.empty() ? nullptr : &history.back();
     if (latest && date < latest->revaluation_date)
@@ -683,7 +720,6 @@ void dispose_asset(db::Pool& pool, std::string_view company_id, std::string_view
     const Decimal charged = store::sum_charges(c, company_id, a.id, after, month).value_or(Decimal());
     const Decimal accumulated = std::min(charged, base);
 
-    ledger::ensure_period_unlocked(c, company_id, date, kDisposalLocked);
     if (base.is_zero()) {
       ledger::delete_source_journal(c, company_id, "DISPOSAL", a.id);
     } else {

@@ -2,6 +2,9 @@
 // expenses_store.cpp.
 #include "expenses/expenses.h"
 
+#include "payments/payment_reads.h"
+#include "support/plausible.h"
+
 #include "companies/companies.h"
 #include "db/period_locks.h"
 #include "error/app_error.h"
@@ -161,6 +164,8 @@ DiurnaCalc compute_diurna(db::Pool& pool, std::string_view company_id, std::stri
   if (month < 1 || month > 12) throw AppError::validation("Luna trebuie să fie între 1 și 12.");
   if (year < 1 || year > 9999) throw AppError::validation("Anul trebuie să fie între 1 și 9999.");
   if (days > 36600) throw AppError::validation("Numărul de zile al delegației nu este valid.");
+  support::checked_amount(granted, "Diurna acordată");
+  support::checked_optional_amount(std::string(salary), "Salariul de bază");
   auto c = pool.acquire();
   const auto config = payroll::load_payroll_config(*c, company_id);
   const auto ceiling = payroll::load_diurna_tax_free_ceiling(*c, company_id);
@@ -171,9 +176,7 @@ DiurnaCalc compute_diurna(db::Pool& pool, std::string_view company_id, std::stri
 // ---- advances -----------------------------------------------------------------
 
 TreasuryAdvance create_treasury_advance(db::Pool& pool, const CreateAdvanceInput& in) {
-  const auto parsed = Decimal::parse(in.amount);
-  if (!parsed) throw AppError::validation("amount must be a valid decimal");
-  const Decimal amount = r2(*parsed);
+  const Decimal amount = r2(support::checked_amount(in.amount, "Suma avansului", true));
   if (!(amount > Decimal{})) throw AppError::validation("Suma avansului trebuie să fie pozitivă.");
   const std::string currency = in.currency.value_or("RON");
   if (currency != "RON") throw AppError::validation("Avansurile de trezorerie se înregistrează doar în RON.");
@@ -195,10 +198,12 @@ TreasuryAdvance create_treasury_advance(db::Pool& pool, const CreateAdvanceInput
   return db::with_transaction(pool, [&](db::Connection& c) {
     std::string who = "-";
     if (a.employee_id) who = company_employee(c, *a.employee_id, a.company_id).full_name;
+    // An advance in cash leaves the cash box: never more than it holds on the day.
+    if (method == "cash") payments::ensure_cash_covers(c, a.company_id, date, amount);
     store::insert_advance(c, a);
     const std::string treasury = advance_treasury_account(method);
     ledger::post_gl_journal(c,
-                            {a.company_id, "AVZ-" + short_id(a.id), "AVANS", kGrantSource, a.id, date,
+                            {a.company_id, "AVT-" + short_id(a.id), "AVANS", kGrantSource, a.id, date,
                              "Acordare avans trezorerie " + who, std::nullopt},
                             {{"542", amount, Decimal{}}, {treasury, Decimal{}, amount}});
     return advance_back(c, a.id, a.company_id);
@@ -211,6 +216,9 @@ TreasuryAdvance return_treasury_advance(db::Pool& pool, std::string_view id, std
     const auto a = advance_back(c, id, company_id);
     if (a.status != "granted") throw AppError::validation(kNotGrantedReturn);
     const std::string date = ledger::validate_iso_date("Data restituirii", return_date);
+    if (date < a.granted_date)
+      throw AppError::validation("Data restituirii (" + date + ") nu poate fi înaintea datei acordării avansului (" +
+                                 a.granted_date + ").");
     const Decimal amount = Decimal::parse_or_zero(a.amount);
     const std::string treasury = advance_treasury_account(a.method);
     ledger::post_gl_journal(c,
@@ -385,6 +393,9 @@ ExpenseReportDetail approve_expense_report(db::Pool& pool, std::string_view id, 
       auto d = load_detail(c, id, company_id);
       const auto& r = d.report;
       if (r.status != "draft") return d;
+      if (date < r.report_date)
+        throw AppError::validation("Data aprobării (" + date + ") nu poate fi înaintea datei decontului (" +
+                                   r.report_date + ").");
       const bool vat_payer = db::load_company(c, company_id).vat_payer;
 
       std::vector<ledger::GlPostingLine> lines;

@@ -4,6 +4,7 @@
 // currency cash account (5314) at a date, in lei and in the currency. Every
 // sum is exact: the stored amount texts are added in integer cents. Implemented
 // in treasury_reads_store.cpp.
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,5 +34,13 @@ struct TreasuryFxBalances {
 // `skip_source_id`): the note that a run is about to replace.
 TreasuryFxBalances treasury_fx_balances(db::Connection& conn, std::string_view company_id, std::string_view through,
                                         std::string_view skip_source_type, std::string_view skip_source_id);
+
+// Σdebit − Σcredit of one account over the company's journals dated on or
+// before `through`.
+Decimal account_balance_through(db::Connection& conn, std::string_view company_id, std::string_view account,
+                                std::string_view through);
+// The source ids of the company's journals of one source type.
+std::set<std::string> booked_source_ids(db::Connection& conn, std::string_view company_id,
+                                        std::string_view source_type);
 
 }  // namespace tavorin::ledger

@@ -7,6 +7,26 @@
 
 namespace tavorin::ledger {
 
+Decimal account_balance_through(db::Connection& conn, std::string_view company_id, std::string_view account,
+                                std::string_view through) {
+  auto st = conn.cached(
+      "SELECT e.debit, e.credit FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.company_id = ?1 "
+      "AND e.account_code = ?2 AND j.transaction_date <= ?3");
+  st.bind(1, company_id).bind(2, account).bind(3, through);
+  Decimal sum;
+  while (st.step()) sum += read_gl_amount(db::text_or_empty(st, 0)) - read_gl_amount(db::text_or_empty(st, 1));
+  return sum;
+}
+
+std::set<std::string> booked_source_ids(db::Connection& conn, std::string_view company_id,
+                                        std::string_view source_type) {
+  auto st = conn.cached("SELECT source_id FROM gl_journal WHERE company_id = ?1 AND source_type = ?2");
+  st.bind(1, company_id).bind(2, source_type);
+  std::set<std::string> out;
+  while (st.step()) out.insert(db::text_or_empty(st, 0));
+  return out;
+}
+
 TreasuryFxBalances treasury_fx_balances(db::Connection& conn, std::string_view company_id, std::string_view through,
                                         std::string_view skip_source_type, std::string_view skip_source_id) {
   auto st = conn.cached(

@@ -67,4 +67,16 @@ std::optional<double> received_paid_sum(db::Connection& conn, std::string_view r
 std::optional<std::string> invoice_of_payment(db::Connection& conn, std::string_view payment_id);
 std::optional<std::string> received_invoice_of_payment(db::Connection& conn, std::string_view payment_id);
 
+// The lei in the cash box (5311) at the end of `through`: what the ledger holds
+// there, plus the cash payments in lei dated up to then that no generation
+// has booked yet (a customer's payment in, a refund on a credit note or a
+// payment to a supplier out).
+support::Decimal cash_in_hand(db::Connection& conn, std::string_view company_id, std::string_view through);
+
+// Refuses, with the balance, a payment of `amount` lei out of the cash box on
+// `date` that would take it below zero: Validation "Casa (5311): plata de
+// {amount} lei din {date} depășește soldul casei la acea dată ({balance} lei)."
+void ensure_cash_covers(db::Connection& conn, std::string_view company_id, std::string_view date,
+                        const support::Decimal& amount);
+
 }  // namespace tavorin::payments

@@ -1,6 +1,10 @@
 // The payment routines and summaries; their statements are in payments_store.cpp.
 #include "payments/payments.h"
 
+#include "ledger/fx_vat.h"
+#include "ledger/gl_journals.h"
+#include "payments/payment_reads.h"
+
 #include <unordered_map>
 
 #include "error/app_error.h"
@@ -79,6 +83,9 @@ PaymentRow insert_on(db::Connection& conn, Side side, const AddPaymentArgs& a) {
   row.company_id = a.company_id;
   row.currency = *invoice_cur;
   row.method = a.method.value_or("transfer");
+  // Cash paid to a supplier leaves the cash box: never more than it holds on the day.
+  if (side == Side::Received && ledger::is_cash_method(text::trim(row.method)) && ledger::is_ron_currency(row.currency))
+    ensure_cash_covers(conn, a.company_id, row.paid_at, support::parse_decimal_or_zero(row.amount));
   row.reference = a.reference;
   row.notes = a.notes;
   row.created_at = now_unix();

@@ -3,7 +3,12 @@
 #include <sqlite3.h>
 
 #include "db/row.h"
+#include "ledger/fx_vat.h"
+#include "ledger/gl_journals.h"
+#include "ledger/treasury_reads.h"
+#include "payments/payment_reads.h"
 #include "support/json_text.h"
+#include "support/text.h"
 
 namespace tavorin::payments {
 
@@ -211,6 +216,48 @@ BankParty contact_bank_by_cui(db::Connection& conn, std::string_view company_id,
     b.bank_name = text_or(st, 1, "");
   }
   return b;
+}
+
+// ---- the cash box -------------------------------------------------------------
+
+support::Decimal cash_in_hand(db::Connection& conn, std::string_view company_id, std::string_view through) {
+  support::Decimal sum = ledger::account_balance_through(conn, company_id, "5311", through);
+  const auto issued = ledger::booked_source_ids(conn, company_id, "PAYMENT");
+  const auto received = ledger::booked_source_ids(conn, company_id, "RECEIVED_PAYMENT");
+  auto cash = [](std::string_view method) { return ledger::is_cash_method(text::trim(method)); };
+  {
+    auto st = conn.cached(
+        "SELECT p.id, p.amount, p.method, p.currency, i.storno_of_invoice_id IS NOT NULL FROM payments p JOIN "
+        "invoices i ON i.id = p.invoice_id WHERE p.company_id = ?1 AND substr(p.paid_at, 1, 10) <= ?2");
+    st.bind(1, company_id).bind(2, through);
+    while (st.step()) {
+      if (issued.count(db::text_or_empty(st, 0)) || !cash(db::text_or_empty(st, 2)) ||
+          !ledger::is_ron_currency(db::text_or_empty(st, 3)))
+        continue;
+      const auto amount = support::parse_decimal_or_zero(db::text_or_empty(st, 1));
+      sum += db::int_or_zero(st, 4) != 0 ? -amount : amount;
+    }
+  }
+  auto st = conn.cached(
+      "SELECT id, amount, method, currency FROM received_invoice_payments WHERE company_id = ?1 AND "
+      "substr(paid_at, 1, 10) <= ?2");
+  st.bind(1, company_id).bind(2, through);
+  while (st.step()) {
+    if (received.count(db::text_or_empty(st, 0)) || !cash(db::text_or_empty(st, 2)) ||
+        !ledger::is_ron_currency(db::text_or_empty(st, 3)))
+      continue;
+    sum -= support::parse_decimal_or_zero(db::text_or_empty(st, 1));
+  }
+  return sum;
+}
+
+void ensure_cash_covers(db::Connection& conn, std::string_view company_id, std::string_view date,
+                        const support::Decimal& amount) {
+  const support::Decimal balance = cash_in_hand(conn, company_id, date);
+  if (balance >= amount) return;
+  throw AppError::validation("Casa (5311): plata de " + amount.round_dp(2).to_fixed(2) + " lei din " +
+                             std::string(date) + " depășește soldul casei la acea dată (" +
+                             balance.round_dp(2).to_fixed(2) + " lei).");
 }
 
 }  // namespace tavorin::payments

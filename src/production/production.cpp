@@ -1,5 +1,7 @@
 #include "production/production.h"
 
+#include "support/plausible.h"
+
 #include "ledger/posting.h"
 #include "production/production_costs.h"
 #include "production/production_store.h"
@@ -32,10 +34,6 @@ Decimal positive_qty(std::string_view text, const char* invalid, const char* not
   return *v;
 }
 
-Decimal entry_or_zero(const std::optional<std::string>& text) {
-  return text ? support::parse_decimal_or_zero(*text) : Decimal();
-}
-
 std::optional<std::string> money_or_null(const std::optional<Decimal>& v) {
   return v ? std::optional<std::string>(money_text(*v)) : std::nullopt;
 }
@@ -52,11 +50,13 @@ CostEntries cost_entries(const std::optional<std::string>& labour, const std::op
                          const std::optional<std::string>& fixed, const std::optional<std::string>& variable,
                          const std::optional<std::string>& capacity) {
   CostEntries e;
-  e.labour = entry_or_zero(labour);
-  e.overhead = entry_or_zero(overhead);
-  e.fixed = parse_optional_decimal_or_zero(fixed);
-  e.variable = parse_optional_decimal_or_zero(variable);
-  e.capacity = parse_optional_decimal_or_zero(capacity);
+  // Typed figures are read strictly: a text of 29 digits or "1e3" is refused
+  // with its field instead of passing as 0.00.
+  e.labour = support::checked_optional_amount(labour, "Manopera", true).value_or(Decimal());
+  e.overhead = support::checked_optional_amount(overhead, "Regia", true).value_or(Decimal());
+  e.fixed = support::checked_optional_amount(fixed, "Regia fixă", true);
+  e.variable = support::checked_optional_amount(variable, "Regia variabilă", true);
+  e.capacity = support::checked_optional_amount(capacity, "Capacitatea normală", true);
   if (e.labour.is_negative()) throw AppError::validation("Manopera nu poate fi negativă.");
   if (e.overhead.is_negative()) throw AppError::validation("Regia nu poate fi negativă.");
   if (e.fixed && e.fixed->is_negative()) throw AppError::validation("Regia fixă nu poate fi negativă.");

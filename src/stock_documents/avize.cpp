@@ -11,6 +11,7 @@
 #include "db/period_locks.h"
 #include "invoices/aviz_links.h"
 #include "invoices/invoices.h"
+#include "invoices/lines.h"
 #include "ledger/fx_vat.h"
 #include "ledger/posting.h"
 #include "products/account_mappings.h"
@@ -190,6 +191,24 @@ AvizWithLines create_aviz(db::Pool& pool, const CreateAvizInput& in) {
   text::check_max_chars(in.vehicle_plate, text::kMaxSeries, "Nr. înmatriculare");
   text::check_max_chars(in.destination, text::kMaxDescription, "Destinație");
   text::check_max_chars(in.notes, text::kMaxNote, "Observații");
+
+  // A note's lines take the invoice's rules: a VAT rate in force on the
+  // note's date, no negative quantity or price.
+  {
+    std::vector<invoicing::CreateLineInput> check;
+    for (const auto& l : in.lines) {
+      invoicing::CreateLineInput x;
+      x.name = l.name;
+      x.description = l.description;
+      x.quantity = l.quantity;
+      x.unit = l.unit;
+      x.unit_price = l.unit_price;
+      x.vat_rate = l.vat_rate;
+      x.vat_category = l.vat_category;
+      check.push_back(std::move(x));
+    }
+    invoicing::check_document_lines(check, date);
+  }
 
   Aviz a;
   a.id = new_id();

@@ -97,6 +97,7 @@ class RandomBooks {
   }
 
  private:
+  bool cash_drawn_ = false;
   int year() { return r_.chance(40) ? 2025 : 2026; }
   // A day late in the year, after its reception notes.
   std::string late(int y) { return std::to_string(y) + "-11-" + std::to_string(10 + r_.upto(18)); }
@@ -141,6 +142,15 @@ class RandomBooks {
     };
     note("2025-08-01", "456", "1012");
     note("2025-08-02", "5121", "456");
+  }
+  // Cash drawn from the bank once, so the cash box can pay what the books pay in cash.
+  void cash_box() {
+    if (cash_drawn_) return;
+    cash_drawn_ = true;
+    b_.ok("seed_standard_accounts", {{"companyId", b_.co}});
+    b_.ok("create_manual_journal", {{"companyId", b_.co}, {"date", "2025-01-02"}, {"description", "Numerar din bancă"},
+                                    {"lines", {{{"accountCode", "5311"}, {"debit", "100000.00"}, {"credit", ""}},
+                                               {{"accountCode", "5121"}, {"debit", ""}, {"credit", "100000.00"}}}}});
   }
   void sales() {
     for (int i = 1 + r_.upto(1); i > 0; --i) {
@@ -217,6 +227,7 @@ class RandomBooks {
     b_.sign_in_anaf(b_.co);
     const std::string received = b_.received().from("RO16341004", "Furnizor SRL").number("FZ-" + std::to_string(r_.upto(999)))
                                      .date("2026-02-10").line("Marfă", r_.money()).make();
+    cash_box();
     b_.supplier_payment(received, "5.00").cash().date("2026-03-01").make();
     b_.supplier_payment(received, "7.00").bank().date("2026-03-02").make();
   }

@@ -42,8 +42,9 @@ TEST(ExpensesCrash, AKilledApprovalLeavesTheDraftWithoutNoteSettlementOrPayroll)
                                                   R"(","cnp":"","fullName":"Ion Popescu","grossSalary":"4400"}})");
       ASSERT_EQ(e.first, 200) << e.second;
       const std::string emp = Json::parse(e.second)["id"];
+      // The advance is paid by bank: this test kills approvals, not the cash box's check.
       auto a = s.post("/ipc/create_treasury_advance", R"({"input":{"companyId":")" + company +
-                                                          R"(","amount":"500","grantedDate":"2026-05-04"}})");
+                                                          R"(","amount":"500","method":"bank","grantedDate":"2026-05-04"}})");
       ASSERT_EQ(a.first, 200) << a.second;
       advance = Json::parse(a.second)["id"];
       auto r = s.post("/ipc/create_expense_report",

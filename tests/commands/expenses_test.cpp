@@ -33,6 +33,13 @@ struct Books {
                     {{"input", {{"companyId", co}, {"cnp", ""}, {"fullName", "Ion Popescu"}, {"grossSalary", "4400"}}}});
     EXPECT_TRUE(e.ok) << e.value.dump();
     emp = e.value["id"];
+    // Cash drawn from the bank before any advance is paid out of the box.
+    EXPECT_TRUE(t.call("seed_standard_accounts", {{"companyId", co}}).ok);
+    auto cash = t.call("create_manual_journal",
+                       {{"companyId", co}, {"date", "2026-01-02"}, {"description", "Numerar din bancă"},
+                        {"lines", {{{"accountCode", "5311"}, {"debit", "50000.00"}, {"credit", ""}},
+                                   {{"accountCode", "5121"}, {"debit", ""}, {"credit", "50000.00"}}}}});
+    EXPECT_TRUE(cash.ok) << cash.value.dump();
   }
   std::string grant(const std::string& amount, const std::string& method = "cash") {
     auto r = t.call("create_treasury_advance", {{"input",

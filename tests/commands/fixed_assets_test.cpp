@@ -199,12 +199,13 @@ TEST(AssetDisposal, RemovesThePlainAssetAtCostAndTheRevaluedOneAtItsLatestFairVa
             "prior_cost, prior_accumulated, surplus_or_deficit, reserve_movement, income_amount, expense_amount, "
             "created_at) VALUES ('rv-1', '" + b.co + "', '" + a + "', '2019-12-31', '12000.00', '10500.00', "
             "'12000.00', '1500.00', '1500.00', '1500.00', '0.00', '0.00', 0)");
-  b.charged(a, 2020, 1, 30, "300.00");  // 9000.00
-  b.charged(a, 2023, 1, 2, "300.00");   // after the disposal month: left out
-  ASSERT_TRUE(b.dispose(a, "2022-06-30").ok);
+  b.charged(a, 2020, 1, 30, "300.00");  // 9000.00, up to June 2022
+  b.charged(a, 2023, 1, 2, "300.00");   // after the disposal month: taken back
+  ASSERT_TRUE(b.dispose(a, "2022-07-15").ok);
   EXPECT_EQ(b.lines("DISPOSAL", a), "D 2814 9000.00; D 6583 3000.00; C 214 12000.00");
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM asset_depreciation WHERE asset_id = '" + a + "' AND period >= '2022-07'"), 0);
   EXPECT_EQ(b.lines("ASSET_REVAL", "RREAL-" + a), "D 105 1500.00; C 1175 1500.00");
-  EXPECT_EQ(q_text(b.t, "SELECT disposal_date || '/' || active FROM fixed_assets WHERE id = '" + a + "'"), "2022-06-30/0");
+  EXPECT_EQ(q_text(b.t, "SELECT disposal_date || '/' || active FROM fixed_assets WHERE id = '" + a + "'"), "2022-07-15/0");
 
   // Cost 10000, 4000 eliminated at 7000, then 500 charged: out at 7000.
   const auto r = b.asset("MF-213", "213", "10000.00", 60, "2020-01-10");
@@ -222,8 +223,9 @@ TEST(AssetDisposal, RemovesThePlainAssetAtCostAndTheRevaluedOneAtItsLatestFairVa
             validation("Data scoaterii din uz este invalidă — folosiți AAAA-LL-ZZ."));
   EXPECT_EQ(b.journals("DISPOSAL"), 1);
   EXPECT_EQ(q_int(b.t, "SELECT active FROM fixed_assets WHERE id = '" + r + "'"), 1);
+  // November, the month it leaves, loses the charge a run gave it: 250 of the 500 remain.
   ASSERT_TRUE(b.dispose(r, "2021-11-30").ok);
-  EXPECT_EQ(b.lines("DISPOSAL", r), "D 2813 500.00; D 6583 6500.00; C 213 7000.00");
+  EXPECT_EQ(b.lines("DISPOSAL", r), "D 2813 250.00; D 6583 6750.00; C 213 7000.00");
   EXPECT_EQ(b.lines("ASSET_REVAL", "RREAL-" + r), "D 105 1000.00; C 1175 1000.00");
 
   // Never depreciated by the run: the whole cost to 6583; cost zero: no journal.

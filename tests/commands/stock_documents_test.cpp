@@ -137,18 +137,18 @@ TEST_F(StockDocuments, ABackDatedReceiptRebooksTheNoteAndTheDisassemblyFromTheir
 }
 
 TEST_F(StockDocuments, TheConversionReclassifiesOnceAndTheInvoiceGetsNoSalesJournal) {
-  const auto n = note(Json::array({line("Marfă", 10, 100, 21)}), "2025-03-10");
+  const auto n = note(Json::array({line("Marfă", 10, 100, 21)}), "2025-09-10");
   ok("issue_aviz", {{"companyId", co}, {"avizId", n}});
-  const auto inv = invoice("2025-03-14");
+  const auto inv = invoice("2025-09-14");
   // A sales journal generated before the link goes with it.
-  ok("generate_gl_entries", {{"companyId", co}, {"periodFrom", "2025-03-01"}, {"periodTo", "2025-03-31"}});
+  ok("generate_gl_entries", {{"companyId", co}, {"periodFrom", "2025-09-01"}, {"periodTo", "2025-09-30"}});
   ASSERT_EQ(q_int(t, "SELECT COUNT(*) FROM gl_journal WHERE source_type = 'INVOICE' AND source_id = '" + inv + "'"), 1);
 
   const Json a = ok("convert_aviz_to_invoice", {{"companyId", co}, {"avizId", n}, {"invoiceId", inv}});
   EXPECT_EQ(a["status"], "INVOICED");
   EXPECT_EQ(a["invoiceId"], inv);
   EXPECT_EQ(journal("AVIZ_RECLASS", n), "4111 1210.00 0.00, 418 0.00 1210.00, 4428 210.00 0.00, 4427 0.00 210.00");
-  EXPECT_EQ(q_text(t, "SELECT transaction_date FROM gl_journal WHERE source_type = 'AVIZ_RECLASS'"), "2025-03-14");
+  EXPECT_EQ(q_text(t, "SELECT transaction_date FROM gl_journal WHERE source_type = 'AVIZ_RECLASS'"), "2025-09-14");
   EXPECT_EQ(q_text(t, "SELECT aviz_id FROM invoices WHERE id = '" + inv + "'"), n);
   EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM gl_journal WHERE source_type = 'INVOICE'"), 0);
 
@@ -156,7 +156,7 @@ TEST_F(StockDocuments, TheConversionReclassifiesOnceAndTheInvoiceGetsNoSalesJour
   const Json again = ok("convert_aviz_to_invoice", {{"companyId", co}, {"avizId", n}, {"invoiceId", inv}});
   EXPECT_EQ(again["updatedAt"], a["updatedAt"]);
   EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM gl_journal WHERE source_type = 'AVIZ_RECLASS'"), 1);
-  ok("generate_gl_entries", {{"companyId", co}, {"periodFrom", "2025-03-01"}, {"periodTo", "2025-03-31"}});
+  ok("generate_gl_entries", {{"companyId", co}, {"periodFrom", "2025-09-01"}, {"periodTo", "2025-09-30"}});
   EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM gl_journal WHERE source_type = 'INVOICE'"), 0);
   EXPECT_EQ(ledger_balance("418"), "0.00");
   EXPECT_EQ(ledger_balance("4428"), "0.00");
@@ -218,17 +218,17 @@ TEST_F(StockDocuments, TheConversionRefusesAnInvoiceThatDoesNotCoverTheNote) {
 
 TEST_F(StockDocuments, AEuroNoteIsBookedInLeiAndItsConversionReversesExactlyThat) {
   // Two groups of VAT, two revenue kinds, amounts whose lei are rounded once per group or kind.
-  Json lines = Json::array({line("A", 3, 33.33, 21), line("B", 1, 10.01, 21), line("C", 1, 7.77, 9)});
+  Json lines = Json::array({line("A", 3, 33.33, 21), line("B", 1, 10.01, 21), line("C", 1, 7.77, 11)});
   lines[2]["revenueKind"] = "service";
   const auto n = note(lines, "2026-12-10", {{"currency", "EUR"}, {"exchangeRate", 4.9747}});
   ok("issue_aviz", {{"companyId", co}, {"avizId", n}});
-  // goods 110.00 EUR → 547.22; service 7.77 → 38.65; VAT at 21 % 21.00 + 2.10 → 114.92, at 9 % 0.70 → 3.48.
-  EXPECT_EQ(journal("AVIZ", n), "418 704.27 0.00, 707 0.00 547.22, 704 0.00 38.65, 4428 0.00 118.40");
+  // goods 110.00 EUR → 547.22; service 7.77 → 38.65; VAT at 21 % 21.00 + 2.10 → 114.92, at 11 % 0.85 → 4.23.
+  EXPECT_EQ(journal("AVIZ", n), "418 705.02 0.00, 707 0.00 547.22, 704 0.00 38.65, 4428 0.00 119.15");
   const auto inv = invoice("2026-12-15", "VALIDATED", "EUR", "", "",
                            {{"3", "33.33", "21.00", "99.99", "21.00"}, {"1", "10.01", "21.00", "10.01", "2.10"},
-                            {"1", "7.77", "9.00", "7.77", "0.70"}});
+                            {"1", "7.77", "11.00", "7.77", "0.85"}});
   ok("convert_aviz_to_invoice", {{"companyId", co}, {"avizId", n}, {"invoiceId", inv}});
-  EXPECT_EQ(journal("AVIZ_RECLASS", n), "4111 704.27 0.00, 418 0.00 704.27, 4428 118.40 0.00, 4427 0.00 118.40");
+  EXPECT_EQ(journal("AVIZ_RECLASS", n), "4111 705.02 0.00, 418 0.00 705.02, 4428 119.15 0.00, 4427 0.00 119.15");
   EXPECT_EQ(ledger_balance("418"), "0.00");
   EXPECT_EQ(ledger_balance("4428"), "0.00");
 }

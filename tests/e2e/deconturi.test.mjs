@@ -42,6 +42,17 @@ describe("expense reports and treasury advances", () => {
     companyId = company.id;
     const employee = await ipc("create_employee", { input: { companyId, cnp: "", fullName: "Ion Popescu", grossSalary: "4400" } });
     employeeId = employee.id;
+    // Cash drawn from the bank: an advance paid in cash leaves the cash box.
+    await ipc("seed_standard_accounts", { companyId });
+    await ipc("create_manual_journal", {
+      companyId,
+      date: "2026-01-02",
+      description: "Numerar din bancă",
+      lines: [
+        { accountCode: "5311", debit: "5000.00", credit: "" },
+        { accountCode: "5121", debit: "", credit: "5000.00" },
+      ],
+    });
     await activateCompany(page, companyId);
   });
 

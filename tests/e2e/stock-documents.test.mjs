@@ -81,6 +81,13 @@ describe("stock documents", () => {
       `INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, currency, subtotal_amount, vat_amount, total_amount, status) ` +
         `VALUES ('inv-covering', '${companyId}', '${clientId}', 'F', 7, 'F-0007', '2026-12-15', '2026-12-30', 'RON', '290.00', '60.90', '350.90', 'VALIDATED')`,
     );
+    // Its lines are the note's: a link needs the invoice to say what the note says.
+    sql(
+      `INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, vat_category, subtotal_amount, vat_amount, total_amount) VALUES ` +
+        `('ic-1', 'inv-covering', 1, 'Aparat', 2, 'buc', 100, 21, 'S', 200, 42, 242), ` +
+        `('ic-2', 'inv-covering', 2, 'Motor', 1, 'buc', 40, 21, 'S', 40, 8.4, 48.4), ` +
+        `('ic-3', 'inv-covering', 3, 'Transport', 1, 'buc', 50, 21, 'S', 50, 10.5, 60.5)`,
+    );
     await activateCompany(page, companyId);
   });
 

@@ -4,7 +4,7 @@ import { useTranslation } from "react-i18next";
 import type { AccountLedger } from "../../lib/api/accounting";
 import { formatMoney, parseAmount } from "../../lib/format";
 import { listTd as td, numCell } from "../../components/DocumentParts";
-import { dayLabel, entryRate, foreignAmount, groupByDay } from "./bankRules";
+import { dayLabel, entryRate, foreignAmount, groupByDay, signedBalance } from "./bankRules";
 import { type Account, Head, EmptyState, dash } from "./cashParts";
 
 export function CashRegisterTable({ ledger, account, periodText }: { ledger: AccountLedger; account: Account; periodText: string }) {
@@ -67,7 +67,7 @@ export function DayRows({ group, fx, lead }: { group: ReturnType<typeof groupByD
           )}
           <td className={`${td} ${numCell} num`}>{dash(parseAmount(e.debit))}</td>
           <td className={`${td} ${numCell} num`}>{dash(parseAmount(e.credit))}</td>
-          <td className={`${td} ${numCell} num`}>{formatMoney(e.balance)}</td>
+          <td className={`${td} ${numCell} num`}>{formatMoney(signedBalance(e))}</td>
         </tr>
       ))}
       <tr className="subtotal bg-(--bg-subtle) font-semibold" data-testid="cash-day-total">

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { AccountLedgerEntry } from "../../lib/api/accounting";
-import { dayLabel, entryRate, foreignAmount, groupByDay, lineCounts, monthBounds, printDocument, printFileName, statementCurrency } from "./bankRules";
+import { dayLabel, entryRate, foreignAmount, groupByDay, lineCounts, monthBounds, printDocument, printFileName, signedBalance, statementCurrency } from "./bankRules";
 
 const entry = (date: string, debit: string, credit: string, balance: string, fx?: string, cur?: string): AccountLedgerEntry => ({
   date,
@@ -54,5 +54,21 @@ describe("the bank screens' rules", () => {
     expect(html).toContain("<title>A &amp; &lt;B&gt; &quot;C&quot;</title>");
     expect(html).toContain("setTimeout(function () { window.print(); }, 250)");
     expect(html).toContain("@page { size: A4; margin: 14mm; }");
+  });
+});
+
+describe("the running balance of the cash register", () => {
+  it.each([
+    ["1500.00", "C", "-1500.00"],
+    ["928.10", "C", "-928.10"],
+    ["928.10", "D", "928.10"],
+    ["0.00", "C", "0.00"],
+  ] as const)("%s on the %s side reads %s", (balance, side, shown) => {
+    expect(signedBalance({ balance, balanceSide: side })).toBe(shown);
+  });
+
+  it("a day that ends below zero keeps its sign", () => {
+    const days = groupByDay([{ ...entry("2026-03-02", "0", "1500.00", "1500.00"), balanceSide: "C" }]);
+    expect(days[0].balance).toBe("-1500.00");
   });
 });

@@ -51,6 +51,13 @@ export function printFileName(account: string, { year, month }: Month): string {
 
 export type DayGroup = { day: string; entries: AccountLedgerEntry[]; debit: number; credit: number; balance: string };
 
+/** An entry's running balance with its sign: the ledger sends its size and its side, a credit balance is below zero. */
+export function signedBalance(e: Pick<AccountLedgerEntry, "balance" | "balanceSide">): string {
+  const size = String(e.balance ?? "0").trim();
+  if (e.balanceSide !== "C" || parseAmount(size) === 0) return size;
+  return size.startsWith("-") ? size.slice(1) : `-${size}`;
+}
+
 /** The entries by day (the first ten characters of `date`), days in the order they first occur. */
 export function groupByDay(entries: readonly AccountLedgerEntry[]): DayGroup[] {
   const groups: DayGroup[] = [];
@@ -66,7 +73,7 @@ export function groupByDay(entries: readonly AccountLedgerEntry[]): DayGroup[] {
     g.entries.push(e);
     g.debit += parseAmount(e.debit);
     g.credit += parseAmount(e.credit);
-    g.balance = e.balance;
+    g.balance = signedBalance(e);
   }
   return groups;
 }
