@@ -13,6 +13,7 @@
 
 #include "import/helpers.h"
 #include "import/winmentor.h"
+#include "support/dates.h"
 
 namespace imp = tavorin::imports;
 
@@ -25,7 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& inv : r.invoices) {
     if (!nlohmann::json::accept(inv.raw_json)) std::abort();
     if (inv.direction != "ISSUED" && inv.direction != "RECEIVED") std::abort();
-    if (inv.issue_date && inv.issue_date->size() != 10) std::abort();
+    // A date that is not a day of the calendar stays as the file wrote it
+    // (the commit refuses the batch with its row), but never silently.
+    if (inv.issue_date && !tavorin::dates::parse_date(*inv.issue_date) && r.warnings.empty()) std::abort();
     std::int32_t expected = 1;
     for (const auto& l : inv.lines) {
       if (l.position != expected++) std::abort();
