@@ -195,12 +195,22 @@ std::string write_d301_xml(const D301Header& h, const std::vector<D301Sectiune>&
       throw AppError::validation("D301: valuta «" + currencies.back() + "» nu este acceptată de validatorul ANAF.");
   }
 
+  // Each amount and sum fits the fifteen digits of its field, or the
+  // declaration is refused naming it.
+  for (const auto& r : rows) {
+    field_amount(r.baza, "baza");
+    field_amount(r.tva, "tva");
+    field_amount(r.val_valuta, "val_valuta");
+  }
   Decimal baza[6], tva[6], total;
   bool mijl_trans = false;
   for (int k = 1; k <= 5; ++k) {
     std::tie(baza[k], tva[k]) = sum_d301_section(rows, k);
+    field_amount(baza[k], "baza" + std::to_string(k));
+    field_amount(tva[k], "tva" + std::to_string(k));
     total += baza[k] + tva[k];
   }
+  field_whole_lei(total, "totalPlata_A");
   for (const auto& r : rows) mijl_trans = mijl_trans || r.tip_operatie == 2;
 
   const std::string denumire = prepared(h.denumire, 200), adresa = prepared(h.adresa, 1000),
