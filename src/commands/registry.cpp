@@ -156,7 +156,8 @@ const std::initializer_list<std::string_view> kAdminContabil = {
     "set_autostart", "set_duk_validator", "set_fiscal_receipt_status", "set_received_exchange_rate",
     "set_received_line_account", "set_received_line_product", "set_received_reverse_charge_rate",
     "set_setting", "set_smartbill_credentials",
-    "set_stock_valuation", "settle_fiscal_receipt_pos", "smartbill_push_invoice", "transfer_stock",
+    "set_stock_valuation", "settle_fiscal_receipt_pos", "smartbill_confirm_push", "smartbill_push_invoice",
+    "smartbill_reconcile_push", "transfer_stock",
     "unlock_period", "wipe_all_data"};
 
 const std::initializer_list<std::string_view> kReadPrefixes = {

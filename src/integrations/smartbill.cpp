@@ -5,6 +5,7 @@
 
 #include "support/base64.h"
 #include "support/decimal.h"
+#include "support/text.h"
 
 namespace tavorin::integrations {
 
@@ -93,6 +94,59 @@ std::string smartbill_reference(const Json& answer) {
     if (auto it = answer.find("number"); it != answer.end() && it->is_string()) return it->get<std::string>();
   }
   return answer.dump();
+}
+
+std::string smartbill_series_path(std::string_view company_cui) {
+  return "/series?cif=" + text::percent_encode(company_cui) + "&type=f";
+}
+
+std::string smartbill_invoice_status_path(std::string_view company_cui, std::string_view series,
+                                          std::string_view number) {
+  return "/invoice/paymentstatus?cif=" + text::percent_encode(company_cui) +
+         "&seriesname=" + text::percent_encode(series) + "&number=" + text::percent_encode(number);
+}
+
+std::optional<std::string> smartbill_series_next(const Json& answer, std::string_view series) {
+  if (!answer.is_object()) return std::nullopt;
+  auto list = answer.find("list");
+  if (list == answer.end() || !list->is_array()) return std::nullopt;
+  for (const auto& e : *list) {
+    if (!e.is_object()) continue;
+    auto name = e.find("name");
+    if (name == e.end() || !name->is_string() || name->get<std::string>() != series) continue;
+    if (auto type = e.find("type"); type != e.end() && type->is_string() && type->get<std::string>() != "f") continue;
+    auto next = e.find("nextNumber");
+    if (next == e.end()) return std::nullopt;
+    std::string n;
+    if (next->is_string()) n = text::trim(next->get<std::string>());
+    else if (next->is_number_unsigned() || next->is_number_integer()) n = next->dump();
+    if (n.empty() || n.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    return n;
+  }
+  return std::nullopt;
+}
+
+bool same_smartbill_number(std::string_view a, std::string_view b) {
+  auto strip = [](std::string_view s) {
+    s = s.substr(std::min(s.find_first_not_of(' '), s.size()));
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    while (s.size() > 1 && s.front() == '0') s.remove_prefix(1);
+    return s;
+  };
+  const auto x = strip(a), y = strip(b);
+  return !x.empty() && x == y;
+}
+
+std::optional<std::string> smartbill_invoice_total(const Json& answer) {
+  if (!answer.is_object()) return std::nullopt;
+  auto it = answer.find("invoiceTotalAmount");
+  if (it == answer.end()) return std::nullopt;
+  std::optional<Decimal> d;
+  if (it->is_string()) d = Decimal::parse(text::trim(it->get<std::string>()));
+  else if (it->is_number_integer() || it->is_number_unsigned()) d = Decimal::parse(it->dump());
+  else if (it->is_number_float()) d = Decimal::from_double_text(it->get<double>(), 6);
+  if (!d) return std::nullopt;
+  return d->to_string();
 }
 
 std::string basic_authorization(std::string_view user, std::string_view token) {

@@ -34,6 +34,26 @@ Json build_smartbill_invoice(const db::InvoiceDocument& doc);
 // as compact JSON.
 std::string smartbill_reference(const Json& answer);
 
+// The paths of SmartBill's look-ups: the company's invoice series with the
+// next number of each, and the payment state of one invoice (which names its
+// total, and answers an error for a number that holds no invoice).
+std::string smartbill_series_path(std::string_view company_cui);
+std::string smartbill_invoice_status_path(std::string_view company_cui, std::string_view series,
+                                          std::string_view number);
+
+// The next number of `series` in SmartBill's answer to the series look-up
+// ({"list": [{"name", "nextNumber", "type"}, ...]}), as SmartBill wrote it;
+// none when the answer does not name the series.
+std::optional<std::string> smartbill_series_next(const Json& answer, std::string_view series);
+
+// Two numbers as SmartBill writes them ("0012", "12") are the same number.
+bool same_smartbill_number(std::string_view a, std::string_view b);
+
+// The invoice's total in the answer of the payment-state look-up
+// ("invoiceTotalAmount", a number or a text), read exactly as its shortest
+// decimal text; none when it is missing or unreadable.
+std::optional<std::string> smartbill_invoice_total(const Json& answer);
+
 // The value of the Authorization header for the user and token.
 std::string basic_authorization(std::string_view user, std::string_view token);
 

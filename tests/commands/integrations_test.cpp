@@ -145,10 +145,13 @@ TEST_F(Smartbill, PushSendsTheInvoiceOnceAndTheTokenGoesNowhereElse) {
   EXPECT_EQ(q_text(*t, "SELECT state || ' ' || url FROM smartbill_pushes WHERE invoice_id = 'i-1'"),
             "PUSHED " + fake.issued()[0].url);
 
-  // The second push is refused before anything is sent.
+  // The second push is refused before anything is sent (the first asked for
+  // the series' next number, then posted the invoice).
+  ASSERT_EQ(fake.requests().size(), 2u);
+  EXPECT_EQ(fake.requests()[0].path, "/SBORO/api/series");
   EXPECT_EQ(err(push("i-1")), R"({"kind":"Conflict","message":"Conflict: Factura a fost deja trimisă în SmartBill ()" +
                                   fake.issued()[0].url + ").\"}");
-  EXPECT_EQ(fake.requests().size(), 1u);
+  EXPECT_EQ(fake.requests().size(), 2u);
 
   // The token is in no reply, no settings row and no page of the database.
   EXPECT_EQ(status().find(kToken), std::string::npos);
@@ -216,7 +219,7 @@ TEST_F(Smartbill, AnswersOfSmartbill) {
               c.state_after)
         << id;
   }
-  EXPECT_NE(fake.requests().front().body.find(R"("exchangeRate":4.9765)"), std::string::npos);
+  EXPECT_NE(fake.requests()[1].body.find(R"("exchangeRate":4.9765)"), std::string::npos);
   // An unconfirmed push is never sent again.
   fake.set_mode(FakeSmartbill::Mode::Issue);
   const auto sent = fake.requests().size();

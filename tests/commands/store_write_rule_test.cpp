@@ -92,10 +92,11 @@ TEST(StoreWriteRule, EveryWriteFormRefusesAConnectionOutsideATransaction) {
       {"insert_contact", [&](db::Connection& c) { db::insert_contact(c, db::CreateContactInput{}); }},
       {"add_partner", [&](db::Connection& c) { db::add_partner(c, db::NewPartner{}); }},
       // the SmartBill record
-      {"mark_smartbill_sending", [&](db::Connection& c) { db::mark_smartbill_sending(c, co, id, 0); }},
+      {"mark_smartbill_sending", [&](db::Connection& c) { db::mark_smartbill_sending(c, co, id, std::nullopt, 0); }},
       {"mark_smartbill_pushed", [&](db::Connection& c) { db::mark_smartbill_pushed(c, id, {}, {}, 0); }},
       {"mark_smartbill_unconfirmed", [&](db::Connection& c) { db::mark_smartbill_unconfirmed(c, id, 0); }},
       {"clear_smartbill_sending", [&](db::Connection& c) { db::clear_smartbill_sending(c, id); }},
+      {"forget_unsettled_smartbill_push", [&](db::Connection& c) { db::forget_unsettled_smartbill_push(c, id); }},
       {"delete_contact_row", [&](db::Connection& c) { db::delete_contact_row(c, id, co); }},
       // products
       {"insert_product", [&](db::Connection& c) { db::insert_product(c, co, db::ProductInput{}); }},

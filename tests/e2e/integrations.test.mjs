@@ -1,6 +1,7 @@
 // Integrations and exchange in the page served by the real program: the SmartBill card
 // saved and reloaded (the token as bullets), an invoice pushed to a local SmartBill
-// stand-in from the invoice menu and a second push refused, the CSV import dialog
+// stand-in from the invoice menu and a second push refused, pushes whose answer was lost
+// settled from the invoice page, the CSV import dialog
 // (template, validation, import, re-import), a received XML invoice imported after its
 // preview, and the SAGA file saved from the accounting-export tab.
 
@@ -15,22 +16,47 @@ import { activateCompany, bridgePost, eventually, holdAnswers, launchBrowser, li
 
 const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
-/** SmartBill's invoice resource: each accepted request gets the next number of its series. */
+/** SmartBill's invoice resource: each accepted request gets the next number of its series;
+ *  `mode` "lost" issues it and answers an HTML page, "stall" answers nothing in time. Its
+ *  look-ups (the series' next numbers, an invoice's payment state) answer whatever the mode. */
 function smartbillFake() {
   const requests = [];
+  const lookups = [];
+  const issued = [];
+  const fake = { requests, lookups, issued, mode: "issue" };
   let next = 100;
-  const server = http.createServer((req, res) => {
+  const json = (res, status, body) => {
+    res.writeHead(status, { "Content-Type": "application/json" });
+    res.end(JSON.stringify(body));
+  };
+  fake.server = http.createServer((req, res) => {
     let body = "";
     req.on("data", (c) => (body += c));
     req.on("end", () => {
+      const url = new URL(req.url, "http://fake");
+      if (req.method === "GET") {
+        lookups.push(req.url);
+        if (url.pathname.endsWith("/series")) return json(res, 200, { errorText: "", list: [{ name: "FACT", nextNumber: String(next + 1), type: "f" }] });
+        const found = issued.find((i) => i.series === url.searchParams.get("seriesname") && i.number === url.searchParams.get("number"));
+        return found ? json(res, 200, { errorText: "", number: found.number, series: found.series, invoiceTotalAmount: found.total }) : json(res, 400, { errorText: "Factura nu exista." });
+      }
       requests.push({ path: req.url, auth: req.headers.authorization, body });
-      const json = JSON.parse(body);
+      const invoice = JSON.parse(body);
+      if (fake.mode === "stall") {
+        setTimeout(() => json(res, 503, { errorText: "Indisponibil" }), 6_000);
+        return;
+      }
       next += 1;
-      res.writeHead(200, { "Content-Type": "application/json" });
-      res.end(JSON.stringify({ number: String(next), series: json.seriesName, url: `https://cloud.smartbill.ro/f/${json.seriesName}${next}` }));
+      const total = invoice.products.reduce((sum, p) => sum + Math.round(Number(p.quantity) * Number(p.price) * (100 + Number(p.taxPercentage))) / 100, 0);
+      issued.push({ series: invoice.seriesName, number: String(next), total });
+      if (fake.mode === "lost") {
+        res.writeHead(200, { "Content-Type": "text/html" });
+        return res.end("<html><body>OK</body></html>");
+      }
+      json(res, 200, { number: String(next), series: invoice.seriesName, url: `https://cloud.smartbill.ro/f/${invoice.seriesName}${next}` });
     });
   });
-  return { server, requests };
+  return fake;
 }
 
 const XML = (id) =>
@@ -49,6 +75,7 @@ describe("integrations and exchange", () => {
   let errors;
   let companyId;
   let invoiceId;
+  let clientId;
   const fake = smartbillFake();
   const files = mkdtempSync(path.join(tmpdir(), "tavorin-exchange-"));
   const { ipc, sql, confirmNext, go } = walkTools(() => server);
@@ -58,7 +85,7 @@ describe("integrations and exchange", () => {
     mkdirSync(ARTIFACTS, { recursive: true });
     await new Promise((resolve) => fake.server.listen(0, "127.0.0.1", resolve));
     const base = `http://127.0.0.1:${fake.server.address().port}/SBORO/api`;
-    server = await startTavorin({ extraArgs: ["--test-hooks"], env: { TAVORIN_SMARTBILL_BASE_URL: base } });
+    server = await startTavorin({ extraArgs: ["--test-hooks"], env: { TAVORIN_SMARTBILL_BASE_URL: base, TAVORIN_SMARTBILL_TIMEOUT_MS: "3000" } });
     await bridgePost(server, "/test/opener", { record: true });
     browser = await launchBrowser();
     const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, acceptDownloads: true });
@@ -67,7 +94,7 @@ describe("integrations and exchange", () => {
     await page.goto(`${server.baseUrl}#token=${server.token}`);
     await passSignIn(page);
     companyId = (await ipc("create_company", { input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lungă 1", city: "Cluj-Napoca", county: "Cluj" } })).id;
-    const clientId = (await ipc("create_contact", { input: { companyId, contactType: "CUSTOMER", legalName: "Beta Comerț SA", cui: "RO18547290" } })).id;
+    clientId = (await ipc("create_contact", { input: { companyId, contactType: "CUSTOMER", legalName: "Beta Comerț SA", cui: "RO18547290" } })).id;
     invoiceId = (
       await ipc("create_invoice_draft", {
         input: { companyId, contactId: clientId, series: "FACT", issueDate: "2026-12-15", dueDate: "2026-12-30", lines: [{ name: "Servicii", quantity: 1, unit: "buc", unitPrice: 100, vatRate: 21, vatCategory: "S" }] },
@@ -123,6 +150,49 @@ describe("integrations and exchange", () => {
     await page.getByTestId("detail-error").getByText(/deja trimisă în SmartBill/).waitFor({ timeout: limit(10_000) });
     await shot("second-push");
     assert.equal(fake.requests.length, 1);
+  });
+
+  test("a push whose answer was lost is settled from the page: SmartBill asked first, else the user's word", async () => {
+    const draft = async () =>
+      (
+        await ipc("create_invoice_draft", {
+          input: { companyId, contactId: clientId, series: "FACT", issueDate: "2026-12-16", dueDate: "2026-12-30", lines: [{ name: "Servicii", quantity: 1, unit: "buc", unitPrice: 100, vatRate: 21, vatCategory: "S" }] },
+        })
+      ).id;
+    const more = page.getByRole("button", { name: "Mai multe acțiuni" });
+    const pushFromMenu = async () => {
+      await more.waitFor({ timeout: limit(10_000) });
+      await more.click();
+      await page.getByRole("menuitem", { name: "Trimite în SmartBill" }).click();
+    };
+    const notice = page.getByTestId("smartbill-unconfirmed");
+
+    // SmartBill took it, its answer did not read: asked, SmartBill holds it under 102.
+    fake.mode = "lost";
+    await go(`/invoices/${await draft()}`);
+    await pushFromMenu();
+    await page.getByTestId("detail-error").getByText(/nu a putut fi confirmat/).waitFor({ timeout: limit(10_000) });
+    await notice.waitFor({ timeout: limit(10_000) });
+    await shot("smartbill-unconfirmed");
+    const posted = fake.requests.length;
+    await notice.getByRole("button", { name: "Verifică în SmartBill" }).click();
+    await page.getByText("SmartBill are factura: seria FACT, numărul 102. Trimiterea este confirmată.").waitFor({ timeout: limit(10_000) });
+    await notice.waitFor({ state: "detached", timeout: limit(10_000) });
+    assert.equal(fake.requests.length, posted, "asking sends nothing");
+    assert.equal(fake.issued.filter((i) => i.number === "102").length, 1);
+
+    // SmartBill never answered: the user says it is not there, and the invoice goes again, once.
+    fake.mode = "stall";
+    await go(`/invoices/${await draft()}`);
+    await pushFromMenu();
+    await notice.waitFor({ timeout: limit(20_000) });
+    fake.mode = "issue";
+    await confirmNext("Ok");
+    await notice.getByRole("button", { name: "Nu este în SmartBill" }).click();
+    await page.getByText("Factura nu este în SmartBill: o puteți trimite din nou din meniu.").waitFor({ timeout: limit(10_000) });
+    await notice.waitFor({ state: "detached", timeout: limit(10_000) });
+    await pushFromMenu();
+    await page.getByText("Factură trimisă în SmartBill: https://cloud.smartbill.ro/f/FACT103").waitFor({ timeout: limit(10_000) });
   });
 
   test("CSV dialog: validation lists the first errors, the import stores the file, a re-import stores nothing", async () => {

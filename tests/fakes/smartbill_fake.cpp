@@ -3,6 +3,7 @@
 #include <map>
 
 #include "support/base64.h"
+#include "support/decimal.h"
 
 namespace tavorin::fakes {
 
@@ -40,6 +41,49 @@ void FakeSmartbill::set_stocks(std::string json) {
   std::lock_guard lk(mu_);
   stocks_ = std::move(json);
 }
+
+void FakeSmartbill::add_series(const std::string& series) {
+  std::lock_guard lk(mu_);
+  next_.try_emplace(series, 0);
+}
+
+FakeSmartbill::Issued FakeSmartbill::issue_locked(const std::string& series, std::string total) {
+  const std::string number = std::to_string(++next_[series] + 1000);
+  Issued i{number, series, "https://cloud.smartbill.ro/core/factura/vizualizare/?s=" + series + "&n=" + number,
+           std::move(total)};
+  issued_.push_back(i);
+  return i;
+}
+
+FakeSmartbill::Issued FakeSmartbill::issue_other(const std::string& series, const std::string& total) {
+  std::lock_guard lk(mu_);
+  return issue_locked(series, total);
+}
+
+namespace {
+
+// The invoice's total as SmartBill computes it from the request: each line's
+// value and VAT rounded to two decimals.
+std::string total_of(const nlohmann::json& body) {
+  using support::Decimal;
+  Decimal sum = Decimal::from_int(0);
+  if (!body.is_object() || !body.contains("products") || !body["products"].is_array()) return "0.00";
+  for (const auto& p : body["products"]) {
+    auto num = [&](const char* k) {
+      return p.contains(k) && p[k].is_string() ? Decimal::parse(p[k].get<std::string>()).value_or(Decimal::from_int(0))
+                                               : Decimal::from_int(0);
+    };
+    const Decimal value = (num("quantity") * num("price")).round_dp(2);
+    sum += value + (value * num("taxPercentage")).div100().round_dp(2);
+  }
+  return sum.to_fixed(2);
+}
+
+std::string query(const httplib::Request& req, const char* k) {
+  return req.has_param(k) ? req.get_param_value(k) : std::string();
+}
+
+}  // namespace
 
 std::vector<FakeSmartbill::Request> FakeSmartbill::requests() {
   std::lock_guard lk(mu_);
@@ -80,6 +124,40 @@ void FakeSmartbill::handle(const httplib::Request& req, httplib::Response& res) 
         return;
     }
   }
+  if (req.method == "GET" && (req.path == "/SBORO/api/series" || req.path == "/SBORO/api/invoice/paymentstatus")) {
+    if (!expected_auth_.empty() && req.get_header_value("Authorization") != expected_auth_) {
+      res.status = 401;
+      res.set_content(R"({"errorText":"Autentificare esuata"})", "application/json");
+      return;
+    }
+    if (req.path == "/SBORO/api/series") {
+      nlohmann::json list = nlohmann::json::array();
+      for (const auto& [name, used] : next_)
+        list.push_back({{"name", name}, {"nextNumber", std::to_string(used + 1001)}, {"type", "f"}});
+      res.status = 200;
+      res.set_content(nlohmann::json{{"errorText", ""}, {"list", list}}.dump(), "application/json");
+      return;
+    }
+    const std::string series = query(req, "seriesname"), number = query(req, "number");
+    for (const auto& i : issued_) {
+      if (i.series == series && i.number == number) {
+        res.status = 200;
+        res.set_content(nlohmann::json{{"errorText", ""},
+                                       {"number", i.number},
+                                       {"series", i.series},
+                                       {"invoiceTotalAmount", std::stod(i.total)},
+                                       {"paidAmount", 0},
+                                       {"unpaidAmount", std::stod(i.total)},
+                                       {"paid", false}}
+                            .dump(),
+                        "application/json");
+        return;
+      }
+    }
+    res.status = 400;
+    res.set_content(R"({"errorText":"Factura nu exista."})", "application/json");
+    return;
+  }
   if (req.method != "POST" || req.path != "/SBORO/api/invoice") {
     res.status = 404;
     res.set_content("<html><body>Not Found</body></html>", "text/html");
@@ -95,10 +173,7 @@ void FakeSmartbill::handle(const httplib::Request& req, httplib::Response& res) 
     const std::string series = body.is_object() && body.contains("seriesName") && body["seriesName"].is_string()
                                    ? body["seriesName"].get<std::string>()
                                    : std::string();
-    const std::string number = std::to_string(++next_[series] + 1000);
-    Issued i{number, series, "https://cloud.smartbill.ro/core/factura/vizualizare/?s=" + series + "&n=" + number};
-    issued_.push_back(i);
-    return i;
+    return issue_locked(series, total_of(body));
   };
   switch (mode_) {
     case Mode::Stall:

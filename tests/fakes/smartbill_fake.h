@@ -5,6 +5,9 @@
 // issues each accepted invoice under the next number of its series and
 // answers {number, series, url}, records every request and every invoice it
 // issued, and can be told to answer as SmartBill does when things go wrong.
+// Its look-ups answer whatever the mode: GET /SBORO/api/series (the series
+// with their next numbers) and GET /SBORO/api/invoice/paymentstatus (an
+// issued invoice's total; 400 for a number that holds none).
 #include <httplib.h>
 
 #include <condition_variable>
@@ -34,6 +37,7 @@ class FakeSmartbill {
   };
   struct Issued {
     std::string number, series, url;
+    std::string total;  // computed from the lines as SmartBill does, two decimals
   };
 
   FakeSmartbill();
@@ -50,6 +54,11 @@ class FakeSmartbill {
   void set_account(std::string user, std::string token);
   // The answer of GET /SBORO/api/stocks (the company's stock list) in mode Issue.
   void set_stocks(std::string json);
+  // A series the account has (listed by GET /series), numbered from 1001.
+  void add_series(const std::string& series);
+  // An invoice issued in SmartBill by someone else (its own screens): takes
+  // the series' next number.
+  Issued issue_other(const std::string& series, const std::string& total);
 
  private:
   void handle(const httplib::Request& req, httplib::Response& res);
@@ -66,6 +75,7 @@ class FakeSmartbill {
   std::vector<Request> requests_;
   std::vector<Issued> issued_;
   std::map<std::string, int> next_;
+  Issued issue_locked(const std::string& series, std::string total);
 };
 
 }  // namespace tavorin::fakes

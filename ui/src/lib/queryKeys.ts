@@ -100,6 +100,7 @@ export const queryKeys = {
   },
   integrations: {
     smartbill: (companyId: string) => ["integrations", "smartbill", companyId] as const,
+    smartbillPush: (invoiceId: string) => ["integrations", "smartbill-push", invoiceId] as const,
   },
   anaf: {
     auth: (companyId: string) => ["anaf", "auth", companyId] as const,

@@ -74,9 +74,29 @@ export const importWaveC = {
 
 export type XlsxExportFilter = { companyId?: string | null; dateFrom?: string | null; dateTo?: string | null };
 
+/** The record of an invoice's push to SmartBill; UNCONFIRMED: SmartBill's answer was lost, it may hold the invoice. */
+export type SmartbillPush = {
+  state: "SENDING" | "PUSHED" | "UNCONFIRMED";
+  number: string | null;
+  url: string | null;
+  startedAt: number;
+  finishedAt: number | null;
+  /** SmartBill can be asked about it (the series' next number was read before the push). */
+  checkable: boolean;
+};
+export type SmartbillReconcile = { outcome: "FOUND" | "ABSENT" | "UNKNOWN"; message: string; push: SmartbillPush | null };
+
 export const integrations = {
   /** SmartBill's reference of the invoice it issued (its link, else its number). */
   smartbillPush: command("smartbill_push_invoice(companyId, invoiceId)").as<(companyId: string, invoiceId: string) => string>(),
+  /** The invoice's push, null when it was never pushed (or the push was found not to be in SmartBill). */
+  getSmartbillPush: command("get_smartbill_push(companyId, invoiceId)").as<(companyId: string, invoiceId: string) => SmartbillPush | null>(),
+  /** Asks SmartBill whether it holds the invoice of an unconfirmed push; never sends it. */
+  smartbillReconcile: command("smartbill_reconcile_push(companyId, invoiceId)").as<(companyId: string, invoiceId: string) => SmartbillReconcile>(),
+  /** The user looked in SmartBill: there under `number`, or not there (it may then be pushed again). */
+  smartbillConfirm: command("smartbill_confirm_push(companyId, invoiceId, inSmartbill, number?)").as<
+    (companyId: string, invoiceId: string, inSmartbill: boolean, number?: string | null) => SmartbillPush | null
+  >(),
   exportSagaCsv: command("export_saga_csv(companyId, dateFrom, dateTo, outputPath?)").as<
     (companyId: string, dateFrom: string, dateTo: string, outputPath?: string | null) => string
   >(),

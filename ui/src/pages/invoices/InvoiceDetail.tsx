@@ -18,6 +18,7 @@ import { DetailHeader } from "./detail/DetailHeader";
 import { DevalidateDialog, StornoDialog } from "./detail/Dialogs";
 import { LinesCard } from "./detail/LinesCard";
 import { ProgressStrip } from "./detail/ProgressStrip";
+import { SmartbillPushNotice } from "./detail/SmartbillPushNotice";
 import { ClientCard, DetailsCard } from "./detail/SideCards";
 import { SettledAdvancesCard } from "./AdvanceSettlements";
 import { InvoicePaymentsCard, outstanding, usePaymentSummary } from "../payments/InvoicePayments";
@@ -130,6 +131,8 @@ export function InvoiceDetail() {
         isCreditDraft={isCreditDraft}
         deadline={deadline}
       />
+
+      <SmartbillPushNotice invoiceId={id} companyId={invoice.companyId} setFailure={setFailure} setMessage={setMessage} />
 
       <ProgressStrip steps={steps} step={step} />
 

@@ -95,7 +95,8 @@ export function useInvoiceActions({ id, companyId, fullNumber, setFailure, setMe
     },
     onError: (error) => setFailure(errorText(error, t("invoices.detail.xmlFailed"))),
   });
-  // SmartBill issues the invoice as its own; it refuses a second push itself.
+  // SmartBill issues the invoice as its own; the backend refuses a second push, and a push
+  // whose answer was lost shows its notice on the page (read again after every push).
   const smartbill = useMutation({
     mutationFn: () => api.integrations.smartbillPush(companyId!, id),
     onSuccess: (result) => {
@@ -103,6 +104,7 @@ export function useInvoiceActions({ id, companyId, fullNumber, setFailure, setMe
       setMessage(t("invoices.detail.smartbillSent", { result }));
     },
     onError: (error) => setFailure(errorText(error, t("invoices.detail.smartbillError"))),
+    onSettled: () => void queryClient.invalidateQueries({ queryKey: queryKeys.integrations.smartbillPush(id) }),
   });
   const copyXml = async (path: string) => {
     try {
