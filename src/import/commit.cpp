@@ -190,6 +190,48 @@ std::vector<std::string> differing_lines(const IssuedLines& in, const invoicing:
   return out;
 }
 
+// The source's amounts of each line, for an invoice whose lines the user
+// chose to keep as the file states them: the staged value and VAT where the
+// source gives them, else the program's figure (a VAT from the kept value at
+// the line's rate). `problems` gets what keeps even that from being the
+// source's: an amount of more than two decimals, a stated total that is not
+// the sum of the lines.
+std::vector<invoicing::GivenNumberInvoiceInput::SourceAmounts> source_amounts(
+    const IssuedLines& in, const invoicing::DocumentTotals& totals, const db::CommitInvoice& inv,
+    std::vector<std::string>& problems) {
+  std::vector<invoicing::GivenNumberInvoiceInput::SourceAmounts> out;
+  Decimal sub_sum, vat_sum;
+  auto money = [&](const std::optional<std::string>& staged, const std::string& label,
+                   const std::string& where) -> std::optional<Decimal> {
+    std::vector<std::string> ignored;
+    const auto d = parse_source_decimal(trimmed(staged), "", ignored);
+    if (!d) return std::nullopt;
+    if (d->normalized().scale() > 2) problems.push_back(where + ": " + label + " " + d->to_string() + " are mai mult de două zecimale");
+    return d->round_dp(2);
+  };
+  for (std::size_t i = 0; i < in.lines.size() && i < totals.lines.size(); ++i) {
+    const auto& st = in.staged[i];
+    const std::string where = fill("linia {} („{}”)", {std::to_string(st.position), in.lines[i].name});
+    const Decimal net = money(st.subtotal_amount, "valoarea", where)
+                            .value_or(Decimal::parse(totals.lines[i].subtotal).value_or(Decimal{}));
+    const Decimal rate = invoicing::effective_vat_rate(in.lines[i].vat_rate, in.lines[i].vat_category);
+    const Decimal vat = money(st.vat_amount, "TVA", where).value_or((net * rate).div100().round_dp(2));
+    out.push_back({net, vat});
+    sub_sum += net;
+    vat_sum += vat;
+  }
+  auto stated = [&](const std::optional<std::string>& s, const char* label, const Decimal& sum) {
+    std::vector<std::string> ignored;
+    const auto d = parse_source_decimal(trimmed(s), "", ignored);
+    if (d && *d != sum)
+      problems.push_back(fill("{} din fișier {} nu este suma liniilor {}", {label, money_text(*d), money_text(sum)}));
+  };
+  stated(inv.subtotal_amount, "valoarea fără TVA", sub_sum);
+  stated(inv.vat_amount, "TVA", vat_sum);
+  stated(inv.total_amount, "totalul", sub_sum + vat_sum);
+  return out;
+}
+
 // How the report names an invoice of the file: its place and its number.
 std::string invoice_of_file(const db::CommitInvoice& inv) {
   std::string out = "factura " + std::to_string(inv.ordinal) + " din fișier";
@@ -238,6 +280,9 @@ bool lines_total_agrees(const std::vector<invoicing::DecimalLineInput>& lines, s
     return false;
   }
 }
+
+constexpr const char* kKeepHint =
+    " Pentru a păstra sumele din fișier, alegeți „Păstrează sumele din fișier” în previzualizarea importului.";
 
 std::string mismatch_text(std::string_view full_number) {
   return fill("Există deja factura {} cu altă dată sau alt total.", {full_number});
@@ -477,6 +522,31 @@ Json preview_import(db::Pool& pool, std::string_view company_id, std::string_vie
   out["sampleProducts"] = db::staged_samples(*c, StagingTable::Product, batch_id);
   out["sampleAccounts"] = db::staged_samples(*c, StagingTable::Account, batch_id);
   out["sampleInvoices"] = db::staged_samples(*c, StagingTable::Invoice, batch_id);
+  // The issued invoices whose lines do not give the amounts the file states,
+  // each with every line that differs: the user chooses here whether the
+  // commit keeps the file's amounts or refuses these invoices.
+  Json differences = Json::array();
+  const VatByCode vat = vat_by_code(*c, batch_id);
+  for (const auto& inv : db::commit_invoices(*c, batch_id)) {
+    if (text::upper(inv.direction) != "ISSUED" || inv.resolution != "NEW") continue;
+    std::vector<std::string> messages, unreadable;
+    const IssuedLines mapped = issued_lines(*c, inv.id, vat, messages, &unreadable);
+    if (!unreadable.empty() || mapped.lines.empty()) continue;
+    std::vector<std::string> differ;
+    try {
+      differ = differing_lines(mapped, invoicing::compute_document_totals(mapped.lines, inv.issue_date.value_or(kNoIssueDate)));
+    } catch (const AppError& e) {
+      if (e.kind() == AppError::Kind::Database) throw;
+      continue;  // the commit refuses it for its own reason
+    }
+    if (differ.empty()) continue;
+    Json d = Json::object();
+    d["stagingId"] = inv.id;
+    d["document"] = invoice_of_file(inv);
+    d["lines"] = differ;
+    differences.push_back(std::move(d));
+  }
+  out["figureDifferences"] = std::move(differences);
   tx.commit();
   return out;
 }
@@ -540,8 +610,14 @@ std::string lock_text(std::string_view period) {
 
 class InvoiceCommit {
  public:
-  InvoiceCommit(db::Connection& c, std::string batch_id, std::string company_id, Report& report)
-      : c_(c), batch_(std::move(batch_id)), company_(std::move(company_id)), r_(report), vat_(vat_by_code(c, batch_)) {
+  InvoiceCommit(db::Connection& c, std::string batch_id, std::string company_id, Report& report,
+                bool keep_source_figures)
+      : c_(c),
+        batch_(std::move(batch_id)),
+        company_(std::move(company_id)),
+        r_(report),
+        vat_(vat_by_code(c, batch_)),
+        keep_source_figures_(keep_source_figures) {
     for (const auto& k : db::list_partner_keys(c_, company_))
       if (!k.cui || text::trim(*k.cui).empty()) by_name_.emplace(k.legal_name, k.id);
   }
@@ -598,6 +674,7 @@ class InvoiceCommit {
     const std::string series = inv.series.value_or(kImportSeries);
     std::string created_id;
     bool matched = false;
+    std::optional<std::string> kept;  // the report's words for source figures kept
     RowOutcome out;
     try {
     out = in_savepoint(c_, [&] {
@@ -626,11 +703,20 @@ class InvoiceCommit {
         throw Refused{mismatch_text(live->full_number), true, {}};
       }
       // The figures are the source's: an invoice whose lines the program
-      // would turn into other amounts is refused with every line that differs.
-      if (const auto differ = differing_lines(mapped, invoicing::compute_document_totals(lines, issue_date));
-          !differ.empty())
-        throw Refused{refusal_text(inv, "sume care nu se regăsesc în linii", differ), true, {}};
+      // would turn into other amounts is refused with every line that
+      // differs, or, when the user chose so in the preview, kept with the
+      // source's amounts and named in the report.
       invoicing::GivenNumberInvoiceInput in;
+      const auto totals = invoicing::compute_document_totals(lines, issue_date);
+      if (const auto differ = differing_lines(mapped, totals); !differ.empty()) {
+        if (!keep_source_figures_)
+          throw Refused{refusal_text(inv, "sume care nu se regăsesc în linii", differ) + kKeepHint, true, {}};
+        std::vector<std::string> problems;
+        in.source_amounts = source_amounts(mapped, totals, inv, problems);
+        if (!problems.empty())
+          throw Refused{refusal_text(inv, "sume din fișier care nu pot fi păstrate", problems), true, {}};
+        kept = kept_text(inv, differ);
+      }
       in.company_id = company_;
       in.contact_id = *contact;
       in.series = series;
@@ -665,6 +751,7 @@ class InvoiceCommit {
       db::link_staged_row(c_, StagingTable::Invoice, inv.id, created_id);
       if (matched) ++r_.invoices.matched;
       else ++r_.invoices.created;
+      if (kept && !matched) r_.warnings.push_back(*kept);
     } else {
       record(inv.id, invoice_of_file(inv) + ": " + out.error);
     }
@@ -699,6 +786,13 @@ class InvoiceCommit {
   }
 
   void record(const std::string& id, const std::string& error) { fail(id, error, true); }
+
+  static std::string kept_text(const db::CommitInvoice& inv, const std::vector<std::string>& lines) {
+    std::string out = invoice_of_file(inv) + " a fost importată cu sumele din fișier, care diferă de calculul "
+                                             "programului: ";
+    for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? "; " : "") + lines[i];
+    return out + ".";
+  }
 
   static std::string refusal_text(const db::CommitInvoice& inv, std::string_view what,
                                   const std::vector<std::string>& lines) {
@@ -790,13 +884,15 @@ class InvoiceCommit {
   std::string batch_, company_;
   Report& r_;
   const VatByCode vat_;
+  const bool keep_source_figures_;
   std::unordered_map<std::string, std::string> by_name_;
   std::optional<std::pair<std::string, std::string>> pending_;
 };
 
 }  // namespace
 
-Json commit_import(db::Pool& pool, std::string_view company_id_in, std::string_view batch_id_in) {
+Json commit_import(db::Pool& pool, std::string_view company_id_in, std::string_view batch_id_in,
+                   bool keep_source_figures) {
   const std::string batch_id(batch_id_in);
   auto conn = pool.acquire();
   db::Connection& c = *conn;
@@ -964,7 +1060,7 @@ Json commit_import(db::Pool& pool, std::string_view company_id_in, std::string_v
       r.warnings.push_back("Stocul inițial nu a putut fi înregistrat (" + out.error + ") pentru: " + names + ".");
   }
 
-  InvoiceCommit(c, batch_id, company_id, r).run();
+  InvoiceCommit(c, batch_id, company_id, r, keep_source_figures).run();
 
   const Json counts = count_batch(c, batch_id);
   if (!db::mark_import_batch_committed(c, batch_id, now_unix(), compact(counts)))

@@ -32,7 +32,12 @@ Json stage_import(db::Pool& pool, std::string_view company_id, std::string_view 
 // batch of another company (or none), so the page of one company never shows
 // or commits the rows staged for another.
 Json preview_import(db::Pool& pool, std::string_view company_id, std::string_view batch_id);
-Json commit_import(db::Pool& pool, std::string_view company_id, std::string_view batch_id);
+// With `keep_source_figures` (the user's choice in the preview) an issued
+// invoice whose lines do not give the amounts its source states is created
+// with the source's amounts and named in the report's warnings, line by line;
+// without it, it is refused naming the same lines.
+Json commit_import(db::Pool& pool, std::string_view company_id, std::string_view batch_id,
+                   bool keep_source_figures = false);
 Json detect_columns(std::string_view source, const std::vector<std::string>& paths);
 
 inline constexpr const char* kBatchCommitted = "Lotul de import a fost deja importat.";

@@ -38,13 +38,18 @@ Json import_wave_c_preview(Ctx&, AppState& state, std::string company_id, std::s
 
 Json import_wave_c_commit(Ctx&, AppState& state, std::string company_id, std::string batch_id,
                           std::optional<Json> options) {
+  bool keep_source_figures = false;
   if (options && !options->is_null()) {
     if (!options->is_object()) throw AppError::validation("options trebuie să fie un obiect.");
     if (auto it = options->find("skipUnresolvedPartners");
         it != options->end() && !it->is_null() && !it->is_boolean())
       throw AppError::validation("options.skipUnresolvedPartners trebuie să fie boolean.");
+    if (auto it = options->find("keepSourceFigures"); it != options->end() && !it->is_null()) {
+      if (!it->is_boolean()) throw AppError::validation("options.keepSourceFigures trebuie să fie boolean.");
+      keep_source_figures = it->get<bool>();
+    }
   }
-  return imports::commit_import(*state.pool, company_id, batch_id);
+  return imports::commit_import(*state.pool, company_id, batch_id, keep_source_figures);
 }
 
 }  // namespace

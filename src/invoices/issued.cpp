@@ -194,10 +194,55 @@ db::Invoice insert_invoice_draft(db::Connection& c, const CreateInvoiceInput& in
   return db::load_invoice_by_id(c, id);
 }
 
+namespace {
+
+// A document brought from another program carries money as money is
+// written: two decimals for every amount ("35.00", not "35"), and a price at
+// least two ("10.50", "0.125"). The values are those of the arithmetic or of
+// the source; only their text is padded.
+DocumentTotals in_money_form(DocumentTotals t) {
+  auto money = [](const std::string& v) { return Decimal::parse(v).value_or(Decimal{}).to_fixed(2); };
+  for (auto& l : t.lines) {
+    l.subtotal = money(l.subtotal);
+    l.vat = money(l.vat);
+    l.total = money(l.total);
+  }
+  t.subtotal = money(t.subtotal);
+  t.vat = money(t.vat);
+  t.total = money(t.total);
+  return t;
+}
+
+std::string price_in_money_form(const Decimal& stored) {
+  return stored.scale() < 2 ? stored.to_fixed(2) : stored.to_string();
+}
+
+// The source's line amounts in place of the arithmetic's, the document's
+// totals their sums.
+DocumentTotals with_source_amounts(DocumentTotals t, const std::vector<GivenNumberInvoiceInput::SourceAmounts>& src) {
+  if (src.size() != t.lines.size()) throw AppError::validation("Sumele din fișier nu corespund liniilor facturii.");
+  Decimal sub, vat;
+  for (std::size_t i = 0; i < src.size(); ++i) {
+    t.lines[i].subtotal = src[i].subtotal.to_string();
+    t.lines[i].vat = src[i].vat.to_string();
+    t.lines[i].total = (src[i].subtotal + src[i].vat).to_string();
+    sub += src[i].subtotal;
+    vat += src[i].vat;
+  }
+  t.subtotal = sub.to_string();
+  t.vat = vat.to_string();
+  t.total = (sub + vat).to_string();
+  return t;
+}
+
+}  // namespace
+
 db::Invoice insert_invoice_with_number(db::Connection& c, const GivenNumberInvoiceInput& in, std::int64_t number) {
   db::require_transaction(c, "insert_invoice_with_number");
   if (number < 1) throw AppError::validation(kInvoiceNumberBelowOne);
-  const DocumentTotals totals = compute_document_totals(in.lines, in.issue_date);
+  DocumentTotals totals = compute_document_totals(in.lines, in.issue_date);
+  if (in.source_amounts) totals = with_source_amounts(std::move(totals), *in.source_amounts);
+  totals = in_money_form(std::move(totals));
   const std::string payment_means = checked_payment_means(in.payment_means_code);
   const std::optional<std::string> currency = entry::checked_currency(in.currency);
   const std::string kind = in.invoice_kind.value_or("standard");
@@ -205,7 +250,8 @@ db::Invoice insert_invoice_with_number(db::Connection& c, const GivenNumberInvoi
     throw AppError::validation("Tip factură invalid: '" + kind + "'. Valori permise: standard, advance.");
   const std::string id = new_id();
   const std::int64_t now = now_unix();
-  const auto rows = line_rows(in.lines, totals, id);
+  auto rows = line_rows(in.lines, totals, id);
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i].unit_price = price_in_money_form(stored_decimals_value(in.lines[i].unit_price));
 
   check_period_lock(c, in.company_id, in.issue_date);
   if (db::invoice_number_in_use(c, in.company_id, in.series, number))

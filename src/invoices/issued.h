@@ -47,6 +47,13 @@ struct GivenNumberInvoiceInput : InvoiceDraftHeader {
   // The number as the source wrote it ("0015", "2024/0015"): only a plain run
   // of digits in the company's own series continues its numbering.
   std::string number_text;
+  // The lines' values and VAT as the source states them, one per line, when
+  // the user chose to keep them over quantity × price; the document's totals
+  // are then their sums. None: the program's arithmetic.
+  struct SourceAmounts {
+    Decimal subtotal, vat;
+  };
+  std::optional<std::vector<SourceAmounts>> source_amounts;
 };
 
 // The texts the commands answer when a concurrent change won.

@@ -346,7 +346,7 @@ TEST_F(CsvImport, InvoicesAreStoredWholeWithTheirNumbersAndTheCounterRaised) {
   EXPECT_EQ(compact(r.value), R"({"imported":2,"errors":[]})");
   EXPECT_EQ(q_text(t, "SELECT group_concat(full_number || ' ' || subtotal_amount || '/' || vat_amount || '/' || "
                       "total_amount || ' ' || status, ', ') FROM (SELECT * FROM invoices ORDER BY number)"),
-            "FACT-0003 1000.5/210.11/1210.61 DRAFT, FACT-0007 20.01/3.80/23.81 DRAFT");
+            "FACT-0003 1000.50/210.11/1210.61 DRAFT, FACT-0007 20.01/3.80/23.81 DRAFT");
   EXPECT_EQ(counter(), 7);
   EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM contacts"), 1);  // one partner for both rows
 

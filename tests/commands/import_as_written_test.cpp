@@ -65,7 +65,8 @@ struct Outcome {
   bool ok = false;
   Json value;
 };
-Outcome import(books::Books& b, const Source& s) {
+// With `keep`, the user chose in the preview to keep the file's amounts.
+Outcome import(books::Books& b, const Source& s, bool keep = false) {
   if (s.kind == "CSV") {
     auto r = b.t.call("import_invoices_csv", {{"content", s.bytes}, {"companyId", b.co}, {"dryRun", false}});
     return {r.ok && r.value["errors"].empty(), r.value};
@@ -75,7 +76,9 @@ Outcome import(books::Books& b, const Source& s) {
   auto staged = b.t.call("import_wave_c_stage",
                          {{"companyId", b.co}, {"source", s.kind}, {"filePaths", Json::array({path.string()})}});
   if (!staged.ok) return {false, staged.value};
-  auto r = b.t.call("import_wave_c_commit", {{"companyId", b.co}, {"batchId", staged.value["batchId"]}});
+  auto r = b.t.call("import_wave_c_commit", {{"companyId", b.co},
+                                             {"batchId", staged.value["batchId"]},
+                                             {"options", {{"keepSourceFigures", keep}}}});
   return {r.ok && r.value["errors"].empty(), r.value};
 }
 
@@ -204,34 +207,49 @@ TEST(ImportAsWritten, DatesAreRealDaysOrTheBatchIsRefused) {
 }
 
 TEST(ImportAsWritten, FiguresAreTheSourcesOrTheCommitSaysWhichLineDiffers) {
+  const std::string value_differs = "linia 1 („Marfa”): valoarea din fișier 21.02, cantitate × preț = 21.00";
+  const std::string vat_differs = "linia 1 („Marfa”): TVA din fișier 4.43, calculat 4.41";
   struct Case {
     const char* what;
     Source file;
-    const char* stored;  // subtotal/vat/total of the draft, nullptr when it is refused
-    std::string why;     // the refusal's words
+    bool keep;           // the user chose in the preview to keep the file's amounts
+    const char* stored;  // subtotal/vat/total of the draft and of its line, nullptr when it is refused
+    std::string why;     // the refusal's words, or the report's warning for kept amounts
   } cases[] = {
       {"value equal to quantity x price", {"SAGA_XML", saga_xml({{"F", "1", "05.03.2026", "2", "10,50", "21.00"}})},
-       "21.0/4.41/25.41", ""},
+       false, "21.00/4.41/25.41 21.00/4.41", ""},
       {"value 21.02 against 2 x 10.50", {"SAGA_XML", saga_xml({{"F", "1", "05.03.2026", "2", "10,50", "21.02"}})},
-       nullptr,
-       "factura 1 din fișier (F1) nu a fost importată, are sume care nu se regăsesc în linii: linia 1 („Marfa”): "
-       "valoarea din fișier 21.02, cantitate × preț = 21.00."},
-      {"VAT two cents off", {"SAGA_XML", saga_xml({{"F", "1", "05.03.2026", "2", "10,50", "21.00", "4.43"}})}, nullptr,
-       "linia 1 („Marfa”): TVA din fișier 4.43, calculat 4.41"},
-      {"unreadable price", {"SAGA_XML", saga_xml({{"F", "1", "05.03.2026", "2", "10,5O"}})}, nullptr,
+       false, nullptr,
+       "factura 1 din fișier (F1) nu a fost importată, are sume care nu se regăsesc în linii: " + value_differs +
+           ". Pentru a păstra sumele din fișier, alegeți „Păstrează sumele din fișier” în previzualizarea importului."},
+      {"value 21.02 kept", {"SAGA_XML", saga_xml({{"F", "1", "05.03.2026", "2", "10,50", "21.02"}})}, true,
+       "21.02/4.41/25.43 21.02/4.41",
+       "factura 1 din fișier (F1) a fost importată cu sumele din fișier, care diferă de calculul programului: " +
+           value_differs + "."},
+      {"VAT two cents off", {"SAGA_XML", saga_xml({{"F", "1", "05.03.2026", "2", "10,50", "21.00", "4.43"}})}, false,
+       nullptr, vat_differs},
+      {"VAT two cents off kept", {"SAGA_XML", saga_xml({{"F", "1", "05.03.2026", "2", "10,50", "21.00", "4.43"}})},
+       true, "21.00/4.43/25.43 21.00/4.43", vat_differs},
+      {"unreadable price", {"SAGA_XML", saga_xml({{"F", "1", "05.03.2026", "2", "10,5O"}})}, false, nullptr,
        "factura 1 din fișier (F1) nu a fost importată, are cifre care nu se pot citi: linia 1 („Marfa”): prețul "
        "„10,5O” nu este un număr"},
-      {"WinMentor unreadable price", {"WINMENTOR_TXT", winmentor({{"FV", "1", "05.03.2026"}}, "3x")}, nullptr,
+      {"unreadable price, even when keeping", {"SAGA_XML", saga_xml({{"F", "1", "05.03.2026", "2", "10,5O"}})}, true,
+       nullptr, "prețul „10,5O” nu este un număr"},
+      {"WinMentor unreadable price", {"WINMENTOR_TXT", winmentor({{"FV", "1", "05.03.2026"}}, "3x")}, false, nullptr,
        "linia 1 („P200”): prețul „3x” nu este un număr"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     books::Books b;
-    const Outcome r = import(b, c.file);
+    const Outcome r = import(b, c.file, c.keep);
     if (c.stored) {
       ASSERT_TRUE(r.ok) << compact(r.value);
-      EXPECT_EQ(fixture::q_text(b.t, "SELECT subtotal_amount || '/' || vat_amount || '/' || total_amount FROM invoices"),
+      EXPECT_EQ(fixture::q_text(b.t, "SELECT i.subtotal_amount || '/' || i.vat_amount || '/' || i.total_amount || ' ' "
+                                     "|| l.subtotal_amount || '/' || l.vat_amount FROM invoices i JOIN "
+                                     "invoice_line_items l ON l.invoice_id = i.id"),
                 c.stored);
+      if (c.why.empty()) EXPECT_EQ(r.value["warnings"], Json::array()) << compact(r.value);
+      else EXPECT_NE(r.value["warnings"].dump().find(c.why), std::string::npos) << compact(r.value);
       continue;
     }
     EXPECT_EQ(r.value["invoices"]["errors"], 1) << compact(r.value);
@@ -240,13 +258,71 @@ TEST(ImportAsWritten, FiguresAreTheSourcesOrTheCommitSaysWhichLineDiffers) {
   }
 }
 
-TEST(ImportAsWritten, MoneyTextsHaveOneForm) {
-  // Article prices of a WinMentor package ("1000,5"); the invoice's lines take
-  // the form of every invoice line the program computes.
+// The preview names every document and line that differs, for the user to
+// choose; a document whose lines agree is not named.
+TEST(ImportAsWritten, ThePreviewNamesEveryDocumentAndLineThatDiffers) {
   books::Books b;
-  ASSERT_TRUE(import(b, {"WINMENTOR_TXT", winmentor({{"FV", "1", "05.03.2026"}})}).ok);
-  EXPECT_EQ(fixture::q_text(b.t, "SELECT unit_price FROM products"), "1000.50");
-  EXPECT_EQ(fixture::q_text(b.t, "SELECT unit_price || '|' || subtotal_amount FROM invoice_line_items"),
-            "32.5|65.0");
-  EXPECT_EQ(fixture::q_text(b.t, "SELECT total_amount FROM import_staging_invoice"), "NULL");
+  const auto path = b.t.dir() / "source.xml";
+  std::ofstream(path, std::ios::binary) << saga_xml({{"F", "1", "05.03.2026", "2", "10,50", "21.02", "4.43"},
+                                                     {"F", "2", "05.03.2026", "2", "10,50", "21.00"},
+                                                     {"F", "3", "05.03.2026", "3", "1,10", "3.33"}});
+  const Json staged = b.ok("import_wave_c_stage",
+                           {{"companyId", b.co}, {"source", "SAGA_XML"}, {"filePaths", Json::array({path.string()})}});
+  const Json preview = b.ok("import_wave_c_preview", {{"companyId", b.co}, {"batchId", staged["batchId"]}});
+  Json shown = Json::array();
+  for (const auto& d : preview["figureDifferences"]) shown.push_back({d["document"], d["lines"]});
+  EXPECT_EQ(shown, Json::parse(R"j([
+    ["factura 1 din fișier (F1)", ["linia 1 („Marfa”): valoarea din fișier 21.02, cantitate × preț = 21.00",
+                                   "linia 1 („Marfa”): TVA din fișier 4.43, calculat 4.41"]],
+    ["factura 3 din fișier (F3)", ["linia 1 („Marfa”): valoarea din fișier 3.33, cantitate × preț = 3.30"]]
+  ])j")) << preview["figureDifferences"].dump();
+  // Refused without the choice: the agreeing invoice alone is created.
+  const Json r = b.ok("import_wave_c_commit", {{"companyId", b.co}, {"batchId", staged["batchId"]}});
+  EXPECT_EQ(r["invoices"]["created"], 1);
+  EXPECT_EQ(r["invoices"]["errors"], 2);
+  EXPECT_EQ(drafts(b), "F2");
+  // A choice that is no yes or no is refused.
+  EXPECT_EQ(compact(b.t.call("import_wave_c_commit", {{"companyId", b.co},
+                                                       {"batchId", staged["batchId"]},
+                                                       {"options", {{"keepSourceFigures", "da"}}}})
+                        .value),
+            fixture::validation("options.keepSourceFigures trebuie să fie boolean."));
 }
+
+TEST(ImportAsWritten, MoneyTextsHaveOneForm) {
+  // Article prices of a WinMentor package ("1000,5"), the invoice's price
+  // ("32,50"), its amounts; the CSV's price "100": money is written with two
+  // decimals, a price with at least two.
+  struct Case {
+    const char* what;
+    Source file;
+    const char* lines;  // price|value|VAT|total of each line
+    const char* doc;    // subtotal|VAT|total
+  } cases[] = {
+      {"WinMentor", {"WINMENTOR_TXT", winmentor({{"FV", "1", "05.03.2026"}})}, "32.50|65.00|13.65|78.65",
+       "65.00|13.65|78.65"},
+      {"SAGA XML, a price of three decimals", {"SAGA_XML", saga_xml({{"F", "1", "05.03.2026", "4", "2,125"}})},
+       "2.125|8.50|1.79|10.29", "8.50|1.79|10.29"},
+      {"invoice CSV", {"CSV", csv("FACT", "1")}, "100.00|100.00|21.00|121.00", "100.00|21.00|121.00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    books::Books b;
+    const Outcome r = import(b, c.file);
+    ASSERT_TRUE(r.ok) << compact(r.value);
+    EXPECT_EQ(fixture::q_text(b.t, "SELECT group_concat(unit_price || '|' || subtotal_amount || '|' || vat_amount "
+                                   "|| '|' || total_amount, ' ') FROM invoice_line_items"),
+              c.lines);
+    EXPECT_EQ(fixture::q_text(b.t, "SELECT subtotal_amount || '|' || vat_amount || '|' || total_amount FROM invoices"),
+              c.doc);
+    if (std::string(c.file.kind) == "WINMENTOR_TXT") {
+      EXPECT_EQ(fixture::q_text(b.t, "SELECT unit_price FROM products"), "1000.50");
+      EXPECT_EQ(fixture::q_text(b.t, "SELECT total_amount FROM import_staging_invoice"), "NULL");
+    }
+  }
+  // The program's own invoices keep the arithmetic's form.
+  books::Books b;
+  b.invoice().line({.name = "Servicii", .quantity = "2", .unit_price = "10.5"}).draft();
+  EXPECT_EQ(fixture::q_text(b.t, "SELECT unit_price || '|' || subtotal_amount FROM invoice_line_items"), "10.5|21.0");
+}
+

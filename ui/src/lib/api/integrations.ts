@@ -48,7 +48,10 @@ export type ImportPreview = {
   sampleProducts: ImportSample[];
   sampleAccounts: ImportSample[];
   sampleInvoices: ImportSample[];
+  /** Issued invoices whose lines do not give the amounts the file states, each with every line that differs. */
+  figureDifferences: { stagingId: string; document: string; lines: string[] }[];
 };
+export type CommitOptions = { keepSourceFigures?: boolean };
 export type CommitCounts = { created: number; matched: number; skipped: number; errors: number };
 export type CommitReport = {
   batchId: string;
@@ -69,7 +72,10 @@ export const importWaveC = {
   >(),
   /** A batch is its company's: another company's batch is not found. */
   preview: command("import_wave_c_preview(companyId, batchId)").as<(companyId: string, batchId: string) => ImportPreview>(),
-  commit: command("import_wave_c_commit(companyId, batchId)").as<(companyId: string, batchId: string) => CommitReport>(),
+  /** With keepSourceFigures, invoices whose lines differ from the file's amounts keep the file's amounts (named in the warnings). */
+  commit: command("import_wave_c_commit(companyId, batchId, options?)").as<
+    (companyId: string, batchId: string, options?: CommitOptions | null) => CommitReport
+  >(),
 } as const;
 
 export type XlsxExportFilter = { companyId?: string | null; dateFrom?: string | null; dateTo?: string | null };

@@ -95,6 +95,8 @@ export function ImportWizard(props: { companyId: string; onClose: () => void; on
   const [warnings, setWarnings] = useState<string[]>([]);
   const [preview, setPreview] = useState<ImportPreview | null>(null);
   const [report, setReport] = useState<CommitReport | null>(null);
+  // The user's choice for invoices whose lines do not give the file's amounts.
+  const [keepFigures, setKeepFigures] = useState(false);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
 
@@ -154,6 +156,7 @@ export function ImportWizard(props: { companyId: string; onClose: () => void; on
       setBatchId(staged.batchId);
       setWarnings(staged.warnings);
       setPreview(shown);
+      setKeepFigures(false);
       go("preview");
     } catch (e) {
       setError(errorText(e, t("shared.import.errors.stage")));
@@ -186,7 +189,7 @@ export function ImportWizard(props: { companyId: string; onClose: () => void; on
     setBusy(true);
     setError(null);
     try {
-      const r = await api.importWaveC.commit(props.companyId, batchId);
+      const r = await api.importWaveC.commit(props.companyId, batchId, { keepSourceFigures: keepFigures });
       setReport(r);
       go("commit");
       props.onSuccess();
@@ -357,6 +360,28 @@ export function ImportWizard(props: { companyId: string; onClose: () => void; on
                     <li key={i}>{w}</li>
                   ))}
                 </ul>
+              </div>
+            )}
+            {preview.figureDifferences.length > 0 && (
+              <div className="rounded-[6px] p-2 text-[12px]" style={{ background: "#FEF3C7", color: "#92400E" }} data-testid="import-figure-differences">
+                <strong>{t("shared.import.preview.figuresTitle")}</strong>
+                <ul className="m-0 pl-4">
+                  {preview.figureDifferences.map((d) => (
+                    <li key={d.stagingId}>
+                      {d.document}
+                      <ul className="m-0 pl-4">
+                        {d.lines.map((l, i) => (
+                          <li key={i}>{l}</li>
+                        ))}
+                      </ul>
+                    </li>
+                  ))}
+                </ul>
+                <label className="gap-1.5 mt-1.5 flex items-center">
+                  <input type="checkbox" checked={keepFigures} onChange={(e) => setKeepFigures(e.target.checked)} data-testid="import-keep-figures" />
+                  {t("shared.import.preview.keepFigures")}
+                </label>
+                <div>{keepFigures ? t("shared.import.preview.keepFiguresOn") : t("shared.import.preview.keepFiguresOff")}</div>
               </div>
             )}
             {total(preview) === 0 && <p className="m-0 text-[13px]">{t("shared.import.preview.empty")}</p>}
