@@ -20,8 +20,10 @@ std::optional<double> rate_of(const db::Statement& st, int col) { return db::rea
 
 void for_each_saft_sales_row(db::Connection& c, std::string_view company_id, std::string_view from,
                              std::string_view to, const std::function<void(const SaftSalesRow&)>& f) {
+  // An invoice is named by its full number as it was issued or imported
+  // ("FV-15" stays FV-15); series and padded number only for a row without one.
   auto st = c.prepare(
-      "SELECT i.id, i.series || '-' || printf('%04d', i.number), i.issue_date, COALESCE(i.contact_id, ''), "
+      "SELECT i.id, COALESCE(NULLIF(i.full_number, ''), i.series || '-' || printf('%04d', i.number)), i.issue_date, COALESCE(i.contact_id, ''), "
       "COALESCE(k.cui, ''), COALESCE(k.legal_name, ''), COALESCE(k.city, ''), COALESCE(k.country, 'RO'), "
       "COALESCE(i.currency, 'RON'), COALESCE(i.subtotal_amount, i.total_amount), COALESCE(i.vat_amount, '0'), "
       "i.total_amount, i.exchange_rate, i.storno_of_invoice_id, "

@@ -326,3 +326,22 @@ TEST(ImportAsWritten, MoneyTextsHaveOneForm) {
   EXPECT_EQ(fixture::q_text(b.t, "SELECT unit_price || '|' || subtotal_amount FROM invoice_line_items"), "10.5|21.0");
 }
 
+// D406 names an issued invoice by its number as written, an imported one
+// included: "FV-15", not FV-0015.
+TEST(ImportAsWritten, D406NamesTheInvoiceByItsNumberAsWritten) {
+  books::Books b;
+  b.customer();
+  ASSERT_TRUE(import(b, {"WINMENTOR_TXT", winmentor({{"FV", "15", "05.03.2026"}})}).ok);
+  b.mark_validated(fixture::q_text(b.t, "SELECT id FROM invoices"));
+  b.invoice().date("2026-03-10").make();
+  const Json month = {{"companyId", b.co}, {"year", 2026}, {"month", 3}, {"quarter", nullptr}, {"destPath", ""}};
+  for (const char* command : {"preview_saft_official_xml", "export_saft_d406"}) {
+    SCOPED_TRACE(command);
+    const auto r = b.t.call(command, {{"params", month}});
+    ASSERT_TRUE(r.ok) << compact(r.value);
+    const std::string x = r.value.get<std::string>();
+    EXPECT_NE(x.find("<InvoiceNo>FV-15</InvoiceNo>"), std::string::npos);
+    EXPECT_NE(x.find("<InvoiceNo>FACT-0001</InvoiceNo>"), std::string::npos);
+    EXPECT_EQ(x.find("FV-0015"), std::string::npos);
+  }
+}

@@ -94,7 +94,8 @@ struct Books {
     }
     exec(t, "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
             "currency, exchange_rate, subtotal_amount, vat_amount, total_amount, status) VALUES (" + q(id) + ", " +
-                q(co) + ", " + q(contact_id) + ", 'FACT', " + std::to_string(number) + ", 'x', " + q(date) + ", " +
+                q(co) + ", " + q(contact_id) + ", 'FACT', " + std::to_string(number) + ", printf('FACT-%04d', " +
+                std::to_string(number) + "), " + q(date) + ", " +
                 q(date) + ", " + q(currency) + ", " + rate + ", " + q(net.to_string()) + ", " + q(vat.to_string()) +
                 ", " + q((net + vat).to_string()) + ", " + q(status) + ")");
     int pos = 1;
