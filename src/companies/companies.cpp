@@ -33,6 +33,7 @@ Json Company::to_json() const {
   j["legalRepLastName"] = json_or_null(legal_rep_last_name);
   j["legalRepFirstName"] = json_or_null(legal_rep_first_name);
   j["legalRepFunction"] = json_or_null(legal_rep_function);
+  j["caenCode"] = json_or_null(caen_code);
   return j;
 }
 
@@ -65,6 +66,7 @@ Company read_company_row(const NamedRow& r) {
   c.legal_rep_last_name = r.opt_text("legal_rep_last_name");
   c.legal_rep_first_name = r.opt_text("legal_rep_first_name");
   c.legal_rep_function = r.opt_text("legal_rep_function");
+  c.caen_code = r.opt_text("caen_code");
   return c;
 }
 

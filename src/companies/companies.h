@@ -40,6 +40,8 @@ struct Company {
   std::optional<std::string> legal_rep_last_name;
   std::optional<std::string> legal_rep_first_name;
   std::optional<std::string> legal_rep_function;
+  // The main activity's CAEN code (four digits), proposed by the declarations.
+  std::optional<std::string> caen_code;
 
   // camelCase keys in field order; absent fields as null.
   Json to_json() const;

@@ -11,7 +11,7 @@ constexpr std::string_view kCompanySelect =
     "SELECT id, cui, legal_name, trade_name, registry_number, vat_payer, cash_vat, address, city, county, "
     "postal_code, country, email, phone, iban, bank_name, is_active, spv_enabled, tax_regime, invoice_series, "
     "last_invoice_number, logo_path, created_at, updated_at, legal_rep_last_name, legal_rep_first_name, "
-    "legal_rep_function FROM companies";
+    "legal_rep_function, caen_code FROM companies";
 
 std::int64_t b(bool v) { return v ? 1 : 0; }
 
@@ -112,7 +112,7 @@ void update_company_row(Connection& c, const Company& co, std::int64_t at) {
        "address = ?6, city = ?7, county = ?8, postal_code = ?9, country = ?10, email = ?11, phone = ?12, "
        "iban = ?13, bank_name = ?14, is_active = ?15, spv_enabled = ?16, invoice_series = ?17, logo_path = ?18, "
        "updated_at = ?19, cash_vat = ?20, tax_regime = ?21, legal_rep_last_name = ?22, legal_rep_first_name = ?23, "
-       "legal_rep_function = ?24 WHERE id = ?1")
+       "legal_rep_function = ?24, caen_code = ?25 WHERE id = ?1")
       .bind(1, co.id)
       .bind(2, co.legal_name)
       .bind(3, co.trade_name)
@@ -137,7 +137,26 @@ void update_company_row(Connection& c, const Company& co, std::int64_t at) {
       .bind(22, co.legal_rep_last_name)
       .bind(23, co.legal_rep_first_name)
       .bind(24, co.legal_rep_function)
+      .bind(25, co.caen_code)
       .run();
+}
+
+void set_company_profile(Connection& c, const Company& co) {
+  require_transaction(c, "set_company_profile");
+  c.prepare(
+       "UPDATE companies SET legal_rep_last_name = ?2, legal_rep_first_name = ?3, legal_rep_function = ?4, "
+       "caen_code = ?5 WHERE id = ?1")
+      .bind(1, co.id)
+      .bind(2, co.legal_rep_last_name)
+      .bind(3, co.legal_rep_first_name)
+      .bind(4, co.legal_rep_function)
+      .bind(5, co.caen_code)
+      .run();
+}
+
+void set_last_invoice_number(Connection& c, std::string_view company_id, std::int64_t last) {
+  require_transaction(c, "set_last_invoice_number");
+  c.prepare("UPDATE companies SET last_invoice_number = ?2 WHERE id = ?1").bind(1, company_id).bind(2, last).run();
 }
 
 int deactivate_company(Connection& c, std::string_view company_id, std::int64_t at) {

@@ -28,6 +28,11 @@ void revive_company_row(Connection& c, const Company& co, std::int64_t at);
 // Writes every editable field of `co` (all but the code, the counter and the
 // creation time) into the row `co.id`.
 void update_company_row(Connection& c, const Company& co, std::int64_t at);
+// Writes who signs the declarations and the CAEN code of `co.id` (a creation's
+// second step, inside its transaction).
+void set_company_profile(Connection& c, const Company& co);
+// Sets the invoice counter: the next invoice takes `last` + 1.
+void set_last_invoice_number(Connection& c, std::string_view company_id, std::int64_t last);
 // Marks the company inactive; answers the rows changed (0: no such company).
 int deactivate_company(Connection& c, std::string_view company_id, std::int64_t at);
 int deactivate_company(Pool& pool, std::string_view company_id, std::int64_t at);

@@ -28,8 +28,9 @@ using OptText = std::optional<std::string>;
 struct CreateCompanyInput {
   std::string cui, legal_name, address, city, county;
   OptText trade_name, registry_number, postal_code, country, email, phone, iban, bank_name, invoice_series,
-      tax_regime;
+      tax_regime, legal_rep_last_name, legal_rep_first_name, legal_rep_function, caen_code;
   std::optional<bool> vat_payer;
+  std::optional<std::int64_t> first_invoice_number;
   static CreateCompanyInput decode(const Json& v) {
     args::expect_object(v, "CreateCompanyInput");
     CreateCompanyInput in;
@@ -49,6 +50,11 @@ struct CreateCompanyInput {
     in.bank_name = args::field<OptText>(v, "bankName");
     in.invoice_series = args::field<OptText>(v, "invoiceSeries");
     in.tax_regime = args::field<OptText>(v, "taxRegime");
+    in.legal_rep_last_name = args::field<OptText>(v, "legalRepLastName");
+    in.legal_rep_first_name = args::field<OptText>(v, "legalRepFirstName");
+    in.legal_rep_function = args::field<OptText>(v, "legalRepFunction");
+    in.caen_code = args::field<OptText>(v, "caenCode");
+    in.first_invoice_number = args::field<std::optional<std::int64_t>>(v, "firstInvoiceNumber");
     return in;
   }
 };
@@ -56,8 +62,9 @@ struct CreateCompanyInput {
 struct UpdateCompanyInput {
   OptText legal_name, trade_name, registry_number, address, city, county, postal_code, country, email, phone, iban,
       bank_name, tax_regime, invoice_series, logo_path, legal_rep_last_name, legal_rep_first_name,
-      legal_rep_function;
+      legal_rep_function, caen_code;
   std::optional<bool> vat_payer, cash_vat, is_active, spv_enabled;
+  std::optional<std::int64_t> next_invoice_number;
   static UpdateCompanyInput decode(const Json& v) {
     args::expect_object(v, "UpdateCompanyInput");
     UpdateCompanyInput in;
@@ -83,9 +90,47 @@ struct UpdateCompanyInput {
     in.legal_rep_last_name = args::field<OptText>(v, "legalRepLastName");
     in.legal_rep_first_name = args::field<OptText>(v, "legalRepFirstName");
     in.legal_rep_function = args::field<OptText>(v, "legalRepFunction");
+    in.caen_code = args::field<OptText>(v, "caenCode");
+    in.next_invoice_number = args::field<std::optional<std::int64_t>>(v, "nextInvoiceNumber");
     return in;
   }
 };
+
+// A representative's field or the CAEN code as stored: trimmed, an empty text
+// clears it; absent keeps what was there.
+OptText profile_text(const OptText& typed, const OptText& old) {
+  if (!typed) return old;
+  std::string t = text::trim(*typed);
+  if (t.empty()) return std::nullopt;
+  return t;
+}
+
+void check_profile(const db::Company& row) {
+  for (const auto* f : {&row.legal_rep_last_name, &row.legal_rep_first_name, &row.legal_rep_function})
+    if (*f) entry::check_length(**f, 75, "Numele, prenumele și funcția reprezentantului legal au cel mult 75 de caractere.");
+  if (row.caen_code) {
+    const std::string& c = *row.caen_code;
+    if (c.size() != 4 || c.find_first_not_of("0123456789") != std::string::npos)
+      throw AppError::validation("Cod CAEN invalid — introduceți 4 cifre (ex. 6201).");
+  }
+}
+
+constexpr std::int64_t kMaxStartNumber = 999999999;
+
+// The number the next invoice takes, when the user sets it: a company that
+// moves from another program continues its series. It never reaches back to a
+// number an invoice of the series already holds.
+void set_next_invoice_number(db::Connection& c, const db::Company& co, std::int64_t next) {
+  if (next < 1 || next > kMaxStartNumber)
+    throw AppError::validation("Numărul următoarei facturi trebuie să fie un număr întreg între 1 și 999999999.");
+  if (next == co.last_invoice_number + 1) return;
+  const std::int64_t used = db::highest_invoice_number(c, co.id, co.invoice_series);
+  if (next <= used)
+    throw AppError::validation("Numărul " + std::to_string(next) + " este deja folosit: ultima factură din seria " +
+                               co.invoice_series + " este " + db::invoice_full_number(co.invoice_series, used) +
+                               ". Alegeți un număr mai mare de " + std::to_string(used) + ".");
+  db::set_last_invoice_number(c, co.id, next - 1);
+}
 
 // What the written invoice could not carry is refused when it is typed.
 void check_company_entry(const std::string& legal_name, const std::string& address, const std::string& city,
@@ -127,6 +172,11 @@ Json create_company(Ctx&, AppState& state, CreateCompanyInput in) {
     row.bank_name = in.bank_name;
     row.invoice_series = in.invoice_series.value_or("FACT");
     row.tax_regime = in.tax_regime.value_or("micro");
+    row.legal_rep_last_name = profile_text(in.legal_rep_last_name, std::nullopt);
+    row.legal_rep_first_name = profile_text(in.legal_rep_first_name, std::nullopt);
+    row.legal_rep_function = profile_text(in.legal_rep_function, std::nullopt);
+    row.caen_code = profile_text(in.caen_code, std::nullopt);
+    check_profile(row);
     if (found) {
       id = row.id = found->id;
       db::revive_company_row(*c, row, now);
@@ -135,6 +185,8 @@ Json create_company(Ctx&, AppState& state, CreateCompanyInput in) {
       row.cui = cui;
       db::insert_company_row(*c, row, now);
     }
+    db::set_company_profile(*c, row);
+    if (in.first_invoice_number) set_next_invoice_number(*c, db::load_company(*c, id), *in.first_invoice_number);
     tx.commit();
     out = db::load_company(*c, id);
   }
@@ -170,22 +222,16 @@ Json update_company(Ctx&, AppState& state, std::string id, UpdateCompanyInput in
     row.logo_path = pick(in.logo_path, o.logo_path);
     row.cash_vat = in.cash_vat.value_or(o.cash_vat);
     row.tax_regime = in.tax_regime.value_or(o.tax_regime);
-    // An empty text clears a representative's field.
-    auto rep = [](const OptText& n, const OptText& old) -> OptText {
-      if (!n) return old;
-      std::string t = text::trim(*n);
-      if (t.empty()) return std::nullopt;
-      return t;
-    };
-    row.legal_rep_last_name = rep(in.legal_rep_last_name, o.legal_rep_last_name);
-    row.legal_rep_first_name = rep(in.legal_rep_first_name, o.legal_rep_first_name);
-    row.legal_rep_function = rep(in.legal_rep_function, o.legal_rep_function);
-    for (const auto* f : {&row.legal_rep_last_name, &row.legal_rep_first_name, &row.legal_rep_function})
-      if (*f) entry::check_length(**f, 75, "Numele, prenumele și funcția reprezentantului legal au cel mult 75 de caractere.");
+    row.legal_rep_last_name = profile_text(in.legal_rep_last_name, o.legal_rep_last_name);
+    row.legal_rep_first_name = profile_text(in.legal_rep_first_name, o.legal_rep_first_name);
+    row.legal_rep_function = profile_text(in.legal_rep_function, o.legal_rep_function);
+    row.caen_code = profile_text(in.caen_code, o.caen_code);
+    check_profile(row);
     // Only what changes is judged: older rows keep being editable.
     check_company_entry(in.legal_name ? row.legal_name : "", in.address ? row.address : "", in.city ? row.city : "",
                         in.county || in.country ? row.county : "", row.country);
     db::update_company_row(*c, row, now_unix());
+    if (in.next_invoice_number) set_next_invoice_number(*c, row, *in.next_invoice_number);
     tx.commit();
     out = db::load_company(*c, id);
   }

@@ -152,6 +152,10 @@ Json write_invoice_with_lines_json(const InvoiceWithLines& w);
 bool invoice_number_in_use(Connection& conn, std::string_view company_id, std::string_view series,
                            std::int64_t number);
 
+// The highest number the company's invoices of the series hold (any status,
+// letter case of the series aside); 0 when there is none.
+std::int64_t highest_invoice_number(Connection& conn, std::string_view company_id, std::string_view series);
+
 // Series, "-" and the number padded with zeros to at least four digits.
 std::string invoice_full_number(std::string_view series, std::int64_t number);
 

@@ -369,6 +369,14 @@ bool invoice_number_in_use(Connection& c, std::string_view company_id, std::stri
   return st.step();
 }
 
+std::int64_t highest_invoice_number(Connection& c, std::string_view company_id, std::string_view series) {
+  auto st = c.cached(
+      "SELECT COALESCE(MAX(number), 0) FROM invoices WHERE company_id = ?1 AND upper(trim(series)) = upper(trim(?2))");
+  st.bind(1, company_id).bind(2, series);
+  st.step();
+  return st.get_int(0);
+}
+
 std::optional<std::string> invoice_status(Connection& c, std::string_view invoice_id, std::string_view company_id) {
   auto st = c.cached("SELECT status FROM invoices WHERE id = ?1 AND company_id = ?2");
   st.bind(1, invoice_id).bind(2, company_id);

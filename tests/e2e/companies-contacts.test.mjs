@@ -136,6 +136,16 @@ describe("companies and partners", () => {
     await page.getByLabel("IBAN").fill("ro49 aaaa 1b31 0075 9384 0000");
     await page.getByLabel("Plătitor TVA").selectOption("da");
     await page.getByLabel("Serie facturi").fill("TTC");
+    // The company's own data that its declarations ask for, and where its numbering continues.
+    await page.getByLabel("Nume reprezentant legal", { exact: true }).fill("Ionescu");
+    await page.getByLabel("Prenume reprezentant legal").fill("Maria");
+    await page.getByLabel("Funcție", { exact: true }).fill("Administrator");
+    await page.getByLabel("Cod CAEN principal").fill("70 22");
+    await page.getByLabel("Primul număr de factură").fill("125");
+    await page.getByText("următoarea factură: TTC-0125").waitFor();
+    await page.getByRole("button", { name: "Salvează compania" }).click();
+    await page.getByText("Cod CAEN invalid — introduceți 4 cifre (ex. 6201).").waitFor();
+    await page.getByLabel("Cod CAEN principal").fill("7022");
     await shot("company-new");
     assert.equal(sent("create_company").length, 0);
 
@@ -147,8 +157,14 @@ describe("companies and partners", () => {
     assert.equal(created.iban, "ro49 aaaa 1b31 0075 9384 0000");
     assert.equal(created.invoiceSeries, "TTC");
     assert.ok(!("email" in created));
+    assert.deepEqual(
+      [created.legalRepLastName, created.legalRepFirstName, created.legalRepFunction, created.caenCode, created.firstInvoiceNumber],
+      ["Ionescu", "Maria", "Administrator", "7022", 125],
+    );
     await page.getByRole("heading", { name: "Tavorin Test Consult SRL" }).waitFor();
-    assert.match(await page.getByTestId("company-sub").innerText(), /TTC-0000/);
+    assert.match(await page.getByTestId("company-sub").innerText(), /TTC-0124/);
+    await page.getByTestId("card-representative").getByText("Ionescu Maria").waitFor();
+    await page.getByTestId("card-representative").getByText("7022").waitFor();
     // The ANAF connection is offered, without the hint of a later version.
     assert.equal(await page.getByRole("button", { name: "Conectează SPV" }).isDisabled(), false);
     assert.equal(await page.getByText("Conectarea la ANAF (SPV) va fi disponibilă într-o versiune viitoare.").count(), 0);
@@ -183,6 +199,8 @@ describe("companies and partners", () => {
     await page.getByRole("heading", { name: "Editează: Tavorin Test Consult SRL" }).waitFor();
     assert.equal(await page.getByLabel("CUI", { exact: true }).isDisabled(), true);
     assert.ok(await page.getByText("CUI-ul nu poate fi modificat").isVisible());
+    assert.equal(await page.getByLabel("Cod CAEN principal").inputValue(), "7022");
+    assert.equal(await page.getByLabel("Următorul număr de factură").inputValue(), "125");
     await page.getByLabel("Denumire comercială").fill("TTC Consult");
     await page.getByLabel("IBAN").fill("");
     await page.getByLabel("Județ").selectOption("");

@@ -30,7 +30,7 @@ describe("Declarations", () => {
     ({ out, server, browser, page, errors, company } = await startDeclarationWalk("decl"));
     const co = company.id;
     sql(
-      `UPDATE companies SET legal_rep_last_name = 'Popescu', legal_rep_first_name = 'Ana', legal_rep_function = 'Administrator', iban = 'RO49AAAA1B31007593840000', bank_name = 'Banca Transilvania' WHERE id = '${co}';` +
+      `UPDATE companies SET legal_rep_last_name = 'Popescu', legal_rep_first_name = 'Ana', legal_rep_function = 'Administrator', caen_code = '6201', iban = 'RO49AAAA1B31007593840000', bank_name = 'Banca Transilvania' WHERE id = '${co}';` +
         `INSERT INTO contacts (id, company_id, contact_type, legal_name, cui, country) VALUES ('k1', '${co}', 'CUSTOMER', 'Client SRL', 'RO18547290', 'RO');` +
         `INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, currency, subtotal_amount, vat_amount, total_amount, status) VALUES ` +
         `('i1', '${co}', 'k1', 'FACT', 1, 'FACT-1', '${month}-02', '${month}-20', 'RON', '1000.00', '210.00', '1210.00', 'VALIDATED'),` +
@@ -75,6 +75,7 @@ describe("Declarations", () => {
     assert.equal(await page.getByTestId("rep-first").inputValue(), "Ana");
     assert.equal(await page.getByTestId("rep-function").inputValue(), "Administrator");
     assert.equal(await page.getByTestId("bank").inputValue(), "Banca Transilvania");
+    assert.equal(await page.getByTestId("caen").inputValue(), "6201");
     await page.getByTestId("d300-dialog-submit").click();
 
     // The preview in the viewer, then its tables as a workbook.

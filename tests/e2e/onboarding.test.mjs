@@ -3,10 +3,14 @@
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
+import { mkdirSync } from "node:fs";
 import path from "node:path";
+import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
 import { startFakeRegisters } from "./fake-anaf.mjs";
 import { launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+
+const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
 const REGISTER = [
   {
@@ -61,6 +65,17 @@ describe("first-run wizard", () => {
     await page.getByText("Date preluate din registrul ANAF").waitFor({ timeout: limit(10_000) });
     assert.equal(await page.getByPlaceholder("S.C. Exemplu S.R.L.").inputValue(), "Ștefan Țesătorie SRL");
 
+    // Who signs the declarations and the main activity, typed here: D112 and D406 need them.
+    await page.getByLabel("Nume", { exact: true }).fill("Ionescu");
+    await page.getByLabel("Prenume", { exact: true }).fill("Maria");
+    await page.getByLabel("Funcție", { exact: true }).fill("Administrator");
+    await page.getByLabel("Cod CAEN principal").fill("471");
+    await page.getByRole("button", { name: "Continuă" }).click();
+    await page.getByText("Cod CAEN invalid — introduceți 4 cifre (ex. 6201).").waitFor();
+    await page.getByLabel("Cod CAEN principal").fill("1392");
+    mkdirSync(ARTIFACTS, { recursive: true });
+    await page.screenshot({ path: path.join(ARTIFACTS, "onboarding-company.png"), fullPage: true });
+
     await page.getByRole("button", { name: "Continuă" }).click();
     await page.getByRole("heading", { name: "Conectare ANAF SPV" }).waitFor({ timeout: limit(10_000) });
     // The authorisation is offered, without the hint of a later version.
@@ -72,6 +87,17 @@ describe("first-run wizard", () => {
     assert.equal(sent.postalCode, "500001");
     assert.equal(sent.phone, "0268 000 111");
     assert.equal(sql("SELECT legal_name || '|' || registry_number || '|' || postal_code || '|' || phone || '|' || county FROM companies"), "Ștefan Țesătorie SRL|J08/123/2010|500001|0268 000 111|BV");
+    assert.equal(sql("SELECT legal_rep_last_name || '|' || legal_rep_first_name || '|' || legal_rep_function || '|' || caen_code FROM companies"), "Ionescu|Maria|Administrator|1392");
+
+    // The numbering continues the series the company had in its previous program.
+    await page.getByRole("button", { name: /Poți face asta mai târziu/ }).click();
+    await page.getByRole("heading", { name: "Serie și numerotare facturi" }).waitFor();
+    await page.getByTestId("onboarding-first-number").fill("125");
+    await page.getByText("FAC-0125").waitFor();
+    await page.screenshot({ path: path.join(ARTIFACTS, "onboarding-numbering.png"), fullPage: true });
+    await page.getByRole("button", { name: "Continuă" }).click();
+    await page.getByRole("heading", { name: "Gata de pornire" }).waitFor({ timeout: limit(10_000) });
+    assert.equal(sql("SELECT invoice_series || '|' || last_invoice_number FROM companies"), "FAC|124");
     assert.deepEqual(realErrors(errors), []);
   });
 });

@@ -14,7 +14,7 @@ import { registerFailureText } from "../lib/failureText";
 import { queryKeys } from "../lib/queryKeys";
 import { useAppStore } from "../lib/store";
 import { Icon } from "./Icon";
-import { companyFormError, companyInput, previewNumber, STEPS, type Form } from "./onboarding/rules";
+import { companyFormError, companyInput, firstNumber, previewNumber, profileError, STEPS, type Form } from "./onboarding/rules";
 import { CompanyStep, DoneStep, NumberingStep, SpvStep, WelcomeStep } from "./onboarding/steps";
 
 export function OnboardingWizard() {
@@ -34,6 +34,10 @@ export function OnboardingWizard() {
     phone: "",
     iban: "",
     bankName: "",
+    repLastName: "",
+    repFirstName: "",
+    repFunction: "",
+    caen: "",
   });
   const [lookup, setLookup] = useState<AnafCompanyData | null>(null);
   const [looking, setLooking] = useState(false);
@@ -45,7 +49,7 @@ export function OnboardingWizard() {
   const [connected, setConnected] = useState(false);
   const [anafError, setAnafError] = useState<string | null>(null);
   const [series, setSeries] = useState("FAC");
-  const nextNo = "0001";
+  const [nextNo, setNextNo] = useState("1");
   const [withYear, setWithYear] = useState(false);
   const [numberingError, setNumberingError] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
@@ -53,7 +57,10 @@ export function OnboardingWizard() {
   const year = romaniaDay().year;
   const preview = previewNumber(series, nextNo, withYear, year);
 
-  const set = <K extends keyof Form>(key: K, value: Form[K]) => setForm((f) => ({ ...f, [key]: value }));
+  const set = <K extends keyof Form>(key: K, value: Form[K]) => {
+    setForm((f) => ({ ...f, [key]: value }));
+    setCompanyError(null);
+  };
 
   async function runLookup() {
     const cui = form.cui.trim();
@@ -81,7 +88,7 @@ export function OnboardingWizard() {
   async function saveCompany() {
     setCompanyError(null);
     if (created) return setStep(2);
-    const problem = companyFormError(form);
+    const problem = companyFormError(form) ?? profileError(form);
     if (problem) return setCompanyError(t(problem));
     const input = companyInput(form, lookup);
     setSaving(true);
@@ -116,9 +123,11 @@ export function OnboardingWizard() {
   async function saveSeries() {
     setNumberingError(null);
     if (!created) return setStep(4);
+    const first = firstNumber(nextNo);
+    if (first === null) return setNumberingError(t("onboarding.errors.firstNumberInvalid"));
     setSaving(true);
     try {
-      await api.companies.update(created.id, { invoiceSeries: series.trim().toUpperCase() || "FAC" });
+      await api.companies.update(created.id, { invoiceSeries: series.trim().toUpperCase() || "FAC", nextInvoiceNumber: first });
       void queryClient.invalidateQueries({ queryKey: queryKeys.companies.list() });
       setStep(4);
     } catch (error) {
@@ -190,6 +199,8 @@ export function OnboardingWizard() {
             <NumberingStep
               series={series}
               setSeries={setSeries}
+              nextNo={nextNo}
+              setNextNo={setNextNo}
               withYear={withYear}
               setWithYear={setWithYear}
               year={year}

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { AnafCompanyData } from "../../lib/api/types";
-import { companyInput, type Form } from "./rules";
+import { companyInput, firstNumber, previewNumber, profileError, type Form } from "./rules";
 
 const form: Form = {
   cui: " RO 12345674 ",
@@ -14,6 +14,10 @@ const form: Form = {
   phone: "",
   iban: "",
   bankName: "",
+  repLastName: "",
+  repFirstName: "",
+  repFunction: "",
+  caen: "",
 };
 
 const lookup: AnafCompanyData = {
@@ -43,5 +47,23 @@ describe("the company the wizard saves", () => {
       expect(input.postalCode).toBeUndefined();
       expect(input.phone).toBeUndefined();
     }
+  });
+});
+
+describe("the company's own data in the wizard", () => {
+  it("sends the representative and the CAEN trimmed, and leaves out what was not typed", () => {
+    const input = companyInput({ ...form, repLastName: " Ionescu ", repFirstName: "Maria", repFunction: "Administrator", caen: " 4711 " }, null);
+    expect(input).toMatchObject({ legalRepLastName: "Ionescu", legalRepFirstName: "Maria", legalRepFunction: "Administrator", caenCode: "4711" });
+    const bare = companyInput(form, null);
+    expect(bare.legalRepLastName).toBeUndefined();
+    expect(bare.caenCode).toBeUndefined();
+  });
+
+  it("checks the CAEN's four digits and reads the first number", () => {
+    expect(profileError({ caen: "" })).toBeNull();
+    expect(profileError({ caen: "62 01" })).toBe("onboarding.errors.caenInvalid");
+    expect([firstNumber("125"), firstNumber(" 1 "), firstNumber("0"), firstNumber("1.5"), firstNumber("1000000000")]).toEqual([125, 1, null, null, null]);
+    expect(previewNumber("fac", "125", false, 2026)).toBe("FAC-0125");
+    expect(previewNumber("FAC", "12345", true, 2026)).toBe("FAC-2026-12345");
   });
 });

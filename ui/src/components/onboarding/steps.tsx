@@ -78,6 +78,16 @@ export function CompanyStep({ form, set, lookup, looking, lookupError, companyEr
           onPick={(v) => set("taxRegime", v)}
         />
       </div>
+      <h2 className="onboarding-sub">{t("onboarding.company.repTitle")}</h2>
+      <p className="dim">{t("onboarding.company.repLead")}</p>
+      <div className="row">
+        <TextField form={form} set={set} name="repLastName" label="onboarding.company.repLastNameLabel" placeholder="Popescu" maxLength={75} />
+        <TextField form={form} set={set} name="repFirstName" label="onboarding.company.repFirstNameLabel" placeholder="Ana" maxLength={75} />
+      </div>
+      <div className="row">
+        <TextField form={form} set={set} name="repFunction" label="onboarding.company.repFunctionLabel" placeholder="Administrator" maxLength={75} />
+        <TextField form={form} set={set} name="caen" label="onboarding.company.caenLabel" placeholder="6201" maxLength={4} />
+      </div>
       <button type="button" className="link" onClick={onToggleOptional}>
         {showOptional ? t("onboarding.company.hideOptional") : t("onboarding.company.showOptional")}
       </button>
@@ -139,6 +149,8 @@ export function SpvStep({ connected, authorizing, anafError, onConnect, onSkip }
 type NumberingProps = {
   series: string;
   setSeries: (series: string) => void;
+  nextNo: string;
+  setNextNo: (next: string) => void;
   withYear: boolean;
   setWithYear: (withYear: boolean) => void;
   year: number;
@@ -146,7 +158,7 @@ type NumberingProps = {
   numberingError: string | null;
 };
 
-export function NumberingStep({ series, setSeries, withYear, setWithYear, year, preview, numberingError }: NumberingProps) {
+export function NumberingStep({ series, setSeries, nextNo, setNextNo, withYear, setWithYear, year, preview, numberingError }: NumberingProps) {
   const { t } = useTranslation();
   return (
     <>
@@ -157,12 +169,19 @@ export function NumberingStep({ series, setSeries, withYear, setWithYear, year, 
           <span>{t("onboarding.serie.serieLabel")}</span>
           <input className="input uppercase" value={series} onChange={(e) => setSeries(e.target.value)} />
         </label>
-        {/* The numbering starts at 0001: a start number the program would not keep is not asked for. */}
-        <div className="field">
+        <label className="field">
           <span>{t("onboarding.serie.nextNoLabel")}</span>
-          <span className="mono py-2" data-testid="onboarding-first-number">0001</span>
-        </div>
+          <input
+            className="input mono"
+            inputMode="numeric"
+            maxLength={9}
+            value={nextNo}
+            data-testid="onboarding-first-number"
+            onChange={(e) => setNextNo(e.target.value)}
+          />
+        </label>
       </div>
+      <p className="dim m-0 text-[12px]">{t("onboarding.serie.nextNoHint")}</p>
       <div className="field">
         <span>{t("onboarding.serie.yearLabel")}</span>
         <Choice

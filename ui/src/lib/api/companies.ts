@@ -28,6 +28,12 @@ export type Company = {
   logoPath?: string | null;
   createdAt?: number;
   updatedAt?: number;
+  /** Who signs the company's declarations. */
+  legalRepLastName?: string | null;
+  legalRepFirstName?: string | null;
+  legalRepFunction?: string | null;
+  /** The main activity's CAEN code, proposed by the declarations. */
+  caenCode?: string | null;
 };
 
 /** A new company: the code and seat are required; an optional text left out is not stored. */
@@ -48,6 +54,12 @@ export type CreateCompanyInput = {
   bankName?: string;
   invoiceSeries?: string;
   taxRegime?: string;
+  legalRepLastName?: string;
+  legalRepFirstName?: string;
+  legalRepFunction?: string;
+  caenCode?: string;
+  /** Where the numbering starts: a company moving from another program continues its series. */
+  firstInvoiceNumber?: number;
 };
 
 /** A change: every field optional, a left-out field keeps its stored value. */
@@ -56,6 +68,8 @@ export type UpdateCompanyInput = Partial<Omit<CreateCompanyInput, "cui">> & {
   isActive?: boolean;
   spvEnabled?: boolean;
   logoPath?: string;
+  /** The number the next invoice takes; never one an invoice of the series holds. */
+  nextInvoiceNumber?: number;
 };
 
 /** What the ANAF register knows of a code. */

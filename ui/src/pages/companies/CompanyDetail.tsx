@@ -120,6 +120,20 @@ export function CompanyDetail({ id }: { id: string }) {
               ]}
             />
           </InfoCard>
+          <InfoCard title={t("companies.form.sections.representative")} testId="card-representative">
+            <Rows
+              rows={[
+                [
+                  t("companies.detail.kv.representative"),
+                  [c.legalRepLastName, c.legalRepFirstName].filter((p) => p && p.trim()).join(" ") || (
+                    <span className="text-(--vr-error)">{t("companies.detail.kv.none")}</span>
+                  ),
+                ],
+                [field("legalRepFunction"), or(c.legalRepFunction)],
+                [t("companies.detail.kv.caen"), c.caenCode ? mono(c.caenCode) : <span className="text-(--vr-error)">{t("companies.detail.kv.none")}</span>],
+              ]}
+            />
+          </InfoCard>
           <InfoCard title={t("companies.detail.sections.contactPay")}>
             <Rows
               rows={[

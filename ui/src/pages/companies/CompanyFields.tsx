@@ -42,11 +42,32 @@ export function AddressAndContactCards({ f, edit }: { f: ReturnType<typeof useCo
   );
 }
 
-export function BillingCard({ f, seriesHint }: { f: ReturnType<typeof useCompanyForm>; seriesHint: string }) {
+/** Who signs the declarations and the main activity: what D112, D300 and D406 ask of the company. */
+export function RepresentativeCard({ f }: { f: ReturnType<typeof useCompanyForm> }) {
   const { t } = useTranslation();
+  return (
+    <FormCard title={t("companies.form.sections.representative")}>
+      {f.field("legalRepLastName", { maxLength: 75, placeholder: t("companies.form.placeholders.repLastName") })}
+      {f.field("legalRepFirstName", { maxLength: 75, placeholder: t("companies.form.placeholders.repFirstName") })}
+      {f.field("legalRepFunction", { maxLength: 75, placeholder: t("companies.form.placeholders.repFunction"), hint: t("companies.form.repHint") })}
+      {f.field("caenCode", { maxLength: 4, inputMode: "numeric", placeholder: "6201", hint: t("companies.form.caenHint") })}
+    </FormCard>
+  );
+}
+
+export function BillingCard({ f, seriesHint, edit }: { f: ReturnType<typeof useCompanyForm>; seriesHint: string; edit: boolean }) {
+  const { t } = useTranslation();
+  const next = Number(f.form.nextInvoiceNumber.trim());
+  const example = `${(f.form.invoiceSeries.trim() || "FACT").toUpperCase()}-${String(Number.isInteger(next) && next > 0 ? next : 1).padStart(4, "0")}`;
   return (
     <FormCard title={t("companies.form.sections.billing")}>
       {f.field("invoiceSeries", { required: true, hint: seriesHint, placeholder: t("companies.form.placeholders.series") })}
+      {f.field("nextInvoiceNumber", {
+        label: t(edit ? "companies.form.fields.nextInvoiceNumber" : "companies.form.fields.firstInvoiceNumber"),
+        inputMode: "numeric",
+        maxLength: 9,
+        hint: t("companies.form.nextNumberHint", { example }),
+      })}
       <FormField label={t("companies.form.fields.taxRegime")} wide htmlFor="company-taxRegime" hint={t("companies.form.regime.hint")}>
         {f.select("taxRegime")}
       </FormField>

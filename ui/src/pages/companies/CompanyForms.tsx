@@ -14,7 +14,7 @@ import { CompanyNotFound, Crumb, FieldMessage, FormButtons, FormCard, FormField,
 import { createCompanyInput, emptyCompanyForm, formFromCompany, padNumber, seriesChangeNeedsConfirm, updateCompanyInput } from "./companyRules";
 import type { Company } from "../../lib/api/types";
 import { filled, useCompanyForm } from "./useCompanyForm";
-import { IdentityFields, AddressAndContactCards, BillingCard, FailureBanner } from "./CompanyFields";
+import { IdentityFields, AddressAndContactCards, BillingCard, FailureBanner, RepresentativeCard } from "./CompanyFields";
 
 const cardsGrid = "gap-4 grid grid-cols-[repeat(auto-fit,minmax(380px,1fr))]";
 
@@ -127,7 +127,8 @@ export function CompanyCreateForm() {
             <IdentityFields f={f} edit={false} />
           </FormCard>
           <AddressAndContactCards f={f} edit={false} />
-          <BillingCard f={f} seriesHint={t("companies.form.seriesHint")} />
+          <RepresentativeCard f={f} />
+          <BillingCard f={f} seriesHint={t("companies.form.seriesHint")} edit={false} />
         </div>
         <div className="banner">
           <Icon name="shield" />
@@ -226,7 +227,8 @@ function EditBody({ company, loadedAt }: { company: Company; loadedAt: number })
             <IdentityFields f={f} edit />
           </FormCard>
           <AddressAndContactCards f={f} edit />
-          <BillingCard f={f} seriesHint={seriesHint} />
+          <RepresentativeCard f={f} />
+          <BillingCard f={f} seriesHint={seriesHint} edit />
         </div>
         {failure !== "" && <FailureBanner text={failure} />}
         <div className="gap-2 flex justify-end">{buttons}</div>

@@ -71,6 +71,14 @@ describe("form checks", () => {
     [{ iban: "RO49AAAA1B3100" }, { iban: "companies.form.validation.iban" }],
     [{ iban: "RO49AAAA1B31007593840000000000000" + "00" }, { iban: "companies.form.validation.iban" }],
     [{ invoiceSeries: " " }, { invoiceSeries: "companies.form.validation.series" }],
+    [{ caenCode: " 4711 " }, {}],
+    [{ caenCode: "471" }, { caenCode: "companies.form.validation.caen" }],
+    [{ caenCode: "47 11" }, { caenCode: "companies.form.validation.caen" }],
+    [{ legalRepFunction: "x".repeat(76) }, { legalRepFunction: "companies.form.validation.repTooLong" }],
+    [{ nextInvoiceNumber: "125" }, {}],
+    [{ nextInvoiceNumber: "0" }, { nextInvoiceNumber: "companies.form.validation.nextNumber" }],
+    [{ nextInvoiceNumber: "12,5" }, { nextInvoiceNumber: "companies.form.validation.nextNumber" }],
+    [{ nextInvoiceNumber: "1000000000" }, { nextInvoiceNumber: "companies.form.validation.nextNumber" }],
   ] as [Partial<CompanyForm>, Record<string, string>][])("create %j", (patch, expected) => {
     expect(companyFormProblems({ ...valid, ...patch }, "create")).toEqual(expected);
   });
@@ -114,6 +122,28 @@ describe("payloads", () => {
     expect(input).not.toHaveProperty("cui");
     expect(input).toMatchObject({ vatPayer: true, taxRegime: "profit", tradeName: "", email: "" });
     expect(input).not.toHaveProperty("phone");
+  });
+
+  test("the representative, the CAEN and where the numbering starts", () => {
+    const typed = { ...valid, legalRepLastName: " Ionescu ", legalRepFirstName: "Maria", legalRepFunction: "Administrator", caenCode: "4711" };
+    expect(createCompanyInput({ ...typed, nextInvoiceNumber: "125" })).toMatchObject({
+      legalRepLastName: "Ionescu",
+      legalRepFirstName: "Maria",
+      legalRepFunction: "Administrator",
+      caenCode: "4711",
+      firstInvoiceNumber: 125,
+    });
+    // Starting at 1 is the default: nothing to send.
+    expect(createCompanyInput(valid)).not.toHaveProperty("firstInvoiceNumber");
+    expect(createCompanyInput(valid)).not.toHaveProperty("caenCode");
+
+    const stored = company({ lastInvoiceNumber: 41, caenCode: "6201", legalRepLastName: "Pop" });
+    const form = formFromCompany(stored);
+    expect(form.nextInvoiceNumber).toBe("42");
+    const kept = updateCompanyInput(form, stored);
+    expect(kept).not.toHaveProperty("nextInvoiceNumber");
+    expect(kept).toMatchObject({ caenCode: "6201", legalRepLastName: "Pop", legalRepFirstName: "" });
+    expect(updateCompanyInput({ ...form, nextInvoiceNumber: "500", caenCode: "" }, stored)).toMatchObject({ nextInvoiceNumber: 500, caenCode: "" });
   });
 
   test.each([

@@ -22,11 +22,19 @@ export type CompanyForm = {
   bankName: string;
   invoiceSeries: string;
   taxRegime: "micro" | "profit";
+  /** Who signs the declarations (D112, D300, D406 and the others ask for them). */
+  legalRepLastName: string;
+  legalRepFirstName: string;
+  legalRepFunction: string;
+  caenCode: string;
+  /** The number the next invoice takes, as typed ("" keeps the numbering where it is). */
+  nextInvoiceNumber: string;
 };
 
 export type CompanyField = keyof CompanyForm;
 
 const OPTIONAL_TEXTS = ["tradeName", "registryNumber", "postalCode", "email", "phone", "iban", "bankName"] as const;
+const PROFILE_TEXTS = ["legalRepLastName", "legalRepFirstName", "legalRepFunction", "caenCode"] as const;
 
 export function emptyCompanyForm(): CompanyForm {
   return {
@@ -45,6 +53,11 @@ export function emptyCompanyForm(): CompanyForm {
     bankName: "",
     invoiceSeries: "FACT",
     taxRegime: "micro",
+    legalRepLastName: "",
+    legalRepFirstName: "",
+    legalRepFunction: "",
+    caenCode: "",
+    nextInvoiceNumber: "1",
   };
 }
 
@@ -66,7 +79,20 @@ export function formFromCompany(c: Company): CompanyForm {
     bankName: text(c.bankName),
     invoiceSeries: c.invoiceSeries ?? "",
     taxRegime: c.taxRegime === "profit" ? "profit" : "micro",
+    legalRepLastName: text(c.legalRepLastName),
+    legalRepFirstName: text(c.legalRepFirstName),
+    legalRepFunction: text(c.legalRepFunction),
+    caenCode: text(c.caenCode),
+    nextInvoiceNumber: String((c.lastInvoiceNumber ?? 0) + 1),
   };
+}
+
+/** The whole number typed for the next invoice, or null when it is not one (1 to 999 999 999). */
+export function typedInvoiceNumber(text: string): number | null {
+  const t = text.trim();
+  if (!/^\d{1,9}$/.test(t)) return null;
+  const n = Number(t);
+  return n >= 1 ? n : null;
 }
 
 /** ISO 13616 with the MOD 97-10 checksum; blanks and letter case do not count, empty passes. */
@@ -106,6 +132,10 @@ export function companyFormProblems(form: CompanyForm, mode: "create" | "edit"):
   if (form.email.trim() !== "" && !EMAIL.test(form.email.trim())) problems.email = "companies.form.validation.email";
   if (!ibanValid(form.iban)) problems.iban = "companies.form.validation.iban";
   if (form.invoiceSeries.trim().length < 1) problems.invoiceSeries = "companies.form.validation.series";
+  if (form.caenCode.trim() !== "" && !/^\d{4}$/.test(form.caenCode.trim())) problems.caenCode = "companies.form.validation.caen";
+  for (const key of ["legalRepLastName", "legalRepFirstName", "legalRepFunction"] as const)
+    if (charCount(form[key].trim()) > 75) problems[key] = "companies.form.validation.repTooLong";
+  if (typedInvoiceNumber(form.nextInvoiceNumber) === null) problems.nextInvoiceNumber = "companies.form.validation.nextNumber";
   return problems;
 }
 
@@ -125,6 +155,9 @@ function baseInput(form: CompanyForm): UpdateCompanyInput {
 export function createCompanyInput(form: CompanyForm): CreateCompanyInput {
   const input: CreateCompanyInput = { cui: storedFiscalCode(form.cui), ...baseInput(form) } as CreateCompanyInput;
   for (const key of OPTIONAL_TEXTS) if (form[key] !== "") input[key] = form[key];
+  for (const key of PROFILE_TEXTS) if (form[key].trim() !== "") input[key] = form[key].trim();
+  const first = typedInvoiceNumber(form.nextInvoiceNumber);
+  if (first !== null && first !== 1) input.firstInvoiceNumber = first;
   return input;
 }
 
@@ -138,6 +171,10 @@ export function updateCompanyInput(form: CompanyForm, stored: Company): UpdateCo
     if (form[key] !== "") input[key] = form[key];
     else if ((stored[key] ?? "") !== "") input[key] = "";
   }
+  // The representative and the CAEN are always sent: an emptied one is cleared.
+  for (const key of PROFILE_TEXTS) input[key] = form[key].trim();
+  const next = typedInvoiceNumber(form.nextInvoiceNumber);
+  if (next !== null && next !== stored.lastInvoiceNumber + 1) input.nextInvoiceNumber = next;
   return input;
 }
 

@@ -11,12 +11,21 @@ export function filled(value: string | null | undefined, typed: string): string 
   return typeof value === "string" && value.trim() !== "" ? value : typed;
 }
 
-export const MONO: CompanyField[] = ["cui", "registryNumber", "postalCode", "phone", "iban", "invoiceSeries"];
+export const MONO: CompanyField[] = ["cui", "registryNumber", "postalCode", "phone", "iban", "invoiceSeries", "caenCode", "nextInvoiceNumber"];
 
 /** The text key of a field's label (and of its box's accessible name). */
 export const labelKey = (key: CompanyField) => `companies.form.fields.${key === "registryNumber" ? "regCom" : key === "bankName" ? "bank" : key}`;
 
-export type InputOptions = { placeholder?: string; type?: string; disabled?: boolean; after?: ReactNode; inside?: ReactNode; maxLength?: number };
+export type InputOptions = {
+  placeholder?: string;
+  type?: string;
+  disabled?: boolean;
+  after?: ReactNode;
+  inside?: ReactNode;
+  maxLength?: number;
+  inputMode?: "numeric" | "text";
+  label?: string;
+};
 
 export function useCompanyForm(initial: CompanyForm, mode: "create" | "edit") {
   const { t } = useTranslation();
@@ -39,7 +48,8 @@ export function useCompanyForm(initial: CompanyForm, mode: "create" | "edit") {
           disabled={options.disabled}
           placeholder={options.placeholder}
           maxLength={options.maxLength}
-          aria-label={t(labelKey(key))}
+          inputMode={options.inputMode}
+          aria-label={options.label ?? t(labelKey(key))}
           aria-invalid={problem ? true : undefined}
           onChange={(e) => set(key, e.target.value)}
         />
@@ -67,7 +77,7 @@ export function useCompanyForm(initial: CompanyForm, mode: "create" | "edit") {
   function field(key: CompanyField, options: InputOptions & { required?: boolean; wide?: boolean; hint?: ReactNode } = {}) {
     const { required, wide, hint, ...inputOptions } = options;
     return (
-      <FormField label={t(labelKey(key))} required={required} wide={wide} htmlFor={`company-${key}`} messages={message(key)} hint={hint}>
+      <FormField label={inputOptions.label ?? t(labelKey(key))} required={required} wide={wide} htmlFor={`company-${key}`} messages={message(key)} hint={hint}>
         {input(key, inputOptions)}
       </FormField>
     );

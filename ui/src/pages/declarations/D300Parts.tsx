@@ -145,7 +145,7 @@ export function D300Dialog(props: {
       numeDeclar: c.legalRepLastName ?? "",
       prenumeDeclar: c.legalRepFirstName ?? "",
       functieDeclar: c.legalRepFunction ?? "",
-      caen: "6201",
+      caen: c.caenCode ?? "",
       banca: c.bankName ?? "",
       cont: c.iban ?? "",
       tipDecont: "L",

@@ -14,6 +14,7 @@ import { formatMoney, parseAmount } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { saveDialog } from "../../lib/shell";
 import { useEscapeClose } from "../../lib/useEscapeClose";
+import { useProposedCaen } from "../../lib/companyDefaults";
 import { showXmlText } from "../../lib/xmlViewer";
 import { Chip, dimText } from "../../components/parts";
 import { GL_KEY, GlCard, table, td, tdNum, th, thNum, useTabQuery, type TabProps } from "./bits";
@@ -201,6 +202,7 @@ function BilantDialog({ companyId, year, onClose }: { companyId: string; year: n
   const [previewing, setPreviewing] = useState(false);
   const busy = exporting || previewing;
   const set = (change: Partial<BilantDialogInput>) => setInput((v) => ({ ...v, ...change }));
+  useProposedCaen(companyId, input.caen, (caen) => set({ caen }));
   const tryClose = () => {
     if (!exporting) onClose();
   };

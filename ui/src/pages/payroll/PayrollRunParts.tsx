@@ -15,6 +15,7 @@ import { errorText, notify } from "../../lib/invoke";
 import { MONTH_KEYS } from "../../lib/months";
 import { saveDialog } from "../../lib/shell";
 import { useClosingAnimation } from "../../lib/useClosingAnimation";
+import { useProposedCaen } from "../../lib/companyDefaults";
 import { showXmlText } from "../../lib/xmlViewer";
 import { d112FileName, initials, isCaen, shortDate } from "./payrollRules";
 
@@ -144,6 +145,7 @@ export function D112Dialog(props: {
 }) {
   const { t } = useTranslation();
   const [caen, setCaen] = useState("");
+  useProposedCaen(props.companyId, caen, setCaen);
   const [busy, setBusy] = useState<"" | "preview" | "export">("");
   const [issues, setIssues] = useState<PreflightIssue[]>([]);
   const newModel = props.year > 2026 || (props.year === 2026 && props.month > 6);

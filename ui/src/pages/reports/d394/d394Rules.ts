@@ -57,6 +57,7 @@ export type CompanyDefaults = {
   legalRepLastName?: string | null;
   legalRepFirstName?: string | null;
   legalRepFunction?: string | null;
+  caenCode?: string | null;
 };
 
 /** The dialog's first values: the company's phone and address, its legal representative. */
@@ -64,7 +65,7 @@ export function initialForm(c: CompanyDefaults): D394Form {
   const rep = [c.legalRepFirstName, c.legalRepLastName].filter((p) => p && p.trim()).join(" ").trim();
   return {
     tipD394: "L",
-    caen: "6201",
+    caen: c.caenCode ?? "",
     telefon: c.phone?.trim() ? c.phone : "0000000",
     denR: rep || c.legalName,
     functieReprez: c.legalRepFunction?.trim() ? c.legalRepFunction : "DIRECTOR",

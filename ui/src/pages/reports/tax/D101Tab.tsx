@@ -58,7 +58,7 @@ export function D101Tab({ companyId, dateFrom, dateTo }: ReportTabProps) {
       // Blank: the return's due date is the income year's, from the fiscal calendar.
       scadenta: "",
       codBug: "20030101", nrEvid: "0", totalPlataA: rounded(sheet.balanceDue),
-      cif: digitsOnly(c.cui), caen: "0000", denumire: c.legalName, adresa: joinedAddress(c),
+      cif: digitsOnly(c.cui), caen: c.caenCode?.trim() || "0000", denumire: c.legalName, adresa: joinedAddress(c),
       telefon: present(c.phone), email: present(c.email),
       numeDeclar: rep.last, prenumeDeclar: rep.first, functieDeclar: rep.function,
       p7: rounded(sheet.accountingResult), p8: rounded(sheet.lossUsed), p9: rounded(sheet.taxableProfit), p10: rounded(sheet.tax16),
