@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <map>
+#include <set>
+#include <tuple>
 
 #include "support/fiscal_constants.h"
 
@@ -186,4 +189,58 @@ TEST(FiscalConstants, DividendTaxRateByDistributionDateAndTheInterimFlag) {
                {"2024-12-31", false, 8},  {"2023-01-01", false, 8},  {"2022-12-31", false, 5},
                {"", false, 5},            {"2026-06-30", true, 10},  {"2024-12-31", true, 10}};
   for (const auto& c : cases) EXPECT_EQ(fiscal::dividend_tax_rate(c.date, c.interim), c.rate) << c.date << c.interim;
+}
+
+namespace {
+
+// Days since 1970-01-01 of a proleptic Gregorian date, and back.
+long days_from_civil(int y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const long era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<long>(doe) - 719468;
+}
+
+std::tuple<int, unsigned, unsigned> civil_from_days(long z) {
+  z += 719468;
+  const long era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+  return {static_cast<int>(yoe) + static_cast<int>(era * 400) + (m <= 2), m, d};
+}
+
+// The legal holidays of a year (Codul muncii, art. 139): the fixed days, and
+// Orthodox Good Friday, Easter Sunday and Monday, Whit Sunday and Monday.
+std::set<std::tuple<int, unsigned, unsigned>> legal_holidays(int year) {
+  std::set<std::tuple<int, unsigned, unsigned>> out;
+  for (auto [m, d] : std::initializer_list<std::pair<unsigned, unsigned>>{
+           {1, 1}, {1, 2}, {1, 6}, {1, 7}, {1, 24}, {5, 1}, {6, 1}, {8, 15}, {11, 30}, {12, 1}, {12, 25}, {12, 26}})
+    out.insert({year, m, d});
+  // Orthodox Easter (Meeus' Julian computation, moved to the Gregorian calendar).
+  const int a = year % 4, b = year % 7, c = year % 19;
+  const int dd = (19 * c + 15) % 30, e = (2 * a + 4 * b - dd + 34) % 7;
+  const unsigned month = static_cast<unsigned>((dd + e + 114) / 31), day = static_cast<unsigned>((dd + e + 114) % 31 + 1);
+  const long easter = days_from_civil(year, month, day) + 13;
+  for (long offset : {-2L, 0L, 1L, 49L, 50L}) out.insert(civil_from_days(easter + offset));
+  return out;
+}
+
+}  // namespace
+
+// The working days of payroll and of every term counted in working days rest
+// on this table: each year it holds carries exactly the legal holidays.
+TEST(FiscalConstants, PublicHolidaysOfEveryYearHeldAreTheLegalOnes) {
+  std::map<int, std::set<std::tuple<int, unsigned, unsigned>>> held;
+  for (const auto& h : fiscal::public_holiday_rows()) held[h.year].insert({h.year, h.month, h.day});
+  ASSERT_TRUE(held.count(2026) && held.count(2027));
+  for (const auto& [year, days] : held) EXPECT_EQ(days, legal_holidays(year)) << year;
+  EXPECT_TRUE(fiscal::is_public_holiday(2027, 5, 3));  // Easter Monday
+  EXPECT_TRUE(fiscal::is_public_holiday(2027, 1, 7));
+  EXPECT_FALSE(fiscal::is_public_holiday(2027, 1, 8));
 }

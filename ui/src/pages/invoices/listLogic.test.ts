@@ -95,4 +95,23 @@ describe("invoice page", () => {
     expect(efacturaDeadline("2026-04-10", "VALIDATED", new Date(2026, 3, 18))).toBeNull();
     expect(efacturaDeadline("2026-04-10", "REJECTED", new Date(2026, 3, 23))?.daysLeft).toBe(-3);
   });
+
+  test.each([
+    // The issue day is not counted: the five days start the day after.
+    ["2026-11-10", "2026-11-17"],
+    // 1–2 and 6–7 January are holidays; the days run into the next year.
+    ["2026-12-29", "2027-01-08"],
+    // 24 January (a Sunday in 2027) and an issue on a Friday.
+    ["2027-01-22", "2027-01-29"],
+    // Orthodox Good Friday 30 April, 1 May, Easter Monday 3 May 2027.
+    ["2027-04-28", "2027-05-07"],
+    // Whit Monday 21 June 2027.
+    ["2027-06-16", "2027-06-24"],
+    // 30 November and 1 December.
+    ["2026-11-26", "2026-12-07"],
+  ])("an invoice issued on %s is due at ANAF by %s", (issued, due) => {
+    const found = efacturaDeadline(issued, "DRAFT", new Date(2026, 0, 1));
+    const d = found!.deadline;
+    expect(`${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, "0")}-${String(d.getDate()).padStart(2, "0")}`).toBe(due);
+  });
 });

@@ -124,7 +124,7 @@ export function progressStep(invoice: Pick<Invoice, "status" | "anafValidatedAt"
 }
 
 // ---------------------------------------------------------------------------------------
-// The e-Factura deadline: five working days from the issue date.
+// The e-Factura deadline: five working days from the issue date, counted from the day after it.
 
 function orthodoxEaster(year: number): Date {
   const a = year % 4;
@@ -159,7 +159,8 @@ export function efacturaDeadline(issueDate: string, status: string, today: Date)
   if (!match) return null;
   const year = Number(match[1]);
   const off = new Set([...holidays(year), ...holidays(year + 1)]);
-  const cursor = new Date(year, Number(match[2]) - 1, Number(match[3]));
+  // A term of days starts the day after the issue (Cod civil, art. 2553): the issue day is not counted.
+  const cursor = new Date(year, Number(match[2]) - 1, Number(match[3]) + 1);
   let counted = 0;
   for (;;) {
     const weekday = cursor.getDay();
