@@ -142,7 +142,9 @@ TEST(SaftBooks, AMonthOfEveryStockDocumentIsWholeAndEveryIdHasItsRecord) {
   EXPECT_EQ(mog.child("NumberOfMovementLines").text().get(), std::string("12"));
   // The reception note names its number; the manual receipt its own type and reference.
   EXPECT_TRUE(texts(d, "//StockMovement/DocumentReference/DocumentNumber").count("BC-12"));
-  EXPECT_EQ(texts(d, "//StockMovementLine/CustomerID"), std::set<std::string>{"0"});
+  // The delivery note names its customer, the other documents none.
+  EXPECT_EQ(texts(d, "//StockMovementLine/CustomerID"), (std::set<std::string>{"0", "0018547290"}));
+  EXPECT_TRUE(texts(d, "//StockMovement/DocumentReference/DocumentNumber").count("AVZ-0001")) << "the note's number";
 
   // Every id the file names has its master record.
   const auto accounts = texts(d, "//MasterFiles/GeneralLedgerAccounts/Account/AccountID");

@@ -24,6 +24,7 @@
 #include "products/saft_reads.h"
 #include "state/app.h"
 #include "stock/saft_reads.h"
+#include "stock_documents/saft_reads.h"
 #include "support/dates.h"
 #include "support/log.h"
 #include "support/test_hooks.h"
@@ -1187,9 +1188,17 @@ void for_each_movement(db::Connection& c, const SaftRequest& r, const std::funct
     m.lines.push_back(std::move(l));
   });
   if (have) f(m);
-  // The stock documents: each document's card rows as one movement.
+  // The stock documents: each document's card rows as one movement; a
+  // delivery note names its number and its customer.
   have = false;
   std::string key;
+  const auto notes = stock_documents::saft_delivery_notes(c, r.company.id, r.first, r.last);
+  std::unordered_map<std::string, std::string> cui_of;  // contact id → fiscal code
+  if (!notes.empty())
+    contacts::for_each_saft_contact(c, r.company.id, [&](const contacts::SaftContactRow& k) {
+      cui_of.emplace(std::string(k.id), std::string(k.cui));
+    });
+  std::string customer = "0";
   stock::for_each_saft_stock_doc_row(c, r.company.id, r.first, r.last, [&](const stock::SaftStockDocRow& x) {
     const std::string k = std::string(x.kind) + "\x1f" + std::string(x.doc_id) + "\x1f" + std::string(x.date);
     const codes::StockMovementCodes& kind_codes = codes::saft_stock_movement_codes(x.kind);
@@ -1204,6 +1213,13 @@ void for_each_movement(db::Connection& c, const SaftRequest& r, const std::funct
       std::string doc_type = kind_codes.document_type, doc_number(x.doc_id);
       if (manual && x.doc_type && !text::trim(*x.doc_type).empty()) doc_type = text::trim(*x.doc_type);
       if (x.doc_number && !x.doc_number->empty()) doc_number = *x.doc_number;
+      customer = "0";
+      if (x.kind == "AVIZ")
+        if (auto it = notes.find(std::string(x.doc_id)); it != notes.end()) {
+          if (!it->second.number.empty()) doc_number = it->second.number;
+          const auto cui = cui_of.find(it->second.contact_id);
+          customer = ledger::saft_partner_id(cui == cui_of.end() ? std::string() : cui->second, it->second.contact_id);
+        }
       m = Movement{std::string(x.doc_id), kind_codes.prefix + compact, std::string(x.date), kind_codes.type,
                    "", std::nullopt, doc_type, doc_number, {}};
       have = true;
@@ -1212,7 +1228,7 @@ void for_each_movement(db::Connection& c, const SaftRequest& r, const std::funct
     l.number = static_cast<std::int64_t>(m.lines.size() + 1);
     l.product = x.product_code;
     l.account = x.stock_account;
-    l.customer = "0";
+    l.customer = customer;
     l.supplier = "0";
     l.unit = ubl::unit_code(x.unit);
     l.factor = "1";
