@@ -1,10 +1,19 @@
-// The ledger's reports over ten years of books: 1,000,000 ledger lines, of
-// which March 2025 holds 20,000, and 100,000 invoices to 1,000 clients. The trial balance of 2025 sums every line up
-// to its end (nine years of opening); the general ledger and the register of
-// March read that month (the ledgers also sum the opening before it). Timed
-// through the guard and the dispatcher as the page calls them.
+// The ledger's reports over years of books posted through the ledger's own
+// posting service (post_gl_journal, one transaction per 5,000 journals, as a
+// month's generation writes them): at scale 1 ten years 2016-2025 with
+// 1,000,000 ledger lines, of which March 2025 holds 20,000, and 100,000
+// invoices to 1,000 clients; TAVORIN_BENCH_SCALE=3 or 10 makes the history 3
+// or 10 times as long with as many lines a month (30 or 100 years ending in
+// 2025), March 2025 and the invoices unchanged. The trial balance of 2025, the
+// general ledger and the register of March, a partner's ledger. Each report is
+// timed with its openings read from the stored monthly sums (/stored:1) and,
+// for the figure before them, with every reader sent back to the lines
+// (/stored:0: a stored sum marked as counting an irregular amount, which is
+// what a reader then does); beside them the floor, the same rows read by
+// sqlite3 through the database layer without a report's work.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,17 +28,25 @@
 #include "commands/registry.h"
 #include "db/sqlite.h"
 #include "fakes/bnr_fake.h"
+#include "ledger/posting.h"
 #include "state/app.h"
 #include "state/session.h"
 #include "support/allocator.h"
 #include "support/clock.h"
+#include "support/decimal.h"
 #include "support/ids.h"
 
 using namespace tavorin;
 
 namespace {
 
-constexpr int kLines = 1000000;
+int scale() {
+  const char* v = std::getenv("TAVORIN_BENCH_SCALE");
+  const int n = v ? std::atoi(v) : 1;
+  return n == 3 || n == 10 ? n : 1;
+}
+
+constexpr int kLinesPerYear = 100000;
 constexpr int kMarchLines = 20000;
 constexpr int kLinesPerJournal = 5;
 constexpr int kInvoices = 100000;
@@ -40,60 +57,67 @@ const char* const kAccounts[] = {"101",  "121",  "371",  "401",  "4111", "4426",
 
 struct Books : bench::BenchBooks {
   std::string company_id;
+  double seed_seconds = 0;
+  long long lines = 0;
 
   Books() : BenchBooks("ledger-reports") {
     company_id = create_company();
+    const int years = 10 * scale();
+    const int first_year = 2026 - years;
+    const int months = years * 12;
+    lines = static_cast<long long>(kLinesPerYear) * years;
+    const auto started = std::chrono::steady_clock::now();
 
-    auto c = app->state()->pool->acquire();
-    db::Transaction tx(*c);
-    auto journal = c->prepare(
-        "INSERT INTO gl_journal (id, company_id, journal_id, journal_type, transaction_id, transaction_date, "
-        "description, source_type, source_id) VALUES (?1, ?2, 'VANZARI', 'SALES', ?3, ?4, ?5, 'INVOICE', ?3)");
-    auto entry = c->prepare(
-        "INSERT INTO gl_entry (id, journal_pk, record_id, account_code, debit, credit, partner_cui, tax_type, "
-        "tax_code) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, '000', '000000')");
     std::mt19937 rng(7);
     const int march_journals = kMarchLines / kLinesPerJournal;
-    const int other_journals = (kLines - kMarchLines) / kLinesPerJournal;
-    for (int n = 0; n < march_journals + other_journals; ++n) {
+    const long long other_journals = (lines - kMarchLines) / kLinesPerJournal;
+    const int march_index = (2025 - first_year) * 12 + 2;
+    auto c = app->state()->pool->acquire();
+    std::unique_ptr<db::Transaction> tx;
+    for (long long n = 0; n < march_journals + other_journals; ++n) {
+      if (n % 5000 == 0) {
+        if (tx) tx->commit();
+        tx = std::make_unique<db::Transaction>(*c);
+      }
       char date[11];
       if (n < march_journals) {
-        std::snprintf(date, sizeof date, "2025-03-%02d", 1 + n % 31);
+        std::snprintf(date, sizeof date, "2025-03-%02d", static_cast<int>(1 + n % 31));
       } else {
-        // 119 other months from 2016-01 to 2025-12, spread evenly.
-        int k = (n - march_journals) % 119;
-        int month = k >= 110 ? k + 1 : k;  // skip 2025-03 (month index 110)
-        std::snprintf(date, sizeof date, "%04d-%02d-%02d", 2016 + month / 12, 1 + month % 12, 1 + n % 28);
+        // The other months of the history, spread evenly.
+        int k = static_cast<int>((n - march_journals) % (months - 1));
+        int month = k >= march_index ? k + 1 : k;
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d", first_year + month / 12, 1 + month % 12,
+                      static_cast<int>(1 + n % 28));
       }
-      const std::string id = new_id();
-      journal.bind(1, id).bind(2, company_id).bind(3, "F-" + std::to_string(n)).bind(4, date).bind(5, "Factura");
-      journal.run();
-      journal.reset();
       const long a = 100 + static_cast<long>(rng() % 10000000), b = static_cast<long>(rng() % static_cast<unsigned>(a));
-      // Debit a, credit b and a - b, debit a, credit a: balanced, two accounts a side.
+      // Debit a on a partner's account, credit b and a - b, debit a, credit a:
+      // balanced, two accounts a side. One of 1,000 partners.
       const long amounts[kLinesPerJournal] = {a, b, a - b, a, a};
       const bool debit_side[kLinesPerJournal] = {true, false, false, true, false};
-      // The first line of each journal is a partner's, one of 1,000 partners.
-      const std::string partner = "RO" + std::to_string(1000000 + static_cast<int>(rng() % 1000));
+      ledger::GlPosting h;
+      h.company_id = company_id;
+      h.journal_id = "VANZARI";
+      h.journal_type = "SALES";
+      h.source_type = "INVOICE";
+      h.source_id = "F-" + std::to_string(n);
+      h.transaction_date = date;
+      h.description = "Factura";
+      h.partner_cui = "RO" + std::to_string(1000000 + static_cast<int>(rng() % 1000));
+      std::vector<ledger::GlPostingLine> ls;
       for (int k = 0; k < kLinesPerJournal; ++k) {
         char text[32];
         std::snprintf(text, sizeof text, "%ld.%02ld", amounts[k] / 100, amounts[k] % 100);
-        entry.bind(1, new_id())
-            .bind(2, id)
-            .bind(3, k + 1)
-            .bind(4, kAccounts[rng() % 16])
-            .bind(5, debit_side[k] ? text : "0.00")
-            .bind(6, debit_side[k] ? "0.00" : text);
-        if (k == 0)
-          entry.bind(7, partner);
-        else
-          entry.bind_null(7);
-        entry.run();
-        entry.reset();
+        const auto amount = *support::Decimal::parse(text);
+        const char* account = k == 0 ? (rng() % 2 ? "4111" : "401") : kAccounts[rng() % 16];
+        ls.push_back({account, debit_side[k] ? amount : support::Decimal(), debit_side[k] ? support::Decimal() : amount});
       }
+      ledger::post_gl_journal(*c, h, ls);
     }
+    if (tx) tx->commit();
+    seed_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     // Ten years of invoices, about 830 a month, to a thousand clients; one in a
     // thousand rejected by ANAF with its reason.
+    db::Transaction itx(*c);
     auto contact = c->prepare(
         "INSERT INTO contacts (id, company_id, contact_type, legal_name, cui) VALUES (?1, ?2, 'CUSTOMER', ?3, ?4)");
     for (int k = 0; k < kContacts; ++k) {
@@ -126,10 +150,19 @@ struct Books : bench::BenchBooks {
       invoice.run();
       invoice.reset();
     }
-    tx.commit();
+    itx.commit();
     // Books kept over years live in the database file, not in the write-ahead
     // log that one large insert leaves behind.
     c->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    std::fprintf(stderr, "books: %lld ledger lines over %d years posted in %.1f s (%.1f us a line)\n", lines, years,
+                 seed_seconds, seed_seconds * 1e6 / static_cast<double>(lines));
+  }
+
+  // Every reader of the stored sums sent back to the lines (false), or not.
+  void use_stored(bool stored) {
+    auto c = app->state()->pool->acquire();
+    c->exec(std::string("UPDATE gl_balance SET irregular = ") + (stored ? "0" : "1") +
+            "; UPDATE gl_partner_balance SET irregular = " + (stored ? "0" : "1"));
   }
 };
 
@@ -140,25 +173,101 @@ Books& books() {
 
 void run(benchmark::State& st, const char* name, const char* from, const char* to, const char* partner = nullptr) {
   auto& b = books();
+  b.use_stored(st.range(0) != 0);
   Json args{{"companyId", b.company_id}, {"periodFrom", from}, {"periodTo", to}};
   if (partner) args["partnerCui"] = partner;
   b.time_checked(st, name, args);
+  st.counters["lines"] = static_cast<double>(b.lines);
+  b.use_stored(true);
 }
 
+#define LEDGER_BENCH(fn) \
+  BENCHMARK(fn)->ArgName("stored")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime()
+
 void BM_TrialBalanceYear(benchmark::State& st) { run(st, "trial_balance", "2025-01-01", "2025-12-31"); }
-BENCHMARK(BM_TrialBalanceYear)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+LEDGER_BENCH(BM_TrialBalanceYear);
+
+void BM_TrialBalanceMonth(benchmark::State& st) { run(st, "trial_balance", "2025-03-01", "2025-03-31"); }
+LEDGER_BENCH(BM_TrialBalanceMonth);
+
+// A range that cuts through March: its lines are read, the months before from their sums.
+void BM_TrialBalanceDays(benchmark::State& st) { run(st, "trial_balance", "2025-03-05", "2025-03-20"); }
+LEDGER_BENCH(BM_TrialBalanceDays);
 
 void BM_GeneralLedgerMonth(benchmark::State& st) { run(st, "general_ledger", "2025-03-01", "2025-03-31"); }
-BENCHMARK(BM_GeneralLedgerMonth)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+LEDGER_BENCH(BM_GeneralLedgerMonth);
 
 void BM_JournalRegisterMonth(benchmark::State& st) { run(st, "journal_register", "2025-03-01", "2025-03-31"); }
-BENCHMARK(BM_JournalRegisterMonth)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+LEDGER_BENCH(BM_JournalRegisterMonth);
 
-// One partner of a thousand: its lines of ten years make the opening.
+// One partner of a thousand: its lines of the history make the opening.
 void BM_PartnerLedgerMonth(benchmark::State& st) {
   run(st, "partner_ledger", "2025-03-01", "2025-03-31", "RO1000007");
 }
-BENCHMARK(BM_PartnerLedgerMonth)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+LEDGER_BENCH(BM_PartnerLedgerMonth);
+
+void BM_ProfitAndLossYear(benchmark::State& st) { run(st, "profit_and_loss", "2025-01-01", "2025-12-31"); }
+LEDGER_BENCH(BM_ProfitAndLossYear);
+
+void BM_BilantYear(benchmark::State& st) {
+  auto& b = books();
+  b.use_stored(st.range(0) != 0);
+  b.time_checked(st, "bilant", {{"companyId", b.company_id}, {"periodFrom", "2025-01-01"}, {"periodTo", "2025-12-31"}});
+  b.use_stored(true);
+}
+LEDGER_BENCH(BM_BilantYear);
+
+// The floors: the rows each read takes, stepped through by sqlite3 without a
+// report's work. /stored:1 the stored sums of the history and the month's
+// lines, /stored:0 every line up to the end of the range, as the reports read
+// before the sums were kept.
+void floor_read(benchmark::State& st, const std::vector<std::pair<const char*, std::vector<std::string>>>& reads) {
+  auto& b = books();
+  auto c = b.app->state()->pool->acquire();
+  long long rows = 0;
+  for (auto _ : st) {
+    rows = 0;
+    for (const auto& [sql, params] : reads) {
+      auto q = c->prepare(sql);
+      for (std::size_t i = 0; i < params.size(); ++i) q.bind(static_cast<int>(i + 1), params[i]);
+      while (q.step()) ++rows;
+    }
+  }
+  st.counters["rows"] = static_cast<double>(rows);
+}
+
+void BM_FloorTrialBalanceMonth(benchmark::State& st) {
+  const std::string co = books().company_id;
+  if (st.range(0) != 0)
+    floor_read(st, {{"SELECT period, account_code, debit_cents, credit_cents FROM gl_balance WHERE company_id = ?1 "
+                     "AND period <= ?2",
+                     {co, "2025-03"}}});
+  else
+    floor_read(st, {{"SELECT e.account_code, e.debit, e.credit, j.transaction_date < ?2 FROM gl_journal j "
+                     "JOIN gl_entry e ON e.journal_pk = j.id WHERE j.company_id = ?1 AND j.transaction_date <= ?3",
+                     {co, "2025-03-01", "2025-03-31"}}});
+}
+LEDGER_BENCH(BM_FloorTrialBalanceMonth);
+
+void BM_FloorGeneralLedgerMonth(benchmark::State& st) {
+  const std::string co = books().company_id;
+  const char* month_lines =
+      "SELECT e.journal_pk, j.transaction_date, j.journal_id, j.transaction_id, j.description, e.account_code, "
+      "e.debit, e.credit, e.partner_cui FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE "
+      "j.company_id = ?1 AND j.transaction_date >= ?2 AND j.transaction_date <= ?3 ORDER BY j.transaction_date, "
+      "j.transaction_id, e.record_id";
+  if (st.range(0) != 0)
+    floor_read(st, {{"SELECT account_code, debit_cents, credit_cents FROM gl_balance WHERE company_id = ?1 AND "
+                     "period < ?2",
+                     {co, "2025-03"}},
+                    {month_lines, {co, "2025-03-01", "2025-03-31"}}});
+  else
+    floor_read(st, {{"SELECT e.account_code, e.debit, e.credit FROM gl_entry e JOIN gl_journal j ON j.id = "
+                     "e.journal_pk WHERE j.company_id = ?1 AND j.transaction_date < ?2",
+                     {co, "2025-03-01"}},
+                    {month_lines, {co, "2025-03-01", "2025-03-31"}}});
+}
+LEDGER_BENCH(BM_FloorGeneralLedgerMonth);
 
 }  // namespace
 
@@ -170,6 +279,7 @@ namespace {
 // the commands issued and the bytes of their answers.
 void BM_DashboardLedgerFigures(benchmark::State& st) {
   auto& b = books();
+  b.use_stored(st.range(0) != 0);
   std::vector<std::pair<std::string, std::string>> calls;
   auto range = [&](const char* name, const char* from, const char* to, bool exclude = false) {
     Json args{{"companyId", b.company_id}, {"periodFrom", from}, {"periodTo", to}};
@@ -194,8 +304,9 @@ void BM_DashboardLedgerFigures(benchmark::State& st) {
   }
   st.counters["commands"] = static_cast<double>(calls.size());
   st.counters["bytes"] = static_cast<double>(bytes);
+  b.use_stored(true);
 }
-BENCHMARK(BM_DashboardLedgerFigures)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_DashboardLedgerFigures)->ArgName("stored")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
 
 }  // namespace
 
@@ -221,6 +332,7 @@ struct CeilingFeed {
 // not ask for them yet.
 void BM_DashboardColdLoad(benchmark::State& st) {
   auto& b = books();
+  b.use_stored(st.range(0) != 0);
   static CeilingFeed feed;
   setenv("TAVORIN_BNR_BASE_URL", feed.bnr.base().c_str(), 1);
   setenv("TAVORIN_BNR_CA_FILE", feed.bnr.ca_file().c_str(), 1);
@@ -273,7 +385,8 @@ void BM_DashboardColdLoad(benchmark::State& st) {
   }
   st.counters["commands"] = static_cast<double>(calls.size() + 2);
   st.counters["bytes"] = static_cast<double>(bytes);
+  b.use_stored(true);
 }
-BENCHMARK(BM_DashboardColdLoad)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_DashboardColdLoad)->ArgName("stored")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 
 }  // namespace

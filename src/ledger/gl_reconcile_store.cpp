@@ -51,8 +51,8 @@ LedgerSums period_sums(db::Connection& conn, std::string_view company_id, std::s
   // Then the VAT closings' own VAT lines are taken back out of the movements
   // (a few journals, found through the source index).
   auto closings = conn.prepare(
-      "SELECT e.account_code, e.debit, e.credit FROM gl_journal j JOIN gl_entry e ON e.journal_pk = j.id "
-      "WHERE j.company_id = ?1 AND j.source_type = ?4 AND j.transaction_date >= ?2 AND "
+      "SELECT e.account_code, e.debit, e.credit FROM gl_journal j INDEXED BY idx_gl_journal_source "
+      "JOIN gl_entry e ON e.journal_pk = j.id WHERE j.company_id = ?1 AND j.source_type = ?4 AND j.transaction_date >= ?2 AND "
       "j.transaction_date <= ?3 AND e.account_code IN ('4427','4426')");
   closings.bind(1, company_id).bind(2, from).bind(3, to).bind(4, kVatCloseSource);
   while (closings.step()) add_vat(s, text_of(closings, 0), text_of(closings, 1), text_of(closings, 2), -1);

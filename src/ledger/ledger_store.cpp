@@ -225,7 +225,7 @@ std::vector<NetDebitRow> net_debit_by_account(db::Connection& conn, std::string_
     }
     auto closings = conn.cached(
         "SELECT substr(j.transaction_date, 1, 7), e.account_code, e.debit, e.credit FROM gl_journal j "
-        "JOIN gl_entry e ON e.journal_pk = j.id WHERE j.company_id = ?1 AND j.source_type = 'PNL_CLOSE' "
+        "INDEXED BY idx_gl_journal_source JOIN gl_entry e ON e.journal_pk = j.id WHERE j.company_id = ?1 AND j.source_type = 'PNL_CLOSE' "
         "AND j.transaction_date >= ?2 AND j.transaction_date <= ?3 "
         "AND (e.account_code LIKE '6%' OR e.account_code LIKE '7%')");
     closings.bind(1, company_id).bind(2, from).bind(3, to);

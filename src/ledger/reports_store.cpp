@@ -145,11 +145,13 @@ std::map<std::string, AccountTurnover> read_account_turnover(db::Connection& c, 
   }
   // The journals of the excluded source types are then taken back out, as the
   // VAT reconciliation takes out the VAT closings: they are few, and found
-  // through the source index. A type named twice is taken out once.
+  // through the source index (named: by the date index the planner would walk
+  // every journal of the history). A type named twice is taken out once.
   const std::set<std::string> types(excluded.begin(), excluded.end());
   for (const std::string& type : types) {
     auto out = c.prepare(
         "SELECT e.account_code, e.debit, e.credit, j.transaction_date < ?2 FROM gl_journal j "
+        "INDEXED BY idx_gl_journal_source "
         "JOIN gl_entry e ON e.journal_pk = j.id WHERE j.company_id = ?1 AND j.source_type = ?4 "
         "AND j.transaction_date <= ?3");
     out.bind(1, company_id).bind(2, first).bind(3, last).bind(4, type);

@@ -29,9 +29,12 @@ std::set<std::string> booked_source_ids(db::Connection& conn, std::string_view c
 
 TreasuryFxBalances treasury_fx_balances(db::Connection& conn, std::string_view company_id, std::string_view through,
                                         std::string_view skip_source_type, std::string_view skip_source_id) {
+  // The foreign-currency treasury accounts hold few lines among the history's:
+  // found through the account index first (CROSS JOIN keeps that order).
   auto st = conn.cached(
       "SELECT e.account_code, UPPER(TRIM(COALESCE(e.currency_code,''))), e.debit, e.credit, "
-      "COALESCE(e.amount_fx_foreign,''), j.journal_id, j.transaction_id FROM gl_entry e JOIN gl_journal j ON "
+      "COALESCE(e.amount_fx_foreign,''), j.journal_id, j.transaction_id FROM gl_entry e "
+      "INDEXED BY idx_gl_entry_account CROSS JOIN gl_journal j ON "
       "j.id = e.journal_pk WHERE j.company_id = ?1 AND e.account_code IN ('5124','5314') AND "
       "j.transaction_date <= ?2 AND NOT (j.source_type = ?3 AND j.source_id = ?4) ORDER BY j.transaction_date, "
       "j.id, e.record_id");
