@@ -410,6 +410,7 @@ D300Data d300_figures(db::Connection& conn, std::string_view company_id, std::st
                       std::string_view period_to, std::optional<std::int64_t>* filed_at) {
   const std::string from = checked_bound(period_from, "Data de început");
   const std::string to = checked_bound(period_to, "Data de sfârșit");
+  check_declared_period("D300", from, to);
   if (filed_at) filed_at->reset();
   if (auto kept = filed_figures(conn, company_id, "D300", from, to)) {
     if (auto it = kept->figures.find("data"); it != kept->figures.end() && it->is_object()) {
@@ -510,21 +511,6 @@ std::string format_pro_rata(double p) {
   while (!s.empty() && s.back() == '0') s.pop_back();
   if (!s.empty() && s.back() == '.') s.pop_back();
   return s.empty() ? "0" : s;
-}
-
-std::vector<std::string> declared_months(std::string_view period_from, std::string_view period_to) {
-  std::vector<std::string> out;
-  auto from = dates::parse_date(text::trim(period_from));
-  auto to = dates::parse_date(text::trim(period_to));
-  if (!from) return out;
-  dates::Month m{from->year(), from->month()};
-  const dates::Month last = to ? dates::Month{to->year(), to->month()} : m;
-  for (int guard = 0; guard < 24 && m <= last; ++guard) {
-    out.push_back(dates::to_text(m));
-    m += std::chrono::months(1);
-  }
-  if (out.empty()) out.push_back(dates::to_text(dates::Month{from->year(), from->month()}));
-  return out;
 }
 
 namespace {

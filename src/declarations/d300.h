@@ -140,7 +140,5 @@ bool has_non_digit(std::string_view text);
 // zeros and point dropped.
 std::string format_pro_rata(double p);
 
-// The months a return declares: every month from the period's start to its end.
-std::vector<std::string> declared_months(std::string_view period_from, std::string_view period_to);
 
 }  // namespace tavorin::decl

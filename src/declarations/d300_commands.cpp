@@ -58,10 +58,23 @@ dates::Date parsed_start(std::string_view period_from) {
   return *d;
 }
 
+// The declared period of a return of type `tip`: its start as a date and the
+// months it covers, refused before anything is read when it is not a period
+// the form has.
+struct DeclaredD300 {
+  dates::Date start;
+  std::vector<std::string> months;
+};
+DeclaredD300 declared_d300(std::string_view period_from, std::string_view period_to, std::string_view tip) {
+  const dates::Date start = parsed_start(period_from);
+  auto months = decl::check_declared_period("D300", period_from, period_to, tip);
+  return {start, std::move(months)};
+}
+
 // The official XML from the books as `c` sees them.
 std::string build_d300(db::Connection& c, const std::string& company_id, const std::string& period_from,
                        const std::string& period_to, const decl::D300Submission& sub) {
-  const dates::Date start = parsed_start(period_from);
+  const dates::Date start = declared_d300(period_from, period_to, sub.tip_decont).start;
   const auto version = decl::schema_version_for(decl::DeclFormKind::D300, start);
   const db::Company company = db::load_company(c, company_id);
   const std::int64_t adjustments =
@@ -79,12 +92,12 @@ Json preview_d300_xml(Ctx&, AppState& state, std::string company_id, std::string
 
 Json export_d300_official(Ctx& cx, AppState& state, std::string company_id, std::string period_from,
                           std::string period_to, decl::D300Submission submission, std::string dest_path,
-                          bool skip_duk_override) {
+                          bool skip_duk_override, std::optional<bool> confirm_open_period) {
   const auto duk = decl::load_duk_setup(*state.pool, cx.app.app_data_dir());
   // The destination first: a refused path reads nothing.
   support::validate_dest_path(dest_path, duk.data_dir);
-  const dates::Date start = parsed_start(period_from);
-  decl::schema_version_for(decl::DeclFormKind::D300, start);
+  const DeclaredD300 declared = declared_d300(period_from, period_to, submission.tip_decont);
+  decl::schema_version_for(decl::DeclFormKind::D300, declared.start);
 
   decl::OfficialExport ex;
   ex.destination = dest_path;
@@ -93,7 +106,9 @@ Json export_d300_official(Ctx& cx, AppState& state, std::string company_id, std:
   ex.filing.company_id = company_id;
   ex.filing.kind = "D300";
   ex.filing.period = first_month(period_from);
-  ex.filing.lock_months = decl::declared_months(period_from, period_to);
+  ex.filing.lock_months = declared.months;
+  ex.period_last_day = text::trim(period_to);
+  ex.confirm_open_period = confirm_open_period.value_or(false);
   ex.own_issues = in_read_transaction(state, [&](db::Connection& c) {
     db::load_company(c, company_id);
     std::vector<decl::PreflightIssue> own;
@@ -185,6 +200,7 @@ Json export_d300(Ctx& cx, AppState& state, std::string company_id, std::string p
 
 Json preflight_declaration(Ctx&, AppState& state, std::string company_id, std::string kind, std::string period_from,
                            std::string period_to) {
+  decl::check_declared_period(kind, period_from, period_to);
   return in_read_transaction(state, [&](db::Connection& c) {
     return decl::serialize_preflight_issues(decl::preflight_declaration(c, company_id, kind, period_from, period_to));
   });
@@ -205,7 +221,8 @@ void register_d300_commands(CommandTable& t) {
   t.add("compute_d300", Mode::Async, compute_d300, {"state", "companyId", "periodFrom", "periodTo"});
   t.add("preview_d300_xml", Mode::Async, preview_d300_xml, {"state", "companyId", "periodFrom", "periodTo", "submission"});
   t.add("export_d300_official", Mode::Async, export_d300_official,
-        {"state", "companyId", "periodFrom", "periodTo", "submission", "destPath", "skipDukOverride"});
+        {"state", "companyId", "periodFrom", "periodTo", "submission", "destPath", "skipDukOverride",
+         "confirmOpenPeriod"});
   t.add("export_d300", Mode::Async, export_d300,
         {"state", "companyId", "periodFrom", "periodTo", "destPath", "manualDeductibleVat"});
   t.add("preflight_declaration", Mode::Async, preflight_declaration,

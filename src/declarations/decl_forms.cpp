@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "support/fiscal_constants.h"
+#include "support/text.h"
 
 namespace tavorin::decl {
 
@@ -33,6 +34,47 @@ DeclSchemaVersion schema_version_for(DeclFormKind form, const dates::Date& date)
   }
   throw AppError::validation("Nu există o versiune de schemă înregistrată pentru " + std::string(code) +
                              " în perioada " + dates::to_text(date) + " — actualizați anaf_decl::version.");
+}
+
+std::vector<std::string> check_declared_period(std::string_view form, std::string_view from_text,
+                                               std::string_view to_text, std::optional<std::string_view> tip) {
+  const std::string from = text::trim(from_text), to = text::trim(to_text);
+  const auto start = dates::parse_date(from);
+  const auto end = dates::parse_date(to);
+  if (!start || !end) return {};
+  const std::string shown = "Perioada " + from + " – " + to;
+  if (*end < *start) throw AppError::validation(shown + " este inversată: data de început este după data de sfârșit.");
+  auto months_of = [](std::string_view t) {
+    return t == "L" ? 1 : t == "T" ? 3 : t == "S" ? 6 : t == "A" ? 12 : 0;
+  };
+  auto fits = [&](int months) {
+    const unsigned m = static_cast<unsigned>(start->month());
+    if (start->day() != std::chrono::day{1} || (m - 1) % static_cast<unsigned>(months) != 0) return false;
+    const dates::Month first{start->year(), start->month()};
+    return *end == dates::month_bounds(first + std::chrono::months(months - 1)).last;
+  };
+  int months = 0;
+  if (tip) {
+    months = months_of(*tip);
+    if (months == 0)
+      throw AppError::validation("Tip decont necunoscut: «" + std::string(*tip) + "» — alegeți L, T, S sau A.");
+    if (!fits(months))
+      throw AppError::validation(shown + " nu corespunde tipului " + std::string(form) + " «" + std::string(*tip) +
+                                 "».");
+  } else {
+    for (int m : {1, 3, 6, 12})
+      if (fits(m)) {
+        months = m;
+        break;
+      }
+    if (months == 0)
+      throw AppError::validation(shown +
+                                 " nu este o perioadă de declarare (o lună, un trimestru, un semestru sau un an).");
+  }
+  std::vector<std::string> out;
+  dates::Month mo{start->year(), start->month()};
+  for (int i = 0; i < months; ++i, mo += std::chrono::months(1)) out.push_back(dates::to_text(mo));
+  return out;
 }
 
 Json serialize_preflight_issue(const PreflightIssue& i) {

@@ -43,6 +43,22 @@ struct DeclSchemaVersion {
 // actualizați anaf_decl::version."
 DeclSchemaVersion schema_version_for(DeclFormKind form, const dates::Date& date);
 
+// The shape of a declared period: a return covers one calendar month (L), a
+// quarter (T), a half-year (S) or a year (A), from the first day of its first
+// month to the last day of its last.
+//
+// `tip` given: [from, to] (real days, trimmed) must be exactly a period of
+// that type, else Validation "Perioada {from} – {to} nu corespunde tipului
+// {form} «{tip}»."; a type other than L, T, S, A is refused with "Tip decont
+// necunoscut: «{tip}» — alegeți L, T, S sau A.". No type: any of the four
+// shapes, else "Perioada {from} – {to} nu este o perioadă de declarare (o
+// lună, un trimestru, un semestru sau un an).". An end before the start is
+// refused first: "Perioada {from} – {to} este inversată: data de început este
+// după data de sfârșit.". Answers the months it covers ("YYYY-MM"). A bound
+// that is not a real day is the caller's to refuse (each form words its own).
+std::vector<std::string> check_declared_period(std::string_view form, std::string_view from, std::string_view to,
+                                               std::optional<std::string_view> tip = std::nullopt);
+
 // A declaration amount in whole lei, half away from zero.
 inline Decimal to_whole_lei(const Decimal& d) { return d.round_dp(0); }
 

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "support/dates.h"
 #include "support/dest_path.h"
 #include "support/log.h"
 #include "support/pending_file.h"
@@ -66,11 +67,26 @@ std::string build_in_read_transaction(db::Pool& pool, const std::function<std::s
   return xml;
 }
 
+static std::optional<PreflightIssue> open_period_question(const OfficialExport& ex) {
+  if (!ex.period_last_day || ex.confirm_open_period) return std::nullopt;
+  const std::string today = dates::local_today_text();
+  if (*ex.period_last_day < today) return std::nullopt;
+  return PreflightIssue{"warning", kOpenPeriodCode,
+                        "Perioada declarată se încheie pe " + dates::iso_to_ro_date(*ex.period_last_day) +
+                            " și nu s-a încheiat încă: declarația o depune și blochează lunile ei, iar documentele "
+                            "lor nu vor mai putea fi adăugate sau modificate.",
+                        "Confirmați dacă doriți să o depuneți acum."};
+}
+
 DeclExportResult export_official_declaration(db::Pool& pool, const DukSetup& duk, const OfficialExport& ex) {
   const std::filesystem::path dest = support::validate_dest_path(ex.destination, duk.data_dir);
   const std::string xml = build_in_read_transaction(pool, ex.build);
 
   DeclExportResult r;
+  if (auto ask = open_period_question(ex)) {
+    r.issues.push_back(std::move(*ask));
+    return r;
+  }
   if (ex.form) {
     DukValidation v = run_duk_validation(duk, *ex.form, xml);
     r.duk_available = v.available;

@@ -36,6 +36,12 @@ struct OfficialExport {
   std::function<std::string(db::Connection& conn)> build;
   // Findings of the command's own, listed after the validator's.
   std::vector<PreflightIssue> own_issues;
+  // The last day of the declared period: while it has not passed (Romania's
+  // today on or before it) the export asks first, answering written false
+  // with the warning kOpenPeriodCode, unless `confirm_open_period` says the
+  // user agreed. None: no question.
+  std::optional<std::string> period_last_day;
+  bool confirm_open_period = false;
   // The figures kept with the filing (FilingRecord::figures), read inside the
   // write transaction that records it; none keeps none.
   std::function<std::optional<std::string>(db::Connection& conn)> figures;
@@ -68,6 +74,8 @@ DeclExportResult export_streamed_declaration(db::Pool& pool, const DukSetup& duk
 // The XML from the books in one read transaction of its own, released before
 // anything slow (the validator) runs.
 std::string build_in_read_transaction(db::Pool& pool, const std::function<std::string(db::Connection&)>& build);
+
+inline constexpr const char* kOpenPeriodCode = "PERIOADA_NEINCHEIATA";
 
 inline constexpr const char* kChangedAfterValidation =
     "Datele perioadei s-au modificat după validare — reluați exportul.";

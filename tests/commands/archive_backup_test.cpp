@@ -572,7 +572,7 @@ TEST(ArchiveBackup, ABackupNeverBringsAProgramToRun) {
                              {"tipDecont", "L"}};
     const auto r = b.t.call("export_d300_official", {{"companyId", co},
                                                       {"periodFrom", "2026-0" + std::to_string(++n) + "-01"},
-                                                      {"periodTo", "2026-0" + std::to_string(n) + "-28"},
+                                                      {"periodTo", "2026-0" + std::to_string(n) + (n == 2 ? "-28" : n == 4 || n == 6 ? "-30" : "-31")},
                                                       {"submission", submission},
                                                       {"destPath", (b.out / ("d300-" + std::to_string(n) + ".xml")).string()},
                                                       {"skipDukOverride", false}});

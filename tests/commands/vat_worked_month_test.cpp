@@ -409,3 +409,111 @@ TEST(FiledMonth, StaysAsFiledAndLateDocumentsGoToTheFirstOpenMonth) {
 }
 
 }  // namespace
+
+namespace {
+
+// Periods a form does not have are refused before anything is read, written,
+// filed or locked.
+TEST(DeclaredPeriod, ImpossiblePeriodsAreRefusedAndNothingIsFiled) {
+  books::Books b;
+  b.invoice().line("Servicii", "1000.00", "21").date("2026-03-10").make();
+  const fs::path dir = b.t.dir().parent_path() / ("periods-" + b.t.dir().filename().string());
+  fs::create_directories(dir);
+  auto export_d300 = [&](const std::string& from, const std::string& to, const std::string& tip) {
+    Json sub = submission();
+    sub["tipDecont"] = tip;
+    return b.t.call("export_d300_official", {{"companyId", b.co}, {"periodFrom", from}, {"periodTo", to},
+                                             {"submission", sub}, {"destPath", (dir / "d300.xml").string()},
+                                             {"skipDukOverride", false}});
+  };
+  struct Case {
+    std::string from, to, tip, refusal;
+  };
+  const Case cases[] = {
+      {"2026-03-31", "2026-03-01", "L",
+       "Perioada 2026-03-31 – 2026-03-01 este inversată: data de început este după data de sfârșit."},
+      {"2026-01-01", "2027-01-31", "L", "Perioada 2026-01-01 – 2027-01-31 nu corespunde tipului D300 «L»."},
+      {"2026-02-01", "2026-04-30", "T", "Perioada 2026-02-01 – 2026-04-30 nu corespunde tipului D300 «T»."},
+      {"2026-03-05", "2026-03-31", "L", "Perioada 2026-03-05 – 2026-03-31 nu corespunde tipului D300 «L»."},
+      {"2026-01-01", "2026-06-30", "X", "Tip decont necunoscut: «X» — alegeți L, T, S sau A."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(compact(export_d300(c.from, c.to, c.tip).value), validation(c.refusal)) << c.from << " " << c.to;
+    Json sub = submission();
+    sub["tipDecont"] = c.tip;
+    EXPECT_EQ(compact(b.t.call("preview_d300_xml", {{"companyId", b.co}, {"periodFrom", c.from}, {"periodTo", c.to},
+                                                    {"submission", sub}}).value),
+              validation(c.refusal));
+  }
+  // Without a return type: any month, quarter, half-year or year, nothing else.
+  auto compute = [&](const std::string& from, const std::string& to) {
+    return b.t.call("compute_d300", {{"companyId", b.co}, {"periodFrom", from}, {"periodTo", to}});
+  };
+  EXPECT_EQ(compact(compute("2026-03-31", "2026-03-01").value),
+            validation("Perioada 2026-03-31 – 2026-03-01 este inversată: data de început este după data de sfârșit."));
+  EXPECT_EQ(compact(compute("2026-03-01", "2026-04-15").value),
+            validation("Perioada 2026-03-01 – 2026-04-15 nu este o perioadă de declarare (o lună, un trimestru, un "
+                       "semestru sau un an)."));
+  for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+           {"2026-03-01", "2026-03-31"}, {"2026-04-01", "2026-06-30"}, {"2026-07-01", "2026-12-31"}, {"2026-01-01", "2026-12-31"}})
+    EXPECT_TRUE(compute(from, to).ok) << from << " " << to;
+  auto d390 = [&](const std::string& command, const std::string& from, const std::string& to) {
+    Json args = {{"companyId", b.co}, {"periodFrom", from}, {"periodTo", to}};
+    if (command == "export_d390") args["destPath"] = (dir / "d390.xml").string();
+    if (command != "compute_d390") args["submission"] = Json::object();
+    return compact(b.t.call(command, args).value);
+  };
+  for (const char* command : {"compute_d390", "preview_d390_xml", "export_d390"}) {
+    EXPECT_EQ(d390(command, "2026-03-31", "2026-03-01"),
+              validation("Perioada 2026-03-31 – 2026-03-01 este inversată: data de început este după data de sfârșit."));
+    EXPECT_EQ(d390(command, "2026-03-01", "2026-04-30"),
+              validation("Perioada 2026-03-01 – 2026-04-30 nu corespunde tipului D390 «L»."));
+  }
+  Json check = {{"companyId", b.co}, {"kind", "D300"}, {"periodFrom", "2026-03-31"}, {"periodTo", "2026-03-01"}};
+  EXPECT_FALSE(b.t.call("preflight_declaration", check).ok);
+
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM declaration_filings"), 0);
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM period_locks"), 0);
+  EXPECT_FALSE(fs::exists(dir / "d300.xml"));
+  EXPECT_FALSE(fs::exists(dir / "d390.xml"));
+  fs::remove_all(dir);
+}
+
+// December on 15 December: the export says the month has not ended and files
+// only once the user agrees.
+TEST(DeclaredPeriod, FilingTheRunningMonthAsksFirst) {
+  books::Books b;
+  b.invoice().line("Servicii", "1000.00", "21").date("2026-12-01").make();
+  const fs::path dir = b.t.dir().parent_path() / ("running-" + b.t.dir().filename().string());
+  fs::create_directories(dir);
+  Json args = {{"companyId", b.co}, {"periodFrom", "2026-12-01"}, {"periodTo", "2026-12-31"},
+               {"submission", submission()}, {"destPath", (dir / "d300.xml").string()}, {"skipDukOverride", false}};
+  const Json asked = b.ok("export_d300_official", args);
+  EXPECT_EQ(asked["written"], false);
+  ASSERT_EQ(asked["issues"].size(), 1u);
+  EXPECT_EQ(asked["issues"][0]["code"], "PERIOADA_NEINCHEIATA");
+  EXPECT_EQ(asked["issues"][0]["message"],
+            "Perioada declarată se încheie pe 31.12.2026 și nu s-a încheiat încă: declarația o depune și blochează "
+            "lunile ei, iar documentele lor nu vor mai putea fi adăugate sau modificate.");
+  EXPECT_FALSE(fs::exists(dir / "d300.xml"));
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM period_locks"), 0);
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM declaration_filings"), 0);
+
+  args["confirmOpenPeriod"] = true;
+  const Json filed = b.ok("export_d300_official", args);
+  EXPECT_EQ(filed["written"], true);
+  EXPECT_EQ(q_text(b.t, "SELECT period FROM period_locks"), "2026-12");
+  // A month that has ended files without asking.
+  Json november = args;
+  november.erase("confirmOpenPeriod");
+  november["periodFrom"] = "2026-11-01";
+  november["periodTo"] = "2026-11-30";
+  EXPECT_EQ(b.ok("export_d300_official", november)["written"], true);
+  // The statement of intra-Community operations asks the same, as its refusal.
+  const auto d390 = b.t.call("export_d390", {{"companyId", b.co}, {"periodFrom", "2026-12-01"}, {"periodTo", "2026-12-31"},
+                                             {"destPath", (dir / "d390.xml").string()}, {"submission", Json::object()}});
+  EXPECT_FALSE(d390.ok);
+  fs::remove_all(dir);
+}
+
+}  // namespace

@@ -95,7 +95,9 @@ describe("D394 and the VAT journals", () => {
     await page.getByTestId("d394-official").click();
     await dialog.waitFor();
     assert.equal(await page.getByTestId("d394-caen").inputValue(), " 6201");
+    // The running month: asked first (yes).
     await confirmNext(target);
+    await confirmNext("Ok");
     await page.getByTestId("d394-dialog-export").click();
     await toastOf(page, "DUKIntegrator a găsit erori. Corectați-le sau exportați oricum.").waitFor({ timeout: limit(15_000) });
     await page.getByTestId("d394-duk-issues").getByText("E: cif invalid in campul cui").waitFor();
@@ -106,7 +108,7 @@ describe("D394 and the VAT journals", () => {
     await clearToasts(page);
     await confirmNext(target);
     await page.getByTestId("d394-export-anyway").click();
-    await toastOf(page, `D394 oficial salvat (DUK: valid): ${target}`).waitFor({ timeout: limit(15_000) });
+    await toastOf(page, `D394 oficial salvat cu erorile găsite de validatorul DUK: ${target}`).waitFor({ timeout: limit(15_000) });
     await eventually(() => sql(`SELECT kind || ' ' || period FROM declaration_filings WHERE company_id = '${company.id}'`), `D394 ${month}`);
     await eventually(() => sql(`SELECT source FROM period_locks WHERE company_id = '${company.id}' AND period = '${month}'`), "declaration:D394");
     assert.match(readFileSync(target, "utf8"), /totalPlata_A="/);

@@ -18,10 +18,11 @@ describe("Declarations", () => {
   let company;
   let out;
   const { ipc, sql, go, dukStandIn } = walkTools(() => server);
-  const answerDialog = async (answer) => {
-    const reply = await bridgePost(server, "/test/dialog", { answers: [answer] });
+  const answerDialogs = async (answers) => {
+    const reply = await bridgePost(server, "/test/dialog", { answers });
     assert.equal(reply.status, 200, reply.body);
   };
+  const answerDialog = (answer) => answerDialogs([answer]);
 
   const now = new Date();
   const month = `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, "0")}`;
@@ -94,22 +95,24 @@ describe("Declarations", () => {
     await viewer.waitFor({ state: "detached" });
     await clearToasts(page);
 
-    // The official export: the stand-in validator refuses; nothing is written or filed.
+    // The official export of the running month asks first (yes), then the stand-in
+    // validator refuses; nothing is written or filed.
     const target = path.join(out, `d300-${month}.xml`);
     await page.getByTestId("d300-official").click();
     await dialog.waitFor();
-    await answerDialog(target);
+    await answerDialogs([target, "Ok"]);
     await page.getByTestId("d300-dialog-submit").click();
     await toastOf(page, "DUKIntegrator a găsit erori. Corectați-le sau exportați oricum.").waitFor({ timeout: limit(15_000) });
     await page.getByTestId("duk-panel").getByText("E: cif invalid in campul cui").waitFor();
     assert.equal(existsSync(target), false);
     assert.equal(sql(`SELECT COUNT(*) FROM declaration_filings WHERE company_id = '${company.id}'`), "0");
 
-    // Export anyway: written, filed, the month locked.
+    // Export anyway (the yes to the running month kept): written, filed, the month
+    // locked, and said to be saved over the validator's errors.
     await clearToasts(page);
     await answerDialog(target);
     await page.getByTestId("export-anyway").click();
-    await toastOf(page, "D300 oficial salvat (DUK: valid)").waitFor({ timeout: limit(15_000) });
+    await toastOf(page, "D300 oficial salvat cu erorile găsite de validatorul DUK").waitFor({ timeout: limit(15_000) });
     await eventually(() => sql(`SELECT kind || ' ' || period || ' ' || anaf_status FROM declaration_filings WHERE company_id = '${company.id}'`), `D300 ${month} EXPORTED`);
     await eventually(() => sql(`SELECT source FROM period_locks WHERE company_id = '${company.id}' AND period = '${month}'`), "declaration:D300");
     assert.match(readFileSync(target, "utf8"), /totalPlata_A="/);

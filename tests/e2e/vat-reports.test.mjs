@@ -76,7 +76,9 @@ describe("VAT report tabs", () => {
     assert.equal(await page.getByTestId("d390-operation").count(), 2);
     await page.getByTestId("d390-rectifying").check();
     const dest = path.join(out, "d390.xml");
+    // The month is the running one: the export asks first (yes).
     await confirmNext(dest);
+    await confirmNext("Ok");
     await page.getByTestId("d390-export").click();
     await toastOf(page, `D390 salvată: ${dest}`).waitFor({ timeout: limit(10_000) });
     await eventually(() => sql(`SELECT kind || ' ' || period || ' ' || is_rectificative FROM declaration_filings WHERE company_id = '${company.id}'`), `D390 ${month} 1`);
@@ -97,13 +99,15 @@ describe("VAT report tabs", () => {
     assert.equal(await page.getByTestId("d301-export").isEnabled(), false);
     await page.getByTestId("d301-confirm").check();
     const dest = path.join(out, "d301.xml");
+    // The running month: asked first (yes), kept for the export anyway.
     await confirmNext(dest);
+    await confirmNext("Ok");
     await page.getByTestId("d301-export").click();
     await page.getByTestId("d301-issues").waitFor({ timeout: limit(15_000) });
     assert.equal(existsSync(dest), false);
     assert.equal(sql(`SELECT COUNT(*) FROM declaration_filings WHERE kind = 'D301'`), "0");
     await page.getByTestId("d301-export-anyway").click();
-    await toastOf(page, `D301 salvat și validat DUK: ${dest}`).waitFor({ timeout: limit(15_000) });
+    await toastOf(page, `D301 salvat cu erorile găsite de validatorul DUK: ${dest}`).waitFor({ timeout: limit(15_000) });
     await eventually(() => sql(`SELECT kind || ' ' || period FROM declaration_filings WHERE kind = 'D301'`), `D301 ${month}`);
     const xml = readFileSync(dest, "utf8");
     assert.match(xml, /tip_operatie="3"/);

@@ -12,6 +12,7 @@
 #include "support/clock.h"
 #include "support/dest_path.h"
 #include "support/pending_file.h"
+#include "support/text.h"
 
 namespace tavorin::cmd {
 
@@ -78,7 +79,7 @@ Json preview_d394_xml(Ctx&, AppState& state, std::string company_id, std::string
 
 Json export_d394_official(Ctx& cx, AppState& state, std::string company_id, std::string period_from,
                           std::string period_to, d394::Submission submission, std::string dest_path,
-                          bool skip_duk_override) {
+                          bool skip_duk_override, std::optional<bool> confirm_open_period) {
   const auto duk = decl::load_duk_setup(*state.pool, cx.app.app_data_dir());
   // The destination first: a refused path reads nothing.
   support::validate_dest_path(dest_path, duk.data_dir);
@@ -92,6 +93,8 @@ Json export_d394_official(Ctx& cx, AppState& state, std::string company_id, std:
   ex.filing.kind = "D394";
   ex.filing.period = p.months.front();
   ex.filing.lock_months = p.months;
+  ex.period_last_day = text::trim(period_to);
+  ex.confirm_open_period = confirm_open_period.value_or(false);
   // The road lists the command's own findings after its first build: the
   // build leaves the classification's warnings there.
   auto* warnings = &ex.own_issues;
@@ -166,7 +169,8 @@ void register_d394_commands(CommandTable& t) {
   t.add("compute_d394", Mode::Async, compute_d394, {"state", "companyId", "periodFrom", "periodTo"});
   t.add("preview_d394_xml", Mode::Async, preview_d394_xml, {"state", "companyId", "periodFrom", "periodTo", "submission"});
   t.add("export_d394_official", Mode::Async, export_d394_official,
-        {"state", "companyId", "periodFrom", "periodTo", "submission", "destPath", "skipDukOverride"});
+        {"state", "companyId", "periodFrom", "periodTo", "submission", "destPath", "skipDukOverride",
+         "confirmOpenPeriod"});
   t.add("export_d394", Mode::Async, export_d394, {"state", "companyId", "periodFrom", "periodTo", "destPath"});
   t.add("export_sales_journal", Mode::Async, export_sales_journal,
         {"state", "companyId", "dateFrom", "dateTo", "destPath"});

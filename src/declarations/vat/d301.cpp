@@ -101,6 +101,7 @@ D301ExportParams D301ExportParams::decode(const Json& v) {
   p.data = D301Data::decode(required(o, "data"));
   p.dest_path = args::decode<std::string>(required(o, "destPath"));
   if (auto it = o.find("skipDukOverride"); it != o.end()) p.skip_duk_override = args::decode<bool>(*it);
+  if (auto it = o.find("confirmOpenPeriod"); it != o.end() && !it->is_null()) p.confirm_open_period = args::decode<bool>(*it);
   return p;
 }
 

@@ -44,6 +44,9 @@ struct D301ExportParams {
   D301Data data;
   std::string dest_path;
   bool skip_duk_override = false;
+  // The user agreed to file a month that has not ended yet (object key
+  // "confirmOpenPeriod", optional).
+  bool confirm_open_period = false;
   // An object by key, or an array of 6 or 7 values in this order.
   static D301ExportParams decode(const Json& v);
 };

@@ -8,6 +8,7 @@
 #include "ledger/vat_aggregates.h"
 #include "state/app.h"
 #include "support/dest_path.h"
+#include "support/text.h"
 
 namespace tavorin::cmd {
 
@@ -30,6 +31,13 @@ std::string d390_period(std::string_view from) {
   return std::string(from.substr(0, 7));
 }
 
+// D390 declares one calendar month.
+void check_d390_period(std::string_view from, std::string_view to) {
+  if (!dates::parse_date(from)) throw AppError::validation("Perioadă D390 invalidă: '" + std::string(from) + "' (aștept YYYY-MM-DD)");
+  if (!dates::parse_date(to)) throw AppError::validation("Perioadă D390 invalidă: '" + std::string(to) + "' (aștept YYYY-MM-DD)");
+  decl::check_declared_period("D390", from, to, "L");
+}
+
 std::string build_d390(db::Connection& c, const std::string& company_id, const std::string& from,
                        const std::string& to, const decl::D390Submission& sub) {
   const db::Company company = db::load_company(c, company_id);
@@ -39,6 +47,7 @@ std::string build_d390(db::Connection& c, const std::string& company_id, const s
 }
 
 Json compute_d390(Ctx&, AppState& state, std::string company_id, std::string period_from, std::string period_to) {
+  check_d390_period(period_from, period_to);
   return in_read_transaction(state, [&](db::Connection& c) {
     return decl::d390_json(decl::collect_d390_operations(c, company_id, period_from, period_to));
   });
@@ -46,16 +55,19 @@ Json compute_d390(Ctx&, AppState& state, std::string company_id, std::string per
 
 Json preview_d390_xml(Ctx&, AppState& state, std::string company_id, std::string period_from, std::string period_to,
                       std::optional<decl::D390Submission> submission) {
+  check_d390_period(period_from, period_to);
   const auto sub = submission.value_or(decl::D390Submission{});
   return in_read_transaction(
       state, [&](db::Connection& c) { return Json(build_d390(c, company_id, period_from, period_to, sub)); });
 }
 
 Json export_d390(Ctx& cx, AppState& state, std::string company_id, std::string period_from, std::string period_to,
-                 std::string dest_path, std::optional<decl::D390Submission> submission) {
+                 std::string dest_path, std::optional<decl::D390Submission> submission,
+                 std::optional<bool> confirm_open_period) {
   const auto duk = decl::load_duk_setup(*state.pool, cx.app.app_data_dir());
   // The destination first: a refused path reads nothing.
   support::validate_dest_path(dest_path, duk.data_dir);
+  check_d390_period(period_from, period_to);
   const auto sub = submission.value_or(decl::D390Submission{});
   decl::OfficialExport ex;
   ex.destination = dest_path;
@@ -65,7 +77,13 @@ Json export_d390(Ctx& cx, AppState& state, std::string company_id, std::string p
   ex.filing.is_rectificative = sub.d_rec;
   if (dates::parse_month(ex.filing.period)) ex.filing.lock_months = {ex.filing.period};
   ex.build = [&](db::Connection& c) { return build_d390(c, company_id, period_from, period_to, sub); };
-  return decl::export_official_declaration(*state.pool, duk, ex).path;
+  ex.period_last_day = text::trim(period_to);
+  ex.confirm_open_period = confirm_open_period.value_or(false);
+  const auto r = decl::export_official_declaration(*state.pool, duk, ex);
+  // The statement answers its path: a question about the running month comes
+  // back as its refusal, asked again with the user's consent.
+  if (!r.written && !r.issues.empty()) throw AppError::validation(r.issues.front().message + " " + r.issues.front().hint);
+  return r.path;
 }
 
 // ---- D301 ----------------------------------------------------------------------
@@ -109,6 +127,9 @@ Json export_d301_xml(Ctx& cx, AppState& state, decl::D301ExportParams p) {
   ex.filing.period = decl::d301_period(p.luna, p.an);
   ex.filing.is_rectificative = p.d_rec != 0;
   ex.filing.lock_months = {ex.filing.period};
+  ex.period_last_day =
+      dates::to_text(dates::month_bounds(std::chrono::year{p.an} / std::chrono::month{p.luna}).last);
+  ex.confirm_open_period = p.confirm_open_period;
   ex.build = [&](db::Connection& c) { return build_d301(c, p.company_id, p.luna, p.an, p.d_rec, p.data); };
   return decl::serialize_decl_export_result(decl::export_official_declaration(*state.pool, duk, ex));
 }
@@ -141,7 +162,7 @@ void register_vat_declaration_commands(CommandTable& t) {
   t.add("compute_d390", Mode::Async, compute_d390, {"state", "companyId", "periodFrom", "periodTo"});
   t.add("preview_d390_xml", Mode::Async, preview_d390_xml, {"state", "companyId", "periodFrom", "periodTo", "submission"});
   t.add("export_d390", Mode::Async, export_d390,
-        {"state", "companyId", "periodFrom", "periodTo", "destPath", "submission"});
+        {"state", "companyId", "periodFrom", "periodTo", "destPath", "submission", "confirmOpenPeriod"});
   t.add("aggregate_d301_rows", Mode::Async, aggregate_d301_rows, {"state", "companyId", "luna", "an"});
   t.add("preview_d301_xml", Mode::Async, preview_d301_xml, {"state", "companyId", "luna", "an", "dRec", "data"});
   t.add("export_d301_xml", Mode::Async, export_d301_xml, {"state", "params"});

@@ -93,7 +93,7 @@ describe("argument objects", () => {
     await api.declarations.exportD300Official("c1", "2026-01-01", "2026-01-31", "/tmp/d.xml", { s: 1 });
     expect(lastCall()).toEqual([
       "export_d300_official",
-      { companyId: "c1", periodFrom: "2026-01-01", periodTo: "2026-01-31", destPath: "/tmp/d.xml", submission: { s: 1 }, skipDukOverride: false },
+      { companyId: "c1", periodFrom: "2026-01-01", periodTo: "2026-01-31", destPath: "/tmp/d.xml", submission: { s: 1 }, skipDukOverride: false, confirmOpenPeriod: false },
     ]);
   });
 

@@ -120,7 +120,7 @@ export const declarations = {
   ).as<(companyId: string, header: D101Header, destPath: string, isRectificative?: boolean, skipDukOverride?: boolean) => DeclExportResult>(),
   export: "export_d300(companyId, periodFrom, periodTo, destPath, manualDeductibleVat?)",
   previewD300Xml: "preview_d300_xml(companyId, periodFrom, periodTo, submission)",
-  exportD300Official: "export_d300_official(companyId, periodFrom, periodTo, destPath, submission, skipDukOverride=false)",
+  exportD300Official: "export_d300_official(companyId, periodFrom, periodTo, destPath, submission, skipDukOverride=false, confirmOpenPeriod=false)",
   preflight: "preflight_declaration(companyId, kind, periodFrom, periodTo)",
   listFilings: "list_declaration_filings(companyId)",
   deleteFiling: "delete_declaration_filing(id, companyId)",
@@ -135,8 +135,8 @@ export const d390 = {
   compute: command("compute_d390(companyId, periodFrom, periodTo)").as<
     (companyId: string, periodFrom: string, periodTo: string) => D390Statement
   >(),
-  export: command("export_d390(companyId, periodFrom, periodTo, destPath, submission)").as<
-    (companyId: string, periodFrom: string, periodTo: string, destPath: string, submission: D390Submission) => string
+  export: command("export_d390(companyId, periodFrom, periodTo, destPath, submission, confirmOpenPeriod=false)").as<
+    (companyId: string, periodFrom: string, periodTo: string, destPath: string, submission: D390Submission, confirmOpenPeriod?: boolean) => string
   >(),
   previewD390Xml: command("preview_d390_xml(companyId, periodFrom, periodTo, submission?)").as<
     (companyId: string, periodFrom: string, periodTo: string, submission?: D390Submission) => string
@@ -222,7 +222,7 @@ export const d394 = {
     (companyId: string, periodFrom: string, periodTo: string, submission: D394Submission) => { xml: string; warnings: DeclPreflightIssue[] }
   >(),
   exportD394Official: command(
-    "export_d394_official(companyId, periodFrom, periodTo, destPath, submission, skipDukOverride=false)",
+    "export_d394_official(companyId, periodFrom, periodTo, destPath, submission, skipDukOverride=false, confirmOpenPeriod=false)",
   ).as<
     (
       companyId: string,
@@ -231,6 +231,7 @@ export const d394 = {
       destPath: string,
       submission: D394Submission,
       skipDukOverride?: boolean,
+      confirmOpenPeriod?: boolean,
     ) => DeclExportResult
   >(),
 } as const;
@@ -253,9 +254,18 @@ export const d301 = {
     (companyId: string, luna: number, an: number, dRec: number, data: D301Data) => string
   >(),
   exportXmlOfficial: command(
-    "export_d301_xml(companyId, luna, an, dRec, data, destPath, skipDukOverride=false) as {params {companyId, luna, an, dRec, data, destPath, skipDukOverride}}",
+    "export_d301_xml(companyId, luna, an, dRec, data, destPath, skipDukOverride=false, confirmOpenPeriod=false) as {params {companyId, luna, an, dRec, data, destPath, skipDukOverride, confirmOpenPeriod}}",
   ).as<
-    (companyId: string, luna: number, an: number, dRec: number, data: D301Data, destPath: string, skipDukOverride?: boolean) => DeclExportResult
+    (
+      companyId: string,
+      luna: number,
+      an: number,
+      dRec: number,
+      data: D301Data,
+      destPath: string,
+      skipDukOverride?: boolean,
+      confirmOpenPeriod?: boolean,
+    ) => DeclExportResult
   >(),
   aggregateRows: command("aggregate_d301_rows(companyId, luna, an)").as<
     (companyId: string, luna: number, an: number) => D301Sectiune[]

@@ -6,7 +6,7 @@
 
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { localToday, romaniaDay } from "../../lib/format";
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useNavigate } from "@tanstack/react-router";
 import { Icon } from "../../components/Icon";
@@ -43,6 +43,8 @@ import {
   balance,
   collectedVat,
   declaredRange,
+  dukVerdict,
+  openPeriodQuestion,
   dueD300,
   formatDue,
   intrastatLevel,
@@ -101,6 +103,8 @@ function DeclarationsScreen({ companyId }: { companyId: string }) {
     staleTime: 60_000,
   });
 
+  // The period the user agreed to file before it ended ("from/to").
+  const openConfirmed = useRef<string | null>(null);
   const setFlag = (patch: Partial<typeof busy>) => setBusy((b) => ({ ...b, ...patch }));
   const clearResult = () => {
     setResult(null);
@@ -173,16 +177,50 @@ function DeclarationsScreen({ companyId }: { companyId: string }) {
     const period = declaredRange(s.tipDecont, year, month);
     const dest = await saveDialog({ title: t("declarations.dialogs.saveD300Official"), defaultPath: officialFileName(period), filters: XML_FILTER });
     if (!dest) return;
+    // An export anyway after the validator's refusal keeps the user's yes to a period not over yet.
+    await exportOfficialTo(dest, s, skipDukOverride, openConfirmed.current === `${period.from}/${period.to}`);
+  };
+
+  const exportOfficialTo = async (dest: string, s: Submission, skipDukOverride: boolean, confirmOpenPeriod: boolean) => {
+    const period = declaredRange(s.tipDecont, year, month);
     setFlag({ official: true });
     try {
-      const r = (await api.declarations.exportD300Official(companyId, period.from, period.to, dest, withAdjustments(s), skipDukOverride)) as ExportResult;
+      const r = (await api.declarations.exportD300Official(
+        companyId,
+        period.from,
+        period.to,
+        dest,
+        withAdjustments(s),
+        skipDukOverride,
+        confirmOpenPeriod,
+      )) as ExportResult;
       if (!r.written) {
+        // A period not over yet: the export asks before it files and locks it.
+        const question = openPeriodQuestion(r.issues);
+        if (question !== null) {
+          setFlag({ official: false });
+          if (await confirmAction(question, { title: t("declarations.dialogs.openPeriodTitle") })) {
+            openConfirmed.current = `${period.from}/${period.to}`;
+            await exportOfficialTo(dest, s, skipDukOverride, true);
+          }
+          return;
+        }
         setDukIssues(r.issues);
         notify.error(t("declarations.notify.dukErrors"));
         return;
       }
       setDukIssues(null);
-      notify.success(t(r.dukAvailable ? "declarations.notify.d300OfficialSavedDuk" : "declarations.notify.d300OfficialSavedNoDuk", { path: r.path }));
+      const verdict = dukVerdict(r);
+      notify.success(
+        t(
+          verdict === "valid"
+            ? "declarations.notify.d300OfficialSavedDuk"
+            : verdict === "errors"
+              ? "declarations.notify.d300OfficialSavedDukErrors"
+              : "declarations.notify.d300OfficialSavedNoDuk",
+          { path: r.path },
+        ),
+      );
       openPath(r.path).catch(() => undefined);
     } catch (e) {
       notify.error(errorText(e, t("declarations.notify.exportD300OfficialFailed")));

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { adjustmentFigure, balance, collectedVat, declaredRange, dueD100, dueD101, dueD300, dueSaft, formatDue, intrastatLevel, officialFileName } from "./declarationRules";
+import { adjustmentFigure, balance, collectedVat, declaredRange, dukVerdict, openPeriodQuestion, periodNotOver, dueD100, dueD101, dueD300, dueSaft, formatDue, intrastatLevel, officialFileName } from "./declarationRules";
 
 describe("the declared period of a return", () => {
   it.each([
@@ -47,5 +47,20 @@ describe("figures sent and shown", () => {
     expect(intrastatLevel("ok", "approaching")).toBe("approaching");
     expect(intrastatLevel("exceeded", "ok")).toBe("exceeded");
     expect(intrastatLevel("ok", "ok")).toBe("ok");
+  });
+});
+
+describe("an official export's answer", () => {
+  it("says what the validator said, never valid after its errors", () => {
+    expect(dukVerdict({ dukAvailable: true, dukPassed: true })).toBe("valid");
+    expect(dukVerdict({ dukAvailable: true, dukPassed: false })).toBe("errors");
+    expect(dukVerdict({ dukAvailable: false, dukPassed: false })).toBe("absent");
+  });
+  it("asks before filing a period that has not ended", () => {
+    const issue = { code: "PERIOADA_NEINCHEIATA", message: "Perioada nu s-a încheiat.", hint: "Confirmați." };
+    expect(openPeriodQuestion([{ code: "DUK", message: "x", hint: "y" }, issue])).toBe("Perioada nu s-a încheiat. Confirmați.");
+    expect(openPeriodQuestion([{ code: "DUK", message: "x", hint: "y" }])).toBeNull();
+    expect(periodNotOver("2026-12-31", "2026-12-31")).toBe(true);
+    expect(periodNotOver("2026-11-30", "2026-12-01")).toBe(false);
   });
 });

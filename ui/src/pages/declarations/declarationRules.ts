@@ -110,3 +110,23 @@ export function intrastatLevel(a: string | undefined, b: string | undefined): In
   if (a === "approaching" || b === "approaching") return "approaching";
   return "ok";
 }
+
+/** The code of the question a return asks before it files a period that has not ended yet. */
+export const OPEN_PERIOD_CODE = "PERIOADA_NEINCHEIATA";
+
+/** That question's text, when the export answered it instead of filing; else null. */
+export function openPeriodQuestion(issues: readonly { code: string; message: string; hint: string }[]): string | null {
+  const ask = issues.find((i) => i.code === OPEN_PERIOD_CODE);
+  return ask ? `${ask.message} ${ask.hint}` : null;
+}
+
+/** What a written official export says of the validator: it passed, it found errors (saved anyway), or it was not there. */
+export function dukVerdict(r: { dukAvailable: boolean; dukPassed: boolean }): "valid" | "errors" | "absent" {
+  if (!r.dukAvailable) return "absent";
+  return r.dukPassed ? "valid" : "errors";
+}
+
+/** Whether a period ending on `lastDay` has not ended by `today` (both "YYYY-MM-DD"). */
+export function periodNotOver(lastDay: string, today: string): boolean {
+  return lastDay >= today;
+}

@@ -3,7 +3,7 @@
 // official preview and export through the declarant dialog.
 
 import { useQuery } from "@tanstack/react-query";
-import { useState, type ReactNode } from "react";
+import { useRef, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../../components/Icon";
 import { QueryErrorPanel } from "../../../components/QueryErrorPanel";
@@ -14,10 +14,11 @@ import type { DeclPreflightIssue } from "../../../lib/api/payroll";
 import { formatMoney } from "../../../lib/format";
 import { errorText, notify } from "../../../lib/invoke";
 import { queryKeys } from "../../../lib/queryKeys";
-import { openPath, saveDialog } from "../../../lib/shell";
+import { confirmAction, openPath, saveDialog } from "../../../lib/shell";
 import { showXmlText } from "../../../lib/xmlViewer";
 import type { ReportTabProps } from "../frame";
 import { DukIssues, PreflightIssues } from "../declarationIssues";
+import { dukVerdict, openPeriodQuestion } from "../../declarations/declarationRules";
 import { D394Dialog } from "./D394Dialog";
 import { declaredPeriod, extractFileName, initialForm, officialFileName, outsideD394, previewFileName, toSubmission, type D394Form } from "./d394Rules";
 
@@ -114,6 +115,8 @@ export function D394Tab({ companyId, year, month, dateFrom, dateTo, selectView }
     }
   };
 
+  // The period the user agreed to file before it ended ("from/to").
+  const openConfirmed = useRef<string | null>(null);
   const exportOfficial = async (s: D394Submission, skipDukOverride: boolean) => {
     if (!companyId) {
       notify.warn(t("d394.tab.selectCompany"));
@@ -123,17 +126,38 @@ export function D394Tab({ companyId, year, month, dateFrom, dateTo, selectView }
     const period = declaredPeriod(s.tipD394, year, month);
     const dest = await saveDialog({ title: t("d394.tab.saveOfficial"), defaultPath: officialFileName(period.from, period.to), filters: XML_FILTER });
     if (!dest) return;
+    // An export anyway after the validator's refusal keeps the user's yes to a period not over yet.
+    await exportOfficialTo(dest, s, skipDukOverride, openConfirmed.current === `${period.from}/${period.to}`);
+  };
+
+  const exportOfficialTo = async (dest: string, s: D394Submission, skipDukOverride: boolean, confirmOpenPeriod: boolean) => {
+    if (!companyId) return;
+    const period = declaredPeriod(s.tipD394, year, month);
     setFlag({ official: true });
     try {
-      const r = await api.d394.exportD394Official(companyId, period.from, period.to, dest, s, skipDukOverride);
+      const r = await api.d394.exportD394Official(companyId, period.from, period.to, dest, s, skipDukOverride, confirmOpenPeriod);
       if (!r.written) {
+        const question = openPeriodQuestion(r.issues);
+        if (question !== null) {
+          setFlag({ official: false });
+          if (await confirmAction(question, { title: t("declarations.dialogs.openPeriodTitle") })) {
+            openConfirmed.current = `${period.from}/${period.to}`;
+            await exportOfficialTo(dest, s, skipDukOverride, true);
+          }
+          return;
+        }
         setDukIssues(r.issues);
         notify.error(t("d394.tab.dukErrors"));
         return;
       }
       setDukIssues(null);
       setWarnings(r.issues.filter((i) => i.code === "D394"));
-      notify.success(t(r.dukAvailable ? "d394.tab.officialSavedDuk" : "d394.tab.officialSavedNoDuk", { path: r.path }));
+      const verdict = dukVerdict(r);
+      notify.success(
+        t(verdict === "valid" ? "d394.tab.officialSavedDuk" : verdict === "errors" ? "d394.tab.officialSavedDukErrors" : "d394.tab.officialSavedNoDuk", {
+          path: r.path,
+        }),
+      );
       openPath(r.path).catch(() => undefined);
     } catch (e) {
       notify.error(errorText(e, t("d394.tab.officialFailed")));

@@ -2,7 +2,7 @@
 // received invoices' K and AE lines, each row's section editable or the row removed, then
 // previewed or exported after the accountant confirms the review. The rows live only here.
 
-import { useState } from "react";
+import { useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../../components/Icon";
 import { Chip, tableClass, tdClass, thClass } from "../../../components/parts";
@@ -12,8 +12,9 @@ import type { DeclPreflightIssue as DeclIssue } from "../../../lib/api/payroll";
 import { add, decToText, parseDec, ZERO } from "../../../lib/decimal";
 import { formatMoney } from "../../../lib/format";
 import { errorText, notify } from "../../../lib/invoke";
-import { openPath, saveDialog } from "../../../lib/shell";
+import { confirmAction, openPath, saveDialog } from "../../../lib/shell";
 import { showXmlText } from "../../../lib/xmlViewer";
+import { dukVerdict, openPeriodQuestion } from "../../declarations/declarationRules";
 import type { ReportTabProps } from "../frame";
 
 const k = "vatTabs.d301";
@@ -101,6 +102,7 @@ export function D301Tab({ companyId, dateFrom }: ReportTabProps) {
     }
   };
 
+  const openConfirmed = useRef<string | null>(null);
   const exportXml = async (override: boolean) => {
     if (!checks()) return;
     if (!confirmed) {
@@ -115,14 +117,23 @@ export function D301Tab({ companyId, dateFrom }: ReportTabProps) {
     }
     setExporting(true);
     try {
-      const r = await api.d301.exportXmlOfficial(companyId, luna, an, rectifying, { sectiuni: rows }, path, override);
+      // A month not over yet is filed only once the user says yes (kept for an export anyway).
+      const key = `${an}-${luna}`;
+      let r = await api.d301.exportXmlOfficial(companyId, luna, an, rectifying, { sectiuni: rows }, path, override, openConfirmed.current === key);
+      const question = r.written ? null : openPeriodQuestion(r.issues);
+      if (question !== null) {
+        if (!(await confirmAction(question, { title: t("declarations.dialogs.openPeriodTitle") }))) return;
+        openConfirmed.current = key;
+        r = await api.d301.exportXmlOfficial(companyId, luna, an, rectifying, { sectiuni: rows }, path, override, true);
+      }
       if (!r.written) {
         setIssues(r.issues);
         notify.error(t("declarations.notify.dukErrors"));
         return;
       }
       setIssues(null);
-      notify.success(t(r.dukAvailable ? `${k}.notify.savedDuk` : `${k}.notify.savedNoDuk`, { path: r.path }));
+      const verdict = dukVerdict(r);
+      notify.success(t(verdict === "valid" ? `${k}.notify.savedDuk` : verdict === "errors" ? `${k}.notify.savedDukErrors` : `${k}.notify.savedNoDuk`, { path: r.path }));
       void openPath(r.path).catch(() => undefined);
     } catch (e) {
       notify.error(errorText(e, t(`${k}.notify.exportFailed`)));

@@ -10,10 +10,11 @@ import { QueryErrorPanel } from "../../../components/QueryErrorPanel";
 import { Chip, tableClass, tdClass, thClass } from "../../../components/parts";
 import { api } from "../../../lib/api";
 import type { D390Operation } from "../../../lib/api/declarations";
-import { formatWholeLei } from "../../../lib/format";
+import { formatWholeLei, localToday } from "../../../lib/format";
 import { errorText, notify } from "../../../lib/invoke";
-import { openPath, saveDialog } from "../../../lib/shell";
+import { confirmAction, openPath, saveDialog } from "../../../lib/shell";
 import { showXmlText } from "../../../lib/xmlViewer";
+import { periodNotOver } from "../../declarations/declarationRules";
 import type { ReportTabProps } from "../frame";
 
 const k = "vatTabs.d390";
@@ -71,9 +72,12 @@ export function D390Tab({ companyId, dateFrom, dateTo }: ReportTabProps) {
     if (!ready()) return;
     const path = await saveDialog({ title: t(`${k}.saveTitle`), defaultPath: fileName, filters: [{ name: "XML", extensions: ["xml"] }] });
     if (!path) return;
+    // A month not over yet: say so and ask before it is filed and locked.
+    const open = periodNotOver(dateTo, localToday());
+    if (open && !(await confirmAction(t(`${k}.openPeriod`, { date: dateTo }), { title: t("declarations.dialogs.openPeriodTitle") }))) return;
     setExporting(true);
     try {
-      const written = await api.d390.export(companyId, dateFrom, dateTo, path, { dRec: rectifying });
+      const written = await api.d390.export(companyId, dateFrom, dateTo, path, { dRec: rectifying }, open);
       notify.success(t(`${k}.notify.saved`, { path: written }));
       void openPath(written).catch(() => undefined);
     } catch (e) {
