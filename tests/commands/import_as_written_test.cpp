@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "support/books/books.h"
+#include "support/dbf_bytes.h"
 
 using namespace tavorin;
 
@@ -319,6 +320,18 @@ TEST(ImportAsWritten, MoneyTextsHaveOneForm) {
       EXPECT_EQ(fixture::q_text(b.t, "SELECT unit_price FROM products"), "1000.50");
       EXPECT_EQ(fixture::q_text(b.t, "SELECT total_amount FROM import_staging_invoice"), "NULL");
     }
+  }
+  // A SAGA article table's prices ("1000.5" as dBASE writes a number) take
+  // the same form.
+  {
+    books::Books b;
+    const Outcome r = import(
+        b, {"SAGA_DBF", fixture::make_dbf({{"COD", 'C', 6}, {"DENUMIRE", 'C', 10}, {"UM", 'C', 4}, {"PRET", 'N', 10}},
+                                          {{"P1", "Ciment", "sac", "1000.5"}, {"P2", "Surub", "buc", "0.125"}})});
+    ASSERT_TRUE(r.ok) << compact(r.value);
+    EXPECT_EQ(fixture::q_text(b.t, "SELECT group_concat(unit_price, ' ') FROM (SELECT unit_price FROM products "
+                                   "ORDER BY name)"),
+              "1000.50 0.125");
   }
   // The program's own invoices keep the arithmetic's form.
   books::Books b;
