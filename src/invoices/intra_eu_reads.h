@@ -46,7 +46,7 @@ std::vector<IntraEuLine> intra_eu_issued_lines(db::Connection& conn, std::string
 struct ReverseChargeLine {
   std::string document_id;
   std::string ref;          // series and number; the id when empty
-  std::string number;       // the invoice's number ("" when NULL)
+  std::string number;       // the supplier's document number as written ("DE-1"), else series and number
   std::string issue_date;   // as stored
   std::string vat_category; // as stored
   std::string intra_eu_kind;  // "goods" when unset

@@ -65,7 +65,8 @@ std::vector<IntraEuLine> intra_eu_issued_lines(db::Connection& conn, std::string
 std::vector<ReverseChargeLine> reverse_charge_received_lines(db::Connection& conn, std::string_view company_id,
                                                              std::string_view from, std::string_view to) {
   auto st = conn.cached(
-      "SELECT ri.id, COALESCE(NULLIF(ri.document_number,''), COALESCE(ri.series,'') || COALESCE(ri.number,'')), ri.number, ri.issue_date, vl.vat_category, "
+      "SELECT ri.id, COALESCE(NULLIF(ri.document_number,''), COALESCE(ri.series,'') || COALESCE(ri.number,'')), "
+      "COALESCE(NULLIF(ri.document_number,''), COALESCE(ri.series,'') || COALESCE(ri.number,'')), ri.issue_date, vl.vat_category, "
       "COALESCE(ri.intra_eu_kind,'goods'), vl.vat_rate, vl.base_amount, vl.vat_amount, COALESCE(ri.currency,'RON'), "
       "ri.exchange_rate FROM received_invoice_vat_lines vl JOIN received_invoices ri ON ri.id = "
       "vl.received_invoice_id WHERE ri.company_id = ?1 AND COALESCE(ri.booked_on, ri.issue_date) >= ?2 AND COALESCE(ri.booked_on, ri.issue_date) <= ?3 AND "

@@ -7,7 +7,9 @@
 // other statements of the month against the same acquisitions.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <string>
@@ -514,6 +516,50 @@ TEST(DeclaredPeriod, FilingTheRunningMonthAsksFirst) {
                                              {"destPath", (dir / "d390.xml").string()}, {"submission", Json::object()}});
   EXPECT_FALSE(d390.ok);
   fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// The declarations of the worked month, as the commands write them, for the
+// conformance check (tests/conformance/declarations/run) to put through the
+// authority's schemas; written when TAVORIN_VAT_CONFORMANCE_DIR names a folder.
+TEST(VatConformance, TheWorkedMonthsDeclarations) {
+  const char* dir = std::getenv("TAVORIN_VAT_CONFORMANCE_DIR");
+  auto keep = [&](const std::string& name, const std::string& xml) {
+    EXPECT_NE(xml.find("<?xml"), std::string::npos) << name;
+    if (dir) std::ofstream(fs::path(dir) / name, std::ios::binary) << xml;
+  };
+  const Json march_of = {{"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}};
+  {
+    WorkedMonth m;
+    Json args = march_of;
+    args["companyId"] = m.b.co;
+    args["submission"] = submission(50);
+    keep("d300_2026_03_worked.xml", m.b.ok("preview_d300_xml", args).get<std::string>());
+    args["submission"] = {{"tipD394", "L"}, {"caen", books::kCaen}, {"telefon", "0740000000"}, {"denR", "Ana Popescu"},
+                          {"functieReprez", "ADMINISTRATOR"}, {"adresaR", ""}, {"denIntocmit", ""},
+                          {"calitateIntocmit", "Reprezentant"}};
+    keep("d394_2026_03_worked.xml", m.b.ok("preview_d394_xml", args)["xml"].get<std::string>());
+    args["submission"] = Json::object();
+    keep("d390_2026_03_worked.xml", m.b.ok("preview_d390_xml", args).get<std::string>());
+  }
+  {
+    // A company that is not a VAT payer declares its intra-Community acquisitions on D301.
+    books::CompanyOptions o;
+    o.vat_payer = false;
+    books::Books b(o);
+    b.received().from("DE811569869", "Lieferant GmbH").number("DE-1").line("Componente", "1000.00", "0", "K")
+        .date("2026-03-17").make();
+    const Json rows = b.ok("aggregate_d301_rows", {{"companyId", b.co}, {"luna", 3}, {"an", 2026}});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["tva"], "210.00") << "the buyer owes the VAT";
+    EXPECT_EQ(rows[0]["nrDoc"], "DE-1") << "the supplier's number, series kept";
+    keep("d301_2026_03_worked.xml", b.ok("preview_d301_xml", {{"companyId", b.co}, {"luna", 3}, {"an", 2026}, {"dRec", 0},
+                                                               {"data", {{"sectiuni", rows}}}})
+                                         .get<std::string>());
+  }
 }
 
 }  // namespace
