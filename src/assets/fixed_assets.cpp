@@ -739,7 +739,7 @@ void dispose_asset(db::Pool& pool, std::string_view company_id, std::string_view
       j.journal_type = "DISPOSAL";
       j.transaction_id = "CED-" + a.id;
       j.transaction_date = date;
-      j.description = "Scoatere din funcțiune mijloc fix " + a.id;
+      j.description = "Scoatere din funcțiune mijloc fix " + (text::trim(a.asset_code).empty() ? a.description : a.asset_code + " " + a.description);
       j.source_type = "DISPOSAL";
       j.source_id = a.id;
       ledger::replace_gl_journal(c, std::move(j), std::move(lines), kDisposalLocked);

@@ -74,7 +74,7 @@ constexpr const char* kActivityFilter =
 
 std::vector<ActivityEntry> list_activity_entries(Pool& pool, std::string_view company_id, int limit) {
   auto c = pool.acquire();
-  auto st = c->prepare(std::string("SELECT id, entity_id, metadata, created_at FROM audit_log WHERE ") +
+  auto st = c->prepare(std::string("SELECT id, entity_id, metadata, created_at, action, entity_type FROM audit_log WHERE ") +
                        kActivityFilter + " ORDER BY created_at DESC LIMIT " + std::to_string(limit));
   st.bind(1, company_id);
   std::vector<ActivityEntry> out;
@@ -84,6 +84,8 @@ std::vector<ActivityEntry> list_activity_entries(Pool& pool, std::string_view co
     e.entity_id = text_or_empty(st, 1);
     e.metadata = text_or_empty(st, 2);
     e.created_at = st.column_type(3) == SQLITE_INTEGER ? st.get_int(3) : 0;
+    e.action = text_or_empty(st, 4);
+    e.entity_type = text_or_empty(st, 5);
     out.push_back(std::move(e));
   }
   return out;

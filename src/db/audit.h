@@ -29,6 +29,7 @@ void insert_audit_log(Connection& conn, std::string_view action, std::string_vie
 struct ActivityEntry {
   std::string id, entity_id, metadata;
   std::int64_t created_at = 0;
+  std::string action, entity_type;
 };
 // The newest `limit` entries of the company's invoice, company and
 // recurring-template actions, with the background task runs of the whole

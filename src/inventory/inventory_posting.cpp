@@ -8,10 +8,12 @@
 #include "inventory/inventory.h"
 #include "inventory/inventory_figures.h"
 #include "inventory/inventory_store.h"
+#include "ledger/journal_documents.h"
 #include "ledger/posting.h"
 #include "products/account_mappings.h"
 #include "stock/stock_write.h"
 #include "support/ids.h"
+#include "support/dates.h"
 
 namespace tavorin::inventory {
 
@@ -94,7 +96,7 @@ void post_note(db::Connection& c, const InventorySession& s, const std::vector<I
   h.source_type = "INVENTORY";
   h.source_id = s.id;
   h.transaction_date = s.reference_date;
-  h.description = "Diferențe inventar — sesiune " + s.id + " (" + s.reference_date + ") neimputabil";
+  h.description = "Diferențe inventar din " + dates::iso_to_ro_date(s.reference_date) + " — neimputabil";
   ledger::post_gl_journal(c, h, inventory_note_lines(changes));
 }
 
@@ -180,8 +182,8 @@ void post_inventory_diffs(db::Pool& pool, std::string_view session_id, std::stri
         r.doc_type = "TRANSFER";
         r.source_type = "INVENTORY";
         r.source_id = s.id;
-        r.notes = std::string("Ajustare inventar ") + (r.receipt ? "IN" : "OUT") + " — sesiune " + s.id + " (" +
-                  s.reference_date + ")";
+        r.notes = std::string("Ajustare inventar ") + (r.receipt ? "plus" : "minus") + " — inventarul din " +
+                  dates::iso_to_ro_date(s.reference_date);
         w.add_row(r);
       };
       if (receipt || where) {
@@ -206,5 +208,26 @@ void post_inventory_diffs(db::Pool& pool, std::string_view session_id, std::stri
     post_note(c, s, store::session_lines(c, s.id));
   });
 }
+
+namespace {
+
+// A stock-taking has no number of its own: the screens name it by its day.
+std::map<std::string, ledger::JournalDocument> session_documents(db::Connection& c, std::string_view company_id,
+                                                                 const std::vector<std::string>& ids) {
+  std::map<std::string, ledger::JournalDocument> out;
+  for (const auto& id : ids) {
+    const auto s = store::find_session(c, id, company_id);
+    if (!s) continue;
+    ledger::JournalDocument d;
+    d.kind = "Inventar";
+    d.date = s->reference_date;
+    out.emplace(id, std::move(d));
+  }
+  return out;
+}
+
+const ledger::JournalDocumentRegistrar kDocuments({"INVENTORY"}, session_documents);
+
+}  // namespace
 
 }  // namespace tavorin::inventory

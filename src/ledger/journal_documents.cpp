@@ -1,5 +1,6 @@
 #include "ledger/journal_documents.h"
 
+#include <algorithm>
 #include <mutex>
 #include <stdexcept>
 
@@ -74,6 +75,34 @@ std::optional<JournalDocumentLookup> journal_document_lookup(std::string_view so
   const auto it = r.lookups.find(source_type);
   if (it == r.lookups.end()) return std::nullopt;
   return it->second;
+}
+
+std::string document_name(const JournalDocument& d) {
+  std::string out = d.kind;
+  if (!d.number.empty()) {
+    if (!out.empty()) out.push_back(' ');
+    out += d.number;
+  }
+  if (d.date.size() == 10 && d.date[4] == '-' && d.date[7] == '-') {
+    if (!out.empty()) out += " din ";
+    out += d.date.substr(8, 2) + "." + d.date.substr(5, 2) + "." + d.date.substr(0, 4);
+  }
+  return out;
+}
+
+std::map<std::pair<std::string, std::string>, JournalDocument> named_documents(
+    db::Connection& c, std::string_view company_id, const std::vector<std::pair<std::string, std::string>>& keys) {
+  std::map<std::string, std::vector<std::string>> ids;
+  for (const auto& [type, id] : keys) ids[type].push_back(id);
+  std::map<std::pair<std::string, std::string>, JournalDocument> out;
+  for (auto& [type, list] : ids) {
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    const auto lookup = journal_document_lookup(type);
+    if (!lookup) continue;
+    for (auto& [id, doc] : (*lookup)(c, company_id, list)) out.emplace(std::pair{type, id}, std::move(doc));
+  }
+  return out;
 }
 
 std::string without_record_ids(std::string_view text) {

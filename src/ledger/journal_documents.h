@@ -26,7 +26,19 @@ struct JournalDocument {
   // Replaces the journal's stored explanation when that names another record by
   // its id (a payment names the invoice it pays); "" keeps the stored one.
   std::string explanation;
+  // What the document is, as the screens name it ("NIR", "Aviz", "Inventar");
+  // "" when the number alone says it.
+  std::string kind;
 };
+
+// The document as a screen names it: its kind and number, then " din " and its
+// day written DD.MM.YYYY ("NIR 12 din 11.03.2026"); the parts it lacks are left out.
+std::string document_name(const JournalDocument& d);
+
+// The documents of these (source type, source id) pairs that a registered
+// lookup names, on the caller's connection.
+std::map<std::pair<std::string, std::string>, JournalDocument> named_documents(
+    db::Connection& c, std::string_view company_id, const std::vector<std::pair<std::string, std::string>>& keys);
 
 // The documents of the ids found, on the caller's connection; an id that names
 // nothing is left out.

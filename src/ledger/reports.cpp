@@ -127,13 +127,14 @@ const std::string& account_name(const AccountNames& names, const std::string& co
 
 namespace {
 
-// The names of the company's chart; a company whose chart is still empty
-// (nothing loaded yet, books posted all the same) reads the standard chart's.
+// The names of the company's chart; an account the chart does not hold (a
+// chart still empty, or one loaded before the program booked on 408 or another
+// account of the standard chart) reads the standard chart's name, so no
+// account of a report stands without its name.
 AccountNames names_for_reports(db::Connection& c, std::string_view company_id) {
   AccountNames names = read_account_names(c, company_id);
-  if (names.empty())
-    for (const auto* list : {&standard_accounts(), &program_accounts()})
-      for (const auto& a : *list) names.try_emplace(a.code, a.name);
+  for (const auto* list : {&standard_accounts(), &program_accounts()})
+    for (const auto& a : *list) names.try_emplace(a.code, a.name);
   return names;
 }
 
@@ -264,15 +265,7 @@ using DocumentKey = std::pair<std::string, std::string>;  // source type, source
 // registered; a source type without one is named by its stored texts.
 std::map<DocumentKey, JournalDocument> register_documents(db::Connection& c, std::string_view company_id,
                                                           std::string_view from, std::string_view to) {
-  std::map<std::string, std::vector<std::string>> ids;
-  for (auto& [type, id] : read_register_sources(c, company_id, from, to)) ids[type].push_back(std::move(id));
-  std::map<DocumentKey, JournalDocument> out;
-  for (auto& [type, list] : ids) {
-    const auto lookup = journal_document_lookup(type);
-    if (!lookup) continue;
-    for (auto& [id, doc] : (*lookup)(c, company_id, list)) out.emplace(DocumentKey{type, id}, std::move(doc));
-  }
-  return out;
+  return named_documents(c, company_id, read_register_sources(c, company_id, from, to));
 }
 
 }  // namespace
@@ -381,7 +374,8 @@ void write_amount_key(support::JsonText& w, const char* key, const Decimal& v) {
 }  // namespace
 
 std::string account_ledgers_json(const std::map<std::string, Decimal>& opening, const std::vector<LedgerLine>& lines,
-                                 const AccountNames& names, const std::optional<std::string>& partner) {
+                                 const AccountNames& names, const std::optional<std::string>& partner,
+                                 const std::map<std::pair<std::string, std::string>, JournalDocument>& documents) {
   std::unordered_map<std::string_view, Sides> sides;
   for (const auto& l : lines) {
     if (!l.debit.is_zero() && !l.debit.is_negative())
@@ -411,10 +405,13 @@ std::string account_ledgers_json(const std::map<std::string, Decimal>& opening, 
     w.begin_object();
     w.key("date");
     w.string(l.date);
+    const auto found = documents.find({l.source_type, l.source_id});
+    const JournalDocument* doc = found == documents.end() ? nullptr : &found->second;
     w.key("document");
-    w.string(document_text(l.journal_code, l.transaction_id));
+    w.string(doc && !doc->number.empty() ? document_text(l.journal_code, doc->number)
+                                         : document_text(l.journal_code, l.transaction_id));
     w.key("explanation");
-    w.string(l.description);
+    w.string(doc && !doc->explanation.empty() ? doc->explanation : without_record_ids(l.description));
     w.key("contra");
     w.string(contra_account(other, l.account_code));
     write_amount_key(w, "debit", l.debit);
@@ -466,8 +463,15 @@ std::string build_account_ledger(db::Pool& pool, std::string_view company_id, st
   auto c = pool.acquire();
   const AccountNames names = names_for_reports(*c, company_id);
   const auto opening = read_opening_nets(*c, company_id, from, partner);
+  // One snapshot: the documents named are those of the lines read.
+  db::Transaction tx(*c, db::Transaction::Mode::Deferred);
   const auto lines = read_ledger_lines(*c, company_id, from, to, partner);
-  return account_ledgers_json(opening, lines, names, partner);
+  std::vector<std::pair<std::string, std::string>> keys;
+  keys.reserve(lines.size());
+  for (const auto& l : lines) keys.emplace_back(l.source_type, l.source_id);
+  const auto documents = named_documents(*c, company_id, keys);
+  tx.commit();
+  return account_ledgers_json(opening, lines, names, partner, documents);
 }
 
 // ---- profit and loss -------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "db/pool.h"
 #include "error/app_error.h"
 #include "support/decimal.h"
+#include "ledger/journal_documents.h"
 
 namespace tavorin::ledger {
 
@@ -127,6 +128,7 @@ struct LedgerLine {
   std::string journal_pk, date, journal_code, transaction_id, description, account_code;
   Decimal debit, credit;
   std::optional<std::string> partner_cui, amount_fx_foreign, currency_code;
+  std::string source_type, source_id;  // the journal's document
 };
 
 // The contra account of one line of a journal: the accounts of the other side
@@ -139,8 +141,12 @@ std::string contra_account(const std::vector<std::string>* other_side, const std
 // the closing. With a partner filter only lines whose stored partner code is
 // exactly that text are listed and counted, while all lines of their
 // journals still decide the contra accounts.
+// The documents named, by (source type, source id), come from the lookups the
+// owning domains registered (journal_documents.h); a line whose document has
+// none is named by its stored texts without the record ids in them.
 std::string account_ledgers_json(const std::map<std::string, Decimal>& opening, const std::vector<LedgerLine>& lines,
-                                 const AccountNames& names, const std::optional<std::string>& partner);
+                                 const AccountNames& names, const std::optional<std::string>& partner,
+                                 const std::map<std::pair<std::string, std::string>, JournalDocument>& documents = {});
 
 std::string build_account_ledger(db::Pool& pool, std::string_view company_id, std::string_view from,
                                  std::string_view to, const std::optional<std::string>& partner);

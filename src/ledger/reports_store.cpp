@@ -270,8 +270,8 @@ std::vector<LedgerLine> read_ledger_lines(db::Connection& c, std::string_view co
                                           std::string_view to, const std::optional<std::string>& partner) {
   std::string sql =
       "SELECT e.journal_pk, j.transaction_date, j.journal_id, j.transaction_id, j.description, e.account_code, "
-      "e.debit, e.credit, e.partner_cui, e.amount_fx_foreign, e.currency_code FROM gl_entry e "
-      "JOIN gl_journal j ON j.id = e.journal_pk WHERE j.company_id = ?1 AND j.transaction_date >= ?2 "
+      "e.debit, e.credit, e.partner_cui, e.amount_fx_foreign, e.currency_code, j.source_type, j.source_id "
+      "FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.company_id = ?1 AND j.transaction_date >= ?2 "
       "AND j.transaction_date <= ?3";
   if (partner) sql += " AND e.journal_pk IN (SELECT journal_pk FROM gl_entry WHERE partner_cui = ?4)";
   sql += " ORDER BY j.transaction_date, j.transaction_id, e.record_id";
@@ -292,6 +292,8 @@ std::vector<LedgerLine> read_ledger_lines(db::Connection& c, std::string_view co
     l.partner_cui = opt_owned_text(st, 8);
     l.amount_fx_foreign = opt_owned_text(st, 9);
     l.currency_code = opt_owned_text(st, 10);
+    l.source_type = owned_text(st, 11);
+    l.source_id = owned_text(st, 12);
     lines.push_back(std::move(l));
   }
   return lines;

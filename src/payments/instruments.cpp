@@ -310,22 +310,24 @@ InstrumentRow move_payment_instrument(db::Pool& pool, Move move, std::string_vie
     const char* x = collection_account(r.kind);
     Lines lines;
     std::string description;
+    // Named by the number it bears (a series and number), never by the program's id.
+    const std::string named = r.number && !text::trim(*r.number).empty() ? " nr. " + text::trim(*r.number) : std::string();
     switch (move) {
       case Move::Deposit:
         lines = two_lines("413", x, amount);
-        description = "Depunere " + r.kind + " la bancă " + std::string(id);
+        description = "Depunere " + r.kind + named + " la bancă";
         break;
       case Move::Collect:
         lines = two_lines(x, "5121", amount);
-        description = "Încasare " + r.kind + " " + std::string(id);
+        description = "Încasare " + r.kind + named;
         break;
       case Move::Dishonor:
         lines = two_lines(x, "4111", amount);
-        description = "Refuz/protest " + r.kind + " " + std::string(id);
+        description = "Refuz/protest " + r.kind + named;
         break;
       case Move::Pay:
         lines = {{"403", amount, Decimal{}}, {"5121", Decimal{}, amount}};
-        description = "Plată " + r.kind + " emis " + std::string(id);
+        description = "Plată " + r.kind + " emis" + named;
         break;
     }
     post_instrument_journal(c, {id, company_id, m.step, day, description, lines, r.partner_cui});

@@ -6,6 +6,7 @@
 
 #include "commands/families.h"
 #include "db/row.h"
+#include "ledger/journal_documents.h"
 #include "stock/movement_docs.h"
 #include "stock/stock_store.h"
 #include "stock/stock_write.h"
@@ -173,6 +174,49 @@ Json stock_on_hand(Ctx&, AppState& state, std::string company_id, std::string pr
   return Json::array({q, v});
 }
 
+namespace {
+
+// What a movement's document is called on its own, when no lookup names it.
+std::string document_kind(std::string_view doc_type) {
+  if (doc_type == "NIR") return "NIR";
+  if (doc_type == "AVIZ") return "Aviz";
+  if (doc_type == "TRANSFER") return "Transfer";
+  if (doc_type == "PRODUCTION") return "Producție";
+  if (doc_type == "DEZMEMBRARE") return "Dezmembrare";
+  if (doc_type == "STOC_INITIAL") return "Stoc inițial";
+  if (doc_type == "BC") return "Bon de consum";
+  return std::string(doc_type);
+}
+
+// The movement's document as the stock card names it: the registered lookup
+// of its document (or of its source), else its kind and the reference typed
+// with it, never an id of the program; the row's note when nothing else says it.
+std::string movement_document(const stock::store::LedgerView& r,
+                              const std::map<std::pair<std::string, std::string>, ledger::JournalDocument>& docs) {
+  auto named = [&](const std::optional<std::string>& type, const std::optional<std::string>& id) -> std::string {
+    if (!type || !id) return {};
+    const auto it = docs.find({*type, *id});
+    if (it == docs.end()) return {};
+    ledger::JournalDocument d = it->second;
+    if (d.kind.empty()) d.kind = document_kind(*type);
+    return ledger::document_name(d);
+  };
+  if (auto s = named(r.doc_type, r.doc_ref); !s.empty()) return s;
+  if (auto s = named(r.source_type, r.source_id); !s.empty()) return s;
+  const std::string ref = r.doc_ref ? ledger::without_record_ids(*r.doc_ref) : std::string();
+  const std::string kind = r.doc_type ? document_kind(*r.doc_type) : std::string();
+  // A reference typed with its own kind ("BC 7", "NIR 123") is shown as typed.
+  auto begins = [&](const std::string& prefix) {
+    return !prefix.empty() && text::ascii_upper(ref).rfind(text::ascii_upper(prefix), 0) == 0;
+  };
+  if (!ref.empty()) return kind.empty() || begins(kind) || begins(r.doc_type.value_or("")) ? ref : kind + " " + ref;
+  const std::string note = r.notes ? ledger::without_record_ids(*r.notes) : std::string();
+  if (!note.empty()) return note;
+  return kind;
+}
+
+}  // namespace
+
 Json stock_ledger(Ctx&, AppState& state, std::string company_id, std::string product_id,
                   std::optional<std::string> gestiune_id) {
   auto c = state.pool->acquire();
@@ -183,7 +227,16 @@ Json stock_ledger(Ctx&, AppState& state, std::string company_id, std::string pro
   // as the product's stock on hand is added up.
   std::map<std::string, std::pair<Decimal, Decimal>> by_location;
   Decimal unlocated_qty, unlocated_value;
-  for (auto r : stock::store::ledger_view(*c, company_id, product_id, gestiune_id)) {
+  db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+  const auto rows = stock::store::ledger_view(*c, company_id, product_id, gestiune_id);
+  std::vector<std::pair<std::string, std::string>> keys;
+  for (const auto& r : rows) {
+    if (r.doc_type && r.doc_ref) keys.emplace_back(*r.doc_type, *r.doc_ref);
+    if (r.source_type && r.source_id) keys.emplace_back(*r.source_type, *r.source_id);
+  }
+  const auto docs = ledger::named_documents(*c, company_id, keys);
+  tx.commit();
+  for (auto r : rows) {
     if (!gestiune_id) {
       const Decimal q = support::parse_decimal_or_zero(r.run_qty), v = support::parse_decimal_or_zero(r.run_value);
       if (r.gestiune_id) {
@@ -212,6 +265,7 @@ Json stock_ledger(Ctx&, AppState& state, std::string company_id, std::string pro
     j["docType"] = db::json_or_null(r.doc_type);
     j["docRef"] = db::json_or_null(r.doc_ref);
     j["gestiuneId"] = db::json_or_null(r.gestiune_id);
+    j["document"] = movement_document(r, docs);
     out.push_back(std::move(j));
   }
   return out;

@@ -329,8 +329,8 @@ std::vector<std::string> orphan_transfer_refs(db::Connection& c, std::string_vie
 std::vector<LedgerView> ledger_view(db::Connection& c, std::string_view company_id, std::string_view product_id,
                                     const std::optional<std::string>& gestiune_id) {
   auto st = c.cached(
-      "SELECT id, entry_date, direction, qty, unit_cost, value, run_qty, run_value, doc_type, doc_ref, gestiune_id "
-      "FROM stock_ledger WHERE company_id=?1 AND product_id=?2 AND (?3 IS NULL OR gestiune_id=?3) "
+      "SELECT id, entry_date, direction, qty, unit_cost, value, run_qty, run_value, doc_type, doc_ref, gestiune_id, "
+      "source_type, source_id, notes FROM stock_ledger WHERE company_id=?1 AND product_id=?2 AND (?3 IS NULL OR gestiune_id=?3) "
       "ORDER BY entry_date, seq, created_at, rowid");
   st.bind(1, company_id).bind(2, product_id).bind(3, gestiune_id);
   std::vector<LedgerView> out;
@@ -348,6 +348,9 @@ std::vector<LedgerView> ledger_view(db::Connection& c, std::string_view company_
     v.doc_type = r.opt_text("doc_type");
     v.doc_ref = r.opt_text("doc_ref");
     v.gestiune_id = r.opt_text("gestiune_id");
+    v.source_type = r.opt_text("source_type");
+    v.source_id = r.opt_text("source_id");
+    v.notes = r.opt_text("notes");
     out.push_back(std::move(v));
   }
   return out;

@@ -99,7 +99,7 @@ std::vector<std::string> orphan_transfer_refs(db::Connection& c, std::string_vie
 
 struct LedgerView {
   std::string id, entry_date, direction, qty, unit_cost, value, run_qty, run_value;
-  std::optional<std::string> doc_type, doc_ref, gestiune_id;
+  std::optional<std::string> doc_type, doc_ref, gestiune_id, source_type, source_id, notes;
 };
 std::vector<LedgerView> ledger_view(db::Connection& c, std::string_view company_id, std::string_view product_id,
                                     const std::optional<std::string>& gestiune_id);

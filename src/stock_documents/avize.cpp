@@ -13,6 +13,7 @@
 #include "invoices/invoices.h"
 #include "invoices/lines.h"
 #include "ledger/fx_vat.h"
+#include "ledger/journal_documents.h"
 #include "ledger/posting.h"
 #include "products/account_mappings.h"
 #include "products/products.h"
@@ -406,5 +407,28 @@ Aviz convert_aviz_to_invoice(db::Pool& pool, const std::string& company_id, cons
     return load_aviz(c, company_id, aviz_id);
   });
 }
+
+namespace {
+
+// The screens name a delivery note by its number, day and client.
+std::map<std::string, ledger::JournalDocument> aviz_documents(db::Connection& c, std::string_view company_id,
+                                                              const std::vector<std::string>& ids) {
+  std::map<std::string, ledger::JournalDocument> out;
+  for (const auto& id : ids) {
+    const auto a = store::find_aviz(c, company_id, id);
+    if (!a) continue;
+    ledger::JournalDocument d;
+    d.kind = "Aviz";
+    d.number = a->full_number;
+    d.date = a->aviz_date;
+    if (!a->contact_id.empty()) d.partner = contacts::partner_name_code(c, a->contact_id).legal_name;
+    out.emplace(id, std::move(d));
+  }
+  return out;
+}
+
+const ledger::JournalDocumentRegistrar kDocuments({"AVIZ", "AVIZ_COGS", "AVIZ_RECLASS"}, aviz_documents);
+
+}  // namespace
 
 }  // namespace tavorin::stock_documents

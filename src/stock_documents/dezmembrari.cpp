@@ -77,7 +77,7 @@ void book_dezmembrare(db::Connection& c, const Dezmembrare& d) {
   h.source_type = kSourceType;
   h.source_id = d.id;
   h.transaction_date = d.dezmembrare_date;
-  h.description = "Dezmembrare stoc " + d.id;
+  h.description = "Dezmembrare stoc din " + dates::iso_to_ro_date(d.dezmembrare_date);
   ledger::post_gl_journal(c, h, lines);
 
   const std::string cost = money_text(carrying);

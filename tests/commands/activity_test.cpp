@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 
 using namespace tavorin;
 using fixture::TestApp;
@@ -34,11 +35,13 @@ TEST(ActivityLog, CompanyRowsAndBackgroundRunsOnlyNewestFirst) {
   audit(t, "r4", "LOGIN", "u1", "c1", std::nullopt, 400);            // not an activity action
   audit(t, "r5", "company_updated", "c1", "c1", std::nullopt, 500);
   EXPECT_EQ(t.call_text("get_activity_log", {{"companyId", "c1"}}),
-            R"([{"id":"r5","entityId":"c1","metadata":"","createdAt":500},)"
-            R"({"id":"r3","entityId":"poll_status","metadata":"{\"result\":\"ok\"}","createdAt":300},)"
-            R"({"id":"r1","entityId":"inv-1","metadata":"FACT-1","createdAt":100}])");
+            R"([{"id":"r5","entityId":"c1","metadata":"","createdAt":500,"task":"Datele companiei modificate","result":""},)"
+            R"({"id":"r3","entityId":"poll_status","metadata":"{\"result\":\"ok\"}","createdAt":300,)"
+            R"("task":"Sarcină automată","result":"Reușit"},)"
+            R"({"id":"r1","entityId":"inv-1","metadata":"FACT-1","createdAt":100,"task":"Factură creată","result":"FACT-1"}])");
   EXPECT_EQ(t.call_text("get_activity_log", {{"companyId", "no-such-company"}}),
-            R"([{"id":"r3","entityId":"poll_status","metadata":"{\"result\":\"ok\"}","createdAt":300}])");
+            R"([{"id":"r3","entityId":"poll_status","metadata":"{\"result\":\"ok\"}","createdAt":300,)"
+            R"("task":"Sarcină automată","result":"Reușit"}])");
 }
 
 TEST(ActivityLog, CsvBytes) {
@@ -84,4 +87,27 @@ TEST(ActivityLog, CapsOf50And500) {
   EXPECT_TRUE(csv.starts_with("\xEF\xBB\xBFID,Task,Rezultat,Timp\r\nr599,"));
   EXPECT_NE(csv.find("\r\nr100,"), std::string::npos);
   EXPECT_EQ(csv.find("\r\nr99,"), std::string::npos);
+}
+
+// What the card shows names every document by its number and day, the company
+// by its name and a background run by its task: no id of the program.
+TEST(ActivityLog, EntriesNameTheirDocumentsWithoutIds) {
+  books::Books b;
+  b.on("2026-03-10");
+  b.t.advance(std::chrono::seconds(5));
+  const std::string draft = b.invoice().line("Servicii", "1000.00").date("2026-03-10").draft();
+  b.t.advance(std::chrono::seconds(5));
+  const std::string copy = b.ok("duplicate_invoice", {{"invoiceId", draft}, {"companyId", b.co}});
+  const Json log = b.ok("get_activity_log", {{"companyId", b.co}});
+  std::vector<std::string> lines;
+  for (const auto& e : log) lines.push_back(e["task"].get<std::string>() + " | " + e["result"].get<std::string>());
+  auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+  EXPECT_TRUE(has("Factură duplicată — FACT-0002 din 10.03.2026, Client SRL | copie după factura FACT-0001")) << log;
+  EXPECT_TRUE(has("Factură creată — FACT-0001 din 10.03.2026, Client SRL | ")) << log;
+  EXPECT_TRUE(has("Companie creată — Firma Mea SRL | CUI RO12345674")) << log;
+  for (const auto& line : lines) {
+    EXPECT_EQ(line.find(draft), std::string::npos) << line;
+    EXPECT_EQ(line.find(copy), std::string::npos) << line;
+    EXPECT_EQ(line.find(b.co), std::string::npos) << line;
+  }
 }

@@ -134,7 +134,7 @@ TEST(TrialBalance, OpeningPeriodClosingAndTheAccountsLeftOut) {
             R"({"accountCode":"5121","accountName":"Conturi la bănci în lei","openingDebit":"150.00",)"
             R"("openingCredit":"0.00","periodDebit":"0.01","periodCredit":"100.00","totalDebit":"150.01",)"
             R"("totalCredit":"100.00","closingDebit":"50.01","closingCredit":"0.00"},)"
-            R"({"accountCode":"758","accountName":"758","openingDebit":"0.00","openingCredit":"0.00",)"
+            R"({"accountCode":"758","accountName":"Alte venituri din exploatare","openingDebit":"0.00","openingCredit":"0.00",)"
             R"("periodDebit":"0.00","periodCredit":"0.01","totalDebit":"0.00","totalCredit":"0.01",)"
             R"("closingDebit":"0.00","closingCredit":"0.01"}],)"
             R"("totalOpeningDebit":"150.00","totalOpeningCredit":"150.00","totalPeriodDebit":"100.01",)"
@@ -185,8 +185,10 @@ TEST(TrialBalance, AnEmptyChartReadsTheStandardNames) {
     return out;
   };
   EXPECT_EQ(names(), "4111=Clienți;707=Venituri din vânzarea mărfurilor;7999=7999;");
+  // The company's own name wins; an account its chart lacks keeps the standard name,
+  // and one the standard chart has no name for either shows its code.
   b.account("4111", "Clienți interni");
-  EXPECT_EQ(names(), "4111=Clienți interni;707=707;7999=7999;");
+  EXPECT_EQ(names(), "4111=Clienți interni;707=Venituri din vânzarea mărfurilor;7999=7999;");
 }
 
 // Amounts beyond what a floating-point sum keeps to the cent still add up exactly.
@@ -280,7 +282,7 @@ TEST(GeneralLedger, ContraAccountsRunningBalancesAndClosings) {
   for (const auto& e : gl[2]["entries"]) EXPECT_EQ(e["contra"], "");
   EXPECT_EQ(gl[2]["entries"][2]["balance"], "0.00");
   // An opening that nets to zero is still listed, with nothing else.
-  EXPECT_EQ(compact(gl[4]), R"({"accountCode":"5311","accountName":"5311","openingDebit":"0.00",)"
+  EXPECT_EQ(compact(gl[4]), R"({"accountCode":"5311","accountName":"Casa în lei","openingDebit":"0.00",)"
                             R"("openingCredit":"0.00","entries":[],"totalDebit":"0.00","totalCredit":"0.00",)"
                             R"("closingDebit":"0.00","closingCredit":"0.00"})");
   // A range that ends before it starts keeps the openings only.

@@ -206,25 +206,25 @@ TEST(InstrumentLifecycle, DepositCollectDishonorAndPayPostTheirLines) {
   ASSERT_TRUE(r.ok) << compact(r.value);
   EXPECT_EQ(r.value["status"], "deposited");
   EXPECT_EQ(r.value["updatedAt"], fixture::kStartUnix + 60);
-  EXPECT_EQ(g.journal(cec, "deposit"), "2026-03-12 Depunere CEC la bancă " + cec + " " + tag(cec, "deposit") +
+  EXPECT_EQ(g.journal(cec, "deposit"), "2026-03-12 Depunere CEC la bancă " + tag(cec, "deposit") +
                                            ":413:0.00:250.00:RO111 5112:250.00:0.00");
   r = g.move("collect", cec, "2026-03-15");
   EXPECT_EQ(r.value["status"], "collected");
   EXPECT_EQ(g.journal(cec, "collect"),
-            "2026-03-15 Încasare CEC " + cec + " " + tag(cec, "collect") + ":5112:0.00:250.00 5121:250.00:0.00");
+            "2026-03-15 Încasare CEC " + tag(cec, "collect") + ":5112:0.00:250.00 5121:250.00:0.00");
   EXPECT_EQ(g.steps(cec), "receive deposit collect");
 
   const std::string note = g.bo("received", "500.00");
   ASSERT_TRUE(g.move("deposit", note, "2026-03-12").ok);
   r = g.move("dishonor", note, "2026-03-20");
   EXPECT_EQ(r.value["status"], "dishonored");
-  EXPECT_EQ(g.journal(note, "dishonor"), "2026-03-20 Refuz/protest BO " + note + " " + tag(note, "dishonor") +
+  EXPECT_EQ(g.journal(note, "dishonor"), "2026-03-20 Refuz/protest BO " + tag(note, "dishonor") +
                                              ":5113:0.00:500.00 4111:500.00:0.00:RO222");
 
   const std::string issued = g.bo("issued", "1200.00");
   r = g.move("pay", issued, "2026-04-30");
   EXPECT_EQ(r.value["status"], "paid");
-  EXPECT_EQ(g.journal(issued, "pay"), "2026-04-30 Plată BO emis " + issued + " " + tag(issued, "pay") +
+  EXPECT_EQ(g.journal(issued, "pay"), "2026-04-30 Plată BO emis " + tag(issued, "pay") +
                                           ":403:1200.00:0.00:RO222 5121:0.00:1200.00");
 }
 

@@ -14,7 +14,16 @@ export type AppInfo = {
 export type FormVersion = { form: string; bundled: string; latest: string };
 
 /** One finished background task of the activity log. */
-export type ActivityEntry = { id: string; createdAt: number; entityId?: string | null; metadata?: string | null };
+export type ActivityEntry = {
+  id: string;
+  createdAt: number;
+  entityId?: string | null;
+  metadata?: string | null;
+  /** What was done and to which document, as words ("Factură creată — FACT-0001 din 10.03.2026"). */
+  task?: string;
+  /** The outcome as words ("Reușit", "copie după factura FACT-0001"). */
+  result?: string;
+};
 
 /** What one manual sync did. */
 export type SyncResult = { statusPolls: number; newReceived: number; updatedAt: number };

@@ -4,6 +4,7 @@
 
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
+import { columnKey, sampleCell, sampleColumns } from "./importSample";
 import { api } from "../../lib/api";
 import type { CommitReport, DbfColumn, ImportPreview, ImportSample, ImportSource } from "../../lib/api/integrations";
 import { errorText } from "../../lib/invoke";
@@ -48,8 +49,13 @@ function countStyle(key: string, value: number) {
 }
 
 function SampleTable(props: { title: string; rows: ImportSample[] }) {
+  const { t } = useTranslation();
   if (props.rows.length === 0) return null;
-  const columns = Object.keys(props.rows[0]);
+  const columns = sampleColumns(props.rows);
+  const shown = (key: string, value: string | null | undefined) => {
+    const cell = sampleCell(key, value);
+    return cell.startsWith("t:") ? t(cell.slice(2), { defaultValue: value ?? "—" }) : cell;
+  };
   return (
     <div className="flex flex-col gap-1" data-testid="import-sample">
       <h4 className="m-0 text-[13px] font-semibold">{props.title}</h4>
@@ -58,7 +64,9 @@ function SampleTable(props: { title: string; rows: ImportSample[] }) {
           <thead>
             <tr>
               {columns.map((c) => (
-                <th key={c}>{c}</th>
+                <th key={c} className={c === "total_amount" ? "text-right" : undefined}>
+                  {t(columnKey(c), { defaultValue: c })}
+                </th>
               ))}
             </tr>
           </thead>
@@ -69,8 +77,12 @@ function SampleTable(props: { title: string; rows: ImportSample[] }) {
                   const v = row[c];
                   const res = c === "resolution" && v ? v.toLowerCase() : null;
                   return (
-                    <td key={c} style={res ? { fontWeight: 600, color: COUNT_COLOURS[res] ?? "var(--muted)" } : undefined}>
-                      {v ?? "—"}
+                    <td
+                      key={c}
+                      className={c === "total_amount" ? "text-right mono" : undefined}
+                      style={res ? { fontWeight: 600, color: COUNT_COLOURS[res] ?? "var(--muted)" } : undefined}
+                    >
+                      {shown(c, v)}
                     </td>
                   );
                 })}

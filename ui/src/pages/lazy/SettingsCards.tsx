@@ -117,8 +117,8 @@ export function ActivityCard({ companyId }: { companyId: string | null }) {
                 <td className={`mono ${tdClass}`}>
                   {formatDateTime(entry.createdAt)}
                 </td>
-                <td className={tdClass}>{entry.entityId ? entry.entityId : "—"}</td>
-                <td className={tdClass}>{entry.metadata ? entry.metadata : "—"}</td>
+                <td className={tdClass}>{entry.task || "—"}</td>
+                <td className={tdClass}>{entry.result || "—"}</td>
               </tr>
             ))}
           </tbody>

@@ -221,7 +221,7 @@ export function StockCard({ product }: { product: Product }) {
                   <td className={tdClass}>{cardDate(r.entryDate)}</td>
                   <td className={tdClass}>
                     {isIn ? t("gestiuni.card.rowIn") : t("gestiuni.card.rowOut")}
-                    {r.docRef ? ` · ${r.docRef}` : ""}
+                    {r.document ? ` · ${r.document}` : ""}
                   </td>
                   <td className={num} style={{ color: isIn ? "var(--vr-success, #16a34a)" : "var(--vr-error, #dc2626)" }}>
                     {isIn ? "+" : "-"}

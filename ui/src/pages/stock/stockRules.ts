@@ -28,6 +28,8 @@ export type StockLedgerRow = {
   docType: string | null;
   docRef: string | null;
   gestiuneId: string | null;
+  /** The movement's document as the card names it ("NIR 12 din 11.03.2026"); never an internal id. */
+  document?: string;
 };
 
 export type GestiuneForm = {

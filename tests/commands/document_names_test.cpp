@@ -1,0 +1,90 @@
+// The screens name every document by its kind, number and day through the
+// lookups the owning domains register: the general ledger and the stock card
+// carry no id of the program, and every account shows its name.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "support/books/books.h"
+
+using namespace tavorin;
+
+namespace {
+
+const std::regex kId("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}");
+
+// Every text of the answer, with where it stands.
+void texts(const Json& j, const std::string& at, std::vector<std::pair<std::string, std::string>>& out) {
+  if (j.is_string()) {
+    out.emplace_back(at, j.get<std::string>());
+  } else if (j.is_object()) {
+    for (auto it = j.begin(); it != j.end(); ++it) texts(it.value(), at + "." + it.key(), out);
+  } else if (j.is_array()) {
+    for (std::size_t i = 0; i < j.size(); ++i) texts(j[i], at + "[" + std::to_string(i) + "]", out);
+  }
+}
+
+void expect_no_id(const Json& answer, const std::vector<std::string>& allowed_keys = {}) {
+  std::vector<std::pair<std::string, std::string>> all;
+  texts(answer, "", all);
+  for (const auto& [at, text] : all) {
+    bool allowed = false;
+    for (const auto& k : allowed_keys) allowed = allowed || at.ends_with("." + k);
+    if (!allowed) EXPECT_FALSE(std::regex_search(text, kId)) << at << " = " << text;
+  }
+}
+
+const Json* account(const Json& ledgers, const std::string& code) {
+  for (const auto& a : ledgers)
+    if (a["accountCode"] == code) return &a;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(DocumentNames, TheGeneralLedgerNamesPaymentsAndReceptionsByTheirNumbers) {
+  books::Books b;
+  const std::string inv = b.invoice().line("Servicii", "1000.00").date("2026-03-10").make();
+  b.payment(inv, "1210.00").bank().date("2026-03-12").make();
+  const std::string product = b.product().name("Șurub M8").type("marfa").make();
+  b.nir().line(product, "10", "5.00").date("2026-03-11").supplier("Furnizor SRL", "RO16341004").make();
+  b.generate_ledger("2026-03-01", "2026-03-31");
+
+  const Json gl = b.ok("general_ledger", {{"companyId", b.co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}});
+  expect_no_id(gl);
+  const Json* clients = account(gl, "4111");
+  ASSERT_NE(clients, nullptr) << gl;
+  bool paid = false;
+  for (const auto& e : (*clients)["entries"])
+    paid = paid || e["explanation"] == "Încasare factura " + b.number_of(inv);
+  EXPECT_TRUE(paid) << (*clients)["entries"];
+  // Every account of the books carries its name, those the chart loaded does not hold too.
+  for (const auto& a : gl) EXPECT_NE(a["accountName"], a["accountCode"]) << a["accountCode"];
+
+  // The stock card names the reception note by its kind, number and day.
+  const Json card = b.ok("stock_ledger", {{"companyId", b.co}, {"productId", product}, {"gestiuneId", nullptr}});
+  expect_no_id(card, {"id", "docRef", "gestiuneId"});
+  ASSERT_EQ(card.size(), 1u) << card;
+  EXPECT_EQ(card[0]["document"], "NIR 1 din 11.03.2026");
+}
+
+TEST(DocumentNames, DeliveryNotesAndTypedReferencesOnTheStockCard) {
+  books::Books b;
+  const std::string product = b.product().name("Cablu").type("marfa").make();
+  b.nir().line(product, "10", "5.00").date("2026-03-11").make();
+  b.aviz().line(product, "4", "9.00").date("2026-03-12").make();
+  // A movement recorded on the card with the reference the user typed keeps it.
+  b.ok("record_stock_issue", {{"input",
+                               {{"companyId", b.co},
+                                {"productId", product},
+                                {"entryDate", "2026-03-13"},
+                                {"qty", "1"},
+                                {"docType", "BC"},
+                                {"docRef", "BC 7"}}}});
+  const Json card = b.ok("stock_ledger", {{"companyId", b.co}, {"productId", product}, {"gestiuneId", nullptr}});
+  expect_no_id(card, {"id", "docRef", "gestiuneId"});
+  ASSERT_EQ(card.size(), 3u) << card;
+  EXPECT_EQ(card[1]["document"].get<std::string>().rfind("Aviz ", 0), 0u) << card[1];
+  EXPECT_NE(card[1]["document"].get<std::string>().find(" din 12.03.2026"), std::string::npos) << card[1];
+  EXPECT_EQ(card[2]["document"], "BC 7");
+}
