@@ -109,6 +109,8 @@ namespace {
 std::string register_where(const RegisterFilter& f) {
   std::string w;
   auto add = [&](const char* cond) { w += w.empty() ? " WHERE " : " AND ", w += cond; };
+  // A draft is no invoice of the register yet: it has been neither issued nor sent.
+  add("status <> 'DRAFT'");
   if (f.company_id) add("company_id = ?1");
   if (f.date_from) add("issue_date >= ?2");
   if (f.date_to) add("issue_date <= ?3");

@@ -2,6 +2,8 @@
 
 #include <xlsxwriter.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <system_error>
 #include <unordered_map>
@@ -28,7 +30,7 @@ constexpr std::uint32_t kNavy = 0x1E3A5F, kGrid = 0xE5E7EB, kShade = 0xF9FAFB, k
 
 struct Styles {
   lxw_format *title, *subtitle, *header, *header_amount;
-  lxw_format *text[2], *code[2], *amount[2];  // [0] shaded, [1] plain
+  lxw_format *text[2], *code[2], *amount[2], *date[2];  // [0] shaded, [1] plain
   lxw_format *status, *status_validated, *status_rejected;
   lxw_format *total_label, *total_amount;
 };
@@ -71,7 +73,9 @@ Styles make_styles(lxw_workbook* wb) {
     s.amount[i] = font(wb, 10);
     format_set_align(s.amount[i], LXW_ALIGN_RIGHT);
     format_set_num_format(s.amount[i], "#,##0.00");
-    for (lxw_format* f : {s.text[i], s.code[i], s.amount[i]}) {
+    s.date[i] = font(wb, 10);
+    format_set_num_format(s.date[i], "dd.mm.yyyy");
+    for (lxw_format* f : {s.text[i], s.code[i], s.amount[i], s.date[i]}) {
       fill(f, bg);
       border(f, LXW_BORDER_HAIR, kGrid);
     }
@@ -101,8 +105,22 @@ struct Sheet {
   void text(lxw_row_t r, lxw_col_t c, const std::string& s, lxw_format* f) {
     check(s.empty() ? worksheet_write_blank(ws, r, c, f) : worksheet_write_string(ws, r, c, s.c_str(), f));
   }
+  // The nearest double of the two-decimal text, so 8734.81 reads back as 8734.81.
   void number(lxw_row_t r, lxw_col_t c, const Decimal& d, lxw_format* f) {
-    check(worksheet_write_number(ws, r, c, d.to_double(), f));
+    check(worksheet_write_number(ws, r, c, std::strtod(d.round_dp(2).to_fixed(2).c_str(), nullptr), f));
+  }
+  // A stored day as a date of the spreadsheet (its cell formatted dd.mm.yyyy);
+  // a text that is no YYYY-MM-DD day stays the text it is.
+  void date(lxw_row_t r, lxw_col_t c, const std::string& s, lxw_format* date_style, lxw_format* text_style) {
+    int y = 0, m = 0, d = 0;
+    char tail = 0;
+    if (s.size() == 10 && std::sscanf(s.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) == 3 && m >= 1 && m <= 12 &&
+        d >= 1 && d <= 31) {
+      lxw_datetime when{y, m, d, 0, 0, 0.0};
+      check(worksheet_write_datetime(ws, r, c, &when, date_style));
+      return;
+    }
+    text(r, c, s, text_style);
   }
   // One row's cells A..last merged, every cell carrying the style.
   void merged(lxw_row_t r, lxw_col_t last, const std::string& s, lxw_format* f) {
@@ -226,8 +244,8 @@ void write_invoice_register(db::Connection& conn, const invoicing::RegisterFilte
     }
     const auto* p = partner_of(inv.contact_id);
     sh.text(row, 0, inv.full_number, st.code[v]);
-    sh.text(row, 1, inv.issue_date, st.text[v]);
-    sh.text(row, 2, inv.due_date, st.text[v]);
+    sh.date(row, 1, inv.issue_date, st.date[v], st.text[v]);
+    sh.date(row, 2, inv.due_date, st.date[v], st.text[v]);
     sh.text(row, 3, p ? p->legal_name : "", st.text[v]);
     sh.text(row, 4, p ? p->cui : "", st.code[v]);
     sh.text(row, 5, p ? p->city : "", st.text[v]);

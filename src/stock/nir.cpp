@@ -450,6 +450,22 @@ std::vector<NirDocument> list_nir(db::Pool& pool, std::string_view company_id) {
   return store::list_nir(*c, company_id);
 }
 
+Json list_nir_json(db::Pool& pool, std::string_view company_id) {
+  auto c = pool.acquire();
+  db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+  const auto docs = store::list_nir(*c, company_id);
+  const auto values = store::nir_cost_values(*c, company_id);
+  tx.commit();
+  Json out = Json::array();
+  for (const auto& d : docs) {
+    Json j = d.to_json();
+    const auto v = values.find(d.id);
+    j["valueCost"] = (v == values.end() ? Decimal{} : v->second).round_dp(2).to_fixed(2);
+    out.push_back(std::move(j));
+  }
+  return out;
+}
+
 NirWithLines get_nir(db::Pool& pool, std::string_view company_id, std::string_view nir_id) {
   auto c = pool.acquire();
   db::Transaction tx(*c, db::Transaction::Mode::Deferred);

@@ -128,6 +128,9 @@ NirDocument create_nir(db::Pool& pool, std::string_view company_id, const NirInp
 NirInput nir_from_received_invoice(db::Pool& pool, std::string_view company_id, std::string_view received_invoice_id);
 NirDocument finalize_nir_document(db::Pool& pool, std::string_view company_id, std::string_view nir_id);
 std::vector<NirDocument> list_nir(db::Pool& pool, std::string_view company_id);
+// The list as the notes page shows it: each note with its value at cost
+// ("valueCost", two decimals), read in one snapshot.
+Json list_nir_json(db::Pool& pool, std::string_view company_id);
 NirWithLines get_nir(db::Pool& pool, std::string_view company_id, std::string_view nir_id);
 
 }  // namespace tavorin::stock::nir

@@ -21,11 +21,7 @@ Json finalize_nir(Ctx&, AppState& state, std::string company_id, std::string nir
   return nir::finalize_nir_document(*state.pool, company_id, nir_id).to_json();
 }
 
-Json list_nir(Ctx&, AppState& state, std::string company_id) {
-  Json out = Json::array();
-  for (const auto& d : nir::list_nir(*state.pool, company_id)) out.push_back(d.to_json());
-  return out;
-}
+Json list_nir(Ctx&, AppState& state, std::string company_id) { return nir::list_nir_json(*state.pool, company_id); }
 
 Json get_nir(Ctx&, AppState& state, std::string company_id, std::string nir_id) {
   const auto got = nir::get_nir(*state.pool, company_id, nir_id);

@@ -93,6 +93,18 @@ std::vector<NirDocument> list_nir(db::Connection& c, std::string_view company_id
   return out;
 }
 
+std::map<std::string, support::Decimal> nir_cost_values(db::Connection& c, std::string_view company_id) {
+  auto st = c.prepare(
+      "SELECT l.nir_id, l.value_cost FROM nir_lines l JOIN nir_documents d ON d.id = l.nir_id WHERE d.company_id=?1");
+  st.bind(1, company_id);
+  std::map<std::string, support::Decimal> out;
+  while (st.step()) {
+    auto& sum = out[st.get_text(0)];
+    if (auto v = support::Decimal::parse(st.column_type(1) == SQLITE_TEXT ? st.get_text(1) : std::string())) sum += *v;
+  }
+  return out;
+}
+
 bool gestiune_in_company(db::Connection& c, std::string_view gestiune_id, std::string_view company_id) {
   auto st = c.prepare("SELECT id FROM gestiune WHERE id=?1 AND company_id=?2");
   st.bind(1, gestiune_id).bind(2, company_id);

@@ -4,11 +4,13 @@
 // commit nor roll back.
 #include <cstdint>
 #include <optional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "db/sqlite.h"
+#include "support/decimal.h"
 #include "stock/nir.h"
 
 namespace tavorin::stock::nir::store {
@@ -19,6 +21,9 @@ std::optional<NirDocument> load_nir_document(db::Connection& c, std::string_view
 std::vector<NirLine> load_nir_lines(db::Connection& c, std::string_view nir_id);
 // Newest date first, then highest number.
 std::vector<NirDocument> list_nir(db::Connection& c, std::string_view company_id);
+// The value at cost of every note of the company (its lines' value_cost added
+// exactly), by note id; a note without lines is absent.
+std::map<std::string, support::Decimal> nir_cost_values(db::Connection& c, std::string_view company_id);
 
 bool gestiune_in_company(db::Connection& c, std::string_view gestiune_id, std::string_view company_id);
 

@@ -385,6 +385,9 @@ TEST(ReportWorkbooks, InvoiceRegisterRowsTotalsAndAFailedWriteKeepsTheEarlierFil
              .vat = "-0.95"});
   b.invoice({.date = "2026-03-01", .due = "2026-03-31", .total = "119", .status = "REJECTED", .contact = alfa,
              .currency = "EUR", .net = "100", .vat = "19"});
+  // A draft has been neither issued nor sent: the register leaves it out, its figures too.
+  b.invoice({.date = "2026-03-12", .due = "2026-04-12", .total = "2088.45", .status = "DRAFT", .contact = alfa,
+             .currency = "EUR", .rate = "4.9771", .net = "1755.00", .vat = "333.45"});
   const fs::path three = dir / "register-three.xlsx";
   ASSERT_EQ(b.t.call_text("export_invoices_xlsx", {{"filter", {{"companyId", b.co}}}, {"outputPath", three.string()}}),
             "null");

@@ -377,6 +377,10 @@ TEST(NirReading, ListIsNewestDateThenHighestNumberAndStaysInItsCompany) {
   EXPECT_EQ(keys, (std::vector<std::string>{"id", "nirId", "productId", "denumire", "um", "qty", "unitCost", "vatRate",
                                             "adaosPct", "valueCost", "valueAdaos", "valueTvaNeex", "pretAmanunt",
                                             "lineNo"}));
+  // The list carries each note's value at cost, as its lines add up.
+  EXPECT_EQ(list[2]["id"], ids[0]);
+  EXPECT_EQ(got["lines"][0]["valueCost"], "10");
+  EXPECT_EQ(list[2]["valueCost"], "10.00");
 }
 
 // ---- the number index ---------------------------------------------------------------------

@@ -147,7 +147,7 @@ describe("dashboard", () => {
     // ages wait for their part with its hint; no toast.
     await expectFigure("card-cash", `${lei(50000)} RON`);
     assert.equal(await card("card-cash").getByTestId("later-hint").count(), 0);
-    assert.match(await card("card-cash").innerText(), /Autonomie ~3\.0 luni \(față de ch\. medii\)/);
+    assert.match(await card("card-cash").innerText(), /Autonomie ~3,0 luni \(față de ch\. medii\)/);
     assert.doesNotMatch(await card("card-cash").innerText(), /bilanț/i);
     assert.equal(await card("card-receivables").getByTestId("later-hint").count(), 0);
     assert.equal(await page.locator("[data-sonner-toast]").count(), 0);

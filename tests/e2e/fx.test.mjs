@@ -124,7 +124,7 @@ describe("exchange rates and the revaluation", () => {
     await confirmNext("Ok");
     await card.getByTestId("fx-run").click();
     await eventually(() => card.getByTestId("fx-chip").innerText(), "1 facturi · 1 conturi trezorerie");
-    await toast(`Reevaluare ${period}: 1 facturi + 1 conturi trezorerie · favorabil +27.10 RON · nefavorabil −0 RON.`).waitFor();
+    await toast(`Reevaluare ${period}: 1 facturi + 1 conturi trezorerie · favorabil +27,10 RON · nefavorabil −0,00 RON.`).waitFor();
     assert.equal(await card.getByTestId("fx-favorable").locator(".mono").last().innerText(), "+27,10");
     assert.equal(await card.getByTestId("fx-treasury-unfavorable").locator(".mono").last().innerText(), "-45,80");
     const invoiceRow = (await card.getByTestId("fx-invoices").locator("tbody tr").first().innerText()).split("\t").map((s) => s.trim());

@@ -5,6 +5,7 @@ alignment and number formats, merged ranges, widths, heights and panes.
 
 Usage: check_workbooks.py FOLDER
 """
+import datetime
 import re
 import sys
 import zipfile
@@ -29,10 +30,19 @@ def rgb(color):
 def check_cell(book, ws, ref, value=None, kind=None, style=None):
     c = ws[ref]
     if kind == "n":
+        # Amounts are exact two-decimal numbers: 8734.81, never 8734.809999999999.
         if not isinstance(c.value, (int, float)) or isinstance(c.value, bool):
             fail(book, ref, f"not a number: {c.value!r}")
-        elif value is not None and abs(c.value - value) > 1e-9:
+        elif value is not None and c.value != value:
             fail(book, ref, f"{c.value!r} != {value!r}")
+    elif kind == "d":
+        # A day is a date of the spreadsheet, shown dd.mm.yyyy.
+        if not isinstance(c.value, datetime.datetime):
+            fail(book, ref, f"not a date: {c.value!r}")
+        elif value is not None and c.value != datetime.datetime.fromisoformat(value):
+            fail(book, ref, f"{c.value!r} != {value!r}")
+        elif c.number_format != "dd.mm.yyyy":
+            fail(book, ref, f"date format {c.number_format!r} != 'dd.mm.yyyy'")
     elif kind == "s":
         if not isinstance(c.value, str):
             fail(book, ref, f"not a text: {c.value!r}")
@@ -169,9 +179,11 @@ def register(folder, name, title, period, rows, totals):
         r = 6 + i
         shaded = i % 2 == 0
         number, issued, due, client, cui, city, net, vat, total, currency, status, status_style = row
-        for col, v, st in [("A", number, code), ("B", issued, text), ("C", due, text), ("D", client, text),
-                           ("E", cui, code), ("F", city, text), ("J", currency, text)]:
+        for col, v, st in [("A", number, code), ("D", client, text), ("E", cui, code), ("F", city, text),
+                           ("J", currency, text)]:
             check_cell(book, ws, f"{col}{r}", v or None, "s" if v else "empty", st(shaded))
+        for col, v in [("B", issued), ("C", due)]:
+            check_cell(book, ws, f"{col}{r}", v, "d", text(shaded))
         for col, v in [("G", net), ("H", vat), ("I", total)]:
             check_cell(book, ws, f"{col}{r}", v, "n", amount(shaded))
         check_cell(book, ws, f"K{r}", status, "s", status_style)

@@ -223,7 +223,8 @@ export function FigureCards({ data, selectedDay }: { data: DashboardData; select
         <Card
           title={t("dashboard.kpi.profit")}
           testId="card-profit"
-          value={net === null ? DASH : money(net < 0n ? -net : net)}
+          // The result as the books hold it: a loss keeps its minus sign.
+          value={net === null ? DASH : money(net)}
           tone={net !== null && net < 0n ? "bad" : undefined}
         >
           {pnl && net !== null && (

@@ -112,18 +112,18 @@ describe("periods", () => {
 });
 
 describe("cash", () => {
-  test("cash 10,000 with an average expense of 4,000 lasts 2.5 months, written with a point", () => {
+  test("cash 10,000 with an average expense of 4,000 lasts 2,5 months, written with the Romanian comma", () => {
     const months = runway(bani("10000.00"), Array(6).fill(bani("4000.00")));
-    expect(months).toBe("2.5");
-    expect(text("kpi.cashRunway", { months: months! })).toBe("Autonomie ~2.5 luni (față de ch. medii)");
+    expect(months).toBe("2,5");
+    expect(text("kpi.cashRunway", { months: months! })).toBe("Autonomie ~2,5 luni (față de ch. medii)");
   });
 
   test.each([
     ["unknown cash", null, [bani("100")], null],
     ["no expenses", bani("100"), [0n, 0n], null],
     ["no trend", bani("100"), [], null],
-    ["negative cash is no runway below 0", bani("-500"), [bani("100")], "0.0"],
-    ["uneven months average over all six", bani("3000"), [bani("600"), 0n, 0n, 0n, 0n, 0n], "30.0"],
+    ["negative cash is no runway below 0", bani("-500"), [bani("100")], "0,0"],
+    ["uneven months average over all six", bani("3000"), [bani("600"), 0n, 0n, 0n, 0n, 0n], "30,0"],
   ])("%s", (_, cash, expenses, expected) => {
     expect(runway(cash as bigint | null, expenses as bigint[])).toBe(expected);
   });

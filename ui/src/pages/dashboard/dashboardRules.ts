@@ -104,7 +104,8 @@ export function runway(cash: bigint | null, trendExpenses: readonly bigint[]): s
   // cash ÷ (total ÷ n) to one decimal, half away from zero, at least 0.
   const n = BigInt(trendExpenses.length);
   const tenths = cash <= 0n ? 0n : (cash * n * 20n + total) / (total * 2n);
-  return `${tenths / 10n}.${tenths % 10n}`;
+  // Written the Romanian way, with a decimal comma, as every other figure of the page.
+  return `${tenths / 10n},${tenths % 10n}`;
 }
 
 /** The cash card's small bars: height 2 to 24 of 28 in proportion to the largest absolute month. */

@@ -46,8 +46,8 @@ export function FxCard(props: TabProps) {
             period,
             n: result.rowsPosted,
             t: result.treasuryRowsPosted,
-            fav: result.totalFavorable,
-            unfav: result.totalUnfavorable,
+            fav: formatMoney(result.totalFavorable),
+            unfav: formatMoney(result.totalUnfavorable),
           }),
         );
       props.onPosted();

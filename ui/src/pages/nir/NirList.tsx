@@ -6,6 +6,7 @@ import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { ListBody, ListHead, ListSubtitle, ScrollTable, SearchInput, Toolbar } from "../../components/ListParts";
 import { api } from "../../lib/api";
+import { formatDate, formatMoney } from "../../lib/format";
 import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
 import { Chip, Tabs } from "../../components/parts";
 import { shownNumber, tabCounts, visibleNotes, type NirDocument, type NirTab } from "./nirRules";
@@ -75,9 +76,11 @@ export function NirList(props: { companyId: string; companyName: string; onNew: 
                   {rows.map((d) => (
                     <tr key={d.id} className="cursor-pointer hover:bg-(--accent-soft)" onClick={() => props.onOpen(d.id)} data-testid="nir-row">
                       <td className={`${td} font-semibold tabular-nums`}>{shownNumber(d)}</td>
-                      <td className={`${td} whitespace-nowrap`}>{d.nirDate}</td>
+                      <td className={`${td} whitespace-nowrap`}>{formatDate(d.nirDate) || d.nirDate}</td>
                       <td className={td}>{d.supplierName ?? "—"}</td>
-                      <td className={`${td} ${numCell}`}>{d.retailMode && <Chip kind="sent">{t("nir.colRetail")}</Chip>}</td>
+                      <td className={`${td} ${numCell}`} data-testid="nir-value">
+                        {d.retailMode && <Chip kind="sent">{t("nir.colRetail")}</Chip>} {d.valueCost !== undefined ? formatMoney(d.valueCost) : "—"}
+                      </td>
                       <td className={td}>
                         <StatusChip status={d.status} />
                       </td>

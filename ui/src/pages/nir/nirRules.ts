@@ -19,6 +19,8 @@ export type NirDocument = {
   observatii: string | null;
   createdAt: number;
   finalizedAt: number | null;
+  /** The list's value at cost of the note's lines (two decimals); absent on a single note. */
+  valueCost?: string;
 };
 
 export type NirLine = {

@@ -17,7 +17,7 @@ import { MONTH_KEYS } from "../../lib/months";
 import { queryKeys } from "../../lib/queryKeys";
 import { runAccountingExport, type AccountingProgram } from "./accountingExport";
 import type { ReportTabProps } from "./frame";
-import { fetchMonthInvoices, monthInvoicesKey } from "./monthInvoices";
+import { amountInLei, fetchMonthInvoices, monthInvoicesKey } from "./monthInvoices";
 import { runArchiveIntegrityCheck, runInvoicesXlsxExport, runInvoicesZipExport, runVatCsvExport } from "./reportExports";
 
 const SHORT_MONTHS = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"];
@@ -290,19 +290,37 @@ export function TvaTab({ companyId, year, month, dateFrom, dateTo, contactNames,
                 </tr>
               </thead>
               <tbody>
-                {monthInvoices.map((i) => (
-                  <tr key={i.id} className="border-t border-(--border)" data-testid="tva-invoice">
-                    <td className="p-2 mono">{i.fullNumber}</td>
-                    <td className="p-2">{contactNames.get(i.contactId) ?? i.contactId}</td>
-                    <td className="p-2 whitespace-nowrap">{shortDate(i.issueDate)}</td>
-                    <td className="p-2">
-                      <StatusChip status={i.status} />
-                    </td>
-                    <td className="p-2 text-right tabular-nums">{formatMoney(i.subtotalAmount)}</td>
-                    <td className="p-2 text-right tabular-nums">{formatMoney(i.vatAmount)}</td>
-                    <td className="p-2 text-right tabular-nums">{formatMoney(i.totalAmount)}</td>
-                  </tr>
-                ))}
+                {monthInvoices.map((i) => {
+                  // In lei as the books hold it; a draft is not in the books and shows dimmed.
+                  const lei = (v: string) => amountInLei(v, i.currency, i.exchangeRate);
+                  const foreign = (i.currency ?? "RON").toUpperCase() !== "RON";
+                  const cell = (v: string) => {
+                    const inLei = lei(v);
+                    return (
+                      <>
+                        {inLei === null ? "—" : formatMoney(inLei)}
+                        {foreign && (
+                          <span className="block text-[11px] text-(--text-dim)">
+                            {formatMoney(v)} {i.currency}
+                          </span>
+                        )}
+                      </>
+                    );
+                  };
+                  return (
+                    <tr key={i.id} className={`border-t border-(--border) ${i.status === "DRAFT" ? "text-(--text-dim)" : ""}`} data-testid="tva-invoice">
+                      <td className="p-2 mono">{i.fullNumber}</td>
+                      <td className="p-2">{contactNames.get(i.contactId) ?? "—"}</td>
+                      <td className="p-2 whitespace-nowrap">{shortDate(i.issueDate)}</td>
+                      <td className="p-2">
+                        <StatusChip status={i.status} />
+                      </td>
+                      <td className="p-2 text-right tabular-nums">{cell(i.subtotalAmount)}</td>
+                      <td className="p-2 text-right tabular-nums">{cell(i.vatAmount)}</td>
+                      <td className="p-2 text-right tabular-nums">{cell(i.totalAmount)}</td>
+                    </tr>
+                  );
+                })}
               </tbody>
             </table>
           )}

@@ -1,6 +1,6 @@
 import { afterEach, expect, test, vi } from "vitest";
 import { api } from "../../lib/api";
-import { fetchMonthInvoices } from "./monthInvoices";
+import { amountInLei, fetchMonthInvoices } from "./monthInvoices";
 
 afterEach(() => vi.restoreAllMocks());
 
@@ -18,4 +18,14 @@ test("the month's invoices are asked by their issue dates and read past the firs
     { companyId: "c1", dateFrom: "2028-02-01", dateTo: "2028-02-29", page: { offset: 0, limit: 10_000 } },
     { companyId: "c1", dateFrom: "2028-02-01", dateTo: "2028-02-29", page: { offset: 10_000, limit: 10_000 } },
   ]);
+});
+
+test.each([
+  ["1755.00", "EUR", 4.9771, "8734.81"],
+  ["1000", "RON", null, "1000.00"],
+  ["0.125", "EUR", 2, "0.25"],
+  ["100.00", "EUR", null, null],
+  ["100.00", "USD", 0, null],
+])("%s %s at %s is %s lei", (amount, currency, rate, lei) => {
+  expect(amountInLei(amount, currency, rate)).toBe(lei);
 });

@@ -5,6 +5,7 @@
 import { api } from "../../lib/api";
 import type { Invoice } from "../../lib/api/types";
 import { queryKeys } from "../../lib/queryKeys";
+import { decToText, mul, parseDec, round, type Dec } from "../../lib/decimal";
 
 const PAGE = 10_000;
 
@@ -19,4 +20,24 @@ export async function fetchMonthInvoices(companyId: string, dateFrom: string, da
     out.push(...page.items);
     if (page.items.length < PAGE || out.length >= page.total) return out;
   }
+}
+
+/**
+ * An invoice's amount in lei, as the books hold it: a lei invoice as stored, a foreign one at
+ * its own exchange rate rounded to the ban; null for a foreign invoice without a rate (it is
+ * never shown as if its amounts were lei).
+ */
+export function amountInLei(amount: string | number | null | undefined, currency: string | null | undefined, rate: number | string | null | undefined): string | null {
+  const text = amount === null || amount === undefined ? "0" : String(amount);
+  const cur = (currency ?? "RON").trim().toUpperCase();
+  if (cur === "" || cur === "RON" || cur === "LEI") return twoDecimals(round(parseDec(text), 2));
+  const r = rate === null || rate === undefined ? NaN : Number(rate);
+  if (!Number.isFinite(r) || r <= 0) return null;
+  return twoDecimals(round(mul(parseDec(text), parseDec(String(rate))), 2));
+}
+
+function twoDecimals(d: Dec): string {
+  const t = decToText(d);
+  const [whole, fraction = ""] = t.split(".");
+  return `${whole}.${fraction.padEnd(2, "0")}`;
 }
