@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 
+#include "invoices/issued.h"
 #include "invoices/uploads.h"
 #include "anaf/upload.h"
 #include "anaf/tokens.h"
@@ -182,6 +183,11 @@ std::string submit_invoice_to_anaf(App& app, db::Pool& pool, std::mutex& token_l
   try {
     // 2. Load.
     w = db::load_invoice_with_lines(pool, invoice_id, company_id);
+    {
+      // A number sent with a date out of its series' order could never be put right.
+      auto c = pool.acquire();
+      invoicing::check_series_date_order(*c, w.invoice);
+    }
     company = db::load_company(pool, company_id);
     const db::Contact contact = db::load_contact(pool, w.invoice.contact_id, w.invoice.company_id);
     const std::optional<std::string> reference = invoicing::storno_billing_reference(pool, w.invoice);

@@ -11,6 +11,7 @@
 #include "bank/statement_records.h"
 #include "error/app_error.h"
 #include "payments/payments.h"
+#include "support/iban.h"
 #include "support/decimal.h"
 #include "support/ids.h"
 #include "support/test_hooks.h"
@@ -164,7 +165,8 @@ Json create_account(db::Pool& pool, const CreateBankAccountArgs& a) {
   AccountRow row;
   row.id = new_id();
   row.company_id = a.company_id;
-  row.iban = a.iban;
+  // Stored compact once its check digits hold; an account may be kept without one.
+  row.iban = support::checked_iban(a.iban).value_or("");
   row.bank_name = a.bank_name;
   row.currency = a.currency;
   row.gl_account = a.gl_account.value_or("5121");

@@ -11,6 +11,7 @@
 #include "db/sqlite.h"
 #include "companies/turnover.h"
 #include "invoices/invoices.h"
+#include "support/iban.h"
 #include "support/clock.h"
 #include "support/code_lists.h"
 #include "support/fiscal_constants.h"
@@ -168,7 +169,7 @@ Json create_company(Ctx&, AppState& state, CreateCompanyInput in) {
     row.postal_code = in.postal_code;
     row.email = in.email;
     row.phone = in.phone;
-    row.iban = in.iban;
+    row.iban = support::checked_iban(in.iban);
     row.bank_name = in.bank_name;
     row.invoice_series = in.invoice_series.value_or("FACT");
     row.tax_regime = in.tax_regime.value_or("micro");
@@ -214,7 +215,8 @@ Json update_company(Ctx&, AppState& state, std::string id, UpdateCompanyInput in
     row.postal_code = pick(in.postal_code, o.postal_code);
     row.email = pick(in.email, o.email);
     row.phone = pick(in.phone, o.phone);
-    row.iban = pick(in.iban, o.iban);
+    // An emptied IBAN goes; a typed one is stored in its compact form once its check digits hold.
+    row.iban = in.iban ? support::checked_iban(in.iban) : o.iban;
     row.bank_name = pick(in.bank_name, o.bank_name);
     row.is_active = in.is_active.value_or(o.is_active);
     row.spv_enabled = in.spv_enabled.value_or(o.spv_enabled);

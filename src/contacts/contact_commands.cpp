@@ -17,8 +17,10 @@
 #include "support/clock.h"
 #include "support/code_lists.h"
 #include "support/fiscal_code.h"
+#include "support/iban.h"
 #include "support/json_text.h"
 #include "support/search_text.h"
+#include "support/text.h"
 #include "support/entry_rules.h"
 
 namespace tavorin::cmd {
@@ -87,6 +89,16 @@ Json get_contact(Ctx&, AppState& state, std::string id, std::string company_id) 
   return db::load_contact(*state.pool, id, company_id).to_json();
 }
 
+// A Romanian company registered for VAT is stored with its code as invoices
+// write it, "RO" and the digits; any other partner's code is left as typed.
+void vat_code_form(std::optional<std::string>& cui, bool vat_payer, bool individual, std::string_view country) {
+  if (!cui || !vat_payer || individual) return;
+  const std::string c = text::trim(country);
+  if (!c.empty() && !text::iequals_ascii(c, "RO")) return;
+  if (cui->empty() || cui->find_first_not_of("0123456789") != std::string::npos) return;
+  *cui = "RO" + *cui;
+}
+
 // Codes are stored the way invoices write them: fiscal codes without blanks and
 // upper-cased, Romanian counties as their registration letters.
 void store_codes(std::optional<std::string>& cui, std::optional<std::string>& county, std::string_view country) {
@@ -95,10 +107,13 @@ void store_codes(std::optional<std::string>& cui, std::optional<std::string>& co
 }
 
 Json create_contact(Ctx&, AppState& state, db::CreateContactInput input) {
+  input.iban = support::checked_iban(input.iban);
   input.country = entry::checked_country(input.country);
   input.currency = entry::checked_currency(input.currency);
   check_contact_entry(input.legal_name, input.address, input.city, input.county, input.country.value_or("RO"));
   store_codes(input.cui, input.county, input.country.value_or(""));
+  vat_code_form(input.cui, input.vat_payer.value_or(false), input.is_individual.value_or(false),
+                input.country.value_or("RO"));
   return db::with_transaction(*state.pool, [&](db::Connection& c) {
     input.default_expense_account =
         ledger::checked_purchase_account(c, input.company_id, input.default_expense_account, kDefaultAccountField);
@@ -107,6 +122,8 @@ Json create_contact(Ctx&, AppState& state, db::CreateContactInput input) {
 }
 
 Json update_contact(Ctx&, AppState& state, std::string id, std::string company_id, UpdateContactInput in) {
+  // An emptied IBAN is sent as an empty text and goes; a typed one is stored compact.
+  if (in.iban) in.iban = support::checked_iban(in.iban).value_or("");
   in.country = entry::checked_country(in.country);
   in.currency = entry::checked_currency(in.currency);
   auto c = state.pool->acquire();
@@ -159,6 +176,8 @@ Json update_contact(Ctx&, AppState& state, std::string id, std::string company_i
   row.bank_name = pick(in.bank_name, old.bank_name);
   row.swift = pick(in.swift, old.swift);
   row.payment_term_days = in.payment_term_days ? in.payment_term_days : old.payment_term_days;
+  // A code typed now, or a partner that becomes a VAT payer, takes the one stored form.
+  if (in.cui || in.vat_payer) vat_code_form(row.cui, row.vat_payer, row.is_individual, row.country);
   // An empty text clears the supplier's account.
   if (in.default_expense_account)
     row.default_expense_account =

@@ -148,6 +148,14 @@ Json write_invoice_line_json(const InvoiceLineItem& l);
 Json write_invoice_event_json(const InvoiceEvent& e);
 Json write_invoice_with_lines_json(const InvoiceWithLines& w);
 
+// The invoice of the series past its draft numbered just before (`before`)
+// or just after `number`: its full number and issue date as stored.
+struct SeriesNeighbour {
+  std::string full_number, issue_date;
+};
+std::optional<SeriesNeighbour> series_neighbour(Connection& conn, std::string_view company_id,
+                                                std::string_view series, std::int64_t number, bool before);
+
 // Whether the company has an invoice of that series and number (any status).
 bool invoice_number_in_use(Connection& conn, std::string_view company_id, std::string_view series,
                            std::int64_t number);

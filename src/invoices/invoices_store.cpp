@@ -362,6 +362,17 @@ void insert_invoice_event(Connection& c, std::string_view invoice_id, std::strin
       .run();
 }
 
+std::optional<SeriesNeighbour> series_neighbour(Connection& c, std::string_view company_id,
+                                                std::string_view series, std::int64_t number, bool before) {
+  auto st = c.cached(before ? "SELECT full_number, issue_date FROM invoices WHERE company_id = ?1 AND series = ?2 AND "
+                              "number < ?3 AND status != 'DRAFT' ORDER BY number DESC LIMIT 1"
+                            : "SELECT full_number, issue_date FROM invoices WHERE company_id = ?1 AND series = ?2 AND "
+                              "number > ?3 AND status != 'DRAFT' ORDER BY number ASC LIMIT 1");
+  st.bind(1, company_id).bind(2, series).bind(3, number);
+  if (!st.step()) return std::nullopt;
+  return SeriesNeighbour{text_or_empty(st, 0), text_or_empty(st, 1)};
+}
+
 bool invoice_number_in_use(Connection& c, std::string_view company_id, std::string_view series,
                            std::int64_t number) {
   auto st = c.cached("SELECT 1 FROM invoices WHERE company_id = ?1 AND series = ?2 AND number = ?3 LIMIT 1");

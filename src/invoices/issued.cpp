@@ -160,6 +160,27 @@ db::NewInvoiceRow draft_row(std::string id, std::string company_id, const std::s
 }
 }  // namespace
 
+void check_series_date_order(db::Connection& c, std::string_view company_id, std::string_view series,
+                             std::int64_t number, std::string_view full_number, std::string_view issue_date) {
+  const std::string date = text::trim(issue_date).substr(0, 10);
+  if (const auto prev = db::series_neighbour(c, company_id, series, number, true);
+      prev && !prev->issue_date.empty() && date < prev->issue_date.substr(0, 10))
+    throw AppError::validation("Data facturii " + std::string(full_number) + " (" + dates::iso_to_ro_date(date) +
+                               ") este anterioară facturii " + prev->full_number + " din " +
+                               dates::iso_to_ro_date(prev->issue_date.substr(0, 10)) +
+                               " — facturile unei serii se datează în ordinea numerelor.");
+  if (const auto next = db::series_neighbour(c, company_id, series, number, false);
+      next && !next->issue_date.empty() && date > next->issue_date.substr(0, 10))
+    throw AppError::validation("Data facturii " + std::string(full_number) + " (" + dates::iso_to_ro_date(date) +
+                               ") este ulterioară facturii " + next->full_number + " din " +
+                               dates::iso_to_ro_date(next->issue_date.substr(0, 10)) +
+                               " — facturile unei serii se datează în ordinea numerelor.");
+}
+
+void check_series_date_order(db::Connection& c, const db::Invoice& inv) {
+  check_series_date_order(c, inv.company_id, inv.series, inv.number, inv.full_number, inv.issue_date);
+}
+
 db::Invoice insert_invoice_draft(db::Connection& c, const CreateInvoiceInput& in, bool record_audit) {
   db::require_transaction(c, "insert_invoice_draft");
   const std::vector<DecimalLineInput> lines = checked_decimal_lines(in.lines, in.issue_date);

@@ -112,6 +112,15 @@ db::Invoice update_invoice_draft(db::Connection& conn, std::string_view id, std:
 
 // Whether a requested status change may be made from the stored status.
 bool can_transition(std::string_view from, std::string_view to);
+// Invoices of a series are dated in the order of their numbers: before an
+// invoice is sent to e-Factura, refuses (Validation naming both invoices) a
+// date earlier than that of the previous number past its draft, or later than
+// the next one's. Drafts keep their numbers while their dates are still being
+// typed.
+void check_series_date_order(db::Connection& conn, std::string_view company_id, std::string_view series,
+                             std::int64_t number, std::string_view full_number, std::string_view issue_date);
+void check_series_date_order(db::Connection& conn, const db::Invoice& inv);
+
 void set_invoice_status(db::Pool& pool, std::string_view id, std::string_view company_id, std::string_view status,
                         const std::optional<std::string>& message);
 

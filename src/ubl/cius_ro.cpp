@@ -157,8 +157,11 @@ void party_rules(const CiusRoCheckInput& in, std::vector<std::string>& errors) {
   if (!b.is_individual && blank(b.cui.value_or("")))
     errors.push_back("[BR-RO-016] CIF/identificator cumpărător lipsește. Adăugați CIF-ul clientului.");
   if (is_romania(b.country) && b.vat_payer) {
+    // The code as the invoice carries it: the writer adds "RO" to a bare
+    // Romanian code, so the rule reads what is written, not what is stored.
     const std::string cui = text::trim(b.cui.value_or(""));
-    if (cui.size() < 2 || !starts_with_ro(cui))
+    const std::string written = cui.empty() ? cui : customer_vat_identifier(b);
+    if (written.size() < 2 || !starts_with_ro(written))
       errors.push_back("[BR-RO-017] Cumpărătorul este plătitor TVA dar CIF-ul '" + cui +
                        "' nu are prefixul 'RO'. Adăugați prefixul RO.");
   }

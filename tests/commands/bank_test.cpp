@@ -144,10 +144,17 @@ const std::vector<Line> kTwo = {{"240115", "C", "600,00", "plata fact 42"}, {"24
 
 TEST(BankAccounts, StoredAsGivenListedInOrderAndDeletedOnlyByTheirCompany) {
   Bank b;
+  // An IBAN whose check digits do not hold is refused; a good one is stored without its blanks.
+  EXPECT_EQ(compact(b.t.call("create_bank_account", {{"args",
+                                                      {{"companyId", b.co}, {"iban", "RO48AAAA1B31007593840000"},
+                                                       {"bankName", "BRD"}, {"currency", "EUR"}}}})
+                        .value),
+            validation("IBAN invalid: 'RO48AAAA1B31007593840000' — verificați cifrele de control (ISO 13616)."));
   auto a = b.t.call("create_bank_account",
-                    {{"args", {{"companyId", b.co}, {"iban", "RO49X"}, {"bankName", "BRD"}, {"currency", "EUR"}}}});
+                    {{"args", {{"companyId", b.co}, {"iban", "RO49 AAAA 1B31 0075 9384 0000"}, {"bankName", "BRD"}, {"currency", "EUR"}}}});
   ASSERT_TRUE(a.ok) << compact(a.value);
   EXPECT_EQ(a.value["glAccount"], "5121");
+  EXPECT_EQ(a.value["iban"], "RO49AAAA1B31007593840000");
   auto e = b.t.call("create_bank_account", {{"args",
                                              {{"companyId", b.co},
                                               {"iban", ""},
@@ -167,7 +174,7 @@ TEST(BankAccounts, StoredAsGivenListedInOrderAndDeletedOnlyByTheirCompany) {
 TEST(BankAccounts, AStatementOutlivesItsAccountAndTakesItsCurrency) {
   Bank b;
   auto a = b.t.call("create_bank_account",
-                    {{"args", {{"companyId", b.co}, {"iban", "RO49X"}, {"bankName", "BRD"}, {"currency", " EUR "}}}});
+                    {{"args", {{"companyId", b.co}, {"iban", "RO49 AAAA 1B31 0075 9384 0000"}, {"bankName", "BRD"}, {"currency", " EUR "}}}});
   const std::string account = a.value["id"];
   // Lines of the MT940 carry the statement's currency; a CSV line without one takes the account's.
   auto r = b.import(mt940("S1", kTwo), "MT940", account);
@@ -323,7 +330,7 @@ TEST(BankImport, RefusalsStoreNothing) {
   Bank b;
   auto other_account = b.t.call(
       "create_bank_account",
-      {{"args", {{"companyId", b.other}, {"iban", "RO49X"}, {"bankName", "BRD"}, {"currency", "EUR"}}}});
+      {{"args", {{"companyId", b.other}, {"iban", "RO49 AAAA 1B31 0075 9384 0000"}, {"bankName", "BRD"}, {"currency", "EUR"}}}});
   const std::string refused_account = "Extrasul nu a fost importat: contul bancar ales nu aparține companiei.";
   EXPECT_EQ(compact(b.import(mt940("S1", kTwo), "MT940", other_account.value["id"]).value),
             validation(refused_account));

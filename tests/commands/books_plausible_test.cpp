@@ -186,4 +186,45 @@ TEST_F(Plausible, ACashPaymentBeyondTheCashBoxIsRefusedWithTheBalance) {
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM received_invoice_payments"), 2);
 }
 
+TEST_F(Plausible, InvoicesOfASeriesAreSentInTheOrderOfTheirDates) {
+  const auto first = b.invoice().series("BMA").date("2026-12-01").make();
+  const auto second = b.invoice().series("BMA").date("2026-12-05").make();
+  const auto third = b.invoice().series("BMA").date("2026-11-10").draft();
+  const auto number = [&](const std::string& id) {
+    return b.ok("get_invoice", {{"id", id}, {"companyId", b.co}})["invoice"]["fullNumber"].get<std::string>();
+  };
+  ASSERT_EQ(number(third), "BMA-0003");
+  const auto r = b.t.call("anaf_submit_invoice", {{"companyId", b.co}, {"invoiceId", third}, {"testMode", false}});
+  ASSERT_FALSE(r.ok);
+  EXPECT_EQ(r.value["message"], "Date invalide: Data facturii BMA-0003 (10.11.2026) este anterioară facturii BMA-0002 din "
+                                "05.12.2026 — facturile unei serii se datează în ordinea numerelor.");
+  EXPECT_EQ(q_text(b.t, "SELECT status FROM invoices WHERE id = '" + third + "'"), "DRAFT");
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM invoices WHERE anaf_upload_id IS NOT NULL"), 2);
+  (void)first;
+  (void)second;
+}
+
+TEST_F(Plausible, IbansAreCheckedAndStoredCompactAndAVatPartnersCodeHasOneForm) {
+  // ISO 13616: the check digits of this account are 49, not 48.
+  for (const char* command : {"update_company", "create_contact"}) {
+    SCOPED_TRACE(command);
+    const Json args = std::string(command) == "update_company"
+                          ? Json{{"id", b.co}, {"input", {{"iban", "RO48 AAAA 1B31 0075 9384 0000"}}}}
+                          : Json{{"input",
+                                  {{"companyId", b.co}, {"contactType", "SUPPLIER"}, {"legalName", "Furnizor Nou SRL"},
+                                   {"iban", "RO48 AAAA 1B31 0075 9384 0000"}}}};
+    EXPECT_EQ(refusal(command, args),
+              "Date invalide: IBAN invalid: 'RO48 AAAA 1B31 0075 9384 0000' — verificați cifrele de control (ISO 13616).");
+  }
+  EXPECT_EQ(rows("contacts"), 0);
+  b.ok("update_company", {{"id", b.co}, {"input", {{"iban", "ro49 aaaa 1b31 0075 9384 0000"}}}});
+  EXPECT_EQ(b.ok("get_company", {{"id", b.co}})["iban"], "RO49AAAA1B31007593840000");
+
+  // A VAT-paying Romanian customer typed without "RO" is stored as invoices write it, and its invoice is sent.
+  const auto client = b.partner().name("Client Plătitor SRL").cui("18547290").vat_payer(true).make();
+  EXPECT_EQ(b.ok("get_contact", {{"id", client}, {"companyId", b.co}})["cui"], "RO18547290");
+  const auto sent = b.invoice().to(client).date("2026-12-10").make();
+  EXPECT_EQ(q_text(b.t, "SELECT status FROM invoices WHERE id = '" + sent + "'"), "VALIDATED");
+}
+
 }  // namespace

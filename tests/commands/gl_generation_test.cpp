@@ -199,11 +199,12 @@ TEST(GlGeneration, ReverseChargeReceivedInvoicesSelfAssessTheBuyersVat) {
 
 TEST(GlGeneration, AdvanceSettlementsReverseTheAdvanceAtItsRate) {
   Books b;
+  // Numbered in the order of their dates, as a series is sent.
   const std::string adv = b.sale("2025-02-10", {{"S", "19", "goods", "1000.00"}}).kind("advance").make();
-  const std::string fin = b.sale("2025-03-10", {{"S", "19", "goods", "2000.00"}}).make();
   const std::string adv_e = b.sale("2025-02-11", {{"S", "19", "goods", "100.00"}}, "EUR", "4.9747").kind("advance").make();
-  const std::string fin_e = b.sale("2025-03-11", {{"S", "19", "goods", "200.00"}}, "EUR", "5.1").make();
   const std::string adv_x = b.sale("2025-02-12", {{"S", "19", "goods", "100.00"}}, "EUR").kind("advance").marked();
+  const std::string fin = b.sale("2025-03-10", {{"S", "19", "goods", "2000.00"}}).make();
+  const std::string fin_e = b.sale("2025-03-11", {{"S", "19", "goods", "200.00"}}, "EUR", "5.1").make();
   auto settle = [&](const std::string& final_id, const std::string& advance_id, const char* base, const char* vat) {
     return b.ok("create_advance_settlement", {{"input",
                                                {{"companyId", b.co},
@@ -429,7 +430,8 @@ TEST(GlGeneration, CashVatTransfersWithEachPaymentAndSplitsACreditNote) {
 
   // An invoice of February half paid, then cancelled in full in March: half
   // of its VAT was exigible, half still deferred.
-  const std::string inv_c = b.sale("2025-02-10", {{"S", "19.00", "goods", "1000.00"}}).make();
+  // In a series of its own: series F already sent March's invoices.
+  const std::string inv_c = b.sale("2025-02-10", {{"S", "19.00", "goods", "1000.00"}}).series("FB").make();
   b.pay(inv_c, "595.00", "2025-02-20");
   ASSERT_NE(b.run("2025-02-01", "2025-02-28").find("\"journalsInserted\":2"), std::string::npos);
   b.on("2025-03-10");

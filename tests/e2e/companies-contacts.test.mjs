@@ -354,7 +354,8 @@ describe("companies and partners", () => {
     await picker.press("Enter");
     const edit = dialog("Editează: Furnizor Încasare SRL");
     await edit.waitFor();
-    assert.equal(await edit.getByLabel("CUI / CIF").inputValue(), SUPPLIER);
+    // A VAT-paying Romanian partner's code is kept as invoices write it.
+    assert.equal(await edit.getByLabel("CUI / CIF").inputValue(), `RO${SUPPLIER}`);
     // An edit that empties a stored text clears it.
     await edit.getByLabel("Termen de plată (zile)").fill("45");
     await edit.getByLabel("Localitate").fill("");

@@ -148,8 +148,11 @@ TEST(UblCiusRo, PartyRules) {
          in.customer.vat_payer = false;
        },
        {}},
-      {"Romanian payer buyer without prefix", [](Input& in) { in.customer.cui = "Ro123"; },
-       {"[BR-RO-017] Cumpărătorul este plătitor TVA dar CIF-ul 'Ro123' nu are prefixul 'RO'. Adăugați prefixul RO."}},
+      // The rule reads the code as the invoice writes it: a bare Romanian code gets "RO".
+      {"Romanian payer buyer without prefix", [](Input& in) { in.customer.cui = "123"; }, {}},
+      {"mixed-case prefix is written RO", [](Input& in) { in.customer.cui = "Ro123"; }, {}},
+      {"Romanian payer buyer with another prefix", [](Input& in) { in.customer.cui = "DE123"; },
+       {"[BR-RO-017] Cumpărătorul este plătitor TVA dar CIF-ul 'DE123' nu are prefixul 'RO'. Adăugați prefixul RO."}},
       {"ro123 passes", [](Input& in) { in.customer.cui = "ro123"; }, {}},
       {"country spelled out is not Romania",
        [](Input& in) {
