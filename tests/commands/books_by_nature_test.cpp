@@ -10,6 +10,7 @@
 
 #include "support/app_fixture.h"
 #include "support/books/books.h"
+#include "support/decimal.h"
 
 using namespace tavorin;
 using fixture::q_int;
@@ -264,6 +265,71 @@ TEST_F(Purchases, AMatchedRawMaterialIsBoughtOn601AndItsReceptionNeedsNoReclassi
   EXPECT_EQ(balance("301"), "1000.00");
   EXPECT_EQ(balance("601"), "0.00");
   EXPECT_EQ(balance("401"), "-1331.00");
+}
+
+// ---- one manufacturer's month ------------------------------------------------------
+
+TEST_F(Purchases, AManufacturersMonthLandsEachFigureOnItsOwnAccount) {
+  const auto wood = product("Lemn", "materie_prima");
+  const auto goods = b.product().name("Marfă").type("marfa").price("100.00").make();
+  const auto table = b.product().name("Masă").type("produs_finit").price("500.00").make();
+  b.partner().supplier().name("Imobiliara SRL").cui("RO14399840").set("defaultExpenseAccount", "612").make();
+
+  // Bought: raw material and goods (matched to their products by name), and a transport chosen on the page.
+  const auto bought = b.received().number("FZ-1").date("2026-03-02")
+                          .line("Lemn", "2000.00").line("Marfă", "400.00").line("Transport marfă", "200.00").make();
+  ASSERT_TRUE(choose(bought, 3, "624").ok);
+  const auto rent = b.received().from("RO14399840", "Imobiliara SRL").number("CH-3").date("2026-03-03")
+                        .line("Chirie martie", "3000.00").make();
+  b.nir().of_received(bought).line(wood, "100", "20.00").line(goods, "8", "50.00").date("2026-03-02").make();
+
+  // Made: four tables of five pieces of wood each.
+  b.production().product(table).component(wood, "5").quantity("4").date("2026-03-10").make();
+  // Delivered and invoiced: two tables and three goods.
+  const auto note = b.aviz().line(table, "2", "500.00").line(goods, "3", "100.00").date("2026-03-12").make();
+  books::Line tables{.name = "Masă", .quantity = "2", .unit_price = "500.00", .revenue_kind = "product"};
+  books::Line sold{.name = "Marfă", .quantity = "3", .unit_price = "100.00", .revenue_kind = "goods"};
+  const auto invoice = b.invoice().line(tables).line(sold).date("2026-03-13").make();
+  b.ok("convert_aviz_to_invoice", {{"companyId", b.co}, {"avizId", note}, {"invoiceId", invoice}});
+  b.generate_ledger("2026-03-01", "2026-03-31");
+
+  std::map<std::string, std::string> closing;
+  const auto tb = b.ok("trial_balance", {{"companyId", b.co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}});
+  for (const auto& r : tb["rows"]) {
+    const auto d = support::parse_decimal_or_zero(r["closingDebit"].get<std::string>());
+    const auto c = support::parse_decimal_or_zero(r["closingCredit"].get<std::string>());
+    closing[r["accountCode"]] = (d - c).to_fixed(2);
+  }
+  const std::map<std::string, std::string> want = {
+      {"301", "1600.00"},  {"345", "200.00"},   {"371", "250.00"},  {"401", "-6776.00"}, {"4111", "1573.00"},
+      {"4426", "1176.00"}, {"4427", "-273.00"}, {"601", "400.00"},  {"607", "150.00"},   {"612", "3000.00"},
+      {"624", "200.00"},   {"701", "-1000.00"}, {"707", "-300.00"}, {"711", "-200.00"}};
+  for (const auto& [account, figure] : want) EXPECT_EQ(closing[account], figure) << account;
+  EXPECT_EQ(closing.count("418") ? closing["418"] : "0.00", "0.00");
+  EXPECT_EQ(closing.count("4428") ? closing["4428"] : "0.00", "0.00");
+  EXPECT_TRUE(tb["balanced"].get<bool>());
+  // The stock is worth what its accounts hold.
+  EXPECT_EQ(q_text(b.t, "SELECT printf('%.2f', SUM(CAST(stock_value AS REAL))) FROM products WHERE company_id = '" +
+                            b.co + "'"),
+            "2050.00");
+
+  const auto pnl = b.ok("profit_and_loss", {{"companyId", b.co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}});
+  std::map<std::string, std::string> lines;
+  for (const auto& l : pnl["revenueLines"]) lines[l["code"]] = l["amount"];
+  for (const auto& l : pnl["expenseLines"]) lines[l["code"]] = l["amount"];
+  for (const auto& [code, amount] : std::map<std::string, std::string>{{"701", "1000.00"}, {"707", "300.00"},
+                                                                        {"711", "200.00"}, {"601", "400.00"},
+                                                                        {"607", "150.00"}, {"612", "3000.00"},
+                                                                        {"624", "200.00"}})
+    EXPECT_EQ(lines[code], amount) << code;
+
+  const auto saft = b.t.call("preview_saft_official_xml",
+                             {{"params", {{"companyId", b.co}, {"year", 2026}, {"month", 3}, {"quarter", nullptr}, {"destPath", ""}}}});
+  ASSERT_TRUE(saft.ok) << compact(saft.value);
+  const std::string xml = saft.value.get<std::string>();
+  for (const char* account : {"301", "345", "371", "601", "607", "612", "624", "701", "707", "711"})
+    EXPECT_NE(xml.find(std::string("<AccountID>") + account + "</AccountID>"), std::string::npos) << account;
+  (void)rent;
 }
 
 }  // namespace
