@@ -76,6 +76,17 @@ std::optional<RangePlan> plan_range(db::Connection& c, std::string_view company_
 
 namespace {
 
+// As the triggers read an amount: a plain text as its bani, another text that
+// is not blank (spaces only) counted as irregular, anything else 0.
+void add_amount_text(std::string_view text, std::int64_t& cents, std::int64_t& irregular) {
+  std::int64_t c = 0;
+  if (plain_gl_cents(text, c)) {
+    cents += c;
+    return;
+  }
+  if (text.find_first_not_of(' ') != std::string_view::npos) ++irregular;
+}
+
 struct Sums {
   std::int64_t debit = 0, credit = 0, irregular = 0, lines = 0;
   bool operator==(const Sums&) const = default;
@@ -86,13 +97,7 @@ struct Sums {
 // is not blank (spaces only) counted as irregular, anything else 0.
 void add_amount(const db::Statement& st, int col, std::int64_t& cents, std::int64_t& irregular) {
   if (st.column_type(col) != SQLITE_TEXT) return;
-  const std::string_view text = *st.opt_text_view(col);
-  std::int64_t c = 0;
-  if (plain_gl_cents(text, c)) {
-    cents += c;
-    return;
-  }
-  if (text.find_first_not_of(' ') != std::string_view::npos) ++irregular;
+  add_amount_text(*st.opt_text_view(col), cents, irregular);
 }
 
 std::string text_at(const db::Statement& st, int col) {
@@ -203,6 +208,93 @@ BalanceCheck check_gl_balances(db::Connection& c, std::string_view company_id, s
   });
   return out;
 }
+
+namespace balances {
+
+Batch::Batch(db::Connection& tx) : tx_(tx) {
+  db::require_transaction(tx, "balances::Batch");
+  tx.cached("INSERT INTO gl_balance_batch (id, open_until) VALUES (1, 2)").run();
+}
+
+void Batch::add(const GlJournal& j, const std::vector<GlEntry>& entries) {
+  const std::string period = j.transaction_date.substr(0, 7);
+  for (const auto& e : entries) {
+    Sums line;
+    line.lines = 1;
+    add_amount_text(gl_amount_text(e.debit), line.debit, line.irregular);
+    add_amount_text(gl_amount_text(e.credit), line.credit, line.irregular);
+    auto add = [&](Sums& s) {
+      s.debit += line.debit;
+      s.credit += line.credit;
+      s.irregular += line.irregular;
+      s.lines += 1;
+    };
+    add(sums_[{j.company_id, period, e.account_code}]);
+    const std::string customer = e.customer_id.value_or(""), supplier = e.supplier_id.value_or("");
+    if (e.partner_cui || !customer.empty() || !supplier.empty())
+      add(partners_[{j.company_id, e.partner_cui ? "P" + *e.partner_cui : std::string(), customer, supplier, period,
+                     e.account_code}]);
+  }
+}
+
+void Batch::remove(std::string_view journal_pk) {
+  auto st = tx_.cached(
+      "SELECT j.company_id, substr(j.transaction_date, 1, 7), e.account_code, e.debit, e.credit, e.partner_cui, "
+      "e.customer_id, e.supplier_id FROM gl_journal j JOIN gl_entry e ON e.journal_pk = j.id WHERE j.id = ?1");
+  st.bind(1, journal_pk);
+  while (st.step()) {
+    Sums line;
+    add_amount(st, 3, line.debit, line.irregular);
+    add_amount(st, 4, line.credit, line.irregular);
+    auto sub = [&](Sums& s) {
+      s.debit -= line.debit;
+      s.credit -= line.credit;
+      s.irregular -= line.irregular;
+      s.lines -= 1;
+    };
+    std::string company = text_at(st, 0), period = text_at(st, 1), account = text_at(st, 2);
+    const bool has_partner = st.column_type(5) != SQLITE_NULL;
+    std::string customer = text_at(st, 6), supplier = text_at(st, 7);
+    if (has_partner || !customer.empty() || !supplier.empty())
+      sub(partners_[{company, has_partner ? "P" + text_at(st, 5) : std::string(), std::move(customer),
+                     std::move(supplier), period, account}]);
+    sub(sums_[{std::move(company), std::move(period), std::move(account)}]);
+  }
+}
+
+void Batch::finish() {
+  if (!open_) return;
+  auto up = tx_.cached(
+      "INSERT INTO gl_balance (company_id, period, account_code, debit_cents, credit_cents, irregular, lines) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT (company_id, period, account_code) DO UPDATE SET "
+      "debit_cents = debit_cents + excluded.debit_cents, credit_cents = credit_cents + excluded.credit_cents, "
+      "irregular = irregular + excluded.irregular, lines = lines + excluded.lines");
+  for (const auto& [k, s] : sums_) {
+    if (s.debit == 0 && s.credit == 0 && s.irregular == 0 && s.lines == 0) continue;
+    up.bind(1, std::get<0>(k)).bind(2, std::get<1>(k)).bind(3, std::get<2>(k));
+    up.bind(4, s.debit).bind(5, s.credit).bind(6, s.irregular).bind(7, s.lines);
+    up.run();
+    up.reset();
+  }
+  auto pup = tx_.cached(
+      "INSERT INTO gl_partner_balance (company_id, partner_key, customer_id, supplier_id, period, account_code, "
+      "debit_cents, credit_cents, irregular, lines) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10) "
+      "ON CONFLICT (company_id, partner_key, customer_id, supplier_id, period, account_code) DO UPDATE SET "
+      "debit_cents = debit_cents + excluded.debit_cents, credit_cents = credit_cents + excluded.credit_cents, "
+      "irregular = irregular + excluded.irregular, lines = lines + excluded.lines");
+  for (const auto& [k, s] : partners_) {
+    if (s.debit == 0 && s.credit == 0 && s.irregular == 0 && s.lines == 0) continue;
+    pup.bind(1, std::get<0>(k)).bind(2, std::get<1>(k)).bind(3, std::get<2>(k)).bind(4, std::get<3>(k));
+    pup.bind(5, std::get<4>(k)).bind(6, std::get<5>(k));
+    pup.bind(7, s.debit).bind(8, s.credit).bind(9, s.irregular).bind(10, s.lines);
+    pup.run();
+    pup.reset();
+  }
+  tx_.cached("DELETE FROM gl_balance_batch").run();
+  open_ = false;
+}
+
+}  // namespace balances
 
 std::int64_t rebuild_gl_balances(db::Connection& c, const std::optional<std::string>& company_id) {
   db::require_transaction(c, "rebuild_gl_balances");

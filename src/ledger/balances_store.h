@@ -4,11 +4,16 @@
 // it, and only a month the range cuts through is read from its lines. Dates
 // are compared as the stored texts, as every ledger read compares them, and a
 // stored sum stands for exactly the lines whose date begins with its month.
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <vector>
 
 #include "db/sqlite.h"
+#include "ledger/posting.h"
 
 namespace tavorin::ledger::balances {
 
@@ -45,5 +50,37 @@ struct RangePlan {
 // with a real month or `first` is after `last`; the caller then sums the lines.
 std::optional<RangePlan> plan_range(db::Connection& c, std::string_view company_id, std::string_view first,
                                     std::string_view last);
+
+// The stored sums of a transaction that writes many journals (the month's
+// generation), kept in memory and written once at its end: while the batch is
+// open the database's triggers stand aside. It is opened on the caller's write
+// transaction and `finish` writes the sums and closes it; it must come before
+// the commit, which the database refuses while a batch is open. Journals are
+// counted as the posting stores them (the amounts' two-decimal texts).
+class Batch {
+ public:
+  explicit Batch(db::Connection& tx);
+  Batch(const Batch&) = delete;
+  Batch& operator=(const Batch&) = delete;
+
+  // A journal about to be inserted with these lines.
+  void add(const GlJournal& journal, const std::vector<GlEntry>& entries);
+  // A stored journal about to be deleted: its lines as stored.
+  void remove(std::string_view journal_pk);
+  void finish();
+
+  struct Sums {
+    std::int64_t debit = 0, credit = 0, irregular = 0, lines = 0;
+  };
+  using AccountKey = std::tuple<std::string, std::string, std::string>;  // company, period, account
+  // company, partner key, customer, supplier, period, account
+  using PartnerKey = std::tuple<std::string, std::string, std::string, std::string, std::string, std::string>;
+
+ private:
+  db::Connection& tx_;
+  std::map<AccountKey, Sums> sums_;
+  std::map<PartnerKey, Sums> partners_;
+  bool open_ = true;
+};
 
 }  // namespace tavorin::ledger::balances

@@ -51,6 +51,7 @@ GlGenerationSummary generate_gl_journals(db::Pool& pool, std::string_view compan
   for (const auto& source : sources)
     for (const auto& type : source.covers) run.remove_stale(type);
 
+  run.finish();
   snapshot.commit();
   tx->commit();
   return std::move(run.summary());

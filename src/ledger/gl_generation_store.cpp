@@ -1,8 +1,84 @@
 #include "ledger/gl_generation_store.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "db/row.h"
+#include "ledger/posting.h"
 
 namespace tavorin::ledger::glstore {
+
+namespace {
+
+constexpr char kField = '\x1f';
+constexpr char kNull = '\x1e';
+
+void field(std::string& out, std::string_view v) {
+  out.append(v);
+  out.push_back(kField);
+}
+void opt_field(std::string& out, const std::optional<std::string>& v) {
+  if (v)
+    field(out, *v);
+  else
+    out.append({kNull, kField});
+}
+// A stored column as the same text: NULL as its mark, a number as its digits.
+void column(std::string& out, const db::Statement& st, int col) {
+  switch (st.column_type(col)) {
+    case SQLITE_NULL:
+      out.append({kNull, kField});
+      return;
+    case SQLITE_INTEGER:
+      field(out, std::to_string(st.get_int(col)));
+      return;
+    case SQLITE_TEXT:
+      field(out, *st.opt_text_view(col));
+      return;
+    default:
+      out.append({'\x1d', kField});  // never equal to what a journal is built with
+  }
+}
+
+// The text of a journal and its lines as insert_gl_journal and insert_gl_entry
+// write them, the lines by number.
+std::string text_of_built(const BuiltJournal& b) {
+  const auto& j = b.journal;
+  std::string out;
+  field(out, j.journal_id);
+  field(out, j.journal_type);
+  field(out, j.transaction_id);
+  field(out, j.transaction_date);
+  opt_field(out, j.description);
+  opt_field(out, j.customer_id);
+  opt_field(out, j.supplier_id);
+  std::vector<const GlEntry*> lines;
+  for (const auto& e : b.entries) lines.push_back(&e);
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const GlEntry* a, const GlEntry* b) { return a->record_id < b->record_id; });
+  for (const GlEntry* e : lines) {
+    out.push_back('\n');
+    field(out, std::to_string(e->record_id));
+    field(out, e->account_code);
+    field(out, gl_amount_text(e->debit));
+    field(out, gl_amount_text(e->credit));
+    opt_field(out, e->partner_cui);
+    opt_field(out, e->customer_id);
+    opt_field(out, e->supplier_id);
+    field(out, e->tax_type);
+    field(out, e->tax_code);
+    opt_field(out, e->tax_percentage);
+    opt_field(out, e->tax_base);
+    opt_field(out, e->tax_amount);
+    opt_field(out, e->amount_fx_foreign ? std::optional<std::string>(gl_amount_text(*e->amount_fx_foreign)) : std::nullopt);
+    opt_field(out, e->currency_code);
+  }
+  return out;
+}
+
+}  // namespace
+
 
 
 std::set<std::string> locked_months(db::Connection& tx, std::string_view company_id) {
@@ -34,5 +110,53 @@ std::vector<std::string> journals_in_range(db::Connection& tx, std::string_view 
   while (st.step()) out.push_back(db::text_or_empty(st, 0));
   return out;
 }
+
+std::optional<std::string> journal_pk(db::Connection& tx, std::string_view company_id, std::string_view source_type,
+                                      std::string_view source_id) {
+  auto st = tx.cached("SELECT id FROM gl_journal WHERE company_id = ?1 AND source_type = ?2 AND source_id = ?3");
+  st.bind(1, company_id).bind(2, source_type).bind(3, source_id);
+  if (st.step() && st.column_type(0) == SQLITE_TEXT) return st.get_text(0);
+  return std::nullopt;
+}
+
+std::map<std::pair<std::string, std::string>, StoredJournal> stored_journals(db::Connection& tx,
+                                                                            std::string_view company_id,
+                                                                            std::string_view from,
+                                                                            std::string_view to) {
+  std::map<std::pair<std::string, std::string>, StoredJournal> out;
+  auto st = tx.prepare(
+      "SELECT j.id, j.source_type, j.source_id, j.transaction_date, j.journal_id, j.journal_type, j.transaction_id, "
+      "j.transaction_date, j.description, j.customer_id, j.supplier_id, e.rowid, e.record_id, e.account_code, "
+      "e.debit, e.credit, e.partner_cui, e.customer_id, e.supplier_id, e.tax_type, e.tax_code, e.tax_percentage, "
+      "e.tax_base, e.tax_amount, e.amount_fx_foreign, e.currency_code FROM gl_journal j "
+      "LEFT JOIN gl_entry e ON e.journal_pk = j.id WHERE j.company_id = ?1 AND j.transaction_date >= ?2 "
+      "AND j.transaction_date <= ?3 ORDER BY j.id, e.record_id, e.rowid");
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  StoredJournal* current = nullptr;
+  std::string current_id;
+  while (st.step()) {
+    if (st.column_type(0) != SQLITE_TEXT || st.column_type(1) != SQLITE_TEXT || st.column_type(2) != SQLITE_TEXT)
+      continue;
+    const std::string_view id = *st.opt_text_view(0);
+    if (!current || id != current_id) {
+      current_id = std::string(id);
+      auto [it, fresh] = out.try_emplace({std::string(*st.opt_text_view(1)), std::string(*st.opt_text_view(2))});
+      current = &it->second;
+      if (!fresh) {  // two journals of one source: never left as they are
+        current->text = std::string(1, '\x1d');
+        continue;
+      }
+      current->id = current_id;
+      current->date = *st.opt_text_view(3);
+      for (int c = 4; c <= 10; ++c) column(current->text, st, c);
+    }
+    if (current->text == std::string(1, '\x1d') || st.column_type(11) == SQLITE_NULL) continue;
+    current->text.push_back('\n');
+    for (int c = 12; c <= 25; ++c) column(current->text, st, c);
+  }
+  return out;
+}
+
+std::string journal_text(const BuiltJournal& b) { return text_of_built(b); }
 
 }  // namespace tavorin::ledger::glstore

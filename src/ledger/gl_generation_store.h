@@ -3,6 +3,7 @@
 // locked months and the journals it replaces and removes. The documents are
 // read by their journal sources, each from its own domain's store.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "db/sqlite.h"
+#include "ledger/gl_journals.h"
+#include "ledger/journal_sources.h"
 
 namespace tavorin::ledger::glstore {
 
@@ -23,5 +26,17 @@ std::optional<std::string> delete_journal(db::Connection& tx, std::string_view c
 // The source ids of the journals of one source type dated (first ten characters) in the range.
 std::vector<std::string> journals_in_range(db::Connection& tx, std::string_view company_id,
                                            std::string_view source_type, std::string_view from, std::string_view to);
+
+// The id of the source's journal; none when it has none.
+std::optional<std::string> journal_pk(db::Connection& tx, std::string_view company_id, std::string_view source_type,
+                                      std::string_view source_id);
+
+// The company's journals dated in the range (as stored text), by source type and id.
+std::map<std::pair<std::string, std::string>, StoredJournal> stored_journals(db::Connection& tx,
+                                                                            std::string_view company_id,
+                                                                            std::string_view from,
+                                                                            std::string_view to);
+// The same text of a journal built to be written by insert_gl_journal and insert_gl_entry.
+std::string journal_text(const BuiltJournal& b);
 
 }  // namespace tavorin::ledger::glstore

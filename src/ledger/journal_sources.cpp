@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "error/app_error.h"
+#include "ledger/balances_store.h"
 #include "ledger/fx_vat.h"
 #include "ledger/gl_generation_store.h"
 #include "ledger/posting.h"
@@ -56,7 +57,12 @@ JournalRun::JournalRun(db::Connection& tx, db::Connection& read, std::string com
       company_(std::move(company)),
       from_(std::move(from)),
       to_(std::move(to)),
-      locked_(std::move(locked_months)) {}
+      locked_(std::move(locked_months)) {
+  batch_ = std::make_unique<balances::Batch>(tx_);
+  stored_ = glstore::stored_journals(tx_, company_, from_, to_);
+}
+
+JournalRun::~JournalRun() = default;
 
 void JournalRun::refuse_locked(const std::optional<std::string>& date) const {
   if (!date || date->size() < 7) return;
@@ -64,18 +70,41 @@ void JournalRun::refuse_locked(const std::optional<std::string>& date) const {
   if (locked_.count(month)) throw AppError::validation(generation_locked_text(month));
 }
 
+std::optional<std::string> JournalRun::drop(std::string_view source_type, const std::string& source_id) {
+  std::optional<std::string> pk;
+  auto it = stored_.find({std::string(source_type), source_id});
+  if (it != stored_.end()) {
+    pk = it->second.id;
+    stored_.erase(it);
+  } else {
+    pk = glstore::journal_pk(tx_, company_, source_type, source_id);
+  }
+  if (pk) batch_->remove(*pk);
+  return glstore::delete_journal(tx_, company_, source_type, source_id);
+}
+
 bool JournalRun::write(BuiltJournal b) {
   const auto& j = b.journal;
   ensure_journal_balanced(b.entries, j.source_id);
+  // A journal built exactly as it is stored stays: the same books without
+  // deleting and writing it again (counted as replaced all the same).
+  if (auto it = stored_.find({j.source_type, j.source_id});
+      it != stored_.end() && it->second.text == glstore::journal_text(b)) {
+    add_program_accounts(tx_, it->second.id, b.entries);
+    stored_.erase(it);
+    keep(j.source_type, j.source_id);
+    return true;
+  }
   // The journal being replaced may stand in a month outside the range (the
   // document's date moved): that month must be open as well.
   bool replaced = false;
-  if (auto old = glstore::delete_journal(tx_, company_, j.source_type, j.source_id)) {
+  if (auto old = drop(j.source_type, j.source_id)) {
     refuse_locked(old);
     replaced = true;
   }
   insert_gl_journal(tx_, j);
   for (const auto& e : b.entries) insert_gl_entry(tx_, j.id, e);
+  batch_->add(j, b.entries);
   keep(j.source_type, j.source_id);
   return replaced;
 }
@@ -103,9 +132,11 @@ void JournalRun::remove_stale(std::string_view source_type) {
   const auto& keep_set = it == kept_.end() ? none : it->second;
   for (const auto& id : glstore::journals_in_range(tx_, company_, source_type, from_, to_)) {
     if (keep_set.count(id)) continue;
-    if (glstore::delete_journal(tx_, company_, source_type, id)) ++sum_.journals_removed;
+    if (drop(source_type, id)) ++sum_.journals_removed;
   }
 }
+
+void JournalRun::finish() { batch_->finish(); }
 
 std::optional<std::optional<Decimal>> booking_rate(std::string_view currency, std::optional<double> stored) {
   if (is_ron_currency(currency)) return std::optional<Decimal>{};

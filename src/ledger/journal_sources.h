@@ -13,6 +13,7 @@
 // journals of the covered types dated in the range that no source kept.
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -25,6 +26,16 @@
 #include "support/decimal.h"
 
 namespace tavorin::ledger {
+
+namespace balances {
+class Batch;
+}
+
+// A journal as stored: its id, its date and the text of every column it was
+// written with (its lines by number), to be compared with a journal built anew.
+struct StoredJournal {
+  std::string id, date, text;
+};
 
 // What a source sees of one generation run. Reads go through `read()`, a
 // snapshot of the books as committed before the run; journals are written
@@ -53,9 +64,14 @@ class JournalRun {
   // The run's end: the journals of `source_type` dated in the range that no
   // source kept are removed.
   void remove_stale(std::string_view source_type);
+  // Writes what the run changed in the stored monthly sums; before the commit.
+  void finish();
+  ~JournalRun();
 
  private:
   void refuse_locked(const std::optional<std::string>& date) const;
+  // Deletes the source's journal (its sums taken out); the date it had.
+  std::optional<std::string> drop(std::string_view source_type, const std::string& source_id);
 
   db::Connection& tx_;
   db::Connection& read_;
@@ -64,6 +80,11 @@ class JournalRun {
   GlGenerationSummary sum_;
   std::map<std::string, std::set<std::string>, std::less<>> kept_;
   std::set<std::string> no_rate_seen_;
+  // The journals of the range as stored when the run began, each as the text
+  // of every column it was written with: a journal built the same is left as
+  // it is instead of being deleted and written again.
+  std::map<std::pair<std::string, std::string>, StoredJournal> stored_;  // by source type and id
+  std::unique_ptr<balances::Batch> batch_;
 };
 
 struct JournalSource {

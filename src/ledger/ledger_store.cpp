@@ -80,6 +80,11 @@ void insert_gl_entry(db::Connection& conn, std::string_view journal_pk, const Gl
   if (is_program_account(e.account_code)) add_program_account_if_missing(conn, journal_pk, e.account_code);
 }
 
+void add_program_accounts(db::Connection& conn, std::string_view journal_pk, const std::vector<GlEntry>& entries) {
+  for (const auto& e : entries)
+    if (is_program_account(e.account_code)) add_program_account_if_missing(conn, journal_pk, e.account_code);
+}
+
 std::optional<std::string> source_journal_date(db::Connection& conn, std::string_view company_id,
                                                std::string_view source_type, std::string_view source_id) {
   auto st = conn.cached(

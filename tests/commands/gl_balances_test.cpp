@@ -17,6 +17,8 @@
 #include "support/app_fixture.h"
 #include "support/books/books.h"
 #include "support/decimal.h"
+#include "db/sqlite.h"
+#include "ledger/balances_store.h"
 
 using namespace tavorin;
 using support::Decimal;
@@ -279,6 +281,38 @@ TEST(GlBalances, RepairRebuildsTheSumsTheCheckFindsMissing) {
   EXPECT_GT(b.ok("repair_gl_balances", {{"companyId", b.co}})["rows"].get<int>(), 0);
   EXPECT_TRUE(b.ok("check_gl_balances", {{"companyId", b.co}})["balanced"].get<bool>());
   EXPECT_EQ(b.t.call_text("trial_balance", {{"companyId", b.co}, {"periodFrom", "2026-04-01"}, {"periodTo", "2026-04-30"}}), before);
+}
+
+}  // namespace
+
+namespace {
+
+// A writer that keeps the sums itself while it writes many journals cannot
+// commit without writing them: the database refuses the commit, and nothing of
+// the transaction stays.
+TEST(GlBalances, ABatchLeftOpenCannotBeCommitted) {
+  books::Books b;
+  b.ok("seed_standard_accounts", {{"companyId", b.co}});
+  auto c = b.t.pool().acquire();
+  {
+    db::Transaction tx(*c);
+    ledger::balances::Batch batch(*c);
+    EXPECT_THROW(tx.commit(), db::Error);
+  }
+  EXPECT_FALSE(c->in_transaction());
+  {
+    db::Transaction tx(*c);
+    ledger::balances::Batch batch(*c);
+    batch.finish();
+    tx.commit();
+  }
+  // The triggers keep the sums again once the batch is closed.
+  b.ok("create_manual_journal", {{"companyId", b.co}, {"date", "2026-03-03"}, {"description", "Notă"},
+                                 {"lines", Json::array({{{"accountCode", "5311"}, {"debit", "5.00"}, {"credit", "0"}},
+                                                        {{"accountCode", "628"}, {"debit", "0"}, {"credit", "5.00"}}})}});
+  const Json check = b.ok("check_gl_balances", {{"companyId", b.co}});
+  EXPECT_TRUE(check["balanced"].get<bool>()) << check.dump();
+  EXPECT_EQ(check["lines"], 2);
 }
 
 }  // namespace

@@ -129,7 +129,8 @@ TEST(GlGeneration, InvoiceAndItsCreditNoteThenARerunReplacesBoth) {
   const std::string ids = q_text(b.t, "SELECT group_concat(id) FROM gl_journal");
   EXPECT_EQ(b.run(), reply(2, 10, 2));
   EXPECT_EQ(b.ledger(), before);
-  EXPECT_NE(q_text(b.t, "SELECT group_concat(id) FROM gl_journal"), ids);
+  // A journal built exactly as it is stored is left in place, not written again.
+  EXPECT_EQ(q_text(b.t, "SELECT group_concat(id) FROM gl_journal"), ids);
 }
 
 TEST(GlGeneration, ForeignDocumentsAtTheirRateAndWithoutOneSkippedAndReported) {

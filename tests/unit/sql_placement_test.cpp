@@ -155,6 +155,7 @@ const std::set<std::string>& ledger_tables() {
       "fx_revaluation",     // the month-end rates of the revaluations, read by the cash-VAT split
       "gl_balance",         // the lines' stored monthly sums, per account
       "gl_partner_balance", // the same per partner of a line
+      "gl_balance_batch",   // open while a writer of many journals keeps the sums itself
   };
   return t;
 }
