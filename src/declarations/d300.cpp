@@ -11,11 +11,13 @@
 
 #include "contacts/cash_vat_partners.h"
 #include "declarations/filings.h"
+#include "expenses/expense_vat_reads.h"
 #include "invoices/vat_reads.h"
 #include "ledger/fx_vat.h"
 #include "ledger/pending_vat_reads.h"
 #include "ledger/vat_aggregates.h"
 #include "payments/payment_reads.h"
+#include "support/fiscal_constants.h"
 #include "support/json_args.h"
 #include "support/log.h"
 #include "support/text.h"
@@ -152,6 +154,16 @@ void former_rate_sums(const std::vector<D300VatGroup>& groups, std::initializer_
   }
 }
 
+// A receipt states its VAT, not always its rate: the known rate its VAT is of
+// its base (within half a percent), else the standard rate of the day.
+int receipt_rate(const Decimal& base, const Decimal& vat, std::string_view date) {
+  if (base > Decimal{}) {
+    const Decimal percent = vat * Decimal::from_int(100) / base;
+    if (const auto known = fiscal::known_vat_rate(percent, Decimal::parse_or_zero("0.5"))) return *known;
+  }
+  return fiscal::standard_vat_rate(date).value_or(0);
+}
+
 std::string checked_bound(std::string_view text, const char* which) {
   std::string t = text::trim(text);
   if (!dates::parse_date(t))
@@ -211,6 +223,14 @@ D300Data load_d300_data(db::Connection& conn, std::string_view company_id, std::
     for (const auto& [key, s] : ledger::cash_vat_deductible_by_rate(conn, company_id, from, to, cv.cash_vat,
                                                                     cv.cash_vat_start, cv.cash_vat_end))
       add_to(purchases, key.rate_key, key.category, "", s.rate, s.base, s.vat);
+  // The receipts of the approved expense reports: their deductible VAT is
+  // booked on 4426 the day the report is approved, and declared with it.
+  if (company.vat_payer)
+    for (const auto& r : expenses::approved_receipt_vat(conn, company_id, from, to)) {
+      const Decimal base = r.total - r.vat;
+      const int percent = receipt_rate(base, r.vat, r.approved_on);
+      add_to(purchases, static_cast<std::int64_t>(percent) * 100, "S", "", Decimal::from_int(percent), base, r.vat);
+    }
   if (!missing.empty()) throw AppError::validation(ledger::missing_rate_text(missing));
 
   Totals st, pt;

@@ -316,6 +316,10 @@ ExpenseReportDetail create_expense_report(db::Pool& pool, const CreateReportInpu
     l.amount = text::trim(li.amount);
     if (const auto vat = given(li.vat_amount)) {
       user_amount(*vat, "TVA-ul unei linii de cheltuieli trebuie să fie o sumă de cel puțin 0.", false);
+      // The sum is the receipt's total: its VAT is part of it, never beside it.
+      if (Decimal::parse_or_zero(text::trim(*vat)) >= *amount && !Decimal::parse_or_zero(text::trim(*vat)).is_zero())
+        throw AppError::validation("TVA-ul bonului (" + text::trim(*vat) + ") trebuie să fie mai mic decât suma lui (" +
+                                   l.amount + "): suma este totalul bonului, cu TVA cu tot.");
       l.vat_amount = vat;
     }
     l.account_code = li.account_code ? text::trim(*li.account_code) : expense_category_account(li.category);
@@ -409,15 +413,15 @@ ExpenseReportDetail approve_expense_report(db::Pool& pool, std::string_view id, 
       for (const auto& l : d.lines) {
         // The per diem is booked from the report's own split, not from its lines.
         if (l.category == "diurna") continue;
+        // A line's sum is the receipt's total, its deductible VAT part of it.
         const Decimal amount = money_or_zero(l.amount);
         const Decimal vat = stored_amount(l.vat_amount);
-        if (vat_payer) {
-          if (amount > Decimal{}) debit(l.account_code, amount);
-          if (vat > Decimal{}) debit("4426", vat);
+        if (vat_payer && vat > Decimal{}) {
+          if (amount - vat > Decimal{}) debit(l.account_code, amount - vat);
+          debit("4426", vat);
         } else {
           // Without a VAT registration the VAT paid is part of the expense.
-          const Decimal whole = amount + (vat > Decimal{} ? vat : Decimal{});
-          if (whole > Decimal{}) debit(l.account_code, whole);
+          if (amount > Decimal{}) debit(l.account_code, amount);
         }
       }
 
@@ -452,7 +456,7 @@ ExpenseReportDetail approve_expense_report(db::Pool& pool, std::string_view id, 
       const std::int64_t now = now_unix();
       if (r.advance_id && !store::close_advance(c, *r.advance_id, company_id, "settled", now))
         throw AppError::validation(kAdvanceClosed);
-      if (!store::approve_report(c, r.id, company_id, now)) throw NoLongerDraft{};
+      if (!store::approve_report(c, r.id, company_id, now, date)) throw NoLongerDraft{};
 
       const Decimal taxable = stored_amount(r.diurna_impozabila);
       if (taxable > Decimal{}) {

@@ -1,6 +1,8 @@
 #include "expenses/expenses_store.h"
 
 #include "db/row.h"
+#include "expenses/expense_vat_reads.h"
+#include "support/text.h"
 
 namespace tavorin::expenses::store {
 
@@ -162,11 +164,13 @@ std::vector<ExpenseReport> list_reports(db::Connection& c, std::string_view comp
   return out;
 }
 
-bool approve_report(db::Connection& c, std::string_view id, std::string_view company_id, std::int64_t now) {
+bool approve_report(db::Connection& c, std::string_view id, std::string_view company_id, std::int64_t now,
+                    std::string_view approved_on) {
   db::require_transaction(c, "approve_expense_report");
   auto st = c.cached(
-      "UPDATE expense_reports SET status='approved', updated_at=?3 WHERE id=?1 AND company_id=?2 AND status='draft'");
-  st.bind(1, id).bind(2, company_id).bind(3, now);
+      "UPDATE expense_reports SET status='approved', updated_at=?3, approved_on=?4 WHERE id=?1 AND company_id=?2 AND "
+      "status='draft'");
+  st.bind(1, id).bind(2, company_id).bind(3, now).bind(4, approved_on);
   st.run();
   return c.changes() > 0;
 }
@@ -187,3 +191,24 @@ int delete_draft_report(db::Connection& c, std::string_view id, std::string_view
 }
 
 }  // namespace tavorin::expenses::store
+
+namespace tavorin::expenses {
+
+std::vector<ReceiptVat> approved_receipt_vat(db::Connection& conn, std::string_view company_id, std::string_view from,
+                                             std::string_view to) {
+  auto st = conn.cached(
+      "SELECT r.id, r.approved_on, l.amount, l.vat_amount FROM expense_lines l JOIN expense_reports r ON r.id = "
+      "l.report_id WHERE r.company_id = ?1 AND r.status = 'approved' AND r.approved_on >= ?2 AND r.approved_on <= ?3 "
+      "AND l.category != 'diurna' AND l.vat_amount IS NOT NULL ORDER BY r.approved_on, r.id, l.rowid");
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  std::vector<ReceiptVat> out;
+  while (st.step()) {
+    auto text = [&](int col) { return st.column_type(col) == SQLITE_TEXT ? st.get_text(col) : std::string(); };
+    ReceiptVat v{text(0), text(1), support::Decimal::parse_or_zero(text::trim(text(2))),
+                 support::Decimal::parse_or_zero(text::trim(text(3)))};
+    if (v.vat > support::Decimal{}) out.push_back(std::move(v));
+  }
+  return out;
+}
+
+}  // namespace tavorin::expenses

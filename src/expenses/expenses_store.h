@@ -59,8 +59,10 @@ std::optional<ExpenseReport> load_report(db::Connection& c, std::string_view id,
 std::vector<ExpenseLine> load_lines(db::Connection& c, std::string_view report_id);
 // Latest report date first, then the most recently recorded.
 std::vector<ExpenseReport> list_reports(db::Connection& c, std::string_view company_id);
-// Moves a draft to approved; false when it was no longer a draft.
-bool approve_report(db::Connection& c, std::string_view id, std::string_view company_id, std::int64_t now);
+// Moves a draft to approved on `approved_on` (the day its note is dated); false
+// when it was no longer a draft.
+bool approve_report(db::Connection& c, std::string_view id, std::string_view company_id, std::int64_t now,
+                    std::string_view approved_on);
 // Removes a draft with its lines; answers the number of reports removed.
 int delete_draft_report(db::Connection& c, std::string_view id, std::string_view company_id);
 

@@ -309,7 +309,7 @@ TEST(StoreWriteRule, EveryWriteFormRefusesAConnectionOutsideATransaction) {
       {"delete_treasury_advance", [&](db::Connection& c) { expenses::store::delete_advance(c, id, co); }},
       {"insert_expense_report", [&](db::Connection& c) { expenses::store::insert_report(c, expenses::ExpenseReport{}); }},
       {"insert_expense_line", [&](db::Connection& c) { expenses::store::insert_line(c, expenses::ExpenseLine{}); }},
-      {"approve_expense_report", [&](db::Connection& c) { expenses::store::approve_report(c, id, co, 0); }},
+      {"approve_expense_report", [&](db::Connection& c) { expenses::store::approve_report(c, id, co, 0, "2026-01-01"); }},
       {"delete_expense_report", [&](db::Connection& c) { expenses::store::delete_draft_report(c, id, co); }},
   };
   auto c = t.pool().acquire();

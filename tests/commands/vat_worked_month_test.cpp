@@ -563,3 +563,47 @@ TEST(VatConformance, TheWorkedMonthsDeclarations) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fuel receipt with the company's code, 450.00 of which 78.10 VAT, settled
+// from an advance: the VAT is part of the receipt's total, booked on 4426 and
+// declared in the month of the report's note.
+TEST(ExpenseReceiptVat, IsPartOfTheTotalAndDeclaredWhereTheLedgerBooksIt) {
+  books::Books b;
+  b.received().line("Materiale", "1000.00", "21").date("2026-03-05").make();
+  const Json advance = b.ok("create_treasury_advance", {{"input", {{"companyId", b.co}, {"amount", "500.00"},
+                                                                   {"grantedDate", "2026-03-02"}, {"method", "bank"}}}});
+  const std::string report = b.expense_report().advance(advance["id"]).line("combustibil", "450.00", "78.10")
+                                 .date("2026-03-20").approved("2026-03-20").make();
+  const std::string journal = q_text(b.t, "SELECT group_concat(account_code || ' ' || debit || '/' || credit, ', ') FROM "
+                                          "(SELECT e.* FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE "
+                                          "j.source_id = '" + report + "' ORDER BY e.record_id)");
+  EXPECT_EQ(journal, "6022 371.90/0.00, 4426 78.10/0.00, 542 0.00/450.00, 5311 50.00/0.00, 542 0.00/50.00");
+  const Json d300 = b.ok("compute_d300", {{"companyId", b.co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}});
+  EXPECT_EQ(d300["totalDeductibleVat"], "288.10");  // 210.00 + 78.10
+  EXPECT_EQ(d300["totalDeductibleBase"], "1371.90");
+  const Json rows = b.ok("preview_d300_xml", {{"companyId", b.co}, {"periodFrom", "2026-03-01"},
+                                              {"periodTo", "2026-03-31"}, {"submission", submission()}});
+  const auto cells = cells_of(root_attributes(rows.get<std::string>()));
+  EXPECT_EQ(cells.at("R22_1"), "1372");
+  EXPECT_EQ(cells.at("R22_2"), "288");
+  // The ledger's 4426 and the return's deductible VAT agree.
+  b.generate_ledger("2026-03-01", "2026-03-31");
+  EXPECT_EQ(q_text(b.t, "SELECT printf('%.2f', SUM(CAST(e.debit AS REAL) - CAST(e.credit AS REAL))) FROM gl_entry e "
+                        "JOIN gl_journal j ON j.id = e.journal_pk WHERE j.company_id = '" + b.co +
+                        "' AND e.account_code = '4426'"),
+            "288.10");
+  // A receipt's VAT cannot exceed its total.
+  auto refused = b.t.call("create_expense_report",
+                          {{"input", {{"companyId", b.co}, {"reportDate", "2026-03-21"},
+                                      {"lines", {{{"category", "combustibil"}, {"amount", "50.00"}, {"vatAmount", "60.00"}}}}}}});
+  EXPECT_EQ(compact(refused.value), validation("TVA-ul bonului (60.00) trebuie să fie mai mic decât suma lui (50.00): "
+                                               "suma este totalul bonului, cu TVA cu tot."));
+  // In April nothing of it.
+  EXPECT_EQ(b.ok("compute_d300", {{"companyId", b.co}, {"periodFrom", "2026-04-01"}, {"periodTo", "2026-04-30"}})
+                ["totalDeductibleVat"],
+            "0");
+}
+
+}  // namespace

@@ -169,7 +169,8 @@ describe("expense reports and treasury advances", () => {
     assert.equal(await row.getByRole("button", { name: "Aprobă" }).count(), 0);
     await eventually(
       () => sql("SELECT e.account_code || ':' || e.debit || ':' || e.credit FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.source_type = 'EXPENSE_REPORT' ORDER BY e.record_id"),
-      "625:300.00:0.00\n624:120.50:0.00\n4426:10.00:0.00\n5311:0.00:430.50",
+      // The train ticket's 120.50 holds its 10.00 of VAT.
+      "625:300.00:0.00\n624:110.50:0.00\n4426:10.00:0.00\n5311:0.00:420.50",
     );
     await eventually(() => sql(`SELECT period || '|' || amount || '|' || period_lock_status FROM payroll_extra_income WHERE employee_id = '${employeeId}'`), "2026-03|127.50|open");
     await shot("report-approved");
