@@ -172,7 +172,7 @@ Contact load_contact(Pool& pool, std::string_view contact_id, std::string_view c
 std::string list_contacts_json(Pool& pool, std::string_view company_id, const std::optional<std::string>& search) {
   auto c = pool.acquire();
   auto st = search ? c->cached(std::string(kContactSelect) +
-                               " WHERE company_id = ?1 AND (legal_name LIKE '%' || ?2 || '%' "
+                               " WHERE company_id = ?1 AND (search_fold(legal_name) LIKE '%' || search_fold(?2) || '%' "
                                "OR cui LIKE '%' || ?2 || '%') ORDER BY legal_name")
                    : c->cached(std::string(kContactSelect) + " WHERE company_id = ?1");
   st.bind(1, company_id);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "support/text.h"
+
 namespace tavorin::db {
 
 const char* storage_class_name(int t) {
@@ -143,6 +145,23 @@ std::optional<std::string> Statement::opt_text(int col) const {
   return get_text(col);
 }
 
+namespace {
+
+// search_fold(text): the text as a search compares it (support/text.h), so a
+// name is found by what is typed with or without its diacritics.
+void sql_search_fold(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+  const int n = sqlite3_value_bytes(argv[0]);
+  const std::string folded = text::search_fold(std::string_view(p ? p : "", static_cast<std::size_t>(n)));
+  sqlite3_result_text(ctx, folded.data(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
 Connection Connection::open(const std::string& path, int busy_timeout_ms) {
   Connection c;
   int rc = sqlite3_open_v2(path.c_str(), &c.db_,
@@ -166,6 +185,8 @@ Connection Connection::open(const std::string& path, int busy_timeout_ms) {
   // makes stay in memory instead of a temporary file per statement.
   c.exec("PRAGMA recursive_triggers = ON");
   c.exec("PRAGMA temp_store = MEMORY");
+  sqlite3_create_function(c.db_, "search_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                          sql_search_fold, nullptr, nullptr);
   return c;
 }
 

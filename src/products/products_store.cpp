@@ -277,8 +277,8 @@ std::vector<Product> query_products(Connection& conn, std::string_view company_i
                                     const std::optional<std::string>& text) {
   Connection* c = &conn;
   auto st = c->cached(std::string(kProductSelect) +
-                      " WHERE company_id = ?1 AND (?2 IS NULL OR name LIKE '%' || ?2 || '%' OR code LIKE '%' || ?2 "
-                      "|| '%') ORDER BY name");
+                      " WHERE company_id = ?1 AND (?2 IS NULL OR search_fold(name) LIKE '%' || search_fold(?2) || '%' "
+                      "OR code LIKE '%' || ?2 || '%') ORDER BY name");
   st.bind(1, company_id);
   if (text && !text->empty())
     st.bind(2, *text);

@@ -303,6 +303,59 @@ bool iequals_ascii(std::string_view a, std::string_view b) {
 
 // ---- escaping -----------------------------------------------------------------
 
+namespace {
+
+// The base letter of a lower-case letter with a diacritic of the Latin blocks
+// (Romanian first), or 0 for a letter that has none.
+char32_t base_letter(char32_t c) {
+  switch (c) {
+    case 0x103: case 0xE2: case 0xE1: case 0xE0: case 0xE4: case 0xE3: case 0xE5: case 0x101: case 0x105: return 'a';
+    case 0xEE: case 0xED: case 0xEC: case 0xEF: case 0x12B: return 'i';
+    case 0x219: case 0x15F: case 0x15B: case 0x161: return 's';
+    case 0x21B: case 0x163: case 0x165: return 't';
+    case 0xE9: case 0xE8: case 0xEA: case 0xEB: case 0x113: case 0x119: case 0x11B: return 'e';
+    case 0xF3: case 0xF2: case 0xF4: case 0xF6: case 0xF5: case 0x151: case 0x14D: case 0xF8: return 'o';
+    case 0xFA: case 0xF9: case 0xFB: case 0xFC: case 0x171: case 0x16B: case 0x16F: return 'u';
+    case 0xE7: case 0x107: case 0x10D: return 'c';
+    case 0xF1: case 0x144: case 0x148: return 'n';
+    case 0xFD: case 0xFF: return 'y';
+    case 0x17A: case 0x17C: case 0x17E: return 'z';
+    case 0x142: return 'l';
+    case 0x159: return 'r';
+    case 0x10F: return 'd';
+    case 0x11F: return 'g';
+    // Capitals the case mapping may leave (no Unicode locale on the machine).
+    case 0x102: case 0xC2: case 0xC1: case 0xC0: case 0xC4: case 0xC3: case 0xC5: return 'a';
+    case 0xCE: case 0xCD: case 0xCC: case 0xCF: return 'i';
+    case 0x218: case 0x15E: case 0x15A: case 0x160: return 's';
+    case 0x21A: case 0x162: case 0x164: return 't';
+    case 0xC9: case 0xC8: case 0xCA: case 0xCB: return 'e';
+    case 0xD3: case 0xD2: case 0xD4: case 0xD6: case 0xD5: return 'o';
+    case 0xDA: case 0xD9: case 0xDB: case 0xDC: return 'u';
+    case 0xC7: case 0x106: case 0x10C: return 'c';
+    case 0xD1: return 'n';
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+std::string search_fold(std::string_view s) {
+  const std::string low = lower(s);
+  std::string out;
+  out.reserve(low.size());
+  for (const Piece& p : pieces(low)) {
+    if (p.raw) {
+      out.push_back(static_cast<char>(p.cp));
+      continue;
+    }
+    if (p.cp >= 0x300 && p.cp <= 0x36F) continue;  // a combining mark
+    const char32_t b = base_letter(p.cp);
+    append_utf8(out, b ? b : p.cp);
+  }
+  return out;
+}
+
 std::string percent_encode(std::string_view s) {
   static const char* hex = "0123456789ABCDEF";
   std::string out;

@@ -65,6 +65,11 @@ std::string trim(std::string_view s);
 std::string lower(std::string_view s);
 std::string upper(std::string_view s);
 
+// The form a search compares: lower case and without diacritics ("Șurub
+// mașină" and "surub masina" are one), the combining marks dropped too. For
+// finding, never for storing.
+std::string search_fold(std::string_view s);
+
 // Case of the ASCII letters alone, every other byte kept: for protocol words,
 // codes and names that are ASCII by definition.
 char ascii_lower(char c);

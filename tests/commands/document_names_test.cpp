@@ -88,3 +88,22 @@ TEST(DocumentNames, DeliveryNotesAndTypedReferencesOnTheStockCard) {
   EXPECT_NE(card[1]["document"].get<std::string>().find(" din 12.03.2026"), std::string::npos) << card[1];
   EXPECT_EQ(card[2]["document"], "BC 7");
 }
+
+// What is typed finds a name with or without its diacritics and letter case.
+TEST(DocumentNames, SearchesIgnoreDiacriticsAndCase) {
+  books::Books b;
+  b.product().name("Masă de lucru").make();
+  b.product().name("Scaun").make();
+  b.partner().name("Ștand Expo SRL").cui("RO16341004").make();
+  auto names = [](const Json& list, const char* key) {
+    std::vector<std::string> out;
+    for (const auto& x : list) out.push_back(x[key]);
+    return out;
+  };
+  EXPECT_EQ(names(b.ok("search_products", {{"companyId", b.co}, {"query", "masa"}}), "name"),
+            std::vector<std::string>{"Masă de lucru"});
+  EXPECT_EQ(names(b.ok("search_products", {{"companyId", b.co}, {"query", "MASĂ"}}), "name"),
+            std::vector<std::string>{"Masă de lucru"});
+  EXPECT_EQ(names(b.ok("search_contacts", {{"companyId", b.co}, {"query", "tand"}}), "legalName"),
+            std::vector<std::string>{"Ștand Expo SRL"});
+}

@@ -229,8 +229,10 @@ TEST(Products, ListAndSearchByNameAndCode) {
   EXPECT_EQ(c.names(search("")), all);
   EXPECT_EQ(c.names(search("ab")), (V{"Abac", "Zmeu", "abur"}));
   EXPECT_EQ(c.names(list("AB")), (V{"Abac", "Zmeu", "abur"}));
-  EXPECT_EQ(c.names(search("ș")), V{});
+  // Letter case and diacritics aside, as typed on any keyboard.
+  EXPECT_EQ(c.names(search("ș")), V{"Șurub"});
   EXPECT_EQ(c.names(search("Ș")), V{"Șurub"});
+  EXPECT_EQ(c.names(search("surub")), V{"Șurub"});
   EXPECT_EQ(c.names(search("%")), all);
   EXPECT_EQ(c.names(search("a_a")), V{"Abac"});
   EXPECT_EQ(c.names(search(" ab")), V{});  // the text is not trimmed

@@ -55,8 +55,14 @@ describe("fixed assets", () => {
     await page.getByTestId("assets-empty").getByText(/Niciun mijloc fix/).waitFor();
 
     // The form: a blank description stops in the dialog; the backend's refusal shows in it.
+    // Escape closes the form like its Cancel button; the focus starts inside it.
     await page.getByRole("button", { name: "Mijloc fix nou" }).click();
     const form = page.getByTestId("asset-form");
+    await form.waitFor();
+    assert.equal(await form.evaluate((el) => el.contains(document.activeElement)), true);
+    await page.keyboard.press("Escape");
+    await form.waitFor({ state: "detached" });
+    await page.getByRole("button", { name: "Mijloc fix nou" }).click();
     await form.getByRole("button", { name: "Adaugă" }).click();
     await form.getByTestId("asset-form-error").getByText("Descrierea e obligatorie.").waitFor();
     await form.getByLabel("Descriere", { exact: true }).fill("Strung CNC");
@@ -80,6 +86,10 @@ describe("fixed assets", () => {
     // June's run: the preview, the toast, the run card and the journal.
     await page.getByRole("button", { name: /^Rulează amortizarea — / }).click();
     const run = page.getByTestId("asset-run-dialog");
+    await run.waitFor();
+    await page.keyboard.press("Escape");
+    await run.waitFor({ state: "detached" });
+    await page.getByRole("button", { name: /^Rulează amortizarea — / }).click();
     await run.getByLabel("Luna").selectOption("6");
     await run.getByLabel("Anul").selectOption(String(year));
     await run.getByRole("heading", { name: `Rulează amortizarea — Iunie ${year}` }).waitFor();

@@ -71,6 +71,11 @@ describe("payroll records", () => {
     // A new employee; the gross typed in the Romanian form.
     await page.getByRole("button", { name: "Angajat nou" }).click();
     let dialog = page.getByTestId("employee-dialog");
+    // Escape closes the dialog like its Cancel button.
+    await dialog.waitFor();
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
+    await page.getByRole("button", { name: "Angajat nou" }).click();
     await dialog.getByRole("button", { name: "Salvează angajat" }).click();
     await dialog.getByTestId("employee-dialog-error").getByText("Numele e obligatoriu.").waitFor();
     await dialog.getByLabel("Nume complet").fill("Maria Popescu");
@@ -261,7 +266,10 @@ describe("payroll records", () => {
     await d112.getByTestId("d112-caen").fill("6201");
     await d112.getByRole("button", { name: "Vizualizează / Editează XML" }).click();
     await page.getByText("declaratieUnica").first().waitFor({ timeout: limit(10_000) });
+    // The first Escape closes the viewer only; the dialog stays for the export.
     await page.keyboard.press("Escape");
+    await page.getByTestId("xml-viewer").waitFor({ state: "detached" });
+    assert.equal(await d112.isVisible(), true);
 
     // The stand-in refuses: the issues and the override; nothing written, nothing locked.
     // The program writes no export into its own data folder: the files go beside it.

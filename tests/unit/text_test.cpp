@@ -161,3 +161,19 @@ TEST(TextClasses, LettersDigitsAndSpace) {
   EXPECT_EQ(text::trim("\xE2\x80\x83 Cluj\xC2\xA0\n"), "Cluj");
   EXPECT_EQ(text::trim(" \xC0 "), "\xC0");
 }
+
+TEST(SearchFold, CaseAndDiacriticsAsideEveryOtherCharacterKept) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"Ștand expoziție", "stand expozitie"},
+      {"MASĂ", "masa"},
+      {"Şurub ţeavă (cedilă)", "surub teava (cedila)"},
+      {"Învățământ Î", "invatamant i"},
+      {"s\xCC\xA6" "a", "sa"},  // s with a combining comma below
+      {"Müller & Søn 12%", "muller & son 12%"},
+      {"\xFF" "ab", "\xFF" "ab"},  // a byte that is no UTF-8 stays
+  };
+  for (const auto& c : cases) EXPECT_EQ(text::search_fold(c.in), c.out) << c.in;
+}

@@ -25,7 +25,14 @@ export function useClosingAnimation(onClose: () => void, delay = 140, closeOnEsc
     );
   }, [delay]);
 
-  useEscapeClose(close, closeOnEscape);
+  // The dialog keeps its place among the open layers for as long as it is open: while it
+  // says "not now" (it saves) Escape does nothing, rather than the dialog leaving the stack
+  // and coming back above a layer opened from it meanwhile (the XML viewer of a preview).
+  const escapeNow = useRef(closeOnEscape);
+  escapeNow.current = closeOnEscape;
+  useEscapeClose(() => {
+    if (escapeNow.current) close();
+  });
 
   // An unmounted dialog drops its pending callback.
   useEffect(() => () => {

@@ -2,17 +2,18 @@
 // order, the class groups, the pages, and what the account dialog and the switch send.
 
 import type { Account, AccountInput, UpdateAccountInput } from "../../lib/api/types";
+import { searchKey } from "../../lib/searchText";
 
 export const PAGE_SIZE = 50;
 export type Tab = "all" | "active";
 
 /** The rows of the tab and the search, by class (none last) and then by code as people read it. */
 export function visibleAccounts(accounts: readonly Account[], tab: Tab, search: string): Account[] {
-  const needle = search.trim().toLowerCase();
+  const needle = searchKey(search.trim());
   const collator = new Intl.Collator("ro", { numeric: true });
   return accounts
     .filter((a) => (tab === "active" ? a.active : true))
-    .filter((a) => needle === "" || a.accountCode.toLowerCase().includes(needle) || a.accountName.toLowerCase().includes(needle))
+    .filter((a) => needle === "" || searchKey(a.accountCode).includes(needle) || searchKey(a.accountName).includes(needle))
     .sort((a, b) => (a.accountClass ?? 99) - (b.accountClass ?? 99) || collator.compare(a.accountCode, b.accountCode));
 }
 

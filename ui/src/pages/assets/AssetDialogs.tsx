@@ -90,7 +90,7 @@ export function RunDialog(props: {
       testId="asset-run-dialog"
       busy={run.isPending}
       cancelWhileBusy
-      escape={false}
+      escape
       onClose={props.onClose}
     >
       {(close) => (

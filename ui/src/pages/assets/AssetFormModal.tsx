@@ -47,7 +47,9 @@ export function AssetFormModal(props: { companyId: string; asset: FixedAsset | n
   const [costError, setCostError] = useState(false);
   const [error, setError] = useState("");
   const first = useRef<HTMLInputElement>(null);
-  const { close, closing } = useClosingAnimation(props.onClose, 140, false);
+  const [busy, setBusy] = useState(false);
+  // Escape closes the form like its Cancel button, except while it saves.
+  const { close, closing } = useClosingAnimation(props.onClose, 140, !busy);
   useEffect(() => first.current?.focus(), []);
   const set = <K extends keyof FormValues>(key: K, value: FormValues[K]) => setValues((v) => ({ ...v, [key]: value }));
 
@@ -58,6 +60,7 @@ export function AssetFormModal(props: { companyId: string; asset: FixedAsset | n
     onError: (e) => setError(errorText(e, t("assets.notify.saveError"))),
   });
   const saving = save.isPending;
+  useEffect(() => setBusy(saving), [saving]);
 
   const submit = () => {
     if (saving) return;

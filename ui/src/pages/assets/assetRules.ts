@@ -4,6 +4,7 @@
 
 import type { FixedAsset, FixedAssetInput } from "../../lib/api/accounting";
 import { dateTimeFormat, parseAmount } from "../../lib/format";
+import { searchKey } from "../../lib/searchText";
 
 export type Tab = "active" | "full" | "disposed";
 export const METHODS = ["liniara", "degresiva", "accelerata", "super_accelerata"] as const;
@@ -79,9 +80,9 @@ export function previewAssets(list: FixedAsset[], year: number, month: number): 
 }
 
 export function matches(a: FixedAsset, search: string): boolean {
-  const q = search.trim().toLowerCase();
+  const q = searchKey(search.trim());
   if (!q) return true;
-  return [a.assetCode, a.description, a.accountId].some((v) => v.toLowerCase().includes(q));
+  return [a.assetCode, a.description, a.accountId].some((v) => searchKey(v).includes(q));
 }
 
 export type FormValues = {

@@ -3,6 +3,7 @@
 
 import type { EditorLine } from "../invoices/lineRules";
 import { newRowId } from "../invoices/lineRules";
+import { searchKey } from "../../lib/searchText";
 
 export type Aviz = {
   id: string;
@@ -73,11 +74,11 @@ export function displayNumber(a: Pick<Aviz, "fullNumber" | "series" | "number">)
 
 /** The notes of the tab whose number, client or destination holds the search text. */
 export function visibleRows(rows: readonly Aviz[], tab: Tab, search: string, clientName: (id: string) => string): Aviz[] {
-  const q = search.trim().toLowerCase();
+  const q = searchKey(search.trim());
   return rows.filter((r) => {
     if (!inTab(r.status, tab)) return false;
     if (!q) return true;
-    return [displayNumber(r), clientName(r.contactId), r.destination ?? ""].some((v) => v.toLowerCase().includes(q));
+    return [displayNumber(r), clientName(r.contactId), r.destination ?? ""].some((v) => searchKey(v).includes(q));
   });
 }
 

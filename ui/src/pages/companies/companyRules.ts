@@ -5,6 +5,7 @@ import { charCount, countyOf, LIMITS } from "../../lib/codeLists";
 import { formatDate } from "../../lib/format";
 import type { Company, CreateCompanyInput, TaxRegimeStatus, UpdateCompanyInput, VatRegistrationStatus } from "../../lib/api/types";
 import { storedFiscalCode } from "../contacts/contactRules";
+import { searchKey } from "../../lib/searchText";
 
 export type CompanyForm = {
   cui: string;
@@ -190,12 +191,12 @@ export function padNumber(n: number | null | undefined): string {
 export type SpvTab = "all" | "yes" | "no";
 
 export function filterCompanies(list: readonly Company[], search: string, tab: SpvTab): Company[] {
-  const q = search.trim().toLowerCase();
+  const q = searchKey(search.trim());
   return list.filter((c) => {
     if (tab === "yes" && !c.spvEnabled) return false;
     if (tab === "no" && c.spvEnabled) return false;
     if (q === "") return true;
-    return [c.legalName, c.cui, c.city].some((v) => (v ?? "").toLowerCase().includes(q));
+    return [c.legalName, c.cui, c.city].some((v) => searchKey(v).includes(q));
   });
 }
 

@@ -3,6 +3,7 @@
 
 import type { Contact, ContactFields, ContactType, CreateContactInput } from "../../lib/api/types";
 import { charCount, COUNTRY_CODES, countyOf, CURRENCY_CODES, LIMITS } from "../../lib/codeLists";
+import { searchKey } from "../../lib/searchText";
 
 export type ContactTab = "all" | ContactType;
 
@@ -262,14 +263,14 @@ export function contactInitials(name: string | null | undefined): string {
 
 /** The partners that pass the search (name, code, city) and the type tab, in the list's order. */
 export function filterContacts(list: readonly Contact[], search: string, tab: ContactTab): Contact[] {
-  const q = search.trim().toLowerCase();
+  const q = searchKey(search.trim());
   return list.filter((c) => {
     if (tab !== "all" && c.contactType !== tab) return false;
     if (q === "") return true;
     return (
-      (c.legalName ?? "").toLowerCase().includes(q) ||
-      (c.cui ?? "").toLowerCase().includes(q) ||
-      (c.city ?? "").toLowerCase().includes(q)
+      searchKey(c.legalName).includes(q) ||
+      searchKey(c.cui).includes(q) ||
+      searchKey(c.city).includes(q)
     );
   });
 }

@@ -1,6 +1,8 @@
 // The disassembly records as the commands send them and the page's pure rules: tabs, search,
 // the component rows of the form, the GL preview by the products' stock accounts.
 
+import { searchKey } from "../../lib/searchText";
+
 export type Dezmembrare = {
   id: string;
   companyId: string;
@@ -34,11 +36,11 @@ export function tabCounts(rows: readonly Dezmembrare[]): Record<Tab, number> {
 }
 
 export function visibleRows(rows: readonly Dezmembrare[], tab: Tab, search: string, productName: (id: string) => string): Dezmembrare[] {
-  const q = search.trim().toLowerCase();
+  const q = searchKey(search.trim());
   return rows.filter(
     (r) =>
       (tab === "all" || r.status === tab.toUpperCase()) &&
-      (!q || productName(r.dismantledProductId).toLowerCase().includes(q) || r.dezmembrareDate.includes(q)),
+      (!q || searchKey(productName(r.dismantledProductId)).includes(q) || r.dezmembrareDate.includes(q)),
   );
 }
 

@@ -3,6 +3,7 @@
 
 import type { Invoice } from "../../lib/api/invoices";
 import type { ReceivedInvoice } from "../../lib/api/received";
+import { searchKey } from "../../lib/searchText";
 
 export type DocKind = "invoice" | "receipt" | "declaration";
 
@@ -51,12 +52,12 @@ export type DocFilter = { tab: "all" | DocKind; period: string | null; search: s
 
 /** The rows of the tab, the month (YYYY-MM) and the search text in their type label or document. */
 export function filterRows(rows: readonly DocRow[], filter: DocFilter, typeLabel: (row: DocRow) => string): DocRow[] {
-  const needle = filter.search.trim().toLowerCase();
+  const needle = searchKey(filter.search.trim());
   return rows.filter(
     (r) =>
       (filter.tab === "all" || r.kind === filter.tab) &&
       (filter.period === null || r.date.slice(0, 7) === filter.period) &&
-      (needle === "" || typeLabel(r).toLowerCase().includes(needle) || r.assoc.toLowerCase().includes(needle)),
+      (needle === "" || searchKey(typeLabel(r)).includes(needle) || searchKey(r.assoc).includes(needle)),
   );
 }
 

@@ -2,6 +2,7 @@
 // and the search, which moves a row offers, the form's checks and the arguments sent.
 
 import type { CreatePaymentInstrumentArgs, DiscountArgs, PaymentInstrument, UpdatePaymentInstrumentArgs } from "../../lib/api/treasury";
+import { searchKey } from "../../lib/searchText";
 
 export type Tab = "all" | "received" | "issued" | "active" | "settled";
 export const TABS: readonly Tab[] = ["all", "received", "issued", "active", "settled"];
@@ -41,15 +42,15 @@ export function tabCounts(rows: readonly PaymentInstrument[]): Record<Tab, numbe
  * of its kind (in the interface language) holds the text, ignoring case.
  */
 export function filterInstruments(rows: readonly PaymentInstrument[], tab: Tab, search: string, kindLabel: (kind: string) => string): PaymentInstrument[] {
-  const needle = search.trim().toLowerCase();
+  const needle = searchKey(search.trim());
   return rows.filter((row) => {
     if (!inTab(row, tab)) return false;
     if (needle === "") return true;
     return (
-      (row.number ?? "").toLowerCase().includes(needle) ||
-      (row.partnerCui ?? "").toLowerCase().includes(needle) ||
+      searchKey(row.number).includes(needle) ||
+      searchKey(row.partnerCui).includes(needle) ||
       row.amount.includes(needle) ||
-      kindLabel(row.kind).toLowerCase().includes(needle)
+      searchKey(kindLabel(row.kind)).includes(needle)
     );
   });
 }

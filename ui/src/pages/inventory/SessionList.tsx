@@ -119,6 +119,11 @@ export function NewSessionDialog(props: { companyId: string; onClose: () => void
   const [fiscalYear, setYear] = useState(String(romaniaDay().year));
   const [type, setType] = useState<string>("ANUAL");
   const [gestiune, setGestiune] = useState("");
+  // The locations to count, as the stock pages list them: a session counts one (by its code) or all.
+  const locations = useQuery({
+    queryKey: ["gestiuni", props.companyId],
+    queryFn: () => (api as unknown as { gestiuni: { list: (c: string) => Promise<{ id: string; cod: string; denumire: string }[]> } }).gestiuni.list(props.companyId),
+  });
   const [members, setMembers] = useState("");
   const [notes, setNotes] = useState("");
   const yearNumber = Number(fiscalYear);
@@ -188,7 +193,14 @@ export function NewSessionDialog(props: { companyId: string; onClose: () => void
             </label>
             <label className="field">
               {t("inventory.form.gestiune")}
-              <input className="input" name="gestiune" placeholder={t("inventory.form.gestiuonePlaceholder")} value={gestiune} onChange={(e) => setGestiune(e.target.value)} />
+              <select className="input" name="gestiune" value={gestiune} onChange={(e) => setGestiune(e.target.value)}>
+                <option value="">{t("inventory.form.allLocations")}</option>
+                {(locations.data ?? []).map((g) => (
+                  <option key={g.id} value={g.cod}>
+                    {g.cod} — {g.denumire}
+                  </option>
+                ))}
+              </select>
             </label>
             <label className="field">
               {t("inventory.form.comisieMembers")}

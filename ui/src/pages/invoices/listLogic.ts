@@ -8,6 +8,7 @@ import { parseAmount } from "../../lib/format";
 export type ContactInfo = Pick<Contact, "id" | "legalName" | "cui">;
 
 import { INVOICE_STATUSES, knownStatus, STATUS_LOOK, type InvoiceStatus } from "../../lib/invoiceStatus";
+import { searchKey } from "../../lib/searchText";
 export { INVOICE_STATUSES, knownStatus, STATUS_LOOK, type InvoiceStatus };
 
 export const TABS = ["all", "VALIDATED", "SUBMITTED", "QUEUED", "REJECTED", "DRAFT", "STORNED"] as const;
@@ -34,7 +35,7 @@ function bound(text: string): number | null {
 export function filterInvoices(rows: Invoice[], filters: ListFilters, contacts: Map<string, ContactInfo>): Invoice[] {
   const min = bound(filters.min);
   const max = bound(filters.max);
-  const needle = filters.search.trim().toLowerCase();
+  const needle = searchKey(filters.search.trim());
   return rows.filter((row) => {
     if (filters.errorsOnly) {
       if (row.status !== "REJECTED") return false;
@@ -45,7 +46,7 @@ export function filterInvoices(rows: Invoice[], filters: ListFilters, contacts: 
     if (max !== null && total > max) return false;
     if (needle !== "") {
       const contact = contacts.get(row.contactId);
-      const hay = [row.fullNumber, contact?.legalName ?? "", contact?.cui ?? ""].map((s) => s.toLowerCase());
+      const hay = [row.fullNumber, contact?.legalName ?? "", contact?.cui ?? ""].map((s) => searchKey(s));
       if (!hay.some((s) => s.includes(needle))) return false;
     }
     return true;

@@ -12,6 +12,7 @@ import type {
 import { formatDate, formatMoney, parseAmount, romaniaDay } from "../../lib/format";
 
 import { MONTH_KEYS } from "../../lib/months";
+import { searchKey } from "../../lib/searchText";
 export { MONTH_KEYS };
 
 export const TABS = ["journal", "balance", "closings", "reconcile", "bilant", "ledger", "pnl", "partner", "nc"] as const;
@@ -68,12 +69,12 @@ export const REGISTER_PAGE_SIZE = 100;
 export function filterRegister(rows: readonly JournalRegisterRow[], search: string): JournalRegisterRow[] {
   const typed = search.trim();
   if (typed === "") return [...rows];
-  const needle = typed.toLowerCase();
+  const needle = searchKey(typed);
   return rows.filter(
     (r) =>
-      r.document.toLowerCase().includes(needle) ||
-      r.explanation.toLowerCase().includes(needle) ||
-      (r.partner ?? "").toLowerCase().includes(needle) ||
+      searchKey(r.document).includes(needle) ||
+      searchKey(r.explanation).includes(needle) ||
+      searchKey(r.partner).includes(needle) ||
       r.debitAccount.includes(typed) ||
       r.creditAccount.includes(typed),
   );

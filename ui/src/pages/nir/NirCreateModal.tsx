@@ -3,6 +3,7 @@
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
 import { createPortal } from "react-dom";
+import { useNavigate } from "@tanstack/react-router";
 import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
 import { Icon } from "../../components/Icon";
@@ -24,6 +25,7 @@ export function NirCreateModal(props: { companyId: string; locations: Gestiune[]
   const [form, setForm] = useState<NirForm>(() => emptyForm(localToday()));
   const [invoiceId, setInvoiceId] = useState("");
   const { close, closing } = useClosingAnimation(props.onClose, 140, true);
+  const navigate = useNavigate();
   // The fields whose typed text is refused or reads two ways, as "line:field"; any stops the save.
   const [refused, setRefused] = useState<ReadonlySet<string>>(new Set());
   const [tried, setTried] = useState(false);
@@ -144,6 +146,25 @@ export function NirCreateModal(props: { companyId: string; locations: Gestiune[]
                   </option>
                 ))}
               </select>
+              {/* A reception note enters goods into a stock location: without one there is nothing to choose. */}
+              {props.locations.length === 0 ? (
+                <span className="text-[12px] text-(--amber)" data-testid="nir-no-location">
+                  {t("nir.noLocationHint")}{" "}
+                  <a
+                    href="#"
+                    className="underline"
+                    onClick={(e) => {
+                      e.preventDefault();
+                      close();
+                      void navigate({ to: "/gestiuni" });
+                    }}
+                  >
+                    {t("nir.noLocationLink")}
+                  </a>
+                </span>
+              ) : (
+                <span className="text-[11.5px] text-(--text-dim)">{t("nir.locationHint")}</span>
+              )}
             </label>
             <label className="gap-2 flex items-center self-end pb-2 text-[12.5px] text-(--text-muted)">
               <input type="checkbox" name="retailMode" checked={form.retailMode} onChange={(e) => set("retailMode", e.target.checked)} />

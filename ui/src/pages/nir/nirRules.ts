@@ -2,6 +2,7 @@
 // number, the list filter, the default day, the form's lines, the request and the prefill.
 
 import { parseAmount } from "../../lib/format";
+import { searchKey } from "../../lib/searchText";
 
 export type NirDocument = {
   id: string;
@@ -81,11 +82,11 @@ export function tabCounts(list: readonly NirDocument[]): Record<NirTab, number> 
 
 /** The notes of the tab whose shown number or supplier holds the search text, case ignored. */
 export function visibleNotes(list: readonly NirDocument[], tab: NirTab, search: string): NirDocument[] {
-  const needle = search.trim().toLowerCase();
+  const needle = searchKey(search.trim());
   return list.filter((d) => {
     if (tab !== "all" && d.status !== tab) return false;
     if (!needle) return true;
-    return shownNumber(d).toLowerCase().includes(needle) || (d.supplierName ?? "").toLowerCase().includes(needle);
+    return searchKey(shownNumber(d)).includes(needle) || searchKey(d.supplierName).includes(needle);
   });
 }
 

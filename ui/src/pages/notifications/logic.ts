@@ -3,6 +3,7 @@
 
 import type { Notification } from "../../lib/api/types";
 import { formatDate } from "../../lib/format";
+import { searchKey } from "../../lib/searchText";
 
 export type KindLabel = "error" | "receipt" | "reminder" | "system" | "notification";
 export type ChipClass = "late" | "paid" | "wait" | "sent";
@@ -28,11 +29,11 @@ export function notificationKind(type: string): NotificationKind {
 }
 
 export function filterNotifications(rows: readonly Notification[], tab: "all" | "unread", search: string): Notification[] {
-  const needle = search.trim().toLowerCase();
+  const needle = searchKey(search.trim());
   return rows.filter((row) => {
     if (tab === "unread" && row.isRead) return false;
     if (needle === "") return true;
-    return [row.title, row.body, row.notificationType].some((field) => (field ?? "").toLowerCase().includes(needle));
+    return [row.title, row.body, row.notificationType].some((field) => searchKey(field).includes(needle));
   });
 }
 

@@ -5,6 +5,7 @@
 import type { DocumentLineInput, Order, OrderLine, Quote, QuoteLine } from "../../lib/api/orderTypes";
 import { formatMoney } from "../../lib/format";
 import { newRowId, type EditorLine } from "../invoices/lineRules";
+import { searchKey } from "../../lib/searchText";
 
 export type DocKind = "orders" | "quotes";
 export type DocRow = Order | Quote;
@@ -39,11 +40,11 @@ export function tabCounts(kind: DocKind, rows: readonly DocRow[]): Record<Tab, n
 
 /** The rows of a tab whose full number or notes hold the search text, in any letter case. */
 export function visibleRows<T extends DocRow>(kind: DocKind, rows: readonly T[], tab: Tab, search: string): T[] {
-  const needle = search.trim() === "" ? null : search.toLowerCase();
+  const needle = search.trim() === "" ? null : searchKey(search);
   return rows.filter((row) => {
     if (!inTab(kind, tab, row)) return false;
     if (needle === null) return true;
-    return (row.fullNumber ?? "").toLowerCase().includes(needle) || (row.notes ?? "").toLowerCase().includes(needle);
+    return searchKey(row.fullNumber).includes(needle) || searchKey(row.notes).includes(needle);
   });
 }
 

@@ -11,6 +11,7 @@ import type { Invoice } from "../../lib/api/invoices";
 import type { AddPaymentArgs, AddReceivedPaymentArgs, PaymentStatus, PaymentSummary } from "../../lib/api/treasury";
 import { decFromNumber, mul, parseDec, round, type Dec } from "../../lib/decimal";
 import { parseAmount } from "../../lib/format";
+import { searchKey } from "../../lib/searchText";
 
 /** An amount (decimal text or number) in bani; unreadable is 0. */
 export function toBani(value: unknown): number {
@@ -117,11 +118,11 @@ export function tabCounts(rows: readonly Row[]): Record<Tab, number> {
 
 /** The tab first, then the search on the number and the client's name; the list's order stays. */
 export function filterRows(rows: readonly Row[], tab: Tab, search: string): Row[] {
-  const needle = search.trim().toLowerCase();
+  const needle = searchKey(search.trim());
   return rows.filter((row) => {
     if (tab === "OVERDUE" ? !row.overdue : tab !== "all" && row.status !== tab) return false;
     if (needle === "") return true;
-    return row.invoice.fullNumber.toLowerCase().includes(needle) || row.clientName.toLowerCase().includes(needle);
+    return searchKey(row.invoice.fullNumber).includes(needle) || searchKey(row.clientName).includes(needle);
   });
 }
 

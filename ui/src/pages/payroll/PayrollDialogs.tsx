@@ -35,7 +35,8 @@ function Dialog(props: {
   children: ReactNode;
 }) {
   const { t } = useTranslation();
-  const { close, closing } = useClosingAnimation(props.onClose, 140, false);
+  // Escape closes the dialog like its Cancel button, except while it saves.
+  const { close, closing } = useClosingAnimation(props.onClose, 140, !props.busy);
   return createPortal(
     <div
       className={`modal-backdrop ${closing ? "closing" : "show"}`}

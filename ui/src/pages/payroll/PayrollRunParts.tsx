@@ -149,7 +149,8 @@ export function D112Dialog(props: {
   const [busy, setBusy] = useState<"" | "preview" | "export">("");
   const [issues, setIssues] = useState<PreflightIssue[]>([]);
   const newModel = props.year > 2026 || (props.year === 2026 && props.month > 6);
-  const { close, closing } = useClosingAnimation(props.onClose, 140, false);
+  // Escape closes the dialog like its Cancel button, except while a file is being made.
+  const { close, closing } = useClosingAnimation(props.onClose, 140, busy === "");
 
   const checkCaen = () => {
     if (isCaen(caen)) return true;

@@ -4,6 +4,7 @@
 import type { CreateEmployeeInput, Employee, MedicalLeaveInput, Pontaj, UpdateEmployeeInput } from "../../lib/api/payroll";
 
 import { MONTH_KEYS } from "../../lib/months";
+import { searchKey } from "../../lib/searchText";
 export { MONTH_KEYS };
 const SHORT_MONTHS = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"];
 
@@ -14,9 +15,9 @@ export function monthKey(year: number, month: number): string {
 
 /** The search of the employees tab: full name or CNP, lower-cased, containing the text. */
 export function matchesSearch(e: Employee, search: string): boolean {
-  const q = search.trim().toLowerCase();
+  const q = searchKey(search.trim());
   if (q === "") return true;
-  return e.fullName.toLowerCase().includes(q) || e.cnp.toLowerCase().includes(q);
+  return searchKey(e.fullName).includes(q) || searchKey(e.cnp).includes(q);
 }
 
 export function initials(name: string): string {

@@ -220,7 +220,8 @@ export function ReceivedList() {
                 <th className={thNum}>{t("received.list.col.vat")}</th>
                 <th className={thNum}>{t("received.list.col.total")}</th>
                 <th className={th}>{t("received.list.col.status")}</th>
-                <th className={th} />
+                {/* The actions stay in view at the right edge when the table scrolls in a narrow window. */}
+                <th className={`${th} sticky right-0 z-[1] bg-(--bg-content)`} />
               </tr>
             </thead>
             <tbody>
@@ -257,7 +258,11 @@ export function ReceivedList() {
                     <td className={td}>
                       <ReceivedChip status={inv.status} />
                     </td>
-                    <td className={`${td} whitespace-nowrap`} onClick={(e) => e.stopPropagation()}>
+                    <td
+                      className={`${td} whitespace-nowrap sticky right-0 bg-(--bg-content) [box-shadow:-8px_0_8px_-8px_rgba(0,0,0,0.15)]`}
+                      data-testid="received-actions"
+                      onClick={(e) => e.stopPropagation()}
+                    >
                       <span className="gap-1 inline-flex">
                         {rowMoves(inv.status, incomplete(inv)).map((m) =>
                           m.label === "breakdown" ? (

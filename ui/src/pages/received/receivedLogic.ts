@@ -3,6 +3,7 @@
 
 import type { ReceivedInvoice } from "../../lib/api/types";
 import { parseAmount } from "../../lib/format";
+import { searchKey } from "../../lib/searchText";
 
 export const RECEIVED_STATUSES = ["NEW", "REVIEWED", "APPROVED", "REJECTED", "ARCHIVED"] as const;
 export type ReceivedStatus = (typeof RECEIVED_STATUSES)[number];
@@ -45,11 +46,11 @@ export function incomplete(inv: Pick<ReceivedInvoice, "netAmount" | "vatAmount">
 }
 
 export function filterReceived(items: ReceivedInvoice[], tab: ReceivedTab, search: string): ReceivedInvoice[] {
-  const needle = search.trim().toLowerCase();
+  const needle = searchKey(search.trim());
   return items.filter((inv) => {
     if (tab !== "all" && inv.status !== tab) return false;
     if (needle === "") return true;
-    return [listNumber(inv), inv.issuerName, inv.issuerCui].some((s) => s.toLowerCase().includes(needle));
+    return [listNumber(inv), inv.issuerName, inv.issuerCui].some((s) => searchKey(s).includes(needle));
   });
 }
 

@@ -2,6 +2,7 @@
 // as stored (both ways), the proposed next date, the filters and the arguments.
 
 import { newRowId, type EditorLine } from "../invoices/lineRules";
+import { searchKey } from "../../lib/searchText";
 
 export type RecurringInvoice = {
   id: string;
@@ -98,11 +99,11 @@ export function proposedNextDate(now: Date, frequency: string, dayOfMonth: numbe
 export type Tab = "all" | "active" | "inactive";
 
 export function filterTemplates(list: readonly RecurringInvoice[], tab: Tab, search: string, clientName: (id: string) => string): RecurringInvoice[] {
-  const q = search.trim().toLowerCase();
+  const q = searchKey(search.trim());
   return list.filter(
     (r) =>
       (tab === "all" || (tab === "active") === r.active) &&
-      (q === "" || [r.templateName, clientName(r.clientId), r.series].some((s) => s.toLowerCase().includes(q))),
+      (q === "" || [r.templateName, clientName(r.clientId), r.series].some((s) => searchKey(s).includes(q))),
   );
 }
 

@@ -132,7 +132,8 @@ export function ReportsFrame() {
         </div>
       </div>
 
-      <div role="tablist" className="flex gap-1 overflow-x-auto border-b border-(--border) whitespace-nowrap" data-testid="reports-tabs">
+      {/* Every tab in view: the bar wraps onto a second line in a narrow window instead of hiding tabs behind a sideways scroll. */}
+      <div role="tablist" className="flex flex-wrap gap-x-1 border-b border-(--border) whitespace-nowrap" data-testid="reports-tabs">
         {REPORT_VIEWS.map((v) => (
           <button
             key={v}
