@@ -15,6 +15,7 @@
 #include "state/app.h"
 #include "support/base64.h"
 #include "support/clock.h"
+#include "support/ids.h"
 #include "support/json_args.h"
 #include "support/text.h"
 
@@ -204,7 +205,9 @@ std::optional<std::string> PluginHost::refuse_path(const std::string& path, Acce
 
 std::optional<PluginHost::Reply> PluginHost::call(const std::string& plugin, const std::string& command,
                                                   const std::string& body) {
-  enum class Kind { Dialog, WriteText, WriteFile, ReadText, ReadFile, Stat, OpenUrl, OpenPath, Clipboard, Theme };
+  enum class Kind {
+    Dialog, WriteText, WriteFile, ReadText, ReadFile, Stat, OpenUrl, OpenPath, Clipboard, Theme, DownloadTarget
+  };
   Kind kind;
   if (plugin == "dialog" && (command == "message" || command == "open" || command == "save")) kind = Kind::Dialog;
   else if (plugin == "fs" && command == "write_text") kind = Kind::WriteText;
@@ -212,6 +215,7 @@ std::optional<PluginHost::Reply> PluginHost::call(const std::string& plugin, con
   else if (plugin == "fs" && command == "read_text") kind = Kind::ReadText;
   else if (plugin == "fs" && command == "read_file") kind = Kind::ReadFile;
   else if (plugin == "fs" && command == "stat") kind = Kind::Stat;
+  else if (plugin == "fs" && command == "download_target") kind = Kind::DownloadTarget;
   else if (plugin == "opener" && command == "open_url") kind = Kind::OpenUrl;
   else if (plugin == "opener" && command == "open_path") kind = Kind::OpenPath;
   else if (plugin == "clipboard" && command == "write_text") kind = Kind::Clipboard;
@@ -248,6 +252,7 @@ std::optional<PluginHost::Reply> PluginHost::call(const std::string& plugin, con
       case Kind::OpenUrl: return open_url(j);
       case Kind::OpenPath: return open_path(j);
       case Kind::Clipboard: return clipboard(j);
+      case Kind::DownloadTarget: return download_target(j);
       case Kind::Theme: break;
     }
   } catch (const args::DecodeError& e) {
@@ -314,6 +319,32 @@ PluginHost::Reply PluginHost::dialog(const std::string& command, const Json& j) 
   }
   if (r.multiple || answer.is_array()) return {200, Json(paths)};
   return {200, Json(paths[0])};
+}
+
+PluginHost::Reply PluginHost::download_target(const Json& j) {
+  // The name alone, as the page proposes it ("facturi.xlsx"): no folder, no
+  // hidden file, nothing but what a file name holds.
+  std::string name = fs::path(args::field<std::string>(j, "name")).filename().string();
+  std::string clean;
+  for (char c : name)
+    if (c != '/' && c != '\\' && static_cast<unsigned char>(c) >= 0x20) clean.push_back(c);
+  while (!clean.empty() && clean.front() == '.') clean.erase(clean.begin());
+  if (clean.empty()) clean = "export.txt";
+  const auto folders = platform::resolve_known_folders(fs::path(), app_.log_dir());
+  if (folders.temp.empty()) return {500, Json("Dosarul temporar al aplicației nu este disponibil.")};
+  // One folder per download, so two exports of one name never meet.
+  const fs::path dir = folders.temp / "descarcari" / (std::to_string(now_unix()) + "-" + tavorin::random_hex(6));
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return {500, Json("Dosarul descărcării nu a putut fi creat: " + ec.message())};
+  for (fs::path p = dir; p != folders.temp && p.has_parent_path(); p = p.parent_path())
+    fs::permissions(p, fs::perms::owner_all, fs::perm_options::replace, ec);
+  const std::string path = (dir / clean).lexically_normal().string();
+  {
+    std::lock_guard lk(mu_);
+    saved_.insert(path);
+  }
+  return {200, Json(path)};
 }
 
 PluginHost::Reply PluginHost::write(const Json& j, bool binary) {

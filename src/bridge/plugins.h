@@ -59,6 +59,10 @@ class PluginHost {
   Reply open_url(const Json& args);
   Reply open_path(const Json& args);
   Reply clipboard(const Json& args);
+  // Without the desktop window (a browser on `tavorin serve`) there is no save
+  // dialog: a file the page saves is written to a fresh folder of the app's
+  // temporary folder and handed to the browser as a download.
+  Reply download_target(const Json& args);
 
   enum class Access { Read, Write };
   // The refusal text, or none when the page may reach the path.

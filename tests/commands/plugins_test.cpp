@@ -105,6 +105,7 @@ TEST_F(PluginsTest, EveryCommandNeedsASignedInSession) {
       {"opener/open_url", {{"url", "https://www.anaf.ro/"}}},
       {"opener/open_path", {{"path", (data() / "facturi" / "f1.xml").string()}}},
       {"clipboard/write_text", {{"text", "x"}}},
+      {"fs/download_target", {{"name", "facturi.xlsx"}}},
   };
   for (auto& c : cases) {
     auto r = plugin(c.route, c.body);
@@ -331,5 +332,27 @@ TEST_F(PluginsTest, HeadlessDialogsFallBackWhenNothingIsScripted) {
   // A scripted answer that is no path counts as cancelled.
   EXPECT_EQ(plugin("dialog/save", Json::object()).body, nullptr);
   EXPECT_EQ(plugin("nope/thing", Json::object()).status, 404);
+}
+
+// In a browser a saved file goes to a fresh folder of the app's temporary
+// folder, private to the user, from where the page downloads it: the page may
+// write and read it there, and reach nothing beside it.
+TEST_F(PluginsTest, ADownloadTargetIsAFreshPrivateFileOfTheTemporaryFolder) {
+  start();
+  t->sign_in("admin");
+  const auto a = plugin("fs/download_target", {{"name", "../../etc/facturi.xlsx"}});
+  ASSERT_EQ(a.status, 200) << a.body;
+  const fs::path first = a.body.get<std::string>();
+  EXPECT_EQ(first.filename(), "facturi.xlsx");
+  EXPECT_TRUE(first.lexically_normal().string().starts_with((outside.path() / "tmp").string())) << first;
+  EXPECT_EQ(fs::status(first.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+  const auto b = plugin("fs/download_target", {{"name", "facturi.xlsx"}});
+  EXPECT_NE(b.body.get<std::string>(), first.string());
+  EXPECT_EQ(plugin("fs/download_target", {{"name", ".ascuns"}}).body.get<std::string>().ends_with("/ascuns"), true);
+  // Written and read back by the page like a path picked in a save dialog.
+  EXPECT_EQ(plugin("fs/write_file", {{"path", first.string()}, {"data", support::base64_encode("PK")}}).status, 200);
+  EXPECT_EQ(plugin("fs/read_file", {{"path", first.string()}}).body, support::base64_encode("PK"));
+  EXPECT_EQ(plugin("fs/write_text", {{"path", (first.parent_path() / "alt.csv").string()}, {"contents", "x"}}).status,
+            403);
 }
 

@@ -4,6 +4,7 @@
 import { toast } from "sonner";
 import { hasBridge, invoke } from "./bridge";
 import { queryClient } from "./queryClient";
+import { deliverDownloads, shownPaths } from "./shell";
 import { useAuthStore } from "./store";
 
 export const OUTSIDE_SHELL_MESSAGE =
@@ -29,7 +30,10 @@ function classify(error: unknown): ErrorObject | null {
 export async function invokeCommand<T = unknown>(command: string, args: Record<string, unknown> = {}): Promise<T> {
   if (!hasBridge()) throw { message: OUTSIDE_SHELL_MESSAGE };
   try {
-    return await invoke<T>(command, args);
+    const answer = await invoke<T>(command, args);
+    // In a browser the file a command wrote for the user goes to them as a download.
+    await deliverDownloads(args);
+    return answer;
   } catch (error) {
     const value = classify(error);
     if (value !== null && value.kind === "SessionExpired") {
@@ -161,7 +165,8 @@ export function errorText(error: unknown, fallback: string = DEFAULT_FALLBACK): 
  * a field and then pressing its button can ask an unreachable register twice for one gesture.
  */
 export const notify = {
-  success: (text: string) => toast.success(text),
+  // A path the browser downloaded reads as the file's name: the program's temporary folder is not the user's.
+  success: (text: string) => toast.success(shownPaths(text)),
   error: (text: string) => toast.error(text, { id: `error:${text}` }),
   info: (text: string) => toast.info(text),
   warn: (text: string) => toast.warning(text, { id: `warn:${text}` }),

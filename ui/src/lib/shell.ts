@@ -7,6 +7,7 @@
 // in the program's own folders. Everything but process exit, events and the theme needs
 // a signed-in session.
 
+import { toast } from "sonner";
 import { BridgeFailure, pluginCall } from "./bridge";
 
 /** Ends the program with the given exit code. */
@@ -130,16 +131,85 @@ export async function openDialog(
   return null;
 }
 
-/** Asks where to save; answers the chosen path or null when cancelled. */
+// The files saved in a browser (tavorin serve, no save dialog): the backend writes them into
+// a folder of its own, and once the command that writes one has answered the page hands it
+// to the browser as a download.
+const pendingDownloads = new Set<string>();
+const downloaded = new Set<string>();
+
+function fileName(path: string): string {
+  return path.split(/[\\/]/).pop() ?? path;
+}
+
+/**
+ * Asks where to save; answers the chosen path or null when cancelled. In a browser, where the
+ * shell has no save dialog, it answers a file of the program's own temporary folder that is
+ * downloaded as soon as the command writing it has answered.
+ */
 export async function saveDialog(
   options: { title?: string; defaultPath?: string; filters?: FileFilter[] } = {},
 ): Promise<string | null> {
-  const answer = await pluginCall<unknown>("dialog", "save", {
-    title: options.title ?? null,
-    defaultPath: options.defaultPath ?? null,
-    filters: options.filters ?? [],
-  });
+  let answer: unknown;
+  try {
+    answer = await pluginCall<unknown>("dialog", "save", {
+      title: options.title ?? null,
+      defaultPath: options.defaultPath ?? null,
+      filters: options.filters ?? [],
+    });
+  } catch (error) {
+    if (!isMissingPlugin(error)) throw error;
+    let name = fileName(options.defaultPath ?? "") || "export";
+    const extension = options.filters?.[0]?.extensions?.[0];
+    if (extension && !name.toLowerCase().endsWith(`.${extension.toLowerCase()}`)) name = `${name}.${extension}`;
+    const target = await pluginCall<unknown>("fs", "download_target", { name });
+    if (typeof target !== "string") return null;
+    pendingDownloads.add(target);
+    return target;
+  }
   return typeof answer === "string" ? answer : null;
+}
+
+/** A text with every downloaded file's path written as its name ("facturi.xlsx (descărcat de browser)"). */
+export function shownPaths(text: string): string {
+  let out = text;
+  for (const path of downloaded) if (out.includes(path)) out = out.split(path).join(`${fileName(path)} (descărcat de browser)`);
+  return out;
+}
+
+/** Whether the path is one the browser receives as a download once it is written. */
+export function isDownloadTarget(path: string): boolean {
+  return pendingDownloads.has(path);
+}
+
+/**
+ * Hands every download target named in a command's arguments to the browser, now that the
+ * command has written it; each says so in a toast. Nothing happens in the desktop window.
+ */
+export async function deliverDownloads(args: Record<string, unknown>): Promise<void> {
+  const paths: string[] = [];
+  const look = (value: unknown, depth: number) => {
+    if (typeof value === "string" && pendingDownloads.has(value)) paths.push(value);
+    else if (depth < 2 && value !== null && typeof value === "object") for (const v of Object.values(value)) look(v, depth + 1);
+  };
+  look(args, 0);
+  for (const path of paths) {
+    pendingDownloads.delete(path);
+    downloaded.add(path);
+    try {
+      const data = await pluginCall<unknown>("fs", "read_file", { path });
+      if (typeof data !== "string") continue;
+      const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+      const url = URL.createObjectURL(new Blob([bytes]));
+      const link = document.createElement("a");
+      link.href = url;
+      link.download = fileName(path);
+      link.click();
+      setTimeout(() => URL.revokeObjectURL(url), 10_000);
+      toast.success(`Fișierul ${fileName(path)} a fost descărcat de browser.`);
+    } catch {
+      toast.error(`Fișierul ${fileName(path)} nu a putut fi descărcat.`);
+    }
+  }
 }
 
 /** Writes a text file at a path picked in a save dialog of this run. */
@@ -175,6 +245,8 @@ export async function fileStat(path: string): Promise<FileStat> {
 
 /** Opens a program-produced (or picked) file with the system's default program. */
 export async function openPath(path: string): Promise<void> {
+  // A file the browser downloaded is the user's now: nothing to open on the program's side.
+  if (downloaded.has(path)) return;
   await pluginCall("opener", "open_path", { path });
 }
 
