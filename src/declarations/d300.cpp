@@ -127,7 +127,10 @@ std::vector<D300VatGroup> groups_of(const GroupMap& m, bool purchases, Totals& t
     const auto& [rate_key, category, kind] = key;
     t.base += s.base;
     t.vat += s.vat;
-    D300VatGroup g{dec_text(s.rate), category, dec_text(s.base), dec_text(s.vat), std::nullopt};
+    // A group's amounts are money: two decimals, also for lines whose amounts
+    // were stored without them ("5000" reads "5000.00").
+    D300VatGroup g{dec_text(s.rate), category, s.base.round_dp(2).to_fixed(2), s.vat.round_dp(2).to_fixed(2),
+                   std::nullopt};
     if (category == "K")
       g.intra_eu_kind = kind.empty() ? "goods" : kind;
     else if (purchases && (category == "E" || category == "Z") && !kind.empty())

@@ -30,6 +30,8 @@ struct IntraEuLine {
   support::Decimal amount;  // issued: the line's subtotal; received: the VAT line's base
   std::string currency;     // "RON" when unset
   std::optional<double> exchange_rate;
+  // Issued credit notes: the month ("YYYY-MM") of the invoice they credit.
+  std::optional<std::string> credited_month;
 };
 
 // The K VAT lines of the received invoices issued in [from, to] that are not
@@ -40,6 +42,12 @@ std::vector<IntraEuLine> intra_eu_received_lines(db::Connection& conn, std::stri
 // issue date, document and position.
 std::vector<IntraEuLine> intra_eu_issued_lines(db::Connection& conn, std::string_view company_id,
                                                std::string_view from, std::string_view to);
+
+// The K lines of the issued credit notes dated after `to` that credit an
+// invoice issued in [from, to]: what a rectifying statement of that period
+// adds to it.
+std::vector<IntraEuLine> intra_eu_later_credit_lines(db::Connection& conn, std::string_view company_id,
+                                                     std::string_view from, std::string_view to);
 
 // One K or AE VAT line of a received invoice, as the special VAT return
 // proposes its rows.

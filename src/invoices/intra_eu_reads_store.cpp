@@ -31,6 +31,7 @@ std::vector<IntraEuLine> intra_eu_lines(db::Statement& st, bool partner_known) {
     l.amount = gl_amount_column(st, 6);
     l.currency = text_or_empty(st, 7);
     l.exchange_rate = real_or_none(st, 8);
+    if (st.column_count() > 9) l.credited_month = text_or_none(st, 9);
     out.push_back(std::move(l));
   }
   return out;
@@ -54,10 +55,24 @@ std::vector<IntraEuLine> intra_eu_issued_lines(db::Connection& conn, std::string
                                                std::string_view from, std::string_view to) {
   auto st = conn.cached(
       "SELECT i.id, COALESCE(i.full_number,''), c.cui, c.legal_name, COALESCE(l.revenue_kind,'goods'), "
-      "l.vat_rate, l.subtotal_amount, COALESCE(i.currency,'RON'), i.exchange_rate FROM invoice_line_items l JOIN "
+      "l.vat_rate, l.subtotal_amount, COALESCE(i.currency,'RON'), i.exchange_rate, (SELECT substr(o.issue_date,1,7) "
+      "FROM invoices o WHERE o.id = i.storno_of_invoice_id) FROM invoice_line_items l JOIN "
       "invoices i ON i.id = l.invoice_id LEFT JOIN contacts c ON c.id = i.contact_id WHERE i.company_id = ?1 AND "
       "i.status IN ('QUEUED','SUBMITTED','VALIDATED','STORNED') AND i.issue_date >= ?2 AND i.issue_date <= ?3 AND l.vat_category = 'K' "
       "ORDER BY i.issue_date, i.id, l.position, l.rowid");
+  st.bind(1, company_id).bind(2, from).bind(3, to);
+  return intra_eu_lines(st, /*partner_known=*/false);
+}
+
+std::vector<IntraEuLine> intra_eu_later_credit_lines(db::Connection& conn, std::string_view company_id,
+                                                     std::string_view from, std::string_view to) {
+  auto st = conn.cached(
+      "SELECT i.id, COALESCE(i.full_number,''), c.cui, c.legal_name, COALESCE(l.revenue_kind,'goods'), "
+      "l.vat_rate, l.subtotal_amount, COALESCE(i.currency,'RON'), i.exchange_rate, substr(o.issue_date,1,7) FROM "
+      "invoice_line_items l JOIN invoices i ON i.id = l.invoice_id JOIN invoices o ON o.id = i.storno_of_invoice_id "
+      "LEFT JOIN contacts c ON c.id = i.contact_id WHERE i.company_id = ?1 AND "
+      "i.status IN ('QUEUED','SUBMITTED','VALIDATED','STORNED') AND i.issue_date > ?3 AND o.issue_date >= ?2 AND "
+      "o.issue_date <= ?3 AND l.vat_category = 'K' ORDER BY i.issue_date, i.id, l.position, l.rowid");
   st.bind(1, company_id).bind(2, from).bind(3, to);
   return intra_eu_lines(st, /*partner_known=*/false);
 }

@@ -150,9 +150,10 @@ TEST(D300Figures, GroupsByRateCategoryAndKindAsThePostingRuleConverts) {
   EXPECT_EQ(d["invoiceCount"], 3);
   EXPECT_EQ(d["purchaseInvoiceCount"], 1);
   ASSERT_EQ(d["groups"].size(), 4u) << d.dump();
-  EXPECT_EQ(d["groups"][0].dump(), R"({"vatRate":"0","vatCategory":"K","base":"30.00","vat":"0","intraEuKind":"goods"})");
+  // A group's amounts carry two decimals, a VAT stored as "0" too.
+  EXPECT_EQ(d["groups"][0].dump(), R"({"vatRate":"0","vatCategory":"K","base":"30.00","vat":"0.00","intraEuKind":"goods"})");
   EXPECT_EQ(d["groups"][1].dump(),
-            R"({"vatRate":"0","vatCategory":"K","base":"120.00","vat":"0","intraEuKind":"services"})");
+            R"({"vatRate":"0","vatCategory":"K","base":"120.00","vat":"0.00","intraEuKind":"services"})");
   EXPECT_EQ(d["groups"][2].dump(), R"({"vatRate":"19","vatCategory":"S","base":"20.00","vat":"3.80","intraEuKind":null})");
   EXPECT_EQ(d["groups"][3]["base"], "995.30");
   EXPECT_EQ(d["groups"][3]["vat"], "209.01");

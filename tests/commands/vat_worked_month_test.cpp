@@ -200,6 +200,10 @@ TEST(VatWorkedMonth, TheLedgerCarriesTheSelfAssessedVatTheReturnDeclares) {
   const Json d300 = m.b.ok("compute_d300", {{"companyId", m.b.co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}});
   EXPECT_EQ(d300["totalDeductibleVat"], "1575.00");
   EXPECT_EQ(d300["netVat"], "2740.00");
+  bool goods = false;
+  for (const auto& g : d300["groups"])
+    if (g["vatCategory"] == "K" && g["intraEuKind"] == "goods") goods = g["base"] == "5000.00" && g["vat"] == "0.00";
+  EXPECT_TRUE(goods) << d300["groups"];
 }
 
 TEST(VatWorkedMonth, TheOtherStatementsListTheAcquisitions) {
@@ -604,6 +608,56 @@ TEST(ExpenseReceiptVat, IsPartOfTheTotalAndDeclaredWhereTheLedgerBooksIt) {
   EXPECT_EQ(b.ok("compute_d300", {{"companyId", b.co}, {"periodFrom", "2026-04-01"}, {"periodTo", "2026-04-30"}})
                 ["totalDeductibleVat"],
             "0");
+}
+
+}  // namespace
+
+namespace {
+
+// A credit note of March's supply, issued in April, belongs to a rectifying
+// D390 of March, not to April's statement.
+TEST(D390CreditNote, OfAnEarlierMonthGoesToThatMonthsRectifyingStatement) {
+  books::Books b;
+  const std::string kunde = b.partner().customer().name("Kunde GmbH").cui("DE123456789").country("DE")
+                                .address("Hauptstraße 1", "Berlin", "").make();
+  books::Line goods;
+  goods.name = "Piese";
+  goods.vat_rate = "0";
+  goods.category = "K";
+  goods.revenue_kind = "goods";
+  goods.unit_price = "5000.00";
+  const std::string cancelled = b.invoice().line(goods).to(kunde).date("2026-03-10").make();
+  goods.unit_price = "4976.00";
+  b.invoice().line(goods).to(kunde).date("2026-03-11").make();
+  goods.unit_price = "2000.00";
+  b.invoice().line(goods).to(kunde).date("2026-04-02").make();
+  b.t.clock().set(at(2026, 4, 10));
+  b.t.sign_in("admin");
+  const Json note = b.ok("storno_invoice", {{"invoiceId", cancelled}, {"companyId", b.co}, {"reason", "Retur"},
+                                            {"dueDate", nullptr}});
+  const Json doc = {{"companyId", b.co}, {"invoiceId", note["id"]}, {"testMode", false}};
+  b.ok("anaf_submit_invoice", doc);
+  b.ok("anaf_check_invoice_status", doc);
+  b.t.clock().set(at(2026, 12, 15));
+  b.t.sign_in("admin");
+
+  auto statement = [&](const std::string& from, const std::string& to) {
+    return b.ok("compute_d390", {{"companyId", b.co}, {"periodFrom", from}, {"periodTo", to}});
+  };
+  const Json april = statement("2026-04-01", "2026-04-30");
+  ASSERT_EQ(april["operations"].size(), 1u);
+  EXPECT_EQ(april["operations"][0]["baza"], 2000) << "April declares April's supply only";
+  EXPECT_EQ(april["rectify"], Json::parse(R"([{"month":"2026-03","creditNotes":1}])"));
+  EXPECT_EQ(statement("2026-03-01", "2026-03-31")["operations"][0]["baza"], 9976) << "March as first declared";
+
+  // March's rectifying statement: both supplies less the credit note.
+  const auto xml = b.ok("preview_d390_xml", {{"companyId", b.co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"},
+                                             {"submission", {{"dRec", true}}}})
+                       .get<std::string>();
+  EXPECT_NE(xml.find("d_rec=\"1\""), std::string::npos);
+  EXPECT_NE(xml.find("<operatie tip=\"L\" tara=\"DE\" codO=\"123456789\" denO=\"Kunde GmbH\" baza=\"4976\"/>"),
+            std::string::npos)
+      << xml;
 }
 
 }  // namespace

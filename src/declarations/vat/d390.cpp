@@ -1,6 +1,7 @@
 #include "declarations/vat/d390.h"
 
 #include <array>
+#include <algorithm>
 #include <set>
 
 #include "declarations/decl_forms.h"
@@ -184,10 +185,24 @@ D390Data d390_from_lines(const std::vector<invoicing::IntraEuLine>& received,
 }
 
 D390Data collect_d390_operations(db::Connection& conn, std::string_view company_id, std::string_view period_from,
-                                 std::string_view period_to) {
+                                 std::string_view period_to, bool rectifying) {
   const auto received = invoicing::intra_eu_received_lines(conn, company_id, period_from, period_to);
-  const auto issued = invoicing::intra_eu_issued_lines(conn, company_id, period_from, period_to);
-  return d390_from_lines(received, issued, period_from);
+  const std::string month(period_from.substr(0, std::min<std::size_t>(7, period_from.size())));
+  std::vector<invoicing::IntraEuLine> issued;
+  std::map<std::string, std::set<std::string>> earlier;
+  for (auto& l : invoicing::intra_eu_issued_lines(conn, company_id, period_from, period_to)) {
+    if (l.credited_month && *l.credited_month < month) {
+      earlier[*l.credited_month].insert(l.document_id);
+      continue;
+    }
+    issued.push_back(std::move(l));
+  }
+  if (rectifying)
+    for (auto& l : invoicing::intra_eu_later_credit_lines(conn, company_id, period_from, period_to))
+      issued.push_back(std::move(l));
+  D390Data d = d390_from_lines(received, issued, period_from);
+  for (const auto& [m, docs] : earlier) d.rectify[m] = docs.size();
+  return d;
 }
 
 Json d390_json(const D390Data& d) {
@@ -206,6 +221,9 @@ Json d390_json(const D390Data& d) {
   }
   j["operations"] = std::move(ops);
   j["dropped"] = d.dropped;
+  Json rect = Json::array();
+  for (const auto& [m, n] : d.rectify) rect.push_back(Json{{"month", m}, {"creditNotes", n}});
+  j["rectify"] = std::move(rect);
   return j;
 }
 

@@ -32,6 +32,10 @@ struct D390Operation {
 struct D390Data {
   std::vector<D390Operation> operations;  // by tip, tara, codO (bytes)
   std::uint64_t dropped = 0;  // invoices with an unusable partner code + negative groups
+  // Credit notes of this period that credit a supply of an earlier month:
+  // the form declares them by a rectifying statement of that month, never in
+  // this one. Month ("YYYY-MM") -> credit notes.
+  std::map<std::string, std::uint64_t> rectify;
   std::uint32_t luna = 0;
   std::int32_t an = 0;
 };
@@ -67,11 +71,14 @@ bool add_d390_operation(D390Groups& groups, std::string_view tip, std::string_vi
 D390Data d390_from_lines(const std::vector<invoicing::IntraEuLine>& received,
                          const std::vector<invoicing::IntraEuLine>& issued, std::string_view period_from);
 
-// The same from the books as `conn` sees them.
+// The same from the books as `conn` sees them. A credit note of an earlier
+// month's supply is left out and listed in `rectify`; a rectifying statement
+// adds the credit notes issued since that credit this period's supplies.
 D390Data collect_d390_operations(db::Connection& conn, std::string_view company_id, std::string_view period_from,
-                                 std::string_view period_to);
+                                 std::string_view period_to, bool rectifying = false);
 
-// {"luna", "an", "operations": [{"tip", "tara", "codO", "denO", "baza"}], "dropped"}.
+// {"luna", "an", "operations": [{"tip", "tara", "codO", "denO", "baza"}], "dropped",
+//  "rectify": [{"month", "creditNotes"}]}.
 Json d390_json(const D390Data& d);
 
 // The XML of the statement. The declarant: the submission's non-blank names,

@@ -41,7 +41,7 @@ void check_d390_period(std::string_view from, std::string_view to) {
 std::string build_d390(db::Connection& c, const std::string& company_id, const std::string& from,
                        const std::string& to, const decl::D390Submission& sub) {
   const db::Company company = db::load_company(c, company_id);
-  const decl::D390Data d = decl::collect_d390_operations(c, company_id, from, to);
+  const decl::D390Data d = decl::collect_d390_operations(c, company_id, from, to, sub.d_rec);
   if (d.operations.empty()) throw AppError::validation(decl::kD390Empty);
   return decl::write_d390_xml(d, sub, company);
 }

@@ -128,7 +128,9 @@ export const declarations = {
 
 /** One partner group of the D390 statement, in whole lei. */
 export type D390Operation = { tip: string; tara: string; codO: string; denO: string; baza: number };
-export type D390Statement = { luna: number; an: number; operations: D390Operation[]; dropped: number };
+/** Credit notes of this month that credit an earlier month's supply: declared by that month's rectifying statement. */
+export type D390Rectify = { month: string; creditNotes: number };
+export type D390Statement = { luna: number; an: number; operations: D390Operation[]; dropped: number; rectify?: D390Rectify[] };
 export type D390Submission = { dRec?: boolean; numeDeclar?: string; prenumeDeclar?: string; functieDeclar?: string };
 
 export const d390 = {

@@ -4,7 +4,7 @@
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Dialog } from "../../components/parts";
-import { collectedVat, declaredRange, dotted, roundedText, type Range, type ReturnType } from "./declarationRules";
+import { collectedVat, d300DialogChecks, declaredRange, dotted, roundedText, type Range, type ReturnType } from "./declarationRules";
 import { GroupTable, money, type CompanyWithRep, type D300Result, type Submission } from "./declarationParts";
 
 export function D300Detail(props: {
@@ -136,7 +136,9 @@ export function D300Dialog(props: {
   month: number;
   initial: Submission | null;
   onClose: () => void;
-  onSubmit: (s: Submission) => void;
+  /** Both actions are offered; `mode` says which one the dialog was opened for. */
+  onExport: (s: Submission) => void;
+  onPreview: (s: Submission) => void;
 }) {
   const { t } = useTranslation();
   const c = props.company;
@@ -163,8 +165,20 @@ export function D300Dialog(props: {
   );
   const set = (patch: Partial<Submission>) => setS((v) => ({ ...v, ...patch }));
   const period: Range = declaredRange(s.tipDecont, props.year, props.month);
-  const repMissing = !s.numeDeclar.trim() || !s.prenumeDeclar.trim() || !s.functieDeclar.trim();
-  const caenOk = /^\d{4}$/.test(s.caen);
+  const checks = d300DialogChecks(s);
+  const repMissing = !checks.namesOk;
+  const { caenWrong, proRataOk, valid } = checks;
+  // The record as sent: the texts trimmed.
+  const built = (): Submission => ({
+    ...s,
+    numeDeclar: s.numeDeclar.trim(),
+    prenumeDeclar: s.prenumeDeclar.trim(),
+    functieDeclar: s.functieDeclar.trim(),
+    caen: s.caen.trim(),
+    banca: s.banca.trim(),
+    cont: s.cont.trim(),
+    nrEvid: s.nrEvid.trim(),
+  });
   const text = (key: keyof Submission, label: string, testId: string) => (
     <label className="block">
       <span className="block text-[12px] text-(--text-dim) mb-1">{label}</span>
@@ -191,10 +205,25 @@ export function D300Dialog(props: {
         </div>
         {repMissing ? <p className="m-0 text-[12px] text-(--red)">Completați reprezentantul legal al companiei (nume, prenume, funcție) în datele companiei.</p> : null}
         <div className="grid grid-cols-3 gap-2">
-          {text("caen", t("declarations.dialog.caen"), "caen")}
+          <label className="block">
+            <span className="block text-[12px] text-(--text-dim) mb-1">{t("declarations.dialog.caen")}</span>
+            <input
+              className={`input w-full ${caenWrong ? "border-(--red)" : ""}`}
+              maxLength={4}
+              aria-invalid={caenWrong}
+              value={s.caen}
+              onChange={(e) => set({ caen: e.target.value })}
+              data-testid="caen"
+            />
+          </label>
           {text("banca", t("declarations.dialog.bank"), "bank")}
           {text("cont", t("declarations.dialog.account"), "account")}
         </div>
+        {caenWrong ? (
+          <p className="m-0 text-[12px] text-(--red)" data-testid="caen-error">
+            ✕ {t("declarations.dialog.caenError")}
+          </p>
+        ) : null}
         <div className="grid grid-cols-3 gap-2">
           <label className="block">
             <span className="block text-[12px] text-(--text-dim) mb-1">{t("declarations.dialog.type")}</span>
@@ -215,7 +244,17 @@ export function D300Dialog(props: {
           </label>
           <label className="block">
             <span className="block text-[12px] text-(--text-dim) mb-1">{t("declarations.dialog.proRata")}</span>
-            <input className="input w-full" type="number" min={0} max={100} step={0.01} value={s.proRata} onChange={(e) => set({ proRata: Number(e.target.value) })} />
+            <input
+              className={`input w-full ${proRataOk ? "" : "border-(--red)"}`}
+              type="number"
+              min={0}
+              max={100}
+              step={0.01}
+              aria-invalid={!proRataOk}
+              value={Number.isFinite(s.proRata) ? s.proRata : ""}
+              onChange={(e) => set({ proRata: e.target.value === "" ? Number.NaN : Number(e.target.value) })}
+              data-testid="pro-rata"
+            />
           </label>
         </div>
         {text("nrEvid", t("declarations.dialog.nrEvid"), "nr-evid")}
@@ -228,12 +267,30 @@ export function D300Dialog(props: {
           {flag("bifaCons", t("declarations.dialog.flags.bifaCons"))}
           {flag("solicitRamb", t("declarations.dialog.flags.solicitRamb"))}
         </div>
+        <p className="m-0 text-[12px] text-(--text-dim)" data-testid="d300-rectificative-note">
+          ⓘ {t("declarations.dialog.rectificativeNote")}
+        </p>
         <div className="flex justify-end gap-2">
           <button type="button" className="btn" onClick={props.onClose}>
             {t("shared.common.cancel")}
           </button>
-          <button type="button" className="btn primary" disabled={repMissing || !caenOk} onClick={() => props.onSubmit(s)} data-testid="d300-dialog-submit">
-            {props.mode === "export" ? t("declarations.dialog.export") : t("declarations.dialog.preview")}
+          <button
+            type="button"
+            className={props.mode === "preview" ? "btn primary" : "btn"}
+            disabled={!valid}
+            onClick={() => props.onPreview(built())}
+            data-testid={props.mode === "preview" ? "d300-dialog-submit" : "d300-dialog-preview"}
+          >
+            {t("declarations.dialog.preview")}
+          </button>
+          <button
+            type="button"
+            className={props.mode === "export" ? "btn primary" : "btn"}
+            disabled={!valid}
+            onClick={() => props.onExport(built())}
+            data-testid={props.mode === "export" ? "d300-dialog-submit" : "d300-dialog-export"}
+          >
+            {t("declarations.dialog.export")}
           </button>
         </div>
       </div>

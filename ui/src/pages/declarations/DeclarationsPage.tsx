@@ -483,10 +483,13 @@ function DeclarationsScreen({ companyId }: { companyId: string }) {
           month={month}
           initial={lastSubmission}
           onClose={() => setDialog(null)}
-          onSubmit={(s) => {
+          onExport={(s) => {
             setDialog(null);
-            if (dialog === "export") void exportOfficial(s, false);
-            else void preview(s);
+            void exportOfficial(s, false);
+          }}
+          onPreview={(s) => {
+            setDialog(null);
+            void preview(s);
           }}
         />
       ) : null}

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { adjustmentFigure, balance, collectedVat, declaredRange, dukVerdict, openPeriodQuestion, periodNotOver, dueD100, dueD101, dueD300, dueSaft, formatDue, intrastatLevel, officialFileName } from "./declarationRules";
+import { adjustmentFigure, balance, collectedVat, d300DialogChecks, declaredRange, dukVerdict, openPeriodQuestion, periodNotOver, dueD100, dueD101, dueD300, dueSaft, formatDue, intrastatLevel, officialFileName } from "./declarationRules";
 
 describe("the declared period of a return", () => {
   it.each([
@@ -62,5 +62,25 @@ describe("an official export's answer", () => {
     expect(openPeriodQuestion([{ code: "DUK", message: "x", hint: "y" }])).toBeNull();
     expect(periodNotOver("2026-12-31", "2026-12-31")).toBe(true);
     expect(periodNotOver("2026-11-30", "2026-12-01")).toBe(false);
+  });
+});
+
+describe("the D300 dialog's checks", () => {
+  const base = { numeDeclar: "Popescu", prenumeDeclar: "Ana", caen: "6201", proRata: 100 };
+  it.each([
+    [{}, true, false],
+    [{ numeDeclar: " " }, false, false],
+    [{ caen: " 6201 " }, true, false],
+    [{ caen: "620" }, false, true],
+    [{ caen: "62A1" }, false, true],
+    [{ caen: "" }, false, false],
+    [{ proRata: 0 }, true, false],
+    [{ proRata: 100.5 }, false, false],
+    [{ proRata: -1 }, false, false],
+    [{ proRata: Number.NaN }, false, false],
+  ] as const)("%o → valid %s, CAEN message %s", (patch, valid, caenWrong) => {
+    const c = d300DialogChecks({ ...base, ...patch });
+    expect(c.valid).toBe(valid);
+    expect(c.caenWrong).toBe(caenWrong);
   });
 });

@@ -130,3 +130,12 @@ export function dukVerdict(r: { dukAvailable: boolean; dukPassed: boolean }): "v
 export function periodNotOver(lastDay: string, today: string): boolean {
   return lastDay >= today;
 }
+
+/** The D300 dialog's fields as its buttons want them: both names, a CAEN of four digits (blanks around it left
+ * aside) and a pro-rata from 0 to 100. */
+export function d300DialogChecks(s: { numeDeclar: string; prenumeDeclar: string; caen: string; proRata: number }) {
+  const caenOk = /^\d{4}$/.test(s.caen.trim());
+  const proRataOk = Number.isFinite(s.proRata) && s.proRata >= 0 && s.proRata <= 100;
+  const namesOk = s.numeDeclar.trim() !== "" && s.prenumeDeclar.trim() !== "";
+  return { caenOk, caenWrong: s.caen.trim() !== "" && !caenOk, proRataOk, namesOk, valid: namesOk && caenOk && proRataOk };
+}

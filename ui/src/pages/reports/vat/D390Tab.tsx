@@ -9,7 +9,8 @@ import { Icon } from "../../../components/Icon";
 import { QueryErrorPanel } from "../../../components/QueryErrorPanel";
 import { Chip, tableClass, tdClass, thClass } from "../../../components/parts";
 import { api } from "../../../lib/api";
-import type { D390Operation } from "../../../lib/api/declarations";
+import type { D390Operation, D390Rectify } from "../../../lib/api/declarations";
+import { monthBounds } from "../../../lib/months";
 import { formatWholeLei, localToday } from "../../../lib/format";
 import { errorText, notify } from "../../../lib/invoke";
 import { confirmAction, openPath, saveDialog } from "../../../lib/shell";
@@ -51,6 +52,7 @@ export function D390Tab({ companyId, dateFrom, dateTo }: ReportTabProps) {
     staleTime: 60_000,
   });
   const ops = statement.data?.operations ?? [];
+  const rectify = statement.data?.rectify ?? [];
   const dropped = statement.data?.dropped ?? 0;
   const total = ops.reduce((s, o) => s + o.baza, 0);
   const issues = vatCodeIssues(ops);
@@ -110,6 +112,32 @@ export function D390Tab({ companyId, dateFrom, dateTo }: ReportTabProps) {
     }
   };
 
+  // The rectifying statement of an earlier month, which its credit notes of this month belong to.
+  const monthOf = (m: D390Rectify) => monthBounds(Number(m.month.slice(0, 4)), Number(m.month.slice(5, 7)));
+  const previewRectifying = async (m: D390Rectify) => {
+    const b = monthOf(m);
+    try {
+      showXmlText(await api.d390.previewD390Xml(companyId, b.dateFrom, b.dateTo, { dRec: true }), `d390-${b.dateFrom}-${b.dateTo}-rectificativa.xml`);
+    } catch (e) {
+      notify.error(errorText(e, t(`${k}.previewFailed`)));
+    }
+  };
+  const exportRectifying = async (m: D390Rectify) => {
+    const b = monthOf(m);
+    const path = await saveDialog({ title: t(`${k}.saveTitle`), defaultPath: `d390-${b.dateFrom}-${b.dateTo}-rectificativa.xml`, filters: [{ name: "XML", extensions: ["xml"] }] });
+    if (!path) return;
+    setExporting(true);
+    try {
+      const written = await api.d390.export(companyId, b.dateFrom, b.dateTo, path, { dRec: true });
+      notify.success(t(`${k}.notify.saved`, { path: written }));
+      void openPath(written).catch(() => undefined);
+    } catch (e) {
+      notify.error(errorText(e, t(`${k}.notify.exportFailed`)));
+    } finally {
+      setExporting(false);
+    }
+  };
+
   const typeLabel = (tip: string) => ("LTAPSR".includes(tip) && tip.length === 1 ? t(`${k}.types.${tip.toLowerCase()}`) : tip);
 
   return (
@@ -144,6 +172,22 @@ export function D390Tab({ companyId, dateFrom, dateTo }: ReportTabProps) {
           {previewing ? t(`${k}.previewing`) : t(`${k}.previewXml`)}
         </button>
       </div>
+      {rectify.length > 0 && (
+        <div className="gap-2 p-3 flex flex-col rounded-md bg-(--warn-bg) text-[13px]" data-testid="d390-rectify">
+          <p className="m-0">{t(`${k}.rectifyBanner`)}</p>
+          {rectify.map((m) => (
+            <div key={m.month} className="gap-2 flex items-center flex-wrap">
+              <b>{t(`${k}.rectifyMonth`, { month: `${m.month.slice(5, 7)}.${m.month.slice(0, 4)}`, count: m.creditNotes })}</b>
+              <button type="button" className="btn" onClick={() => void previewRectifying(m)} data-testid="d390-rectify-preview">
+                {t(`${k}.rectifyPreview`)}
+              </button>
+              <button type="button" className="btn" disabled={exporting} onClick={() => void exportRectifying(m)} data-testid="d390-rectify-export">
+                {t(`${k}.rectifyExport`)}
+              </button>
+            </div>
+          ))}
+        </div>
+      )}
       {statement.isLoading ? (
         <p className="m-0 text-[13px] text-(--text-dim)">{t(`${k}.loading`)}</p>
       ) : statement.isError ? (
