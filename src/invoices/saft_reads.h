@@ -35,8 +35,9 @@ struct SaftSalesRow {
   std::string_view line_description, vat_category, revenue_kind, vat_rate_text;
   Decimal quantity, unit_price, vat_rate, line_net, line_vat, line_total;
 };
-// VALIDATED and STORNED invoices issued in [from, to], by issue date and id,
-// each with its lines by position. The number is "series-number" with at
+// Issued invoices (QUEUED, SUBMITTED, VALIDATED, STORNED: those the ledger
+// books) issued in [from, to], by issue date and id, each with its lines by
+// position. The number is "series-number" with at
 // least four digits.
 void for_each_saft_sales_row(db::Connection& c, std::string_view company_id, std::string_view from,
                              std::string_view to, const std::function<void(const SaftSalesRow&)>& f);
@@ -55,8 +56,9 @@ struct SaftPurchaseRow {
   std::string_view vat_category;  // "S" when not text
   Decimal vat_rate, base, line_vat;
 };
-// Received invoices issued in [from, to] that were not REJECTED, by issue
-// date and id, each with its VAT lines in the order they were stored.
+// Received invoices booked in [from, to] (their issue date, or the first open
+// month's first day for one whose month was declared before it came) that
+// were not REJECTED, by issue date and id, each with its VAT lines in the order they were stored.
 void for_each_saft_purchase_row(db::Connection& c, std::string_view company_id, std::string_view from,
                                 std::string_view to, const std::function<void(const SaftPurchaseRow&)>& f);
 
