@@ -12,17 +12,6 @@
 
 namespace tavorin::fx {
 
-namespace {
-
-bool same_ascii_ci(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (text::ascii_upper(a[i]) != text::ascii_upper(b[i])) return false;
-  return true;
-}
-
-}  // namespace
-
 BnrSource bnr_source(db::Pool& pool) {
   BnrSource s;
   s.base_url = net::env_text("TAVORIN_BNR_BASE_URL", "");
@@ -112,7 +101,7 @@ std::optional<BnrRate> rate_in(const BnrReading& r, std::string_view currency, s
 
 std::optional<BnrRate> find_bnr_rate(const BnrSource& src, std::string_view currency, std::string_view date,
                                      BnrVoice voice) {
-  if (same_ascii_ci(currency, "RON")) return BnrRate{Decimal::from_int(1), std::string(date)};
+  if (text::iequals_ascii(currency, "RON")) return BnrRate{Decimal::from_int(1), std::string(date)};
   check_bnr_date(date);
   std::optional<BnrReading> daily;
   if (voice == BnrVoice::Command) {

@@ -10,13 +10,6 @@ namespace tavorin::fx {
 
 namespace {
 
-bool same_ascii_ci(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (text::ascii_upper(a[i]) != text::ascii_upper(b[i])) return false;
-  return true;
-}
-
 std::uint32_t read_multiplier(const std::optional<std::string>& v) {
   if (!v) return 1;
   std::string_view s = *v;
@@ -77,7 +70,7 @@ BnrReading read_bnr_feed(std::string_view xml, std::string_view currency, std::s
         in_range = ev == E::Start && !cube_date.empty() && cube_date <= date;
       } else if (name == "Rate" && in_range) {
         const auto cur = r.attribute("currency");
-        if (cur && same_ascii_ci(*cur, currency)) {
+        if (cur && text::iequals_ascii(*cur, currency)) {
           Quote q{cube_date, {}, read_multiplier(r.attribute("multiplier")), true};
           if (ev == E::Empty)
             offer(std::move(q));  // quoted without a value

@@ -7,6 +7,7 @@
 #include "support/books/books.h"
 #include "support/decimal.h"
 #include "support/text.h"
+#include "support/xml_writer.h"
 #include "ubl/namespaces.h"
 
 namespace tavorin::books {
@@ -23,20 +24,6 @@ Decimal dec(const std::string& text) {
 
 // A number the commands read as a JSON number, from its text.
 Json number(const std::string& text) { return Json::parse(text); }
-
-std::string xml_escape(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 Line one_line(std::string name, std::string amount, std::string rate, std::string category) {
   Line l;
@@ -155,7 +142,7 @@ std::string ReceivedBuilder::xml() const {
     bases[{l.category, l.vat_rate}] += amount;
     body += "<cac:" + root + "Line><cbc:ID>" + std::to_string(++n) + "</cbc:ID><cbc:" + qty_tag + " unitCode=\"" +
             l.unit + "\">" + l.quantity + "</cbc:" + qty_tag + "><cbc:LineExtensionAmount" + money(amount) +
-            "</cbc:LineExtensionAmount><cac:Item><cbc:Name>" + xml_escape(l.name) +
+            "</cbc:LineExtensionAmount><cac:Item><cbc:Name>" + support::escape_xml_text(l.name) +
             "</cbc:Name><cac:ClassifiedTaxCategory><cbc:ID>" + l.category + "</cbc:ID><cbc:Percent>" + l.vat_rate +
             "</cbc:Percent><cac:TaxScheme><cbc:ID>VAT</cbc:ID></cac:TaxScheme></cac:ClassifiedTaxCategory></cac:Item>"
             "<cac:Price><cbc:PriceAmount currencyID=\"" + cur + "\">" + l.unit_price + "</cbc:PriceAmount></cac:Price></cac:" +
@@ -178,7 +165,7 @@ std::string ReceivedBuilder::xml() const {
       "</cbc:CityName><cbc:CountrySubentity>RO-CJ</cbc:CountrySubentity><cac:Country><cbc:IdentificationCode>RO"
       "</cbc:IdentificationCode></cac:Country></cac:PostalAddress><cac:PartyTaxScheme><cbc:CompanyID>" + us.cui +
       "</cbc:CompanyID><cac:TaxScheme><cbc:ID>VAT</cbc:ID></cac:TaxScheme></cac:PartyTaxScheme><cac:PartyLegalEntity>"
-      "<cbc:RegistrationName>" + xml_escape(us.name) + "</cbc:RegistrationName></cac:PartyLegalEntity></cac:Party>";
+      "<cbc:RegistrationName>" + support::escape_xml_text(us.name) + "</cbc:RegistrationName></cac:PartyLegalEntity></cac:Party>";
   std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
   if (credit_) {
     x += "<CreditNote xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:CreditNote-2\" xmlns:cac=\"" +
@@ -188,7 +175,7 @@ std::string ReceivedBuilder::xml() const {
   }
   x += "<cbc:CustomizationID>urn:cen.eu:en16931:2017#compliant#urn:efactura.mfinante.ro:CIUS-RO:1.0.1"
        "</cbc:CustomizationID>";
-  if (!number_.empty()) x += "<cbc:ID>" + xml_escape(number_) + "</cbc:ID>";
+  if (!number_.empty()) x += "<cbc:ID>" + support::escape_xml_text(number_) + "</cbc:ID>";
   x += "<cbc:IssueDate>" + date_ + "</cbc:IssueDate>";
   if (!credit_ && !due_.empty()) x += "<cbc:DueDate>" + due_ + "</cbc:DueDate>";
   x += std::string("<cbc:") + (credit_ ? "CreditNoteTypeCode>381</cbc:CreditNoteTypeCode>" : "InvoiceTypeCode>380</cbc:InvoiceTypeCode>");
@@ -197,8 +184,8 @@ std::string ReceivedBuilder::xml() const {
   x += "<cac:AccountingSupplierParty><cac:Party><cac:PostalAddress><cbc:StreetName>Str. Furnizorului 5</cbc:StreetName>"
        "<cbc:CityName>Brașov</cbc:CityName><cbc:CountrySubentity>RO-BV</cbc:CountrySubentity><cac:Country>"
        "<cbc:IdentificationCode>RO</cbc:IdentificationCode></cac:Country></cac:PostalAddress><cac:PartyTaxScheme>"
-       "<cbc:CompanyID>" + xml_escape(cui_) + "</cbc:CompanyID><cac:TaxScheme><cbc:ID>VAT</cbc:ID></cac:TaxScheme>"
-       "</cac:PartyTaxScheme><cac:PartyLegalEntity><cbc:RegistrationName>" + xml_escape(name_) +
+       "<cbc:CompanyID>" + support::escape_xml_text(cui_) + "</cbc:CompanyID><cac:TaxScheme><cbc:ID>VAT</cbc:ID></cac:TaxScheme>"
+       "</cac:PartyTaxScheme><cac:PartyLegalEntity><cbc:RegistrationName>" + support::escape_xml_text(name_) +
        "</cbc:RegistrationName></cac:PartyLegalEntity></cac:Party></cac:AccountingSupplierParty>";
   x += "<cac:AccountingCustomerParty>" + party_us + "</cac:AccountingCustomerParty>";
   if (!due_.empty() && !credit_)
