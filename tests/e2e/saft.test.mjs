@@ -31,7 +31,7 @@ describe("D406 SAF-T", () => {
       `UPDATE companies SET legal_rep_last_name = 'Popescu', legal_rep_first_name = 'Ana', legal_rep_function = 'Administrator' WHERE id = '${co}';` +
         `INSERT INTO contacts (id, company_id, contact_type, legal_name, cui, country) VALUES ('k1', '${co}', 'CUSTOMER', 'Client & Fiii SRL', 'RO18547290', 'RO');` +
         `INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, currency, subtotal_amount, vat_amount, total_amount, status) VALUES ` +
-        `('i1', '${co}', 'k1', 'FACT', 7, 'FACT-7', '${month}-02', '${month}-20', 'RON', '1000.00', '210.00', '1210.00', 'VALIDATED');` +
+        `('i1', '${co}', 'k1', 'FACT', 7, 'FACT-0007', '${month}-02', '${month}-20', 'RON', '1000.00', '210.00', '1210.00', 'VALIDATED');` +
         `INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, vat_category, subtotal_amount, vat_amount, total_amount) VALUES ` +
         `('l1', 'i1', 1, 'Servicii', '1', 'H87', '1000', '21', 'S', '1000.00', '210.00', '1210.00');`,
     );

@@ -138,7 +138,7 @@ describe("stock locations and the stock card", () => {
     await toast("Descărcare gestiune înregistrată.");
     const ledger = card.getByTestId("stock-ledger");
     await ledger.getByText("80,00").waitFor();
-    assert.match(await ledger.innerText(), /15 dec 2026\s+Ieșire\s+-15\s+5,33 \(FIFO\)\s+80,00\s+5\s+30,00/);
+    assert.match(await ledger.innerText(), /15 dec 2026\s+Ieșire · Bon de consum\s+-15\s+5,33 \(FIFO\)\s+80,00\s+5\s+30,00/);
 
     await card.getByLabel("Cantitate").fill("7");
     await card.getByRole("button", { name: "Înregistrează" }).click();
@@ -166,9 +166,9 @@ describe("stock locations and the stock card", () => {
     await card.getByLabel("Cantitate").fill("2");
     await card.getByLabel("Cost unitar (lei)").fill("4");
     await card.getByRole("button", { name: "Înregistrează" }).click();
-    await card.getByTestId("stock-ledger").getByText("Recepție · " + made.id).waitFor();
+    await card.getByTestId("stock-ledger").getByText(/^Recepție · Transfer/).waitFor();
     await card.getByLabel("Gestiune", { exact: true }).selectOption({ label: "DEP — Depozit Cluj-Napoca" });
-    await card.getByTestId("stock-ledger").getByText("Ieșire · " + made.id).waitFor();
+    await card.getByTestId("stock-ledger").getByText(/^Ieșire · Transfer/).waitFor();
     await shot("transfer");
     assert.deepEqual(realErrors(errors), []);
   });
