@@ -219,5 +219,8 @@ struct InvoiceTotal {
   std::string total;
 };
 std::vector<InvoiceTotal> company_invoice_totals(Connection& conn, std::string_view company_id);
+// The same for the invoices of the company among `ids` (a page of a list), by id.
+std::vector<InvoiceTotal> company_invoice_totals(Connection& conn, std::string_view company_id,
+                                                 const std::vector<std::string>& ids);
 
 }  // namespace tavorin::db

@@ -10,6 +10,7 @@
 #include "error/app_error.h"
 #include "support/clock.h"
 #include "support/ids.h"
+#include "support/json_text.h"
 
 namespace tavorin::db {
 
@@ -519,6 +520,22 @@ std::vector<StoredInvoiceAmount> list_invoice_amounts(Pool& pool, TurnoverInvoic
 std::vector<InvoiceTotal> company_invoice_totals(Connection& conn, std::string_view company_id) {
   auto st = conn.cached("SELECT id, total_amount FROM invoices WHERE company_id = ?1 ORDER BY id");
   st.bind(1, company_id);
+  std::vector<InvoiceTotal> out;
+  while (st.step()) out.push_back({st.get_text(0), text_or_none(st, 1).value_or("0")});
+  return out;
+}
+
+std::vector<InvoiceTotal> company_invoice_totals(Connection& conn, std::string_view company_id,
+                                                 const std::vector<std::string>& ids) {
+  std::string list;
+  support::JsonText w(list);
+  w.begin_array();
+  for (const auto& id : ids) w.string(id);
+  w.end_array();
+  auto st = conn.cached(
+      "SELECT id, total_amount FROM invoices WHERE id IN (SELECT value FROM json_each(?2)) AND company_id = ?1 "
+      "ORDER BY id");
+  st.bind(1, company_id).bind(2, list);
   std::vector<InvoiceTotal> out;
   while (st.step()) out.push_back({st.get_text(0), text_or_none(st, 1).value_or("0")});
   return out;

@@ -38,8 +38,11 @@ Json delete_received_payment(Ctx&, AppState& state, std::string id, std::string 
   return nullptr;
 }
 
-JsonReply list_payment_summaries(Ctx&, AppState& state, std::string company_id) {
-  return {payments::payment_summaries_text(*state.pool, company_id)};
+// `invoiceIds` (optional): only those invoices' summaries, as a list asks for
+// the rows it shows; absent or null, every invoice of the company.
+JsonReply list_payment_summaries(Ctx&, AppState& state, std::string company_id,
+                                 std::optional<std::vector<std::string>> invoice_ids) {
+  return {payments::payment_summaries_text(*state.pool, company_id, invoice_ids)};
 }
 
 Json get_payment_summary(Ctx&, AppState& state, std::string invoice_id, std::string company_id) {
@@ -69,7 +72,7 @@ void register_payment_commands(CommandTable& t) {
   t.add("add_received_payment", Mode::Async, add_received_payment, {"state", "args"});
   t.add("list_received_payments", Mode::Async, list_received_payments, {"state", "receivedInvoiceId", "companyId"});
   t.add("delete_received_payment", Mode::Async, delete_received_payment, {"state", "id", "companyId"});
-  t.add("list_payment_summaries", Mode::Async, list_payment_summaries, {"state", "companyId"});
+  t.add("list_payment_summaries", Mode::Async, list_payment_summaries, {"state", "companyId", "invoiceIds"});
   t.add("get_payment_summary", Mode::Async, get_payment_summary, {"state", "invoiceId", "companyId"});
   t.add("get_received_payment_summary", Mode::Async, get_received_payment_summary,
         {"state", "receivedInvoiceId", "companyId"});

@@ -299,14 +299,16 @@ void write_summary(std::string& out, const db::InvoiceTotal& inv, const Decimal&
 
 }  // namespace
 
-std::string payment_summaries_text(db::Pool& pool, std::string_view company_id) {
+std::string payment_summaries_text(db::Pool& pool, std::string_view company_id,
+                                   const std::optional<std::vector<std::string>>& invoice_ids) {
   // Both lists come ordered by invoice id, so the summaries are written in
   // one merge as the payments are read: no payment is held beyond its
   // invoice, and the reply is the only large buffer.
   std::string out = "[";
   auto c = pool.acquire();
   db::Transaction tx(*c, db::Transaction::Mode::Deferred);
-  const std::vector<db::InvoiceTotal> invoices = db::company_invoice_totals(*c, company_id);
+  const std::vector<db::InvoiceTotal> invoices = invoice_ids ? db::company_invoice_totals(*c, company_id, *invoice_ids)
+                                                             : db::company_invoice_totals(*c, company_id);
   // About 150 bytes a summary and 300 a payment: room for a payment and a
   // half each, so that a reply of tens of megabytes is rarely copied to grow.
   out.reserve(invoices.size() * 600);
@@ -323,7 +325,7 @@ std::string payment_summaries_text(db::Pool& pool, std::string_view company_id) 
   std::vector<std::string_view> ids;
   ids.reserve(invoices.size());
   for (const auto& inv : invoices) ids.push_back(inv.id);
-  for_each_payment_of(*c, ids, [&](const PaymentView& p) {
+  for_each_payment_of(*c, ids, invoice_ids.has_value(), [&](const PaymentView& p) {
     if (pending && p.invoice_id != invoices[next].id) finish_pending();
     if (!pending) {
       while (next < invoices.size() && std::string_view(invoices[next].id) < p.invoice_id)

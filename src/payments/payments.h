@@ -98,7 +98,10 @@ std::optional<InvoiceBalance> invoice_balance(db::Connection& conn, Side side, s
                                               std::string_view company_id);
 
 // The summaries of every issued invoice of the company, as compact JSON text.
-std::string payment_summaries_text(db::Pool& pool, std::string_view company_id);
+// With `invoice_ids`, only the summaries of the company's invoices among them
+// (the rows a list shows), by id.
+std::string payment_summaries_text(db::Pool& pool, std::string_view company_id,
+                                   const std::optional<std::vector<std::string>>& invoice_ids = std::nullopt);
 
 // The data of the payment order of one received payment.
 Json ordin_plata_data(db::Pool& pool, std::string_view payment_id, std::string_view company_id);

@@ -130,7 +130,7 @@ std::optional<std::string> invoice_total_text(db::Connection& conn, Side side, s
   return text_or(st, 0, "0");
 }
 
-void for_each_payment_of(db::Connection& conn, const std::vector<std::string_view>& invoice_ids,
+void for_each_payment_of(db::Connection& conn, const std::vector<std::string_view>& invoice_ids, bool few,
                          const std::function<void(const PaymentView&)>& f) {
   // The ids go in as one JSON array. The unary plus keeps the invoice index
   // out of it: one pass over the table and a sort cost a fraction of a lookup
@@ -142,9 +142,12 @@ void for_each_payment_of(db::Connection& conn, const std::vector<std::string_vie
   for (const auto id : invoice_ids) w.string(id);
   w.end_array();
   auto st = conn.cached(
-      "SELECT p.id, p.invoice_id, p.company_id, p.amount, p.currency, p.paid_at, p.method, p.reference, p.notes, "
-      "p.created_at FROM payments p WHERE +p.invoice_id IN (SELECT value FROM json_each(?1)) "
-      "ORDER BY p.invoice_id, p.paid_at DESC");
+      few ? "SELECT p.id, p.invoice_id, p.company_id, p.amount, p.currency, p.paid_at, p.method, p.reference, "
+            "p.notes, p.created_at FROM payments p WHERE p.invoice_id IN (SELECT value FROM json_each(?1)) "
+            "ORDER BY p.invoice_id, p.paid_at DESC"
+          : "SELECT p.id, p.invoice_id, p.company_id, p.amount, p.currency, p.paid_at, p.method, p.reference, "
+            "p.notes, p.created_at FROM payments p WHERE +p.invoice_id IN (SELECT value FROM json_each(?1)) "
+            "ORDER BY p.invoice_id, p.paid_at DESC");
   st.bind(1, ids);
   auto lenient = [&](int col) -> std::optional<std::string_view> {
     if (st.column_type(col) != SQLITE_TEXT) return std::nullopt;

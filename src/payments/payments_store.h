@@ -69,7 +69,9 @@ struct PaymentView {
 // first, read leniently: an unreadable amount is "0", currency "RON", method
 // "transfer", created_at 0, reference and notes absent. A payment whose ids or
 // date cannot be read is db::Error.
-void for_each_payment_of(db::Connection& conn, const std::vector<std::string_view>& invoice_ids,
+// `few` (a page of a list rather than every invoice) looks each invoice up
+// through the invoice index instead of one pass over the table.
+void for_each_payment_of(db::Connection& conn, const std::vector<std::string_view>& invoice_ids, bool few,
                          const std::function<void(const PaymentView&)>& f);
 
 // ---- the payment order of a received payment ----------------------------------

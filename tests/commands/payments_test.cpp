@@ -343,6 +343,18 @@ TEST(PaymentSummaries, PaidSumsRoundOnceAndTheStatusFollowsTheRoundedValues) {
   }
   EXPECT_EQ(b.t.call_text("list_payment_summaries", {{"companyId", "fara-facturi"}}), "[]");
   EXPECT_EQ(b.t.call_text("get_payment_summary", {{"invoiceId", ids[0]}, {"companyId", b.other}}), kNotFound);
+
+  // A list's page asks for its rows only: the same records, of those ids
+  // alone (an unknown id, another company's and a repeated one add nothing).
+  const Json page = Json::array({ids[3], ids[1], "nu-exista", ids[1]});
+  auto some = b.t.call("list_payment_summaries", {{"companyId", b.co}, {"invoiceIds", page}});
+  ASSERT_TRUE(some.ok);
+  ASSERT_EQ(some.value.size(), 2u);
+  for (const auto& s : some.value) EXPECT_EQ(compact(s), compact(by_id[s["invoiceId"]]));
+  EXPECT_EQ(b.t.call_text("list_payment_summaries", {{"companyId", b.other}, {"invoiceIds", page}}), "[]");
+  EXPECT_EQ(b.t.call_text("list_payment_summaries", {{"companyId", b.co}, {"invoiceIds", Json::array()}}), "[]");
+  EXPECT_EQ(b.t.call("list_payment_summaries", {{"companyId", b.co}, {"invoiceIds", nullptr}}).value.size(),
+            cases.size());
 }
 
 TEST(PaymentSummaries, AReceivedTotalStoredWithABlankIsStillItsAmount) {

@@ -84,7 +84,10 @@ export const payments = {
   list: command("list_payments(invoiceId, companyId)").as<(invoiceId: string, companyId: string) => Payment[]>(),
   delete: command("delete_payment(paymentId, companyId)").as<(paymentId: string, companyId: string) => null>(),
   summary: command("get_payment_summary(invoiceId, companyId)").as<(invoiceId: string, companyId: string) => PaymentSummary>(),
-  listSummaries: command("list_payment_summaries(companyId)").as<(companyId: string) => PaymentSummary[]>(),
+  /** Every invoice's summary, or with `invoiceIds` only those invoices' (the rows a list shows). */
+  listSummaries: command("list_payment_summaries(companyId, invoiceIds?)").as<
+    (companyId: string, invoiceIds?: string[] | null) => PaymentSummary[]
+  >(),
 } as const;
 
 export const receivedPayments = {

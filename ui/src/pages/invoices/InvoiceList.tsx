@@ -51,10 +51,12 @@ export function InvoiceList() {
   const list = useInvoiceList(filter);
   const contacts = useContactsMap(companyId);
   const companyName = useCompanyName(companyId);
+  // The payment status of the rows loaded, not of every invoice of the company.
+  const loadedIds = useMemo(() => (list.data?.items ?? []).map((r) => r.id), [list.data]);
   const summaries = useQuery({
-    queryKey: queryKeys.payments.summaries(companyId ?? ""),
-    queryFn: () => api.payments.listSummaries(companyId!),
-    enabled: companyId !== null && available("list_payments"),
+    queryKey: queryKeys.payments.summariesOf(companyId ?? "", loadedIds),
+    queryFn: () => api.payments.listSummaries(companyId!, loadedIds),
+    enabled: companyId !== null && list.data !== undefined && available("list_payments"),
   });
   const paymentOf = useMemo(() => new Map((summaries.data ?? []).map((s) => [s.invoiceId, s.paymentStatus])), [summaries.data]);
 
