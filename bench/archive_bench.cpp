@@ -59,13 +59,17 @@ void BM_BackupRestoreOfYearsOfInvoices(benchmark::State& st) {
           "subtotal_amount, vat_amount, total_amount, status, xml_path, pdf_path) VALUES (?1, ?2, 'k-0', 'F', ?3, "
           "'F-' || ?3, ?4, ?4, '100', '21', '121', 'VALIDATED', ?5, ?6)");
       for (int i = 0; i < n; ++i) {
+        // Where the program keeps them: the XML in the archive by issuer,
+        // year and number, the PDF beside the database by company.
         const std::string year = std::to_string(2016 + i % 10);
-        const fs::path folder = books->dir / "archive" / "sent" / year / std::to_string(i);
+        const fs::path folder = books->dir / "archive" / "sent" / "RO12345674" / year / ("F-" + std::to_string(i));
+        const fs::path pdf_file = books->dir / "invoices" / company / ("i-" + std::to_string(i) + ".pdf");
         fs::create_directories(folder);
+        fs::create_directories(pdf_file.parent_path());
         std::ofstream(folder / "invoice.xml", std::ios::binary) << xml;
-        std::ofstream(folder / "invoice.pdf", std::ios::binary) << pdf;
+        std::ofstream(pdf_file, std::ios::binary) << pdf;
         ins.bind(1, "i-" + std::to_string(i)).bind(2, company).bind(3, i).bind(4, year + "-06-15");
-        ins.bind(5, (folder / "invoice.xml").string()).bind(6, (folder / "invoice.pdf").string());
+        ins.bind(5, (folder / "invoice.xml").string()).bind(6, pdf_file.string());
         ins.run();
         ins.reset();
       }
@@ -79,6 +83,31 @@ void BM_BackupRestoreOfYearsOfInvoices(benchmark::State& st) {
     call(*app, "export_backup", {{"destPath", zip.string()}});
     const double backup_s = seconds_since(t);
     const long backup_rss = peak_rss_mib();
+
+    // The floor: the database alone copied by sqlite3's .backup and that copy
+    // compressed by gzip -1, and the documents packed by zip -1, each timed as
+    // the command-line tools do it.
+    const fs::path floor_copy = fs::temp_directory_path() / ("tavorin-archive-floor-" + new_id() + ".db");
+    t = std::chrono::steady_clock::now();
+    const std::string db_file = app->db_file().string();
+    (void)std::system(("sqlite3 '" + db_file + "' \".backup '" + floor_copy.string() + "'\"").c_str());
+    const double floor_copy_s = seconds_since(t);
+    t = std::chrono::steady_clock::now();
+    (void)std::system(("gzip -1 -c '" + floor_copy.string() + "' > /dev/null").c_str());
+    const double floor_gzip_s = seconds_since(t);
+    t = std::chrono::steady_clock::now();
+    (void)std::system(("cd '" + books->dir.string() + "' && tar cf - archive invoices | gzip -1 > /dev/null").c_str());
+    const double floor_docs_s = seconds_since(t);
+    const double db_mib = static_cast<double>(fs::file_size(floor_copy)) / (1 << 20);
+    fs::remove(floor_copy);
+    // The road the backup took before: VACUUM INTO and deflate at level 6.
+    t = std::chrono::steady_clock::now();
+    (void)std::system(("sqlite3 '" + db_file + "' \"VACUUM INTO '" + floor_copy.string() + "'\"").c_str());
+    const double former_copy_s = seconds_since(t);
+    t = std::chrono::steady_clock::now();
+    (void)std::system(("gzip -6 -c '" + floor_copy.string() + "' > /dev/null").c_str());
+    const double former_gzip_s = seconds_since(t);
+    fs::remove(floor_copy);
 
     t = std::chrono::steady_clock::now();
     call(*app, "verify_archive_integrity", {{"companyId", company}});
@@ -121,6 +150,10 @@ void BM_BackupRestoreOfYearsOfInvoices(benchmark::State& st) {
                 "rewrite transaction %.3f s, wipe transaction %.3f s, backup %.1f MiB\n",
                 n, 2 * n, ledger_lines, backup_s, backup_rss, verify_s, restore_s, restore_rss, rewrite_s, wipe_s,
                 static_cast<double>(fs::file_size(zip)) / (1 << 20));
+    std::printf("floor: database %.1f MiB: sqlite3 .backup %.2f s + gzip -1 %.2f s; documents tar | gzip -1 %.2f s\n",
+                db_mib, floor_copy_s, floor_gzip_s, floor_docs_s);
+    std::printf("the former road for the database: VACUUM INTO %.2f s + gzip -6 %.2f s\n", former_copy_s, former_gzip_s);
+    st.counters["floor_s"] = floor_copy_s + floor_gzip_s + floor_docs_s;
     st.PauseTiming();
     fs::remove(zip);
     books.reset();

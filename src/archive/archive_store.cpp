@@ -3,6 +3,7 @@
 #include "archive/backup_store.h"
 
 #include "db/row.h"
+#include "ledger/balances.h"
 #include "db/sqlite.h"
 
 namespace tavorin::archive {
@@ -175,11 +176,15 @@ std::vector<std::string> empty_every_table(db::Connection& c) {
   c.exec("PRAGMA foreign_keys = OFF");
   try {
     db::Transaction tx(c);
+    // The ledger's stored sums go with the lines: their triggers stand aside.
+    ledger::suspend_gl_balance_triggers(c);
     for (const auto& t : tables) {
+      if (t == ledger::kGlBalanceMarkTable) continue;
       std::string quoted = "\"";
       for (char ch : t) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
       c.exec("DELETE FROM " + quoted + "\"");
     }
+    ledger::resume_gl_balance_triggers(c);
     tx.commit();
   } catch (...) {
     c.exec("PRAGMA foreign_keys = ON");

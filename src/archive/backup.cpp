@@ -66,6 +66,42 @@ void unpack_to(support::ZipReader& zip, std::size_t index, const fs::path& path,
   }
 }
 
+// A document's bytes as a new private file in the restore's staging folder,
+// not synced one by one: the staging folder goes whole when the restore gives
+// up (or at the next start after a kill), and before the swap every file of
+// it is made durable at once (sync_staged).
+void unpack_staged(support::ZipReader& zip, std::size_t index, const fs::path& path, const std::string& name) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) throw AppError::io(path.string() + ": " + std::strerror(errno));
+  try {
+    zip.read_to(index, [&](std::string_view piece) {
+      while (!piece.empty()) {
+        const ssize_t n = ::write(fd, piece.data(), piece.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw std::system_error(errno, std::generic_category());
+        piece.remove_prefix(static_cast<std::size_t>(n));
+      }
+    });
+  } catch (const support::ZipError& e) {
+    ::close(fd);
+    refuse("Backup corupt: intrarea '" + name + "' nu poate fi citită: " + e.what());
+  } catch (const std::system_error& e) {
+    ::close(fd);
+    throw AppError::io(path.string() + ": " + e.what());
+  }
+  if (::close(fd) != 0) throw AppError::io(path.string() + ": " + std::strerror(errno));
+}
+
+// Every file written to the filesystem of `dir` made durable in one call.
+void sync_staged(const fs::path& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) throw AppError::io(dir.string() + ": " + std::strerror(errno));
+  const int rc = ::syncfs(fd);
+  const int err = errno;
+  ::close(fd);
+  if (rc != 0) throw AppError::io(dir.string() + ": " + std::strerror(err));
+}
+
 // Why the archive could not be opened, in the user's words.
 std::string archive_refusal(const support::ZipError& e) {
   switch (e.opening()) {
@@ -134,11 +170,11 @@ Snapshot::Snapshot(db::Pool& pool, const fs::path& data_dir, const std::string& 
   try {
     support::touch_private_file(path_);
     auto c = pool.acquire();
-    vacuum_into(*c, path_.string());
+    backup_into(*c, path_.string());
   } catch (const std::exception& e) {
     std::error_code ec;
     fs::remove(path_, ec);
-    throw AppError::other(std::string("VACUUM INTO failed: ") + e.what());
+    throw AppError::other(std::string("Copia bazei de date a eșuat: ") + e.what());
   }
 }
 
@@ -160,7 +196,7 @@ void write_zip_file(const fs::path& dest, const std::vector<ArchiveFile>& files,
       // Made private before libzip writes it: libzip's own temporary file
       // takes the mode of the file it replaces.
       support::touch_private_file(part);
-      support::ZipWriter zip(part, unix_time);
+      support::ZipWriter zip(part, unix_time, 1);
       for (const auto& f : files) zip.add_file(f.relative, f.file);
       for (const auto& [name, text] : texts) zip.add_bytes(name, text);
       zip.close();
@@ -338,19 +374,20 @@ void restore_backup(App& app, AppState& state, const fs::path& archive_file) {
     } catch (const std::exception& ex) {
       throw AppError::io(ex.what());
     }
-    unpack_to(*zip, e.index, target, name);
+    unpack_staged(*zip, e.index, target, name);
   }
   zip.reset();
+  for (std::size_t r = 0; r < destinations.size(); ++r) sync_staged(staging.journal.items[r + 1].staged);
 
   // The safety copy of the live database, then nothing may write to it.
   const fs::path bak = fs::path(live_db).replace_extension("db.bak");
   fs::remove(bak, ec);
   try {
     auto c = state.pool->acquire();
-    vacuum_into(*c, bak.string());
+    backup_into(*c, bak.string());
     checkpoint_truncate(*c);
   } catch (const db::Error& e) {
-    refuse(std::string("Copie de siguranță (VACUUM INTO) eșuată: ") + e.what());
+    refuse(std::string("Copie de siguranță eșuată: ") + e.what());
   }
   support::narrow_private_file(bak);
   test_hooks::pause_point("archive.restore.after_safety_copy");

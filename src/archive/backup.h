@@ -35,9 +35,9 @@ std::vector<ArchiveFile> backup_document_entries(const std::vector<ArchiveFile>&
 // The README of the personal-data export, in the same form.
 std::string personal_data_readme(std::int64_t unix_time);
 
-// A consistent copy of the live database ("VACUUM INTO" a file of its own in
-// the application-data folder, private), removed when dropped. Throws
-// AppError Other "VACUUM INTO failed: ..." with the database's text.
+// A consistent copy of the live database (SQLite's backup API into a file of
+// its own in the application-data folder, private), removed when dropped.
+// Throws AppError Other "Copia bazei de date a eșuat: ..." with the database's text.
 class Snapshot {
  public:
   Snapshot(db::Pool& pool, const std::filesystem::path& data_dir, const std::string& stamp);
@@ -53,6 +53,8 @@ class Snapshot {
 // Writes a ZIP to `dest`: the files under their entry names (`relative`), in
 // order, then each (name, text). Written to "<dest>.part" (0600), synced and
 // renamed over `dest`; a failure leaves `dest` as it was and no ".part".
+// Entries are deflated at the fastest level (1): a backup of a gigabyte is
+// written at the speed of the disk, a few percent larger than at level 6.
 // Throws AppError Archive (the ZIP writer) or Io.
 void write_zip_file(const std::filesystem::path& dest, const std::vector<ArchiveFile>& files,
                     const std::vector<std::pair<std::string, std::string>>& texts, std::int64_t unix_time);

@@ -15,15 +15,6 @@ namespace tavorin::archive {
 
 namespace {
 
-std::string quoted_literal(const std::string& text) {
-  std::string out = "'";
-  for (char ch : text) {
-    out += ch;
-    if (ch == '\'') out += '\'';
-  }
-  return out + "'";
-}
-
 bool table_exists(db::Connection& c, const char* name) {
   try {
     auto st = c.prepare("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name=?1");
@@ -40,7 +31,29 @@ std::string not_ours(const std::string& table) {
 
 }  // namespace
 
-void vacuum_into(db::Connection& c, const std::string& path) { c.exec("VACUUM INTO " + quoted_literal(path)); }
+void backup_into(db::Connection& c, const std::string& path) {
+  sqlite3* dest = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    const std::string m = dest ? sqlite3_errmsg(dest) : "out of memory";
+    sqlite3_close_v2(dest);
+    throw db::Error("backup copy: " + m, rc);
+  }
+  sqlite3_backup* b = sqlite3_backup_init(dest, "main", c.raw(), "main");
+  if (!b) {
+    const std::string m = sqlite3_errmsg(dest);
+    rc = sqlite3_errcode(dest);
+    sqlite3_close_v2(dest);
+    throw db::Error("backup copy: " + m, rc);
+  }
+  // Every page in one step: the copy is of one moment of the books.
+  rc = sqlite3_backup_step(b, -1);
+  sqlite3_backup_finish(b);
+  const std::string m = sqlite3_errmsg(dest);
+  const int closed = sqlite3_close_v2(dest);
+  if (rc != SQLITE_DONE) throw db::Error("backup copy: " + (rc == SQLITE_OK ? std::string("incomplete") : m), rc);
+  if (closed != SQLITE_OK) throw db::Error("backup copy: the copy could not be closed", closed);
+}
 
 void checkpoint_truncate(db::Connection& c) {
   auto st = c.prepare("PRAGMA wal_checkpoint(TRUNCATE)");

@@ -10,10 +10,12 @@
 
 namespace tavorin::archive {
 
-// "VACUUM INTO" the file at `path` (single quotes doubled): a transactionally
-// consistent copy of the live database, taken while other connections read
-// and write. Throws db::Error.
-void vacuum_into(db::Connection& c, const std::string& path);
+// A transactionally consistent copy of the live database in the file at
+// `path`, page by page through SQLite's backup API in one step (a read
+// transaction of `c`: other connections go on reading and writing), at the
+// speed of the disk rather than of rebuilding every table and index. Throws
+// db::Error.
+void backup_into(db::Connection& c, const std::string& path);
 // "PRAGMA wal_checkpoint(TRUNCATE)"; its answer is not looked at.
 void checkpoint_truncate(db::Connection& c);
 

@@ -41,4 +41,14 @@ BalanceCheck check_gl_balances(db::Connection& c, std::string_view company_id, s
 // its migration builds them.
 std::int64_t rebuild_gl_balances(db::Connection& c, const std::optional<std::string>& company_id);
 
+// For a writer that empties the books whole (every line and every sum goes):
+// on its write transaction the triggers that keep the sums stand aside from
+// `suspend` to `resume`, so a million lines are deleted without a million
+// updates of sums that are deleted too. `resume` must come before the commit:
+// the database refuses the commit of a transaction left suspended. The
+// table that holds the mark (gl_balance_batch) is left to these two.
+void suspend_gl_balance_triggers(db::Connection& tx);
+void resume_gl_balance_triggers(db::Connection& tx);
+inline constexpr const char* kGlBalanceMarkTable = "gl_balance_batch";
+
 }  // namespace tavorin::ledger

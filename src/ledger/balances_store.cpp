@@ -296,29 +296,86 @@ void Batch::finish() {
 
 }  // namespace balances
 
+void suspend_gl_balance_triggers(db::Connection& tx) {
+  db::require_transaction(tx, "suspend_gl_balance_triggers");
+  if (has_table(tx, "gl_balance_batch")) tx.cached("INSERT INTO gl_balance_batch (id, open_until) VALUES (1, 2)").run();
+}
+
+void resume_gl_balance_triggers(db::Connection& tx) {
+  db::require_transaction(tx, "resume_gl_balance_triggers");
+  if (has_table(tx, "gl_balance_batch")) tx.cached("DELETE FROM gl_balance_batch").run();
+}
+
 std::int64_t rebuild_gl_balances(db::Connection& c, const std::optional<std::string>& company_id) {
   db::require_transaction(c, "rebuild_gl_balances");
   if (!has_table(c, "gl_balance") || !has_table(c, "gl_partner_balance")) return 0;
-  const char* where = company_id ? " WHERE company_id = ?1" : "";
-  auto run = [&](const std::string& sql) {
-    auto st = c.prepare(sql);
+  // Summed here in one pass over the lines, read as the triggers read them,
+  // then written whole: faster than the database's grouping of a million
+  // lines, and the same sums.
+  std::map<balances::Batch::AccountKey, balances::Batch::Sums> sums;
+  std::map<balances::Batch::PartnerKey, balances::Batch::Sums> partners;
+  {
+    auto st = c.prepare(std::string("SELECT j.company_id, substr(j.transaction_date, 1, 7), e.account_code, e.debit, "
+                                     "e.credit, e.partner_cui, e.customer_id, e.supplier_id FROM gl_journal j "
+                                     "JOIN gl_entry e ON e.journal_pk = j.id") +
+                         (company_id ? " WHERE j.company_id = ?1" : ""));
     if (company_id) st.bind(1, *company_id);
-    return st.run();
-  };
-  run(std::string("DELETE FROM gl_balance") + where);
-  run(std::string("DELETE FROM gl_partner_balance") + where);
-  std::int64_t rows = run(
-      std::string("INSERT INTO gl_balance (company_id, period, account_code, debit_cents, credit_cents, irregular, "
-                  "lines) SELECT company_id, period, account_code, SUM(debit_cents), SUM(credit_cents), "
-                  "SUM(irregular), COUNT(*) FROM gl_entry_amounts") +
-      where + " GROUP BY company_id, period, account_code");
-  rows += run(std::string("INSERT INTO gl_partner_balance (company_id, partner_key, customer_id, supplier_id, period, "
-                          "account_code, debit_cents, credit_cents, irregular, lines) SELECT company_id, partner_key, "
-                          "customer_key, supplier_key, period, account_code, SUM(debit_cents), SUM(credit_cents), "
-                          "SUM(irregular), COUNT(*) FROM gl_entry_amounts WHERE (partner_key <> '' OR "
-                          "customer_key <> '' OR supplier_key <> '')") +
-              (company_id ? " AND company_id = ?1" : "") +
-              " GROUP BY company_id, partner_key, customer_key, supplier_key, period, account_code");
+    std::string company, period, account;
+    balances::Batch::Sums* last = nullptr;
+    while (st.step()) {
+      std::int64_t debit = 0, credit = 0, irregular = 0;
+      add_amount(st, 3, debit, irregular);
+      add_amount(st, 4, credit, irregular);
+      auto add = [&](balances::Batch::Sums& t) {
+        t.debit += debit;
+        t.credit += credit;
+        t.irregular += irregular;
+        t.lines += 1;
+      };
+      const std::string_view co = st.column_type(0) == SQLITE_TEXT ? *st.opt_text_view(0) : std::string_view();
+      const std::string_view pe = st.column_type(1) == SQLITE_TEXT ? *st.opt_text_view(1) : std::string_view();
+      const std::string_view ac = st.column_type(2) == SQLITE_TEXT ? *st.opt_text_view(2) : std::string_view();
+      // Consecutive lines often share their sum: the last one is tried first.
+      if (!last || co != company || pe != period || ac != account) {
+        company = co;
+        period = pe;
+        account = ac;
+        last = &sums[{company, period, account}];
+      }
+      add(*last);
+      const bool has_partner = st.column_type(5) != SQLITE_NULL;
+      std::string customer = text_at(st, 6), supplier = text_at(st, 7);
+      if (has_partner || !customer.empty() || !supplier.empty())
+        add(partners[{company, has_partner ? "P" + text_at(st, 5) : std::string(), std::move(customer),
+                      std::move(supplier), period, account}]);
+    }
+  }
+  const char* where = company_id ? " WHERE company_id = ?1" : "";
+  for (const char* table : {"gl_balance", "gl_partner_balance"}) {
+    auto del = c.prepare(std::string("DELETE FROM ") + table + where);
+    if (company_id) del.bind(1, *company_id);
+    del.run();
+  }
+  std::int64_t rows = 0;
+  auto ins = c.prepare(
+      "INSERT INTO gl_balance (company_id, period, account_code, debit_cents, credit_cents, irregular, lines) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+  for (const auto& [k, t] : sums) {
+    ins.bind(1, std::get<0>(k)).bind(2, std::get<1>(k)).bind(3, std::get<2>(k));
+    ins.bind(4, t.debit).bind(5, t.credit).bind(6, t.irregular).bind(7, t.lines);
+    rows += ins.run();
+    ins.reset();
+  }
+  auto pins = c.prepare(
+      "INSERT INTO gl_partner_balance (company_id, partner_key, customer_id, supplier_id, period, account_code, "
+      "debit_cents, credit_cents, irregular, lines) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+  for (const auto& [k, t] : partners) {
+    pins.bind(1, std::get<0>(k)).bind(2, std::get<1>(k)).bind(3, std::get<2>(k)).bind(4, std::get<3>(k));
+    pins.bind(5, std::get<4>(k)).bind(6, std::get<5>(k));
+    pins.bind(7, t.debit).bind(8, t.credit).bind(9, t.irregular).bind(10, t.lines);
+    rows += pins.run();
+    pins.reset();
+  }
   return rows;
 }
 

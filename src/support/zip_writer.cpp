@@ -37,7 +37,8 @@ void dos_stamp(std::int64_t unix_time, std::uint16_t& time, std::uint16_t& date)
 
 }  // namespace
 
-ZipWriter::ZipWriter(const std::filesystem::path& path, std::int64_t unix_time) : a_(new Archive) {
+ZipWriter::ZipWriter(const std::filesystem::path& path, std::int64_t unix_time, int level)
+    : a_(new Archive), level_(level) {
   dos_stamp(unix_time, dos_time_, dos_date_);
   int err = 0;
   a_->z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
@@ -65,7 +66,7 @@ ZipWriter::~ZipWriter() = default;
 
 void ZipWriter::set_options(std::int64_t index) {
   const auto i = static_cast<zip_uint64_t>(index);
-  if (zip_set_file_compression(a_->z, i, ZIP_CM_DEFLATE, 6) != 0 ||
+  if (zip_set_file_compression(a_->z, i, ZIP_CM_DEFLATE, static_cast<zip_uint32_t>(level_)) != 0 ||
       zip_file_set_dostime(a_->z, i, dos_time_, dos_date_, 0) != 0 ||
       zip_file_set_external_attributes(a_->z, i, 0, ZIP_OPSYS_UNIX, static_cast<zip_uint32_t>(0100600) << 16) != 0)
     throw ZipWriteError(zip_strerror(a_->z));

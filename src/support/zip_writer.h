@@ -1,6 +1,6 @@
 #pragma once
-// Writing a ZIP archive with libzip: every entry compressed with Deflate at
-// level 6, one modification time (the writer's start, in the MS-DOS fields),
+// Writing a ZIP archive with libzip: every entry compressed with Deflate (at
+// level 6 unless the writer is given another), one modification time (the writer's start, in the MS-DOS fields),
 // no encryption, no comment; ZIP64 fields only where an entry needs them.
 // Files are streamed into the archive when it is closed, never held whole.
 #include <cstdint>
@@ -22,7 +22,7 @@ class ZipWriter {
   // Starts an archive at `path` (written to a temporary file of libzip's
   // beside it and put in place by `close`); `unix_time` is every entry's
   // modification time. An existing file's permissions are kept.
-  ZipWriter(const std::filesystem::path& path, std::int64_t unix_time);
+  ZipWriter(const std::filesystem::path& path, std::int64_t unix_time, int level = 6);
   // An archive in memory, for `close_to_bytes`.
   explicit ZipWriter(std::int64_t unix_time);
   ~ZipWriter();
@@ -44,6 +44,7 @@ class ZipWriter {
   struct Archive;
   std::unique_ptr<Archive> a_;
   std::uint16_t dos_time_ = 0, dos_date_ = 0;
+  int level_ = 6;
 };
 
 }  // namespace tavorin::support
