@@ -147,7 +147,7 @@ const std::initializer_list<std::string_view> kAdminContabil = {
     "export_backup", "export_bilant_xml", "export_d100_xml", "export_d101_xml", "export_d112_xml",
     "export_d205_official", "export_d207_official", "export_d300_official", "export_d301_xml", "export_d390",
     "export_d394_official", "export_d700_xml", "export_d710_xml", "export_saft_official",
-    "finalize_inventory_session", "finalize_nir", "generate_gl_entries", "import_backup", "issue_aviz",
+    "finalize_inventory_session", "finalize_nir", "generate_gl_entries", "import_backup", "invoice_from_aviz", "issue_aviz",
     "lock_period", "pay_payment_instrument", "post_annual_close", "post_dezmembrare", "post_income_tax",
     "post_inventory_diffs", "preview_saft_official_xml", "produce", "reconcile_gl",
     "record_capital_good_adjustment", "record_stock_issue", "record_stock_receipt", "repair_gl_balances",

@@ -3,6 +3,8 @@
 // invoice to the note whose issue booked its revenue (418 / 4428). While the
 // link is set, the month's sales generation posts no sales journal for the
 // invoice. Implemented in invoices_store.cpp.
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "db/sqlite.h"
@@ -13,5 +15,9 @@ namespace tavorin::db {
 // caller's transaction; answers whether a row changed.
 bool set_invoice_aviz(Connection& conn, std::string_view invoice_id, std::string_view company_id,
                       std::string_view aviz_id);
+
+// The full number of an invoice of the company that names the note, if any
+// (the invoice made from it, or one linked to it).
+std::optional<std::string> invoice_of_aviz(Connection& conn, std::string_view company_id, std::string_view aviz_id);
 
 }  // namespace tavorin::db

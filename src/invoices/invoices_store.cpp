@@ -104,6 +104,13 @@ bool set_invoice_aviz(Connection& conn, std::string_view invoice_id, std::string
   return st.run() > 0;
 }
 
+std::optional<std::string> invoice_of_aviz(Connection& conn, std::string_view company_id, std::string_view aviz_id) {
+  auto st = conn.cached("SELECT full_number FROM invoices WHERE company_id = ?1 AND aviz_id = ?2 ORDER BY rowid LIMIT 1");
+  st.bind(1, company_id).bind(2, aviz_id);
+  if (!st.step()) return std::nullopt;
+  return st.get_text(0);
+}
+
 bool mark_validated(Connection& c, std::string_view invoice_id, const std::optional<std::string>& anaf_index,
                     std::string_view company_id) {
   const std::int64_t now = now_unix();

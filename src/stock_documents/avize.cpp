@@ -2,7 +2,9 @@
 // stock; the sale on 418 / revenue / 4428 and the cost of goods by stock
 // account), and the link to the invoice that covers it (418 → 4111 and
 // 4428 → 4427, after which the invoice gets no sales journal of its own).
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -11,6 +13,7 @@
 #include "db/period_locks.h"
 #include "invoices/aviz_links.h"
 #include "invoices/invoices.h"
+#include "invoices/issued.h"
 #include "invoices/lines.h"
 #include "ledger/fx_vat.h"
 #include "ledger/journal_documents.h"
@@ -405,6 +408,44 @@ Aviz convert_aviz_to_invoice(db::Pool& pool, const std::string& company_id, cons
     if (!store::mark_aviz_invoiced(c, company_id, a.id, invoice_id, now_unix()))
       throw AppError::validation("Avizul este deja asociat altei facturi.");
     return load_aviz(c, company_id, aviz_id);
+  });
+}
+
+db::Invoice invoice_from_aviz(db::Pool& pool, const std::string& company_id, const std::string& aviz_id) {
+  return db::with_transaction(pool, [&](db::Connection& c) {
+    const Aviz a = load_aviz(c, company_id, aviz_id);
+    if (a.status != "ISSUED")
+      throw AppError::validation("Avizul are status '" + a.status + "'; se poate factura doar un aviz emis.");
+    if (a.invoice_id) throw AppError::validation("Avizul este deja asociat unei facturi.");
+    if (auto made = db::invoice_of_aviz(c, company_id, a.id))
+      throw AppError::validation("Factura avizului a fost deja creată: " + *made + ".");
+    const auto lines = store::aviz_lines(c, a.id);
+    if (lines.empty()) throw AppError::validation(invoicing::kNoLines);
+    invoicing::CreateInvoiceInput in;
+    in.company_id = company_id;
+    in.contact_id = a.contact_id;
+    in.series = db::load_company(c, company_id).invoice_series;
+    const dates::Date today = dates::local_today();
+    in.issue_date = dates::to_text(today);
+    in.due_date = dates::to_text(dates::Date(std::chrono::sys_days(today) + std::chrono::days(30)));
+    in.currency = a.currency;
+    in.exchange_rate = a.exchange_rate;
+    in.notes = "Conform aviz de însoțire " + a.full_number + " din " + dates::iso_to_ro_date(a.aviz_date) + ".";
+    for (const auto& l : lines) {
+      invoicing::CreateLineInput x;
+      x.name = l.name;
+      x.description = l.description;
+      x.quantity = std::strtod(l.quantity.c_str(), nullptr);
+      x.unit = l.unit;
+      x.unit_price = std::strtod(l.unit_price.c_str(), nullptr);
+      x.vat_rate = std::strtod(l.vat_rate.c_str(), nullptr);
+      x.vat_category = l.vat_category;
+      if (!l.revenue_kind.empty()) x.revenue_kind = l.revenue_kind;
+      in.lines.push_back(std::move(x));
+    }
+    db::Invoice inv = invoicing::insert_invoice_draft(c, in, true);
+    db::set_invoice_aviz(c, inv.id, company_id, a.id);
+    return inv;
   });
 }
 

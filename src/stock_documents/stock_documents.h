@@ -25,6 +25,7 @@
 
 #include "db/pool.h"
 #include "error/app_error.h"
+#include "invoices/invoices.h"
 #include "support/decimal.h"
 #include "support/json_args.h"
 
@@ -131,6 +132,13 @@ std::vector<Aviz> list_avize(db::Pool& pool, const std::string& company_id);
 Aviz issue_aviz(db::Pool& pool, const std::string& company_id, const std::string& id);
 Aviz convert_aviz_to_invoice(db::Pool& pool, const std::string& company_id, const std::string& aviz_id,
                              const std::string& invoice_id);
+// The invoice of an issued note made from its lines: a draft of today in the
+// company's series, to the note's client, in its currency at its rate, its
+// notes naming the note. Linked to the note from the start, so the month's
+// sales generation books nothing for it (the note booked the sale on 418);
+// once ANAF validates it, convert_aviz_to_invoice moves 418 to 4111. One
+// transaction; refused for a note not issued or that has its invoice already.
+db::Invoice invoice_from_aviz(db::Pool& pool, const std::string& company_id, const std::string& aviz_id);
 
 // ---- pure rules (aviz_rules.cpp) ----------------------------------------------------
 

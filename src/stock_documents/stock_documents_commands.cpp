@@ -52,6 +52,10 @@ Json convert_aviz_to_invoice(Ctx&, AppState& state, std::string company_id, std:
       stock_documents::convert_aviz_to_invoice(*state.pool, company_id, aviz_id, invoice_id));
 }
 
+Json invoice_from_aviz(Ctx&, AppState& state, std::string company_id, std::string aviz_id) {
+  return db::write_invoice_json(stock_documents::invoice_from_aviz(*state.pool, company_id, aviz_id));
+}
+
 void register_stock_document_commands(CommandTable& t) {
   t.add("create_dezmembrare", Mode::Async, create_dezmembrare, {"state", "input"});
   t.add("get_dezmembrare", Mode::Async, get_dezmembrare, {"state", "companyId", "dezmembrareId"});
@@ -63,6 +67,7 @@ void register_stock_document_commands(CommandTable& t) {
   t.add("issue_aviz", Mode::Async, issue_aviz, {"state", "companyId", "avizId"});
   t.add("convert_aviz_to_invoice", Mode::Async, convert_aviz_to_invoice,
         {"state", "companyId", "avizId", "invoiceId"});
+  t.add("invoice_from_aviz", Mode::Async, invoice_from_aviz, {"state", "companyId", "avizId"});
 }
 
 }  // namespace

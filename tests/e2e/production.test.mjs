@@ -80,6 +80,8 @@ describe("production", () => {
     ids.fg = (await ipc("create_product", { companyId, input: { name: "Masă <brad> & Co", unit: "buc", productType: "produs_finit" } })).id;
     ids.wood = (await ipc("create_product", { companyId, input: { name: "Lemn brad", unit: "kg", productType: "materie_prima" } })).id;
     ids.nails = (await ipc("create_product", { companyId, input: { name: "Cuie", unit: "buc", productType: "materie_prima" } })).id;
+    // A bought part kept as merchandise, which a bill may take as a component too.
+    ids.hinge = (await ipc("create_product", { companyId, input: { name: "Balama", unit: "buc", productType: "marfa" } })).id;
     gestiuneId = await ipc("get_default_gestiune_id", { companyId });
     for (const [product, qty, cost] of [
       [ids.wood, "300", "25"],
@@ -108,6 +110,10 @@ describe("production", () => {
     await form.getByTestId("bom-line-product").first().selectOption({ label: "Lemn brad" });
     await form.getByTestId("bom-line-qty").first().fill("10");
     await form.getByRole("button", { name: "+ Adaugă componentă" }).click();
+    // A line without its component is said in Romanian, not by the browser.
+    await form.getByRole("button", { name: "Salvează rețeta" }).click();
+    await toast("Alegeți componenta de pe linia 2.").waitFor();
+    assert.equal(await form.getByTestId("bom-line-product").nth(1).locator("option", { hasText: "Balama" }).count(), 1);
     await form.getByTestId("bom-line-product").nth(1).selectOption({ label: "Cuie" });
     await form.getByTestId("bom-line-qty").nth(1).fill("12");
     await shot("bom-form");

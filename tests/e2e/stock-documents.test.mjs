@@ -167,6 +167,31 @@ describe("stock documents", () => {
     );
   });
 
+  test("Facturează avizul: the invoice made from the note's lines, opened as a draft", async () => {
+    const gestiuneId = await ipc("get_default_gestiune_id", { companyId });
+    const made = await ipc("create_aviz", {
+      input: {
+        companyId, contactId: clientId, series: "AVZ", avizDate: "2026-12-16", gestiuneId,
+        lines: [{ productId: ids.motor, name: "Motor", quantity: 2, unit: "buc", unitPrice: 40, vatRate: 21, vatCategory: "S" }],
+      },
+    });
+    await ipc("issue_aviz", { companyId, avizId: made.aviz.id });
+    // Made behind the page's back: the page reads its lists again.
+    await page.reload();
+    await passSignIn(page);
+    await openNav("avize");
+    await page.getByTestId("avize-page").waitFor({ timeout: limit(15_000) });
+    await menuOf("aviz-row", made.aviz.fullNumber, "Convertește în factură");
+    const dialog = page.getByTestId("aviz-convert");
+    await dialog.getByTestId("aviz-invoice-note").waitFor();
+    await shot("aviz-invoice-note");
+    await dialog.getByTestId("aviz-invoice-note").click();
+    await toast(/a fost creată din aviz/).waitFor({ timeout: limit(10_000) });
+    await page.getByText(`Conform aviz de însoțire ${made.aviz.fullNumber} din 16.12.2026.`).first().waitFor({ timeout: limit(15_000) });
+    await shot("aviz-invoice-draft");
+    assert.equal(sql(`SELECT status || ' ' || subtotal_amount || ' ' || aviz_id FROM invoices WHERE aviz_id = '${made.aviz.id}'`), `DRAFT 80 ${made.aviz.id}`);
+  });
+
   test("a disassembly with two components: GL preview, posting, the detail's banner", async () => {
     await openNav("dezmembrari");
     await page.getByTestId("dezmembrari-page").waitFor({ timeout: limit(15_000) });

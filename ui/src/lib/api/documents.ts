@@ -49,4 +49,5 @@ export const avize = {
   list: "list_avize(companyId)",
   issue: "issue_aviz(companyId, avizId)",
   convertToInvoice: "convert_aviz_to_invoice(companyId, avizId, invoiceId)",
+  invoiceFromAviz: "invoice_from_aviz(companyId, avizId)",
 } as const;

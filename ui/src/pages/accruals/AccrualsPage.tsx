@@ -193,6 +193,10 @@ function AccrualForm({ companyId, onClose }: { companyId: string; onClose: () =>
             onChange={(e) => setAccount(e.target.value)}
           />
         </label>
+        {/* What the constitution books, so nobody is surprised by a negative expense account. */}
+        <p className="col-span-2 m-0 text-[12px] text-(--amber)" data-testid="accrual-entry-note">
+          {t(prepaid ? "accruals.modal.prepaidNote" : "accruals.modal.deferredNote", { account: account.trim() || (prepaid ? "613" : "706") })}
+        </p>
         <label className={`${fieldLabel} col-span-2`}>
           <span>
             {t("accruals.modal.description")}

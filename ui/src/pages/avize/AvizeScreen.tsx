@@ -65,7 +65,7 @@ function AvizeList({ companyId }: { companyId: string }) {
   const contacts = useQuery({ queryKey: ["contacts", "list", { companyId }], queryFn: () => api.contacts.list({ companyId }), staleTime: 60_000 });
   const companies = useQuery({ queryKey: ["companies", "list"], queryFn: () => api.companies.list(), staleTime: 300_000 });
   const companyName = companies.data?.find((c) => c.id === companyId)?.legalName ?? "";
-  const clientName = (id: string) => contacts.data?.find((c) => c.id === id)?.legalName ?? id;
+  const clientName = (id: string) => contacts.data?.find((c) => c.id === id)?.legalName ?? "—";
 
   const rows = list.data ?? [];
   const counts = tabCounts(rows);
@@ -251,11 +251,36 @@ function ConvertDialog(props: { companyId: string; note: Aviz; onClose: () => vo
     onSuccess: props.onDone,
     onError: (e) => notify.error(`${t("avize.notify.convertError")} ${errorText(e)}`),
   });
+  const navigate = useNavigate();
+  const queryClient = useQueryClient();
+  // The invoice made from the note's lines: a draft linked to the note, opened to be checked and sent.
+  const invoiceNote = useMutation({
+    mutationFn: () => api.avize.invoiceFromAviz(props.companyId, note.id) as Promise<Invoice>,
+    onSuccess: (invoice) => {
+      void queryClient.invalidateQueries({ queryKey: ["invoices"] });
+      notify.success(t("avize.invoice.made", { number: invoice.fullNumber }));
+      props.onClose();
+      void navigate({ to: "/invoices/$id", params: { id: invoice.id } });
+    },
+    onError: (e) => notify.error(`${t("avize.invoice.error")} ${errorText(e)}`),
+  });
   const currency = note.currency || "RON";
   return (
     <Dialog width={520} label={t("avize.convert.title", { number: displayNumber(note) })} onClose={props.onClose}>
       <div data-testid="aviz-convert" className="gap-3 flex flex-col">
         <h2 className="m-0 text-[15px]">{t("avize.convert.title", { number: displayNumber(note) })}</h2>
+        <div className="gap-2 flex flex-col p-3 rounded-[8px] bg-(--accent-soft)">
+          <p className="m-0 text-[12.5px]">{t("avize.invoice.hint")}</p>
+          <button
+            type="button"
+            className="btn primary self-start"
+            data-testid="aviz-invoice-note"
+            disabled={invoiceNote.isPending}
+            onClick={() => invoiceNote.mutate()}
+          >
+            <Icon name="docText" size={14} /> {invoiceNote.isPending ? t("avize.invoice.making") : t("avize.invoice.button")}
+          </button>
+        </div>
         <p className="m-0 text-(--text-dim) text-[12.5px]">{t("avize.convert.hint")}</p>
         {invoices.isPending ? (
           <p className="m-0 text-(--text-dim) text-[13px]">{t("avize.convert.loading")}</p>

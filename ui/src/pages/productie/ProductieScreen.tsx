@@ -18,6 +18,7 @@ import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
 import {
+  bomProblem,
   componentChoices,
   finishedChoices,
   formatAmount,
@@ -415,15 +416,18 @@ function BomForm(props: { companyId: string; look: Lookups; bom: BomWithLines | 
   const submit = (e: FormEvent) => {
     e.preventDefault();
     setTried(true);
+    const problem = bomProblem({ name, productId, components: lines.map((l) => l.componentProductId) });
+    if (problem) return void notify.error(t(problem.key, problem.values));
     if (!positive(outputQty) || lines.some((l) => !positive(l.qty))) return;
     save.mutate();
   };
   const finished = finishedChoices(props.look.products);
-  const components = componentChoices(props.look.products);
+  const components = componentChoices(props.look.products, productId);
   return (
     <section className="page" data-testid="bom-form">
       <FormHead title={b ? t("productie.bom.edit") : t("productie.bom.new")} onBack={props.onDone} />
-      <form className="card p-4 gap-3 flex flex-col max-w-[860px]" onSubmit={submit}>
+      {/* The form checks itself, in Romanian: the browser's own messages are in its language. */}
+      <form className="card p-4 gap-3 flex flex-col max-w-[860px]" noValidate onSubmit={submit}>
         <div className="gap-3 grid grid-cols-2">
           <Labelled text={t("productie.bom.fieldName")}>
             <input className="input" required value={name} onChange={(e) => setName(e.target.value)} data-testid="bom-name" />
@@ -456,7 +460,9 @@ function BomForm(props: { companyId: string; look: Lookups; bom: BomWithLines | 
         {lines.map((l, i) => (
           <div key={i} className="gap-2 flex items-center" data-testid="bom-line">
             <span className="w-6 text-right text-(--text-dim) text-[12px]">{l.lineNo}.</span>
-            <select className="input flex-1" required value={l.componentProductId} onChange={(e) => setLine(i, { componentProductId: e.target.value })} data-testid="bom-line-product" aria-label={t("productie.bom.colComponents")}>
+            <select
+              className={`input flex-1 ${tried && l.componentProductId === "" ? "border-(--vr-error)" : ""}`}
+              value={l.componentProductId} onChange={(e) => setLine(i, { componentProductId: e.target.value })} data-testid="bom-line-product" aria-label={t("productie.bom.colComponents")}>
               <option value="">{t("productie.bom.selectProduct")}</option>
               {components.map((p) => (
                 <option key={p.id} value={p.id}>
@@ -552,6 +558,13 @@ function LocationSelect({ look, value, onChange }: { look: Lookups; value: strin
 }
 
 /** What the one-step and the planned order forms both ask: the recipe, place, quantity, day, costs and notes. */
+/** What an order still needs before it can be sent, as a message key; null when nothing. */
+function orderProblem(d: { bomId: string; location: string }): string | null {
+  if (d.bomId === "") return "productie.order.needBom";
+  if (d.location === "") return "productie.order.needLocation";
+  return null;
+}
+
 function useOrderDraft(look: Lookups) {
   const [bomId, setBomId] = useState("");
   const [gestiuneId, setGestiuneId] = useState(look.locations[0]?.id ?? "");
@@ -633,13 +646,14 @@ function ProduceForm(props: { companyId: string; look: Lookups; onCancel: () => 
   const submit = (e: FormEvent) => {
     e.preventDefault();
     draft.setTried(true);
+    if (orderProblem(draft)) return void notify.error(t(orderProblem(draft)!));
     if (!positive(qty) || labour === null || overhead === null || fixed === null || variable === null || capacity === null || date === "") return;
     run.mutate();
   };
   return (
     <section className="page" data-testid="produce-form">
       <FormHead title={t("productie.order.new")} onBack={props.onCancel} />
-      <form className="card p-4 gap-3 grid grid-cols-2 max-w-[860px]" onSubmit={submit}>
+      <form className="card p-4 gap-3 grid grid-cols-2 max-w-[860px]" noValidate onSubmit={submit}>
         <OrderFields companyId={props.companyId} look={props.look} draft={draft} withOutput dateLabel={t("productie.order.fieldDate")} notesTestId="order-notes" />
         <div className="col-span-2">
           <button type="button" className="btn h-7 px-2.5 text-[12px]" onClick={() => setAdvanced((a) => !a)} data-testid="order-advanced">
@@ -704,13 +718,14 @@ function PlannedForm(props: { companyId: string; look: Lookups; onDone: () => vo
   const submit = (e: FormEvent) => {
     e.preventDefault();
     draft.setTried(true);
+    if (orderProblem(draft)) return void notify.error(t(orderProblem(draft)!));
     if (!positive(qty) || labour === null || overhead === null || date === "") return;
     plan.mutate();
   };
   return (
     <section className="page" data-testid="planned-form">
       <FormHead title={t("productie.order.planned.title")} onBack={props.onDone} />
-      <form className="card p-4 gap-3 grid grid-cols-2 max-w-[860px]" onSubmit={submit}>
+      <form className="card p-4 gap-3 grid grid-cols-2 max-w-[860px]" noValidate onSubmit={submit}>
         <OrderFields companyId={props.companyId} look={props.look} draft={draft} withOutput={false} dateLabel={t("productie.order.fieldPlannedDate")} />
         <div className="col-span-2 gap-2 flex">
           <button type="submit" className="btn primary" disabled={plan.isPending} data-testid="planned-submit">

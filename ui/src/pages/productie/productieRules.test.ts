@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { componentChoices, consumedNoteRows, escapeHtml, finishedChoices, formatQty, handoverNoteRows, noteHtml, shownDate, unabsorbedPreview, type NoteLabels } from "./productieRules";
+import { bomProblem, componentChoices, consumedNoteRows, escapeHtml, finishedChoices, formatQty, handoverNoteRows, noteHtml, shownDate, unabsorbedPreview, type NoteLabels } from "./productieRules";
 import type { ProductieOrder } from "../../lib/api/productionTypes";
 
 const product = (id: string, productType: string, stockAccount: string | null = null) => ({ id, name: id, productType, stockAccount });
@@ -10,10 +10,16 @@ describe("the product choices of a bill", () => {
     expect(finishedChoices(list).map((p) => p.id)).toEqual(["b", "c"]);
     expect(finishedChoices([product("a", "marfa")]).map((p) => p.id)).toEqual(["a"]);
   });
-  test("components by type or account, else every product", () => {
-    const list = [product("a", "materie_prima"), product("b", "produs_finit"), product("c", "marfa", "302"), product("d", "material_consumabil")];
-    expect(componentChoices(list).map((p) => p.id)).toEqual(["a", "c", "d"]);
-    expect(componentChoices([product("b", "produs_finit")]).map((p) => p.id)).toEqual(["b"]);
+  test("components: materials first, then merchandise and the rest, never the bill's own product", () => {
+    const list = [product("a", "materie_prima"), product("b", "produs_finit"), product("c", "marfa", "302"), product("d", "material_consumabil"), product("m", "marfa")];
+    expect(componentChoices(list).map((p) => p.id)).toEqual(["a", "c", "d", "b", "m"]);
+    expect(componentChoices(list, "b").map((p) => p.id)).toEqual(["a", "c", "d", "m"]);
+  });
+  test("what a bill still needs, in Romanian, before the browser would say it in English", () => {
+    expect(bomProblem({ name: " ", productId: "p", components: ["c"] })?.key).toBe("productie.bom.needName");
+    expect(bomProblem({ name: "Masă", productId: "", components: ["c"] })?.key).toBe("productie.bom.needProduct");
+    expect(bomProblem({ name: "Masă", productId: "p", components: ["c", ""] })).toEqual({ key: "productie.bom.needComponent", values: { line: 2 } });
+    expect(bomProblem({ name: "Masă", productId: "p", components: ["c"] })).toBeNull();
   });
 });
 

@@ -16,12 +16,25 @@ export function finishedChoices<T extends ProductChoice>(products: T[]): T[] {
   return some.length > 0 ? some : products;
 }
 
-/** Components: raw materials and consumables (or kept on 301 / 302); every product when none is. */
-export function componentChoices<T extends ProductChoice>(products: T[]): T[] {
-  const some = products.filter(
-    (p) => p.productType === "materie_prima" || p.productType === "material_consumabil" || p.stockAccount === "301" || p.stockAccount === "302",
-  );
-  return some.length > 0 ? some : products;
+/**
+ * Components: every stocked product but the bill's own, raw materials and consumables (or
+ * those kept on 301 / 302) first, then merchandise and the other products a maker may put
+ * into another (a bought part, a semi-finished product).
+ */
+export function componentChoices<T extends ProductChoice>(products: T[], ownProductId = ""): T[] {
+  const material = (p: T) =>
+    p.productType === "materie_prima" || p.productType === "material_consumabil" || p.stockAccount === "301" || p.stockAccount === "302";
+  const others = products.filter((p) => p.id !== ownProductId);
+  return [...others.filter(material), ...others.filter((p) => !material(p))];
+}
+
+/** The first thing missing from a bill, as a message key with its values; null when it can be saved. */
+export function bomProblem(input: { name: string; productId: string; components: string[] }): { key: string; values?: Record<string, number> } | null {
+  if (input.name.trim() === "") return { key: "productie.bom.needName" };
+  if (input.productId === "") return { key: "productie.bom.needProduct" };
+  const missing = input.components.findIndex((c) => c === "");
+  if (missing >= 0) return { key: "productie.bom.needComponent", values: { line: missing + 1 } };
+  return null;
 }
 
 function num(text: string | null | undefined): number {
