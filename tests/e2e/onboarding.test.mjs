@@ -55,12 +55,7 @@ describe("first-run wizard", () => {
   const sql = (statement) =>
     execFileSync("sqlite3", ["-cmd", ".timeout 5000", path.join(server.dataDir, "data.db"), statement], { encoding: "utf8" }).trim();
 
-  // Passes on its own, but twice in a row in the whole run of the walks (four at a time) the last step
-  // ("Gata de pornire") never came after the numbering step's Continue: it runs and reports, without
-  // failing the run, until the cause is found.
-  test("the company found in the register is saved with its trade-register number, postal code and phone", {
-    todo: "the numbering step's Continue is lost in the whole run of the walks",
-  }, async () => {
+  test("the company found in the register is saved with its trade-register number, postal code and phone", async () => {
     await page.goto(`${server.baseUrl}#token=${server.token}`);
     await passSignIn(page);
     await page.getByRole("heading", { name: "Bun venit la Tavorin" }).waitFor({ timeout: limit(10_000) });
@@ -99,6 +94,14 @@ describe("first-run wizard", () => {
     await page.getByRole("heading", { name: "Serie și numerotare facturi" }).waitFor();
     await page.getByTestId("onboarding-first-number").fill("125");
     await page.getByText("FAC-0125").waitFor();
+    // The list of companies read again (the window focused, as a busy machine's slow answers
+    // made happen in the whole run of the walks) now holds the new company: the wizard stays
+    // until its last step.
+    await page.evaluate(() => {
+      window.dispatchEvent(new Event("visibilitychange"));
+      window.dispatchEvent(new Event("focus"));
+    });
+    await page.getByRole("heading", { name: "Serie și numerotare facturi" }).waitFor();
     await page.screenshot({ path: path.join(ARTIFACTS, "onboarding-numbering.png"), fullPage: true });
     await page.getByRole("button", { name: "Continuă" }).click();
     await page.getByRole("heading", { name: "Gata de pornire" }).waitFor({ timeout: limit(10_000) });

@@ -17,7 +17,7 @@ import { Icon } from "./Icon";
 import { companyFormError, companyInput, firstNumber, previewNumber, profileError, STEPS, type Form } from "./onboarding/rules";
 import { CompanyStep, DoneStep, NumberingStep, SpvStep, WelcomeStep } from "./onboarding/steps";
 
-export function OnboardingWizard() {
+export function OnboardingWizard({ onDone }: { onDone?: () => void } = {}) {
   const { t } = useTranslation();
   const queryClient = useQueryClient();
   const setActiveCompanyId = useAppStore((s) => s.setActiveCompanyId);
@@ -128,7 +128,6 @@ export function OnboardingWizard() {
     setSaving(true);
     try {
       await api.companies.update(created.id, { invoiceSeries: series.trim().toUpperCase() || "FAC", nextInvoiceNumber: first });
-      void queryClient.invalidateQueries({ queryKey: queryKeys.companies.list() });
       setStep(4);
     } catch (error) {
       setNumberingError(errorText(error, t("onboarding.errors.serieSaveFailed")));
@@ -140,7 +139,8 @@ export function OnboardingWizard() {
   async function finish() {
     setFinishing(true);
     await api.settings.set("first_run_completed", "1");
-    void queryClient.invalidateQueries({ queryKey: queryKeys.companies.list() });
+    await queryClient.invalidateQueries({ queryKey: queryKeys.companies.list() });
+    onDone?.();
   }
 
   function forward() {
