@@ -84,7 +84,7 @@ describe("ANAF connection card", () => {
     await card.getByRole("button", { name: "Conectează", exact: true }).click();
     await eventually(
       () => card.getByTestId("anaf-error").innerText(),
-      "Date invalide: Conexiunea SPV nu este configurată: completați «client_id»-ul OAuth propriu (înregistrat la ANAF) în Setări → ANAF → Configurare avansată, apoi reîncercați.",
+      "Conexiunea SPV nu este configurată: completați «client_id»-ul OAuth propriu (înregistrat la ANAF) în Setări → ANAF → Configurare avansată, apoi reîncercați.",
     );
     assert.deepEqual(await opened(), []);
 

@@ -160,6 +160,9 @@ describe("financial statements tab", () => {
     assert.deepEqual(callsOf("preview_bilant_xml").at(-1).args, {
       companyId, year: 2025, caen: "6201", avgEmployees: null, formOverride: null, priorYearForm: null,
     });
+    // A form the viewer has no profile for is drawn as a tree; its text is a click away.
+    await viewer.getByTestId("xml-doc-tree").waitFor();
+    await viewer.getByTestId("xml-view-xml").click();
     await page.getByTestId("xml-text").getByText('nume_admin="Ion Pop"', { exact: false }).first().waitFor();
     await page.keyboard.press("Escape");
     await viewer.waitFor({ state: "detached" });

@@ -318,7 +318,7 @@ describe("companies and partners", () => {
     await form.getByTestId("contact-form-error").waitFor({ timeout: limit(10_000) });
     assert.equal(
       await form.getByTestId("contact-form-error").innerText(),
-      "Date invalide: Există deja un contact cu acest CUI pentru această companie.",
+      "Există deja un contact cu acest CUI pentru această companie.",
     );
     assert.equal(await form.getByLabel("Email").inputValue(), "dublura@example.ro");
     assert.equal(await form.getByLabel("CUI / CIF").inputValue(), `RO${SUPPLIER}`);

@@ -80,6 +80,8 @@ describe("D394 and the VAT journals", () => {
     // The preview in the viewer, the code sent trimmed; the K sale is one of the notes.
     const viewer = page.getByTestId("xml-viewer");
     await viewer.waitFor({ timeout: limit(10_000) });
+    await viewer.getByTestId("xml-doc-d394").waitFor();
+    await viewer.getByTestId("xml-view-xml").click();
     const xml = await page.getByTestId("xml-text").innerText();
     assert.match(xml, /caen="6201"/);
     assert.match(xml, /denR="Ana Popescu"/);

@@ -7,8 +7,11 @@
 import assert from "node:assert/strict";
 import { existsSync, readFileSync, rmSync } from "node:fs";
 import path from "node:path";
+import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
 import { activateCompany, bridgePost, clearToasts, eventually, limit, passSignIn, realErrors, startDeclarationWalk, toastOf, walkTools } from "./harness.mjs";
+
+const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
 describe("Declarations", () => {
   let server;
@@ -82,6 +85,15 @@ describe("Declarations", () => {
     // The preview in the viewer, then its tables as a workbook.
     const viewer = page.getByTestId("xml-viewer");
     await viewer.waitFor({ timeout: limit(10_000) });
+    // The return drawn as its labelled sections, re-validated by the validator's stand-in.
+    const drawn = viewer.getByTestId("xml-doc-d300");
+    await drawn.getByText("Decont de taxă pe valoarea adăugată (D300)").waitFor();
+    await drawn.getByText("Nume declarant").first().waitFor();
+    await drawn.getByText("Livrări taxabile cotă standard 21% — TVA colectată").waitFor();
+    await page.screenshot({ path: path.join(ARTIFACTS, "declarations-xml-viewer-d300.png") });
+    await viewer.getByTestId("xml-revalidate").click();
+    await viewer.getByTestId("xml-validation").waitFor({ timeout: limit(15_000) });
+    await viewer.getByTestId("xml-view-xml").click();
     const xml = await page.getByTestId("xml-text").innerText();
     assert.match(xml, /nume_declar="Popescu"/);
     assert.match(xml, /R9_2="231"/);

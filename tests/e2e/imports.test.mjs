@@ -428,7 +428,7 @@ describe("import from another accounting program", () => {
     const banner = dialog.getByRole("alert");
     await eventually(
       () => banner.innerText(),
-      `Date invalide: Importul nu a fost făcut: factura 2 din fișier (DT2): ${reason}. Corectați fișierul și importați-l din nou.`,
+      `Importul nu a fost făcut: factura 2 din fișier (DT2): ${reason}. Corectați fișierul și importați-l din nou.`,
     );
     assert.equal(await dialog.getByTestId("import-report").count(), 0, "the wizard stays on the preview");
     await shot("bad-date-refused");

@@ -304,6 +304,10 @@ describe("issued and received invoices", () => {
     const viewer = page.getByTestId("xml-viewer");
     await viewer.waitFor({ timeout: limit(15_000) });
     assert.equal(await viewer.getAttribute("aria-label"), "FACT-0001.xml");
+    // The invoice drawn as an invoice first; the file's text a click away.
+    await viewer.getByTestId("xml-doc-invoice").getByText("Factură electronică (RO e-Factura) · FACT-0001").waitFor();
+    await viewer.getByTestId("xml-doc-invoice").getByText("VÂNZĂTOR").waitFor();
+    await viewer.getByTestId("xml-view-xml").click();
     const xml = page.getByTestId("xml-text");
     // One element a line, indented by its depth.
     await xml.getByText("<cbc:ID>FACT-0001</cbc:ID>", { exact: true }).first().waitFor();
@@ -438,6 +442,8 @@ describe("issued and received invoices", () => {
     const viewer = page.getByTestId("xml-viewer");
     await viewer.waitFor({ timeout: limit(10_000) });
     assert.equal(await viewer.getAttribute("aria-label"), "G-77.xml");
+    await viewer.getByTestId("xml-doc-invoice").waitFor();
+    await viewer.getByTestId("xml-view-xml").click();
     await viewer.getByText("<cbc:ID>G-77</cbc:ID>", { exact: true }).waitFor();
     await page.keyboard.press("Escape");
     await viewer.waitFor({ state: "detached" });

@@ -83,7 +83,7 @@ describe("payroll records", () => {
     await dialog.getByLabel("Salariu brut").fill("4.500,50");
     await dialog.getByLabel("Data încetării contractului").fill("2026-12-31");
     await dialog.getByRole("button", { name: "Salvează angajat" }).click();
-    await dialog.getByTestId("employee-dialog-error").getByText("Date invalide: CNP invalid: trebuie 13 cifre cu cifra de control corectă.").waitFor();
+    await dialog.getByTestId("employee-dialog-error").getByText("CNP invalid: trebuie 13 cifre cu cifra de control corectă.").waitFor();
     await dialog.getByLabel("CNP").fill("1800101221144");
     await shot("employee-dialog");
     await dialog.getByRole("button", { name: "Salvează angajat" }).click();
@@ -129,7 +129,7 @@ describe("payroll records", () => {
     dialog = page.getByTestId("office-dialog");
     await dialog.getByLabel("CIF sediu").fill("0123");
     await dialog.getByRole("button", { name: "Salvează sediu" }).click();
-    await dialog.getByText("Date invalide: CIF sediu secundar invalid — verificați cifra de control.").waitFor();
+    await dialog.getByText("CIF sediu secundar invalid — verificați cifra de control.").waitFor();
     await dialog.getByLabel("CIF sediu").fill(" RO18547290 ");
     await dialog.getByLabel("Denumire (opțional)").fill("Punct Cluj");
     await dialog.getByRole("button", { name: "Salvează sediu" }).click();
@@ -265,7 +265,7 @@ describe("payroll records", () => {
     await toastOf(page, "Cod CAEN invalid — 4 cifre (ex. 6201).").waitFor();
     await d112.getByTestId("d112-caen").fill("6201");
     await d112.getByRole("button", { name: "Vizualizează / Editează XML" }).click();
-    await page.getByText("declaratieUnica").first().waitFor({ timeout: limit(10_000) });
+    await page.getByTestId("xml-doc-d112").getByText("Declarația 112 — contribuții sociale și impozit pe venit").waitFor({ timeout: limit(10_000) });
     // The first Escape closes the viewer only; the dialog stays for the export.
     await page.keyboard.press("Escape");
     await page.getByTestId("xml-viewer").waitFor({ state: "detached" });

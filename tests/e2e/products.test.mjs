@@ -105,7 +105,7 @@ describe("products", () => {
     await dialog.getByRole("button", { name: "Adaugă" }).click();
     assert.equal(
       await page.getByTestId("form-error").innerText(),
-      "Date invalide: Există deja un produs cu codul 'SVC-001' pentru această companie.",
+      "Există deja un produs cu codul 'SVC-001' pentru această companie.",
     );
     await dialog.getByRole("button", { name: "Anulează" }).click();
     await dialog.waitFor({ state: "detached" });

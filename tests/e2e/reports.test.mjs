@@ -4,11 +4,15 @@
 // built yet shows the common hint.
 
 import assert from "node:assert/strict";
-import { existsSync, mkdtempSync, readFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
+import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
 import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+
+const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
+mkdirSync(ARTIFACTS, { recursive: true });
 
 describe("reports page", () => {
   let server;
@@ -109,8 +113,13 @@ describe("reports page", () => {
     assert.match(path.basename(written), /^export_\d{8}_\d{6}\.zip$/);
     await eventually(() => existsSync(written) && readFileSync(written).subarray(0, 2).toString(), "PK");
     await page.getByTestId("tva-archive-verify").click();
-    // Whole or not, the check answers through its notice.
-    await toastOf(page, /Arhiva este integră\. \d+ (de )?fișier|Fișiere lipsă \(/).waitFor({ timeout: limit(10_000) });
+    // The check as its four rows: archived, (missing,) missing within the retention term, the term.
+    const table = page.getByTestId("archive-integrity-table");
+    await table.waitFor({ timeout: limit(10_000) });
+    assert.match(await table.getByTestId("integrity-archived").innerText(), /\d+ \/ \d+/);
+    await table.getByTestId("integrity-under-retention").getByText("Lipsă sub termenul de păstrare").waitFor();
+    await table.getByTestId("integrity-retention").getByText("de la sfârșitul exercițiului financiar (L82/1991)").waitFor();
+    await page.getByTestId("tva-archive-check").screenshot({ path: path.join(ARTIFACTS, "reports-archive-integrity.png") });
   });
 
   test("the aged balance of both directions and its CSV", async () => {

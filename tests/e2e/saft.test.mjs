@@ -60,6 +60,8 @@ describe("D406 SAF-T", () => {
       await page.getByTestId("saft-view").click();
       await viewer.waitFor({ timeout: limit(15_000) });
       assert.equal(await viewer.getAttribute("aria-label"), `d406-${year}-${tag}.xml`);
+      await viewer.getByTestId("saft-verdict").waitFor();
+      await viewer.getByTestId("xml-view-xml").click();
       const xml = await page.getByTestId("xml-text").innerText();
       assert.match(xml, new RegExp(`<HeaderComment>${comment}</HeaderComment>`));
       assert.match(xml, /<LastName>Popescu<\/LastName>/);

@@ -104,7 +104,7 @@ describe("stock locations and the stock card", () => {
       input: { companyId: company.id, productId: product.id, entryDate: "2026-12-01", qty: "1", unitCost: "10", gestiuneId: depot.id },
     });
     await page.getByTestId("gestiune-DEP").getByRole("button", { name: "Șterge" }).click();
-    await toast("Date invalide: Gestiunea are mișcări de stoc înregistrate și nu poate fi ștearsă.");
+    await toast("Gestiunea are mișcări de stoc înregistrate și nu poate fi ștearsă.");
     await page.getByTestId("gestiune-DEP").waitFor();
   });
 

@@ -90,6 +90,7 @@ describe("Tax returns", () => {
     assert.equal(await page.getByTestId("d700-confirm").isChecked(), false);
     await page.getByTestId("d700-preview").click();
     await page.getByTestId("xml-viewer").waitFor({ timeout: limit(10_000) });
+    await page.getByTestId("xml-view-xml").click();
     const xml = await page.getByTestId("xml-text").innerText();
     assert.match(xml, /Bifa_A="1"/);
     assert.match(xml, /totalPlata_A="1"/);
@@ -106,6 +107,7 @@ describe("Tax returns", () => {
     await page.getByTestId("d710-datc-0").fill("2600");
     await page.getByTestId("d710-preview").click();
     await page.getByTestId("xml-viewer").waitFor({ timeout: limit(10_000) });
+    await page.getByTestId("xml-view-xml").click();
     assert.match(await page.getByTestId("xml-text").innerText(), /suma_dat_C="2600"/);
     await page.keyboard.press("Escape");
 

@@ -105,7 +105,9 @@ describe("sign-in, users and settings", () => {
     await dialog.getByRole("button", { name: "Creați contul" }).click();
     const inline = dialog.getByTestId("dialog-error");
     await inline.waitFor();
-    assert.match(await inline.textContent(), /^Date invalide: /);
+    // The backend's own sentence, without the wire form's prefix.
+    assert.doesNotMatch(await inline.textContent(), /^Date invalide: /);
+    assert.match(await inline.textContent(), /\w/);
 
     await dialog.getByPlaceholder("Parolă (minim 8 caractere)").fill("Parola-Maria-2026");
     await dialog.getByRole("button", { name: "Creați contul" }).click();
@@ -136,8 +138,8 @@ describe("sign-in, users and settings", () => {
     await signIn(page, { password: "nu-este-parola" });
     const line = page.getByTestId("auth-form-error");
     await line.waitFor({ timeout: limit(10_000) });
-    // The refusal is a validation error; the error text function puts its prefix before it.
-    assert.equal(await line.textContent(), "Date invalide: Nume de utilizator sau parolă incorectă.");
+    // The refusal is a validation error, shown as the sentence it is.
+    assert.equal(await line.textContent(), "Nume de utilizator sau parolă incorectă.");
     assert.equal(await page.getByPlaceholder("Parolă", { exact: true }).inputValue(), "nu-este-parola");
     assert.equal(await page.locator(".sidebar").count(), 0);
 

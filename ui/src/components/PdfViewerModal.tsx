@@ -113,7 +113,7 @@ export function PdfViewerModal(props: { doc: PdfDocument; onClose: () => void })
 
   return (
     <div
-      className="modal-backdrop bg-[rgba(0,0,0,0.6)] z-60"
+      className="modal-backdrop bg-[rgba(0,0,0,0.6)] z-[70]"
       onMouseDown={(event) => {
         if (event.target === event.currentTarget) onClose();
       }}

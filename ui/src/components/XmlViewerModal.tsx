@@ -6,11 +6,25 @@ import { Fragment, useEffect, useMemo, useRef, useState, type ReactNode } from "
 import { useTranslation } from "react-i18next";
 import { errorText, notify } from "../lib/invoke";
 import { api } from "../lib/api";
-import { openPath, saveDialog, saveTextFile } from "../lib/shell";
+import { openPath, saveDialog, saveTextFile, writeClipboardText } from "../lib/shell";
 import { useEscapeClose } from "../lib/useEscapeClose";
 import { useXmlViewer, type XmlDocument } from "../lib/xmlViewer";
 import { findInLines, indentXml, xmlToTables, type XmlMatch } from "../lib/xmlText";
 import { Icon } from "./Icon";
+import { XmlDocumentView } from "./XmlDocumentView";
+import { parseXmlTree, profileFor } from "../lib/xmlDocument";
+
+type Validation = { available: boolean; passed: boolean; issues: { code?: string; message?: string; severity?: string }[] };
+
+// The print page: the drawn document with a print stylesheet of its own, printed as it opens.
+function printPage(title: string, body: string): string {
+  const esc = (s: string) => s.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
+  return `<!DOCTYPE html><html lang="ro"><head><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1"><title>${esc(title)}</title>
+<style>body{font:12px/1.45 "DejaVu Sans",Arial,sans-serif;color:#111;margin:24px}h2{font-size:16px;margin:0 0 12px}h3{font-size:13px;margin:14px 0 4px}
+table{border-collapse:collapse;width:100%}td,th{border-bottom:1px solid #ddd;padding:3px 6px;text-align:left;vertical-align:top}th{font-size:11px;color:#555}
+.text-right{text-align:right}.grid{display:grid;grid-template-columns:1fr 1fr;gap:16px}@media print{body{margin:0}}</style></head>
+<body>${body}<script>setTimeout(function(){window.print()},250)</script></body></html>`;
+}
 
 /** Shows the document that `openXmlViewer` put up, over the whole window. */
 export function XmlViewerHost() {
@@ -42,6 +56,13 @@ export function XmlViewerModal({ doc, onClose }: { doc: XmlDocument; onClose: ()
   const [query, setQuery] = useState("");
   const [index, setIndex] = useState(0);
   const [saving, setSaving] = useState(false);
+  const root = useMemo(() => parseXmlTree(doc.text), [doc.text]);
+  const profile = useMemo(() => profileFor(root, doc.docKey, doc.declKind), [root, doc.docKey, doc.declKind]);
+  // The readable document first; the text of the file a click away (and alone when it does not parse).
+  const [view, setView] = useState<"doc" | "xml">(root ? "doc" : "xml");
+  const [validating, setValidating] = useState(false);
+  const [validation, setValidation] = useState<Validation | null>(null);
+  const drawn = useRef<HTMLDivElement>(null);
   const body = useRef<HTMLDivElement>(null);
   const search = useRef<HTMLInputElement>(null);
   useEscapeClose(onClose);
@@ -55,7 +76,36 @@ export function XmlViewerModal({ doc, onClose }: { doc: XmlDocument; onClose: ()
   }, [matches]);
   const current = matches.length > 0 ? matches[Math.min(index, matches.length - 1)] : null;
 
-  useEffect(() => search.current?.focus(), []);
+  useEffect(() => {
+    if (view === "xml") search.current?.focus();
+  }, [view]);
+
+  const revalidate = async () => {
+    if (!doc.declKind) return;
+    setValidating(true);
+    setValidation(null);
+    try {
+      setValidation((await api.declarations.validateDeclarationXml(doc.declKind, doc.text)) as Validation);
+    } catch (error) {
+      notify.error(t("shared.xmlViewer.validateError", { error: errorText(error) }));
+    } finally {
+      setValidating(false);
+    }
+  };
+  const copy = () =>
+    writeClipboardText(doc.text)
+      .then(() => notify.success(t("shared.xmlViewer.copied")))
+      .catch((error: unknown) => notify.error(t("shared.xmlViewer.copyError", { error: errorText(error) })));
+  const print = async () => {
+    const html = drawn.current?.innerHTML;
+    if (!profile || !root || !html) return void notify.error(t("shared.xmlViewer.printError", { error: "—" }));
+    try {
+      await api.declarations.openDocInBrowser(printPage(doc.name, html), doc.name.replace(/\.xml$/i, "") + ".html");
+      notify.success(t("shared.xmlViewer.printOpened"));
+    } catch (error) {
+      notify.error(t("shared.xmlViewer.printError", { error: errorText(error) }));
+    }
+  };
   useEffect(() => setIndex(0), [query]);
   useEffect(() => {
     body.current?.querySelector("mark[data-current]")?.scrollIntoView({ block: "center" });
@@ -98,20 +148,38 @@ export function XmlViewerModal({ doc, onClose }: { doc: XmlDocument; onClose: ()
   const width = String(lines.length).length;
   return (
     <div
-      className="modal-backdrop bg-[rgba(0,0,0,0.6)] z-60"
+      className="modal-backdrop bg-[rgba(0,0,0,0.6)] z-[70]"
       onMouseDown={(event) => {
         if (event.target === event.currentTarget) onClose();
       }}
     >
       <div role="dialog" aria-modal="true" aria-label={doc.name} className="modal p-0 w-[min(1100px,94vw)] h-[92vh] flex flex-col" data-testid="xml-viewer">
-        <div className="px-3.5 py-2.5 gap-2 border-b border-b-(--border) flex items-center">
+        <div className="px-3.5 py-2.5 gap-2 border-b border-b-(--border) flex flex-wrap items-center">
           <Icon name="code" />
-          <strong className="overflow-hidden flex-1 text-ellipsis whitespace-nowrap" title={doc.path}>
+          <strong className="overflow-hidden flex-1 min-w-[160px] text-ellipsis whitespace-nowrap" title={doc.path}>
             {doc.name}
           </strong>
+          {root && (
+            <span role="tablist" aria-label={t("shared.xmlViewer.viewLabel")} className="p-0.5 gap-0.5 inline-flex rounded-[8px] bg-(--accent-soft)">
+              {(["doc", "xml"] as const).map((v) => (
+                <button
+                  key={v}
+                  type="button"
+                  role="tab"
+                  aria-selected={view === v}
+                  data-testid={`xml-view-${v}`}
+                  className={`px-2.5 py-1 border-none rounded-[6px] text-[12px] cursor-pointer ${view === v ? "font-semibold bg-(--bg-content)" : "bg-transparent text-(--text-dim)"}`}
+                  onClick={() => setView(v)}
+                >
+                  {t(v === "doc" ? "shared.xmlViewer.documentTab" : "shared.xmlViewer.xmlTab")}
+                </button>
+              ))}
+            </span>
+          )}
+          {view === "xml" && (<>
           <input
             ref={search}
-            className="input w-[220px]"
+            className="input w-[200px]"
             type="search"
             value={query}
             placeholder={t("shared.xmlViewer.search")}
@@ -133,6 +201,18 @@ export function XmlViewerModal({ doc, onClose }: { doc: XmlDocument; onClose: ()
           <button type="button" className="btn" aria-label={t("shared.xmlViewer.next")} title={t("shared.xmlViewer.next")} disabled={matches.length === 0} onClick={() => step(1)}>
             ↓
           </button>
+          </>)}
+          {doc.declKind && (
+            <button type="button" className="btn" disabled={validating} onClick={() => void revalidate()} data-testid="xml-revalidate">
+              <Icon name="shield" /> {validating ? t("shared.xmlViewer.validating") : t("shared.xmlViewer.revalidate")}
+            </button>
+          )}
+          <button type="button" className="btn" aria-label={t("shared.xmlViewer.copy")} title={t("shared.xmlViewer.copy")} onClick={() => void copy()} data-testid="xml-copy">
+            <Icon name="copy" />
+          </button>
+          <button type="button" className="btn" disabled={!profile || !root} onClick={() => void print()} data-testid="xml-print">
+            <Icon name="printer" /> {t("shared.xmlViewer.printPdf")}
+          </button>
           <button type="button" className="btn" disabled={saving} onClick={download} data-testid="xml-download">
             <Icon name="dl" />
             {t("shared.xmlViewer.download")}
@@ -144,7 +224,35 @@ export function XmlViewerModal({ doc, onClose }: { doc: XmlDocument; onClose: ()
             {t("shared.common.close")}
           </button>
         </div>
-        <div ref={body} className="overflow-auto flex-1 bg-(--bg-content)">
+        {validation && (
+          <div className={`px-3.5 py-2 border-b border-b-(--border) text-[12.5px] ${validation.available && validation.passed ? "text-(--vr-success)" : "text-(--amber)"}`} data-testid="xml-validation">
+            {!validation.available ? (
+              t("shared.xmlViewer.validatorUnavailable")
+            ) : validation.passed ? (
+              <>
+                <Icon name="check" /> {t("shared.xmlViewer.validOk", { kind: doc.declKind })}
+              </>
+            ) : (
+              <>
+                <Icon name="triangle" /> {t("shared.xmlViewer.validErrors", { count: validation.issues.length })}
+                <ul className="m-0 pl-5">
+                  {validation.issues.slice(0, 30).map((issue, i) => (
+                    <li key={i} className={issue.severity === "warning" ? "" : "text-(--danger)"}>
+                      <span className="mono">{issue.code}</span> {issue.message}
+                    </li>
+                  ))}
+                </ul>
+              </>
+            )}
+          </div>
+        )}
+        {view === "doc" && root && (
+          <div ref={drawn} className="overflow-auto flex-1 p-4 bg-(--bg-content)" data-testid="xml-document" tabIndex={0}>
+            <XmlDocumentView root={root} profile={profile} />
+          </div>
+        )}
+        {view === "xml" && !root && <p className="m-0 px-3.5 py-2 text-[12.5px] text-(--amber)">{t("shared.xmlViewer.parseError")}</p>}
+        <div ref={body} className={`overflow-auto flex-1 bg-(--bg-content) ${view === "xml" ? "" : "hidden"}`}>
           <pre className="m-0 p-3 mono text-[12.5px] leading-[1.55]" data-testid="xml-text" tabIndex={0} aria-readonly="true">
             {lines.map((line, i) => (
               <div key={i} className="flex">

@@ -1,5 +1,5 @@
 import { useTranslation } from "react-i18next";
-import { errorText } from "./invoke";
+import { errorText, ownMessage } from "./invoke";
 
 // The command guard refuses with bare words; the user reads a sentence instead.
 const GUARD_WORDS = new Set(["FORBIDDEN", "UNAUTHORIZED", "SERVICE_UNAVAILABLE"]);
@@ -30,7 +30,7 @@ export function registerFailureText(
   const message =
     error !== null && typeof error === "object" && "message" in error ? (error as { message: unknown }).message : null;
   if (kind === "NotFound" && service === "anaf") return t("companies.lookup.notFound");
-  if (kind === "Validation" && typeof message === "string" && message !== "") return message;
+  if (kind === "Validation" && typeof message === "string" && ownMessage(kind, message) !== "") return ownMessage(kind, message);
   // VIES names the member state's own outage in Romanian ("VIES: MS_UNAVAILABLE — serviciul …").
   if (kind === "Other" && service === "vies" && typeof message === "string" && message.startsWith("VIES: "))
     return message;

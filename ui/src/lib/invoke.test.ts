@@ -37,6 +37,10 @@ describe("errorText", () => {
     ["Io masked", { kind: "Io", message: "x" }, FALLBACK, "[app-error]"],
     ["Json masked", { kind: "Json", message: "x" }, FALLBACK, "[app-error]"],
     ["Shell masked", { kind: "Shell", message: "x" }, FALLBACK, "[app-error]"],
+    // A refusal is the backend's own sentence, without the wire form's prefix.
+    ["Validation without its prefix", { kind: "Validation", message: "Date invalide: CNP invalid." }, "CNP invalid.", null],
+    ["Conflict without its prefix", { kind: "Conflict", message: "Conflict: Există deja o companie cu CUI RO1" }, "Există deja o companie cu CUI RO1", null],
+    ["Validation that is only its prefix", { kind: "Validation", message: "Date invalide: " }, FALLBACK, null],
     // The user needs the reason of an ANAF refusal or a failed export.
     ["Other shows its message", { kind: "Other", message: "ANAF a respins cererea." }, "ANAF a respins cererea.", "[app-error]"],
     ["Other empty", { kind: "Other", message: "" }, FALLBACK, "[app-error]"],

@@ -124,13 +124,21 @@ function bareText(text: string, fallback: string): string {
 }
 
 /** One sentence for any failure. */
+/** The message the user needs, without the wire form's "Date invalide: " or "Conflict: " before it. */
+export function ownMessage(kind: unknown, message: string): string {
+  if (kind === "Validation") return message.replace(/^Date invalide:\s*/, "");
+  if (kind === "Conflict") return message.replace(/^Conflict:\s*/, "");
+  return message;
+}
+
 export function errorText(error: unknown, fallback: string = DEFAULT_FALLBACK): string {
   if (error !== null && typeof error === "object" && "kind" in error && "message" in error) {
     const { kind, message } = error as { kind: unknown; message: unknown };
     const text = typeof message === "string" ? message : "";
     if (isUnavailable(text)) return UNAVAILABLE_TEXT;
     if (typeof kind === "string" && kind in MESSAGE_KINDS) {
-      return text !== "" ? text : (MESSAGE_KINDS[kind] ?? fallback);
+      const own = ownMessage(kind, text);
+      return own !== "" ? own : (MESSAGE_KINDS[kind] ?? fallback);
     }
     if (typeof kind === "string" && kind in FIXED_TEXTS) {
       const [fixed, tag] = FIXED_TEXTS[kind];

@@ -235,7 +235,7 @@ function DeclarationsScreen({ companyId }: { companyId: string }) {
     const period = declaredRange(s.tipDecont, year, month);
     try {
       const xml = (await api.declarations.previewD300Xml(companyId, period.from, period.to, withAdjustments(s))) as string;
-      showXmlText(xml, officialFileName(period));
+      showXmlText(xml, officialFileName(period), { declKind: "D300" });
     } catch (e) {
       notify.error(errorText(e, t("declarations.cards.d300.previewFailed")));
     } finally {

@@ -197,7 +197,7 @@ function D205Card({ companyId, nonResidents }: { companyId: string; nonResidents
     setPreviewing(true);
     try {
       const text = await api.dividends.previewD205Xml(companyId, year, rect);
-      showXmlText(text, `d205-${year}.xml`);
+      showXmlText(text, `d205-${year}.xml`, { declKind: "D205" });
     } catch (e) {
       notify.error(errorText(e, t("dividends.d205.previewFailed")));
     } finally {

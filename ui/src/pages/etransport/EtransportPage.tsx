@@ -156,7 +156,7 @@ function EtransportScreen({ companyId }: { companyId: string }) {
     setPreviewing(true);
     try {
       const xml = await api.etransport.generateXml(declaration());
-      showXmlText(xml, previewFileName(form.vehicle, form.transportDate));
+      showXmlText(xml, previewFileName(form.vehicle, form.transportDate), { docKey: "ETRANSPORT" });
     } catch (e) {
       notify.error(errorText(e, t("etransport.notify.xmlError")));
     } finally {

@@ -162,7 +162,7 @@ export function D112Dialog(props: {
     setBusy("preview");
     try {
       const xml = await api.payroll.previewD112Xml(props.companyId, props.year, props.month, caen.trim(), props.rectificative);
-      showXmlText(xml, d112FileName(props.year, props.month));
+      showXmlText(xml, d112FileName(props.year, props.month), { declKind: "D112" });
     } catch (e) {
       notify.error(errorText(e, t("payroll.d112.previewFailed")));
     } finally {

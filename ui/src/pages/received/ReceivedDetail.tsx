@@ -234,7 +234,7 @@ export function ReceivedDetail() {
   // opener is not there in a browser.
   const name = detailNumber(inv);
   const showXml = () => {
-    openXmlViewer(inv.xmlPath, `${name}.xml`).catch((error: unknown) => notify.error(errorText(error, t("received.detail.openFailed"))));
+    openXmlViewer(inv.xmlPath, `${name}.xml`, { docKey: "INVOICE" }).catch((error: unknown) => notify.error(errorText(error, t("received.detail.openFailed"))));
   };
   const showPdf = () => {
     if (inv.pdfPath === null) return;

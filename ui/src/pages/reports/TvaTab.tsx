@@ -18,7 +18,8 @@ import { queryKeys } from "../../lib/queryKeys";
 import { runAccountingExport, type AccountingProgram } from "./accountingExport";
 import type { ReportTabProps } from "./frame";
 import { amountInLei, fetchMonthInvoices, monthInvoicesKey } from "./monthInvoices";
-import { runArchiveIntegrityCheck, runInvoicesXlsxExport, runInvoicesZipExport, runVatCsvExport } from "./reportExports";
+import { ArchiveIntegrityCard } from "./ArchiveIntegrityCard";
+import { runInvoicesXlsxExport, runInvoicesZipExport, runVatCsvExport } from "./reportExports";
 
 const SHORT_MONTHS = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"];
 
@@ -121,7 +122,6 @@ export function TvaTab({ companyId, year, month, dateFrom, dateTo, contactNames,
     void run(name, () => action(companyId));
   };
   const archiveZip = withCompany("archive", (id) => runInvoicesZipExport(id, t));
-  const integrity = withCompany("integrity", (id) => runArchiveIntegrityCheck(id, t));
 
   const later = (command: LaterCommand) => (available(command) ? null : t(laterHint(command)));
   const archiveLater = later("export_invoices_zip");
@@ -334,27 +334,16 @@ export function TvaTab({ companyId, year, month, dateFrom, dateTo, contactNames,
         </section>
       ) : null}
 
-      <section className="card p-4 gap-2 flex flex-col" data-testid="tva-archive-check">
-        <h3 className="m-0 text-[14px] font-semibold">{k("integrityTitle")}</h3>
-        {checkLater ? (
+      {checkLater ? (
+        <section className="card p-4 gap-2 flex flex-col" data-testid="tva-archive-check">
+          <h3 className="m-0 text-[14px] font-semibold">{k("integrityTitle")}</h3>
           <p className="m-0 text-[13px] text-(--text-dim)" data-testid="later-hint">
             {checkLater}
           </p>
-        ) : (
-          <div className="gap-3 flex items-center justify-between">
-            <p className="m-0 text-[13px] text-(--text-dim)">{k("integrityDescription")}</p>
-            <button
-              type="button"
-              className={`btn ${companyId ? "" : "opacity-50"}`}
-              data-testid="tva-archive-verify"
-              disabled={busy.integrity}
-              onClick={integrity}
-            >
-              {busy.integrity ? k("checking") : k("check")}
-            </button>
-          </div>
-        )}
-      </section>
+        </section>
+      ) : (
+        <ArchiveIntegrityCard companyId={companyId} />
+      )}
     </div>
   );
 }

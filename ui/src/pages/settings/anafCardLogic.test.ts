@@ -47,7 +47,7 @@ describe("ANAF connection card", () => {
   });
 
   test.each([
-    [{ kind: "Validation", message: "Date invalide: Conexiunea SPV nu este configurată" }, "Date invalide: Conexiunea SPV nu este configurată"],
+    [{ kind: "Validation", message: "Date invalide: Conexiunea SPV nu este configurată" }, "Conexiunea SPV nu este configurată"],
     [{ kind: "Other", message: "keychain write meta: locked" }, "Eroare autorizare ANAF."],
     [{ kind: "Validation", message: "" }, "Eroare autorizare ANAF."],
     [new Error("boom"), "Eroare autorizare ANAF."],

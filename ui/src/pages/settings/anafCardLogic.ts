@@ -2,6 +2,7 @@
 // read, what a failed sign-in says, and the save of the advanced OAuth configuration.
 
 import type { Certificate } from "../../lib/api/anaf";
+import { ownMessage } from "../../lib/invoke";
 
 export const OAUTH_SETTING_KEYS = [
   "anaf_oauth_client_id",
@@ -43,7 +44,7 @@ export function certificateDay(unixSeconds: number | null | undefined): string {
 export function signInErrorText(error: unknown, fallback: string): string {
   if (error !== null && typeof error === "object" && "kind" in error && "message" in error) {
     const { kind, message } = error as { kind: unknown; message: unknown };
-    if (kind === "Validation" && typeof message === "string" && message !== "") return message;
+    if (kind === "Validation" && typeof message === "string" && ownMessage(kind, message) !== "") return ownMessage(kind, message);
   }
   return fallback;
 }

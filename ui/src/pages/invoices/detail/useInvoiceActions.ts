@@ -81,7 +81,7 @@ export function useInvoiceActions({ id, companyId, fullNumber, setFailure, setMe
   });
   // The XML is shown in the page: the desktop opener is not there in a browser.
   const openFile = (path: string) => {
-    openXmlViewer(path, `${fullNumber || "factura"}.xml`).catch((error: unknown) => notify.error(t("invoices.detail.openFailed", { error: reasonOf(error) })));
+    openXmlViewer(path, `${fullNumber || "factura"}.xml`, { docKey: "INVOICE" }).catch((error: unknown) => notify.error(t("invoices.detail.openFailed", { error: reasonOf(error) })));
   };
   const xml = useMutation({
     mutationFn: (_view: boolean) => api.ubl.generateXml(id, companyId!),

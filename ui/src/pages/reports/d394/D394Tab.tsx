@@ -173,7 +173,7 @@ export function D394Tab({ companyId, year, month, dateFrom, dateTo, selectView }
     try {
       const r = await api.d394.previewD394Xml(companyId, period.from, period.to, s);
       setWarnings(r.warnings);
-      showXmlText(r.xml, previewFileName(period.from, period.to));
+      showXmlText(r.xml, previewFileName(period.from, period.to), { declKind: "D394" });
     } catch (e) {
       notify.error(errorText(e, t("d394.tab.previewFailed")));
     } finally {

@@ -47,7 +47,7 @@ export function SaftTab({ companyId, year, month, yearValidatedInvoices }: Repor
     setFlag({ view: true });
     try {
       const text = await api.saft.previewSaftOfficial(saftParams(companyId, year, month, cadence));
-      showXmlText(text, viewFileName(year, month, cadence));
+      showXmlText(text, viewFileName(year, month, cadence), { declKind: "D406" });
     } catch (e) {
       notify.error(errorText(e, t("reports.saft.notify.previewFailed")));
     } finally {

@@ -63,7 +63,7 @@ export function D700Tab({ companyId }: ReportTabProps) {
     if (!i) return;
     setBusy("preview");
     try {
-      showXmlText((await api.d700.previewXml(i)) as string, "d700.xml");
+      showXmlText((await api.d700.previewXml(i)) as string, "d700.xml", { declKind: "D700" });
     } catch (e) {
       notify.error(validationText(e, t("taxDecl.d700.buildFailed")));
     } finally {

@@ -79,7 +79,7 @@ export function D710Tab({ companyId, year, month, dateFrom }: ReportTabProps) {
     const i = input();
     if (!i) return;
     try {
-      showXmlText((await api.d710.previewXml(i)) as string, fileName);
+      showXmlText((await api.d710.previewXml(i)) as string, fileName, { declKind: "D710" });
     } catch (e) {
       notify.error(failure(e, t("taxDecl.d710.buildFailed")));
     }

@@ -94,7 +94,7 @@ export function D301Tab({ companyId, dateFrom }: ReportTabProps) {
     if (!checks()) return;
     setPreviewing(true);
     try {
-      showXmlText(await api.d301.previewXml(companyId, luna, an, rectifying, { sectiuni: rows }), fileName);
+      showXmlText(await api.d301.previewXml(companyId, luna, an, rectifying, { sectiuni: rows }), fileName, { declKind: "D301" });
     } catch (e) {
       notify.error(errorText(e, t(`${k}.previewFailed`)));
     } finally {
