@@ -98,6 +98,8 @@ describe("dividends", () => {
     const viewer = page.getByTestId("xml-viewer");
     await viewer.waitFor({ timeout: limit(10_000) });
     assert.equal(await viewer.getAttribute("aria-label"), "d205-2025.xml");
+    // The document is drawn first; its text is the other tab.
+    await viewer.getByTestId("xml-view-xml").click();
     await viewer.getByText(`cifR="${CNP}"`).first().waitFor();
     await page.keyboard.press("Escape");
     await viewer.waitFor({ state: "detached" });

@@ -101,6 +101,8 @@ describe("e-Transport", () => {
     const viewer = page.getByTestId("xml-viewer");
     await viewer.waitFor({ timeout: limit(10_000) });
     assert.equal(await viewer.getAttribute("aria-label"), "etransport-B123ABC.xml");
+    // The document is drawn first; its text is the other tab.
+    await viewer.getByTestId("xml-view-xml").click();
     await viewer.getByText('nrVehicul="B123ABC"').first().waitFor();
     await page.screenshot({ path: "/tmp/etransport-preview.png" });
     await page.keyboard.press("Escape");
