@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <set>
 #include <thread>
 #include <vector>
 
 #include "invoices/invoices.h"
 #include "support/app_fixture.h"
+#include "support/test_hooks.h"
 
 using namespace tavorin;
 using fixture::exec;
@@ -263,37 +266,64 @@ TEST(InvoiceDrafts, UpdateRewritesRowAndLinesOfADraftOnly) {
   EXPECT_EQ(q_text(s.t, "SELECT subtotal_amount FROM invoices WHERE id = '" + id + "'"), "110.00");
 }
 
-// An edit that read the draft just before the submission took it must not
-// rewrite what is being sent: the write is conditioned on the draft status.
+// An edit racing the submission must not rewrite what is being sent: the
+// edit reads the draft inside its write transaction and its write is
+// conditioned on the draft status. Both orders are forced at the commands'
+// pause points (an edit and a submission left to race freely in a loop only
+// show whose busy wait the database lets through first).
 TEST(InvoiceDrafts, EditRacingTheSubmissionNeverRewritesAQueuedInvoice) {
   Invoices s;
-  for (int round = 0; round < 5; ++round) {
+  auto content = [&](const std::string& id) {
+    return q_text(s.t, "SELECT subtotal_amount || '|' || (SELECT group_concat(unit_price) FROM invoice_line_items "
+                       "WHERE invoice_id = '" + id + "') FROM invoices WHERE id = '" + id + "'");
+  };
+  auto edit = [&](const std::string& id, double price) {
+    return s.err(s.t.call("update_invoice_draft",
+                          {{"id", id}, {"companyId", s.co}, {"input", s.input(Json::array({line(1, price, 21)}))}}));
+  };
+  auto queue = [&](const std::string& id) {
+    return s.err(s.t.call("set_invoice_status", {{"id", id}, {"companyId", s.co}, {"status", "QUEUED"}}));
+  };
+  // Holds `first` at `pause`, runs `second` to its end, then lets `first` go on.
+  auto interleave = [](const std::string& pause, std::function<std::string()> first,
+                       std::function<std::string()> second) {
+    test_hooks::arm(pause);
+    std::string first_answer;
+    std::thread held([&] { first_answer = first(); });
+    const bool reached = test_hooks::wait_reached(pause, std::chrono::seconds(10));
+    const std::string second_answer = reached ? second() : "not reached";
+    test_hooks::release(pause);
+    held.join();
+    return std::pair{first_answer, second_answer};
+  };
+
+  {  // The edit has its input and is about to write when the submission takes the draft.
     const std::string id = s.draft();
-    std::atomic<bool> stop{false};
-    std::vector<std::string> answers;
-    std::thread editor([&] {
-      int n = 0;
-      while (!stop) {
-        auto in = s.input(Json::array({line(1, 100 + (++n), 21)}));
-        answers.push_back(s.err(s.t.call("update_invoice_draft", {{"id", id}, {"companyId", s.co}, {"input", in}})));
-      }
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    auto q = s.t.call("set_invoice_status", {{"id", id}, {"companyId", s.co}, {"status", "QUEUED"}});
-    ASSERT_TRUE(q.ok) << compact(q.value);
-    const std::string sent = q_text(s.t, "SELECT subtotal_amount || '|' || (SELECT group_concat(unit_price) FROM "
-                                         "invoice_line_items WHERE invoice_id = '" + id + "') FROM invoices WHERE id = '" +
-                                             id + "'");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    stop = true;
-    editor.join();
-    EXPECT_EQ(q_text(s.t, "SELECT subtotal_amount || '|' || (SELECT group_concat(unit_price) FROM invoice_line_items "
-                          "WHERE invoice_id = '" + id + "') FROM invoices WHERE id = '" + id + "'"),
-              sent);
-    for (const auto& a : answers)
-      EXPECT_TRUE(a == "ok" || a.find("nu este schiță") != std::string::npos ||
-                  a.find("s-a schimbat între timp (DRAFT → QUEUED)") != std::string::npos)
-          << a;
+    std::string sent;
+    auto [edited, queued] = interleave("invoice.edit.before_transaction", [&] { return edit(id, 150); },
+                                       [&] {
+                                         auto q = queue(id);
+                                         sent = content(id);
+                                         return q;
+                                       });
+    EXPECT_EQ(queued, "ok");
+    EXPECT_EQ(edited,
+              validation("Factura nu este schiță (status curent: QUEUED). Doar ciornele pot fi modificate."));
+    EXPECT_EQ(sent, "51.0|25.5");
+    EXPECT_EQ(content(id), sent);
+  }
+  {  // The submission read the draft, and an edit commits before its write.
+    const std::string id = s.draft();
+    auto [queued, edited] =
+        interleave("invoice.status.before_transaction", [&] { return queue(id); }, [&] { return edit(id, 150); });
+    EXPECT_EQ(edited, "ok");
+    EXPECT_EQ(queued, "ok");
+    EXPECT_EQ(s.status(id), "QUEUED");
+    // What is queued is the edited draft whole, and it stays as it was queued.
+    EXPECT_EQ(content(id), "150|150");
+    EXPECT_EQ(edit(id, 200),
+              validation("Factura nu este schiță (status curent: QUEUED). Doar ciornele pot fi modificate."));
+    EXPECT_EQ(content(id), "150|150");
   }
 }
 
