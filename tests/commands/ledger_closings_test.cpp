@@ -12,13 +12,13 @@
 
 #include "ledger/posting.h"
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 #include "support/test_hooks.h"
 
 using namespace tavorin;
 using fixture::exec;
 using fixture::q_int;
 using fixture::q_text;
-using fixture::TestApp;
 using fixture::validation;
 using support::Decimal;
 
@@ -30,16 +30,12 @@ struct Line {
   const char* credit;
 };
 
-struct Books {
-  TestApp t;
-  std::string co;
+// A company of the tax regime, its books filled with document journals posted
+// as the documents' own engines post them.
+struct Books : books::Books {
   int documents = 0;
 
-  explicit Books(const std::string& regime = "micro") {
-    t.sign_in("admin");
-    co = t.add_company("RO12345674", "Firma Mea SRL");
-    exec(t, "UPDATE companies SET tax_regime = '" + regime + "' WHERE id = '" + co + "'");
-  }
+  explicit Books(const std::string& regime = "micro") : books::Books(books::CompanyOptions{.tax_regime = regime}) {}
   // One balanced document journal on the date.
   void post(const std::string& date, const std::vector<Line>& lines) {
     std::vector<ledger::GlPostingLine> gl;
@@ -47,7 +43,7 @@ struct Books {
     ledger::GlPosting h{co, "DIVERSE", "TEST", "MANUAL", "doc-" + std::to_string(++documents), date, "", std::nullopt};
     ledger::post_gl_journal(t.pool(), h, gl);
   }
-  void lock(const std::string& month) { ledger::insert_period_lock(t.pool(), co, month, "manual", std::nullopt, std::nullopt); }
+  void lock(const std::string& month) { ok("lock_period", {{"companyId", co}, {"period", month}, {"note", nullptr}}); }
 
   std::string call(const std::string& name, Json args) {
     args["companyId"] = co;
@@ -188,12 +184,11 @@ TEST(RangeClosings, RefuseALockedMonthAndAnOverlappingRangeWritingNothing) {
                              " se suprapune cu închiderea postată pentru 2025-03-01 … 2025-03-31; reluați închiderea "
                              "pe aceeași perioadă."));
       EXPECT_EQ(b.entries(), entries);
-      // Ranges beside it, and the same range again, are closed.
-      EXPECT_NE(b.range_call(c.command, "2025-01-01", "2025-02-28").find("\"posted\":true"), std::string::npos);
+      // A range beside it, and the same range again, are closed; February stays
+      // outside every closed range, so only its lock refuses it below.
+      EXPECT_NE(b.range_call(c.command, "2025-01-01", "2025-01-31").find("\"posted\":true"), std::string::npos);
       EXPECT_NE(b.range_call(c.command, "2025-03-01", "2025-03-31").find("\"posted\":true"), std::string::npos);
       EXPECT_EQ(b.lines(c.source_type, "2025-03-01_2025-03-31"), lines);
-      exec(b.t, std::string("DELETE FROM gl_journal WHERE source_type = '") + c.source_type +
-                    "' AND source_id = '2025-01-01_2025-02-28'");
     } else {
       // The tax of a quarter and that of one of its months stand side by side.
       EXPECT_NE(b.range_call(c.command, "2025-01-01", "2025-03-31").find("\"posted\":true"), std::string::npos);

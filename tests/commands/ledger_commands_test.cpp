@@ -63,6 +63,13 @@ struct Ledger {
     return text("lock_period", {{"companyId", co}, {"period", period}, {"note", note}});
   }
   std::int64_t count(const std::string& table) { return q_int(t, "SELECT COUNT(*) FROM " + table); }
+  // An account taken off the chart by the user (delete_account), by its code.
+  void drop(const std::string& code) {
+    const std::string id = q_text(t, "SELECT id FROM chart_of_accounts WHERE company_id = '" + co +
+                                         "' AND account_code = '" + code + "'");
+    auto r = t.call("delete_account", {{"id", id}, {"companyId", co}});
+    if (!r.ok) throw std::runtime_error(compact(r.value));
+  }
 };
 
 }  // namespace
@@ -326,7 +333,7 @@ TEST(LedgerManualJournals, AccountsByExactCodeInactiveIncludedAndProgramAccounts
   Journals l;
   auto id = q_text(l.t, "SELECT id FROM chart_of_accounts WHERE account_code = '401'");
   l.t.call("update_account", {{"id", id}, {"companyId", l.co}, {"input", {{"active", false}}}});
-  exec(l.t, "DELETE FROM chart_of_accounts WHERE account_code = '711'");
+  l.drop("711");
   EXPECT_EQ(l.note("2025-03-05", {line("371", "10", ""), line("401", "", "10")}).size(), 38u);
   // An account the program itself posts to is added when a note first uses it.
   EXPECT_EQ(l.note("2025-03-05", {line("6588", "10", ""), line("711", "", "10")}),
@@ -336,7 +343,7 @@ TEST(LedgerManualJournals, AccountsByExactCodeInactiveIncludedAndProgramAccounts
   EXPECT_EQ(q_text(l.t, "SELECT account_name FROM chart_of_accounts WHERE account_code = '711'"),
             "Venituri aferente costurilor stocurilor de produse");
   // Deleted from the chart later: the line is listed without a name.
-  exec(l.t, "DELETE FROM chart_of_accounts WHERE account_code = '371'");
+  l.drop("371");
   auto list = l.list();
   ASSERT_EQ(list.size(), 2u);
   EXPECT_TRUE(list[0]["lines"][0]["accountName"].is_null());

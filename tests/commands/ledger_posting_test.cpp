@@ -10,12 +10,11 @@
 #include "ledger/partner_ids.h"
 #include "ledger/posting.h"
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 
 using namespace tavorin;
-using fixture::exec;
 using fixture::q_int;
 using fixture::q_text;
-using fixture::TestApp;
 using ledger::Decimal;
 using ledger::GlPosting;
 using ledger::GlPostingLine;
@@ -24,13 +23,8 @@ namespace {
 
 Decimal dec(const char* s) { return *Decimal::parse(s); }
 
-struct Books {
-  TestApp t;
-  std::string co;
-  Books() {
-    t.sign_in("admin");
-    co = t.add_company("RO12345674", "Firma Mea SRL");
-  }
+// A company's books with the posting services called on them directly.
+struct Books : books::Books {
   GlPosting header(const std::string& source_id, const std::string& date = "2025-03-14") {
     GlPosting h;
     h.company_id = co;
@@ -66,7 +60,8 @@ struct Books {
       out += std::to_string(st.get_int(0)) + " " + st.get_text(1) + " " + st.get_text(2) + "/" + st.get_text(3) + ";";
     return out;
   }
-  void lock(const std::string& period) { ledger::insert_period_lock(t.pool(), co, period, "manual", {}, {}); }
+  void lock(const std::string& period) { ok("lock_period", {{"companyId", co}, {"period", period}, {"note", nullptr}}); }
+  void unlock(const std::string& period) { ok("unlock_period", {{"companyId", co}, {"period", period}}); }
 };
 
 std::vector<GlPostingLine> pair_of(const char* debit, const char* credit) {
@@ -147,7 +142,7 @@ TEST(LedgerPosting, LockedMonthsOfTheNewAndOfTheReplacedJournalRefuseAndWriteNot
     db::Transaction tx(*c);
     EXPECT_THROW(ledger::post_gl_journal(*c, b.header("x", "2025-03-01"), pair_of("1", "1")), AppError);
   }
-  exec(b.t, "DELETE FROM period_locks");
+  b.unlock("2025-03");
   EXPECT_EQ(b.refusal(b.header("doc", "2025-04-02"), pair_of("60", "60")), "");
   EXPECT_EQ(q_text(b.t, "SELECT transaction_date FROM gl_journal WHERE source_id = 'doc'"), "2025-04-02");
 }
@@ -310,8 +305,7 @@ TEST(LedgerPosting, AChartGainsTheProgramAccountsItLacksWhenPostedTo) {
   // An empty chart stays empty, so it can still be seeded whole.
   ledger::post_stock_movement(b.t.pool(), b.co, "A", "2025-03-05", "345", dec("10"), true, false);
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM chart_of_accounts"), 0);
-  exec(b.t, "INSERT INTO chart_of_accounts (id, company_id, account_code, account_name) VALUES ('a1', '" + b.co +
-                "', '345', 'Produse finite')");
+  b.ok("create_account", {{"companyId", b.co}, {"input", {{"accountCode", "345"}, {"accountName", "Produse finite"}}}});
   ledger::post_stock_movement(b.t.pool(), b.co, "A", "2025-03-05", "345", dec("10"), true, false);
   ledger::post_stock_movement(b.t.pool(), b.co, "B", "2025-03-05", "345", dec("11"), true, false);
   EXPECT_EQ(q_text(b.t, "SELECT group_concat(account_code || ':' || account_name || ':' || account_class, '|') FROM "
