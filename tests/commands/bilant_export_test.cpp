@@ -247,22 +247,28 @@ TEST(BilantExport, CountyMustNameOne) {
     const char* county;
     const char* error;  // none: accepted, with its number
     const char* number;
-  } cases[] = {{"XX", "Cod județ invalid: 'XX'. Folosiți codul auto din 2 litere (ex. CJ, B, IF, TM).", nullptr},
-               {" tm", nullptr, "35"},
+  } cases[] = {{" tm", nullptr, "35"},
                {"Sector 3", nullptr, "40"},
                {"", "Cod județ invalid: ''. Folosiți codul auto din 2 litere (ex. CJ, B, IF, TM).", nullptr}};
-  for (const auto& c : cases) {
-    fixture::exec(t, "UPDATE companies SET county = '" + std::string(c.county) + "' WHERE id = '" + co + "'");
+  const auto check = [&](const char* county, const char* error, const char* number) {
     auto r = t.call("preview_bilant_xml", request(co));
-    if (c.error) {
-      EXPECT_EQ(r.value, Json({{"kind", "Validation"}, {"message", std::string("Date invalide: ") + c.error}})) << c.county;
+    if (error) {
+      EXPECT_EQ(r.value, Json({{"kind", "Validation"}, {"message", std::string("Date invalide: ") + error}})) << county;
     } else {
-      ASSERT_TRUE(r.ok) << c.county << " " << r.value.dump();
-      EXPECT_EQ(attr_value(r.value.get<std::string>(), "codTT"), c.number) << c.county;
+      ASSERT_TRUE(r.ok) << county << " " << r.value.dump();
+      EXPECT_EQ(attr_value(r.value.get<std::string>(), "codTT"), number) << county;
     }
+  };
+  for (const auto& c : cases) {
+    must(t.call("update_company", {{"id", co}, {"input", {{"county", c.county}}}}));
+    check(c.county, c.error, c.number);
   }
+  // A county stored before the program checked it, as an old file holds it:
+  // the commands now refuse it when it is typed.
+  fixture::exec(t, "UPDATE companies SET county = 'XX' WHERE id = '" + co + "'");
+  check("XX", "Cod județ invalid: 'XX'. Folosiți codul auto din 2 litere (ex. CJ, B, IF, TM).", nullptr);
   // A representative with one name only is none.
-  fixture::exec(t, "UPDATE companies SET county = 'CJ', legal_rep_last_name = '  ' WHERE id = '" + co + "'");
+  must(t.call("update_company", {{"id", co}, {"input", {{"county", "CJ"}, {"legalRepLastName", "  "}}}}));
   EXPECT_EQ(t.call("preview_bilant_xml", request(co)).value["message"],
             std::string("Date invalide: ") + bilant::kLegalRepMissing);
 }

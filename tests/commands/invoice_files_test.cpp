@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 
 using namespace tavorin;
-using fixture::exec;
 using fixture::q_text;
 using fixture::TestApp;
 using fixture::kNotFound;
@@ -20,46 +20,35 @@ constexpr const char* kAbc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb4
 constexpr const char* kEmpty = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
 
 struct Files {
-  TestApp t;
-  Files() {
-    t.sign_in("viewer");
-    for (const char* c : {"c1", "c2"}) {
-      exec(t, std::string("INSERT INTO companies (id, cui, legal_name, address, city, county) VALUES ('") + c +
-                  "', 'RO-" + c + "', 'F', 'a', 'b', 'c')");
-      exec(t, std::string("INSERT INTO contacts (id, company_id, contact_type, legal_name) VALUES ('k-") + c +
-                  "', '" + c + "', 'CUSTOMER', 'K')");
-    }
-  }
+  books::Books b;
+  TestApp& t = b.t;
   std::string file(const std::string& name, const std::string& bytes) {
     auto p = t.dir() / name;
     std::ofstream(p, std::ios::binary) << bytes;
     return p.string();
   }
-  // One invoice with the given XML and PDF fingerprint columns (NULL for none).
-  void invoice(const std::string& id, std::optional<std::string> xml_path, std::optional<std::string> xml_sha,
-               std::optional<std::int64_t> xml_size, std::optional<std::string> pdf_path = std::nullopt,
-               std::optional<std::string> pdf_sha = std::nullopt, std::optional<std::int64_t> pdf_size = std::nullopt,
-               const std::string& company = "c1") {
-    static int number = 0;
+  // A draft whose XML or PDF columns hold what an old or damaged file holds
+  // (NULL for none): fingerprints written before the program kept them, or
+  // changed outside it. No command writes these states.
+  std::string invoice(const char* kind, std::optional<std::string> path, std::optional<std::string> sha,
+                      std::optional<std::int64_t> size) {
+    const std::string id = b.invoice().draft();
     auto c = t.pool().acquire();
-    c->prepare(
-         "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
-         "subtotal_amount, vat_amount, total_amount, xml_path, xml_sha256, xml_size, pdf_path, pdf_sha256, pdf_size) "
-         "VALUES (?1, ?2, 'k-' || ?2, 'F', ?3, 'F-' || ?3, '2025-01-01', '2025-01-31', '100', '19', '119', ?4, ?5, ?6, "
-         "?7, ?8, ?9)")
+    c->prepare(std::string("UPDATE invoices SET ") + kind + "_path = ?2, " + kind + "_sha256 = ?3, " + kind +
+               "_size = ?4 WHERE id = ?1")
         .bind(1, id)
-        .bind(2, company)
-        .bind(3, static_cast<std::int64_t>(++number))
-        .bind(4, xml_path)
-        .bind(5, xml_sha)
-        .bind(6, xml_size)
-        .bind(7, pdf_path)
-        .bind(8, pdf_sha)
-        .bind(9, pdf_size)
+        .bind(2, path)
+        .bind(3, sha)
+        .bind(4, size)
         .run();
+    return id;
   }
-  std::string verify(const std::string& id, const std::string& company = "c1") {
-    return t.call_text("verify_invoice_files", {{"id", id}, {"companyId", company}});
+  // Read by a viewer: the check writes nothing, so it needs no more.
+  std::string verify(const std::string& id, const std::string& company = "") {
+    t.sign_in("viewer");
+    const std::string r = t.call_text("verify_invoice_files", {{"id", id}, {"companyId", company.empty() ? b.co : company}});
+    t.sign_in("admin");
+    return r;
   }
 };
 
@@ -106,33 +95,35 @@ TEST(InvoiceFiles, VerdictTable) {
   };
   int n = 0;
   for (auto& c : cases) {
-    const std::string id = "x" + std::to_string(n++);
-    f.invoice(id, c.path, c.sha, c.size);
-    EXPECT_EQ(f.verify(id), report(c.want, "not_applicable")) << id;
-    const std::string pid = "p" + std::to_string(n);
-    f.invoice(pid, std::nullopt, std::nullopt, std::nullopt, c.path, c.sha, c.size);
-    EXPECT_EQ(f.verify(pid), report("not_applicable", c.want)) << pid;
+    SCOPED_TRACE(n++);
+    EXPECT_EQ(f.verify(f.invoice("xml", c.path, c.sha, c.size)), report(c.want, "not_applicable"));
+    EXPECT_EQ(f.verify(f.invoice("pdf", c.path, c.sha, c.size)), report("not_applicable", c.want));
   }
 }
 
 TEST(InvoiceFiles, JudgedIndependentlyAndNeverWritten) {
   Files f;
-  const std::string xml = f.file("a.xml", "abc");
-  const std::string pdf = f.file("a.pdf", "abc");
-  f.invoice("i1", xml, kAbc, 3, pdf, kAbc, 3);
-  EXPECT_EQ(f.verify("i1"), report("ok", "ok"));
+  const std::string id = f.b.invoice().draft();
+  EXPECT_EQ(f.verify(id), report("not_applicable", "not_applicable"));
+  const std::string xml = f.b.ok("generate_invoice_xml", {{"invoiceId", id}, {"companyId", f.b.co}});
+  const std::string pdf = f.b.ok("generate_invoice_pdf", {{"invoiceId", id}, {"companyId", f.b.co}});
+  const std::string stored = q_text(f.t, "SELECT xml_sha256 || '/' || xml_size FROM invoices WHERE id = '" + id + "'");
+  const auto audits = fixture::q_int(f.t, "SELECT COUNT(*) FROM audit_log");
+  EXPECT_EQ(f.verify(id), report("ok", "ok"));
   std::filesystem::remove(pdf);
-  EXPECT_EQ(f.verify("i1"), report("ok", "missing"));
-  f.file("a.xml", "abC");
-  EXPECT_EQ(f.verify("i1"), report("corrupted", "missing"));
-  EXPECT_EQ(q_text(f.t, "SELECT xml_sha256 || '/' || xml_size FROM invoices WHERE id = 'i1'"), std::string(kAbc) + "/3");
-  EXPECT_EQ(fixture::q_int(f.t, "SELECT COUNT(*) FROM audit_log"), 0);
+  EXPECT_EQ(f.verify(id), report("ok", "missing"));
+  std::ofstream(xml, std::ios::binary | std::ios::app) << " ";
+  EXPECT_EQ(f.verify(id), report("corrupted", "missing"));
+  EXPECT_EQ(q_text(f.t, "SELECT xml_sha256 || '/' || xml_size FROM invoices WHERE id = '" + id + "'"), stored);
+  EXPECT_EQ(fixture::q_int(f.t, "SELECT COUNT(*) FROM audit_log"), audits);
 }
 
 TEST(InvoiceFiles, OnlyTheCompanysOwnInvoice) {
   Files f;
-  f.invoice("i1", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, "c2");
-  EXPECT_EQ(f.verify("i1", "c1"), kNotFound);
-  EXPECT_EQ(f.verify("nope", "c1"), kNotFound);
-  EXPECT_EQ(f.verify("i1", "c2"), report("not_applicable", "not_applicable"));
+  const std::string other = f.b.company({.cui = "RO16341004", .name = "Alta SRL"});
+  const std::string buyer = f.b.partner().set("companyId", other).make();
+  const std::string id = f.b.invoice().of(other, buyer).draft();
+  EXPECT_EQ(f.verify(id), kNotFound);
+  EXPECT_EQ(f.verify("nope"), kNotFound);
+  EXPECT_EQ(f.verify(id, other), report("not_applicable", "not_applicable"));
 }
