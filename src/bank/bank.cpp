@@ -369,13 +369,15 @@ void match_txn(db::Pool& pool, const MatchBankTxnArgs& a) {
   if (const auto bal = payments::invoice_balance(*c, side, a.invoice_id, a.company_id);
       bal && text::iequals_ascii(text::trim(line->currency).empty() ? "RON" : text::trim(line->currency), bal->currency)) {
     const Decimal open = bal->open();
+    // In lei and bani whatever scale the stored texts keep (an invoice's total
+    // is stored as "600", its payments as "600.00").
     if (!a.confirm_overpayment && !(open > Decimal{}))
-      throw AppError::validation("Factura este deja achitată integral (total " + bal->total.to_string() + ", încasat " +
-                                 bal->paid.to_string() + ") — tranzacția nu poate fi potrivită cu ea fără "
+      throw AppError::validation("Factura este deja achitată integral (total " + bal->total.to_fixed(2) + ", încasat " +
+                                 bal->paid.to_fixed(2) + ") — tranzacția nu poate fi potrivită cu ea fără "
                                  "confirmarea plății în plus.");
     if (!a.confirm_overpayment && amount.abs() > open)
-      throw AppError::validation("Suma tranzacției (" + amount.abs().to_string() + ") depășește restul de plată al "
-                                 "facturii (" + open.to_string() + ") — confirmați plata în plus pentru a o potrivi.");
+      throw AppError::validation("Suma tranzacției (" + amount.abs().to_fixed(2) + ") depășește restul de plată al "
+                                 "facturii (" + open.to_fixed(2) + ") — confirmați plata în plus pentru a o potrivi.");
   }
   payments::AddPaymentArgs p;
   p.invoice_id = a.invoice_id;

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 
 using namespace tavorin;
-using fixture::exec;
 using fixture::q_int;
 using fixture::q_text;
 using fixture::TestApp;
@@ -33,14 +33,9 @@ std::string bank_file(const std::string& name) {
 }
 
 struct Bank {
-  TestApp t;
-  std::string co;
-  Bank() {
-    t.sign_in("admin");
-    co = t.add_company("RO12345674", "Firma Mea SRL");
-    exec(t, "INSERT INTO contacts (id, company_id, contact_type, legal_name, cui) VALUES ('k-1', '" + co +
-                "', 'CUSTOMER', 'Client SRL', '00123456')");
-  }
+  books::Books b;
+  TestApp& t = b.t;
+  std::string co = b.co;
   cmd::Reply import(const std::string& file, const std::string& format) {
     return t.call("import_bank_statement",
                   {{"companyId", co}, {"sourceFormat", format}, {"fileBytes", bytes_json(file)}, {"bankAccountId", nullptr}});
@@ -56,13 +51,9 @@ struct Bank {
                      "bank_transactions WHERE statement_id = '" + statement + "' ORDER BY booking_date, rowid)");
   }
   std::int64_t count(const std::string& table) { return q_int(t, "SELECT COUNT(*) FROM " + table); }
-  std::string invoice(const std::string& total, const std::string& number) {
-    const std::string id = "inv-" + number;
-    exec(t, "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
-            "currency, subtotal_amount, vat_amount, total_amount, status) VALUES ('" + id + "', '" + co +
-            "', 'k-1', 'F', " + number + ", 'F-" + number + "', '2024-03-01', '2024-03-01', 'RON', '0', '0', '" +
-            total + "', 'VALIDATED')");
-    return id;
+  // A validated invoice of March 2024 for `total`, without VAT.
+  std::string invoice(const std::string& total) {
+    return b.invoice().line("Servicii", total, "0", "Z").date("2024-03-01").due("2024-03-01").make();
   }
   std::string match(const std::string& txn, const std::string& invoice, bool confirm = false) {
     Json args = {{"txnId", txn}, {"companyId", co}, {"invoiceId", invoice}, {"direction", "issued"}};
@@ -168,11 +159,10 @@ TEST(BankAsWritten, MatchingKeepsToTheOpenBalanceAndRestoresAnIgnoredLineFirst) 
   Bank b;
   auto r = b.imported(bank_file("bt24_signed.csv"), "CSV");
   const std::string in = q_text(b.t, "SELECT id FROM bank_transactions WHERE amount = '600.00'");
-  const std::string paid = b.invoice("600.00", "42");
-  exec(b.t, "INSERT INTO payments (id, invoice_id, company_id, amount, currency, paid_at, method) VALUES "
-            "('pay-1', '" + paid + "', '" + b.co + "', '600.00', 'RON', '2024-03-02', 'transfer')");
-  const std::string small = b.invoice("500.00", "43");
-  const std::string open = b.invoice("600.00", "44");
+  const std::string paid = b.invoice("600.00");
+  b.b.payment(paid, "600.00").bank().date("2024-03-02").make();
+  const std::string small = b.invoice("500.00");
+  const std::string open = b.invoice("600.00");
   EXPECT_EQ(b.match(in, paid), validation("Factura este deja achitată integral (total 600.00, încasat 600.00) — "
                                           "tranzacția nu poate fi potrivită cu ea fără confirmarea plății în plus."));
   EXPECT_EQ(b.match(in, small), validation("Suma tranzacției (600.00) depășește restul de plată al facturii (500.00) — "
