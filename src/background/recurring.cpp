@@ -14,6 +14,7 @@
 #include "contracts/template_lines.h"
 #include "db/settings.h"
 #include "error/app_error.h"
+#include "invoices/issued.h"
 #include "invoices/invoices_store.h"
 #include "invoices/lines.h"
 #include "support/clock.h"
@@ -222,6 +223,12 @@ std::optional<GeneratedInvoice> generate_recurring_invoice(db::Pool& pool, const
     // Crash tests stop here: the counter is raised and no row holds the number yet.
     test_hooks::pause_point("recurring.generate.after_number");
     full_number = recurring_full_number(t.series, *number);
+    try {
+      invoicing::check_series_date_order(*c, t.company_id, t.series, *number, full_number, today);
+    } catch (const AppError& e) {
+      tx.rollback();
+      return skipped(e.text());
+    }
 
     db::NewInvoiceRow row;
     row.id = invoice_id;

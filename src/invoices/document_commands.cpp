@@ -7,6 +7,7 @@
 #include "invoices/invoice_xml.h"
 #include "invoices/invoices.h"
 #include "invoices/invoices_store.h"
+#include "invoices/issued.h"
 #include "state/app.h"
 #include "state/app_state.h"
 #include "support/clock.h"
@@ -106,6 +107,12 @@ Json validate_invoice_draft(Ctx&, AppState& state, std::string id, std::string c
   errors.insert(errors.end(), rules.errors.begin(), rules.errors.end());
   warnings = std::move(structure.warnings);
   warnings.insert(warnings.end(), rules.warnings.begin(), rules.warnings.end());
+  try {
+    auto c = pool.acquire();
+    invoicing::check_series_date_order(*c, db::load_invoice_by_id(*c, id));
+  } catch (const AppError& e) {
+    errors.push_back(e.text());
+  }
 
   if (const auto month = dates::month_of(in.invoice.issue_date)) {
     const std::string& period = *month;

@@ -200,6 +200,7 @@ db::Invoice insert_invoice_draft(db::Connection& c, const CreateInvoiceInput& in
   test_hooks::pause_point("invoice.create.after_number");
   db::NewInvoiceRow row =
       draft_row(id, in.company_id, in.series, number, in, totals, payment_means);
+  check_series_date_order(c, in.company_id, in.series, number, row.full_number, in.issue_date);
   row.currency = currency.value_or("RON");
   row.invoice_kind = kind;
   row.created_at = now;
@@ -280,6 +281,7 @@ db::Invoice insert_invoice_with_number(db::Connection& c, const GivenNumberInvoi
   const bool continues = continues_own_numbering(c, in, number);
   db::NewInvoiceRow row = draft_row(id, in.company_id, in.series, number, in, totals, payment_means);
   if (in.full_number) row.full_number = *in.full_number;
+  check_series_date_order(c, in.company_id, in.series, number, row.full_number, in.issue_date);
   row.currency = currency.value_or("RON");
   row.invoice_kind = kind;
   row.created_at = now;
@@ -317,6 +319,7 @@ db::Invoice update_invoice_draft(db::Connection& c, std::string_view id, std::st
 
   db::NewInvoiceRow row = draft_row(std::string(id), std::string(company_id), stored.series, stored.number, in,
                                     totals, payment_means);
+  check_series_date_order(c, company_id, stored.series, stored.number, stored.full_number, in.issue_date);
   row.currency = currency.value_or("RON");
   // Only a row that is still a draft is rewritten: one taken by the ANAF
   // submission in the meantime keeps the content that was sent.
@@ -358,6 +361,8 @@ void set_invoice_status(db::Pool& pool, std::string_view id, std::string_view co
   test_hooks::pause_point("invoice.status.before_transaction");
   db::Transaction tx(*c);
   check_period_lock(*c, company_id, stored.issue_date);
+  // An invoice leaves its draft only dated in the order of its series' numbers.
+  if (stored.status == "DRAFT" && status != "DRAFT") check_series_date_order(*c, stored);
   const int changed = db::update_invoice_status(*c, id, company_id, stored.status, status, now);
   if (changed == 0) refuse_changed(*c, id, company_id, stored.status);
   db::insert_invoice_event(*c, id, "STATUS_" + std::string(status),
@@ -474,6 +479,7 @@ db::Invoice storno_invoice(db::Pool& pool, std::string_view invoice_id, std::str
   row.full_number = full_number;
   row.issue_date = issue;
   row.due_date = due;
+  check_series_date_order(*c, orig.company_id, series, number, full_number, issue);
   row.currency = orig.currency;
   row.exchange_rate = orig.exchange_rate;
   row.subtotal_amount = sub.round_dp(2).to_string();
@@ -522,6 +528,7 @@ std::string duplicate_invoice(db::Pool& pool, std::string_view invoice_id, std::
   row.full_number = db::invoice_full_number(s.series, number);
   row.issue_date = today;
   row.due_date = today;
+  check_series_date_order(*c, s.company_id, s.series, number, row.full_number, today);
   row.currency = s.currency;
   row.exchange_rate = s.exchange_rate;
   row.subtotal_amount = s.subtotal_amount;

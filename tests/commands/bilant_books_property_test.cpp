@@ -98,6 +98,7 @@ class RandomBooks {
 
  private:
   bool cash_drawn_ = false;
+  int sales_ = 0;
   int year() { return r_.chance(40) ? 2025 : 2026; }
   // A day late in the year, after its reception notes.
   std::string late(int y) { return std::to_string(y) + "-11-" + std::to_string(10 + r_.upto(18)); }
@@ -156,7 +157,13 @@ class RandomBooks {
     for (int i = 1 + r_.upto(1); i > 0; --i) {
       const int y = year();
       const std::string inv =
-          b_.invoice().to(customer()).line("Servicii", r_.money(), r_.chance(80) ? "21" : "11").date(r_.date(y)).marked();
+          b_.invoice()
+              .to(customer())
+              .line("Servicii", r_.money(), r_.chance(80) ? "21" : "11")
+              .date(r_.date(y))
+              // Dated at random, each in a series of its own (a series is dated in order).
+              .series("V" + std::to_string(++sales_))
+              .marked();
       if (r_.chance(70)) {
         auto p = b_.payment(inv, std::to_string(1 + r_.upto(9)) + "0.00").date(late(y));
         (r_.chance(50) ? p.cash() : p.bank()).make();

@@ -186,22 +186,48 @@ TEST_F(Plausible, ACashPaymentBeyondTheCashBoxIsRefusedWithTheBalance) {
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM received_invoice_payments"), 2);
 }
 
-TEST_F(Plausible, InvoicesOfASeriesAreSentInTheOrderOfTheirDates) {
-  const auto first = b.invoice().series("BMA").date("2026-12-01").make();
-  const auto second = b.invoice().series("BMA").date("2026-12-05").make();
-  const auto third = b.invoice().series("BMA").date("2026-11-10").draft();
+TEST_F(Plausible, InvoicesOfASeriesAreDatedInTheOrderOfTheirNumbers) {
+  b.invoice().series("BMA").date("2026-12-01").make();
+  b.invoice().series("BMA").date("2026-12-05").make();
   const auto number = [&](const std::string& id) {
     return b.ok("get_invoice", {{"id", id}, {"companyId", b.co}})["invoice"]["fullNumber"].get<std::string>();
   };
+  const auto date = [&](const std::string& id) {
+    return q_text(b.t, "SELECT issue_date FROM invoices WHERE id = '" + id + "'");
+  };
+  const std::string before_second = "Date invalide: Data facturii BMA-0003 (10.11.2026) este anterioară facturii "
+                                    "BMA-0002 din 05.12.2026 — facturile unei serii se datează în ordinea numerelor.";
+
+  // Numbered: the new number is refused a date before the last one's, and is given back.
+  auto late = b.invoice().series("BMA").date("2026-11-10");
+  EXPECT_EQ(refusal("create_invoice_draft", {{"input", late.input()}}), before_second);
+  EXPECT_EQ(rows("invoices"), 2);
+  const auto third = b.invoice().series("BMA").date("2026-12-06").draft();
   ASSERT_EQ(number(third), "BMA-0003");
-  const auto r = b.t.call("anaf_submit_invoice", {{"companyId", b.co}, {"invoiceId", third}, {"testMode", false}});
-  ASSERT_FALSE(r.ok);
-  EXPECT_EQ(r.value["message"], "Date invalide: Data facturii BMA-0003 (10.11.2026) este anterioară facturii BMA-0002 din "
-                                "05.12.2026 — facturile unei serii se datează în ordinea numerelor.");
-  EXPECT_EQ(q_text(b.t, "SELECT status FROM invoices WHERE id = '" + third + "'"), "DRAFT");
+  // A draft's date changed to one before the previous number's.
+  EXPECT_EQ(refusal("update_invoice_draft", {{"id", third}, {"companyId", b.co}, {"input", late.input()}}), before_second);
+  EXPECT_EQ(date(third), "2026-12-06");
+
+  // Drafts may be numbered out of their dates' order while their dates are typed;
+  // the first of them that leaves its draft fixes the order for the other.
+  const auto fourth = b.invoice().series("BMA").date("2026-12-20").draft();
+  const auto fifth = b.invoice().series("BMA").date("2026-12-15").draft();
+  b.ok("set_invoice_status", {{"id", fifth}, {"companyId", b.co}, {"status", "QUEUED"}});
+  const std::string after_fifth = "Date invalide: Data facturii BMA-0004 (20.12.2026) este ulterioară facturii "
+                                  "BMA-0005 din 15.12.2026 — facturile unei serii se datează în ordinea numerelor.";
+  EXPECT_EQ(refusal("set_invoice_status", {{"id", fourth}, {"companyId", b.co}, {"status", "QUEUED"}}), after_fifth);
+  EXPECT_EQ(refusal("anaf_submit_invoice", {{"companyId", b.co}, {"invoiceId", fourth}, {"testMode", false}}),
+            after_fifth);
+  const Json check = b.ok("validate_invoice_draft", {{"id", fourth}, {"companyId", b.co}});
+  EXPECT_FALSE(check["isValid"].get<bool>());
+  EXPECT_NE(compact(check["errors"]).find("este ulterioară facturii BMA-0005 din 15.12.2026"), std::string::npos)
+      << compact(check);
+  EXPECT_EQ(q_text(b.t, "SELECT status FROM invoices WHERE id = '" + fourth + "'"), "DRAFT");
+  // Dated again between its neighbours, it goes.
+  auto mended = b.invoice().series("BMA").date("2026-12-10");
+  b.ok("update_invoice_draft", {{"id", fourth}, {"companyId", b.co}, {"input", mended.input()}});
+  b.ok("set_invoice_status", {{"id", fourth}, {"companyId", b.co}, {"status", "QUEUED"}});
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM invoices WHERE anaf_upload_id IS NOT NULL"), 2);
-  (void)first;
-  (void)second;
 }
 
 TEST_F(Plausible, IbansAreCheckedAndStoredCompactAndAVatPartnersCodeHasOneForm) {

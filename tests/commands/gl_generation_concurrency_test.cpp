@@ -20,7 +20,9 @@ struct Books : books::Books {
   std::vector<std::string> payments;
   Books() {
     for (int i = 1; i <= 40; ++i) {
-      const std::string date = "2025-03-" + std::string(i % 28 + 1 < 10 ? "0" : "") + std::to_string(i % 28 + 1);
+      // In the order of their numbers, as a series is dated.
+      const int day = (i - 1) * 28 / 40 + 1;
+      const std::string date = "2025-03-" + std::string(day < 10 ? "0" : "") + std::to_string(day);
       // Marked validated by the user: the runs race, not the uploads.
       const std::string id = invoice().series("F").date(date).line("A", "100", "19.00").marked();
       payments.push_back(payment(id, "50.00").date("2025-03-28").make());

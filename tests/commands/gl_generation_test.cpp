@@ -234,7 +234,9 @@ TEST(GlGeneration, AdvanceSettlementsReverseTheAdvanceAtItsRate) {
 TEST(GlGeneration, PaymentsOfBothSides) {
   Books b;
   const std::string inv1 = b.sale("2025-03-01", {{"S", "19", "goods", "100.00"}}).make();
-  const std::string inv_e = b.sale("2025-02-01", {{"E", "0", "goods", "100.00"}}, "EUR", "4.9745").marked();
+  // A series of its own: dated before the first, it could not follow it in one.
+  const std::string inv_e =
+      b.sale("2025-02-01", {{"E", "0", "goods", "100.00"}}, "EUR", "4.9745").series("FE").marked();
   const std::string ri1 = b.purchase("R1", "2025-03-01", {{"S", "19", "", "100.00"}}).make();
   const std::string p1 = b.pay(inv1, "119.00", "2025-03-05", "Numerar");
   const std::string p2 = b.pay(inv_e, "10.00", "2025-03-06");
@@ -342,7 +344,8 @@ TEST(GlGeneration, JournalsOfDocumentsThatLeftTheBooksAreRemoved) {
   Books b;
   const std::string inv1 = b.sale("2025-03-01", {{"S", "19", "goods", "100.00"}}).marked();
   const std::string inv2 = b.sale("2025-03-02", {{"S", "19", "goods", "100.00"}}).marked();
-  const std::string inv3 = b.sale("2025-03-03", {{"S", "19", "goods", "100.00"}}).make();
+  // Of another series, so the second can move past it.
+  const std::string inv3 = b.sale("2025-03-03", {{"S", "19", "goods", "100.00"}}).series("G").make();
   const std::string ri1 = b.purchase("R1", "2025-03-01", {{"S", "19", "", "100.00"}}).make();
   b.purchase("R2", "2025-03-02", {{"S", "19", "", "100.00"}}).make();
   std::string p = b.pay(inv3, "10.00", "2025-03-20");

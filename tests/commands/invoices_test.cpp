@@ -527,7 +527,7 @@ TEST(InvoiceDuplicates, CopyLinesAndAmountsUnderTheNextNumber) {
   EXPECT_EQ(s.status(src), "VALIDATED");
   EXPECT_EQ(q_text(s.t, "SELECT metadata FROM audit_log WHERE action = 'invoice_duplicated'"), "FACT-0007");
 
-  const std::string empty = s.draft();
+  const std::string empty = s.draft(s.input(Json::array({line(1, 3, 21)}), "2026-12-15"));
   exec(s.t, "DELETE FROM invoice_line_items WHERE invoice_id = '" + empty + "'");
   const auto before = s.counter();
   EXPECT_EQ(s.err(s.t.call("duplicate_invoice", {{"invoiceId", empty}, {"companyId", s.co}})),
@@ -587,6 +587,8 @@ TEST(InvoiceList, FiltersPagesAndCountsEveryMatch) {
   for (const auto& r : rows) {
     auto in = s.input(Json::array({line(1, 10, 21)}), r.date);
     if (r.notes) in["notes"] = r.notes;
+    // Dated before the number ahead of it: only in a series of its own.
+    if (std::string_view(r.date) == "2025-12-31") in["series"] = "FV";
     auto id = s.draft(in);
     exec(s.t, "UPDATE invoices SET status = '" + std::string(r.status) + "' WHERE id = '" + id + "'");
   }
