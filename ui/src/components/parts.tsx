@@ -1,35 +1,25 @@
 // Small building blocks shared by the users, notifications and settings pages.
 
-import { useEscapeClose } from "../lib/useEscapeClose";
 import { useMutation } from "@tanstack/react-query";
 import { useState, type FormEvent, type ReactNode } from "react";
 import { errorText, notify } from "../lib/invoke";
+import { Modal } from "./kit/Modal";
 
 export const tableClass = "w-full border-collapse text-[13px]";
 export const thClass = "px-2.5 py-2 border-b border-b-(--border) text-left font-semibold text-[12px] text-(--text-dim)";
 export const tdClass = "px-2.5 py-2 border-b border-b-(--border) align-middle";
 export const dimText = "m-0 text-(--text-dim) text-[13px]";
 
-/** A centred panel over a half-transparent black backdrop; a click on the backdrop closes it. */
-export function Dialog(props: { width: number; label: string; onClose: () => void; children: ReactNode }) {
-  useEscapeClose(props.onClose);
+/**
+ * A centred panel over a half-transparent backdrop, without a header: the kit's dialog
+ * (components/kit/Modal) for the dialogs that write their own title. A click on the backdrop
+ * or Escape closes it, neither while `busy`.
+ */
+export function Dialog(props: { width: number; label: string; onClose: () => void; busy?: boolean; children: ReactNode }) {
   return (
-    <div
-      className="modal-backdrop bg-[rgba(0,0,0,0.5)]"
-      onMouseDown={(event) => {
-        if (event.target === event.currentTarget) props.onClose();
-      }}
-    >
-      <div
-        role="dialog"
-        aria-modal="true"
-        aria-label={props.label}
-        className="modal p-5 gap-3 w-full box-border"
-        style={{ maxWidth: props.width }}
-      >
-        {props.children}
-      </div>
-    </div>
+    <Modal head={false} portal={false} label={props.label} width={props.width} busy={props.busy} onClose={props.onClose} className="p-5 gap-3 box-border" bodyClassName="contents">
+      {props.children}
+    </Modal>
   );
 }
 

@@ -49,29 +49,33 @@ function scan(): void {
   for (const dialog of Array.from(document.querySelectorAll<HTMLElement>(MODAL))) enter(dialog);
 }
 
+type Containing = { contains(other: Containing | null): boolean };
+
+/**
+ * Where Tab (or Shift+Tab, `back`) goes inside a modal dialog: `"stay"` when it has no control
+ * at all, the control to wrap to at either end or from outside the dialog, else `null` (the
+ * browser's own next control, which is inside).
+ */
+export function tabTarget<T extends Containing>(dialog: T, controls: readonly T[], active: T | null, back: boolean): T | "stay" | null {
+  if (controls.length === 0) return "stay";
+  const first = controls[0];
+  const last = controls[controls.length - 1];
+  const inside = active !== null && dialog.contains(active);
+  if (!inside) return back ? last : first;
+  if (!back && (active === last || last.contains(active))) return first;
+  if (back && (active === first || active === dialog)) return last;
+  return null;
+}
+
 function onTab(event: KeyboardEvent): void {
   if (event.key !== "Tab" || event.defaultPrevented || event.altKey || event.ctrlKey || event.metaKey) return;
   const dialog = openDialog();
   if (!dialog) return;
-  const controls = focusables(dialog);
-  if (controls.length === 0) {
-    event.preventDefault();
-    return;
-  }
   const active = document.activeElement as HTMLElement | null;
-  const first = controls[0];
-  const last = controls[controls.length - 1];
-  const inside = active !== null && dialog.contains(active);
-  if (!inside) {
-    event.preventDefault();
-    (event.shiftKey ? last : first).focus();
-  } else if (!event.shiftKey && (active === last || last.contains(active))) {
-    event.preventDefault();
-    first.focus();
-  } else if (event.shiftKey && (active === first || active === dialog)) {
-    event.preventDefault();
-    last.focus();
-  }
+  const target = tabTarget<HTMLElement>(dialog, focusables(dialog), active, event.shiftKey);
+  if (target === null) return;
+  event.preventDefault();
+  if (target !== "stay") target.focus();
 }
 
 /** Starts watching the page for dialogs; once. */

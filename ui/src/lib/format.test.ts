@@ -1,6 +1,6 @@
 import { describe, expect, it, test } from "vitest";
 import i18n from "../i18n";
-import { datePlaceholder, formatDate, formatDateDots, formatDateLong, formatDateTime, formatMoney, formatNumber, formatPrice, formatQuantity, monthNamesRo, parseAmount, parseDate, shortId } from "./format";
+import { datePlaceholder, formatDate, formatDateDots, formatDateLong, formatDateTime, formatMoney, formatNumber, formatPrice, formatQuantity, monthNamesRo, parseAmount, parseDate, shortId, signedMoney } from "./format";
 
 describe("amounts", () => {
   it.each([
@@ -21,6 +21,17 @@ describe("amounts", () => {
     expect(parseAmount(7)).toBe(7);
     expect(parseAmount(null)).toBe(0);
     expect(parseAmount("x12")).toBe(0);
+  });
+
+  it.each([
+    ["1250.5", "+1.250,50"],
+    ["-3.2", "-3,20"],
+    ["0", "0,00"],
+    ["0.001", "0,00"],
+    [null, "0,00"],
+    [12, "+12,00"],
+  ])("signedMoney(%j) = %s", (value, text) => {
+    expect(signedMoney(value)).toBe(text);
   });
 
   it("formatNumber writes the given count of decimals", () => {

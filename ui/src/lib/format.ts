@@ -53,6 +53,15 @@ export function formatMoney(value: unknown, empty?: string): string {
 }
 
 /**
+ * An amount with its sign written out: "+" before a positive one (a result, a correction),
+ * "-" before a negative one, none on zero; the form of `formatMoney` otherwise.
+ */
+export function signedMoney(value: unknown): string {
+  const text = formatMoney(value);
+  return !text.startsWith("-") && /[1-9]/.test(text) ? `+${text}` : text;
+}
+
+/**
  * The same amount in whole lei, as the overview cards show it: the exact decimal rounded half
  * away from zero (never through a binary fraction), Romanian grouping, no currency.
  */

@@ -20,13 +20,34 @@ if (typeof document !== "undefined") {
   );
 }
 
+/**
+ * Puts a layer on top of the open ones; answers the function that takes it off again. A layer
+ * that may not close now (a dialog that saves) stays on top and ignores Escape in its `close`,
+ * so the Escape never reaches the layer under it.
+ */
+export function openLayer(close: () => void): () => void {
+  const entry: Entry = { close };
+  stack.push(entry);
+  return () => {
+    const at = stack.indexOf(entry);
+    if (at >= 0) stack.splice(at, 1);
+  };
+}
+
+/** What an Escape does: the topmost layer's close; answers whether a layer took it. */
+export function escapeTopLayer(): boolean {
+  const top = stack[stack.length - 1];
+  if (!top) return false;
+  top.close();
+  return true;
+}
+
 function onKey(event: KeyboardEvent): void {
   if (event.key !== "Escape" || event.defaultPrevented) return;
-  const top = stack[stack.length - 1];
-  if (!top) return;
+  if (stack.length === 0) return;
   event.preventDefault();
   event.stopPropagation();
-  top.close();
+  escapeTopLayer();
 }
 
 function focusedNow(): HTMLElement | null {
@@ -55,8 +76,7 @@ export function useEscapeClose(onClose: () => void, open = true): void {
   useEffect(() => {
     if (!open) return;
     const opener = openedFrom.current ?? focusedNow();
-    const entry: Entry = { close: () => callback.current() };
-    stack.push(entry);
+    const remove = openLayer(() => callback.current());
     if (!listening) {
       // On the way back up: a control inside the layer that uses Escape itself (a picker's
       // open list) stops it first, and the page's own handlers check `defaultPrevented`.
@@ -64,8 +84,7 @@ export function useEscapeClose(onClose: () => void, open = true): void {
       listening = true;
     }
     return () => {
-      const at = stack.indexOf(entry);
-      if (at >= 0) stack.splice(at, 1);
+      remove();
       // The focus left with the closed layer's elements; one moved elsewhere (a click outside) stays there.
       const now = document.activeElement;
       if (opener?.isConnected && (now === null || now === document.body || !now.isConnected)) opener.focus();

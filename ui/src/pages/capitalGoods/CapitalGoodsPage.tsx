@@ -15,9 +15,9 @@ import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../c
 import { Chip } from "../../components/parts";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { capitalGoodsApi } from "../../lib/api";
-import { formatMoney, localToday } from "../../lib/format";
+import { formatMoney, localToday, signedMoney } from "../../lib/format";
 import { useAppStore } from "../../lib/store";
-import { amountColour, currentMonth, fieldLabel, Required, signedMoney } from "../periodDocs/parts";
+import { amountColour, currentMonth, fieldLabel, Required } from "../periodDocs/parts";
 import { RecordDialog, RegisterPage, RegisterTable, useConfirmedDelete, useDialogSave } from "../periodDocs/register";
 import { percentOr, previewAdjustment, yearlySlice } from "./capitalGoodRules";
 

@@ -4,7 +4,7 @@
 // ANAF's validator, with an export that overrides it) and D207 (non-residents, written
 // without a validation, which the toast says).
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Banner } from "../../components/Banner";
@@ -17,12 +17,13 @@ import { api } from "../../lib/api";
 import type { DeclPreflightIssue, Dividend } from "../../lib/api/payroll";
 import { formatDate, formatMoney, localToday, romaniaDay } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
+import { useCompanyName } from "../../lib/queries/companies";
+import { useDividends, useDividendsRefresh } from "../../lib/queries/dividends";
 import { confirmAction, saveDialog } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
 import { showXmlText } from "../../lib/xmlViewer";
 import { digitsOnly, distributionCount, incomeYearFrom, nonResidentCount } from "./dividendRules";
 
-const listKey = (companyId: string) => ["dividends", companyId];
 const label = "gap-1 flex flex-col text-[12px] text-(--text-dim)";
 const check = "gap-2 flex items-start text-[13px] text-(--text)";
 const hint = "m-0 text-[12px] text-(--text-dim)";
@@ -36,10 +37,9 @@ export function DividendsPage() {
 
 function Dividends({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
-  const list = useQuery({ queryKey: listKey(companyId), queryFn: () => api.dividends.list(companyId) });
-  const companies = useQuery({ queryKey: ["companies", "list"], queryFn: () => api.companies.list() as Promise<{ id: string; legalName: string }[]> });
+  const list = useDividends(companyId);
   const rows = list.data ?? [];
-  const legalName = companies.data?.find((c) => c.id === companyId)?.legalName;
+  const legalName = useCompanyName(companyId);
   const nonResidents = nonResidentCount(rows);
   const [editing, setEditing] = useState<Dividend | null>(null);
 
@@ -63,7 +63,7 @@ function Dividends({ companyId }: { companyId: string }) {
 
 function CreateCard({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
-  const qc = useQueryClient();
+  const refresh = useDividendsRefresh();
   const [date, setDate] = useState(localToday);
   const [gross, setGross] = useState<string | null>("");
   const [who, setWho] = useState<Beneficiary>({ paymentDate: "", shareholder: "", type: "PF", cnp: "" });
@@ -84,7 +84,7 @@ function CreateCard({ companyId }: { companyId: string }) {
         exemptArt434: exemptShown && exempt,
       }),
     onSuccess: () => {
-      void qc.invalidateQueries({ queryKey: listKey(companyId) });
+      refresh();
       setGross("");
       setWho((w) => ({ ...w, shareholder: "", cnp: "" }));
       setExempt(false);
@@ -317,7 +317,7 @@ function D207Card({ companyId }: { companyId: string }) {
 
 function EditorCard({ companyId, dividend, onClose }: { companyId: string; dividend: Dividend; onClose: () => void }) {
   const { t } = useTranslation();
-  const qc = useQueryClient();
+  const refresh = useDividendsRefresh();
   const [who, setWho] = useState<Beneficiary>({
     paymentDate: dividend.paymentDate ?? "",
     shareholder: dividend.shareholder ?? "",
@@ -339,7 +339,7 @@ function EditorCard({ companyId, dividend, onClose }: { companyId: string; divid
         beneficiaryForeignTaxId: resident || foreignId.trim() === "" ? null : foreignId.trim(),
       }),
     onSuccess: () => {
-      void qc.invalidateQueries({ queryKey: listKey(companyId) });
+      refresh();
       notify.success(t("dividends.updated"));
       onClose();
     },
@@ -388,10 +388,10 @@ function EditorCard({ companyId, dividend, onClose }: { companyId: string; divid
 
 function ListCard({ companyId, rows, onEdit }: { companyId: string; rows: Dividend[]; onEdit: (d: Dividend) => void }) {
   const { t } = useTranslation();
-  const qc = useQueryClient();
+  const refresh = useDividendsRefresh();
   const remove = useMutation({
     mutationFn: (id: string) => api.dividends.delete(id, companyId),
-    onSuccess: () => void qc.invalidateQueries({ queryKey: listKey(companyId) }),
+    onSuccess: refresh,
     onError: (e) => notify.error(errorText(e, t("dividends.deleteFailed"))),
   });
   const askDelete = async (d: Dividend) => {

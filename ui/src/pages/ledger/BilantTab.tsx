@@ -10,7 +10,7 @@ import { Icon } from "../../components/Icon";
 import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
 import type { BilantForm, BilantSummary } from "../../lib/api/accounting";
-import { formatMoney, parseAmount } from "../../lib/format";
+import { formatMoney, parseAmount, signedMoney } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { saveDialog } from "../../lib/shell";
 import { useEscapeClose } from "../../lib/useEscapeClose";
@@ -18,7 +18,7 @@ import { useProposedCaen } from "../../lib/companyDefaults";
 import { showXmlText } from "../../lib/xmlViewer";
 import { Chip, dimText } from "../../components/parts";
 import { GL_KEY, GlCard, table, td, tdNum, th, thNum, useTabQuery, type TabProps } from "./bits";
-import { bilantDialogValues, bilantFileName, isNil, signedMoney, synthDate, type BilantDialogInput } from "./ledgerRules";
+import { bilantDialogValues, bilantFileName, isNil, synthDate, type BilantDialogInput } from "./ledgerRules";
 import { Loading } from "./reportParts";
 
 export function BilantTab(props: TabProps) {

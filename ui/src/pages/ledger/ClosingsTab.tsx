@@ -12,7 +12,8 @@ import { confirmAction } from "../../lib/shell";
 import { LaterHint } from "../companies/bits";
 import { Chip, dimText } from "../../components/parts";
 import { CardRow, CodeTag, Dash, GlCard, WithCodes, type TabProps } from "./bits";
-import { glDate, signedMoney, vatChip, vatDueDate, vatNotice } from "./ledgerRules";
+import { signedMoney } from "../../lib/format";
+import { glDate, vatChip, vatDueDate, vatNotice } from "./ledgerRules";
 import { usePnl } from "./StatementTabs";
 import { FxCard, fxPeriod } from "./FxCard";
 

@@ -143,11 +143,6 @@ export function vatNotice(result: VatCloseResult): { key: string; amount?: strin
   return { key: "gl.notify.vatZero" };
 }
 
-/** A result with its sign: "+" for zero or more. */
-export function signedMoney(value: string): string {
-  const n = parseAmount(value);
-  return n >= 0 ? `+${formatMoney(value)}` : formatMoney(value);
-}
 
 // ---------------------------------------------------------------------------------------
 // The manual-journal dialog

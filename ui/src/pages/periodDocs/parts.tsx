@@ -1,10 +1,10 @@
 // Pieces shared by the capital-goods, provisions and accruals screens: the dialog frame,
-// the required mark, the current month and the signed money text.
+// the required mark, the current month and the colour of a signed amount.
 
 import type { ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { Icon } from "../../components/Icon";
-import { formatMoney, localToday } from "../../lib/format";
+import { localToday } from "../../lib/format";
 import { useClosingAnimation } from "../../lib/useClosingAnimation";
 
 export const fieldLabel = "gap-1 flex flex-col text-[12.5px] text-(--text-muted)";
@@ -16,12 +16,6 @@ export function Required() {
 /** The current month on this machine's calendar, YYYY-MM. */
 export function currentMonth(): string {
   return localToday().slice(0, 7);
-}
-
-/** An amount in the money format, with "+" before a positive one. */
-export function signedMoney(value: number | string): string {
-  const n = typeof value === "number" ? value : Number(value);
-  return `${Number.isFinite(n) && n > 0 ? "+" : ""}${formatMoney(value)}`;
 }
 
 export function amountColour(value: number | string): string | undefined {

@@ -1,0 +1,180 @@
+// The one table of the lists. Columns say how a cell shows, how the column sorts and what
+// its total is; the table does the rest:
+//
+//   const columns: Column<Asset>[] = [
+//     { key: "name", header: t("assets.col.name"), cell: (a) => a.name, sortValue: (a) => a.name },
+//     { key: "value", header: t("assets.col.value"), align: "right", cell: (a) => formatMoney(a.value),
+//       sortValue: (a) => parseDec(a.value), total: (rows) => formatMoney(sumAmounts(rows, (a) => a.value)) },
+//   ];
+//   <DataTable rows={data ?? []} columns={columns} rowKey={(a) => a.id} query={list}
+//              loading={t("…loading")} errorLabel={t("…loadError")} empty={t("…empty")}
+//              totalsLabel={t("…total")} onRowOpen={(a) => open(a.id)} testId="assets-table" />
+//
+// - `query` (with `loading`, `errorLabel`, `empty`) shows the list's loading line, its load
+//   failure with a retry and its empty text through `ListBody`; without `query` an empty
+//   `rows` shows `empty` (when given).
+// - A column with `sortValue` sorts on a click on its header (rising, falling, the rows' own
+//   order); `initialSort` sorts from the start.
+// - A column with `total` gets a totals row under the rows, of the rows shown; `totalsLabel`
+//   stands in the first column when that has no total of its own.
+// - With `onRowOpen` the rows take the focus: the arrow keys, Home, End, Page Up/Down move
+//   between them, Enter (or a click) opens one.
+
+import { useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
+import { ListBody, type ListQuery } from "../ListParts";
+import { nextSort, rowAfterKey, sortRows, type SortState, type SortValue } from "./tableRules";
+
+export type Column<R> = {
+  key: string;
+  header: ReactNode;
+  cell: (row: R, index: number) => ReactNode;
+  sortValue?: (row: R) => SortValue;
+  /** The totals row's cell of this column, from the rows shown. */
+  total?: (rows: readonly R[]) => ReactNode;
+  align?: "left" | "right" | "center";
+  /** Classes of this column's cells (beside the table's own). */
+  className?: string;
+  headClassName?: string;
+  /** The header's accessible name when it shows only an icon or nothing. */
+  headLabel?: string;
+};
+
+export type DataTableProps<R> = {
+  rows: readonly R[];
+  columns: readonly Column<R>[];
+  rowKey: (row: R) => string;
+  query?: ListQuery;
+  loading?: string;
+  errorLabel?: string;
+  empty?: string;
+  look?: "plain" | "dim";
+  initialSort?: SortState;
+  totalsLabel?: ReactNode;
+  onRowOpen?: (row: R) => void;
+  /** Classes of a row (a selected or cancelled one). */
+  rowClassName?: (row: R) => string | undefined;
+  rowTestId?: (row: R) => string | undefined;
+  /** Classes of the table element; the lists' plain table when not given. */
+  className?: string;
+  testId?: string;
+  /** A line under the rows inside the table's box (a pager, a note). */
+  after?: ReactNode;
+};
+
+const TABLE = "w-full border-collapse text-[13px]";
+const TH = "px-2.5 py-2 border-b border-b-(--border) font-semibold text-[12px] text-(--text-dim) whitespace-nowrap";
+const TD = "px-2.5 py-2 border-b border-b-(--border) align-middle";
+const ALIGN = { left: "text-left", right: "text-right tabular-nums", center: "text-center" } as const;
+
+export function DataTable<R>(props: DataTableProps<R>) {
+  const [sort, setSort] = useState<SortState>(props.initialSort ?? null);
+  const body = useRef<HTMLTableSectionElement>(null);
+  const sorted = useMemo(() => {
+    const column = sort ? props.columns.find((c) => c.key === sort.key) : undefined;
+    return sort && column?.sortValue ? sortRows(props.rows, column.sortValue, sort.dir) : props.rows;
+  }, [props.rows, props.columns, sort]);
+  const hasTotals = props.columns.some((c) => c.total);
+  const open = props.onRowOpen;
+
+  const onKey = (event: KeyboardEvent<HTMLTableSectionElement>) => {
+    if (!open || event.altKey || event.ctrlKey || event.metaKey) return;
+    const rows = Array.from(body.current?.querySelectorAll<HTMLTableRowElement>(":scope > tr[data-row]") ?? []);
+    const at = rows.findIndex((row) => row === document.activeElement);
+    if (event.key === "Enter" && at >= 0) {
+      event.preventDefault();
+      open(sorted[at]);
+      return;
+    }
+    const next = rowAfterKey(event.key, at, rows.length);
+    if (next === null) return;
+    event.preventDefault();
+    rows[next]?.focus();
+  };
+
+  const table = (
+    <div className="overflow-x-auto">
+      <table className={props.className ?? TABLE} data-testid={props.testId}>
+        <thead>
+          <tr>
+            {props.columns.map((column) => {
+              const align = ALIGN[column.align ?? "left"];
+              const active = sort?.key === column.key ? sort.dir : null;
+              return (
+                <th
+                  key={column.key}
+                  scope="col"
+                  aria-label={column.headLabel}
+                  aria-sort={column.sortValue ? (active === "asc" ? "ascending" : active === "desc" ? "descending" : "none") : undefined}
+                  className={`${TH} ${align} ${column.headClassName ?? ""}`}
+                >
+                  {column.sortValue ? (
+                    <button
+                      type="button"
+                      className="p-0 border-none bg-transparent [font:inherit] text-inherit cursor-pointer inline-flex gap-1 items-center"
+                      onClick={() => setSort((s) => nextSort(s, column.key))}
+                    >
+                      {column.header}
+                      <span aria-hidden="true" className="text-[10px] w-2">
+                        {active === "asc" ? "▲" : active === "desc" ? "▼" : ""}
+                      </span>
+                    </button>
+                  ) : (
+                    column.header
+                  )}
+                </th>
+              );
+            })}
+          </tr>
+        </thead>
+        <tbody ref={body} onKeyDown={onKey}>
+          {sorted.map((row, index) => (
+            <tr
+              key={props.rowKey(row)}
+              data-row=""
+              data-testid={props.rowTestId?.(row)}
+              tabIndex={open ? 0 : undefined}
+              onClick={open ? () => open(row) : undefined}
+              className={`${open ? "cursor-pointer hover:bg-(--hover) focus-visible:outline-2 focus-visible:outline-(--accent) focus-visible:-outline-offset-2" : ""} ${props.rowClassName?.(row) ?? ""}`}
+            >
+              {props.columns.map((column) => (
+                <td key={column.key} className={`${TD} ${ALIGN[column.align ?? "left"]} ${column.className ?? ""}`}>
+                  {column.cell(row, index)}
+                </td>
+              ))}
+            </tr>
+          ))}
+        </tbody>
+        {hasTotals && sorted.length > 0 && (
+          <tfoot>
+            <tr data-testid={props.testId ? `${props.testId}-totals` : undefined} className="font-semibold">
+              {props.columns.map((column, index) => (
+                <td key={column.key} className={`${TD} ${ALIGN[column.align ?? "left"]} ${column.className ?? ""}`}>
+                  {column.total ? column.total(sorted) : index === 0 ? props.totalsLabel : null}
+                </td>
+              ))}
+            </tr>
+          </tfoot>
+        )}
+      </table>
+      {props.after}
+    </div>
+  );
+
+  if (props.query) {
+    return (
+      <ListBody
+        query={props.query}
+        loading={props.loading ?? ""}
+        errorLabel={props.errorLabel ?? ""}
+        empty={props.rows.length === 0 ? (props.empty ?? "") : null}
+        look={props.look}
+      >
+        {table}
+      </ListBody>
+    );
+  }
+  if (props.rows.length === 0 && props.empty !== undefined) {
+    return <ListBody query={{ isPending: false, isError: false, error: null, refetch: () => {} }} loading="" errorLabel="" empty={props.empty} look={props.look}>{null}</ListBody>;
+  }
+  return table;
+}

@@ -1,0 +1,149 @@
+// The one dialog of the program. Every screen's dialog is this shell around its own fields:
+//
+//   <Modal title="Mijloc fix nou" subtitle="…" closeLabel={t("…close")} testId="asset-form"
+//          onClose={onClose} busy={save.isPending} onSubmit={submit}
+//          footer={<><CancelButton>{t("…cancel")}</CancelButton><button type="submit" className="btn primary">…</button></>}>
+//     …fields…
+//   </Modal>
+//
+// - It is put on the page's body, above what is open already: a dialog opened from a dialog
+//   stacks over it, Escape and Tab work on the topmost one only.
+// - Opening, it takes the focus (the field marked autoFocus, else the first field); Tab and
+//   Shift+Tab stay inside it; closing, the focus goes back to the control that opened it
+//   (lib/dialogFocus, lib/useEscapeClose).
+// - Escape, a click on the backdrop, the header's close button and `CancelButton` all close it
+//   the same way, after a short closing style. While `busy` (it saves) none of them closes it,
+//   and Escape does not fall through to a dialog under it either.
+// - With `onSubmit` the body and footer are one form: Enter in a field submits it, as the
+//   footer's `type="submit"` button does.
+// - `head={false}` leaves out the header (a dialog whose children write their own title);
+//   `label` is then its accessible name. `bodyClassName` replaces the body's spacing.
+// - Inside, `useModalClose()` gives the same closing to the dialog's own buttons.
+
+import { createContext, useContext, type FormEvent, type ReactNode } from "react";
+import { createPortal } from "react-dom";
+import { useClosingAnimation } from "../../lib/useClosingAnimation";
+import { Icon } from "../Icon";
+
+type ModalContext = { close: () => void; busy: boolean };
+const Context = createContext<ModalContext>({ close: () => {}, busy: false });
+
+/** The closing of the dialog around: the same as its Escape (nothing while it is busy). */
+export function useModalClose(): ModalContext {
+  return useContext(Context);
+}
+
+export type ModalProps = {
+  /** The heading; also the dialog's accessible name unless `label` is given. */
+  title?: ReactNode;
+  subtitle?: ReactNode;
+  /** The accessible name when the title is not plain text, or there is no header. */
+  label?: string;
+  /** The header's close button: its label (tooltip and accessible name). */
+  closeLabel?: string;
+  testId?: string;
+  /** The dialog's width in px (it never grows past the window), 560 when not given. */
+  width?: number;
+  /** Classes added to the dialog box (a height limit, a padding of its own). */
+  className?: string;
+  bodyClassName?: string;
+  head?: boolean;
+  /** Something at the right of the title, before the close button. */
+  headExtra?: ReactNode;
+  busy?: boolean;
+  onClose: () => void;
+  onSubmit?: (event: FormEvent<HTMLFormElement>) => void;
+  /** The row of buttons under the body; inside the form when there is one. */
+  footer?: ReactNode;
+  /** Portal to the page's body (the default); false keeps it where it is rendered. */
+  portal?: boolean;
+  role?: "dialog" | "alertdialog";
+  children?: ReactNode;
+};
+
+export function Modal(props: ModalProps) {
+  const busy = props.busy === true;
+  const { close, closing } = useClosingAnimation(props.onClose, 140, !busy);
+  const safeClose = () => {
+    if (!busy) close();
+  };
+  const titleId = props.testId ? `${props.testId}-title` : undefined;
+  const labelled = props.label === undefined && props.head !== false && props.title !== undefined && titleId !== undefined;
+  const body = (
+    <>
+      <div className={props.bodyClassName ?? "modal-body pt-3.5 gap-3.5 flex flex-col"}>{props.children}</div>
+      {props.footer !== undefined && <div className="px-4.5 pb-4.5 gap-2 flex justify-end flex-wrap">{props.footer}</div>}
+    </>
+  );
+  const shell = (
+    <div
+      className={`modal-backdrop ${closing ? "closing" : "show"}`}
+      onMouseDown={(event) => {
+        if (event.target === event.currentTarget) safeClose();
+      }}
+    >
+      <div
+        role={props.role ?? "dialog"}
+        aria-modal="true"
+        aria-label={labelled ? undefined : (props.label ?? (typeof props.title === "string" ? props.title : undefined))}
+        aria-labelledby={labelled ? titleId : undefined}
+        aria-busy={busy || undefined}
+        data-testid={props.testId}
+        className={`modal max-w-[calc(100vw_-_32px)] max-h-[92vh] ${props.className ?? ""}`}
+        style={{ width: props.width ?? 560 }}
+      >
+        {props.head !== false && (
+          <div className="modal-head">
+            <div className="flex-1 min-w-0">
+              <h2 id={titleId}>{props.title}</h2>
+              {props.subtitle !== undefined && <div className="text-[12.5px] text-(--text-dim)">{props.subtitle}</div>}
+            </div>
+            {props.headExtra}
+            {props.closeLabel !== undefined && (
+              <button type="button" className="icon-btn" aria-label={props.closeLabel} title={props.closeLabel} onClick={safeClose} disabled={busy}>
+                <Icon name="xMark" />
+              </button>
+            )}
+          </div>
+        )}
+        {props.onSubmit ? (
+          <form
+            noValidate
+            className="min-h-0 flex flex-col"
+            onSubmit={(event) => {
+              event.preventDefault();
+              if (!busy) props.onSubmit?.(event);
+            }}
+          >
+            {body}
+          </form>
+        ) : (
+          body
+        )}
+      </div>
+    </div>
+  );
+  return (
+    <Context.Provider value={{ close: safeClose, busy }}>{props.portal === false ? shell : createPortal(shell, document.body)}</Context.Provider>
+  );
+}
+
+/** The dialog's Cancel: closes it as Escape does; off while it is busy. */
+export function CancelButton(props: { children: ReactNode; testId?: string; className?: string }) {
+  const { close, busy } = useModalClose();
+  return (
+    <button type="button" className={props.className ?? "btn"} onClick={close} disabled={busy} data-testid={props.testId}>
+      {props.children}
+    </button>
+  );
+}
+
+/** The dialog's submit button: off and showing `busyText` while the dialog is busy. */
+export function SubmitButton(props: { children: ReactNode; busyText?: ReactNode; disabled?: boolean; testId?: string; className?: string }) {
+  const { busy } = useModalClose();
+  return (
+    <button type="submit" className={props.className ?? "btn primary"} disabled={busy || props.disabled} data-testid={props.testId}>
+      {busy && props.busyText !== undefined ? props.busyText : props.children}
+    </button>
+  );
+}

@@ -1,0 +1,6 @@
+// The shared kit of the screens: the one dialog, the one table and their rules. Each file's
+// head describes its use.
+
+export { CancelButton, Modal, SubmitButton, useModalClose, type ModalProps } from "./Modal";
+export { DataTable, type Column, type DataTableProps } from "./DataTable";
+export { nextSort, rowAfterKey, sortRows, sumAmounts, type SortDir, type SortState, type SortValue } from "./tableRules";
