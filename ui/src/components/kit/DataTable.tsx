@@ -10,9 +10,9 @@
 //              loading={t("…loading")} errorLabel={t("…loadError")} empty={t("…empty")}
 //              totalsLabel={t("…total")} onRowOpen={(a) => open(a.id)} testId="assets-table" />
 //
-// - `query` (with `loading`, `errorLabel`, `empty`) shows the list's loading line, its load
-//   failure with a retry and its empty text through `ListBody`; without `query` an empty
-//   `rows` shows `empty` (when given).
+// - `query` (with `loading`, `errorLabel`) shows the list's loading line and its load failure
+//   with a retry through `ListBody`; an empty `rows` shows `empty` (a text, or an
+//   `EmptyState` block) instead of the table, when given.
 // - A column with `sortValue` sorts on a click on its header (rising, falling, the rows' own
 //   order); `initialSort` sorts from the start.
 // - A column with `total` gets a totals row under the rows, of the rows shown; `totalsLabel`
@@ -21,6 +21,7 @@
 //   between them, Enter (or a click) opens one.
 
 import { useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
+import { Icon } from "../Icon";
 import { ListBody, type ListQuery } from "../ListParts";
 import { nextSort, rowAfterKey, sortRows, type SortState, type SortValue } from "./tableRules";
 
@@ -46,7 +47,9 @@ export type DataTableProps<R> = {
   query?: ListQuery;
   loading?: string;
   errorLabel?: string;
-  empty?: string;
+  /** What an empty list shows: a text (ListBody's empty line) or a block of its own (`EmptyState`). */
+  empty?: ReactNode;
+  emptyTestId?: string;
   look?: "plain" | "dim";
   initialSort?: SortState;
   totalsLabel?: ReactNode;
@@ -160,21 +163,32 @@ export function DataTable<R>(props: DataTableProps<R>) {
     </div>
   );
 
-  if (props.query) {
-    return (
-      <ListBody
-        query={props.query}
-        loading={props.loading ?? ""}
-        errorLabel={props.errorLabel ?? ""}
-        empty={props.rows.length === 0 ? (props.empty ?? "") : null}
-        look={props.look}
-      >
-        {table}
-      </ListBody>
-    );
-  }
-  if (props.rows.length === 0 && props.empty !== undefined) {
-    return <ListBody query={{ isPending: false, isError: false, error: null, refetch: () => {} }} loading="" errorLabel="" empty={props.empty} look={props.look}>{null}</ListBody>;
-  }
-  return table;
+  const blank = props.rows.length === 0 && props.empty !== undefined;
+  const emptyText = blank && typeof props.empty === "string" ? props.empty : null;
+  const shown = blank && emptyText === null ? props.empty : table;
+  return (
+    <ListBody
+      query={props.query ?? SETTLED}
+      loading={props.loading ?? ""}
+      errorLabel={props.errorLabel ?? ""}
+      empty={emptyText}
+      emptyTestId={props.emptyTestId}
+      look={props.look}
+    >
+      {shown}
+    </ListBody>
+  );
+}
+
+const SETTLED: ListQuery = { isPending: false, isError: false, error: null, refetch: () => {} };
+
+/** An empty list's block: an icon, a bold line and a hint under it. */
+export function EmptyState(props: { icon?: string; title: ReactNode; hint?: ReactNode; testId?: string }) {
+  return (
+    <div className="p-8 text-center text-(--text-dim)" data-testid={props.testId}>
+      {props.icon && <Icon name={props.icon} size={22} />}
+      <div className="mt-2 font-semibold text-(--text)">{props.title}</div>
+      {props.hint !== undefined && <div className="text-[12.5px]">{props.hint}</div>}
+    </div>
+  );
 }

@@ -2,5 +2,5 @@
 // head describes its use.
 
 export { CancelButton, Modal, SubmitButton, useModalClose, type ModalProps } from "./Modal";
-export { DataTable, type Column, type DataTableProps } from "./DataTable";
+export { DataTable, EmptyState, type Column, type DataTableProps } from "./DataTable";
 export { nextSort, rowAfterKey, sortRows, sumAmounts, type SortDir, type SortState, type SortValue } from "./tableRules";
