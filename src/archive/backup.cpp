@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <system_error>
@@ -18,6 +19,7 @@
 #include "error/app_error.h"
 #include "ledger/balances.h"
 #include "state/app.h"
+#include "support/clock.h"
 #include "support/ids.h"
 #include "support/log.h"
 #include "support/pending_file.h"
@@ -252,7 +254,7 @@ struct Staging {
 
 }  // namespace
 
-void restore_backup(App& app, AppState& state, const fs::path& archive_file) {
+RestoreResult restore_backup(App& app, AppState& state, const fs::path& archive_file) {
   fs::path data_dir;
   try {
     data_dir = app.app_data_dir();
@@ -303,18 +305,22 @@ void restore_backup(App& app, AppState& state, const fs::path& archive_file) {
   }
   destinations.push_back({RestoreEntry::Kind::Invoices, "", data_dir / "invoices"});
   destinations.push_back({RestoreEntry::Kind::Receipts, "", data_dir / "receipts"});
-  staging.journal.items.push_back({live_db, scratch, fs::path(live_db).concat(".before-restore"), true});
-  for (const auto& d : destinations)
-    staging.journal.items.push_back(
-        {d.live, fs::path(d.live).concat(".restore-staging"), fs::path(d.live).concat(".before-restore")});
+  // What the restore replaces is moved, not copied, into one folder named
+  // with the restore's date: the database, and the documents of this
+  // folder; those of an archive folder the user chose go to a folder of the
+  // same name inside it (a rename cannot leave its disk).
+  const std::string safety_name = safety_copy_name(now_unix());
+  const fs::path safety = data_dir / safety_name;
+  staging.journal.items.push_back({live_db, scratch, safety / live_db.filename(), true});
+  for (const auto& d : destinations) {
+    const fs::path kept = default_root || d.kind != RestoreEntry::Kind::Archive
+                              ? safety / d.live.filename()
+                              : root / safety_name / d.live.filename();
+    staging.journal.items.push_back({d.live, fs::path(d.live).concat(".restore-staging"), kept});
+  }
   try {
-    // What an earlier restore kept goes now; so does a staging it left.
-    for (const auto& it : staging.journal.items) {
-      fs::remove_all(it.old);
-      fs::remove_all(it.staged);
-      if (it.database)
-        for (const char* sfx : {"-wal", "-shm"}) fs::remove(fs::path(it.old).concat(sfx));
-    }
+    // A staging an earlier restore left goes now.
+    for (const auto& it : staging.journal.items) fs::remove_all(it.staged);
     write_journal(data_dir, staging.journal);
     staging.written = true;
   } catch (const std::exception& e) {
@@ -379,17 +385,14 @@ void restore_backup(App& app, AppState& state, const fs::path& archive_file) {
   zip.reset();
   for (std::size_t r = 0; r < destinations.size(); ++r) sync_staged(staging.journal.items[r + 1].staged);
 
-  // The safety copy of the live database, then nothing may write to it.
-  const fs::path bak = fs::path(live_db).replace_extension("db.bak");
-  fs::remove(bak, ec);
+  // The live database whole in its own file, then nothing may write to it:
+  // the swap moves that file into the safety copy.
   try {
     auto c = state.pool->acquire();
-    backup_into(*c, bak.string());
     checkpoint_truncate(*c);
   } catch (const db::Error& e) {
     refuse(std::string("Copie de siguranță eșuată: ") + e.what());
   }
-  support::narrow_private_file(bak);
   test_hooks::pause_point("archive.restore.after_safety_copy");
 
   state.pool->close();
@@ -404,6 +407,10 @@ void restore_backup(App& app, AppState& state, const fs::path& archive_file) {
 
   staging.journal.phase = RestoreJournal::Phase::Swap;
   try {
+    // The safety copy an earlier restore kept goes once this one is sure to
+    // take its place: a refused restore leaves it.
+    remove_safety_copies(data_dir, true);
+    if (!default_root) remove_safety_copies(root, false);
     write_journal(data_dir, staging.journal);
     complete_swap(data_dir, staging.journal);
   } catch (const std::exception& e) {
@@ -413,6 +420,41 @@ void restore_backup(App& app, AppState& state, const fs::path& archive_file) {
   }
   log::info(kTarget, "import_backup: xml_path/pdf_path rewritten to local roots (archive+invoices+receipts)");
   app.request_restart();
+  RestoreResult out{safety, {}};
+  if (!default_root) out.archive_safety_copy = root / safety_name;
+  return out;
+}
+
+std::string safety_copy_name(std::int64_t unix_time) {
+  const LocalDateTime t = to_local(std::chrono::system_clock::time_point(std::chrono::seconds(unix_time)));
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+  return std::string(kSafetyCopyPrefix) + buf;
+}
+
+bool is_safety_copy_name(std::string_view name, bool program_folder) {
+  if (name.rfind(kSafetyCopyPrefix, 0) == 0) return true;
+  if (!program_folder) return name == "sent.before-restore" || name == "received.before-restore";
+  return name.find(".before-restore") != std::string_view::npos || name == "data.db.bak";
+}
+
+void remove_safety_copies(const fs::path& dir, bool program_folder) {
+  std::error_code ec;
+  std::vector<fs::path> found;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    if (is_safety_copy_name(it->path().filename().string(), program_folder)) found.push_back(it->path());
+  for (const auto& p : found) fs::remove_all(p);
+}
+
+std::optional<fs::path> latest_safety_copy(const fs::path& data_dir) {
+  std::error_code ec;
+  std::optional<fs::path> best;
+  for (fs::directory_iterator it(data_dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string n = it->path().filename().string();
+    if (n.rfind(kSafetyCopyPrefix, 0) != 0 || !it->is_directory(ec)) continue;
+    if (!best || n > best->filename().string()) best = it->path();
+  }
+  return best;
 }
 
 }  // namespace tavorin::archive

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "archive/archive_files.h"
@@ -69,9 +70,31 @@ void write_backup(App& app, AppState& state, const std::filesystem::path& dest, 
 // Other with the reader's text.
 void check_zip_reads_back(const std::filesystem::path& file);
 
+// Where a restore kept what it replaced: the folder in the application-data
+// folder, and the one inside an archive folder the user chose (none when the
+// archive is the program's own folder).
+struct RestoreResult {
+  std::filesystem::path safety_copy;
+  std::optional<std::filesystem::path> archive_safety_copy;
+};
 // The restore itself, through the journal of restore_journal.h; the
 // application restarts afterwards. Throws AppError; a refusal leaves the
 // live data and folders as they were.
-void restore_backup(App& app, AppState& state, const std::filesystem::path& archive_file);
+RestoreResult restore_backup(App& app, AppState& state, const std::filesystem::path& archive_file);
+
+// The restore's safety copy: "copie-de-siguranta-" + Romania's date and time
+// of the restore ("copie-de-siguranta-2026-12-29-081230"). One is kept: the
+// next restore replaces it, the personal-data wipe deletes it.
+inline constexpr std::string_view kSafetyCopyPrefix = "copie-de-siguranta-";
+std::string safety_copy_name(std::int64_t unix_time);
+// A name of a folder's entry that is a restore's safety copy. In the
+// application-data folder (`program_folder`) the copies of earlier versions
+// count too ("data.db.bak", "<name>.before-restore"); in an archive folder the
+// user chose only the names the program gives there.
+bool is_safety_copy_name(std::string_view name, bool program_folder);
+// Removes the safety copies of `dir` (its entries of those names).
+void remove_safety_copies(const std::filesystem::path& dir, bool program_folder);
+// The newest safety copy of the application-data folder, if any.
+std::optional<std::filesystem::path> latest_safety_copy(const std::filesystem::path& data_dir);
 
 }  // namespace tavorin::archive

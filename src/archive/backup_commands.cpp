@@ -34,8 +34,17 @@ Json export_backup(Ctx& cx, AppState& state, std::optional<std::string> dest_pat
 Json import_backup(Ctx& cx, AppState& state, std::string path) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) throw AppError::io("cannot open " + path);
-  archive::restore_backup(cx.app, state, path);
-  return nullptr;
+  const auto kept = archive::restore_backup(cx.app, state, path);
+  Json out = {{"safetyCopy", kept.safety_copy.string()}};
+  out["archiveSafetyCopy"] = kept.archive_safety_copy ? Json(kept.archive_safety_copy->string()) : Json(nullptr);
+  return out;
+}
+
+// Where the last restore kept what it replaced, for the settings card after
+// the restart.
+Json get_restore_safety_copy(Ctx& cx) {
+  const auto found = archive::latest_safety_copy(cx.app.app_data_dir());
+  return found ? Json(found->string()) : Json(nullptr);
 }
 
 }  // namespace
@@ -43,6 +52,7 @@ Json import_backup(Ctx& cx, AppState& state, std::string path) {
 static void register_backup_commands(CommandTable& t) {
   t.add("export_backup", Mode::Async, export_backup, {"state", "destPath"});
   t.add("import_backup", Mode::Async, import_backup, {"state", "path"});
+  t.add("get_restore_safety_copy", Mode::Async, get_restore_safety_copy, {});
 }
 
 const FamilyRegistrar kFamily("backup", register_backup_commands);

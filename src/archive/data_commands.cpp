@@ -136,7 +136,7 @@ bool leftover_name(const std::string& n) {
   auto ends = [&](const char* s) { return n.size() >= std::strlen(s) && n.compare(n.size() - std::strlen(s), std::string::npos, s) == 0; };
   return (starts("data.db.") && n.size() >= 8) || starts("data_restore_check") || starts("rovendra_snapshot_") ||
          starts("rovendra_backup_") || (starts("export_") && ends(".zip")) || ends(".part") ||
-         n.find(".restore-staging") != std::string::npos || n.find(".before-restore") != std::string::npos;
+         n.find(".restore-staging") != std::string::npos || archive::is_safety_copy_name(n, true);
 }
 
 Json wipe_all_data(Ctx& cx, AppState& state, std::optional<bool> acknowledge, std::optional<std::string> backup_path) {
@@ -203,6 +203,12 @@ Json wipe_all_data(Ctx& cx, AppState& state, std::optional<bool> acknowledge, st
         std::error_code ec;
         fs::remove_all(folder / sub, ec);
         if (ec) throw AppError(AppError::Kind::Archive, "Eroare ștergere director " + (folder / sub).string() + ": " + ec.message());
+      }
+      // And what a restore kept there of the folders it replaced.
+      try {
+        archive::remove_safety_copies(folder, false);
+      } catch (const fs::filesystem_error& e) {
+        throw AppError(AppError::Kind::Archive, "Eroare ștergere director " + e.path1().string() + ": " + e.code().message());
       }
     }
   }

@@ -36,6 +36,7 @@ fs::path with_suffix(const fs::path& p, const char* suffix) { return fs::path(p)
 void swap_one(const SwapItem& it) {
   if (!present(it.staged)) return;  // swapped before the cut
   if (it.database) {
+    support::make_private_dir(it.old.parent_path());
     for (const char* sfx : {"-wal", "-shm"}) {
       if (!present(with_suffix(it.live, sfx))) continue;
       fs::remove(with_suffix(it.old, sfx));
@@ -44,6 +45,7 @@ void swap_one(const SwapItem& it) {
   }
   if (present(it.live)) {
     fs::remove_all(it.old);
+    support::make_private_dir(it.old.parent_path());
     fs::rename(it.live, it.old);
   }
   fs::rename(it.staged, it.live);

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <deque>
 #include <map>
+#include <regex>
 #include <thread>
 
 #include "db/sqlite.h"
@@ -221,7 +222,7 @@ TEST(ArchiveBackup, BackupThenChangesThenRestoreGivesBackTheSameBooksAndFiles) {
   file(b.dir / "archive/sent/RO1/2026/F-9/invoice.xml", "<new/>");
   fs::remove(b.dir / "invoices/c1/i1.pdf");
 
-  EXPECT_EQ(b.restore(zip), "null");
+  const Json kept = Json::parse(b.restore(zip));
   EXPECT_EQ(b.t.app().exit_code(), App::kRestartExitCode);
   b.t.restart();
   b.t.sign_in("admin");
@@ -233,16 +234,39 @@ TEST(ArchiveBackup, BackupThenChangesThenRestoreGivesBackTheSameBooksAndFiles) {
             (b.dir / "archive").generic_string() + "/sent/2025/f.xml");
   EXPECT_EQ(q_text(b.t, "SELECT xml_path FROM received_invoices WHERE id = 'r2'"), "import:abc");
   EXPECT_EQ(q_text(b.t, "SELECT pdf_path FROM invoices"), (b.dir / "invoices/c1/i1.pdf").generic_string());
-  // The previous state is kept beside: the safety copy and the folders as they were.
-  EXPECT_TRUE(fs::exists(b.dir / "data.db.bak"));
-  EXPECT_EQ(slurp(b.dir / "archive.before-restore/sent/RO1/2026/F-9/invoice.xml"), "<new/>");
-  EXPECT_EQ(fixture::one_text(b.dir / "data.db.before-restore", "SELECT legal_name FROM contacts"), "Altcineva");
+  // What the restore replaced is kept in one folder named with the restore's
+  // date and time in Romania, which the answer names and the settings read.
+  const fs::path safety = kept.at("safetyCopy").get<std::string>();
+  EXPECT_EQ(safety.parent_path(), b.dir);
+  EXPECT_TRUE(std::regex_match(safety.filename().string(), std::regex(R"(copie-de-siguranta-\d{4}-\d\d-\d\d-\d{6})")))
+      << safety;
+  EXPECT_TRUE(kept.at("archiveSafetyCopy").is_null());
+  EXPECT_EQ(b.t.call_text("get_restore_safety_copy", Json::object()), Json(safety.string()).dump());
+  EXPECT_EQ(slurp(safety / "archive/sent/RO1/2026/F-9/invoice.xml"), "<new/>");
+  EXPECT_EQ(fixture::one_text(safety / "data.db", "SELECT legal_name FROM contacts"), "Altcineva");
+  EXPECT_FALSE(fs::exists(safety / "invoices/c1/i1.pdf"));
+  // It is the only copy: no second copy of the database, nothing left beside the live files.
   for (const auto& e : fs::directory_iterator(b.dir)) {
     const std::string n = e.path().filename().string();
     EXPECT_EQ(n.find("restore-staging"), std::string::npos) << n;
     EXPECT_EQ(n.find("data_restore_check"), std::string::npos) << n;
+    EXPECT_EQ(n.find("before-restore"), std::string::npos) << n;
+    EXPECT_NE(n, "data.db.bak");
     EXPECT_NE(n, "restore-journal.json");
   }
+
+  // A later restore keeps its own copy in place of this one.
+  b.t.clock().advance(std::chrono::hours(2));
+  b.t.sign_in("admin");
+  const Json again = Json::parse(b.restore(zip));
+  ASSERT_TRUE(again.is_object()) << again;
+  b.t.restart();
+  b.t.sign_in("admin");
+  const fs::path second = again.at("safetyCopy").get<std::string>();
+  EXPECT_NE(second, safety);
+  EXPECT_TRUE(fs::is_directory(second));
+  EXPECT_FALSE(fs::exists(safety));
+  EXPECT_EQ(fixture::one_text(second / "data.db", "SELECT legal_name FROM contacts"), "Ionescu");
 }
 
 TEST(ArchiveBackup, AnOlderSchemaRestoresAndIsMigratedAtTheRestart) {
@@ -268,7 +292,7 @@ TEST(ArchiveBackup, AnOlderSchemaRestoresAndIsMigratedAtTheRestart) {
     w.add_bytes("archive/sent/RO1/2026/F-1/invoice.xml", "<Invoice/>");
     w.close();
   }
-  EXPECT_EQ(b.restore(older), "null");
+  EXPECT_TRUE(Json::parse(b.restore(older)).contains("safetyCopy"));
   b.t.restart();
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM pragma_table_info('received_invoices') WHERE name = 'xml_sha256'"), 1);
   EXPECT_EQ(q_text(b.t, "SELECT legal_name FROM contacts"), "Ionescu");
@@ -593,7 +617,7 @@ TEST(ArchiveBackup, ABackupNeverBringsAProgramToRun) {
   Crafted z(b.out / "planted.zip");
   z.add_backup(good, database_with(entry(good, "data.db"), b.out / "variant.db", planted_rows));
   z.close();
-  ASSERT_EQ(b.restore(z.path), "null");
+  ASSERT_TRUE(Json::parse(b.restore(z.path)).contains("safetyCopy"));
   b.t.restart();
   b.t.sign_in("admin");
 
@@ -618,10 +642,18 @@ TEST(ArchiveBackup, ARestoreIntoAChosenFolderReplacesOnlyTheProgramsOwnFiles) {
   file(root / "sent/RO1/2026/F-1/invoice.xml", "<after/>");
   file(root / "notele-mele.txt", "ale utilizatorului");
 
-  ASSERT_EQ(b.restore(zip), "null");
+  const Json kept = Json::parse(b.restore(zip));
   b.t.restart();
   EXPECT_EQ(slurp(root / "sent/RO1/2026/F-1/invoice.xml"), "<Invoice/>");
   EXPECT_EQ(slurp(root / "notele-mele.txt"), "ale utilizatorului");
+  // The replaced archive files are kept in the chosen folder, under the name
+  // of the safety copy beside the database.
+  const fs::path safety = kept.at("safetyCopy").get<std::string>();
+  const fs::path archive_safety = kept.at("archiveSafetyCopy").get<std::string>();
+  EXPECT_EQ(archive_safety, root / safety.filename());
+  EXPECT_EQ(slurp(archive_safety / "sent/RO1/2026/F-1/invoice.xml"), "<after/>");
+  EXPECT_FALSE(fs::exists(archive_safety / "notele-mele.txt"));
+  EXPECT_TRUE(fs::exists(safety / "data.db"));
   // This machine's folder stays the archive folder; the restored books name no folder.
   EXPECT_EQ(db::read_setting(b.t.pool(), "archive_path_override").value_or("NULL"), root.string());
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM settings WHERE key = 'archive_path_override'"), 0);

@@ -155,7 +155,7 @@ TEST(ArchiveData, AWipeUnderRetentionNeedsAcknowledgementAndAVerifiedBackup) {
   ASSERT_EQ(w.wipe({{"acknowledgeRetention", true}, {"retentionBackupPath", kept.string()}}), "null");
   // The backup taken first brings the documents back.
   w.t.sign_in("admin");
-  ASSERT_EQ(w.t.call_text("import_backup", {{"path", kept.string()}}), "null");
+  ASSERT_TRUE(Json::parse(w.t.call_text("import_backup", {{"path", kept.string()}})).contains("safetyCopy"));
   w.t.restart();
   EXPECT_EQ(q_text(w.t, "SELECT group_concat(full_number) FROM invoices"), dump_before);
   EXPECT_EQ(slurp(w.dir / "archive/sent/RO1/2026/F-1/invoice.xml"), "<f/>");
@@ -172,6 +172,9 @@ TEST(ArchiveData, AWipeLeavesTheSchemaAndForeignFilesAndNoPersonalByte) {
   put(w.dir / "invoices/F-0.pdf", "%pdf");
   put(w.dir / "receipts/x.pdf", "%r");
   put(w.dir / "data.db.bak", "copie");
+  put(w.dir / "copie-de-siguranta-2026-12-01-101500/data.db", "copie");
+  put(root / "copie-de-siguranta-2026-12-01-101500/sent/F-0.xml", "<Popescu Zamfira/>");
+  put(root / "data.db.bak", "al utilizatorului");
   put(w.dir / "rovendra_backup_20261201_000000.zip", "vechi");
   put(w.dir / "Data.db.bak", "nu e a noastra");
   put(w.dir / "logs/rovendra.log", "Popescu Zamfira\n");
@@ -200,6 +203,9 @@ TEST(ArchiveData, AWipeLeavesTheSchemaAndForeignFilesAndNoPersonalByte) {
   EXPECT_TRUE(fs::is_empty(w.dir / "invoices"));
   EXPECT_TRUE(fs::is_empty(w.dir / "receipts"));
   EXPECT_FALSE(fs::exists(w.dir / "data.db.bak"));
+  EXPECT_FALSE(fs::exists(w.dir / "copie-de-siguranta-2026-12-01-101500"));
+  EXPECT_FALSE(fs::exists(root / "copie-de-siguranta-2026-12-01-101500"));
+  EXPECT_EQ(slurp(root / "data.db.bak"), "al utilizatorului");
   EXPECT_FALSE(fs::exists(w.dir / "rovendra_backup_20261201_000000.zip"));
   EXPECT_TRUE(fs::exists(w.dir / "Data.db.bak"));
   EXPECT_EQ(slurp(w.dir / "logs/rovendra.log").find("Popescu"), std::string::npos);

@@ -103,7 +103,7 @@ TEST(ArchiveRestoreCrash, AKilledRestoreLeavesTheOldBooksOrTheRestoredOnesWhole)
   ASSERT_EQ(s.post("/test/session", R"({"role":"admin"})").first, 200);
   auto done = s.post("/ipc/import_backup", restore);
   EXPECT_EQ(done.first, 200) << done.second;
-  EXPECT_EQ(done.second, "null");
+  EXPECT_NE(done.second.find("copie-de-siguranta-"), std::string::npos) << done.second;
   const std::string again = s.read_line(std::chrono::seconds(20));
   EXPECT_TRUE(std::regex_match(again, std::regex(R"(Tavorin listening on http://127\.0\.0\.1:\d+/)"))) << again;
   EXPECT_EQ(state_of(data), "restored");

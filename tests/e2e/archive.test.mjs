@@ -239,7 +239,11 @@ describe("archive, backup and personal data", () => {
     await settings();
     await answer(backupPath, "Ok");
     await page.getByTestId("backup-restore").click();
-    await toastOf(page, "Backup restaurat. Aplicația repornește…").waitFor({ timeout: limit(30_000) });
+    // The toast names the folder where what the restore replaced is kept.
+    const restarting = toastOf(page, "Backup restaurat. Datele înlocuite sunt păstrate în");
+    await restarting.waitFor({ timeout: limit(30_000) });
+    const safety = /păstrate în (\S+copie-de-siguranta-\d{4}-\d\d-\d\d-\d{6})\./.exec(await restarting.innerText())?.[1];
+    assert.ok(safety, await restarting.innerText());
     await shot("restore-restarting");
 
     // The program runs again at the same address with the same token, on the restored data.
@@ -258,8 +262,16 @@ describe("archive, backup and personal data", () => {
     await go("/documents");
     await eventually(() => page.getByTestId("documents-row").count(), 1, { timeout: limit(15_000) });
 
-    // The validator is this machine's: the restore left it as it was.
+    // The replaced books are in that folder, and the settings name it after the restart.
+    assert.equal(execFileSync("sqlite3", [path.join(safety, "data.db"), "SELECT legal_name FROM companies"], { encoding: "utf8" }).trim(), "Provizoriu SRL");
     await settings();
+    const kept = page.getByTestId("backup-row-safety-copy");
+    await kept.waitFor({ timeout: limit(10_000) });
+    assert.ok((await kept.innerText()).includes(safety));
+    await kept.scrollIntoViewIfNeeded();
+    await shot("restore-safety-copy");
+
+    // The validator is this machine's: the restore left it as it was.
     await eventually(() => page.getByTestId("duk-card").getByTestId("duk-state").innerText(), "activ");
     assert.equal((await ipc("get_duk_validator")).root, kitDir);
   });

@@ -110,6 +110,7 @@ export const queryKeys = {
   },
   system: {
     archiveSize: ["archive-size"] as const,
+    restoreSafetyCopy: ["restore-safety-copy"] as const,
     autostart: ["autostart"] as const,
     activityLog: ["activity-log"] as const,
   },

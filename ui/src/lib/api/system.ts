@@ -72,7 +72,12 @@ export const archive = {
   /** Bytes of every file under the archive folders. */
   getSize: command("get_archive_size").as<() => number>(),
   /** Replaces the data with the backup's; the program restarts itself afterwards. */
-  importBackup: command("import_backup(path)").as<(path: string) => null>(),
+  /** The folders where the restore kept what it replaced (the second only for an archive folder
+   *  the user chose). */
+  importBackup: command("import_backup(path)").as<
+    (path: string) => { safetyCopy: string; archiveSafetyCopy: string | null }
+  >(),
+  restoreSafetyCopy: command("get_restore_safety_copy").as<() => string | null>(),
   changeArchiveLocation: command("change_archive_location(newPath)").as<(newPath: string) => null>(),
 } as const;
 

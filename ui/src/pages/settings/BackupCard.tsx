@@ -6,7 +6,7 @@ import { Card, SettingsRow } from "../../components/parts";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
-import { confirmAction, openDialog, processInstance, saveDialog } from "../../lib/shell";
+import { confirmAction, openDialog, openPath, processInstance, saveDialog } from "../../lib/shell";
 import { runArchiveIntegrityCheck } from "../reports/reportExports";
 import { backupFileName, formatArchiveSize, waitForRestart } from "./archiveLogic";
 
@@ -23,6 +23,10 @@ export function BackupCard({ companyId }: { companyId: string | null }) {
     queryKey: queryKeys.system.archiveSize,
     queryFn: () => api.archive.getSize(),
     staleTime: 60_000,
+  });
+  const safetyCopy = useQuery({
+    queryKey: queryKeys.system.restoreSafetyCopy,
+    queryFn: () => api.archive.restoreSafetyCopy(),
   });
   const [running, setRunning] = useState<Task | null>(null);
 
@@ -95,16 +99,17 @@ export function BackupCard({ companyId }: { companyId: string | null }) {
       if (typeof path !== "string") return;
       if (!(await confirmAction(k("dialogs.restoreMsg"), { title: k("dialogs.restoreTitle"), kind: "warning" }))) return;
       let before: string;
+      let kept: { safetyCopy: string; archiveSafetyCopy: string | null };
       try {
         before = await processInstance();
-        await api.archive.importBackup(path);
+        kept = await api.archive.importBackup(path);
       } catch (error) {
         notify.error(errorText(error, k("notify.restoreFailed")));
         return;
       }
       // The program stops and starts itself on the restored data, at the same address and with
       // the same token: once the new one answers the page starts over on it (sign-in first).
-      notify.info(k("notify.restoreRestarting"));
+      notify.info(k("notify.restoreRestarting", { path: kept.safetyCopy }));
       if (await waitForRestart(before, processInstance)) window.location.reload();
       else notify.error(k("notify.restoreNoRestart"));
     });
@@ -150,6 +155,22 @@ export function BackupCard({ companyId }: { companyId: string | null }) {
       <SettingsRow title={k("backup.restore.title")} description={k("backup.restore.desc")} testId="backup-row-restore">
         {button("restore", "docUp", k("backup.restore.upload"), () => void restore(), "backup-restore")}
       </SettingsRow>
+      {safetyCopy.data && (
+        <SettingsRow
+          title={k("backup.safetyCopy.title")}
+          description={k("backup.safetyCopy.desc", { path: safetyCopy.data })}
+          testId="backup-row-safety-copy"
+        >
+          <button
+            type="button"
+            className="btn"
+            data-testid="safety-copy-open"
+            onClick={() => void openPath(safetyCopy.data as string)}
+          >
+            {k("backup.folder.open")}
+          </button>
+        </SettingsRow>
+      )}
     </Card>
   );
 }
