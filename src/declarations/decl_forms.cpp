@@ -134,6 +134,15 @@ std::int64_t field_whole_lei(const Decimal& d, std::string_view field, int digit
   return *v;
 }
 
+std::int64_t field_whole_lei_positive(const Decimal& d, std::string_view field, int digits) {
+  const std::int64_t v = field_whole_lei(d, field, digits);
+  if (v < 0)
+    throw AppError::validation("Suma din câmpul " + std::string(field) + " (" + d.to_string() +
+                               ") este negativă, iar formularul primește în el numai sume pozitive: o sumă de "
+                               "restituit sau de dedus se trece pozitivă în câmpul ei.");
+  return v;
+}
+
 const Decimal& field_amount(const Decimal& d, std::string_view field, int digits) {
   const auto whole = d.abs().truncate_dp(0).to_int64();
   if (!whole || !fits(*whole, digits)) refuse_field(field, d.to_string(), digits);

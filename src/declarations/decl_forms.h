@@ -73,6 +73,12 @@ std::int64_t field_value(std::int64_t v, std::string_view field, int digits = kF
 // An exact amount in whole lei (half away from zero) for the field, refused
 // the same way (an amount beyond 64 bits included) instead of becoming 0.
 std::int64_t field_whole_lei(const Decimal& d, std::string_view field, int digits = kFieldDigits);
+// The same for a field the form types as not negative (an amount to pay, to
+// deduct or to refund is declared in its own field as a positive figure):
+// a negative whole amount is refused with Validation "Suma din câmpul {field}
+// ({value}) este negativă, iar formularul primește în el numai sume pozitive:
+// o sumă de restituit sau de dedus se trece pozitivă în câmpul ei."
+std::int64_t field_whole_lei_positive(const Decimal& d, std::string_view field, int digits = kFieldDigits);
 // An exact amount for the field (decimals kept), refused when its whole part
 // has more than `digits` digits.
 const Decimal& field_amount(const Decimal& d, std::string_view field, int digits = kFieldDigits);

@@ -270,7 +270,7 @@ Json d100_header() {
                          {{"codOblig", 604}, {"codBugetar", "5503XXXXXX"}, {"scadenta", "25.04.2026"}, {"nrEvid", 0},
                           {"sumaDat", "150.15"}, {"sumaPlata", "150.15"}},
                          {{"codOblig", 103}, {"codBugetar", "20030101"}, {"scadenta", "25.04.2026"}, {"nrEvid", 1234},
-                          {"sumaRest", "-9"}, {"cota", 3}}}}};
+                          {"sumaRest", "9"}, {"cota", 3}}}}};
 }
 
 Json d101_header(int year) {
@@ -300,7 +300,7 @@ TEST(TaxDeclDocuments, WritersMatchTheGoldenFiles) {
                      {"obligations", {{{"codOblig", 121}, {"codBugetar", "20470101"}, {"scadenta", "25.04.2026"}, {"nrEvid", 0},
                                        {"sumaDatI", "2483"}, {"sumaDatC", "2600.50"}, {"sumaPlataC", 2600}},
                                       {{"codOblig", 604}, {"codBugetar", "5503XXXXXX"}, {"scadenta", "25.05.2026"}, {"nrEvid", 1234},
-                                       {"sumaDatI", 150}, {"sumaDatC", 0}, {"cota", 10}}}}};
+                                       {"sumaDatI", 150}, {"sumaDatC", 0}, {"cota", 3}}}}};
   struct Case {
     const char* command;
     const char* key;
@@ -321,6 +321,40 @@ TEST(TaxDeclDocuments, WritersMatchTheGoldenFiles) {
     if (std::getenv("TAVORIN_WRITE_GOLDEN")) std::ofstream(g, std::ios::binary) << r.value.get<std::string>();
     EXPECT_EQ(r.value.get<std::string>(), slurp(g)) << c.golden;
   }
+}
+
+// Every amount field of D100 and D710 is typed non-negative by the authority's
+// schema: a refund is declared as a positive figure in its own field, so a
+// negative one is refused instead of being written into a file ANAF rejects.
+TEST(TaxDeclDocuments, NegativeAmountsAreRefusedNotWritten) {
+  TestApp t;
+  t.sign_in("viewer");
+  const std::string refusal =
+      " este negativă, iar formularul primește în el numai sume pozitive: o sumă de restituit sau de dedus se trece "
+      "pozitivă în câmpul ei.";
+  struct Case {
+    const char* field;
+    const char* value;
+    const char* shown;
+  } cases[] = {{"sumaRest", "-9", "suma_rest (-9)"}, {"sumaPlata", "-0.6", "suma_plata (-0.6)"},
+               {"sumaRedu", "-1000", "suma_redu (-1000)"}};
+  for (const auto& c : cases) {
+    Json h = d100_header();
+    h["obligatii"][2][c.field] = c.value;
+    const auto r = t.call("preview_d100_xml", {{"header", h}});
+    EXPECT_EQ(compact(r.value), validation(std::string("Suma din câmpul ") + c.shown + refusal)) << c.field;
+  }
+  // -0.4 rounds to 0, which the field takes.
+  Json h = d100_header();
+  h["obligatii"][2]["sumaRest"] = "-0.4";
+  EXPECT_TRUE(t.call("preview_d100_xml", {{"header", h}}).ok);
+  const Json d710 = {{"header", {{"cui", "19"}, {"den", "Alfa SRL"}, {"adresa", "x"}, {"luna", 3}, {"an", 2026},
+                                 {"dAnulare", 0}, {"numeDeclar", "Popescu"}, {"prenumeDeclar", "Ana"},
+                                 {"functieDeclar", "Administrator"}}},
+                     {"obligations", {{{"codOblig", 121}, {"codBugetar", "20470101"}, {"scadenta", "25.04.2026"},
+                                       {"nrEvid", 0}, {"sumaDatC", "100"}, {"sumaRestC", "-5"}}}}};
+  EXPECT_EQ(compact(t.call("preview_d710_xml", {{"input", d710}}).value),
+            validation("Suma din câmpul suma_rest_C (-5)" + refusal));
 }
 
 // ---- exports -----------------------------------------------------------------------------

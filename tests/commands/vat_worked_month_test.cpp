@@ -485,6 +485,110 @@ TEST(DeclaredPeriod, ImpossiblePeriodsAreRefusedAndNothingIsFiled) {
   fs::remove_all(dir);
 }
 
+// Every other declaration of the program, through its own inputs (a range, a
+// month, a quarter or a year): a period its form does not have is refused
+// before anything is read, written, filed or locked.
+TEST(DeclaredPeriod, EveryFormRefusesAPeriodItDoesNotHave) {
+  books::Books b;
+  b.invoice().line("Servicii", "1000.00", "21").date("2026-03-10").make();
+  const fs::path dir = b.t.dir().parent_path() / ("forms-" + b.t.dir().filename().string());
+  fs::create_directories(dir);
+  const std::string dest = (dir / "declaratie.xml").string();
+  const Json d394_sub = {{"tipD394", "L"}, {"caen", books::kCaen}, {"telefon", "0740000000"}, {"denR", "Ana Popescu"},
+                         {"functieReprez", "ADMINISTRATOR"}, {"adresaR", ""}, {"denIntocmit", ""},
+                         {"calitateIntocmit", "Reprezentant"}};
+  auto d394 = [&](const std::string& from, const std::string& to, const std::string& tip) {
+    Json sub = d394_sub;
+    sub["tipD394"] = tip;
+    return Json{{"companyId", b.co}, {"periodFrom", from}, {"periodTo", to}, {"submission", sub},
+                {"destPath", dest}, {"skipDukOverride", false}};
+  };
+  auto d100 = [&](int luna) {
+    return Json{{"params", {{"companyId", b.co}, {"destPath", dest}, {"header",
+                {{"luna", luna}, {"an", 2026}, {"dAnulare", 0}, {"cui", "12345674"}, {"den", "Firma Mea SRL"},
+                 {"adresa", "Str. 1, Cluj"}, {"numeDeclar", "Popescu"}, {"prenumeDeclar", "Ana"},
+                 {"functieDeclar", "Administrator"},
+                 {"obligatii", {{{"codOblig", 121}, {"codBugetar", "20470101"}, {"scadenta", "25.04.2026"},
+                                 {"nrEvid", 0}, {"sumaDat", "100"}, {"sumaPlata", "100"}}}}}}}}};
+  };
+  auto compute_d100 = [&](const std::string& from, const std::string& to, int quarter) {
+    return Json{{"companyId", b.co}, {"periodFrom", from}, {"periodTo", to}, {"quarter", quarter}, {"year", 2026},
+                {"priorPayments", "0"}};
+  };
+  auto d301 = [&](int luna) {
+    return Json{{"params", {{"companyId", b.co}, {"luna", luna}, {"an", 2026}, {"dRec", 0},
+                            {"data", {{"sectiuni", Json::array()}}}, {"destPath", dest}}}};
+  };
+  auto saft = [&](Json month, Json quarter) {
+    return Json{{"params", {{"companyId", b.co}, {"year", 2026}, {"month", month}, {"quarter", quarter}, {"destPath", dest}}},
+                {"skipDukOverride", false}};
+  };
+  auto d710 = [&](int luna) {
+    return Json{{"params", {{"destPath", dest}, {"input",
+                {{"header", {{"cui", "12345674"}, {"den", "Firma Mea SRL"}, {"adresa", "x"}, {"luna", luna}, {"an", 2026},
+                             {"dAnulare", 0}, {"numeDeclar", "Popescu"}, {"prenumeDeclar", "Ana"},
+                             {"functieDeclar", "Administrator"}}},
+                 {"obligations", {{{"codOblig", 121}, {"codBugetar", "20470101"}, {"scadenta", "25.04.2026"},
+                                   {"nrEvid", 0}, {"sumaDatC", "100"}}}}}}}}};
+  };
+  auto d112 = [&](int month) {
+    return Json{{"params", {{"companyId", b.co}, {"year", 2026}, {"month", month}, {"caen", books::kCaen},
+                            {"destPath", dest}, {"isRectificative", false}}},
+                {"skipDukOverride", false}};
+  };
+  const std::string inverted =
+      "Perioada 2026-03-31 – 2026-03-01 este inversată: data de început este după data de sfârșit.";
+  struct Case {
+    std::string command;
+    Json args;
+    std::string refusal;  // "" : any refusal of kind Validation
+  };
+  const std::vector<Case> cases = {
+      {"preview_d394_xml", d394("2026-03-31", "2026-03-01", "L"), ""},
+      {"export_d394_official", d394("2026-03-31", "2026-03-01", "L"), ""},
+      {"export_d394_official", d394("2026-01-01", "2027-01-31", "L"), ""},
+      {"export_d394_official", d394("2026-02-01", "2026-04-30", "T"), ""},
+      {"compute_d100", compute_d100("2026-03-31", "2026-01-01", 1),
+       "Perioada 2026-03-31 – 2026-01-01 este inversată: data de început este după data de sfârșit."},
+      {"compute_d100", compute_d100("2026-02-01", "2026-04-30", 1),
+       "Perioada 2026-02-01 – 2026-04-30 nu corespunde tipului D100 «T»."},
+      {"compute_d100", compute_d100("2026-01-01", "2027-01-31", 1),
+       "Perioada 2026-01-01 – 2027-01-31 nu corespunde tipului D100 «T»."},
+      {"compute_d100", compute_d100("2026-01-01", "2026-03-31", 5), "D100: trimestrul 5 este invalid — trebuie să fie 1-4."},
+      {"export_d100_xml", d100(13), "D100: luna 13 este invalidă — trebuie să fie 1-12."},
+      {"export_d100_xml", d100(0), "D100: luna 0 este invalidă — trebuie să fie 1-12."},
+      {"export_d301_xml", d301(13), "D301: luna 13 este invalidă — trebuie să fie 1-12."},
+      {"preview_d301_xml", Json{{"companyId", b.co}, {"luna", 0}, {"an", 2026}, {"dRec", 0}, {"data", {{"sectiuni", Json::array()}}}},
+       "D301: luna 0 este invalidă — trebuie să fie 1-12."},
+      {"export_saft_official", saft(13, nullptr), "Luna D406 trebuie să fie 1-12."},
+      {"export_saft_official", saft(nullptr, 5), "Trimestrul D406 trebuie să fie 1-4."},
+      {"export_saft_official", saft(nullptr, 0), "Trimestrul D406 trebuie să fie 1-4."},
+      {"export_d710_xml", d710(13), "D710: luna 13 este invalidă — trebuie să fie 1-12."},
+      {"export_d112_xml", d112(13), ""},
+      {"export_d112_xml", d112(0), ""},
+      {"export_d205_official",
+       Json{{"params", {{"companyId", b.co}, {"year", 0}, {"destPath", dest}, {"isRectificative", false}}},
+            {"skipDukOverride", false}},
+       ""},
+      {"export_d390", Json{{"companyId", b.co}, {"periodFrom", "2026-03-31"}, {"periodTo", "2026-03-01"},
+                           {"destPath", dest}, {"submission", Json::object()}},
+       inverted},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command + " " + c.args.dump());
+    const auto r = b.t.call(c.command, c.args);
+    ASSERT_FALSE(r.ok) << r.value;
+    if (c.refusal.empty())
+      EXPECT_EQ(r.value["kind"], "Validation") << r.value;
+    else
+      EXPECT_EQ(compact(r.value), validation(c.refusal));
+  }
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM declaration_filings"), 0);
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM period_locks"), 0);
+  EXPECT_FALSE(fs::exists(dest));
+  fs::remove_all(dir);
+}
+
 // December on 15 December: the export says the month has not ended and files
 // only once the user agrees.
 TEST(DeclaredPeriod, FilingTheRunningMonthAsksFirst) {
@@ -563,6 +667,51 @@ TEST(VatConformance, TheWorkedMonthsDeclarations) {
     keep("d301_2026_03_worked.xml", b.ok("preview_d301_xml", {{"companyId", b.co}, {"luna", 3}, {"an", 2026}, {"dRec", 0},
                                                                {"data", {{"sectiuni", rows}}}})
                                          .get<std::string>());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The income-tax return of a micro-enterprise's first quarter, its row computed
+// from the books (compute_d100) and turned into the header the way the D100
+// tab does, and a correction of it (D710) with the corrected amounts: both for
+// the conformance check, written when TAVORIN_VAT_CONFORMANCE_DIR names a folder.
+TEST(VatConformance, TheQuartersIncomeTaxReturnAndItsCorrection) {
+  const char* dir = std::getenv("TAVORIN_VAT_CONFORMANCE_DIR");
+  books::CompanyOptions o;
+  o.tax_regime = "micro";
+  books::Books b(o);
+  b.invoice().line("Servicii IT", "10000.00", "21").date("2026-01-15").make();
+  b.invoice().line("Consultanță", "1000.00", "21").currency("EUR", "5.0000").date("2026-03-11").make();
+  b.generate_ledger("2026-01-01", "2026-03-31");
+  const Json row = b.ok("compute_d100", {{"companyId", b.co}, {"periodFrom", "2026-01-01"}, {"periodTo", "2026-03-31"},
+                                         {"quarter", 1}, {"year", 2026}, {"priorPayments", "20"}});
+  ASSERT_EQ(row["applicable"], true) << row;
+  EXPECT_EQ(row["base"], "15000");
+  EXPECT_EQ(row["sumaDatorata"], "150");
+  EXPECT_EQ(row["sumaDePlata"], "130");
+  const Json company = b.ok("get_company", {{"id", b.co}});
+  const Json obligation = {{"codOblig", 121}, {"codBugetar", "20470101"}, {"scadenta", row["scadenta"]}, {"nrEvid", 0},
+                           {"sumaDat", row["sumaDatorata"]}, {"sumaPlata", row["sumaDePlata"]}, {"cota", nullptr}};
+  const Json header = {{"luna", 3}, {"an", 2026}, {"dAnulare", 0}, {"cui", "12345674"}, {"den", company["legalName"]},
+                       {"adresa", "Str. Exemplu 1, Cluj-Napoca, Cluj"}, {"numeDeclar", "Popescu"},
+                       {"prenumeDeclar", "Ana"}, {"functieDeclar", "Administrator"},
+                       {"obligatii", Json::array({obligation})}};
+  const std::string d100 = b.ok("preview_d100_xml", {{"header", header}});
+  EXPECT_NE(d100.find("suma_dat=\"150\" suma_plata=\"130\""), std::string::npos) << d100;
+  const Json correction = {
+      {"header", {{"cui", "12345674"}, {"den", company["legalName"]}, {"adresa", "Str. Exemplu 1, Cluj-Napoca, Cluj"},
+                  {"luna", 3}, {"an", 2026}, {"dAnulare", 0}, {"rectificativa", true}, {"telefon", "0264000000"},
+                  {"numeDeclar", "Popescu"}, {"prenumeDeclar", "Ana"}, {"functieDeclar", "Administrator"}}},
+      {"obligations", {{{"codOblig", 121}, {"codBugetar", "20470101"}, {"scadenta", row["scadenta"]}, {"nrEvid", 0},
+                        {"sumaDatI", row["sumaDatorata"]}, {"sumaDatC", "160"}, {"sumaPlataI", row["sumaDePlata"]},
+                        {"sumaPlataC", "140"}}}}};
+  const std::string d710 = b.ok("preview_d710_xml", {{"input", correction}});
+  if (dir) {
+    std::ofstream(fs::path(dir) / "d100_2026_q1_worked.xml", std::ios::binary) << d100;
+    std::ofstream(fs::path(dir) / "d710_2026_q1_worked.xml", std::ios::binary) << d710;
   }
 }
 

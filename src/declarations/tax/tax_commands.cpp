@@ -117,8 +117,25 @@ Json dividend_obligations(const std::vector<dividends::Dividend>& all, std::uint
   return out;
 }
 
+// The row is the tax of one calendar quarter: the quarter named and the
+// period read must be the same three months, or the figure would be a tax
+// of months the return does not declare.
+void check_d100_quarter(std::string_view from, std::string_view to, std::uint32_t quarter, std::int32_t year) {
+  if (quarter < 1 || quarter > 4)
+    throw AppError::validation("D100: trimestrul " + std::to_string(quarter) + " este invalid — trebuie să fie 1-4.");
+  if (!dates::parse_date(text::trim(from)) || !dates::parse_date(text::trim(to)))
+    throw AppError::validation("Perioada D100 invalidă: folosiți datele în formatul YYYY-MM-DD.");
+  const auto months = decl::check_declared_period("D100", from, to, "T");
+  char first[16];
+  std::snprintf(first, sizeof first, "%04d-%02u", year, 3 * quarter - 2);
+  if (months.front() != first)
+    throw AppError::validation("Perioada " + text::trim(from) + " – " + text::trim(to) + " nu este trimestrul " +
+                               std::to_string(quarter) + " al anului " + std::to_string(year) + ".");
+}
+
 Json compute_d100(Ctx&, AppState& state, std::string company_id, std::string period_from, std::string period_to,
                   std::uint32_t quarter, std::int32_t year, std::string prior_payments) {
+  check_d100_quarter(period_from, period_to, quarter, year);
   const db::Company company = db::load_company(*state.pool, company_id);
   const bool micro = company.tax_regime == "micro";
   // A micro-enterprise's base is the turnover; the ledger's read first, outside

@@ -184,7 +184,7 @@ std::string build_d100_xml(const D100Header& h) {
     const std::pair<const char*, const std::optional<Decimal>*> sums[] = {
         {"suma_dat", &o.suma_dat}, {"suma_ded", &o.suma_ded}, {"suma_plata", &o.suma_plata}, {"suma_rest", &o.suma_rest}};
     for (const auto& [name, a] : sums)
-      if (*a) total = field_sum(total, field_whole_lei(**a, name), "totalPlata_A");
+      if (*a) total = field_sum(total, field_whole_lei_positive(**a, name), "totalPlata_A");
   }
   if (total < 1) total = 0;
 
@@ -210,12 +210,15 @@ std::string build_d100_xml(const D100Header& h) {
     text_attr(x, "cod_bugetar", o.cod_bugetar);
     text_attr(x, "scadenta", o.scadenta);
     attr(x, "nr_evid", nr);
-    if (o.suma_dat) attr(x, "suma_dat", std::to_string(field_whole_lei(*o.suma_dat, "suma_dat")));
-    if (o.suma_ded) attr(x, "suma_ded", std::to_string(field_whole_lei(*o.suma_ded, "suma_ded")));
-    if (o.suma_plata) attr(x, "suma_plata", std::to_string(field_whole_lei(*o.suma_plata, "suma_plata")));
-    if (o.suma_rest) attr(x, "suma_rest", std::to_string(field_whole_lei(*o.suma_rest, "suma_rest")));
+    if (o.suma_dat) attr(x, "suma_dat", std::to_string(field_whole_lei_positive(*o.suma_dat, "suma_dat")));
+    if (o.suma_ded) attr(x, "suma_ded", std::to_string(field_whole_lei_positive(*o.suma_ded, "suma_ded")));
+    if (o.suma_plata) attr(x, "suma_plata", std::to_string(field_whole_lei_positive(*o.suma_plata, "suma_plata")));
+    if (o.suma_rest) attr(x, "suma_rest", std::to_string(field_whole_lei_positive(*o.suma_rest, "suma_rest")));
+    // The micro-enterprise tax's rate, as the form lists them.
+    if (o.cota && *o.cota != 1 && *o.cota != 3)
+      throw AppError::validation("Cota " + std::to_string(*o.cota) + " nu este una a formularului D100: 1 sau 3.");
     if (o.cota || o.cod_oblig == 121) attr(x, "cota", std::to_string(o.cota ? *o.cota : 1));
-    if (o.suma_redu) attr(x, "suma_redu", std::to_string(field_whole_lei(*o.suma_redu, "suma_redu")));
+    if (o.suma_redu) attr(x, "suma_redu", std::to_string(field_whole_lei_positive(*o.suma_redu, "suma_redu")));
     x += "/>\n";
   }
   x += "</declaratie100>\n";
@@ -636,7 +639,7 @@ std::string build_d710_xml(const D710Input& in) {
         {"suma_ded_C", &o.suma_ded_c},     {"suma_plata_I", &o.suma_plata_i}, {"suma_plata_C", &o.suma_plata_c},
         {"suma_rest_I", &o.suma_rest_i},   {"suma_rest_C", &o.suma_rest_c}};
     for (const auto& [name, a] : sums)
-      if (*a) total = field_sum(total, field_whole_lei(**a, name), "totalPlata_A");
+      if (*a) total = field_sum(total, field_whole_lei_positive(**a, name), "totalPlata_A");
   }
   if (total < 1) total = 0;
 
@@ -685,7 +688,7 @@ std::string build_d710_xml(const D710Input& in) {
     oa.emplace_back("scadenta", text::trim(o.scadenta));
     oa.emplace_back("nr_evid", obligation_nr_evid(h.luna, h.an, o.cod_oblig, o.scadenta, o.nr_evid));
     auto amt = [&](const char* name, const std::optional<Decimal>& v) {
-      if (v) oa.emplace_back(name, std::to_string(field_whole_lei(*v, name)));
+      if (v) oa.emplace_back(name, std::to_string(field_whole_lei_positive(*v, name)));
     };
     amt("suma_dat_I", o.suma_dat_i);
     amt("suma_dat_C", o.suma_dat_c);
@@ -695,6 +698,8 @@ std::string build_d710_xml(const D710Input& in) {
     amt("suma_plata_C", o.suma_plata_c);
     amt("suma_rest_I", o.suma_rest_i);
     amt("suma_rest_C", o.suma_rest_c);
+    if (o.cota && (*o.cota < 1 || *o.cota > 3))
+      throw AppError::validation("Cota " + std::to_string(*o.cota) + " nu este una a formularului D710: 1, 2 sau 3.");
     if (o.cota) oa.emplace_back("cota", std::to_string(*o.cota));
     support::write_xml_empty(w, "obligatie", oa);
   }
