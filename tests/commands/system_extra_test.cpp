@@ -11,6 +11,7 @@
 
 #include <condition_variable>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "platform/opener.h"
 #include "db/machine_settings.h"
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 #include "state/app.h"
 
 using namespace tavorin;
@@ -241,10 +243,10 @@ TEST(Autostart, ChangesGoToTheFacilityAndTheRowFollows) {
   EXPECT_EQ(facility->calls(), (std::vector<std::string>{"is_enabled", "enable", "is_enabled", "enable", "disable",
                                                           "is_enabled"}));
 
-  // The row is a record only: removing it changes nothing that is answered.
-  t.pool().acquire()->exec("DELETE FROM settings WHERE key = 'autostart'");
+  // The row is a record only: the facility answers, whatever the row says.
   facility->enable();
   EXPECT_EQ(t.call_text("get_autostart"), "true");
+  EXPECT_EQ(setting(t, "autostart"), "0");
 }
 
 TEST(Autostart, AnExistingRowKeepsItsUpdatedAt) {
@@ -380,18 +382,6 @@ TEST(XdgAutostart, FailuresAreOtherAndLeaveTheRow) {
 
 namespace {
 
-void insert_company(db::Pool& pool, const std::string& id, const std::string& name, int active = 1) {
-  auto c = pool.acquire();
-  c->prepare(
-       "INSERT INTO companies (id, cui, legal_name, address, city, county, is_active) "
-       "VALUES (?1, ?2, ?3, 'Str. 1', 'Cluj-Napoca', 'CJ', ?4)")
-      .bind(1, id)
-      .bind(2, "RO" + id)
-      .bind(3, name)
-      .bind(4, active)
-      .run();
-}
-
 std::vector<platform::Event> drain(std::shared_ptr<platform::EventBus::Subscription>& sub) {
   std::vector<platform::Event> out;
   while (auto e = sub->next(std::chrono::milliseconds(50))) out.push_back(*e);
@@ -407,6 +397,8 @@ struct SyncHooks {
 
   // The two ANAF steps as the background subsystem registers them, answering
   // `counts` each.
+  const books::Companies* co = nullptr;  // the labels the record answers
+
   void install(App& app, std::set<std::string> with_tokens, std::int64_t polled = 0, std::int64_t received = 0) {
     auto has_tokens = [with_tokens](const std::string& id) { return with_tokens.count(id) > 0; };
     app.hooks().add(hooks::SyncContributor{
@@ -416,7 +408,7 @@ struct SyncHooks {
         .applies = has_tokens,
         .run = [this, polled](const hooks::SyncContext& cx) -> std::int64_t {
           std::lock_guard lk(mu);
-          calls.push_back("poll " + cx.company_id);
+          calls.push_back("poll " + (co ? co->label(cx.company_id) : cx.company_id));
           locks.push_back(&cx.token_lock);
           if (poll_fails) throw AppError::other("ANAF indisponibil");
           return polled;
@@ -429,7 +421,7 @@ struct SyncHooks {
         .applies = has_tokens,
         .run = [this, received](const hooks::SyncContext& cx) -> std::int64_t {
           std::lock_guard lk(mu);
-          calls.push_back("spv " + cx.company_id + (cx.use_test_env ? " test" : " prod"));
+          calls.push_back("spv " + (co ? co->label(cx.company_id) : cx.company_id) + (cx.use_test_env ? " test" : " prod"));
           if (spv_fails) throw std::runtime_error("timeout");
           return received;
         }});
@@ -454,16 +446,18 @@ TEST(ManualSync, StepsPerCompanyAndWhatTheRunRecords) {
   };
   for (auto& c : cases) {
     TestApp t;
-    insert_company(t.pool(), "c2", "Beta SRL");
-    insert_company(t.pool(), "c1", "Alfa SRL");
-    insert_company(t.pool(), "c3", "Gama SRL");
-    insert_company(t.pool(), "c4", "Delta SRL", 0);
+    books::Companies co;
+    co.add(t, "c2", "Beta SRL");
+    co.add(t, "c1", "Alfa SRL");
+    co.add(t, "c3", "Gama SRL");
+    co.add(t, "c4", "Delta SRL", false);
     db::put_setting(t.pool(), "use_anaf_test_env", "1");
     db::put_setting(t.pool(), "last_sync_at", "100");
     SyncHooks hooks;
     hooks.poll_fails = c.poll_fails;
     hooks.spv_fails = c.spv_fails;
-    hooks.install(t.app(), {"c1", "c2", "c4"});
+    hooks.co = &co;
+    hooks.install(t.app(), co.of({"c1", "c2", "c4"}));
     t.sign_in("operator");
     t.advance(std::chrono::seconds(5));
     auto sub = t.app().events().subscribe();
@@ -493,9 +487,10 @@ TEST(ManualSync, StepsPerCompanyAndWhatTheRunRecords) {
 
 TEST(ManualSync, AFirstLastSyncRowTakesTheProgramClock) {
   TestApp t;
-  insert_company(t.pool(), "c1", "Alfa SRL");
+  books::Companies co;
+  co.add(t, "c1", "Alfa SRL");
   SyncHooks hooks;
-  hooks.install(t.app(), {"c1"});
+  hooks.install(t.app(), co.of({"c1"}));
   t.advance(std::chrono::seconds(10LL * 366 * 86400));
   t.sign_in("operator");
   ASSERT_TRUE(t.call("manual_sync").ok);
@@ -506,11 +501,12 @@ TEST(ManualSync, AFirstLastSyncRowTakesTheProgramClock) {
 
 TEST(ManualSync, AnswersTheSumOfWhatTheStepsCounted) {
   TestApp t;
-  insert_company(t.pool(), "c1", "Alfa SRL");
-  insert_company(t.pool(), "c2", "Beta SRL");
-  insert_company(t.pool(), "c3", "Gama SRL");
+  books::Companies co;
+  co.add(t, "c1", "Alfa SRL");
+  co.add(t, "c2", "Beta SRL");
+  co.add(t, "c3", "Gama SRL");
   SyncHooks hooks;
-  hooks.install(t.app(), {"c1", "c2"}, 3, 2);
+  hooks.install(t.app(), co.of({"c1", "c2"}), 3, 2);
   t.sign_in("contabil");
   auto r = t.call("manual_sync");
   ASSERT_TRUE(r.ok) << r.value;
@@ -529,7 +525,8 @@ TEST(ManualSync, NothingToSynchroniseAnswersZeroWithoutMovingTheTime) {
   };
   for (auto& c : cases) {
     TestApp t;
-    if (c.with_company) insert_company(t.pool(), "c1", "Alfa SRL");
+    books::Companies co;
+    if (c.with_company) co.add(t, "c1", "Alfa SRL");
     SyncHooks hooks;
     if (c.hooks_installed) hooks.install(t.app(), {});
     t.sign_in("contabil");

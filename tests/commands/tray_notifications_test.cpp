@@ -2,11 +2,15 @@
 // the recording stand-ins of the window, the tray and the OS notifier.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 #include "app/tray.h"
 #include "db/settings.h"
 #include "system/notifications.h"
 #include "platform/fakes.h"
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 
 using namespace tavorin;
 using fixture::TestApp;
@@ -18,18 +22,6 @@ std::vector<platform::Event> drain(std::shared_ptr<platform::EventBus::Subscript
   std::vector<platform::Event> out;
   while (auto e = sub->next(wait)) out.push_back(*e);
   return out;
-}
-
-void insert_company(db::Pool& pool, const std::string& id, const std::string& name, int active = 1) {
-  auto c = pool.acquire();
-  c->prepare(
-       "INSERT INTO companies (id, cui, legal_name, address, city, county, is_active) "
-       "VALUES (?1, ?2, ?3, 'Str. 1', 'Cluj-Napoca', 'CJ', ?4)")
-      .bind(1, id)
-      .bind(2, "RO" + id)
-      .bind(3, name)
-      .bind(4, active)
-      .run();
 }
 
 }  // namespace
@@ -90,14 +82,15 @@ TEST(Tray, QuitEndsWithCodeZero) {
 
 TEST(TraySync, RunsBothStepsForEveryCompanyWithTokensThenReports) {
   TestApp t;
-  insert_company(t.pool(), "c2", "Beta SRL");
-  insert_company(t.pool(), "c1", "Alfa SRL");
-  insert_company(t.pool(), "c3", "Gama SRL");
-  insert_company(t.pool(), "c4", "Delta SRL", 0);
+  books::Companies co;
+  co.add(t, "c2", "Beta SRL");
+  co.add(t, "c1", "Alfa SRL");
+  co.add(t, "c3", "Gama SRL");
+  co.add(t, "c4", "Delta SRL", false);
   db::put_setting(t.pool(), "use_anaf_test_env", "1");
   std::vector<std::string> calls;
   std::mutex mu;
-  auto has_tokens = [](const std::string& id) { return id != "c3"; };
+  auto has_tokens = [&](const std::string& id) { return id != co["c3"]; };
   t.app().hooks().add(hooks::SyncContributor{
       .name = "spv_sync",
       .order = 20,
@@ -106,7 +99,7 @@ TEST(TraySync, RunsBothStepsForEveryCompanyWithTokensThenReports) {
       .applies = has_tokens,
       .run = [&](const hooks::SyncContext& cx) -> std::int64_t {
         std::lock_guard lk(mu);
-        calls.push_back("spv " + cx.company_id + (cx.use_test_env ? " test" : " prod"));
+        calls.push_back("spv " + co.label(cx.company_id) + (cx.use_test_env ? " test" : " prod"));
         return 2;
       }});
   t.app().hooks().add(hooks::SyncContributor{
@@ -116,8 +109,8 @@ TEST(TraySync, RunsBothStepsForEveryCompanyWithTokensThenReports) {
       .applies = has_tokens,
       .run = [&](const hooks::SyncContext& cx) -> std::int64_t {
         std::lock_guard lk(mu);
-        calls.push_back("poll " + cx.company_id);
-        if (cx.company_id == "c1") throw AppError::other("ANAF indisponibil");
+        calls.push_back("poll " + co.label(cx.company_id));
+        if (cx.company_id == co["c1"]) throw AppError::other("ANAF indisponibil");
         return 5;
       }});
   auto sub = t.app().events().subscribe();
@@ -180,14 +173,15 @@ TEST(Notifications, QuietHoursAndChannels) {
     int h, m;
     bool want;
   } quiet_cases[] = {
+      {nullptr, 3, 0, true},  // first: no row has been written yet
       {"1", 21, 59, true}, {"1", 22, 0, false}, {"1", 23, 30, false}, {"1", 0, 0, false}, {"1", 6, 59, false},
-      {"1", 7, 0, true},   {"true", 23, 0, true}, {"0", 23, 0, true},  {nullptr, 3, 0, true},
+      {"1", 7, 0, true},   {"true", 23, 0, true}, {"0", 23, 0, true},
   };
   for (auto& c : quiet_cases) {
     if (c.quiet)
       db::put_setting(t.pool(), "quiet_hours", c.quiet);
     else
-      t.pool().acquire()->exec("DELETE FROM settings WHERE key = 'quiet_hours'");
+      ASSERT_FALSE(db::read_setting(t.pool(), "quiet_hours").has_value());
     at_local(c.h, c.m);
     EXPECT_EQ(shown("validated"), c.want) << (c.quiet ? c.quiet : "none") << " " << c.h << ":" << c.m;
   }

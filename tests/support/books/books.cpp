@@ -59,7 +59,14 @@ Json Books::ok(const std::string& command, const Json& args) {
   return r.value;
 }
 
-std::string Books::company(const CompanyOptions& o) {
+std::string Books::company(const CompanyOptions& o) { return make_company(t, o); }
+
+std::string make_company(fixture::TestApp& t, const CompanyOptions& o) {
+  auto ok = [&](const std::string& command, const Json& args) {
+    auto r = t.call(command, args);
+    if (!r.ok) throw std::runtime_error(command + " refused: " + compact(r.value) + "\n  arguments: " + compact(args));
+    return r.value;
+  };
   Json in = {{"cui", o.cui}, {"legalName", o.name}, {"address", "Str. Memorandumului 28"}, {"city", "Cluj-Napoca"},
              {"county", "Cluj"}, {"country", "RO"}, {"vatPayer", o.vat_payer}, {"iban", o.iban}, {"bankName", o.bank},
              {"email", "contabil@firma.ro"}, {"phone", "0264123456"}};
@@ -70,7 +77,35 @@ std::string Books::company(const CompanyOptions& o) {
                          {{"legalRepLastName", o.rep_last},
                           {"legalRepFirstName", o.rep_first},
                           {"legalRepFunction", o.rep_function}}}});
+  if (!o.active) ok("delete_company", {{"id", id}});
   return id;
+}
+
+const std::string& Companies::add(fixture::TestApp& t, const std::string& label, const std::string& name,
+                                  bool active) {
+  // Valid fiscal codes, one a company.
+  static const char* cuis[] = {"RO1000017", "RO1000025", "RO1000033", "RO1000041", "RO1000050",
+                               "RO1000068", "RO1000076", "RO1000084", "RO1000092", "RO1000106"};
+  if (ids_.size() >= std::size(cuis)) throw std::runtime_error("Companies: too many companies");
+  CompanyOptions o;
+  o.cui = cuis[ids_.size()];
+  o.name = name;
+  o.active = active;
+  t.sign_in("admin");
+  const std::string id = make_company(t, o);
+  labels_[id] = label;
+  return ids_[label] = id;
+}
+
+std::string Companies::label(const std::string& id) const {
+  auto it = labels_.find(id);
+  return it == labels_.end() ? id : it->second;
+}
+
+std::set<std::string> Companies::of(std::initializer_list<std::string> labels) const {
+  std::set<std::string> out;
+  for (const auto& l : labels) out.insert(ids_.at(l));
+  return out;
 }
 
 const std::string& Books::customer() {

@@ -1,6 +1,9 @@
 #pragma once
 // Namespace: tavorin::books. The company, its partners (see books.h).
+#include <initializer_list>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,7 +23,13 @@ struct CompanyOptions {
   std::string iban = "RO49AAAA1B31007593840000";
   std::string bank = "Banca Transilvania";
   std::string rep_last = "Popescu", rep_first = "Ana", rep_function = "Administrator";
+  bool active = true;  // false: removed by delete_company after it is made
 };
+
+// A company made by create_company and update_company in a program of its
+// own (the signed-in user must be an administrator): its id. For a test
+// that needs companies alone, without the rest of a Books.
+std::string make_company(fixture::TestApp& t, const CompanyOptions& o = {});
 
 // The economic activity a declaration carries: the program stores none,
 // each declaration's submission names it.
@@ -55,6 +64,21 @@ class PartnerBuilder {
   bool individual_ = false, cash_vat_ = false;
   std::optional<std::string> iban_, bank_, currency_;
   Json extra_ = Json::object();
+};
+
+// Companies made by make_company for a test that names them by labels of its
+// own ("c1"): label(id) answers the label of a program's id (the id itself
+// for one it did not make), so a record of ids reads as the test wrote it.
+class Companies {
+ public:
+  // A company of this name (active unless `active` is false), signed in as administrator.
+  const std::string& add(fixture::TestApp& t, const std::string& label, const std::string& name, bool active = true);
+  const std::string& operator[](const std::string& label) const { return ids_.at(label); }
+  std::string label(const std::string& id) const;
+  std::set<std::string> of(std::initializer_list<std::string> labels) const;
+
+ private:
+  std::map<std::string, std::string> ids_, labels_;
 };
 
 }  // namespace tavorin::books
