@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 
 using namespace tavorin;
 using namespace tavorin::fixture;
@@ -27,23 +28,14 @@ std::size_t count(const std::string& text, const std::string& what) {
 }  // namespace
 
 TEST(CsvExportGuard, AFormulaPartnerNameIsTextInEveryCsvExport) {
-  TestApp t;
-  t.sign_in("admin");
-  const std::string co = t.add_company("RO12345674", "Firma Mea SRL");
-  exec(t, "INSERT INTO contacts (id, company_id, contact_type, legal_name, cui) VALUES ('k1', '" + co +
-              "', 'CUSTOMER', '=HYPERLINK(\"http://x\")', 'RO18547290')");
-  exec(t, "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
-          "currency, subtotal_amount, vat_amount, total_amount, status) VALUES ('i1', '" + co +
-              "', 'k1', 'F', 1, 'F-1', '2026-03-05', '2026-03-05', 'RON', '1000.00', '210.00', '1210.00', 'VALIDATED')");
-  exec(t, "INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, "
-          "vat_category, subtotal_amount, vat_amount, total_amount) VALUES ('l1', 'i1', 0, 'Servicii', '1', 'H87', "
-          "'1000', '21', 'S', '1000.00', '210.00', '1210.00')");
-  exec(t, "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, number, "
-          "net_amount, vat_amount, total_amount, currency, issue_date, due_date, xml_path, status) VALUES ('r1', '" + co +
-              "', '4100000001', 'RO18547290', '=HYPERLINK(\"http://x\")', 'A', '7', '100.00', '21.00', '121.00', 'RON', "
-              "'2026-03-06', '2026-03-06', 'x.xml', 'APPROVED')");
-  exec(t, "INSERT INTO received_invoice_vat_lines (id, received_invoice_id, vat_rate, vat_category, base_amount, "
-          "vat_amount) VALUES ('rv1', 'r1', '21', 'S', '100.00', '21.00')");
+  books::Books b;
+  auto& t = b.t;
+  const std::string& co = b.co;
+  const std::string formula = "=HYPERLINK(\"http://x\")";
+  const std::string client = b.partner().name(formula).make();
+  b.invoice().to(client).line("Servicii", "1000.00").date("2026-03-05").make();
+  const std::string r1 = b.received().from("RO18547290", formula).number("A7").line("Marfă", "100.00").date("2026-03-06").make();
+  b.ok("update_received_status", {{"id", r1}, {"companyId", co}, {"status", "APPROVED"}});
 
   struct Case {
     const char* command;
@@ -70,7 +62,7 @@ TEST(CsvExportGuard, AFormulaPartnerNameIsTextInEveryCsvExport) {
       {"export_purchase_journal", [&](const std::string& p) { return with(month, "destPath", p); }, true},
       {"export_saga_csv", [&](const std::string& p) { return with(month, "outputPath", p); }, true},
       {"export_winmentor_csv", [&](const std::string& p) { return with(month, "outputPath", p); }, true},
-      {"export_received_csv", [&](const std::string&) { return Json{{"companyId", co}, {"ids", Json::array({"r1"})}}; },
+      {"export_received_csv", [&](const std::string&) { return Json{{"companyId", co}, {"ids", Json::array({r1})}}; },
        false},
   };
   TempDir out;  // beside the data folder, where the program lets an export be written
