@@ -3,6 +3,7 @@
 
 #include "db/settings.h"
 #include "support/app_fixture.h"
+#include "system/notifications.h"
 
 using namespace tavorin;
 using fixture::kStartUnix;
@@ -13,17 +14,24 @@ namespace {
 
 
 
-void add_notification(TestApp& t, const std::string& id, std::int64_t created_at, bool read = false,
-                      std::optional<std::int64_t> read_at = std::nullopt) {
-  auto c = t.pool().acquire();
-  c->prepare(
-       "INSERT INTO notifications (id, notification_type, title, body, data, is_read, read_at, created_at) "
-       "VALUES (?1, 'contract_expiry', 'Titlu', 'Corp', NULL, ?2, ?3, ?4)")
-      .bind(1, id)
-      .bind(2, read ? 1 : 0)
-      .bind(3, read_at)
-      .bind(4, created_at)
-      .run();
+// A notification as the program writes one (the system's own function, which
+// the background tasks call) at `created_at`, and marked read at `read_at`
+// by the command when `read` (as an accountant); the clock is left where it
+// was and `role` is signed in again at it. Its id.
+std::string add_notification(TestApp& t, const std::string& role, std::int64_t created_at, bool read = false,
+                             std::int64_t read_at = 0) {
+  const auto was = t.clock().now();
+  t.clock().set(Clock::time_point(std::chrono::seconds(created_at)));
+  const std::string id =
+      notifications::insert_notification(t.pool(), "contract_expiry", "Titlu", "Corp", std::nullopt).id;
+  if (read) {
+    t.clock().set(Clock::time_point(std::chrono::seconds(read_at)));
+    t.sign_in("contabil");
+    if (!t.call("mark_notification_read", {{"id", id}}).ok) throw std::runtime_error("mark_notification_read refused");
+  }
+  t.clock().set(was);
+  t.sign_in(role);
+  return id;
 }
 
 }  // namespace
@@ -90,15 +98,18 @@ TEST(NotificationCommands, ListIsNewestFirstCappedAndFiltered) {
   t.sign_in("viewer");
   EXPECT_EQ(t.call_text("unread_notification_count"), "0");
   EXPECT_EQ(t.call_text("list_notifications"), "[]");
-  for (int i = 0; i < 250; ++i) add_notification(t, "n" + std::to_string(i), 1000 + i, i % 2 == 0, 5000);
+  std::vector<std::string> ids;
+  for (int i = 0; i < 250; ++i) ids.push_back(add_notification(t, "viewer", 1000 + i, i % 2 == 0, 5000));
   auto all = t.call("list_notifications");
   ASSERT_TRUE(all.ok) << all.value;
   ASSERT_EQ(all.value.size(), 200u);
   EXPECT_EQ(all.value[0]["createdAt"], 1249);
   EXPECT_EQ(all.value[199]["createdAt"], 1050);
   EXPECT_EQ(compact(all.value[0]),
-            R"({"id":"n249","notificationType":"contract_expiry","title":"Titlu","body":"Corp","data":null,)"
-            R"("isRead":false,"readAt":5000,"osNotificationShown":false,"createdAt":1249})");
+            R"({"id":")" + ids[249] + R"(","notificationType":"contract_expiry","title":"Titlu","body":"Corp","data":null,)"
+            R"("isRead":false,"readAt":null,"osNotificationShown":false,"createdAt":1249})");
+  EXPECT_EQ(all.value[1]["id"], ids[248]);
+  EXPECT_EQ(all.value[1]["readAt"], 5000);
   auto unread = t.call("list_notifications", {{"onlyUnread", true}});
   ASSERT_EQ(unread.value.size(), 125u);
   for (auto& n : unread.value) EXPECT_EQ(n["isRead"], false);
@@ -110,31 +121,31 @@ TEST(NotificationCommands, ListIsNewestFirstCappedAndFiltered) {
 TEST(NotificationCommands, MarkingAndDeleting) {
   TestApp t;
   t.sign_in("contabil");
-  add_notification(t, "old-read", 10, true, 100);
-  add_notification(t, "a", 20);
-  add_notification(t, "b", 30);
+  const std::string old_read = add_notification(t, "contabil", 10, true, 100);
+  const std::string a = add_notification(t, "contabil", 20);
+  const std::string b = add_notification(t, "contabil", 30);
   auto read_at = [&](const std::string& id) {
     return q_int(t, "SELECT COALESCE(read_at, -1) FROM notifications WHERE id = '" + id + "'");
   };
 
   EXPECT_EQ(t.call_text("mark_notification_read", {{"id", "none"}}), "null");
   EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM notifications WHERE is_read = 1"), 1);
-  EXPECT_EQ(t.call_text("mark_notification_read", {{"id", "a"}}), "null");
-  EXPECT_EQ(read_at("a"), kStartUnix);
+  EXPECT_EQ(t.call_text("mark_notification_read", {{"id", a}}), "null");
+  EXPECT_EQ(read_at(a), kStartUnix);
   t.advance(std::chrono::seconds(7));
-  t.call("mark_notification_read", {{"id", "a"}});
-  EXPECT_EQ(read_at("a"), kStartUnix + 7);
+  t.call("mark_notification_read", {{"id", a}});
+  EXPECT_EQ(read_at(a), kStartUnix + 7);
 
   t.advance(std::chrono::seconds(3));
   EXPECT_EQ(t.call_text("mark_all_notifications_read"), "null");
-  EXPECT_EQ(read_at("old-read"), 100);  // already read: kept
-  EXPECT_EQ(read_at("a"), kStartUnix + 7);
-  EXPECT_EQ(read_at("b"), kStartUnix + 10);
+  EXPECT_EQ(read_at(old_read), 100);  // already read: kept
+  EXPECT_EQ(read_at(a), kStartUnix + 7);
+  EXPECT_EQ(read_at(b), kStartUnix + 10);
 
-  add_notification(t, "c", 40);
-  EXPECT_EQ(t.call_text("delete_notification", {{"id", "c"}}), "null");  // unread may be deleted one by one
-  EXPECT_EQ(t.call_text("delete_notification", {{"id", "c"}}), R"({"kind":"NotFound","message":"Înregistrare inexistentă"})");
-  add_notification(t, "d", 50);
+  const std::string c = add_notification(t, "contabil", 40);
+  EXPECT_EQ(t.call_text("delete_notification", {{"id", c}}), "null");  // unread may be deleted one by one
+  EXPECT_EQ(t.call_text("delete_notification", {{"id", c}}), R"({"kind":"NotFound","message":"Înregistrare inexistentă"})");
+  add_notification(t, "contabil", 50);
   EXPECT_EQ(t.call_text("delete_all_read_notifications"), "3");
   EXPECT_EQ(t.call_text("delete_all_read_notifications"), "0");
   EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM notifications"), 1);  // the unread one stays
