@@ -11,6 +11,7 @@
 #include "platform/credentials.h"
 #include "platform/fakes.h"
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 
 using namespace tavorin;
 using fixture::exec;
@@ -22,38 +23,24 @@ using Endpoint = fakes::FakeAnaf::Endpoint;
 
 namespace {
 
+// A company signed in to the fake ANAF whose next invoice is number 7, on the
+// test environment, with a monthly template due today that submits itself.
 struct AutoSubmitting {
-  fakes::FakeAnaf anaf;
-  std::unique_ptr<TestApp> owner;
+  books::Books b;
+  fakes::FakeAnaf& anaf = b.anaf();
 
   AutoSubmitting() {
-    anaf.apply_env();
     setenv("TAVORIN_ANAF_TIMEOUT_MS", "1500", 1);
-    platform::set_credential_store(std::make_shared<platform::RecordingCredentialStore>());
-    owner = std::make_unique<TestApp>();
     t().app().set_notifier(std::make_shared<platform::RecordingNotifier>());
-    exec(t(), "INSERT INTO companies (id, cui, legal_name, address, city, county, country, vat_payer, iban, "
-              "last_invoice_number) VALUES ('c-1', 'RO12345674', 'Alfa Software SRL', 'Str. Memorandumului 28', "
-              "'Cluj-Napoca', 'Cluj', 'RO', 1, 'RO49AAAA1B31007593840000', 6)");
-    exec(t(), "INSERT INTO contacts (id, company_id, contact_type, cui, legal_name, vat_payer, address, city, county, "
-              "country) VALUES ('k-1', 'c-1', 'CUSTOMER', 'RO18547290', 'Beta Comerț SA', 1, "
-              "'Bd. Independenței 12', 'Iași', 'Iași', 'RO')");
-    exec(t(), "INSERT INTO settings (key, value) VALUES ('use_anaf_test_env', '1')");
-    anaf::store_token_bundle({"tok-1", "seed-ref-1", fixture::kStartUnix + 3600}, "c-1");
-    anaf.accept_refresh_token("seed-ref-1");
-    exec(t(), "INSERT INTO recurring_invoices (id, company_id, template_name, client_id, frequency, next_issue_date, "
-              "day_of_month, auto_submit_anaf, series, lines_json) VALUES ('t1', 'c-1', 'Abonament', 'k-1', "
-              "'monthly', '2026-12-15', 15, 1, 'FV', "
-              "'[{\"name\":\"Mentenanță\",\"quantity\":1,\"unitPrice\":100,\"vatRate\":21}]')");
+    b.ok("update_company", {{"id", b.co}, {"input", {{"nextInvoiceNumber", 7}}}});
+    b.ok("set_setting", {{"key", "use_anaf_test_env"}, {"value", "1"}});
+    b.ok("create_recurring_invoice",
+         {{"args",
+           {{"companyId", b.co}, {"templateName", "Abonament"}, {"clientId", b.customer()}, {"frequency", "monthly"},
+            {"nextIssueDate", "2026-12-15"}, {"dayOfMonth", 15}, {"autoSubmitAnaf", true}, {"series", "FV"},
+            {"linesJson", R"([{"name":"Mentenanță","quantity":1,"unitPrice":100,"vatRate":21}])"}}}});
   }
-  ~AutoSubmitting() {
-    owner.reset();
-    platform::set_credential_store(nullptr);
-    for (const char* v : {"TAVORIN_ANAF_TIMEOUT_MS", "TAVORIN_ANAF_API_ROOT", "TAVORIN_ANAF_OAUTH_ROOT",
-                          "TAVORIN_ANAF_SPVWS_ROOT", "TAVORIN_ANAF_CA_FILE", "TAVORIN_ANAF_DOMAIN"})
-      unsetenv(v);
-  }
-  TestApp& t() { return *owner; }
+  TestApp& t() { return b.t; }
   std::int64_t run() { return t().app().hooks().find_task("generate_recurring")->pass(t().app()); }
 };
 
