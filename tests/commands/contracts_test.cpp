@@ -131,14 +131,18 @@ TEST_F(ContractsApp, AMebibyteOfLinesIsStoredOrRefusedWithoutHarm) {
 // went through is allowed from the status it replaced, and there is one audit
 // row per change. Once terminated, the contract stays so.
 TEST_F(ContractsApp, ParallelStatusChangesFollowTheTable) {
-  auto k = t.call("create_contract", {{"args", {{"companyId", co}, {"title", "K"}, {"startDate", "2026-01-01"}}}});
-  ASSERT_TRUE(k.ok) << k.value;
-  const std::string id = k.value["id"];
   const std::vector<std::string> wanted = {"expired", "active", "terminated", "expired", "active",
                                            "expired", "active", "expired",    "active",  "terminated"};
   for (int round = 0; round < 5; ++round) {
-    fixture::exec(t, "UPDATE contracts SET status = 'active' WHERE id = '" + id + "'");
-    fixture::exec(t, "DELETE FROM audit_log");
+    // A fresh active contract each round: its own audit rows are the record.
+    auto k = t.call("create_contract", {{"args",
+                                         {{"companyId", co},
+                                          {"title", "K" + std::to_string(round)},
+                                          {"startDate", "2026-01-01"},
+                                          {"status", "active"}}}});
+    ASSERT_TRUE(k.ok) << k.value;
+    const std::string id = k.value["id"];
+    ASSERT_EQ(fixture::q_text(t, "SELECT status FROM contracts WHERE id = '" + id + "'"), "active");
     std::vector<std::future<cmd::Reply>> calls;
     for (const auto& s : wanted)
       calls.push_back(std::async(std::launch::async, [&, s] {
@@ -150,12 +154,13 @@ TEST_F(ContractsApp, ParallelStatusChangesFollowTheTable) {
       if (r.ok) ++accepted;
       else EXPECT_EQ(r.value["kind"], "Validation") << r.value;
     }
-    EXPECT_EQ(fixture::q_int(t, "SELECT COUNT(*) FROM audit_log WHERE action = 'contract_status_changed'"), accepted);
+    const std::string mine = "action = 'contract_status_changed' AND entity_id = '" + id + "'";
+    EXPECT_EQ(fixture::q_int(t, "SELECT COUNT(*) FROM audit_log WHERE " + mine), accepted);
     // Replaying the accepted changes in the order of their audit rows from
     // `active` follows the table; the last one is the stored status.
     std::string status = "active";
     auto c = t.pool().acquire();
-    auto st = c->prepare("SELECT metadata FROM audit_log WHERE action = 'contract_status_changed' ORDER BY rowid");
+    auto st = c->prepare("SELECT metadata FROM audit_log WHERE " + mine + " ORDER BY rowid");
     while (st.step()) {
       const std::string next = db::NamedRow(st).text("metadata");
       EXPECT_FALSE(status == "terminated" && next != "terminated") << status << " → " << next;
