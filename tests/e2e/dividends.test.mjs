@@ -114,7 +114,7 @@ describe("dividends", () => {
     await eventually(() => sql("SELECT COUNT(*) FROM declaration_filings"), "0");
     await confirmNext(d205Path);
     await d205.getByRole("button", { name: "Exportă oricum (ignoră DUK)" }).click();
-    await toast(`D205 salvat + validat DUK: ${d205Path}`).waitFor();
+    await toast(`D205 salvat cu erorile găsite de validatorul DUK — corectați-le înainte de depunere: ${d205Path}`).waitFor();
     await page.getByTestId("d205-issues").waitFor({ state: "detached" });
     await eventually(() => sql("SELECT kind || '|' || period FROM declaration_filings"), "D205|2025");
     assert.match(readFileSync(d205Path, "utf8"), /<declaratie205 xmlns="mfp:anaf:dgti:d205:declaratie:v3"/);

@@ -91,11 +91,11 @@ describe("D406 SAF-T", () => {
     assert.equal(existsSync(target), false);
     assert.equal(sql(`SELECT COUNT(*) FROM declaration_filings WHERE company_id = '${co}'`), "0");
 
-    // Export anyway: written, filed, the month locked, the file opened.
+    // Export anyway: written with the errors it was told of, filed, the month locked, the file opened.
     await clearToasts(page);
     await confirmNext(target);
     await page.getByTestId("saft-export-anyway").click();
-    await toastOf(page, `D406 oficial salvat (DUK: valid): ${target}`).waitFor({ timeout: limit(20_000) });
+    await toastOf(page, `D406 oficial salvat cu erorile găsite de validatorul DUK — corectați-le înainte de depunere: ${target}`).waitFor({ timeout: limit(20_000) });
     await eventually(() => sql(`SELECT kind || ' ' || period FROM declaration_filings WHERE company_id = '${co}'`), `SAFT ${month}`);
     await eventually(() => sql(`SELECT source FROM period_locks WHERE company_id = '${co}' AND period = '${month}'`), "declaration:SAFT");
     await eventually(() => existsSync(target) && readFileSync(target, "utf8").endsWith("</AuditFile>\n"), true);

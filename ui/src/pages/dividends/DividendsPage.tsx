@@ -22,6 +22,7 @@ import { useDividends, useDividendsRefresh } from "../../lib/queries/dividends";
 import { confirmAction, saveDialog } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
 import { showXmlText } from "../../lib/xmlViewer";
+import { dukVerdict } from "../declarations/declarationRules";
 import { digitsOnly, distributionCount, incomeYearFrom, nonResidentCount } from "./dividendRules";
 
 const label = "gap-1 flex flex-col text-[12px] text-(--text-dim)";
@@ -216,7 +217,10 @@ function D205Card({ companyId, nonResidents }: { companyId: string; nonResidents
         return;
       }
       setIssues(null);
-      notify.success(t(r.dukAvailable ? "dividends.d205.savedDuk" : "dividends.d205.savedNoDuk", { path: r.path, interpolation: { escapeValue: false } }));
+      const saved = { path: r.path, interpolation: { escapeValue: false } };
+      const verdict = dukVerdict(r);
+      if (verdict === "errors") notify.warn(t("dividends.d205.savedDukErrors", saved));
+      else notify.success(t(verdict === "valid" ? "dividends.d205.savedDuk" : "dividends.d205.savedNoDuk", saved));
     } catch (e) {
       notify.error(errorText(e, t("dividends.d205.exportFailed")));
     } finally {

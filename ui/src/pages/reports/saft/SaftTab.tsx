@@ -13,6 +13,7 @@ import { available } from "../../../lib/later";
 import { MONTH_KEYS } from "../../../lib/months";
 import { openPath, saveDialog, writeTextFile } from "../../../lib/shell";
 import { showXmlText } from "../../../lib/xmlViewer";
+import { dukVerdict } from "../../declarations/declarationRules";
 import { DukIssues, PreflightIssues } from "../declarationIssues";
 import type { ReportTabProps } from "../frame";
 import { extractFileName, officialFileName, quarterOf, saftBounds, saftParams, viewFileName, type SaftCadence } from "./saftRules";
@@ -72,7 +73,11 @@ export function SaftTab({ companyId, year, month, yearValidatedInvoices }: Repor
         return;
       }
       setDukIssues(null);
-      notify.success(t(r.dukAvailable ? "reports.saft.notify.savedDuk" : "reports.saft.notify.savedNoDuk", { path: r.path }));
+      // "Valid" only when the validator said so: an export over its errors says it kept them.
+      const verdict = dukVerdict(r);
+      const saved = { path: r.path };
+      if (verdict === "errors") notify.warn(t("reports.saft.notify.savedDukErrors", saved));
+      else notify.success(t(verdict === "valid" ? "reports.saft.notify.savedDuk" : "reports.saft.notify.savedNoDuk", saved));
       openPath(r.path).catch(() => undefined);
     } catch (e) {
       notify.error(errorText(e, t("reports.saft.notify.officialFailed")));

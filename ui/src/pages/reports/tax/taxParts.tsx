@@ -10,6 +10,7 @@ import type { Company } from "../../../lib/api/companies";
 import { errorText, notify } from "../../../lib/invoke";
 import { queryKeys } from "../../../lib/queryKeys";
 import { openPath, saveDialog } from "../../../lib/shell";
+import { dukVerdict } from "../../declarations/declarationRules";
 
 export type CompanyRecord = Company & {
   legalRepLastName?: string | null;
@@ -79,7 +80,9 @@ export async function exportOfficial(opts: {
       notify.error(opts.t("taxDecl.common.dukErrors"));
       return r.issues;
     }
-    notify.success(r.dukAvailable ? opts.savedValidated(r.path) : opts.savedUnvalidated(r.path));
+    const verdict = dukVerdict(r);
+    if (verdict === "errors") notify.warn(opts.t("taxDecl.common.savedWithErrors", { path: r.path }));
+    else notify.success(verdict === "valid" ? opts.savedValidated(r.path) : opts.savedUnvalidated(r.path));
     try {
       await openPath(r.path);
     } catch {
