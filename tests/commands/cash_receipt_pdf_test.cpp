@@ -15,6 +15,7 @@
 
 #include "receipts/receipts.h"
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 #include "support/test_paths.h"
 
 namespace tavorin {
@@ -102,34 +103,12 @@ std::string read_all(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-struct Books {
-  TestApp t;
-  std::string co, contact;
-  Books() {
-    t.sign_in("admin");
-    auto c = t.call("create_company", {{"input",
-                                        {{"cui", "RO1234565"},
-                                         {"legalName", "Pădurea Verde SRL"},
-                                         {"address", "Str. Șoimului 4"},
-                                         {"city", "Iași"},
-                                         {"county", "Iași"}}}});
-    if (!c.ok) throw std::runtime_error(compact(c.value));
-    co = c.value["id"];
-    auto ct = t.call("create_contact", {{"input",
-                                         {{"companyId", co},
-                                          {"contactType", "CUSTOMER"},
-                                          {"legalName", "Țesătoria Ștefan SRL"},
-                                          {"cui", "RO18547290"},
-                                          {"address", "Bd. Independenței 1"},
-                                          {"city", "Brașov"},
-                                          {"county", "Brașov"}}}});
-    if (!ct.ok) throw std::runtime_error(compact(ct.value));
-    contact = ct.value["id"];
-    exec(t, "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
-            "currency, subtotal_amount, vat_amount, total_amount, status) VALUES ('inv1', '" +
-                co + "', '" + contact +
-                "', 'FACT', 1, 'FACT-0001', '2026-12-01', '2026-12-31', 'RON', '100.00', '21.00', '121.00', "
-                "'VALIDATED')");
+struct Books : books::Books {
+  std::string contact, invoice;
+  Books() : books::Books(books::CompanyOptions{.cui = "RO1234565", .name = "Pădurea Verde SRL"}) {
+    ok("update_company", {{"id", co}, {"input", {{"address", "Str. Șoimului 4"}, {"city", "Iași"}, {"county", "Iași"}}}});
+    contact = partner().name("Țesătoria Ștefan SRL").cui("RO18547290").address("Bd. Independenței 1", "Brașov", "Brașov").make();
+    invoice = books::Books::invoice().to(contact).line("Servicii", "100.00").date("2026-12-01").make();
   }
   // A receipt with the given fields over a plain one of 1234.5 RON.
   std::string receipt(Json fields = Json::object()) {
@@ -152,7 +131,7 @@ struct Books {
 TEST(CashReceiptPdf, WritesTheFileRecordsItAndPrintsTheReceipt) {
   Books b;
   for (int i = 0; i < 6; ++i) b.receipt({{"payerName", "altul"}});
-  const std::string id = b.receipt({{"contactId", b.contact}, {"invoiceId", "inv1"}, {"notes", "  avans lucrare  "}});
+  const std::string id = b.receipt({{"contactId", b.contact}, {"invoiceId", b.invoice}, {"notes", "  avans lucrare  "}});
   const std::string path = b.pdf_path(id);
   EXPECT_EQ(fs::path(path), b.t.app().app_data_dir() / "receipts" / b.co / (id + ".pdf"));
   EXPECT_EQ(read_all(path).substr(0, 4), "%PDF");
@@ -233,7 +212,7 @@ TEST(CashReceiptPdf, TheLowerBlockTakesTheFourLayouts) {
   };
   for (const auto& l : layouts) {
     Json fields = {{"payerName", "Ion Popescu"}};
-    if (l.invoice) fields["invoiceId"] = "inv1";
+    if (l.invoice) fields["invoiceId"] = b.invoice;
     if (l.notes) fields["notes"] = "plata in numerar";
     const auto words = pdf_words(b.pdf_path(b.receipt(fields)));
     const std::string ctx = std::string(l.invoice ? "invoice " : "") + (l.notes ? "notes" : "") + ": " +
@@ -265,19 +244,15 @@ TEST(CashReceiptPdf, TheLowerBlockTakesTheFourLayouts) {
 
 TEST(CashReceiptPdf, PayerFallsBackToTheContactAndThenToADash) {
   Books b;
-  auto other = b.t.call("create_company", {{"input",
-                                            {{"cui", "RO12345674"},
-                                             {"legalName", "Altă Firmă SRL"},
-                                             {"address", "Str. 1"},
-                                             {"city", "Cluj"},
-                                             {"county", "Cluj"}}}});
-  ASSERT_TRUE(other.ok);
+  const std::string other = b.company({.cui = "RO12345674", .name = "Altă Firmă SRL"});
   const std::string named = b.receipt({{"payerName", "Maria Ionescu"}, {"contactId", b.contact}});
   EXPECT_NE(pdf_text(b.pdf_path(named)).find("Am primit de la: Maria Ionescu"), std::string::npos);
-  // A contact (and an invoice) that cannot be read within the company print nothing of theirs.
-  const std::string lost = b.receipt({{"contactId", b.contact}, {"invoiceId", "inv1"}, {"notes", "   "}});
-  exec(b.t, "UPDATE contacts SET company_id = '" + other.value["id"].get<std::string>() + "'");
-  exec(b.t, "UPDATE invoices SET company_id = '" + other.value["id"].get<std::string>() + "'");
+  // A contact (and an invoice) that cannot be read within the company print
+  // nothing of theirs. No command lets that happen (the receipt's own checks
+  // and the schema's keys keep them), so a damaged file's rows stand in.
+  const std::string lost = b.receipt({{"contactId", b.contact}, {"invoiceId", b.invoice}, {"notes", "   "}});
+  exec(b.t, "UPDATE contacts SET company_id = '" + other + "'");
+  exec(b.t, "UPDATE invoices SET company_id = '" + other + "'");
   const std::string text = pdf_text(b.pdf_path(lost));
   EXPECT_NE(text.find("Am primit de la: —"), std::string::npos) << text;
   EXPECT_EQ(text.find("Contravaloare"), std::string::npos) << text;
@@ -287,7 +262,7 @@ TEST(CashReceiptPdf, PayerFallsBackToTheContactAndThenToADash) {
 TEST(CashReceiptPdf, AnotherCompanysReceiptIsNotFoundAndWritesNothing) {
   Books b;
   const std::string id = b.receipt({{"payerName", "P"}});
-  const std::string other = b.t.add_company("RO12345674", "Altă Firmă SRL");
+  const std::string other = b.company({.cui = "RO12345674", .name = "Altă Firmă SRL"});
   EXPECT_EQ(compact(b.pdf(id, other).value), kNotFound);
   EXPECT_EQ(compact(b.pdf("no-such-receipt").value), kNotFound);
   EXPECT_FALSE(fs::exists(b.t.app().app_data_dir() / "receipts"));
@@ -303,11 +278,14 @@ TEST(CashReceiptPdf, LongTextsWrapInsideThePage) {
   payer.resize(200);
   std::string notes;
   for (int i = 0; i < 60; ++i) notes += "observație lungă " + std::to_string(i) + " ";
-  exec(b.t, "UPDATE companies SET legal_name = 'Societatea Comercială de Producție și Distribuție a Materialelor "
-            "de Construcții și Îngrășămintelor Naturale SRL', address = 'Strada Mihail Kogălniceanu nr. 123, bloc "
-            "A4, scara 2, etaj 5, apartament 58, sector 1, lângă piața centrală'");
+  b.ok("update_company", {{"id", b.co},
+                          {"input",
+                           {{"legalName", "Societatea Comercială de Producție și Distribuție a Materialelor de "
+                                          "Construcții și Îngrășămintelor Naturale SRL"},
+                            {"address", "Strada Mihail Kogălniceanu nr. 123, bloc A4, scara 2, etaj 5, apartament 58, "
+                                        "sector 1, lângă piața centrală"}}}});
   const std::string id = b.receipt(
-      {{"amount", "987654321.99"}, {"payerName", payer}, {"invoiceId", "inv1"}, {"notes", notes}});
+      {{"amount", "987654321.99"}, {"payerName", payer}, {"invoiceId", b.invoice}, {"notes", notes}});
   const std::string path = b.pdf_path(id);
   const auto words = pdf_words(path);
   ASSERT_FALSE(words.empty());
