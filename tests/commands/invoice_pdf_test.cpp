@@ -18,10 +18,10 @@
 #include "support/log.h"
 #include "invoices/invoice_pdf.h"
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 #include "support/test_paths.h"
 
 using namespace tavorin;
-using fixture::exec;
 using fixture::q_int;
 using fixture::q_text;
 using fixture::TestApp;
@@ -53,53 +53,29 @@ std::string read_all(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-struct Books {
-  TestApp t;
+struct Books : books::Books {
   std::string company, contact;
 
-  Books(bool cash_vat = true) {
-    t.sign_in("admin");
-    auto co = t.call("create_company", {{"input",
-                                         {{"cui", "RO1234565"},
-                                          {"legalName", "Pădurea Verde SRL"},
-                                          {"address", "Str. Șoimului 4"},
-                                          {"city", "Iași"},
-                                          {"county", "Iași"},
-                                          {"registryNumber", "J22/100/2020"},
-                                          {"iban", "RO49AAAA1B31007593840000"},
-                                          {"bankName", "Banca Transilvania"}}}});
-    if (!co.ok) throw std::runtime_error(compact(co.value));
-    company = co.value["id"];
-    exec(t, std::string("UPDATE companies SET cash_vat = ") + (cash_vat ? "1" : "0"));
-    auto ct = t.call("create_contact", {{"input",
-                                         {{"companyId", company},
-                                          {"contactType", "CUSTOMER"},
-                                          {"legalName", "Țesătoria Ștefan SRL"},
-                                          {"cui", "RO18547290"},
-                                          {"address", "Bd. Independenței 1"},
-                                          {"city", "Brașov"},
-                                          {"county", "Brașov"}}}});
-    if (!ct.ok) throw std::runtime_error(compact(ct.value));
-    contact = ct.value["id"];
+  Books() : books::Books(books::CompanyOptions{.cui = "RO1234565", .name = "Pădurea Verde SRL"}) {
+    company = co;
+    ok("update_company", {{"id", co},
+                          {"input",
+                           {{"address", "Str. Șoimului 4"},
+                            {"city", "Iași"},
+                            {"county", "Iași"},
+                            {"registryNumber", "J22/100/2020"},
+                            {"cashVat", true}}}});
+    contact = partner().name("Țesătoria Ștefan SRL").cui("RO18547290").address("Bd. Independenței 1", "Brașov", "Brașov").make();
   }
 
-  // An invoice written straight into the tables, as the invoice commands leave it.
-  std::string invoice(const std::string& id, int lines, const std::string& total = "121.00",
-                      const std::string& currency = "RON", const std::string& notes = "") {
-    exec(t, "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
-            "currency, subtotal_amount, vat_amount, total_amount, status, notes) VALUES ('" +
-                id + "', '" + company + "', '" + contact + "', 'FACT', " + std::to_string(q_int(t, "SELECT count(*) FROM invoices") + 1) +
-                ", 'FACT-" + id + "', '2026-12-01', '2026-12-31', '" + currency + "', '100.00', '21.00', '" + total +
-                "', 'VALIDATED', " + (notes.empty() ? "NULL" : "'" + notes + "'") + ")");
-    for (int i = 1; i <= lines; ++i) {
-      const bool reduced = i % 2 == 0;
-      exec(t, "INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, "
-              "vat_category, subtotal_amount, vat_amount, total_amount) VALUES ('" +
-                  id + "-" + std::to_string(i) + "', '" + id + "', " + std::to_string(i) + ", 'Îngrășământ bio " +
-                  std::to_string(i) + "', '1', 'H87', '10.00', '" + (reduced ? "11" : "21.00") + "', 'S', '10.00', '" +
-                  (reduced ? "1.10" : "2.10") + "', '12.10')");
-    }
-    return id;
+  // A validated invoice of 2026-12-01, due 2026-12-31, to the contact: its
+  // lines "Îngrășământ bio N" at 10.00 lei, 21 % and 11 % by turns.
+  books::InvoiceBuilder lines(int n) {
+    auto inv = invoice().to(contact).date("2026-12-01").due("2026-12-31");
+    for (int i = 1; i <= n; ++i)
+      inv.line(books::Line{.name = "Îngrășământ bio " + std::to_string(i), .unit_price = "10.00",
+                           .vat_rate = i % 2 == 0 ? "11" : "21"});
+    return inv;
   }
 
   cmd::Reply pdf(const std::string& id, const std::string& co = "") {
@@ -109,43 +85,44 @@ struct Books {
 
 TEST(InvoicePdf, WritesTheFileAndRecordsItOnTheRow) {
   Books b;
-  b.invoice("inv1", 3);
-  // A reverse-charge line whose amounts keep one decimal, as the line rules store them.
-  exec(b.t, "UPDATE invoice_line_items SET vat_category = 'AE', vat_rate = '0', unit_price = '12.5', "
-            "subtotal_amount = '12.5', vat_amount = '0' WHERE id = 'inv1-3'");
-  auto r = b.pdf("inv1");
+  // Two lines and a reverse-charge one, whose amounts the line rules store with one decimal.
+  const std::string inv1 =
+      b.lines(2).line(books::Line{.name = "Montaj", .unit_price = "12.5", .vat_rate = "0", .category = "AE"}).make();
+  auto r = b.pdf(inv1);
   ASSERT_TRUE(r.ok) << compact(r.value);
   const std::string path = r.value;
-  EXPECT_EQ(fs::path(path), b.t.app().app_data_dir() / "invoices" / b.company / "inv1.pdf");
+  EXPECT_EQ(fs::path(path), b.t.app().app_data_dir() / "invoices" / b.company / (inv1 + ".pdf"));
   EXPECT_EQ(read_all(path).substr(0, 4), "%PDF");
   // The client's invoice is readable by this account only.
   EXPECT_EQ(fixture::mode_of(path), 0600);
   EXPECT_EQ(fixture::mode_of(fs::path(path).parent_path()), 0700);
-  EXPECT_EQ(q_text(b.t, "SELECT pdf_path FROM invoices WHERE id='inv1'"), path);
-  EXPECT_EQ(q_int(b.t, "SELECT length(pdf_sha256) FROM invoices WHERE id='inv1'"), 64);
-  EXPECT_EQ(q_int(b.t, "SELECT pdf_size FROM invoices WHERE id='inv1'"), static_cast<std::int64_t>(fs::file_size(path)));
-  EXPECT_EQ(q_text(b.t, "SELECT xml_path FROM invoices WHERE id='inv1'"), "NULL");
+  const std::string row = "FROM invoices WHERE id = '" + inv1 + "'";
+  EXPECT_EQ(q_text(b.t, "SELECT pdf_path " + row), path);
+  EXPECT_EQ(q_int(b.t, "SELECT length(pdf_sha256) " + row), 64);
+  EXPECT_EQ(q_int(b.t, "SELECT pdf_size " + row), static_cast<std::int64_t>(fs::file_size(path)));
+  // The PDF is its own file beside the XML the submission wrote.
+  EXPECT_NE(q_text(b.t, "SELECT xml_path " + row), path);
 
   const std::string text = pdf_text(path);
   for (const char* want :
-       {"Pădurea Verde SRL", "FACTURA Nr. FACT-inv1", "Data emiterii: 2026-12-01", "Scadenta: 2026-12-31", "Moneda: RON",
+       {"Pădurea Verde SRL", "FACTURA Nr. FACT-0001", "Data emiterii: 2026-12-01", "Scadenta: 2026-12-31", "Moneda: RON",
         "TVA la încasare", "FURNIZOR", "CUMPARATOR", "Reg. Com.: J22/100/2020",
         "IBAN: RO49AAAA1B31007593840000 (Banca Transilvania)", "Țesătoria Ștefan SRL", "Brașov, BV",
-        "Îngrășământ bio 2", "Detaliu TVA:", "Bază impozabilă", "Subtotal: 100.00 RON", "TOTAL: 121.00 RON",
+        "Îngrășământ bio 2", "Detaliu TVA:", "Bază impozabilă", "Subtotal: 32.50 RON", "TOTAL: 35.70 RON",
         "0% (taxare inversă)", "12.50 RON",
-        "(O sută douăzeci și unu lei)"})
+        "(Treizeci și cinci lei și 70 bani)"})
     EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
   // Breakdown: ascending rate.
   const auto detail = text.find("Detaliu TVA:");
   EXPECT_LT(text.find("11%", detail), text.find("21%", detail));
 
-  // A second call replaces the file and the row's figures.
+  // A second call, after the template changed, replaces the file and the row's figures.
   b.t.advance(std::chrono::seconds(90));
-  exec(b.t, "UPDATE invoices SET total_amount = '2500.50' WHERE id = 'inv1'");
-  const auto before = q_text(b.t, "SELECT pdf_sha256 || updated_at FROM invoices WHERE id='inv1'");
-  ASSERT_TRUE(b.pdf("inv1").ok);
-  EXPECT_NE(q_text(b.t, "SELECT pdf_sha256 || updated_at FROM invoices WHERE id='inv1'"), before);
-  EXPECT_NE(pdf_text(path).find("(Două mii cinci sute lei și 50 bani)"), std::string::npos);
+  ASSERT_TRUE(b.t.call("set_setting", {{"key", "invoice_template_footer_note"}, {"value", "Mulțumim!"}}).ok);
+  const auto before = q_text(b.t, "SELECT pdf_sha256 || updated_at " + row);
+  ASSERT_TRUE(b.pdf(inv1).ok);
+  EXPECT_NE(q_text(b.t, "SELECT pdf_sha256 || updated_at " + row), before);
+  EXPECT_NE(pdf_text(path).find("Mulțumim!"), std::string::npos);
   EXPECT_FALSE(fs::exists(path + ".part"));
 
   // Page 1 as a picture, kept for looking at.
@@ -157,18 +134,12 @@ TEST(InvoicePdf, WritesTheFileAndRecordsItOnTheRow) {
 
 TEST(InvoicePdf, RefusesAnotherCompanysInvoiceAndWritesNothing) {
   Books b;
-  b.invoice("inv1", 1);
-  auto other = b.t.call("create_company", {{"input",
-                                            {{"cui", "RO18547290"},
-                                             {"legalName", "Alta SRL"},
-                                             {"address", "x"},
-                                             {"city", "Cluj"},
-                                             {"county", "Cluj"}}}});
-  ASSERT_TRUE(other.ok);
-  auto r = b.pdf("inv1", other.value["id"]);
+  const std::string inv1 = b.lines(1).make();
+  const std::string other = b.books::Books::company({.cui = "RO18547290", .name = "Alta SRL"});
+  auto r = b.pdf(inv1, other);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.value["kind"], "NotFound");
-  EXPECT_FALSE(fs::exists(b.t.app().app_data_dir() / "invoices" / std::string(other.value["id"]) / "inv1.pdf"));
+  EXPECT_FALSE(fs::exists(b.t.app().app_data_dir() / "invoices" / other / (inv1 + ".pdf")));
   EXPECT_EQ(b.pdf("missing").value["kind"], "NotFound");
 }
 
@@ -179,7 +150,7 @@ TEST(InvoicePdf, TemplateSettingsAsStored) {
   } cases[] = {{nullptr, true}, {"1", true}, {"0", false}, {"false", false}, {"FALSE", true}, {"no", true}, {"", true}};
   for (const auto& c : cases) {
     Books b;
-    b.invoice("inv1", 1);
+    const std::string inv1 = b.lines(1).make();
     if (c.words) {
       ASSERT_TRUE(b.t.call("set_setting", {{"key", "invoice_template_show_words"}, {"value", c.words}}).ok);
     }
@@ -187,8 +158,8 @@ TEST(InvoicePdf, TemplateSettingsAsStored) {
     ASSERT_TRUE(b.t.call("set_setting", {{"key", "invoice_template_footer_note"},
                                          {"value", "Mulțumim!\n\nPlata în 30 de zile\na patra linie"}})
                     .ok);
-    const std::string text = pdf_text(b.pdf("inv1").value);
-    EXPECT_EQ(text.find("lei)") != std::string::npos, c.printed) << (c.words ? c.words : "missing");
+    const std::string text = pdf_text(b.pdf(inv1).value);
+    EXPECT_EQ(text.find("lei și 10 bani)") != std::string::npos, c.printed) << (c.words ? c.words : "missing");
     EXPECT_EQ(text.find("Detaliu TVA:"), std::string::npos);
     EXPECT_NE(text.find("Plata în 30 de zile"), std::string::npos);
     EXPECT_EQ(text.find("a patra linie"), std::string::npos);
@@ -197,8 +168,7 @@ TEST(InvoicePdf, TemplateSettingsAsStored) {
 
 TEST(InvoicePdf, ThreeHundredLinesSpanPagesWithTheHeaderRepeated) {
   Books b;
-  b.invoice("big", 300);
-  const std::string path = b.pdf("big").value;
+  const std::string path = b.pdf(b.lines(300).make()).value;
   const int pages = pdf_pages(path);
   ASSERT_GE(pages, 6);
   for (int p = 2; p <= pages; ++p) {
@@ -207,27 +177,26 @@ TEST(InvoicePdf, ThreeHundredLinesSpanPagesWithTheHeaderRepeated) {
       EXPECT_NE(page.find("Denumire"), std::string::npos) << "page " << p;
     }
   }
-  EXPECT_NE(pdf_text(path, pages, pages).find("TOTAL: 121.00 RON"), std::string::npos);
+  EXPECT_NE(pdf_text(path, pages, pages).find("TOTAL: 3480.00 RON"), std::string::npos);
   EXPECT_EQ(pdf_text(path, 1, 1).find("TOTAL:"), std::string::npos);
   EXPECT_NE(pdf_text(path).find("Îngrășământ bio 300"), std::string::npos);
 }
 
 TEST(InvoicePdf, CreditNoteAndForeignCurrencyWords) {
-  const struct {
-    const char* total;
-    const char* currency;
-    const char* words;
-  } cases[] = {
-      {"-121.00", "RON", "(minus o sută douăzeci și unu lei)"},
-      {"250.10", "EUR", "(Două sute cincizeci EUR și 10/100)"},
-  };
-  for (const auto& c : cases) {
+  {
     Books b;
-    b.invoice("inv", 1, c.total, c.currency, "STORNO_OF:FACT-0007|anulare comanda");
-    const std::string text = pdf_text(b.pdf("inv").value);
-    EXPECT_NE(text.find(c.words), std::string::npos) << text;
-    EXPECT_NE(text.find("Storno factura FACT-0007"), std::string::npos);
-    EXPECT_EQ(text.find("anulare comanda"), std::string::npos);
+    const std::string invoice = b.invoice().to(b.contact).line("Servicii", "100.00").date("2026-12-01").make();
+    const std::string credit = b.storno(invoice, "anulare comanda");
+    const std::string text = pdf_text(b.pdf(credit).value);
+    EXPECT_NE(text.find("(minus o sută douăzeci și unu lei)"), std::string::npos) << text;
+    EXPECT_NE(text.find("Storno factura FACT-0001"), std::string::npos) << text;
+    EXPECT_EQ(text.find("anulare comanda"), std::string::npos) << text;
+  }
+  {
+    Books b;
+    const std::string text = pdf_text(
+        b.pdf(b.invoice().to(b.contact).currency("EUR", "4.9765").line("Export", "250.10", "0", "Z").make()).value);
+    EXPECT_NE(text.find("(Două sute cincizeci EUR și 10/100)"), std::string::npos) << text;
   }
 }
 
@@ -256,8 +225,14 @@ std::vector<PdfWord> pdf_words(const std::string& path, int page) {
 TEST(InvoicePdf, AmountInWordsWrapsWithinTheMargins) {
   constexpr double kPt = 72 / 25.4;
   Books b;
-  b.invoice("inv", 1, "187654.32", "RON", "Plata în 30 de zile");
-  const std::string path = b.pdf("inv").value;
+  // 169057.95 lei and 11 % make 187654.32 lei.
+  const std::string path = b.pdf(b.invoice()
+                                     .to(b.contact)
+                                     .line("Îngrășământ", "169057.95", "11")
+                                     .notes("Plata în 30 de zile")
+                                     .date("2026-12-01")
+                                     .make())
+                               .value;
   const auto words = pdf_words(path, 1);
   ASSERT_FALSE(words.empty());
   // The amount in words: from the word that opens the bracket to the one that closes it.
@@ -297,9 +272,14 @@ TEST(InvoicePdf, LongItemNameWrapsWithinItsColumn) {
   const std::string name =
       "Îngrășământ organic granulat pentru cereale și legume de câmp, ambalat în sac de 25 kg, A7";
   Books b;
-  b.invoice("inv", 2);
-  exec(b.t, "UPDATE invoice_line_items SET name = '" + name + "' WHERE id = 'inv-1'");
-  const std::string path = b.pdf("inv").value;
+  const std::string path =
+      b.pdf(b.invoice()
+                .to(b.contact)
+                .line(books::Line{.name = name, .unit_price = "10.00"})
+                .line(books::Line{.name = "Îngrășământ bio 2", .unit_price = "10.00", .vat_rate = "11"})
+                .date("2026-12-01")
+                .make())
+          .value;
   const auto words = pdf_words(path, 1);
   auto first = std::find_if(words.begin(), words.end(), [](const PdfWord& w) { return w.text == "Îngrășământ"; });
   ASSERT_NE(first, words.end());
@@ -343,8 +323,7 @@ TEST(InvoicePdf, LongNotesWrapAndContinue) {
   Books b;
   std::string notes;
   for (int i = 0; i < 400; ++i) notes += "cuvânt" + std::to_string(i) + " ";
-  b.invoice("inv", 40, "121.00", "RON", notes);
-  const std::string path = b.pdf("inv").value;
+  const std::string path = b.pdf(b.lines(40).notes(notes).make()).value;
   const std::string text = pdf_text(path);
   // Every word is printed; none runs off the page.
   for (int i : {0, 57, 199, 399}) EXPECT_NE(text.find("cuvânt" + std::to_string(i)), std::string::npos) << i;
@@ -368,10 +347,12 @@ TEST(InvoicePdf, LogoDrawnOrSkippedWithAWarning) {
   const int obs = log::add_observer([&](log::Level l, std::string_view, std::string_view m, const log::Fields&) {
     if (l == log::Level::Warn) warnings.emplace_back(m);
   });
+  std::string with_logo_id;
   for (const fs::path& p : {logo, dir.path() / "missing.png", dir.path() / "bad.png"}) {
-    exec(b.t, "UPDATE companies SET logo_path = '" + p.string() + "'");
-    b.invoice("inv-" + p.stem().string(), 1);
-    auto r = b.pdf("inv-" + p.stem().string());
+    b.ok("update_company", {{"id", b.co}, {"input", {{"logoPath", p.string()}}}});
+    const std::string id = b.lines(1).make();
+    if (with_logo_id.empty()) with_logo_id = id;
+    auto r = b.pdf(id);
     EXPECT_TRUE(r.ok) << compact(r.value);
   }
   log::remove_observer(obs);
@@ -379,7 +360,7 @@ TEST(InvoicePdf, LogoDrawnOrSkippedWithAWarning) {
   EXPECT_EQ(warnings[0], "Invoice logo file not found: " + (dir.path() / "missing.png").string());
   EXPECT_EQ(warnings[1].rfind("Invoice logo decode failed (" + (dir.path() / "bad.png").string() + "): ", 0), 0u);
   const std::string with_logo = run("pdfimages -list '" + b.t.app().app_data_dir().string() + "/invoices/" +
-                                    b.company + "/inv-logo.pdf' 2>/dev/null");
+                                    b.company + "/" + with_logo_id + ".pdf' 2>/dev/null");
   EXPECT_NE(with_logo.find("1000   500"), std::string::npos) << with_logo;
 }
 
