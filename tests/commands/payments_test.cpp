@@ -7,12 +7,14 @@
 #include <atomic>
 #include <cstdio>
 #include <map>
+#include <regex>
 #include <thread>
 #include <vector>
 
 #include "ledger/posting.h"
 #include "payments/payments.h"
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 
 using namespace tavorin;
 using fixture::exec;
@@ -39,40 +41,27 @@ std::string delete_locked(const std::string& p) {
          " este blocată (declarație depusă) — plata nu poate fi ștearsă. Deblocați perioada pentru a continua.";
 }
 
-// A company with one customer, one supplier and invoices made as rows.
-struct Books {
-  TestApp t;
-  std::string co, other;
-  int next = 1;
-  Books() {
-    t.sign_in("admin");
-    co = t.add_company("RO12345674", "Firma Mea SRL");
-    other = t.add_company("9999999994", "Alta SRL");
-    exec(t, "INSERT INTO contacts (id, company_id, contact_type, legal_name, cui, iban, bank_name) VALUES "
-            "('k-1', '" + co + "', 'CUSTOMER', 'Client SRL', 'RO111', NULL, NULL), "
-            "('k-2', '" + co + "', 'SUPPLIER', 'Furnizor SRL', '  RO222 ', 'RO49AAAA1B31007593840000', 'Banca X'), "
-            "('k-3', '" + other + "', 'CUSTOMER', 'Client Alt', 'RO333', NULL, NULL)");
-  }
+// A company with one customer and one supplier, and another company with a
+// customer of its own; invoices validated, received ones through the SPV inbox.
+struct Books : books::Books {
+  std::string other = company({.cui = "9999999994", .name = "Alta SRL"});
+  std::string other_customer = partner().set("companyId", other).name("Client Alt").make();
+  Books() { supplier(); }
+  // A validated invoice of 2026-03-01 for `total`, without VAT.
   std::string invoice(const std::string& total = "100.00", const std::string& currency = "RON",
                       const std::string& company = "") {
-    const std::string id = "inv-" + std::to_string(next);
-    const std::string c = company.empty() ? co : company;
-    exec(t, "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
-            "currency, subtotal_amount, vat_amount, total_amount, status) VALUES ('" + id + "', '" + c + "', '" +
-            (c == co ? "k-1" : "k-3") + "', 'F', " + std::to_string(next) + ", 'F-" + std::to_string(next) +
-            "', '2026-03-01', '2026-03-31', '" + currency + "', '0', '0', '" + total + "', 'VALIDATED')");
-    ++next;
-    return id;
+    auto inv = books::Books::invoice().line("Servicii", total, "0", "Z").date("2026-03-01").due("2026-03-31");
+    if (currency != "RON") inv.currency(currency, "4.9765");
+    if (!company.empty()) inv.of(company, other_customer);
+    return inv.make();
   }
+  // A received invoice of 2026-03-01 for `total` without VAT, numbered "F-123" (or only "123").
   std::string received(const std::string& total = "250.00", const std::string& series = "F",
                        const std::string& number = "123", const std::string& currency = "RON") {
-    const std::string id = "ri-" + std::to_string(next++);
-    exec(t, "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, "
-            "number, total_amount, currency, issue_date, xml_path) VALUES ('" + id + "', '" + co + "', 'dl-" + id +
-            "', 'RO222', 'Furnizor SRL', " + (series.empty() ? "NULL" : "'" + series + "'") + ", " +
-            (number.empty() ? "NULL" : "'" + number + "'") + ", '" + total + "', '" + currency +
-            "', '2026-03-01', 'x.xml')");
-    return id;
+    auto ri = books::Books::received().number(series.empty() ? number : series + "-" + number).date("2026-03-01");
+    ri.line("Marfă", total, "0", "Z");
+    if (currency != "RON") ri.currency(currency, "4.9765");
+    return ri.make();
   }
   cmd::Reply add(Json args, const std::string& command = "add_payment") {
     return t.call(command, {{"args", std::move(args)}});
@@ -87,7 +76,8 @@ struct Books {
     return t.call_text("lock_period", {{"companyId", co}, {"period", period}, {"note", nullptr}});
   }
   std::int64_t count(const std::string& table) { return q_int(t, "SELECT COUNT(*) FROM " + table); }
-  // A journal of a payment as the ledger generation would leave it.
+  // A payment's journal dated in another month than the payment, as a file
+  // of an earlier version can hold it (posted by the ledger's own service).
   void journal(const std::string& source_type, const std::string& source_id, const std::string& date) {
     ledger::post_gl_journal(t.pool(),
                             {co, "BANCA", "PAYMENT", source_type, source_id, date, "Încasare", std::nullopt},
@@ -170,7 +160,9 @@ TEST(PaymentFacts, ArgumentsAreReadStrictlyByTheCommandLayer) {
 TEST(PaymentFacts, CurrencyIsTheInvoicesAndMethodDefaultsToTransfer) {
   Books b;
   const std::string eur = b.invoice("1190.00", "EUR");
-  const std::string blank = b.invoice("100.00", " ");
+  // An invoice of an earlier version stored with a blank currency.
+  const std::string blank = b.invoice("100.00");
+  exec(b.t, "UPDATE invoices SET currency = ' ' WHERE id = '" + blank + "'");
   auto r = b.add({{"invoiceId", eur}, {"companyId", b.co}, {"amount", "500"}, {"paidAt", "2026-03-10"},
                   {"exchangeRate", 4.975}, {"reference", nullptr}});
   ASSERT_TRUE(r.ok) << compact(r.value);
@@ -213,9 +205,11 @@ TEST(PaymentLocks, ALockedMonthRefusesAddAndDeleteOnBothSides) {
   const std::string received = rp.value["id"];
   EXPECT_EQ(rp.value.begin().value(), received);
   EXPECT_EQ(std::next(rp.value.begin()).key(), "receivedInvoiceId");
-  b.journal("PAYMENT", issued, "2026-03-10");
-  b.journal("RECEIVED_PAYMENT", received, "2026-03-11");
-  b.journal("INVOICE", inv, "2026-03-01");
+  b.generate_ledger("2026-03-01", "2026-03-31");
+  const std::string journals = "SELECT group_concat(source_type, ' ') FROM (SELECT source_type FROM gl_journal ORDER BY source_type)";
+  ASSERT_EQ(q_text(b.t, journals), "INVOICE PAYMENT RECEIVED_INVOICE RECEIVED_PAYMENT");
+  const auto invoice_lines = q_int(b.t, "SELECT COUNT(*) FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk "
+                                        "WHERE j.source_type IN ('INVOICE', 'RECEIVED_INVOICE')");
 
   ASSERT_EQ(b.lock("2026-03"), "null");
   EXPECT_EQ(b.err(b.add({{"invoiceId", inv}, {"companyId", b.co}, {"amount", "1"}, {"paidAt", "2026-03-31"}})),
@@ -228,7 +222,7 @@ TEST(PaymentLocks, ALockedMonthRefusesAddAndDeleteOnBothSides) {
   EXPECT_EQ(b.t.call_text("delete_received_payment", {{"id", received}, {"companyId", b.co}}),
             validation(delete_locked("2026-03")));
   EXPECT_EQ(b.count("payments") + b.count("received_invoice_payments"), 2);
-  EXPECT_EQ(b.count("gl_journal"), 3);
+  EXPECT_EQ(b.count("gl_journal"), 4);
 
   ASSERT_EQ(b.t.call_text("unlock_period", {{"companyId", b.co}, {"period", "2026-03"}}), "null");
   // Another company's id is not found; the payment's own is deleted with its journal only.
@@ -238,8 +232,8 @@ TEST(PaymentLocks, ALockedMonthRefusesAddAndDeleteOnBothSides) {
   EXPECT_EQ(b.t.call_text("delete_payment", {{"paymentId", issued}, {"companyId", b.co}}), kNotFound);
   EXPECT_EQ(b.t.call_text("delete_received_payment", {{"id", received}, {"companyId", b.co}}), "null");
   EXPECT_EQ(b.count("payments") + b.count("received_invoice_payments"), 0);
-  EXPECT_EQ(q_text(b.t, "SELECT group_concat(source_type) FROM gl_journal"), "INVOICE");
-  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM gl_entry"), 2);
+  EXPECT_EQ(q_text(b.t, journals), "INVOICE RECEIVED_INVOICE");
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM gl_entry"), invoice_lines);
 }
 
 TEST(PaymentLocks, TheMonthOfAJournalDatedElsewhereIsCheckedToo) {
@@ -296,7 +290,7 @@ TEST(PaymentSummaries, PaidSumsRoundOnceAndTheStatusFollowsTheRoundedValues) {
   Books b;
   struct Case {
     std::string total;
-    std::vector<std::string> amounts;  // stored as they are (rows of earlier versions included)
+    std::vector<std::string> amounts;  // typed, or stored as they are (rows of earlier versions)
     std::string paid, status;
   };
   const std::vector<Case> cases = {
@@ -312,15 +306,24 @@ TEST(PaymentSummaries, PaidSumsRoundOnceAndTheStatusFollowsTheRoundedValues) {
       {"abc", {"5"}, "5", "PAID"},
       {"100.00", {" 40.00 ", "x"}, "40.00", "PARTIAL"},
   };
+  // What the commands take is made by them; a total or an amount they refuse
+  // (a third decimal, a word, blanks, a negative total) is a row of an
+  // earlier version, written as it is.
+  const std::regex typed(R"(\d+(\.\d{1,2})?)");
   std::vector<std::string> ids;
   int n = 0;
   for (const auto& c : cases) {
-    ids.push_back(b.invoice(c.total));
+    const bool plain = std::regex_match(c.total, typed);
+    ids.push_back(b.invoice(plain ? c.total : "100.00"));
+    if (!plain) exec(b.t, "UPDATE invoices SET total_amount = '" + c.total + "' WHERE id = '" + ids.back() + "'");
     for (const auto& a : c.amounts) {
       ++n;
-      exec(b.t, "INSERT INTO payments (id, invoice_id, company_id, amount, paid_at) VALUES ('p-" +
-                    std::to_string(n) + "', '" + ids.back() + "', '" + b.co + "', '" + a + "', '2026-03-0" +
-                    std::to_string(n % 9 + 1) + "')");
+      const std::string date = "2026-03-0" + std::to_string(n % 9 + 1);
+      if (std::regex_match(a, typed))
+        b.pay(ids.back(), a, date);
+      else
+        exec(b.t, "INSERT INTO payments (id, invoice_id, company_id, amount, paid_at) VALUES ('p-" + std::to_string(n) +
+                      "', '" + ids.back() + "', '" + b.co + "', '" + a + "', '" + date + "')");
     }
   }
   auto list = b.t.call("list_payment_summaries", {{"companyId", b.co}});
@@ -332,8 +335,11 @@ TEST(PaymentSummaries, PaidSumsRoundOnceAndTheStatusFollowsTheRoundedValues) {
     const auto& c = cases[i];
     auto one = b.t.call("get_payment_summary", {{"invoiceId", ids[i]}, {"companyId", b.co}});
     ASSERT_TRUE(one.ok);
+    // The total as the invoice stores it (the commands keep "100" for 100.00).
+    const std::string total = q_text(b.t, "SELECT total_amount FROM invoices WHERE id = '" + ids[i] + "'");
+    EXPECT_EQ(*support::Decimal::parse(total), support::Decimal::parse(c.total).value_or(*support::Decimal::parse(total))) << i;
     for (const Json& s : {by_id[ids[i]], one.value}) {
-      EXPECT_EQ(s["totalAmount"], c.total) << i;
+      EXPECT_EQ(s["totalAmount"], total) << i;
       EXPECT_EQ(s["paidAmount"], c.paid) << i;
       EXPECT_EQ(s["paymentStatus"], c.status) << i;
       EXPECT_EQ(s["payments"].size(), c.amounts.size()) << i;
@@ -359,7 +365,8 @@ TEST(PaymentSummaries, PaidSumsRoundOnceAndTheStatusFollowsTheRoundedValues) {
 
 TEST(PaymentSummaries, AReceivedTotalStoredWithABlankIsStillItsAmount) {
   Books b;
-  const std::string ri = b.received(" 250.00");
+  const std::string ri = b.received("250.00");
+  exec(b.t, "UPDATE received_invoices SET total_amount = ' 250.00' WHERE id = '" + ri + "'");  // an earlier version's row
   auto r = b.add({{"receivedInvoiceId", ri}, {"companyId", b.co}, {"amount", "100"}, {"paidAt", "2026-03-10"}},
                  "add_received_payment");
   ASSERT_TRUE(r.ok);
@@ -376,7 +383,7 @@ TEST(PaymentSummaries, AReceivedTotalStoredWithABlankIsStillItsAmount) {
 
 TEST(PaymentOrder, NumberWordsReferenceAndBanksOfASupplierPayment) {
   Books b;
-  exec(b.t, "UPDATE companies SET iban = 'RO66BACX0000001234567890', bank_name = 'Banca Mea' WHERE id = '" + b.co + "'");
+  b.ok("update_company", {{"id", b.co}, {"input", {{"iban", "RO66BACX0000001234567890"}, {"bankName", "Banca Mea"}}}});
   const std::string ri = b.received("1234.56", "F", "123");
   auto r = b.add({{"receivedInvoiceId", ri}, {"companyId", b.co}, {"amount", "1234.56"}, {"paidAt", "2026-03-14"},
                   {"notes", "rest"}},
@@ -393,9 +400,9 @@ TEST(PaymentOrder, NumberWordsReferenceAndBanksOfASupplierPayment) {
             R"({"opNumber":")" + last8 +
                 R"(","issueDate":"2026-03-14","platitorName":"Firma Mea SRL","platitorCui":"RO12345674",)"
                 R"("platitorIban":"RO66BACX0000001234567890","platitorBanca":"Banca Mea","beneficiarName":"Furnizor SRL",)"
-                R"("beneficiarCui":"RO222","beneficiarIban":"RO49AAAA1B31007593840000","beneficiarBanca":"Banca X",)"
+                R"("beneficiarCui":"RO16341004","beneficiarIban":"RO49AAAA1B31007593840000","beneficiarBanca":"Banca X",)"
                 R"("amount":"1234.56","currency":"RON","amountWords":"O mie două sute treizeci și patru lei și 56 bani",)"
-                R"("reference":"Plată factură F 123","notes":"rest"})");
+                R"("reference":"Plată factură F-123","notes":"rest"})");  // the supplier's number as written
 
   // Two payments made within the same weeks get different numbers.
   auto r2 = b.add({{"receivedInvoiceId", ri}, {"companyId", b.co}, {"amount", "1"}, {"paidAt", "2026-03-14"},
@@ -417,7 +424,7 @@ TEST(PaymentOrder, NumberWordsReferenceAndBanksOfASupplierPayment) {
   const std::string issued = b.pay(b.invoice(), "5")["id"];
   EXPECT_EQ(b.t.call_text("get_ordin_plata_data", {{"args", {{"paymentId", issued}, {"companyId", b.co}}}}),
             kNotFound);
-  exec(b.t, "UPDATE companies SET is_active = 0 WHERE id = '" + b.co + "'");
+  b.ok("update_company", {{"id", b.co}, {"input", {{"isActive", false}}}});
   EXPECT_EQ(b.t.call_text("get_ordin_plata_data", args), kNotFound);
 }
 
