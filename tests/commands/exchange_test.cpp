@@ -11,6 +11,8 @@
 #include "db/settings.h"
 #include "error/app_error.h"
 #include "support/app_fixture.h"
+#include "fakes/anaf_fake.h"
+#include "support/books/books.h"
 #include "support/file_hash.h"
 #include "support/spv_zip.h"
 #include "ubl/namespaces.h"
@@ -43,12 +45,13 @@ const std::string kWinHeader =
            "Observatii";
 
 struct Books : ::testing::Test {
-  TestApp t;
-  std::string co;
-  void SetUp() override {
-    t.sign_in("admin");
-    co = t.add_company("RO18547290", "Alfa Software SRL");
-  }
+  books::Books b{books::CompanyOptions{.cui = "RO18547290", .name = "Alfa Software SRL"}};
+  TestApp& t = b.t;
+  std::string co = b.co;
+  void SetUp() override {}
+  // The exports' own tests read rows of every form a file of an earlier
+  // version holds (amounts of three decimals, words, partners without a
+  // fiscal code): written as they are.
   void partner(const std::string& id, const std::string& cols, const std::string& values) {
     exec(t, "INSERT INTO contacts (id, company_id, contact_type, " + cols + ") VALUES ('" + id + "', '" + co +
                 "', 'CUSTOMER', " + values + ")");
@@ -289,12 +292,12 @@ TEST_F(XmlImport, TheSameInvoiceFromTheSpvAndByHandIsStoredOnce) {
   using background::IntakeOutcome;
   const fs::path root = t.dir() / "archive";
   auto spv = [&](const std::string& msg, const std::string& xml) {
-    const std::string nid = "n-" + msg;
-    exec(t, "INSERT INTO notifications (id, notification_type, title, body, data, created_at) VALUES ('" + nid +
-                "', 'SPV_MESSAGE', 'Mesaj SPV nou', 'x', 'spv_msg_" + msg + "', 1)");
-    return background::intake_spv_message(nullptr, t.pool(), co, root, root / "received" / "RO18547290" / "2026" / msg,
-                                          {msg, "202612101030", "idx-" + msg},
-                                          fixture::make_zip({{msg + ".xml", xml}}), nid);
+    // Through the SPV inbox and its synchronisation, as the program receives it.
+    const auto before = rows();
+    b.anaf().add_received("18547290", xml);
+    b.ok("anaf_sync_spv", {{"companyId", co}, {"testMode", false}});
+    (void)msg;
+    return rows() > before ? IntakeOutcome::Stored : IntakeOutcome::Duplicate;
   };
   // SPV first, then by hand: the hand import names the invoice.
   const std::string first = invoice_xml("FF-100", "RO111", "RO18547290", "119.00");
@@ -305,11 +308,13 @@ TEST_F(XmlImport, TheSameInvoiceFromTheSpvAndByHandIsStoredOnce) {
   // By hand first, then the SPV: the message stays a notification that says so.
   const std::string second = invoice_xml("FF-101", "111", "RO18547290", "50.00");
   ASSERT_EQ(text(second).value["imported"], 1);
+  const auto files = archived();
   EXPECT_EQ(spv("m2", invoice_xml("FF-101", "RO111", "RO18547290", "50.00")), IntakeOutcome::Duplicate);
   EXPECT_EQ(rows(), 2);
-  EXPECT_EQ(q_text(t, "SELECT body FROM notifications WHERE id = 'n-m2'"),
-            "Factura FF-101 de la Furnizor SRL există deja în sistem.");
-  EXPECT_FALSE(fs::exists(root / "received" / "RO18547290" / "2026" / "m2" / "invoice.xml"));
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM notifications WHERE body = 'Factura FF-101 de la Furnizor SRL există deja "
+                     "în sistem.'"),
+            1);
+  EXPECT_EQ(archived(), files);
 }
 
 // ---- CSV imports ------------------------------------------------------------------
@@ -330,10 +335,12 @@ struct CsvImport : Books {
            ";" + rate + "\n";
   }
   std::int64_t counter() { return q_int(t, "SELECT last_invoice_number FROM companies WHERE id = '" + co + "'"); }
+  // The number the next invoice takes, as the user sets it.
+  void next_number(std::int64_t n) { b.ok("update_company", {{"id", co}, {"input", {{"nextInvoiceNumber", n}}}}); }
 };
 
 TEST_F(CsvImport, InvoicesAreStoredWholeWithTheirNumbersAndTheCounterRaised) {
-  exec(t, "UPDATE companies SET last_invoice_number = 5 WHERE id = '" + co + "'");
+  next_number(6);
   const std::string file = row("7") + row("3", "1", "1000,50", "21", "2026-01-15");
   auto dry = invoices(file, true);
   ASSERT_TRUE(dry.ok) << err(dry);
@@ -357,10 +364,9 @@ TEST_F(CsvImport, InvoicesAreStoredWholeWithTheirNumbersAndTheCounterRaised) {
             R"({"imported":0,"errors":["Linia 2: factura FACT-7 există deja — nu a fost importată din nou.",)"
             R"("Linia 3: factura FACT-3 există deja — nu a fost importată din nou."]})");
   EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM invoices"), 2);
-  // Only 3 (below the counter) leaves it as it is.
-  exec(t, "UPDATE companies SET last_invoice_number = 5 WHERE id = '" + co + "'");
+  // A number below the counter leaves it as it is.
   ASSERT_TRUE(invoices(row("4", "1", "1", "21", "2026-01-15")).ok);
-  EXPECT_EQ(counter(), 5);
+  EXPECT_EQ(counter(), 7);
 }
 
 TEST_F(CsvImport, AnyRowErrorStoresNothing) {
@@ -392,7 +398,7 @@ TEST_F(CsvImport, AnyRowErrorStoresNothing) {
     EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM invoices"), 0) << c.rows;
   }
   // A locked month refuses the row as a new draft would be refused.
-  exec(t, "INSERT INTO period_locks (id, company_id, period, locked_at, source) VALUES ('l1', '" + co + "', '2026-01', 1, 'manual')");
+  b.ok("lock_period", {{"companyId", co}, {"period", "2026-01"}, {"note", nullptr}});
   auto locked = invoices(row("1", "1", "1", "21", "2026-01-15") + row("2", "1", "1", "21", "2026-02-15"));
   ASSERT_TRUE(locked.ok) << err(locked);
   EXPECT_EQ(locked.value["imported"], 0);
