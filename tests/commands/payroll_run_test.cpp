@@ -60,6 +60,19 @@ struct Month {
     EXPECT_TRUE(r.ok) << r.value;
     return r.value.value("id", "");
   }
+  // Every employee changed by the user (update_employee).
+  void update_employees(const Json& input) {
+    auto list = t.call("list_employees", {{"companyId", co}});
+    ASSERT_TRUE(list.ok) << list.value;
+    for (const auto& e : list.value) {
+      auto r = t.call("update_employee", {{"id", e["id"]}, {"companyId", co}, {"input", input}});
+      ASSERT_TRUE(r.ok) << r.value;
+    }
+  }
+  void update_company(const Json& input) {
+    auto r = t.call("update_company", {{"id", co}, {"input", input}});
+    ASSERT_TRUE(r.ok) << r.value;
+  }
   cmd::Reply run(const char* from = "2026-03-01", const char* to = "2026-03-31") {
     return t.call("run_payroll", {{"companyId", co}, {"periodFrom", from}, {"periodTo", to}});
   }
@@ -129,7 +142,7 @@ TEST(PayrollRun, PostsTheNoteReplacesItAndRefusesLockedOrUncoveredMonths) {
 
   // A locked month keeps its note.
   ASSERT_TRUE(m.t.call("lock_period", {{"companyId", m.co}, {"period", "2026-03"}, {"note", nullptr}}).ok);
-  exec(m.t, "UPDATE employees SET gross_salary = '6000'");
+  m.update_employees({{"grossSalary", "6000"}});
   EXPECT_EQ(m.t.call_text("run_payroll",
                           {{"companyId", m.co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}}),
             validation("Perioada 2026-03 este blocată (declarație depusă) — salariile nu pot fi repostate. Deblocați "
@@ -216,7 +229,7 @@ TEST(PayrollD112, PreviewExportAndTheirRefusals) {
   EXPECT_FALSE(fs::exists(m.out / "a.xml"));
   ASSERT_TRUE(m.run().ok);
   // Changed after its run: refused again.
-  exec(m.t, "UPDATE employees SET gross_salary = '5100'");
+  m.update_employees({{"grossSalary", "5100"}});
   const auto changed = m.export_d112("a.xml");
   EXPECT_FALSE(changed.ok);
   EXPECT_NE(changed.value.dump().find("nu mai corespunde datelor"), std::string::npos) << changed.value;
@@ -246,22 +259,25 @@ TEST(PayrollD112, PreviewExportAndTheirRefusals) {
   EXPECT_FALSE(m.run().ok);
 
   // The legal representative and the county are the company's.
-  exec(m.t, "UPDATE companies SET legal_rep_first_name = NULL");
+  m.update_company({{"legalRepFirstName", ""}});
   EXPECT_EQ(preview("6201"),
             validation("Completați reprezentantul legal al companiei (nume, prenume, funcție) în datele companiei."));
-  exec(m.t, "UPDATE companies SET legal_rep_first_name = 'Ana', county = 'Atlantida'");
+  m.update_company({{"legalRepFirstName", "Ana"}});
+  // A county stored before the program checked it (the commands refuse it now).
+  exec(m.t, "UPDATE companies SET county = 'Atlantida'");
   EXPECT_EQ(preview("6201"),
             validation("Județul companiei nu are un cod recunoscut — corectați-l în datele companiei."));
-  exec(m.t, "UPDATE companies SET county = 'B'");
+  m.update_company({{"county", "B"}});
   EXPECT_NE(m.t.call("preview_d112_xml",
                      {{"companyId", m.co}, {"year", 2026}, {"month", 3}, {"caen", "6201"}, {"isRectificative", false}})
                 .value.get<std::string>()
                 .find("casaAng=\"_B\""),
             std::string::npos);
   // Hired in March: February has nobody to declare.
-  exec(m.t, "UPDATE employees SET employment_date = '2026-03-01'");
+  m.update_employees({{"employmentDate", "2026-03-01"}});
   EXPECT_EQ(preview("6201", 2),
             validation("Nu există angajați activi pentru luna selectată — D112 nu poate fi generat gol."));
+  // A CNP stored before the program checked it (the commands refuse it now).
   exec(m.t, "UPDATE employees SET cnp = '1800101221143'");
   EXPECT_EQ(preview("6201"), validation("CNP invalid pentru angajatul „Ion Vasile” (1800101221143): trebuie 13 cifre "
                                         "cu cifra de control corectă."));
@@ -273,7 +289,7 @@ TEST(PayrollD112, RunRacingTheExportOfItsMonth) {
     Month m;
     m.employee({{"fullName", "Ion Vasile"}, {"grossSalary", "5000"}, {"personalDeduction", "425"}});
     ASSERT_TRUE(m.run().ok);
-    exec(m.t, "UPDATE employees SET gross_salary = '5000.00'");
+    m.update_employees({{"grossSalary", "5000.00"}});
     cmd::Reply run_reply, export_reply;
     std::thread a([&] { run_reply = m.run(); });
     std::thread b([&] { export_reply = m.export_d112("r.xml"); });
