@@ -6,6 +6,7 @@
 #include "contacts/partner_reads.h"
 #include "invoices/document_reads.h"
 #include "payments/payment_reads.h"
+#include "support/fiscal_code.h"
 #include "support/text.h"
 
 namespace tavorin::bank {
@@ -106,8 +107,12 @@ std::vector<MatchSuggestion> suggest_matches(const TxnRow& line, const Candidate
   const CandidateSet& set = issued ? issued_set : received_set;
   std::vector<MatchSuggestion> out;
   if (!set.ok) return out;
-  const std::string line_cui =
-      line.counterparty_cui ? std::string(without_leading_zeros(text::trim(*line.counterparty_cui))) : std::string();
+  // One taxpayer's code in either spelling: the partner's as stored ("RO18547290"
+  // for a VAT payer), the statement's as the bank wrote it ("0018547290").
+  const auto code_key = [](std::string_view cui) {
+    return std::string(without_leading_zeros(fiscal::cui_match_key(cui)));
+  };
+  const std::string line_cui = line.counterparty_cui ? code_key(*line.counterparty_cui) : std::string();
   for (const auto& k : set.rows) {
     if (text::upper(text::trim(k.currency)) != cur) continue;
     const Decimal total = parse_trimmed_or_zero(k.total_amount);
@@ -118,8 +123,7 @@ std::vector<MatchSuggestion> suggest_matches(const TxnRow& line, const Candidate
     bool confirmed = false;
     if (line.reference && k.full_number) confirmed = reference_mentions_number(*line.reference, *k.full_number);
     const bool exact = confirmed && open == wanted;
-    if (line.counterparty_cui && !k.partner_cui.empty() &&
-        without_leading_zeros(k.partner_cui) == std::string_view(line_cui))
+    if (line.counterparty_cui && !line_cui.empty() && !k.partner_cui.empty() && code_key(k.partner_cui) == line_cui)
       confirmed = true;
     MatchSuggestion s;
     s.invoice_id = k.id;

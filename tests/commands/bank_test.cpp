@@ -14,6 +14,7 @@
 #include "ledger/posting.h"
 #include "bridge/html_document.h"
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 #include "support/test_paths.h"
 
 using namespace tavorin;
@@ -66,33 +67,26 @@ std::string mt940(const std::string& ref, const std::vector<Line>& lines, const 
 }
 
 struct Bank {
-  TestApp t;
-  std::string co, other;
-  int next = 1;
-  Bank() {
-    t.sign_in("admin");
-    co = t.add_company("RO12345674", "Firma Mea SRL");
-    other = t.add_company("9999999994", "Alta SRL");
-    exec(t, "INSERT INTO contacts (id, company_id, contact_type, legal_name, cui) VALUES "
-            "('k-1', '" + co + "', 'CUSTOMER', 'Client SRL', '00123456'), "
-            "('k-3', '" + other + "', 'CUSTOMER', 'Client Alt', 'RO333')");
-  }
+  books::Books b;
+  TestApp& t = b.t;
+  std::string co = b.co;
+  std::string other = b.company({.cui = "9999999994", .name = "Alta SRL"});
+  // A validated invoice to "Client SRL" (RO18547290) for `total` without VAT,
+  // numbered as given ("FCT-0042": the series and the next number set first).
   std::string invoice(const std::string& total, const std::string& number, const std::string& date = "2024-01-05",
                       const std::string& currency = "RON") {
-    const std::string id = "inv-" + std::to_string(next);
-    exec(t, "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
-            "currency, subtotal_amount, vat_amount, total_amount, status) VALUES ('" + id + "', '" + co +
-            "', 'k-1', 'F', " + std::to_string(next) + ", '" + number + "', '" + date + "', '" + date + "', '" + currency + "', '0', '0', '" +
-            total + "', 'VALIDATED')");
-    ++next;
+    const auto dash = number.find('-');
+    const std::string series = number.substr(0, dash);
+    b.ok("update_company", {{"id", co}, {"input", {{"invoiceSeries", series}, {"nextInvoiceNumber", std::stoll(number.substr(dash + 1))}}}});
+    auto inv = b.invoice().series(series).line("Servicii", total, "0", "Z").date(date).due(date);
+    if (currency != "RON") inv.currency(currency, "4.9765");
+    const std::string id = inv.make();
+    EXPECT_EQ(b.number_of(id), number);
     return id;
   }
+  // A received invoice "FZ-77" of "Furnizor SRL" through the SPV inbox, for `total` without VAT.
   std::string received(const std::string& total, const std::string& number = "77") {
-    const std::string id = "ri-" + std::to_string(next++);
-    exec(t, "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, "
-            "number, total_amount, currency, issue_date, xml_path) VALUES ('" + id + "', '" + co + "', 'dl-" + id +
-            "', 'RO222', 'Furnizor SRL', 'FZ', '" + number + "', '" + total + "', 'RON', '2024-01-03', 'x.xml')");
-    return id;
+    return b.received().number("FZ-" + number).date("2024-01-03").line("Marfă", total, "0", "Z").make();
   }
   cmd::Reply import(const std::string& file, const std::string& format = "MT940",
                     const Json& account = nullptr, const std::string& company = "") {
@@ -377,8 +371,7 @@ TEST(BankImport, TwoSimultaneousImportsOfOneFileStoreOneStatement) {
 TEST(BankSuggestions, AmountWithinACentCurrencySideAndConfirmation) {
   Bank b;
   const std::string part = b.invoice("1000.00", "FCT-0042", "2024-01-02");
-  exec(b.t, "INSERT INTO payments (id, invoice_id, company_id, amount, currency, paid_at, method, created_at) VALUES "
-            "('p-1', '" + part + "', '" + b.co + "', '400.00', 'RON', '2024-01-03', 'transfer', 0)");
+  b.b.payment(part, "400.00").bank().date("2024-01-03").make();
   const std::string newer = b.invoice("600.01", "FCT-0099", "2024-01-10");
   b.invoice("600.00", "FCT-0100", "2024-01-11", "EUR");
   b.invoice("0.01", "FCT-0101", "2024-01-12");
@@ -406,7 +399,7 @@ TEST(BankSuggestions, AmountWithinACentCurrencySideAndConfirmation) {
   EXPECT_EQ(ids(ls[4]), "");
   EXPECT_EQ(ids(ls[5]), supplier + ":LOW:600.00 ");
   EXPECT_EQ(ls[5]["suggestions"][0]["direction"], "received");
-  EXPECT_EQ(ls[5]["suggestions"][0]["invoiceNumber"], "FZ 77");
+  EXPECT_EQ(ls[5]["suggestions"][0]["invoiceNumber"], "FZ-77");  // the supplier's number as written
   EXPECT_EQ(ls[5]["suggestions"][0]["partnerName"], "Furnizor SRL");
   const Json& first = ls[0];
   EXPECT_EQ(first["amount"], "600.00");
@@ -418,14 +411,19 @@ TEST(BankSuggestions, AmountWithinACentCurrencySideAndConfirmation) {
             "[]");
 }
 
-TEST(BankSuggestions, TheFiscalCodeConfirmsWithoutLeadingZeros) {
+// The partner's code as stored (RO18547290, a VAT payer's) and the statement's
+// as the bank wrote it (digits, with leading zeros) name one taxpayer.
+TEST(BankSuggestions, TheFiscalCodeConfirmsWhateverItsPrefixAndLeadingZeros) {
   Bank b;
-  b.invoice("100.00", "X-1");
-  auto r = b.imported(mt940("S1", {{"240115", "C", "100,00", "fara"}}));
-  exec(b.t, "UPDATE bank_transactions SET counterparty_cui = ' 123456 '");
-  EXPECT_EQ(b.lines(r["statement"]["id"])[0]["suggestions"][0]["confidence"], "HIGH");
-  exec(b.t, "UPDATE bank_transactions SET counterparty_cui = 'RO123456'");
-  EXPECT_EQ(b.lines(r["statement"]["id"])[0]["suggestions"][0]["confidence"], "LOW");
+  b.invoice("100.00", "X-0001");
+  auto r = b.imported(mt940("S1", {{"240115", "C", "100,00", "plata CUI 0018547290"},
+                                   {"240115", "C", "100,00", "plata CUI 18547291"},
+                                   {"240115", "C", "100,00", "fara"}}));
+  const auto ls = b.lines(r["statement"]["id"]);
+  ASSERT_EQ(ls.size(), 3u);
+  EXPECT_EQ(ls[0]["suggestions"][0]["confidence"], "HIGH");
+  EXPECT_EQ(ls[1]["suggestions"][0]["confidence"], "LOW");
+  EXPECT_EQ(ls[2]["suggestions"][0]["confidence"], "LOW");
 }
 
 // ---- matching ------------------------------------------------------------------------
@@ -452,10 +450,8 @@ TEST(BankMatching, MatchRecordsOnePaymentAndUnmatchTakesItAndItsJournalAway) {
   EXPECT_EQ(b.match(out, sup, "received", "2024-01-20"), "null");
   EXPECT_EQ(q_text(b.t, "SELECT amount || '|' || paid_at FROM received_invoice_payments"), "250.00|2024-01-20");
 
-  ledger::post_gl_journal(b.t.pool(),
-                          {b.co, "BANCA", "PAYMENT", "PAYMENT", pid, "2024-01-15", "Încasare", std::nullopt},
-                          {{"5121", support::Decimal::parse_or_zero("600"), {}},
-                           {"4111", {}, support::Decimal::parse_or_zero("600")}});
+  b.b.generate_ledger("2024-01-01", "2024-01-31");
+  ASSERT_EQ(b.count("gl_journal WHERE source_id = '" + pid + "'"), 1);
   EXPECT_EQ(b.unmatch(in), "null");
   EXPECT_EQ(b.count("payments"), 0);
   EXPECT_EQ(b.count("gl_journal WHERE source_id = '" + pid + "'"), 0);
@@ -478,7 +474,7 @@ TEST(BankMatching, IgnoreAndTheRefusalsOfAMatch) {
   const std::string not_unmatched = validation("Tranzacția nu a fost găsită sau nu este în starea UNMATCHED.");
 
   // The invoice's currency must be the line's.
-  EXPECT_EQ(b.match(in, eur), validation("Moneda plății (RON) diferă de moneda facturii (eur) — introduceți suma în "
+  EXPECT_EQ(b.match(in, eur), validation("Moneda plății (RON) diferă de moneda facturii (EUR) — introduceți suma în "
                                          "moneda facturii."));
   // Money in never pays a received invoice, nor money out an issued one; other directions are refused.
   EXPECT_EQ(b.match(in, sup, "received"),
@@ -515,8 +511,8 @@ TEST(BankMatching, ALockedMonthKeepsTheMatchAndAPaymentGoneElsewhereStillUnmatch
   EXPECT_EQ(b.unmatch(in), validation("Perioada 2024-01 este blocată (declarație depusă) — plata nu poate fi ștearsă. "
                                       "Deblocați perioada pentru a continua."));
   EXPECT_EQ(b.status(in).substr(0, 8), "MATCHED|");
-  exec(b.t, "DELETE FROM period_locks");
-  exec(b.t, "DELETE FROM payments");
+  ASSERT_TRUE(b.t.call("unlock_period", {{"companyId", b.co}, {"period", "2024-01"}}).ok);
+  ASSERT_TRUE(b.t.call("delete_payment", {{"paymentId", q_text(b.t, "SELECT id FROM payments")}, {"companyId", b.co}}).ok);
   EXPECT_EQ(b.unmatch(in), "null");
   EXPECT_EQ(b.status(in), "UNMATCHED|-|-");
 }
