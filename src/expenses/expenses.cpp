@@ -445,6 +445,11 @@ ExpenseReportDetail approve_expense_report(db::Pool& pool, std::string_view id, 
       } else if (expenses > Decimal{}) {
         lines.push_back({"5311", Decimal{}, expenses});
       }
+      // What the report pays out of the cash box on its note's date: never more than it holds.
+      Decimal cash_out;
+      for (const auto& l : lines)
+        if (l.account_code == "5311") cash_out += l.credit - l.debit;
+      if (cash_out > Decimal{}) payments::ensure_cash_covers(c, company_id, date, cash_out);
       if (!lines.empty())
         ledger::post_gl_journal(c,
                                 {std::string(company_id), "DEC-" + short_id(r.id),

@@ -4,6 +4,7 @@
 // currency cash account (5314) at a date, in lei and in the currency. Every
 // sum is exact: the stored amount texts are added in integer cents. Implemented
 // in treasury_reads_store.cpp.
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -39,6 +40,10 @@ TreasuryFxBalances treasury_fx_balances(db::Connection& conn, std::string_view c
 // before `through`.
 Decimal account_balance_through(db::Connection& conn, std::string_view company_id, std::string_view account,
                                 std::string_view through);
+// Σdebit − Σcredit of one account per day over the company's journals dated
+// after `after`, by day.
+std::map<std::string, Decimal> account_movements_after(db::Connection& conn, std::string_view company_id,
+                                                       std::string_view account, std::string_view after);
 // The source ids of the company's journals of one source type.
 std::set<std::string> booked_source_ids(db::Connection& conn, std::string_view company_id,
                                         std::string_view source_type);

@@ -18,6 +18,18 @@ Decimal account_balance_through(db::Connection& conn, std::string_view company_i
   return sum;
 }
 
+std::map<std::string, Decimal> account_movements_after(db::Connection& conn, std::string_view company_id,
+                                                       std::string_view account, std::string_view after) {
+  auto st = conn.cached(
+      "SELECT j.transaction_date, e.debit, e.credit FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE "
+      "j.company_id = ?1 AND e.account_code = ?2 AND j.transaction_date > ?3");
+  st.bind(1, company_id).bind(2, account).bind(3, after);
+  std::map<std::string, Decimal> out;
+  while (st.step())
+    out[db::text_or_empty(st, 0)] += read_gl_amount(db::text_or_empty(st, 1)) - read_gl_amount(db::text_or_empty(st, 2));
+  return out;
+}
+
 std::set<std::string> booked_source_ids(db::Connection& conn, std::string_view company_id,
                                         std::string_view source_type) {
   auto st = conn.cached("SELECT source_id FROM gl_journal WHERE company_id = ?1 AND source_type = ?2");

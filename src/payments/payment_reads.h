@@ -76,6 +76,9 @@ support::Decimal cash_in_hand(db::Connection& conn, std::string_view company_id,
 // Refuses, with the balance, a payment of `amount` lei out of the cash box on
 // `date` that would take it below zero: Validation "Casa (5311): plata de
 // {amount} lei din {date} depășește soldul casei la acea dată ({balance} lei)."
+// Whether the issued invoice is a credit note (a payment on it is a refund).
+bool is_credit_note(db::Connection& conn, std::string_view invoice_id);
+
 void ensure_cash_covers(db::Connection& conn, std::string_view company_id, std::string_view date,
                         const support::Decimal& amount);
 

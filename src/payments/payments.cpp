@@ -84,7 +84,9 @@ PaymentRow insert_on(db::Connection& conn, Side side, const AddPaymentArgs& a) {
   row.currency = *invoice_cur;
   row.method = a.method.value_or("transfer");
   // Cash paid to a supplier leaves the cash box: never more than it holds on the day.
-  if (side == Side::Received && ledger::is_cash_method(text::trim(row.method)) && ledger::is_ron_currency(row.currency))
+  // So does a refund in cash on a credit note.
+  if (ledger::is_cash_method(text::trim(row.method)) && ledger::is_ron_currency(row.currency) &&
+      (side == Side::Received || is_credit_note(conn, a.invoice_id)))
     ensure_cash_covers(conn, a.company_id, row.paid_at, support::parse_decimal_or_zero(row.amount));
   row.reference = a.reference;
   row.notes = a.notes;

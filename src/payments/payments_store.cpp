@@ -2,6 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <map>
+#include <utility>
+#include <vector>
+
 #include "db/row.h"
 #include "ledger/fx_vat.h"
 #include "ledger/gl_journals.h"
@@ -223,44 +227,75 @@ BankParty contact_bank_by_cui(db::Connection& conn, std::string_view company_id,
 
 // ---- the cash box -------------------------------------------------------------
 
-support::Decimal cash_in_hand(db::Connection& conn, std::string_view company_id, std::string_view through) {
-  support::Decimal sum = ledger::account_balance_through(conn, company_id, "5311", through);
+namespace {
+
+// The cash payments in lei dated after `after` (exclusive, "" for all) up to
+// `through` that no generation has booked yet, each as (day, lei in or out).
+std::vector<std::pair<std::string, support::Decimal>> unbooked_cash(db::Connection& conn, std::string_view company_id,
+                                                                    std::string_view after, std::string_view through) {
   const auto issued = ledger::booked_source_ids(conn, company_id, "PAYMENT");
   const auto received = ledger::booked_source_ids(conn, company_id, "RECEIVED_PAYMENT");
   auto cash = [](std::string_view method) { return ledger::is_cash_method(text::trim(method)); };
+  std::vector<std::pair<std::string, support::Decimal>> out;
   {
     auto st = conn.cached(
-        "SELECT p.id, p.amount, p.method, p.currency, i.storno_of_invoice_id IS NOT NULL FROM payments p JOIN "
-        "invoices i ON i.id = p.invoice_id WHERE p.company_id = ?1 AND substr(p.paid_at, 1, 10) <= ?2");
-    st.bind(1, company_id).bind(2, through);
+        "SELECT p.id, p.amount, p.method, p.currency, i.storno_of_invoice_id IS NOT NULL, substr(p.paid_at, 1, 10) "
+        "FROM payments p JOIN invoices i ON i.id = p.invoice_id WHERE p.company_id = ?1 AND "
+        "substr(p.paid_at, 1, 10) > ?2 AND substr(p.paid_at, 1, 10) <= ?3");
+    st.bind(1, company_id).bind(2, after).bind(3, through);
     while (st.step()) {
       if (issued.count(db::text_or_empty(st, 0)) || !cash(db::text_or_empty(st, 2)) ||
           !ledger::is_ron_currency(db::text_or_empty(st, 3)))
         continue;
       const auto amount = support::parse_decimal_or_zero(db::text_or_empty(st, 1));
-      sum += db::int_or_zero(st, 4) != 0 ? -amount : amount;
+      out.emplace_back(db::text_or_empty(st, 5), db::int_or_zero(st, 4) != 0 ? -amount : amount);
     }
   }
   auto st = conn.cached(
-      "SELECT id, amount, method, currency FROM received_invoice_payments WHERE company_id = ?1 AND "
-      "substr(paid_at, 1, 10) <= ?2");
-  st.bind(1, company_id).bind(2, through);
+      "SELECT id, amount, method, currency, substr(paid_at, 1, 10) FROM received_invoice_payments WHERE "
+      "company_id = ?1 AND substr(paid_at, 1, 10) > ?2 AND substr(paid_at, 1, 10) <= ?3");
+  st.bind(1, company_id).bind(2, after).bind(3, through);
   while (st.step()) {
     if (received.count(db::text_or_empty(st, 0)) || !cash(db::text_or_empty(st, 2)) ||
         !ledger::is_ron_currency(db::text_or_empty(st, 3)))
       continue;
-    sum -= support::parse_decimal_or_zero(db::text_or_empty(st, 1));
+    out.emplace_back(db::text_or_empty(st, 4), -support::parse_decimal_or_zero(db::text_or_empty(st, 1)));
   }
+  return out;
+}
+
+}  // namespace
+
+support::Decimal cash_in_hand(db::Connection& conn, std::string_view company_id, std::string_view through) {
+  support::Decimal sum = ledger::account_balance_through(conn, company_id, "5311", through);
+  for (const auto& [day, lei] : unbooked_cash(conn, company_id, "", through)) sum += lei;
   return sum;
+}
+
+bool is_credit_note(db::Connection& conn, std::string_view invoice_id) {
+  auto st = conn.cached("SELECT 1 FROM invoices WHERE id = ?1 AND storno_of_invoice_id IS NOT NULL");
+  st.bind(1, invoice_id);
+  return st.step();
 }
 
 void ensure_cash_covers(db::Connection& conn, std::string_view company_id, std::string_view date,
                         const support::Decimal& amount) {
   const support::Decimal balance = cash_in_hand(conn, company_id, date);
-  if (balance >= amount) return;
-  throw AppError::validation("Casa (5311): plata de " + amount.round_dp(2).to_fixed(2) + " lei din " +
-                             std::string(date) + " depășește soldul casei la acea dată (" +
-                             balance.round_dp(2).to_fixed(2) + " lei).");
+  if (balance < amount)
+    throw AppError::validation("Casa (5311): plata de " + amount.round_dp(2).to_fixed(2) + " lei din " +
+                               std::string(date) + " depășește soldul casei la acea dată (" +
+                               balance.round_dp(2).to_fixed(2) + " lei).");
+  // A payment dated back must leave every later day of the box covered too.
+  std::map<std::string, support::Decimal> later = ledger::account_movements_after(conn, company_id, "5311", date);
+  for (const auto& [day, lei] : unbooked_cash(conn, company_id, date, "9999-12-31")) later[day] += lei;
+  support::Decimal running = balance;
+  for (const auto& [day, lei] : later) {
+    running += lei;
+    if (running < amount)
+      throw AppError::validation("Casa (5311): plata de " + amount.round_dp(2).to_fixed(2) + " lei din " +
+                                 std::string(date) + " ar lăsa casa fără acoperire la " + day + " (soldul casei la " +
+                                 "acea dată: " + running.round_dp(2).to_fixed(2) + " lei).");
+  }
 }
 
 }  // namespace tavorin::payments

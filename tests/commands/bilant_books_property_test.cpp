@@ -264,6 +264,7 @@ class RandomBooks {
   }
   void expenses() {
     const std::string e = b_.employee().name("Maria Ionescu").hired("2025-08-01").make();
+    cash_box();
     b_.expense_report().employee(e).date("2026-05-18").line("transport", r_.money()).approved("2026-05-20").make();
   }
 

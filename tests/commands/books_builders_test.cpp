@@ -125,6 +125,7 @@ TEST(BooksBuilders, AssetsPeopleAndTheirRuns) {
   const std::string emp = b.employee().name("Ion Popescu").salary("5000").hired("2025-01-01").make();
   const Json run = b.payroll("2026-03");
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM gl_journal WHERE source_type = 'PAYROLL'"), 1) << compact(run);
+  b.cash_box("2026-03-01", "150.00");
   const std::string report = b.expense_report().employee(emp).line("transport", "150.00").approved("2026-03-20").make();
   EXPECT_EQ(row(b, "SELECT status FROM expense_reports WHERE id = '" + report + "'"), "approved");
 }

@@ -186,6 +186,42 @@ TEST_F(Plausible, ACashPaymentBeyondTheCashBoxIsRefusedWithTheBalance) {
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM received_invoice_payments"), 2);
 }
 
+// The other writers that take lei out of the cash box: an expense report paid
+// in cash at its approval, a refund in cash on a credit note.
+TEST_F(Plausible, AnExpenseReportOrARefundBeyondTheCashBoxIsRefusedWithTheBalance) {
+  const auto emp = b.employee().name("Ion Popescu").make();
+  cash_from_bank("2026-03-04", "300.00");
+  const auto report = b.expense_report().employee(emp).date("2026-03-18").line("transport", "450.00").make();
+  EXPECT_EQ(refusal("approve_expense_report", {{"id", report}, {"companyId", b.co}, {"approveDate", "2026-03-20"}}),
+            "Date invalide: Casa (5311): plata de 450.00 lei din 2026-03-20 depășește soldul casei la acea dată "
+            "(300.00 lei).");
+  EXPECT_EQ(q_text(b.t, "SELECT status FROM expense_reports WHERE id = '" + report + "'"), "draft");
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM gl_journal WHERE source_id = '" + report + "'"), 0);
+
+  const auto sold = b.invoice().date("2026-03-10").line("Marfă", "1000.00").make();
+  b.on("2026-03-21");
+  const auto credit = b.storno(sold);
+  const auto refund = [&](const std::string& amount) {
+    return b.t.call("add_payment", {{"args",
+                                     {{"invoiceId", credit}, {"companyId", b.co}, {"amount", amount},
+                                      {"paidAt", "2026-03-21"}, {"method", "cash"}}}});
+  };
+  const auto r = refund("1210.00");
+  ASSERT_FALSE(r.ok);
+  EXPECT_EQ(r.value["message"], "Date invalide: Casa (5311): plata de 1210.00 lei din 2026-03-21 depășește soldul "
+                                "casei la acea dată (300.00 lei).");
+  EXPECT_EQ(rows("payments"), 0);
+  // Within what the box holds both go, and the box is empty after them.
+  ASSERT_TRUE(refund("100.00").ok);
+  const auto small = b.expense_report().employee(emp).date("2026-03-21").line("transport", "200.00").make();
+  b.ok("approve_expense_report", {{"id", small}, {"companyId", b.co}, {"approveDate", "2026-03-22"}});
+  // A refund dated before the report's payment would leave that later day uncovered.
+  EXPECT_EQ(refund("0.01").value["message"],
+            "Date invalide: Casa (5311): plata de 0.01 lei din 2026-03-21 ar lăsa casa fără acoperire la 2026-03-22 "
+            "(soldul casei la acea dată: 0.00 lei).");
+  EXPECT_EQ(rows("payments"), 1);
+}
+
 TEST_F(Plausible, InvoicesOfASeriesAreDatedInTheOrderOfTheirNumbers) {
   b.invoice().series("BMA").date("2026-12-01").make();
   b.invoice().series("BMA").date("2026-12-05").make();

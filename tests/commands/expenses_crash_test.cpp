@@ -47,6 +47,13 @@ TEST(ExpensesCrash, AKilledApprovalLeavesTheDraftWithoutNoteSettlementOrPayroll)
                                                           R"(","amount":"500","method":"bank","grantedDate":"2026-05-04"}})");
       ASSERT_EQ(a.first, 200) << a.second;
       advance = Json::parse(a.second)["id"];
+      // The 20.00 beyond the advance is paid from the cash box: it holds 100.00.
+      ASSERT_EQ(s.post("/ipc/seed_standard_accounts", R"({"companyId":")" + company + R"("})").first, 200);
+      auto cash = s.post("/ipc/create_manual_journal",
+                         R"({"companyId":")" + company + R"(","date":"2026-05-01","description":"Numerar din bancă",)"
+                         R"("lines":[{"accountCode":"5311","debit":"100.00","credit":""},)"
+                         R"({"accountCode":"5121","debit":"","credit":"100.00"}]})");
+      ASSERT_EQ(cash.first, 200) << cash.second;
       auto r = s.post("/ipc/create_expense_report",
                       R"({"input":{"companyId":")" + company + R"(","advanceId":")" + advance + R"(","employeeId":")" +
                           emp +

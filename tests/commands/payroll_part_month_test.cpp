@@ -314,6 +314,7 @@ TEST(PayrollPartMonth, TheCasesAsWorkedOutByHand) {
 TEST(PayrollPartMonth, AnApprovedPerDiemIsOneFigureInTheRowTheNoteAndD112) {
   books::Books b;
   const auto e = employee(b, "6500", 0, "2024-02-01");
+  b.cash_box("2026-03-01", "500.00");
   b.expense_report()
       .employee(e)
       .date("2026-03-16")

@@ -152,6 +152,13 @@ void Books::on(const std::string& date) {
   t.clock().set(Clock::time_point(day) + std::chrono::hours(8));
 }
 
+void Books::cash_box(const std::string& date, const std::string& amount) {
+  ok("seed_standard_accounts", {{"companyId", co}});
+  ok("create_manual_journal", {{"companyId", co}, {"date", date}, {"description", "Numerar din bancă"},
+                               {"lines", {{{"accountCode", "5311"}, {"debit", amount}, {"credit", ""}},
+                                          {{"accountCode", "5121"}, {"debit", ""}, {"credit", amount}}}}});
+}
+
 Json Books::payroll(const std::string& month) {
   const int y = std::stoi(month.substr(0, 4)), m = std::stoi(month.substr(5, 2));
   static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

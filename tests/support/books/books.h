@@ -112,6 +112,9 @@ class Books {
   // run_payroll of one month ("2026-03"): the run's answer.
   Json payroll(const std::string& month);
   ExpenseBuilder expense_report() { return ExpenseBuilder(*this); }
+  // Lei drawn from the bank into the cash box on this day (a note 5311 = 5121),
+  // so what the books then pay in cash is covered.
+  void cash_box(const std::string& date, const std::string& amount);
   // generate_gl_entries over the period: the command's answer.
   Json generate_ledger(const std::string& from, const std::string& to);
 
