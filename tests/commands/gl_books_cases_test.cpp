@@ -10,66 +10,78 @@
 
 #include "db/sqlite.h"
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 #include "support/decimal.h"
 
 using namespace tavorin;
-using fixture::exec;
 using fixture::q_int;
 using fixture::q_text;
 using fixture::TestApp;
 
 namespace {
 
-std::string sq(const std::string& s) { return "'" + s + "'"; }
-
-struct Books {
-  TestApp t;
-  std::string co;
-  int next = 1;
+// A company's documents made through the commands, known in a case by its
+// own names ("adv", "fin"); invoices of one line at 21 %.
+struct Books : books::Books {
+  std::map<std::string, std::string> id;  // the case's name → the document's id
 
   explicit Books(bool cash_vat = true) {
-    t.sign_in("admin");
-    co = t.add_company("RO12345674", "Firma Mea SRL");
-    exec(t, "UPDATE companies SET cash_vat = " + std::string(cash_vat ? "1" : "0") + " WHERE id = " + sq(co));
-    exec(t, "INSERT INTO contacts (id, company_id, contact_type, legal_name, cui) VALUES "
-            "('k-1', " + sq(co) + ", 'CUSTOMER', 'Client SRL', 'RO111'), "
-            "('k-2', " + sq(co) + ", 'SUPPLIER', 'Furnizor SRL', 'RO222')");
+    ok("update_company", {{"id", co}, {"input", {{"cashVat", cash_vat}}}});
   }
+  // A stored amount with two decimals ("210" is stored for 210.00).
+  std::string amount(const std::string& sql) { return support::Decimal::parse(q_text(t, sql))->to_fixed(2); }
 
-  // An issued invoice of one line at 21 %.
-  void invoice(const std::string& id, const std::string& date, const std::string& base, const std::string& vat,
+  // An issued invoice validated by the fake ANAF; a negative base is the credit
+  // note of `storno_of` (storno_invoice, dated `date`).
+  void invoice(const std::string& name, const std::string& date, const std::string& base, const std::string& vat,
                const std::string& kind = "standard", const std::string& storno_of = "") {
-    const auto total = (*support::Decimal::parse(base) + *support::Decimal::parse(vat)).to_fixed(2);
-    const int n = next++;
-    exec(t, "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
-            "currency, subtotal_amount, vat_amount, total_amount, status, storno_of_invoice_id, invoice_kind) VALUES (" +
-                sq(id) + ", " + sq(co) + ", 'k-1', 'F', " + std::to_string(n) + ", 'F-" + std::to_string(n) + "', " +
-                sq(date) + ", " + sq(date) + ", 'RON', " + sq(base) + ", " + sq(vat) + ", " + sq(total) +
-                ", 'VALIDATED', " + (storno_of.empty() ? "NULL" : sq(storno_of)) + ", " + sq(kind) + ")");
-    exec(t, "INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, "
-            "vat_category, subtotal_amount, vat_amount, total_amount) VALUES (" + sq(id + "-l") + ", " + sq(id) +
-                ", 1, 'A', '1', 'H87', " + sq(base) + ", '21.00', 'S', " + sq(base) + ", " + sq(vat) + ", " +
-                sq(total) + ")");
+    if (!storno_of.empty()) {
+      on(date);
+      id[name] = storno(id.at(storno_of));
+      EXPECT_EQ(amount("SELECT subtotal_amount FROM invoices WHERE id = '" + id[name] + "'"), base);
+      EXPECT_EQ(amount("SELECT vat_amount FROM invoices WHERE id = '" + id[name] + "'"), vat);
+      return;
+    }
+    auto inv = books::Books::invoice().line("A", base, "21").date(date).due(date);
+    if (kind != "standard") inv.kind(kind);
+    id[name] = inv.make();
+    EXPECT_EQ(amount("SELECT vat_amount FROM invoices WHERE id = '" + id[name] + "'"), vat);
   }
 
-  // A received invoice of one VAT line at 21 %.
-  void received(const std::string& id, const std::string& date, const std::string& base, const std::string& vat,
+  // A received invoice of one line at 21 % through the SPV inbox; an advance
+  // is marked so by the user.
+  void received(const std::string& name, const std::string& date, const std::string& base, const std::string& vat,
                 bool advance = false) {
-    const auto total = (*support::Decimal::parse(base) + *support::Decimal::parse(vat)).to_fixed(2);
-    exec(t, "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, "
-            "number, total_amount, currency, issue_date, xml_path, net_amount, is_advance) VALUES (" + sq(id) + ", " +
-                sq(co) + ", " + sq("dl-" + id) + ", 'RO222', 'Furnizor SRL', 'R', " + sq(id) + ", " + sq(total) +
-                ", 'RON', " + sq(date) + ", 'x.xml', " + sq(base) + ", " + (advance ? "1" : "0") + ")");
-    exec(t, "INSERT INTO received_invoice_vat_lines (id, received_invoice_id, vat_category, vat_rate, base_amount, "
-            "vat_amount) VALUES (" + sq(id + "-v") + ", " + sq(id) + ", 'S', '21', " + sq(base) + ", " + sq(vat) + ")");
+    id[name] = books::Books::received().number("R-" + std::to_string(id.size() + 1)).line("A", base, "21").date(date).make();
+    EXPECT_EQ(amount("SELECT vat_amount FROM received_invoices WHERE id = '" + id[name] + "'"), vat);
+    if (advance)
+      ok("set_received_advance_flag", {{"receivedInvoiceId", id[name]}, {"companyId", co}, {"isAdvance", true}});
+  }
+
+  // A Z report typed and posted: its total, how it was paid, its VAT by rate.
+  void z_report(const std::string& date, const std::string& total, const std::string& cash, const std::string& card,
+                const std::string& vouchers, const std::vector<std::array<const char*, 3>>& rates) {
+    const std::string z = ok("create_fiscal_receipt", {{"companyId", co},
+                                                       {"input",
+                                                        {{"serieCasa", "AB"},
+                                                         {"nrZ", 1},
+                                                         {"reportDate", date},
+                                                         {"total", total},
+                                                         {"numerar", cash},
+                                                         {"card", card},
+                                                         {"tichete", vouchers}}}})["id"];
+    Json lines = Json::array();
+    for (const auto& r : rates) lines.push_back({{"vatCategory", "S"}, {"rate", r[0]}, {"baza", r[1]}, {"tva", r[2]}});
+    ok("set_fiscal_receipt_vat_lines", {{"receiptId", z}, {"companyId", co}, {"lines", lines}});
+    ok("set_fiscal_receipt_status", {{"id", z}, {"companyId", co}, {"status", "POSTED"}});
   }
 
   cmd::Reply pay(const std::string& invoice, const std::string& amount, const std::string& date) {
-    return t.call("add_payment", {{"args", {{"invoiceId", invoice}, {"companyId", co}, {"amount", amount},
+    return t.call("add_payment", {{"args", {{"invoiceId", id.at(invoice)}, {"companyId", co}, {"amount", amount},
                                             {"paidAt", date}}}});
   }
   cmd::Reply pay_received(const std::string& invoice, const std::string& amount, const std::string& date) {
-    return t.call("add_received_payment", {{"args", {{"receivedInvoiceId", invoice}, {"companyId", co},
+    return t.call("add_received_payment", {{"args", {{"receivedInvoiceId", id.at(invoice)}, {"companyId", co},
                                                      {"amount", amount}, {"paidAt", date}}}});
   }
 
@@ -116,16 +128,16 @@ TEST(GlBooksCases, AnAdvanceUnderCashVatLeavesNothingOn4428) {
   {
     SCOPED_TRACE("issued");
     Books b;
-    b.invoice("adv", "2025-02-10", "1000.00", "210.00", "advance");
-    ASSERT_OK(b.pay("adv", "1210.00", "2025-02-12"));
-    b.invoice("fin", "2025-03-10", "5000.00", "1050.00");
+    b.invoice("adv", "2026-02-10", "1000.00", "210.00", "advance");
+    ASSERT_OK(b.pay("adv", "1210.00", "2026-02-12"));
+    b.invoice("fin", "2026-03-10", "5000.00", "1050.00");
     ASSERT_OK(b.t.call("create_advance_settlement",
-                       {{"input", {{"companyId", b.co}, {"finalInvoiceId", "fin"}, {"advanceInvoiceId", "adv"},
+                       {{"input", {{"companyId", b.co}, {"finalInvoiceId", b.id.at("fin")}, {"advanceInvoiceId", b.id.at("adv")},
                                    {"advanceBase", "1000.00"}, {"advanceVat", "210.00"},
                                    {"advanceVatRate", "21.00"}}}}));
-    ASSERT_OK(b.pay("fin", "4840.00", "2025-03-20"));
-    ASSERT_OK(b.run("2025-02"));
-    ASSERT_OK(b.run("2025-03"));
+    ASSERT_OK(b.pay("fin", "4840.00", "2026-03-20"));
+    ASSERT_OK(b.run("2026-02"));
+    ASSERT_OK(b.run("2026-03"));
     const auto bal = b.balances();
     EXPECT_EQ(bal.at("4427"), "-1050.00");
     EXPECT_EQ(bal.at("4428"), "0.00");
@@ -135,16 +147,16 @@ TEST(GlBooksCases, AnAdvanceUnderCashVatLeavesNothingOn4428) {
   {
     SCOPED_TRACE("received");
     Books b;
-    b.received("radv", "2025-02-10", "1000.00", "210.00", true);
-    ASSERT_OK(b.pay_received("radv", "1210.00", "2025-02-12"));
-    b.received("rfin", "2025-03-10", "5000.00", "1050.00");
+    b.received("radv", "2026-02-10", "1000.00", "210.00", true);
+    ASSERT_OK(b.pay_received("radv", "1210.00", "2026-02-12"));
+    b.received("rfin", "2026-03-10", "5000.00", "1050.00");
     ASSERT_OK(b.t.call("create_advance_received_settlement",
-                       {{"input", {{"companyId", b.co}, {"finalReceivedId", "rfin"}, {"advanceReceivedId", "radv"},
+                       {{"input", {{"companyId", b.co}, {"finalReceivedId", b.id.at("rfin")}, {"advanceReceivedId", b.id.at("radv")},
                                    {"advanceBase", "1000.00"}, {"advanceVat", "210.00"},
                                    {"advanceVatRate", "21.00"}}}}));
-    ASSERT_OK(b.pay_received("rfin", "4840.00", "2025-03-20"));
-    ASSERT_OK(b.run("2025-02"));
-    ASSERT_OK(b.run("2025-03"));
+    ASSERT_OK(b.pay_received("rfin", "4840.00", "2026-03-20"));
+    ASSERT_OK(b.run("2026-02"));
+    ASSERT_OK(b.run("2026-03"));
     const auto bal = b.balances();
     EXPECT_EQ(bal.at("4426"), "1050.00");
     EXPECT_EQ(bal.at("4428"), "0.00");
@@ -158,16 +170,15 @@ TEST(GlBooksCases, AnAdvanceUnderCashVatLeavesNothingOn4428) {
 // note shows as paid back.
 TEST(GlBooksCases, ARefundOnACreditNoteIsMoneyGoingOut) {
   Books b(false);
-  b.invoice("inv", "2025-03-03", "1000.00", "210.00");
-  ASSERT_OK(b.pay("inv", "1210.00", "2025-03-05"));
-  exec(b.t, "UPDATE invoices SET status = 'STORNED' WHERE id = 'inv'");
-  b.invoice("cn", "2025-03-10", "-1000.00", "-210.00", "standard", "inv");
-  ASSERT_OK(b.pay("cn", "1210.00", "2025-03-12"));
-  ASSERT_OK(b.run("2025-03"));
+  b.invoice("inv", "2026-03-03", "1000.00", "210.00");
+  ASSERT_OK(b.pay("inv", "1210.00", "2026-03-05"));
+  b.invoice("cn", "2026-03-10", "-1000.00", "-210.00", "standard", "inv");
+  ASSERT_OK(b.pay("cn", "1210.00", "2026-03-12"));
+  ASSERT_OK(b.run("2026-03"));
   const auto bal = b.balances();
   EXPECT_EQ(bal.at("4111"), "0.00");
   EXPECT_EQ(bal.at("5121"), "0.00");
-  const auto summary = b.t.call("get_payment_summary", {{"invoiceId", "cn"}, {"companyId", b.co}});
+  const auto summary = b.t.call("get_payment_summary", {{"invoiceId", b.id.at("cn")}, {"companyId", b.co}});
   ASSERT_OK(summary);
   EXPECT_EQ(summary.value["paymentStatus"], "PAID");
   EXPECT_EQ(summary.value["paidAmount"], "1210.00");
@@ -200,15 +211,8 @@ TEST(GlBooksCases, ZReportsPutOnCashAndCardExactlyWhatWasTyped) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Books b(false);
-    exec(b.t, "INSERT INTO fiscal_receipts (id, company_id, serie_casa, nr_z, report_date, total, numerar, card, "
-              "tichete, status) VALUES ('z', " + sq(b.co) + ", 'AB', 1, '2025-03-20', " + sq(c.total) + ", " +
-                  sq(c.cash) + ", " + sq(c.card) + ", " + sq(c.vouchers) + ", 'POSTED')");
-    int n = 0;
-    for (const auto& r : c.rates)
-      exec(b.t, "INSERT INTO fiscal_receipt_vat_lines (id, receipt_id, vat_category, rate, baza, tva) VALUES (" +
-                    sq("zl-" + std::to_string(++n)) + ", 'z', 'S', " + sq(r[0]) + ", " + sq(r[1]) + ", " + sq(r[2]) +
-                    ")");
-    ASSERT_OK(b.run("2025-03"));
+    b.z_report("2026-03-20", c.total, c.cash, c.card, c.vouchers, c.rates);
+    ASSERT_OK(b.run("2026-03"));
     auto bal = b.balances();
     EXPECT_EQ(bal, c.want);
   }
@@ -255,32 +259,31 @@ TEST(GlBooksCases, UnlockPeriodRefusesWhatItCannotUnlockAndAuditsNothingThen) {
 // return's figures agree with the ledger in both months.
 TEST(GlBooksCases, ACreditNoteAdjustsItsOwnMonthWhateverOrderTheMonthsRunIn) {
   const std::vector<std::vector<std::string>> orders = {
-      {"2025-09", "2025-10", "2025-09"}, {"2025-10", "2025-09"}, {"2025-10", "2025-09", "2025-10"}};
+      {"2026-09", "2026-10", "2026-09"}, {"2026-10", "2026-09"}, {"2026-10", "2026-09", "2026-10"}};
   for (const auto& order : orders) {
     std::string name;
     for (const auto& m : order) name += m + " ";
     SCOPED_TRACE(name);
     Books b;
-    b.invoice("inv", "2025-09-10", "1000.00", "210.00");
-    ASSERT_OK(b.pay("inv", "605.00", "2025-09-20"));
-    b.invoice("cn", "2025-10-15", "-1000.00", "-210.00", "standard", "inv");
-    exec(b.t, "UPDATE invoices SET status = 'STORNED' WHERE id = 'inv'");
+    b.invoice("inv", "2026-09-10", "1000.00", "210.00");
+    ASSERT_OK(b.pay("inv", "605.00", "2026-09-20"));
+    b.invoice("cn", "2026-10-15", "-1000.00", "-210.00", "standard", "inv");
     for (const auto& m : order) ASSERT_OK(b.run(m));
 
-    const auto sep = b.balances("2025-09-01", "2025-09-30");
+    const auto sep = b.balances("2026-09-01", "2026-09-30");
     EXPECT_EQ(sep.at("4427"), "-105.00");
     EXPECT_EQ(sep.at("4428"), "-105.00");
-    const auto oct = b.balances("2025-10-01", "2025-10-31");
+    const auto oct = b.balances("2026-10-01", "2026-10-31");
     EXPECT_EQ(oct.at("4427"), "105.00");
     EXPECT_EQ(oct.at("4428"), "105.00");
     const auto all = b.balances();
     EXPECT_EQ(all.at("4427"), "0.00");
     EXPECT_EQ(all.at("4428"), "0.00");
 
-    const Json r9 = b.reconcile("2025-09-01", "2025-09-30");
+    const Json r9 = b.reconcile("2026-09-01", "2026-09-30");
     EXPECT_EQ(r9["vatCollectedD300"], "105.00");
     EXPECT_TRUE(r9["discrepancies"].empty()) << r9.dump();
-    const Json r10 = b.reconcile("2025-10-01", "2025-10-31");
+    const Json r10 = b.reconcile("2026-10-01", "2026-10-31");
     EXPECT_EQ(r10["vatCollectedD300"], "-105.00");
     EXPECT_TRUE(r10["discrepancies"].empty()) << r10.dump();
   }
@@ -296,14 +299,10 @@ TEST(GlBooksCases, TheReconciliationCountsZReportsAndSettledAdvancesAsTheReturnD
   {
     SCOPED_TRACE("a Z report");
     Books b(false);
-    exec(b.t, "INSERT INTO fiscal_receipts (id, company_id, serie_casa, nr_z, report_date, total, numerar, card, "
-              "tichete, status) VALUES ('z', " + sq(b.co) + ", 'AB', 1, '2025-09-20', '121.00', '121.00', '0', '0', "
-              "'POSTED')");
-    exec(b.t, "INSERT INTO fiscal_receipt_vat_lines (id, receipt_id, vat_category, rate, baza, tva) VALUES "
-              "('zl', 'z', 'S', '21', '100.00', '21.00')");
-    b.invoice("inv", "2025-09-10", "1000.00", "210.00");
-    ASSERT_OK(b.run("2025-09"));
-    const Json r = b.reconcile("2025-09-01", "2025-09-30");
+    b.z_report("2026-09-20", "121.00", "121.00", "0", "0", {{"21", "100.00", "21.00"}});
+    b.invoice("inv", "2026-09-10", "1000.00", "210.00");
+    ASSERT_OK(b.run("2026-09"));
+    const Json r = b.reconcile("2026-09-01", "2026-09-30");
     EXPECT_EQ(r["vatCollectedGl"], "231.00");
     EXPECT_EQ(r["vatCollectedD300"], "231.00");
     EXPECT_TRUE(r["discrepancies"].empty()) << r.dump();
@@ -311,20 +310,20 @@ TEST(GlBooksCases, TheReconciliationCountsZReportsAndSettledAdvancesAsTheReturnD
   for (bool cash_vat : {false, true}) {
     SCOPED_TRACE(cash_vat ? "issued, cash VAT" : "issued");
     Books b(cash_vat);
-    b.invoice("adv", "2025-09-10", "1000.00", "210.00", "advance");
-    ASSERT_OK(b.pay("adv", "1210.00", "2025-09-12"));
-    b.invoice("fin", "2025-10-10", "5000.00", "1050.00");
+    b.invoice("adv", "2026-09-10", "1000.00", "210.00", "advance");
+    ASSERT_OK(b.pay("adv", "1210.00", "2026-09-12"));
+    b.invoice("fin", "2026-10-10", "5000.00", "1050.00");
     ASSERT_OK(b.t.call("create_advance_settlement",
-                       {{"input", {{"companyId", b.co}, {"finalInvoiceId", "fin"}, {"advanceInvoiceId", "adv"},
+                       {{"input", {{"companyId", b.co}, {"finalInvoiceId", b.id.at("fin")}, {"advanceInvoiceId", b.id.at("adv")},
                                    {"advanceBase", "1000.00"}, {"advanceVat", "210.00"},
                                    {"advanceVatRate", "21.00"}}}}));
-    ASSERT_OK(b.pay("fin", "4840.00", "2025-10-20"));
-    ASSERT_OK(b.run("2025-09"));
-    ASSERT_OK(b.run("2025-10"));
-    const Json sep = b.reconcile("2025-09-01", "2025-09-30");
+    ASSERT_OK(b.pay("fin", "4840.00", "2026-10-20"));
+    ASSERT_OK(b.run("2026-09"));
+    ASSERT_OK(b.run("2026-10"));
+    const Json sep = b.reconcile("2026-09-01", "2026-09-30");
     EXPECT_EQ(sep["vatCollectedD300"], "210.00");
     EXPECT_TRUE(sep["discrepancies"].empty()) << sep.dump();
-    const Json oct = b.reconcile("2025-10-01", "2025-10-31");
+    const Json oct = b.reconcile("2026-10-01", "2026-10-31");
     EXPECT_EQ(oct["vatCollectedGl"], "840.00");
     EXPECT_EQ(oct["vatCollectedD300"], "840.00");
     EXPECT_TRUE(oct["discrepancies"].empty()) << oct.dump();
@@ -332,17 +331,17 @@ TEST(GlBooksCases, TheReconciliationCountsZReportsAndSettledAdvancesAsTheReturnD
   for (bool cash_vat : {false, true}) {
     SCOPED_TRACE(cash_vat ? "received, cash VAT" : "received");
     Books b(cash_vat);
-    b.received("radv", "2025-09-10", "1000.00", "210.00", true);
-    ASSERT_OK(b.pay_received("radv", "1210.00", "2025-09-12"));
-    b.received("rfin", "2025-10-10", "5000.00", "1050.00");
+    b.received("radv", "2026-09-10", "1000.00", "210.00", true);
+    ASSERT_OK(b.pay_received("radv", "1210.00", "2026-09-12"));
+    b.received("rfin", "2026-10-10", "5000.00", "1050.00");
     ASSERT_OK(b.t.call("create_advance_received_settlement",
-                       {{"input", {{"companyId", b.co}, {"finalReceivedId", "rfin"}, {"advanceReceivedId", "radv"},
+                       {{"input", {{"companyId", b.co}, {"finalReceivedId", b.id.at("rfin")}, {"advanceReceivedId", b.id.at("radv")},
                                    {"advanceBase", "1000.00"}, {"advanceVat", "210.00"},
                                    {"advanceVatRate", "21.00"}}}}));
-    ASSERT_OK(b.pay_received("rfin", "4840.00", "2025-10-20"));
-    ASSERT_OK(b.run("2025-09"));
-    ASSERT_OK(b.run("2025-10"));
-    const Json oct = b.reconcile("2025-10-01", "2025-10-31");
+    ASSERT_OK(b.pay_received("rfin", "4840.00", "2026-10-20"));
+    ASSERT_OK(b.run("2026-09"));
+    ASSERT_OK(b.run("2026-10"));
+    const Json oct = b.reconcile("2026-10-01", "2026-10-31");
     EXPECT_EQ(oct["vatDeductibleGl"], "840.00");
     EXPECT_EQ(oct["vatDeductibleD300"], "840.00");
     EXPECT_TRUE(oct["discrepancies"].empty()) << oct.dump();
@@ -354,24 +353,23 @@ TEST(GlBooksCases, TheReconciliationCountsZReportsAndSettledAdvancesAsTheReturnD
 // a refusal stores nothing.
 TEST(GlBooksCases, ASettlementRefusesAVatItsBaseDoesNotCarryAndAnAdvanceNotBooked) {
   Books b(false);
-  b.invoice("adv", "2025-09-10", "100.00", "21.00", "advance");
-  b.invoice("draft", "2025-09-11", "100.00", "21.00", "advance");
-  b.invoice("gone", "2025-09-12", "100.00", "21.00", "advance");
-  exec(b.t, "UPDATE invoices SET status = 'DRAFT' WHERE id = 'draft'");
-  exec(b.t, "UPDATE invoices SET status = 'STORNED' WHERE id = 'gone'");
-  b.invoice("fin", "2025-10-10", "500.00", "105.00");
-  b.received("radv", "2025-09-10", "100.00", "21.00", true);
-  b.received("rrej", "2025-09-11", "100.00", "21.00", true);
-  exec(b.t, "UPDATE received_invoices SET status = 'REJECTED' WHERE id = 'rrej'");
-  b.received("rfin", "2025-10-10", "500.00", "105.00");
+  b.invoice("adv", "2026-09-10", "100.00", "21.00", "advance");
+  b.id["draft"] = b.books::Books::invoice().kind("advance").line("A", "100.00", "21").date("2026-09-11").draft();
+  b.invoice("gone", "2026-09-12", "100.00", "21.00", "advance");
+  b.storno(b.id.at("gone"));
+  b.invoice("fin", "2026-10-10", "500.00", "105.00");
+  b.received("radv", "2026-09-10", "100.00", "21.00", true);
+  b.received("rrej", "2026-09-11", "100.00", "21.00", true);
+  b.ok("update_received_status", {{"id", b.id.at("rrej")}, {"companyId", b.co}, {"status", "REJECTED"}});
+  b.received("rfin", "2026-10-10", "500.00", "105.00");
   auto issued = [&](const char* advance, const char* base, const char* vat) {
     return b.t.call("create_advance_settlement",
-                    {{"input", {{"companyId", b.co}, {"finalInvoiceId", "fin"}, {"advanceInvoiceId", advance},
+                    {{"input", {{"companyId", b.co}, {"finalInvoiceId", b.id.at("fin")}, {"advanceInvoiceId", b.id.at(advance)},
                                 {"advanceBase", base}, {"advanceVat", vat}, {"advanceVatRate", "21.00"}}}});
   };
   auto received = [&](const char* advance, const char* base, const char* vat) {
     return b.t.call("create_advance_received_settlement",
-                    {{"input", {{"companyId", b.co}, {"finalReceivedId", "rfin"}, {"advanceReceivedId", advance},
+                    {{"input", {{"companyId", b.co}, {"finalReceivedId", b.id.at("rfin")}, {"advanceReceivedId", b.id.at(advance)},
                                 {"advanceBase", base}, {"advanceVat", vat}, {"advanceVatRate", "21.00"}}}});
   };
   struct Refusal {
@@ -405,6 +403,6 @@ TEST(GlBooksCases, ASettlementRefusesAVatItsBaseDoesNotCarryAndAnAdvanceNotBooke
   // Within a ban of the base's VAT, and the advance's own VAT for half its base.
   ASSERT_OK(issued("adv", "100.00", "21.01"));
   ASSERT_OK(received("radv", "50.00", "10.50"));
-  ASSERT_OK(b.run("2025-10"));
-  EXPECT_EQ(b.balances("2025-10-01", "2025-10-31").at("4426"), "94.50");  // 105 − 10.50
+  ASSERT_OK(b.run("2026-10"));
+  EXPECT_EQ(b.balances("2026-10-01", "2026-10-31").at("4426"), "94.50");  // 105 − 10.50
 }
