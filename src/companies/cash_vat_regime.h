@@ -11,4 +11,8 @@ namespace tavorin::companies {
 // leniently: a flag that is not an integer is off, a bound that is not text open.
 ledger::CashVatSettings cash_vat_regime(db::Connection& conn, std::string_view company_id);
 
+// Whether the company is registered for VAT (and so deducts it); true for an
+// unknown company or a flag that is not an integer, as the company's default.
+bool vat_payer(db::Connection& conn, std::string_view company_id);
+
 }  // namespace tavorin::companies

@@ -15,4 +15,11 @@ ledger::CashVatSettings cash_vat_regime(db::Connection& conn, std::string_view c
   return s;
 }
 
+bool vat_payer(db::Connection& conn, std::string_view company_id) {
+  auto st = conn.cached("SELECT vat_payer FROM companies WHERE id = ?1 LIMIT 1");
+  st.bind(1, company_id);
+  if (!st.step() || st.column_type(0) != SQLITE_INTEGER) return true;
+  return db::int_or_zero(st, 0) != 0;
+}
+
 }  // namespace tavorin::companies

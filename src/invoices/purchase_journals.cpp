@@ -58,7 +58,7 @@ std::variant<ledger::BuiltJournal, NotBooked> purchase_journal_of(db::Connection
                                                                   store::ReceivedInvoiceRow row,
                                                                   const ledger::CashVatSettings& cash,
                                                                   const std::set<std::string>& partners,
-                                                                  PurchaseAccounts& accounts) {
+                                                                  PurchaseAccounts& accounts, bool vat_payer) {
   auto& inv = row.values;
   auto rate = ledger::booking_rate(row.currency, row.exchange_rate);
   if (!rate) return NotBooked::NoRate;
@@ -69,7 +69,7 @@ std::variant<ledger::BuiltJournal, NotBooked> purchase_journal_of(db::Connection
     add_expense_shares(lines, accounts.lines(inv.id, inv.issuer_cui), accounts.fallback(inv.issuer_cui));
   const bool cash_vat_purchase = ledger::cash_vat_applies_to_purchase(
       cash, row.issue_date, inv.is_advance, ledger::is_cash_vat_supplier(partners, inv.issuer_cui));
-  auto built = ledger::build_purchase_journal(company_id, inv, lines, cash_vat_purchase);
+  auto built = ledger::build_purchase_journal(company_id, inv, lines, cash_vat_purchase, vat_payer);
   if (!built) return NotBooked::NoLines;
   return std::move(*built);
 }
@@ -86,8 +86,9 @@ void build_purchases(ledger::JournalRun& run) {
     skipped.clear();
   }
   PurchaseAccounts accounts(run.read(), run.company());
+  const bool vat_payer = companies::vat_payer(run.read(), run.company());
   for (const auto& row : rows) {
-    auto built = purchase_journal_of(run.read(), run.company(), row, cash, partners, accounts);
+    auto built = purchase_journal_of(run.read(), run.company(), row, cash, partners, accounts, vat_payer);
     if (auto* j = std::get_if<ledger::BuiltJournal>(&built))
       run.post(std::move(*j));
     else if (std::get<NotBooked>(built) == NotBooked::NoRate)
@@ -129,7 +130,8 @@ void repost_received_invoice(db::Connection& tx, std::string_view company_id, st
   if (row) {
     PurchaseAccounts accounts(tx, std::string(company_id));
     auto j = purchase_journal_of(tx, company_id, *row, companies::cash_vat_regime(tx, company_id),
-                                 contacts::cash_vat_partner_codes(tx, company_id), accounts);
+                                 contacts::cash_vat_partner_codes(tx, company_id), accounts,
+                                 companies::vat_payer(tx, company_id));
     if (auto* b = std::get_if<ledger::BuiltJournal>(&j)) built = std::move(*b);
   }
   if (built) {

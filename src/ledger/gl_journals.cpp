@@ -210,7 +210,7 @@ bool is_cash_vat_supplier(const std::set<std::string>& partner_set, std::string_
 
 std::optional<BuiltJournal> build_purchase_journal(std::string_view company_id, const ReceivedInvoiceValues& inv,
                                                    const std::vector<PurchaseLineValues>& lines,
-                                                   bool cash_vat_purchase) {
+                                                   bool cash_vat_purchase, bool buyer_vat_payer) {
   if (lines.empty()) return std::nullopt;
   const std::string partner_id = saft_partner_id(inv.issuer_cui, inv.id);
   BuiltJournal b;
@@ -259,6 +259,14 @@ std::optional<BuiltJournal> build_purchase_journal(std::string_view company_id, 
         exp.supplier_id = partner_id;
       }
       push(out, std::move(exp));
+    }
+    if (reverse && !buyer_vat_payer) {
+      // Not deductible: the cost carries it, the budget is owed it.
+      if (vat.is_zero()) continue;
+      for (std::size_t k = 0; k < shares.size(); ++k)
+        if (!vat_parts[k].is_zero()) push(out, taxed(out, shares[k].account, vat_parts[k], kZero, code, l.rate));
+      push(out, taxed(out, "4423", kZero, vat, code, l.rate));
+      continue;
     }
     const char* vat_account = (!inv.is_advance && cash_vat_purchase && l.category == "S") ? "4428" : "4426";
     push(out, taxed(out, vat_account, vat, kZero, code, l.rate));

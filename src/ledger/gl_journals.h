@@ -109,10 +109,14 @@ struct PurchaseLineValues {
 std::vector<Decimal> split_by_weights(const Decimal& total, const std::vector<Decimal>& weights);
 // Whether the issuer's normalised code is in the set of cash-VAT partners.
 bool is_cash_vat_supplier(const std::set<std::string>& partner_set, std::string_view issuer_cui);
-// Nothing for an invoice without VAT lines (the engine reports it).
+// Nothing for an invoice without VAT lines (the engine reports it). A buyer
+// that is not registered for VAT deducts nothing: the VAT it owes itself on a
+// reverse-charge line (an intra-Community acquisition, declared on D301) is
+// part of the cost, booked on the base's accounts, and payable at once on 4423
+// instead of collected on 4427 and deducted on 4426.
 std::optional<BuiltJournal> build_purchase_journal(std::string_view company_id, const ReceivedInvoiceValues& inv,
                                                    const std::vector<PurchaseLineValues>& lines,
-                                                   bool cash_vat_purchase);
+                                                   bool cash_vat_purchase, bool buyer_vat_payer = true);
 
 // ---- settlements of received advances ------------------------------------------
 

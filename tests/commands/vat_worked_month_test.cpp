@@ -674,6 +674,44 @@ TEST(VatConformance, TheWorkedMonthsDeclarations) {
 
 namespace {
 
+// A company that is not registered for VAT owes the VAT of an intra-Community
+// acquisition (declared on D301) and may not deduct it: the acquisition costs
+// it 1000 + 210, the 210 payable at once; nothing is collected or deducted.
+TEST(NonVatPayer, OwesTheAcquisitionsVatAndCarriesItInTheCost) {
+  books::CompanyOptions o;
+  o.vat_payer = false;
+  books::Books b(o);
+  const std::string id = b.received().from("DE811569869", "Lieferant GmbH").number("DE-1")
+                             .line("Componente", "1000.00", "0", "K").date("2026-03-17").make();
+  b.generate_ledger("2026-03-01", "2026-03-31");
+  auto net = [&](const std::string& account) {
+    return q_text(b.t, "SELECT printf('%.2f', COALESCE(SUM(CAST(e.debit AS REAL) - CAST(e.credit AS REAL)), 0)) FROM "
+                       "gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.source_id = '" + id +
+                       "' AND e.account_code = '" + account + "'");
+  };
+  EXPECT_EQ(net("607"), "1210.00");
+  EXPECT_EQ(net("4423"), "-210.00");
+  EXPECT_EQ(net("401"), "-1000.00") << "the supplier is owed the base only";
+  EXPECT_EQ(net("4426"), "0.00");
+  EXPECT_EQ(net("4427"), "0.00");
+  const Json rows = b.ok("aggregate_d301_rows", {{"companyId", b.co}, {"luna", 3}, {"an", 2026}});
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["tva"], "210.00");
+  // A payer books the same acquisition collected and deducted, its cost the base.
+  books::Books payer;
+  const std::string p = payer.received().from("DE811569869", "Lieferant GmbH").number("DE-1")
+                            .line("Componente", "1000.00", "0", "K").date("2026-03-17").make();
+  payer.generate_ledger("2026-03-01", "2026-03-31");
+  EXPECT_EQ(q_text(payer.t, "SELECT group_concat(e.account_code || ':' || e.debit || '/' || e.credit, ' ') FROM (SELECT "
+                            "e.* FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.source_id = '" + p +
+                            "' ORDER BY e.account_code) e"),
+            "401:0.00/1000.00 4426:210.00/0.00 4427:0.00/210.00 607:1000.00/0.00");
+}
+
+}  // namespace
+
+namespace {
+
 // The income-tax return of a micro-enterprise's first quarter, its row computed
 // from the books (compute_d100) and turned into the header the way the D100
 // tab does, and a correction of it (D710) with the corrected amounts: both for
