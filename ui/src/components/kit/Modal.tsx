@@ -16,6 +16,7 @@
 //   and Escape does not fall through to a dialog under it either.
 // - With `onSubmit` the body and footer are one form: Enter in a field submits it, as the
 //   footer's `type="submit"` button does.
+// - `side` makes it a panel along the right edge (a record's detail).
 // - `head={false}` leaves out the header (a dialog whose children write their own title);
 //   `label` is then its accessible name. `bodyClassName` replaces the body's spacing.
 // - Inside, `useModalClose()` gives the same closing to the dialog's own buttons.
@@ -48,6 +49,7 @@ export type ModalProps = {
   className?: string;
   bodyClassName?: string;
   head?: boolean;
+  headClassName?: string;
   /** Something at the right of the title, before the close button. */
   headExtra?: ReactNode;
   busy?: boolean;
@@ -58,6 +60,10 @@ export type ModalProps = {
   /** Portal to the page's body (the default); false keeps it where it is rendered. */
   portal?: boolean;
   role?: "dialog" | "alertdialog";
+  /** A panel along the right edge, the window's height (a record's detail), instead of a centred box. */
+  side?: boolean;
+  /** Classes of the backdrop beside its own (print styles). */
+  backdropClassName?: string;
   children?: ReactNode;
 };
 
@@ -77,7 +83,7 @@ export function Modal(props: ModalProps) {
   );
   const shell = (
     <div
-      className={`modal-backdrop ${closing ? "closing" : "show"}`}
+      className={`modal-backdrop ${closing ? "closing" : "show"} ${props.side ? "justify-end items-stretch" : ""} ${props.backdropClassName ?? ""}`}
       onMouseDown={(event) => {
         if (event.target === event.currentTarget) safeClose();
       }}
@@ -89,11 +95,11 @@ export function Modal(props: ModalProps) {
         aria-labelledby={labelled ? titleId : undefined}
         aria-busy={busy || undefined}
         data-testid={props.testId}
-        className={`modal max-w-[calc(100vw_-_32px)] max-h-[92vh] ${props.className ?? ""}`}
+        className={`modal max-w-[calc(100vw_-_32px)] ${props.side ? "h-full rounded-none border-y-0 border-r-0" : "max-h-[92vh]"} ${props.className ?? ""}`}
         style={{ width: props.width ?? 560 }}
       >
         {props.head !== false && (
-          <div className="modal-head">
+          <div className={`modal-head ${props.headClassName ?? ""}`}>
             <div className="flex-1 min-w-0">
               <h2 id={titleId}>{props.title}</h2>
               {props.subtitle !== undefined && <div className="text-[12.5px] text-(--text-dim)">{props.subtitle}</div>}

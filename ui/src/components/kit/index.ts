@@ -4,3 +4,4 @@
 export { CancelButton, Modal, SubmitButton, useModalClose, type ModalProps } from "./Modal";
 export { DataTable, EmptyState, type Column, type DataTableProps } from "./DataTable";
 export { nextSort, rowAfterKey, sortRows, sumAmounts, type SortDir, type SortState, type SortValue } from "./tableRules";
+export { Popover } from "./Popover";

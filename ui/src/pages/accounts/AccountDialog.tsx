@@ -2,13 +2,12 @@
 
 import { useMutation } from "@tanstack/react-query";
 import { useRef, useState, type FormEvent, type ReactNode } from "react";
-import { createPortal } from "react-dom";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
+import { CancelButton, Modal, SubmitButton } from "../../components/kit";
 import { api } from "../../lib/api";
 import type { Account } from "../../lib/api/types";
 import { errorText, notify } from "../../lib/invoke";
-import { useClosingAnimation } from "../../lib/useClosingAnimation";
 import { dialogErrors, dialogInput, initialValues, type DialogValues } from "./accountRules";
 
 const CLASSES = [1, 2, 3, 4, 5, 6, 7, 8, 9];
@@ -29,7 +28,6 @@ function Field(props: { label: ReactNode; children: ReactNode; error?: string; t
 
 export function AccountDialog(props: { companyId: string; account: Account | null; onClose: () => void; onSaved: () => void }) {
   const { t } = useTranslation();
-  const { close, closing } = useClosingAnimation(props.onClose, 140, true);
   const [values, setValues] = useState<DialogValues>(() => initialValues(props.account));
   const [errors, setErrors] = useState({ code: "", name: "" });
   const [failure, setFailure] = useState("");
@@ -45,7 +43,7 @@ export function AccountDialog(props: { companyId: string; account: Account | nul
     onSuccess: () => {
       notify.success(editing ? t("accounts.notify.saved") : t("accounts.notify.created"));
       props.onSaved();
-      close();
+      props.onClose();
     },
     onError: (error) => setFailure(errorText(error, editing ? t("accounts.notify.saveError") : t("accounts.notify.createError"))),
   });
@@ -67,24 +65,17 @@ export function AccountDialog(props: { companyId: string; account: Account | nul
     ? t("accounts.modal.editTitle", { code: props.account!.accountCode, name: props.account!.accountName })
     : t("accounts.modal.newTitle");
 
-  return createPortal(
-    <div
-      className={`modal-backdrop ${closing ? "closing" : "show"}`}
-      onMouseDown={(e) => {
-        if (e.target === e.currentTarget) close();
-      }}
+  return (
+    <Modal
+      title={title}
+      subtitle={t("accounts.modal.subtitle")}
+      closeLabel={t("accounts.modal.close")}
+      testId="account-dialog"
+      className="max-h-[90vh]"
+      onClose={props.onClose}
+      busy={save.isPending}
+      onSubmit={submit}
     >
-      <div className="modal w-[560px] max-w-[calc(100vw_-_32px)] max-h-[90vh]" role="dialog" aria-modal="true" aria-labelledby="account-dialog-title" data-testid="account-dialog">
-        <div className="modal-head">
-          <div className="flex-1">
-            <h2 id="account-dialog-title">{title}</h2>
-            <p className="dim m-0 text-[12.5px]">{t("accounts.modal.subtitle")}</p>
-          </div>
-          <button type="button" className="icon-btn" aria-label={t("accounts.modal.close")} title={t("accounts.modal.close")} onClick={close}>
-            <Icon name="xMark" />
-          </button>
-        </div>
-        <form onSubmit={submit} noValidate className="modal-body pt-3.5 gap-3.5 flex flex-col">
           <div className="gap-3 grid grid-cols-[1fr_1fr]">
             <Field
               label={
@@ -158,16 +149,9 @@ export function AccountDialog(props: { companyId: string; account: Account | nul
             </div>
           )}
           <div className="gap-2 flex justify-end">
-            <button type="button" className="btn" onClick={close}>
-              {t("accounts.modal.cancel")}
-            </button>
-            <button type="submit" className="btn primary" disabled={save.isPending}>
-              {save.isPending ? t("accounts.modal.saving") : editing ? t("accounts.modal.save") : t("accounts.modal.add")}
-            </button>
+            <CancelButton>{t("accounts.modal.cancel")}</CancelButton>
+            <SubmitButton busyText={t("accounts.modal.saving")}>{editing ? t("accounts.modal.save") : t("accounts.modal.add")}</SubmitButton>
           </div>
-        </form>
-      </div>
-    </div>,
-    document.body,
+    </Modal>
   );
 }

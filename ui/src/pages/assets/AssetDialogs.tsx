@@ -3,54 +3,50 @@
 
 import { useMutation, useQuery } from "@tanstack/react-query";
 import { useEffect, useRef, useState, type ReactNode } from "react";
-import { createPortal } from "react-dom";
 import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
 import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
 import { Icon } from "../../components/Icon";
+import { Modal, useModalClose } from "../../components/kit";
 import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
 import type { DepreciationRunResult, FixedAsset } from "../../lib/api/accounting";
 import { formatMoney, localToday, parseAmount } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
-import { useClosingAnimation } from "../../lib/useClosingAnimation";
 import { assetKeys, dayText, looksLikeDate, monthBounds, monthName, previewAssets, previewEntry } from "./assetRules";
 
+/** The kit's dialog with the assets' close label; the body gets the dialog's own closing. */
 function Dialog(props: {
   width: number;
   title: string;
   subtitle: string;
   testId: string;
   busy: boolean;
-  escape: boolean;
+  /** The dialog may still be closed while its command runs (the run's preview). */
   cancelWhileBusy?: boolean;
   onClose: () => void;
   children: (close: () => void) => ReactNode;
 }) {
   const { t } = useTranslation();
-  const { close, closing } = useClosingAnimation(props.onClose, 140, props.escape && !props.busy);
-  return createPortal(
-    <div
-      className={`modal-backdrop ${closing ? "closing" : "show"}`}
-      onMouseDown={(e) => {
-        if (e.target === e.currentTarget && (!props.busy || props.cancelWhileBusy)) close();
-      }}
+  return (
+    <Modal
+      width={props.width}
+      title={props.title}
+      subtitle={props.subtitle}
+      testId={props.testId}
+      closeLabel={t("assets.modal.close")}
+      busy={props.busy && !props.cancelWhileBusy}
+      onClose={props.onClose}
+      bodyClassName="modal-body pt-3.5 gap-3.5 flex flex-col overflow-y-auto"
     >
-      <div className="modal max-w-[calc(100vw_-_32px)] max-h-[92vh]" style={{ width: props.width }} role="dialog" aria-modal="true" aria-labelledby={`${props.testId}-title`} data-testid={props.testId}>
-        <div className="modal-head">
-          <div className="flex-1 min-w-0">
-            <h2 id={`${props.testId}-title`}>{props.title}</h2>
-            <div className="text-[12.5px] text-(--text-dim)">{props.subtitle}</div>
-          </div>
-          <button type="button" className="icon-btn" aria-label={t("assets.modal.close")} title={t("assets.modal.close")} onClick={close}>
-            <Icon name="xMark" />
-          </button>
-        </div>
-        <div className="modal-body pt-3.5 gap-3.5 flex flex-col overflow-y-auto">{props.children(close)}</div>
-      </div>
-    </div>,
-    document.body,
+      <WithClose body={props.children} />
+    </Modal>
   );
+}
+
+function WithClose({ body }: { body: (close: () => void) => ReactNode }) {
+  const { close } = useModalClose();
+  return <>{body(close)}</>;
 }
 
 const label = "gap-1 flex flex-col text-[12.5px] text-(--text-muted)";
@@ -90,7 +86,6 @@ export function RunDialog(props: {
       testId="asset-run-dialog"
       busy={run.isPending}
       cancelWhileBusy
-      escape
       onClose={props.onClose}
     >
       {(close) => (
@@ -183,7 +178,6 @@ export function DisposeDialog(props: { companyId: string; asset: FixedAsset; yea
       subtitle={t("assets.disposeModal.subtitle", { desc: props.asset.description, code: props.asset.assetCode })}
       testId="asset-dispose-dialog"
       busy={dispose.isPending}
-      escape
       onClose={props.onClose}
     >
       {(close) => (
@@ -236,7 +230,6 @@ export function RevalueDialog(props: { companyId: string; asset: FixedAsset; yea
       subtitle={t("assets.revalueModal.subtitle", { desc: props.asset.description, code: props.asset.assetCode })}
       testId="asset-revalue-dialog"
       busy={revalue.isPending}
-      escape
       onClose={props.onClose}
     >
       {(close) => (

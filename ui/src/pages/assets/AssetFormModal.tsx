@@ -4,15 +4,14 @@
 
 import { useMutation } from "@tanstack/react-query";
 import { useEffect, useRef, useState } from "react";
-import { createPortal } from "react-dom";
 import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
 import { Icon } from "../../components/Icon";
+import { CancelButton, Modal } from "../../components/kit";
 import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
 import type { FixedAsset, FixedAssetInput } from "../../lib/api/accounting";
 import { errorText } from "../../lib/invoke";
-import { useClosingAnimation } from "../../lib/useClosingAnimation";
 import { assetInput, METHODS, type FormValues } from "./assetRules";
 
 const label = "gap-1 flex flex-col text-[12.5px] text-(--text-muted)";
@@ -47,9 +46,6 @@ export function AssetFormModal(props: { companyId: string; asset: FixedAsset | n
   const [costError, setCostError] = useState(false);
   const [error, setError] = useState("");
   const first = useRef<HTMLInputElement>(null);
-  const [busy, setBusy] = useState(false);
-  // Escape closes the form like its Cancel button, except while it saves.
-  const { close, closing } = useClosingAnimation(props.onClose, 140, !busy);
   useEffect(() => first.current?.focus(), []);
   const set = <K extends keyof FormValues>(key: K, value: FormValues[K]) => setValues((v) => ({ ...v, [key]: value }));
 
@@ -60,7 +56,6 @@ export function AssetFormModal(props: { companyId: string; asset: FixedAsset | n
     onError: (e) => setError(errorText(e, t("assets.notify.saveError"))),
   });
   const saving = save.isPending;
-  useEffect(() => setBusy(saving), [saving]);
 
   const submit = () => {
     if (saving) return;
@@ -75,31 +70,17 @@ export function AssetFormModal(props: { companyId: string; asset: FixedAsset | n
   };
 
   const superAccelerated = values.method === "super_accelerata";
-  return createPortal(
-    <div
-      className={`modal-backdrop ${closing ? "closing" : "show"}`}
-      onMouseDown={(e) => {
-        if (e.target === e.currentTarget && !saving) close();
-      }}
+  return (
+    <Modal
+      title={props.asset ? t("assets.modal.editTitle", { desc: props.asset.description }) : t("assets.modal.newTitle")}
+      subtitle={t("assets.modal.subtitle")}
+      closeLabel={t("assets.modal.close")}
+      testId="asset-form"
+      busy={saving}
+      onClose={props.onClose}
+      onSubmit={submit}
+      bodyClassName="modal-body pt-3.5 gap-3.5 flex flex-col overflow-y-auto"
     >
-      <div className="modal w-[560px] max-w-[calc(100vw_-_32px)] max-h-[92vh]" role="dialog" aria-modal="true" aria-labelledby="asset-form-title" data-testid="asset-form">
-        <div className="modal-head">
-          <div className="flex-1 min-w-0">
-            <h2 id="asset-form-title">{props.asset ? t("assets.modal.editTitle", { desc: props.asset.description }) : t("assets.modal.newTitle")}</h2>
-            <div className="text-[12.5px] text-(--text-dim)">{t("assets.modal.subtitle")}</div>
-          </div>
-          <button type="button" className="icon-btn" aria-label={t("assets.modal.close")} title={t("assets.modal.close")} onClick={close}>
-            <Icon name="xMark" />
-          </button>
-        </div>
-        <form
-          noValidate
-          className="modal-body pt-3.5 gap-3.5 flex flex-col overflow-y-auto"
-          onSubmit={(e) => {
-            e.preventDefault();
-            submit();
-          }}
-        >
           <div className="gap-3 grid grid-cols-2">
             <label className={`${label} col-span-2`}>
               <span>
@@ -183,17 +164,12 @@ export function AssetFormModal(props: { companyId: string; asset: FixedAsset | n
             </div>
           )}
           <div className="gap-2 flex justify-end">
-            <button type="button" className="btn" disabled={saving} onClick={close}>
-              {t("assets.modal.cancel")}
-            </button>
+            <CancelButton>{t("assets.modal.cancel")}</CancelButton>
             <button type="submit" className={`btn primary ${saving ? "opacity-60" : ""}`} disabled={saving}>
               <Icon name="check" />
               {saving ? t("assets.modal.saving") : props.asset ? t("assets.modal.save") : t("assets.modal.add")}
             </button>
           </div>
-        </form>
-      </div>
-    </div>,
-    document.body,
+    </Modal>
   );
 }

@@ -4,16 +4,14 @@
 
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
-import { createPortal } from "react-dom";
 import { useTranslation } from "react-i18next";
+import { CancelButton, Modal } from "../../components/kit";
 import { DateField } from "../../components/DateField";
-import { Icon } from "../../components/Icon";
 import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
 import type { Contact } from "../../lib/api/contacts";
 import { localToday } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
-import { useClosingAnimation } from "../../lib/useClosingAnimation";
 import { LineItemsEditor } from "../invoices/LineItemsEditor";
 import type { EditorLine } from "../invoices/lineRules";
 import { avizInput, CURRENCIES, firstLine, formRefusal } from "./avizRules";
@@ -55,7 +53,6 @@ export function AvizForm(props: { companyId: string; contacts: readonly Contact[
     onError: (e) => notify.error(`${t("avize.notify.createError")} ${errorText(e)}`),
   });
   const saving = save.isPending;
-  const { close, closing } = useClosingAnimation(props.onClose, 140);
   const submit = () => {
     if (saving) return;
     const refusal = formRefusal(form);
@@ -69,30 +66,8 @@ export function AvizForm(props: { companyId: string; contacts: readonly Contact[
     </label>
   );
 
-  return createPortal(
-    <div
-      className={`modal-backdrop ${closing ? "closing" : "show"}`}
-      onMouseDown={(e) => {
-        if (e.target === e.currentTarget) close();
-      }}
-    >
-      <div className="modal xl w-[1100px] max-w-[calc(100vw_-_32px)] max-h-[92vh]" role="dialog" aria-modal="true" aria-labelledby="aviz-form-title" data-testid="aviz-form">
-        <div className="modal-head">
-          <h2 id="aviz-form-title" className="flex-1">
-            {t("avize.modal.createTitle")}
-          </h2>
-          <button type="button" className="icon-btn" aria-label={t("avize.modal.close")} title={t("avize.modal.close")} onClick={close}>
-            <Icon name="xMark" />
-          </button>
-        </div>
-        <form
-          noValidate
-          className="modal-body pt-3.5 gap-3.5 flex flex-col overflow-y-auto"
-          onSubmit={(e) => {
-            e.preventDefault();
-            submit();
-          }}
-        >
+  return (
+    <Modal title={t("avize.modal.createTitle")} closeLabel={t("avize.modal.close")} testId="aviz-form" width={1100} className="xl" busy={saving} onClose={props.onClose} onSubmit={submit} bodyClassName="modal-body pt-3.5 gap-3.5 flex flex-col overflow-y-auto">
           <label className={label}>
             <span>{t("avize.modal.contact")}</span>
             <select className="input" value={contactId} onChange={(e) => setContactId(e.target.value)} aria-label={t("avize.modal.contact")}>
@@ -156,16 +131,11 @@ export function AvizForm(props: { companyId: string; contacts: readonly Contact[
             <textarea className="input p-2 h-auto resize-y" rows={2} value={notes} placeholder={t("avize.modal.notesPlaceholder")} aria-label={t("avize.modal.notes")} onChange={(e) => setNotes(e.target.value)} />
           </label>
           <div className="gap-2 flex justify-end">
-            <button type="button" className="btn" onClick={close}>
-              {t("avize.modal.close")}
-            </button>
+            <CancelButton>{t("avize.modal.close")}</CancelButton>
             <button type="submit" className="btn primary" disabled={saving}>
               {saving ? t("avize.modal.saving") : t("avize.modal.create")}
             </button>
           </div>
-        </form>
-      </div>
-    </div>,
-    document.body,
+    </Modal>
   );
 }

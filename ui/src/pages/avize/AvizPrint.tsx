@@ -1,17 +1,15 @@
 // The printable delivery note, form 14-3-6A (OMFP 2634/2015): sender and recipient, transport,
 // the lines, the totals and the three signatures. The browser's print dialog prints it.
 
-import { createPortal } from "react-dom";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
+import { Modal } from "../../components/kit";
 import { formatMoney } from "../../lib/format";
-import { useEscapeClose } from "../../lib/useEscapeClose";
 import { shortDate } from "../orders/documentRules";
 import { displayNumber, type AvizWithLines } from "./avizRules";
 
 export function AvizPrint(props: { detail: AvizWithLines; companyName: string; clientName: string; onClose: () => void }) {
   const { t } = useTranslation();
-  useEscapeClose(props.onClose);
   const { aviz, lines } = props.detail;
   const number = displayNumber(aviz);
   const money = (v: string) => (aviz.currency === "RON" ? formatMoney(v) : `${formatMoney(v)} ${aviz.currency}`);
@@ -21,24 +19,24 @@ export function AvizPrint(props: { detail: AvizWithLines; companyName: string; c
     [t("avize.print.plate"), aviz.vehiclePlate],
   ].filter(([, v]) => Boolean(v));
   const cell = "px-2 py-1.5 border border-(--border) text-[12.5px]";
-  return createPortal(
-    <div
-      className="modal-backdrop show print:static print:bg-transparent"
-      onMouseDown={(e) => {
-        if (e.target === e.currentTarget) props.onClose();
-      }}
+  return (
+    <Modal
+      title={t("avize.print.title", { number })}
+      label={t("avize.print.title", { number })}
+      closeLabel={t("avize.modal.close")}
+      testId="aviz-print"
+      width={900}
+      className="lg max-h-[90vh] overflow-y-auto print:max-h-none print:shadow-none"
+      backdropClassName="print:static print:bg-transparent"
+      headClassName="print:hidden"
+      headExtra={
+        <button type="button" className="btn" onClick={() => window.print()}>
+          <Icon name="printer" /> {t("avize.actions.print")}
+        </button>
+      }
+      onClose={props.onClose}
+      bodyClassName="modal-body gap-4 flex flex-col"
     >
-      <div className="modal lg w-[900px] max-w-[calc(100vw_-_32px)] max-h-[90vh] overflow-y-auto print:max-h-none print:shadow-none" role="dialog" aria-modal="true" aria-label={t("avize.print.title", { number })} data-testid="aviz-print">
-        <div className="modal-head print:hidden">
-          <h2 className="flex-1">{t("avize.print.title", { number })}</h2>
-          <button type="button" className="btn" onClick={() => window.print()}>
-            <Icon name="printer" /> {t("avize.actions.print")}
-          </button>
-          <button type="button" className="icon-btn" aria-label={t("avize.modal.close")} title={t("avize.modal.close")} onClick={props.onClose}>
-            <Icon name="xMark" />
-          </button>
-        </div>
-        <div className="modal-body gap-4 flex flex-col">
           <div className="text-center">
             <div className="text-[11px] text-(--text-dim) tracking-wide">{t("avize.print.formCode")}</div>
             <h1 className="my-1 text-[18px]">{t("avize.print.title", { number })}</h1>
@@ -115,9 +113,6 @@ export function AvizPrint(props: { detail: AvizWithLines; companyName: string; c
             ))}
           </div>
           {aviz.notes && <p className="m-0 text-[12.5px] text-(--text-dim)">{aviz.notes}</p>}
-        </div>
-      </div>
-    </div>,
-    document.body,
+    </Modal>
   );
 }

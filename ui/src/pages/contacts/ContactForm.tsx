@@ -4,11 +4,11 @@
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { useEffect, useRef, useState, type FormEvent, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
+import { CancelButton, Modal } from "../../components/kit";
 import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
 import { notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
-import { useClosingAnimation } from "../../lib/useClosingAnimation";
 import { FormField } from "../companies/bits";
 import { registerFailureText, useFailureText } from "../../lib/failureText";
 import {
@@ -53,7 +53,6 @@ export function ContactFormDialog({ companyId, contact, onClose }: { companyId: 
   const { t } = useTranslation();
   const failureText = useFailureText();
   const queryClient = useQueryClient();
-  const { close, closing } = useClosingAnimation(onClose, 140, true);
   const [form, setForm] = useState<Form>(() => (contact ? formFromContact(contact) : emptyContactForm()));
   const [error, setError] = useState("");
   const [anaf, setAnaf] = useState<AnafResult | null>(null);
@@ -254,25 +253,19 @@ export function ContactFormDialog({ companyId, contact, onClose }: { companyId: 
 
   const title = contact ? t("contacts.modal.editTitle", { name: contact.legalName }) : t("contacts.newContact");
   return (
-    <div
-      className={`modal-backdrop${closing ? " closing" : ""}`}
-      onMouseDown={(event) => {
-        if (event.target === event.currentTarget) close();
-      }}
+    <Modal
+      title={title}
+      label={title}
+      subtitle={t("contacts.modal.subtitle")}
+      closeLabel={t("contacts.modal.close")}
+      portal={false}
+      width={920}
+      className="mb-[8vh] max-h-[84vh]"
+      busy={save.isPending}
+      onClose={onClose}
+      onSubmit={onSubmit}
+      bodyClassName="contents"
     >
-      <div role="dialog" aria-modal="true" aria-label={title} className="modal mb-[8vh] w-[920px] max-w-[calc(100vw_-_32px)] max-h-[84vh]">
-        <div className="modal-head">
-          <div className="flex-1">
-            <h2>{title}</h2>
-            <p className="dim text-[12.5px]">
-              {t("contacts.modal.subtitle")}
-            </p>
-          </div>
-          <button type="button" className="icon-btn" aria-label={t("contacts.modal.close")} title={t("contacts.modal.close")} onClick={close}>
-            <Icon name="xMark" />
-          </button>
-        </div>
-        <form onSubmit={onSubmit} className="flex flex-col min-h-0">
           <div className="modal-body pt-3.5">
             {/* Six narrow columns: a plain field takes two, a wide one four, the code and the type three each. */}
             <div className="gap-y-3 gap-x-3.5 grid grid-cols-[repeat(6,minmax(0,1fr))]">
@@ -401,15 +394,11 @@ export function ContactFormDialog({ companyId, contact, onClose }: { companyId: 
             </div>
           </div>
           <div className="px-4.5 py-3 gap-2 border-t border-t-(--border) flex justify-end">
-            <button type="button" className="btn" disabled={save.isPending} onClick={close}>
-              {t("contacts.modal.cancel")}
-            </button>
+            <CancelButton>{t("contacts.modal.cancel")}</CancelButton>
             <button type="submit" className="btn primary" disabled={save.isPending}>
               {save.isPending ? t("contacts.modal.saving") : t("contacts.modal.save")}
             </button>
           </div>
-        </form>
-      </div>
-    </div>
+    </Modal>
   );
 }

@@ -7,6 +7,7 @@ import { useCallback, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { Banner } from "../../components/Banner";
 import { Icon } from "../../components/Icon";
+import { Popover } from "../../components/kit";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { formatWholeLei, localToday, parseDate } from "../../lib/format";
 import { notify } from "../../lib/invoke";
@@ -213,7 +214,7 @@ function CalendarPopup({ selectedDay, onPick }: { selectedDay: string; onPick: (
   const today = localToday();
   const days = calendarGrid(shown);
   return (
-    <div role="dialog" aria-label={t("dashboard.actions.chooseMonth")} className="popup right-0 top-[38px] w-[288px] min-w-0 box-border" data-testid="calendar-popup">
+    <Popover label={t("dashboard.actions.chooseMonth")} className="right-0 top-[38px] w-[288px] min-w-0" testId="calendar-popup">
       <div className="px-1 pb-2 gap-1 flex items-center">
         <button type="button" className="icon-btn small" aria-label={t("dashboard.actions.prevMonth")} onClick={() => setShown((m) => addMonths(m, -1))}>
           <Icon name="chevL" />
@@ -250,6 +251,6 @@ function CalendarPopup({ selectedDay, onPick }: { selectedDay: string; onPick: (
           );
         })}
       </div>
-    </div>
+    </Popover>
   );
 }

@@ -5,6 +5,7 @@ import { useCallback, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Avatar } from "../../components/DocumentParts";
 import { Icon } from "../../components/Icon";
+import { Popover } from "../../components/kit";
 import { Chip, Switch } from "../../components/parts";
 import { formatDate, formatWholeLei } from "../../lib/format";
 import { clientInitials, statusChip } from "./dashboardRules";
@@ -47,7 +48,7 @@ export function RecentInvoices({ data }: { data: DashboardData }) {
             {t("dashboard.table.columns")}
           </button>
           {open && (
-            <div role="dialog" aria-label={t("dashboard.table.manageColumns")} className="popup right-0 top-[38px] w-[240px] box-border" data-testid="columns-popup">
+            <Popover label={t("dashboard.table.manageColumns")} className="right-0 top-[38px] w-[240px]" testId="columns-popup">
               <div className="popup-heading">{t("dashboard.table.manageColumns")}</div>
               <div className="popup-row justify-between cursor-default">
                 <span>{t("dashboard.table.client")}</span>
@@ -59,7 +60,7 @@ export function RecentInvoices({ data }: { data: DashboardData }) {
                   <Switch on={shown(c.id)} label={t(c.key)} onToggle={() => toggle(c.id)} />
                 </div>
               ))}
-            </div>
+            </Popover>
           )}
         </div>
       </div>

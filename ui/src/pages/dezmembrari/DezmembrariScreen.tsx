@@ -4,8 +4,8 @@
 
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useEffect, useState } from "react";
-import { createPortal } from "react-dom";
 import { useTranslation } from "react-i18next";
+import { CancelButton, Modal } from "../../components/kit";
 import { Banner } from "../../components/Banner";
 import { DateField } from "../../components/DateField";
 import { CountLabel, MenuItem } from "../../components/DocumentParts";
@@ -18,7 +18,6 @@ import { api } from "../../lib/api";
 import { formatMoney, localToday } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { useAppStore } from "../../lib/store";
-import { useClosingAnimation } from "../../lib/useClosingAnimation";
 import { shortDate } from "../orders/documentRules";
 import {
   componentsTotal,
@@ -226,7 +225,6 @@ function CreateDialog(props: { companyId: string; products: readonly ProductRow[
   const [preview, setPreview] = useState(true);
   const gestiuni = useQuery({ queryKey: ["gestiuni", "list", companyId], queryFn: async () => (await api.gestiuni.list(companyId)) as Location[], staleTime: 60_000 });
   const goods = props.products.filter((p) => !p.isService && p.productType !== "serviciu");
-  const { close, closing } = useClosingAnimation(props.onClose, 140);
 
   const save = useMutation({
     mutationFn: () =>
@@ -258,30 +256,8 @@ function CreateDialog(props: { companyId: string; products: readonly ProductRow[
   const previewRows = glPreview(dismantled, rows, props.products, t("dezmembrari.glPreview.rowOut"), t("dezmembrari.glPreview.rowDiff"));
   const cell = "px-2 py-1.5 border-b border-b-(--border) text-[12.5px]";
 
-  return createPortal(
-    <div
-      className={`modal-backdrop ${closing ? "closing" : "show"}`}
-      onMouseDown={(e) => {
-        if (e.target === e.currentTarget) close();
-      }}
-    >
-      <div className="modal w-[860px] max-w-[calc(100vw_-_32px)] max-h-[92vh]" role="dialog" aria-modal="true" aria-labelledby="dz-form-title" data-testid="dezmembrare-form">
-        <div className="modal-head">
-          <h2 id="dz-form-title" className="flex-1">
-            {t("dezmembrari.modal.createTitle")}
-          </h2>
-          <button type="button" className="icon-btn" aria-label={t("dezmembrari.modal.close")} title={t("dezmembrari.modal.close")} onClick={close}>
-            ×
-          </button>
-        </div>
-        <form
-          noValidate
-          className="modal-body pt-3.5 gap-3.5 flex flex-col overflow-y-auto"
-          onSubmit={(e) => {
-            e.preventDefault();
-            submit();
-          }}
-        >
+  return (
+    <Modal title={t("dezmembrari.modal.createTitle")} closeLabel={t("dezmembrari.modal.close")} testId="dezmembrare-form" width={860} busy={save.isPending} onClose={props.onClose} onSubmit={submit} bodyClassName="modal-body pt-3.5 gap-3.5 flex flex-col overflow-y-auto">
           <div className="gap-3 grid grid-cols-2">
             <label className={label}>
               <span>{t("dezmembrari.modal.date")}</span>
@@ -405,17 +381,12 @@ function CreateDialog(props: { companyId: string; products: readonly ProductRow[
             <textarea className="input p-2 h-auto resize-y" rows={2} value={notes} placeholder={t("dezmembrari.modal.notesPlaceholder")} aria-label={t("dezmembrari.modal.notes")} onChange={(e) => setNotes(e.target.value)} />
           </label>
           <div className="gap-2 flex justify-end">
-            <button type="button" className="btn" onClick={close}>
-              {t("dezmembrari.modal.close")}
-            </button>
+            <CancelButton>{t("dezmembrari.modal.close")}</CancelButton>
             <button type="submit" className="btn primary" disabled={save.isPending}>
               {save.isPending ? t("dezmembrari.modal.saving") : t("dezmembrari.modal.create")}
             </button>
           </div>
-        </form>
-      </div>
-    </div>,
-    document.body,
+    </Modal>
   );
 }
 

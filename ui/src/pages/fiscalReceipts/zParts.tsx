@@ -1,11 +1,10 @@
 // Pieces every part of the Z-report screen uses: the status chip, the side layers and the query keys.
 
 import { type ReactNode } from "react";
-import { createPortal } from "react-dom";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { IconButton } from "../../components/ListParts";
-import { useEscapeClose } from "../../lib/useEscapeClose";
+import { Modal } from "../../components/kit";
 import { Chip } from "../../components/parts";
 
 export const STATUS_CHIP: Record<string, { kind: "paid" | "late" | "wait" | "sent"; icon: string }> = {
@@ -32,29 +31,10 @@ export function StatusBadge({ status }: { status: string }) {
 
 /** A layer over the page: a centred dialog, or the detail panel along the right edge. */
 export function Layer(props: { side?: boolean; label: string; testId: string; onClose: () => void; children: ReactNode }) {
-  useEscapeClose(props.onClose);
-  return createPortal(
-    <div
-      className={`modal-backdrop ${props.side ? "justify-end items-stretch" : ""}`}
-      onMouseDown={(e) => {
-        if (e.target === e.currentTarget) props.onClose();
-      }}
-    >
-      <div
-        role="dialog"
-        aria-modal="true"
-        aria-label={props.label}
-        data-testid={props.testId}
-        className={
-          props.side
-            ? "modal w-[600px] max-w-[calc(100vw_-_32px)] h-full rounded-none border-y-0 border-r-0"
-            : "modal w-[620px] max-w-[calc(100vw_-_32px)] max-h-[92vh]"
-        }
-      >
-        {props.children}
-      </div>
-    </div>,
-    document.body,
+  return (
+    <Modal head={false} side={props.side} label={props.label} testId={props.testId} width={props.side ? 600 : 620} onClose={props.onClose} bodyClassName="contents">
+      {props.children}
+    </Modal>
   );
 }
 
