@@ -13,6 +13,7 @@
 
 #include "invoices/invoices.h"
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 #include "support/test_hooks.h"
 
 using namespace tavorin;
@@ -33,18 +34,12 @@ Json line(double q, double p, double rate, const std::string& cat = "S", const s
 }
 
 struct Invoices {
-  TestApp t;
-  std::string co = "co-1", other = "co-2", client = "ct-1", other_client = "ct-2";
-  Invoices() {
-    t.sign_in("admin");
-    for (auto [id, cui] : {std::pair{co, "RO100"}, std::pair{other, "RO200"}})
-      exec(t, "INSERT INTO companies (id, cui, legal_name, address, city, county) VALUES ('" + id + "', '" + cui +
-                  "', 'Firma " + id + "', 'Str. Mare 1', 'Cluj-Napoca', 'Cluj')");
-    exec(t, "INSERT INTO contacts (id, company_id, contact_type, legal_name) VALUES ('" + client + "', '" + co +
-                "', 'CUSTOMER', 'Client SRL')");
-    exec(t, "INSERT INTO contacts (id, company_id, contact_type, legal_name) VALUES ('" + other_client + "', '" +
-                other + "', 'CUSTOMER', 'Alt Client SRL')");
-  }
+  books::Books b;
+  TestApp& t = b.t;
+  std::string co = b.co;
+  std::string other = b.company({.cui = "9999999994", .name = "Alta SRL"});
+  std::string client = b.partner().name("Client SRL").no_cui().make();
+  std::string other_client = b.partner().set("companyId", other).name("Alt Client SRL").no_cui().make();
   Json input(Json lines = Json::array({line(2, 25.5, 21)}), const std::string& date = "2026-03-15") {
     return {{"companyId", co}, {"contactId", client}, {"series", "FACT"}, {"issueDate", date},
             {"dueDate", "2026-04-15"}, {"lines", std::move(lines)}};
@@ -56,10 +51,10 @@ struct Invoices {
     return r.value["id"];
   }
   std::string draft() { return draft(input()); }
-  // A draft moved to VALIDATED the way an accepted submission leaves it.
+  // A draft the user marks validated (DRAFT → QUEUED → VALIDATED).
   std::string validated(Json in) {
     auto id = draft(std::move(in));
-    exec(t, "UPDATE invoices SET status = 'VALIDATED' WHERE id = '" + id + "'");
+    b.mark_validated(id);
     return id;
   }
   std::string validated() { return validated(input()); }
@@ -70,12 +65,20 @@ struct Invoices {
   }
   std::string status(const std::string& id) { return q_text(t, "SELECT status FROM invoices WHERE id = '" + id + "'"); }
   std::int64_t counter() { return q_int(t, "SELECT last_invoice_number FROM companies WHERE id = '" + co + "'"); }
+  // The last number given, as the user sets the next one.
+  void set_counter(std::int64_t last) {
+    b.ok("update_company", {{"id", co}, {"input", {{"nextInvoiceNumber", last + 1}}}});
+  }
+  void status_to(const std::string& id, const std::string& status) {
+    b.ok("set_invoice_status", {{"id", id}, {"companyId", co}, {"status", status}});
+  }
+  void lock(const std::string& period) { b.ok("lock_period", {{"companyId", co}, {"period", period}, {"note", nullptr}}); }
   std::string err(const cmd::Reply& r) { return r.ok ? "ok" : compact(r.value); }
 };
 
 TEST(InvoiceDrafts, CreateTakesTheNextNumberAndStoresAmountsAsTheyCame) {
   Invoices s;
-  exec(s.t, "UPDATE companies SET last_invoice_number = 41 WHERE id = 'co-1'");
+  s.set_counter(41);
   Json lines = Json::array({line(2, 25.5, 21), line(1.2345678, 0.125, 21, "E", "Piese")});
   lines[0]["description"] = "Consultanță";
   lines[1]["revenueKind"] = "product";
@@ -123,7 +126,7 @@ TEST(InvoiceDrafts, CreateTakesTheNextNumberAndStoresAmountsAsTheyCame) {
   EXPECT_EQ(g.value["events"][0]["message"], "Factură creată ca ciornă");
   EXPECT_EQ(g.value["events"][0]["createdAt"], fixture::kStartUnix);
   EXPECT_EQ(q_int(s.t, "SELECT COUNT(*) FROM audit_log WHERE action = 'invoice_created' AND entity_type = 'invoice' "
-                       "AND entity_id = '" + id + "' AND company_id = 'co-1' AND metadata IS NULL"),
+                       "AND entity_id = '" + id + "' AND company_id = '" + s.co + "' AND metadata IS NULL"),
             1);
 
   // Every series draws from the one counter of the company.
@@ -135,8 +138,7 @@ TEST(InvoiceDrafts, CreateTakesTheNextNumberAndStoresAmountsAsTheyCame) {
 
 TEST(InvoiceDrafts, RefusalsTakeNoNumber) {
   Invoices s;
-  exec(s.t, "INSERT INTO period_locks (id, company_id, period, locked_at, source) VALUES ('l1', 'co-1', '2025-03', 0, "
-            "'manual')");
+  s.lock("2025-03");
   auto with = [&](const char* key, Json value) {
     auto in = s.input();
     in[key] = std::move(value);
@@ -184,7 +186,8 @@ TEST(InvoiceDrafts, RefusalsTakeNoNumber) {
 // into a floating-point number. The last number is given, the next refused.
 TEST(InvoiceDrafts, TheCounterAtItsLargestRefusesTheNextNumber) {
   Invoices s;
-  exec(s.t, "UPDATE companies SET last_invoice_number = 9223372036854775806 WHERE id = 'co-1'");
+  // A counter at its limit, which no command reaches (the user may set up to 999999999).
+  exec(s.t, "UPDATE companies SET last_invoice_number = 9223372036854775806 WHERE id = '" + s.co + "'");
   auto last = s.create(s.input());
   ASSERT_TRUE(last.ok) << compact(last.value);
   EXPECT_EQ(last.value["number"], INT64_MAX);
@@ -194,10 +197,10 @@ TEST(InvoiceDrafts, TheCounterAtItsLargestRefusesTheNextNumber) {
   EXPECT_EQ(s.err(s.t.call("get_next_invoice_number", {{"companyId", s.co}})), exhausted);
   EXPECT_EQ(s.err(s.create(s.input())), exhausted);
   EXPECT_EQ(s.err(s.t.call("duplicate_invoice", {{"invoiceId", id}, {"companyId", s.co}})), exhausted);
-  exec(s.t, "UPDATE invoices SET status = 'VALIDATED' WHERE id = '" + id + "'");
+  s.b.mark_validated(id);
   EXPECT_EQ(s.err(s.storno(id)), exhausted);
   EXPECT_EQ(s.counter(), INT64_MAX);
-  EXPECT_EQ(q_text(s.t, "SELECT typeof(last_invoice_number) FROM companies WHERE id = 'co-1'"), "integer");
+  EXPECT_EQ(q_text(s.t, "SELECT typeof(last_invoice_number) FROM companies WHERE id = '" + s.co + "'"), "integer");
   EXPECT_EQ(q_int(s.t, "SELECT COUNT(*) FROM invoices"), 1);
   EXPECT_EQ(s.status(id), "VALIDATED");
   // The other company numbers on.
@@ -227,6 +230,7 @@ TEST(InvoiceDrafts, TwentyParallelDraftsGetTwentyConsecutiveNumbers) {
 TEST(InvoiceDrafts, UpdateRewritesRowAndLinesOfADraftOnly) {
   Invoices s;
   const std::string id = s.draft();
+  // A number and a payment code of an earlier version, which the update rewrites.
   exec(s.t, "UPDATE invoices SET full_number = 'OLD/7', payment_means_code = '42' WHERE id = '" + id + "'");
   const std::string old_line = q_text(s.t, "SELECT id FROM invoice_line_items WHERE invoice_id = '" + id + "'");
   auto in = s.input(Json::array({line(3, 33.333, 21), line(1, 10, 21, "AE")}), "2026-05-02");
@@ -260,7 +264,7 @@ TEST(InvoiceDrafts, UpdateRewritesRowAndLinesOfADraftOnly) {
   EXPECT_EQ(upd(id, s.co, s.input(Json::array({line(1, 10, 19)}), "2025-08-01")), validation(kRate19));
   EXPECT_EQ(upd(id, s.co, s.input(Json::array({line(-1, 10, 21)}))),
             validation("Cantitate negativă pe linia 'Servicii' — pentru corecții folosiți stornarea."));
-  exec(s.t, "UPDATE invoices SET status = 'QUEUED' WHERE id = '" + id + "'");
+  s.status_to(id, "QUEUED");
   EXPECT_EQ(upd(id, s.co, s.input()),
             validation("Factura nu este schiță (status curent: QUEUED). Doar ciornele pot fi modificate."));
   EXPECT_EQ(q_text(s.t, "SELECT subtotal_amount FROM invoices WHERE id = '" + id + "'"), "110.00");
@@ -347,8 +351,12 @@ TEST(InvoiceStatus, MovesFollowTheTableAndLeaveAHistoryRow) {
   EXPECT_EQ(set("DRAFT"), validation("Tranziție de status nepermisă: VALIDATED → DRAFT."));
   EXPECT_EQ(set("STORNED", "manual"), "ok");
   EXPECT_EQ(set("VALIDATED"), validation("Tranziție de status nepermisă: STORNED → VALIDATED."));
-  exec(s.t, "UPDATE invoices SET status = 'REJECTED' WHERE id = '" + id + "'");
-  EXPECT_EQ(set("QUEUED"), validation("Tranziție de status nepermisă: REJECTED → QUEUED."));
+  // A rejected invoice stays rejected.
+  const std::string rejected = s.draft();
+  s.status_to(rejected, "QUEUED");
+  s.status_to(rejected, "REJECTED");
+  EXPECT_EQ(s.err(s.t.call("set_invoice_status", {{"id", rejected}, {"companyId", s.co}, {"status", "QUEUED"}})),
+            validation("Tranziție de status nepermisă: REJECTED → QUEUED."));
   auto lower = s.t.call("set_invoice_status", {{"id", id}, {"companyId", s.co}, {"status", "validated"}});
   EXPECT_FALSE(lower.ok);
   EXPECT_NE(compact(lower.value).find("unknown variant"), std::string::npos);
@@ -372,26 +380,27 @@ TEST(InvoiceDeletion, DraftsOnlyAndACreditNoteDraftGivesItsInvoiceBack) {
   EXPECT_EQ(s.counter(), 1);  // the number is not given back
 
   const std::string queued = s.draft();
-  exec(s.t, "UPDATE invoices SET status = 'QUEUED' WHERE id = '" + queued + "'");
+  s.status_to(queued, "QUEUED");
   EXPECT_EQ(del(queued), validation("Se pot șterge doar ciornele. Pentru facturile trimise folosiți Storno."));
 
   // The credit note was never sent: deleting it must not leave the invoice
   // cancelled by nothing.
   const std::string inv = s.validated();
+  const std::string validated_events =
+      "SELECT COUNT(*) FROM invoice_events WHERE invoice_id = '" + inv + "' AND event_type = 'STATUS_VALIDATED'";
+  const auto events = q_int(s.t, validated_events);
   auto note = s.storno(inv);
   ASSERT_TRUE(note.ok) << compact(note.value);
   EXPECT_EQ(s.status(inv), "STORNED");
   EXPECT_EQ(del(note.value["id"]), "ok");
   EXPECT_EQ(s.status(inv), "VALIDATED");
-  EXPECT_EQ(q_int(s.t, "SELECT COUNT(*) FROM invoice_events WHERE invoice_id = '" + inv +
-                           "' AND event_type = 'STATUS_VALIDATED'"),
-            1);
+  EXPECT_EQ(q_int(s.t, validated_events), events + 1);
   EXPECT_TRUE(s.storno(inv).ok);
 }
 
 TEST(CreditNotes, NegateTheLinesAndCancelTheInvoiceOnce) {
   Invoices s;
-  exec(s.t, "UPDATE companies SET last_invoice_number = 40 WHERE id = 'co-1'");
+  s.set_counter(40);
   auto in = s.input(Json::array({line(3, 12.5, 19, "S", "Cafea"), line(8, 1.25, 9), line(1, 5, 9)}), "2025-07-10");
   in["notes"] = "Nota originală";
   in["exchangeRate"] = 4.97;
@@ -444,7 +453,7 @@ TEST(CreditNotes, NegateTheLinesAndCancelTheInvoiceOnce) {
       validation("Factura originală nu mai este în stare VALIDATED (este posibil să fi fost deja stornată).");
   EXPECT_EQ(s.err(s.storno(inv)), kAgain);
   EXPECT_EQ(s.counter(), 42);
-  exec(s.t, "UPDATE invoices SET status = 'VALIDATED' WHERE id = '" + note + "'");
+  s.b.mark_validated(note);
   EXPECT_EQ(s.err(s.storno(note)), validation("Nu se poate storna o factură care este deja un storno."));
   EXPECT_EQ(s.err(s.storno(s.draft())), kAgain);
   EXPECT_EQ(s.err(s.storno(inv, "x", "")), validation("Data scadență invalidă: "));
@@ -501,12 +510,12 @@ TEST(CreditNotes, TwoParallelCreditNotesOfOneInvoiceMakeExactlyOne) {
 
 TEST(InvoiceDuplicates, CopyLinesAndAmountsUnderTheNextNumber) {
   Invoices s;
-  exec(s.t, "UPDATE companies SET last_invoice_number = 6 WHERE id = 'co-1'");
+  s.set_counter(6);
   auto in = s.input(Json::array({line(2, 25.5, 21), line(1, 3, 11)}), "2026-11-03");
   in["invoiceKind"] = "advance";
   in["notes"] = "Nu se copiază";
   const std::string src = s.validated(in);  // FACT-0007
-  exec(s.t, "UPDATE companies SET last_invoice_number = 12 WHERE id = 'co-1'");
+  s.set_counter(12);
   auto r = s.t.call("duplicate_invoice", {{"invoiceId", src}, {"companyId", s.co}});
   ASSERT_TRUE(r.ok) << compact(r.value);
   ASSERT_TRUE(r.value.is_string());
@@ -528,6 +537,7 @@ TEST(InvoiceDuplicates, CopyLinesAndAmountsUnderTheNextNumber) {
   EXPECT_EQ(q_text(s.t, "SELECT metadata FROM audit_log WHERE action = 'invoice_duplicated'"), "FACT-0007");
 
   const std::string empty = s.draft(s.input(Json::array({line(1, 3, 21)}), "2026-12-15"));
+  // A draft without lines, which no command leaves (a damaged file's row).
   exec(s.t, "DELETE FROM invoice_line_items WHERE invoice_id = '" + empty + "'");
   const auto before = s.counter();
   EXPECT_EQ(s.err(s.t.call("duplicate_invoice", {{"invoiceId", empty}, {"companyId", s.co}})),
@@ -542,24 +552,23 @@ TEST(InvoiceDevalidation, ReopensAnUnsentInvoiceUnderItsNumber) {
   auto dev = [&](const std::string& inv) {
     return s.t.call("devalidate_invoice", {{"invoiceId", inv}, {"companyId", s.co}});
   };
-  exec(s.t, "INSERT INTO period_locks (id, company_id, period, locked_at, source) VALUES ('l1', 'co-1', '2025-03', 0, "
-            "'manual')");
+  s.lock("2025-03");
   EXPECT_EQ(s.err(dev(id)), validation("Perioada 2025-03 este blocată (declarație depusă) — devalidarea este "
                                        "interzisă. Corectați prin storno/rectificativă sau deblocați perioada mai "
                                        "întâi."));
-  exec(s.t, "DELETE FROM period_locks");
-  for (const char* p : {"p1", "p2"})
-    exec(s.t, std::string("INSERT INTO payments (id, invoice_id, company_id, amount, paid_at) VALUES ('") + p + "', '" +
-                  id + "', 'co-1', '1', '2025-03-11')");
+  s.b.ok("unlock_period", {{"companyId", s.co}, {"period", "2025-03"}});
+  std::vector<std::string> paid;
+  for (int i = 0; i < 2; ++i) paid.push_back(s.b.payment(id, "1").date("2025-03-11").make());
   EXPECT_EQ(s.err(dev(id)), validation("Factura are 2 plată/plăți înregistrată/înregistrate — ștergeți plățile "
                                        "înainte de devalidare."));
-  exec(s.t, "DELETE FROM payments");
-  exec(s.t, "UPDATE invoices SET anaf_upload_id = '' WHERE id = '" + id + "'");
-  EXPECT_EQ(s.err(dev(id)), validation("Factura a fost deja transmisă la ANAF/SPV — nu poate fi devalidată. Corectați "
-                                       "prin storno (notă de credit) sau rectificativă."));
-  exec(s.t, "UPDATE invoices SET anaf_upload_id = NULL WHERE id = '" + id + "'");
-  exec(s.t, "INSERT INTO gl_journal (id, company_id, journal_id, journal_type, transaction_id, transaction_date, "
-            "source_type, source_id) VALUES ('j1', 'co-1', 'VJ', 'SALES', 't1', '2025-03-10', 'INVOICE', '" + id + "')");
+  for (const auto& p : paid) s.b.ok("delete_payment", {{"paymentId", p}, {"companyId", s.co}});
+  // One sent to ANAF and validated there is never reopened.
+  const std::string sent = s.b.invoice().line("Servicii", "10.00", "19").date("2025-04-10").make();
+  EXPECT_EQ(s.err(dev(sent)), validation("Factura a fost deja transmisă la ANAF/SPV — nu poate fi devalidată. Corectați "
+                                         "prin storno (notă de credit) sau rectificativă."));
+  // Its journal of the month goes with it.
+  s.b.generate_ledger("2025-03-01", "2025-03-31");
+  ASSERT_EQ(q_int(s.t, "SELECT COUNT(*) FROM gl_journal WHERE source_id = '" + id + "'"), 1);
   auto r = dev(id);
   ASSERT_TRUE(r.ok) << compact(r.value);
   EXPECT_EQ(r.value["status"], "DRAFT");
@@ -590,7 +599,10 @@ TEST(InvoiceList, FiltersPagesAndCountsEveryMatch) {
     // Dated before the number ahead of it: only in a series of its own.
     if (std::string_view(r.date) == "2025-12-31") in["series"] = "FV";
     auto id = s.draft(in);
-    exec(s.t, "UPDATE invoices SET status = '" + std::string(r.status) + "' WHERE id = '" + id + "'");
+    const std::string status = r.status;
+    if (status == "VALIDATED" || status == "STORNED") s.b.mark_validated(id);
+    if (status == "STORNED") s.status_to(id, "STORNED");
+    if (status == "REJECTED") s.status_to(id, "QUEUED"), s.status_to(id, "REJECTED");
   }
   // Another company's invoice never shows.
   auto foreign = s.input();
@@ -663,6 +675,7 @@ TEST(InvoiceRead, AnotherCompanysInvoiceIsNotFound) {
   const std::string id = s.draft();
   EXPECT_EQ(s.err(s.t.call("get_invoice", {{"id", id}, {"companyId", s.other}})), kNotFound);
   EXPECT_EQ(s.err(s.t.call("get_invoice", {{"id", "missing"}, {"companyId", s.co}})), kNotFound);
+  // Its lines and events gone, as a damaged file holds it.
   exec(s.t, "DELETE FROM invoice_line_items; DELETE FROM invoice_events;");
   auto r = s.t.call("get_invoice", {{"id", id}, {"companyId", s.co}});
   EXPECT_EQ(compact(r.value["lines"]), "[]");
