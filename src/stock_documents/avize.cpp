@@ -69,18 +69,30 @@ std::optional<Decimal> booking_rate(const Aviz& a) {
   return rate;
 }
 
-SaleFigures figures_of(const Aviz& a, const std::vector<AvizLine>& lines) {
+// The account a line's sale is booked on: a product's own income account of
+// its type's mapping (a finished product on 701, or whatever the company's card
+// says, 702 or an analytic 7015 included), else the line's revenue kind's.
+std::string line_revenue_account(db::Connection& c, const Aviz& a, const AvizLine& l) {
+  if (l.product_id)
+    if (auto income = db::product_accounts(c, a.company_id, *l.product_id).income_account)
+      if (const std::string code = text::trim(*income); !code.empty()) return code;
+  return revenue_account(l.revenue_kind);
+}
+
+// The note's sale, its revenue by account.
+SaleFigures figures_of(db::Connection& c, const Aviz& a, const std::vector<AvizLine>& lines) {
   std::vector<SaleLine> sale;
   for (const auto& l : lines)
     sale.push_back({l.revenue_kind, l.vat_category, support::parse_decimal_or_zero(l.vat_rate),
-                    support::parse_decimal_or_zero(l.subtotal_amount), support::parse_decimal_or_zero(l.vat_amount)});
+                    support::parse_decimal_or_zero(l.subtotal_amount), support::parse_decimal_or_zero(l.vat_amount),
+                    line_revenue_account(c, a, l)});
   return sale_figures(sale, a.currency, booking_rate(a));
 }
 
 void post_sale(db::Connection& c, const Aviz& a, const SaleFigures& f) {
   std::vector<ledger::GlPostingLine> lines;
   lines.push_back({"418", f.receivable, Decimal()});
-  for (const auto& [kind, amount] : f.revenue) lines.push_back({revenue_account(kind), Decimal(), amount});
+  for (const auto& [account, amount] : f.revenue) lines.push_back({account, Decimal(), amount});
   lines.push_back({"4428", Decimal(), f.vat});
   ledger::GlPosting h;
   h.company_id = a.company_id;
@@ -320,7 +332,7 @@ Aviz issue_aviz(db::Pool& pool, const std::string& company_id, const std::string
       throw AppError::validation("Perioada " + period + " este blocată.");
     const Aviz a = load_aviz(c, company_id, id);
     const auto lines = store::aviz_lines(c, id);
-    const SaleFigures sale = figures_of(a, lines);
+    const SaleFigures sale = figures_of(c, a, lines);
 
     stock::StockWrite w(c);
     std::optional<std::string> gestiune = a.gestiune_id;
@@ -386,7 +398,7 @@ Aviz convert_aviz_to_invoice(db::Pool& pool, const std::string& company_id, cons
     ensure_invoice_covers(note_lines, db::list_invoice_lines(c, invoice_id));
 
     // Exactly what the issue booked on 418 and 4428.
-    const SaleFigures sale = figures_of(a, note_lines);
+    const SaleFigures sale = figures_of(c, a, note_lines);
     ledger::GlPosting h;
     h.company_id = company_id;
     h.journal_id = "VANZARI";

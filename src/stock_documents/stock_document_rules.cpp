@@ -200,16 +200,17 @@ std::optional<std::string> revenue_kind_of_income(const std::optional<std::strin
 
 SaleFigures sale_figures(const std::vector<SaleLine>& lines, std::string_view currency,
                          const std::optional<Decimal>& rate) {
-  std::map<std::string, Decimal> by_kind;  // std::string orders by bytes
+  // (revenue kind, account) → sum; std::string orders by bytes.
+  std::map<std::pair<std::string, std::string>, Decimal> by_kind;
   std::vector<ledger::VatGroupLine> vat_lines;
   for (const auto& l : lines) {
-    by_kind[l.revenue_kind] += l.subtotal;
+    by_kind[{l.revenue_kind, l.account.empty() ? revenue_account(l.revenue_kind) : l.account}] += l.subtotal;
     vat_lines.push_back({l.vat_category, l.vat_rate, l.subtotal, l.vat});
   }
   SaleFigures f;
-  for (const auto& [kind, sum] : by_kind) {
+  for (const auto& [key, sum] : by_kind) {
     const Decimal lei = ledger::amount_in_ron(sum, currency, rate);
-    f.revenue.emplace_back(kind, lei);
+    f.revenue.emplace_back(key.second, lei);
     f.receivable += lei;
   }
   for (const auto& [key, group] : ledger::vat_groups_in_ron(vat_lines, currency, rate)) f.vat += group.vat;

@@ -161,15 +161,16 @@ std::string revenue_account(std::string_view revenue_kind);
 std::optional<std::string> revenue_kind_of_income(const std::optional<std::string>& income_account);
 
 // The sale of an issued note in lei. RON: the stored amounts. Another currency
-// at its rate: each revenue kind's sum and each (VAT category, rate) group's
+// at its rate: each revenue account's sum and each (VAT category, rate) group's
 // VAT converted and rounded once; 418 is their sum, so the journal balances.
 struct SaleLine {
   std::string revenue_kind, vat_category;
   Decimal vat_rate, subtotal, vat;
+  std::string account;  // the revenue account; blank: the revenue kind's
 };
 struct SaleFigures {
   Decimal receivable;                                      // 418
-  std::vector<std::pair<std::string, Decimal>> revenue;    // by kind text, ascending bytes
+  std::vector<std::pair<std::string, Decimal>> revenue;    // account → lei, by (kind, account) ascending bytes
   Decimal vat;                                             // 4428
 };
 SaleFigures sale_figures(const std::vector<SaleLine>& lines, std::string_view currency,

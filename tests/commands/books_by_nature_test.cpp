@@ -185,6 +185,46 @@ TEST_F(ByNature, AManufacturersStockDocumentsAreBookedOnTheAccountsOfWhatTheyMov
   EXPECT_EQ(balance("371"), "200.00");
 }
 
+// The income account of a type's mapping is the note's revenue account as it
+// stands on the card, whatever revenue kind it falls under: an analytic 7015
+// for finished products, 708 for goods. The invoice that covers the note then
+// moves only 418 and 4428.
+TEST_F(ByNature, ADeliveryNoteSellsOnTheIncomeAccountOfItsProductsTypeMapping) {
+  b.ok("set_account_mapping", {{"companyId", b.co},
+                               {"productType", "produs_finit"},
+                               {"input",
+                                {{"stockAccount", "345"}, {"expenseAccount", "711"}, {"incomeAccount", "7015"},
+                                 {"usesStock", true}, {"retailCapable", false}}}});
+  b.ok("set_account_mapping", {{"companyId", b.co},
+                               {"productType", "marfa"},
+                               {"input",
+                                {{"stockAccount", "371"}, {"expenseAccount", "607"}, {"incomeAccount", "708"},
+                                 {"usesStock", true}, {"retailCapable", true}}}});
+  const auto table = b.product().name("Masă").type("produs_finit").price("500.00").make();
+  const auto goods = b.product().name("Marfă").type("marfa").price("100.00").make();
+  for (const auto& [p, cost] : {std::pair{table, "105.00"}, std::pair{goods, "60.00"}})
+    b.ok("record_stock_receipt", {{"input",
+                                   {{"companyId", b.co}, {"productId", p}, {"entryDate", "2026-03-01"},
+                                    {"qty", "5"}, {"unitCost", cost}, {"gestiuneId", b.warehouse()}}}});
+  const auto note = b.aviz().line(table, "2", "500.00").line(goods, "3", "100.00").date("2026-03-12").make();
+  EXPECT_EQ(journal("AVIZ", note), (std::vector<std::string>{"418 1573.00 0.00", "708 0.00 300.00",
+                                                             "7015 0.00 1000.00", "4428 0.00 273.00"}));
+  EXPECT_EQ(journal("AVIZ_COGS", note), (std::vector<std::string>{"711 210.00 0.00", "345 0.00 210.00",
+                                                                  "607 180.00 0.00", "371 0.00 180.00"}));
+  books::Line tables{.name = "Masă", .quantity = "2", .unit_price = "500.00", .revenue_kind = "product"};
+  books::Line sold{.name = "Marfă", .quantity = "3", .unit_price = "100.00", .revenue_kind = "goods"};
+  const auto invoice = b.invoice().line(tables).line(sold).date("2026-03-13").make();
+  b.ok("convert_aviz_to_invoice", {{"companyId", b.co}, {"avizId", note}, {"invoiceId", invoice}});
+  b.generate_ledger("2026-03-01", "2026-03-31");
+  EXPECT_EQ(balance("4111"), "1573.00");
+  EXPECT_EQ(balance("418"), "0.00");
+  EXPECT_EQ(balance("4428"), "0.00");
+  EXPECT_EQ(balance("4427"), "-273.00");
+  EXPECT_EQ(balance("7015"), "-1000.00");
+  EXPECT_EQ(balance("708"), "-300.00");
+  for (const char* account : {"701", "707"}) EXPECT_EQ(balance(account), "0.00") << account;
+}
+
 // ---- purchases --------------------------------------------------------------------
 
 struct Purchases : ByNature {
