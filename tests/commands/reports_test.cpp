@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 #include "support/log.h"
 
 using namespace tavorin;
@@ -31,7 +32,6 @@ std::string q(const std::string& s) {
   return out + "'";
 }
 
-std::string sql_or_null(const std::optional<std::string>& s) { return s ? q(*s) : "NULL"; }
 
 struct Issued {
   std::string date = "2026-03-10";
@@ -44,16 +44,15 @@ struct Issued {
   std::string net = "0", vat = "0";
 };
 
-// A company and its documents written as the stores write them.
-struct Books {
-  TestApp t;
-  std::string co;
+// A company and its documents made through the commands; the register's and
+// the VAT summary's own tests also read rows of the forms older versions
+// stored (three decimals, a rate written two ways, a lower-case currency),
+// written as they are by old_invoice and old_line.
+struct Books : books::Books {
   fs::path out;
   int n = 0;
 
-  Books() {
-    t.sign_in("admin");
-    co = t.add_company("RO19", "Alfa SRL");
+  Books() : books::Books(books::CompanyOptions{.name = "Alfa SRL"}) {
     out = t.dir().parent_path() / ("reports-out-" + co.substr(co.size() - 8));
     fs::create_directories(out);
   }
@@ -64,11 +63,19 @@ struct Books {
 
   std::string contact(const std::string& name, const std::optional<std::string>& cui = std::nullopt,
                       std::optional<int> term = std::nullopt, const std::string& city = "Cluj-Napoca") {
-    const std::string id = "k-" + std::to_string(++n);
-    exec(t, "INSERT INTO contacts (id, company_id, contact_type, legal_name, cui, country, city, payment_term_days) "
-            "VALUES (" + q(id) + ", " + q(co) + ", 'CUSTOMER', " + q(name) + ", " + sql_or_null(cui) + ", 'RO', " +
-                q(city) + ", " + (term ? std::to_string(*term) : "NULL") + ")");
-    return id;
+    auto p = partner().name(name).address("Str. 1", city, "Cluj");
+    if (cui) p.cui(*cui); else p.no_cui();
+    if (term) p.set("paymentTermDays", *term);
+    return p.make();
+  }
+
+  // An invoice for `total` without VAT, marked validated by the user.
+  std::string issued(const std::string& contact, const std::string& date, const std::string& due,
+                     const std::string& total, const std::string& currency = "RON", const std::string& rate = "") {
+    auto inv = invoice().to(contact).date(date).line("Servicii", total, "0", "Z");
+    if (!due.empty()) inv.due(due);
+    if (currency != "RON") inv.currency(currency, rate);
+    return inv.marked();
   }
 
   // The partner of an invoice that names none: a row without name, code or city
@@ -81,7 +88,7 @@ struct Books {
     return id;
   }
 
-  std::string invoice(const Issued& i) {
+  std::string old_invoice(const Issued& i) {
     const std::string contact_id = i.contact ? *i.contact : blank_partner();
     const std::string id = "inv-" + std::to_string(++n);
     exec(t, "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
@@ -92,7 +99,7 @@ struct Books {
     return id;
   }
 
-  void line(const std::string& invoice_id, const std::string& rate, const std::string& category,
+  void old_line(const std::string& invoice_id, const std::string& rate, const std::string& category,
             const std::string& base, const std::string& vat) {
     const std::string id = invoice_id + "-l" + std::to_string(++n);
     exec(t, "INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, "
@@ -101,25 +108,18 @@ struct Books {
                 q(base) + ", " + q(vat) + ", '0')");
   }
 
-  void payment(const std::string& invoice_id, const std::string& amount, const std::string& paid_at) {
-    exec(t, "INSERT INTO payments (id, invoice_id, company_id, amount, paid_at) VALUES ('p-" + std::to_string(++n) +
-                "', " + q(invoice_id) + ", " + q(co) + ", " + q(amount) + ", " + q(paid_at) + ")");
+  void pay(const std::string& invoice_id, const std::string& amount, const std::string& paid_at) {
+    payment(invoice_id, amount).date(paid_at).make();
   }
 
-  std::string received(const std::string& issuer_cui, const std::string& name, const std::string& date,
-                       const std::string& total, const std::string& currency = "RON",
-                       const std::string& rate = "NULL") {
-    const std::string id = "ri-" + std::to_string(++n);
-    exec(t, "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, number, "
-            "total_amount, currency, exchange_rate, issue_date, xml_path) VALUES (" + q(id) + ", " + q(co) + ", 'dl-" +
-                id + "', " + q(issuer_cui) + ", " + q(name) + ", 'R', '" + std::to_string(n) + "', " + q(total) + ", " +
-                q(currency) + ", " + rate + ", " + q(date) + ", 'x')");
-    return id;
+  // A received invoice through the SPV inbox for `total`, without VAT.
+  std::string bought(const std::string& issuer_cui, const std::string& name, const std::string& date,
+                     const std::string& total) {
+    return received().from(issuer_cui, name).date(date).line("Marfă", total, "0", "Z").make();
   }
 
   void received_payment(const std::string& rid, const std::string& amount, const std::string& paid_at) {
-    exec(t, "INSERT INTO received_invoice_payments (id, received_invoice_id, company_id, amount, paid_at) VALUES "
-            "('rp-" + std::to_string(++n) + "', " + q(rid) + ", " + q(co) + ", " + q(amount) + ", " + q(paid_at) + ")");
+    supplier_payment(rid, amount).date(paid_at).make();
   }
 
   Json aging(const std::string& direction, const std::string& as_of) {
@@ -160,7 +160,7 @@ TEST(Aging, BucketsByDaysPastDueAndTheOneBanThreshold) {
   };
   for (const auto& c : cases) {
     const std::string k = b.contact(std::string("P ") + c.due + " " + c.total);
-    b.invoice({.date = "2026-03-01", .due = c.due, .total = c.total, .contact = k});
+    b.issued(k, "2026-03-01", c.due, c.total);
   }
   const Json r = b.aging("RECEIVABLE", "2026-06-30");
   std::map<std::string, Json> by_name;
@@ -185,18 +185,18 @@ TEST(Aging, BucketsByDaysPastDueAndTheOneBanThreshold) {
 
 TEST(Aging, PaymentsAfterTheDateDoNotCountAndForeignDocumentsNeedARate) {
   Books b;
-  const std::string alfa = b.contact("Alfa", "RO1");
-  const std::string zeta = b.contact("Zeta", "RO2");
-  const std::string lower = b.contact("alfa", "RO3");
-  const std::string i1 = b.invoice({.date = "2026-05-01", .due = "2026-05-31", .total = "1000.00", .contact = alfa});
-  b.payment(i1, "400.00", "2026-06-10");   // before: counts
-  b.payment(i1, "600.00", "2026-07-01");   // after the as-of day: does not
-  b.invoice({.date = "2026-05-01", .due = "2026-06-30", .total = "abc", .contact = alfa});  // counts as 0
-  b.invoice({.date = "2026-05-02", .due = "2026-06-30", .total = "100.00", .contact = zeta, .currency = "EUR",
-             .rate = "4.9755"});
-  b.invoice({.date = "2026-05-03", .due = "2026-06-30", .total = "50.00", .contact = lower, .currency = "EUR"});
-  b.invoice({.date = "2026-07-01", .total = "70.00", .contact = zeta});                   // issued later
-  b.invoice({.date = "2026-05-01", .total = "70.00", .status = "DRAFT", .contact = zeta});  // never counted
+  const std::string alfa = b.contact("Alfa", "RO18547290");
+  const std::string zeta = b.contact("Zeta", "RO16341004");
+  const std::string lower = b.contact("alfa", "RO1234565");
+  b.invoice().to(zeta).date("2026-05-01").line("Servicii", "70.00", "0", "Z").draft();  // never counted
+  const std::string i1 = b.issued(alfa, "2026-05-01", "2026-05-31", "1000.00");
+  b.pay(i1, "400.00", "2026-06-10");   // before: counts
+  b.pay(i1, "600.00", "2026-07-01");   // after the as-of day: does not
+  // A total of an earlier version that is no amount: counts as 0.
+  b.old_invoice({.date = "2026-05-01", .due = "2026-06-30", .total = "abc", .contact = alfa});
+  b.issued(zeta, "2026-05-02", "2026-06-30", "100.00", "EUR", "4.9755");
+  b.issued(lower, "2026-05-03", "2026-06-30", "50.00", "EUR");
+  b.issued(zeta, "2026-07-01", "", "70.00");                                                    // issued later
 
   std::vector<std::string> warned;
   const int id = log::add_observer([&](log::Level l, std::string_view, std::string_view m, const log::Fields& f) {
@@ -210,7 +210,7 @@ TEST(Aging, PaymentsAfterTheDateDoNotCountAndForeignDocumentsNeedARate) {
 
   ASSERT_EQ(r["rows"].size(), 2u) << r;
   EXPECT_EQ(r["rows"][0]["partnerName"], "Alfa");
-  EXPECT_EQ(r["rows"][0]["partnerCui"], "RO1");
+  EXPECT_EQ(r["rows"][0]["partnerCui"], "RO18547290");
   EXPECT_EQ(r["rows"][0]["totalOutstanding"], "600.00");
   EXPECT_EQ(r["rows"][0]["d130"], "600.00");
   EXPECT_EQ(r["rows"][1]["partnerName"], "Zeta");
@@ -219,6 +219,7 @@ TEST(Aging, PaymentsAfterTheDateDoNotCountAndForeignDocumentsNeedARate) {
   EXPECT_EQ(r["totals"]["totalOutstanding"], "1097.55");
 
   // The same invoices in byte order once the rate is there: «Alfa», «Zeta», «alfa».
+  // The rate set afterwards, as a file of an earlier version holds it (no command sets one on a validated invoice).
   exec(b.t, "UPDATE invoices SET exchange_rate = 5 WHERE currency = 'EUR' AND exchange_rate IS NULL");
   const Json again = b.aging("RECEIVABLE", "2026-06-30");
   ASSERT_EQ(again["rows"].size(), 3u);
@@ -229,10 +230,10 @@ TEST(Aging, PaymentsAfterTheDateDoNotCountAndForeignDocumentsNeedARate) {
 
 TEST(Aging, PayablesTakeTheTermOfTheSuppliersNormalisedCode) {
   Books b;
-  b.contact("Furnizor cu termen", " ro 15", 30);
-  const std::string r1 = b.received("RO15", "Beta", "2026-06-01", "200.00");  // due 2026-07-01: current
-  b.received("15", "Beta fără RO", "2026-05-01", "100.00");                   // due 2026-05-31: 30 days
-  b.received("RO99", "Gama", "2026-03-01", "50.00");                          // no contact: due on issue, 121 days
+  b.contact("Furnizor cu termen", " ro 16341004", 30);
+  const std::string r1 = b.bought("RO16341004", "Beta", "2026-06-01", "200.00");  // due 2026-07-01: current
+  b.bought("16341004", "Beta fără RO", "2026-05-01", "100.00");                   // due 2026-05-31: 30 days
+  b.bought("RO99", "Gama", "2026-03-01", "50.00");                          // no contact: due on issue, 121 days
   b.received_payment(r1, "50.00", "2026-06-15");
   b.received_payment(r1, "150.00", "2026-07-15");  // after the date
   const Json r = b.aging("PAYABLE", "2026-06-30");
@@ -240,7 +241,7 @@ TEST(Aging, PayablesTakeTheTermOfTheSuppliersNormalisedCode) {
   EXPECT_EQ(r["rows"][0]["partnerName"], "Beta");
   EXPECT_EQ(r["rows"][0]["current"], "150.00");
   EXPECT_EQ(r["rows"][1]["partnerName"], "Beta fără RO");
-  EXPECT_EQ(r["rows"][1]["partnerCui"], "15");
+  EXPECT_EQ(r["rows"][1]["partnerCui"], "16341004");
   EXPECT_EQ(r["rows"][1]["d130"], "100.00");
   EXPECT_EQ(r["rows"][2]["over90"], "50.00");
 }
@@ -258,9 +259,9 @@ TEST(Aging, CsvFileBytesAndGuardedPartnerCells) {
                               "TOTAL,,0.00,0.00,0.00,0.00,0.00,0.00\r\n");
 
   const std::string k = b.contact("=HYPERLINK(\"http://x\")", "-RO1");
-  b.invoice({.date = "2026-06-01", .due = "2026-06-30", .total = "1234.50", .contact = k});
+  b.issued(k, "2026-06-01", "2026-06-30", "1234.50");
   const std::string named = b.contact("Beta, \"Nord\" SRL", "RO2");
-  b.invoice({.date = "2026-06-01", .due = "2026-06-20", .total = "10.00", .contact = named});
+  b.issued(named, "2026-06-01", "2026-06-20", "10.00");
   const fs::path file = b.out / "balanta.csv";
   // An earlier file at the path is replaced whole.
   { std::ofstream(file) << "vechi"; }
@@ -283,19 +284,19 @@ TEST(Aging, CsvFileBytesAndGuardedPartnerCells) {
 
 TEST(VatReport, ConvertsPerDocumentGroupsByRateKeyAndCategory) {
   Books b;
-  const std::string eur = b.invoice({.date = "2025-03-01", .total = "119.00", .currency = "EUR", .rate = "4.9755",
+  const std::string eur = b.old_invoice({.date = "2025-03-01", .total = "119.00", .currency = "EUR", .rate = "4.9755",
                                      .net = "100.00", .vat = "19.00"});
-  b.line(eur, "19", "S", "100.00", "19.00");
-  const std::string three = b.invoice({.date = "2025-03-31", .total = "1190.00", .net = "1000.00", .vat = "190.00"});
-  for (int i = 0; i < 3; ++i) b.line(three, i == 0 ? "19" : "19.00", "S", "333.33", "63.33");
-  const std::string mixed = b.invoice({.date = "2025-03-15", .status = "STORNED", .net = "30", .vat = "0.5"});
-  b.line(mixed, "5", "S", "5", "0.25");
-  b.line(mixed, "5.00", "S", "5", "0.25");
-  b.line(mixed, "0", "Z", "10", "0");
-  b.line(mixed, "0", "E", "10", "0");
-  b.invoice({.date = "2025-04-01", .net = "999", .vat = "99"});                     // out of the range
-  b.invoice({.date = "2025-03-10", .status = "QUEUED", .net = "999", .vat = "99"});  // not counted
-  b.invoice({.date = "2025-03-10", .total = "8", .currency = "ron", .rate = "4.97", .net = "7", .vat = "1"});
+  b.old_line(eur, "19", "S", "100.00", "19.00");
+  const std::string three = b.old_invoice({.date = "2025-03-31", .total = "1190.00", .net = "1000.00", .vat = "190.00"});
+  for (int i = 0; i < 3; ++i) b.old_line(three, i == 0 ? "19" : "19.00", "S", "333.33", "63.33");
+  const std::string mixed = b.old_invoice({.date = "2025-03-15", .status = "STORNED", .net = "30", .vat = "0.5"});
+  b.old_line(mixed, "5", "S", "5", "0.25");
+  b.old_line(mixed, "5.00", "S", "5", "0.25");
+  b.old_line(mixed, "0", "Z", "10", "0");
+  b.old_line(mixed, "0", "E", "10", "0");
+  b.old_invoice({.date = "2025-04-01", .net = "999", .vat = "99"});                     // out of the range
+  b.old_invoice({.date = "2025-03-10", .status = "QUEUED", .net = "999", .vat = "99"});  // not counted
+  b.old_invoice({.date = "2025-03-10", .total = "8", .currency = "ron", .rate = "4.97", .net = "7", .vat = "1"});
 
   const Json r = b.vat("2025-03-01", "2025-03-31");
   EXPECT_EQ(r["invoiceCount"], 4);
@@ -319,10 +320,10 @@ TEST(VatReport, ConvertsPerDocumentGroupsByRateKeyAndCategory) {
 
 TEST(VatReport, ExportWritesTheCsvOrJsonAndRefusesUnconvertedInvoices) {
   Books b;
-  const std::string a = b.invoice({.date = "2025-03-05", .total = "218.00", .net = "200.00", .vat = "18.00"});
-  b.line(a, "9", "S", "200.00", "18.00");
-  const std::string c = b.invoice({.date = "2025-03-06", .total = "1190.00", .net = "1000.00", .vat = "190.00"});
-  for (int i = 0; i < 3; ++i) b.line(c, "19", "S", i == 0 ? "333.34" : "333.33", i == 0 ? "63.34" : "63.33");
+  const std::string a = b.old_invoice({.date = "2025-03-05", .total = "218.00", .net = "200.00", .vat = "18.00"});
+  b.old_line(a, "9", "S", "200.00", "18.00");
+  const std::string c = b.old_invoice({.date = "2025-03-06", .total = "1190.00", .net = "1000.00", .vat = "190.00"});
+  for (int i = 0; i < 3; ++i) b.old_line(c, "19", "S", i == 0 ? "333.34" : "333.33", i == 0 ? "63.34" : "63.33");
   const Json params = {{"dateFrom", "2025-03-01"}, {"dateTo", "2025-03-31"}, {"companyId", b.co}};
   const std::string head = std::string(kBom) + "Cotă TVA,Bază impozabilă,TVA,Nr. Facturi\r\n";
 
@@ -355,7 +356,7 @@ TEST(VatReport, ExportWritesTheCsvOrJsonAndRefusesUnconvertedInvoices) {
       << text;
 
   // A EUR invoice without a rate cannot be written as lei: refused, nothing written.
-  b.invoice({.date = "2025-03-07", .total = "11.9", .currency = "EUR", .net = "10", .vat = "1.9"});
+  b.old_invoice({.date = "2025-03-07", .total = "11.9", .currency = "EUR", .net = "10", .vat = "1.9"});
   const Json report = b.vat("2025-03-01", "2025-03-31");
   EXPECT_EQ(report["unconverted"], Json::array({"F-" + std::to_string(b.n)}));
   EXPECT_EQ(report["invoiceCount"], 2);
@@ -378,15 +379,15 @@ fs::path workbook_dir(Books& b) {
 TEST(ReportWorkbooks, InvoiceRegisterRowsTotalsAndAFailedWriteKeepsTheEarlierFile) {
   Books b;
   const fs::path dir = workbook_dir(b);
-  const std::string alfa = b.contact("Alfa Construcții SA", "RO15", std::nullopt, "Cluj-Napoca");
-  b.invoice({.date = "2026-03-10", .due = "2026-04-09", .total = "11.905", .status = "VALIDATED", .contact = alfa,
+  const std::string alfa = b.contact("Alfa Construcții SA", "RO16341004", std::nullopt, "Cluj-Napoca");
+  b.old_invoice({.date = "2026-03-10", .due = "2026-04-09", .total = "11.905", .status = "VALIDATED", .contact = alfa,
              .net = "10.005", .vat = "1.90"});
-  b.invoice({.date = "2026-03-05", .due = "2026-04-04", .total = "-10.955", .status = "QUEUED", .net = "-10.005",
+  b.old_invoice({.date = "2026-03-05", .due = "2026-04-04", .total = "-10.955", .status = "QUEUED", .net = "-10.005",
              .vat = "-0.95"});
-  b.invoice({.date = "2026-03-01", .due = "2026-03-31", .total = "119", .status = "REJECTED", .contact = alfa,
+  b.old_invoice({.date = "2026-03-01", .due = "2026-03-31", .total = "119", .status = "REJECTED", .contact = alfa,
              .currency = "EUR", .net = "100", .vat = "19"});
   // A draft has been neither issued nor sent: the register leaves it out, its figures too.
-  b.invoice({.date = "2026-03-12", .due = "2026-04-12", .total = "2088.45", .status = "DRAFT", .contact = alfa,
+  b.old_invoice({.date = "2026-03-12", .due = "2026-04-12", .total = "2088.45", .status = "DRAFT", .contact = alfa,
              .currency = "EUR", .rate = "4.9771", .net = "1755.00", .vat = "333.45"});
   const fs::path three = dir / "register-three.xlsx";
   ASSERT_EQ(b.t.call_text("export_invoices_xlsx", {{"filter", {{"companyId", b.co}}}, {"outputPath", three.string()}}),
@@ -395,9 +396,9 @@ TEST(ReportWorkbooks, InvoiceRegisterRowsTotalsAndAFailedWriteKeepsTheEarlierFil
 
   // A period of one EUR invoice at its rate, and an empty register of every company.
   Books other;
-  other.invoice({.date = "2025-01-31", .due = "2025-02-28", .total = "119.00", .currency = "EUR", .rate = "4.9755",
+  other.old_invoice({.date = "2025-01-31", .due = "2025-02-28", .total = "119.00", .currency = "EUR", .rate = "4.9755",
                  .net = "100.00", .vat = "19.00"});
-  other.invoice({.date = "2025-02-01", .total = "5"});
+  other.old_invoice({.date = "2025-02-01", .total = "5"});
   ASSERT_EQ(other.t.call_text("export_invoices_xlsx",
                               {{"filter", {{"companyId", other.co}, {"dateFrom", "2025-01-01"}, {"dateTo", "2025-01-31"}}},
                                {"outputPath", (dir / "register-period.xlsx").string()}}),

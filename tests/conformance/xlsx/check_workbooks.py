@@ -236,7 +236,7 @@ def declaration_tables(folder):
 
 def main():
     folder = Path(sys.argv[1])
-    client = ("Alfa Construcții SA", "RO15", "Cluj-Napoca")
+    client = ("Alfa Construcții SA", "RO16341004", "Cluj-Napoca")
     register(folder, "register-three.xlsx", "Registru Facturi — Alfa SRL (RO19) · Cluj", "3 facturi", [
         ("F-2", "2026-03-10", "2026-04-09", *client, 10.01, 1.9, 11.91, "RON", "✓ Validat", VALIDATED),
         ("F-3", "2026-03-05", "2026-04-04", "", "", "", -10.01, -0.95, -10.96, "RON", "QUEUED", STATUS),
