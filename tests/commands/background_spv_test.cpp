@@ -96,6 +96,12 @@ class Spv : public ::testing::Test {
   }
   std::int64_t sync() { return background::sync_spv_for_company(t.app(), t.pool(), company, false); }
   std::int64_t count(const std::string& sql) { return q_int(t, sql); }
+  // Every notification deleted through the command, one by one as the user may.
+  void clear_notifications() {
+    for (const auto& n : t.call("list_notifications").value)
+      ASSERT_TRUE(t.call("delete_notification", {{"id", n["id"]}}).ok);
+    ASSERT_EQ(count("SELECT COUNT(*) FROM notifications"), 0);
+  }
 };
 
 TEST_F(Spv, ClaimsTakesInAndCountsTheKeptMessagesOnce) {
@@ -200,7 +206,7 @@ TEST_F(Spv, TheDailyPassNoticesAStaleSyncAndRecordsOnlyARealOne) {
   anaf.tokens = false;  // no company synchronises
   for (const auto& c : cases) {
     SCOPED_TRACE(c.elapsed);
-    exec(t, "DELETE FROM notifications");
+    clear_notifications();
     const auto stored = std::to_string(now_unix() - c.elapsed);
     db::put_setting_value(t.pool(), "last_sync_at", stored);
     background::spv_daily_pass(t.app());
@@ -220,11 +226,18 @@ TEST_F(Spv, TheDailyPassNoticesAStaleSyncAndRecordsOnlyARealOne) {
   platform::RecordingTray tray;
   t.app().set_tray(&tray);
   anaf.tokens = true;
-  exec(t, "INSERT INTO contacts (id, company_id, contact_type, legal_name) VALUES ('k-1', '" + company +
-              "', 'CUSTOMER', 'Client')");
-  exec(t, "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
-          "subtotal_amount, vat_amount, total_amount, status, created_at, updated_at) VALUES ('i1', '" +
-              company + "', 'k-1', 'FV', 1, 'FV-1', '2026-12-01', '2026-12-31', '1.00', '0.19', '1.19', 'SUBMITTED', 1, 1)");
+  // One invoice waits for its verdict: sent, and marked so by the user.
+  auto k = t.call("create_contact", {{"input", {{"companyId", company}, {"contactType", "CUSTOMER"}, {"legalName", "Client"}}}});
+  ASSERT_TRUE(k.ok) << k.value;
+  auto d = t.call("create_invoice_draft",
+                  {{"input",
+                    {{"companyId", company}, {"contactId", k.value["id"]}, {"series", "FV"}, {"issueDate", "2026-12-01"},
+                     {"dueDate", "2026-12-31"},
+                     {"lines", {{{"name", "Servicii"}, {"quantity", 1}, {"unit", "buc"}, {"unitPrice", 1}, {"vatRate", 21},
+                                 {"vatCategory", "S"}}}}}}});
+  ASSERT_TRUE(d.ok) << d.value;
+  for (const char* to : {"QUEUED", "SUBMITTED"})
+    ASSERT_TRUE(t.call("set_invoice_status", {{"id", d.value["id"]}, {"companyId", company}, {"status", to}}).ok) << to;
   anaf.add("700", invoice_zip);
   const auto r = background::spv_daily_pass(t.app());
   EXPECT_EQ(r.synchronised, 1);
