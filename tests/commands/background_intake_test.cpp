@@ -7,6 +7,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "background/background_store.h"
 #include "background/intake.h"
 #include "error/app_error.h"
 #include "background/recovery.h"
@@ -91,15 +92,16 @@ class Intake : public ::testing::Test {
     root = t.dir() / "archive";
   }
   fs::path folder(const std::string& id) { return root / "received" / "RO12345674" / "2026" / id; }
+  // The message's claim as the synchronisation takes it: its notification's id.
   std::string claim(const std::string& id) {
-    const std::string nid = "n-" + id;
-    exec(t, "INSERT INTO notifications (id, notification_type, title, body, data, created_at) VALUES ('" + nid +
-                "', 'SPV_MESSAGE', 'Mesaj SPV nou: FACTURA PRIMITA', 'x', 'spv_msg_" + id + "', 1)");
-    return nid;
+    auto nid = db::claim_spv_message(t.pool(), company, id, "Mesaj SPV nou: FACTURA PRIMITA", "x", now_unix());
+    if (!nid) throw std::runtime_error("message " + id + " already claimed");
+    return *nid;
   }
+  std::string last_claim;
   IntakeOutcome take(const std::string& id, const std::string& zip, App* app = nullptr) {
     return background::intake_spv_message(app, t.pool(), company, root, folder(id),
-                                          {id, "202612101030", "idx-" + id}, zip, claim(id));
+                                          {id, "202612101030", "idx-" + id}, zip, last_claim = claim(id));
   }
 };
 
@@ -114,15 +116,15 @@ TEST_F(Intake, StoresTheInvoiceItsVatLinesFilesAndNotificationOnce) {
   EXPECT_EQ(q_text(t, "SELECT xml_path FROM received_invoices"), (folder("9") / "invoice.xml").string());
   EXPECT_EQ(slurp(folder("9") / "original.zip"), zip);
   EXPECT_NE(slurp(folder("9") / "invoice.xml").find("Furnizor SRL"), std::string::npos);
-  EXPECT_EQ(q_text(t, "SELECT title || '|' || body FROM notifications WHERE id = 'n-9'"),
+  EXPECT_EQ(q_text(t, "SELECT title || '|' || body FROM notifications WHERE id = '" + last_claim + "'"),
             "Factură primită de la Furnizor SRL|Sumă: 173.50 RON — 2026-12-10");
   EXPECT_EQ(ev.snapshot(), (std::vector<std::pair<std::string, std::string>>{{"new_notification", "{}"}}));
 
   // The same message again (its claim given back and taken anew): nothing more.
-  exec(t, "DELETE FROM notifications");
+  db::release_spv_claim(t.pool(), last_claim);
   EXPECT_EQ(take("9", zip), IntakeOutcome::Duplicate);
   EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM received_invoices"), 1);
-  EXPECT_EQ(q_text(t, "SELECT title FROM notifications WHERE id = 'n-9'"), "Mesaj SPV nou: FACTURA PRIMITA");
+  EXPECT_EQ(q_text(t, "SELECT title FROM notifications WHERE id = '" + last_claim + "'"), "Mesaj SPV nou: FACTURA PRIMITA");
 }
 
 TEST_F(Intake, AFailedVatLineLeavesNoRowNoLinesAndNoFiles) {
