@@ -145,13 +145,14 @@ TEST_F(AnafAuth, ConfigurationTakesOnlyOverridesThatPassTheirRules) {
   };
   LogWatch watch;
   for (const auto& c : cases) {
-    exec(t, "DELETE FROM settings WHERE key LIKE 'anaf_oauth_%'");
+    // A program of its own each case: only the case's settings are there.
+    TestApp own;
     // The addresses are this machine's settings, kept in its own file.
     for (const char* k : {"anaf_oauth_redirect_uri", "anaf_oauth_callback_port", "anaf_oauth_authorize_url",
                           "anaf_oauth_token_url"})
-      t.pool().machine_settings()->write(k, std::nullopt);
-    for (const auto& [k, v] : c.settings) db::put_setting(t.pool(), k, v);
-    const auto cfg = anaf::oauth_config(t.pool());
+      own.pool().machine_settings()->write(k, std::nullopt);
+    for (const auto& [k, v] : c.settings) db::put_setting(own.pool(), k, v);
+    const auto cfg = anaf::oauth_config(own.pool());
     const std::string label = c.settings.empty() ? "defaults" : c.settings[0].second;
     EXPECT_EQ(cfg.client_id, c.client_id) << label;
     EXPECT_EQ(cfg.redirect_uri, c.redirect_uri) << label;
@@ -381,7 +382,8 @@ TEST_F(AnafAuth, CertificatesAreListedNewestFirstAndRevokedTogether) {
             std::to_string(kStartUnix + 9000000) + "/" + std::to_string(kStartUnix + 100));
 
   anaf::store_token_bundle({"at", "rt", kStartUnix + 3600}, company);
-  exec(t, "UPDATE companies SET spv_enabled = 1");
+  ASSERT_TRUE(t.call("update_company", {{"id", company}, {"input", {{"spvEnabled", true}}}}).ok);
+  ASSERT_EQ(q_int(t, "SELECT spv_enabled FROM companies"), 1);
   EXPECT_EQ(t.call_text("anaf_revoke_certificate", {{"companyId", "nobody"}}), kNotFound);
   EXPECT_EQ(creds->size(), 5u) << "an unknown company deletes nothing";
   for (int i = 0; i < 2; ++i) EXPECT_EQ(t.call_text("anaf_revoke_certificate", {{"companyId", company}}), "null");
