@@ -202,7 +202,11 @@ TEST(AuthLogin, ParallelWrongPasswordsLoseNoIncrement) {
   };
   round(4);
   EXPECT_EQ(lock_of(t), std::make_pair(std::int64_t{4}, std::int64_t{-1}));
-  exec(t, "UPDATE users SET failed_attempts = 1");
+  // The right password resets the count; one wrong one makes it 1 again.
+  ASSERT_TRUE(t.call("auth_login", creds("admin", "parola-buna")).ok);
+  t.call("auth_logout");
+  EXPECT_EQ(t.call_text("auth_login", creds("admin", "gresit")), kBad);
+  EXPECT_EQ(lock_of(t), std::make_pair(std::int64_t{1}, std::int64_t{-1}));
   round(4);
   EXPECT_EQ(lock_of(t), std::make_pair(std::int64_t{5}, kStartUnix + 900));
 }
@@ -245,7 +249,11 @@ TEST(AuthLogin, BurstChecksNoMorePasswordsThanTheLockoutAllows) {
 TEST(AuthLogin, StoreWritesLeaveALockTheyDidNotRead) {
   TestApp t;
   const auto id = setup_admin(t);
-  exec(t, "UPDATE users SET failed_attempts = 5, locked_until = " + std::to_string(kStartUnix + 600));
+  // Five wrong passwords five minutes ago: locked until ten minutes from now.
+  t.clock().set(Clock::time_point(std::chrono::seconds(kStartUnix - 300)));
+  for (int i = 0; i < 5; ++i) (void)t.call_text("auth_login", creds("admin", "gresit"));
+  t.clock().set(Clock::time_point(std::chrono::seconds(kStartUnix)));
+  ASSERT_EQ(lock_of(t), std::make_pair(std::int64_t{5}, kStartUnix + 600));
   auto& pool = *t.state().pool;
   const auto sign_in = [&](std::int64_t now) {
     return db::with_transaction(pool, [&](db::Connection& c) { return users::record_sign_in(c, id, now); });
@@ -271,8 +279,12 @@ TEST(AuthLogin, InactiveAndUnknownAccountsWriteNothing) {
   ASSERT_TRUE(t.call("auth_login", creds("admin", "parola-buna")).ok);
   ASSERT_TRUE(t.call("create_user", {{"input", {{"username", "ana"}, {"password", "parola-ana"}, {"role", "operator"}}}})
                   .ok);
-  exec(t, "UPDATE users SET is_active = 0, failed_attempts = 2, locked_until = " + std::to_string(kStartUnix + 100) +
-              " WHERE username = 'ana'");
+  // Locked by five wrong passwords, then deactivated by the administrator.
+  for (int i = 0; i < 5; ++i) (void)t.call_text("auth_login", creds("ana", "gresit"));
+  ASSERT_TRUE(t.call("auth_login", creds("admin", "parola-buna")).ok);
+  const std::string ana = q_text(t, "SELECT id FROM users WHERE username = 'ana'");
+  ASSERT_TRUE(t.call("update_user", {{"userId", ana}, {"input", {{"isActive", false}}}}).ok);
+  ASSERT_EQ(lock_of(t, "ana"), std::make_pair(std::int64_t{5}, kStartUnix + 900));
   const auto audit_rows = q_int(t, "SELECT COUNT(*) FROM audit_log");
   const auto row = "SELECT is_active || '|' || failed_attempts || '|' || locked_until || '|' || "
                    "COALESCE(last_login, 'NULL') FROM users WHERE username = 'ana'";
@@ -283,7 +295,7 @@ TEST(AuthLogin, InactiveAndUnknownAccountsWriteNothing) {
 
   EXPECT_EQ(t.call_text("auth_login", creds("nimeni", "parola-buna")), kBad);
   EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM audit_log"), audit_rows);
-  EXPECT_EQ(q_int(t, "SELECT SUM(failed_attempts) FROM users"), 2);
+  EXPECT_EQ(q_int(t, "SELECT SUM(failed_attempts) FROM users"), 5);
 }
 
 TEST(AuthLogin, UnreadableActiveFlagOrLockFailsClosed) {
@@ -389,7 +401,9 @@ TEST(AuthLogin, RightWrongAndUnknownCostTheSameOrderOfTime) {
     std::vector<double> ms;
     for (int i = 0; i < 9; ++i) {
       t.clock().advance(std::chrono::seconds(1000));  // out of any lock
-      exec(t, "UPDATE users SET failed_attempts = 0, locked_until = NULL");
+      // The right password, untimed, wipes the count the wrong ones keep.
+      EXPECT_TRUE(t.call("auth_login", creds("admin", "parola-buna")).ok);
+      t.call("auth_logout");
       const auto t0 = std::chrono::steady_clock::now();
       auto r = t.call("auth_login", args);
       ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
