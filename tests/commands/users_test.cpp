@@ -35,6 +35,17 @@ struct Admin {
     if (!r.ok) throw std::runtime_error(compact(r.value));
     return r.value["id"];
   }
+  // Five wrong passwords for `name`: the account is locked for a quarter of an hour.
+  void lock(const std::string& name) {
+    for (int i = 0; i < 5; ++i) (void)t.call("auth_login", {{"username", name}, {"password", "gresit"}});
+    if (q_int(t, "SELECT COUNT(*) FROM users WHERE username = '" + name + "' AND locked_until IS NOT NULL") != 1)
+      throw std::runtime_error(name + " was not locked");
+  }
+  void set_active(const std::string& id, bool active) {
+    auto r = t.call("update_user", {{"userId", id}, {"input", {{"isActive", active}}}});
+    if (!r.ok) throw std::runtime_error(compact(r.value));
+  }
+  std::int64_t updates() { return q_int(t, "SELECT COUNT(*) FROM audit_log WHERE action = 'USER_UPDATE'"); }
   std::string user_row(const std::string& id) {
     return q_text(t, "SELECT role || '|' || is_active FROM users WHERE id = '" + id + "'");
   }
@@ -99,32 +110,34 @@ TEST(Users, CreateRefusals) {
 TEST(Users, LastActiveAdministratorIsKept) {
   struct Case {
     const char* what;
-    const char* other_admin;  // SQL for a second admin, or nullptr
+    const char* other_admin;  // how a second admin stands ("inactive", "locked", "active"), or nullptr
     Json change;
     bool refused;
   } cases[] = {
       {"demote, alone", nullptr, {{"role", "contabil"}}, true},
       {"deactivate, alone", nullptr, {{"isActive", false}}, true},
       {"both, alone", nullptr, {{"role", "viewer"}, {"isActive", false}}, true},
-      {"other admin inactive", "is_active = 0", {{"role", "contabil"}}, true},
-      {"other is a locked admin", "locked_until = 9999999999", {{"isActive", false}}, false},
-      {"other admin active", "is_active = 1", {{"role", "operator"}}, false},
+      {"other admin inactive", "inactive", {{"role", "contabil"}}, true},
+      {"other is a locked admin", "locked", {{"isActive", false}}, false},
+      {"other admin active", "active", {{"role", "operator"}}, false},
       {"keeps admin, stays active", nullptr, {{"role", "admin"}, {"isActive", true}}, false},
   };
   for (auto& c : cases) {
     Admin a;
     if (c.other_admin) {
       const auto other = a.create("second", "admin");
-      exec(a.t, std::string("UPDATE users SET ") + c.other_admin + " WHERE id = '" + other + "'");
+      if (std::string(c.other_admin) == "inactive") a.set_active(other, false);
+      if (std::string(c.other_admin) == "locked") a.lock("second");
     }
+    const auto before = a.updates();
     const auto text = a.t.call_text("update_user", {{"userId", a.root}, {"input", c.change}});
     if (c.refused) {
       EXPECT_EQ(text, validation(kLastAdmin)) << c.what;
       EXPECT_EQ(a.user_row(a.root), "admin|1") << c.what;
-      EXPECT_EQ(q_int(a.t, "SELECT COUNT(*) FROM audit_log WHERE action = 'USER_UPDATE'"), 0);
+      EXPECT_EQ(a.updates(), before);
     } else {
       EXPECT_NE(text.find(R"("id":")" + a.root), std::string::npos) << c.what << text;
-      EXPECT_EQ(q_int(a.t, "SELECT COUNT(*) FROM audit_log WHERE action = 'USER_UPDATE'"), 1);
+      EXPECT_EQ(a.updates(), before + 1);
     }
   }
 }
@@ -132,7 +145,7 @@ TEST(Users, LastActiveAdministratorIsKept) {
 TEST(Users, UpdateAnswersAndAudits) {
   Admin a;
   const auto old_admin = a.create("vechi", "admin");
-  exec(a.t, "UPDATE users SET is_active = 0 WHERE id = '" + old_admin + "'");
+  a.set_active(old_admin, false);
   // An inactive administrator is no longer counted, nor protected.
   EXPECT_TRUE(a.t.call("update_user", {{"userId", old_admin}, {"input", {{"isActive", false}}}}).ok);
   EXPECT_TRUE(a.t.call("update_user", {{"userId", old_admin}, {"input", {{"role", "viewer"}}}}).ok);
@@ -165,7 +178,10 @@ TEST(Users, UpdateAnswersAndAudits) {
 TEST(Users, ResetPasswordUnlocksAndKeepsTheRest) {
   Admin a;
   const auto ana = a.create("ana", "operator");
-  exec(a.t, "UPDATE users SET is_active = 0, failed_attempts = 7, locked_until = 9999999999 WHERE id = '" + ana + "'");
+  // Locked by wrong passwords, then deactivated.
+  a.lock("ana");
+  a.set_active(ana, false);
+  ASSERT_EQ(q_text(a.t, "SELECT is_active || '|' || failed_attempts FROM users WHERE id = '" + ana + "'"), "0|5");
   EXPECT_EQ(a.t.call_text("reset_password", {{"userId", ana}, {"newPassword", "1234567"}}),
             validation("Parola trebuie să aibă minim 8 caractere."));
   EXPECT_EQ(a.t.call_text("reset_password", {{"userId", ana}, {"newPassword", "parola-noua"}}), "null");
@@ -181,7 +197,7 @@ TEST(Users, ResetPasswordUnlocksAndKeepsTheRest) {
   EXPECT_EQ(q_int(a.t, "SELECT COUNT(*) FROM audit_log WHERE action = 'PASSWORD_RESET'"), 1);
 
   // The new password signs in once the account is active again.
-  exec(a.t, "UPDATE users SET is_active = 1 WHERE id = '" + ana + "'");
+  a.set_active(ana, true);
   EXPECT_TRUE(a.t.call("auth_login", {{"username", "ana"}, {"password", "parola-noua"}}).ok);
 }
 
