@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <thread>
 
+#include "anaf/certificates_store.h"
 #include "anaf/token_store.h"
 #include "support/log.h"
 #include "platform/credentials.h"
 #include "platform/fakes.h"
 #include "fakes/anaf_fake.h"
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 
 using namespace tavorin;
 using fixture::exec;
@@ -38,10 +40,8 @@ class AuthorisationTasks : public ::testing::Test {
     unsetenv("TAVORIN_ANAF_DOMAIN");
   }
   std::int64_t run(const std::string& task) { return t->app().hooks().find_task(task)->pass(t->app()); }
-  void company(const std::string& id, const std::string& name, bool active = true) {
-    exec(*t, "INSERT INTO companies (id, cui, legal_name, address, city, county, is_active) VALUES ('" + id + "', 'RO" +
-                 id + "', '" + name + "', 'Str. 1', 'Cluj-Napoca', 'CJ', " + (active ? "1" : "0") + ")");
-  }
+  // A company made through the commands, named by its label ("c1").
+  void company(const std::string& label, const std::string& name, bool active = true) { co.add(*t, label, name, active); }
   std::vector<std::string> bodies() {
     std::vector<std::string> out;
     for (const auto& s : notifier->shown()) out.push_back(s.title + " | " + s.body);
@@ -49,6 +49,7 @@ class AuthorisationTasks : public ::testing::Test {
   }
 
   std::unique_ptr<TestApp> t;
+  books::Companies co;
   std::shared_ptr<platform::RecordingNotifier> notifier = std::make_shared<platform::RecordingNotifier>();
 };
 
@@ -64,18 +65,18 @@ TEST_F(AuthorisationTasks, OnlyTokensExpiringWithinAMinuteAreRefreshedAndARefusa
   company("c4", "Delta SRL");
   const anaf::TokenBundle alfa{"a1", "r1", kStartUnix + 60}, beta{"a2", "r2", kStartUnix + 61},
       gama{"a3", "r3", kStartUnix - 5000};
-  anaf::store_token_bundle(alfa, "c1");
-  anaf::store_token_bundle(beta, "c2");
-  anaf::store_token_bundle(gama, "c3");  // inactive: never refreshed by the task
+  anaf::store_token_bundle(alfa, co["c1"]);
+  anaf::store_token_bundle(beta, co["c2"]);
+  anaf::store_token_bundle(gama, co["c3"]);  // inactive: never refreshed by the task
   // c4 has no tokens at all.
 
   // The token endpoint cannot be reached: only Alfa was tried, and the user
   // is asked to sign Alfa in again; every stored bundle stays as it was.
   EXPECT_EQ(run("refresh_expiring_tokens"), 0);
   EXPECT_EQ(bodies(), (std::vector<std::string>{"Re-autorizare necesară: Alfa SRL" + kReauth}));
-  EXPECT_EQ(anaf::load_token_bundle("c1"), alfa);
-  EXPECT_EQ(anaf::load_token_bundle("c2"), beta);
-  EXPECT_EQ(anaf::load_token_bundle("c3"), gama);
+  EXPECT_EQ(anaf::load_token_bundle(co["c1"]), alfa);
+  EXPECT_EQ(anaf::load_token_bundle(co["c2"]), beta);
+  EXPECT_EQ(anaf::load_token_bundle(co["c3"]), gama);
   EXPECT_EQ(q_int(*t, "SELECT COUNT(*) FROM audit_log WHERE action = 'token_refreshed'"), 0);
 
   // The next night Beta's token is due as well: both are tried, one after the other.
@@ -87,7 +88,7 @@ TEST_F(AuthorisationTasks, OnlyTokensExpiringWithinAMinuteAreRefreshedAndARefusa
 
 TEST_F(AuthorisationTasks, ATokenRefreshedByAnotherUserWhileTheTaskWaitedIsLeftAlone) {
   company("c1", "Alfa SRL");
-  anaf::store_token_bundle({"old", "r-old", kStartUnix + 10}, "c1");
+  anaf::store_token_bundle({"old", "r-old", kStartUnix + 10}, co["c1"]);
   std::mutex seen_mu;
   std::condition_variable seen_cv;
   bool waiting = false;
@@ -107,22 +108,22 @@ TEST_F(AuthorisationTasks, ATokenRefreshedByAnotherUserWhileTheTaskWaitedIsLeftA
     ASSERT_TRUE(seen_cv.wait_for(lk, std::chrono::seconds(10), [&] { return waiting; }));
   }
   const anaf::TokenBundle fresh{"new", "r-new", kStartUnix + 3600};
-  anaf::store_token_bundle(fresh, "c1");
+  anaf::store_token_bundle(fresh, co["c1"]);
   lock.unlock();
   pass.join();
   log::remove_observer(obs);
   EXPECT_EQ(refreshed, 0);
   EXPECT_TRUE(bodies().empty());
-  EXPECT_EQ(anaf::load_token_bundle("c1"), fresh);
+  EXPECT_EQ(anaf::load_token_bundle(co["c1"]), fresh);
 }
 
 namespace {
 
+// The authorisation record a sign-in leaves, expiring at `expires_at`; one
+// that is not active was revoked since.
 void certificate(TestApp& t, const std::string& company, std::int64_t expires_at, bool active = true) {
-  exec(t, "INSERT INTO certificates (id, company_id, keychain_ref, issued_at, expires_at, refreshable_until, "
-          "is_active) VALUES ('cert-" + company + "', '" + company + "', 'rovendra:" + company + "', 0, " +
-              std::to_string(expires_at) + ", " + std::to_string(expires_at + 86400 * 365) + ", " +
-              (active ? "1" : "0") + ")");
+  anaf::record_sign_in(t.pool(), company, expires_at);
+  if (!active) anaf::deactivate_company_certificates(t.pool(), company);
 }
 
 }  // namespace
@@ -144,7 +145,7 @@ TEST_F(AuthorisationTasks, ExpiryWarningsAtTheEdgesOfTheirWindows) {
   for (const auto& c : cases) {
     const std::string id = "c" + std::to_string(++n);
     company(id, "Firma " + std::to_string(n));
-    certificate(*t, id, kStartUnix + c.left);
+    certificate(*t, co[id], kStartUnix + c.left);
     if (c.days < 0) continue;
     const std::string line = "⏰ Certificat SPV expiră | Certificatul pentru Firma " + std::to_string(n) +
                              " expiră în " + std::to_string(c.days) + " zile. Reautorizați din Setări.";
@@ -152,14 +153,14 @@ TEST_F(AuthorisationTasks, ExpiryWarningsAtTheEdgesOfTheirWindows) {
     if (c.expiring) expiring_only.push_back(line);
   }
   company("c-off", "Revocată SRL");
-  certificate(*t, "c-off", kStartUnix + 2 * d, false);
+  certificate(*t, co["c-off"], kStartUnix + 2 * d, false);
 
   EXPECT_EQ(run("check_certificate_expiry"), static_cast<std::int64_t>(all.size()));
   EXPECT_EQ(bodies(), all);
 
   // The kind picks the user's channel: with `cert_expired` warnings turned
   // off only the `cert_expiring` ones remain.
-  exec(*t, "INSERT INTO settings (key, value) VALUES ('notif_pref_cert_expired', 'off')");
+  ASSERT_EQ(t->call_text("set_setting", {{"key", "notif_pref_cert_expired"}, {"value", "off"}}), "null");
   const auto before = notifier->shown().size();
   run("check_certificate_expiry");
   const auto now_shown = bodies();
@@ -174,27 +175,27 @@ TEST(TokenRefreshTask, AnExpiringTokenIsExchangedStoredAndRecordedOnce) {
   platform::set_credential_store(std::make_shared<platform::RecordingCredentialStore>());
   {
     TestApp t;
-    for (auto [id, name] : {std::pair{"c1", "Alfa SRL"}, std::pair{"c2", "Beta SRL"}})
-      exec(t, std::string("INSERT INTO companies (id, cui, legal_name, address, city, county) VALUES ('") + id +
-                  "', 'RO" + id + "', '" + name + "', 'Str. 1', 'Cluj-Napoca', 'CJ')");
-    anaf::store_token_bundle({"a1", "seed-r1", kStartUnix + 60}, "c1");
+    books::Companies co;
+    co.add(t, "c1", "Alfa SRL");
+    co.add(t, "c2", "Beta SRL");
+    anaf::store_token_bundle({"a1", "seed-r1", kStartUnix + 60}, co["c1"]);
     fake.accept_refresh_token("seed-r1");
     const anaf::TokenBundle beta{"a2", "seed-r2", kStartUnix + 61};
-    anaf::store_token_bundle(beta, "c2");
+    anaf::store_token_bundle(beta, co["c2"]);
     EXPECT_EQ(t.app().hooks().find_task("refresh_expiring_tokens")->pass(t.app()), 1);
     EXPECT_EQ(fake.token_requests(), 1);
-    const auto alfa = anaf::load_token_bundle("c1");
+    const auto alfa = anaf::load_token_bundle(co["c1"]);
     ASSERT_TRUE(alfa);
     EXPECT_EQ(alfa->access_token, fake.last_access_token());
     EXPECT_EQ(alfa->refresh_token, fake.last_refresh_token());
     EXPECT_EQ(alfa->expires_at, kStartUnix + 3600);
-    EXPECT_EQ(anaf::load_token_bundle("c2"), beta);
+    EXPECT_EQ(anaf::load_token_bundle(co["c2"]), beta);
     EXPECT_EQ(fixture::q_text(t, "SELECT group_concat(entity_type || '|' || entity_id || '|' || metadata || '|' || "
                                  "quote(company_id) || '|' || quote(user_id)) FROM audit_log WHERE action = "
                                  "'token_refreshed'"),
-              R"(company|c1|{"source":"background"}|NULL|NULL)");
+              "company|" + co["c1"] + R"(|{"source":"background"}|NULL|NULL)");
     // The authorisation record follows the new expiry.
-    EXPECT_EQ(q_int(t, "SELECT expires_at FROM certificates WHERE company_id = 'c1' AND is_active = 1"),
+    EXPECT_EQ(q_int(t, "SELECT expires_at FROM certificates WHERE company_id = '" + co["c1"] + "' AND is_active = 1"),
               kStartUnix + 3600);
 
     // Refreshed: the next pass leaves it alone.

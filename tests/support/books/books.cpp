@@ -83,12 +83,14 @@ std::string make_company(fixture::TestApp& t, const CompanyOptions& o) {
 
 const std::string& Companies::add(fixture::TestApp& t, const std::string& label, const std::string& name,
                                   bool active) {
-  // Valid fiscal codes, one a company.
-  static const char* cuis[] = {"RO1000017", "RO1000025", "RO1000033", "RO1000041", "RO1000050",
-                               "RO1000068", "RO1000076", "RO1000084", "RO1000092", "RO1000106"};
-  if (ids_.size() >= std::size(cuis)) throw std::runtime_error("Companies: too many companies");
+  // A valid fiscal code of its own for each company: a number and its control digit.
+  const std::string digits = std::to_string(100001 + ids_.size());
+  static const char key[] = "753217532";
+  int sum = 0;
+  for (std::size_t i = 0; i < digits.size(); ++i) sum += (digits[i] - '0') * (key[9 - digits.size() + i] - '0');
+  const int control = sum * 10 % 11 % 10;
   CompanyOptions o;
-  o.cui = cuis[ids_.size()];
+  o.cui = "RO" + digits + std::to_string(control);
   o.name = name;
   o.active = active;
   t.sign_in("admin");
