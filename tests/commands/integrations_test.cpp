@@ -62,24 +62,47 @@ struct Smartbill : ::testing::Test {
   }
   std::string status() { return compact(t->call("get_smartbill_credentials", {{"companyId", co}}).value); }
 
-  // A customer and an invoice with two lines written as the store keeps them.
-  std::string invoice(const std::string& id, const std::string& status = "DRAFT", const std::string& rate = "NULL",
-                      const std::string& notes = "NULL") {
-    exec(*t, "INSERT OR IGNORE INTO contacts (id, company_id, contact_type, cui, legal_name, vat_payer, address, city, "
-             "county, country, email) VALUES ('k-1', '" + co + "', 'CUSTOMER', NULL, 'Beta Comerț SA', 1, "
-             "'Bd. Independenței 12', 'Iași', NULL, 'RO', 'office@beta.ro')");
-    exec(*t, "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
-             "currency, exchange_rate, subtotal_amount, vat_amount, total_amount, status, notes) VALUES ('" + id +
-             "', '" + co + "', 'k-1', 'FCT', " + std::to_string(7 + q_int(*t, "SELECT COUNT(*) FROM invoices")) +
-             ", 'FCT-x', '2026-12-15', '2027-01-14', 'RON', " + rate + ", '110.00', '20.00', '130.00', '" + status +
-             "', " + notes + ")");
-    exec(*t, "INSERT INTO invoice_line_items (id, invoice_id, position, name, description, quantity, unit, unit_price, "
-             "vat_rate, vat_category, subtotal_amount, vat_amount, total_amount) VALUES "
-             "('" + id + "-1', '" + id + "', 1, 'Servicii', NULL, '1', 'buc', '100.000000', '19', 'S', '100.00', "
-             "'19.00', '119.00'), ('" + id + "-2', '" + id + "', 2, 'Carte', 'ediția a doua', '2.5', 'buc', '4', "
-             "'9.50', 'S', '10.00', '0.95', '10.95')");
+  // A customer and a draft invoice with two lines, made through the commands;
+  // `status` is reached by the user's own status moves. Its id.
+  std::string invoice(const std::string& status = "DRAFT", const std::string& rate = "",
+                      const std::string& notes = "") {
+    if (client.empty()) {
+      auto k = t->call("create_contact", {{"input",
+                                           {{"companyId", co},
+                                            {"contactType", "CUSTOMER"},
+                                            {"legalName", "Beta Comerț SA"},
+                                            {"vatPayer", true},
+                                            {"address", "Bd. Independenței 12"},
+                                            {"city", "Iași"},
+                                            {"country", "RO"},
+                                            {"email", "office@beta.ro"}}}});
+      if (!k.ok) throw std::runtime_error(compact(k.value));
+      client = k.value["id"];
+    }
+    Json in = {{"companyId", co}, {"contactId", client}, {"series", "FCT"}, {"issueDate", "2026-12-15"},
+               {"dueDate", "2027-01-14"},
+               {"lines",
+                {{{"name", "Servicii"}, {"quantity", 1}, {"unit", "buc"}, {"unitPrice", 100}, {"vatRate", 21},
+                  {"vatCategory", "S"}},
+                 {{"name", "Carte"}, {"description", "ediția a doua"}, {"quantity", 2.5}, {"unit", "buc"},
+                  {"unitPrice", 4}, {"vatRate", 11}, {"vatCategory", "S"}}}}};
+    if (!rate.empty()) {
+      in["currency"] = "EUR";
+      in["exchangeRate"] = Json::parse(rate);
+    }
+    if (!notes.empty()) in["notes"] = notes;
+    auto d = t->call("create_invoice_draft", {{"input", in}});
+    if (!d.ok) throw std::runtime_error(compact(d.value));
+    const std::string id = d.value["id"];
+    for (const char* to : {"QUEUED", "SUBMITTED", "VALIDATED", "STORNED"}) {
+      if (status == "DRAFT") break;
+      auto r = t->call("set_invoice_status", {{"id", id}, {"companyId", co}, {"status", to}});
+      if (!r.ok) throw std::runtime_error(compact(r.value));
+      if (status == to) break;
+    }
     return id;
   }
+  std::string client;
   cmd::Reply push(const std::string& id) {
     return t->call("smartbill_push_invoice", {{"companyId", co}, {"invoiceId", id}});
   }
@@ -123,8 +146,8 @@ TEST_F(Smartbill, CredentialsKeepTheTokenOnlyInTheStore) {
 TEST_F(Smartbill, PushSendsTheInvoiceOnceAndTheTokenGoesNowhereElse) {
   ASSERT_EQ(err(set("ana@alfa.ro", kToken)), "ok");
   fake.set_account("ana@alfa.ro", kToken);
-  invoice("i-1", "DRAFT", "NULL", "'Comanda 12'");
-  auto r = push("i-1");
+  const std::string i1 = invoice("DRAFT", "", "Comanda 12");
+  auto r = push(i1);
   ASSERT_TRUE(r.ok) << err(r);
   ASSERT_EQ(fake.issued().size(), 1u);
   EXPECT_EQ(r.value, fake.issued()[0].url);
@@ -138,18 +161,18 @@ TEST_F(Smartbill, PushSendsTheInvoiceOnceAndTheTokenGoesNowhereElse) {
             R"("exchangeRate":1,"isDraft":false,"issueDate":"2026-12-15","language":"RO","mentions":"",)"
             R"("observations":"Comanda 12","precision":2,"products":[{"code":"","currency":"RON","description":"",)"
             R"("isService":true,"isTaxIncluded":false,"measuringUnitName":"buc","name":"Servicii",)"
-            R"("price":"100.000000","quantity":"1","saveToDb":false,"taxName":"Normala","taxPercentage":"19"},)"
+            R"("price":"100","quantity":"1","saveToDb":false,"taxName":"Normala","taxPercentage":"21"},)"
             R"({"code":"","currency":"RON","description":"ediția a doua","isService":true,"isTaxIncluded":false,)"
             R"("measuringUnitName":"buc","name":"Carte","price":"4","quantity":"2.5","saveToDb":false,)"
-            R"("taxName":"Redusa","taxPercentage":"9.50"}],"seriesName":"FCT","type":"Invoice","useStock":false})");
-  EXPECT_EQ(q_text(*t, "SELECT state || ' ' || url FROM smartbill_pushes WHERE invoice_id = 'i-1'"),
+            R"("taxName":"Redusa","taxPercentage":"11"}],"seriesName":"FCT","type":"Invoice","useStock":false})");
+  EXPECT_EQ(q_text(*t, "SELECT state || ' ' || url FROM smartbill_pushes WHERE invoice_id = '" + i1 + "'"),
             "PUSHED " + fake.issued()[0].url);
 
   // The second push is refused before anything is sent (the first asked for
   // the series' next number, then posted the invoice).
   ASSERT_EQ(fake.requests().size(), 2u);
   EXPECT_EQ(fake.requests()[0].path, "/SBORO/api/series");
-  EXPECT_EQ(err(push("i-1")), R"({"kind":"Conflict","message":"Conflict: Factura a fost deja trimisă în SmartBill ()" +
+  EXPECT_EQ(err(push(i1)), R"({"kind":"Conflict","message":"Conflict: Factura a fost deja trimisă în SmartBill ()" +
                                   fake.issued()[0].url + ").\"}");
   EXPECT_EQ(fake.requests().size(), 2u);
 
@@ -168,7 +191,8 @@ TEST_F(Smartbill, PushSendsTheInvoiceOnceAndTheTokenGoesNowhereElse) {
 
 TEST_F(Smartbill, ConfigurationIsCheckedBeforeTheInvoice) {
   EXPECT_EQ(err(push("no-such")), validation("Credențialele SmartBill nu sunt configurate."));
-  exec(*t, "INSERT INTO settings (key, value) VALUES ('smartbill_user_" + co + "', 'ana@alfa.ro')");
+  // A user saved without a token: the account is named but cannot be used.
+  ASSERT_EQ(err(set("ana@alfa.ro", nullptr)), "ok");
   EXPECT_EQ(err(push("no-such")), validation("SmartBill nu este configurat pentru această companie."));
   ASSERT_EQ(err(set("", kToken)), "ok");
   EXPECT_EQ(err(push("no-such")), validation("Credențialele SmartBill nu sunt configurate."));
@@ -195,9 +219,11 @@ TEST_F(Smartbill, AnswersOfSmartbill) {
       {FakeSmartbill::Mode::Stall, "", "unconfirmed", "UNCONFIRMED"},
   };
   int n = 0;
+  std::vector<std::string> ids;
   for (const auto& c : cases) {
     ++n;
-    const std::string id = invoice("i-" + std::to_string(n), "DRAFT", n == 1 ? "4.9765" : "NULL");
+    const std::string id = invoice("DRAFT", n == 1 ? "4.9765" : "");
+    ids.push_back(id);
     fake.set_mode(c.mode, c.body);
     const auto before = fake.issued().size();
     const auto started = std::chrono::steady_clock::now();
@@ -223,20 +249,20 @@ TEST_F(Smartbill, AnswersOfSmartbill) {
   // An unconfirmed push is never sent again.
   fake.set_mode(FakeSmartbill::Mode::Issue);
   const auto sent = fake.requests().size();
-  const auto again = push("i-5");
+  const auto again = push(ids[4]);
   EXPECT_EQ(again.value["kind"], "Conflict");
   EXPECT_NE(std::string(again.value["message"]).find("neconfirmat"), std::string::npos) << err(again);
   EXPECT_EQ(fake.requests().size(), sent);
   // A refused one may go again.
-  ASSERT_TRUE(push("i-3").ok);
+  ASSERT_TRUE(push(ids[2]).ok);
 }
 
 TEST_F(Smartbill, AnInvoiceSentToAnafIsNotSentToSmartbill) {
   ASSERT_EQ(err(set("ana@alfa.ro", kToken)), "ok");
   for (const char* s : {"QUEUED", "SUBMITTED", "VALIDATED", "STORNED"}) {
-    const std::string id = invoice(std::string("a-") + s, s);
-    exec(*t, "UPDATE invoices SET full_number = 'FCT-0042' WHERE id = '" + id + "'");
-    EXPECT_EQ(err(push(id)), validation("Factura FCT-0042 este deja transmisă la ANAF din acest program — nu poate "
+    const std::string id = invoice(s);
+    const std::string number = q_text(*t, "SELECT full_number FROM invoices WHERE id = '" + id + "'");
+    EXPECT_EQ(err(push(id)), validation("Factura " + number + " este deja transmisă la ANAF din acest program — nu poate "
                                         "fi trimisă și în SmartBill."))
         << s;
   }
