@@ -14,6 +14,7 @@
 #include "error/app_error.h"
 #include "platform/fakes.h"
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 #include "support/clock.h"
 
 namespace tavorin {
@@ -22,10 +23,13 @@ namespace {
 using namespace fixture;
 using background::UploadStatus;
 
+// ANAF's status answers scripted by the test, which names each upload by a
+// label of its own ("u-ok"): `label_of` gives the label of an upload id.
 struct ScriptedAnaf {
-  std::map<std::string, UploadStatus> replies;  // by upload id
-  std::map<std::string, std::string> failures;  // by upload id: the error text, once
-  std::vector<std::string> asked;               // "upload@token"
+  std::map<std::string, UploadStatus> replies;  // by upload label
+  std::map<std::string, std::string> failures;  // by upload label: the error text, once
+  std::vector<std::string> asked;               // "label@token"
+  std::map<std::string, std::string> label_of;  // upload id → label
   std::string token = "tok-1";
   int refreshes = 0;
   std::mutex mu;
@@ -40,8 +44,9 @@ struct ScriptedAnaf {
       ++refreshes;
       return std::string("tok-2");
     };
-    a.status = [this](const std::string& tk, const std::string& upload, bool) {
+    a.status = [this](const std::string& tk, const std::string& upload_id, bool) {
       std::lock_guard lk(mu);
+      const std::string upload = label_of.count(upload_id) ? label_of.at(upload_id) : upload_id;
       asked.push_back(upload + "@" + tk);
       if (auto f = failures.find(upload); f != failures.end()) {
         const auto text = f->second;
@@ -56,32 +61,36 @@ struct ScriptedAnaf {
   ~ScriptedAnaf() { background::set_anaf_access(previous); }
 };
 
+// A company signed in to the fake ANAF, which takes the uploads; the poll's
+// status queries go to the scripted answers.
 class Poll : public ::testing::Test {
  protected:
-  TestApp t;
-  std::string company;
+  books::Books b;
+  TestApp& t = b.t;
+  std::string company = b.co;
   std::shared_ptr<platform::RecordingNotifier> notifier = std::make_shared<platform::RecordingNotifier>();
   ScriptedAnaf anaf;
-  int n = 0;
 
   void SetUp() override {
-    t.sign_in("admin");
-    company = t.add_company("RO12345674", "Alfa SRL");
-    exec(t, "INSERT INTO contacts (id, company_id, contact_type, legal_name) VALUES ('k-1', '" + company +
-                "', 'CUSTOMER', 'Client')");
+    b.anaf();
     t.app().set_notifier(notifier);
     anaf.install();
   }
-  std::string submitted(const std::string& upload_id, const char* status = "SUBMITTED") {
-    ++n;
-    const std::string id = "inv-" + std::to_string(n);
-    exec(t, "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
-            "subtotal_amount, vat_amount, total_amount, status, anaf_upload_id, anaf_submitted_at, created_at, "
-            "updated_at) VALUES ('" +
-                id + "', '" + company + "', 'k-1', 'FV', " + std::to_string(n) + ", 'FV-000" + std::to_string(n) +
-                "', '2026-12-01', '2026-12-31', '1.00', '0.19', '1.19', '" + status + "', " +
-                (upload_id.empty() ? std::string("NULL") : "'" + upload_id + "'") + ", " + std::to_string(1000 + n) +
-                ", 1, 1)");
+  // A draft sent to ANAF, its upload named `upload` for the scripted answers;
+  // without a name, one the user marked as sent (no upload id). Its id.
+  std::string submitted(const std::string& upload) {
+    const std::string id = b.invoice().series("FV").line("Servicii", "1.00").date("2026-12-01").due("2026-12-31").draft();
+    if (upload.empty()) {
+      for (const char* to : {"QUEUED", "SUBMITTED"}) b.ok("set_invoice_status", {{"id", id}, {"companyId", company}, {"status", to}});
+      return id;
+    }
+    // What the submission itself tells the user is not what these tests read.
+    const auto listening = t.app().notifier();
+    t.app().set_notifier(std::make_shared<platform::RecordingNotifier>());
+    const Json sent = b.ok("anaf_submit_invoice", {{"companyId", company}, {"invoiceId", id}, {"testMode", false}});
+    t.app().set_notifier(listening);
+    std::lock_guard lk(anaf.mu);
+    anaf.label_of[sent.get<std::string>()] = upload;
     return id;
   }
   std::string status_of(const std::string& id) { return q_text(t, "SELECT status FROM invoices WHERE id = '" + id + "'"); }
@@ -242,9 +251,7 @@ TEST_F(Poll, TheTaskPollsFirstNineHundredSecondsAfterItsStartThenAfterEachPause)
   const auto* task = t.app().hooks().find_task("poll_submitted_invoices");
   ASSERT_NE(task, nullptr);
   const auto copy = *task;
-  const auto fresh = submitted("u-1");
-  // Sent just now: in its first hour it is asked every 15 minutes.
-  exec(t, "UPDATE invoices SET anaf_submitted_at = " + std::to_string(now_unix()) + " WHERE id = '" + fresh + "'");
+  submitted("u-1");  // sent just now: in its first hour it is asked every 15 minutes
   anaf.replies["u-1"] = {"in prelucrare", {}, {}, {}};
   std::thread sup([&] { background::supervise_task(t.app(), copy); });
   auto passes = [&] {
