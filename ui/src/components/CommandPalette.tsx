@@ -2,7 +2,7 @@ import { useQuery } from "@tanstack/react-query";
 import { foundEntries, PALETTE_SEARCH_MIN, searchRecords } from "./paletteSearch";
 import { useDebounced } from "../lib/useDebounced";
 import { goHint } from "../lib/shortcuts";
-import { useEscapeClose } from "../lib/useEscapeClose";
+import { Modal } from "./kit/Modal";
 import { useNavigate } from "@tanstack/react-router";
 import { useEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
@@ -71,7 +71,6 @@ export function CommandPalette() {
     setQuery("");
     setSelected(0);
   };
-  useEscapeClose(close, open);
 
   const entries = useMemo<PaletteEntry[]>(() => {
     const go = (to: string, params?: { id: string }) => () => {
@@ -144,8 +143,7 @@ export function CommandPalette() {
   for (const e of visible) if (!sections.includes(e.section)) sections.push(e.section);
 
   return (
-    <div className="palette-backdrop" onClick={close}>
-      <div className="palette" role="dialog" aria-modal="true" onClick={(e) => e.stopPropagation()}>
+    <Modal instant head={false} portal={false} label={t("shell.palette.placeholder")} width={600} className="palette" backdropClassName="items-start pt-[12vh]" onClose={close} bodyClassName="contents">
         <div className="palette-search">
           <Icon name="lens" />
           <input
@@ -218,7 +216,6 @@ export function CommandPalette() {
             <kbd>Esc</kbd> {t("shell.palette.footClose")}
           </span>
         </div>
-      </div>
-    </div>
+    </Modal>
   );
 }

@@ -3,14 +3,13 @@
 // and the import itself. Row messages come from the backend in Romanian.
 
 import { useRef, useState } from "react";
-import { createPortal } from "react-dom";
 import { useTranslation } from "react-i18next";
 import { api } from "../lib/api";
 import type { CsvImportResult } from "../lib/api/types";
 import { errorText } from "../lib/invoke";
 import { saveTextFile } from "../lib/shell";
-import { useClosingAnimation } from "../lib/useClosingAnimation";
 import { Icon } from "./Icon";
+import { CancelButton, Modal } from "./kit/Modal";
 
 export type CsvImportType = "invoices" | "contacts";
 
@@ -38,7 +37,6 @@ type Props = {
 
 export function CsvImportModal({ type, companyId, onClose, onSuccess }: Props) {
   const { t } = useTranslation();
-  const { close, closing } = useClosingAnimation(onClose, 140, true);
   const input = useRef<HTMLInputElement>(null);
   const [fileName, setFileName] = useState("");
   const [content, setContent] = useState("");
@@ -115,31 +113,26 @@ export function CsvImportModal({ type, companyId, onClose, onSuccess }: Props) {
 
   const extra = (errors: string[]) => Math.max(0, errors.length - SHOWN_ERRORS);
 
-  return createPortal(
-    <div
-      className={`modal-backdrop ${closing ? "closing" : "show"}`}
-      onMouseDown={(e) => {
-        if (e.target === e.currentTarget) close();
-      }}
-    >
-      <div
-        className="modal"
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby="csv-import-title"
-        data-testid="csv-import"
-        style={{ width: 520, maxWidth: "100%", maxHeight: "85vh", display: "flex", flexDirection: "column" }}
-      >
-        <div className="modal-head">
-          <div className="grow">
-            <h2 id="csv-import-title">{t("shared.csvImport.title", { type: typeLabel })}</h2>
-            <p className="dim">{t("shared.csvImport.description", { type: typeLabel.toLowerCase() })}</p>
-          </div>
-          <button type="button" className="icon-btn" aria-label={t("shared.common.close")} onClick={close}>
-            <Icon name="xMark" />
+  return (
+    <Modal
+      title={t("shared.csvImport.title", { type: typeLabel })}
+      subtitle={t("shared.csvImport.description", { type: typeLabel.toLowerCase() })}
+      closeLabel={t("shared.common.close")}
+      testId="csv-import"
+      width={520}
+      className="max-h-[85vh]"
+      busy={importing}
+      onClose={onClose}
+      bodyClassName="modal-body gap-3 flex flex-col overflow-y-auto"
+      footer={
+        <>
+          <CancelButton>{t("shared.common.close")}</CancelButton>
+          <button type="button" className="btn primary" disabled={!content || importing} onClick={() => void run()}>
+            {importing ? t("shared.csvImport.importing") : t("shared.csvImport.importBtn")}
           </button>
-        </div>
-        <div className="modal-body gap-3 flex flex-col overflow-y-auto">
+        </>
+      }
+    >
           <div className="gap-2 flex items-center flex-wrap">
             <button type="button" className="btn" onClick={() => void saveTemplate()}>
               <Icon name="dl" />
@@ -213,17 +206,6 @@ export function CsvImportModal({ type, companyId, onClose, onSuccess }: Props) {
               {error}
             </div>
           )}
-        </div>
-        <div className="px-[18px] py-3 gap-2 border-t border-t-(--border) flex justify-end">
-          <button type="button" className="btn" onClick={close}>
-            {t("shared.common.close")}
-          </button>
-          <button type="button" className="btn primary" disabled={!content || importing} onClick={() => void run()}>
-            {importing ? t("shared.csvImport.importing") : t("shared.csvImport.importBtn")}
-          </button>
-        </div>
-      </div>
-    </div>,
-    document.body,
+    </Modal>
   );
 }

@@ -1,7 +1,7 @@
 // The PDF viewer: the pages drawn by pdf.js into canvases, zoom, and saving a copy.
 // pdf.js is fetched the first time a document is shown, so the main chunk stays small.
 
-import { useEscapeClose } from "../lib/useEscapeClose";
+import { Modal } from "./kit/Modal";
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { errorText, notify } from "../lib/invoke";
@@ -106,25 +106,12 @@ export function PdfViewerModal(props: { doc: PdfDocument; onClose: () => void })
   const [failed, setFailed] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
 
-  useEscapeClose(onClose);
 
   const onPages = useRef((n: number) => setPages(n)).current;
   const onError = useRef((e: unknown) => setFailed(errorText(e, t("shared.pdfViewer.renderFailed")))).current;
 
   return (
-    <div
-      className="modal-backdrop bg-[rgba(0,0,0,0.6)] z-[70]"
-      onMouseDown={(event) => {
-        if (event.target === event.currentTarget) onClose();
-      }}
-    >
-      <div
-        role="dialog"
-        aria-modal="true"
-        aria-label={doc.name}
-        className="modal p-0 w-[min(1000px,94vw)] h-[92vh] flex flex-col"
-        data-testid="pdf-viewer"
-      >
+    <Modal instant head={false} portal={false} label={doc.name} testId="pdf-viewer" width="min(1000px,94vw)" className="p-0 h-[92vh] flex flex-col" backdropClassName="bg-[rgba(0,0,0,0.6)] z-[70]" onClose={onClose} bodyClassName="contents">
         <div className="px-3.5 py-2.5 gap-2 border-b border-b-(--border) flex items-center">
           <strong className="overflow-hidden flex-1 text-ellipsis whitespace-nowrap" title={doc.path}>
             {doc.name}
@@ -180,7 +167,6 @@ export function PdfViewerModal(props: { doc: PdfDocument; onClose: () => void })
             <Pages doc={doc} zoom={ZOOMS[zoomIndex]} onPages={onPages} onError={onError} />
           )}
         </div>
-      </div>
-    </div>
+    </Modal>
   );
 }

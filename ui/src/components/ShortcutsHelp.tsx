@@ -1,9 +1,7 @@
-import { createPortal } from "react-dom";
 import { EDITOR_SHORTCUTS, FRAME_SHORTCUTS, GO_SHORTCUTS } from "../lib/shortcuts";
 import { useTranslation } from "react-i18next";
 import { isMacPlatform, platformKeys } from "../lib/nav";
-import { useClosingAnimation } from "../lib/useClosingAnimation";
-import { Icon } from "./Icon";
+import { Modal } from "./kit/Modal";
 
 // Only keys that act: the frame's, the invoice editor's and the G keys.
 const GROUPS: [string, [string, string][]][] = [
@@ -14,27 +12,10 @@ const GROUPS: [string, [string, string][]][] = [
 
 export function ShortcutsHelp({ onClose }: { onClose: () => void }) {
   const { t } = useTranslation();
-  const { close, closing } = useClosingAnimation(onClose, 140, true);
   const mac = isMacPlatform();
 
-  return createPortal(
-    <div
-      className={`modal-backdrop ${closing ? "closing" : "show"}`}
-      onMouseDown={(e) => {
-        if (e.target === e.currentTarget) close();
-      }}
-    >
-      <div className="modal shortcuts" role="dialog" aria-modal="true" aria-labelledby="shortcuts-title">
-        <div className="modal-head">
-          <div className="grow">
-            <h2 id="shortcuts-title">{t("shared.shortcuts.title")}</h2>
-            <p className="dim">{t("shared.shortcuts.description")}</p>
-          </div>
-          <button type="button" className="icon-btn" aria-label={t("shared.common.close")} onClick={close}>
-            <Icon name="xMark" />
-          </button>
-        </div>
-        <div className="modal-body">
+  return (
+    <Modal title={t("shared.shortcuts.title")} subtitle={t("shared.shortcuts.description")} closeLabel={t("shared.common.close")} testId="shortcuts" width={560} className="shortcuts" onClose={onClose} bodyClassName="modal-body">
           {GROUPS.map(([group, rows]) => (
             <div key={group} className="shortcut-group">
               <h3>{t(`shared.shortcuts.groups.${group}`)}</h3>
@@ -46,9 +27,6 @@ export function ShortcutsHelp({ onClose }: { onClose: () => void }) {
               ))}
             </div>
           ))}
-        </div>
-      </div>
-    </div>,
-    document.body,
+    </Modal>
   );
 }

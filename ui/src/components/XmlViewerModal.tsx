@@ -7,7 +7,7 @@ import { useTranslation } from "react-i18next";
 import { errorText, notify } from "../lib/invoke";
 import { api } from "../lib/api";
 import { openPath, saveDialog, saveTextFile, writeClipboardText } from "../lib/shell";
-import { useEscapeClose } from "../lib/useEscapeClose";
+import { Modal } from "./kit/Modal";
 import { useXmlViewer, type XmlDocument } from "../lib/xmlViewer";
 import { findInLines, indentXml, xmlToTables, type XmlMatch } from "../lib/xmlText";
 import { Icon } from "./Icon";
@@ -65,7 +65,6 @@ export function XmlViewerModal({ doc, onClose }: { doc: XmlDocument; onClose: ()
   const drawn = useRef<HTMLDivElement>(null);
   const body = useRef<HTMLDivElement>(null);
   const search = useRef<HTMLInputElement>(null);
-  useEscapeClose(onClose);
 
   const lines = useMemo(() => indentXml(doc.text).split("\n"), [doc.text]);
   const matches = useMemo(() => findInLines(lines, query), [lines, query]);
@@ -147,13 +146,7 @@ export function XmlViewerModal({ doc, onClose }: { doc: XmlDocument; onClose: ()
 
   const width = String(lines.length).length;
   return (
-    <div
-      className="modal-backdrop bg-[rgba(0,0,0,0.6)] z-[70]"
-      onMouseDown={(event) => {
-        if (event.target === event.currentTarget) onClose();
-      }}
-    >
-      <div role="dialog" aria-modal="true" aria-label={doc.name} className="modal p-0 w-[min(1100px,94vw)] h-[92vh] flex flex-col" data-testid="xml-viewer">
+    <Modal instant head={false} portal={false} label={doc.name} testId="xml-viewer" width="min(1100px,94vw)" className="p-0 h-[92vh] flex flex-col" backdropClassName="bg-[rgba(0,0,0,0.6)] z-[70]" onClose={onClose} bodyClassName="contents">
         <div className="px-3.5 py-2.5 gap-2 border-b border-b-(--border) flex flex-wrap items-center">
           <Icon name="code" />
           <strong className="overflow-hidden flex-1 min-w-[160px] text-ellipsis whitespace-nowrap" title={doc.path}>
@@ -266,7 +259,6 @@ export function XmlViewerModal({ doc, onClose }: { doc: XmlDocument; onClose: ()
             ))}
           </pre>
         </div>
-      </div>
-    </div>
+    </Modal>
   );
 }

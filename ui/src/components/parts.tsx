@@ -17,7 +17,7 @@ export const dimText = "m-0 text-(--text-dim) text-[13px]";
  */
 export function Dialog(props: { width: number; label: string; onClose: () => void; busy?: boolean; children: ReactNode }) {
   return (
-    <Modal head={false} portal={false} label={props.label} width={props.width} busy={props.busy} onClose={props.onClose} className="p-5 gap-3 box-border" bodyClassName="contents">
+    <Modal instant head={false} portal={false} label={props.label} width={props.width} busy={props.busy} onClose={props.onClose} className="p-5 gap-3 box-border" bodyClassName="contents">
       {props.children}
     </Modal>
   );

@@ -11,6 +11,11 @@ export function useClosingAnimation(onClose: () => void, delay = 140, closeOnEsc
 
   const close = useCallback(() => {
     if (pending.current) return;
+    // No delay: the layer goes at once (a palette, a viewer over the page).
+    if (delay === 0) {
+      callback.current();
+      return;
+    }
     pending.current = true;
     setClosing(true);
     const reduced = window.matchMedia?.("(prefers-reduced-motion: reduce)").matches;

@@ -43,8 +43,8 @@ export type ModalProps = {
   /** The header's close button: its label (tooltip and accessible name). */
   closeLabel?: string;
   testId?: string;
-  /** The dialog's width in px (it never grows past the window), 560 when not given. */
-  width?: number;
+  /** The dialog's width, in px or a CSS length (it never grows past the window); 560 px when not given. */
+  width?: number | string;
   /** Classes added to the dialog box (a height limit, a padding of its own). */
   className?: string;
   bodyClassName?: string;
@@ -62,6 +62,8 @@ export type ModalProps = {
   role?: "dialog" | "alertdialog";
   /** A panel along the right edge, the window's height (a record's detail), instead of a centred box. */
   side?: boolean;
+  /** Closes at once, without the closing style (a palette, a viewer). */
+  instant?: boolean;
   /** Classes of the backdrop beside its own (print styles). */
   backdropClassName?: string;
   children?: ReactNode;
@@ -69,7 +71,7 @@ export type ModalProps = {
 
 export function Modal(props: ModalProps) {
   const busy = props.busy === true;
-  const { close, closing } = useClosingAnimation(props.onClose, 140, !busy);
+  const { close, closing } = useClosingAnimation(props.onClose, props.instant ? 0 : 140, !busy);
   const safeClose = () => {
     if (!busy) close();
   };

@@ -15,11 +15,6 @@ const OWN_SHELL = /(?<![[\w-])role=\{?["'](alert)?dialog["']/;
 
 // Dialogs not yet on the kit, each to move: the list only shrinks.
 const NOT_YET = new Set<string>([
-  "components/CommandPalette.tsx",
-  "components/CsvImportModal.tsx",
-  "components/PdfViewerModal.tsx",
-  "components/ShortcutsHelp.tsx",
-  "components/XmlViewerModal.tsx",
   "pages/instruments/InstrumentDialogs.tsx",
   "pages/inventory/SessionList.tsx",
   "pages/invoices/AdvanceSettlements.tsx",

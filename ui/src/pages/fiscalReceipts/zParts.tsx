@@ -32,7 +32,7 @@ export function StatusBadge({ status }: { status: string }) {
 /** A layer over the page: a centred dialog, or the detail panel along the right edge. */
 export function Layer(props: { side?: boolean; label: string; testId: string; onClose: () => void; children: ReactNode }) {
   return (
-    <Modal head={false} side={props.side} label={props.label} testId={props.testId} width={props.side ? 600 : 620} onClose={props.onClose} bodyClassName="contents">
+    <Modal instant head={false} side={props.side} label={props.label} testId={props.testId} width={props.side ? 600 : 620} onClose={props.onClose} bodyClassName="contents">
       {props.children}
     </Modal>
   );
