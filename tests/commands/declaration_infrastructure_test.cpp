@@ -243,12 +243,12 @@ TEST(DeclarationExport, WritesFilesAndLocksEveryDeclaredMonthOnce) {
   EXPECT_EQ(q_text(r.t, "SELECT id FROM period_locks WHERE company_id = '" + r.co + "'"), lock_id);
   // A quarter files under its first month and locks all three; a manual
   // lock of one of them keeps its source and note.
-  exec(r.t, "INSERT INTO period_locks (id, company_id, period, locked_at, source, note) VALUES ('m1', '" + r.co +
-                "', '2026-05', 1, 'manual', 'închis de contabil')");
+  const auto manual = r.t.call("lock_period", {{"companyId", r.co}, {"period", "2026-05"}, {"note", "închis de contabil"}});
+  ASSERT_TRUE(manual.ok) << manual.value;
   res = r.run(r.d300("t2.xml", "2026-04", 3));
   EXPECT_TRUE(res.written);
   EXPECT_EQ(r.locks(), "2026-03 declaration:D300, 2026-04 declaration:D300, 2026-05 manual, 2026-06 declaration:D300");
-  EXPECT_EQ(q_text(r.t, "SELECT note FROM period_locks WHERE id = 'm1'"), "închis de contabil");
+  EXPECT_EQ(q_text(r.t, "SELECT note FROM period_locks WHERE period = '2026-05'"), "închis de contabil");
   EXPECT_EQ(q_text(r.t, "SELECT group_concat(period, ',') FROM (SELECT period FROM declaration_filings ORDER BY "
                         "filed_at, id)"),
             "2026-03,2026-03,2026-04");

@@ -12,6 +12,7 @@
 
 #include "ledger/gl_generation.h"
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 #include "support/crash_reads.h"
 #include "support/decimal.h"
 
@@ -25,26 +26,13 @@ namespace {
 std::string q(const std::string& v) { return "'" + v + "'"; }
 
 struct Month {
-  TestApp t;
-  std::string co;
+  books::Books b;
+  TestApp& t = b.t;
+  std::string co = b.co;
   fs::path out;
   Month() {
-    t.sign_in("admin");
-    co = t.add_company("RO12345674", "Firma SRL");
-    exec(t, "UPDATE companies SET legal_rep_last_name = 'Pop', legal_rep_first_name = 'Ana', legal_rep_function = "
-            "'Administrator' WHERE id = " + q(co));
-    exec(t, "INSERT INTO contacts (id, company_id, contact_type, legal_name, cui) VALUES ('k1', " + q(co) +
-                ", 'CUSTOMER', 'Client', 'RO18547290')");
-    for (int i = 1; i <= 20; ++i) {
-      const std::string id = "i" + std::to_string(i);
-      exec(t, "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
-              "currency, subtotal_amount, vat_amount, total_amount, status) VALUES (" + q(id) + ", " + q(co) +
-                  ", 'k1', 'F', " + std::to_string(i) + ", 'x', '2026-03-05', '2026-03-05', 'RON', '100.00', "
-                  "'21.00', '121.00', 'VALIDATED')");
-      exec(t, "INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, "
-              "vat_category, subtotal_amount, vat_amount, total_amount) VALUES (" + q(id + "l") + ", " + q(id) +
-                  ", 1, 'A', '1', 'H87', '100', '21', 'S', '100.00', '21.00', '121.00')");
-    }
+    // Twenty invoices of the month, marked validated by the user.
+    for (int i = 1; i <= 20; ++i) b.invoice().line("A", "100.00", "21").date("2026-03-05").marked();
     out = t.dir().parent_path() / ("saft-race-" + co.substr(co.size() - 8));
     fs::create_directories(out);
   }

@@ -16,6 +16,7 @@
 #include "fakes/anaf_fake.h"
 #include "platform/credentials.h"
 #include "support/app_fixture.h"
+#include "support/books/companies.h"
 #include "support/spv_zip.h"
 #include "support/test_paths.h"
 #include "support/zip_reader.h"
@@ -294,9 +295,8 @@ struct Etva {
     platform::set_credential_store(creds);
     owner = std::make_unique<TestApp>();
     t().sign_in("admin");
-    exec(t(), "INSERT INTO companies (id, cui, legal_name, address, city, county, country, vat_payer, is_active) "
-              "VALUES ('c-1', 'RO12345678', 'Alfa SRL', 'Str. 1', 'Cluj', 'Cluj', 'RO', 1, 1)");
-    anaf::store_token_bundle({"tok-1", "seed-ref-1", to_unix(t().clock().now()) + 3600}, "c-1");
+    co = books::make_company(t());
+    anaf::store_token_bundle({"tok-1", "seed-ref-1", to_unix(t().clock().now()) + 3600}, co);
     anaf.accept_refresh_token("seed-ref-1");
   }
   ~Etva() {
@@ -307,8 +307,9 @@ struct Etva {
       unsetenv(v);
   }
   TestApp& t() { return *owner; }
+  std::string co;
   cmd::Reply fetch(bool test_mode = false) {
-    return t().call("etva_fetch_precompletat", {{"companyId", "c-1"}, {"an", 2026}, {"luna", 3}, {"testMode", test_mode}});
+    return t().call("etva_fetch_precompletat", {{"companyId", co}, {"an", 2026}, {"luna", 3}, {"testMode", test_mode}});
   }
   static std::string other(const cmd::Reply& r) {
     if (r.ok || r.value.value("kind", "") != "Other") return "not Other: " + r.value.dump();
@@ -323,13 +324,13 @@ TEST(EtvaFetch, AgainstTheFakeWithItsFailures) {
   auto r = e.fetch();
   ASSERT_TRUE(r.ok) << r.value;
   ASSERT_EQ(r.value.size(), 2u);
-  EXPECT_EQ(r.value[0]["name"], "decont_12345678_3_2026.json");
+  EXPECT_EQ(r.value[0]["name"], "decont_12345674_3_2026.json");
   EXPECT_EQ(Json::parse(r.value[0]["json"].get<std::string>())["RD9_TVA"], "30000");
-  EXPECT_EQ(r.value[1]["name"], "detalii/detalii_12345678.json");
+  EXPECT_EQ(r.value[1]["name"], "detalii/detalii_12345674.json");
   auto reqs = e.anaf.requests_to(Endpoint::Etva);
   ASSERT_EQ(reqs.size(), 1u);
   EXPECT_EQ(reqs[0].path, "/decont/ws/v1/info");
-  EXPECT_EQ(reqs[0].query, "cui=12345678&an=2026&luna=3");
+  EXPECT_EQ(reqs[0].query, "cui=12345674&an=2026&luna=3");
   EXPECT_EQ(reqs[0].authorization, "Bearer tok-1");
 
   // The test environment: the same request under the test base.
@@ -372,9 +373,11 @@ TEST(EtvaFetch, AgainstTheFakeWithItsFailures) {
 
   // Without a stored token nothing is sent.
   const auto before = e.anaf.requests_to(Endpoint::Etva).size();
-  exec(e.t(), "INSERT INTO companies (id, cui, legal_name, address, city, county, country, vat_payer, is_active) "
-              "VALUES ('c-2', 'RO19', 'Beta SRL', 'Str. 1', 'Cluj', 'Cluj', 'RO', 1, 1)");
-  r = e.t().call("etva_fetch_precompletat", {{"companyId", "c-2"}, {"an", 2026}, {"luna", 3}});
+  books::CompanyOptions beta;
+  beta.cui = "RO19";
+  beta.name = "Beta SRL";
+  const std::string other = books::make_company(e.t(), beta);
+  r = e.t().call("etva_fetch_precompletat", {{"companyId", other}, {"an", 2026}, {"luna", 3}});
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(e.anaf.requests_to(Endpoint::Etva).size(), before);
   EXPECT_EQ(e.t().call("etva_fetch_precompletat", {{"companyId", "none"}, {"an", 2026}, {"luna", 3}}).value["kind"],
