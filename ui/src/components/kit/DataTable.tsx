@@ -38,6 +38,8 @@ export type Column<R> = {
   headClassName?: string;
   /** The header's accessible name when it shows only an icon or nothing. */
   headLabel?: string;
+  /** A test id on each of this column's cells. */
+  cellTestId?: string;
 };
 
 export type DataTableProps<R> = {
@@ -140,7 +142,7 @@ export function DataTable<R>(props: DataTableProps<R>) {
               className={`${open ? "cursor-pointer hover:bg-(--hover) focus-visible:outline-2 focus-visible:outline-(--accent) focus-visible:-outline-offset-2" : ""} ${props.rowClassName?.(row) ?? ""}`}
             >
               {props.columns.map((column) => (
-                <td key={column.key} className={`${TD} ${ALIGN[column.align ?? "left"]} ${column.className ?? ""}`}>
+                <td key={column.key} className={`${TD} ${ALIGN[column.align ?? "left"]} ${column.className ?? ""}`} data-testid={column.cellTestId}>
                   {column.cell(row, index)}
                 </td>
               ))}

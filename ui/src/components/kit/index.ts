@@ -5,3 +5,4 @@ export { CancelButton, Modal, SubmitButton, useModalClose, type ModalProps } fro
 export { DataTable, EmptyState, type Column, type DataTableProps } from "./DataTable";
 export { nextSort, rowAfterKey, sortRows, sumAmounts, type SortDir, type SortState, type SortValue } from "./tableRules";
 export { Popover } from "./Popover";
+export { ListScreen, RowMenu, useRowMenu, type OpenRowMenu } from "./ListScreen";

@@ -2,7 +2,7 @@
 // when not RON), source warehouse, transport and the lines in the invoices' line editor.
 // Lines picked from the catalogue keep their product, so issuing the note takes them out of stock.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { CancelButton, Modal } from "../../components/kit";
@@ -12,6 +12,7 @@ import { api } from "../../lib/api";
 import type { Contact } from "../../lib/api/contacts";
 import { localToday } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
+import { useAvizeRefresh } from "../../lib/queries/avize";
 import { LineItemsEditor } from "../invoices/LineItemsEditor";
 import type { EditorLine } from "../invoices/lineRules";
 import { avizInput, CURRENCIES, firstLine, formRefusal } from "./avizRules";
@@ -23,7 +24,7 @@ const label = "gap-1 flex flex-col text-[12.5px] text-(--text-muted)";
 export function AvizForm(props: { companyId: string; contacts: readonly Contact[]; onClose: () => void }) {
   const { t } = useTranslation();
   const { companyId } = props;
-  const queryClient = useQueryClient();
+  const refresh = useAvizeRefresh();
   const [contactId, setContactId] = useState("");
   const [avizDate, setAvizDate] = useState(localToday());
   const [series, setSeries] = useState("AVZ");
@@ -46,7 +47,7 @@ export function AvizForm(props: { companyId: string; contacts: readonly Contact[
   const save = useMutation({
     mutationFn: () => api.avize.create(avizInput(form)),
     onSuccess: () => {
-      void queryClient.invalidateQueries({ queryKey: ["avize", "list", companyId] });
+      refresh();
       notify.success(t("avize.notify.created"));
       props.onClose();
     },

@@ -4,18 +4,21 @@
 
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Banner } from "../../components/Banner";
 import { CountLabel, MenuItem } from "../../components/DocumentParts";
 import { Icon } from "../../components/Icon";
-import { ListHead, ListSubtitle, SearchInput, Toolbar } from "../../components/ListParts";
-import { Chip, Dialog, Tabs } from "../../components/parts";
-import { QueryErrorPanel } from "../../components/QueryErrorPanel";
+import { ListSubtitle } from "../../components/ListParts";
+import { EmptyState, ListScreen, RowMenu, useRowMenu, type Column } from "../../components/kit";
+import { Chip, Dialog } from "../../components/parts";
 import { api } from "../../lib/api";
 import type { Invoice } from "../../lib/api/invoices";
 import { formatDate, formatMoney } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
+import { fetchAviz, useAvize, useAvizeRefresh } from "../../lib/queries/avize";
+import { useCompanyName } from "../../lib/queries/companies";
+import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore } from "../../lib/store";
 import { shortDate, totalText } from "../orders/documentRules";
 import { AvizForm } from "./AvizForm";
@@ -34,7 +37,6 @@ import {
   type Tab,
 } from "./avizRules";
 
-type OpenMenu = { id: string; right: number; top: number };
 
 export function AvizeScreen() {
   const { t } = useTranslation();
@@ -56,48 +58,34 @@ function AvizeList({ companyId }: { companyId: string }) {
   const [tab, setTab] = useState<Tab>("all");
   const [search, setSearch] = useState("");
   const [creating, setCreating] = useState(false);
-  const [menu, setMenu] = useState<OpenMenu | null>(null);
+  const menu = useRowMenu();
   const [printing, setPrinting] = useState<AvizWithLines | null>(null);
   const [converting, setConverting] = useState<Aviz | null>(null);
 
-  const listKey = ["avize", "list", companyId];
-  const list = useQuery({ queryKey: listKey, queryFn: async () => (await api.avize.list(companyId)) as Aviz[] });
-  const contacts = useQuery({ queryKey: ["contacts", "list", { companyId }], queryFn: () => api.contacts.list({ companyId }), staleTime: 60_000 });
-  const companies = useQuery({ queryKey: ["companies", "list"], queryFn: () => api.companies.list(), staleTime: 300_000 });
-  const companyName = companies.data?.find((c) => c.id === companyId)?.legalName ?? "";
+  const list = useAvize<Aviz>(companyId);
+  const refresh = useAvizeRefresh();
+  const contacts = useQuery({ queryKey: queryKeys.contacts.list({ companyId }), queryFn: () => api.contacts.list({ companyId }), staleTime: 60_000 });
+  const companyName = useCompanyName(companyId) ?? "";
   const clientName = (id: string) => contacts.data?.find((c) => c.id === id)?.legalName ?? "—";
 
   const rows = list.data ?? [];
   const counts = tabCounts(rows);
   const shown = visibleRows(rows, tab, search, clientName);
-  const closeMenu = () => setMenu(null);
-  useEffect(() => {
-    if (!menu) return;
-    const onScroll = () => setMenu(null);
-    window.addEventListener("scroll", onScroll, true);
-    return () => window.removeEventListener("scroll", onScroll, true);
-  }, [menu]);
-  const invalidate = () => queryClient.invalidateQueries({ queryKey: listKey });
 
   const issue = useMutation({
     mutationFn: (id: string) => api.avize.issue(companyId, id),
     onSuccess: () => {
-      void invalidate();
+      refresh();
       notify.success(t("avize.notify.issued"));
     },
     onError: (e) => notify.error(`${t("avize.notify.issueError")} ${errorText(e)}`),
-    onSettled: closeMenu,
+    onSettled: menu.close,
   });
 
   const print = async (id: string) => {
-    closeMenu();
+    menu.close();
     try {
-      const detail = await queryClient.fetchQuery({
-        queryKey: ["avize", "detail", id],
-        queryFn: async () => (await api.avize.get(companyId, id)) as AvizWithLines,
-        staleTime: 30_000,
-      });
-      setPrinting(detail);
+      setPrinting(await fetchAviz<AvizWithLines>(queryClient, companyId, id));
     } catch (e) {
       notify.error(errorText(e));
     }
@@ -107,111 +95,60 @@ function AvizeList({ companyId }: { companyId: string }) {
     if (action === "issue") issue.mutate(row.id);
     else if (action === "convertToInvoice") {
       setConverting(row);
-      closeMenu();
+      menu.close();
     } else void print(row.id);
   };
-  const menuRow = menu ? rows.find((r) => r.id === menu.id) : undefined;
+  const menuRow = menu.open ? rows.find((r) => r.id === menu.open?.id) : undefined;
+  const columns: Column<Aviz>[] = [
+    { key: "number", header: t("avize.table.number"), headClassName: "w-[150px]", className: "mono", cell: (row) => displayNumber(row), sortValue: (row) => displayNumber(row) },
+    { key: "date", header: t("avize.table.date"), headClassName: "w-[130px]", className: "whitespace-nowrap", cell: (row) => shortDate(row.avizDate), sortValue: (row) => row.avizDate },
+    { key: "contact", header: t("avize.table.contact"), cell: (row) => clientName(row.contactId), sortValue: (row) => clientName(row.contactId) },
+    { key: "total", header: t("avize.table.total"), align: "right", headClassName: "w-[150px]", className: "mono whitespace-nowrap", cell: (row) => totalText(row.totalAmount, row.currency), sortValue: (row) => Number(row.totalAmount) },
+    {
+      key: "status",
+      header: t("avize.table.status"),
+      headClassName: "w-[120px]",
+      cellTestId: "aviz-status",
+      cell: (row) => <Chip kind={statusChip(row.status)}>{t(`avize.status.${row.status}`, { defaultValue: row.status })}</Chip>,
+    },
+    menu.column<Aviz>(t("avize.actions.menu")),
+  ];
 
   return (
-    <div className={`p-6 gap-4 flex flex-col ${printing ? "print:hidden" : ""}`} data-testid="avize-page">
-      <ListHead title={t("avize.title")} subtitle={<ListSubtitle testId="avize-subtitle" text={t("avize.sub")} companyName={companyName} />}>
-        <button type="button" className="btn primary" onClick={() => setCreating(true)}>
-          <Icon name="plus" size={14} /> {t("avize.head.new")}
-        </button>
-      </ListHead>
-      <div className="card p-0">
-        <Toolbar>
-          <Tabs<Tab>
-            label={t("avize.tabs.label")}
-            value={tab}
-            onChange={setTab}
-            options={TABS.map((value) => ({
-              value,
-              label: <CountLabel text={t(`avize.tabs.${value === "facturate" ? "invoiced" : value}`)} count={counts[value]} />,
-            }))}
-          />
-          <SearchInput value={search} onChange={setSearch} label={t("avize.search")} width={240} />
-        </Toolbar>
-        {list.isPending ? (
-          <p className="p-4 m-0 text-(--text-dim) text-[13px]">{t("avize.states.loading")}</p>
-        ) : list.isError ? (
-          <div className="p-3">
-            <QueryErrorPanel error={list.error} label={t("avize.states.errorLabel")} />
-          </div>
-        ) : (
-          <div className="overflow-x-auto">
-            <table className="w-full border-collapse text-[13px]" data-testid="avize-table">
-              <thead>
-                <tr className="text-left text-(--text-dim) text-[12px]">
-                  <th className="px-3 py-2 w-[150px]">{t("avize.table.number")}</th>
-                  <th className="px-3 py-2 w-[130px]">{t("avize.table.date")}</th>
-                  <th className="px-3 py-2">{t("avize.table.contact")}</th>
-                  <th className="px-3 py-2 w-[150px] text-right">{t("avize.table.total")}</th>
-                  <th className="px-3 py-2 w-[120px]">{t("avize.table.status")}</th>
-                  <th className="px-3 py-2 w-[40px]" />
-                </tr>
-              </thead>
-              <tbody>
-                {shown.length === 0 ? (
-                  <tr>
-                    <td colSpan={6} className="p-8 text-center" data-testid="avize-empty">
-                      <div className="gap-1 flex flex-col items-center text-(--text-dim)">
-                        <Icon name="truck" size={22} />
-                        <b className="text-(--text)">{t("avize.states.emptyNone")}</b>
-                        <span>{t("avize.states.emptyHint")}</span>
-                      </div>
-                    </td>
-                  </tr>
-                ) : (
-                  shown.map((row) => (
-                    <tr key={row.id} className="border-t border-t-(--border)" data-testid="aviz-row">
-                      <td className="px-3 py-2 mono">{displayNumber(row)}</td>
-                      <td className="px-3 py-2 whitespace-nowrap">{shortDate(row.avizDate)}</td>
-                      <td className="px-3 py-2">{clientName(row.contactId)}</td>
-                      <td className="px-3 py-2 text-right mono whitespace-nowrap">{totalText(row.totalAmount, row.currency)}</td>
-                      <td className="px-3 py-2" data-testid="aviz-status">
-                        <Chip kind={statusChip(row.status)}>{t(`avize.status.${row.status}`, { defaultValue: row.status })}</Chip>
-                      </td>
-                      <td className="px-1 py-1">
-                        <button
-                          type="button"
-                          className="icon-btn small"
-                          aria-label={t("avize.actions.menu")}
-                          title={t("avize.actions.menu")}
-                          onClick={(e) => {
-                            e.stopPropagation();
-                            const r = e.currentTarget.getBoundingClientRect();
-                            setMenu({ id: row.id, right: window.innerWidth - r.right, top: r.bottom + 4 });
-                          }}
-                        >
-                          <Icon name="dots" size={15} />
-                        </button>
-                      </td>
-                    </tr>
-                  ))
-                )}
-              </tbody>
-            </table>
-          </div>
-        )}
-      </div>
-      {menu && menuRow && (
-        <>
-          <div className="inset-0 fixed z-40" onMouseDown={closeMenu} />
-          <div
-            role="menu"
-            aria-label={t("avize.actions.menu")}
-            data-testid="avize-menu"
-            className="card p-1.5 gap-0.5 fixed z-41 w-[220px] flex flex-col [box-shadow:var(--shadow-pop)]"
-            style={{ right: menu.right, top: menu.top }}
-          >
-            {menuActions(menuRow.status).map((action) => (
-              <MenuItem key={action} onClick={() => act(menuRow, action)}>
-                {t(`avize.actions.${action}`)}
-              </MenuItem>
-            ))}
-          </div>
-        </>
+    <ListScreen<Aviz, Tab>
+      testId="avize-page"
+      className={printing ? "print:hidden" : ""}
+      title={t("avize.title")}
+      subtitle={<ListSubtitle testId="avize-subtitle" text={t("avize.sub")} companyName={companyName} />}
+      newLabel={t("avize.head.new")}
+      onNew={() => setCreating(true)}
+      tabs={{
+        label: t("avize.tabs.label"),
+        value: tab,
+        onChange: setTab,
+        options: TABS.map((value) => ({ value, label: <CountLabel text={t(`avize.tabs.${value === "facturate" ? "invoiced" : value}`)} count={counts[value]} /> })),
+      }}
+      search={{ value: search, onChange: setSearch, label: t("avize.search") }}
+      table={{
+        rows: shown,
+        columns,
+        rowKey: (row) => row.id,
+        rowTestId: () => "aviz-row",
+        query: list,
+        loading: t("avize.states.loading"),
+        errorLabel: t("avize.states.errorLabel"),
+        empty: <EmptyState icon="truck" title={t("avize.states.emptyNone")} hint={t("avize.states.emptyHint")} testId="avize-empty" />,
+        testId: "avize-table",
+      }}
+    >
+      {menu.open && menuRow && (
+        <RowMenu label={t("avize.actions.menu")} testId="avize-menu" at={menu.open} onClose={menu.close}>
+          {menuActions(menuRow.status).map((action) => (
+            <MenuItem key={action} onClick={() => act(menuRow, action)}>
+              {t(`avize.actions.${action}`)}
+            </MenuItem>
+          ))}
+        </RowMenu>
       )}
       {creating && <AvizForm companyId={companyId} contacts={contacts.data ?? []} onClose={() => setCreating(false)} />}
       {converting && (
@@ -220,8 +157,8 @@ function AvizeList({ companyId }: { companyId: string }) {
           note={converting}
           onClose={() => setConverting(null)}
           onDone={() => {
-            void invalidate();
-            void queryClient.invalidateQueries({ queryKey: ["invoices"] });
+            refresh();
+            void queryClient.invalidateQueries({ queryKey: queryKeys.invoices.all });
             setConverting(null);
             notify.success(t("avize.notify.converted"));
             void navigate({ to: "/invoices" });
@@ -231,7 +168,7 @@ function AvizeList({ companyId }: { companyId: string }) {
       {printing && (
         <AvizPrint detail={printing} companyName={companyName} clientName={clientName(printing.aviz.contactId)} onClose={() => setPrinting(null)} />
       )}
-    </div>
+    </ListScreen>
   );
 }
 
@@ -257,7 +194,7 @@ function ConvertDialog(props: { companyId: string; note: Aviz; onClose: () => vo
   const invoiceNote = useMutation({
     mutationFn: () => api.avize.invoiceFromAviz(props.companyId, note.id) as Promise<Invoice>,
     onSuccess: (invoice) => {
-      void queryClient.invalidateQueries({ queryKey: ["invoices"] });
+      void queryClient.invalidateQueries({ queryKey: queryKeys.invoices.all });
       notify.success(t("avize.invoice.made", { number: invoice.fullNumber }));
       props.onClose();
       void navigate({ to: "/invoices/$id", params: { id: invoice.id } });

@@ -3,20 +3,22 @@
 // stock accounts, and the detail of a document with its components.
 
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { CancelButton, Modal } from "../../components/kit";
+import { CancelButton, EmptyState, ListScreen, Modal, RowMenu, useRowMenu, type Column } from "../../components/kit";
 import { Banner } from "../../components/Banner";
 import { DateField } from "../../components/DateField";
 import { CountLabel, MenuItem } from "../../components/DocumentParts";
 import { Icon } from "../../components/Icon";
-import { ListHead, ListSubtitle, SearchInput, Toolbar } from "../../components/ListParts";
+import { ListSubtitle } from "../../components/ListParts";
 import { NumberInput } from "../../components/NumberInput";
-import { Chip, Dialog, Tabs } from "../../components/parts";
-import { QueryErrorPanel } from "../../components/QueryErrorPanel";
+import { Chip, Dialog } from "../../components/parts";
 import { api } from "../../lib/api";
 import { formatMoney, localToday } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
+import { fetchDezmembrare, useDezmembrari, useDezmembrariRefresh } from "../../lib/queries/avize";
+import { useCompanyName } from "../../lib/queries/companies";
+import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore } from "../../lib/store";
 import { shortDate } from "../orders/documentRules";
 import {
@@ -38,7 +40,6 @@ import {
 } from "./dezmembrareRules";
 
 type Location = { id: string; denumire: string };
-type OpenMenu = { id: string; right: number; top: number };
 const ron = (v: unknown) => `${formatMoney(v)} RON`;
 
 export function DezmembrariScreen() {
@@ -60,153 +61,91 @@ function DezmembrariList({ companyId }: { companyId: string }) {
   const [tab, setTab] = useState<Tab>("all");
   const [search, setSearch] = useState("");
   const [creating, setCreating] = useState(false);
-  const [menu, setMenu] = useState<OpenMenu | null>(null);
+  const menu = useRowMenu();
   const [detail, setDetail] = useState<DezmembrareWithLines | null>(null);
 
-  const listKey = ["dezmembrari", "list", companyId];
-  const list = useQuery({ queryKey: listKey, queryFn: async () => (await api.dezmembrari.list(companyId)) as Dezmembrare[] });
-  const products = useQuery({ queryKey: ["products", "list", companyId, null], queryFn: () => api.products.list(companyId, null), staleTime: 60_000 });
-  const companies = useQuery({ queryKey: ["companies", "list"], queryFn: () => api.companies.list(), staleTime: 60_000 });
-  const companyName = companies.data?.find((c) => c.id === companyId)?.legalName ?? "";
+  const list = useDezmembrari<Dezmembrare>(companyId);
+  const refresh = useDezmembrariRefresh();
+  const products = useQuery({ queryKey: queryKeys.products.list(companyId, null), queryFn: () => api.products.list(companyId, null), staleTime: 60_000 });
+  const companyName = useCompanyName(companyId) ?? "";
   const productList: ProductRow[] = products.data ?? [];
   const productName = (id: string) => productList.find((p) => p.id === id)?.name ?? id;
 
   const rows = list.data ?? [];
   const counts = tabCounts(rows);
   const shown = visibleRows(rows, tab, search, productName);
-  const closeMenu = () => setMenu(null);
-  useEffect(() => {
-    if (!menu) return;
-    const onScroll = () => setMenu(null);
-    window.addEventListener("scroll", onScroll, true);
-    return () => window.removeEventListener("scroll", onScroll, true);
-  }, [menu]);
 
   const post = useMutation({
     mutationFn: (id: string) => api.dezmembrari.post(companyId, id),
-    onSuccess: (_, id) => {
-      void queryClient.invalidateQueries({ queryKey: listKey });
-      void queryClient.invalidateQueries({ queryKey: ["dezmembrari", "detail", id] });
+    onSuccess: () => {
+      refresh();
       notify.success(t("dezmembrari.notify.posted"));
     },
     onError: (e) => notify.error(`${t("dezmembrari.notify.postError")} ${errorText(e)}`),
-    onSettled: closeMenu,
+    onSettled: menu.close,
   });
   const open = async (id: string) => {
-    closeMenu();
+    menu.close();
     try {
-      setDetail(
-        await queryClient.fetchQuery({
-          queryKey: ["dezmembrari", "detail", id],
-          queryFn: async () => (await api.dezmembrari.get(companyId, id)) as DezmembrareWithLines,
-          staleTime: 30_000,
-        }),
-      );
+      setDetail(await fetchDezmembrare<DezmembrareWithLines>(queryClient, companyId, id));
     } catch (e) {
       notify.error(errorText(e));
     }
   };
-  const menuRow = menu ? rows.find((r) => r.id === menu.id) : undefined;
+  const menuRow = menu.open ? rows.find((r) => r.id === menu.open?.id) : undefined;
   const title = t("dezmembrari.title");
+  const columns: Column<Dezmembrare>[] = [
+    { key: "date", header: t("dezmembrari.table.date"), headClassName: "w-[130px]", className: "whitespace-nowrap", cell: (row) => shortDate(row.dezmembrareDate), sortValue: (row) => row.dezmembrareDate },
+    { key: "product", header: t("dezmembrari.table.product"), cell: (row) => productName(row.dismantledProductId), sortValue: (row) => productName(row.dismantledProductId) },
+    { key: "qty", header: t("dezmembrari.table.qty"), align: "right", headClassName: "w-[130px]", className: "mono", cell: (row) => row.dismantledQty, sortValue: (row) => Number(row.dismantledQty) },
+    {
+      key: "cost",
+      header: t("dezmembrari.table.carryingCost"),
+      align: "right",
+      headClassName: "w-[150px]",
+      className: "mono",
+      cell: (row) => (row.status === "POSTED" ? ron(row.dismantledCarryingCost) : "—"),
+    },
+    {
+      key: "status",
+      header: t("dezmembrari.table.status"),
+      headClassName: "w-[120px]",
+      cellTestId: "dezmembrare-status",
+      cell: (row) => <Chip kind={row.status === "POSTED" ? "paid" : "sent"}>{t(`dezmembrari.status.${row.status}`, { defaultValue: row.status })}</Chip>,
+    },
+    menu.column<Dezmembrare>(t("dezmembrari.actions.menu")),
+  ];
 
   return (
-    <div className="p-6 gap-4 flex flex-col" data-testid="dezmembrari-page">
-      <ListHead title={title} subtitle={<ListSubtitle testId="dezmembrari-subtitle" text={`${rows.length} ${title.toLowerCase()}`} companyName={companyName} />}>
-        <button type="button" className="btn primary" onClick={() => setCreating(true)}>
-          <Icon name="plus" size={14} /> {t("dezmembrari.head.new")}
-        </button>
-      </ListHead>
-      <div className="card p-0">
-        <Toolbar>
-          <Tabs<Tab>
-            label={t("dezmembrari.tabs.label")}
-            value={tab}
-            onChange={setTab}
-            options={TABS.map((value) => ({ value, label: <CountLabel text={t(`dezmembrari.tabs.${value}`)} count={counts[value]} /> }))}
-          />
-          <SearchInput value={search} onChange={setSearch} label={t("dezmembrari.search")} width={240} />
-        </Toolbar>
-        {list.isPending ? (
-          <p className="p-4 m-0 text-(--text-dim) text-[13px]">{t("dezmembrari.states.loading")}</p>
-        ) : list.isError ? (
-          <div className="p-3">
-            <QueryErrorPanel error={list.error} label={t("dezmembrari.states.errorLabel")} />
-          </div>
-        ) : (
-          <div className="overflow-x-auto">
-            <table className="w-full border-collapse text-[13px]" data-testid="dezmembrari-table">
-              <thead>
-                <tr className="text-left text-(--text-dim) text-[12px]">
-                  <th className="px-3 py-2 w-[130px]">{t("dezmembrari.table.date")}</th>
-                  <th className="px-3 py-2">{t("dezmembrari.table.product")}</th>
-                  <th className="px-3 py-2 w-[130px] text-right">{t("dezmembrari.table.qty")}</th>
-                  <th className="px-3 py-2 w-[150px] text-right">{t("dezmembrari.table.carryingCost")}</th>
-                  <th className="px-3 py-2 w-[120px]">{t("dezmembrari.table.status")}</th>
-                  <th className="px-3 py-2 w-[40px]" />
-                </tr>
-              </thead>
-              <tbody>
-                {shown.length === 0 ? (
-                  <tr>
-                    <td colSpan={6} className="p-8 text-center" data-testid="dezmembrari-empty">
-                      <div className="gap-1 flex flex-col items-center text-(--text-dim)">
-                        <Icon name="scissors" size={22} />
-                        <b className="text-(--text)">{t("dezmembrari.states.emptyNone")}</b>
-                        <span>{t("dezmembrari.states.emptyHint")}</span>
-                      </div>
-                    </td>
-                  </tr>
-                ) : (
-                  shown.map((row) => (
-                    <tr key={row.id} className="border-t border-t-(--border)" data-testid="dezmembrare-row">
-                      <td className="px-3 py-2 whitespace-nowrap">{shortDate(row.dezmembrareDate)}</td>
-                      <td className="px-3 py-2">{productName(row.dismantledProductId)}</td>
-                      <td className="px-3 py-2 text-right mono">{row.dismantledQty}</td>
-                      <td className="px-3 py-2 text-right mono">{row.status === "POSTED" ? ron(row.dismantledCarryingCost) : "—"}</td>
-                      <td className="px-3 py-2" data-testid="dezmembrare-status">
-                        <Chip kind={row.status === "POSTED" ? "paid" : "sent"}>{t(`dezmembrari.status.${row.status}`, { defaultValue: row.status })}</Chip>
-                      </td>
-                      <td className="px-1 py-1">
-                        <button
-                          type="button"
-                          className="icon-btn small"
-                          aria-label={t("dezmembrari.actions.menu")}
-                          title={t("dezmembrari.actions.menu")}
-                          onClick={(e) => {
-                            e.stopPropagation();
-                            const r = e.currentTarget.getBoundingClientRect();
-                            setMenu({ id: row.id, right: window.innerWidth - r.right, top: r.bottom + 4 });
-                          }}
-                        >
-                          <Icon name="dots" size={15} />
-                        </button>
-                      </td>
-                    </tr>
-                  ))
-                )}
-              </tbody>
-            </table>
-          </div>
-        )}
-      </div>
-      {menu && menuRow && (
-        <>
-          <div className="inset-0 fixed z-40" onMouseDown={closeMenu} />
-          <div
-            role="menu"
-            aria-label={t("dezmembrari.actions.menu")}
-            data-testid="dezmembrari-menu"
-            className="card p-1.5 gap-0.5 fixed z-41 w-[220px] flex flex-col [box-shadow:var(--shadow-pop)]"
-            style={{ right: menu.right, top: menu.top }}
-          >
-            <MenuItem onClick={() => void open(menuRow.id)}>{t("dezmembrari.actions.details")}</MenuItem>
-            {menuRow.status === "DRAFT" && <MenuItem onClick={() => post.mutate(menuRow.id)}>{t("dezmembrari.actions.post")}</MenuItem>}
-          </div>
-        </>
+    <ListScreen<Dezmembrare, Tab>
+      testId="dezmembrari-page"
+      title={title}
+      subtitle={<ListSubtitle testId="dezmembrari-subtitle" text={`${rows.length} ${title.toLowerCase()}`} companyName={companyName} />}
+      newLabel={t("dezmembrari.head.new")}
+      onNew={() => setCreating(true)}
+      tabs={{ label: t("dezmembrari.tabs.label"), value: tab, onChange: setTab, options: TABS.map((value) => ({ value, label: <CountLabel text={t(`dezmembrari.tabs.${value}`)} count={counts[value]} /> })) }}
+      search={{ value: search, onChange: setSearch, label: t("dezmembrari.search") }}
+      table={{
+        rows: shown,
+        columns,
+        rowKey: (row) => row.id,
+        rowTestId: () => "dezmembrare-row",
+        query: list,
+        loading: t("dezmembrari.states.loading"),
+        errorLabel: t("dezmembrari.states.errorLabel"),
+        empty: <EmptyState icon="scissors" title={t("dezmembrari.states.emptyNone")} hint={t("dezmembrari.states.emptyHint")} testId="dezmembrari-empty" />,
+        testId: "dezmembrari-table",
+      }}
+    >
+      {menu.open && menuRow && (
+        <RowMenu label={t("dezmembrari.actions.menu")} testId="dezmembrari-menu" at={menu.open} onClose={menu.close}>
+          <MenuItem onClick={() => void open(menuRow.id)}>{t("dezmembrari.actions.details")}</MenuItem>
+          {menuRow.status === "DRAFT" && <MenuItem onClick={() => post.mutate(menuRow.id)}>{t("dezmembrari.actions.post")}</MenuItem>}
+        </RowMenu>
       )}
       {creating && <CreateDialog companyId={companyId} products={productList} onClose={() => setCreating(false)} />}
       {detail && <DetailDialog detail={detail} products={productList} onClose={() => setDetail(null)} />}
-    </div>
+    </ListScreen>
   );
 }
 
@@ -215,7 +154,7 @@ const label = "gap-1 flex flex-col text-[12.5px] text-(--text-muted)";
 function CreateDialog(props: { companyId: string; products: readonly ProductRow[]; onClose: () => void }) {
   const { t } = useTranslation();
   const { companyId } = props;
-  const queryClient = useQueryClient();
+  const refresh = useDezmembrariRefresh();
   const [date, setDate] = useState(localToday());
   const [gestiuneId, setGestiuneId] = useState("");
   const [productId, setProductId] = useState("");
@@ -238,7 +177,7 @@ function CreateDialog(props: { companyId: string; products: readonly ProductRow[
         lines: keptComponents(rows),
       }),
     onSuccess: () => {
-      void queryClient.invalidateQueries({ queryKey: ["dezmembrari", "list", companyId] });
+      refresh();
       notify.success(t("dezmembrari.notify.created"));
       props.onClose();
     },
