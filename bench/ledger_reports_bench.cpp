@@ -269,6 +269,23 @@ void BM_FloorGeneralLedgerMonth(benchmark::State& st) {
 }
 LEDGER_BENCH(BM_FloorGeneralLedgerMonth);
 
+// The floor of the aged receivables: the open invoices and the payments up to
+// the day, as the report reads them, without its work. /sorted:1 in the
+// report's order (by partner, due date), /sorted:0 as they come.
+void BM_FloorAgingReceivables(benchmark::State& st) {
+  const std::string co = books().company_id;
+  const std::string invoices =
+      std::string("SELECT id, full_number, contact_id, due_date, CAST(total_amount AS TEXT), currency, exchange_rate "
+                  "FROM invoices WHERE company_id = ?1 AND status IN ('VALIDATED','SUBMITTED','QUEUED') AND "
+                  "issue_date <= ?2") +
+      (st.range(0) != 0 ? " ORDER BY contact_id, due_date, id" : "");
+  floor_read(st, {{invoices.c_str(), {co, "2025-03-31"}},
+                  {"SELECT invoice_id, CAST(amount AS TEXT) FROM payments WHERE company_id = ?1 AND "
+                   "substr(paid_at,1,10) <= ?2",
+                   {co, "2025-03-31"}}});
+}
+BENCHMARK(BM_FloorAgingReceivables)->ArgName("sorted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+
 }  // namespace
 
 namespace {
@@ -327,12 +344,16 @@ struct CeilingFeed {
 // starts when nothing is cached, all at once as the page starts them (the
 // ceiling's status waits for its rate). Timed until the last answer is in,
 // which is when the last card can fill; the page's own rendering is not in
-// the figure. Counters: the commands issued and the bytes of their answers.
-// The balance sheet, the ages and Intrastat are later parts: the page does
-// not ask for them yet.
+// the figure. /page:0 is the page as it asked before its figures came in one
+// answer (the balance sheet of the month and of each month of the cash
+// trend, the trial balance without the VAT closings, the profit and loss of
+// the month, the month before and the trend, both ages), /page:1 the page as
+// it asks now (get_dashboard_figures). Counters: the commands issued, the
+// bytes of their answers and the slowest single command.
 void BM_DashboardColdLoad(benchmark::State& st) {
   auto& b = books();
-  b.use_stored(st.range(0) != 0);
+  b.use_stored(true);
+  const bool one_call = st.range(0) != 0;
   static CeilingFeed feed;
   setenv("TAVORIN_BNR_BASE_URL", feed.bnr.base().c_str(), 1);
   setenv("TAVORIN_BNR_CA_FILE", feed.bnr.ca_file().c_str(), 1);
@@ -350,14 +371,23 @@ void BM_DashboardColdLoad(benchmark::State& st) {
   add("list_notifications", {{"onlyUnread", false}});
   add("list_contacts", {{"filter", {{"companyId", co}}}});
   add("vat_registration_status", {{"companyId", co}, {"year", 2025}});
-  add("trial_balance", {{"companyId", co}, {"periodFrom", "2025-03-01"}, {"periodTo", "2025-03-31"},
-                        {"excludeSourceTypes", Json::array({"VAT_CLOSE"})}});
-  range("profit_and_loss", "2025-03-01", "2025-03-31");
-  range("profit_and_loss", "2025-02-01", "2025-02-28");
-  const char* const trend[][2] = {{"2024-10-01", "2024-10-31"}, {"2024-11-01", "2024-11-30"},
-                                  {"2024-12-01", "2024-12-31"}, {"2025-01-01", "2025-01-31"},
-                                  {"2025-02-01", "2025-02-28"}, {"2025-03-01", "2025-03-31"}};
-  for (const auto& m : trend) range("profit_and_loss", m[0], m[1]);
+  add("intrastat_status", {{"companyId", co}, {"asOf", "2025-03-15"}});
+  if (one_call) {
+    add("get_dashboard_figures", {{"companyId", co}, {"month", "2025-03"}, {"trendTo", "2025-03"}});
+  } else {
+    add("trial_balance", {{"companyId", co}, {"periodFrom", "2025-03-01"}, {"periodTo", "2025-03-31"},
+                          {"excludeSourceTypes", Json::array({"VAT_CLOSE"})}});
+    range("profit_and_loss", "2025-03-01", "2025-03-31");
+    range("profit_and_loss", "2025-02-01", "2025-02-28");
+    range("bilant", "2025-03-01", "2025-03-31");
+    const char* const trend[][2] = {{"2024-10-01", "2024-10-31"}, {"2024-11-01", "2024-11-30"},
+                                    {"2024-12-01", "2024-12-31"}, {"2025-01-01", "2025-01-31"},
+                                    {"2025-02-01", "2025-02-28"}, {"2025-03-01", "2025-03-31"}};
+    for (const auto& m : trend) range("profit_and_loss", m[0], m[1]);
+    for (const auto& m : trend) range("bilant", m[0], m[1]);
+    for (const char* direction : {"RECEIVABLE", "PAYABLE"})
+      add("aging_report", {{"companyId", co}, {"direction", direction}, {"asOf", "2025-03-31"}});
+  }
   const std::string rate_args = compact(Json{{"currency", "EUR"}, {"date", "2024-12-31"}});
   for (const auto& [name, body] : calls) {
     auto r = cmd::invoke_raw(*b.app, name, body);
@@ -367,26 +397,58 @@ void BM_DashboardColdLoad(benchmark::State& st) {
     }
   }
   std::size_t bytes = 0;
+  double slowest = 0;
+  std::string slowest_name;
   for (auto _ : st) {
-    std::vector<std::future<std::size_t>> answers;
-    for (const auto& [name, body] : calls)
-      answers.push_back(std::async(std::launch::async, [&b, name = name, body = body] {
-        return cmd::wire_text(cmd::invoke_raw(*b.app, name, body)).size();
-      }));
+    std::vector<std::future<std::pair<std::size_t, double>>> answers;
+    auto timed = [&b](std::string name, std::string body) {
+      const auto t0 = std::chrono::steady_clock::now();
+      const std::size_t n = cmd::wire_text(cmd::invoke_raw(*b.app, name, body)).size();
+      return std::make_pair(n, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    };
+    for (const auto& [name, body] : calls) answers.push_back(std::async(std::launch::async, timed, name, body));
     // The rate, then the micro-enterprise ceiling at that rate.
     answers.push_back(std::async(std::launch::async, [&b, &rate_args, &co] {
+      const auto t0 = std::chrono::steady_clock::now();
       const std::string rate = cmd::wire_text(cmd::invoke_raw(*b.app, "fetch_bnr_rate", rate_args));
       const std::string status = cmd::wire_text(cmd::invoke_raw(
           *b.app, "tax_regime_status", compact(Json{{"companyId", co}, {"year", 2025}, {"eurRon", Json::parse(rate)}})));
-      return rate.size() + status.size();
+      return std::make_pair(rate.size() + status.size(),
+                            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }));
     bytes = 0;
-    for (auto& a : answers) bytes += a.get();
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+      const auto [n, ms] = answers[i].get();
+      bytes += n;
+      if (ms > slowest) {
+        slowest = ms;
+        slowest_name = i < calls.size() ? calls[i].first : "tax_regime_status";
+      }
+    }
   }
   st.counters["commands"] = static_cast<double>(calls.size() + 2);
   st.counters["bytes"] = static_cast<double>(bytes);
-  b.use_stored(true);
+  st.counters["slowest_ms"] = slowest;
+  st.SetLabel("slowest: " + slowest_name);
 }
-BENCHMARK(BM_DashboardColdLoad)->ArgName("stored")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_DashboardColdLoad)->ArgName("page")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+
+// Each command of the overview alone, one after the other: every one should
+// answer within 100 ms on the ten-year books.
+void BM_DashboardCommandAlone(benchmark::State& st) {
+  auto& b = books();
+  b.use_stored(true);
+  const std::string& co = b.company_id;
+  const std::pair<const char*, Json> calls[] = {
+      {"get_dashboard_figures", {{"companyId", co}, {"month", "2025-03"}, {"trendTo", "2025-03"}}},
+      {"aging_report", {{"companyId", co}, {"direction", "RECEIVABLE"}, {"asOf", "2025-03-31"}}},
+      {"bilant", {{"companyId", co}, {"periodFrom", "2025-03-01"}, {"periodTo", "2025-03-31"}}},
+      {"list_contacts", {{"filter", {{"companyId", co}}}}},
+  };
+  const auto& [name, args] = calls[st.range(0)];
+  st.SetLabel(name);
+  b.time_checked(st, name, args);
+}
+BENCHMARK(BM_DashboardCommandAlone)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
 
 }  // namespace

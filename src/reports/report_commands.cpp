@@ -8,6 +8,7 @@
 #include "ledger/vat_aggregates.h"
 #include "platform/known_folders.h"
 #include "reports/aging.h"
+#include "reports/dashboard.h"
 #include "reports/invoice_register.h"
 #include "reports/vat_report.h"
 #include "state/app.h"
@@ -98,6 +99,19 @@ Json export_report(Ctx& cx, AppState& state, std::string report_type, ExportRepo
   return output_path;
 }
 
+// ---- the overview ---------------------------------------------------------------
+
+// The figures the overview's cards share, in one read transaction: `month` is
+// the month shown and `trendTo` the last month of the six-month trend (both
+// "YYYY-MM").
+Json get_dashboard_figures(Ctx&, AppState& state, std::string company_id, std::string month, std::string trend_to) {
+  require_company(company_id);
+  return in_read_transaction(state, [&](db::Connection& c) {
+    const db::Company company = db::load_company(c, company_id);
+    return reports::dashboard_figures(c, reports::DashboardRequest{company_id, company.tax_regime, month, trend_to});
+  });
+}
+
 // ---- the invoice register --------------------------------------------------------
 
 struct XlsxExportFilter {
@@ -132,6 +146,7 @@ Json export_invoices_xlsx(Ctx& cx, AppState& state, XlsxExportFilter filter, std
 
 void register_report_commands(CommandTable& t) {
   t.add("aging_report", Mode::Async, aging_report, {"state", "companyId", "direction", "asOf"});
+  t.add("get_dashboard_figures", Mode::Async, get_dashboard_figures, {"state", "companyId", "month", "trendTo"});
   t.add("export_aging_csv", Mode::Async, export_aging_csv, {"state", "companyId", "direction", "asOf", "outputPath"});
   t.add("generate_vat_report", Mode::Async, generate_vat_report, {"state", "dateFrom", "dateTo", "companyId"});
   t.add("export_report", Mode::Async, export_report, {"state", "reportType", "params", "format", "outputPath"});

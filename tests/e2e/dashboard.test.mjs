@@ -161,12 +161,12 @@ describe("dashboard", () => {
     assert.equal((await rows.nth(1).getByTestId("status-chip").innerText()).trim(), "Respinsă");
     assert.match(await rows.first().innerText(), /Alfa Construcții SA/);
 
-    // At most the overview's 27 commands (the Intrastat position among them), the rejected-invoice
-    // query and the cash of the month and of the six months of its trend.
+    // The ledger and ageing figures of every card come in one answer: no report of its own.
     const dashboardCalls = calls.filter((c) => !["get_auth_status", "get_session", "auth_status"].includes(c));
-    assert.ok(dashboardCalls.length <= 37, `${dashboardCalls.length} commands: ${dashboardCalls.join(", ")}`);
-    assert.ok(dashboardCalls.filter((c) => c === "bilant").length <= 7);
-    assert.equal(dashboardCalls.filter((x) => x === "aging_report").length, 2); // receivables and payables
+    assert.ok(dashboardCalls.length <= 16, `${dashboardCalls.length} commands: ${dashboardCalls.join(", ")}`);
+    assert.equal(dashboardCalls.filter((c) => c === "get_dashboard_figures").length, 1);
+    for (const report of ["bilant", "aging_report", "trial_balance", "profit_and_loss"])
+      assert.equal(dashboardCalls.filter((c) => c === report).length, 0, report);
     assert.equal(dashboardCalls.filter((c) => c === "list_invoices").length, 2);
     console.log(`cold load: ${dashboardCalls.length} commands`);
     for (const size of SIZES) {
@@ -183,7 +183,7 @@ describe("dashboard", () => {
     await go("/");
     await expectFigure("card-vat", `${lei(42000)} RON`);
     await page.waitForTimeout(500);
-    const figures = ["trial_balance", "profit_and_loss", "tax_regime_status", "vat_registration_status", "bilant"];
+    const figures = ["get_dashboard_figures", "tax_regime_status", "vat_registration_status"];
     assert.deepEqual(calls.filter((c) => figures.includes(c)), []);
   });
 
@@ -224,11 +224,11 @@ describe("dashboard", () => {
   });
 
   test("a refresh with a failing command warns instead of saying all is fresh", async () => {
-    await page.route("**/ipc/trial_balance", (route) => route.fulfill({ status: 500, contentType: "application/json", body: JSON.stringify({ kind: "Database", message: "Eroare la citire." }) }));
+    await page.route("**/ipc/get_dashboard_figures", (route) => route.fulfill({ status: 500, contentType: "application/json", body: JSON.stringify({ kind: "Database", message: "Eroare la citire." }) }));
     await page.getByTestId("dashboard-refresh").click();
     await toastOf(page, "Unele date nu au putut fi actualizate.").waitFor({ timeout: limit(15_000) });
     assert.equal(await toastOf(page, "Date actualizate").count(), 0);
-    await page.unroute("**/ipc/trial_balance");
+    await page.unroute("**/ipc/get_dashboard_figures");
     await clearToasts(page);
   });
 

@@ -391,6 +391,24 @@ export type AgingReport = {
   unconverted: number;
 };
 
+/**
+ * The overview's figures in one answer, each the one its own report gives: the balance sheet's
+ * cash at the month's end and at the end of each trend month, the month's VAT rows (4426, 4427)
+ * without the VAT closings, the profit and loss of the month, the month before and the trend,
+ * and the totals of the aged receivables and payables at the month's last day.
+ */
+export type DashboardFigures = {
+  month: string;
+  cashBank: string;
+  cashTrend: { month: string; cashBank: string }[];
+  vatRows: TrialBalanceRow[];
+  profitAndLoss: ProfitAndLoss;
+  previousProfitAndLoss: ProfitAndLoss;
+  profitAndLossTrend: ProfitAndLoss[];
+  receivables: Omit<AgingReport, "rows">;
+  payables: Omit<AgingReport, "rows">;
+};
+
 export type ExportReportParams = { dateFrom?: string | null; dateTo?: string | null; companyId?: string | null };
 
 export const reports = {
@@ -400,6 +418,10 @@ export const reports = {
   /** Writes the report to `outputPath` ("json" as JSON, any other format as CSV); answers the path. */
   exportReport: command("export_report(reportType, params, format, outputPath)").as<
     (reportType: string, params: ExportReportParams, format: string, outputPath: string) => string
+  >(),
+  /** `month` the month shown and `trendTo` the trend's last month, both "YYYY-MM". */
+  dashboardFigures: command("get_dashboard_figures(companyId, month, trendTo)").as<
+    (companyId: string, month: string, trendTo: string) => DashboardFigures
   >(),
   aging: command("aging_report(companyId, direction, asOf)").as<(companyId: string, direction: AgingDirection, asOf: string) => AgingReport>(),
   /** Writes the aged balance as CSV; answers the path. */

@@ -8,17 +8,14 @@ import { useQuery } from "@tanstack/react-query";
 import { api } from "../../lib/api";
 import type { Contact } from "../../lib/api/contacts";
 import type { Invoice, PagedList } from "../../lib/api/invoices";
-import type { ProfitAndLoss, TrialBalance } from "../../lib/api/accounting";
+import type { DashboardFigures } from "../../lib/api/accounting";
 import { builtInEurRate, ceilingEurRate, ceilingRateDay } from "../../lib/eurRate";
 import { localToday } from "../../lib/format";
 import { available, type LaterCommand } from "../../lib/later";
 import { queryKeys } from "../../lib/queryKeys";
-import { addMonths, monthOf, monthRange, trendMonths } from "./dashboardRules";
+import { monthOf, monthRange, trendMonths } from "./dashboardRules";
 
 export const FIVE_MINUTES = 300_000;
-
-/** The journals that close a month's VAT carry none of its documents' VAT. */
-export const VAT_CLOSE_EXCLUDED = ["VAT_CLOSE"];
 
 export type IntrastatFlow = { ytdRon?: string; pct?: number; level?: string };
 export type IntrastatStatus = { thresholdRon?: string; dispatches?: IntrastatFlow; arrivals?: IntrastatFlow };
@@ -39,20 +36,10 @@ export function figureState(
   return query.isPending ? "loading" : "failed";
 }
 
-/** Each month of the list through `run`, concurrently; a failed month is undefined. */
-async function eachMonth<T>(months: { first: string; last: string }[], run: (first: string, last: string) => Promise<T>): Promise<(T | undefined)[]> {
-  const settled = await Promise.allSettled(months.map((m) => run(m.first, m.last)));
-  return settled.map((s) => (s.status === "fulfilled" ? s.value : undefined));
-}
-
 export function useDashboardData(companyId: string, selectedDay: string) {
   const today = localToday();
   const year = monthOf(today).year;
-  const selected = monthRange(monthOf(selectedDay));
-  const previous = monthRange(addMonths(monthOf(selectedDay), -1));
   const trend = trendMonths(today).map(monthRange);
-  const trendFirst = trend[0].first;
-  const trendLast = trend[trend.length - 1].last;
 
   const companies = useQuery({ queryKey: queryKeys.companies.list(), queryFn: () => api.companies.list() });
   const invoiceFilter = { companyId, page: { offset: 0, limit: 10 } };
@@ -109,60 +96,31 @@ export function useDashboardData(companyId: string, selectedDay: string) {
     retry: false,
   });
 
-  const bilantReady = available("bilant");
-  const bilant = useQuery({
-    queryKey: ["bilant", companyId, selected.first, selected.last],
-    queryFn: () => api.gl.bilant(companyId, selected.first, selected.last),
-    enabled: bilantReady,
+  // The cards' ledger and ageing figures come in one answer, read at one moment from the stored
+  // monthly balances; each card reads its part of it as it read its own report before.
+  const monthKey = (m: { year: number; month: number }) => `${m.year}-${String(m.month).padStart(2, "0")}`;
+  const shownMonth = monthKey(monthOf(selectedDay));
+  const trendTo = monthKey(monthOf(today));
+  const figures = useQuery<DashboardFigures>({
+    queryKey: ["dashboardFigures", companyId, shownMonth, trendTo],
+    queryFn: () => api.reports.dashboardFigures(companyId, shownMonth, trendTo),
     staleTime: FIVE_MINUTES,
     retry: false,
   });
-  const cashSparkline = useQuery({
-    queryKey: ["cashSparkline", companyId, trendFirst, trendLast],
-    queryFn: () => eachMonth(trend, (first, last) => api.gl.bilant(companyId, first, last)),
-    enabled: bilantReady,
-    staleTime: FIVE_MINUTES,
-    retry: false,
+  const part = <T>(pick: (f: DashboardFigures) => T) => ({
+    isPending: figures.isPending,
+    isError: figures.isError,
+    isFetched: figures.isFetched,
+    data: figures.data === undefined ? undefined : pick(figures.data),
   });
-  const agingReady = available("aging_report");
-  const receivables = useQuery({
-    queryKey: ["aging", companyId, "RECEIVABLE", selected.last],
-    queryFn: () => api.reports.aging(companyId, "RECEIVABLE", selected.last),
-    enabled: agingReady,
-    staleTime: FIVE_MINUTES,
-    retry: false,
-  });
-  const payables = useQuery({
-    queryKey: ["aging", companyId, "PAYABLE", selected.last],
-    queryFn: () => api.reports.aging(companyId, "PAYABLE", selected.last),
-    enabled: agingReady,
-    staleTime: FIVE_MINUTES,
-    retry: false,
-  });
-  const trialBalance = useQuery<TrialBalance>({
-    queryKey: ["trialBalance", companyId, selected.first, selected.last, VAT_CLOSE_EXCLUDED],
-    queryFn: () => api.gl.trialBalance(companyId, selected.first, selected.last, VAT_CLOSE_EXCLUDED),
-    staleTime: FIVE_MINUTES,
-    retry: false,
-  });
-  const pnl = useQuery<ProfitAndLoss>({
-    queryKey: ["profitAndLoss", companyId, selected.first, selected.last],
-    queryFn: () => api.gl.profitAndLoss(companyId, selected.first, selected.last),
-    staleTime: FIVE_MINUTES,
-    retry: false,
-  });
-  const previousPnl = useQuery<ProfitAndLoss>({
-    queryKey: ["profitAndLoss", companyId, previous.first, previous.last],
-    queryFn: () => api.gl.profitAndLoss(companyId, previous.first, previous.last),
-    staleTime: FIVE_MINUTES,
-    retry: false,
-  });
-  const pnlTrend = useQuery({
-    queryKey: ["pnlTrend", companyId, trendFirst, trendLast],
-    queryFn: () => eachMonth(trend, (first, last) => api.gl.profitAndLoss(companyId, first, last)),
-    staleTime: FIVE_MINUTES,
-    retry: false,
-  });
+  const bilant = part((f) => ({ cashBank: f.cashBank }));
+  const cashSparkline = part((f) => f.cashTrend);
+  const receivables = part((f) => f.receivables);
+  const payables = part((f) => f.payables);
+  const trialBalance = part((f) => ({ rows: f.vatRows }));
+  const pnl = part((f) => f.profitAndLoss);
+  const previousPnl = part((f) => f.previousProfitAndLoss);
+  const pnlTrend = part((f) => f.profitAndLossTrend);
 
   return {
     today,

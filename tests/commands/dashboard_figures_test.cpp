@@ -1,0 +1,94 @@
+// The overview's one call: every figure it answers is the one the separate
+// reports give on the same books (the balance sheet's cash at each month's
+// end, the month's VAT without its closing, the profit and loss of the month,
+// of the month before and of the trend, the aged receivables and payables).
+#include <gtest/gtest.h>
+
+#include "support/app_fixture.h"
+#include "support/books/books.h"
+
+using namespace tavorin;
+
+namespace {
+
+Json range(const std::string& co, const std::string& first, const std::string& last) {
+  return {{"companyId", co}, {"periodFrom", first}, {"periodTo", last}};
+}
+
+Json aging_totals(books::Books& b, const std::string& direction, const std::string& as_of) {
+  Json r = b.ok("aging_report", {{"companyId", b.co}, {"direction", direction}, {"asOf", as_of}});
+  return {{"asOf", r["asOf"]}, {"direction", r["direction"]}, {"totals", r["totals"]}, {"unconverted", r["unconverted"]}};
+}
+
+}  // namespace
+
+TEST(DashboardFigures, OneCallAnswersWhatTheSeparateReportsGive) {
+  books::Books b;
+  // Four months of work: sales paid in part in cash and by bank, purchases
+  // paid in part, a sale in euro, the ledger generated month by month.
+  const char* const months[][3] = {{"2026-01-10", "2026-01-31", "2026-01"},
+                                   {"2026-02-10", "2026-02-28", "2026-02"},
+                                   {"2026-03-10", "2026-03-31", "2026-03"},
+                                   {"2026-04-10", "2026-04-30", "2026-04"}};
+  int n = 0;
+  for (const auto& m : months) {
+    ++n;
+    const std::string day = m[0];
+    const std::string sale = b.invoice().line("Servicii", std::to_string(1000 * n) + ".00").date(day).due(m[1]).make();
+    b.payment(sale, std::to_string(300 * n) + ".00").cash().date(m[1]).make();
+    const std::string other = b.invoice().line("Marfă", "250.00", "11").date(day).make();
+    b.payment(other, "100.00").bank().date(m[1]).make();
+    const std::string bought =
+        b.received().number("F-" + std::to_string(n)).line("Materiale", std::to_string(400 * n) + ".00").date(day).make();
+    b.supplier_payment(bought, "200.00").bank().date(m[1]).make();
+    if (n == 3) b.invoice().line("Consultanță", "100.00").currency("EUR", "4.9").date(day).make();
+    b.generate_ledger(std::string(m[2]) + "-01", m[1]);
+  }
+
+  // March is shown; the trend ends in April.
+  const Json got = b.ok("get_dashboard_figures", {{"companyId", b.co}, {"month", "2026-03"}, {"trendTo", "2026-04"}});
+
+  EXPECT_EQ(got["month"], "2026-03");
+  EXPECT_EQ(got["cashBank"], b.ok("bilant", range(b.co, "2026-03-01", "2026-03-31"))["cashBank"]);
+  const char* const trend[][3] = {{"2025-11", "2025-11-01", "2025-11-30"}, {"2025-12", "2025-12-01", "2025-12-31"},
+                                  {"2026-01", "2026-01-01", "2026-01-31"}, {"2026-02", "2026-02-01", "2026-02-28"},
+                                  {"2026-03", "2026-03-01", "2026-03-31"}, {"2026-04", "2026-04-01", "2026-04-30"}};
+  ASSERT_EQ(got["cashTrend"].size(), 6u);
+  ASSERT_EQ(got["profitAndLossTrend"].size(), 6u);
+  for (std::size_t i = 0; i < 6; ++i) {
+    SCOPED_TRACE(trend[i][0]);
+    EXPECT_EQ(got["cashTrend"][i]["month"], trend[i][0]);
+    EXPECT_EQ(got["cashTrend"][i]["cashBank"], b.ok("bilant", range(b.co, trend[i][1], trend[i][2]))["cashBank"]);
+    EXPECT_EQ(got["profitAndLossTrend"][i], b.ok("profit_and_loss", range(b.co, trend[i][1], trend[i][2])));
+  }
+  EXPECT_NE(got["cashBank"], "0.00");
+
+  Json tb = range(b.co, "2026-03-01", "2026-03-31");
+  tb["excludeSourceTypes"] = Json::array({"VAT_CLOSE"});
+  Json vat_rows = Json::array();
+  const Json balance = b.ok("trial_balance", tb);
+  for (const auto& row : balance["rows"])
+    if (row["accountCode"] == "4426" || row["accountCode"] == "4427") vat_rows.push_back(row);
+  EXPECT_EQ(vat_rows.size(), 2u);
+  EXPECT_EQ(got["vatRows"], vat_rows);
+
+  EXPECT_EQ(got["profitAndLoss"], b.ok("profit_and_loss", range(b.co, "2026-03-01", "2026-03-31")));
+  EXPECT_EQ(got["previousProfitAndLoss"], b.ok("profit_and_loss", range(b.co, "2026-02-01", "2026-02-28")));
+  EXPECT_EQ(got["receivables"], aging_totals(b, "RECEIVABLE", "2026-03-31"));
+  EXPECT_EQ(got["payables"], aging_totals(b, "PAYABLE", "2026-03-31"));
+  EXPECT_NE(got["receivables"]["totals"]["totalOutstanding"], "0.00");
+  EXPECT_NE(got["payables"]["totals"]["totalOutstanding"], "0.00");
+}
+
+TEST(DashboardFigures, AMonthThatIsNotOneIsRefused) {
+  books::Books b;
+  for (const char* bad : {"2026-13", "2026-3", "martie", ""}) {
+    SCOPED_TRACE(bad);
+    const auto r = b.t.call("get_dashboard_figures", {{"companyId", b.co}, {"month", bad}, {"trendTo", "2026-04"}});
+    ASSERT_FALSE(r.ok);
+    EXPECT_EQ(r.value["message"], "Date invalide: Luna aleasă nu este validă (aaaa-ll).");
+  }
+  const auto r = b.t.call("get_dashboard_figures", {{"companyId", b.co}, {"month", "2026-03"}, {"trendTo", "x"}});
+  ASSERT_FALSE(r.ok);
+  EXPECT_EQ(r.value["message"], "Date invalide: Luna de final a tendinței nu este validă (aaaa-ll).");
+}
