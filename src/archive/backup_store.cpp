@@ -189,11 +189,21 @@ std::string kind_text(const std::string& type) {
 
 }  // namespace
 
+bool sqlite_statistics(const SchemaObject& o) {
+  // The tables ANALYZE (and PRAGMA optimize) makes, exactly as SQLite makes
+  // them: numbers its query planner reads, no code. Any other shape under
+  // their names is still an object the program does not create.
+  if (o.type != "table" || o.table != o.name || !o.sql) return false;
+  return (o.name == "sqlite_stat1" && *o.sql == "CREATE TABLE sqlite_stat1(tbl,idx,stat)") ||
+         (o.name == "sqlite_stat4" && *o.sql == "CREATE TABLE sqlite_stat4(tbl,idx,neq,nlt,ndlt,sample)");
+}
+
 std::optional<std::string> schema_difference(const std::vector<SchemaObject>& found,
                                              const std::vector<SchemaObject>& expected) {
   auto same_object = [](const SchemaObject& a, const SchemaObject& b) { return a.type == b.type && a.name == b.name; };
   std::vector<bool> matched(expected.size(), false);
   for (const auto& f : found) {
+    if (sqlite_statistics(f)) continue;
     std::size_t i = 0;
     while (i < expected.size() && (matched[i] || !same_object(f, expected[i]))) ++i;
     if (i == expected.size())
@@ -205,7 +215,7 @@ std::optional<std::string> schema_difference(const std::vector<SchemaObject>& fo
              ") al bazei de date diferă de cel creat de program.";
   }
   for (std::size_t i = 0; i < expected.size(); ++i)
-    if (!matched[i])
+    if (!matched[i] && !sqlite_statistics(expected[i]))
       return "Backup invalid: obiectul '" + expected[i].name + "' (" + kind_text(expected[i].type) +
              ") lipsește din baza de date.";
   return std::nullopt;

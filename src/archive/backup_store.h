@@ -49,7 +49,9 @@ std::vector<SchemaObject> expected_schema(const std::vector<std::int64_t>& versi
 // The first difference of `found` from `expected`, as the refusal's text: an
 // object the migrations do not create (its name and kind), one whose SQL is
 // not theirs (a trigger's changed body, a table's changed columns), then one
-// they create that is missing. None when both hold the same objects.
+// they create that is missing. None when both hold the same objects. SQLite's
+// own statistics tables (sqlite_stat1, sqlite_stat4, as ANALYZE makes them)
+// count on neither side: a database the program analysed holds them.
 std::optional<std::string> schema_difference(const std::vector<SchemaObject>& found,
                                              const std::vector<SchemaObject>& expected);
 

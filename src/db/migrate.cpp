@@ -130,6 +130,8 @@ void run_migrations(Connection& c, std::span<const EmbeddedMigration> migrations
 void run_schema_migrations(Pool& pool) {
   auto c = pool.acquire();
   run_migrations(*c, embedded_migrations());
+  // A changed schema plans better with fresh statistics.
+  c->optimize();
 }
 
 }  // namespace tavorin::db

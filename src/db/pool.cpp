@@ -42,7 +42,11 @@ PooledConnection Pool::acquire() {
       idle_.pop_front();
       if (now - it.since > opts_.idle_timeout || now - it.born > opts_.max_lifetime) {
         --open_;
-        continue;  // closed by the unique_ptr
+        lk.unlock();
+        it.conn->optimize();
+        it.conn.reset();
+        lk.lock();
+        continue;
       }
       lk.unlock();
       if (it.conn->ping()) return PooledConnection(shared_from_this(), std::move(it.conn), it.born);
@@ -69,21 +73,36 @@ PooledConnection Pool::acquire() {
 }
 
 void Pool::give_back(std::unique_ptr<Connection> c, steady::time_point born) {
-  std::lock_guard lk(mu_);
+  std::unique_lock lk(mu_);
   if (!c || closed_) {
     --open_;
+    if (c) {
+      lk.unlock();
+      c->optimize();
+      c.reset();
+      lk.lock();
+    }
   } else {
     idle_.push_back({std::move(c), born, steady::now()});
   }
   cv_.notify_one();
 }
 
+Pool::~Pool() {
+  for (auto& it : idle_) it.conn->optimize();
+}
+
 void Pool::close() {
-  std::lock_guard lk(mu_);
-  closed_ = true;
-  open_ -= static_cast<int>(idle_.size());
-  idle_.clear();
-  cv_.notify_all();
+  std::deque<Idle> closing;
+  {
+    std::lock_guard lk(mu_);
+    closed_ = true;
+    open_ -= static_cast<int>(idle_.size());
+    closing.swap(idle_);
+    cv_.notify_all();
+  }
+  // Each connection leaves the statistics its queries asked for.
+  for (auto& it : closing) it.conn->optimize();
 }
 
 int Pool::open_count() const {

@@ -45,8 +45,12 @@ class Pool : public std::enable_shared_from_this<Pool> {
  public:
   // Opens one connection at once (creating the file), so an unusable path fails here.
   static std::shared_ptr<Pool> open(PoolOptions opts);
+  // Closes what is still open the way close() does.
+  ~Pool();
   PooledConnection acquire();
   const std::string& path() const { return opts_.path; }
+  // No connection is handed out any more; the idle ones close, each after
+  // PRAGMA optimize (as does one given back or expired later).
   void close();
   int open_count() const;
 

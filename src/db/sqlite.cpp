@@ -254,6 +254,17 @@ bool Connection::ping() {
   }
 }
 
+void Connection::optimize() noexcept {
+  if (!db_ || in_transaction()) return;
+  try {
+    exec("PRAGMA analysis_limit = 400");
+    Statement st(*this, "PRAGMA optimize");
+    while (st.step()) {
+    }
+  } catch (...) {
+  }
+}
+
 Transaction::Transaction(Connection& c, Mode m) : c_(c) {
   c_.exec(m == Mode::Immediate ? "BEGIN IMMEDIATE" : "BEGIN");
 }

@@ -103,6 +103,12 @@ class Connection {
   std::int64_t changes() const;
   bool in_transaction() const;
   bool ping();
+  // PRAGMA optimize as SQLite advises it before a connection closes and after
+  // a schema change: it analyses the tables this connection's queries would
+  // have planned better with statistics, each within a bounded sample
+  // (analysis_limit), so it takes milliseconds even on a large file. Never
+  // throws: a busy or read-only file just keeps the statistics it has.
+  void optimize() noexcept;
   sqlite3* raw() const { return db_; }
   std::string message() const;
 

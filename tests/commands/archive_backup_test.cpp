@@ -705,3 +705,33 @@ TEST(ArchiveBackup, ABackupTakenUnderTwentyWritersHoldsEveryFileItsRowsName) {
   }
   EXPECT_GT(rows, 1);
 }
+
+// A database the program has analysed (PRAGMA optimize at each close leaves
+// SQLite's statistics in sqlite_stat1) backs up and restores like any other;
+// the statistics come back as the data they are, and the objects the program
+// does not create are still refused beside them.
+TEST(ArchiveBackup, SqliteOwnStatisticsRestoreAndForeignObjectsBesideThemAreStillRefused) {
+  Books b;
+  exec(b.t, "ANALYZE");
+  ASSERT_GT(q_int(b.t, "SELECT COUNT(*) FROM sqlite_stat1"), 0);
+  const std::string books = dump(b.t);
+  const fs::path zip = b.out / "analysed.zip";
+  ASSERT_EQ(b.backup(zip), Json(zip.string()).dump());
+
+  const fs::path planted = b.out / "planted.zip";
+  {
+    Crafted c(planted);
+    c.add_backup(zip, database_with(entry(zip, "data.db"), b.out / "variant.db",
+                                    "CREATE TRIGGER planted AFTER INSERT ON contacts BEGIN DELETE FROM invoices; END"));
+    c.close();
+  }
+  EXPECT_EQ(Json::parse(b.restore(planted))["message"],
+            "Backup invalid: baza de date conține obiectul 'planted' (trigger) pe care programul nu îl creează.");
+
+  exec(b.t, "UPDATE contacts SET legal_name = 'Altcineva'");
+  EXPECT_TRUE(Json::parse(b.restore(zip))["safetyCopy"].is_string());
+  b.t.restart();
+  b.t.sign_in("admin");
+  EXPECT_EQ(dump(b.t), books);
+  EXPECT_GT(q_int(b.t, "SELECT COUNT(*) FROM sqlite_stat1"), 0);
+}

@@ -262,3 +262,23 @@ TEST_F(AuditLog, FailedWriteIsOnlyAWarning) {
 }
 
 }  // namespace
+
+// The pool leaves statistics behind: a connection that read through an index
+// analyses its table when it closes, within SQLite's bounded sample.
+TEST(DbPool, ClosingThePoolLeavesTheStatisticsItsQueriesAskedFor) {
+  fixture::TempDir d;
+  const std::string path = (d.path() / "t.db").string();
+  {
+    auto pool = db::Pool::open(db::PoolOptions{path});
+    auto c = pool->acquire();
+    c->exec("CREATE TABLE t (a INTEGER, b TEXT); CREATE INDEX t_a ON t (a)");
+    c->exec("INSERT INTO t WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 199) "
+            "SELECT i % 7, 'x' FROM n");
+    auto st = c->prepare("SELECT COUNT(*) FROM t WHERE a = 3");
+    ASSERT_TRUE(st.step());
+  }
+  auto check = db::Connection::open(path);
+  auto st = check.prepare("SELECT COUNT(*) FROM sqlite_master WHERE name = 'sqlite_stat1'");
+  ASSERT_TRUE(st.step());
+  EXPECT_EQ(st.get_int(0), 1);
+}
