@@ -87,6 +87,13 @@ struct Books {
           .run();
     }
   }
+  // The company's tax regime, as an administrator sets it.
+  void regime(const std::string& r) {
+    t.sign_in("admin");
+    auto u = t.call("update_company", {{"id", co}, {"input", {{"taxRegime", r}}}});
+    EXPECT_TRUE(u.ok) << compact(u.value);
+    t.sign_in("viewer");
+  }
   Json call(const std::string& name, Json args) {
     args["companyId"] = co;
     auto r = t.call(name, args);
@@ -338,7 +345,7 @@ TEST(PartnerLedger, OnlyThePartnersLinesButTheirJournalsDecideTheContra) {
 
 TEST(ProfitAndLoss, LinesTotalsTurnoverAndClosingEntries) {
   Books b;
-  fixture::exec(b.t, "UPDATE companies SET tax_regime = 'profit'");
+  b.regime("profit");
   b.account("707", "Venituri din vânzarea mărfurilor");
   b.post({"2025-03-03", {D("4111", "1000.00"), C("707", "1000.00")}});
   b.post({"2025-03-04", {D("709", "100.00"), C("4111", "100.00")}});
@@ -413,7 +420,7 @@ TEST(ProfitAndLoss, IncomeTaxPostedOrEstimatedByRegime) {
   int year = 2000;
   for (const auto& c : cases) {
     const std::string y = std::to_string(++year);
-    fixture::exec(b.t, "UPDATE companies SET tax_regime = '" + std::string(c.regime) + "'");
+    b.regime(c.regime);
     for (auto j : c.journals) {
       j.date.replace(0, 4, y);
       b.post(j);
@@ -432,7 +439,7 @@ TEST(ProfitAndLoss, UnknownCompanyAndEmptyPeriod) {
                                                  {"periodTo", "2025-01-31"}})
                         .value),
             fixture::kNotFound);
-  fixture::exec(b.t, "UPDATE companies SET tax_regime = 'profit'");
+  b.regime("profit");
   const Json p = b.range("profit_and_loss", "2025-01-01", "2025-01-31");
   EXPECT_EQ(compact(p), R"({"periodFrom":"2025-01-01","periodTo":"2025-01-31","taxRegime":"profit",)"
                         R"("revenueLines":[],"expenseLines":[],"operatingRevenue":"0.00","cifraAfaceri":"0.00",)"
