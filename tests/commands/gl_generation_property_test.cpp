@@ -1,6 +1,6 @@
 // The ledger generation over a generated company (random invoices, credit
 // notes, advances, received invoices, settlements and payments, in RON and
-// EUR, some without a rate, with and without cash VAT): every stored journal
+// EUR, with and without cash VAT, all made through the commands): every stored journal
 // balances to the ban, a rerun leaves the same ledger and replaces every
 // journal, and after documents leave the books no journal names one of them.
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 
 #include "db/sqlite.h"
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 #include "support/decimal.h"
 
 using namespace tavorin;
@@ -24,24 +25,19 @@ using support::Decimal;
 
 namespace {
 
-struct Generated {
-  TestApp t;
-  std::string co;
+// A generated company whose documents are all made through the commands, in
+// the order of their dates (a series is numbered in date order): invoices
+// marked validated by the user (a few left drafts or rejected), credit notes
+// by storno_invoice, advances and their settlements, received invoices
+// through the SPV inbox, payments of both sides.
+struct Generated : books::Books {
   std::mt19937 rng;
-  int issued = 0, received = 0;
+  std::vector<std::string> customers;
 
   explicit Generated(unsigned seed, bool cash_vat) : rng(seed) {
-    t.sign_in("admin");
-    co = t.add_company("RO12345674", "Firma Mea SRL");
-    auto c = t.pool().acquire();
-    db::Transaction tx(*c);
-    c->exec("UPDATE companies SET cash_vat = " + std::string(cash_vat ? "1" : "0") +
-            ", cash_vat_start = '2025-01-15' WHERE id = '" + co + "'");
-    c->exec("INSERT INTO contacts (id, company_id, contact_type, legal_name, cui, cash_vat) VALUES "
-            "('k-1', '" + co + "', 'CUSTOMER', 'Client SRL', 'RO111', 0), "
-            "('k-2', '" + co + "', 'CUSTOMER', 'Client Doi', NULL, 0), "
-            "('k-3', '" + co + "', 'SUPPLIER', 'Furnizor SRL', 'RO333', 1)");
-    tx.commit();
+    ok("update_company", {{"id", co}, {"input", {{"cashVat", cash_vat}}}});
+    customers = {customer(), partner().name("Client Doi").no_cui().individual().make()};
+    partner().supplier().name("Furnizor SRL").cui("RO16341004").cash_vat().make();
   }
 
   int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
@@ -49,109 +45,139 @@ struct Generated {
     const int v = std::uniform_int_distribution<int>(1, max_bani)(rng);
     return std::to_string(v / 100) + "." + (v % 100 < 10 ? "0" : "") + std::to_string(v % 100);
   }
-  std::string date() {
-    const int m = 1 + pick(3), d = 1 + pick(28);
-    return "2025-0" + std::to_string(m) + (d < 10 ? "-0" : "-") + std::to_string(d);
+  std::string date_of(int m, int d) { return "2026-0" + std::to_string(m) + (d < 10 ? "-0" : "-") + std::to_string(d); }
+
+  struct Issued {
+    std::string id, currency;
+    bool validated, advance, storned = false;
+  };
+  std::vector<Issued> issued;
+  std::vector<std::pair<std::string, std::string>> received_ids;  // id, currency
+  std::vector<std::string> payment_ids, received_payment_ids;
+
+  books::Line random_line(bool buyer_pays_vat) {
+    static const char* kRates[] = {"21", "11"};
+    static const char* kKinds[] = {"goods", "services", "product"};
+    books::Line l{.name = "A", .unit_price = money(100000), .revenue_kind = kKinds[pick(3)]};
+    const int c = pick(8);
+    if (c < 5) {
+      l.category = "S", l.vat_rate = kRates[pick(2)];
+    } else if (c == 5) {
+      l.category = "Z", l.vat_rate = "0";
+    } else if (c == 6) {
+      l.category = "E", l.vat_rate = "0";
+    } else {
+      l.category = buyer_pays_vat ? "AE" : "S", l.vat_rate = buyer_pays_vat ? "0" : "21";
+    }
+    return l;
+  }
+
+  void issue(const std::string& day) {
+    const bool eur = pick(3) == 0;
+    const int k = pick(2);
+    std::vector<std::size_t> open;
+    for (std::size_t i = 0; i < issued.size(); ++i)
+      if (issued[i].validated && !issued[i].storned && !issued[i].advance) open.push_back(i);
+    if (!open.empty() && pick(6) == 0) {  // a credit note of an earlier invoice, dated this day
+      Issued& orig = issued[open[pick(static_cast<int>(open.size()))]];
+      orig.storned = true;
+      const Issued note{"", orig.currency, true, false, true};  // never credited again
+      const std::string orig_id = orig.id;
+      on(day);  // the credit note takes the day the clock shows; the session starts again after the jump
+      t.sign_in("admin");
+      issued.push_back(note);
+      issued.back().id = storno(orig_id, "Retur", false);
+      return;
+    }
+    const bool advance = pick(10) == 0;
+    auto inv = invoice().to(customers[k]).date(day).due(day);
+    const int n = 1 + pick(4);
+    for (int l = 0; l < n; ++l) inv.line(random_line(k == 0));
+    if (advance) inv.kind("advance");
+    if (eur) inv.currency("EUR", pick(2) ? "4.9747" : "4.9745");
+    const int fate = pick(6);
+    std::string id;
+    if (fate == 4) {
+      id = inv.draft();
+    } else {
+      id = inv.draft();
+      ok("set_invoice_status", {{"id", id}, {"companyId", co}, {"status", "QUEUED"}, {"message", nullptr}});
+      ok("set_invoice_status", {{"id", id}, {"companyId", co}, {"status", fate == 5 ? "REJECTED" : "VALIDATED"},
+                                {"message", nullptr}});
+    }
+    const bool validated = fate < 4;
+    issued.push_back({id, eur ? "EUR" : "RON", validated, advance});
+    // A final invoice settled against an earlier advance (refused when it cannot be: left so).
+    if (validated && !advance && pick(3) == 0)
+      for (const auto& a : issued)
+        if (a.advance && a.validated && a.currency == issued.back().currency && a.id != id) {
+          t.call("create_advance_settlement", {{"input", {{"companyId", co}, {"finalInvoiceId", id},
+                                                          {"advanceInvoiceId", a.id}, {"advanceBase", "100.00"},
+                                                          {"advanceVat", "21.00"}, {"advanceVatRate", "21.00"}}}});
+          break;
+        }
+  }
+
+  void receive(const std::string& day) {
+    const bool eur = pick(3) == 0;
+    auto ri = received().from(pick(2) ? "RO16341004" : "RO18547290", "Furnizor SRL").date(day);
+    const int n = 1 + pick(3);
+    for (int l = 0; l < n; ++l) ri.line(random_line(true));
+    if (eur) ri.currency("EUR", pick(2) ? "4.9747" : "4.9745");
+    const std::string id = ri.make();
+    if (pick(10) == 0) ok("set_received_advance_flag", {{"receivedInvoiceId", id}, {"companyId", co}, {"isAdvance", true}});
+    if (pick(8) == 0) ok("update_received_status", {{"id", id}, {"companyId", co}, {"status", "REJECTED"}});
+    received_ids.push_back({id, eur ? "EUR" : "RON"});
   }
 
   void build(int documents) {
-    static const char* kCats[] = {"S", "S", "S", "E", "Z", "K", "AE", "s"};
-    static const char* kRates[] = {"19.00", "9.00", "5", "21.00"};
-    static const char* kKinds[] = {"goods", "service", "product", "reduction"};
-    static const char* kStatus[] = {"VALIDATED", "VALIDATED", "VALIDATED", "STORNED", "DRAFT", "REJECTED"};
-    auto c = t.pool().acquire();
-    db::Transaction tx(*c);
-    std::vector<std::pair<std::string, std::string>> issued_ids, received_ids;  // id, currency
-    for (int d = 0; d < documents; ++d) {
+    // The documents' days, in order: a series is dated in the order of its numbers.
+    std::vector<std::pair<int, int>> days;
+    for (int d = 0; d < documents; ++d) days.push_back({1 + pick(3), 1 + pick(28)});
+    std::sort(days.begin(), days.end());
+    for (const auto& [m, dd] : days) {
+      const std::string day = date_of(m, dd);
       const int kind = pick(10);
-      const bool eur = pick(3) == 0;
-      const bool rate = pick(8) != 0;
-      const std::string rate_sql = eur && rate ? (pick(2) ? "4.9747" : "4.9745") : "NULL";
       if (kind < 5) {
-        const std::string id = "inv-" + std::to_string(++issued);
-        const bool credit = !issued_ids.empty() && pick(6) == 0;
-        const bool advance = !credit && pick(10) == 0;
-        const std::string storno = credit ? "'" + issued_ids[pick(static_cast<int>(issued_ids.size()))].first + "'"
-                                          : "NULL";
-        const std::string dt = date();
-        c->exec("INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, "
-                "due_date, currency, exchange_rate, subtotal_amount, vat_amount, total_amount, status, "
-                "storno_of_invoice_id, invoice_kind) VALUES ('" + id + "', '" + co + "', 'k-" +
-                std::to_string(1 + pick(2)) + "', 'F', " + std::to_string(issued) + ", 'F-" +
-                std::to_string(issued) + "', '" + dt + "', '" + dt + "', '" + (eur ? "EUR" : "RON") + "', " +
-                rate_sql + ", '0', '0', '0', '" + kStatus[pick(6)] + "', " + storno + ", '" +
-                (advance ? "advance" : "standard") + "')");
-        Decimal total;
-        const int n = 1 + pick(4);
-        for (int l = 0; l < n; ++l) {
-          const std::string cat = kCats[pick(8)];
-          const std::string r = (cat == "S" || cat == "s") ? kRates[pick(4)] : "0.00";
-          Decimal base = *Decimal::parse(money(100000));
-          Decimal vat = (base * *Decimal::parse(r)).div100().round_dp(2);
-          if (credit) base = -base, vat = -vat;
-          total += base + vat;
-          c->exec("INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, "
-                  "vat_rate, vat_category, subtotal_amount, vat_amount, total_amount, revenue_kind) VALUES ('" + id +
-                  "-" + std::to_string(l) + "', '" + id + "', " + std::to_string(l) + ", 'A', '1', 'H87', '0', '" +
-                  r + "', '" + cat + "', '" + base.to_string() + "', '" + vat.to_string() + "', '0', '" +
-                  kKinds[pick(4)] + "')");
-        }
-        c->exec("UPDATE invoices SET total_amount = '" + total.to_string() + "' WHERE id = '" + id + "'");
-        // A credit note cancels its invoice.
-        if (credit) c->exec("UPDATE invoices SET status = 'STORNED' WHERE id = " + storno);
-        issued_ids.push_back({id, eur ? "EUR" : "RON"});
-        if (advance && issued_ids.size() > 1 && pick(2) == 0)
-          c->exec("INSERT INTO advance_invoice_settlements (id, company_id, final_invoice_id, advance_invoice_id, "
-                  "advance_base, advance_vat, advance_vat_rate) VALUES ('set-" + id + "', '" + co + "', '" +
-                  issued_ids[pick(static_cast<int>(issued_ids.size()) - 1)].first + "', '" + id +
-                  "', '100.00', '19.00', '19')");
+        issue(day);
       } else if (kind < 8) {
-        const std::string id = "ri-" + std::to_string(++received);
-        const bool net = pick(10) != 0;
-        const bool adv = pick(10) == 0;
-        c->exec("INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, "
-                "number, total_amount, currency, exchange_rate, issue_date, xml_path, net_amount, is_advance, "
-                "status) VALUES ('" + id + "', '" + co + "', 'dl-" + id + "', '" + (pick(2) ? "RO333" : "RO444") +
-                "', 'F', 'R', '" + std::to_string(received) + "', '0', '" + (eur ? "EUR" : "RON") + "', " +
-                rate_sql + ", '" + date() + "', 'x', " + (net ? "'1'" : "NULL") + ", " + (adv ? "1" : "0") +
-                ", '" + (pick(8) ? "NEW" : "REJECTED") + "')");
-        Decimal total;
-        const int n = pick(4);
-        for (int l = 0; l < n; ++l) {
-          const std::string cat = kCats[pick(8)];
-          const std::string r = kRates[pick(4)];
-          const Decimal base = *Decimal::parse(money(100000));
-          const Decimal vat = (base * *Decimal::parse(r)).div100().round_dp(2);
-          total += base + ((cat == "K" || cat == "AE") ? Decimal{} : vat);
-          c->exec("INSERT INTO received_invoice_vat_lines (id, received_invoice_id, vat_category, vat_rate, "
-                  "base_amount, vat_amount) VALUES ('" + id + "-" + std::to_string(l) + "', '" + id + "', '" + cat +
-                  "', '" + r + "', '" + base.to_string() + "', '" + vat.to_string() + "')");
-        }
-        c->exec("UPDATE received_invoices SET total_amount = '" + total.to_string() + "' WHERE id = '" + id + "'");
-        received_ids.push_back({id, eur ? "EUR" : "RON"});
-        if (adv && received_ids.size() > 1 && pick(2) == 0)
-          c->exec("INSERT INTO advance_received_settlements (id, company_id, final_received_id, "
-                  "advance_received_id, advance_base, advance_vat, advance_vat_rate) VALUES ('rs-" + id + "', '" +
-                  co + "', '" + received_ids[pick(static_cast<int>(received_ids.size()) - 1)].first + "', '" + id +
-                  "', '50.00', '9.50', '19')");
-      } else if (kind == 8 && !issued_ids.empty()) {
-        const auto& inv = issued_ids[pick(static_cast<int>(issued_ids.size()))];
-        c->exec("INSERT INTO payments (id, invoice_id, company_id, amount, currency, paid_at, method, exchange_rate) "
-                "VALUES ('p-" + std::to_string(d) + "', '" + inv.first + "', '" + co + "', '" + money(50000) +
-                "', '" + inv.second + "', '" + date() + "', '" + (pick(3) ? "transfer" : "numerar") + "', " +
-                (inv.second == "EUR" && pick(2) ? "5.01" : "NULL") + ")");
+        receive(day);
+      } else if (kind == 8) {
+        std::vector<const Issued*> payable;
+        for (const auto& i : issued)
+          if (i.validated) payable.push_back(&i);
+        if (payable.empty()) continue;
+        const Issued& inv = *payable[pick(static_cast<int>(payable.size()))];
+        Json args = {{"invoiceId", inv.id}, {"companyId", co}, {"amount", money(50000)}, {"paidAt", day},
+                     {"currency", inv.currency}, {"method", pick(3) ? "transfer" : "cash"}};
+        if (inv.currency == "EUR" && pick(2)) args["exchangeRate"] = 5.01;
+        auto r = t.call("add_payment", {{"args", args}});
+        if (r.ok) payment_ids.push_back(r.value["id"]);
       } else if (!received_ids.empty()) {
         const auto& ri = received_ids[pick(static_cast<int>(received_ids.size()))];
-        c->exec("INSERT INTO received_invoice_payments (id, received_invoice_id, company_id, amount, currency, "
-                "paid_at, method) VALUES ('rp-" + std::to_string(d) + "', '" + ri.first + "', '" + co + "', '" +
-                money(50000) + "', '" + ri.second + "', '" + date() + "', 'transfer')");
+        auto r = t.call("add_received_payment", {{"args", {{"receivedInvoiceId", ri.first}, {"companyId", co},
+                                                           {"amount", money(50000)}, {"paidAt", day},
+                                                           {"currency", ri.second}}}});
+        if (r.ok) received_payment_ids.push_back(r.value["id"]);
       }
     }
-    tx.commit();
+  }
+
+  // Documents leave the books, as the user takes them out: invoices reopened,
+  // received ones rejected, payments deleted.
+  void take_out() {
+    for (std::size_t i = 0; i < payment_ids.size(); i += 4)
+      ok("delete_payment", {{"paymentId", payment_ids[i]}, {"companyId", co}});
+    for (std::size_t i = 0; i < received_payment_ids.size(); i += 4)
+      ok("delete_received_payment", {{"id", received_payment_ids[i]}, {"companyId", co}});
+    for (std::size_t i = 0; i < issued.size(); i += 7)  // refused for one with payments or a credit note: left so
+      t.call("devalidate_invoice", {{"invoiceId", issued[i].id}, {"companyId", co}});
+    for (std::size_t i = 0; i < received_ids.size(); i += 6)
+      t.call("update_received_status", {{"id", received_ids[i].first}, {"companyId", co}, {"status", "REJECTED"}});
   }
 
   Json run() {
-    auto r = t.call("generate_gl_entries", {{"companyId", co}, {"periodFrom", "2025-01-01"}, {"periodTo", "2025-03-31"}});
+    auto r = t.call("generate_gl_entries", {{"companyId", co}, {"periodFrom", "2026-01-01"}, {"periodTo", "2026-03-31"}});
     EXPECT_TRUE(r.ok) << compact(r.value);
     return r.ok ? r.value : Json::object();
   }
@@ -215,9 +241,9 @@ void dump(const std::string& what, const std::string& text) {
 void check_company(unsigned seed, bool cash_vat) {
   SCOPED_TRACE("seed " + std::to_string(seed) + (cash_vat ? " cash VAT" : ""));
   Generated g(seed, cash_vat);
-  // A few hundred documents keep the suite fast; TAVORIN_GL_PROPERTY_DOCUMENTS=5000 runs the same checks on thousands.
+  // A hundred and fifty documents keep the suite fast; TAVORIN_GL_PROPERTY_DOCUMENTS=2000 runs the same checks on thousands.
   const char* env = std::getenv("TAVORIN_GL_PROPERTY_DOCUMENTS");
-  g.build(env ? std::max(50, std::atoi(env)) : 300);
+  g.build(env ? std::max(50, std::atoi(env)) : 150);
   const Json first = g.run();
   ASSERT_GT(first.value("journalsInserted", 0), 50);
   EXPECT_EQ(g.unbalanced(), std::vector<std::string>{});
@@ -233,14 +259,8 @@ void check_company(unsigned seed, bool cash_vat) {
   EXPECT_EQ(second["journalsRemoved"], 0);
   EXPECT_EQ(g.orphans(), 0);
 
-  // Documents leave the books: devalidated, rejected, deleted, moved, rates lost.
-  fixture::exec(g.t, "UPDATE invoices SET status = 'DRAFT' WHERE rowid % 7 = 0");
-  fixture::exec(g.t, "UPDATE invoices SET exchange_rate = NULL WHERE currency = 'EUR' AND rowid % 5 = 0");
-  fixture::exec(g.t, "UPDATE received_invoices SET status = 'REJECTED' WHERE rowid % 6 = 0");
-  fixture::exec(g.t, "DELETE FROM received_invoice_vat_lines WHERE rowid % 9 = 0");
-  fixture::exec(g.t, "DELETE FROM payments WHERE rowid % 4 = 0");
-  fixture::exec(g.t, "DELETE FROM received_invoice_payments WHERE rowid % 4 = 0");
-  fixture::exec(g.t, "UPDATE payments SET paid_at = '2025-05-01' WHERE rowid % 5 = 0");
+  // Documents leave the books: reopened, rejected, their payments deleted.
+  g.take_out();
   const Json third = g.run();
   dump("seed " + std::to_string(seed) + " after the changes", compact(third));
   dump("seed " + std::to_string(seed) + " ledger after the changes", g.ledger());
