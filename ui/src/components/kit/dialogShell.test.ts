@@ -17,7 +17,6 @@ const OWN_SHELL = /(?<![[\w-])role=\{?["'](alert)?dialog["']/;
 const NOT_YET = new Set<string>([
   "pages/instruments/InstrumentDialogs.tsx",
   "pages/inventory/SessionList.tsx",
-  "pages/invoices/AdvanceSettlements.tsx",
   "pages/ledger/BilantTab.tsx",
   "pages/ledger/LedgerScreen.tsx",
   "pages/ledger/ManualJournalDialog.tsx",
@@ -31,7 +30,6 @@ const NOT_YET = new Set<string>([
   "pages/periodDocs/parts.tsx",
   "pages/products/ProductForm.tsx",
   "pages/receipts/NewReceiptModal.tsx",
-  "pages/received/ReceivedAdvanceSettlements.tsx",
   "pages/stockTransfer/TransferModal.tsx",
   "pages/vatRates/VatRatesPage.tsx",
 ]);

@@ -5,7 +5,6 @@
 import { useMutation, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { X } from "lucide-react";
 import { useState } from "react";
-import { createPortal } from "react-dom";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
@@ -14,9 +13,9 @@ import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
-import { useClosingAnimation } from "../../lib/useClosingAnimation";
 import { proposedRate, readBaseField, roMoney, settledAt, settlementAmounts } from "./advanceAmounts";
 import { DetailCard } from "../../components/DocumentParts";
+import { SettlementDialog } from "./SettlementDialog";
 
 export type AdvanceSettlement = {
   id: string;
@@ -61,11 +60,6 @@ function RegularizeAdvanceModal({ invoice, onFailure, onClose }: { invoice: Invo
   const { t } = useTranslation();
   const queryClient = useQueryClient();
   const companyId = useAppStore((s) => s.activeCompanyId);
-  const { close, closing } = useClosingAnimation(onClose);
-  const [advanceId, setAdvanceId] = useState("");
-  const [base, setBase] = useState("");
-  const [baseError, setBaseError] = useState(false);
-
   const candidates = useQuery({
     queryKey: ["advance-invoices", companyId ?? "", invoice.contactId],
     queryFn: async () => {
@@ -75,10 +69,10 @@ function RegularizeAdvanceModal({ invoice, onFailure, onClose }: { invoice: Invo
     enabled: companyId !== null && invoice.contactId !== "",
   });
   const list = candidates.data ?? [];
-  const chosen = list.find((c) => c.id === advanceId);
 
   const save = useMutation({
-    mutationFn: async () => {
+    mutationFn: async ({ advanceId, base }: { advanceId: string; base: string }) => {
+      const chosen = list.find((c) => c.id === advanceId);
       if (companyId === null) throw new PageError(t("advances.detail.noActiveCompany"));
       if (!chosen) throw new PageError(t("advances.detail.regularizeModal.pickAdvance"));
       const typed = readBaseField(base);
@@ -96,99 +90,22 @@ function RegularizeAdvanceModal({ invoice, onFailure, onClose }: { invoice: Invo
       if (companyId !== null) refresh(queryClient, companyId, invoice.id);
       onFailure("");
       notify.success(t("advances.detail.regularizeModal.done"));
-      close();
+      onClose();
     },
     onError: (error) => onFailure(errorText(error, t("advances.detail.regularizeModal.error"))),
   });
 
-  const submit = () => {
-    // A base that is no number is shown at the field and nothing is sent.
-    if (readBaseField(base) === null) {
-      setBaseError(true);
-      return;
-    }
-    save.mutate();
-  };
-
-  return createPortal(
-    <div
-      className={`modal-backdrop ${closing ? "closing" : "show"}`}
-      onMouseDown={(e) => {
-        if (e.target === e.currentTarget) close();
-      }}
-    >
-      <div className="modal w-[480px] max-w-[calc(100vw_-_32px)]" role="dialog" aria-modal="true" aria-label={t("advances.detail.regularizeModal.title")} data-testid="regularize-advance-dialog">
-        <div className="modal-head">
-          <div className="flex-1 min-w-0">
-            <h2>{t("advances.detail.regularizeModal.title")}</h2>
-            <p className="dim m-0 text-[12.5px]">
-              {invoice.fullNumber} · {t("advances.detail.regularizeModal.sub")}
-            </p>
-          </div>
-          <button type="button" className="icon-btn" aria-label={t("advances.detail.regularizeModal.close")} onClick={close}>
-            <X size={16} aria-hidden="true" />
-          </button>
-        </div>
-        <div className="modal-body pt-3.5 gap-3.5 flex flex-col">
-          <label className="field">
-            <span>
-              {t("advances.detail.regularizeModal.advanceLabel")} <span className="text-(--danger)">*</span>
-            </span>
-            <select
-              className="input"
-              value={advanceId}
-              data-testid="advance-select"
-              onChange={(e) => {
-                const next = list.find((c) => c.id === e.target.value);
-                setAdvanceId(e.target.value);
-                setBase(next ? next.subtotalAmount : "");
-                setBaseError(false);
-              }}
-            >
-              <option value="">{t("advances.detail.regularizeModal.advancePlaceholder")}</option>
-              {list.map((c) => (
-                <option key={c.id} value={c.id}>
-                  {c.fullNumber} · {roMoney(c.totalAmount)}
-                </option>
-              ))}
-            </select>
-            {candidates.isSuccess && list.length === 0 && <small className="text-(--text-dim)">{t("advances.detail.regularizeModal.noAdvances")}</small>}
-          </label>
-          <label className="field">
-            <span>{t("advances.detail.regularizeModal.amountLabel")}</span>
-            <input
-              className={`input text-right ${baseError ? "border-(--danger)" : ""}`}
-              inputMode="decimal"
-              value={base}
-              aria-invalid={baseError}
-              placeholder={t("advances.detail.regularizeModal.amountPlaceholder")}
-              data-testid="advance-base"
-              onChange={(e) => {
-                setBase(e.target.value);
-                setBaseError(false);
-              }}
-            />
-            {baseError ? (
-              <small role="alert" className="text-(--danger)">
-                {t("advances.detail.regularizeModal.amountInvalid")}
-              </small>
-            ) : (
-              <small className="text-(--text-dim)">{t("advances.detail.regularizeModal.amountHint")}</small>
-            )}
-          </label>
-          <div className="gap-2 flex items-center flex-wrap">
-            <span className="flex-1 text-[12px] text-(--text-dim)">{t("advances.detail.regularizeModal.footNote")}</span>
-            <button type="button" className="btn" onClick={close}>
-              {t("advances.detail.regularizeModal.cancel")}
-            </button>
-            <button type="button" className="btn primary" disabled={advanceId === "" || save.isPending} onClick={submit} data-testid="regularize-advance-go">
-              {save.isPending ? t("advances.detail.regularizeModal.pending") : t("advances.detail.regularizeModal.confirm")}
-            </button>
-          </div>
-        </div>
-      </div>
-    </div>,
-    document.body,
+  return (
+    <SettlementDialog
+      texts="regularizeModal"
+      invoiceNumber={invoice.fullNumber}
+      testIds={{ dialog: "regularize-advance-dialog", select: "advance-select", base: "advance-base", go: "regularize-advance-go" }}
+      candidates={list.map((c) => ({ id: c.id, number: c.fullNumber, base: c.subtotalAmount, total: c.totalAmount }))}
+      loaded={candidates.isSuccess}
+      pending={save.isPending}
+      onSave={(choice) => save.mutate(choice)}
+      onClose={onClose}
+    />
   );
 }
 
