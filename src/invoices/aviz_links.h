@@ -16,6 +16,9 @@ namespace tavorin::db {
 bool set_invoice_aviz(Connection& conn, std::string_view invoice_id, std::string_view company_id,
                       std::string_view aviz_id);
 
+// Clears the invoice's aviz_id (the caller's transaction).
+void clear_invoice_aviz(Connection& conn, std::string_view invoice_id, std::string_view company_id);
+
 // The full number of an invoice of the company that names the note, if any
 // (the invoice made from it, or one linked to it).
 std::optional<std::string> invoice_of_aviz(Connection& conn, std::string_view company_id, std::string_view aviz_id);

@@ -104,6 +104,13 @@ bool set_invoice_aviz(Connection& conn, std::string_view invoice_id, std::string
   return st.run() > 0;
 }
 
+void clear_invoice_aviz(Connection& conn, std::string_view invoice_id, std::string_view company_id) {
+  require_transaction(conn, "clear_invoice_aviz");
+  auto st = conn.cached("UPDATE invoices SET aviz_id = NULL WHERE id = ?1 AND company_id = ?2");
+  st.bind(1, invoice_id).bind(2, company_id);
+  st.run();
+}
+
 std::optional<std::string> invoice_of_aviz(Connection& conn, std::string_view company_id, std::string_view aviz_id) {
   auto st = conn.cached("SELECT full_number FROM invoices WHERE company_id = ?1 AND aviz_id = ?2 ORDER BY rowid LIMIT 1");
   st.bind(1, company_id).bind(2, aviz_id);

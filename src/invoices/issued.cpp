@@ -1,6 +1,7 @@
 #include "invoices/issued.h"
 
 #include "advances/advances.h"
+#include "stock_documents/stock_documents.h"
 #include "db/audit.h"
 #include "db/document_numbers.h"
 #include "db/period_locks.h"
@@ -573,6 +574,7 @@ db::Invoice devalidate_invoice(db::Connection& c, std::string_view invoice_id, s
     throw AppError::validation("Factura nu mai este în stare VALIDATED (posibil modificată concurent).");
   advances::remove_storno_journals_of_invoice(c, company_id, invoice_id, false);
   db::delete_invoice_journal(c, invoice_id, company_id);
+  stock_documents::release_invoice_avize(c, company_id, invoice_id);
   db::insert_invoice_event(c, invoice_id, "STATUS_DEVALIDATED",
                            "Devalidată: GL anulat, factură redeschisă pentru corectare. Număr fiscal păstrat: " +
                                inv.full_number + ".",

@@ -244,6 +244,7 @@ AvizWithLines create_aviz(db::Pool& pool, const CreateAvizInput& in) {
   a.created_at = a.updated_at = now_unix();
 
   std::vector<AvizLine> lines;
+  std::vector<invoicing::VatShareInput> shares;
   Decimal subtotal, vat;
   for (std::size_t i = 0; i < in.lines.size(); ++i) {
     const auto& l = in.lines[i];
@@ -279,8 +280,19 @@ AvizWithLines create_aviz(db::Pool& pool, const CreateAvizInput& in) {
     x.total_amount = money_text(m.total);
     x.revenue_kind = l.revenue_kind.value_or("goods");
     subtotal += m.subtotal;
-    vat += m.vat;
+    shares.push_back({m.subtotal, invoicing::effective_vat_rate(*rate, l.vat_category),
+                      l.vat_category + "|" + rate->normalized().to_string()});
     lines.push_back(std::move(x));
+  }
+  // The VAT of each (category, rate) group is rounded once and spread over its
+  // lines, as on the invoice that will cover the note: line by line the two
+  // could part by a ban, and the invoice could never be linked.
+  const std::vector<Decimal> vats = invoicing::spread_group_vat(shares);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Decimal line_subtotal = shares[i].subtotal;
+    lines[i].vat_amount = money_text(vats[i]);
+    lines[i].total_amount = money_text((line_subtotal + vats[i]).round_dp(2));
+    vat += vats[i];
   }
   a.subtotal_amount = money_text(subtotal);
   a.vat_amount = money_text(vat);
@@ -421,6 +433,16 @@ Aviz convert_aviz_to_invoice(db::Pool& pool, const std::string& company_id, cons
       throw AppError::validation("Avizul este deja asociat altei facturi.");
     return load_aviz(c, company_id, aviz_id);
   });
+}
+
+void release_invoice_avize(db::Connection& c, std::string_view company_id, std::string_view invoice_id) {
+  db::require_transaction(c, "release_invoice_avize");
+  for (const auto& id : store::avize_invoiced_by(c, company_id, invoice_id)) {
+    // The reclassification is dated on the invoice, whose month the caller checked.
+    ledger::delete_source_journal(c, company_id, "AVIZ_RECLASS", id);
+    store::unmark_aviz_invoiced(c, company_id, id, now_unix());
+  }
+  db::clear_invoice_aviz(c, invoice_id, company_id);
 }
 
 db::Invoice invoice_from_aviz(db::Pool& pool, const std::string& company_id, const std::string& aviz_id) {

@@ -140,6 +140,12 @@ Aviz convert_aviz_to_invoice(db::Pool& pool, const std::string& company_id, cons
 // transaction; refused for a note not issued or that has its invoice already.
 db::Invoice invoice_from_aviz(db::Pool& pool, const std::string& company_id, const std::string& aviz_id);
 
+// On the caller's transaction: the notes linked to an invoice that is opened
+// again go back to ISSUED without it (their sale again on 418 / 4428, the
+// reclassification to 4111 / 4427 removed) and the invoice names no note, so
+// validated again it books its own sale until it is linked again.
+void release_invoice_avize(db::Connection& conn, std::string_view company_id, std::string_view invoice_id);
+
 // ---- pure rules (aviz_rules.cpp) ----------------------------------------------------
 
 // A JSON number as the exact decimal of its shortest round-trip text (1.005

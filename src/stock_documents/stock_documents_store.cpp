@@ -237,4 +237,22 @@ bool mark_aviz_invoiced(db::Connection& c, std::string_view company_id, std::str
   return st.run() > 0;
 }
 
+std::vector<std::string> avize_invoiced_by(db::Connection& c, std::string_view company_id,
+                                           std::string_view invoice_id) {
+  auto st = c.cached("SELECT id FROM avize WHERE company_id = ?1 AND invoice_id = ?2 AND status = 'INVOICED'");
+  st.bind(1, company_id).bind(2, invoice_id);
+  std::vector<std::string> out;
+  while (st.step()) out.push_back(st.get_text(0));
+  return out;
+}
+
+bool unmark_aviz_invoiced(db::Connection& c, std::string_view company_id, std::string_view id, std::int64_t now) {
+  db::require_transaction(c, "unmark_aviz_invoiced");
+  auto st = c.cached(
+      "UPDATE avize SET status = 'ISSUED', invoice_id = NULL, updated_at = ?3 WHERE id = ?1 AND company_id = ?2 "
+      "AND status = 'INVOICED'");
+  st.bind(1, id).bind(2, company_id).bind(3, now);
+  return st.run() > 0;
+}
+
 }  // namespace tavorin::stock_documents::store

@@ -35,4 +35,10 @@ bool claim_aviz(db::Connection& c, std::string_view company_id, std::string_view
 bool mark_aviz_invoiced(db::Connection& c, std::string_view company_id, std::string_view id,
                         std::string_view invoice_id, std::int64_t now);
 
+// The INVOICED notes of the company linked to the invoice.
+std::vector<std::string> avize_invoiced_by(db::Connection& c, std::string_view company_id,
+                                           std::string_view invoice_id);
+// INVOICED → ISSUED without invoice; answers whether it moved.
+bool unmark_aviz_invoiced(db::Connection& c, std::string_view company_id, std::string_view id, std::int64_t now);
+
 }  // namespace tavorin::stock_documents::store

@@ -124,18 +124,46 @@ TEST_F(Agree, AnInitialQuantityIsAnOpeningReceiptOnTheCardAndInTheStockAccount) 
   EXPECT_EQ(fixture::q_int(b.t, "SELECT COUNT(*) FROM products"), before);
 }
 
-TEST_F(Agree, LinkedDeliveryNotesAndInvoicesLeaveTheLedgerTheVatReportAndD300Agreeing) {
+// Linked and unlinked at random: a link refused when the invoice says
+// another thing; a linked invoice opened again (devalidated), then deleted or
+// validated again, or cancelled by a credit note. After every step the VAT
+// the ledger collected (4427) is the VAT report's and D300's, and a note
+// without its invoice keeps its VAT on 4428.
+TEST_F(Agree, LinkedAndUnlinkedDeliveryNotesLeaveTheLedgerTheVatReportAndD300Agreeing) {
   std::mt19937 rng(20260315);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   std::vector<std::string> products;
   for (int i = 0; i < 4; ++i) products.push_back(b.product().name("Articol " + std::to_string(i)).make());
-  int linked = 0, refused = 0;
-  for (int pair = 0; pair < 12; ++pair) {
+  const auto agree = [&](const std::string& step) {
+    SCOPED_TRACE(step);
+    b.generate_ledger("2026-03-01", "2026-03-31");
+    const auto report =
+        b.ok("generate_vat_report", {{"companyId", b.co}, {"dateFrom", "2026-03-01"}, {"dateTo", "2026-03-31"}});
+    const auto d300 = b.ok("compute_d300", {{"companyId", b.co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}});
+    const auto sum = [&](const std::string& sql) { return support::parse_decimal_or_zero(q_text(b.t, sql)).to_fixed(2); };
+    const std::string collected = sum(
+        "SELECT printf('%.2f', COALESCE(SUM(CAST(e.credit AS REAL) - CAST(e.debit AS REAL)), 0)) FROM gl_entry e "
+        "JOIN gl_journal j ON j.id = e.journal_pk WHERE j.company_id = '" + b.co + "' AND e.account_code = '4427'");
+    EXPECT_EQ(support::parse_decimal_or_zero(report["totalVat"].get<std::string>()).to_fixed(2), collected);
+    EXPECT_EQ(support::parse_decimal_or_zero(d300["totalVat"].get<std::string>()).to_fixed(2), collected)
+        << compact(d300);
+    // 4428 holds the VAT of the issued notes that no invoice covers, and nothing else.
+    const std::string pending = sum("SELECT printf('%.2f', COALESCE(SUM(CAST(vat_amount AS REAL)), 0)) FROM avize WHERE "
+                                    "company_id = '" + b.co + "' AND status = 'ISSUED'");
+    EXPECT_EQ(sum("SELECT printf('%.2f', COALESCE(SUM(CAST(e.credit AS REAL) - CAST(e.debit AS REAL)), 0)) FROM "
+                  "gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.company_id = '" + b.co +
+                  "' AND e.account_code = '4428'"),
+              pending);
+  };
+  // The credit notes are dated the month's last day.
+  b.on("2026-03-31");
+  int linked = 0, refused = 0, unlinked = 0;
+  for (int pair = 0; pair < 14; ++pair) {
     SCOPED_TRACE(pair);
     const std::string day = "2026-03-" + std::string(pair + 2 < 10 ? "0" : "") + std::to_string(pair + 2);
     auto note = b.aviz().date(day);
     auto invoice = b.invoice().date(day);
-    const bool differ = pick(0, 2) == 0;
+    const bool differ = pick(0, 3) == 0;
     const int lines = pick(1, 3);
     for (int l = 0; l < lines; ++l) {
       const std::string qty = std::to_string(pick(1, 20));
@@ -153,31 +181,53 @@ TEST_F(Agree, LinkedDeliveryNotesAndInvoicesLeaveTheLedgerTheVatReportAndD300Agr
     }
     const std::string n = note.make();
     const std::string inv = invoice.marked();
+    const auto status = [&] { return b.ok("get_aviz", {{"companyId", b.co}, {"avizId", n}})["aviz"]["status"]; };
     const auto r = b.t.call("convert_aviz_to_invoice", {{"companyId", b.co}, {"avizId", n}, {"invoiceId", inv}});
-    const std::string status = b.ok("get_aviz", {{"companyId", b.co}, {"avizId", n}})["aviz"]["status"];
     if (differ) {
       ASSERT_FALSE(r.ok);
       EXPECT_NE(compact(r.value).find("nu acoperă liniile lui"), std::string::npos) << compact(r.value);
-      EXPECT_EQ(status, "ISSUED");
+      EXPECT_EQ(status(), "ISSUED");
       ++refused;
-    } else {
-      ASSERT_TRUE(r.ok) << compact(r.value);
-      EXPECT_EQ(status, "INVOICED");
-      ++linked;
+      agree("refused");
+      continue;
+    }
+    ASSERT_TRUE(r.ok) << compact(r.value);
+    EXPECT_EQ(status(), "INVOICED");
+    ++linked;
+    agree("linked");
+    switch (pick(0, 4)) {
+      case 0:  // stays linked
+        break;
+      case 1:  // opened again: the note is unlinked, its sale back on 418 / 4428
+        b.ok("devalidate_invoice", {{"invoiceId", inv}, {"companyId", b.co}});
+        EXPECT_EQ(status(), "ISSUED");
+        ++unlinked;
+        agree("devalidated");
+        break;
+      case 2:  // opened again and deleted
+        b.ok("devalidate_invoice", {{"invoiceId", inv}, {"companyId", b.co}});
+        b.ok("delete_invoice", {{"id", inv}, {"companyId", b.co}});
+        EXPECT_EQ(status(), "ISSUED");
+        ++unlinked;
+        agree("deleted");
+        break;
+      case 3:  // opened again, validated again and linked again
+        b.ok("devalidate_invoice", {{"invoiceId", inv}, {"companyId", b.co}});
+        agree("devalidated");
+        b.mark_validated(inv);
+        b.ok("convert_aviz_to_invoice", {{"companyId", b.co}, {"avizId", n}, {"invoiceId", inv}});
+        EXPECT_EQ(status(), "INVOICED");
+        agree("linked again");
+        break;
+      case 4:  // cancelled by a credit note
+        b.storno(inv, "Retur", false);
+        agree("credited");
+        break;
     }
   }
   EXPECT_GT(linked, 0);
   EXPECT_GT(refused, 0);
-  b.generate_ledger("2026-03-01", "2026-03-31");
-  const auto report = b.ok("generate_vat_report", {{"companyId", b.co}, {"dateFrom", "2026-03-01"}, {"dateTo", "2026-03-31"}});
-  const auto d300 = b.ok("compute_d300", {{"companyId", b.co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}});
-  const std::string collected = q_text(b.t, "SELECT printf('%.2f', COALESCE(SUM(CAST(e.credit AS REAL) - CAST(e.debit AS REAL)), 0)) FROM "
-                                            "gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.company_id = '" + b.co +
-                                            "' AND e.account_code = '4427'");
-  EXPECT_EQ(support::parse_decimal_or_zero(report["totalVat"].get<std::string>()).to_fixed(2), collected);
-  EXPECT_EQ(support::parse_decimal_or_zero(d300["totalVat"].get<std::string>()).to_fixed(2), collected) << compact(d300);
-  // The notes not linked keep their VAT on 4428 until their own invoice.
-  EXPECT_NE(balance("4428"), "0.00");
+  EXPECT_GT(unlinked, 0);
 }
 
 }  // namespace
