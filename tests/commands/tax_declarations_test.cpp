@@ -6,11 +6,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "db/settings.h"
 #include "declarations/tax/tax_forms.h"
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 #include "support/test_paths.h"
 
 using namespace tavorin;
@@ -22,20 +24,26 @@ namespace {
 
 fs::path fixtures() { return fs::path(TAVORIN_SOURCE_DIR) / "tests" / "fixtures" / "declarations"; }
 
-// A company, a client, and ledger lines, invoices and dividends as their stores keep them.
+// A company (its legal representative only when asked for), a client, and
+// ledger lines, invoices and dividends, all made through the commands.
+books::CompanyOptions company_of(const std::string& regime) {
+  books::CompanyOptions o;
+  o.cui = "RO19";
+  o.name = "Alfa SRL";
+  o.tax_regime = regime;
+  o.rep_last = o.rep_first = o.rep_function = "";
+  return o;
+}
+
 struct Books {
-  TestApp t;
+  books::Books bb;
+  TestApp& t;
   std::string co, client;
   fs::path out;
-  int n = 0;
+  std::set<std::string> accounts;
 
-  explicit Books(const std::string& regime = "micro") {
-    t.sign_in("admin");
-    co = t.add_company("RO19", "Alfa SRL");
-    exec(t, "UPDATE companies SET tax_regime = '" + regime + "' WHERE id = '" + co + "'");
-    client = "k-" + co;
-    exec(t, "INSERT INTO contacts (id, company_id, contact_type, legal_name, cui, country) VALUES ('" + client + "', '" +
-                co + "', 'CUSTOMER', 'Client SRL', 'RO18547290', 'RO')");
+  explicit Books(const std::string& regime = "micro") : bb(company_of(regime)), t(bb.t), co(bb.co) {
+    client = bb.customer();
     out = t.dir().parent_path() / ("tax-out-" + co.substr(co.size() - 8));
     fs::create_directories(out);
   }
@@ -44,37 +52,43 @@ struct Books {
     fs::remove_all(out, ec);
   }
   void representative() {
-    exec(t, "UPDATE companies SET legal_rep_last_name = 'Popescu', legal_rep_first_name = 'Ana', "
-            "legal_rep_function = 'Administrator' WHERE id = '" + co + "'");
+    bb.ok("update_company", {{"id", co},
+                             {"input", {{"legalRepLastName", "Popescu"}, {"legalRepFirstName", "Ana"},
+                                        {"legalRepFunction", "Administrator"}}}});
   }
+  // One line on `account`, the other side on the bank (5121), which no
+  // figure of the income taxes reads.
   void ledger(const std::string& account, const std::string& debit, const std::string& credit,
-              const std::string& date = "2026-02-10", const std::string& source = "INVOICE") {
-    const std::string j = "j" + std::to_string(++n);
-    exec(t, "INSERT INTO gl_journal (id, company_id, journal_id, journal_type, transaction_id, transaction_date, "
-            "source_type, source_id) VALUES ('" + j + "', '" + co + "', '" + j + "', 'VZ', '" + j + "', '" + date +
-                "', '" + source + "', '" + j + "')");
-    exec(t, "INSERT INTO gl_entry (id, journal_pk, record_id, account_code, debit, credit) VALUES ('e" + j + "', '" + j +
-                "', 1, '" + account + "', '" + debit + "', '" + credit + "')");
+              const std::string& date = "2026-02-10") {
+    // The company's chart starts empty: each account is added as a user adds it.
+    for (const std::string& code : {account, std::string("5121")})
+      if (accounts.insert(code).second)
+        bb.ok("create_account", {{"companyId", co}, {"input", {{"accountCode", code}, {"accountName", "Cont " + code}}}});
+    bb.ok("create_manual_journal",
+          {{"companyId", co}, {"date", date}, {"description", "Notă contabilă"},
+           {"lines", Json::array({{{"accountCode", account}, {"debit", debit}, {"credit", credit}},
+                                  {{"accountCode", "5121"}, {"debit", credit}, {"credit", debit}}})}});
   }
-  void invoice(const std::string& date, const std::string& base, const std::string& currency, const std::string& rate,
-               const std::string& status = "VALIDATED") {
-    const std::string id = "inv-" + std::to_string(++n);
-    exec(t, "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
-            "currency, exchange_rate, subtotal_amount, vat_amount, total_amount, status) VALUES ('" + id + "', '" + co +
-                "', '" + client + "', 'F', " + std::to_string(n) + ", 'F-" + std::to_string(n) + "', '" + date + "', '" +
-                date + "', '" + currency + "', " + rate + ", '" + base + "', '0', '" + base + "', '" + status + "')");
-    exec(t, "INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, "
-            "vat_category, subtotal_amount, vat_amount, total_amount, revenue_kind) VALUES ('" + id + "-0', '" + id +
-                "', 0, 'A', '1', 'H87', '0', '0', 'E', '" + base + "', '0', '" + base + "', 'goods')");
+  // An exempt sale (no VAT) of `base` in `currency` at `rate` ("" none); a
+  // draft stays one, anything else is marked validated. The invoice's number.
+  std::string invoice(const std::string& date, const std::string& base, const std::string& currency,
+                      const std::string& rate, const std::string& status = "VALIDATED") {
+    auto inv = bb.invoice().line("A", base, "0", "E").currency(currency, rate).date(date);
+    const std::string id = status == "DRAFT" ? inv.draft() : inv.marked();
+    return bb.number_of(id);
   }
-  void dividend(const std::string& distributed, const std::string& paid, const std::string& tax, bool resident,
+  // A distribution of `gross`, taxed by the program at the rate of its date.
+  void dividend(const std::string& distributed, const std::string& paid, const std::string& gross, bool resident,
                 const std::string& type, bool exempt = false) {
-    const std::string id = "d" + std::to_string(++n);
-    exec(t, "INSERT INTO dividends (id, company_id, distribution_date, payment_date, gross_amount, tax_rate, tax_amount, "
-            "net_amount, shareholder, beneficiary_resident, beneficiary_type, exempt_art43_4, created_at) VALUES ('" + id +
-                "', '" + co + "', '" + distributed + "', " + (paid.empty() ? "NULL" : "'" + paid + "'") + ", '1000', 10, '" +
-                tax + "', '900', 'Asociat', " + (resident ? "1" : "0") + ", '" + type + "', " + (exempt ? "1" : "0") +
-                ", " + std::to_string(n) + ")");
+    Json in = {{"companyId", co}, {"distributionDate", distributed}, {"grossAmount", gross}, {"shareholder", "Asociat"},
+               {"beneficiaryResident", resident}, {"beneficiaryType", type}, {"exemptArt434", exempt}};
+    if (!paid.empty()) in["paymentDate"] = paid;
+    if (type == "PF" && resident) in["beneficiaryCnp"] = "1800101221144";
+    if (!resident) {
+      in["beneficiaryCountry"] = "DE";
+      in["beneficiaryForeignTaxId"] = "DE123";
+    }
+    bb.ok("create_dividend", {{"input", in}});
   }
   cmd::Reply d100(int quarter, int year, const std::string& prior = "0") {
     const int first = 3 * quarter - 2;
@@ -98,7 +112,7 @@ TEST(TaxD100Compute, MicroTurnoverCountsTheRevenueAccountsByTheirRule) {
   b.ledger("609", "0", "1700");
   // Outside the quarter and the closing journal count nothing.
   b.ledger("704", "0", "5000", "2026-04-01");
-  b.ledger("704", "5000", "0", "2026-03-31", "PNL_CLOSE");
+  b.bb.ok("close_period", {{"companyId", b.co}, {"periodFrom", "2026-01-01"}, {"periodTo", "2026-03-31"}});
   const auto r = b.d100(1, 2026, "100.5");
   ASSERT_TRUE(r.ok) << r.value;
   EXPECT_EQ(compact(r.value),
@@ -112,15 +126,15 @@ TEST(TaxD100Compute, MicroWithoutRevenueEntriesTakesItsInvoicesInLei) {
   b.ledger("609", "0", "100");  // a 609 alone is no turnover of the ledger
   b.invoice("2026-01-15", "1000.50", "RON", "4.97");   // RON: its own net, the rate ignored
   b.invoice("2026-02-15", "100", "EUR", "4.9747");     // 497.47
-  b.invoice("2026-02-16", "700", "RON", "NULL", "DRAFT");
+  b.invoice("2026-02-16", "700", "RON", "", "DRAFT");
   auto r = b.d100(1, 2026);
   ASSERT_TRUE(r.ok) << r.value;
   EXPECT_EQ(r.value["base"], "1498");
   EXPECT_EQ(r.value["sumaDatorata"], "15");
-  b.invoice("2026-03-01", "200", "EUR", "NULL");
+  const std::string no_rate = b.invoice("2026-03-01", "200", "EUR", "");
   r = b.d100(1, 2026);
   EXPECT_EQ(compact(r.value), validation(
-      "Documente în valută fără curs de schimb utilizabil: F-" + std::to_string(b.n) +
+      "Documente în valută fără curs de schimb utilizabil: " + no_rate +
       " — completați cursul de schimb al documentului, apoi reluați calculul TVA."));
 }
 
@@ -141,7 +155,7 @@ TEST(TaxD100Compute, ProfitCompanyQuarterRowsAndTheFourthQuarter) {
   EXPECT_EQ(r.value["sumaDePlata"], "0");
   EXPECT_EQ(r.value["scadenta"], "25.10.2026");
   // "Micro" in another case is the profit regime.
-  exec(b.t, "UPDATE companies SET tax_regime = 'Micro' WHERE id = '" + b.co + "'");
+  b.bb.ok("update_company", {{"id", b.co}, {"input", {{"taxRegime", "Micro"}}}});
   EXPECT_EQ(b.d100(3, 2026).value["codOblig"], "2");
 }
 
@@ -163,20 +177,21 @@ TEST(TaxD100Compute, RefusalsComeAfterTheCompany) {
 
 TEST(TaxD100Compute, DividendTaxesFallDueInTheQuarter) {
   Books b;
-  b.dividend("2026-02-01", "2026-03-10", "100.10", true, "PF");
-  b.dividend("2026-02-01", "2026-03-20", "50.05", true, "PF");
-  b.dividend("2026-02-01", "2026-03-21", "80", true, "PJ");
-  b.dividend("2026-02-01", "2026-03-22", "1", true, "PJ", true);   // exempt: nowhere
-  b.dividend("2026-02-01", "2026-05-02", "30", false, "PJ", true);  // a non-resident, exempt or not
-  b.dividend("2025-06-01", "", "12", true, "PF");                   // unpaid 2025: January 2026
+  // 16 % of a 2026 distribution, 10 % of a 2025 one.
+  b.dividend("2026-02-01", "2026-03-10", "1000.00", true, "PF");  // 160.00
+  b.dividend("2026-02-01", "2026-03-20", "500.50", true, "PF");   // 80.08
+  b.dividend("2026-02-01", "2026-03-21", "500.00", true, "PJ");   // 80.00
+  b.dividend("2026-02-01", "2026-03-22", "100.00", true, "PJ", true);  // exempt: nowhere
+  b.dividend("2026-02-01", "2026-05-02", "300.00", false, "PJ");  // a non-resident: 48.00
+  b.dividend("2025-06-01", "", "120.00", true, "PF");             // unpaid 2025: 12.00 due in January 2026
   auto r = b.d100(2, 2026);
   ASSERT_TRUE(r.ok) << r.value;
   EXPECT_EQ(compact(r.value["dividendObligations"]),
             R"J([{"codOblig":"604","label":"Impozit pe veniturile din dividende distribuite persoanelor fizice (art. 97 C.fisc.)",)J"
-            R"J("amount":"150.15","deadline":"25.04.2026","count":2},)J"
+            R"J("amount":"240.08","deadline":"25.04.2026","count":2},)J"
             R"J({"codOblig":"150","label":"Impozit pe dividende distribuite persoanelor juridice (art. 43 C.fisc.)",)J"
-            R"J("amount":"80","deadline":"25.04.2026","count":1},)J"
-            R"J({"codOblig":"631","label":"Impozit dividende nerezidenți (D207)","amount":"30","deadline":"25.06.2026","count":1}])J");
+            R"J("amount":"80.00","deadline":"25.04.2026","count":1},)J"
+            R"J({"codOblig":"631","label":"Impozit dividende nerezidenți (D207)","amount":"48.00","deadline":"25.06.2026","count":1}])J");
   r = b.d100(1, 2026);
   EXPECT_EQ(compact(r.value["dividendObligations"][0]["deadline"]), "\"25.01.2026\"");
 }
