@@ -17,6 +17,7 @@
 
 #include "support/log.h"
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 #include "ubl/namespaces.h"
 
 using namespace tavorin;
@@ -257,68 +258,98 @@ TEST(ReceivedList, RefusalsBeforeAnyRead) {
   EXPECT_TRUE(in.call("list_received_invoices", {{"filter", {{"companyId", "c1"}, {"statuses", {"APPROVED"}}}}}).ok);
 }
 
+// The review on invoices that came the program's own way: through the fake
+// ANAF's SPV inbox and its synchronisation, into a company with another
+// beside it.
+struct Review {
+  books::Books b;
+  TestApp& t = b.t;
+  std::string co = b.co;
+  std::string other = b.company({.cui = "9999999994", .name = "Alta SRL"});
+  std::string received(const std::string& number = "") {
+    auto r = b.received().line("Marfă", "100.00");
+    if (!number.empty()) r.number(number);
+    return r.make();
+  }
+  std::string err(const cmd::Reply& r) { return compact(r.value); }
+  std::string status(const std::string& id) {
+    return q_text(t, "SELECT status FROM received_invoices WHERE id = '" + id + "'");
+  }
+};
+
 TEST(ReceivedReview, StatusMovesAnyToAnyWithinTheCompany) {
-  Inbox in;
-  in.add({.id = "r1", .status = "ARCHIVED"});
+  Review in;
+  const std::string r1 = in.received();
   auto set = [&](const std::string& company, const std::string& status) {
-    return in.err(in.call("update_received_status", {{"id", "r1"}, {"companyId", company}, {"status", status}}));
+    return in.err(in.t.call("update_received_status", {{"id", r1}, {"companyId", company}, {"status", status}}));
   };
-  EXPECT_EQ(set("c1", "NEW"), "null");
-  EXPECT_EQ(q_text(in.t, "SELECT status FROM received_invoices WHERE id = 'r1'"), "NEW");
-  EXPECT_EQ(set("c1", "APPROVED"), "null");
-  EXPECT_EQ(set("c1", "APPROVED"), "null");
-  EXPECT_EQ(set("c2", "REJECTED"), kNotFound);
-  EXPECT_EQ(q_text(in.t, "SELECT status FROM received_invoices WHERE id = 'r1'"), "APPROVED");
-  EXPECT_NE(set("c1", "Rejected").find("unknown variant `Rejected`"), std::string::npos);
-  EXPECT_EQ(q_text(in.t, "SELECT status FROM received_invoices WHERE id = 'r1'"), "APPROVED");
+  EXPECT_EQ(set(in.co, "ARCHIVED"), "null");
+  EXPECT_EQ(set(in.co, "NEW"), "null");
+  EXPECT_EQ(in.status(r1), "NEW");
+  EXPECT_EQ(set(in.co, "APPROVED"), "null");
+  EXPECT_EQ(set(in.co, "APPROVED"), "null");
+  EXPECT_EQ(set(in.other, "REJECTED"), kNotFound);
+  EXPECT_EQ(in.status(r1), "APPROVED");
+  EXPECT_NE(set(in.co, "Rejected").find("unknown variant `Rejected`"), std::string::npos);
+  EXPECT_EQ(in.status(r1), "APPROVED");
 }
 
 TEST(ReceivedReview, AdvanceFlagRefusedWhileSettledAsAdvance) {
-  Inbox in;
-  in.add({.id = "adv", .status = "APPROVED", .is_advance = 1});
-  in.add({.id = "fin", .status = "APPROVED", .is_advance = 1});
-  in.add({.id = "new"});
-  in.settle("fin", "adv", "100.00");
-  auto flag = [&](const std::string& id, bool v, const std::string& company = "c1") {
-    return in.err(in.call("set_received_advance_flag",
-                          {{"receivedInvoiceId", id}, {"companyId", company}, {"isAdvance", v}}));
+  Review in;
+  const std::string adv = in.received(), fin = in.received(), fresh = in.received();
+  auto flag = [&](const std::string& id, bool v, const std::string& company = "") {
+    return in.err(in.t.call("set_received_advance_flag", {{"receivedInvoiceId", id},
+                                                          {"companyId", company.empty() ? in.co : company},
+                                                          {"isAdvance", v}}));
   };
-  EXPECT_EQ(flag("adv", false), validation("Factura este referită ca avans într-o regularizare — nu poate fi demarcată."));
-  EXPECT_EQ(q_int(in.t, "SELECT is_advance FROM received_invoices WHERE id = 'adv'"), 1);
-  EXPECT_EQ(flag("adv", true), "null");
-  EXPECT_EQ(flag("fin", false), "null");  // named only as the final invoice
-  EXPECT_EQ(q_int(in.t, "SELECT is_advance FROM received_invoices WHERE id = 'fin'"), 0);
-  EXPECT_EQ(flag("new", true), "null");
-  EXPECT_EQ(q_int(in.t, "SELECT is_advance FROM received_invoices WHERE id = 'new'"), 1);
-  EXPECT_EQ(flag("new", false, "c2"), kNotFound);
+  for (const auto& id : {adv, fin})
+    ASSERT_EQ(in.err(in.t.call("update_received_status", {{"id", id}, {"companyId", in.co}, {"status", "APPROVED"}})),
+              "null");
+  ASSERT_EQ(flag(adv, true), "null");
+  in.b.ok("create_advance_received_settlement",
+          {{"input", {{"companyId", in.co}, {"finalReceivedId", fin}, {"advanceReceivedId", adv}, {"advanceBase", "100.00"},
+                      {"advanceVat", "21.00"}, {"advanceVatRate", "21.00"}}}});
+  // The final invoice marked an advance afterwards.
+  ASSERT_EQ(flag(fin, true), "null");
+  EXPECT_EQ(flag(adv, false), validation("Factura este referită ca avans într-o regularizare — nu poate fi demarcată."));
+  EXPECT_EQ(q_int(in.t, "SELECT is_advance FROM received_invoices WHERE id = '" + adv + "'"), 1);
+  EXPECT_EQ(flag(adv, true), "null");
+  EXPECT_EQ(flag(fin, false), "null");  // named only as the final invoice
+  EXPECT_EQ(q_int(in.t, "SELECT is_advance FROM received_invoices WHERE id = '" + fin + "'"), 0);
+  EXPECT_EQ(flag(fresh, true), "null");
+  EXPECT_EQ(q_int(in.t, "SELECT is_advance FROM received_invoices WHERE id = '" + fresh + "'"), 1);
+  EXPECT_EQ(flag(fresh, false, in.other), kNotFound);
   EXPECT_EQ(flag("nope", true), kNotFound);
 }
 
 TEST(ReceivedReview, IntraEuKindIsExactlyGoodsOrServices) {
-  Inbox in;
-  in.add({.id = "r1"});
-  auto kind = [&](const std::string& k, const std::string& company = "c1") {
-    return in.err(in.call("set_received_intra_eu_kind",
-                          {{"receivedInvoiceId", "r1"}, {"companyId", company}, {"kind", k}}));
+  Review in;
+  const std::string r1 = in.received();
+  auto kind = [&](const std::string& k, const std::string& company = "") {
+    return in.err(in.t.call("set_received_intra_eu_kind", {{"receivedInvoiceId", r1},
+                                                           {"companyId", company.empty() ? in.co : company},
+                                                           {"kind", k}}));
   };
+  const std::string stored = "SELECT intra_eu_kind FROM received_invoices WHERE id = '" + r1 + "'";
   EXPECT_EQ(kind("services"), "null");
-  EXPECT_EQ(q_text(in.t, "SELECT intra_eu_kind FROM received_invoices WHERE id = 'r1'"), "services");
+  EXPECT_EQ(q_text(in.t, stored), "services");
   EXPECT_EQ(kind("Goods"), validation("intra_eu_kind trebuie să fie 'goods' sau 'services', primit: 'Goods'"));
   EXPECT_EQ(kind(" goods"), validation("intra_eu_kind trebuie să fie 'goods' sau 'services', primit: ' goods'"));
-  EXPECT_EQ(q_text(in.t, "SELECT intra_eu_kind FROM received_invoices WHERE id = 'r1'"), "services");
-  EXPECT_EQ(kind("goods", "c2"), kNotFound);
+  EXPECT_EQ(q_text(in.t, stored), "services");
+  EXPECT_EQ(kind("goods", in.other), kNotFound);
   EXPECT_EQ(kind("goods"), "null");
 }
 
 TEST(ReceivedReview, ViewerMayReadButNotMark) {
-  Inbox in("viewer");
-  in.add({.id = "r1"});
-  EXPECT_TRUE(in.call("get_received_invoice", {{"id", "r1"}, {"companyId", "c1"}}).ok);
-  EXPECT_TRUE(in.call("export_received_csv", {{"companyId", "c1"}, {"ids", {"r1"}}}).ok);
-  EXPECT_EQ(in.err(in.call("update_received_status", {{"id", "r1"}, {"companyId", "c1"}, {"status", "APPROVED"}})),
+  Review in;
+  const std::string r1 = in.received();
+  in.t.sign_in("viewer");
+  EXPECT_TRUE(in.t.call("get_received_invoice", {{"id", r1}, {"companyId", in.co}}).ok);
+  EXPECT_TRUE(in.t.call("export_received_csv", {{"companyId", in.co}, {"ids", {r1}}}).ok);
+  EXPECT_EQ(in.err(in.t.call("update_received_status", {{"id", r1}, {"companyId", in.co}, {"status", "APPROVED"}})),
             "\"FORBIDDEN\"");
-  EXPECT_EQ(in.err(in.call("reparse_received_vat", {{"companyId", "c1"}})), "\"FORBIDDEN\"");
-  EXPECT_EQ(q_text(in.t, "SELECT status FROM received_invoices WHERE id = 'r1'"), "NEW");
+  EXPECT_EQ(in.err(in.t.call("reparse_received_vat", {{"companyId", in.co}})), "\"FORBIDDEN\"");
+  EXPECT_EQ(in.status(r1), "NEW");
 }
 
 TEST(ReceivedAdvanceCandidates, WhoIsOffered) {
