@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 #include "support/text_limits.h"
 
 using namespace tavorin;
@@ -25,22 +26,24 @@ Json line(double qty = 1, double price = 10, double rate = 21) {
   return {{"name", "Produs"}, {"quantity", qty}, {"unitPrice", price}, {"vatRate", rate}, {"vatCategory", "S"}};
 }
 
+// Two companies, each with a partner; the first with a product, a warehouse
+// and its chart of accounts, the second with a product and a received invoice
+// of its own: what a request naming the other company's rows must not reach.
 struct Books {
-  TestApp t;
-  std::string co, other, client, stranger, gest;
+  books::Books b;
+  TestApp& t = b.t;
+  std::string co = b.co, other, client, stranger, gest, own_product, foreign_product, foreign_received;
   Books() {
-    t.sign_in("admin");
-    co = t.add_company("RO12345674", "Firma Mea SRL");
-    other = t.add_company("9999999994", "Alta SRL");
+    books::CompanyOptions alta;
+    alta.cui = "9999999994";
+    alta.name = "Alta SRL";
+    other = b.company(alta);
     client = contact(co, "Client SRL");
     stranger = contact(other, "Străin SRL");
-    exec(t, "INSERT INTO products (id, company_id, name) VALUES ('p-own', '" + co + "', 'A'), ('p-foreign', '" +
-                other + "', 'B')");
-    exec(t, "INSERT INTO gestiune (id, company_id, cod, denumire) VALUES ('g-own', '" + co + "', 'G', 'Depozit')");
-    exec(t, "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, total_amount, "
-            "currency, issue_date, xml_path, status, downloaded_at, created_at) VALUES ('ri-foreign', '" +
-                other + "', 'dl-1', 'RO111', 'Furnizor SRL', '100', 'RON', '2026-11-30', '/x.xml', 'NEW', 1, 1)");
-    gest = "g-own";
+    own_product = b.product().name("A").make();
+    foreign_product = b.ok("create_product", {{"companyId", other}, {"input", {{"name", "B"}, {"productType", "marfa"}}}})["id"];
+    gest = b.warehouse_builder().code("G").name("Depozit").make();
+    foreign_received = b.received().of(other).from("RO18547290", "Furnizor SRL").line("Marfă", "100.00").date("2026-11-30").make();
     auto seeded = t.call("seed_standard_accounts", {{"companyId", co}});
     if (!seeded.ok) throw std::runtime_error(compact(seeded.value));
   }
@@ -118,7 +121,7 @@ TEST(HostileInput, EveryFreeTextHasItsLimitOnBothSides) {
                          {{"companyId", b.co},
                           {"input", {{"movementRef", "M" + std::to_string(++n)}, {"movementDate", "2026-12-10"}, {"movementType", "10"},
                                      {"notes", v},
-                                     {"lines", Json::array({{{"productId", "p-own"}, {"productCode", "A1"}, {"quantity", "1"},
+                                     {"lines", Json::array({{{"productId", b.own_product}, {"productCode", "A1"}, {"quantity", "1"},
                                                              {"movementSubtype", "10"}}})}}}});
        }},
       {"Z report notes", "Observații", text::kMaxNote, "fiscal_receipts",
@@ -206,7 +209,7 @@ TEST(HostileInput, AnotherCompanysRecordsAreNoReferences) {
       {"reception note's received invoice", "nir_documents",
        [&] {
          return b.t.call("create_nir", {{"companyId", b.co},
-                                        {"input", {{"gestiuneId", b.gest}, {"nirDate", "2026-12-10"}, {"receivedInvoiceId", "ri-foreign"},
+                                        {"input", {{"gestiuneId", b.gest}, {"nirDate", "2026-12-10"}, {"receivedInvoiceId", b.foreign_received},
                                                    {"lines", Json::array({{{"lineNo", 1}, {"denumire", "Marfă"}, {"qty", "1"},
                                                                            {"unitCost", "10"}, {"vatRate", "21"}}})}}}});
        },
@@ -217,9 +220,9 @@ TEST(HostileInput, AnotherCompanysRecordsAreNoReferences) {
                                         {"input", {{"gestiuneId", b.gest}, {"nirDate", "2026-12-10"},
                                                    {"lines", Json::array({{{"lineNo", 1}, {"denumire", "Marfă"}, {"qty", "1"},
                                                                            {"unitCost", "10"}, {"vatRate", "21"},
-                                                                           {"productId", "p-foreign"}}})}}}});
+                                                                           {"productId", b.foreign_product}}})}}}});
        },
-       "Linia 1: produsul 'p-foreign' nu există sau nu aparține companiei."},
+       "Linia 1: produsul '" + b.foreign_product + "' nu există sau nu aparține companiei."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -239,14 +242,14 @@ TEST(HostileInput, ManualMovementsCannotTakeTheProgramsDocumentTypes) {
   for (const char* type : {"TRANSFER", "transfer", " AVIZ ", "DEZMEMBRARE", "PRODUCTION", "INVENTORY"}) {
     SCOPED_TRACE(type);
     for (const char* command : {"record_stock_receipt", "record_stock_issue"}) {
-      auto r = b.t.call(command, {{"input", {{"companyId", b.co}, {"productId", "p-own"}, {"entryDate", "2026-12-10"},
+      auto r = b.t.call(command, {{"input", {{"companyId", b.co}, {"productId", b.own_product}, {"entryDate", "2026-12-10"},
                                              {"qty", "1"}, {"unitCost", "5"}, {"docType", type}, {"docRef", "X-1"}}}});
       EXPECT_NE(compact(r.value).find("este rezervat documentelor generate de program"), std::string::npos)
           << compact(r.value);
     }
   }
   EXPECT_EQ(b.rows("stock_ledger"), 0);
-  auto plain = b.t.call("record_stock_receipt", {{"input", {{"companyId", b.co}, {"productId", "p-own"}, {"entryDate", "2026-12-10"},
+  auto plain = b.t.call("record_stock_receipt", {{"input", {{"companyId", b.co}, {"productId", b.own_product}, {"entryDate", "2026-12-10"},
                                                             {"qty", "1"}, {"unitCost", "5"}, {"docType", "NIR-MANUAL"}, {"docRef", "X-1"}}}});
   EXPECT_TRUE(plain.ok) << compact(plain.value);
 }

@@ -159,7 +159,11 @@ std::string ReceivedBuilder::xml() const {
   }
   const Decimal total = net + vat;
   const Decimal payable = payable_ ? dec(*payable_) : total;
-  const CompanyOptions& us = b_.company_options;
+  CompanyOptions us = b_.company_options;
+  if (!buyer_cui_.empty()) {
+    us.cui = buyer_cui_;
+    us.name = buyer_name_;
+  }
   std::string party_us =
       "<cac:Party><cac:PostalAddress><cbc:StreetName>Str. Memorandumului 28</cbc:StreetName><cbc:CityName>Cluj-Napoca"
       "</cbc:CityName><cbc:CountrySubentity>RO-CJ</cbc:CountrySubentity><cac:Country><cbc:IdentificationCode>RO"
@@ -209,13 +213,20 @@ std::string ReceivedBuilder::make() {
   if (number_.empty()) number_ = "FZ-" + std::to_string(++b_.received_seq_);
   if (number_ == "-") number_.clear();
   auto& anaf = b_.anaf();
+  const std::string company = company_.empty() ? b_.co : company_;
+  if (company != b_.co && !b_.signed_in_.count(company)) b_.sign_in_anaf(company);
+  if (company != b_.co) {
+    const Json buyer = b_.ok("get_company", {{"id", company}});
+    buyer_cui_ = buyer["cui"].get<std::string>();
+    buyer_name_ = buyer["legalName"].get<std::string>();
+  }
   std::string digits;
-  for (char c : b_.company_options.cui)
+  for (char c : company == b_.co ? b_.company_options.cui : buyer_cui_)
     if (c >= '0' && c <= '9') digits += c;
   const std::string message = anaf.add_received(digits, xml());
-  const Json kept = b_.ok("anaf_sync_spv", {{"companyId", b_.co}, {"testMode", false}});
+  const Json kept = b_.ok("anaf_sync_spv", {{"companyId", company}, {"testMode", false}});
   try {
-    return fixture::q_text(b_.t, "SELECT id FROM received_invoices WHERE company_id = '" + b_.co +
+    return fixture::q_text(b_.t, "SELECT id FROM received_invoices WHERE company_id = '" + company +
                                      "' AND anaf_download_id = '" + message + "'");
   } catch (const std::exception&) {
     throw std::runtime_error("the SPV message of " + number_ + " was not stored as a received invoice (anaf_sync_spv "

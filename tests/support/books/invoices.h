@@ -64,6 +64,8 @@ class ReceivedBuilder {
  public:
   explicit ReceivedBuilder(Books& b) : b_(b) {}
   ReceivedBuilder& from(std::string cui, std::string name) { cui_ = std::move(cui); name_ = std::move(name); return *this; }
+  // Received by another company of the program (signed in to the fake ANAF for it).
+  ReceivedBuilder& of(std::string company_id) { company_ = std::move(company_id); return *this; }
   // cbc:ID, "FZ-77"; "-" leaves the document without one.
   ReceivedBuilder& number(std::string n) { number_ = std::move(n); return *this; }
   ReceivedBuilder& date(std::string d) { date_ = std::move(d); return *this; }
@@ -88,6 +90,7 @@ class ReceivedBuilder {
  private:
   Books& b_;
   std::string cui_ = "RO16341004", name_ = "Furnizor SRL", number_, date_ = "2026-03-05", due_, currency_ = "RON", rate_;
+  std::string company_, buyer_cui_, buyer_name_;  // the buyer when it is another company
   std::vector<Line> lines_;
   bool credit_ = false, no_lines_ = false, no_net_ = false;
   std::optional<std::string> payable_;
