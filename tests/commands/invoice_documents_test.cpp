@@ -15,6 +15,7 @@
 #include <openssl/sha.h>
 
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 #include "support/code_lists.h"
 
 using namespace tavorin;
@@ -41,9 +42,37 @@ std::string sha256_hex(const std::string& bytes) {
   return out;
 }
 
+// The company (Alfa Software SRL), its customer (Beta Comerț SA) and one draft
+// FCT-0007 of 121.00 lei (payment by transfer, code 42), all made through the
+// commands; another company beside it.
 struct Books {
-  TestApp t;
+  books::Books b{books::CompanyOptions{.name = "Alfa Software SRL"}};
+  TestApp& t = b.t;
+  std::string co = b.co;
+  std::string other = b.company({.cui = "9999999994", .name = "Alta SRL"});
+  std::string contact = b.partner().name("Beta Comerț SA").cui("RO18547290").vat_payer(true).make();
+  std::string i1;
   Books() {
+    b.ok("update_company", {{"id", co}, {"input", {{"nextInvoiceNumber", 7}}}});
+    i1 = b.invoice().to(contact).series("FCT").date("2026-12-15").due("2027-01-14").payment_means("42")
+             .line(books::Line{.name = "Servicii", .unit_price = "100", .unit = "H87"}).draft();
+  }
+  cmd::Reply gen(const std::string& id, const std::string& company = "") {
+    return t.call("generate_invoice_xml", {{"invoiceId", id}, {"companyId", company.empty() ? co : company}});
+  }
+  cmd::Reply check(const std::string& id, const std::string& company = "") {
+    return t.call("validate_invoice_xml", {{"invoiceId", id}, {"companyId", company.empty() ? co : company}});
+  }
+  std::string draft(const std::string& id, const std::string& company = "") {
+    return t.call_text("validate_invoice_draft", {{"id", id}, {"companyId", company.empty() ? co : company}});
+  }
+};
+
+// The parties of the agreement table, every kind a file may hold, written as
+// rows (empty names, unknown counties and codes no command accepts among them).
+struct Parties {
+  TestApp t;
+  Parties() {
     t.sign_in("admin");
     for (const char* id : {"c-1", "c-2"})
       exec(t, std::string("INSERT INTO companies (id, cui, legal_name, address, city, county, country, vat_payer, "
@@ -87,71 +116,73 @@ struct Books {
 
 TEST(InvoiceDocuments, GenerateWritesTheFileAndRecordsItsDigest) {
   Books b;
-  auto r = b.gen("i-1");
+  auto r = b.gen(b.i1);
   ASSERT_TRUE(r.ok) << compact(r.value);
   const std::string path = r.value;
-  EXPECT_EQ(std::filesystem::path(path), b.t.dir() / "invoices" / "c-1" / "i-1.xml");
+  EXPECT_EQ(std::filesystem::path(path), b.t.dir() / "invoices" / b.co / (b.i1 + ".xml"));
   EXPECT_EQ(fixture::mode_of(path), 0600);
-  EXPECT_EQ(fixture::mode_of(b.t.dir() / "invoices" / "c-1"), 0700);
+  EXPECT_EQ(fixture::mode_of(b.t.dir() / "invoices" / b.co), 0700);
   const std::string bytes = slurp(path);
   EXPECT_EQ(bytes.rfind("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?><Invoice ", 0), 0u);
   EXPECT_NE(bytes.find("<cbc:ID>FCT-0007</cbc:ID>"), std::string::npos);
-  EXPECT_EQ(q_text(b.t, "SELECT xml_path FROM invoices WHERE id = 'i-1'"), path);
-  EXPECT_EQ(q_text(b.t, "SELECT xml_sha256 FROM invoices WHERE id = 'i-1'"), sha256_hex(bytes));  // BOM included
-  EXPECT_EQ(q_int(b.t, "SELECT xml_size FROM invoices WHERE id = 'i-1'"), static_cast<std::int64_t>(bytes.size()));
-  EXPECT_EQ(q_int(b.t, "SELECT updated_at FROM invoices WHERE id = 'i-1'"), fixture::kStartUnix);
+  EXPECT_EQ(q_text(b.t, "SELECT xml_path FROM invoices WHERE id = '" + b.i1 + "'"), path);
+  EXPECT_EQ(q_text(b.t, "SELECT xml_sha256 FROM invoices WHERE id = '" + b.i1 + "'"), sha256_hex(bytes));  // BOM included
+  EXPECT_EQ(q_int(b.t, "SELECT xml_size FROM invoices WHERE id = '" + b.i1 + "'"), static_cast<std::int64_t>(bytes.size()));
+  EXPECT_EQ(q_int(b.t, "SELECT updated_at FROM invoices WHERE id = '" + b.i1 + "'"), fixture::kStartUnix);
 
   // A second call rewrites the file from the current data, under the same path.
-  exec(b.t, "UPDATE invoice_line_items SET name = 'Consultanță' WHERE invoice_id = 'i-1'");
+  b.b.ok("update_invoice_draft",
+         {{"id", b.i1}, {"companyId", b.co},
+          {"input", b.b.invoice().to(b.contact).series("FCT").date("2026-12-15").due("2027-01-14").payment_means("42")
+                        .line(books::Line{.name = "Consultanță", .unit_price = "100", .unit = "H87"}).input()}});
   b.t.advance(std::chrono::seconds(60));
-  auto again = b.gen("i-1");
+  auto again = b.gen(b.i1);
   ASSERT_TRUE(again.ok);
   EXPECT_EQ(again.value, r.value);
   const std::string bytes2 = slurp(path);
   EXPECT_NE(bytes2.find("Consultanță"), std::string::npos);
-  EXPECT_EQ(q_text(b.t, "SELECT xml_sha256 FROM invoices WHERE id = 'i-1'"), sha256_hex(bytes2));
-  EXPECT_EQ(q_int(b.t, "SELECT updated_at FROM invoices WHERE id = 'i-1'"), fixture::kStartUnix + 60);
+  EXPECT_EQ(q_text(b.t, "SELECT xml_sha256 FROM invoices WHERE id = '" + b.i1 + "'"), sha256_hex(bytes2));
+  EXPECT_EQ(q_int(b.t, "SELECT updated_at FROM invoices WHERE id = '" + b.i1 + "'"), fixture::kStartUnix + 60);
 
   // Another company's id: NotFound and no file.
-  auto other = b.gen("i-1", "c-2");
+  auto other = b.gen(b.i1, b.other);
   EXPECT_FALSE(other.ok);
   EXPECT_EQ(compact(other.value), kNotFound);
-  EXPECT_FALSE(std::filesystem::exists(b.t.dir() / "invoices" / "c-2"));
+  EXPECT_FALSE(std::filesystem::exists(b.t.dir() / "invoices" / b.other));
 }
 
 TEST(InvoiceDocuments, CreditNoteNamesTheCreditedInvoice) {
   Books b;
-  b.invoice("i-2", "SFCT", 8, "-100.00", "-21.00", "-121.00", ", storno_of_invoice_id, notes",
-            ", 'i-1', 'STORNO_OF:ALTA-1|x'");
-  b.line("i-2", 1, "-1", "100", "-100.00", "-21.00");
-  auto r = b.gen("i-2");
+  b.b.mark_validated(b.i1);
+  const std::string i2 = b.b.ok("storno_invoice", {{"invoiceId", b.i1}, {"companyId", b.co}, {"reason", "x"}})["id"];
+  auto r = b.gen(i2);
   ASSERT_TRUE(r.ok) << compact(r.value);
   const std::string xml = slurp(r.value);
   EXPECT_NE(xml.find("<cac:BillingReference><cac:InvoiceDocumentReference><cbc:ID>FCT-0007</cbc:ID>"),
             std::string::npos);
   // The credited invoice not found under this company: the notes marker is the reference.
-  exec(b.t, "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
-            "subtotal_amount, vat_amount, total_amount) VALUES ('i-9', 'c-2', 'k-1', 'X', 1, 'X-0001', '2026-12-01', "
-            "'2026-12-01', '0', '0', '0')");
-  exec(b.t, "UPDATE invoices SET storno_of_invoice_id = 'i-9' WHERE id = 'i-2'");
-  EXPECT_NE(slurp(b.gen("i-2").value).find("<cbc:ID>ALTA-1</cbc:ID></cac:InvoiceDocumentReference>"),
+  // No command points a credit note at another company's invoice: a damaged row stands in.
+  const std::string elsewhere = b.b.invoice().of(b.other, b.b.partner().set("companyId", b.other).make()).draft();
+  exec(b.t, "UPDATE invoices SET storno_of_invoice_id = '" + elsewhere + "', notes = 'STORNO_OF:ALTA-1|x' WHERE id = '" +
+                i2 + "'");
+  EXPECT_NE(slurp(b.gen(i2).value).find("<cbc:ID>ALTA-1</cbc:ID></cac:InvoiceDocumentReference>"),
             std::string::npos);
-  EXPECT_EQ(b.draft("i-2"), R"({"isValid":true,"errors":[],"warnings":[]})");
+  EXPECT_EQ(b.draft(i2), R"({"isValid":true,"errors":[],"warnings":[]})");
   // A positive line on a credit note.
-  exec(b.t, "UPDATE invoice_line_items SET quantity = '1' WHERE invoice_id = 'i-2'");
-  EXPECT_NE(b.draft("i-2").find("[BR-RO-051] Factura storno trebuie să aibă cantități negative pe toate liniile. "
+  exec(b.t, "UPDATE invoice_line_items SET quantity = '1' WHERE invoice_id = '" + i2 + "'");  // a damaged line
+  EXPECT_NE(b.draft(i2).find("[BR-RO-051] Factura storno trebuie să aibă cantități negative pe toate liniile. "
                                 "Liniile 1 au cantitate pozitivă."),
             std::string::npos);
 }
 
 TEST(InvoiceDocuments, ValidateXmlChecksTheStoredFile) {
   Books b;
-  auto none = b.check("i-1");
+  auto none = b.check(b.i1);
   EXPECT_FALSE(none.ok);
   EXPECT_EQ(compact(none.value),
             R"({"kind":"Validation","message":"Date invalide: XML nu a fost generat încă pentru această factură."})");
-  const std::string path = b.gen("i-1").value;
-  auto ok = b.check("i-1");
+  const std::string path = b.gen(b.i1).value;
+  auto ok = b.check(b.i1);
   ASSERT_TRUE(ok.ok);
   EXPECT_EQ(compact(ok.value), R"({"valid":true,"errors":[],"warnings":[]})");
 
@@ -159,7 +190,7 @@ TEST(InvoiceDocuments, ValidateXmlChecksTheStoredFile) {
     std::string bytes = slurp(path);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.find("<cac:InvoiceLine>"));
   }
-  auto cut = b.check("i-1");
+  auto cut = b.check(b.i1);
   ASSERT_TRUE(cut.ok);
   EXPECT_EQ(cut.value["valid"], false);
   EXPECT_EQ(cut.value["errors"][0].get<std::string>().rfind("XML parse error: unexpected end of document", 0), 0u);
@@ -169,40 +200,40 @@ TEST(InvoiceDocuments, ValidateXmlChecksTheStoredFile) {
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         << "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><Invoice>&e;</Invoice>";
   }
-  auto dtd = b.check("i-1");
+  auto dtd = b.check(b.i1);
   ASSERT_TRUE(dtd.ok);
   EXPECT_NE(dtd.value["errors"][0].get<std::string>().find("DOCTYPE"), std::string::npos);
 
   {  // bytes that are not UTF-8
     std::ofstream(path, std::ios::binary | std::ios::trunc) << "<Invoice>\xFF</Invoice>";
   }
-  auto latin = b.check("i-1");
+  auto latin = b.check(b.i1);
   EXPECT_FALSE(latin.ok);
   EXPECT_EQ(latin.value["kind"], "Io");
 
   std::filesystem::remove(path);
-  auto gone = b.check("i-1");
+  auto gone = b.check(b.i1);
   EXPECT_FALSE(gone.ok);
   EXPECT_EQ(gone.value["kind"], "Io");
-  EXPECT_EQ(compact(b.check("i-1", "c-2").value), kNotFound);
+  EXPECT_EQ(compact(b.check(b.i1, b.other).value), kNotFound);
 }
 
 TEST(InvoiceDocuments, DraftValidationMergesFindingsAndPeriodLocks) {
   Books b;
-  EXPECT_EQ(b.draft("i-1"), R"({"isValid":true,"errors":[],"warnings":[]})");
+  EXPECT_EQ(b.draft(b.i1), R"({"isValid":true,"errors":[],"warnings":[]})");
 
   // A locked month warns last and never makes the invoice invalid.
-  exec(b.t, "INSERT INTO period_locks (id, company_id, period, locked_at, source) VALUES ('p-1', 'c-1', '2026-12', 1, "
-            "'manual')");
-  EXPECT_EQ(b.draft("i-1"),
+  b.b.ok("lock_period", {{"companyId", b.co}, {"period", "2026-12"}, {"note", nullptr}});
+  EXPECT_EQ(b.draft(b.i1),
             R"({"isValid":true,"errors":[],"warnings":["Factura este datată în perioada 2026-12, BLOCATĂ )"
             R"((declarație depusă). Înregistrarea în contabilitate nu se va posta până la deblocarea perioadei și )"
             R"(depunerea unei declarații rectificative."]})");
 
   // Rule findings come after the structure findings; nothing is written.
-  exec(b.t, "DELETE FROM invoice_line_items WHERE invoice_id = 'i-1'");
-  exec(b.t, "UPDATE invoices SET due_date = '2026-12-01' WHERE id = 'i-1'");
-  const std::string out = b.draft("i-1");
+  // A draft without lines and due before its date, as a damaged file holds it.
+  exec(b.t, "DELETE FROM invoice_line_items WHERE invoice_id = '" + b.i1 + "'");
+  exec(b.t, "UPDATE invoices SET due_date = '2026-12-01' WHERE id = '" + b.i1 + "'");
+  const std::string out = b.draft(b.i1);
   const auto j = Json::parse(out);
   EXPECT_EQ(j["isValid"], false);
   ASSERT_GE(j["errors"].size(), 3u);
@@ -210,12 +241,12 @@ TEST(InvoiceDocuments, DraftValidationMergesFindingsAndPeriodLocks) {
   EXPECT_EQ(j["errors"][1], "[BR-RO-020] Factura nu conține nicio linie. Adăugați cel puțin un produs/serviciu.");
   EXPECT_EQ(j["errors"][2].get<std::string>().rfind("[BR-RO-024]", 0), 0u);
   EXPECT_EQ(j["warnings"].size(), 1u);
-  EXPECT_EQ(q_text(b.t, "SELECT COALESCE(xml_path, 'none') FROM invoices WHERE id = 'i-1'"), "none");
+  EXPECT_EQ(q_text(b.t, "SELECT COALESCE(xml_path, 'none') FROM invoices WHERE id = '" + b.i1 + "'"), "none");
 
   // A short issue date gives no period warning.
-  exec(b.t, "UPDATE invoices SET issue_date = '2026-1' WHERE id = 'i-1'");
-  EXPECT_EQ(Json::parse(b.draft("i-1"))["warnings"].size(), 0u);
-  EXPECT_EQ(b.draft("i-1", "c-2"), kNotFound);
+  exec(b.t, "UPDATE invoices SET issue_date = '2026-1' WHERE id = '" + b.i1 + "'");
+  EXPECT_EQ(Json::parse(b.draft(b.i1))["warnings"].size(), 0u);
+  EXPECT_EQ(b.draft(b.i1, b.other), kNotFound);
   EXPECT_EQ(b.draft("nope"), kNotFound);
 }
 
@@ -247,7 +278,7 @@ TEST(InvoiceDocuments, DraftsFromTheCommandsValidateAndConform) {
   const char* out_dir = std::getenv("TAVORIN_UBL_CONFORMANCE_DIR");
   for (const auto& d : drafts) {
     SCOPED_TRACE(d.name);
-    Json input = {{"companyId", "c-1"}, {"contactId", "k-1"}, {"series", "FCT"}, {"issueDate", "2026-12-15"},
+    Json input = {{"companyId", b.co}, {"contactId", b.contact}, {"series", "FCT"}, {"issueDate", "2026-12-15"},
                   {"dueDate", "2027-01-14"}, {"currency", d.currency}, {"paymentMeansCode", "42"},
                   {"lines", d.lines}};
     if (d.rate) input["exchangeRate"] = *d.rate;
@@ -278,7 +309,7 @@ TEST(InvoiceDocuments, UnitPriceKeepsItsDecimalsInTheRowTheXmlAndThePdf) {
   } cases[] = {{100, 12.345, "12.345", "1234.50"}, {8, 0.125, "0.125", "1.00"}, {3, 1.2345678, "1.234568", "3.70"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored_price);
-    Json input = {{"companyId", "c-1"}, {"contactId", "k-1"}, {"series", "FCT"}, {"issueDate", "2026-12-15"},
+    Json input = {{"companyId", b.co}, {"contactId", b.contact}, {"series", "FCT"}, {"issueDate", "2026-12-15"},
                   {"dueDate", "2027-01-14"}, {"paymentMeansCode", "42"},
                   {"lines", Json::array({Json{{"name", "Piese"}, {"quantity", c.quantity}, {"unit", "buc"},
                                               {"unitPrice", c.price}, {"vatRate", 21}, {"vatCategory", "S"}}})}};
@@ -293,7 +324,7 @@ TEST(InvoiceDocuments, UnitPriceKeepsItsDecimalsInTheRowTheXmlAndThePdf) {
     EXPECT_NE(xml.find(std::string("<cbc:PriceAmount currencyID=\"RON\">") + c.stored_price + "</cbc:PriceAmount>"),
               std::string::npos);
     EXPECT_NE(xml.find(std::string("<cbc:LineExtensionAmount currencyID=\"RON\">") + c.subtotal), std::string::npos);
-    auto pdf = b.t.call("generate_invoice_pdf", {{"invoiceId", id}, {"companyId", "c-1"}});
+    auto pdf = b.t.call("generate_invoice_pdf", {{"invoiceId", id}, {"companyId", b.co}});
     ASSERT_TRUE(pdf.ok) << compact(pdf.value);
     std::unique_ptr<FILE, int (*)(FILE*)> p(
         popen(("pdftotext -layout '" + pdf.value.get<std::string>() + "' - 2>/dev/null").c_str(), "r"), &pclose);
@@ -546,7 +577,7 @@ void add_agreement_parties(TestApp& t) {
 }  // namespace
 
 TEST(InvoiceDocuments, DraftsFromTheCommandsAgreeWithTheOfficialRules) {
-  Books b;
+  Parties b;
   add_agreement_parties(b.t);
   const auto table = agreement_table();
   ASSERT_GE(table.size(), 60u);
