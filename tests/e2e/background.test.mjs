@@ -82,6 +82,9 @@ describe("the SPV synchronisation", () => {
     await page.getByRole("heading", { name: "Facturi primite" }).waitFor({ timeout: limit(10_000) });
     await page.getByText("Beta Furnizori SRL").first().waitFor({ timeout: limit(10_000) });
 
+    // A product of the catalogue the first line can be matched to on the page.
+    const product = await command("create_product", { companyId: company.id, input: { name: "Șuruburi M8", unit: "buc", unitPrice: "0.20", vatRate: "21" } });
+
     // The supplier's own number, due date and lines, as its document has them.
     await page.getByTestId("received-row").filter({ hasText: "Beta Furnizori SRL" }).first().click();
     const detail = page.getByTestId("received-detail-page");
@@ -96,6 +99,18 @@ describe("the SPV synchronisation", () => {
     assert.equal(stored.items[0].series, "BF");
     assert.equal(stored.items[0].number, "2041");
     assert.equal(stored.items[0].dueDate, "2027-01-09");
+
+    // The line matched to the product on the page: booked on the product's account, the journal made again.
+    await lines.getByTestId("line-product-1").locator("select").selectOption({ label: "Șuruburi M8" });
+    await page.getByText("Articolul liniei a fost salvat; nota contabilă a facturii a fost refăcută.").first().waitFor({ timeout: limit(10_000) });
+    await lines.getByTestId("line-account-1").getByText("din articol").waitFor({ timeout: limit(10_000) });
+    const [line] = await command("list_received_invoice_lines", { id: stored.items[0].id, companyId: company.id });
+    assert.equal(line.productId, product.id);
+    assert.equal(line.account, "607");
+    assert.equal(line.accountSource, "product");
+    // Set free again, the line falls back to what the page or the supplier say.
+    await lines.getByTestId("line-product-1").locator("select").selectOption({ value: "" });
+    await eventually(async () => (await command("list_received_invoice_lines", { id: stored.items[0].id, companyId: company.id }))[0].productId ?? null, null);
     assert.deepEqual(realErrors(errors), []);
   });
 });

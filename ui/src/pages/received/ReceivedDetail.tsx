@@ -72,6 +72,23 @@ function ReceivedLinesCard({ id, companyId, currency }: { id: string; companyId:
     enabled: rows.length > 0,
   });
   const purchaseAccounts = purchaseAccountOptions(chart.data ?? []);
+  const products = useQuery({
+    queryKey: queryKeys.products.list(companyId, null),
+    queryFn: () => api.products.list(companyId, null),
+    enabled: rows.length > 0,
+    staleTime: 60_000,
+  });
+  const productName = (productId: string | null | undefined) =>
+    (products.data ?? []).find((p) => p.id === productId)?.name ?? "";
+  const match = useMutation({
+    mutationFn: ({ position, productId }: { position: number; productId: string | null }) =>
+      api.received.setLineProduct(companyId, id, position, productId),
+    onSuccess: async () => {
+      notify.success(t("received.detail.productSaved"));
+      await queryClient.invalidateQueries({ queryKey: queryKeys.received.detail(id) });
+    },
+    onError: (error: unknown) => notify.error(errorText(error, t("received.detail.productSaveError"))),
+  });
   const choose = useMutation({
     mutationFn: ({ position, account }: { position: number; account: string | null }) =>
       api.received.setLineAccount(companyId, id, position, account),
@@ -96,6 +113,7 @@ function ReceivedLinesCard({ id, companyId, currency }: { id: string; companyId:
               <th className="text-right">{t("received.detail.linePrice")}</th>
               <th className="text-right">{t("received.detail.lineVat")}</th>
               <th className="text-right">{t("received.detail.lineAmount")}</th>
+              <th className="text-left">{t("received.detail.lineProduct")}</th>
               <th className="text-left">{t("received.detail.lineAccount")}</th>
             </tr>
           </thead>
@@ -113,6 +131,26 @@ function ReceivedLinesCard({ id, companyId, currency }: { id: string; companyId:
                 <td className="text-right tabular-nums whitespace-nowrap">{l.vatRate === null ? "—" : `${l.vatRate}%`}</td>
                 <td className="text-right tabular-nums whitespace-nowrap">
                   {formatMoney(l.lineAmount)} {currency}
+                </td>
+                <td className="whitespace-nowrap" data-testid={`line-product-${l.position}`}>
+                  <select
+                    className="input h-7 max-w-[200px] text-[12px]"
+                    aria-label={t("received.detail.lineProduct")}
+                    value={l.productId ?? ""}
+                    disabled={match.isPending}
+                    onChange={(e) => match.mutate({ position: l.position, productId: e.target.value || null })}
+                  >
+                    <option value="">
+                      {!l.productId && l.matchedProductId
+                        ? t("received.detail.productMatched", { name: productName(l.matchedProductId) })
+                        : t("received.detail.productNone")}
+                    </option>
+                    {(products.data ?? []).map((p) => (
+                      <option key={p.id} value={p.id}>
+                        {p.code ? `${p.code} · ${p.name}` : p.name}
+                      </option>
+                    ))}
+                  </select>
                 </td>
                 <td className="whitespace-nowrap" data-testid={`line-account-${l.position}`}>
                   {l.accountSource === "product" || l.accountSource === "supplier" ? (
