@@ -31,7 +31,8 @@ struct AgingIssuedInvoice {
   std::optional<double> exchange_rate;
 };
 // The company's invoices of those statuses issued on or before `as_of` (text
-// comparison), by contact id, then due date.
+// comparison), in no particular order (the ageing sums them per partner, and
+// a sort of every invoice of ten years cost it as much as the reading).
 std::vector<AgingIssuedInvoice> aging_issued_invoices(db::Connection& conn, std::string_view company_id,
                                                       std::string_view as_of);
 

@@ -22,8 +22,7 @@ std::vector<AgingIssuedInvoice> aging_issued_invoices(db::Connection& conn, std:
                                                       std::string_view as_of) {
   auto st = conn.cached(
       "SELECT id, full_number, contact_id, due_date, CAST(total_amount AS TEXT), currency, exchange_rate "
-      "FROM invoices WHERE company_id = ?1 AND status IN ('VALIDATED','SUBMITTED','QUEUED') AND issue_date <= ?2 "
-      "ORDER BY contact_id, due_date, id");
+      "FROM invoices WHERE company_id = ?1 AND status IN ('VALIDATED','SUBMITTED','QUEUED') AND issue_date <= ?2");
   st.bind(1, company_id).bind(2, as_of);
   std::vector<AgingIssuedInvoice> out;
   while (st.step()) {

@@ -94,8 +94,14 @@ void receivables(db::Connection& conn, std::string_view company_id, AgingReport&
   if (invoices.empty()) return;
   const auto paid = payments::issued_paid_sums_through(conn, company_id, r.as_of);
   const auto as_of_day = day_number(r.as_of);
-  std::vector<Line> lines;
-  std::unordered_map<std::string, std::size_t> line_of;
+  // Ten years of invoices fall on a few thousand due dates.
+  std::unordered_map<std::string_view, std::optional<std::int64_t>> due_days;
+  struct Partner {
+    std::string_view key;
+    Sums sums;
+  };
+  std::vector<Partner> partners;
+  std::unordered_map<std::string_view, std::size_t> partner_of;
   for (const auto& inv : invoices) {
     auto p = paid.find(inv.id);
     const auto open = open_in_ron(inv.total, p == paid.end() ? Decimal() : p->second, "aging.receivable.total",
@@ -103,17 +109,23 @@ void receivables(db::Connection& conn, std::string_view company_id, AgingReport&
     if (!open) continue;
     std::int64_t days = 0;
     if (inv.due_date) {
-      const auto due = day_number(*inv.due_date);
-      if (due && as_of_day) days = *as_of_day - *due;
+      auto [d, fresh] = due_days.try_emplace(*inv.due_date);
+      if (fresh) d->second = day_number(*inv.due_date);
+      if (d->second && as_of_day) days = *as_of_day - *d->second;
     }
-    const std::string key = inv.contact_id.value_or("");
-    auto [it, fresh] = line_of.emplace(key, lines.size());
-    if (fresh) {
-      contacts::PartnerNameCode partner;
-      if (inv.contact_id) partner = contacts::partner_name_code(conn, *inv.contact_id);
-      lines.push_back(Line{std::move(partner.cui), std::move(partner.legal_name), {}});
-    }
-    add(lines[it->second].sums, *open, days);
+    const std::string_view key = inv.contact_id ? std::string_view(*inv.contact_id) : std::string_view();
+    auto [it, fresh] = partner_of.try_emplace(key, partners.size());
+    if (fresh) partners.push_back(Partner{key, {}});
+    add(partners[it->second].sums, *open, days);
+  }
+  // By partner id, then (stably) by name: ties of name keep the id order.
+  std::sort(partners.begin(), partners.end(), [](const Partner& a, const Partner& b) { return a.key < b.key; });
+  std::vector<Line> lines;
+  lines.reserve(partners.size());
+  for (auto& p : partners) {
+    contacts::PartnerNameCode partner;
+    if (!p.key.empty()) partner = contacts::partner_name_code(conn, std::string(p.key));
+    lines.push_back(Line{std::move(partner.cui), std::move(partner.legal_name), std::move(p.sums)});
   }
   finish(r, std::move(lines));
 }
