@@ -35,6 +35,28 @@ Json list_products(Ctx&, AppState& state, std::string company_id, std::optional<
   return json_list(db::query_products(*state.pool, company_id, query));
 }
 
+// The products screen's page: `offset` from 0, `limit` 1 to 500.
+Json list_products_paged(Ctx&, AppState& state, std::string company_id, std::optional<std::string> query,
+                         std::optional<bool> active_only, std::int64_t offset, std::int64_t limit) {
+  support::check_search_text(query);
+  if (offset < 0) throw AppError::validation("Poziția paginii nu poate fi negativă.");
+  if (limit < 1 || limit > 500) throw AppError::validation("O pagină are între 1 și 500 de rânduri.");
+  auto c = state.pool->acquire();
+  db::Transaction tx(*c, db::Transaction::Mode::Deferred);
+  const auto page = db::query_product_page(*c, company_id, query, active_only.value_or(false), offset, limit);
+  tx.commit();
+  Json j = Json::object();
+  j["items"] = json_list(page.items);
+  j["total"] = page.total;
+  j["offset"] = offset;
+  j["limit"] = limit;
+  j["all"] = page.all;
+  j["active"] = page.active;
+  j["negative"] = json_list(page.negative);
+  j["negativeCount"] = page.negative_count;
+  return j;
+}
+
 Json search_products(Ctx&, AppState& state, std::string company_id, std::string query) {
   support::check_search_text(query);
   return json_list(db::query_products(*state.pool, company_id, query));
@@ -154,6 +176,8 @@ Json resolve_accounts(Ctx&, AppState& state, std::string company_id, std::string
 
 static void register_product_commands(CommandTable& t) {
   t.add("list_products", Mode::Async, list_products, {"state", "companyId", "query"});
+  t.add("list_products_paged", Mode::Async, list_products_paged,
+        {"state", "companyId", "query", "activeOnly", "offset", "limit"});
   t.add("search_products", Mode::Async, search_products, {"state", "companyId", "query"});
   t.add("get_product", Mode::Async, get_product, {"state", "id", "companyId"});
   t.add("create_product", Mode::Async, create_product, {"state", "companyId", "input"});

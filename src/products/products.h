@@ -112,6 +112,21 @@ Product insert_product(Connection& c, std::string_view company_id, const Product
 std::vector<Product> query_products(Pool& pool, std::string_view company_id, const std::optional<std::string>& text);
 std::vector<Product> query_products(Connection& c, std::string_view company_id, const std::optional<std::string>& text);
 
+// One page of the catalogue as the products screen shows it, in name order:
+// the products whose name or code holds the text (letter case and diacritics
+// not counted: "surub" finds "Șurub"; none for an absent or blank text),
+// only the active ones when asked, with the count of those that match and the
+// counts and the first products below zero of the whole catalogue.
+struct ProductPage {
+  std::vector<Product> items;
+  std::int64_t total = 0;             // products that match
+  std::int64_t all = 0, active = 0;   // the whole catalogue, its active products
+  std::vector<Product> negative;      // the first three below zero, in name order
+  std::int64_t negative_count = 0;
+};
+ProductPage query_product_page(Connection& c, std::string_view company_id, const std::optional<std::string>& text,
+                               bool active_only, std::int64_t offset, std::int64_t limit);
+
 // Changes the given fields of a product of the company and answers it as stored.
 Product update_product(Pool& pool, std::string_view id, std::string_view company_id, const UpdateProductInput& in);
 Product update_product(Connection& c, std::string_view id, std::string_view company_id, const UpdateProductInput& in);

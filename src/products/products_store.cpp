@@ -290,6 +290,56 @@ std::vector<Product> query_products(Connection& conn, std::string_view company_i
   return out;
 }
 
+ProductPage query_product_page(Connection& c, std::string_view company_id, const std::optional<std::string>& text,
+                               bool active_only, std::int64_t offset, std::int64_t limit) {
+  // instr, not LIKE: a '%' or '_' typed is a character like any other.
+  constexpr const char* kMatch =
+      " WHERE company_id = ?1 AND (?3 = 0 OR active <> 0) AND (?2 IS NULL OR instr(search_fold(name), ?2) > 0 "
+      "OR instr(search_fold(COALESCE(code, '')), ?2) > 0)";
+  const std::string needle = text ? text::search_fold(text::trim(*text)) : std::string();
+  auto bind = [&](Statement& st) {
+    st.bind(1, company_id);
+    if (needle.empty())
+      st.bind_null(2);
+    else
+      st.bind(2, needle);
+    st.bind(3, static_cast<std::int64_t>(active_only));
+  };
+  ProductPage page;
+  {
+    auto st = c.cached(std::string(kProductSelect) + kMatch + " ORDER BY name, id LIMIT ?4 OFFSET ?5");
+    bind(st);
+    st.bind(4, limit).bind(5, offset);
+    NamedRow row(st);
+    while (st.step()) page.items.push_back(decode_product_row(row));
+  }
+  {
+    auto st = c.cached(std::string("SELECT COUNT(*) FROM products") + kMatch);
+    bind(st);
+    if (st.step()) page.total = st.get_int(0);
+  }
+  {
+    auto st = c.cached(
+        "SELECT COUNT(*), COALESCE(SUM(active <> 0), 0), COALESCE(SUM(stock_qty IS NOT NULL AND "
+        "CAST(stock_qty AS REAL) < 0), 0) FROM products WHERE company_id = ?1");
+    st.bind(1, company_id);
+    if (st.step()) {
+      page.all = st.get_int(0);
+      page.active = st.get_int(1);
+      page.negative_count = st.get_int(2);
+    }
+  }
+  if (page.negative_count > 0) {
+    auto st = c.cached(std::string(kProductSelect) +
+                       " WHERE company_id = ?1 AND stock_qty IS NOT NULL AND CAST(stock_qty AS REAL) < 0 "
+                       "ORDER BY name, id LIMIT 3");
+    st.bind(1, company_id);
+    NamedRow row(st);
+    while (st.step()) page.negative.push_back(decode_product_row(row));
+  }
+  return page;
+}
+
 Product update_product(Connection& conn, std::string_view id, std::string_view company_id,
                        const UpdateProductInput& in) {
   require_transaction(conn, "update_product");

@@ -238,6 +238,77 @@ TEST(Products, ListAndSearchByNameAndCode) {
   EXPECT_EQ(c.names(search(" ab")), V{});  // the text is not trimmed
 }
 
+// The screen's pages: fifty at a time in name order, the search case- and
+// diacritic-blind over name and code with '%' and '_' as plain characters,
+// the active tab, and the catalogue's counts whatever the page.
+TEST(Products, PagedListFiltersCountsAndPages) {
+  Catalogue c;
+  for (int i = 0; i < 120; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Piesă %03d", i);
+    Json in = {{"name", name}, {"code", "P-" + std::to_string(i)}};
+    if (i % 3 == 0) in["active"] = false;
+    c.add(in);
+  }
+  c.add({{"name", "Șurub 50%"}, {"code", "S_1"}});
+  c.add({{"name", "Banană"}}, c.other);
+  auto page = [&](Json query, bool active, int offset, int limit) {
+    return c.t.call("list_products_paged", {{"companyId", c.co}, {"query", query}, {"activeOnly", active},
+                                             {"offset", offset}, {"limit", limit}});
+  };
+  auto names = [](const cmd::Reply& r) {
+    std::vector<std::string> out;
+    for (auto& p : r.value["items"]) out.push_back(p["name"]);
+    return out;
+  };
+  using V = std::vector<std::string>;
+
+  auto first = page(nullptr, false, 0, 50);
+  ASSERT_TRUE(first.ok) << compact(first.value);
+  EXPECT_EQ(first.value["total"], 121);
+  EXPECT_EQ(first.value["all"], 121);
+  EXPECT_EQ(first.value["active"], 81);
+  EXPECT_EQ(first.value["negativeCount"], 0);
+  EXPECT_EQ(first.value["items"].size(), 50u);
+  EXPECT_EQ(first.value["items"][0]["name"], "Piesă 000");
+  EXPECT_EQ(first.value["items"][0], c.t.call("list_products", {{"companyId", c.co}}).value[0]);
+  auto last = page(nullptr, false, 100, 50);
+  EXPECT_EQ(names(last).size(), 21u);
+  EXPECT_EQ(names(last).back(), "Șurub 50%");
+  EXPECT_EQ(page(nullptr, false, 200, 50).value["items"].size(), 0u);
+
+  struct Case {
+    Json query;
+    bool active;
+    int total;
+    V first_names;
+  };
+  const Case cases[] = {
+      {"piesa 11", false, 10, {"Piesă 110", "Piesă 111", "Piesă 112"}},
+      {"PIESĂ 11", true, 7, {"Piesă 110", "Piesă 112", "Piesă 113"}},
+      {"p-7", false, 11, {"Piesă 007", "Piesă 070", "Piesă 071"}},
+      {"surub", false, 1, {"Șurub 50%"}},
+      {"%", false, 1, {"Șurub 50%"}},
+      {"s_", false, 1, {"Șurub 50%"}},
+      {"  surub ", false, 1, {"Șurub 50%"}},
+      {"banana", false, 0, {}},
+      {"", true, 81, {"Piesă 001", "Piesă 002", "Piesă 004"}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(compact(k.query) + (k.active ? " active" : ""));
+    auto r = page(k.query, k.active, 0, 3);
+    ASSERT_TRUE(r.ok) << compact(r.value);
+    EXPECT_EQ(r.value["total"], k.total);
+    EXPECT_EQ(names(r), k.first_names);
+    EXPECT_EQ(r.value["all"], 121);
+  }
+
+  for (const auto& [offset, limit] : std::vector<std::pair<int, int>>{{-1, 50}, {0, 0}, {0, 501}}) {
+    auto r = page(nullptr, false, offset, limit);
+    EXPECT_FALSE(r.ok) << offset << " " << limit;
+  }
+}
+
 TEST(Products, GetUpdateAndDeleteAreScopedToTheCompany) {
   Catalogue c;
   auto id = c.add({{"name", "Mine"}});

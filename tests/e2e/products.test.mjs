@@ -7,7 +7,7 @@ import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { bridgePost, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
 
 const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
@@ -128,17 +128,19 @@ describe("products", () => {
     assert.match(await page.getByTestId("stock-card").innerText(), /Fișa de magazie \(gestiune\) — Cafea boabe/);
     await shot("list");
 
+    // The search and the tabs are answered by the backend, a page at a time.
     await page.getByPlaceholder("Caută articol sau cod…").fill("caf");
-    assert.deepEqual(await rowNames(), ["Cafea boabe"]);
+    await eventually(rowNames, ["Cafea boabe"]);
     assert.match(await page.getByTestId("products-sub").innerText(), /^1 din 4 articole/);
     await page.getByPlaceholder("Caută articol sau cod…").fill("svc");
-    assert.deepEqual(await rowNames(), ["Servicii consultanță IT"]);
+    await eventually(rowNames, ["Servicii consultanță IT"]);
     await page.getByPlaceholder("Caută articol sau cod…").fill("nimic");
     await page.getByTestId("products-no-results").waitFor();
     await page.getByPlaceholder("Caută articol sau cod…").fill("");
     await page.getByRole("tab", { name: "Active 3" }).click();
-    assert.deepEqual(await rowNames(), ["Cafea boabe", "Ceai verde", "Servicii consultanță IT"]);
+    await eventually(rowNames, ["Cafea boabe", "Ceai verde", "Servicii consultanță IT"]);
     await page.getByRole("tab", { name: "Toate 4" }).click();
+    await eventually(rowNames, ["Cafea boabe", "Ceai verde", "Fier vechi", "Servicii consultanță IT"]);
 
     const row = rows().filter({ hasText: "Cafea boabe" });
     await row.getByRole("button", { name: "Editează" }).click();

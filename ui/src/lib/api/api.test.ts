@@ -20,13 +20,13 @@ describe("command table", () => {
     Object.values(d as Record<string, string>),
   );
 
-  it("has 59 root domains in order, 420 methods over 417 commands, and every entry reads", () => {
+  it("has 59 root domains in order, 421 methods over 418 commands, and every entry reads", () => {
     expect(Object.keys(api)).toHaveLength(59);
     expect(Object.keys(api)[0]).toBe("accountMapping");
     expect(Object.keys(api).at(-1)).toBe("auth");
-    expect(entries).toHaveLength(420);
+    expect(entries).toHaveLength(421);
     const commands = new Set(entries.map((e) => parseEntry(e).command));
-    expect(commands.size).toBe(417);
+    expect(commands.size).toBe(418);
     expect(commands.has("set_smartbill_credentials")).toBe(true);
   });
 

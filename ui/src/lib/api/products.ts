@@ -58,8 +58,25 @@ export type AccountMappingView = {
 
 export type AccountMappingInput = Omit<AccountMappingView, "productType" | "isOverride">;
 
+/** One page of the catalogue with the counts the screen shows (see list_products_paged). */
+export type ProductPage = {
+  items: Product[];
+  total: number;
+  offset: number;
+  limit: number;
+  all: number;
+  active: number;
+  /** The first three products below zero, in name order, and how many there are. */
+  negative: Product[];
+  negativeCount: number;
+};
+
 export const products = {
   list: command("list_products(companyId, query?)").as<(companyId: string, query?: string | null) => Product[]>(),
+  /** The products screen's page: name or code holding `query` (case and diacritics not counted). */
+  listPaged: command("list_products_paged(companyId, query?, activeOnly?, offset, limit)").as<
+    (companyId: string, query: string | null, activeOnly: boolean, offset: number, limit: number) => ProductPage
+  >(),
   get: command("get_product(id, companyId)").as<(id: string, companyId: string) => Product>(),
   create: command("create_product(companyId, input)").as<(companyId: string, input: ProductInput) => Product>(),
   update: command("update_product(id, companyId, input)").as<(id: string, companyId: string, input: ProductInput) => Product>(),

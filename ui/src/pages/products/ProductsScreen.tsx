@@ -1,9 +1,10 @@
-// The product catalogue of the active company: filtered and paged on the client, edited
-// in a modal form, deleted after a confirmation, with the stock card of one product below.
+// The product catalogue of the active company: filtered and paged by the backend (a page of
+// fifty, whatever the catalogue's size), edited in a modal form, deleted after a confirmation,
+// with the stock card of one product below.
 
 import { useSearch } from "@tanstack/react-router";
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
-import { useEffect, useMemo, useState } from "react";
+import { keepPreviousData, useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { ListHead, MessagePage, RefreshButton } from "../../components/ListParts";
@@ -16,7 +17,7 @@ import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
 import { Tabs, dimText, tableClass, thClass } from "../../components/parts";
 import { ProductForm } from "./ProductForm";
-import { filterProducts, negativeStock, PAGE_SIZE, pageView, selectedProduct, type Tab } from "./productRules";
+import { negativeStock, PAGE_SIZE, pageView, selectedProduct, type Tab } from "./productRules";
 import { StockCard } from "./StockCard";
 import type { Product } from "../../lib/api/types";
 import { ProductRow, Pager } from "./ProductRow";
@@ -49,8 +50,18 @@ function Catalogue({ companyId }: { companyId: string }) {
   const [clickedId, setClickedId] = useState<string | null>(null);
   const [page, setPage] = useState(1);
 
-  const listKey = queryKeys.products.list(companyId, null);
-  const products = useQuery({ queryKey: listKey, queryFn: () => api.products.list(companyId) });
+  // The search goes to the backend once typing pauses.
+  const [needle, setNeedle] = useState(search);
+  useEffect(() => {
+    const timer = setTimeout(() => setNeedle(search.trim()), 200);
+    return () => clearTimeout(timer);
+  }, [search]);
+  const pageQuery = { query: needle, tab, page };
+  const products = useQuery({
+    queryKey: queryKeys.products.list(companyId, pageQuery),
+    queryFn: () => api.products.listPaged(companyId, needle === "" ? null : needle, tab === "active", (page - 1) * PAGE_SIZE, PAGE_SIZE),
+    placeholderData: keepPreviousData,
+  });
   const companies = useQuery({ queryKey: queryKeys.companies.list(), queryFn: () => api.companies.list() });
   const groups = useQuery({
     queryKey: queryKeys.productGroups.list(companyId),
@@ -67,19 +78,22 @@ function Catalogue({ companyId }: { companyId: string }) {
     onError: (error) => notify.error(errorText(error, t("products.toast.deleteError"))),
   });
 
-  const all = products.data ?? [];
-  const filtered = useMemo(() => filterProducts(all, tab, search), [all, tab, search]);
-  const view = pageView(filtered.length, page);
-  const rows = filtered.slice((view.page - 1) * PAGE_SIZE, view.page * PAGE_SIZE);
-  const selected = selectedProduct(filtered, rows, clickedId);
-  const banner = negativeStock(all);
+  const answer = products.data;
+  const allCount = answer?.all ?? 0;
+  const matching = answer?.total ?? 0;
+  const rows = answer?.items ?? [];
+  const view = pageView(matching, page);
+  // A page past the last (after a deletion or a narrower search) moves back to the last one.
+  useEffect(() => {
+    if (answer && view.page !== page) setPage(view.page);
+  }, [answer, view.page, page]);
+  const selected = selectedProduct(rows, rows, clickedId);
+  const banner = answer ? negativeStock(answer.negative, answer.negativeCount) : null;
   const company = (companies.data ?? []).find((c) => c.id === companyId);
   const number = (n: number) => numberFormat(i18n.language).format(n);
 
   const count =
-    filtered.length < all.length
-      ? t("products.countFiltered", { shown: filtered.length, total: all.length })
-      : t("products.count", { count: all.length });
+    matching < allCount ? t("products.countFiltered", { shown: matching, total: allCount }) : t("products.count", { count: allCount });
   const subtitle = [count, t("products.valuation"), company?.legalName].filter((part) => part).join(" · ");
 
   async function askDelete(p: Product) {
@@ -125,8 +139,8 @@ function Catalogue({ companyId }: { companyId: string }) {
             setPage(1);
           }}
           options={[
-            { value: "all", label: `${t("products.tabs.all")} ${all.length}` },
-            { value: "active", label: `${t("products.tabs.active")} ${all.filter((p) => p.active).length}` },
+            { value: "all", label: `${t("products.tabs.all")} ${allCount}` },
+            { value: "active", label: `${t("products.tabs.active")} ${answer?.active ?? 0}` },
           ]}
         />
         <div className="search-field ml-auto cursor-text">
@@ -148,14 +162,14 @@ function Catalogue({ companyId }: { companyId: string }) {
         <p className={dimText}>{t("products.loading")}</p>
       ) : products.isError ? (
         <QueryErrorPanel error={products.error} label={t("products.loadLabel")} onRetry={() => void products.refetch()} />
-      ) : all.length === 0 ? (
+      ) : allCount === 0 ? (
         <div className="card p-8 text-center">
           <Icon name="cube" size={28} />
           <p className="mx-0 mt-2 mb-0 text-(--text-dim) text-[13px]" data-testid="products-empty">
             {t("products.empty")}
           </p>
         </div>
-      ) : filtered.length === 0 ? (
+      ) : matching === 0 ? (
         <p className={`${dimText} p-4 text-center`} data-testid="products-no-results">
           {t("products.noResults")}
         </p>
@@ -189,7 +203,7 @@ function Catalogue({ companyId }: { companyId: string }) {
               ))}
             </tbody>
           </table>
-          <Pager view={view} total={filtered.length} number={number} onPage={setPage} />
+          <Pager view={view} total={matching} number={number} onPage={setPage} />
         </div>
       )}
 

@@ -73,15 +73,19 @@ export function isNegativeStock(p: Product): boolean {
   return hasStock(p) && parseAmount(p.stockQty) < 0;
 }
 
-/** The products below zero: the first three named, and how many more there are. */
-export function negativeStock(products: readonly Product[]): { items: string; more: number } | null {
+/**
+ * The products below zero: the first three named, and how many more there are. `count` is how
+ * many there are in all when `products` holds only the first of them (the server's page).
+ */
+export function negativeStock(products: readonly Product[], count?: number): { items: string; more: number } | null {
   const negative = products.filter(isNegativeStock);
-  if (negative.length === 0) return null;
+  const all = count ?? negative.length;
+  if (negative.length === 0 || all === 0) return null;
   const items = negative
     .slice(0, 3)
     .map((p) => `${p.name} (${formatQty(p.stockQty)} ${p.unit})`)
     .join(", ");
-  return { items, more: Math.max(0, negative.length - 3) };
+  return { items, more: Math.max(0, all - 3) };
 }
 
 /** "FIFO" or "LIFO" when the product has that method, "CMP" for anything else. */
