@@ -90,8 +90,9 @@ Json vat_report_json(const VatReport& r) {
     Json o = Json::object();
     o["rate"] = g.rate.to_string();
     o["vatCategory"] = g.category;
-    o["baseAmount"] = g.base.to_string();
-    o["vatAmount"] = g.vat.to_string();
+    // In lei and bani whatever scale the lines were stored with ("200" for 200.00).
+    o["baseAmount"] = g.base.to_fixed(2);
+    o["vatAmount"] = g.vat.to_fixed(2);
     o["invoiceCount"] = g.lines;
     groups.push_back(std::move(o));
   }
@@ -104,7 +105,7 @@ Json vat_report_json(const VatReport& r) {
 std::string vat_report_csv(const VatReport& r) {
   std::string out = "\xEF\xBB\xBF" "Cotă TVA,Bază impozabilă,TVA,Nr. Facturi\r\n";
   for (const auto& g : r.groups)
-    out += g.rate.to_string() + "%," + g.base.to_string() + "," + g.vat.to_string() + "," + std::to_string(g.lines) +
+    out += g.rate.to_string() + "%," + g.base.to_fixed(2) + "," + g.vat.to_fixed(2) + "," + std::to_string(g.lines) +
            "\r\n";
   out += "TOTAL," + r.total_base.to_string() + "," + r.total_vat.to_string() + "," + std::to_string(r.invoice_count) +
          "\r\n";

@@ -320,10 +320,15 @@ TEST(VatReport, ConvertsPerDocumentGroupsByRateKeyAndCategory) {
 
 TEST(VatReport, ExportWritesTheCsvOrJsonAndRefusesUnconvertedInvoices) {
   Books b;
-  const std::string a = b.old_invoice({.date = "2025-03-05", .total = "218.00", .net = "200.00", .vat = "18.00"});
-  b.old_line(a, "9", "S", "200.00", "18.00");
-  const std::string c = b.old_invoice({.date = "2025-03-06", .total = "1190.00", .net = "1000.00", .vat = "190.00"});
-  for (int i = 0; i < 3; ++i) b.old_line(c, "19", "S", i == 0 ? "333.34" : "333.33", i == 0 ? "63.34" : "63.33");
+  const std::string k = b.contact("Client SRL", "RO16341004");
+  b.invoice().to(k).line("Carte", "200.00", "9").date("2025-03-05").marked();
+  b.invoice()
+      .to(k)
+      .line("Servicii", "333.34", "19")
+      .line("Servicii", "333.33", "19")
+      .line("Servicii", "333.33", "19")
+      .date("2025-03-06")
+      .marked();
   const Json params = {{"dateFrom", "2025-03-01"}, {"dateTo", "2025-03-31"}, {"companyId", b.co}};
   const std::string head = std::string(kBom) + "Cotă TVA,Bază impozabilă,TVA,Nr. Facturi\r\n";
 
@@ -356,14 +361,15 @@ TEST(VatReport, ExportWritesTheCsvOrJsonAndRefusesUnconvertedInvoices) {
       << text;
 
   // A EUR invoice without a rate cannot be written as lei: refused, nothing written.
-  b.old_invoice({.date = "2025-03-07", .total = "11.9", .currency = "EUR", .net = "10", .vat = "1.9"});
+  const std::string eur = b.invoice().to(k).currency("EUR").line("Servicii", "10.00", "19").date("2025-03-07").marked();
+  const std::string number = b.number_of(eur);
   const Json report = b.vat("2025-03-01", "2025-03-31");
-  EXPECT_EQ(report["unconverted"], Json::array({"F-" + std::to_string(b.n)}));
+  EXPECT_EQ(report["unconverted"], Json::array({number}));
   EXPECT_EQ(report["invoiceCount"], 2);
   const fs::path refused = b.out / "refuzat.csv";
   const std::string answer = b.t.call_text(
       "export_report", {{"reportType", "vat"}, {"params", params}, {"format", "csv"}, {"outputPath", refused.string()}});
-  EXPECT_NE(answer.find("Documente în valută fără curs de schimb utilizabil: F-" + std::to_string(b.n)),
+  EXPECT_NE(answer.find("Documente în valută fără curs de schimb utilizabil: " + number),
             std::string::npos)
       << answer;
   EXPECT_FALSE(fs::exists(refused));
