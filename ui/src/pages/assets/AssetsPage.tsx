@@ -3,10 +3,9 @@
 // card with the last depreciation run, and the dialogs that start each of them.
 
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
-import { useEffect, useMemo, useRef, useState } from "react";
-import { createPortal } from "react-dom";
+import { useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { listTd as td, listTh as th, listThNum as thNum, MenuItem, numCell } from "../../components/DocumentParts";
+import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
 import { Icon } from "../../components/Icon";
 import { ListBody, ListHead, MessagePage, ScrollTable, SearchInput } from "../../components/ListParts";
 import { Tabs } from "../../components/parts";
@@ -19,6 +18,7 @@ import { useAppStore } from "../../lib/store";
 import { AssetFormModal } from "./AssetFormModal";
 import { DisposeDialog, RevalueDialog, RunDialog } from "./AssetDialogs";
 import { assetKeys, estimateStraightLine, matches, MAX_ROWS, monthName, pifText, tabOf, type Tab } from "./assetRules";
+import { TabLabel, RowMenu } from "./AssetMenu";
 
 export function AssetsPage() {
   const { t } = useTranslation();
@@ -317,58 +317,5 @@ function AssetRegister({ companyId }: { companyId: string }) {
         />
       )}
     </section>
-  );
-}
-
-function TabLabel({ text, count }: { text: string; count: number }) {
-  return (
-    <>
-      {text} <span className="opacity-60">{count}</span>
-    </>
-  );
-}
-
-type MenuEntry = { label: string; icon: string; danger?: boolean; run: () => void };
-
-/** The row's action menu: 240 px wide under its button (above it near the window's foot). */
-function RowMenu(props: { rect: DOMRect; items: MenuEntry[]; onClose: () => void; label: string }) {
-  const box = useRef<HTMLDivElement>(null);
-  const { rect, onClose } = props;
-  useEffect(() => {
-    const close = () => onClose();
-    const key = (e: KeyboardEvent) => {
-      if (e.key === "Escape") onClose();
-    };
-    window.addEventListener("scroll", close, true);
-    window.addEventListener("keydown", key);
-    return () => {
-      window.removeEventListener("scroll", close, true);
-      window.removeEventListener("keydown", key);
-    };
-  }, [onClose]);
-  const width = 240;
-  const up = window.innerHeight - rect.bottom < 260;
-  const left = Math.max(8, Math.min(rect.right - width, window.innerWidth - width - 8));
-  const style = up ? { left, bottom: window.innerHeight - rect.top + 4, width } : { left, top: rect.bottom + 4, width };
-  return createPortal(
-    <>
-      <div className="inset-0 fixed z-40" onMouseDown={onClose} />
-      <div ref={box} role="menu" aria-label={props.label} style={style} className="card fixed p-1.5 gap-0.5 z-41 flex flex-col [box-shadow:var(--shadow-pop)]" data-testid="asset-menu">
-        {props.items.map((item) => (
-          <MenuItem
-            key={item.label}
-            icon={item.icon}
-            danger={item.danger}
-            onClick={() => {
-              onClose();
-              item.run();
-            }}
-          >
-            {item.label}
-          </MenuItem>
-        ))}
-      </div>
-    </>,
-    document.body,
   );
 }

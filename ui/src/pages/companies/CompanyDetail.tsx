@@ -1,20 +1,16 @@
 // The company detail page (/companies/$id): identity, address, contact and billing cards,
 // the SPV connection and the ANAF certificates.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useQuery } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import type { ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
-import { notify } from "../../lib/invoke";
-import { useFailureText } from "../../lib/failureText";
 import { queryKeys } from "../../lib/queryKeys";
-import { tableClass, tdClass, thClass } from "../../components/parts";
-import { available, laterHint } from "../../lib/later";
-import { CompanyNotFound, Crumb, LaterHint, LoadingPage, PageHead, Pill, RegimeChip } from "./bits";
-import { certificateDate, padNumber } from "./companyRules";
-import type { Company } from "../../lib/api/types";
+import { CompanyNotFound, Crumb, LoadingPage, PageHead, Pill, RegimeChip } from "./bits";
+import { padNumber } from "./companyRules";
+import { SpvCard, CertificatesCard } from "./CompanyCards";
 
 const DASH = "—";
 
@@ -31,7 +27,7 @@ function Rows({ rows }: { rows: [label: string, value: ReactNode][] }) {
   );
 }
 
-function InfoCard({ title, extra, children, testId }: { title: string; extra?: ReactNode; children: ReactNode; testId?: string }) {
+export function InfoCard({ title, extra, children, testId }: { title: string; extra?: ReactNode; children: ReactNode; testId?: string }) {
   return (
     <section className="card p-4.5" data-testid={testId}>
       <div className="mb-3 gap-2 flex items-center">
@@ -44,7 +40,7 @@ function InfoCard({ title, extra, children, testId }: { title: string; extra?: R
 }
 
 const or = (value: string | null | undefined) => (value && value.trim() !== "" ? value : DASH);
-const mono = (value: string | null | undefined) => <span className="mono">{or(value)}</span>;
+export const mono = (value: string | null | undefined) => <span className="mono">{or(value)}</span>;
 
 export function CompanyDetail({ id }: { id: string }) {
   const { t } = useTranslation();
@@ -159,148 +155,5 @@ export function CompanyDetail({ id }: { id: string }) {
         </div>
       </div>
     </section>
-  );
-}
-
-function SpvCard({ company }: { company: Company }) {
-  const { t } = useTranslation();
-  const failureText = useFailureText();
-  const queryClient = useQueryClient();
-  const ready = available("anaf_authorize");
-  const connect = useMutation({
-    mutationFn: () => api.anaf.authorize(company.id),
-    onSuccess: async (ok) => {
-      if (ok === true) {
-        await Promise.all([
-          queryClient.invalidateQueries({ queryKey: queryKeys.companies.detail(company.id) }),
-          queryClient.invalidateQueries({ queryKey: queryKeys.certificates.list(company.id) }),
-        ]);
-        notify.success(t("companies.detail.spv.notifyConnected"));
-      } else {
-        notify.error(t("companies.detail.spv.notifyCancelled"));
-      }
-    },
-    onError: (error) => notify.error(failureText(error, t("companies.detail.spv.notifyFailed"))),
-  });
-  return (
-    <InfoCard title={t("companies.detail.spv.title")} testId="card-spv">
-      <div className="gap-3 flex items-start">
-        <span
-          className={`w-[32px] h-[32px] rounded-[16px] inline-flex items-center justify-center shrink-0 ${company.spvEnabled ? "text-(--vr-success)" : "text-(--text-dim)"} ${company.spvEnabled ? "bg-(--vr-success-bg)" : "bg-(--fill)"}`}
-          aria-hidden="true"
-        >
-          <Icon name={company.spvEnabled ? "check" : "xMark"} />
-        </span>
-        <div className="flex-1">
-          <div className="font-semibold text-[13px]">
-            {company.spvEnabled ? t("companies.detail.spv.connectedTitle") : t("companies.detail.spv.notConnectedTitle")}
-          </div>
-          <p className="dim mt-0.5 text-[12.5px]">
-            {company.spvEnabled ? t("companies.detail.spv.connectedDesc") : t("companies.detail.spv.notConnectedDesc")}
-          </p>
-        </div>
-      </div>
-      {!company.spvEnabled && (
-        <div className="mt-3 gap-2.5 flex items-center flex-wrap">
-          <button type="button" className="btn primary" disabled={!ready || connect.isPending} onClick={() => connect.mutate()}>
-            <Icon name="shield" />
-            {connect.isPending ? t("companies.detail.spv.authorizing") : t("companies.detail.spv.connect")}
-          </button>
-          {!ready && <LaterHint>{t(laterHint("anaf_authorize"))}</LaterHint>}
-        </div>
-      )}
-    </InfoCard>
-  );
-}
-
-function CertificatesCard({ companyId }: { companyId: string }) {
-  const { t } = useTranslation();
-  const failureText = useFailureText();
-  const queryClient = useQueryClient();
-  const listed = available("anaf_get_certificates");
-  const canRefresh = available("anaf_refresh_certificate");
-  const canRevoke = available("anaf_revoke_certificate");
-  const certificates = useQuery({
-    queryKey: queryKeys.certificates.list(companyId),
-    queryFn: () => api.certificates.list(companyId),
-    enabled: listed,
-  });
-  const reload = () => queryClient.invalidateQueries({ queryKey: queryKeys.certificates.list(companyId) });
-  const refresh = useMutation({
-    mutationFn: () => api.certificates.refresh(companyId),
-    onSuccess: async () => {
-      await reload();
-      notify.success(t("companies.detail.certs.notifyRefreshed"));
-    },
-    onError: (error) => notify.error(failureText(error, t("companies.detail.certs.notifyRefreshError"))),
-  });
-  // The command acts on the company's authorisation as a whole, whichever row was used.
-  const revoke = useMutation({
-    mutationFn: () => api.certificates.revoke(companyId),
-    onSuccess: async () => {
-      await reload();
-      notify.success(t("companies.detail.certs.notifyRevoked"));
-    },
-    onError: (error) => notify.error(failureText(error, t("companies.detail.certs.notifyRevokeError"))),
-  });
-
-  const list = certificates.data ?? [];
-  let body: ReactNode;
-  if (!listed) body = <LaterHint>{t("companies.later.certs")}</LaterHint>;
-  else if (certificates.isPending) body = <p className="dim text-[13px]">{t("companies.loading")}</p>;
-  else if (certificates.isError || list.length === 0) body = <p className="dim text-[13px]">{t("companies.detail.certs.empty")}</p>;
-  else
-    body = (
-      <table className={tableClass}>
-        <thead>
-          <tr>
-            <th className={thClass}>{t("companies.detail.certs.issued")}</th>
-            <th className={thClass}>{t("companies.detail.certs.expires")}</th>
-            <th className={thClass}>{t("companies.detail.certs.status")}</th>
-            <th className={thClass} />
-          </tr>
-        </thead>
-        <tbody>
-          {list.map((cert) => (
-            <tr key={cert.id}>
-              <td className={`mono ${tdClass}`}>
-                {certificateDate(cert.issuedAt)}
-              </td>
-              <td className={`mono ${tdClass}`}>
-                {certificateDate(cert.expiresAt)}
-              </td>
-              <td className={tdClass}>
-                {cert.isActive ? (
-                  <Pill tone="ok" icon="check">
-                    {t("companies.detail.certs.active")}
-                  </Pill>
-                ) : (
-                  <Pill tone="neutral">{t("companies.detail.certs.inactive")}</Pill>
-                )}
-              </td>
-              <td className={`${tdClass} text-right`}>
-                <button type="button" className="btn" disabled={!canRevoke || revoke.isPending} onClick={() => revoke.mutate()}>
-                  {t("companies.detail.certs.revoke")}
-                </button>
-              </td>
-            </tr>
-          ))}
-        </tbody>
-      </table>
-    );
-
-  return (
-    <InfoCard
-      title={t("companies.detail.certs.title")}
-      testId="card-certificates"
-      extra={
-        <button type="button" className="btn" disabled={!canRefresh || refresh.isPending} onClick={() => refresh.mutate()}>
-          <Icon name="sync" />
-          {refresh.isPending ? t("companies.detail.certs.authorizing") : t("companies.detail.certs.reauth")}
-        </button>
-      }
-    >
-      {body}
-    </InfoCard>
   );
 }

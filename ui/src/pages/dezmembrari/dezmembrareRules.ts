@@ -2,6 +2,7 @@
 // the component rows of the form, the GL preview by the products' stock accounts.
 
 import { searchKey } from "../../lib/searchText";
+import { formatMoney } from "../../lib/format";
 
 export type Dezmembrare = {
   id: string;
@@ -106,3 +107,6 @@ export function glPreview(
   if (total > 0) out.push({ debit: "", credit: "7588", desc: diffLabel, amount: total });
   return out;
 }
+
+/** An amount in lei as the dismantling screens write it: "1.234,50 RON". */
+export const ron = (v: unknown) => `${formatMoney(v)} RON`;
