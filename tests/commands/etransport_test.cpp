@@ -17,6 +17,7 @@
 #include "platform/fakes.h"
 #include "state/hooks.h"
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 #include "support/file_hash.h"
 
 using namespace tavorin;
@@ -61,10 +62,11 @@ struct Sending {
     platform::set_credential_store(creds);
     owner = std::make_unique<TestApp>();
     t().sign_in("admin");
-    exec(t(), std::string("INSERT INTO companies (id, cui, legal_name, address, city, county, country, vat_payer, "
-                          "is_active) VALUES ('c-1', '") +
-                  kCui + "', 'Alfa Software SRL', 'Str. Memorandumului 28', 'Cluj-Napoca', 'Cluj', 'RO', 1, 1)");
-    anaf::store_token_bundle({"tok-1", "seed-ref-1", now() + 3600}, "c-1");
+    books::CompanyOptions alfa;
+    alfa.cui = kCui;
+    alfa.name = "Alfa Software SRL";
+    co = books::make_company(t(), alfa);
+    anaf::store_token_bundle({"tok-1", "seed-ref-1", now() + 3600}, co);
     anaf.accept_refresh_token("seed-ref-1");
   }
   ~Sending() {
@@ -74,9 +76,10 @@ struct Sending {
       unsetenv(v);
   }
   TestApp& t() { return *owner; }
+  std::string co;  // the company, signed in to the fake ANAF
   std::int64_t now() { return to_unix(t().clock().now()); }
   std::string submit(const Json& decl = domestic(), bool test_mode = true) {
-    return t().call_text("etransport_submit", {{"companyId", "c-1"}, {"declaration", decl}, {"testMode", test_mode}});
+    return t().call_text("etransport_submit", {{"companyId", co}, {"declaration", decl}, {"testMode", test_mode}});
   }
   std::string states() {
     return q_text(t(), "SELECT COALESCE(group_concat(state, ','), '') FROM (SELECT state FROM etransport_declarations "
@@ -84,7 +87,7 @@ struct Sending {
   }
   std::int64_t rows() { return q_int(t(), "SELECT COUNT(*) FROM etransport_declarations"); }
   std::int64_t pass(bool& quota) {
-    return etransport::status_pass_for_company(t().app(), t().pool(), *t().state().token_refresh_lock, "c-1", quota);
+    return etransport::status_pass_for_company(t().app(), t().pool(), *t().state().token_refresh_lock, co, quota);
   }
   std::int64_t run_pass() {
     bool quota = false;
@@ -259,7 +262,7 @@ TEST(EtransportReconcile, AListedEntryOutsideTheFormsNeitherAdoptsNorReleasesThe
 TEST(EtransportStatus, AStoredIndexOutsideItsFormIsNeverPutIntoTheStatusAddress) {
   Sending s;
   exec(s.t(), "INSERT INTO etransport_declarations (id, company_id, state, index_incarcare, vehicle, data_transport, "
-              "created_at, submitted_at, ref_declarant, xml_sha256) VALUES ('e-1', 'c-1', 'SUBMITTED', '../../x', "
+              "created_at, submitted_at, ref_declarant, xml_sha256) VALUES ('e-1', '" + s.co + "', 'SUBMITTED', '../../x', "
               "'B123ABC', '2026-12-16', 1, 1, 'e-1', 'x')");
   s.run_pass();
   EXPECT_TRUE(s.anaf.requests_to(Endpoint::EtStatus).empty());
@@ -307,7 +310,7 @@ TEST(EtransportSubmit, ARefusedTokenIsRefreshedOnceAndTheDeclarationSentOnceMore
 
 TEST(EtransportSubmit, ADeclarationThatFailsItsChecksNeverReadsTheTokenOrStoresAnything) {
   Sending s;
-  anaf::delete_token_bundle("c-1");  // a token read would answer "Autentificați-vă…"
+  anaf::delete_token_bundle(s.co);  // a token read would answer "Autentificați-vă…"
   Json bad = domestic();
   bad["codDeclarant"] = "";
   bad["goods"] = Json::array();
@@ -421,35 +424,34 @@ TEST(EtransportStatus, OkMakesItValidAndAUsedUpQuotaStopsThePass) {
 TEST(EtransportStartup, AnUploadADeadProcessLeftInFlightIsKeptForReconciliation) {
   Sending s;
   exec(s.t(), "INSERT INTO etransport_declarations (id, company_id, state, vehicle, data_transport, created_at, "
-              "ref_declarant, xml_sha256) VALUES ('e-1', 'c-1', 'UPLOAD_STARTED', 'B123ABC', '2026-12-16', 1, 'e-1', 'x')");
+              "ref_declarant, xml_sha256) VALUES ('e-1', '" + s.co + "', 'UPLOAD_STARTED', 'B123ABC', '2026-12-16', 1, 'e-1', 'x')");
   hooks::StartupRecovery recovery;
   for (const auto& r : s.t().app().hooks().recoveries)
     if (r.name == "etransport_uploads_in_flight") recovery = r;
   ASSERT_TRUE(recovery.run);
   EXPECT_EQ(recovery.phase, hooks::RecoveryPhase::Blocking);
-  EXPECT_EQ(recovery.run(s.t().app(), s.t().pool(), "c-1"), 1);
+  EXPECT_EQ(recovery.run(s.t().app(), s.t().pool(), s.co), 1);
   EXPECT_EQ(s.states(), "UNCONFIRMED");
-  EXPECT_EQ(recovery.run(s.t().app(), s.t().pool(), "c-1"), 0);
+  EXPECT_EQ(recovery.run(s.t().app(), s.t().pool(), s.co), 0);
   ASSERT_NE(s.t().app().hooks().find_task("etransport_status"), nullptr);
 }
 
 TEST(EtransportRegister, ListsTheNewest200RowsOfTheCompanyWithTheirState) {
   Sending s;
-  exec(s.t(), "INSERT INTO companies (id, cui, legal_name, address, city, county, country, is_active) VALUES ('c-2', "
-              "'RO31000000', 'Gama SRL', 'Str. A 1', 'Cluj-Napoca', 'Cluj', 'RO', 1)");
+  const std::string gama = s.t().add_company("RO1000017", "Gama SRL");
   exec(s.t(), "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 201) "
               "INSERT INTO etransport_declarations (id, company_id, uit, index_incarcare, cod_tip_operatiune, "
               "partner_name, vehicle, test_mode, submitted_at, expires_at, created_at, state) "
-              "SELECT printf('r-%03d', i), 'c-1', CASE WHEN i = 201 THEN NULL ELSE 'U' || i END, i, '30', '', 'B1', "
+              "SELECT printf('r-%03d', i), '" + s.co + "', CASE WHEN i = 201 THEN NULL ELSE 'U' || i END, i, '30', '', 'B1', "
               "i % 2, 1000 + i, 2000 + i, 1, 'SUBMITTED' FROM n");
   exec(s.t(), "INSERT INTO etransport_declarations (id, company_id, state, created_at, data_transport) "
-              "VALUES ('r-in-flight', 'c-1', 'UPLOAD_STARTED', 5000, '2026-12-16'), "
-              "('x-other', 'c-2', 'SUBMITTED', 1, '')");
-  const Json list = Json::parse(s.t().call_text("list_etransport_declarations", {{"companyId", "c-1"}}));
+              "VALUES ('r-in-flight', '" + s.co + "', 'UPLOAD_STARTED', 5000, '2026-12-16'), "
+              "('x-other', '" + gama + "', 'SUBMITTED', 1, '')");
+  const Json list = Json::parse(s.t().call_text("list_etransport_declarations", {{"companyId", s.co}}));
   ASSERT_EQ(list.size(), 200u);
   // In flight first (by its mark), then the newest submissions; r-001 is left out.
   EXPECT_EQ(list[0].dump(),
-            R"({"id":"r-in-flight","companyId":"c-1","uit":null,"indexIncarcare":"","codTipOperatiune":"",)"
+            R"({"id":"r-in-flight","companyId":")" + s.co + R"(","uit":null,"indexIncarcare":"","codTipOperatiune":"",)"
             R"("partnerName":"","vehicle":"","testMode":false,"submittedAt":null,"expiresAt":null,)"
             R"("state":"UPLOAD_STARTED","refDeclarant":"","dataTransport":"2026-12-16","anafErrors":null,)"
             R"("statusCheckedAt":null})");
