@@ -26,6 +26,7 @@
 #include "platform/credentials.h"
 #include "platform/fakes.h"
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 
 using namespace tavorin;
 using tavorin::fixture::slurp;
@@ -72,14 +73,29 @@ struct Sending {
     owner = std::make_unique<TestApp>();
     t().sign_in("admin");
     t().app().set_notifier(notifier);
-    exec(t(), std::string("INSERT INTO companies (id, cui, legal_name, address, city, county, country, vat_payer, "
-                          "iban, is_active) VALUES ('c-1', '") +
-                  kCui + "', 'Alfa Software SRL', 'Str. Memorandumului 28', 'Cluj-Napoca', 'Cluj', 'RO', 1, "
-                         "'RO49AAAA1B31007593840000', 1), ('c-2', 'RO31000000', 'Gama SRL', 'Str. A 1', "
-                         "'Cluj-Napoca', 'Cluj', 'RO', 1, NULL, 1)");
-    exec(t(), "INSERT INTO contacts (id, company_id, contact_type, cui, legal_name, vat_payer, address, city, county, "
-              "country) VALUES ('k-1', 'c-1', 'CUSTOMER', 'RO18547290', 'Beta Comerț SA', 1, "
-              "'Bd. Independenței 12', 'Iași', 'Iași', 'RO')");
+    books::CompanyOptions alfa;
+    alfa.cui = kCui;
+    alfa.name = "Alfa Software SRL";
+    ids_["c-1"] = books::make_company(t(), alfa);
+    books::CompanyOptions gama;
+    gama.cui = "RO1000017";
+    gama.name = "Gama SRL";
+    ids_["c-2"] = books::make_company(t(), gama);
+    auto k = t().call("create_contact", {{"input",
+                                          {{"companyId", id("c-1")},
+                                           {"contactType", "CUSTOMER"},
+                                           {"cui", "RO18547290"},
+                                           {"legalName", "Beta Comerț SA"},
+                                           {"vatPayer", true},
+                                           {"address", "Bd. Independenței 12"},
+                                           {"city", "Iași"},
+                                           {"county", "Iași"},
+                                           {"country", "RO"}}}});
+    if (!k.ok) throw std::runtime_error(compact(k.value));
+    ids_["k-1"] = k.value["id"];
+    // The company's numbering continues at 7.
+    auto n = t().call("update_company", {{"id", id("c-1")}, {"input", {{"nextInvoiceNumber", 7}}}});
+    if (!n.ok) throw std::runtime_error(compact(n.value));
     invoice("i-1", 7);
     sign_in_anaf("tok-1", now() + 3600);
   }
@@ -91,43 +107,54 @@ struct Sending {
       unsetenv(v);
   }
   TestApp& t() { return *owner; }
+  // The program's id of what the tests name "c-1", "c-2" (companies), "k-1"
+  // (the customer), "i-1", "i-2" (invoices); any other name as it is.
+  std::string id(const std::string& name) const {
+    auto it = ids_.find(name);
+    return it == ids_.end() ? name : it->second;
+  }
+  std::map<std::string, std::string> ids_;
   std::int64_t now() { return to_unix(t().clock().now()); }
   void sign_in_anaf(const std::string& access, std::int64_t expires_at) {
-    anaf::store_token_bundle({access, "seed-ref-1", expires_at}, "c-1");
+    anaf::store_token_bundle({access, "seed-ref-1", expires_at}, id("c-1"));
     anaf.accept_refresh_token("seed-ref-1");
   }
-  void invoice(const std::string& id, int number, const std::string& date = "2026-12-15",
+  // A draft of the customer with one line, named `name`; the company's
+  // counter gives it `number` (the next one: 7, then 8).
+  void invoice(const std::string& name, int number, const std::string& date = "2026-12-15",
                const std::string& series = "FCT") {
-    exec(t(), "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
-              "currency, subtotal_amount, vat_amount, total_amount, status, payment_means_code) VALUES ('" +
-                  id + "', 'c-1', 'k-1', '" + series + "', " + std::to_string(number) + ", '" + series + "-" +
-                  (number < 10 ? "000" : "00") + std::to_string(number) + "', '" + date +
-                  "', '2027-01-14', 'RON', '100.00', '21.00', '121.00', 'DRAFT', '42')");
-    exec(t(), "INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, "
-              "vat_category, subtotal_amount, vat_amount, total_amount) VALUES ('" + id + "-1', '" + id +
-                  "', 1, 'Servicii', '1', 'buc', '100', '21', 'S', '100.00', '21.00', '121.00')");
+    auto r = t().call("create_invoice_draft",
+                      {{"input",
+                        {{"companyId", id("c-1")}, {"contactId", id("k-1")}, {"series", series}, {"issueDate", date},
+                         {"dueDate", "2027-01-14"}, {"paymentMeansCode", "42"},
+                         {"lines", {{{"name", "Servicii"}, {"quantity", 1}, {"unit", "buc"}, {"unitPrice", 100},
+                                     {"vatRate", 21}, {"vatCategory", "S"}}}}}}});
+    if (!r.ok) throw std::runtime_error(compact(r.value));
+    if (r.value["number"] != number)
+      throw std::runtime_error("invoice " + name + " did not take number " + std::to_string(number));
+    ids_[name] = r.value["id"];
   }
   std::string submit(const std::string& id = "i-1", const std::string& company = "c-1") {
-    return t().call_text("anaf_submit_invoice", {{"companyId", company}, {"invoiceId", id}, {"testMode", true}});
+    return t().call_text("anaf_submit_invoice", {{"companyId", this->id(company)}, {"invoiceId", this->id(id)}, {"testMode", true}});
   }
   std::string check(const std::string& id = "i-1") {
-    return t().call_text("anaf_check_invoice_status", {{"companyId", "c-1"}, {"invoiceId", id}, {"testMode", true}});
+    return t().call_text("anaf_check_invoice_status", {{"companyId", this->id("c-1")}, {"invoiceId", this->id(id)}, {"testMode", true}});
   }
   std::string status(const std::string& id = "i-1") {
-    return q_text(t(), "SELECT status FROM invoices WHERE id = '" + id + "'");
+    return q_text(t(), "SELECT status FROM invoices WHERE id = '" + this->id(id) + "'");
   }
   bool marked(const std::string& id = "i-1") {
-    return q_int(t(), "SELECT anaf_upload_started_at IS NOT NULL FROM invoices WHERE id = '" + id + "'") == 1;
+    return q_int(t(), "SELECT anaf_upload_started_at IS NOT NULL FROM invoices WHERE id = '" + this->id(id) + "'") == 1;
   }
   std::int64_t poll() {
-    return background::poll_submitted_for_company(t().app(), t().pool(), "c-1", *t().state().token_refresh_lock, false);
+    return background::poll_submitted_for_company(t().app(), t().pool(), id("c-1"), *t().state().token_refresh_lock, false);
   }
   std::string history(const std::string& id = "i-1") {
     return q_text(t(), "SELECT group_concat(event_type || ': ' || message, ' | ') FROM (SELECT * FROM invoice_events "
-                       "WHERE invoice_id = '" + id + "' ORDER BY created_at, rowid)");
+                       "WHERE invoice_id = '" + this->id(id) + "' ORDER BY created_at, rowid)");
   }
   std::int64_t events(const std::string& type, const std::string& id = "i-1") {
-    return q_int(t(), "SELECT COUNT(*) FROM invoice_events WHERE invoice_id = '" + id + "' AND event_type = '" + type +
+    return q_int(t(), "SELECT COUNT(*) FROM invoice_events WHERE invoice_id = '" + this->id(id) + "' AND event_type = '" + type +
                           "'");
   }
 };
@@ -140,10 +167,10 @@ TEST(AnafSubmit, ASuccessfulUploadIsArchivedRecordedAndAnnounced) {
   EXPECT_EQ(s.submit(), json_text("3828"));
 
   EXPECT_EQ(s.status(), "SUBMITTED");
-  EXPECT_EQ(q_text(s.t(), "SELECT anaf_upload_id FROM invoices WHERE id = 'i-1'"), "3828");
-  EXPECT_EQ(q_int(s.t(), "SELECT anaf_submitted_at FROM invoices WHERE id = 'i-1'"), s.now());
+  EXPECT_EQ(q_text(s.t(), "SELECT anaf_upload_id FROM invoices WHERE id = '" + s.id("i-1") + "'"), "3828");
+  EXPECT_EQ(q_int(s.t(), "SELECT anaf_submitted_at FROM invoices WHERE id = '" + s.id("i-1") + "'"), s.now());
   const auto file = s.t().dir() / "elsewhere" / "sent" / kCui / "2026" / "FCT-0007" / "invoice.xml";
-  EXPECT_EQ(q_text(s.t(), "SELECT xml_path FROM invoices WHERE id = 'i-1'"), file.string());
+  EXPECT_EQ(q_text(s.t(), "SELECT xml_path FROM invoices WHERE id = '" + s.id("i-1") + "'"), file.string());
   EXPECT_FALSE(std::filesystem::exists(s.t().dir() / "archive"));
   const std::string bytes = slurp(file);
   // The archive is private like the rest of the data: every folder of the chain, and the file.
@@ -154,18 +181,18 @@ TEST(AnafSubmit, ASuccessfulUploadIsArchivedRecordedAndAnnounced) {
   ASSERT_EQ(s.anaf.uploads().size(), 1u);
   EXPECT_EQ(s.anaf.uploads()[0].xml, bytes);  // what was sent is what was kept, byte for byte
   EXPECT_EQ(s.anaf.uploads()[0].cif, kDigits);  // the service takes the code without "RO"
-  EXPECT_EQ(q_text(s.t(), "SELECT xml_sha256 FROM invoices WHERE id = 'i-1'"), sha256_hex(bytes));
-  EXPECT_EQ(q_int(s.t(), "SELECT xml_size FROM invoices WHERE id = 'i-1'"), static_cast<std::int64_t>(bytes.size()));
+  EXPECT_EQ(q_text(s.t(), "SELECT xml_sha256 FROM invoices WHERE id = '" + s.id("i-1") + "'"), sha256_hex(bytes));
+  EXPECT_EQ(q_int(s.t(), "SELECT xml_size FROM invoices WHERE id = '" + s.id("i-1") + "'"), static_cast<std::int64_t>(bytes.size()));
 
   EXPECT_EQ(q_text(s.t(), "SELECT message FROM invoice_events WHERE event_type = 'SUBMITTED_TO_ANAF'"),
             "Factură trimisă la ANAF. Upload ID: 3828");
-  EXPECT_EQ(q_text(s.t(), "SELECT metadata FROM audit_log WHERE action = 'invoice_submitted_anaf' AND entity_id = 'i-1' "
-                          "AND company_id = 'c-1'"),
+  EXPECT_EQ(q_text(s.t(), "SELECT metadata FROM audit_log WHERE action = 'invoice_submitted_anaf' AND entity_id = '" + s.id("i-1") + "' "
+                          "AND company_id = '" + s.id("c-1") + "'"),
             "3828");
   auto ev = sub->next(std::chrono::milliseconds(500));
   ASSERT_TRUE(ev);
   EXPECT_EQ(ev->name, "invoice_status_changed");
-  EXPECT_EQ(ev->payload.dump(), R"({"invoiceId":"i-1","newStatus":"SUBMITTED"})");
+  EXPECT_EQ(ev->payload.dump(), R"({"invoiceId":")" + s.id("i-1") + R"(","newStatus":"SUBMITTED"})");
   ASSERT_EQ(s.notifier->shown().size(), 1u);
   EXPECT_EQ(s.notifier->shown()[0].title, "✓ Factură trimisă");
   EXPECT_EQ(s.notifier->shown()[0].body, "Factura FCT-0007 a fost trimisă la ANAF. ID: 3828");
@@ -215,9 +242,9 @@ TEST(AnafSubmit, OnlyOutcomesThatProveNothingWasFiledRevertTheInvoice) {
     EXPECT_EQ(s.status(), c.status);
     EXPECT_EQ(s.marked(), c.marked);
     EXPECT_EQ(s.anaf.upload_count("FCT-0007"), c.uploads);
-    EXPECT_EQ(q_text(s.t(), "SELECT anaf_upload_id FROM invoices WHERE id = 'i-1'"), "NULL");
+    EXPECT_EQ(q_text(s.t(), "SELECT anaf_upload_id FROM invoices WHERE id = '" + s.id("i-1") + "'"), "NULL");
     // The archived XML stays whatever happened: it is what was (or may have been) sent.
-    EXPECT_NE(q_text(s.t(), "SELECT xml_path FROM invoices WHERE id = 'i-1'"), "NULL");
+    EXPECT_NE(q_text(s.t(), "SELECT xml_path FROM invoices WHERE id = '" + s.id("i-1") + "'"), "NULL");
   }
 }
 
@@ -241,7 +268,7 @@ TEST(AnafSubmit, ARefusedTokenIsRefreshedAndTheInvoiceSentOnceMore) {
   ASSERT_EQ(ups.size(), 2u);
   EXPECT_EQ(ups[0].authorization, "Bearer tok-1");
   EXPECT_EQ(ups[1].authorization, "Bearer " + s.anaf.last_access_token());
-  EXPECT_EQ(anaf::load_token_bundle("c-1")->access_token, s.anaf.last_access_token());
+  EXPECT_EQ(anaf::load_token_bundle(s.id("c-1"))->access_token, s.anaf.last_access_token());
 }
 
 TEST(AnafSubmit, ARefusalNamingAnEarlierFilingAdoptsItsIndex) {
@@ -251,7 +278,7 @@ TEST(AnafSubmit, ARefusalNamingAnEarlierFilingAdoptsItsIndex) {
                               R"(errorMessage="Factura cu numarul FCT-0007 a mai fost transmisa anterior cu index=5001"/></header>)"));
   EXPECT_EQ(s.submit(), json_text("5001"));
   EXPECT_EQ(s.status(), "SUBMITTED");
-  EXPECT_EQ(q_text(s.t(), "SELECT anaf_upload_id FROM invoices WHERE id = 'i-1'"), "5001");
+  EXPECT_EQ(q_text(s.t(), "SELECT anaf_upload_id FROM invoices WHERE id = '" + s.id("i-1") + "'"), "5001");
   EXPECT_EQ(anaf::previously_filed_index("a mai fost transmisa anterior cu index=42, vezi"), "42");
   EXPECT_EQ(anaf::previously_filed_index("index=42"), "");
 }
@@ -276,35 +303,48 @@ TEST(AnafSubmit, RefusalsBeforeTheUploadLeaveNoMark) {
     Sending s;
     EXPECT_EQ(s.submit("i-1", "c-2"), fixture::validation(anaf::kNotDraft));
     EXPECT_EQ(s.submit("nope"), fixture::validation(anaf::kNotDraft));
-    exec(s.t(), "UPDATE invoices SET status = 'VALIDATED' WHERE id = 'i-1'");
+    for (const char* to : {"QUEUED", "VALIDATED"})  // marked validated by the user
+      ASSERT_TRUE(s.t().call("set_invoice_status", {{"id", s.id("i-1")}, {"companyId", s.id("c-1")}, {"status", to}}).ok);
     EXPECT_EQ(s.submit(), fixture::validation(anaf::kNotDraft));
     EXPECT_EQ(s.status(), "VALIDATED");
   }
   {  // no tokens: DRAFT again, the archived XML stays
     Sending s;
-    anaf::delete_token_bundle("c-1");
+    anaf::delete_token_bundle(s.id("c-1"));
     EXPECT_NE(s.submit().find(R"("kind":"Other")"), std::string::npos);
     EXPECT_EQ(s.status(), "DRAFT");
     EXPECT_FALSE(s.marked());
-    EXPECT_TRUE(std::filesystem::exists(q_text(s.t(), "SELECT xml_path FROM invoices WHERE id = 'i-1'")));
+    EXPECT_TRUE(std::filesystem::exists(q_text(s.t(), "SELECT xml_path FROM invoices WHERE id = '" + s.id("i-1") + "'")));
     EXPECT_EQ(s.anaf.upload_count("FCT-0007"), 0);
   }
   {  // rule errors: DRAFT, no file, no upload
     Sending s;
-    exec(s.t(), "UPDATE contacts SET cui = NULL, address = '', city = '' WHERE id = 'k-1'");
+    // The draft goes to a customer without a fiscal code or an address.
+    auto bare = s.t().call("create_contact", {{"input", {{"companyId", s.id("c-1")}, {"contactType", "CUSTOMER"},
+                                                         {"legalName", "Fără Adresă SRL"}}}});
+    ASSERT_TRUE(bare.ok) << bare.value;
+    auto in = s.t().call("get_invoice", {{"id", s.id("i-1")}, {"companyId", s.id("c-1")}});
+    ASSERT_TRUE(in.ok);
+    ASSERT_TRUE(s.t().call("update_invoice_draft",
+                           {{"id", s.id("i-1")}, {"companyId", s.id("c-1")},
+                            {"input", {{"companyId", s.id("c-1")}, {"contactId", bare.value["id"]}, {"series", "FCT"},
+                                       {"issueDate", "2026-12-15"}, {"dueDate", "2027-01-14"}, {"paymentMeansCode", "42"},
+                                       {"lines", {{{"name", "Servicii"}, {"quantity", 1}, {"unit", "buc"},
+                                                   {"unitPrice", 100}, {"vatRate", 21}, {"vatCategory", "S"}}}}}}})
+                    .ok);
     const std::string answer = s.submit();
     EXPECT_EQ(answer.rfind(R"({"kind":"Validation","message":"Date invalide: [BR-RO-016] )", 0), 0u) << answer;
     EXPECT_EQ(s.status(), "DRAFT");
-    EXPECT_EQ(q_text(s.t(), "SELECT xml_path FROM invoices WHERE id = 'i-1'"), "NULL");
+    EXPECT_EQ(q_text(s.t(), "SELECT xml_path FROM invoices WHERE id = '" + s.id("i-1") + "'"), "NULL");
     EXPECT_EQ(s.anaf.upload_count("FCT-0007"), 0);
   }
 }
 
 TEST(AnafSubmit, TheArchiveFolderKeepsOnlyTheLettersDigitsAndMarksOfTheNumber) {
   Sending s;
-  exec(s.t(), "UPDATE invoices SET full_number = 'FCT/2026 0007' WHERE id = 'i-1'");
+  exec(s.t(), "UPDATE invoices SET full_number = 'FCT/2026 0007' WHERE id = '" + s.id("i-1") + "'");
   EXPECT_EQ(s.submit(), json_text("3828"));
-  EXPECT_EQ(q_text(s.t(), "SELECT xml_path FROM invoices WHERE id = 'i-1'"),
+  EXPECT_EQ(q_text(s.t(), "SELECT xml_path FROM invoices WHERE id = '" + s.id("i-1") + "'"),
             (s.t().dir() / "archive" / "sent" / kCui / "2026" / "FCT20260007" / "invoice.xml").string());
 }
 
@@ -320,14 +360,14 @@ TEST(AnafReconcile, AFiledUploadWhoseAnswerWasLostIsFoundInTheSpv) {
   EXPECT_EQ(s.submit(), other(anaf::kUploadUnconfirmed));
   EXPECT_EQ(s.submit("i-2"), other(anaf::kUploadUnconfirmed));
 
-  const auto results = anaf::reconcile_company(s.t().app(), s.t().pool(), *s.t().state().token_refresh_lock, "c-1", true);
+  const auto results = anaf::reconcile_company(s.t().app(), s.t().pool(), *s.t().state().token_refresh_lock, s.id("c-1"), true);
   ASSERT_EQ(results.size(), 2u);
   EXPECT_EQ(results[0].outcome, anaf::ReconcileOutcome::Matched);
   EXPECT_EQ(results[0].upload_id, std::optional<std::string>("3828"));
   EXPECT_EQ(results[1].outcome, anaf::ReconcileOutcome::Pending);
   EXPECT_FALSE(results[1].overdue);
   EXPECT_EQ(s.status(), "SUBMITTED");
-  EXPECT_EQ(q_text(s.t(), "SELECT anaf_upload_id FROM invoices WHERE id = 'i-1'"), "3828");
+  EXPECT_EQ(q_text(s.t(), "SELECT anaf_upload_id FROM invoices WHERE id = '" + s.id("i-1") + "'"), "3828");
   EXPECT_EQ(s.events("SUBMITTED_TO_ANAF"), 1);
   EXPECT_EQ(s.status("i-2"), "QUEUED");
   EXPECT_EQ(s.anaf.upload_count("FCT-0007"), 1);  // nothing here uploads
@@ -350,7 +390,7 @@ TEST(AnafReconcile, OnlyACompleteListingAfterSeventyTwoHoursReleasesTheInvoice) 
   s.t().advance(std::chrono::hours(1));
   s.t().sign_in("admin");
   s.anaf.push(Endpoint::ListPaged, Reply::json(400, "{}"));
-  auto r = anaf::reconcile_unconfirmed_upload(s.t().app(), s.t().pool(), *s.t().state().token_refresh_lock, "i-1", true);
+  auto r = anaf::reconcile_unconfirmed_upload(s.t().app(), s.t().pool(), *s.t().state().token_refresh_lock, s.id("i-1"), true);
   EXPECT_EQ(r.outcome, anaf::ReconcileOutcome::Pending);
   EXPECT_TRUE(r.overdue);
   EXPECT_TRUE(r.error.has_value());
@@ -379,12 +419,12 @@ TEST(AnafCheckStatus, OkValidatesWithTheDownloadIdAndNokExplainsTheArchive) {
   EXPECT_EQ(s.check(), json_text("ok"));
   EXPECT_EQ(s.status(), "VALIDATED");
   const auto ok_download = s.anaf.uploads()[0].download_id;
-  EXPECT_EQ(q_text(s.t(), "SELECT anaf_index FROM invoices WHERE id = 'i-1'"), ok_download);
+  EXPECT_EQ(q_text(s.t(), "SELECT anaf_index FROM invoices WHERE id = '" + s.id("i-1") + "'"), ok_download);
   EXPECT_EQ(s.check(), json_text("ok"));  // again: nothing changes
 
   EXPECT_EQ(s.check("i-2"), json_text("nok"));
   EXPECT_EQ(s.status("i-2"), "REJECTED");
-  EXPECT_NE(q_text(s.t(), "SELECT rejection_reason FROM invoices WHERE id = 'i-2'").find("Factura nu respecta schema"),
+  EXPECT_NE(q_text(s.t(), "SELECT rejection_reason FROM invoices WHERE id = '" + s.id("i-2") + "'").find("Factura nu respecta schema"),
             std::string::npos);
   EXPECT_FALSE(s.anaf.requests_to(Endpoint::Download).empty());
 }
@@ -392,12 +432,12 @@ TEST(AnafCheckStatus, OkValidatesWithTheDownloadIdAndNokExplainsTheArchive) {
 TEST(AnafCheckStatus, RefusesWhatItCannotAsk) {
   Sending s;
   EXPECT_EQ(s.check(), fixture::validation("Factura nu are un upload ID ANAF."));
-  EXPECT_EQ(s.t().call_text("anaf_check_invoice_status", {{"companyId", "c-2"}, {"invoiceId", "i-1"}, {"testMode", true}}),
+  EXPECT_EQ(s.t().call_text("anaf_check_invoice_status", {{"companyId", s.id("c-2")}, {"invoiceId", s.id("i-1")}, {"testMode", true}}),
             fixture::validation("Factura nu aparține companiei selectate."));
   EXPECT_EQ(s.check("nope"), fixture::kNotFound);
   // A draft that still carries an upload id is asked and stays a draft.
   ASSERT_EQ(s.submit(), json_text("3828"));
-  exec(s.t(), "UPDATE invoices SET status = 'DRAFT' WHERE id = 'i-1'");
+  exec(s.t(), "UPDATE invoices SET status = 'DRAFT' WHERE id = '" + s.id("i-1") + "'");
   EXPECT_EQ(s.check(), json_text("ok"));
   EXPECT_EQ(s.status(), "DRAFT");
 }
@@ -411,7 +451,7 @@ TEST(AnafSpvInbox, ListsTheMessagesWithTheirCategories) {
   s.anaf.add_message(kCui, "notificare", {{"a.xml", "<x/>"}});
   s.anaf.add_message(kCui, "MESAJ", {{"a.xml", "<x/>"}});
   s.anaf.push(Endpoint::SpvList, Reply::unauthorized());  // refreshed once, listed again
-  const auto reply = s.t().call("anaf_list_spv_inbox", {{"companyId", "c-1"}, {"days", 1000}, {"testMode", true}});
+  const auto reply = s.t().call("anaf_list_spv_inbox", {{"companyId", s.id("c-1")}, {"days", 1000}, {"testMode", true}});
   ASSERT_TRUE(reply.ok) << reply.value.dump();
   std::vector<std::string> cats;
   for (const auto& m : reply.value) cats.push_back(m["category"].get<std::string>());
@@ -424,10 +464,10 @@ TEST(AnafSpvInbox, ListsTheMessagesWithTheirCategories) {
   EXPECT_EQ(asked[1].params.at("zile"), "60");
   EXPECT_EQ(asked[1].params.at("cif"), kDigits);
 
-  s.t().call("anaf_list_spv_inbox", {{"companyId", "c-1"}, {"days", 0}, {"testMode", false}});
+  s.t().call("anaf_list_spv_inbox", {{"companyId", s.id("c-1")}, {"days", 0}, {"testMode", false}});
   EXPECT_EQ(s.anaf.requests_to(Endpoint::SpvList).back().params.at("zile"), "1");
   s.anaf.push(Endpoint::SpvList, Reply::server_error(503));
-  EXPECT_EQ(s.t().call_text("anaf_list_spv_inbox", {{"companyId", "c-1"}, {"days", 7}, {"testMode", false}}),
+  EXPECT_EQ(s.t().call_text("anaf_list_spv_inbox", {{"companyId", s.id("c-1")}, {"days", 7}, {"testMode", false}}),
             other("Eroare comunicare ANAF SPV (503 Service Unavailable). Reîncercați sau contactați suportul."));
 }
 
@@ -439,9 +479,9 @@ TEST(AnafServiceForms, EveryRequestCarriesTheNumericCifAndTheFakeRefusesAnyOther
   lost.perform = true;
   s.anaf.push(Endpoint::Upload, lost);
   EXPECT_EQ(s.submit(), other(anaf::kUploadUnconfirmed));
-  anaf::reconcile_company(s.t().app(), s.t().pool(), *s.t().state().token_refresh_lock, "c-1", true);
+  anaf::reconcile_company(s.t().app(), s.t().pool(), *s.t().state().token_refresh_lock, s.id("c-1"), true);
   EXPECT_EQ(s.status(), "SUBMITTED");
-  ASSERT_TRUE(s.t().call("anaf_list_spv_inbox", {{"companyId", "c-1"}, {"days", 7}, {"testMode", true}}).ok);
+  ASSERT_TRUE(s.t().call("anaf_list_spv_inbox", {{"companyId", s.id("c-1")}, {"days", 7}, {"testMode", true}}).ok);
   int asked = 0;
   for (const auto& r : s.anaf.requests())
     if (r.params.count("cif")) {
@@ -473,16 +513,16 @@ TEST(AnafServiceForms, ADuplicateRejectedLaterAdoptsTheEarlierFiling) {
     ASSERT_EQ(s.submit(), json_text("3828"));
     // The filing is forgotten (a restored backup): the invoice is a draft again and sent once more.
     exec(s.t(), "UPDATE invoices SET status = 'DRAFT', anaf_upload_id = NULL, anaf_upload_started_at = NULL "
-                "WHERE id = 'i-1'");
+                "WHERE id = '" + s.id("i-1") + "'");
     ASSERT_EQ(s.submit(), json_text("3829"));
     if (by_poll)
       EXPECT_EQ(s.poll(), 1);
     else
       EXPECT_EQ(s.check(), json_text("ok"));
     EXPECT_EQ(s.status(), "VALIDATED");
-    EXPECT_EQ(q_text(s.t(), "SELECT anaf_upload_id FROM invoices WHERE id = 'i-1'"), "3828");
-    EXPECT_EQ(q_text(s.t(), "SELECT anaf_index FROM invoices WHERE id = 'i-1'"), s.anaf.uploads()[0].download_id);
-    EXPECT_EQ(q_text(s.t(), "SELECT rejection_reason FROM invoices WHERE id = 'i-1'"), "NULL");
+    EXPECT_EQ(q_text(s.t(), "SELECT anaf_upload_id FROM invoices WHERE id = '" + s.id("i-1") + "'"), "3828");
+    EXPECT_EQ(q_text(s.t(), "SELECT anaf_index FROM invoices WHERE id = '" + s.id("i-1") + "'"), s.anaf.uploads()[0].download_id);
+    EXPECT_EQ(q_text(s.t(), "SELECT rejection_reason FROM invoices WHERE id = '" + s.id("i-1") + "'"), "NULL");
     const std::string h = s.history();
     EXPECT_NE(h.find("DUPLICATE_ADOPTED: ANAF a refuzat copia trimisă (Upload ID: 3829) ca duplicat al trimiterii "
                      "anterioare (Upload ID: 3828)"),
@@ -497,7 +537,7 @@ TEST(AnafServiceForms, ADuplicateRejectedLaterAdoptsTheEarlierFiling) {
     s.anaf.set_state("3829", "nok", {"Factura a mai fost transmisa anterior cu index=3828"});
     EXPECT_EQ(s.check(), json_text("nok"));
     EXPECT_EQ(s.status(), "REJECTED");
-    EXPECT_EQ(q_text(s.t(), "SELECT anaf_upload_id FROM invoices WHERE id = 'i-1'"), "3829");
+    EXPECT_EQ(q_text(s.t(), "SELECT anaf_upload_id FROM invoices WHERE id = '" + s.id("i-1") + "'"), "3829");
   }
 }
 
@@ -509,28 +549,29 @@ TEST(AnafServiceForms, ARejectedInvoiceIsReopenedCorrectedAndSentAgain) {
   ASSERT_EQ(s.status(), "REJECTED");
 
   auto sub = s.t().app().events().subscribe();
-  const Json args{{"companyId", "c-1"}, {"invoiceId", "i-1"}};
+  const Json args{{"companyId", s.id("c-1")}, {"invoiceId", s.id("i-1")}};
   EXPECT_EQ(s.t().call_text("anaf_reopen_rejected_invoice", args), json_text("DRAFT"));
   EXPECT_EQ(s.status(), "DRAFT");
   EXPECT_EQ(q_text(s.t(), "SELECT full_number || ' ' || issue_date || ' ' || quote(anaf_upload_id) || ' ' || "
-                          "quote(rejection_reason) FROM invoices WHERE id = 'i-1'"),
+                          "quote(rejection_reason) FROM invoices WHERE id = '" + s.id("i-1") + "'"),
             "FCT-0007 2026-12-15 NULL NULL");
   EXPECT_EQ(q_int(s.t(), "SELECT COUNT(*) FROM audit_log WHERE action = 'invoice_reopened_after_rejection' AND "
-                         "entity_id = 'i-1' AND company_id = 'c-1'"),
+                         "entity_id = '" + s.id("i-1") + "' AND company_id = '" + s.id("c-1") + "'"),
             1);
   auto ev = sub->next(std::chrono::milliseconds(500));
   ASSERT_TRUE(ev);
-  EXPECT_EQ(ev->payload.dump(), R"({"invoiceId":"i-1","newStatus":"DRAFT","reason":"reopened"})");
+  EXPECT_EQ(ev->payload.dump(), R"({"invoiceId":")" + s.id("i-1") + R"(","newStatus":"DRAFT","reason":"reopened"})");
   // Only a rejected one, and never twice.
   EXPECT_EQ(s.t().call_text("anaf_reopen_rejected_invoice", args),
             fixture::validation("Doar o factură respinsă de ANAF poate fi readusă la ciornă (status curent: DRAFT)."));
 
   // Corrected, sent again under the same number and date, validated by the poll.
-  exec(s.t(), "UPDATE contacts SET address = 'Bd. Independenței 14' WHERE id = 'k-1'");
+  ASSERT_TRUE(s.t().call("update_contact", {{"id", s.id("k-1")}, {"companyId", s.id("c-1")},
+                                             {"input", {{"address", "Bd. Independenței 14"}}}}).ok);
   ASSERT_EQ(s.submit(), json_text("3829"));
   EXPECT_EQ(s.poll(), 1);
   EXPECT_EQ(s.status(), "VALIDATED");
-  EXPECT_EQ(q_text(s.t(), "SELECT anaf_upload_id FROM invoices WHERE id = 'i-1'"), "3829");
+  EXPECT_EQ(q_text(s.t(), "SELECT anaf_upload_id FROM invoices WHERE id = '" + s.id("i-1") + "'"), "3829");
   const std::string h = s.history();
   EXPECT_NE(h.find("Upload ID: 3828"), std::string::npos) << h;
   EXPECT_NE(h.find("Upload ID respins: 3828"), std::string::npos) << h;
@@ -543,10 +584,9 @@ TEST(AnafServiceForms, ALockedMonthKeepsARejectedInvoiceAsItIs) {
   ASSERT_EQ(s.submit(), json_text("3828"));
   s.anaf.set_state("3828", "nok", {"E-SCHEMA"});
   ASSERT_EQ(s.check(), json_text("nok"));
-  exec(s.t(), "INSERT INTO period_locks (id, company_id, period, locked_at, source) VALUES ('pl-1', 'c-1', '2026-12', "
-              "1, 'manual')");
+  ASSERT_TRUE(s.t().call("lock_period", {{"companyId", s.id("c-1")}, {"period", "2026-12"}, {"note", nullptr}}).ok);
   const std::string answer =
-      s.t().call_text("anaf_reopen_rejected_invoice", {{"companyId", "c-1"}, {"invoiceId", "i-1"}});
+      s.t().call_text("anaf_reopen_rejected_invoice", {{"companyId", s.id("c-1")}, {"invoiceId", s.id("i-1")}});
   EXPECT_NE(answer.find("Perioada 2026-12 este blocată"), std::string::npos) << answer;
   EXPECT_EQ(s.status(), "REJECTED");
 }
@@ -571,14 +611,14 @@ TEST(AnafServiceForms, AFailedArchiveReturnsTheClaimAndTheResendFilesOnce) {
 TEST(AnafServiceForms, OtherStatesAndTheEnvironmentOfTheUpload) {
   Sending s;
   ASSERT_EQ(s.submit(), json_text("3828"));
-  EXPECT_EQ(q_text(s.t(), "SELECT anaf_environment FROM invoices WHERE id = 'i-1'"), "test");
+  EXPECT_EQ(q_text(s.t(), "SELECT anaf_environment FROM invoices WHERE id = '" + s.id("i-1") + "'"), "test");
   s.anaf.set_state("3828", "XML cu erori nepreluat de sistem");
   // Asked with the production setting: the upload went to the test service and is asked there.
-  EXPECT_EQ(s.t().call_text("anaf_check_invoice_status", {{"companyId", "c-1"}, {"invoiceId", "i-1"}, {"testMode", false}}),
+  EXPECT_EQ(s.t().call_text("anaf_check_invoice_status", {{"companyId", s.id("c-1")}, {"invoiceId", s.id("i-1")}, {"testMode", false}}),
             json_text("XML cu erori nepreluat de sistem"));
   EXPECT_EQ(s.anaf.requests_to(Endpoint::Status).back().path, "/test/FCTEL/rest/stareMesaj");
   EXPECT_EQ(s.status(), "REJECTED");
-  EXPECT_EQ(q_text(s.t(), "SELECT rejection_reason FROM invoices WHERE id = 'i-1'"), "XML cu erori nepreluat de sistem");
+  EXPECT_EQ(q_text(s.t(), "SELECT rejection_reason FROM invoices WHERE id = '" + s.id("i-1") + "'"), "XML cu erori nepreluat de sistem");
 
   // An unconfirmed upload to the test service is reconciled there, whatever the caller's setting.
   s.invoice("i-2", 8);
@@ -586,7 +626,7 @@ TEST(AnafServiceForms, OtherStatesAndTheEnvironmentOfTheUpload) {
   lost.perform = true;
   s.anaf.push(Endpoint::Upload, lost);
   EXPECT_EQ(s.submit("i-2"), other(anaf::kUploadUnconfirmed));
-  const auto r = anaf::reconcile_company(s.t().app(), s.t().pool(), *s.t().state().token_refresh_lock, "c-1", false);
+  const auto r = anaf::reconcile_company(s.t().app(), s.t().pool(), *s.t().state().token_refresh_lock, s.id("c-1"), false);
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r[0].outcome, anaf::ReconcileOutcome::Matched);
   for (const auto& q : s.anaf.requests_to(Endpoint::ListPaged)) EXPECT_EQ(q.path.rfind("/test/", 0), 0u) << q.path;
@@ -601,8 +641,8 @@ TEST(AnafServiceForms, ListWindowsStayWithinWhatTheServiceAccepts) {
   EXPECT_EQ(s.submit(), other(anaf::kUploadUnconfirmed));
   s.t().advance(std::chrono::hours(24 * 70));
   s.t().sign_in("admin");
-  anaf::store_token_bundle({"tok-9", "seed-ref-1", s.now() + 3600}, "c-1");
-  const auto r = anaf::reconcile_company(s.t().app(), s.t().pool(), *s.t().state().token_refresh_lock, "c-1", true);
+  anaf::store_token_bundle({"tok-9", "seed-ref-1", s.now() + 3600}, s.id("c-1"));
+  const auto r = anaf::reconcile_company(s.t().app(), s.t().pool(), *s.t().state().token_refresh_lock, s.id("c-1"), true);
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r[0].outcome, anaf::ReconcileOutcome::Released) << r[0].error.value_or("");
   const auto asked = s.anaf.requests_to(Endpoint::ListPaged);
@@ -636,7 +676,7 @@ TEST(AnafServiceForms, DailyLimitsAreNeverReached) {
   for (int pass = 0; pass < 24 * 12; ++pass) {  // a day, a pass every 5 minutes
     s.poll();
     s.t().advance(std::chrono::minutes(5));
-    anaf::store_token_bundle({"tok-1", "seed-ref-1", s.now() + 3600}, "c-1");
+    anaf::store_token_bundle({"tok-1", "seed-ref-1", s.now() + 3600}, s.id("c-1"));
   }
   EXPECT_EQ(s.status("i-2"), "SUBMITTED");
   const int queries = s.anaf.status_queries("3828");
@@ -653,7 +693,7 @@ TEST(AnafServiceForms, DailyLimitsAreNeverReached) {
   // After a download the upload still answers its state and stays listed.
   s.anaf.set_state("3828", "ok");
   s.t().advance(std::chrono::hours(6));
-  anaf::store_token_bundle({"tok-1", "seed-ref-1", s.now() + 3600}, "c-1");
+  anaf::store_token_bundle({"tok-1", "seed-ref-1", s.now() + 3600}, s.id("c-1"));
   s.poll();
   EXPECT_EQ(s.status("i-2"), "VALIDATED");
   const anaf::AnafClient client = anaf::new_anaf_client(true);
@@ -668,12 +708,12 @@ TEST(AnafServiceForms, TheFakeHonoursOnlyTheRefreshTokensItIssued) {
   s.anaf.push(Endpoint::Upload, Reply::unauthorized());
   ASSERT_EQ(s.submit(), json_text("3828"));  // "seed-ref-1" is spent by the rotation
   const std::string rotated = s.anaf.last_refresh_token();
-  EXPECT_EQ(anaf::load_token_bundle("c-1")->refresh_token, rotated);
+  EXPECT_EQ(anaf::load_token_bundle(s.id("c-1"))->refresh_token, rotated);
   EXPECT_EQ(s.anaf.requests_to(Endpoint::Token).back().params.at("token_content_type"), "jwt");
   s.invoice("i-2", 8);
   for (const char* spent : {"seed-ref-1", "never-issued"}) {
     SCOPED_TRACE(spent);
-    anaf::store_token_bundle({"tok-x", spent, s.now() + 3600}, "c-1");
+    anaf::store_token_bundle({"tok-x", spent, s.now() + 3600}, s.id("c-1"));
     s.anaf.push(Endpoint::Upload, Reply::unauthorized());
     EXPECT_EQ(s.submit("i-2"), other(anaf::kSignedOut));
     EXPECT_EQ(s.status("i-2"), "DRAFT");
