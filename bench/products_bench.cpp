@@ -1,0 +1,74 @@
+// The products screen on a catalogue of 20,000 products made through
+// create_product: the whole list as the screen asked it before (list_products)
+// against one page of fifty with its counts (list_products_paged), unfiltered
+// and with a search that matches a few; beside them the floor, the page's rows
+// read by sqlite3 through the database layer. Counter: the answer's bytes.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "bench_books.h"
+#include "db/sqlite.h"
+#include "state/app.h"
+
+using namespace tavorin;
+
+namespace {
+
+constexpr int kProducts = 20000;
+
+struct Books : bench::BenchBooks {
+  std::string co;
+  Books() : BenchBooks("products") {
+    co = create_company();
+    for (int i = 0; i < kProducts; ++i) {
+      char name[64], code[32];
+      std::snprintf(name, sizeof name, "Articol %05d %s", i, i % 7 == 0 ? "Șurub" : "Piesă");
+      std::snprintf(code, sizeof code, "ART-%05d", i);
+      Json in = {{"name", name}, {"code", code}, {"unitPrice", "12.50"}};
+      if (i % 10 == 0) in["active"] = false;
+      auto r = cmd::invoke(*app, "create_product", {{"companyId", co}, {"input", in}});
+      if (!r.ok) throw std::runtime_error("create_product: " + compact(r.value));
+    }
+  }
+};
+
+Books& books() {
+  static Books b;
+  return b;
+}
+
+void run(benchmark::State& st, const char* command, const Json& args) {
+  auto& b = books();
+  const std::string answer = b.time(st, command, args);
+  st.counters["bytes"] = static_cast<double>(answer.size());
+}
+
+void BM_ProductsWholeList(benchmark::State& st) { run(st, "list_products", {{"companyId", books().co}}); }
+BENCHMARK(BM_ProductsWholeList)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+
+// /search:0 the first page, /search:1 the first page of "surub 0001" (diacritics aside).
+void BM_ProductsPage(benchmark::State& st) {
+  Json args = {{"companyId", books().co}, {"activeOnly", false}, {"offset", 0}, {"limit", 50}};
+  args["query"] = st.range(0) != 0 ? Json("surub 0001") : Json(nullptr);
+  run(st, "list_products_paged", args);
+}
+BENCHMARK(BM_ProductsPage)->ArgName("search")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+
+void BM_FloorProductsPage(benchmark::State& st) {
+  auto& b = books();
+  auto c = b.app->state()->pool->acquire();
+  for (auto _ : st) {
+    auto q = c->prepare("SELECT * FROM products WHERE company_id = ?1 ORDER BY name, id LIMIT 50");
+    q.bind(1, b.co);
+    while (q.step()) {
+    }
+    auto n = c->prepare("SELECT COUNT(*), SUM(active <> 0) FROM products WHERE company_id = ?1");
+    n.bind(1, b.co);
+    n.step();
+  }
+}
+BENCHMARK(BM_FloorProductsPage)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+
+}  // namespace
