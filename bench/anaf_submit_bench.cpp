@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "anaf/token_store.h"
+#include "anaf/token_keychain.h"
 #include "bench_books.h"
 #include "db/pool.h"
 #include "fakes/anaf_fake.h"

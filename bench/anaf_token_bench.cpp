@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <mutex>
 
-#include "anaf/token_store.h"
+#include "anaf/token_keychain.h"
 #include "anaf/tokens.h"
 #include "db/migrate.h"
 #include "db/pool.h"

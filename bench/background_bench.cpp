@@ -8,7 +8,7 @@
 #include <random>
 
 #include "ubl/namespaces.h"
-#include "anaf/token_store.h"
+#include "anaf/token_keychain.h"
 #include "background/poll.h"
 #include "background/spv.h"
 #include "bench_books.h"

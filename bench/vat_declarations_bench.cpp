@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "anaf/token_store.h"
+#include "anaf/token_keychain.h"
 #include "bench_books.h"
 #include "db/sqlite.h"
 #include "fakes/anaf_fake.h"

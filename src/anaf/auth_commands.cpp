@@ -5,7 +5,7 @@
 #include "anaf/loopback.h"
 #include "anaf/oauth_config.h"
 #include "anaf/token_http.h"
-#include "anaf/token_store.h"
+#include "anaf/token_keychain.h"
 #include "anaf/tokens.h"
 #include "state/app.h"
 #include "support/log.h"

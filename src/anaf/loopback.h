@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "anaf/oauth_config.h"
-#include "anaf/token_store.h"
+#include "anaf/token_keychain.h"
 #include "platform/opener.h"
 
 namespace tavorin::anaf {

@@ -3,7 +3,7 @@
 #include <httplib.h>
 
 #include "anaf/certificates_store.h"
-#include "anaf/token_store.h"
+#include "anaf/token_keychain.h"
 #include "bridge/test_routes.h"
 #include "support/clock.h"
 #include "support/json_args.h"

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "anaf/oauth_config.h"
-#include "anaf/token_store.h"
+#include "anaf/token_keychain.h"
 #include "db/pool.h"
 
 namespace tavorin::anaf {

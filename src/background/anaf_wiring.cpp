@@ -6,7 +6,7 @@
 #include "anaf/spv_api.h"
 #include "anaf/status.h"
 #include "anaf/submit.h"
-#include "anaf/token_store.h"
+#include "anaf/token_keychain.h"
 #include "anaf/tokens.h"
 #include "background/anaf_access.h"
 #include "error/app_error.h"

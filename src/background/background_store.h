@@ -33,17 +33,4 @@ void release_spv_claim(Connection& c, const std::string& notification_id);
 // runs, they are what a crash interrupted. Answers how many.
 std::int64_t release_pending_spv_claims(Pool& pool, const std::string& company_id);
 std::int64_t release_pending_spv_claims(Connection& c, const std::string& company_id);
-void rewrite_notification(Pool& pool, const std::string& notification_id, const std::string& title,
-                          const std::string& body);
-void rewrite_notification(Connection& c, const std::string& notification_id, const std::string& title,
-                          const std::string& body);
-// A notification of `type` whose `data` is `data`, unless one already exists.
-bool insert_notification_once(Pool& pool, const std::string& type, const std::string& title, const std::string& body,
-                              const std::string& data, std::int64_t now);
-bool insert_notification_once(Connection& c, const std::string& type, const std::string& title, const std::string& body,
-                              const std::string& data, std::int64_t now);
-
-// --- The daily synchronisation's records ----------------------------------------------
-std::int64_t count_unread_notifications(Pool& pool, const std::string& type);
-
 }  // namespace tavorin::db

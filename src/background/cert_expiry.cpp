@@ -1,6 +1,6 @@
 #include "background/cert_expiry.h"
 
-#include "anaf/certificates_store.h"
+#include "anaf/certificates.h"
 #include "support/log.h"
 #include "background/supervisor.h"
 #include "companies/companies.h"

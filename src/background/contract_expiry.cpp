@@ -7,7 +7,7 @@
 #include "background/supervisor.h"
 #include "db/contracts.h"
 #include "support/dates.h"
-#include "system/notifications_store.h"
+#include "system/notifications.h"
 
 namespace tavorin::background {
 

@@ -11,6 +11,7 @@
 #include "support/test_hooks.h"
 #include "support/zip_reader.h"
 #include "ubl/reader.h"
+#include "system/notifications.h"
 
 namespace tavorin::background {
 
@@ -149,7 +150,7 @@ IntakeOutcome intake_spv_message(App* app, db::Pool& pool, const std::string& co
     log::info(kTarget, "SPV message holds an invoice the company has already — not stored again",
               {{"anaf_download_id", message.id}, {"issuer_cui", summary.issuer_cui}});
     try {
-      db::rewrite_notification(pool, notification_id, "Factură primită deja", *duplicate_text);
+      notifications::rewrite_notification(pool, notification_id, "Factură primită deja", *duplicate_text);
     } catch (const std::exception& e) {
       log::warn(kTarget, "Failed to update SPV notification text (continuing)",
                 {{"company_id", company_id}, {"message_id", message.id}, {"error", e.what()}});
@@ -157,7 +158,7 @@ IntakeOutcome intake_spv_message(App* app, db::Pool& pool, const std::string& co
     return IntakeOutcome::Duplicate;
   }
   try {
-    db::rewrite_notification(pool, notification_id, "Factură primită de la " + summary.issuer_name,
+    notifications::rewrite_notification(pool, notification_id, "Factură primită de la " + summary.issuer_name,
                              "Sumă: " + summary.total_amount + " " + summary.currency + " — " + summary.issue_date);
   } catch (const std::exception& e) {
     log::warn(kTarget, "Failed to update SPV notification text (continuing)",

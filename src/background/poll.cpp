@@ -111,7 +111,7 @@ std::int64_t reconcile_unconfirmed_uploads(App& app, db::Pool& pool, std::mutex&
     if (r.outcome == anaf::ReconcileOutcome::Matched || r.outcome == anaf::ReconcileOutcome::Released) ++settled;
     if (!r.overdue) continue;
     try {
-      db::insert_notification_once(pool, "upload_unconfirmed", "Trimitere neconfirmată: " + r.full_number,
+      notifications::insert_notification_once(pool, "upload_unconfirmed", "Trimitere neconfirmată: " + r.full_number,
                                    "Factura " + r.full_number +
                                        " nu apare în SPV. Verificați în SPV înainte de orice retrimitere.",
                                    "upload_unconfirmed_" + r.invoice_id, now_unix());

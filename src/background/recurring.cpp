@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "anaf/submit.h"
-#include "anaf/token_store.h"
+#include "anaf/token_keychain.h"
 #include "support/log.h"
 #include "background/supervisor.h"
 #include "contracts/schedule.h"
@@ -23,7 +23,7 @@
 #include "support/fiscal_constants.h"
 #include "support/ids.h"
 #include "support/test_hooks.h"
-#include "system/notifications_store.h"
+#include "system/notifications.h"
 
 namespace tavorin::background {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "contracts/recurring_store.h"
+#include "contracts/recurring_templates.h"
 #include "state/app.h"
 
 namespace tavorin::background {

@@ -174,7 +174,7 @@ void stale_check(db::Pool& pool) {
   if (elapsed < kStaleSyncSecs) return;
   std::int64_t unread = 0;
   try {
-    unread = db::count_unread_notifications(pool, "spv_sync_stale");
+    unread = notifications::count_unread_notifications(pool, "spv_sync_stale");
   } catch (...) {
   }
   if (unread > 0) return;

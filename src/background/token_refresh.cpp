@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "anaf/token_store.h"
+#include "anaf/token_keychain.h"
 #include "anaf/tokens.h"
 #include "support/log.h"
 #include "background/supervisor.h"

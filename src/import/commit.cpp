@@ -16,7 +16,7 @@
 #include "invoices/document_reads.h"
 #include "invoices/issued.h"
 #include "invoices/received_invoices.h"
-#include "ledger/accounts_store.h"
+#include "ledger/accounts.h"
 #include "ledger/chart_reads.h"
 #include "ledger/posting.h"
 #include "products/products.h"

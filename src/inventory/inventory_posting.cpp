@@ -14,6 +14,7 @@
 #include "stock/stock_write.h"
 #include "support/ids.h"
 #include "support/dates.h"
+#include "products/product_stock.h"
 
 namespace tavorin::inventory {
 
@@ -38,7 +39,7 @@ std::vector<AccountChange> note_changes(db::Connection& c, const InventorySessio
     if (!counts(l)) continue;
     Decimal amount;
     std::string counter = ledger::stock_expense_account(l.account_code);
-    if (l.product_id && store::product_exists(c, s.company_id, *l.product_id)) {
+    if (l.product_id && products::product_exists(c, s.company_id, *l.product_id)) {
       auto row = rows.find(*l.product_id);
       if (row == rows.end() || !booked.insert(*l.product_id).second) continue;
       amount = row->second;
@@ -167,7 +168,7 @@ void post_inventory_diffs(db::Pool& pool, std::string_view session_id, std::stri
     for (const auto& product : order) {
       const auto& n = per_product[product];
       if (n.qty.is_zero() || n.value.is_zero()) continue;
-      if (!store::product_exists(c, company_id, product)) continue;
+      if (!products::product_exists(c, company_id, product)) continue;
       if (store::session_has_stock_row(c, company_id, s.id, product)) continue;
       const bool receipt = !n.qty.is_negative();
       auto add = [&](const std::string& gestiune, const Decimal& qty) {

@@ -282,12 +282,6 @@ void set_register_difference(db::Connection& c, std::string_view company_id, std
       .run();
 }
 
-bool product_exists(db::Connection& c, std::string_view company_id, std::string_view product_id) {
-  auto st = c.cached("SELECT 1 FROM products WHERE id=?1 AND company_id=?2");
-  st.bind(1, product_id).bind(2, company_id);
-  return st.step();
-}
-
 bool session_has_stock_row(db::Connection& c, std::string_view company_id, std::string_view session_id,
                            std::string_view product_id) {
   auto st = c.cached(

@@ -66,7 +66,6 @@ void set_register_difference(db::Connection& c, std::string_view company_id, std
                              std::string_view recap_text, const std::string& value_inventar,
                              const std::string& diff_value);
 
-bool product_exists(db::Connection& c, std::string_view company_id, std::string_view product_id);
 bool session_has_stock_row(db::Connection& c, std::string_view company_id, std::string_view session_id,
                            std::string_view product_id);
 // Per product, the signed value of the session's stock rows as the engine

@@ -430,21 +430,6 @@ int delete_draft_invoice(Connection& c, std::string_view invoice_id, std::string
       .run();
 }
 
-std::int64_t count_invoice_payments(Connection& c, std::string_view invoice_id, std::string_view company_id) {
-  auto st = c.cached("SELECT COUNT(*) FROM payments WHERE invoice_id = ?1 AND company_id = ?2");
-  st.bind(1, invoice_id).bind(2, company_id);
-  st.step();
-  return st.get_int(0);
-}
-
-void delete_invoice_journal(Connection& c, std::string_view invoice_id, std::string_view company_id) {
-  require_transaction(c, "delete_invoice_journal");
-  c.cached("DELETE FROM gl_journal WHERE company_id = ?1 AND source_type = 'INVOICE' AND source_id = ?2")
-      .bind(1, company_id)
-      .bind(2, invoice_id)
-      .run();
-}
-
 namespace {
 
 int record_file(Connection& c, std::string_view sql, std::string_view invoice_id, std::string_view company_id,

@@ -64,10 +64,6 @@ int update_invoice_status(Connection& c, std::string_view invoice_id, std::strin
 // Deletes the row while it is a DRAFT of that company; answers the rows deleted.
 int delete_draft_invoice(Connection& c, std::string_view invoice_id, std::string_view company_id);
 
-// The payments recorded against the invoice.
-std::int64_t count_invoice_payments(Connection& c, std::string_view invoice_id, std::string_view company_id);
-// Removes the invoice's ledger journal (its entries go with it).
-void delete_invoice_journal(Connection& c, std::string_view invoice_id, std::string_view company_id);
 
 // The status moves of ANAF's answers (see mark_validated in invoices.h), on the
 // caller's transaction: the same rule and the same warning when nothing moved.

@@ -16,6 +16,8 @@
 #include "support/entry_rules.h"
 #include "support/text.h"
 #include "companies/companies.h"
+#include "ledger/posting.h"
+#include "payments/payment_reads.h"
 
 namespace tavorin::invoicing {
 
@@ -565,7 +567,7 @@ db::Invoice devalidate_invoice(db::Connection& c, std::string_view invoice_id, s
     throw AppError::validation("Perioada " + *period +
                                " este blocată (declarație depusă) — devalidarea este interzisă. Corectați prin "
                                "storno/rectificativă sau deblocați perioada mai întâi.");
-  if (const std::int64_t n = db::count_invoice_payments(c, invoice_id, company_id); n > 0)
+  if (const std::int64_t n = payments::issued_payment_count(c, invoice_id, company_id); n > 0)
     throw AppError::validation("Factura are " + std::to_string(n) +
                                " plată/plăți înregistrată/înregistrate — ștergeți plățile înainte de devalidare.");
   const std::int64_t now = now_unix();
@@ -573,7 +575,7 @@ db::Invoice devalidate_invoice(db::Connection& c, std::string_view invoice_id, s
   if (changed != 1)
     throw AppError::validation("Factura nu mai este în stare VALIDATED (posibil modificată concurent).");
   advances::remove_storno_journals_of_invoice(c, company_id, invoice_id, false);
-  db::delete_invoice_journal(c, invoice_id, company_id);
+  ledger::delete_source_journal(c, company_id, "INVOICE", invoice_id);
   stock_documents::release_invoice_avize(c, company_id, invoice_id);
   db::insert_invoice_event(c, invoice_id, "STATUS_DEVALIDATED",
                            "Devalidată: GL anulat, factură redeschisă pentru corectare. Număr fiscal păstrat: " +

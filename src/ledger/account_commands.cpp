@@ -1,6 +1,6 @@
 // The chart of accounts of a company and its seeding with the standard chart.
 #include "commands/families.h"
-#include "ledger/accounts_store.h"
+#include "ledger/accounts.h"
 
 namespace tavorin::cmd {
 

@@ -1,4 +1,4 @@
-#include "ledger/accounts_store.h"
+#include "ledger/accounts.h"
 
 #include <algorithm>
 

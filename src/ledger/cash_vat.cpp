@@ -5,13 +5,12 @@
 
 #include "companies/cash_vat_regime.h"
 #include "invoices/vat_reads.h"
-#include "ledger/cash_vat_store.h"
+#include "fx/rate_reads.h"
 #include "payments/payment_reads.h"
 #include "support/text.h"
 
 namespace tavorin::ledger {
 
-namespace store = cash_vat_store;
 
 // ---- settings ---------------------------------------------------------------------
 
@@ -293,7 +292,7 @@ CashVatSplitMap credit_note_cash_vat_split(db::Pool& pool, std::string_view comp
 Decimal last_month_end_rate(db::Connection& c, std::string_view company_id, std::string_view invoice_id,
                             FxInvoiceKind kind, std::string_view period, const Decimal& fallback) {
   try {
-    const auto t = store::month_end_rate_text(c, company_id, invoice_id,
+    const auto t = fx::month_end_rate_text(c, company_id, invoice_id,
                                               kind == FxInvoiceKind::Issued ? "ISSUED" : "RECEIVED", period);
     if (!t) return fallback;
     if (auto d = Decimal::parse(text::trim(*t))) return *d;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "error/app_error.h"
-#include "ledger/accounts_store.h"
+#include "ledger/accounts.h"
 #include "ledger/posting.h"
 #include "support/ids.h"
 #include "support/test_hooks.h"

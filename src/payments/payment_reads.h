@@ -62,6 +62,9 @@ std::map<std::string, support::Decimal> received_paid_sums_through(db::Connectio
 std::optional<double> issued_paid_sum(db::Connection& conn, std::string_view invoice_id);
 std::optional<double> received_paid_sum(db::Connection& conn, std::string_view received_invoice_id);
 
+// The payments recorded against the company's issued invoice.
+std::int64_t issued_payment_count(db::Connection& conn, std::string_view invoice_id, std::string_view company_id);
+
 // The invoice a customer payment (a supplier payment) settles; none for an
 // unknown payment.
 std::optional<std::string> invoice_of_payment(db::Connection& conn, std::string_view payment_id);

@@ -163,6 +163,13 @@ std::optional<double> received_paid_sum(db::Connection& conn, std::string_view r
                   received_invoice_id);
 }
 
+std::int64_t issued_payment_count(db::Connection& conn, std::string_view invoice_id, std::string_view company_id) {
+  auto st = conn.cached("SELECT COUNT(*) FROM payments WHERE invoice_id = ?1 AND company_id = ?2");
+  st.bind(1, invoice_id).bind(2, company_id);
+  st.step();
+  return st.get_int(0);
+}
+
 std::optional<std::string> invoice_of_payment(db::Connection& conn, std::string_view payment_id) {
   auto st = conn.cached("SELECT invoice_id FROM payments WHERE id = ?1");
   st.bind(1, payment_id);

@@ -15,7 +15,7 @@
 #include "support/test_hooks.h"
 #include "support/text.h"
 #include "support/text_limits.h"
-#include "vat_rates/vat_rates_store.h"
+#include "vat_rates/vat_rates.h"
 
 namespace tavorin::fiscal {
 
@@ -280,7 +280,7 @@ std::vector<FiscalReceiptVatLine> set_vat_lines(db::Pool& pool, std::string_view
       throw AppError::validation("Σ(baza+tva) pe liniile TVA (" + cut2(sum) + ") ≠ total Z (" + cut2(total) + ")");
     if (r.status != "DRAFT") throw AppError::validation("Liniile TVA pot fi modificate doar pe bonuri DRAFT.");
     std::vector<std::string> active;
-    for (const auto& a : vat_rates::store::active_rate_texts(c)) active.push_back(normalize_rate_text(a));
+    for (const auto& a : vat_rates::active_rate_texts(c)) active.push_back(normalize_rate_text(a));
     std::vector<FiscalReceiptVatLine> rows;
     // One line per category and rate, the rate read as a number: "21" and
     // "21.00" are the same rate and would make two lines of it.

@@ -10,6 +10,7 @@
 #include "support/decimal.h"
 #include "support/ids.h"
 #include "support/text.h"
+#include "products/product_stock.h"
 
 namespace tavorin::stock {
 
@@ -111,7 +112,7 @@ store::Movement create_stock_movement(db::Pool& pool, const std::string& company
       throw AppError::validation(duplicate_ref_text(in.movement_ref));
     ledger::ensure_period_unlocked(c, company_id, date, "mișcarea de stoc nu poate fi înregistrată");
     for (std::size_t i = 0; i < in.lines.size(); ++i)
-      if (const auto& p = in.lines[i].product_id; p && !store::product_exists(c, company_id, *p))
+      if (const auto& p = in.lines[i].product_id; p && !products::product_exists(c, company_id, *p))
         throw AppError::validation(line_prefix(i + 1) + "produsul nu există sau nu aparține companiei.");
     try {
       store::insert_movement(c, m);

@@ -291,7 +291,7 @@ NirDocument create_nir(db::Pool& pool, std::string_view company_id, const NirInp
     if (!store::gestiune_in_company(*c, in.gestiune_id, company_id))
       throw AppError::validation("Gestiunea nu există sau nu aparține companiei.");
     if (in.lines.empty()) throw AppError::validation("NIR-ul trebuie să aibă cel puțin o linie.");
-    const auto rates = store::vat_rate_rows(*c);
+    const auto rates = vat_rates::catalogue_rates(*c);
     lines.reserve(in.lines.size());
     for (std::size_t i = 0; i < in.lines.size(); ++i) {
       const auto& li = in.lines[i];

@@ -111,16 +111,6 @@ bool gestiune_in_company(db::Connection& c, std::string_view gestiune_id, std::s
   return st.step();
 }
 
-std::vector<VatRateRow> vat_rate_rows(db::Connection& c) {
-  auto st = c.prepare("SELECT rate, active FROM vat_rates ORDER BY sort_order, rowid");
-  std::vector<VatRateRow> out;
-  while (st.step()) {
-    if (st.column_type(0) != SQLITE_TEXT) continue;
-    out.push_back({st.get_text(0), !st.is_null(1) && st.get_int(1) == 1});
-  }
-  return out;
-}
-
 std::optional<TakenNumber> take_nir_number(db::Connection& c, std::string_view company_id) {
   db::require_transaction(c, "take_nir_number");
   const auto taken = db::take_document_number(c, company_id, db::DocumentCounter::ReceptionNote);

@@ -12,6 +12,7 @@
 #include "db/sqlite.h"
 #include "support/decimal.h"
 #include "stock/nir.h"
+#include "vat_rates/vat_rates.h"
 
 namespace tavorin::stock::nir::store {
 
@@ -27,11 +28,7 @@ std::map<std::string, support::Decimal> nir_cost_values(db::Connection& c, std::
 
 bool gestiune_in_company(db::Connection& c, std::string_view gestiune_id, std::string_view company_id);
 
-struct VatRateRow {
-  std::string rate;  // as stored
-  bool active = false;
-};
-std::vector<VatRateRow> vat_rate_rows(db::Connection& c);
+using VatRateRow = vat_rates::CatalogueRate;
 
 // Raises the company's note counter and answers the new number with the
 // company's series; none when the company has no row.

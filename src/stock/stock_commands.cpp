@@ -16,6 +16,7 @@
 #include "support/ids.h"
 #include "support/text.h"
 #include "support/text_limits.h"
+#include "products/product_stock.h"
 
 namespace tavorin::cmd {
 
@@ -167,7 +168,7 @@ Json stock_on_hand(Ctx&, AppState& state, std::string company_id, std::string pr
       q = f->first;
       v = f->second;
     }
-  } else if (auto f = stock::store::product_cache(*c, company_id, product_id)) {
+  } else if (auto f = products::product_cache(*c, company_id, product_id)) {
     if (f->first) q = *f->first;
     if (f->second) v = *f->second;
   }
@@ -279,8 +280,8 @@ Json set_stock_valuation(Ctx&, AppState& state, std::string company_id, std::str
   const std::string chosen = stock::method_name(stock::method_of(method));
   db::with_transaction(*state.pool, [&](db::Connection& c) {
     stock::ensure_product_exists(c, company_id, product_id);
-    const auto before = stock::store::product_valuation(c, company_id, product_id);
-    stock::store::set_product_valuation(c, company_id, product_id, chosen, stock_account);
+    const auto before = products::product_valuation(c, company_id, product_id);
+    products::set_product_valuation(c, company_id, product_id, chosen, stock_account);
     stock::StockWrite w(c);
     w.touch_product(company_id, product_id, !before || before->stock_account != stock_account);
     w.finish();

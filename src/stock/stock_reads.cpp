@@ -1,6 +1,7 @@
 #include "stock/stock_reads.h"
 
 #include "stock/stock_store.h"
+#include "products/product_stock.h"
 
 namespace tavorin::stock {
 
@@ -29,7 +30,7 @@ std::vector<DocStockRow> doc_rows(db::Connection& c, std::string_view company_id
 }
 
 Decimal product_avg_cost(db::Connection& c, std::string_view company_id, std::string_view product_id) {
-  auto v = store::product_avg_cost(c, company_id, product_id);
+  auto v = products::product_avg_cost(c, company_id, product_id);
   return v ? support::parse_decimal_or_zero(*v) : Decimal();
 }
 

@@ -104,25 +104,6 @@ struct LedgerView {
 std::vector<LedgerView> ledger_view(db::Connection& c, std::string_view company_id, std::string_view product_id,
                                     const std::optional<std::string>& gestiune_id);
 
-// ---- products ----------------------------------------------------------------------
-
-bool product_exists(db::Connection& c, std::string_view company_id, std::string_view product_id);
-struct ProductValuation {
-  std::string method, stock_account;
-};
-std::optional<ProductValuation> product_valuation(db::Connection& c, std::string_view company_id,
-                                                  std::string_view product_id);
-void set_product_valuation(db::Connection& c, std::string_view company_id, std::string_view product_id,
-                           std::string_view method, std::string_view stock_account);
-void set_product_cache(db::Connection& c, std::string_view company_id, std::string_view product_id,
-                       const std::string& qty, const std::string& avg, const std::string& value);
-// (stock_qty, stock_value) of the product's cache; none when no such product.
-std::optional<std::pair<std::optional<std::string>, std::optional<std::string>>> product_cache(
-    db::Connection& c, std::string_view company_id, std::string_view product_id);
-// The product's cached average cost as stored; none when no such product or NULL.
-std::optional<std::string> product_avg_cost(db::Connection& c, std::string_view company_id,
-                                            std::string_view product_id);
-
 // ---- gestiune ------------------------------------------------------------------------
 
 struct Gestiune {

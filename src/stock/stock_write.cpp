@@ -14,6 +14,7 @@
 #include "support/dates.h"
 #include "support/ids.h"
 #include "support/text.h"
+#include "products/product_stock.h"
 
 namespace tavorin::stock {
 
@@ -85,7 +86,7 @@ std::string checked_movement_date(std::string_view value) {
 // ---- helpers -----------------------------------------------------------------------
 
 void ensure_product_exists(db::Connection& conn, std::string_view company_id, std::string_view product_id) {
-  if (!store::product_exists(conn, company_id, product_id)) throw AppError::not_found();
+  if (!products::product_exists(conn, company_id, product_id)) throw AppError::not_found();
 }
 
 std::string ensure_default_gestiune(db::Connection& conn, std::string_view company_id) {
@@ -206,7 +207,7 @@ WriteOutcome StockWrite::finish() {
     auto key = std::make_pair(co, product);
     auto it = products.find(key);
     if (it != products.end()) return it->second;
-    auto v = store::product_valuation(conn_, co, product);
+    auto v = products::product_valuation(conn_, co, product);
     if (!v) throw AppError::not_found();
     const auto a = db::product_accounts(conn_, co, product);
     return products.emplace(key, Valuation{v->method, a.stock_account, a.expense_account}).first->second;
@@ -382,7 +383,7 @@ WriteOutcome StockWrite::finish() {
   for (const auto& x : rebook) touched_products.emplace(x.company_id, x.product_id);
   for (const auto& x : removed_) touched_products.emplace(x.company_id, x.product_id);
   for (const auto& [co, product] : touched_products) {
-    if (!store::product_exists(conn_, co, product)) continue;
+    if (!products::product_exists(conn_, co, product)) continue;
     Decimal q, v;
     for (const auto& g : store::product_locations(conn_, co, product))
       if (auto f = store::last_figures(conn_, co, product, g)) {
@@ -394,7 +395,7 @@ WriteOutcome StockWrite::finish() {
       v = v + stored_decimal(f.second);
     }
     const Decimal avg = (!q.is_zero() && !q.is_negative()) ? Decimal::divide(v, q, 2) : Decimal();
-    store::set_product_cache(conn_, co, product, qty_text(q.round_dp(6)), money_text(avg), money_text(v.round_dp(2)));
+    products::set_product_cache(conn_, co, product, qty_text(q.round_dp(6)), money_text(avg), money_text(v.round_dp(2)));
   }
 
   out.rebooked = std::move(rebook);

@@ -1,7 +1,7 @@
 // The in-app notifications as the page lists, counts, marks and deletes them.
 // Other subsystems create them; nothing here shows an OS notification.
 #include "commands/families.h"
-#include "system/notifications_store.h"
+#include "system/notifications.h"
 #include "support/clock.h"
 
 namespace tavorin::cmd {

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "db/pool.h"
 #include "error/app_error.h"
@@ -30,6 +32,47 @@ struct Notification {
 // the same non-empty `data` is refused by the unique index (Database error).
 Notification insert_notification(db::Pool& pool, const std::string& type, const std::string& title,
                                  const std::string& body, const std::optional<std::string>& data);
+
+// The writes below run on the caller's open transaction; their pool forms in
+// one of their own.
+// The newest 200, only the unread ones when asked.
+std::vector<Notification> list_notifications(db::Pool& pool, bool only_unread);
+std::int64_t count_unread_notifications(db::Pool& pool);
+
+void mark_notification_read(db::Connection& c, std::string_view id, std::int64_t at);
+void mark_notification_read(db::Pool& pool, std::string_view id, std::int64_t at);
+void mark_all_notifications_read(db::Connection& c, std::int64_t at);
+void mark_all_notifications_read(db::Pool& pool, std::int64_t at);
+// Answers the rows deleted.
+int delete_notification(db::Connection& c, std::string_view id);
+int delete_notification(db::Pool& pool, std::string_view id);
+int delete_read_notifications(db::Connection& c);
+int delete_read_notifications(db::Pool& pool);
+
+// insert_notification on the caller's open transaction.
+Notification insert_notification(db::Connection& c, const std::string& type, const std::string& title,
+                                 const std::string& body, const std::optional<std::string>& data);
+// The notifications of a type that carry `data`, read or not.
+std::int64_t count_notifications_with_data(db::Pool& pool, std::string_view type, std::string_view data);
+// The `data` of the unread notifications of a type that carry one.
+std::vector<std::string> unread_notification_data(db::Pool& pool, std::string_view type);
+// Removes the read notifications of a type that carry `data`; answers the rows deleted.
+int delete_read_notifications_with_data(db::Connection& c, std::string_view type, std::string_view data);
+
+// A notification of `type` carrying `data`, created at `at`, unless one with
+// that `data` exists already (the unique index); answers its id, none when it
+// existed.
+std::optional<std::string> insert_notification_once(db::Connection& c, std::string_view type, std::string_view title,
+                                                    std::string_view body, std::string_view data, std::int64_t at);
+std::optional<std::string> insert_notification_once(db::Pool& pool, std::string_view type, std::string_view title,
+                                                    std::string_view body, std::string_view data, std::int64_t at);
+// Replaces the notification's title and body.
+void rewrite_notification(db::Connection& c, std::string_view id, std::string_view title, std::string_view body);
+void rewrite_notification(db::Pool& pool, std::string_view id, std::string_view title, std::string_view body);
+// Removes the notification when it is of `type`; answers the rows deleted.
+int delete_notification_of_type(db::Connection& c, std::string_view id, std::string_view type);
+// The unread notifications of a type.
+std::int64_t count_unread_notifications(db::Pool& pool, std::string_view type);
 
 // Shows an OS notification unless quiet hours (22:00–06:59 local) are on or the
 // kind's channel is not "os". Never fails towards its caller.

@@ -1,4 +1,4 @@
-#include "system/notifications_store.h"
+#include "system/notifications.h"
 
 #include "support/clock.h"
 #include "support/ids.h"
@@ -114,6 +114,45 @@ int delete_read_notifications(db::Connection& c) {
 
 int delete_read_notifications(db::Pool& pool) {
   return db::with_transaction(pool, [&](db::Connection& c) { return delete_read_notifications(c); });
+}
+
+std::optional<std::string> insert_notification_once(db::Connection& c, std::string_view type, std::string_view title,
+                                                    std::string_view body, std::string_view data, std::int64_t at) {
+  db::require_transaction(c, "insert_notification_once");
+  const auto id = new_id();
+  auto st = c.prepare(
+      "INSERT OR IGNORE INTO notifications (id, notification_type, title, body, data, created_at) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+  st.bind(1, id).bind(2, type).bind(3, title).bind(4, body).bind(5, data).bind(6, at);
+  if (st.run() == 0) return std::nullopt;
+  return id;
+}
+
+std::optional<std::string> insert_notification_once(db::Pool& pool, std::string_view type, std::string_view title,
+                                                    std::string_view body, std::string_view data, std::int64_t at) {
+  return db::with_transaction(pool,
+                              [&](db::Connection& c) { return insert_notification_once(c, type, title, body, data, at); });
+}
+
+void rewrite_notification(db::Connection& c, std::string_view id, std::string_view title, std::string_view body) {
+  db::require_transaction(c, "rewrite_notification");
+  c.prepare("UPDATE notifications SET title = ?1, body = ?2 WHERE id = ?3").bind(1, title).bind(2, body).bind(3, id).run();
+}
+
+void rewrite_notification(db::Pool& pool, std::string_view id, std::string_view title, std::string_view body) {
+  db::with_transaction(pool, [&](db::Connection& c) { rewrite_notification(c, id, title, body); });
+}
+
+int delete_notification_of_type(db::Connection& c, std::string_view id, std::string_view type) {
+  db::require_transaction(c, "delete_notification_of_type");
+  return c.prepare("DELETE FROM notifications WHERE id = ?1 AND notification_type = ?2").bind(1, id).bind(2, type).run();
+}
+
+std::int64_t count_unread_notifications(db::Pool& pool, std::string_view type) {
+  auto c = pool.acquire();
+  auto st = c->prepare("SELECT COUNT(*) FROM notifications WHERE notification_type = ?1 AND is_read = 0");
+  st.bind(1, type);
+  return st.step() ? st.get_int(0) : 0;
 }
 
 }  // namespace tavorin::notifications

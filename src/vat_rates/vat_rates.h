@@ -5,6 +5,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "db/sqlite.h"
 
 namespace tavorin::vat_rates {
 
@@ -22,5 +25,16 @@ EntryTexts checked_entry(std::optional<std::string_view> rate, std::optional<std
 // needs none: a transitional or withdrawn rate, or one not yet in force on
 // that day (with the days it applies).
 std::optional<std::string> vat_rate_note(std::int64_t rate_pct, std::string_view issue_date);
+
+// The catalogue as other domains read it: every entry's rate text as stored
+// and whether it is active, by sort order then insertion (an entry whose rate
+// is not text skipped).
+struct CatalogueRate {
+  std::string rate;
+  bool active = false;
+};
+std::vector<CatalogueRate> catalogue_rates(db::Connection& c);
+// The rate texts of the active entries (NULL or non-text values skipped).
+std::vector<std::string> active_rate_texts(db::Connection& c);
 
 }  // namespace tavorin::vat_rates

@@ -1,6 +1,7 @@
 #include "vat_rates/vat_rates_store.h"
 
 #include "db/row.h"
+#include "vat_rates/vat_rates.h"
 
 namespace tavorin::vat_rates::store {
 
@@ -38,15 +39,6 @@ nlohmann::ordered_json list_json(db::Connection& c, bool active_only) {
   st.bind(1, active_only ? 1 : 0);
   auto out = nlohmann::ordered_json::array();
   while (st.step()) out.push_back(row_json(read_row(st)));
-  return out;
-}
-
-std::vector<std::string> active_rate_texts(db::Connection& c) {
-  auto st = c.cached("SELECT rate FROM vat_rates WHERE active = 1");
-  std::vector<std::string> out;
-  while (st.step()) {
-    if (st.column_type(0) == 3) out.push_back(st.get_text(0));  // TEXT only
-  }
   return out;
 }
 
@@ -92,3 +84,26 @@ int remove(db::Connection& c, std::string_view id) {
 }
 
 }  // namespace tavorin::vat_rates::store
+
+namespace tavorin::vat_rates {
+
+std::vector<CatalogueRate> catalogue_rates(db::Connection& c) {
+  auto st = c.prepare("SELECT rate, active FROM vat_rates ORDER BY sort_order, rowid");
+  std::vector<CatalogueRate> out;
+  while (st.step()) {
+    if (st.column_type(0) != SQLITE_TEXT) continue;
+    out.push_back({st.get_text(0), !st.is_null(1) && st.get_int(1) == 1});
+  }
+  return out;
+}
+
+std::vector<std::string> active_rate_texts(db::Connection& c) {
+  auto st = c.cached("SELECT rate FROM vat_rates WHERE active = 1");
+  std::vector<std::string> out;
+  while (st.step()) {
+    if (st.column_type(0) == SQLITE_TEXT) out.push_back(st.get_text(0));
+  }
+  return out;
+}
+
+}  // namespace tavorin::vat_rates

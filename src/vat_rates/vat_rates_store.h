@@ -23,9 +23,6 @@ struct VatRateRow {
 // the active ones when asked, by sort order and then by the rate as a number.
 nlohmann::ordered_json list_json(db::Connection& c, bool active_only);
 
-// The rate texts of the active rows (NULL or non-text values skipped).
-std::vector<std::string> active_rate_texts(db::Connection& c);
-
 std::optional<VatRateRow> load(db::Connection& c, std::string_view id);
 void insert(db::Connection& c, const VatRateRow& row);
 // Rewrites rate, label, active and order of the row; answers the rows changed.

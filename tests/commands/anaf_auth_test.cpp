@@ -12,7 +12,7 @@
 #include "anaf/certificates_store.h"
 #include "anaf/loopback.h"
 #include "anaf/oauth_config.h"
-#include "anaf/token_store.h"
+#include "anaf/token_keychain.h"
 #include "support/log.h"
 #include "db/machine_settings.h"
 #include "db/settings.h"

@@ -21,7 +21,7 @@
 #include "background/poll.h"
 #include "db/settings.h"
 #include "anaf/submit.h"
-#include "anaf/token_store.h"
+#include "anaf/token_keychain.h"
 #include "fakes/anaf_fake.h"
 #include "platform/credentials.h"
 #include "platform/fakes.h"

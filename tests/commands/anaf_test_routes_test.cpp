@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include "anaf/token_store.h"
+#include "anaf/token_keychain.h"
 #include "commands/registry.h"
 #include "bridge/bridge.h"
 #include "platform/credentials.h"

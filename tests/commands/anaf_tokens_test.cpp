@@ -11,7 +11,7 @@
 
 #include "anaf/certificates_store.h"
 #include "anaf/loopback.h"
-#include "anaf/token_store.h"
+#include "anaf/token_keychain.h"
 #include "anaf/tokens.h"
 #include "db/settings.h"
 #include "fakes/anaf_fake.h"

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "anaf/certificates_store.h"
-#include "anaf/token_store.h"
+#include "anaf/token_keychain.h"
 #include "support/log.h"
 #include "platform/credentials.h"
 #include "platform/fakes.h"

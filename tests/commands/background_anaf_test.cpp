@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "anaf/token_store.h"
+#include "anaf/token_keychain.h"
 #include "background/spv.h"
 #include "fakes/anaf_fake.h"
 #include "platform/credentials.h"

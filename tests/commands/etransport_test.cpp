@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <future>
 
-#include "anaf/token_store.h"
+#include "anaf/token_keychain.h"
 #include "etransport/checks.h"
 #include "etransport/etransport.h"
 #include "etransport/etransport_api.h"

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "anaf/token_store.h"
+#include "anaf/token_keychain.h"
 #include "fakes/anaf_fake.h"
 #include "platform/credentials.h"
 #include "platform/fakes.h"

@@ -33,7 +33,7 @@
 #include "invoices/invoices_store.h"
 #include "invoices/received_invoices.h"
 #include "invoices/uploads.h"
-#include "ledger/accounts_store.h"
+#include "ledger/accounts.h"
 #include "ledger/ledger_store.h"
 #include "ledger/posting.h"
 #include "ledger/source_journals.h"
@@ -50,7 +50,7 @@
 #include "stock/nir_store.h"
 #include "stock_documents/stock_documents_store.h"
 #include "support/app_fixture.h"
-#include "system/notifications_store.h"
+#include "system/notifications.h"
 #include "users/users_store.h"
 #include "vat_rates/vat_rates_store.h"
 
@@ -206,8 +206,8 @@ TEST(StoreWriteRule, EveryWriteFormRefusesAConnectionOutsideATransaction) {
        [&](db::Connection& c) { notifications::insert_notification(c, "t", "a", "b", std::nullopt); }},
       {"settle_spv_claim", [&](db::Connection& c) { db::settle_spv_claim(c, id); }},
       {"release_spv_claim", [&](db::Connection& c) { db::release_spv_claim(c, id); }},
-      {"rewrite_notification", [&](db::Connection& c) { db::rewrite_notification(c, id, "a", "b"); }},
-      {"insert_notification_once", [&](db::Connection& c) { db::insert_notification_once(c, "t", "a", "b", "d", 0); }},
+      {"rewrite_notification", [&](db::Connection& c) { notifications::rewrite_notification(c, id, "a", "b"); }},
+      {"insert_notification_once", [&](db::Connection& c) { notifications::insert_notification_once(c, "t", "a", "b", "d", 0); }},
       {"claim_spv_message", [&](db::Connection& c) { db::claim_spv_message(c, co, "m-1", "t", "b", 0); }},
       {"release_pending_spv_claims", [&](db::Connection& c) { db::release_pending_spv_claims(c, co); }},
       {"archive_audit_log_batch", [&](db::Connection& c) { db::archive_audit_log_batch(c, 0, 10); }},

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "anaf/token_store.h"
+#include "anaf/token_keychain.h"
 #include "declarations/vat/d301.h"
 #include "declarations/vat/d390.h"
 #include "declarations/vat/etva.h"

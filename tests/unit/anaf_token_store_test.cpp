@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "anaf/token_store.h"
+#include "anaf/token_keychain.h"
 #include "platform/credentials.h"
 
 using namespace tavorin;

@@ -2,7 +2,8 @@
 // own floor and the floors below it: the ground never learns of the books, the
 // bridge never of a domain, a domain never of the program that wires it up.
 // Domains share one floor and may use each other's read functions, but a
-// domain's tables are its own: no other domain includes its *_store.h.
+// domain's tables are its own: another domain includes only the headers the
+// owner declares (`read` in src/<domain>/OWNS), never its *_store.h.
 //
 // The floors and the few arrows still allowed to run the wrong way are data
 // below. A new folder gets its floor here; a new exception needs its reason.
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <map>
 #include <optional>
 #include <set>
@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "support/domain_owns.h"
 
 namespace fs = std::filesystem;
 
@@ -51,11 +53,6 @@ const std::vector<Floor>& floors() {
 
 constexpr std::string_view kDomains = "domains";
 
-// Reasons of exceptions that work in progress removes; such a line may outlive
-// its include for a while. Any other exception must still be needed.
-constexpr std::string_view kBeingMoved = "being moved behind the owner's read functions";
-constexpr std::string_view kPostingMoving = "the fiscal-receipt posting is moving to receipts_fiscal/";
-
 struct Exception {
   std::string_view file;    // from the source root
   std::string_view header;  // as included
@@ -64,23 +61,10 @@ struct Exception {
 
 const std::vector<Exception>& exceptions() {
   static const std::vector<Exception> e = {
-      {"src/background/anaf_wiring.cpp", "anaf/token_store.h", kBeingMoved},
-      {"src/background/cert_expiry.cpp", "anaf/certificates_store.h", kBeingMoved},
-      {"src/background/contract_expiry.cpp", "system/notifications_store.h", kBeingMoved},
-      {"src/background/recurring.cpp", "anaf/token_store.h", kBeingMoved},
-      {"src/background/recurring.cpp", "invoices/invoices_store.h", kBeingMoved},
-      {"src/background/recurring.cpp", "system/notifications_store.h", kBeingMoved},
-      {"src/background/recurring.h", "contracts/recurring_store.h", kBeingMoved},
-      {"src/background/token_refresh.cpp", "anaf/token_store.h", kBeingMoved},
-      {"src/receipts_fiscal/fiscal_receipts.cpp", "vat_rates/vat_rates_store.h", kBeingMoved},
-      {"src/import/commit.cpp", "ledger/accounts_store.h",
-       "the chart's account creation (insert_account) has no public header yet"},
+      {"src/background/recurring.cpp", "invoices/invoices_store.h",
+       "the recurring run writes its numbered draft's rows itself, under its own crash pause point and event text"},
   };
   return e;
-}
-
-bool may_go_stale(std::string_view reason) {
-  return reason == kBeingMoved || reason == kPostingMoving;
 }
 
 // The floor of each folder, counted from the ground (0).
@@ -105,9 +89,12 @@ std::string_view first_folder(std::string_view path) {
   return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
 }
 
+// The headers each domain lets others include, from its folder, by domain.
+using Reads = std::map<std::string, std::set<std::string>, std::less<>>;
+
 // What is wrong with `folder`'s file including `header` (as written between
 // the quotes), or nothing. Headers outside the map's folders are not ours.
-std::optional<std::string> offence(std::string_view folder, std::string_view header) {
+std::optional<std::string> offence(std::string_view folder, std::string_view header, const Reads& reads) {
   const std::string_view to = first_folder(header);
   const auto from_floor = floor_index(folder);
   const auto to_floor = floor_index(to);
@@ -119,7 +106,20 @@ std::optional<std::string> offence(std::string_view folder, std::string_view hea
   if (floors()[*from_floor].name == kDomains && *to_floor == *from_floor && to != folder &&
       name.stem().string().ends_with("_store") && name.extension() == ".h")
     return "includes another domain's store";
+  if (floors()[*from_floor].name == kDomains && *to_floor == *from_floor && to != folder) {
+    const auto r = reads.find(to);
+    const std::string rest(header.substr(to.size() + 1));
+    if (r == reads.end() || !r->second.count(rest))
+      return "includes a header " + std::string(to) + " does not declare (read " + rest + " in src/" +
+             std::string(to) + "/OWNS)";
+  }
   return std::nullopt;
+}
+
+Reads declared_reads(const fs::path& src, std::vector<std::string>& errors) {
+  Reads out;
+  for (const auto& [folder, d] : tavorin::owns::read_all_owns(src, errors)) out.emplace(folder, d.reads);
+  return out;
 }
 
 // The headers a source includes between quotes, one directive a line.
@@ -172,9 +172,12 @@ TEST(IncludePlacement, RuleTellsDownwardFromUpwardAndOwnStoresFromOthers) {
       {"invoices", "app/startup.h", true},
       {"desktop", "app/serve.h", false},
       {"invoices", "httplib.h", false},              // not ours
+      {"invoices", "companies/turnover.h", true},    // a header companies does not declare
+      {"app", "companies/turnover.h", false},        // the root is no domain
   };
+  const Reads reads = {{"companies", {"companies.h"}}};
   for (const auto& c : cases)
-    EXPECT_EQ(offence(c.folder, c.header).has_value(), c.refused) << c.folder << " -> " << c.header;
+    EXPECT_EQ(offence(c.folder, c.header, reads).has_value(), c.refused) << c.folder << " -> " << c.header;
 
   const std::string text =
       "#include \"a/b.h\"\n  #  include \"c/d.h\"\n// #include \"e/f.h\"\n#include <g/h.h>\n#include \"i.h\"\n";
@@ -192,6 +195,17 @@ TEST(IncludePlacement, EveryFolderStandsOnOneFloor) {
         << "src/" << e.path().filename().string() << " has no floor: add it to floors() in " << __FILE__;
   }
   for (const auto& x : exceptions()) EXPECT_FALSE(x.reason.empty()) << x.file << " -> " << x.header;
+
+  // Each domain declares what it owns; a folder off the domains' floor owns nothing.
+  for (const auto& fl : floors())
+    for (auto f : fl.folders)
+      EXPECT_EQ(fs::exists(root / "src" / f / "OWNS"), fl.name == kDomains)
+          << "src/" << f << (fl.name == kDomains ? " has no OWNS" : " is no domain but has an OWNS");
+  std::vector<std::string> errors;
+  for (const auto& [folder, headers] : declared_reads(root / "src", errors))
+    for (const auto& h : headers)
+      EXPECT_TRUE(fs::exists(root / "src" / folder / h)) << "src/" << folder << "/OWNS: read " << h << " is no file";
+  for (const auto& e : errors) ADD_FAILURE() << e;
 }
 
 TEST(IncludePlacement, NoIncludeRunsUpOrIntoAnotherDomainsStore) {
@@ -199,6 +213,8 @@ TEST(IncludePlacement, NoIncludeRunsUpOrIntoAnotherDomainsStore) {
   std::vector<std::string> offenders;
   std::set<std::pair<std::string, std::string>> used;
   std::size_t scanned = 0;
+  std::vector<std::string> errors;
+  const Reads reads = declared_reads(root / "src", errors);
   for (const auto& e : fs::recursive_directory_iterator(root / "src")) {
     if (!e.is_regular_file()) continue;
     const auto ext = e.path().extension();
@@ -210,7 +226,7 @@ TEST(IncludePlacement, NoIncludeRunsUpOrIntoAnotherDomainsStore) {
     std::stringstream buf;
     buf << in.rdbuf();
     for (const auto& header : quoted_includes(buf.str())) {
-      const auto why = offence(folder, header);
+      const auto why = offence(folder, header, reads);
       if (!why) continue;
       const auto listed = std::find_if(exceptions().begin(), exceptions().end(),
                                        [&](const Exception& x) { return x.file == rel && x.header == header; });
@@ -228,12 +244,10 @@ TEST(IncludePlacement, NoIncludeRunsUpOrIntoAnotherDomainsStore) {
                                     "reason in "
                                  << __FILE__ << "):" << list;
 
-  std::string stale, gone;
-  for (const auto& x : exceptions()) {
-    if (used.count({std::string(x.file), std::string(x.header)})) continue;
-    (may_go_stale(x.reason) ? gone : stale) += "\n  " + std::string(x.file) + " -> " + std::string(x.header);
-  }
-  if (!gone.empty()) std::cout << "exceptions no longer needed (delete their lines):" << gone << "\n";
+  std::string stale;
+  for (const auto& x : exceptions())
+    if (!used.count({std::string(x.file), std::string(x.header)}))
+      stale += "\n  " + std::string(x.file) + " -> " + std::string(x.header);
   EXPECT_TRUE(stale.empty()) << "exceptions no longer needed:" << stale;
 }
 

@@ -5,12 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
+#include "db/migrate.h"
+#include "db/sqlite.h"
+#include "support/domain_owns.h"
 #include "support/test_paths.h"
 
 namespace fs = std::filesystem;
@@ -141,26 +147,22 @@ TEST(SqlPlacement, NoSqlOutsideTheStores) {
   EXPECT_TRUE(offenders.empty()) << "SQL outside src/db/ and the *_store files:" << list;
 }
 
-// ---- the ledger names only its own tables ---------------------------------------
+// ---- each domain names only its own tables -------------------------------------
 
-// The ledger owns accounts, journals, locks and balances; the documents and
-// their payments are read through their owners' read functions. Its stores may
-// name only these tables.
-const std::set<std::string>& ledger_tables() {
-  static const std::set<std::string> t = {
-      "chart_of_accounts",  // the accounts
-      "gl_journal",         // the journals
-      "gl_entry",           // their lines
-      "period_locks",       // the closed months
-      "fx_revaluation",     // the month-end rates of the revaluations, read by the cash-VAT split
-      "gl_balance",         // the lines' stored monthly sums, per account
-      "gl_partner_balance", // the same per partner of a line
-      "gl_balance_batch",   // open while a writer of many journals keeps the sums itself
-  };
+// A domain owns its tables: its stores name only them, and another domain reads
+// its documents through the owner's read functions and writes them through the
+// owner's commands and functions. What each domain owns is declared in its
+// folder (src/<domain>/OWNS, read by tests/support/domain_owns.h), with the
+// stores that still name another's table and why.
+
+// The shared db layer's tables, reached through db/settings.h and db/audit.h.
+const std::set<std::string>& shared_tables() {
+  static const std::set<std::string> t = {"settings", "audit_log"};
   return t;
 }
 
-// Every table the migrations create, under its final name too.
+// Every table name the migrations write, renamed ones and those of a rebuild
+// (t_new) too: a store naming any of them is naming a table.
 std::set<std::string> schema_tables(const fs::path& schema_dir) {
   static const std::regex create(R"re((?:CREATE\s+(?:VIRTUAL\s+)?TABLE\s+(?:IF\s+NOT\s+EXISTS\s+)?|RENAME\s+TO\s+)"?(\w+))re",
                                  std::regex::icase);
@@ -173,13 +175,37 @@ std::set<std::string> schema_tables(const fs::path& schema_dir) {
   return out;
 }
 
+// The tables of a database brought to the newest schema.
+std::set<std::string> migrated_tables() {
+  auto c = tavorin::db::Connection::open(":memory:");
+  tavorin::db::run_migrations(c, tavorin::db::embedded_migrations());
+  auto st = c.prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' AND "
+                      "name <> '_schema_migrations'");
+  std::set<std::string> out;
+  while (st.step()) out.insert(st.get_text(0));
+  return out;
+}
+
+// A source without its preprocessor lines: an include's path ("db/period_locks.h")
+// names no table.
+std::string without_directives(const std::string& source) {
+  std::istringstream lines(source);
+  std::string out;
+  for (std::string line; std::getline(lines, line);) {
+    const auto b = line.find_first_not_of(" \t");
+    if (b != std::string::npos && line[b] == '#') continue;
+    out += line + "\n";
+  }
+  return out;
+}
+
 // The tables of `tables` that a source's string literals name, other than `own`
 // (every literal of a store: a statement may be cut into several).
 std::set<std::string> foreign_tables_named(const std::string& source, const std::set<std::string>& tables,
                                            const std::set<std::string>& own) {
   static const std::regex word(R"(\b[A-Za-z_]\w*\b)");
   std::set<std::string> out;
-  for (const auto& lit : split_source(source).literals) {
+  for (const auto& lit : split_source(without_directives(source)).literals) {
     for (std::sregex_iterator it(lit.begin(), lit.end(), word), end; it != end; ++it) {
       const std::string w = it->str();
       if (tables.count(w) && !own.count(w)) out.insert(w);
@@ -188,7 +214,44 @@ std::set<std::string> foreign_tables_named(const std::string& source, const std:
   return out;
 }
 
-TEST(SqlPlacement, LedgerTableRuleTellsItsOwnTablesFromADomains) {
+// The findings of the ownership scan over the stores of every declared
+// domain, recursively: "<folder>/<file> names <table>" for a foreign table no
+// `uses` line excuses, "<folder>/OWNS: uses ... no longer names <table>" for
+// an excuse nothing needs.
+struct OwnershipScan {
+  std::vector<std::string> offenders, stale;
+  std::size_t scanned = 0;
+};
+OwnershipScan scan_ownership(const fs::path& src, const std::map<std::string, tavorin::owns::DomainOwns>& owns,
+                             const std::set<std::string>& tables) {
+  OwnershipScan out;
+  for (const auto& [folder, d] : owns) {
+    std::set<std::string> used;
+    for (const auto& e : fs::recursive_directory_iterator(src / folder)) {
+      if (!e.is_regular_file()) continue;
+      const auto ext = e.path().extension();
+      if ((ext != ".cpp" && ext != ".h") || !e.path().stem().string().ends_with("_store")) continue;
+      ++out.scanned;
+      const std::string file = fs::relative(e.path(), src / folder).generic_string();
+      for (const auto& t : foreign_tables_named(read_file(e.path()), tables, d.tables)) {
+        bool excused = false;
+        for (const auto& u : d.uses)
+          if (u.file == file && u.tables.count(t)) {
+            excused = true;
+            used.insert(u.file + " " + t);
+          }
+        if (!excused) out.offenders.push_back(folder + "/" + file + " names " + t);
+      }
+    }
+    for (const auto& u : d.uses)
+      for (const auto& t : u.tables)
+        if (!used.count(u.file + " " + t))
+          out.stale.push_back(folder + "/OWNS: uses " + u.file + " no longer names " + t);
+  }
+  return out;
+}
+
+TEST(SqlPlacement, TableRuleTellsAStoresOwnTablesFromAnotherDomains) {
   const std::set<std::string> tables = {"gl_entry", "gl_journal", "invoices", "payments", "contacts"};
   const std::set<std::string> own = {"gl_entry", "gl_journal"};
   struct Case {
@@ -201,123 +264,84 @@ TEST(SqlPlacement, LedgerTableRuleTellsItsOwnTablesFromADomains) {
       {R"x(std::string s = "SELECT 1 FROM gl_journal j, invoices i WHERE " "i.id IN (SELECT 1 FROM contacts)";)x",
        {"invoices", "contacts"}},
       {R"(// SELECT 1 FROM invoices WHERE id = ?1)", {}},                  // a comment
+      {"#include \"payments/payments.h\"\nint x;", {}},                   // an include's path
       {R"(log::warn(kTarget, "Plățile facturii nu se pot citi");)", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(foreign_tables_named(c.source, tables, own), c.named) << c.source;
 }
 
-TEST(SqlPlacement, LedgerSqlNamesOnlyTheLedgersOwnTables) {
-  const fs::path root(TAVORIN_SOURCE_DIR);
-  const auto tables = schema_tables(root / "schema");
-  EXPECT_GT(tables.size(), 40u) << "the scan found too few tables: wrong schema directory?";
-  for (const auto& t : ledger_tables()) EXPECT_TRUE(tables.count(t)) << t << " is not a table of the schema";
-  std::vector<std::string> offenders;
-  std::size_t scanned = 0;
-  for (const auto& e : fs::directory_iterator(root / "src" / "ledger")) {
-    if (!e.is_regular_file()) continue;
-    const auto ext = e.path().extension();
-    if ((ext != ".cpp" && ext != ".h") || !sql_allowed(fs::relative(e.path(), root))) continue;
-    ++scanned;
-    for (const auto& t : foreign_tables_named(read_file(e.path()), tables, ledger_tables()))
-      offenders.push_back(fs::relative(e.path(), root).generic_string() + " names " + t);
-  }
-  EXPECT_GT(scanned, 8u) << "the scan found too few stores: wrong source directory?";
-  std::string list;
-  for (const auto& o : offenders) list += "\n  " + o;
-  EXPECT_TRUE(offenders.empty()) << "the ledger reads a domain's table: read it through the owner's read "
-                                    "functions, or add a table the ledger owns to ledger_tables() in "
-                                 << __FILE__ << ":" << list;
-}
-
-// ---- each domain names only its own tables -------------------------------------
-
-// A domain reads another's documents through the owner's read functions and
-// puts a read that needs two domains together itself. The stores of these
-// folders name only their own tables, bar the exceptions listed with their
-// reasons (by store file and table).
-struct DomainTables {
-  const char* folder;
-  std::set<std::string> own;
-};
-const std::vector<DomainTables>& domain_tables() {
-  static const std::vector<DomainTables> d = {
-      {"advances", {"advance_invoice_settlements", "advance_received_settlements"}},
-      {"bank", {"bank_accounts", "bank_statements", "bank_transactions"}},
-      {"companies", {"companies"}},
-      {"contacts", {"contacts"}},
-      {"etransport", {"etransport_declarations"}},
-      {"payments", {"payments", "received_invoice_payments", "payment_instruments"}},
-      {"stock_documents", {"dezmembrari", "dezmembrare_lines", "avize", "aviz_lines"}},
-      {"expenses", {"treasury_advances", "expense_reports", "expense_lines"}},
-      {"integrations", {"smartbill_pushes"}},
-      {"declarations", {"declaration_filings"}},
-      {"dividends", {"dividends"}},
+// The scan on a small tree of its own: a foreign table added to a store (in a
+// subfolder too) is found, a `uses` line excuses it, an excuse nothing needs is
+// reported, and a declaration that cannot be read says where.
+TEST(SqlPlacement, OwnershipScanFindsAForeignTableAddedToAStore) {
+  const fs::path src = fs::temp_directory_path() / ("tavorin_owns_" + std::to_string(::getpid()));
+  fs::remove_all(src);
+  fs::create_directories(src / "alpha" / "deep");
+  fs::create_directories(src / "beta");
+  auto write = [](const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; };
+  const std::set<std::string> tables = {"alpha_rows", "beta_rows"};
+  write(src / "beta" / "OWNS", "table beta_rows\nread beta.h\n");
+  write(src / "beta" / "beta_store.cpp", R"(auto st = c.prepare("SELECT id FROM beta_rows");)");
+  write(src / "alpha" / "alpha_store.cpp", R"(auto st = c.prepare("SELECT id FROM alpha_rows");)");
+  write(src / "alpha" / "alpha.cpp", R"(const char* n = "beta_rows";)");  // not a store
+  auto scan = [&](const std::string& alpha_owns) {
+    std::vector<std::string> errors;
+    write(src / "alpha" / "OWNS", alpha_owns);
+    auto owns = tavorin::owns::read_all_owns(src, errors);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    return scan_ownership(src, owns, tables);
   };
-  return d;
-}
 
-struct ForeignTableException {
-  const char* file;  // under src/
-  std::set<std::string> tables;
-  const char* reason;
-};
-const std::vector<ForeignTableException>& foreign_table_exceptions() {
-  static const std::vector<ForeignTableException> e = {
-      {"advances/advances_store.cpp",
-       {"invoices", "received_invoices", "invoice_line_items", "received_invoice_vat_lines"},
-       "a settlement's write checks the one final and advance invoice it names, looked up by id inside its "
-       "transaction"},
-      {"payments/payments_store.cpp", {"invoices", "received_invoices"},
-       "a payment's write checks the currency and total of the one invoice it pays, looked up by id inside its "
-       "transaction"},
-      {"payments/payments_store.cpp", {"companies", "contacts"},
-       "the payment order prints the payer's and the payee's names and bank details, looked up by id"},
-      {"payments/instruments_store.cpp", {"gl_journal"},
-       "an instrument still posts its own journals: the months they stand in are checked for locks"},
-      {"contacts/contacts_store.cpp", {"avize"},
-       "no domain writes delivery notes yet: the partner's delete check counts them here"},
-  };
-  return e;
+  auto clean = scan("table alpha_rows\n");
+  EXPECT_EQ(clean.scanned, 2u);
+  EXPECT_TRUE(clean.offenders.empty());
+
+  write(src / "alpha" / "deep" / "sums_store.cpp",
+        R"(auto st = c.prepare("SELECT a.id FROM alpha_rows a JOIN beta_rows b ON b.id = a.beta_id");)");
+  EXPECT_EQ(scan("table alpha_rows\n").offenders, (std::vector<std::string>{"alpha/deep/sums_store.cpp names beta_rows"}));
+  auto excused = scan("table alpha_rows\nuses deep/sums_store.cpp beta_rows: the sums read both in one statement\n");
+  EXPECT_TRUE(excused.offenders.empty());
+  EXPECT_TRUE(excused.stale.empty());
+  auto stale = scan("table alpha_rows\nuses deep/sums_store.cpp beta_rows: why\nuses alpha_store.cpp beta_rows: why\n");
+  EXPECT_EQ(stale.stale, (std::vector<std::string>{"alpha/OWNS: uses alpha_store.cpp no longer names beta_rows"}));
+
+  std::vector<std::string> errors;
+  tavorin::owns::parse_owns("alpha", "table a\nuses x_store.cpp beta_rows\nread alpha_store.h\nown b\n", errors);
+  EXPECT_EQ(errors.size(), 3u);  // a use without its reason, a store as a read, an unknown word
+  fs::remove_all(src);
 }
 
 TEST(SqlPlacement, DomainSqlNamesOnlyItsOwnTables) {
   const fs::path root(TAVORIN_SOURCE_DIR);
   const auto tables = schema_tables(root / "schema");
-  for (const auto& d : domain_tables())
-    for (const auto& t : d.own) EXPECT_TRUE(tables.count(t)) << t << " is not a table of the schema";
-  std::set<std::string> used_exceptions;
-  std::vector<std::string> offenders;
-  std::size_t scanned = 0;
-  for (const auto& d : domain_tables()) {
-    for (const auto& e : fs::directory_iterator(root / "src" / d.folder)) {
-      if (!e.is_regular_file()) continue;
-      const auto ext = e.path().extension();
-      const fs::path rel = fs::relative(e.path(), root);
-      if ((ext != ".cpp" && ext != ".h") || !sql_allowed(rel)) continue;
-      ++scanned;
-      const std::string file = fs::relative(e.path(), root / "src").generic_string();
-      for (const auto& t : foreign_tables_named(read_file(e.path()), tables, d.own)) {
-        bool excused = false;
-        for (const auto& x : foreign_table_exceptions())
-          if (file == x.file && x.tables.count(t)) {
-            excused = true;
-            used_exceptions.insert(std::string(x.file) + " " + t);
-          }
-        if (!excused) offenders.push_back(rel.generic_string() + " names " + t);
-      }
+  std::vector<std::string> errors;
+  const auto owns = tavorin::owns::read_all_owns(root / "src", errors);
+  for (const auto& e : errors) ADD_FAILURE() << e;
+  EXPECT_GT(owns.size(), 30u) << "too few declarations: wrong source directory?";
+
+  // Each table of the schema has one owner, and a declared table is one.
+  std::map<std::string, std::string> owner;
+  for (const auto& t : shared_tables()) owner.emplace(t, "db");
+  for (const auto& [folder, d] : owns)
+    for (const auto& t : d.tables) {
+      EXPECT_TRUE(tables.count(t)) << "src/" << folder << "/OWNS: " << t << " is not a table of the schema";
+      const auto [it, fresh] = owner.emplace(t, folder);
+      EXPECT_TRUE(fresh) << t << " is declared by " << it->second << " and " << folder;
     }
-  }
-  EXPECT_GT(scanned, 10u) << "the scan found too few stores: wrong source directory?";
+  for (const auto& t : migrated_tables())
+    EXPECT_TRUE(owner.count(t)) << t << " has no owner: declare it (table " << t << ") in its domain's OWNS";
+
+  const auto scan = scan_ownership(root / "src", owns, tables);
+  EXPECT_GT(scan.scanned, 100u) << "the scan found too few stores: wrong source directory?";
   std::string list;
-  for (const auto& o : offenders) list += "\n  " + o;
-  EXPECT_TRUE(offenders.empty()) << "a domain reads another's table: read it through the owner's read functions "
-                                    "(declared in a header that is not its store), or list the exception with its "
-                                    "reason in "
-                                 << __FILE__ << ":" << list;
-  // An exception nothing needs any more goes.
-  for (const auto& x : foreign_table_exceptions())
-    for (const auto& t : x.tables)
-      EXPECT_TRUE(used_exceptions.count(std::string(x.file) + " " + t)) << x.file << " no longer names " << t;
+  for (const auto& o : scan.offenders) list += "\n  " + o;
+  EXPECT_TRUE(scan.offenders.empty())
+      << "a store names another domain's table: read it through the owner's read functions (a header its OWNS "
+         "declares with `read`), write it through the owner's functions, or add a `uses` line with the reason to "
+         "the domain's OWNS:"
+      << list;
+  // An excuse nothing needs any more goes.
+  for (const auto& s : scan.stale) ADD_FAILURE() << s;
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "anaf/token_store.h"
+#include "anaf/token_keychain.h"
 #include "fakes/anaf_fake.h"
 #include "fakes/bnr_fake.h"
 #include "platform/credentials.h"

@@ -1,7 +1,6 @@
 #pragma once
-// The ledger's own reads of the cash-VAT computations: the month-end rates of
-// its revaluations. The documents and their payments are
-// read through their owners (invoices/vat_reads.h, payments/payment_reads.h).
+// What others read of the revaluation register: the month-end rate a
+// document was last revalued at (the cash-VAT split of the ledger reads it).
 // A failing statement throws db::Error.
 #include <optional>
 #include <string>
@@ -9,11 +8,11 @@
 
 #include "db/sqlite.h"
 
-namespace tavorin::ledger::cash_vat_store {
+namespace tavorin::fx {
 
 // The stored month-end rate text of the latest revaluation before `period`.
 std::optional<std::string> month_end_rate_text(db::Connection& conn, std::string_view company_id,
                                                std::string_view invoice_id, std::string_view kind,
                                                std::string_view period);
 
-}  // namespace tavorin::ledger::cash_vat_store
+}  // namespace tavorin::fx

@@ -1,8 +1,8 @@
-#include "ledger/cash_vat_store.h"
+#include "fx/rate_reads.h"
 
 #include "support/decimal.h"
 
-namespace tavorin::ledger::cash_vat_store {
+namespace tavorin::fx {
 
 std::optional<std::string> month_end_rate_text(db::Connection& conn, std::string_view company_id,
                                                std::string_view invoice_id, std::string_view kind,
@@ -21,4 +21,4 @@ std::optional<std::string> month_end_rate_text(db::Connection& conn, std::string
   return std::nullopt;
 }
 
-}  // namespace tavorin::ledger::cash_vat_store
+}  // namespace tavorin::fx

@@ -1,4 +1,4 @@
-#include "anaf/token_store.h"
+#include "anaf/token_keychain.h"
 
 #include <nlohmann/json.hpp>
 
