@@ -34,9 +34,9 @@ struct Exact {
     return r.value;
   }
   std::string product(const std::string& method = "CMP", const std::string& name = "") {
-    const std::string id = "p-" + std::to_string(next++);
-    exec(t, "INSERT INTO products (id, company_id, name, unit, valuation_method) VALUES ('" + id + "', '" + co +
-                "', '" + (name.empty() ? "Marfa " + id : name) + "', 'kg', '" + method + "')");
+    const std::string label = name.empty() ? "Marfa p-" + std::to_string(next++) : name;
+    const std::string id = ok("create_product", {{"companyId", co}, {"input", {{"name", label}, {"unit", "kg"}}}})["id"];
+    ok("set_stock_valuation", {{"companyId", co}, {"productId", id}, {"method", method}, {"stockAccount", "371"}});
     return id;
   }
   std::string location(const std::string& cod) {

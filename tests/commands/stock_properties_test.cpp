@@ -46,9 +46,8 @@ struct Books {
   explicit Books(const std::string& method) {
     t.sign_in("admin");
     co = t.add_company("RO12345674", "Firma Mea SRL");
-    product = "p-1";
-    exec(t, "INSERT INTO products (id, company_id, name, valuation_method) VALUES ('p-1', '" + co + "', 'Marfa', '" +
-                method + "')");
+    product = t.call("create_product", {{"companyId", co}, {"input", {{"name", "Marfa"}}}}).value["id"];
+    t.call("set_stock_valuation", {{"companyId", co}, {"productId", product}, {"method", method}, {"stockAccount", "371"}});
     main = t.call("get_default_gestiune_id", {{"companyId", co}}).value;
     depot = t.call("create_gestiune", {{"companyId", co}, {"input", {{"cod", "DEP"}, {"denumire", "Depozit"}}}})
                 .value["id"];
@@ -159,7 +158,7 @@ TEST(StockProperties, AnyInsertionOrderGivesTheSameCardAndTheInvariantsHold) {
     EXPECT_EQ(ordered.cards(), shuffled.cards());
     // A full recompute of the card (the same method set again) changes nothing.
     const auto before = shuffled.cards();
-    ASSERT_TRUE(shuffled.t.call("set_stock_valuation", {{"companyId", shuffled.co}, {"productId", "p-1"},
+    ASSERT_TRUE(shuffled.t.call("set_stock_valuation", {{"companyId", shuffled.co}, {"productId", shuffled.product},
                                                         {"method", run.method}, {"stockAccount", "371"}})
                     .ok);
     EXPECT_EQ(shuffled.cards(), before);
@@ -189,7 +188,7 @@ TEST(StockProperties, ParallelMovementsOnOneProductEqualTheSerialRecompute) {
     for (const auto& m : moves) ASSERT_TRUE(serial.apply(m).ok);
     EXPECT_EQ(parallel.cards(), serial.cards());
     const auto before = parallel.cards();
-    ASSERT_TRUE(parallel.t.call("set_stock_valuation", {{"companyId", parallel.co}, {"productId", "p-1"},
+    ASSERT_TRUE(parallel.t.call("set_stock_valuation", {{"companyId", parallel.co}, {"productId", parallel.product},
                                                         {"method", method}, {"stockAccount", "371"}})
                     .ok);
     EXPECT_EQ(parallel.cards(), before);

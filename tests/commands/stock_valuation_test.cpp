@@ -34,9 +34,13 @@ struct Stock {
     other = t.add_company("9999999994", "Alta SRL");
   }
   std::string product(const std::string& method = "CMP", const std::string& company = "") {
-    const std::string id = "p-" + std::to_string(next++);
-    exec(t, "INSERT INTO products (id, company_id, name, valuation_method) VALUES ('" + id + "', '" +
-                (company.empty() ? co : company) + "', 'Marfa " + id + "', '" + method + "')");
+    const std::string owner = company.empty() ? co : company;
+    auto made = t.call("create_product", {{"companyId", owner}, {"input", {{"name", "Marfa p-" + std::to_string(next++)}}}});
+    EXPECT_TRUE(made.ok) << made.value.dump();
+    const std::string id = made.value["id"];
+    auto set = t.call("set_stock_valuation",
+                      {{"companyId", owner}, {"productId", id}, {"method", method}, {"stockAccount", "371"}});
+    EXPECT_TRUE(set.ok) << set.value.dump();
     return id;
   }
   std::string location(const std::string& cod) {
