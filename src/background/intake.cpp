@@ -4,6 +4,7 @@
 
 #include "support/log.h"
 #include "background/background_store.h"
+#include "fx/document_rate.h"
 #include "invoices/received_invoices.h"
 #include "support/clock.h"
 #include "support/file_hash.h"
@@ -79,10 +80,14 @@ IntakeOutcome intake_spv_message(App* app, db::Pool& pool, const std::string& co
     log::error(kTarget, "Archive path escape attempt for msg " + message.id + ": " + folder.string());
     return IntakeOutcome::Refused;
   }
-  const auto summary = ubl::parse_received_invoice_xml(xml->bytes);
+  auto summary = ubl::parse_received_invoice_xml(xml->bytes);
   if (!summary.total_amount_valid)
     log::warn(kTarget, "SPV: PayableAmount din XML nu este un număr valid — total importat ca 0.00 (verificați factura)",
               {{"anaf_download_id", message.id}, {"issuer_cui", summary.issuer_cui}});
+  // A foreign document that states no rate takes BNR's of its date, asked
+  // before the transaction opens; a feed that cannot answer leaves it without one.
+  if (!summary.exchange_rate)
+    summary.exchange_rate = fx::received_document_rate(pool, summary.currency, summary.issue_date);
 
   const fs::path folder_n = folder.lexically_normal();
   const fs::path xml_path = folder_n / "invoice.xml";

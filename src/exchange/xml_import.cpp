@@ -5,6 +5,7 @@
 #include "background/intake.h"
 #include "archive/archive_root.h"
 #include "companies/companies.h"
+#include "fx/document_rate.h"
 #include "error/app_error.h"
 #include "exchange/exchange_rules.h"
 #include "invoices/received_invoices.h"
@@ -90,7 +91,7 @@ XmlImportResult import_received_xml(App& app, db::Pool& pool, std::string_view r
                                     bool dry_run) {
   XmlImportResult r;
   const std::string_view text = without_leading_bom(raw);
-  const ubl::ReceivedUblSummary s = ubl::parse_received_invoice_xml(text);
+  ubl::ReceivedUblSummary s = ubl::parse_received_invoice_xml(text);
   if (s.read_error) {
     r.errors.push_back("Eroare parsare XML: " + *s.read_error);
     return r;
@@ -122,6 +123,10 @@ XmlImportResult import_received_xml(App& app, db::Pool& pool, std::string_view r
     r.imported = 1;
     return r;
   }
+
+  // A foreign document that states no rate takes BNR's of its date, as the
+  // SPV intake does; a feed that cannot answer leaves it without one.
+  if (!s.exchange_rate) s.exchange_rate = fx::received_document_rate(pool, s.currency, s.issue_date);
 
   // The file goes under the archive root first; the row follows in one
   // transaction, and the file goes again when the row does not: a row never

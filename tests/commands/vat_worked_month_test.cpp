@@ -848,3 +848,108 @@ TEST(D390CreditNote, OfAnEarlierMonthGoesToThatMonthsRectifyingStatement) {
 }
 
 }  // namespace
+
+#include "fakes/bnr_fake.h"
+
+namespace {
+
+using fakes::FakeBnr;
+
+// The feed as a test of a received invoice of Sunday 1 March needs it: the
+// daily file holds a later publication, the archive the days around the date.
+void publish_march(books::Books& b) {
+  b.bnr().set_document(FakeBnr::daily_path(), FakeBnr::daily_xml({"2026-03-20", {{"EUR", "5.1000"}}}));
+  b.bnr().set_document(FakeBnr::archive_path(2026),
+                       FakeBnr::archive_xml({{"2026-02-26", {{"EUR", "4.9000"}}},
+                                             {"2026-02-27", {{"EUR", "5.0000"}}},
+                                             {"2026-03-02", {{"EUR", "5.2000"}}}}));
+}
+
+double rate_of(books::Books& b, const std::string& id) {
+  const Json r = b.ok("get_received_invoice", {{"id", id}, {"companyId", b.co}})["exchangeRate"];
+  return r.is_number() ? r.get<double>() : -1;
+}
+
+std::string owed_401(books::Books& b, const std::string& id) {
+  return q_text(b.t, "SELECT printf('%.2f', COALESCE(SUM(CAST(e.credit AS REAL)), 0)) FROM gl_entry e JOIN gl_journal j "
+                     "ON j.id = e.journal_pk WHERE j.source_id = '" + id + "' AND e.account_code = '401'");
+}
+
+std::string exempt_purchase_base(books::Books& b, const Json& period) {
+  const Json groups = b.ok("compute_d300", period)["purchaseGroups"];
+  for (const auto& g : groups)
+    if (g["vatCategory"] == "E") return g["base"].get<std::string>();
+  return groups.dump();
+}
+
+// A euro invoice that states no rate (an exempt rent: no VAT in lei to read
+// one off) takes BNR's of its date at intake: the latest publication on or
+// before it, Friday's for a Sunday, as an issued invoice's form takes it.
+TEST(ReceivedExchangeRate, TheIntakeTakesTheBnrRateOfTheDocumentsDate) {
+  books::Books b;
+  publish_march(b);
+  const std::string rent = b.received().from("RO16341004", "Imobiliare SRL").currency("EUR")
+                               .line("Chirie martie", "500.00", "0", "E").date("2026-03-01").make();
+  EXPECT_DOUBLE_EQ(rate_of(b, rent), 5.0);
+  // A document that states its rate keeps it: the feed is not asked for it.
+  b.bnr().clear_requests();
+  const std::string stated = b.received().currency("EUR", "4.8000").line("Servicii", "100.00", "21")
+                                 .date("2026-03-03").make();
+  EXPECT_DOUBLE_EQ(rate_of(b, stated), 4.8);
+  EXPECT_TRUE(b.bnr().requests().empty());
+
+  const Json period = {{"companyId", b.co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}};
+  b.generate_ledger("2026-03-01", "2026-03-31");
+  EXPECT_EQ(owed_401(b, rent), "2500.00");
+  EXPECT_EQ(exempt_purchase_base(b, period), "2500.00");
+  Json check = period;
+  check["kind"] = "D300";
+  for (const auto& i : b.ok("preflight_declaration", check)) EXPECT_NE(i["code"], "CURS_LIPSA") << i;
+}
+
+// A feed that cannot answer (down, or holding its reply back) never costs the
+// SPV message: the invoice is stored without a rate within the intake's time
+// limit, the pre-filing check names it, and the page's BNR button sets it.
+TEST(ReceivedExchangeRate, AFeedThatCannotAnswerLeavesTheInvoiceWithoutARate) {
+  for (const auto delivery : {FakeBnr::Reply::Delivery::Whole, FakeBnr::Reply::Delivery::Stall}) {
+    SCOPED_TRACE(delivery == FakeBnr::Reply::Delivery::Whole ? "HTTP 503" : "stalled");
+    books::Books b;
+    publish_march(b);
+    FakeBnr::Reply down;
+    down.status = 503;
+    down.body = "<html>Service Unavailable</html>";
+    down.content_type = "text/html";
+    down.delivery = delivery;
+    b.bnr().script(FakeBnr::daily_path(), down);
+    const auto started = std::chrono::steady_clock::now();
+    const std::string rent = b.received().from("RO16341004", "Imobiliare SRL").currency("EUR")
+                                 .line("Chirie martie", "500.00", "0", "E").date("2026-03-01").make();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    EXPECT_DOUBLE_EQ(rate_of(b, rent), -1) << "stored, without a rate";
+    // Only the daily file was asked: a feed that is down is not asked twice.
+    EXPECT_EQ(b.bnr().requests(), std::vector<std::string>{FakeBnr::daily_path()});
+
+    const Json period = {{"companyId", b.co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}};
+    Json check = period;
+    check["kind"] = "D300";
+    auto named = [&] {
+      for (const auto& i : b.ok("preflight_declaration", check))
+        if (i["code"] == "CURS_LIPSA" && i["link"] == "/received/" + rent) return true;
+      return false;
+    };
+    EXPECT_TRUE(named());
+    EXPECT_FALSE(b.t.call("compute_d300", period).ok);
+
+    // The feed is back: the page's button asks it for the document's date and saves the answer.
+    b.bnr().unscript(FakeBnr::daily_path());
+    const Json fetched = b.ok("fetch_bnr_rate", {{"currency", "EUR"}, {"date", "2026-03-01"}});
+    ASSERT_TRUE(fetched.is_number()) << fetched;
+    b.ok("set_received_exchange_rate", {{"receivedInvoiceId", rent}, {"companyId", b.co}, {"exchangeRate", fetched}});
+    EXPECT_DOUBLE_EQ(rate_of(b, rent), 5.0);
+    EXPECT_FALSE(named());
+    EXPECT_EQ(owed_401(b, rent), "2500.00");
+    EXPECT_EQ(exempt_purchase_base(b, period), "2500.00");
+  }
+}
+
+}  // namespace
