@@ -52,6 +52,8 @@ export type DataTableProps<R> = {
   /** What an empty list shows: a text (ListBody's empty line) or a block of its own (`EmptyState`). */
   empty?: ReactNode;
   emptyTestId?: string;
+  /** The padding around an empty list's text, 24 px when not given. */
+  emptyPadding?: number;
   look?: "plain" | "dim";
   initialSort?: SortState;
   totalsLabel?: ReactNode;
@@ -175,6 +177,7 @@ export function DataTable<R>(props: DataTableProps<R>) {
       errorLabel={props.errorLabel ?? ""}
       empty={emptyText}
       emptyTestId={props.emptyTestId}
+      emptyPadding={props.emptyPadding}
       look={props.look}
     >
       {shown}

@@ -8,10 +8,10 @@ import { useQuery } from "@tanstack/react-query";
 import { Fragment, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
+import { DataTable } from "../../components/kit";
 import { IconButton, MessagePage } from "../../components/ListParts";
 import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
 import { Chip } from "../../components/parts";
-import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { capitalGoodsApi } from "../../lib/api";
 import { formatMoney, signedMoney } from "../../lib/format";
 import { useAppStore } from "../../lib/store";
@@ -180,40 +180,30 @@ function AdjustmentsPanel({ companyId, good }: { companyId: string; good: Capita
           {t("capitalGoods.panel.record")}
         </button>
       </div>
-      {list.isPending ? (
-        <p className="m-0 text-(--text-dim) text-[13px]">{t("capitalGoods.loading")}</p>
-      ) : list.isError ? (
-        <QueryErrorPanel error={list.error} label={t("capitalGoods.errorLabel")} />
-      ) : rows.length === 0 ? (
-        <p className="m-0 text-(--text-dim) text-[13px]">{t("capitalGoods.panel.none")}</p>
-      ) : (
-        <table className="w-full border-collapse">
-          <thead>
-            <tr>
-              <th className={th}>{t("capitalGoods.panel.table.year")}</th>
-              <th className={thNum}>{t("capitalGoods.panel.table.newPct")}</th>
-              <th className={thNum}>{t("capitalGoods.panel.table.adjustment")}</th>
-              <th className={th}>{t("capitalGoods.panel.table.period")}</th>
-              <th className={th}>{t("capitalGoods.panel.table.gl")}</th>
-            </tr>
-          </thead>
-          <tbody>
-            {rows.map((a) => (
-              <tr key={a.id} data-testid="cg-adjustment-row">
-                <td className={td}>
-                  {a.year}/{good.adjustmentYears}
-                </td>
-                <td className={`${td} ${numCell}`}>{a.newDeductionPct}%</td>
-                <td className={`${td} ${numCell} font-semibold`} style={{ color: amountColour(a.adjustmentAmount) }}>
-                  {signedMoney(a.adjustmentAmount)}
-                </td>
-                <td className={td}>{a.period}</td>
-                <td className={td}>{a.posted ? <Chip kind="paid">{t("capitalGoods.panel.posted")}</Chip> : <span className="chip">—</span>}</td>
-              </tr>
-            ))}
-          </tbody>
-        </table>
-      )}
+      <DataTable<CapitalGoodAdjustment>
+        rows={rows}
+        columns={[
+          { key: "year", header: t("capitalGoods.panel.table.year"), cell: (a) => `${a.year}/${good.adjustmentYears}`, sortValue: (a) => a.year },
+          { key: "pct", header: t("capitalGoods.panel.table.newPct"), align: "right", cell: (a) => `${a.newDeductionPct}%` },
+          {
+            key: "amount",
+            header: t("capitalGoods.panel.table.adjustment"),
+            align: "right",
+            className: "font-semibold",
+            cell: (a) => <span style={{ color: amountColour(a.adjustmentAmount) }}>{signedMoney(a.adjustmentAmount)}</span>,
+          },
+          { key: "period", header: t("capitalGoods.panel.table.period"), cell: (a) => a.period, sortValue: (a) => a.period },
+          { key: "gl", header: t("capitalGoods.panel.table.gl"), cell: (a) => (a.posted ? <Chip kind="paid">{t("capitalGoods.panel.posted")}</Chip> : <span className="chip">—</span>) },
+        ]}
+        rowKey={(a) => a.id}
+        rowTestId={() => "cg-adjustment-row"}
+        query={list}
+        loading={t("capitalGoods.loading")}
+        errorLabel={t("capitalGoods.errorLabel")}
+        empty={t("capitalGoods.panel.none")}
+        look="dim"
+        emptyPadding={0}
+      />
       {recording && <RecordAdjustment companyId={companyId} good={good} onClose={() => setRecording(false)} />}
     </div>
   );

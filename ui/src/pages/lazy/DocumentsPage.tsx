@@ -2,7 +2,6 @@ import { useQuery } from "@tanstack/react-query";
 import { useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
-import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { dimText } from "../../components/parts";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
@@ -12,6 +11,7 @@ import { useAppStore } from "../../lib/store";
 import { documentRows } from "../documents/documentsLogic";
 import { DocumentTable } from "./DocumentTable";
 import { IntegrityBanner, TemplateCard, RecurringCard } from "./DocumentCards";
+import { ListBody } from "../../components/ListParts";
 
 const ALL = { offset: 0, limit: 10_000 };
 /** The files of the active company's invoices, the archive's integrity and the templates. */
@@ -87,13 +87,9 @@ function CompanyDocuments({ companyId, companyName }: { companyId: string; compa
       {integrity.data && <IntegrityBanner result={integrity.data} onRecheck={() => void integrity.refetch()} />}
 
       <section className="card p-4 gap-3 flex flex-col" data-testid="documents-card">
-        {issued.isPending ? (
-          <p className={dimText}>{k("states.loading")}</p>
-        ) : issued.isError ? (
-          <QueryErrorPanel error={issued.error} label={k("states.errorLabel")} onRetry={() => void issued.refetch()} />
-        ) : (
+        <ListBody query={issued} loading={k("states.loading")} errorLabel={k("states.errorLabel")} empty={null}>
           <DocumentTable rows={rows} />
-        )}
+        </ListBody>
       </section>
 
       <h3 className="m-0 text-[14px] font-semibold">{k("templates.secTitle")}</h3>
