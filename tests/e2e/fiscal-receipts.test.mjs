@@ -39,7 +39,7 @@ describe("fiscal receipts", () => {
     });
     companyId = company.id;
     // A legal name as a register could hand it over: markup that must never run.
-    sql(`UPDATE companies SET legal_name = '${HOSTILE}' WHERE id = '${companyId}'`);
+    await ipc("update_company", { id: companyId, input: { legalName: HOSTILE } });
     const clientId = (await ipc("create_contact", { input: { companyId, contactType: "CUSTOMER", legalName: "Client SRL" } })).id;
     const invoice = await ipc("create_invoice_draft", {
       input: {
@@ -51,7 +51,7 @@ describe("fiscal receipts", () => {
         lines: [{ name: "Marfă", quantity: 1, unit: "buc", unitPrice: 100, vatRate: 21, vatCategory: "S" }],
       },
     });
-    sql(`UPDATE invoices SET status = 'VALIDATED' WHERE id = '${invoice.id}'`);
+    for (const status of ["QUEUED", "VALIDATED"]) await ipc("set_invoice_status", { id: invoice.id, companyId, status, message: null });
     await activateCompany(page, companyId);
   });
 

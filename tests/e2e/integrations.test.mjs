@@ -259,7 +259,7 @@ describe("integrations and exchange", () => {
   });
 
   test("the SAGA file of the month is saved from the accounting-export tab", async () => {
-    sql(`UPDATE invoices SET status = 'VALIDATED' WHERE id = '${invoiceId}'`);
+    for (const status of ["QUEUED", "VALIDATED"]) await ipc("set_invoice_status", { id: invoiceId, companyId, status, message: null });
     // The month's invoices are held back: until the page has read them, the export waits
     // instead of telling a quick click that the month has no data.
     const invoices = await holdAnswers(page, "**/ipc/list_invoices");

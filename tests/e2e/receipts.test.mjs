@@ -18,6 +18,7 @@ describe("cash receipts", () => {
   let page;
   let errors;
   let companyId;
+  let fullNumber;
   const { ipc, sql, confirmNext } = walkTools(() => server);
 
   const shot = (name) => page.screenshot({ path: path.join(ARTIFACTS, `receipts-${name}.png`) });
@@ -48,7 +49,8 @@ describe("cash receipts", () => {
         lines: [{ name: "Marfă", quantity: 1, unit: "buc", unitPrice: 100, vatRate: 21, vatCategory: "S" }],
       },
     });
-    sql(`UPDATE invoices SET status = 'VALIDATED', number = 7, full_number = 'FACT-0007' WHERE id = '${invoice.id}'`);
+    for (const status of ["QUEUED", "VALIDATED"]) await ipc("set_invoice_status", { id: invoice.id, companyId, status, message: null });
+    fullNumber = invoice.fullNumber;
     await activateCompany(page, companyId);
   });
 
@@ -80,7 +82,7 @@ describe("cash receipts", () => {
     await form.getByRole("option", { name: /Țesătoria Ștefan SRL/ }).click();
     await form.getByTestId("contact-picker-card").getByText("Țesătoria Ștefan SRL").waitFor();
     await form.locator("#receipt-invoice").fill("FACT");
-    const option = form.getByRole("option", { name: /FACT-0007/ });
+    const option = form.getByRole("option", { name: new RegExp(fullNumber) });
     await option.waitFor();
     assert.match(await option.innerText(), /121,00 RON/);
     // Escape closes the list and leaves the dialog open.
@@ -89,7 +91,7 @@ describe("cash receipts", () => {
     assert.equal(await form.isVisible(), true);
     await form.locator("#receipt-invoice").press("ArrowDown");
     await form.locator("#receipt-invoice").press("Enter");
-    await form.getByTestId("invoice-picker-card").getByText("FACT-0007").waitFor();
+    await form.getByTestId("invoice-picker-card").getByText(fullNumber).waitFor();
     await form.getByLabel("Observații").fill("  avans lucrare  ");
     await shot("form");
     // 1.234,50 is more than the invoice's open 121,00: the overpayment is confirmed first.
@@ -105,7 +107,7 @@ describe("cash receipts", () => {
     const month = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"][Number(m) - 1];
     await row.getByText(`${d} ${month} ${y}`, { exact: true }).waitFor();
     await row.getByText("Țesătoria Ștefan SRL").waitFor();
-    await row.getByText("FACT-0007").waitFor();
+    await row.getByText(fullNumber).waitFor();
     await row.getByText("1.234,50").waitFor();
     await eventually(() => sql("SELECT amount || '|' || notes || '|' || series FROM receipts"), "1234.5|avans lucrare|CH");
 

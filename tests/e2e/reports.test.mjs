@@ -30,7 +30,8 @@ describe("reports page", () => {
         input: { companyId, contactId, series: "FACT", issueDate, dueDate, lines: [{ name: "Servicii", quantity: 1, unit: "buc", unitPrice, vatRate: 21, vatCategory: "S" }] },
       })
     ).id;
-    sql(`UPDATE invoices SET status = '${status}' WHERE id = '${id}'`);
+    const road = { DRAFT: [], VALIDATED: ["QUEUED", "VALIDATED"] }[status];
+    for (const next of road) await ipc("set_invoice_status", { id, companyId, status: next, message: null });
     return id;
   };
 
@@ -48,14 +49,15 @@ describe("reports page", () => {
     await passSignIn(page);
     companyId = (await ipc("create_company", { input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lungă 1", city: "Cluj-Napoca", county: "Cluj" } })).id;
     const client = (await ipc("create_contact", { input: { companyId, contactType: "CUSTOMER", legalName: "=HYPERLINK(\"http://x\")", cui: "RO18547290" } })).id;
-    await invoice(client, "2028-02-10", "2028-03-10", 100, "VALIDATED");
-    await invoice(client, "2028-02-29", "2028-03-29", 200, "VALIDATED");
-    await invoice(client, "2028-02-15", "2028-03-15", 999, "DRAFT");
-    // Open since the middle of November: 31 to 60 days past due today.
+    // Open since the middle of November: 31 to 60 days past due today. Made first: a series
+    // dates its invoices in the order of their numbers.
     const today = new Date();
     const past = new Date(Date.UTC(today.getUTCFullYear(), today.getUTCMonth(), today.getUTCDate() - 45));
     const day = past.toISOString().slice(0, 10);
     await invoice(client, day, day, 50, "VALIDATED");
+    await invoice(client, "2028-02-10", "2028-03-10", 100, "VALIDATED");
+    await invoice(client, "2028-02-15", "2028-03-15", 999, "DRAFT");
+    await invoice(client, "2028-02-29", "2028-03-29", 200, "VALIDATED");
     const supplier = "Furnizor <b>Nord</b> SRL";
     sql(
       `INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, number, total_amount, currency, issue_date, xml_path) ` +
