@@ -116,6 +116,13 @@ TEST(BooksBuilders, PaymentsInCashAndByBankAndAStatementByImport) {
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM received_invoice_payments"), 1);
   const std::string st = b.statement().credit("2026-03-13", "71.00", "Client SRL factura").debit("2026-03-14", "121.00").make();
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM bank_transactions WHERE statement_id = '" + st + "'"), 2);
+  // A Z report of two rates, paid in cash and by card: its total is their sum.
+  const std::string z = b.z_report().date("2026-03-20").rate("21", "100.00", "21.00").rate("11", "50.00", "5.50")
+                            .paid("100.00", "76.50").make();
+  EXPECT_EQ(row(b, "SELECT status || ' ' || total || ' ' || numerar || ' ' || card FROM fiscal_receipts WHERE id = '" +
+                       z + "'"),
+            "POSTED 176.50 100.00 76.50");
+  EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM fiscal_receipt_vat_lines WHERE receipt_id = '" + z + "'"), 2);
 }
 
 TEST(BooksBuilders, AssetsPeopleAndTheirRuns) {

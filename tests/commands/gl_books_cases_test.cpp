@@ -61,19 +61,9 @@ struct Books : books::Books {
   // A Z report typed and posted: its total, how it was paid, its VAT by rate.
   void z_report(const std::string& date, const std::string& total, const std::string& cash, const std::string& card,
                 const std::string& vouchers, const std::vector<std::array<const char*, 3>>& rates) {
-    const std::string z = ok("create_fiscal_receipt", {{"companyId", co},
-                                                       {"input",
-                                                        {{"serieCasa", "AB"},
-                                                         {"nrZ", 1},
-                                                         {"reportDate", date},
-                                                         {"total", total},
-                                                         {"numerar", cash},
-                                                         {"card", card},
-                                                         {"tichete", vouchers}}}})["id"];
-    Json lines = Json::array();
-    for (const auto& r : rates) lines.push_back({{"vatCategory", "S"}, {"rate", r[0]}, {"baza", r[1]}, {"tva", r[2]}});
-    ok("set_fiscal_receipt_vat_lines", {{"receiptId", z}, {"companyId", co}, {"lines", lines}});
-    ok("set_fiscal_receipt_status", {{"id", z}, {"companyId", co}, {"status", "POSTED"}});
+    auto z = books::Books::z_report().date(date).total(total).paid(cash, card, vouchers);
+    for (const auto& r : rates) z.rate(r[0], r[1], r[2]);
+    z.make();
   }
 
   cmd::Reply pay(const std::string& invoice, const std::string& amount, const std::string& date) {

@@ -25,6 +25,7 @@
 //   nir          create_nir, then finalize_nir (draft() stops before)
 //   payment      add_payment / add_received_payment, cash or bank
 //   statement    import_bank_statement of an MT940 file it writes
+//   z_report     create_fiscal_receipt and its VAT lines, then POSTED (draft() stops before)
 //   aviz         create_aviz, then issue_aviz
 //   production   create_bom, create_planned_order, execute_order
 //   fixed_asset  create_fixed_asset
@@ -105,6 +106,7 @@ class Books {
     return PaymentBuilder(*this, std::move(received_id), std::move(amount), true);
   }
   StatementBuilder statement() { return StatementBuilder(*this); }
+  ZReportBuilder z_report() { return ZReportBuilder(*this); }
   AvizBuilder aviz() { return AvizBuilder(*this); }
   ProductionBuilder production() { return ProductionBuilder(*this); }
   FixedAssetBuilder fixed_asset() { return FixedAssetBuilder(*this); }
@@ -138,8 +140,10 @@ class Books {
   std::unique_ptr<fakes::FakeAnaf> anaf_;
   std::unique_ptr<fakes::FakeBnr> bnr_;
   int received_seq_ = 0;
+  std::int64_t z_seq_ = 0;
   std::set<std::string> signed_in_;
   friend class ReceivedBuilder;
+  friend class ZReportBuilder;
 };
 
 }  // namespace tavorin::books

@@ -87,4 +87,35 @@ std::string StatementBuilder::make() {
   return r["statement"]["id"];
 }
 
+// ---- the till ------------------------------------------------------------------------
+
+ZReportBuilder& ZReportBuilder::rate(std::string rate, std::string base, std::string vat, std::string category) {
+  rates_.push_back({{"vatCategory", std::move(category)}, {"rate", std::move(rate)}, {"baza", std::move(base)},
+                    {"tva", std::move(vat)}});
+  return *this;
+}
+
+std::string ZReportBuilder::draft() {
+  Decimal sum;
+  for (const auto& r : rates_) sum = sum + dec(r["baza"].get<std::string>()) + dec(r["tva"].get<std::string>());
+  const std::string total = total_ ? *total_ : sum.to_fixed(2);
+  const std::string id = b_.ok("create_fiscal_receipt", {{"companyId", b_.co},
+                                                        {"input",
+                                                         {{"serieCasa", "AB"},
+                                                          {"nrZ", number_ ? *number_ : ++b_.z_seq_},
+                                                          {"reportDate", date_},
+                                                          {"total", total},
+                                                          {"numerar", cash_.empty() ? total : cash_},
+                                                          {"card", card_},
+                                                          {"tichete", vouchers_}}}})["id"];
+  b_.ok("set_fiscal_receipt_vat_lines", {{"receiptId", id}, {"companyId", b_.co}, {"lines", rates_}});
+  return id;
+}
+
+std::string ZReportBuilder::make() {
+  const std::string id = draft();
+  b_.ok("set_fiscal_receipt_status", {{"id", id}, {"companyId", b_.co}, {"status", "POSTED"}});
+  return id;
+}
+
 }  // namespace tavorin::books

@@ -1,5 +1,6 @@
 #pragma once
-// Namespace: tavorin::books. Payments and bank statements (see books.h).
+// Namespace: tavorin::books. Payments, bank statements and the till's Z reports (see books.h).
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -59,6 +60,31 @@ class StatementBuilder {
   std::string iban_ = "RO49AAAA1B31007593840000", ref_ = "STMT1", opening_ = "1000.00";
   std::optional<std::string> account_;
   std::vector<StatementLine> lines_;
+};
+
+// A cash register's Z report, typed as the user types it: its total, how it
+// was paid, its VAT by rate. make() posts it; draft() stops before.
+class ZReportBuilder {
+ public:
+  explicit ZReportBuilder(Books& b) : b_(b) {}
+  ZReportBuilder& date(std::string d) { date_ = std::move(d); return *this; }
+  ZReportBuilder& number(std::int64_t n) { number_ = n; return *this; }
+  // "1.20" paid "0.60" in cash, "0.60" by card, "0" in vouchers.
+  ZReportBuilder& paid(std::string cash, std::string card, std::string vouchers = "0") {
+    cash_ = std::move(cash); card_ = std::move(card); vouchers_ = std::move(vouchers); return *this;
+  }
+  // The total when it is not the sum of the rates' base and VAT.
+  ZReportBuilder& total(std::string t) { total_ = std::move(t); return *this; }
+  ZReportBuilder& rate(std::string rate, std::string base, std::string vat, std::string category = "S");
+  std::string draft();
+  std::string make();
+
+ private:
+  Books& b_;
+  std::string date_ = "2026-03-20", cash_, card_ = "0", vouchers_ = "0";
+  std::optional<std::string> total_;
+  std::optional<std::int64_t> number_;
+  Json rates_ = Json::array();
 };
 
 }  // namespace tavorin::books
