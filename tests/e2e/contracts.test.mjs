@@ -125,7 +125,8 @@ describe("contracts and recurring templates", () => {
       { name: "Servicii UE", quantity: 2, unit: "ora", unitPrice: 75, vatRate: 0, vatCategory: "AE" },
       { name: "Suport", quantity: 1, unit: "buc", unitPrice: 100, vatRate: 21, vatCategory: "S" },
     ]);
-    sql(`UPDATE recurring_invoices SET lines_json = '${lines}' WHERE id = '${id}'`);
+    const stored = (await command("list_recurring_invoices", { companyId: company.id })).find((r) => r.id === id);
+    await command("update_recurring_invoice", { args: { ...stored, linesJson: lines } });
     await page.reload();
     await passSignIn(page);
     await openNav("facturi-recurente");

@@ -39,11 +39,10 @@ describe("recurring invoices", () => {
     const customer = await command("create_contact", {
       input: { companyId: company.id, contactType: "CUSTOMER", legalName: "Alfa Construcții SA", cui: "RO99887760", country: "RO", city: "Cluj-Napoca" },
     });
-    const lines = JSON.stringify([{ name: "Abonament mentenanță", quantity: 2, unitPrice: "150.50", vatRate: 21, unit: "LUNĂ" }]).replaceAll("'", "''");
-    sql(
-      "INSERT INTO recurring_invoices (id, company_id, template_name, client_id, frequency, next_issue_date, day_of_month, series, lines_json, notes) " +
-        `VALUES ('tpl-1', '${company.id}', 'Mentenanță lunară', '${customer.id}', 'monthly', '2020-01-05', 5, 'AB', '${lines}', 'Conform contract')`,
-    );
+    const lines = JSON.stringify([{ name: "Abonament mentenanță", quantity: 2, unitPrice: "150.50", vatRate: 21, unit: "LUNĂ" }]);
+    await command("create_recurring_invoice", {
+      args: { companyId: company.id, clientId: customer.id, templateName: "Mentenanță lunară", frequency: "monthly", nextIssueDate: "2020-01-05", dayOfMonth: 5, autoSubmitAnaf: false, series: "AB", linesJson: lines, notes: "Conform contract" },
+    });
     await activateCompany(page, company.id);
   });
 
