@@ -75,7 +75,7 @@ TEST(Companies, CodeValidationAndOneCompanyPerTaxpayer) {
 TEST(Companies, CreatingAnInactiveTaxpayerAgainReactivatesTheRow) {
   Books b;
   const std::string id = b.add("RO1234565", {{"tradeName", "Vechi"}});
-  exec(b.t, "UPDATE companies SET last_invoice_number = 41 WHERE id = '" + id + "'");
+  ASSERT_TRUE(b.t.call("update_company", {{"id", id}, {"input", {{"nextInvoiceNumber", 42}}}}).ok);
   ASSERT_TRUE(b.t.call("delete_company", {{"id", id}}).ok);
   b.t.advance(std::chrono::seconds(60));
   auto r = b.create(company_input("1234565"));
