@@ -28,6 +28,7 @@ describe("bank statements and the cash register", () => {
   let company;
   const { ipc, sql, go } = walkTools(() => server);
   const calls = [];
+  const invoiceIds = [];
 
   async function shot(name) {
     await mkdir(artifacts, { recursive: true });
@@ -57,14 +58,17 @@ describe("bank statements and the cash register", () => {
     await page.goto(`${server.baseUrl}#token=${server.token}`);
     await passSignIn(page);
     company = await ipc("create_company", {
-      input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lânii 4", city: "Brașov", county: "Brașov" },
+      input: { cui: "RO12345674", legalName: "Ștefan Țesătorie SRL", address: "Str. Lânii 4", city: "Brașov", county: "Brașov", firstInvoiceNumber: 42 },
     });
     const alfa = await ipc("create_contact", { input: { companyId: company.id, contactType: "CUSTOMER", legalName: "Alfa Construcții SA", cui: "RO99887760", country: "RO" } });
-    sql(
-      "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, currency, subtotal_amount, vat_amount, total_amount, status) VALUES " +
-        `('inv-42', '${company.id}', '${alfa.id}', 'FACT', 42, 'FACT-0042', '2025-02-20', '2025-03-20', 'RON', '600.00', '0', '600.00', 'VALIDATED'),` +
-        `('inv-43', '${company.id}', '${alfa.id}', 'FACT', 43, 'FACT-0043', '2025-02-21', '2025-03-21', 'RON', '600.00', '0', '600.00', 'VALIDATED')`,
-    );
+    // FACT-0042 and FACT-0043, 600.00 each (504.20 + 19 % VAT), as the statements name them.
+    for (const [issueDate, dueDate] of [["2025-02-20", "2025-03-20"], ["2025-02-21", "2025-03-21"]]) {
+      const invoice = await ipc("create_invoice_draft", {
+        input: { companyId: company.id, contactId: alfa.id, series: "FACT", issueDate, dueDate, currency: "RON", lines: [{ name: "Lucrări", quantity: 1, unit: "buc", unitPrice: 504.2, vatRate: 19, vatCategory: "S" }] },
+      });
+      for (const status of ["QUEUED", "VALIDATED"]) await ipc("set_invoice_status", { id: invoice.id, companyId: company.id, status, message: null });
+      invoiceIds.push(invoice.id);
+    }
     await activateCompany(page, company.id);
   });
 
@@ -109,7 +113,7 @@ describe("bank statements and the cash register", () => {
     await detail.getByTestId("bank-suggestion").first().getByTestId("bank-confirm").click();
     await toast("Potrivire confirmată și plată înregistrată.").waitFor();
     assert.deepEqual(sent("match_bank_txn").map((b) => Object.keys(b.args).sort()), [["companyId", "direction", "invoiceId", "txnId"]]);
-    assert.equal(sent("match_bank_txn")[0].args.invoiceId, "inv-42");
+    assert.equal(sent("match_bank_txn")[0].args.invoiceId, invoiceIds[0]);
     await eventually(() => page.locator("[data-testid=bank-line][data-status=MATCHED]").count(), 1);
     await eventually(() => sql("SELECT amount || '|' || paid_at || '|' || method FROM payments"), "600.00|2024-03-04|transfer");
 
