@@ -22,6 +22,7 @@ describe("stock documents", () => {
   let errors;
   let companyId;
   let clientId;
+  let coveringId;
   const ids = {};
   const { ipc, sql } = walkTools(() => server);
 
@@ -76,18 +77,25 @@ describe("stock documents", () => {
     const gestiuneId = await ipc("get_default_gestiune_id", { companyId });
     for (const key of ["aparat", "motor"])
       await ipc("record_stock_receipt", { input: { companyId, productId: ids[key], entryDate: "2026-12-01", qty: "10", unitCost: "30", gestiuneId } });
-    // The invoice that covers the note, as ANAF validated it.
-    sql(
-      `INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, currency, subtotal_amount, vat_amount, total_amount, status) ` +
-        `VALUES ('inv-covering', '${companyId}', '${clientId}', 'F', 7, 'F-0007', '2026-12-15', '2026-12-30', 'RON', '290.00', '60.90', '350.90', 'VALIDATED')`,
-    );
-    // Its lines are the note's: a link needs the invoice to say what the note says.
-    sql(
-      `INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, vat_category, subtotal_amount, vat_amount, total_amount) VALUES ` +
-        `('ic-1', 'inv-covering', 1, 'Aparat', 2, 'buc', 100, 21, 'S', 200, 42, 242), ` +
-        `('ic-2', 'inv-covering', 2, 'Motor', 1, 'buc', 40, 21, 'S', 40, 8.4, 48.4), ` +
-        `('ic-3', 'inv-covering', 3, 'Transport', 1, 'buc', 50, 21, 'S', 50, 10.5, 60.5)`,
-    );
+    // The invoice that covers the note, as ANAF validated it. Its lines are the note's: a link
+    // needs the invoice to say what the note says.
+    const covering = await ipc("create_invoice_draft", {
+      input: {
+        companyId,
+        contactId: clientId,
+        series: "F",
+        issueDate: "2026-12-15",
+        dueDate: "2026-12-30",
+        currency: "RON",
+        lines: [
+          { name: "Aparat", quantity: 2, unit: "buc", unitPrice: 100, vatRate: 21, vatCategory: "S" },
+          { name: "Motor", quantity: 1, unit: "buc", unitPrice: 40, vatRate: 21, vatCategory: "S" },
+          { name: "Transport", quantity: 1, unit: "buc", unitPrice: 50, vatRate: 21, vatCategory: "S" },
+        ],
+      },
+    });
+    for (const status of ["QUEUED", "VALIDATED"]) await ipc("set_invoice_status", { id: covering.id, companyId, status, message: null });
+    coveringId = covering.id;
     await activateCompany(page, companyId);
   });
 
@@ -155,12 +163,12 @@ describe("stock documents", () => {
 
     await menuOf("aviz-row", "AVZ-0001", "Convertește în factură");
     const dialog = page.getByTestId("aviz-convert");
-    await dialog.getByLabel("Factura clientului").selectOption("inv-covering");
+    await dialog.getByLabel("Factura clientului").selectOption(coveringId);
     await dialog.getByRole("button", { name: "Convertește" }).click();
     await toast("Aviz convertit în factură.").waitFor();
     await eventually(() => page.evaluate(() => document.querySelector("[data-testid=avize-page]") === null), true);
-    assert.equal(sql(`SELECT status || ' ' || invoice_id FROM avize WHERE id = '${stored.id}'`), "INVOICED inv-covering");
-    assert.equal(sql(`SELECT aviz_id FROM invoices WHERE id = 'inv-covering'`), stored.id);
+    assert.equal(sql(`SELECT status || ' ' || invoice_id FROM avize WHERE id = '${stored.id}'`), `INVOICED ${coveringId}`);
+    assert.equal(sql(`SELECT aviz_id FROM invoices WHERE id = '${coveringId}'`), stored.id);
     assert.equal(
       sql(`SELECT group_concat(x, ', ') FROM (SELECT e.account_code || ' ' || e.debit AS x FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.source_type = 'AVIZ_RECLASS' ORDER BY e.record_id)`),
       "4111 350.90, 418 0.00, 4428 60.90, 4427 0.00",
