@@ -44,11 +44,13 @@ describe("payments and payment instruments", () => {
   }
   const day = (offset) => new Date(Date.now() + offset * 86_400_000).toISOString().slice(0, 10);
 
-  function insertInvoice({ id, companyId, contactId, number, total, currency = "RON", rate = null, issue = day(-20), due = day(10) }) {
-    sql(
-      "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, currency, exchange_rate, subtotal_amount, vat_amount, total_amount, status) VALUES " +
-        `('${id}', '${companyId}', '${contactId}', 'FACT', ${number}, 'FACT-${String(number).padStart(4, "0")}', '${issue}', '${due}', '${currency}', ${rate ?? "NULL"}, '${total}', '0', '${total}', 'VALIDATED')`,
-    );
+  // An invoice issued through the commands and validated: one line of `net` at 21 %.
+  async function issueInvoice({ companyId, contactId, net, currency = "RON", rate = null, issue = day(-20), due = day(10) }) {
+    const invoice = await ipc("create_invoice_draft", {
+      input: { companyId, contactId, series: "FACT", issueDate: issue, dueDate: due, currency, ...(rate ? { exchangeRate: rate } : {}), lines: [{ name: "Servicii", quantity: 1, unit: "buc", unitPrice: net, vatRate: 21, vatCategory: "S" }] },
+    });
+    for (const status of ["QUEUED", "VALIDATED"]) await ipc("set_invoice_status", { id: invoice.id, companyId, status, message: null });
+    return invoice.id;
   }
 
   before(async () => {
@@ -72,10 +74,10 @@ describe("payments and payment instruments", () => {
     await ipc("create_contact", {
       input: { companyId: company.id, contactType: "SUPPLIER", legalName: "Alfa Furnizor SRL", cui: "RO44556610", country: "RO", iban: "RO66BACX0000001234567890", bankName: "UniCredit" },
     });
-    Object.assign(ids, { partial: "inv-partial", foreign: "inv-foreign", late: "inv-late" });
-    insertInvoice({ id: ids.partial, companyId: company.id, contactId: alfa.id, number: 1, total: "1190.00" });
-    insertInvoice({ id: ids.foreign, companyId: company.id, contactId: beta.id, number: 2, total: "1000.00", currency: "EUR", rate: 4.85 });
-    insertInvoice({ id: ids.late, companyId: company.id, contactId: alfa.id, number: 3, total: "200.00", due: day(-5) });
+    // FACT-0001 of 1,190.00, FACT-0002 of 1,000.00 EUR and FACT-0003 of 200.00, past due.
+    ids.partial = await issueInvoice({ companyId: company.id, contactId: alfa.id, net: 983.47 });
+    ids.foreign = await issueInvoice({ companyId: company.id, contactId: beta.id, net: 826.45, currency: "EUR", rate: 4.85 });
+    ids.late = await issueInvoice({ companyId: company.id, contactId: alfa.id, net: 165.29, due: day(-5) });
     await activateCompany(page, company.id);
   });
 
@@ -379,6 +381,7 @@ describe("payments and payment instruments", () => {
   test("a company with more invoices than the page loads", async () => {
     const other = await ipc("create_company", { input: { cui: "RO18547290", legalName: "Gamma Comerț SRL", address: "Str. Mare 2", city: "Iași", county: "Iași" } });
     const client = await ipc("create_contact", { input: { companyId: other.id, contactType: "CUSTOMER", legalName: "Delta Client SRL", cui: "RO14399840", country: "RO" } });
+    // 1,500 invoices only for the page's limit of 1,001: written at once, where the commands would be 4,500 calls.
     sql(
       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) " +
         "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, currency, subtotal_amount, vat_amount, total_amount, status) " +
