@@ -26,6 +26,7 @@
 #include "system/notifications.h"
 #include "ubl/cius_ro.h"
 #include "ubl/writer.h"
+#include "support/text.h"
 
 namespace tavorin::anaf {
 
@@ -93,14 +94,7 @@ fs::path archive_sent_xml(App& app, db::Pool& pool, const db::Invoice& inv, cons
   return file;
 }
 
-std::string join(const std::vector<std::string>& v, std::string_view sep) {
-  std::string out;
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    if (i) out += sep;
-    out += v[i];
-  }
-  return out;
-}
+using text::join;
 
 // Everything after a filing is known: status, event, history, notice, audit.
 std::string record_success(App& app, db::Pool& pool, const db::Invoice& inv, const std::string& company_id,

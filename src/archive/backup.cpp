@@ -26,6 +26,7 @@
 #include "support/private_files.h"
 #include "support/test_hooks.h"
 #include "support/zip_writer.h"
+#include "support/dates.h"
 
 namespace tavorin::archive {
 
@@ -34,15 +35,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kTarget = "rovendra_desktop_lib::commands::archive";
-
-std::string format_utc(std::int64_t unix_time, const char* format) {
-  const std::time_t t = static_cast<std::time_t>(unix_time);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char buf[64];
-  const std::size_t n = std::strftime(buf, sizeof buf, format, &tm);
-  return std::string(buf, n);
-}
 
 void sync_path(const fs::path& p, bool folder) {
   const int fd = ::open(p.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
@@ -123,8 +115,8 @@ std::string archive_refusal(const support::ZipError& e) {
 
 }  // namespace
 
-std::string utc_stamp(std::int64_t unix_time) { return format_utc(unix_time, "%Y%m%d_%H%M%S"); }
-std::string utc_readable(std::int64_t unix_time) { return format_utc(unix_time, "%d.%m.%Y %H:%M UTC"); }
+std::string utc_stamp(std::int64_t unix_time) { return dates::utc_text(unix_time, "%Y%m%d_%H%M%S"); }
+std::string utc_readable(std::int64_t unix_time) { return dates::utc_text(unix_time, "%d.%m.%Y %H:%M UTC"); }
 
 namespace {
 

@@ -104,4 +104,16 @@ auto with_transaction(Pool& pool, F&& f) {
   return with_transaction(*c, std::forward<F>(f));
 }
 
+// Runs `f(conn)` on a pool connection in a read transaction of its own
+// (BEGIN DEFERRED) and commits: every read of one answer sees the books at one
+// moment. Answers what `f` answers.
+template <class F>
+auto with_read_transaction(Pool& pool, F&& f) {
+  auto c = pool.acquire();
+  Transaction tx(*c, Transaction::Mode::Deferred);
+  auto r = f(*c);
+  tx.commit();
+  return r;
+}
+
 }  // namespace tavorin::db

@@ -16,6 +16,7 @@
 #include "support/pending_file.h"
 #include "support/text.h"
 #include "support/xml_writer.h"
+#include "support/dates.h"
 
 namespace tavorin::cmd {
 
@@ -23,20 +24,9 @@ namespace {
 
 using support::Decimal;
 
-// Reads on one read transaction of their own: every figure of one answer
-// sees the books at one moment.
-template <class F>
-auto in_read_transaction(AppState& state, F&& f) {
-  auto c = state.pool->acquire();
-  db::Transaction tx(*c, db::Transaction::Mode::Deferred);
-  auto r = f(*c);
-  tx.commit();
-  return r;
-}
-
 // A filed period answers the figures it was filed with, and says when.
 Json compute_d300(Ctx&, AppState& state, std::string company_id, std::string period_from, std::string period_to) {
-  return in_read_transaction(state, [&](db::Connection& c) {
+  return db::with_read_transaction(*state.pool, [&](db::Connection& c) {
     std::optional<std::int64_t> filed_at;
     Json j = decl::d300_data_json(decl::d300_figures(c, company_id, period_from, period_to, &filed_at));
     if (filed_at) j["filedAt"] = *filed_at;
@@ -86,8 +76,8 @@ std::string build_d300(db::Connection& c, const std::string& company_id, const s
 
 Json preview_d300_xml(Ctx&, AppState& state, std::string company_id, std::string period_from, std::string period_to,
                       decl::D300Submission submission) {
-  return in_read_transaction(
-      state, [&](db::Connection& c) { return Json(build_d300(c, company_id, period_from, period_to, submission)); });
+  return db::with_read_transaction(
+      *state.pool, [&](db::Connection& c) { return Json(build_d300(c, company_id, period_from, period_to, submission)); });
 }
 
 Json export_d300_official(Ctx& cx, AppState& state, std::string company_id, std::string period_from,
@@ -109,7 +99,7 @@ Json export_d300_official(Ctx& cx, AppState& state, std::string company_id, std:
   ex.filing.lock_months = declared.months;
   ex.period_last_day = text::trim(period_to);
   ex.confirm_open_period = confirm_open_period.value_or(false);
-  ex.own_issues = in_read_transaction(state, [&](db::Connection& c) {
+  ex.own_issues = db::with_read_transaction(*state.pool, [&](db::Connection& c) {
     db::load_company(c, company_id);
     std::vector<decl::PreflightIssue> own;
     if (auto w = decl::check_received_vat_breakdown(c, company_id, period_from, period_to)) own.push_back(*w);
@@ -123,15 +113,6 @@ Json export_d300_official(Ctx& cx, AppState& state, std::string company_id, std:
   return decl::serialize_decl_export_result(decl::export_official_declaration(*state.pool, duk, ex));
 }
 
-std::string utc_stamp() {
-  const std::time_t t = static_cast<std::time_t>(now_unix());
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
-  return buf;
-}
-
 std::string informative_d300_xml(const decl::D300Data& d) {
   auto esc = [](std::string_view s) { return support::escape_xml_text(s); };
   std::string x;
@@ -143,7 +124,7 @@ std::string informative_d300_xml(const decl::D300Data& d) {
   x += "    <CUI>" + esc(d.company_cui) + "</CUI>\n";
   x += "    <PerioadaDeLa>" + esc(d.period_from) + "</PerioadaDeLa>\n";
   x += "    <PerioadaPanaLa>" + esc(d.period_to) + "</PerioadaPanaLa>\n";
-  x += "    <GeneratLa>" + esc(utc_stamp()) + "</GeneratLa>\n";
+  x += "    <GeneratLa>" + esc(dates::utc_text(now_unix(), "%Y-%m-%dT%H:%M:%SZ")) + "</GeneratLa>\n";
   x += "    <NrFacturiValidate>" + std::to_string(d.invoice_count) + "</NrFacturiValidate>\n  </Header>\n";
   x += "  <VanzariTVAColectat>\n    <!-- Grupuri TVA sortate descrescător după cotă -->\n";
   std::vector<const decl::D300VatGroup*> sales;
@@ -175,8 +156,8 @@ std::string informative_d300_xml(const decl::D300Data& d) {
 Json export_d300(Ctx& cx, AppState& state, std::string company_id, std::string period_from, std::string period_to,
                  std::string dest_path, std::optional<std::string> manual_deductible_vat) {
   const auto dest = support::validate_dest_path(dest_path, cx.app.app_data_dir());
-  decl::D300Data d = in_read_transaction(
-      state, [&](db::Connection& c) { return decl::d300_figures(c, company_id, period_from, period_to); });
+  decl::D300Data d = db::with_read_transaction(
+      *state.pool, [&](db::Connection& c) { return decl::d300_figures(c, company_id, period_from, period_to); });
   if (manual_deductible_vat) {
     // Only a plain number replaces the figure; anything else is ignored.
     if (auto m = Decimal::parse(text::trim(*manual_deductible_vat))) {
@@ -201,13 +182,13 @@ Json export_d300(Ctx& cx, AppState& state, std::string company_id, std::string p
 Json preflight_declaration(Ctx&, AppState& state, std::string company_id, std::string kind, std::string period_from,
                            std::string period_to) {
   decl::check_declared_period(kind, period_from, period_to);
-  return in_read_transaction(state, [&](db::Connection& c) {
+  return db::with_read_transaction(*state.pool, [&](db::Connection& c) {
     return decl::serialize_preflight_issues(decl::preflight_declaration(c, company_id, kind, period_from, period_to));
   });
 }
 
 Json intrastat_status(Ctx&, AppState& state, std::string company_id, std::string as_of) {
-  return in_read_transaction(state, [&](db::Connection& c) { return decl::intrastat_status(c, company_id, as_of); });
+  return db::with_read_transaction(*state.pool, [&](db::Connection& c) { return decl::intrastat_status(c, company_id, as_of); });
 }
 
 Json export_declaration_xlsx(Ctx& cx, AppState&, std::vector<decl::DeclTable> tables, std::string dest_path) {

@@ -60,11 +60,7 @@ void commit_with_filing(db::Pool& pool, support::PendingFile& file, const Filing
 }  // namespace
 
 std::string build_in_read_transaction(db::Pool& pool, const std::function<std::string(db::Connection&)>& build) {
-  auto c = pool.acquire();
-  db::Transaction tx(*c, db::Transaction::Mode::Deferred);
-  std::string xml = build(*c);
-  tx.commit();
-  return xml;
+  return db::with_read_transaction(pool, build);
 }
 
 static std::optional<PreflightIssue> open_period_question(const OfficialExport& ex) {

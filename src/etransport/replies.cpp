@@ -49,12 +49,6 @@ std::vector<std::string> error_messages(const ReplyJson& obj) {
   return out;
 }
 
-std::string join(const std::vector<std::string>& v) {
-  std::string out;
-  for (std::size_t i = 0; i < v.size(); ++i) out += (i ? "; " : "") + v[i];
-  return out;
-}
-
 // The authority's answers to a quota that is used up for the day.
 bool quota_text(std::string_view t) {
   const std::string l = text::ascii_lower(t);
@@ -102,7 +96,7 @@ UploadOutcome read_upload_reply(std::string_view body) {
   const ReplyJson& o = j.value();
   if (!o.is_object()) return outcome(Kind::Unknown, "Răspuns e-Transport fără index de încărcare: " + excerpt(body));
   if (const auto messages = error_messages(o); !messages.empty())
-    return outcome(Kind::NotFiled, "ANAF a respins declarația e-Transport: " + join(messages));
+    return outcome(Kind::NotFiled, "ANAF a respins declarația e-Transport: " + text::join(messages, "; "));
   const auto status = o.find("ExecutionStatus");
   if (status != o.end())
     if (const auto n = whole(*status); n && *n != 0)
@@ -141,7 +135,7 @@ StatusOutcome read_status_reply(std::string_view body) {
   }
   const ReplyJson& o = j.value();
   out.stare = member_text(o, "stare");
-  out.errors = join(error_messages(o));
+  out.errors = text::join(error_messages(o), "; ");
   if (out.stare == "ok") out.kind = StatusOutcome::Kind::Ok;
   else if (out.stare == "nok" || out.stare == "XML cu erori nepreluat de sistem") out.kind = StatusOutcome::Kind::Nok;
   else if (out.stare == "in prelucrare") out.kind = StatusOutcome::Kind::Processing;
@@ -160,7 +154,7 @@ ListOutcome read_list_reply(std::string_view body) {
   const ReplyJson& o = j.value();
   auto list = o.find("mesaje");
   if (list == o.end() || list->is_null()) {
-    const std::string errors = join(error_messages(o));
+    const std::string errors = text::join(error_messages(o), "; ");
     // "Nu exista mesaje in ultimele N zile": a complete, empty answer.
     if (text::ascii_lower(errors).find("nu exista mesaje") != std::string::npos) {
       out.ok = true;

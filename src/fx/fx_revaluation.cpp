@@ -39,12 +39,6 @@ std::optional<std::uint32_t> whole(std::string_view s) {
 
 std::string source_id_of(std::string_view period) { return "FX_REVAL-" + std::string(period); }
 
-std::string join(const std::vector<std::string>& v) {
-  std::string out;
-  for (const auto& s : v) out += (out.empty() ? "" : ", ") + s;
-  return out;
-}
-
 // What a run weighs, read on one connection: the open invoices and the
 // currency balances, before the rates are known.
 struct OpenItem {
@@ -121,7 +115,7 @@ void ensure_latest_month(db::Connection& conn, std::string_view company_id, std:
   const auto later = store::later_revalued_periods(conn, company_id, period);
   if (!later.empty())
     throw AppError::validation("Reevaluarea lunii " + std::string(period) +
-                               " nu mai poate fi refăcută: lunile " + join(later) + " au fost reevaluate ulterior.");
+                               " nu mai poate fi refăcută: lunile " + text::join(later, ", ") + " au fost reevaluate ulterior.");
 }
 
 }  // namespace

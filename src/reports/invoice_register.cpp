@@ -12,6 +12,7 @@
 #include "ledger/fx_vat.h"
 #include "support/decimal.h"
 #include "support/pending_file.h"
+#include "support/dates.h"
 
 namespace tavorin::reports {
 
@@ -129,15 +130,6 @@ struct Sheet {
   void height(lxw_row_t r, double h) { check(worksheet_set_row(ws, r, h, nullptr)); }
 };
 
-std::string utc_stamp(std::int64_t unix_seconds) {
-  const std::time_t t = static_cast<std::time_t>(unix_seconds);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%d.%m.%Y %H:%M", &tm);
-  return buf;
-}
-
 std::string period_line(const invoicing::RegisterFilter& f, std::int64_t n) {
   const std::string count = std::to_string(n) + " facturi";
   if (f.date_from && f.date_to) return "Perioadă: " + *f.date_from + " — " + *f.date_to + " · " + count;
@@ -203,7 +195,7 @@ void write_invoice_register(db::Connection& conn, const invoicing::RegisterFilte
   sh.height(0, 28);
   sh.merged(0, kLastColumn, title, st.title);
   sh.height(1, 16);
-  sh.merged(1, kLastColumn, "Generat la " + utc_stamp(generated_at) + " · Tavorin v1 · RO_CIUS 1.0.1", st.subtitle);
+  sh.merged(1, kLastColumn, "Generat la " + dates::utc_text(generated_at, "%d.%m.%Y %H:%M") + " · Tavorin v1 · RO_CIUS 1.0.1", st.subtitle);
   sh.height(2, 20);
   sh.merged(2, kLastColumn, period_line(filter, n), st.subtitle);
   sh.height(4, 22);

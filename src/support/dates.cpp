@@ -204,4 +204,13 @@ std::string iso_to_ro_date(std::string_view text, char separator) {
   return out;
 }
 
+std::string utc_text(std::int64_t unix_seconds, const char* format) {
+  const std::time_t t = static_cast<std::time_t>(unix_seconds);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[64];
+  const std::size_t n = std::strftime(buf, sizeof buf, format, &tm);
+  return std::string(buf, n);
+}
+
 }  // namespace tavorin::dates

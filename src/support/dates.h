@@ -6,6 +6,7 @@
 // keeps its own words. Local dates come from the program clock in Romania's
 // time (Europe/Bucharest), whatever the machine's zone.
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -84,5 +85,9 @@ struct LocalTime {
   int hour = 0, minute = 0, second = 0;
 };
 LocalTime local_now();
+
+// The UTC time of `unix_seconds` in a strftime format ("%Y-%m-%dT%H:%M:%SZ"):
+// the stamps a file or a sheet carries of when it was made.
+std::string utc_text(std::int64_t unix_seconds, const char* format);
 
 }  // namespace tavorin::dates

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavorin::text {
 
@@ -57,6 +58,9 @@ bool is_space(char32_t c);
 bool is_alnum(char32_t c);
 // Trims Unicode white space at both ends.
 std::string trim(std::string_view s);
+
+// The items with `sep` between them ("a; b; c"); none gives "".
+std::string join(const std::vector<std::string>& items, std::string_view sep);
 
 // Full Unicode case mapping: characters whose mapping is longer than one
 // ("ß" upper-cases to "SS", "İ" lower-cases to "i" and a combining dot) map to

@@ -57,14 +57,7 @@ bool differ(const Decimal& a, const Decimal& b) {
   return sub(a, b).abs() > kTolerance;
 }
 
-std::string join(const std::vector<std::string>& items, std::string_view sep) {
-  std::string out;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i) out += sep;
-    out += items[i];
-  }
-  return out;
-}
+using text::join;
 
 std::string line_list(const std::vector<std::size_t>& nums) {
   std::string out;

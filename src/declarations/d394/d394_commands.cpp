@@ -13,22 +13,13 @@
 #include "support/dest_path.h"
 #include "support/pending_file.h"
 #include "support/text.h"
+#include "support/dates.h"
 
 namespace tavorin::cmd {
 
 namespace {
 
 namespace d394 = decl::d394;
-
-// Every figure of one answer reads the books at one moment.
-template <class F>
-auto in_read_transaction(AppState& state, F&& f) {
-  auto c = state.pool->acquire();
-  db::Transaction tx(*c, db::Transaction::Mode::Deferred);
-  auto r = f(*c);
-  tx.commit();
-  return r;
-}
 
 // The official document from the books as `c` sees them; its warnings into
 // `warnings` (replaced on every build).
@@ -59,7 +50,7 @@ Declared declared_period(const d394::Submission& sub, const std::string& period_
 }
 
 Json compute_d394(Ctx&, AppState& state, std::string company_id, std::string period_from, std::string period_to) {
-  return in_read_transaction(state, [&](db::Connection& c) {
+  return db::with_read_transaction(*state.pool, [&](db::Connection& c) {
     return d394::d394_data_json(d394::load_d394_data(c, company_id, period_from, period_to));
   });
 }
@@ -68,7 +59,7 @@ Json preview_d394_xml(Ctx&, AppState& state, std::string company_id, std::string
                       d394::Submission submission) {
   const Declared p = declared_period(submission, period_from, period_to);
   std::vector<decl::PreflightIssue> warnings;
-  std::string xml = in_read_transaction(state, [&](db::Connection& c) {
+  std::string xml = db::with_read_transaction(*state.pool, [&](db::Connection& c) {
     return build_official(c, company_id, period_from, period_to, submission, p.version, p.start, warnings);
   });
   Json j = Json::object();
@@ -104,15 +95,6 @@ Json export_d394_official(Ctx& cx, AppState& state, std::string company_id, std:
   return decl::serialize_decl_export_result(decl::export_official_declaration(*state.pool, duk, ex));
 }
 
-std::string utc_stamp() {
-  const std::time_t t = static_cast<std::time_t>(now_unix());
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
-  return buf;
-}
-
 // The file replaced whole in one step; a failed write is the system's text.
 void write_whole(const std::filesystem::path& dest, const std::string& bytes, bool io_kind) {
   try {
@@ -129,9 +111,9 @@ void write_whole(const std::filesystem::path& dest, const std::string& bytes, bo
 Json export_d394(Ctx& cx, AppState& state, std::string company_id, std::string period_from, std::string period_to,
                  std::string dest_path) {
   const auto dest = support::validate_dest_path(dest_path, cx.app.app_data_dir());
-  const d394::D394Data d = in_read_transaction(
-      state, [&](db::Connection& c) { return d394::load_d394_data(c, company_id, period_from, period_to); });
-  const std::string xml = d394::write_d394_extract_xml(d, utc_stamp());
+  const d394::D394Data d = db::with_read_transaction(
+      *state.pool, [&](db::Connection& c) { return d394::load_d394_data(c, company_id, period_from, period_to); });
+  const std::string xml = d394::write_d394_extract_xml(d, dates::utc_text(now_unix(), "%Y-%m-%dT%H:%M:%SZ"));
   support::validate_dest_path(dest_path, cx.app.app_data_dir());
   write_whole(dest, xml, false);
   return dest.string();
@@ -142,7 +124,7 @@ Json export_sales_journal(Ctx& cx, AppState& state, std::string company_id, std:
   const std::string from = decl::journals::checked_date(date_from, "Data de început");
   const std::string to = decl::journals::checked_date(date_to, "Data de sfârșit");
   const auto dest = support::validate_dest_path(dest_path, cx.app.app_data_dir());
-  const std::string csv = in_read_transaction(state, [&](db::Connection& c) {
+  const std::string csv = db::with_read_transaction(*state.pool, [&](db::Connection& c) {
     return decl::journals::sales_journal_csv(invoicing::sales_journal_invoices(c, company_id, from, to),
                                              invoicing::sales_journal_lines(c, company_id, from, to));
   });
@@ -155,7 +137,7 @@ Json export_purchase_journal(Ctx& cx, AppState& state, std::string company_id, s
   const std::string from = decl::journals::checked_date(date_from, "Data de început");
   const std::string to = decl::journals::checked_date(date_to, "Data de sfârșit");
   const auto dest = support::validate_dest_path(dest_path, cx.app.app_data_dir());
-  const std::string csv = in_read_transaction(state, [&](db::Connection& c) {
+  const std::string csv = db::with_read_transaction(*state.pool, [&](db::Connection& c) {
     auto invoices = invoicing::purchase_journal_invoices(c, company_id, from, to);
     std::vector<invoicing::JournalVatLine> lines;
     if (!invoices.empty()) lines = invoicing::purchase_journal_vat_lines(c, company_id, from, to);

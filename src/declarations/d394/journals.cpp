@@ -35,15 +35,6 @@ Decimal rate_percent(std::string_view text) {
   return r;
 }
 
-std::string join(const std::vector<std::string>& cells) {
-  std::string out;
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    if (i) out += ',';
-    out += cells[i];
-  }
-  return out;
-}
-
 std::string joined_lines(const std::vector<std::string>& lines) {
   std::string out = kBom;
   std::size_t size = 3;
@@ -95,7 +86,7 @@ std::string sales_journal_csv(const std::vector<invoicing::SalesJournalInvoice>&
   std::vector<std::string> header;
   for (const char* h : {"Numar", "Data", "Client", "CUI", "Net", "TVA", "Total", "Moneda", "Status"})
     header.push_back(csv::csv_safe_field(h));
-  out.push_back(join(header));
+  out.push_back(text::join(header, ","));
   std::vector<std::string> missing;
   for (const auto& inv : invoices) {
     std::string net = csv::csv_quote_field(inv.subtotal_amount);
@@ -127,9 +118,10 @@ std::string sales_journal_csv(const std::vector<invoicing::SalesJournalInvoice>&
         total = amount_cell(b + v);
       }
     }
-    out.push_back(join({csv::csv_safe_field(inv.full_number), csv::csv_safe_field(inv.issue_date),
+    out.push_back(text::join({csv::csv_safe_field(inv.full_number), csv::csv_safe_field(inv.issue_date),
                         csv::csv_safe_field(inv.client_name), csv::csv_safe_field(inv.client_cui), net, vat, total,
-                        csv::csv_safe_field(inv.currency), csv::csv_safe_field(inv.status)}));
+                        csv::csv_safe_field(inv.currency), csv::csv_safe_field(inv.status)},
+                       ","));
   }
   if (!missing.empty()) throw AppError::validation(ledger::missing_rate_text(missing));
   return joined_lines(out);
@@ -165,7 +157,7 @@ std::string purchase_journal_csv(const std::vector<invoicing::PurchaseJournalInv
                         "TaxInv.Baza(art.331)", "TaxInv.TVA(art.331)", "AIC.Baza(art.320)", "AIC.TVA(art.320)",
                         "Nealocat.Baza", "Nealocat.TVA", "Moneda", "TVA Deductibila Total"})
     header.push_back(csv::csv_safe_field(h));
-  out.push_back(join(header));
+  out.push_back(text::join(header, ","));
 
   Pairs period{};
   Decimal period_total;
@@ -207,7 +199,7 @@ std::string purchase_journal_csv(const std::vector<invoicing::PurchaseJournalInv
     for (const auto& a : p) row.push_back(amount_cell(a));
     row.push_back(csv::csv_safe_field(inv.currency));
     row.push_back(amount_cell(deductible));
-    out.push_back(join(row));
+    out.push_back(text::join(row, ","));
   }
   if (!missing.empty()) throw AppError::validation(ledger::missing_rate_text(missing));
 
@@ -217,7 +209,7 @@ std::string purchase_journal_csv(const std::vector<invoicing::PurchaseJournalInv
   for (const auto& a : period) row.push_back(amount_cell(a));
   row.emplace_back("");
   row.push_back(amount_cell(period_deductible));
-  out.push_back(join(row));
+  out.push_back(text::join(row, ","));
   return joined_lines(out);
 }
 

@@ -26,15 +26,6 @@ namespace {
 
 using support::Decimal;
 
-template <class F>
-auto in_read_transaction(AppState& state, F&& f) {
-  auto c = state.pool->acquire();
-  db::Transaction tx(*c, db::Transaction::Mode::Deferred);
-  auto r = f(*c);
-  tx.commit();
-  return r;
-}
-
 // A whole number as the forms show it: "0" never with a sign.
 std::string whole_text(const Decimal& d) {
   const Decimal w = decl::to_whole_lei(d);
@@ -143,7 +134,7 @@ Json compute_d100(Ctx&, AppState& state, std::string company_id, std::string per
   std::optional<Decimal> ledger_turnover;
   if (micro) ledger_turnover = db::turnover_between(*state.pool, company_id, period_from, period_to);
 
-  return in_read_transaction(state, [&](db::Connection& c) {
+  return db::with_read_transaction(*state.pool, [&](db::Connection& c) {
     const ledger::ProfitAndLoss pnl =
         ledger::compute_profit_and_loss(c, company_id, company.tax_regime, period_from, period_to);
     const std::string prior_text = text::trim(prior_payments);
@@ -199,7 +190,7 @@ Json compute_d100(Ctx&, AppState& state, std::string company_id, std::string per
 
 Json compute_d101(Ctx&, AppState& state, std::string company_id, std::string period_from, std::string period_to,
                   decl::D101Input input) {
-  return in_read_transaction(state, [&](db::Connection& c) {
+  return db::with_read_transaction(*state.pool, [&](db::Connection& c) {
     const db::Company company = db::load_company(c, company_id);
     const ledger::ProfitAndLoss pnl =
         ledger::compute_profit_and_loss(c, company_id, company.tax_regime, period_from, period_to);

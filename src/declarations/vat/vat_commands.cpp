@@ -14,15 +14,6 @@ namespace tavorin::cmd {
 
 namespace {
 
-template <class F>
-auto in_read_transaction(AppState& state, F&& f) {
-  auto c = state.pool->acquire();
-  db::Transaction tx(*c, db::Transaction::Mode::Deferred);
-  auto r = f(*c);
-  tx.commit();
-  return r;
-}
-
 // ---- D390 ----------------------------------------------------------------------
 
 // "2025-03" of "2025-03-01"; a shorter text whole, and one cut inside a character whole too.
@@ -48,7 +39,7 @@ std::string build_d390(db::Connection& c, const std::string& company_id, const s
 
 Json compute_d390(Ctx&, AppState& state, std::string company_id, std::string period_from, std::string period_to) {
   check_d390_period(period_from, period_to);
-  return in_read_transaction(state, [&](db::Connection& c) {
+  return db::with_read_transaction(*state.pool, [&](db::Connection& c) {
     return decl::d390_json(decl::collect_d390_operations(c, company_id, period_from, period_to));
   });
 }
@@ -57,8 +48,8 @@ Json preview_d390_xml(Ctx&, AppState& state, std::string company_id, std::string
                       std::optional<decl::D390Submission> submission) {
   check_d390_period(period_from, period_to);
   const auto sub = submission.value_or(decl::D390Submission{});
-  return in_read_transaction(
-      state, [&](db::Connection& c) { return Json(build_d390(c, company_id, period_from, period_to, sub)); });
+  return db::with_read_transaction(
+      *state.pool, [&](db::Connection& c) { return Json(build_d390(c, company_id, period_from, period_to, sub)); });
 }
 
 Json export_d390(Ctx& cx, AppState& state, std::string company_id, std::string period_from, std::string period_to,
@@ -97,7 +88,7 @@ std::string build_d301(db::Connection& c, const std::string& company_id, std::ui
 
 Json aggregate_d301_rows(Ctx&, AppState& state, std::string company_id, std::uint32_t luna, std::int32_t an) {
   decl::check_d301_period(luna, an);
-  return in_read_transaction(state, [&](db::Connection& c) {
+  return db::with_read_transaction(*state.pool, [&](db::Connection& c) {
     const db::Company company = db::load_company(c, company_id);
     if (company.vat_payer) throw AppError::validation(decl::kD301VatPayer);
     const auto month = dates::month_bounds(std::chrono::year{an} / std::chrono::month{luna});
@@ -110,7 +101,7 @@ Json aggregate_d301_rows(Ctx&, AppState& state, std::string company_id, std::uin
 Json preview_d301_xml(Ctx&, AppState& state, std::string company_id, std::uint32_t luna, std::int32_t an,
                       std::uint8_t d_rec, decl::D301Data data) {
   decl::check_d301_period(luna, an);
-  return in_read_transaction(state,
+  return db::with_read_transaction(*state.pool,
                              [&](db::Connection& c) { return Json(build_d301(c, company_id, luna, an, d_rec, data)); });
 }
 
@@ -151,7 +142,7 @@ Json reconcile_etva(Ctx&, AppState& state, std::string company_id, std::string p
 }
 
 Json cash_vat_plafon_status(Ctx&, AppState& state, std::string company_id, std::string as_of) {
-  return in_read_transaction(state, [&](db::Connection& c) {
+  return db::with_read_transaction(*state.pool, [&](db::Connection& c) {
     const bool on = ledger::load_cash_vat_settings(c, company_id).cash_vat;
     const auto invoices = invoicing::turnover_invoices(c, company_id, decl::plafon_window_start(as_of), as_of);
     return decl::cash_vat_plafon(on, invoices, as_of);
