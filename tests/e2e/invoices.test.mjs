@@ -187,7 +187,9 @@ describe("issued and received invoices", () => {
   });
 
   test("a validated invoice is credited; the credit note and the credited list show it", async () => {
-    sql("UPDATE invoices SET status = 'VALIDATED' WHERE full_number = 'FACT-0001'");
+    // The draft of the first test goes to ANAF and comes back validated.
+    const first = sql("SELECT id FROM invoices WHERE full_number = 'FACT-0001'");
+    for (const status of ["QUEUED", "VALIDATED"]) await command("set_invoice_status", { id: first, companyId: company.id, status, message: null });
     await openIssued();
     await page.getByRole("button", { name: "Reîncarcă" }).click();
     await page.getByTestId("invoice-row").filter({ hasText: "FACT-0001" }).click();
