@@ -33,18 +33,23 @@ describe("Declarations", () => {
   before(async () => {
     ({ out, server, browser, page, errors, company } = await startDeclarationWalk("decl"));
     const co = company.id;
-    sql(
-      `UPDATE companies SET legal_rep_last_name = 'Popescu', legal_rep_first_name = 'Ana', legal_rep_function = 'Administrator', caen_code = '6201', iban = 'RO49AAAA1B31007593840000', bank_name = 'Banca Transilvania' WHERE id = '${co}';` +
-        `INSERT INTO contacts (id, company_id, contact_type, legal_name, cui, country) VALUES ('k1', '${co}', 'CUSTOMER', 'Client SRL', 'RO18547290', 'RO');` +
-        `INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, currency, subtotal_amount, vat_amount, total_amount, status) VALUES ` +
-        `('i1', '${co}', 'k1', 'FACT', 1, 'FACT-1', '${month}-02', '${month}-20', 'RON', '1000.00', '210.00', '1210.00', 'VALIDATED'),` +
-        `('i2', '${co}', 'k1', 'FACT', 2, 'FACT-2', '${month}-03', '${month}-20', 'RON', '100.00', '21.00', '121.00', 'SUBMITTED'),` +
-        `('i3', '${co}', 'k1', 'FACT', 3, 'FACT-3', '${month}-04', '${month}-20', 'RON', '5000.00', '0', '5000.00', 'VALIDATED');` +
-        `INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, vat_category, subtotal_amount, vat_amount, total_amount, revenue_kind) VALUES ` +
-        `('l1', 'i1', 0, 'Servicii', '1', 'H87', '1000', '21', 'S', '1000.00', '210.00', '1210.00', 'service'),` +
-        `('l2', 'i2', 0, 'Servicii', '1', 'H87', '100', '21', 'S', '100.00', '21.00', '121.00', 'service'),` +
-        `('l3', 'i3', 0, 'Marfă', '1', 'H87', '5000', '0', 'K', '5000.00', '0', '5000.00', 'goods');`,
-    );
+    await ipc("update_company", {
+      id: co,
+      input: { legalRepLastName: "Popescu", legalRepFirstName: "Ana", legalRepFunction: "Administrator", caenCode: "6201", iban: "RO49AAAA1B31007593840000", bankName: "Banca Transilvania" },
+    });
+    const client = (await ipc("create_contact", { input: { companyId: co, contactType: "CUSTOMER", legalName: "Client SRL", cui: "RO18547290", country: "RO" } })).id;
+    // A validated service of 1,000.00 + 210.00, one of 100.00 + 21.00 still at ANAF, an
+    // intra-community delivery of goods of 5,000.00.
+    for (const [d, name, price, vatRate, vatCategory, revenueKind, road] of [
+      ["02", "Servicii", 1000, 21, "S", "service", ["QUEUED", "VALIDATED"]],
+      ["03", "Servicii", 100, 21, "S", "service", ["QUEUED", "SUBMITTED"]],
+      ["04", "Marfă", 5000, 0, "K", "goods", ["QUEUED", "VALIDATED"]],
+    ]) {
+      const invoice = await ipc("create_invoice_draft", {
+        input: { companyId: co, contactId: client, series: "FACT", issueDate: `${month}-${d}`, dueDate: `${month}-20`, currency: "RON", lines: [{ name, quantity: 1, unit: "H87", unitPrice: price, vatRate, vatCategory, revenueKind }] },
+      });
+      for (const status of road) await ipc("set_invoice_status", { id: invoice.id, companyId: co, status, message: null });
+    }
     // The validator's stand-in, set up as the user sets up the kit.
     await dukStandIn(out, "D300", "errors");
     await activateCompany(page, co);
