@@ -32,11 +32,13 @@ describe("Tax returns", () => {
   before(async () => {
     ({ out, server, browser, page, errors, company } = await startDeclarationWalk("tax"));
     const co = company.id;
-    sql(
-      `UPDATE companies SET tax_regime = 'micro', legal_rep_last_name = 'Popescu', legal_rep_first_name = 'Ana', legal_rep_function = 'Administrator' WHERE id = '${co}';` +
-        `INSERT INTO gl_journal (id, company_id, journal_id, journal_type, transaction_id, transaction_date, source_type, source_id) VALUES ('j1', '${co}', 'j1', 'VZ', 'j1', '${day}', 'INVOICE', 'j1');` +
-        `INSERT INTO gl_entry (id, journal_pk, record_id, account_code, debit, credit) VALUES ('e1', 'j1', 1, '704', '0', '248300');`,
-    );
+    await ipc("update_company", { id: co, input: { taxRegime: "micro", legalRepLastName: "Popescu", legalRepFirstName: "Ana", legalRepFunction: "Administrator" } });
+    // The month's revenue of 248,300.00, recorded as a note of the ledger on the standard chart.
+    await ipc("seed_standard_accounts", { companyId: co });
+    await ipc("create_manual_journal", {
+      companyId: co, date: day, description: "Venituri din vânzări",
+      lines: [{ accountCode: "4111", debit: "248300", credit: "" }, { accountCode: "704", debit: "", credit: "248300" }],
+    });
     await activateCompany(page, co);
   });
 
