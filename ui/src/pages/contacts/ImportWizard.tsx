@@ -4,96 +4,14 @@
 
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { columnKey, sampleCell, sampleColumns } from "./importSample";
 import { api } from "../../lib/api";
-import type { CommitReport, DbfColumn, ImportPreview, ImportSample, ImportSource } from "../../lib/api/integrations";
+import type { CommitReport, DbfColumn, ImportPreview, ImportSource } from "../../lib/api/integrations";
 import { errorText } from "../../lib/invoke";
 import { openDialog } from "../../lib/shell";
 import { Dialog } from "../../components/parts";
+import { SOURCES, DBF_TARGET_FIELDS, KINDS, SAMPLE_KEYS, shownErrors, countStyle, SampleTable } from "./importParts";
 
 type Step = "source" | "input" | "columns" | "preview" | "commit";
-
-const SOURCES: { id: ImportSource; key: string; ext: string | null }[] = [
-  { id: "SMARTBILL_XML", key: "smartbillXml", ext: "xml" },
-  { id: "SMARTBILL_REST", key: "smartbillRest", ext: null },
-  { id: "SAGA_XML", key: "sagaXml", ext: "xml" },
-  { id: "SAGA_DBF", key: "sagaDbf", ext: "dbf" },
-  { id: "WINMENTOR_TXT", key: "winmentorTxt", ext: "txt" },
-];
-
-export const DBF_TARGET_FIELDS = [
-  "cui", "name", "address", "city", "county", "country", "email", "phone", "code", "barcode", "unit", "vatRate", "price",
-  "(skip)",
-] as const;
-
-const KINDS = ["contacts", "products", "accounts", "invoices"] as const;
-const SAMPLE_KEYS = { contacts: "sampleContacts", products: "sampleProducts", accounts: "sampleAccounts", invoices: "sampleInvoices" } as const;
-
-/** The error lines a report shows: the first ten, and how many more there are. */
-export function shownErrors(errors: string[]): { lines: string[]; more: number } {
-  return { lines: errors.slice(0, 10), more: Math.max(0, errors.length - 10) };
-}
-
-const COUNT_COLOURS: Record<string, string> = {
-  new: "#1d4ed8",
-  matched: "#059669",
-  review: "#d97706",
-  error: "#dc2626",
-  dup_in_batch: "#dc2626",
-  created: "#1d4ed8",
-  errors: "#dc2626",
-};
-
-function countStyle(key: string, value: number) {
-  return { color: value > 0 ? (COUNT_COLOURS[key] ?? "var(--muted)") : "var(--muted)" };
-}
-
-function SampleTable(props: { title: string; rows: ImportSample[] }) {
-  const { t } = useTranslation();
-  if (props.rows.length === 0) return null;
-  const columns = sampleColumns(props.rows);
-  const shown = (key: string, value: string | null | undefined) => {
-    const cell = sampleCell(key, value);
-    return cell.startsWith("t:") ? t(cell.slice(2), { defaultValue: value ?? "—" }) : cell;
-  };
-  return (
-    <div className="flex flex-col gap-1" data-testid="import-sample">
-      <h4 className="m-0 text-[13px] font-semibold">{props.title}</h4>
-      <div className="overflow-x-auto">
-        <table className="table text-[12px]">
-          <thead>
-            <tr>
-              {columns.map((c) => (
-                <th key={c} className={c === "total_amount" ? "text-right" : undefined}>
-                  {t(columnKey(c), { defaultValue: c })}
-                </th>
-              ))}
-            </tr>
-          </thead>
-          <tbody>
-            {props.rows.map((row, i) => (
-              <tr key={i}>
-                {columns.map((c) => {
-                  const v = row[c];
-                  const res = c === "resolution" && v ? v.toLowerCase() : null;
-                  return (
-                    <td
-                      key={c}
-                      className={c === "total_amount" ? "text-right mono" : undefined}
-                      style={res ? { fontWeight: 600, color: COUNT_COLOURS[res] ?? "var(--muted)" } : undefined}
-                    >
-                      {shown(c, v)}
-                    </td>
-                  );
-                })}
-              </tr>
-            ))}
-          </tbody>
-        </table>
-      </div>
-    </div>
-  );
-}
 
 export function ImportWizard(props: { companyId: string; onClose: () => void; onSuccess: () => void }) {
   const { t } = useTranslation();

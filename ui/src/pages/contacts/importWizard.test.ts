@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import i18n from "i18next";
 import ro from "../../locales/ro/shared.json";
 import en from "../../locales/en/shared.json";
-import { shownErrors } from "./ImportWizard";
+import { shownErrors } from "./importParts";
 import { submitAsking } from "../invoices/anafActions";
 
 describe("import wizard", () => {

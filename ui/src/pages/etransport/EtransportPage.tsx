@@ -15,25 +15,8 @@ import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore } from "../../lib/store";
 import { showXmlText } from "../../lib/xmlViewer";
-import {
-  buildDeclaration,
-  ETR_COUNTIES,
-  ETRANSPORT_DOCUMENT_TYPES,
-  ETRANSPORT_OPERATION_CODES,
-  formatUnixDate,
-  initialForm,
-  newGoodsLine,
-  newTransportDocument,
-  ORGANISER_COUNTRIES,
-  partnerInitials,
-  previewFileName,
-  purposesFor,
-  rowChip,
-  type Chip,
-  type FormState,
-  type GoodsLine,
-  type TransportDocument,
-} from "./etransportRules";
+import { buildDeclaration, ETRANSPORT_DOCUMENT_TYPES, ETRANSPORT_OPERATION_CODES, initialForm, newGoodsLine, newTransportDocument, ORGANISER_COUNTRIES, previewFileName, purposesFor, type FormState, type GoodsLine, type TransportDocument } from "./etransportRules";
+import { Register, CountySelect } from "./EtransportRegister";
 
 const label = "block text-[12px] text-(--text-dim) mb-1";
 const input = "input w-full";
@@ -384,110 +367,5 @@ function EtransportScreen({ companyId }: { companyId: string }) {
 
       <Register rows={rows} />
     </section>
-  );
-}
-
-const CHIP_TEXT: Record<Chip, string> = {
-  sending: "etransport.registry.chipSending",
-  unconfirmed: "etransport.registry.chipUnconfirmed",
-  processing: "etransport.registry.chipProcessing",
-  rejected: "etransport.registry.chipRejected",
-  expired: "etransport.registry.chipExpired",
-  expiring: "etransport.registry.chipExpiring",
-  valid: "etransport.registry.chipValid",
-};
-const CHIP_ICON: Record<Chip, string> = {
-  sending: "sync",
-  unconfirmed: "clock",
-  processing: "sync",
-  rejected: "xMark",
-  expired: "xMark",
-  expiring: "clock",
-  valid: "check",
-};
-
-function Register({ rows }: { rows: EtransportDeclarationRow[] }) {
-  const { t } = useTranslation();
-  const now = Math.floor(Date.now() / 1000);
-  const th = "text-left px-2 py-1.5 text-[12px] text-(--text-dim) font-semibold border-b border-(--border)";
-  const td = "px-2 py-1.5 text-[13px] border-b border-(--border)";
-  return (
-    <div className="card" data-testid="etransport-register">
-      <h3 className="m-0 text-[15px]">{t("etransport.registry.title")}</h3>
-      <p className="mt-1 mb-3 text-[12px] text-(--text-dim)">{t("etransport.registry.validityNote")}</p>
-      {rows.length === 0 ? (
-        <p className="m-0 py-6 text-center text-(--text-dim) text-[13px]" data-testid="etransport-register-empty">
-          {t("etransport.registry.empty")}
-        </p>
-      ) : (
-        <table className="w-full border-collapse">
-          <thead>
-            <tr>
-              <th className={th}>{t("etransport.registry.table.uit")}</th>
-              <th className={th}>{t("etransport.registry.table.operation")}</th>
-              <th className={th}>{t("etransport.registry.table.partner")}</th>
-              <th className={th}>{t("etransport.registry.table.vehicle")}</th>
-              <th className={th}>{t("etransport.registry.table.submitted")}</th>
-              <th className={th}>{t("etransport.registry.table.expires")}</th>
-              <th className={th}>{t("etransport.registry.table.status")}</th>
-            </tr>
-          </thead>
-          <tbody>
-            {rows.map((r) => {
-              const chip = rowChip(r, now);
-              const op = (ETRANSPORT_OPERATION_CODES as readonly string[]).includes(r.codTipOperatiune)
-                ? t(`etransport.op.${r.codTipOperatiune}`)
-                : r.codTipOperatiune;
-              return (
-                <tr key={r.id} data-testid="etransport-row" data-state={r.state} className={chip === "expired" ? "opacity-60" : ""}>
-                  <td className={`${td} font-bold`}>
-                    {r.uit ?? "—"}
-                    {r.testMode ? ` ${t("etransport.registry.test")}` : ""}
-                  </td>
-                  <td className={td}>{op}</td>
-                  <td className={td}>
-                    {r.partnerName ? (
-                      <span className="gap-2 inline-flex items-center">
-                        <span aria-hidden="true"
-                          className="w-[24px] h-[24px] inline-flex items-center justify-center rounded-full shrink-0 text-[10.5px] font-bold bg-(--accent-soft) text-(--accent)">
-                          {partnerInitials(r.partnerName)}
-                        </span>
-                        {r.partnerName}
-                      </span>
-                    ) : (
-                      "—"
-                    )}
-                  </td>
-                  <td className={td}>{r.vehicle || "—"}</td>
-                  <td className={td}>{formatUnixDate(r.submittedAt)}</td>
-                  <td className={td}>{formatUnixDate(r.expiresAt)}</td>
-                  <td className={td} title={r.anafErrors ?? undefined}>
-                    <span className="chip gap-1 inline-flex items-center" data-testid="etransport-chip" data-chip={chip}>
-                      <Icon name={CHIP_ICON[chip]} size={12} />
-                      {t(CHIP_TEXT[chip])}
-                    </span>
-                  </td>
-                </tr>
-              );
-            })}
-          </tbody>
-        </table>
-      )}
-    </div>
-  );
-}
-
-/** The county picked by name from the app's county list; the form keeps the declaration's code. */
-function CountySelect({ className, value, onChange, testId }: { className: string; value: string; onChange: (code: string) => void; testId: string }) {
-  const { t } = useTranslation();
-  return (
-    <select className={className} value={value} onChange={(e) => onChange(e.target.value)} data-testid={testId}>
-      <option value="">{t("etransport.form.pickCounty")}</option>
-      {ETR_COUNTIES.map((c) => (
-        <option key={c.code} value={String(c.code)}>
-          {c.name}
-        </option>
-      ))}
-    </select>
   );
 }
