@@ -32,7 +32,8 @@ struct Posting : ::testing::Test {
     auto r = t.call("create_product", {{"companyId", co}, {"input", {{"name", name}, {"unit", "buc"}}}});
     if (!r.ok) throw std::runtime_error(err(r));
     const std::string id = r.value["id"];
-    exec(t, "UPDATE products SET stock_account = '" + account + "' WHERE id = '" + id + "'");
+    auto set = t.call("set_stock_valuation", {{"companyId", co}, {"productId", id}, {"method", "CMP"}, {"stockAccount", account}});
+    if (!set.ok) throw std::runtime_error(err(set));
     return id;
   }
   void receive(const std::string& p, const std::string& date, const std::string& qty, const std::string& cost,
@@ -183,7 +184,7 @@ TEST_F(Posting, ALaterRevaluationRebuildsTheNoteAndALockedMonthRefusesEverything
   EXPECT_EQ(ledger_stock("371"), before);
   const auto b = product("B");
   receive(b, "2025-10-01", "4", "5.00");
-  exec(t, "DELETE FROM period_locks");
+  ASSERT_TRUE(t.call("unlock_period", {{"companyId", co}, {"period", "2025-12"}}).ok);
   const auto late = session();
   count(late, "B", "3");
   finalize(late);
@@ -197,17 +198,18 @@ TEST_F(Posting, ALaterRevaluationRebuildsTheNoteAndALockedMonthRefusesEverything
 
 TEST_F(Posting, ACountOfOneLocationTakesItsFiguresAtTheDateAndPostsIntoIt) {
   const auto a = product("A");
-  exec(t, "INSERT INTO gestiune (id, company_id, cod, denumire) VALUES ('gest-d2', '" + co + "', 'D2', 'Depozit 2')");
+  const std::string d2 =
+      t.call("create_gestiune", {{"companyId", co}, {"input", {{"cod", "D2"}, {"denumire", "Depozit 2"}}}}).value["id"];
   receive(a, "2025-12-01", "10", "10.00");
-  receive(a, "2025-12-02", "4", "20.00", "gest-d2");
-  receive(a, "2026-01-03", "6", "30.00", "gest-d2");
+  receive(a, "2025-12-02", "4", "20.00", d2);
+  receive(a, "2026-01-03", "6", "30.00", d2);
   const auto s = session({{"gestiune", "D2"}});
   EXPECT_EQ(q_text(t, "SELECT qty_scriptic || ' ' || unit_price FROM inventory_lines WHERE session_id = '" + s + "'"),
             "4.000000 20.00");
   count(s, "A", "3");
   finalize(s);
   ASSERT_EQ(err(post(s)), "ok");
-  EXPECT_EQ(rows(s), (std::vector<std::string>{"A OUT 1.000000 20.00 20.00 gest-d2"}));
+  EXPECT_EQ(rows(s), (std::vector<std::string>{"A OUT 1.000000 20.00 20.00 " + d2}));
   EXPECT_EQ(note(s), (std::vector<std::string>{"371 0.00 20.00", "607 20.00 0.00"}));
   EXPECT_EQ(ledger_stock("371"), stock_value("371"));
 }

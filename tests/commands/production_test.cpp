@@ -107,8 +107,11 @@ TEST(ProductionCosts, AbsorptionAndCostsByTable) {
 
 TEST_F(Production, TheEstimatePricesEachLineAtTheCachedAverageCost) {
   const auto fg = product("Masă", "345"), a = product("A", "301"), b = product("B", "301");
-  exec(t, "UPDATE products SET avg_cost = '10.00' WHERE id = '" + a + "'");
-  exec(t, "UPDATE products SET avg_cost = '7.333' WHERE id = '" + b + "'");
+  // In stock at an average of 10.00 and 7.33 a unit: (3 × 10.00 + 0.5 × 7.33) × 5 / 2 = 84.1625.
+  move(true, a, "2026-12-01", "1", "10.00");
+  move(true, b, "2026-12-01", "2", "7.33");
+  const auto ledger_rows = q_int(t, "SELECT COUNT(*) FROM stock_ledger");
+  const auto journals = q_int(t, "SELECT COUNT(*) FROM gl_journal");
   const auto r = bom(fg, "2", Json::array({{{"componentProductId", a}, {"qty", "3"}, {"lineNo", 1}},
                                            {{"componentProductId", b}, {"qty", "0.5"}, {"lineNo", 2}}}));
   const Json planned = ok("create_planned_order",
@@ -116,12 +119,13 @@ TEST_F(Production, TheEstimatePricesEachLineAtTheCachedAverageCost) {
                            {"input",
                             {{"bomId", r}, {"gestiuneId", g}, {"qtyProduced", "5"}, {"plannedDate", "2026-12-10"},
                              {"labourCost", "100"}, {"overheadFixed", "300"}, {"normalCapacityQty", "10"}, {"overheadVariable", "20"}}}});
-  EXPECT_EQ(planned[1], Json({{"estimatedMaterialCost", "84.17"}, {"labourCost", "100.00"}, {"overheadAbsorbed", "170.00"},
-                              {"overheadUnabsorbed", "150.00"}, {"estimatedFullCost", "354.17"}}));
+  EXPECT_EQ(planned[1], Json({{"estimatedMaterialCost", "84.16"}, {"labourCost", "100.00"}, {"overheadAbsorbed", "170.00"},
+                              {"overheadUnabsorbed", "150.00"}, {"estimatedFullCost", "354.16"}}));
   EXPECT_EQ(planned[0]["overheadAbsorbed"], "170.00");
   EXPECT_EQ(planned[0]["fullCost"], "0.00");
-  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM stock_ledger"), 0);
-  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM gl_journal"), 0);
+  // A plan moves no stock and books nothing.
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM stock_ledger"), ledger_rows);
+  EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM gl_journal"), journals);
 }
 
 TEST_F(Production, ABillWithoutLinesIsRefusedBeforeTheLocation) {
