@@ -107,7 +107,7 @@ std::string vat_report_csv(const VatReport& r) {
   for (const auto& g : r.groups)
     out += g.rate.to_string() + "%," + g.base.to_fixed(2) + "," + g.vat.to_fixed(2) + "," + std::to_string(g.lines) +
            "\r\n";
-  out += "TOTAL," + r.total_base.to_string() + "," + r.total_vat.to_string() + "," + std::to_string(r.invoice_count) +
+  out += "TOTAL," + r.total_base.to_fixed(2) + "," + r.total_vat.to_fixed(2) + "," + std::to_string(r.invoice_count) +
          "\r\n";
   return out;
 }

@@ -346,7 +346,7 @@ TEST(VatReport, ExportWritesTheCsvOrJsonAndRefusesUnconvertedInvoices) {
                                          {"format", "csv"},
                                          {"outputPath", empty.string()}})
                   .ok);
-  EXPECT_EQ(slurp(empty), head + "TOTAL,0,0,0\r\n");
+  EXPECT_EQ(slurp(empty), head + "TOTAL,0.00,0.00,0\r\n");
 
   const fs::path json = b.out / "raport.txt";
   ASSERT_TRUE(b.t.call("export_report", {{"reportType", "vat"},

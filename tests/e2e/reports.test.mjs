@@ -95,7 +95,7 @@ describe("reports page", () => {
     await toastOf(page, `Raport TVA salvat: ${target}`).waitFor({ timeout: limit(10_000) });
     assert.equal(proposed.at(-1)?.defaultPath, "raport-tva-2028-02.csv");
     await eventually(() => existsSync(target), true);
-    assert.equal(readFileSync(target, "utf8"), "\uFEFFCotă TVA,Bază impozabilă,TVA,Nr. Facturi\r\n21%,300,63,2\r\nTOTAL,300,63,2\r\n");
+    assert.equal(readFileSync(target, "utf8"), "\uFEFFCotă TVA,Bază impozabilă,TVA,Nr. Facturi\r\n21%,300.00,63.00,2\r\nTOTAL,300.00,63.00,2\r\n");
   });
 
   test("the register workbook is saved from its card", async () => {

@@ -237,12 +237,12 @@ def declaration_tables(folder):
 def main():
     folder = Path(sys.argv[1])
     client = ("Alfa Construcții SA", "RO16341004", "Cluj-Napoca")
-    register(folder, "register-three.xlsx", "Registru Facturi — Alfa SRL (RO19) · Cluj", "3 facturi", [
-        ("F-2", "2026-03-10", "2026-04-09", *client, 10.01, 1.9, 11.91, "RON", "✓ Validat", VALIDATED),
-        ("F-3", "2026-03-05", "2026-04-04", "", "", "", -10.01, -0.95, -10.96, "RON", "QUEUED", STATUS),
-        ("F-4", "2026-03-01", "2026-03-31", *client, 100, 19, 119, "EUR fără curs", "✗ Respins", REJECTED),
+    register(folder, "register-three.xlsx", "Registru Facturi — Alfa SRL (RO12345674) · Cluj-Napoca", "3 facturi", [
+        ("F-1", "2026-03-10", "2026-04-09", *client, 10.01, 1.9, 11.91, "RON", "✓ Validat", VALIDATED),
+        ("F-2", "2026-03-05", "2026-04-04", "", "", "", -10.01, -0.95, -10.96, "RON", "QUEUED", STATUS),
+        ("F-3", "2026-03-01", "2026-03-31", *client, 100, 19, 119, "EUR fără curs", "✗ Respins", REJECTED),
     ], (0, 0.95, 0.95))
-    register(folder, "register-period.xlsx", "Registru Facturi — Alfa SRL (RO19) · Cluj",
+    register(folder, "register-period.xlsx", "Registru Facturi — Alfa SRL (RO12345674) · Cluj-Napoca",
              "Perioadă: 2025-01-01 — 2025-01-31 · 1 facturi", [
                  ("F-1", "2025-01-31", "2025-02-28", "", "", "", 497.55, 94.53, 592.08, "EUR", "✓ Validat",
                   VALIDATED),
