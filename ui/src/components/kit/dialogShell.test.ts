@@ -27,7 +27,6 @@ const NOT_YET = new Set<string>([
   "pages/payments/SupplierPayments.tsx",
   "pages/payroll/PayrollDialogs.tsx",
   "pages/payroll/PayrollRunParts.tsx",
-  "pages/periodDocs/parts.tsx",
   "pages/products/ProductForm.tsx",
   "pages/receipts/NewReceiptModal.tsx",
   "pages/stockTransfer/TransferModal.tsx",

@@ -2,10 +2,8 @@
 // the required mark, the current month and the colour of a signed amount.
 
 import type { ReactNode } from "react";
-import { createPortal } from "react-dom";
-import { Icon } from "../../components/Icon";
+import { Modal } from "../../components/kit";
 import { localToday } from "../../lib/format";
-import { useClosingAnimation } from "../../lib/useClosingAnimation";
 
 export const fieldLabel = "gap-1 flex flex-col text-[12.5px] text-(--text-muted)";
 
@@ -24,7 +22,7 @@ export function amountColour(value: number | string): string | undefined {
   return n < 0 ? "var(--danger, #c0392b)" : "var(--accent-green, #1e7e34)";
 }
 
-/** A dialog over the page: a click on the backdrop or on the close button closes it. */
+/** A dialog over the page (the kit's Modal): a click on the backdrop, the close button or Escape closes it. */
 export function ModalShell(props: {
   testId: string;
   title: string;
@@ -34,34 +32,9 @@ export function ModalShell(props: {
   onClose: () => void;
   children: ReactNode;
 }) {
-  const { close, closing } = useClosingAnimation(props.onClose, 140, true);
-  return createPortal(
-    <div
-      className={`modal-backdrop ${closing ? "closing" : "show"}`}
-      onMouseDown={(e) => {
-        if (e.target === e.currentTarget) close();
-      }}
-    >
-      <div
-        className="modal max-w-[calc(100vw_-_32px)] max-h-[92vh]"
-        style={{ width: props.width ?? 600 }}
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby={`${props.testId}-title`}
-        data-testid={props.testId}
-      >
-        <div className="modal-head">
-          <div className="flex-1 min-w-0">
-            <h2 id={`${props.testId}-title`}>{props.title}</h2>
-            <div className="text-[12.5px] text-(--text-dim)">{props.subtitle}</div>
-          </div>
-          <button type="button" className="icon-btn" aria-label={props.closeLabel} title={props.closeLabel} onClick={close}>
-            <Icon name="xMark" />
-          </button>
-        </div>
-        {props.children}
-      </div>
-    </div>,
-    document.body,
+  return (
+    <Modal title={props.title} subtitle={props.subtitle} closeLabel={props.closeLabel} testId={props.testId} width={props.width ?? 600} onClose={props.onClose} bodyClassName="contents">
+      {props.children}
+    </Modal>
   );
 }
