@@ -342,6 +342,49 @@ void write_edited_draft(db::Connection& c, DocKind k, std::string_view id, std::
   tx.commit();
 }
 
+std::optional<Order> find_stored(db::Connection& c, std::string_view id, std::string_view company_id, Order*) {
+  return store::find_order(c, id, company_id);
+}
+std::optional<Quote> find_stored(db::Connection& c, std::string_view id, std::string_view company_id, Quote*) {
+  return store::find_quote(c, id, company_id);
+}
+std::optional<Order> find_stored(db::Connection& c, std::string_view id, Order*) { return store::find_order(c, id); }
+std::optional<Quote> find_stored(db::Connection& c, std::string_view id, Quote*) { return store::find_quote(c, id); }
+int rewrite_stored(db::Connection& c, const Order& o) { return store::rewrite_draft_order(c, o); }
+int rewrite_stored(db::Connection& c, const Quote& q) { return store::rewrite_draft_quote(c, q); }
+
+// The edit of a draft order or quote, one road for both: the stored draft
+// (refused unless it is a draft), the document's own fields set by `apply`,
+// the shared head fields and the lines priced again, then the rewrite and the
+// row as stored.
+template <class Doc, class Input, class Apply>
+Doc update_draft(db::Pool& pool, DocKind k, std::string_view id, std::string_view company_id, const Input& in,
+                 void (*write_lines)(db::Connection&, const std::string&, const std::vector<DocLineInput>&,
+                                     const invoicing::DocumentTotals&),
+                 Apply&& apply) {
+  auto c = pool.acquire();
+  const auto stored = find_stored(*c, id, company_id, static_cast<Doc*>(nullptr));
+  if (!stored) throw AppError::not_found();
+  if (stored->status != "draft") throw AppError::validation(fill(texts(k).not_draft, stored->status));
+  const auto totals = price_lines(in.lines);
+  Doc d = *stored;
+  apply(d, *stored);
+  d.contact_id = in.contact_id;
+  d.currency = in.currency.value_or(stored->currency);
+  d.exchange_rate = in.exchange_rate;
+  d.subtotal_amount = totals.subtotal;
+  d.vat_amount = totals.vat;
+  d.total_amount = totals.total;
+  d.notes = in.notes;
+  d.updated_at = now_unix();
+  test_hooks::pause_point("orders.update.before_write");
+  write_edited_draft<Doc>(*c, k, id, company_id, d, rewrite_stored,
+                          [&](db::Connection& conn) { write_lines(conn, d.id, in.lines, totals); });
+  auto back = find_stored(*c, id, static_cast<Doc*>(nullptr));
+  if (!back) throw AppError::not_found();
+  return std::move(*back);
+}
+
 }  // namespace
 
 // ---- readers -------------------------------------------------------------------------
@@ -421,29 +464,12 @@ Order create_order(db::Pool& pool, const OrderInput& in) {
 }
 
 Order update_order(db::Pool& pool, std::string_view id, std::string_view company_id, const OrderInput& in) {
-  auto c = pool.acquire();
-  auto stored = store::find_order(*c, id, company_id);
-  if (!stored) throw AppError::not_found();
-  if (stored->status != "draft") throw AppError::validation(fill(kOrderTexts.not_draft, stored->status));
-  const auto totals = price_lines(in.lines);
-  Order o = *stored;
-  o.contact_id = in.contact_id;
-  o.series = in.series && !in.series->empty() ? *in.series : stored->series.value_or("CMD");
-  o.order_date = in.order_date;
-  o.expected_delivery = in.expected_delivery;
-  o.currency = in.currency.value_or(stored->currency);
-  o.exchange_rate = in.exchange_rate;
-  o.subtotal_amount = totals.subtotal;
-  o.vat_amount = totals.vat;
-  o.total_amount = totals.total;
-  o.notes = in.notes;
-  o.updated_at = now_unix();
-  test_hooks::pause_point("orders.update.before_write");
-  write_edited_draft<Order>(*c, DocKind::Order, id, company_id, o, store::rewrite_draft_order,
-                            [&](db::Connection& conn) { write_order_lines(conn, o.id, in.lines, totals); });
-  auto back = store::find_order(*c, id);
-  if (!back) throw AppError::not_found();
-  return std::move(*back);
+  return update_draft<Order>(pool, DocKind::Order, id, company_id, in, write_order_lines,
+                             [&](Order& o, const Order& stored) {
+                               o.series = in.series && !in.series->empty() ? *in.series : stored.series.value_or("CMD");
+                               o.order_date = in.order_date;
+                               o.expected_delivery = in.expected_delivery;
+                             });
 }
 
 namespace {
@@ -483,31 +509,16 @@ Quote create_quote(db::Pool& pool, const QuoteInput& in) {
 }
 
 Quote update_quote(db::Pool& pool, std::string_view id, std::string_view company_id, const QuoteInput& in) {
-  auto c = pool.acquire();
-  auto stored = store::find_quote(*c, id, company_id);
-  if (!stored) throw AppError::not_found();
-  if (stored->status != "draft") throw AppError::validation(fill(kQuoteTexts.not_draft, stored->status));
-  Quote q = *stored;
-  // Not tested here: a kind outside the two is refused by the table itself.
-  q.kind = in.kind.value_or(stored->kind);
-  const auto totals = price_lines(in.lines);
-  q.contact_id = in.contact_id;
-  q.series = in.series && !in.series->empty() ? *in.series : stored->series.value_or(default_quote_series(q.kind));
-  q.issue_date = in.issue_date;
-  q.valid_until = in.valid_until;
-  q.currency = in.currency.value_or(stored->currency);
-  q.exchange_rate = in.exchange_rate;
-  q.subtotal_amount = totals.subtotal;
-  q.vat_amount = totals.vat;
-  q.total_amount = totals.total;
-  q.notes = in.notes;
-  q.updated_at = now_unix();
-  test_hooks::pause_point("orders.update.before_write");
-  write_edited_draft<Quote>(*c, DocKind::Quote, id, company_id, q, store::rewrite_draft_quote,
-                            [&](db::Connection& conn) { write_quote_lines(conn, q.id, in.lines, totals); });
-  auto back = store::find_quote(*c, id);
-  if (!back) throw AppError::not_found();
-  return std::move(*back);
+  return update_draft<Quote>(pool, DocKind::Quote, id, company_id, in, write_quote_lines,
+                             [&](Quote& q, const Quote& stored) {
+                               // Not tested here: a kind outside the two is refused by the table itself.
+                               q.kind = in.kind.value_or(stored.kind);
+                               q.series = in.series && !in.series->empty()
+                                              ? *in.series
+                                              : stored.series.value_or(default_quote_series(q.kind));
+                               q.issue_date = in.issue_date;
+                               q.valid_until = in.valid_until;
+                             });
 }
 
 // ---- status --------------------------------------------------------------------------
