@@ -8,6 +8,7 @@ import assert from "node:assert/strict";
 import { existsSync, readFileSync, rmSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
+import { UBL_INVOICE_OPEN } from "./fake-anaf-program.mjs";
 import { activateCompany, clearToasts, eventually, limit, realErrors, startDeclarationWalk, toastOf, walkTools } from "./harness.mjs";
 
 describe("D394 and the VAT journals", () => {
@@ -28,19 +29,36 @@ describe("D394 and the VAT journals", () => {
   before(async () => {
     ({ out, server, browser, page, errors, company } = await startDeclarationWalk("d394"));
     const co = company.id;
-    sql(
-      `UPDATE companies SET legal_rep_last_name = 'Popescu', legal_rep_first_name = 'Ana', legal_rep_function = 'Administrator' WHERE id = '${co}';` +
-        `INSERT INTO contacts (id, company_id, contact_type, legal_name, cui, country) VALUES ('k1', '${co}', 'CUSTOMER', 'Client SRL', 'RO18547290', 'RO'), ('k2', '${co}', 'CUSTOMER', 'Kunde GmbH', 'DE123456789', 'DE');` +
-        `INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, currency, subtotal_amount, vat_amount, total_amount, status) VALUES ` +
-        `('i1', '${co}', 'k1', 'FACT', 1, 'FACT-1', '${month}-02', '${month}-20', 'RON', '1000.00', '210.00', '1210.00', 'VALIDATED'),` +
-        `('i2', '${co}', 'k2', 'FACT', 2, 'FACT-2', '${month}-03', '${month}-20', 'RON', '5000.00', '0', '5000.00', 'VALIDATED');` +
-        `INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, vat_category, subtotal_amount, vat_amount, total_amount) VALUES ` +
-        `('l1', 'i1', 0, 'Servicii', '1', 'H87', '1000', '21', 'S', '1000.00', '210.00', '1210.00'),` +
-        `('l2', 'i2', 0, 'Marfă', '1', 'H87', '5000', '0', 'K', '5000.00', '0', '5000.00');` +
-        `INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, number, total_amount, net_amount, vat_amount, currency, issue_date, xml_path, status) VALUES ` +
-        `('r1', '${co}', 'dl1', 'RO18547290', 'Furnizor SRL', 'A', '7', '121.00', '100.00', '21.00', 'RON', '${month}-05', 'x.xml', 'APPROVED');` +
-        `INSERT INTO received_invoice_vat_lines (id, received_invoice_id, vat_rate, vat_category, base_amount, vat_amount) VALUES ('v1', 'r1', '21', 'S', '100.00', '21.00');`,
-    );
+    await ipc("update_company", { id: co, input: { legalRepLastName: "Popescu", legalRepFirstName: "Ana", legalRepFunction: "Administrator" } });
+    const client = (await ipc("create_contact", { input: { companyId: co, contactType: "CUSTOMER", legalName: "Client SRL", cui: "RO18547290", country: "RO" } })).id;
+    const kunde = (await ipc("create_contact", { input: { companyId: co, contactType: "CUSTOMER", legalName: "Kunde GmbH", cui: "DE123456789", country: "DE" } })).id;
+    // A validated service of 1,000.00 + 210.00 and an intra-Community delivery of 5,000.00.
+    for (const [d, contactId, name, price, vatRate, vatCategory] of [
+      ["02", client, "Servicii", 1000, 21, "S"],
+      ["03", kunde, "Marfă", 5000, 0, "K"],
+    ]) {
+      const invoice = await ipc("create_invoice_draft", {
+        input: { companyId: co, contactId, series: "FACT", issueDate: `${month}-${d}`, dueDate: `${month}-20`, currency: "RON", lines: [{ name, quantity: 1, unit: "H87", unitPrice: price, vatRate, vatCategory }] },
+      });
+      for (const status of ["QUEUED", "VALIDATED"]) await ipc("set_invoice_status", { id: invoice.id, companyId: co, status, message: null });
+    }
+    // A purchase of 100.00 + 21.00, imported from its e-Factura XML and approved.
+    const amount = (v) => `currencyID="RON">${v}`;
+    const purchase =
+      `<?xml version="1.0" encoding="UTF-8"?>${UBL_INVOICE_OPEN}<cbc:ID>A7</cbc:ID><cbc:IssueDate>${month}-05</cbc:IssueDate>` +
+      `<cbc:InvoiceTypeCode>380</cbc:InvoiceTypeCode><cbc:DocumentCurrencyCode>RON</cbc:DocumentCurrencyCode>` +
+      `<cac:AccountingSupplierParty><cac:Party><cac:PartyTaxScheme><cbc:CompanyID>RO18547290</cbc:CompanyID><cac:TaxScheme><cbc:ID>VAT</cbc:ID></cac:TaxScheme></cac:PartyTaxScheme>` +
+      `<cac:PartyLegalEntity><cbc:RegistrationName>Furnizor SRL</cbc:RegistrationName></cac:PartyLegalEntity></cac:Party></cac:AccountingSupplierParty>` +
+      `<cac:AccountingCustomerParty><cac:Party><cac:PartyTaxScheme><cbc:CompanyID>RO12345674</cbc:CompanyID><cac:TaxScheme><cbc:ID>VAT</cbc:ID></cac:TaxScheme></cac:PartyTaxScheme>` +
+      `<cac:PartyLegalEntity><cbc:RegistrationName>Ștefan Țesătorie SRL</cbc:RegistrationName></cac:PartyLegalEntity></cac:Party></cac:AccountingCustomerParty>` +
+      `<cac:TaxTotal><cbc:TaxAmount ${amount("21.00")}</cbc:TaxAmount><cac:TaxSubtotal><cbc:TaxableAmount ${amount("100.00")}</cbc:TaxableAmount><cbc:TaxAmount ${amount("21.00")}</cbc:TaxAmount>` +
+      `<cac:TaxCategory><cbc:ID>S</cbc:ID><cbc:Percent>21</cbc:Percent><cac:TaxScheme><cbc:ID>VAT</cbc:ID></cac:TaxScheme></cac:TaxCategory></cac:TaxSubtotal></cac:TaxTotal>` +
+      `<cac:LegalMonetaryTotal><cbc:LineExtensionAmount ${amount("100.00")}</cbc:LineExtensionAmount><cbc:TaxExclusiveAmount ${amount("100.00")}</cbc:TaxExclusiveAmount>` +
+      `<cbc:TaxInclusiveAmount ${amount("121.00")}</cbc:TaxInclusiveAmount><cbc:PayableAmount ${amount("121.00")}</cbc:PayableAmount></cac:LegalMonetaryTotal>` +
+      `<cac:InvoiceLine><cbc:ID>1</cbc:ID><cbc:InvoicedQuantity unitCode="H87">1</cbc:InvoicedQuantity><cbc:LineExtensionAmount ${amount("100.00")}</cbc:LineExtensionAmount>` +
+      `<cac:Item><cbc:Name>Materiale</cbc:Name><cac:ClassifiedTaxCategory><cbc:ID>S</cbc:ID><cbc:Percent>21</cbc:Percent><cac:TaxScheme><cbc:ID>VAT</cbc:ID></cac:TaxScheme></cac:ClassifiedTaxCategory></cac:Item>` +
+      `<cac:Price><cbc:PriceAmount ${amount("100.00")}</cbc:PriceAmount></cac:Price></cac:InvoiceLine></Invoice>`;
+    await ipc("import_invoice_xml", { xmlContent: purchase, companyId: co, dryRun: false });
     await dukStandIn(out, "D394", "errors");
     await activateCompany(page, co);
   });
@@ -127,7 +145,7 @@ describe("D394 and the VAT journals", () => {
     await eventually(() => existsSync(sales), true);
     const salesText = readFileSync(sales, "utf8");
     assert.ok(salesText.startsWith("\uFEFFNumar,Data,Client,CUI,Net,TVA,Total,Moneda,Status\r\n"), salesText.slice(0, 80));
-    assert.match(salesText, /FACT-1,.*,Client SRL,RO18547290,1000\.00,210\.00,1210\.00,RON,VALIDATED/);
+    assert.match(salesText, /FACT-0001,.*,Client SRL,RO18547290,1000\.00,210\.00,1210\.00,RON,VALIDATED/);
 
     // The purchase journal.
     await clearToasts(page);

@@ -89,9 +89,11 @@ std::string sales_journal_csv(const std::vector<invoicing::SalesJournalInvoice>&
   out.push_back(text::join(header, ","));
   std::vector<std::string> missing;
   for (const auto& inv : invoices) {
-    std::string net = csv::csv_quote_field(inv.subtotal_amount);
-    std::string vat = csv::csv_quote_field(inv.vat_amount);
-    std::string total = csv::csv_quote_field(inv.total_amount);
+    // Two decimals whatever text the invoice row holds, as the foreign-currency rows and the
+    // purchases journal print them.
+    std::string net = amount_cell(amount(inv.subtotal_amount));
+    std::string vat = amount_cell(amount(inv.vat_amount));
+    std::string total = amount_cell(amount(inv.total_amount));
     if (!ledger::is_ron_currency(inv.currency)) {
       const auto rate = ledger::usable_rate(inv.exchange_rate);
       auto it = by_id.find(inv.id);
