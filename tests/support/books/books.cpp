@@ -30,17 +30,28 @@ Books::~Books() {
   if (anaf_) {
     anaf_.reset();
     platform::set_credential_store(nullptr);
-    for (const char* v : kAnafEnv) unsetenv(v);
   }
-  if (bnr_) {
-    bnr_.reset();
-    for (const char* v : {"TAVORIN_BNR_BASE_URL", "TAVORIN_BNR_CA_FILE", "TAVORIN_BNR_TIMEOUT_MS"}) unsetenv(v);
+  bnr_.reset();
+  for (const auto& [name, before] : saved_env_) {
+    if (before) setenv(name.c_str(), before->c_str(), 1);
+    else unsetenv(name.c_str());
+  }
+}
+
+void Books::save_env(std::initializer_list<const char*> names) {
+  for (const char* n : names) {
+    bool seen = false;
+    for (const auto& s : saved_env_) seen = seen || s.first == n;
+    if (seen) continue;
+    const char* v = std::getenv(n);
+    saved_env_.emplace_back(n, v ? std::optional<std::string>(v) : std::nullopt);
   }
 }
 
 fakes::FakeBnr& Books::bnr() {
   if (bnr_) return *bnr_;
   bnr_ = std::make_unique<fakes::FakeBnr>();
+  save_env({"TAVORIN_BNR_BASE_URL", "TAVORIN_BNR_CA_FILE", "TAVORIN_BNR_TIMEOUT_MS"});
   setenv("TAVORIN_BNR_BASE_URL", bnr_->base().c_str(), 1);
   setenv("TAVORIN_BNR_CA_FILE", bnr_->ca_file().c_str(), 1);
   setenv("TAVORIN_BNR_TIMEOUT_MS", "3000", 1);
@@ -129,6 +140,7 @@ const std::string& Books::warehouse() {
 fakes::FakeAnaf& Books::anaf() {
   if (anaf_) return *anaf_;
   anaf_ = std::make_unique<fakes::FakeAnaf>();
+  save_env({kAnafEnv[0], kAnafEnv[1], kAnafEnv[2], kAnafEnv[3], kAnafEnv[4], kAnafEnv[5], kAnafEnv[6], kAnafEnv[7]});
   anaf_->apply_env();
   setenv("TAVORIN_ANAF_TIMEOUT_MS", "5000", 1);
   platform::set_credential_store(std::make_shared<platform::RecordingCredentialStore>());

@@ -35,9 +35,13 @@
 // company signed in to it. The builders of each domain live in a header of
 // their own here (companies, products, invoices, stock, payments, assets,
 // people); this one brings them all.
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/app_fixture.h"
 #include "support/books/assets.h"
@@ -139,6 +143,12 @@ class Books {
   std::string customer_, supplier_, warehouse_;
   std::unique_ptr<fakes::FakeAnaf> anaf_;
   std::unique_ptr<fakes::FakeBnr> bnr_;
+  // The variables the fakes set, with what they held before: put back when
+  // the books go, so a test run in the same process after them reaches
+  // whatever it reached before (the closed port ctest gives), never the
+  // real services.
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_env_;
+  void save_env(std::initializer_list<const char*> names);
   int received_seq_ = 0;
   std::int64_t z_seq_ = 0;
   std::set<std::string> signed_in_;
