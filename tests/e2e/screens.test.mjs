@@ -55,6 +55,10 @@ describe("the screens of payments to stock in an English browser", () => {
   let errors;
   let companyId;
   let cement;
+  let mag1;
+  let scr1;
+  let scr2;
+  let plt1;
   const sent = [];
   const { ipc, sql, go } = walkTools(() => server);
 
@@ -109,7 +113,7 @@ describe("the screens of payments to stock in an English browser", () => {
     companyId = company.id;
     await ipc("create_contact", { input: { companyId, contactType: "CUSTOMER", legalName: "Alfa Construcții SA", cui: "RO99887760", country: "RO", city: "Cluj-Napoca" } });
     cement = (await ipc("create_product", { companyId, input: { name: "Ciment Portland", unit: "sac", vatRate: "21", code: "CIM-42" } })).id;
-    sql(`INSERT INTO gestiune (id, company_id, cod, denumire) VALUES ('gest-mag1', '${companyId}', 'MAG1', 'Magazin central')`);
+    mag1 = (await ipc("create_gestiune", { companyId, input: { cod: "MAG1", denumire: "Magazin central" } })).id;
     // A received invoice as the intake stores it: an id of the program's own form, the supplier's number, its lines.
     const ri = "01a27e2e-5b1c-7d2e-9f3a-4b5c6d7e8f90";
     sql(
@@ -174,14 +178,14 @@ describe("the screens of payments to stock in an English browser", () => {
       if (await back.isVisible()) await back.click();
       await opener.click();
       await form.waitFor();
-      await form.getByLabel("Gestiune", { exact: true }).selectOption("gest-mag1");
+      await form.getByLabel("Gestiune", { exact: true }).selectOption(mag1);
       await typeDay();
       await form.getByTestId("nir-line").first().getByLabel("Denumire").fill("Marfă");
       await form.getByTestId("nir-line").first().getByLabel("Preț unitar").fill("10");
     };
     await opener.click();
     await form.waitFor();
-    await form.getByLabel("Gestiune", { exact: true }).selectOption("gest-mag1");
+    await form.getByLabel("Gestiune", { exact: true }).selectOption(mag1);
     // The dialog took the focus; Tab stays inside it.
     assert.equal(await page.evaluate(() => Boolean(document.activeElement?.closest('[role="dialog"]'))), true);
     for (let i = 0; i < 40; i++) await page.keyboard.press("Tab");
@@ -490,12 +494,15 @@ describe("the screens of payments to stock in an English browser", () => {
 
   test("a payment: its amount as typed, a refused one sends nothing, its day typed day first", async () => {
     const alfa = sql(`SELECT id FROM contacts WHERE legal_name = 'Alfa Construcții SA' AND company_id = '${companyId}'`);
-    sql(
-      "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, currency, subtotal_amount, vat_amount, total_amount, status) VALUES " +
-        `('inv-scr-1', '${companyId}', '${alfa}', 'PLT', 1, 'PLT-0001', '2026-11-20', '2026-12-20', 'RON', '5000.00', '0', '5000.00', 'VALIDATED')`,
-    );
+    // An invoice of 5,000.00 (4,132.23 + 21 % VAT), issued and validated through the commands.
+    const issued1 = await ipc("create_invoice_draft", {
+      input: { companyId, contactId: alfa, series: "PLT", issueDate: "2026-11-20", dueDate: "2026-12-20", currency: "RON", lines: [{ name: "Lucrări", quantity: 1, unit: "buc", unitPrice: 4132.23, vatRate: 21, vatCategory: "S" }] },
+    });
+    for (const status of ["QUEUED", "VALIDATED"]) await ipc("set_invoice_status", { id: issued1.id, companyId, status, message: null });
+    scr1 = issued1.id;
+    plt1 = issued1.fullNumber;
     await go("/payments");
-    const row = page.locator('[data-testid=payment-row][data-number="PLT-0001"]');
+    const row = page.locator(`[data-testid=payment-row][data-number="${plt1}"]`);
     await row.waitFor({ timeout: limit(10_000) });
     const dialog = page.getByTestId("payment-dialog");
     const open = async () => {
@@ -518,7 +525,7 @@ describe("the screens of payments to stock in an English browser", () => {
       },
     });
     await dialog.waitFor({ state: "detached" });
-    await eventually(() => sql("SELECT amount || '|' || paid_at FROM payments WHERE invoice_id = 'inv-scr-1' ORDER BY rowid"), "1234.56|2026-12-01\n100.00|2026-12-01");
+    await eventually(() => sql(`SELECT amount || '|' || paid_at FROM payments WHERE invoice_id = '${scr1}' ORDER BY rowid`), "1234.56|2026-12-01\n100.00|2026-12-01");
     assert.deepEqual(await forbiddenText("payments"), []);
   });
 
@@ -557,7 +564,7 @@ describe("the screens of payments to stock in an English browser", () => {
   test("a transfer between locations: its quantity as typed, a refused one sends nothing, its day typed day first", async () => {
     // The stock card's receipts above went to the default location: the transfer takes from there.
     const from = sql(`SELECT DISTINCT gestiune_id FROM stock_ledger WHERE product_id = '${cement}' AND entry_date = '2026-12-01'`);
-    let to = "gest-mag1";
+    let to = mag1;
     if (from === to) to = (await ipc("create_gestiune", { companyId, input: { cod: "DEP2", denumire: "Depozit 2" } })).id;
     await go("/stock-transfer");
     const newButton = page.getByRole("button", { name: "Transfer nou" });
@@ -636,12 +643,14 @@ describe("the screens of payments to stock in an English browser", () => {
 
   test("an invoice's own payment and a supplier's: the amount as typed, a refused one sends nothing, the day typed day first", async () => {
     const alfa = sql(`SELECT id FROM contacts WHERE legal_name = 'Alfa Construcții SA' AND company_id = '${companyId}'`);
-    sql(
-      "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, currency, subtotal_amount, vat_amount, total_amount, status) VALUES " +
-        `('inv-scr-2', '${companyId}', '${alfa}', 'PLT', 2, 'PLT-0002', '2026-11-21', '2026-12-21', 'RON', '5000.00', '0', '5000.00', 'VALIDATED')`,
-    );
+    // An invoice of 5,000.00 (4,132.23 + 21 % VAT), issued and validated through the commands.
+    const issued2 = await ipc("create_invoice_draft", {
+      input: { companyId, contactId: alfa, series: "PLT", issueDate: "2026-11-21", dueDate: "2026-12-21", currency: "RON", lines: [{ name: "Lucrări", quantity: 1, unit: "buc", unitPrice: 4132.23, vatRate: 21, vatCategory: "S" }] },
+    });
+    for (const status of ["QUEUED", "VALIDATED"]) await ipc("set_invoice_status", { id: issued2.id, companyId, status, message: null });
+    scr2 = issued2.id;
     const amountCases = TYPED.map(([typed, expected]) => [typed, typed === "0,125" ? null : expected]);
-    await go("/invoices/inv-scr-2");
+    await go(`/invoices/${scr2}`);
     const record = page.getByTestId("record-payment").first();
     await record.waitFor({ timeout: limit(10_000) });
     const dialog = page.getByTestId("record-payment-dialog");
@@ -662,7 +671,7 @@ describe("the screens of payments to stock in an English browser", () => {
         return body.args.amount;
       },
     });
-    await eventually(() => sql("SELECT amount || '|' || paid_at FROM payments WHERE invoice_id = 'inv-scr-2' ORDER BY rowid"), "1234.56|2026-12-01\n100.00|2026-12-01");
+    await eventually(() => sql(`SELECT amount || '|' || paid_at FROM payments WHERE invoice_id = '${scr2}' ORDER BY rowid`), "1234.56|2026-12-01\n100.00|2026-12-01");
 
     const ri = sql(`SELECT id FROM received_invoices WHERE company_id = '${companyId}' AND number = '2041'`);
     await go(`/received/${ri}`);
@@ -718,7 +727,7 @@ describe("the screens of payments to stock in an English browser", () => {
       ["/fiscal-receipts", () => page.getByRole("button", { name: "Raport Z nou" }), "fiscal-form"],
       ["/quotes", () => page.getByRole("button", { name: "Ofertă nouă" }), "quotes-form"],
       ["/orders", () => page.getByRole("button", { name: "Comandă nouă" }), "orders-form"],
-      ["/payments", () => page.locator('[data-testid=payment-row][data-number="PLT-0001"]').getByRole("button", { name: "Adaugă plată" }), "payment-dialog"],
+      ["/payments", () => page.locator(`[data-testid=payment-row][data-number="${plt1}"]`).getByRole("button", { name: "Adaugă plată" }), "payment-dialog"],
     ];
     for (const [route, opener, testId] of dialogs) {
       await go(route);
