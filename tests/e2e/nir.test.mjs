@@ -20,6 +20,8 @@ describe("reception notes and transfers", () => {
   let errors;
   let companyId;
   let productId;
+  let mag1;
+  let dep2;
   const { ipc, sql, confirmNext } = walkTools(() => server);
 
   const shot = (name) => page.screenshot({ path: path.join(ARTIFACTS, `nir-${name}.png`), fullPage: true });
@@ -61,10 +63,8 @@ describe("reception notes and transfers", () => {
     });
     companyId = company.id;
     productId = (await ipc("create_product", { companyId, input: { name: "Ciocan de tâmplărie", unit: "buc", vatRate: "21" } })).id;
-    sql(
-      "INSERT INTO gestiune (id, company_id, cod, denumire) VALUES " +
-        `('gest-mag1', '${companyId}', 'MAG1', 'Magazin central'), ('gest-dep2', '${companyId}', 'DEP2', 'Depozit Someș')`,
-    );
+    mag1 = (await ipc("create_gestiune", { companyId, input: { cod: "MAG1", denumire: "Magazin central" } })).id;
+    dep2 = (await ipc("create_gestiune", { companyId, input: { cod: "DEP2", denumire: "Depozit Someș" } })).id;
     sql(
       "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, number, total_amount, currency, issue_date, xml_path, status) VALUES " +
         `('ri-1', '${companyId}', 'SPV-1', 'RO44556610', 'Alfa Furnizor SRL', 'AF', '100', '242.00', 'RON', '2026-12-12', '/nu/exista.xml', 'APPROVED')`,
@@ -93,7 +93,7 @@ describe("reception notes and transfers", () => {
     await form.getByRole("heading", { name: "NIR nou" }).waitFor();
     // Saving waits for a location.
     assert.equal(await form.getByRole("button", { name: "Salvează" }).isDisabled(), true);
-    await form.getByLabel("Gestiune", { exact: true }).selectOption("gest-mag1");
+    await form.getByLabel("Gestiune", { exact: true }).selectOption(mag1);
     await form.locator('input[name="supplierName"]').fill("Beta Unelte SRL");
     await form.locator('input[name="supplierCui"]').fill("RO998877");
     await form.getByLabel("Gestiune global-valorică (prețuri amănunt)").check();
@@ -153,7 +153,7 @@ describe("reception notes and transfers", () => {
     await second.getByRole("button", { name: "Șterge" }).click();
     await eventually(() => form.getByTestId("nir-line").count(), 1);
     await row.getByLabel("Preț unitar").fill("10");
-    await form.getByLabel("Gestiune", { exact: true }).selectOption("gest-mag1");
+    await form.getByLabel("Gestiune", { exact: true }).selectOption(mag1);
     await form.getByRole("button", { name: "Salvează" }).click();
     await toast("NIR salvat.").waitFor();
     const detail = page.getByTestId("nir-detail");
@@ -179,11 +179,11 @@ describe("reception notes and transfers", () => {
     await page.getByRole("button", { name: "Transfer nou" }).click();
     const form = page.getByTestId("transfer-form");
     await form.locator('select[name="productId"]').selectOption(productId);
-    await form.locator('select[name="fromGestiuneId"]').selectOption("gest-mag1");
+    await form.locator('select[name="fromGestiuneId"]').selectOption(mag1);
     await eventually(() => form.getByTestId("transfer-available").innerText(), "Stoc disponibil: 30,000");
     // The source is not offered as destination.
-    assert.equal(await form.locator('select[name="toGestiuneId"] option[value="gest-mag1"]').count(), 0);
-    await form.locator('select[name="toGestiuneId"]').selectOption("gest-dep2");
+    assert.equal(await form.locator(`select[name="toGestiuneId"] option[value="${mag1}"]`).count(), 0);
+    await form.locator('select[name="toGestiuneId"]').selectOption(dep2);
     await form.locator('input[name="qty"]').fill("4");
     await shot("transfer-form");
     await form.getByRole("button", { name: "Efectuează transferul" }).click();
