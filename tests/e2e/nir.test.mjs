@@ -8,6 +8,7 @@ import { mkdirSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
+import { UBL_INVOICE_OPEN } from "./fake-anaf-program.mjs";
 import { activateCompany, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
 
 const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
@@ -22,6 +23,7 @@ describe("reception notes and transfers", () => {
   let productId;
   let mag1;
   let dep2;
+  let received;
   const { ipc, sql, confirmNext } = walkTools(() => server);
 
   const shot = (name) => page.screenshot({ path: path.join(ARTIFACTS, `nir-${name}.png`), fullPage: true });
@@ -65,17 +67,31 @@ describe("reception notes and transfers", () => {
     productId = (await ipc("create_product", { companyId, input: { name: "Ciocan de tâmplărie", unit: "buc", vatRate: "21" } })).id;
     mag1 = (await ipc("create_gestiune", { companyId, input: { cod: "MAG1", denumire: "Magazin central" } })).id;
     dep2 = (await ipc("create_gestiune", { companyId, input: { cod: "DEP2", denumire: "Depozit Someș" } })).id;
-    sql(
-      "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, number, total_amount, currency, issue_date, xml_path, status) VALUES " +
-        `('ri-1', '${companyId}', 'SPV-1', 'RO44556610', 'Alfa Furnizor SRL', 'AF', '100', '242.00', 'RON', '2026-12-12', '/nu/exista.xml', 'APPROVED')`,
-    );
-    // The supplier's two lines: the first names the catalogue's product (case and diacritics aside).
-    sql(
-      "INSERT INTO received_invoice_lines (id, received_invoice_id, position, name, seller_code, quantity, unit_code, unit_price, line_amount, vat_rate) VALUES " +
-        "('rl-1', 'ri-1', 1, 'CIOCAN DE TAMPLARIE', NULL, '20', 'H87', '9.50', '190.00', '21'), " +
-        "('rl-2', 'ri-1', 2, 'Cuie 50 mm', 'CU50', '2', 'KGM', '5', '10.00', '21')",
-    );
-    sql("INSERT INTO received_invoice_vat_lines (id, received_invoice_id, vat_rate, vat_category, base_amount, vat_amount) VALUES ('rv-1', 'ri-1', '21', 'S', '200.00', '42.00')");
+    // The supplier's invoice of 200.00 + 42.00, imported from its e-Factura XML: the first of
+    // its two lines names the catalogue's product (case and diacritics aside).
+    const amount = (v) => `currencyID="RON">${v}`;
+    const vat = `<cac:ClassifiedTaxCategory><cbc:ID>S</cbc:ID><cbc:Percent>21</cbc:Percent><cac:TaxScheme><cbc:ID>VAT</cbc:ID></cac:TaxScheme></cac:ClassifiedTaxCategory>`;
+    const line = (n, name, code, qty, unit, price, total) =>
+      `<cac:InvoiceLine><cbc:ID>${n}</cbc:ID><cbc:InvoicedQuantity unitCode="${unit}">${qty}</cbc:InvoicedQuantity><cbc:LineExtensionAmount ${amount(total)}</cbc:LineExtensionAmount>` +
+      `<cac:Item><cbc:Name>${name}</cbc:Name>${code ? `<cac:SellersItemIdentification><cbc:ID>${code}</cbc:ID></cac:SellersItemIdentification>` : ""}${vat}</cac:Item>` +
+      `<cac:Price><cbc:PriceAmount ${amount(price)}</cbc:PriceAmount></cac:Price></cac:InvoiceLine>`;
+    const party = (cui, name) =>
+      `<cac:Party><cac:PartyTaxScheme><cbc:CompanyID>${cui}</cbc:CompanyID><cac:TaxScheme><cbc:ID>VAT</cbc:ID></cac:TaxScheme></cac:PartyTaxScheme>` +
+      `<cac:PartyLegalEntity><cbc:RegistrationName>${name}</cbc:RegistrationName></cac:PartyLegalEntity></cac:Party>`;
+    const xml =
+      `<?xml version="1.0" encoding="UTF-8"?>${UBL_INVOICE_OPEN}<cbc:ID>AF-100</cbc:ID><cbc:IssueDate>2026-12-12</cbc:IssueDate>` +
+      `<cbc:InvoiceTypeCode>380</cbc:InvoiceTypeCode><cbc:DocumentCurrencyCode>RON</cbc:DocumentCurrencyCode>` +
+      `<cac:AccountingSupplierParty>${party("RO44556610", "Alfa Furnizor SRL")}</cac:AccountingSupplierParty>` +
+      `<cac:AccountingCustomerParty>${party("RO12345674", "Ștefan Țesătorie SRL")}</cac:AccountingCustomerParty>` +
+      `<cac:TaxTotal><cbc:TaxAmount ${amount("42.00")}</cbc:TaxAmount><cac:TaxSubtotal><cbc:TaxableAmount ${amount("200.00")}</cbc:TaxableAmount><cbc:TaxAmount ${amount("42.00")}</cbc:TaxAmount>` +
+      `<cac:TaxCategory><cbc:ID>S</cbc:ID><cbc:Percent>21</cbc:Percent><cac:TaxScheme><cbc:ID>VAT</cbc:ID></cac:TaxScheme></cac:TaxCategory></cac:TaxSubtotal></cac:TaxTotal>` +
+      `<cac:LegalMonetaryTotal><cbc:LineExtensionAmount ${amount("200.00")}</cbc:LineExtensionAmount><cbc:TaxExclusiveAmount ${amount("200.00")}</cbc:TaxExclusiveAmount>` +
+      `<cbc:TaxInclusiveAmount ${amount("242.00")}</cbc:TaxInclusiveAmount><cbc:PayableAmount ${amount("242.00")}</cbc:PayableAmount></cac:LegalMonetaryTotal>` +
+      line(1, "CIOCAN DE TAMPLARIE", null, "20", "H87", "9.50", "190.00") +
+      line(2, "Cuie 50 mm", "CU50", "2", "KGM", "5", "10.00") +
+      `</Invoice>`;
+    await ipc("import_invoice_xml", { xmlContent: xml, companyId, dryRun: false });
+    received = sql("SELECT id FROM received_invoices");
     await activateCompany(page, companyId);
   });
 
@@ -135,7 +151,7 @@ describe("reception notes and transfers", () => {
     // The invoice is picked from the list by its supplier, number, day and total.
     const choice = form.getByLabel("Alegeți factura primită");
     await eventually(() => choice.locator("option").nth(1).innerText(), "Alfa Furnizor SRL · nr. AF-100 · 12.12.2026 · 242,00 RON");
-    await choice.selectOption("ri-1");
+    await choice.selectOption(received);
     await form.getByRole("button", { name: "Completează", exact: true }).click();
     await toast("Liniile au fost completate din factură.").waitFor();
     await eventually(() => form.locator('input[name="supplierName"]').inputValue(), "Alfa Furnizor SRL");
@@ -167,7 +183,7 @@ describe("reception notes and transfers", () => {
       notes.map((d) => [d.nirNumber, d.nirDate, d.status, d.receivedInvoiceId]),
       [
         [1, notes[0].nirDate, "finalized", null],
-        [2, "2026-12-12", "finalized", "ri-1"],
+        [2, "2026-12-12", "finalized", received],
       ],
     );
     assert.equal(sql(`SELECT stock_qty FROM products WHERE id = '${productId}'`), "30.000000");
