@@ -1,0 +1,114 @@
+// The payroll month's data and its commands: the employees, offices and leave certificates
+// with their saves and deletes (a delete asks first), and the REGES register's export.
+
+import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useTranslation } from "react-i18next";
+import { api } from "../../lib/api";
+import type { Employee, MedicalLeave, SecondaryOffice } from "../../lib/api/payroll";
+import { errorText, notify } from "../../lib/invoke";
+import { queryKeys } from "../../lib/queryKeys";
+import { confirmAction, saveDialog } from "../../lib/shell";
+import { createInput, leaveInput, updateInput, type EmployeeDraft, type LeaveDraft } from "./payrollRules";
+
+export function usePayrollMonth(companyId: string, period: string, onSaved: () => void, onSaveError: (text: string) => void) {
+  const { t } = useTranslation();
+  const qc = useQueryClient();
+  const employeesKey = ["employees", companyId] as const;
+  const officesKey = ["sedii", companyId] as const;
+  const leavesKey = ["concedii", companyId, period] as const;
+  const employees = useQuery({ queryKey: employeesKey, queryFn: () => api.payroll.list(companyId) });
+  const offices = useQuery({ queryKey: officesKey, queryFn: () => api.payroll.listSedii(companyId) });
+  const leaves = useQuery({ queryKey: leavesKey, queryFn: () => api.payroll.listConcedii(companyId, period) });
+  const companies = useQuery({ queryKey: queryKeys.companies.list(), queryFn: () => api.companies.list() });
+  const company = companies.data?.find((c) => c.id === companyId);
+
+  const all: Employee[] = employees.data ?? [];
+  const activeCount = all.filter((e) => e.active).length;
+  const officeRows: SecondaryOffice[] = offices.data ?? [];
+  const leaveRows: MedicalLeave[] = leaves.data ?? [];
+
+  const saveEmployee = useMutation({
+    mutationFn: async ({ draft, before }: { draft: EmployeeDraft; before: Employee | null }) =>
+      before ? api.payroll.update(before.id, companyId, updateInput(draft, before)) : api.payroll.create(createInput(companyId, draft)),
+    onSuccess: () => {
+      void qc.invalidateQueries({ queryKey: employeesKey });
+      onSaved();
+    },
+    onError: (e) => onSaveError(errorText(e, t("payroll.notify.saveError"))),
+  });
+  const deleteEmployee = useMutation({
+    mutationFn: (id: string) => api.payroll.delete(id, companyId),
+    onSuccess: () => void qc.invalidateQueries({ queryKey: employeesKey }),
+    onError: (e) => notify.error(errorText(e, t("payroll.notify.deleteError"))),
+  });
+  const saveLeave = useMutation({
+    mutationFn: (draft: LeaveDraft) => api.payroll.createConcediu(leaveInput(companyId, period, draft)),
+    onSuccess: () => {
+      void qc.invalidateQueries({ queryKey: leavesKey });
+      onSaved();
+    },
+    onError: (e) => onSaveError(errorText(e, t("payroll.notify.addConcediuError"))),
+  });
+  const deleteLeave = useMutation({
+    mutationFn: (id: string) => api.payroll.deleteConcediu(id, companyId),
+    onSuccess: () => void qc.invalidateQueries({ queryKey: leavesKey }),
+    onError: (e) => notify.error(errorText(e, t("payroll.notify.deleteConcediuError"))),
+  });
+  const saveOffice = useMutation({
+    mutationFn: ({ cif, name }: { cif: string; name: string }) => api.payroll.createSediu(companyId, cif, name),
+    onSuccess: () => {
+      void qc.invalidateQueries({ queryKey: officesKey });
+      onSaved();
+    },
+    onError: (e) => onSaveError(errorText(e, t("payroll.notify.addSediuError"))),
+  });
+  const deleteOffice = useMutation({
+    mutationFn: (id: string) => api.payroll.deleteSediu(id, companyId),
+    onSuccess: () => void qc.invalidateQueries({ queryKey: officesKey }),
+    onError: (e) => notify.error(errorText(e, t("payroll.notify.deleteSediuError"))),
+  });
+
+  const exportReges = async () => {
+    const path = await saveDialog({
+      title: t("payroll.reges.saveTitle"),
+      defaultPath: "registru-salariati-reges.csv",
+      filters: [{ name: "CSV", extensions: ["csv"] }],
+    });
+    if (!path) return;
+    try {
+      await api.payroll.exportRegesRegister(companyId, path);
+      notify.success(t("payroll.notify.exportRegesOk"));
+    } catch (e) {
+      notify.error(errorText(e, t("payroll.notify.exportRegesError")));
+    }
+  };
+
+  const askDeleteEmployee = async (e: Employee) => {
+    if (await confirmAction(t("payroll.emp.confirmDelete", { name: e.fullName, interpolation: { escapeValue: false } }), { kind: "warning" }))
+      deleteEmployee.mutate(e.id);
+  };
+  const askDeleteLeave = async (l: MedicalLeave) => {
+    if (await confirmAction(t("payroll.cm.confirmDelete"), { kind: "warning" })) deleteLeave.mutate(l.id);
+  };
+  const askDeleteOffice = async (o: SecondaryOffice) => {
+    if (await confirmAction(t("payroll.sedii.confirmDelete", { cif: o.cif }), { kind: "warning" })) deleteOffice.mutate(o.id);
+  };
+
+  return {
+    employees,
+    offices,
+    leaves,
+    company,
+    all,
+    activeCount,
+    officeRows,
+    leaveRows,
+    saveEmployee,
+    saveLeave,
+    saveOffice,
+    exportReges,
+    askDeleteEmployee,
+    askDeleteLeave,
+    askDeleteOffice,
+  };
+}
