@@ -7,7 +7,7 @@ import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../c
 import { api } from "../../lib/api";
 import { formatDateDots } from "../../lib/format";
 import { consumedNoteRows, formatAmount, formatQty, handoverNoteRows, noteHtml, printNote, type NoteLabels } from "./productieRules";
-import type { Lookups } from "./ProductieScreen";
+import type { Lookups } from "./lookups";
 
 export function OrderDetail(props: { companyId: string; orderId: string; look: Lookups; onBack: () => void }) {
   const { t } = useTranslation();

@@ -1,0 +1,134 @@
+// The bill of materials form: its product, output quantity and component lines.
+
+import { useMutation, useQueryClient } from "@tanstack/react-query";
+import { useState, type FormEvent } from "react";
+import { useTranslation } from "react-i18next";
+import { NumberInput } from "../../components/NumberInput";
+import { api } from "../../lib/api";
+import type { BomWithLines } from "../../lib/api/productionTypes";
+import { errorText, notify } from "../../lib/invoke";
+import { bomProblem, componentChoices, finishedChoices } from "./productieRules";
+import { Lookups } from "./lookups";
+import { FormHead, Labelled, positive } from "./formParts";
+
+export type DraftLine = { componentProductId: string; qty: string | null; um: string; lineNo: number };
+
+export function BomForm(props: { companyId: string; look: Lookups; bom: BomWithLines | null; onDone: () => void }) {
+  const { t } = useTranslation();
+  const qc = useQueryClient();
+  const b = props.bom;
+  const [name, setName] = useState(b?.name ?? "");
+  const [productId, setProductId] = useState(b?.productId ?? "");
+  const [outputQty, setOutputQty] = useState<string | null>(b ? String(Number(b.outputQty)) : "1");
+  const [lines, setLines] = useState<DraftLine[]>(
+    b ? b.lines.map((l) => ({ componentProductId: l.componentProductId, qty: String(Number(l.qty)), um: l.um ?? "", lineNo: l.lineNo })) : [{ componentProductId: "", qty: "", um: "", lineNo: 1 }],
+  );
+  const [tried, setTried] = useState(false);
+  const save = useMutation({
+    mutationFn: () => {
+      const input = {
+        productId,
+        name,
+        outputQty: outputQty ?? "",
+        lines: lines.map((l) => ({ componentProductId: l.componentProductId, qty: l.qty ?? "", um: l.um.trim() === "" ? undefined : l.um, lineNo: l.lineNo })),
+      };
+      return b ? api.productie.updateBom(props.companyId, b.id, input) : api.productie.createBom(props.companyId, input);
+    },
+    onSuccess: () => {
+      void qc.invalidateQueries({ queryKey: ["bom", props.companyId] });
+      notify.success(t("productie.bom.saved"));
+      props.onDone();
+    },
+    onError: (e) => notify.error(errorText(e)),
+  });
+  const setLine = (i: number, patch: Partial<DraftLine>) => setLines((ls) => ls.map((l, k) => (k === i ? { ...l, ...patch } : l)));
+  const submit = (e: FormEvent) => {
+    e.preventDefault();
+    setTried(true);
+    const problem = bomProblem({ name, productId, components: lines.map((l) => l.componentProductId) });
+    if (problem) return void notify.error(t(problem.key, problem.values));
+    if (!positive(outputQty) || lines.some((l) => !positive(l.qty))) return;
+    save.mutate();
+  };
+  const finished = finishedChoices(props.look.products);
+  const components = componentChoices(props.look.products, productId);
+  return (
+    <section className="page" data-testid="bom-form">
+      <FormHead title={b ? t("productie.bom.edit") : t("productie.bom.new")} onBack={props.onDone} />
+      {/* The form checks itself, in Romanian: the browser's own messages are in its language. */}
+      <form className="card p-4 gap-3 flex flex-col max-w-[860px]" noValidate onSubmit={submit}>
+        <div className="gap-3 grid grid-cols-2">
+          <Labelled text={t("productie.bom.fieldName")}>
+            <input className="input" required value={name} onChange={(e) => setName(e.target.value)} data-testid="bom-name" />
+          </Labelled>
+          <Labelled text={t("productie.bom.fieldProduct")}>
+            <select className="input" required value={productId} onChange={(e) => setProductId(e.target.value)} data-testid="bom-product">
+              <option value="">{t("productie.bom.selectProduct")}</option>
+              {finished.map((p) => (
+                <option key={p.id} value={p.id}>
+                  {p.name}
+                </option>
+              ))}
+            </select>
+          </Labelled>
+          <Labelled text={t("productie.bom.fieldOutputQty")}>
+            <NumberInput required allowNegative={false} maxDecimals={6} value={outputQty} onChange={setOutputQty} showError={tried && !positive(outputQty)} data-testid="bom-output" />
+          </Labelled>
+        </div>
+        <div className="gap-2 flex items-center mt-2">
+          <div className="font-semibold text-[13px] flex-1">{t("productie.bom.linesTitle")}</div>
+          <button
+            type="button"
+            className="btn h-7 px-2.5 text-[12px]"
+            onClick={() => setLines((ls) => [...ls, { componentProductId: "", qty: "", um: "", lineNo: (ls[ls.length - 1]?.lineNo ?? 0) + 1 }])}
+            data-testid="bom-add-line"
+          >
+            + {t("productie.bom.addLine")}
+          </button>
+        </div>
+        {lines.map((l, i) => (
+          <div key={i} className="gap-2 flex items-center" data-testid="bom-line">
+            <span className="w-6 text-right text-(--text-dim) text-[12px]">{l.lineNo}.</span>
+            <select
+              className={`input flex-1 ${tried && l.componentProductId === "" ? "border-(--vr-error)" : ""}`}
+              value={l.componentProductId} onChange={(e) => setLine(i, { componentProductId: e.target.value })} data-testid="bom-line-product" aria-label={t("productie.bom.colComponents")}>
+              <option value="">{t("productie.bom.selectProduct")}</option>
+              {components.map((p) => (
+                <option key={p.id} value={p.id}>
+                  {p.name}
+                </option>
+              ))}
+            </select>
+            <span className="w-[140px]">
+              <NumberInput
+                required
+                allowNegative={false}
+                maxDecimals={6}
+                placeholder={t("productie.bom.lineQty")}
+                aria-label={t("productie.bom.lineQty")}
+                value={l.qty}
+                onChange={(v) => setLine(i, { qty: v })}
+                showError={tried && !positive(l.qty)}
+                data-testid="bom-line-qty"
+              />
+            </span>
+            <input className="input w-[80px]" placeholder={t("productie.bom.lineUm")} aria-label={t("productie.bom.lineUm")} value={l.um} onChange={(e) => setLine(i, { um: e.target.value })} />
+            {lines.length > 1 && (
+              <button type="button" className="btn h-7 px-2.5 text-[12px]" onClick={() => setLines((ls) => ls.filter((_, k) => k !== i).map((x, k) => ({ ...x, lineNo: k + 1 })))}>
+                {t("productie.bom.removeLine")}
+              </button>
+            )}
+          </div>
+        ))}
+        <div className="gap-2 flex mt-2">
+          <button type="submit" className="btn primary" disabled={save.isPending} data-testid="bom-submit">
+            {save.isPending ? t("productie.bom.saving") : t("productie.bom.submit")}
+          </button>
+          <button type="button" className="btn" onClick={props.onDone}>
+            {t("productie.bom.cancel")}
+          </button>
+        </div>
+      </form>
+    </section>
+  );
+}

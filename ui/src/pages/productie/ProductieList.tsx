@@ -1,0 +1,266 @@
+// The production lists: orders, bills of materials and planned orders, each in its tab.
+
+import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { type ReactNode } from "react";
+import { useTranslation } from "react-i18next";
+import { Icon } from "../../components/Icon";
+import { ListBody, ListHead, type ListQuery } from "../../components/ListParts";
+import { Tabs } from "../../components/parts";
+import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
+import { api } from "../../lib/api";
+import type { Bom, ProductieOrder } from "../../lib/api/productionTypes";
+import { formatDateDots } from "../../lib/format";
+import { errorText, notify } from "../../lib/invoke";
+import { confirmAction } from "../../lib/shell";
+import { formatAmount, formatQty, OPEN_STATUSES, shownDate } from "./productieRules";
+import { Lookups } from "./lookups";
+import { View } from "./views";
+
+// ---- list view ----------------------------------------------------------------------
+
+export function Empty({ title, hint, testId }: { title: string; hint: string; testId: string }) {
+  return (
+    <div className="p-8 gap-1.5 flex flex-col items-center text-center text-[13px]" data-testid={testId}>
+      <span className="text-(--text-dim)">
+        <Icon name="cog" size={28} />
+      </span>
+      <div className="font-semibold">{title}</div>
+      <div className="text-(--text-dim)">{hint}</div>
+    </div>
+  );
+}
+
+/** One tab's list: the loading and error states, then the table with its empty row. */
+export function TabTable(props: {
+  query: ListQuery;
+  errorLabel: string;
+  testId: string;
+  head: ReactNode;
+  columns: number;
+  empty: { title: string; hint: string; testId: string } | null;
+  children: ReactNode;
+}) {
+  const { t } = useTranslation();
+  return (
+    <ListBody query={props.query} loading={t("productie.loading")} errorLabel={props.errorLabel} empty={null}>
+      <table className="w-full border-collapse" data-testid={props.testId}>
+        <thead>
+          <tr>{props.head}</tr>
+        </thead>
+        <tbody>
+          {props.empty ? (
+            <tr>
+              <td colSpan={props.columns}>
+                <Empty {...props.empty} />
+              </td>
+            </tr>
+          ) : (
+            props.children
+          )}
+        </tbody>
+      </table>
+    </ListBody>
+  );
+}
+
+export function StatusBadge({ status }: { status: string }) {
+  const { t } = useTranslation();
+  const known: Record<string, [string, string]> = {
+    finalized: ["productie.order.statusFinalized", "bg-green-100 text-green-800"],
+    planned: ["productie.order.statusPlanned", "bg-blue-100 text-blue-800"],
+    in_progress: ["productie.order.statusInProgress", "bg-yellow-100 text-yellow-800"],
+    cancelled: ["productie.order.statusCancelled", "bg-red-100 text-red-800"],
+    draft: ["productie.order.statusDraft", "bg-gray-100 text-gray-700"],
+  };
+  const k = known[status];
+  return (
+    <span className={`px-2 py-0.5 rounded-full text-[11.5px] font-semibold ${k ? k[1] : "bg-gray-100 text-gray-700"}`} data-testid="order-status">
+      {k ? t(k[0]) : status}
+    </span>
+  );
+}
+
+export function ListView(props: {
+  companyId: string;
+  companyName: string;
+  tab: "bom" | "orders";
+  look: Lookups;
+  bomsQuery: ReturnType<typeof useQuery<Bom[]>>;
+  onTab: (tab: "bom" | "orders") => void;
+  onOpen: (view: View) => void;
+}) {
+  const { t } = useTranslation();
+  const qc = useQueryClient();
+  const { companyId, look } = props;
+  const orders = useQuery({ queryKey: ["productie-orders", companyId], queryFn: () => api.productie.listOrders(companyId) });
+  const bomRows = props.bomsQuery.data ?? [];
+  const orderRows = orders.data ?? [];
+  const invalidateOrders = () => void qc.invalidateQueries({ queryKey: ["productie-orders", companyId] });
+  const remove = useMutation({
+    mutationFn: (id: string) => api.productie.deleteBom(companyId, id),
+    onSuccess: () => {
+      void qc.invalidateQueries({ queryKey: ["bom", companyId] });
+      notify.success(t("productie.bom.deleted"));
+    },
+    onError: (e) => notify.error(errorText(e)),
+  });
+  const edit = useMutation({
+    mutationFn: (id: string) => api.productie.getBom(companyId, id),
+    onSuccess: (bom) => props.onOpen({ mode: "bom-form", bom }),
+    onError: (e) => notify.error(errorText(e)),
+  });
+  const execute = useMutation({
+    mutationFn: (id: string) => api.productie.executeOrder(companyId, id),
+    onSuccess: () => {
+      invalidateOrders();
+      void qc.invalidateQueries({ queryKey: ["products", companyId] });
+      notify.success(t("productie.order.planned.executed"));
+    },
+    onError: (e) => notify.error(errorText(e)),
+  });
+  const cancel = useMutation({
+    mutationFn: (id: string) => api.productie.cancelOrder(companyId, id),
+    onSuccess: () => {
+      invalidateOrders();
+      notify.success(t("productie.order.planned.cancelled"));
+    },
+    onError: (e) => notify.error(errorText(e)),
+  });
+  const askDelete = async (b: Bom) => {
+    if (await confirmAction(t("productie.bom.confirmDelete", { name: b.name }), { kind: "warning" })) remove.mutate(b.id);
+  };
+  const askExecute = async (o: ProductieOrder) => {
+    if (await confirmAction(t("productie.order.planned.confirmExecute"), { kind: "warning" })) execute.mutate(o.id);
+  };
+  const askCancel = async (o: ProductieOrder) => {
+    if (await confirmAction(t("productie.order.planned.confirmCancel"), { kind: "warning" })) cancel.mutate(o.id);
+  };
+  const count = props.tab === "bom" ? t("productie.bom.count", { count: bomRows.length }) : t("productie.order.count", { count: orderRows.length });
+  const head = (
+    <button
+      type="button"
+      className="btn primary"
+      onClick={() => props.onOpen(props.tab === "bom" ? { mode: "bom-form", bom: null } : { mode: "planned-form" })}
+      data-testid={props.tab === "bom" ? "bom-new" : "order-new-planned"}
+    >
+      <Icon name="plus" />
+      {props.tab === "bom" ? t("productie.bom.new") : t("productie.order.newPlanned")}
+    </button>
+  );
+  return (
+    <section className="page" data-testid="productie">
+      <ListHead title={t("productie.title")} subtitle={`${count}${props.companyName ? ` · ${props.companyName}` : ""}`}>
+        {head}
+        {props.tab === "orders" && (
+          <button type="button" className="btn primary" onClick={() => props.onOpen({ mode: "produce-form" })} data-testid="order-new">
+            <Icon name="plus" />
+            {t("productie.order.new")}
+          </button>
+        )}
+      </ListHead>
+      <div className="card p-0">
+        <div className="px-3 pt-3">
+          <Tabs
+            value={props.tab}
+            onChange={props.onTab}
+            label={t("productie.title")}
+            options={[
+              { value: "bom", label: `${t("productie.tabBom")} (${bomRows.length})` },
+              { value: "orders", label: `${t("productie.tabOrders")} (${orderRows.length})` },
+            ]}
+          />
+        </div>
+        {props.tab === "bom" ? (
+          <TabTable
+            query={props.bomsQuery}
+            errorLabel={t("productie.bom.title")}
+            testId="bom-table"
+            columns={3}
+            head={
+              <>
+                <th className={th}>{t("productie.bom.colProduct")}</th>
+                <th className={`${th} w-[150px]`}>{t("productie.bom.colComponents")}</th>
+                <th className={`${thNum} w-[150px]`}>{t("productie.bom.colCost")}</th>
+              </>
+            }
+            empty={bomRows.length === 0 ? { title: t("productie.bom.empty"), hint: t("productie.bom.emptyHint"), testId: "bom-empty" } : null}
+          >
+            {bomRows.map((b) => (
+              <tr key={b.id} data-testid="bom-row">
+                <td className={td}>
+                  <span className="font-semibold">{b.name}</span> — {look.productName(b.productId)}
+                </td>
+                <td className={td}>—</td>
+                <td className={`${td} text-right whitespace-nowrap`}>
+                  <button type="button" className="btn h-7 px-2.5 text-[12px]" disabled={edit.isPending} onClick={() => edit.mutate(b.id)}>
+                    {t("productie.bom.edit")}
+                  </button>
+                  <button type="button" className="btn h-7 px-2.5 text-[12px]" disabled={remove.isPending} onClick={() => void askDelete(b)}>
+                    {t("productie.bom.delete")}
+                  </button>
+                </td>
+              </tr>
+            ))}
+          </TabTable>
+        ) : (
+          <TabTable
+            query={orders}
+            errorLabel={t("productie.order.title")}
+            testId="order-table"
+            columns={8}
+            head={
+              <>
+                <th className={th}>{t("productie.order.colStatus")}</th>
+                <th className={th}>{t("productie.order.colDate")}</th>
+                <th className={th}>{t("productie.order.colBom")}</th>
+                <th className={th}>{t("productie.order.colProduct")}</th>
+                <th className={th}>{t("productie.order.colGestiune")}</th>
+                <th className={thNum}>{t("productie.order.colQty")}</th>
+                <th className={thNum}>{t("productie.order.colFullCost")}</th>
+                <th className={thNum} />
+              </>
+            }
+            empty={orderRows.length === 0 ? { title: t("productie.order.empty"), hint: t("productie.order.emptyHint"), testId: "order-empty" } : null}
+          >
+            {orderRows.map((o) => {
+              const day = shownDate(o);
+              return (
+                <tr key={o.id} data-testid="order-row" className={o.status === "cancelled" ? "opacity-50" : ""}>
+                  <td className={td}>
+                    <StatusBadge status={o.status} />
+                  </td>
+                  <td className={`${td} whitespace-nowrap`}>
+                    {formatDateDots(day.date)}
+                    {day.planned ? ` ${t("productie.order.plannedSuffix")}` : ""}
+                  </td>
+                  <td className={td}>{look.bomName(o.bomId)}</td>
+                  <td className={td}>{look.productName(o.productId)}</td>
+                  <td className={td}>{look.locationName(o.gestiuneId)}</td>
+                  <td className={`${td} ${numCell}`}>{formatQty(o.qtyProduced)}</td>
+                  <td className={`${td} ${numCell}`}>{o.status === "finalized" ? formatAmount(o.fullCost) : "—"}</td>
+                  <td className={`${td} text-right whitespace-nowrap`}>
+                    {OPEN_STATUSES.includes(o.status) && (
+                      <>
+                        <button type="button" className="btn h-7 px-2.5 text-[12px] text-green-700 border-green-600" disabled={execute.isPending} onClick={() => void askExecute(o)} data-testid="order-execute">
+                          {t("productie.order.planned.executeBtn")}
+                        </button>{" "}
+                        <button type="button" className="btn h-7 px-2.5 text-[12px] text-red-700 border-red-600" disabled={cancel.isPending} onClick={() => void askCancel(o)} data-testid="order-cancel">
+                          {t("productie.order.planned.cancelBtn")}
+                        </button>
+                      </>
+                    )}
+                    {o.status === "finalized" && (
+                      <button type="button" className="btn h-7 px-2.5 text-[12px]" onClick={() => props.onOpen({ mode: "order-detail", orderId: o.id })} data-testid="order-detail">
+                        {t("productie.order.viewDetail")}
+                      </button>
+                    )}
+                  </td>
+                </tr>
+              );
+            })}
+          </TabTable>
+        )}
+      </div>
+    </section>
+  );
+}
