@@ -2,11 +2,10 @@
 // VAT re-reading and the CSV export of a selection.
 
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
-import { useNavigate } from "@tanstack/react-router";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
-import { IconButton, ListBody, ListHead, ListSubtitle, MessagePage, RefreshButton, ScrollTable, SearchInput, Toolbar } from "../../components/ListParts";
+import { ListBody, ListHead, ListSubtitle, MessagePage, RefreshButton, ScrollTable, SearchInput, Toolbar } from "../../components/ListParts";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
@@ -14,25 +13,12 @@ import { available } from "../../lib/later";
 import { saveTextFile } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
 import { useDebounced } from "../../lib/useDebounced";
-import { formatDay, initials } from "../invoices/formatting";
 import { formatMoney } from "../../lib/format";
 import { useCompanyName } from "../invoices/hooks";
-import { Avatar, CappedNote, CountLabel, HeadCheck, ListFooter, listTd as td, listTh as th, listThNum as thNum, numCell, RowCheck, SelectionBar } from "../../components/DocumentParts";
-import { Dialog, Tabs } from "../../components/parts";
-import {
-  filterReceived,
-  incomplete,
-  listNumber,
-  RECEIVED_TABS,
-  receivedFooter,
-  receivedTabCounts,
-  rowMoves,
-  toApprove,
-  toggleAll,
-  type ReceivedStatus,
-  type ReceivedTab,
-} from "./receivedLogic";
-import { ReceivedChip } from "./ReceivedChip";
+import { CappedNote, CountLabel, HeadCheck, ListFooter, listTh as th, listThNum as thNum, SelectionBar } from "../../components/DocumentParts";
+import { Tabs } from "../../components/parts";
+import { filterReceived, incomplete, RECEIVED_TABS, receivedFooter, receivedTabCounts, toApprove, toggleAll, type ReceivedStatus, type ReceivedTab } from "./receivedLogic";
+import { BreakdownDialog, ReceivedRow } from "./ReceivedRow";
 import { SpvInboxCard } from "./SpvInboxCard";
 import { useXmlImport } from "../../components/XmlImport";
 import type { ReceivedInvoice } from "../../lib/api/types";
@@ -41,7 +27,6 @@ const SHOWN = 1000;
 
 export function ReceivedList() {
   const { t, i18n } = useTranslation();
-  const navigate = useNavigate();
   const queryClient = useQueryClient();
   const companyId = useAppStore((s) => s.activeCompanyId);
   const spvSyncing = useAppStore((s) => s.spvSyncing);
@@ -225,70 +210,17 @@ export function ReceivedList() {
               </tr>
             </thead>
             <tbody>
-              {shown.map((inv) => {
-                const missingHint = t("received.list.missingHint");
-                return (
-                  <tr key={inv.id} data-testid="received-row" className="cursor-pointer" onClick={() => void navigate({ to: "/received/$id", params: { id: inv.id } })}>
-                    <RowCheck label={`${t("received.list.col.select")} ${listNumber(inv)}`} id={inv.id} selection={selection} onChange={setSelection} />
-                    <td className={td}>
-                      <span className="gap-2 inline-flex items-center max-w-[260px]">
-                        <Avatar text={initials(inv.issuerName)} />
-                        {/* The supplier's fiscal code under its name: the list fits a 1024 px window. */}
-                        <span className="min-w-0 flex flex-col">
-                          <span className="overflow-hidden font-medium whitespace-nowrap text-ellipsis" title={inv.issuerName}>
-                            {inv.issuerName}
-                          </span>
-                          <span className="mono text-[11.5px] text-(--text-dim)">{inv.issuerCui}</span>
-                        </span>
-                      </span>
-                    </td>
-                    <td className={`mono ${td}`}>
-                      {listNumber(inv)}
-                    </td>
-                    <td className={`${td} whitespace-nowrap`}>{formatDay(inv.issueDate)}</td>
-                    <td className={`${td} ${numCell}`} title={inv.netAmount === null ? missingHint : undefined}>
-                      {inv.netAmount === null ? "—" : formatMoney(inv.netAmount)}
-                    </td>
-                    <td className={`${td} ${numCell}`} title={inv.vatAmount === null ? missingHint : undefined}>
-                      {inv.vatAmount === null ? "—" : formatMoney(inv.vatAmount)}
-                    </td>
-                    <td className={`${td} ${numCell} font-semibold whitespace-nowrap`}>
-                      {formatMoney(inv.totalAmount)} <span className="mono text-[11.5px] font-normal text-(--text-dim)">{inv.currency}</span>
-                    </td>
-                    <td className={td}>
-                      <ReceivedChip status={inv.status} />
-                    </td>
-                    <td
-                      className={`${td} whitespace-nowrap sticky right-0 bg-(--bg-content) [box-shadow:-8px_0_8px_-8px_rgba(0,0,0,0.15)]`}
-                      data-testid="received-actions"
-                      onClick={(e) => e.stopPropagation()}
-                    >
-                      <span className="gap-1 inline-flex">
-                        {rowMoves(inv.status, incomplete(inv)).map((m) =>
-                          m.label === "breakdown" ? (
-                            <IconButton key={m.label} small label={t("received.list.breakdown")} onClick={() => setBreakdownOf(inv)}>
-                              <Icon name="calc" size={14} />
-                            </IconButton>
-                          ) : (
-                            <button
-                              key={m.label}
-                              type="button"
-                              className={`pill ${m.label === "reject" ? "text-(--danger)" : ""}`}
-                              disabled={move.isPending}
-                              onClick={() => m.status && setStatus([inv.id], m.status)}
-                            >
-                              {t(`received.list.${m.label}`)}
-                            </button>
-                          ),
-                        )}
-                        <IconButton small label={t("received.list.view")} onClick={() => void navigate({ to: "/received/$id", params: { id: inv.id } })}>
-                          <Icon name="eye" size={14} />
-                        </IconButton>
-                      </span>
-                    </td>
-                  </tr>
-                );
-              })}
+              {shown.map((inv) => (
+                <ReceivedRow
+                  key={inv.id}
+                  invoice={inv}
+                  selection={selection}
+                  onSelection={setSelection}
+                  busy={move.isPending}
+                  onStatus={(status) => setStatus([inv.id], status)}
+                  onBreakdown={() => setBreakdownOf(inv)}
+                />
+              ))}
             </tbody>
           </ScrollTable>
         </ListBody>
@@ -311,26 +243,7 @@ export function ReceivedList() {
 
       <SpvInboxCard companyId={companyId} />
 
-      {breakdownOf && (
-        <Dialog width={460} label={t("received.list.breakdownTitle")} onClose={() => setBreakdownOf(null)}>
-          <h2 className="m-0 text-[16px]">{t("received.list.breakdownTitle")}</h2>
-          <div className="text-[13px] text-(--text-dim)">
-            {listNumber(breakdownOf)} · {breakdownOf.issuerName} · {formatMoney(breakdownOf.totalAmount)} {breakdownOf.currency}
-          </div>
-          <div className="banner warn">
-            <Icon name="triangle" />
-            <div className="banner-body">{t("received.list.breakdownWarn")}</div>
-          </div>
-          <div className="gap-2 flex justify-end">
-            <button type="button" className="btn" onClick={() => setBreakdownOf(null)}>
-              {t("received.list.cancel")}
-            </button>
-            <button type="button" className="btn primary" disabled>
-              {t("received.list.soon")}
-            </button>
-          </div>
-        </Dialog>
-      )}
+      {breakdownOf && <BreakdownDialog invoice={breakdownOf} onClose={() => setBreakdownOf(null)} />}
     </section>
   );
 }

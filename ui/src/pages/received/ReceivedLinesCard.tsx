@@ -1,0 +1,155 @@
+// The received invoice's lines, each with the purchase account it is booked to and the catalogue
+// product it is matched to.
+
+import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useTranslation } from "react-i18next";
+import { QueryErrorPanel } from "../../components/QueryErrorPanel";
+import { api } from "../../lib/api";
+import { errorText, notify } from "../../lib/invoke";
+import { queryKeys } from "../../lib/queryKeys";
+import { formatMoney, formatPrice, formatQuantity } from "../../lib/format";
+import type { ReceivedLine } from "../../lib/api/received";
+import type { Account } from "../../lib/api/accounting";
+import { DetailCard } from "../../components/DocumentParts";
+
+/** A quantity as the supplier wrote it, in the Romanian form: "3,5", "1.250", "0,125". */
+const quantityText = (value: string) => formatQuantity(value);
+
+/** The accounts a purchase may be booked on: expenses (6), stocks (3), fixed assets (2). */
+function purchaseAccountOptions(chart: readonly Account[]): Account[] {
+  return chart
+    .filter((a) => a.active && /^[236][0-9]{2,}$/.test(a.accountCode))
+    .sort((a, b) => (a.accountCode < b.accountCode ? -1 : a.accountCode > b.accountCode ? 1 : 0));
+}
+
+/** The options with the line's own account among them, even when the chart no longer lists it. */
+function withCurrent(options: Account[], current: string | undefined): { accountCode: string; accountName: string }[] {
+  if (!current || options.some((a) => a.accountCode === current)) return options;
+  return [{ accountCode: current, accountName: "" }, ...options];
+}
+
+/** The lines of the supplier's document, as read from its XML, each with the account it is booked on. */
+export function ReceivedLinesCard({ id, companyId, currency }: { id: string; companyId: string; currency: string }) {
+  const { t } = useTranslation();
+  const lines = useQuery({
+    queryKey: [...queryKeys.received.detail(id), "lines"],
+    queryFn: () => api.received.lines(id, companyId),
+    retry: false,
+  });
+  const rows: ReceivedLine[] = lines.data ?? [];
+  const queryClient = useQueryClient();
+  const chart = useQuery({
+    queryKey: queryKeys.accounts.list(companyId),
+    queryFn: () => api.accounts.list(companyId),
+    enabled: rows.length > 0,
+  });
+  const purchaseAccounts = purchaseAccountOptions(chart.data ?? []);
+  const products = useQuery({
+    queryKey: queryKeys.products.list(companyId, null),
+    queryFn: () => api.products.list(companyId, null),
+    enabled: rows.length > 0,
+    staleTime: 60_000,
+  });
+  const productName = (productId: string | null | undefined) =>
+    (products.data ?? []).find((p) => p.id === productId)?.name ?? "";
+  const match = useMutation({
+    mutationFn: ({ position, productId }: { position: number; productId: string | null }) =>
+      api.received.setLineProduct(companyId, id, position, productId),
+    onSuccess: async () => {
+      notify.success(t("received.detail.productSaved"));
+      await queryClient.invalidateQueries({ queryKey: queryKeys.received.detail(id) });
+    },
+    onError: (error: unknown) => notify.error(errorText(error, t("received.detail.productSaveError"))),
+  });
+  const choose = useMutation({
+    mutationFn: ({ position, account }: { position: number; account: string | null }) =>
+      api.received.setLineAccount(companyId, id, position, account),
+    onSuccess: async () => {
+      notify.success(t("received.detail.accountSaved"));
+      await queryClient.invalidateQueries({ queryKey: queryKeys.received.detail(id) });
+    },
+    onError: (error: unknown) => notify.error(errorText(error, t("received.detail.accountSaveError"))),
+  });
+  return (
+    <DetailCard title={t("received.detail.lines")} testId="received-lines">
+      {lines.isError ? (
+        <QueryErrorPanel error={lines.error} label={t("received.detail.lines")} onRetry={() => void lines.refetch()} />
+      ) : rows.length === 0 ? (
+        <div className="text-[12.5px] text-(--text-dim)">{lines.isPending ? t("invoices.common.loading") : t("received.detail.noLines")}</div>
+      ) : (
+        <table className="tbl w-full text-[12.5px]">
+          <thead>
+            <tr>
+              <th className="text-left">{t("received.detail.lineName")}</th>
+              <th className="text-right">{t("received.detail.lineQuantity")}</th>
+              <th className="text-right">{t("received.detail.linePrice")}</th>
+              <th className="text-right">{t("received.detail.lineVat")}</th>
+              <th className="text-right">{t("received.detail.lineAmount")}</th>
+              <th className="text-left">{t("received.detail.lineProduct")}</th>
+              <th className="text-left">{t("received.detail.lineAccount")}</th>
+            </tr>
+          </thead>
+          <tbody>
+            {rows.map((l) => (
+              <tr key={l.position}>
+                <td className="wrap-anywhere">
+                  {l.name || "—"}
+                  {l.sellerCode && <div className="mono text-[11px] text-(--text-dim)">{t("received.detail.lineCode", { code: l.sellerCode })}</div>}
+                </td>
+                <td className="text-right tabular-nums whitespace-nowrap">
+                  {quantityText(l.quantity)} {l.unitCode ?? ""}
+                </td>
+                <td className="text-right tabular-nums whitespace-nowrap">{l.unitPrice === null ? "—" : formatPrice(l.unitPrice)}</td>
+                <td className="text-right tabular-nums whitespace-nowrap">{l.vatRate === null ? "—" : `${l.vatRate}%`}</td>
+                <td className="text-right tabular-nums whitespace-nowrap">
+                  {formatMoney(l.lineAmount)} {currency}
+                </td>
+                <td className="whitespace-nowrap" data-testid={`line-product-${l.position}`}>
+                  <select
+                    className="input h-7 max-w-[200px] text-[12px]"
+                    aria-label={t("received.detail.lineProduct")}
+                    value={l.productId ?? ""}
+                    disabled={match.isPending}
+                    onChange={(e) => match.mutate({ position: l.position, productId: e.target.value || null })}
+                  >
+                    <option value="">
+                      {!l.productId && l.matchedProductId
+                        ? t("received.detail.productMatched", { name: productName(l.matchedProductId) })
+                        : t("received.detail.productNone")}
+                    </option>
+                    {(products.data ?? []).map((p) => (
+                      <option key={p.id} value={p.id}>
+                        {p.code ? `${p.code} · ${p.name}` : p.name}
+                      </option>
+                    ))}
+                  </select>
+                </td>
+                <td className="whitespace-nowrap" data-testid={`line-account-${l.position}`}>
+                  {l.accountSource === "product" || l.accountSource === "supplier" ? (
+                    <span className="mono">{l.account}</span>
+                  ) : (
+                    <select
+                      className="input h-7 text-[12px]"
+                      aria-label={t("received.detail.lineAccount")}
+                      value={l.accountSource === "chosen" ? (l.account ?? "") : ""}
+                      disabled={choose.isPending}
+                      onChange={(e) => choose.mutate({ position: l.position, account: e.target.value || null })}
+                    >
+                      <option value="">{t("received.detail.accountDefault")}</option>
+                      {withCurrent(purchaseAccounts, l.accountSource === "chosen" ? l.account : undefined).map((a) => (
+                        <option key={a.accountCode} value={a.accountCode}>
+                          {a.accountCode} {a.accountName}
+                        </option>
+                      ))}
+                    </select>
+                  )}
+                  <div className="text-[11px] text-(--text-dim)">{t(`received.detail.accountFrom.${l.accountSource ?? "default"}`)}</div>
+                </td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      )}
+    </DetailCard>
+  );
+}

@@ -1,0 +1,113 @@
+// A row of the received invoices' list, with its review moves, and the breakdown dialog a
+// row without its VAT breakdown opens.
+
+import { useNavigate } from "@tanstack/react-router";
+import type { Dispatch, SetStateAction } from "react";
+import { useTranslation } from "react-i18next";
+import { Avatar, listTd as td, numCell, RowCheck } from "../../components/DocumentParts";
+import { Icon } from "../../components/Icon";
+import { IconButton } from "../../components/ListParts";
+import { Dialog } from "../../components/parts";
+import type { ReceivedInvoice } from "../../lib/api/types";
+import { formatMoney } from "../../lib/format";
+import { formatDay, initials } from "../invoices/formatting";
+import { ReceivedChip } from "./ReceivedChip";
+import { incomplete, listNumber, rowMoves, type ReceivedStatus } from "./receivedLogic";
+
+export function ReceivedRow(props: {
+  invoice: ReceivedInvoice;
+  selection: string[];
+  onSelection: Dispatch<SetStateAction<string[]>>;
+  busy: boolean;
+  onStatus: (status: ReceivedStatus) => void;
+  onBreakdown: () => void;
+}) {
+  const { t } = useTranslation();
+  const navigate = useNavigate();
+  const missingHint = t("received.list.missingHint");
+  return (
+      <tr data-testid="received-row" className="cursor-pointer" onClick={() => void navigate({ to: "/received/$id", params: { id: props.invoice.id } })}>
+        <RowCheck label={`${t("received.list.col.select")} ${listNumber(props.invoice)}`} id={props.invoice.id} selection={props.selection} onChange={props.onSelection} />
+        <td className={td}>
+          <span className="gap-2 inline-flex items-center max-w-[260px]">
+            <Avatar text={initials(props.invoice.issuerName)} />
+            {/* The supplier's fiscal code under its name: the list fits a 1024 px window. */}
+            <span className="min-w-0 flex flex-col">
+              <span className="overflow-hidden font-medium whitespace-nowrap text-ellipsis" title={props.invoice.issuerName}>
+                {props.invoice.issuerName}
+              </span>
+              <span className="mono text-[11.5px] text-(--text-dim)">{props.invoice.issuerCui}</span>
+            </span>
+          </span>
+        </td>
+        <td className={`mono ${td}`}>
+          {listNumber(props.invoice)}
+        </td>
+        <td className={`${td} whitespace-nowrap`}>{formatDay(props.invoice.issueDate)}</td>
+        <td className={`${td} ${numCell}`} title={props.invoice.netAmount === null ? missingHint : undefined}>
+          {props.invoice.netAmount === null ? "—" : formatMoney(props.invoice.netAmount)}
+        </td>
+        <td className={`${td} ${numCell}`} title={props.invoice.vatAmount === null ? missingHint : undefined}>
+          {props.invoice.vatAmount === null ? "—" : formatMoney(props.invoice.vatAmount)}
+        </td>
+        <td className={`${td} ${numCell} font-semibold whitespace-nowrap`}>
+          {formatMoney(props.invoice.totalAmount)} <span className="mono text-[11.5px] font-normal text-(--text-dim)">{props.invoice.currency}</span>
+        </td>
+        <td className={td}>
+          <ReceivedChip status={props.invoice.status} />
+        </td>
+        <td
+          className={`${td} whitespace-nowrap sticky right-0 bg-(--bg-content) [box-shadow:-8px_0_8px_-8px_rgba(0,0,0,0.15)]`}
+          data-testid="received-actions"
+          onClick={(e) => e.stopPropagation()}
+        >
+          <span className="gap-1 inline-flex">
+            {rowMoves(props.invoice.status, incomplete(props.invoice)).map((m) =>
+              m.label === "breakdown" ? (
+                <IconButton key={m.label} small label={t("received.list.breakdown")} onClick={props.onBreakdown}>
+                  <Icon name="calc" size={14} />
+                </IconButton>
+              ) : (
+                <button
+                  key={m.label}
+                  type="button"
+                  className={`pill ${m.label === "reject" ? "text-(--danger)" : ""}`}
+                  disabled={props.busy}
+                  onClick={() => m.status && props.onStatus(m.status)}
+                >
+                  {t(`received.list.${m.label}`)}
+                </button>
+              ),
+            )}
+            <IconButton small label={t("received.list.view")} onClick={() => void navigate({ to: "/received/$id", params: { id: props.invoice.id } })}>
+              <Icon name="eye" size={14} />
+            </IconButton>
+          </span>
+        </td>
+      </tr>
+  );
+}
+
+export function BreakdownDialog(props: { invoice: ReceivedInvoice; onClose: () => void }) {
+  const { t } = useTranslation();
+  return (
+    <Dialog width={460} label={t("received.list.breakdownTitle")} onClose={props.onClose}>
+      <h2 className="m-0 text-[16px]">{t("received.list.breakdownTitle")}</h2>
+      <div className="text-[13px] text-(--text-dim)">
+        {listNumber(props.invoice)} · {props.invoice.issuerName} · {formatMoney(props.invoice.totalAmount)} {props.invoice.currency}
+      </div>
+      <div className="banner warn">
+        <Icon name="triangle" />
+        <div className="banner-body">{t("received.list.breakdownWarn")}</div>
+      </div>
+      <div className="gap-2 flex justify-end">
+        <button type="button" className="btn" onClick={props.onClose}>
+          {t("received.list.cancel")}
+        </button>
+        <button type="button" className="btn primary" disabled>
+          {t("received.list.soon")}
+        </button>
+      </div>
+    </Dialog>
+  );
+}
