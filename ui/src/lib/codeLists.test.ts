@@ -1,7 +1,8 @@
 import { describe, expect, test } from "vitest";
 import { emptyCompanyForm, companyFormProblems, type CompanyForm } from "../pages/companies/companyRules";
 import { contactFormProblem, COUNTRY_CHOICES, CURRENCIES, emptyContactForm, type ContactForm } from "../pages/contacts/contactRules";
-import { CURRENCIES as INVOICE_CURRENCIES, editPageLineProblem, newPageLineProblems, type EditorLine } from "../pages/invoices/lineRules";
+import { CURRENCIES as INVOICE_CURRENCIES, type EditorLine } from "./lines/lineRules";
+import { editPageLineProblem, newPageLineProblems } from "./lines/lineProblems";
 import { charCount, codeRows, COUNTRY_CODES, countyOf, CURRENCY_CODES, lengthHint, RO_COUNTIES } from "./codeLists";
 
 describe("the code lists the backend judges by", () => {

@@ -13,8 +13,8 @@ import type { Contact } from "../../lib/api/contacts";
 import { localToday } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { useAvizeRefresh } from "../../lib/queries/avize";
-import { LineItemsEditor } from "../invoices/LineItemsEditor";
-import type { EditorLine } from "../invoices/lineRules";
+import { LineItemsEditor } from "../../components/lines/LineItemsEditor";
+import type { EditorLine } from "../../lib/lines/lineRules";
 import { avizInput, CURRENCIES, firstLine, formRefusal } from "./avizRules";
 
 type Location = { id: string; denumire: string };

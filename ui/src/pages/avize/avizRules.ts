@@ -1,8 +1,8 @@
 // The delivery notes' records as the commands send them, and the page's pure rules: tabs,
 // search, the menu of a note, the form's checks and the input it sends.
 
-import type { EditorLine } from "../invoices/lineRules";
-import { newRowId } from "../invoices/lineRules";
+import type { EditorLine } from "../../lib/lines/lineRules";
+import { newRowId } from "../../lib/lines/lineRules";
 import { searchKey } from "../../lib/searchText";
 
 export type Aviz = {

@@ -22,23 +22,11 @@ import { PartiesCard } from "./form/PartiesCard";
 import { PaymentCard } from "./form/PaymentCard";
 import { TotalsCard } from "./form/TotalsCard";
 import { ValidationCard } from "./form/ValidationCard";
-import {
-  addDays,
-  composeNotes,
-  documentFigures,
-  editPageLineProblem,
-  exchangeRateProblem,
-  lineInput,
-  lineWarnings,
-  markFromMessage,
-  problemMarks,
-  type LineMark,
-  newPageLineProblems,
-  paddedNumber,
-  rederive,
-  ronEquivalent,
-  type VatContext,
-} from "./lineRules";
+import { lineInput, rederive, type VatContext } from "../../lib/lines/lineRules";
+import { editPageLineProblem, exchangeRateProblem, lineWarnings, markFromMessage, problemMarks, type LineMark, newPageLineProblems } from "../../lib/lines/lineProblems";
+import { documentFigures, ronEquivalent } from "../../lib/lines/lineFigures";
+import { composeNotes, paddedNumber } from "./paymentRules";
+import { addDays } from "../../lib/days";
 
 /** The form shared by both pages; `invoice` is the stored draft on the edit page. */
 export function InvoiceForm(props: { mode: "new" | "edit"; company: Company; initial: FormState; invoice?: Invoice; nextNumber?: number | null }) {

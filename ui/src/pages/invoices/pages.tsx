@@ -11,7 +11,7 @@ import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore } from "../../lib/store";
 import { newFormState, type FormState } from "./form/formState";
 import { InvoiceForm } from "./InvoiceForm";
-import { lineFromStored } from "./lineRules";
+import { lineFromStored } from "../../lib/lines/lineRules";
 
 function Guard({ title, text, children }: { title: string; text: string; children?: React.ReactNode }) {
   return (

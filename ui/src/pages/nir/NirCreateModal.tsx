@@ -15,7 +15,7 @@ import { listNumber } from "../received/receivedLogic";
 import { useClosingAnimation } from "../../lib/useClosingAnimation";
 import { listTd as td, listTh as th, listThNum as thNum } from "../../components/DocumentParts";
 import { Chip } from "../../components/parts";
-import { CompactProductPicker } from "../products/ProductPicker";
+import { CompactProductPicker } from "../../components/ProductPicker";
 import { applyPrefill, buildInput, emptyForm, localToday, newLine, renumber, type Gestiune, type NirDocument, type NirForm, type NirInput, type NirLineInput } from "./nirRules";
 import { listKey, label } from "./nirParts";
 

@@ -14,9 +14,9 @@ import type { Order, OrderLine, Quote, QuoteLine } from "../../lib/api/orderType
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { useClosingAnimation } from "../../lib/useClosingAnimation";
-import { LineItemsEditor } from "../invoices/LineItemsEditor";
-import { unreadableLine, type LineMark } from "../invoices/lineRules";
-import type { EditorLine } from "../invoices/lineRules";
+import { LineItemsEditor } from "../../components/lines/LineItemsEditor";
+import { unreadableLine, type LineMark } from "../../lib/lines/lineProblems";
+import type { EditorLine } from "../../lib/lines/lineRules";
 import { editorLine, firstLine, lineToSend, orEmpty, todayLocal, type DocKind, type DocRow } from "./documentRules";
 
 const CURRENCIES = ["RON", "EUR", "USD", "GBP"];

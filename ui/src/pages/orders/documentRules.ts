@@ -4,7 +4,7 @@
 
 import type { DocumentLineInput, Order, OrderLine, Quote, QuoteLine } from "../../lib/api/orderTypes";
 import { formatMoney } from "../../lib/format";
-import { newRowId, type EditorLine } from "../invoices/lineRules";
+import { newRowId, type EditorLine } from "../../lib/lines/lineRules";
 import { searchKey } from "../../lib/searchText";
 
 export type DocKind = "orders" | "quotes";

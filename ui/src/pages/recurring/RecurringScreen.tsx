@@ -15,9 +15,10 @@ import type { Contact } from "../../lib/api/types";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore } from "../../lib/store";
-import { LineItemsEditor } from "../invoices/LineItemsEditor";
-import { unreadableLine, type LineMark } from "../invoices/lineRules";
-import { localDay, newRowId, type EditorLine } from "../invoices/lineRules";
+import { LineItemsEditor } from "../../components/lines/LineItemsEditor";
+import { unreadableLine, type LineMark } from "../../lib/lines/lineProblems";
+import { newRowId, type EditorLine } from "../../lib/lines/lineRules";
+import { localDay } from "../../lib/days";
 import { Dialog, Switch, Tabs, dimText, tableClass, tdClass, thClass } from "../../components/parts";
 import {
   FREQUENCIES,

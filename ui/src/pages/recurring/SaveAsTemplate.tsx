@@ -5,7 +5,7 @@ import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { api } from "../../lib/api";
 import type { Contact, Invoice } from "../../lib/api/types";
 import { queryKeys } from "../../lib/queryKeys";
-import { lineFromStored, newRowId } from "../invoices/lineRules";
+import { lineFromStored, newRowId } from "../../lib/lines/lineRules";
 import { TemplateDialog } from "./RecurringScreen";
 
 export function SaveAsTemplate(props: { invoice: Invoice; customer: Contact | undefined; onClose: () => void }) {

@@ -1,7 +1,7 @@
 // What the recurring-templates screen decides without the backend: the lines' text
 // as stored (both ways), the proposed next date, the filters and the arguments.
 
-import { newRowId, type EditorLine } from "../invoices/lineRules";
+import { newRowId, type EditorLine } from "../../lib/lines/lineRules";
 import { searchKey } from "../../lib/searchText";
 
 export type RecurringInvoice = {

@@ -4,8 +4,9 @@ import { formatNumberText } from "../../../lib/numberText";
 import { useTranslation } from "react-i18next";
 import type { Company } from "../../../lib/api/types";
 import { formatMoney } from "../../../lib/format";
-import { LineItemsEditor } from "../LineItemsEditor";
-import type { LineMark, ronEquivalent, Warning } from "../lineRules";
+import { LineItemsEditor } from "../../../components/lines/LineItemsEditor";
+import type { LineMark, Warning } from "../../../lib/lines/lineProblems";
+import type { ronEquivalent } from "../../../lib/lines/lineFigures";
 import type { FormState, SetField } from "./formState";
 import { Card } from "./parts";
 

@@ -4,7 +4,7 @@ import { formatNumberText } from "../../../lib/numberText";
 import { useTranslation } from "react-i18next";
 import { formatMoney } from "../../../lib/format";
 import type { Dec } from "../../../lib/decimal";
-import type { DocumentFigures } from "../lineRules";
+import type { DocumentFigures } from "../../../lib/lines/lineFigures";
 import type { FormState } from "./formState";
 import { Card, TotalRow } from "./parts";
 

@@ -1,7 +1,8 @@
 // What the invoice form holds while it is filled in, and the form of a new invoice.
 
 import type { Company, Contact } from "../../../lib/api/types";
-import { addDays, localDay, newLine, type EditorLine } from "../lineRules";
+import { newLine, type EditorLine } from "../../../lib/lines/lineRules";
+import { addDays, localDay } from "../../../lib/days";
 
 export type FormState = {
   buyer: Contact | null;

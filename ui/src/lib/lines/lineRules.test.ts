@@ -1,25 +1,9 @@
 import { describe, expect, test } from "vitest";
-import { decFromNumber, decToText, parseDec, round } from "../../lib/decimal";
-import {
-  composeNotes,
-  documentFigures,
-  editPageLineProblem,
-  exchangeRateProblem,
-  lineFromStored,
-  lineWarnings,
-  markFromMessage,
-  newPageLineProblems,
-  problemMarks,
-  rateOptions,
-  revenueKindForProduct,
-  ronEquivalent,
-  rederive,
-  unreadableLine,
-  vatCategoryFor,
-  withCategory,
-  withRate,
-  type EditorLine,
-} from "./lineRules";
+import { decFromNumber, decToText, parseDec, round } from "../decimal";
+import { lineFromStored, rateOptions, revenueKindForProduct, rederive, vatCategoryFor, withCategory, withRate, type EditorLine } from "./lineRules";
+import { editPageLineProblem, exchangeRateProblem, lineWarnings, markFromMessage, newPageLineProblems, problemMarks, unreadableLine } from "./lineProblems";
+import { documentFigures, ronEquivalent } from "./lineFigures";
+import { composeNotes } from "../../pages/invoices/paymentRules";
 
 const RO = { country: "RO", sellerVatPayer: true, buyerHasVatId: true };
 

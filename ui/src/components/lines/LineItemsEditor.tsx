@@ -2,90 +2,28 @@
 // category, with the line figures worked out as the backend stores them.
 
 import { useQuery } from "@tanstack/react-query";
-import { useRef, type ReactNode } from "react";
+import { useRef } from "react";
 import { useTranslation } from "react-i18next";
-import { Icon } from "../../components/Icon";
-import { NumberInput } from "../../components/NumberInput";
+import { Icon } from "../Icon";
+import { NumberInput } from "../NumberInput";
 import { api } from "../../lib/api";
 import { plainToNumber } from "../../lib/numberText";
 import { queryKeys } from "../../lib/queryKeys";
 import { useWidth } from "../../lib/useWidth";
-import { CompactProductPicker } from "../products/ProductPicker";
+import { CompactProductPicker } from "../ProductPicker";
 import { formatMoney } from "../../lib/format";
-import {
-  BUILT_IN_RATES,
-  documentFigures,
-  itemNameTooLong,
-  newLine,
-  rateOptions,
-  revenueKindForProduct,
-  storedNumber,
-  VAT_CATEGORIES,
-  withCategory,
-  withRate,
-  type EditorLine,
-  type LineField,
-  type LineMark,
-  type VatContext,
-} from "./lineRules";
+import { newLine, rateOptions, revenueKindForProduct, storedNumber, VAT_CATEGORIES, withCategory, withRate, type EditorLine, type VatContext } from "../../lib/lines/lineRules";
+import { itemNameTooLong, type LineField, type LineMark } from "../../lib/lines/lineProblems";
+import { documentFigures } from "../../lib/lines/lineFigures";
 import type { Product } from "../../lib/api/types";
 import { charCount, LIMITS } from "../../lib/codeLists";
-
-/** The rates offered: the active VAT-rate records, else the built-in list. */
-export function useOfferedRates(): number[] {
-  const rates = useQuery({
-    queryKey: queryKeys.vatRates.list(true),
-    queryFn: () => api.vatRates.list(true),
-    retry: false,
-    staleTime: 60_000,
-  });
-  const list = (rates.data ?? []).map((r) => Number.parseFloat(r.rate)).filter((n) => Number.isFinite(n));
-  return list.length > 0 ? list : [...BUILT_IN_RATES];
-}
-
-const cell = "p-1 border-b border-b-(--border) align-middle";
-const head = `${cell} text-[11px] font-semibold text-(--text-dim) text-left whitespace-nowrap`;
-const small = "px-1.5 py-0 h-[30px]";
+import { useOfferedRates, cell, head, small, NameInput, LineInput, SubLabel } from "./lineInputs";
 
 /**
  * Below this width of the editor a line takes two rows: the rate, the category and the net
  * value go under the description, so that the figures keep their width and nothing is cut.
  */
 export const ONE_ROW_LINES_PX = 1100;
-
-/** The description: it wraps onto more rows instead of hiding what does not fit; Enter adds no line break. */
-function NameInput(props: { label: string; value: string; onChange: (value: string) => void; placeholder?: string; invalid?: boolean }) {
-  return (
-    <textarea
-      rows={1}
-      className={`input ${small} min-h-[30px] py-[5px] h-auto resize-none leading-[18px] [field-sizing:content] [overflow-wrap:anywhere] ${props.invalid ? "border-(--danger)" : ""}`}
-      data-field="name"
-      aria-invalid={props.invalid}
-      placeholder={props.placeholder}
-      aria-label={props.label}
-      value={props.value}
-      onKeyDown={(e) => {
-        if (e.key === "Enter") e.preventDefault();
-      }}
-      onChange={(e) => props.onChange(e.target.value.replace(/[\r\n]+/g, " "))}
-    />
-  );
-}
-
-/** One text box of a line; the number boxes are NumberInput. */
-function LineInput(props: { label: string; value: string; onChange: (value: string) => void; placeholder?: string; field?: LineField; invalid?: boolean }) {
-  return (
-    <input
-      className={`input ${small} ${props.invalid ? "border-(--danger)" : ""}`}
-      data-field={props.field}
-      aria-invalid={props.invalid}
-      placeholder={props.placeholder}
-      aria-label={props.label}
-      value={props.value}
-      onChange={(e) => props.onChange(e.target.value)}
-    />
-  );
-}
 
 export function LineItemsEditor(props: {
   lines: EditorLine[];
@@ -329,15 +267,5 @@ export function LineItemsEditor(props: {
         )}
       </table>
     </div>
-  );
-}
-
-/** A small caption before a box of the second row of a line. */
-function SubLabel(props: { text: ReactNode; children: ReactNode }) {
-  return (
-    <span className="gap-1.5 flex items-center">
-      <span className="text-[11px] font-semibold text-(--text-dim) whitespace-nowrap">{props.text}</span>
-      {props.children}
-    </span>
   );
 }

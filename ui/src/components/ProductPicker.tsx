@@ -4,14 +4,14 @@
 import { useQuery } from "@tanstack/react-query";
 import { useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { Icon } from "../../components/Icon";
-import { usePicker } from "../../components/usePicker";
-import { api } from "../../lib/api";
-import { useFloating } from "../../lib/floating";
-import { formatPrice } from "../../lib/format";
-import { formatNumberText } from "../../lib/numberText";
-import { queryKeys } from "../../lib/queryKeys";
-import type { Product } from "../../lib/api/types";
+import { Icon } from "./Icon";
+import { usePicker } from "./usePicker";
+import { api } from "../lib/api";
+import { useFloating } from "../lib/floating";
+import { formatPrice } from "../lib/format";
+import { formatNumberText } from "../lib/numberText";
+import { queryKeys } from "../lib/queryKeys";
+import type { Product } from "../lib/api/types";
 
 export function ProductPicker(props: {
   companyId: string;
