@@ -3,7 +3,7 @@ import { decFromNumber, decToText, parseDec, round } from "../decimal";
 import { lineFromStored, rateOptions, revenueKindForProduct, rederive, vatCategoryFor, withCategory, withRate, type EditorLine } from "./lineRules";
 import { editPageLineProblem, exchangeRateProblem, lineWarnings, markFromMessage, newPageLineProblems, problemMarks, unreadableLine } from "./lineProblems";
 import { documentFigures, ronEquivalent } from "./lineFigures";
-import { composeNotes } from "../../pages/invoices/paymentRules";
+import { composeNotes } from "../../pages/invoices/paymentMeans";
 
 const RO = { country: "RO", sellerVatPayer: true, buyerHasVatId: true };
 

@@ -25,7 +25,7 @@ import { ValidationCard } from "./form/ValidationCard";
 import { lineInput, rederive, type VatContext } from "../../lib/lines/lineRules";
 import { editPageLineProblem, exchangeRateProblem, lineWarnings, markFromMessage, problemMarks, type LineMark, newPageLineProblems } from "../../lib/lines/lineProblems";
 import { documentFigures, ronEquivalent } from "../../lib/lines/lineFigures";
-import { composeNotes, paddedNumber } from "./paymentRules";
+import { composeNotes, paddedNumber } from "./paymentMeans";
 import { addDays } from "../../lib/days";
 
 /** The form shared by both pages; `invoice` is the stored draft on the edit page. */

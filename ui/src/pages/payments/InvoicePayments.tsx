@@ -18,7 +18,7 @@ import { formatDate, formatMoney } from "../../lib/format";
 import { queryKeys } from "../../lib/queryKeys";
 import { useClosingAnimation } from "../../lib/useClosingAnimation";
 import { DetailCard, PaymentChip } from "../../components/DocumentParts";
-import { MethodLabel, refreshSummaries } from "./PaymentDialog";
+import { MethodLabel, refreshSummaries } from "./paymentParts";
 import { freshForm, METHODS, paymentArgs, prefillAmount, restBani, scaled, settlesInFull, localToday, type PaymentForm } from "./paymentRules";
 
 /** How far one invoice is paid; nothing is asked before a company is chosen. */

@@ -20,46 +20,8 @@ import { formatNumberText } from "../../lib/numberText";
 import { available, laterHint } from "../../lib/later";
 import { useClosingAnimation } from "../../lib/useClosingAnimation";
 import { InvoicePicker } from "../../components/InvoicePicker";
-import {
-  currencySuffix,
-  freshForm,
-  fxDifference,
-  methodKey,
-  METHODS,
-  paymentArgs,
-  prefillAmount,
-  restBani,
-  ronEquivalent,
-  scaled,
-  settlesInFull,
-  summaryOf,
-  localToday,
-  type PaymentForm,
-  type Summary,
-} from "./paymentRules";
-
-export type DialogTarget = { invoiceId: string; seq: number };
-
-/** Re-reads every summary a payment changes: the company's list and each invoice's own. */
-export function refreshSummaries(queryClient: ReturnType<typeof useQueryClient>, companyId: string) {
-  void queryClient.invalidateQueries({ queryKey: ["payment_summaries", companyId] });
-  void queryClient.invalidateQueries({ queryKey: ["payments", "summary"] });
-}
-
-export function MethodLabel({ method }: { method: string }) {
-  const { t } = useTranslation();
-  const key = methodKey(method);
-  return <>{key ? t(key) : method}</>;
-}
-
-function Label({ text, required }: { text: string; required?: boolean }) {
-  return (
-    <span>
-      {text}
-      {required && <span className="text-(--danger)"> *</span>}
-    </span>
-  );
-}
+import { currencySuffix, freshForm, fxDifference, METHODS, paymentArgs, prefillAmount, restBani, ronEquivalent, scaled, settlesInFull, summaryOf, localToday, type PaymentForm, type Summary } from "./paymentRules";
+import { DialogTarget, refreshSummaries, MethodLabel, Label, FxBanner } from "./paymentParts";
 
 export function PaymentDialog(props: {
   companyId: string;
@@ -274,31 +236,5 @@ export function PaymentDialog(props: {
       </div>
     </div>,
     document.body,
-  );
-}
-
-/** The exchange difference of a foreign payment and the account it is booked to. */
-export function FxBanner({ difference, amount, rate, issuedRate }: { difference: number; amount: string; rate: string; issuedRate: number }) {
-  const { t } = useTranslation();
-  const favourable = difference >= 0;
-  const value = formatMoney(Math.abs(difference) / 100);
-  return (
-    <div className={`banner ${favourable ? "ok" : "warn"}`} data-testid="fx-banner">
-      <Icon name={favourable ? "checkC" : "triangle"} />
-      <span>
-        <b data-testid="fx-difference">{favourable ? t("payments.fx.favorable", { amount: value }) : t("payments.fx.unfavorable", { amount: value })}</b>{" "}
-        · {amount} × ({formatNumberText(rate, { minDecimals: 4 })} − {formatNumberText(issuedRate, { minDecimals: 4 })}). {t("payments.fx.autoRecord")}{" "}
-        {favourable ? (
-          <>
-            {t("payments.fx.incomePre")} <b>765</b> {t("payments.fx.incomeParen")} <b>665</b>)
-          </>
-        ) : (
-          <>
-            {t("payments.fx.expensePre")} <b>665</b> {t("payments.fx.expenseParen")} <b>765</b>)
-          </>
-        )}
-        .
-      </span>
-    </div>
   );
 }

@@ -19,7 +19,8 @@ import { Chip, Tabs } from "../../components/parts";
 import { initials } from "../invoices/formatting";
 import { Avatar, CountLabel, listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
 import { useCompanyName, useContactsMap } from "../invoices/hooks";
-import { PaymentDialog, type DialogTarget } from "./PaymentDialog";
+import { PaymentDialog } from "./PaymentDialog";
+import { type DialogTarget } from "./paymentParts";
 import { buildRows, chipOf, currencySuffix, filterRows, localToday, summaryMap, tabCounts, totals, type Tab } from "./paymentRules";
 
 const LOADED = 1001;

@@ -19,7 +19,7 @@ import { formatDate, formatMoney } from "../../lib/format";
 import { useClosingAnimation } from "../../lib/useClosingAnimation";
 import { DetailCard } from "../../components/DocumentParts";
 import { Chip } from "../../components/parts";
-import { refreshSummaries } from "./PaymentDialog";
+import { refreshSummaries } from "./paymentParts";
 import { ordinPlataHtml, orderFileName } from "./ordinPlata";
 import { printHtmlDocument } from "../../lib/html";
 import { receivedPaymentArgs, restBani, localToday } from "./paymentRules";

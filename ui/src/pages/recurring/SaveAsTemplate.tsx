@@ -6,7 +6,7 @@ import { api } from "../../lib/api";
 import type { Contact, Invoice } from "../../lib/api/types";
 import { queryKeys } from "../../lib/queryKeys";
 import { lineFromStored, newRowId } from "../../lib/lines/lineRules";
-import { TemplateDialog } from "./RecurringScreen";
+import { TemplateDialog } from "./TemplateDialog";
 
 export function SaveAsTemplate(props: { invoice: Invoice; customer: Contact | undefined; onClose: () => void }) {
   const qc = useQueryClient();

@@ -5,42 +5,20 @@
 import { useQuery } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { StatusChip } from "../../components/DocumentParts";
 import { Icon } from "../../components/Icon";
-import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
 import type { VatGroup } from "../../lib/api/accounting";
-import { formatMoney, parseAmount } from "../../lib/format";
+import { formatMoney } from "../../lib/format";
 import { notify } from "../../lib/invoke";
 import { available, laterHint, type LaterCommand } from "../../lib/later";
 import { MONTH_KEYS } from "../../lib/months";
 import { queryKeys } from "../../lib/queryKeys";
 import { runAccountingExport, type AccountingProgram } from "./accountingExport";
 import type { ReportTabProps } from "./frame";
-import { amountInLei, fetchMonthInvoices, monthInvoicesKey } from "./monthInvoices";
+import { fetchMonthInvoices, monthInvoicesKey } from "./monthInvoices";
 import { ArchiveIntegrityCard } from "./ArchiveIntegrityCard";
+import { TvaGroups, TvaInvoices } from "./TvaTables";
 import { runInvoicesXlsxExport, runInvoicesZipExport, runVatCsvExport } from "./reportExports";
-
-const SHORT_MONTHS = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"];
-
-/** An issue date as the invoice card writes it: 05 mar 2026; "—" without one. */
-export function shortDate(date: string | null | undefined): string {
-  const m = /^(\d{4})-(\d{2})-(\d{2})/.exec(date ?? "");
-  if (!m) return "—";
-  return `${m[3]} ${SHORT_MONTHS[Number(m[2]) - 1] ?? m[2]} ${m[1]}`;
-}
-
-/** The category cell: "S — Standard"; an unknown code stands alone. */
-export function categoryKey(code: string): string | null {
-  const known = ["S", "Z", "E", "AE", "K", "G", "O"];
-  return known.includes(code) ? `declarations.vatCat.${code.toLowerCase()}` : null;
-}
-
-/** The bar of a group: its VAT as a share of the largest, at least 4 pixels when not zero. */
-export function barWidth(vat: number, largest: number, full: number): number {
-  const share = largest > 0 ? (vat / largest) * full : 0;
-  return vat !== 0 ? Math.max(4, share) : Math.max(0, share);
-}
 
 type Props = Pick<ReportTabProps, "companyId" | "year" | "month" | "dateFrom" | "dateTo" | "contactNames" | "selectView">;
 
@@ -151,7 +129,6 @@ export function TvaTab({ companyId, year, month, dateFrom, dateTo, contactNames,
   );
   const link = (label: string) => <span className="font-semibold text-(--accent)">{label}</span>;
   const docs = (count: number) => <span className="text-(--text-dim)">{k("docs", { count })}</span>;
-  const largest = Math.max(0, ...groups.map((g) => parseAmount(g.vatAmount)));
 
   return (
     <div className="gap-4 flex flex-col" data-testid="tva-tab">
@@ -200,138 +177,10 @@ export function TvaTab({ companyId, year, month, dateFrom, dateTo, contactNames,
         ))}
       </div>
 
-      <div className="gap-4 flex items-start">
-        <section className="card p-4 gap-3 flex flex-col flex-1 min-w-0" data-testid="tva-groups">
-          <div className="gap-2 flex items-center">
-            <h3 className="m-0 text-[14px] font-semibold flex-1">{k("tableTitle", { month: monthName, year })}</h3>
-            <button type="button" className="btn" data-testid="tva-export" disabled={!!busy.vat || loading} onClick={vatCsv}>
-              <Icon name="dl" />
-              {busy.vat ? k("exporting") : k("exportCsv")}
-            </button>
-          </div>
-          {loading ? (
-            <p className="m-0 text-[13px] text-(--text-dim)">{k("loading")}</p>
-          ) : vat.isError ? (
-            <QueryErrorPanel error={vat.error} label={k("errorLabel")} onRetry={() => void vat.refetch()} />
-          ) : groups.length === 0 ? (
-            <p className="m-0 text-[13px] text-(--text-dim)" data-testid="tva-empty">
-              {k("empty")}
-            </p>
-          ) : (
-            <table className="w-full border-collapse text-[13px]">
-              <thead>
-                <tr className="text-left text-(--text-dim)">
-                  <th className="p-2">{k("colRate")}</th>
-                  <th className="p-2">{k("colCategory")}</th>
-                  <th className="p-2 text-right">{k("colBase")}</th>
-                  <th className="p-2 text-right">{k("colVat")}</th>
-                  <th className="p-2 text-right">{k("colTotal")}</th>
-                </tr>
-              </thead>
-              <tbody>
-                {groups.map((g) => {
-                  const name = categoryKey(g.vatCategory);
-                  return (
-                    <tr key={`${g.rate}-${g.vatCategory}`} className="border-t border-(--border)" data-testid="tva-group">
-                      <td className="p-2">{g.rate}%</td>
-                      <td className="p-2">{name ? `${g.vatCategory} — ${t(name)}` : g.vatCategory}</td>
-                      <td className="p-2 text-right tabular-nums">{formatMoney(g.baseAmount)}</td>
-                      <td className="p-2 text-right tabular-nums">{formatMoney(g.vatAmount)}</td>
-                      <td className="p-2 text-right tabular-nums font-semibold">{formatMoney(parseAmount(g.baseAmount) + parseAmount(g.vatAmount))}</td>
-                    </tr>
-                  );
-                })}
-              </tbody>
-            </table>
-          )}
-          {vat.data && groups.length > 0 ? (
-            <p className="m-0 text-[12.5px] text-(--text-dim)" data-testid="tva-foot">
-              {k("foot", { base: formatMoney(vat.data.totalBase), vat: formatMoney(vat.data.totalVat), total: formatMoney(vat.data.totalAmount) })}
-            </p>
-          ) : null}
-          {vat.data && vat.data.unconverted.length > 0 ? (
-            <p className="m-0 text-[12.5px] text-(--amber)" data-testid="tva-unconverted">
-              {k("unconverted", { count: vat.data.unconverted.length, refs: vat.data.unconverted.join(", ") })}
-            </p>
-          ) : null}
-        </section>
-        {groups.length > 0 ? (
-          <section className="card p-4 gap-2 flex flex-col w-[320px] shrink-0" data-testid="tva-bars">
-            <h3 className="m-0 text-[14px] font-semibold">{k("barsTitle")}</h3>
-            {groups.map((g) => (
-              <div key={`${g.rate}-${g.vatCategory}`} className="gap-1 flex flex-col text-[12.5px]">
-                <div className="flex justify-between">
-                  <span>{g.rate}%</span>
-                  <span className="tabular-nums">{formatMoney(g.vatAmount)}</span>
-                </div>
-                <div className="h-2 bg-(--accent) rounded" style={{ width: `${barWidth(parseAmount(g.vatAmount), largest, 288)}px` }} />
-              </div>
-            ))}
-          </section>
-        ) : null}
-      </div>
+      <TvaGroups groups={groups} report={vat} loading={loading} title={k("tableTitle", { month: monthName, year })} exporting={!!busy.vat} onExport={vatCsv} />
 
       {monthInvoices.length > 0 || invoices.isLoading ? (
-        <section className="card p-4 gap-3 flex flex-col" data-testid="tva-invoices">
-          <h3 className="m-0 text-[14px] font-semibold">{k("invoicesTitle", { month: monthName, year })}</h3>
-          {loading ? (
-            <p className="m-0 text-[13px] text-(--text-dim)">{k("loading")}</p>
-          ) : (
-            <table className="w-full border-collapse text-[13px]">
-              <thead>
-                <tr className="text-left text-(--text-dim)">
-                  <th className="p-2">{k("colNumber")}</th>
-                  <th className="p-2">{k("colClient")}</th>
-                  <th className="p-2">{k("colDate")}</th>
-                  <th className="p-2">{k("colStatus")}</th>
-                  <th className="p-2 text-right">{k("colNet")}</th>
-                  <th className="p-2 text-right">{k("colVatRon")}</th>
-                  <th className="p-2 text-right">{k("colGross")}</th>
-                </tr>
-              </thead>
-              <tbody>
-                {monthInvoices.map((i) => {
-                  // In lei as the books hold it; a draft is not in the books and shows dimmed.
-                  const lei = (v: string) => amountInLei(v, i.currency, i.exchangeRate);
-                  const foreign = (i.currency ?? "RON").toUpperCase() !== "RON";
-                  const cell = (v: string) => {
-                    const inLei = lei(v);
-                    return (
-                      <>
-                        {inLei === null ? "—" : formatMoney(inLei)}
-                        {foreign && (
-                          <span className="block text-[11px] text-(--text-dim)">
-                            {formatMoney(v)} {i.currency}
-                          </span>
-                        )}
-                      </>
-                    );
-                  };
-                  return (
-                    <tr key={i.id} className={`border-t border-(--border) ${i.status === "DRAFT" ? "text-(--text-dim)" : ""}`} data-testid="tva-invoice">
-                      <td className="p-2 mono">{i.fullNumber}</td>
-                      <td className="p-2">{contactNames.get(i.contactId) ?? "—"}</td>
-                      <td className="p-2 whitespace-nowrap">{shortDate(i.issueDate)}</td>
-                      <td className="p-2">
-                        <StatusChip status={i.status} />
-                      </td>
-                      <td className="p-2 text-right tabular-nums">{cell(i.subtotalAmount)}</td>
-                      <td className="p-2 text-right tabular-nums">{cell(i.vatAmount)}</td>
-                      <td className="p-2 text-right tabular-nums">{cell(i.totalAmount)}</td>
-                    </tr>
-                  );
-                })}
-              </tbody>
-            </table>
-          )}
-          <p className="m-0 text-[12.5px] text-(--text-dim)">
-            {k("periodFoot", {
-              base: formatMoney(vat.data?.totalBase ?? 0),
-              vat: formatMoney(vat.data?.totalVat ?? 0),
-              total: formatMoney(vat.data?.totalAmount ?? 0),
-            })}
-          </p>
-        </section>
+        <TvaInvoices invoices={monthInvoices} loading={loading} contactNames={contactNames} title={k("invoicesTitle", { month: monthName, year })} report={vat.data} />
       ) : null}
 
       {checkLater ? (

@@ -4,7 +4,7 @@ import { ordinPlataHtml } from "../payments/ordinPlata";
 import { agingFileName, bucketText } from "./AgingTab";
 import i18n from "../../i18n";
 import { integrityNotice, vatReportFileName } from "./reportExports";
-import { barWidth, categoryKey, shortDate } from "./TvaTab";
+import { barWidth, categoryKey, shortDate } from "./tvaRules";
 
 describe("the VAT summary tab", () => {
   test("file name, dates, categories and bars", () => {

@@ -10,7 +10,7 @@ import type { Company, Contact } from "../../../lib/api/types";
 import { formatMoney } from "../../../lib/format";
 import { CURRENCIES } from "../../../lib/lines/lineRules";
 import { type ronEquivalent } from "../../../lib/lines/lineFigures";
-import { paddedNumber } from "../paymentRules";
+import { paddedNumber } from "../paymentMeans";
 import { Field } from "../../../components/DocumentParts";
 import { Icon } from "../../../components/Icon";
 import { api } from "../../../lib/api";

@@ -3,7 +3,7 @@
 
 import { useTranslation } from "react-i18next";
 import type { Company } from "../../../lib/api/types";
-import { METHOD_MEANS, PAYMENT_MEANS, PAYMENT_METHODS } from "../paymentRules";
+import { METHOD_MEANS, PAYMENT_MEANS, PAYMENT_METHODS } from "../paymentMeans";
 import { Field } from "../../../components/DocumentParts";
 import type { FormState, SetField } from "./formState";
 import { Card, grid2 } from "./parts";

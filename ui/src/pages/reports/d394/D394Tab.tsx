@@ -3,13 +3,13 @@
 // official preview and export through the declarant dialog.
 
 import { useQuery } from "@tanstack/react-query";
-import { useRef, useState, type ReactNode } from "react";
+import { useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../../components/Icon";
 import { QueryErrorPanel } from "../../../components/QueryErrorPanel";
-import { tableClass, tdClass, thClass } from "../../../components/parts";
+import { tdClass } from "../../../components/parts";
 import { api } from "../../../lib/api";
-import type { D394PartnerGroup, D394Submission } from "../../../lib/api/declarations";
+import type { D394Submission } from "../../../lib/api/declarations";
 import type { DeclPreflightIssue } from "../../../lib/api/payroll";
 import { formatMoney } from "../../../lib/format";
 import { errorText, notify } from "../../../lib/invoke";
@@ -20,50 +20,10 @@ import type { ReportTabProps } from "../frame";
 import { DukIssues, PreflightIssues } from "../declarationIssues";
 import { dukVerdict, openPeriodQuestion } from "../../declarations/declarationRules";
 import { D394Dialog } from "./D394Dialog";
-import { declaredPeriod, extractFileName, initialForm, officialFileName, outsideD394, previewFileName, toSubmission, type D394Form } from "./d394Rules";
+import { declaredPeriod, extractFileName, initialForm, officialFileName, previewFileName, toSubmission, type D394Form } from "./d394Rules";
+import { GroupTable } from "./D394Groups";
 
 const XML_FILTER = [{ name: "XML", extensions: ["xml"] }];
-
-function GroupTable(props: { groups: D394PartnerGroup[]; cuiLabel: string; testId: string; footer: ReactNode; dim: boolean }) {
-  const { t } = useTranslation();
-  return (
-    <table className={tableClass} data-testid={props.testId}>
-      <thead>
-        <tr>
-          <th className={thClass}>{props.cuiLabel}</th>
-          <th className={thClass}>{t("d394.tab.colName")}</th>
-          <th className={thClass}>{t("d394.tab.colType")}</th>
-          <th className={`${thClass} text-right`}>{t("d394.tab.colInvoices")}</th>
-          <th className={`${thClass} text-right`}>{t("d394.tab.colBase")}</th>
-          <th className={`${thClass} text-right`}>{t("d394.tab.colVat")}</th>
-        </tr>
-      </thead>
-      <tbody>
-        {props.groups.map((g, i) => {
-          const dimmed = props.dim && outsideD394(g.vatCategory);
-          return (
-            <tr key={i} className={dimmed ? "opacity-50" : undefined} data-dimmed={dimmed || undefined} data-testid={`${props.testId}-row`}>
-              <td className={tdClass}>{g.partnerCui || "—"}</td>
-              <td className={tdClass}>{g.partnerName}</td>
-              <td className={tdClass}>
-                {g.vatCategory}
-                {dimmed ? (
-                  <span className="ml-2 text-[11px] px-1.5 rounded bg-(--amber-bg)" title={t("d394.tab.notDeclaredHint")} data-testid="d394-not-declared">
-                    {t("d394.tab.notDeclared")}
-                  </span>
-                ) : null}
-              </td>
-              <td className={`${tdClass} text-right`}>{g.invoiceCount}</td>
-              <td className={`${tdClass} text-right`}>{formatMoney(g.base)}</td>
-              <td className={`${tdClass} text-right`}>{formatMoney(g.vat)}</td>
-            </tr>
-          );
-        })}
-      </tbody>
-      <tfoot>{props.footer}</tfoot>
-    </table>
-  );
-}
 
 export function D394Tab({ companyId, year, month, dateFrom, dateTo, selectView }: ReportTabProps) {
   const { t } = useTranslation();
