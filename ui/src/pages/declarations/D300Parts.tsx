@@ -4,7 +4,7 @@
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Dialog } from "../../components/parts";
-import { collectedVat, d300DialogChecks, declaredRange, dotted, roundedText, type Range, type ReturnType } from "./declarationRules";
+import { collectedVat, d300DialogChecks, declaredRange, dotted, roundedText, type Range, type ReturnType } from "../../lib/declarationRules";
 import { GroupTable, money, type CompanyWithRep, type D300Result, type Submission } from "./declarationParts";
 
 export function D300Detail(props: {

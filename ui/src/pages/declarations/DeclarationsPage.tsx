@@ -51,7 +51,7 @@ import {
   monthRange,
   officialFileName,
   roundedText,
-} from "./declarationRules";
+} from "../../lib/declarationRules";
 
 
 export function DeclarationsPage() {

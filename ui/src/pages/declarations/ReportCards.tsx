@@ -4,7 +4,7 @@
 import { useTranslation } from "react-i18next";
 import type { ReportView } from "../../routes";
 import { notify } from "../../lib/invoke";
-import { dueD100, dueD101, dueD300, dueSaft, formatDue } from "./declarationRules";
+import { dueD100, dueD101, dueD300, dueSaft, formatDue } from "../../lib/declarationRules";
 import { Card, Chip, Kv } from "./declarationParts";
 
 type Props = { year: number; month: number; monthLabel: string; toReports: (view: ReportView) => void };

@@ -7,7 +7,7 @@ import { useTranslation } from "react-i18next";
 import { tableClass, tdClass, thClass } from "../../components/parts";
 import type { Company } from "../../lib/api/companies";
 import { formatMoney } from "../../lib/format";
-import type { ReturnType } from "./declarationRules";
+import type { ReturnType } from "../../lib/declarationRules";
 
 export type Group = { vatRate: string; vatCategory: string; base: string; vat: string; intraEuKind: string | null };
 export type D300Result = {

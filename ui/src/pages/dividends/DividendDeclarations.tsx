@@ -14,7 +14,7 @@ import { romaniaDay } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { saveDialog } from "../../lib/shell";
 import { showXmlText } from "../../lib/xmlViewer";
-import { dukVerdict } from "../declarations/declarationRules";
+import { dukVerdict } from "../../lib/declarationRules";
 import { incomeYearFrom } from "./dividendRules";
 
 export function YearField({ value, onChange, text }: { value: number; onChange: (y: number) => void; text: string }) {

@@ -13,7 +13,7 @@ import { api } from "../../lib/api";
 import type { PaymentInstrument } from "../../lib/api/treasury";
 import { errorText, notify } from "../../lib/invoke";
 import { useClosingAnimation } from "../../lib/useClosingAnimation";
-import { localToday } from "../payments/paymentRules";
+import { localToday } from "../../lib/format";
 import { createArgs, discountArgs, discountReady, formErrors, initialForm, updateArgs, type FormErrors, type FormValues } from "./instrumentRules";
 
 function Shell(props: { title: string; sub?: string; width: number; testId: string; onClose: () => void; closing: boolean; children: ReactNode; closeLabel?: string }) {

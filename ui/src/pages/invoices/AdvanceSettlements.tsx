@@ -3,7 +3,6 @@
 // invoice, and the card of the advances it settles, each of which can be undone.
 
 import { useMutation, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
-import { X } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
@@ -13,9 +12,10 @@ import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
-import { proposedRate, readBaseField, roMoney, settledAt, settlementAmounts } from "./advanceAmounts";
+import { proposedRate, readBaseField, settlementAmounts } from "../../lib/advanceAmounts";
 import { DetailCard } from "../../components/DocumentParts";
-import { SettlementDialog } from "./SettlementDialog";
+import { SettlementDialog } from "../../components/SettlementDialog";
+import { SettlementRow } from "../../components/SettlementRow";
 
 export type AdvanceSettlement = {
   id: string;
@@ -142,31 +142,5 @@ export function SettledAdvancesCard({ invoice, onFailure }: { invoice: Invoice }
         <SettlementRow key={s.id} settlement={s} busy={remove.isPending} onUndo={() => remove.mutate(s.id)} />
       ))}
     </DetailCard>
-  );
-}
-
-/** One settled advance: when, the base, VAT and rate, and its undo button. */
-export function SettlementRow({ settlement, busy, onUndo }: { settlement: { advanceBase: string; advanceVat: string; advanceVatRate: string; createdAt: number }; busy: boolean; onUndo: () => void }) {
-  const { t } = useTranslation();
-  return (
-    <div className="py-1.5 gap-2 border-b border-b-(--border) last:border-b-0 flex items-center text-[13px]" data-testid="settled-advance">
-      <Icon name="undo" />
-      <div className="flex-1 min-w-0">
-        <div className="font-medium">{settledAt(settlement.createdAt)}</div>
-        <div className="text-[11.5px] text-(--text-dim) tabular-nums">
-          {t("advances.shared.advanceSettlements.baseVat", { base: roMoney(settlement.advanceBase), vat: roMoney(settlement.advanceVat), rate: settlement.advanceVatRate })}
-        </div>
-      </div>
-      <button
-        type="button"
-        className="icon-btn small text-(--danger)"
-        title={t("advances.shared.advanceSettlements.undo")}
-        aria-label={t("advances.shared.advanceSettlements.undo")}
-        disabled={busy}
-        onClick={onUndo}
-      >
-        <X size={14} strokeWidth={1.75} aria-hidden="true" />
-      </button>
-    </div>
   );
 }

@@ -8,7 +8,7 @@ import { Icon } from "../../components/Icon";
 import { dimText } from "../../components/parts";
 import { api } from "../../lib/api";
 import { queryKeys } from "../../lib/queryKeys";
-import type { RecurringInvoice } from "../recurring/recurringRules";
+import type { RecurringInvoice } from "../../lib/api/recurringTypes";
 
 export function IntegrityBanner({ result, onRecheck }: { result: { ok: boolean; checked: number; missing: string[]; missingUnderRetention: number }; onRecheck: () => void }) {
   const { t, i18n } = useTranslation();

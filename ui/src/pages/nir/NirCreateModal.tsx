@@ -11,7 +11,7 @@ import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { formatDate, formatMoney } from "../../lib/format";
-import { listNumber } from "../received/receivedLogic";
+import { listNumber } from "../../lib/receivedNumber";
 import { useClosingAnimation } from "../../lib/useClosingAnimation";
 import { listTd as td, listTh as th, listThNum as thNum } from "../../components/DocumentParts";
 import { Chip } from "../../components/parts";

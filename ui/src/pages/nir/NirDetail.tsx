@@ -6,7 +6,7 @@ import { Icon } from "../../components/Icon";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
 import { formatDate, formatMoney, formatNumber, formatQuantity } from "../../lib/format";
-import { listNumber } from "../received/receivedLogic";
+import { listNumber } from "../../lib/receivedNumber";
 import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
 import { listTd as td, numCell } from "../../components/DocumentParts";

@@ -15,7 +15,9 @@ import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore } from "../../lib/store";
 import { Chip, Tabs, tableClass, tdClass, thClass } from "../../components/parts";
-import { cardDate, isPlainQuantity, localToday, type Gestiune, type StockLedgerRow } from "../stock/stockRules";
+import { localToday } from "../../lib/format";
+import { cardDate, isPlainQuantity } from "../../lib/stockText";
+import { type Gestiune, type StockLedgerRow } from "../../lib/api/stockTypes";
 import { formatQty, methodOf, stockAccountOf } from "./productRules";
 
 type Method = "CMP" | "FIFO" | "LIFO";

@@ -12,9 +12,9 @@ import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
-import { proposedRate, readBaseField, settlementAmounts } from "../invoices/advanceAmounts";
-import { SettlementRow } from "../invoices/AdvanceSettlements";
-import { SettlementDialog } from "../invoices/SettlementDialog";
+import { proposedRate, readBaseField, settlementAmounts } from "../../lib/advanceAmounts";
+import { SettlementRow } from "../../components/SettlementRow";
+import { SettlementDialog } from "../../components/SettlementDialog";
 import { DetailCard } from "../../components/DocumentParts";
 import { detailNumber } from "./receivedLogic";
 

@@ -12,7 +12,8 @@ import type { ReceivedInvoice } from "../../lib/api/types";
 import { formatMoney } from "../../lib/format";
 import { formatDay, initials } from "../invoices/formatting";
 import { ReceivedChip } from "./ReceivedChip";
-import { incomplete, listNumber, rowMoves, type ReceivedStatus } from "./receivedLogic";
+import { incomplete, rowMoves, type ReceivedStatus } from "./receivedLogic";
+import { listNumber } from "../../lib/receivedNumber";
 
 export function ReceivedRow(props: {
   invoice: ReceivedInvoice;

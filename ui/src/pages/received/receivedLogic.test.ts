@@ -1,16 +1,6 @@
 import { describe, expect, test } from "vitest";
-import {
-  detailNumber,
-  filterReceived,
-  isForeignCurrency,
-  listNumber,
-  rateFromText,
-  receivedFooter,
-  receivedTabCounts,
-  rowMoves,
-  toApprove,
-  toggleAll,
-} from "./receivedLogic";
+import { detailNumber, filterReceived, isForeignCurrency, rateFromText, receivedFooter, receivedTabCounts, rowMoves, toApprove, toggleAll } from "./receivedLogic";
+import { listNumber } from "../../lib/receivedNumber";
 import type { ReceivedInvoice } from "../../lib/api/types";
 
 function received(over: Partial<ReceivedInvoice>): ReceivedInvoice {

@@ -4,6 +4,7 @@
 import type { ReceivedInvoice } from "../../lib/api/types";
 import { parseAmount } from "../../lib/format";
 import { searchKey } from "../../lib/searchText";
+import { filled, listNumber } from "../../lib/receivedNumber";
 
 export const RECEIVED_STATUSES = ["NEW", "REVIEWED", "APPROVED", "REJECTED", "ARCHIVED"] as const;
 export type ReceivedStatus = (typeof RECEIVED_STATUSES)[number];
@@ -22,18 +23,6 @@ export const RECEIVED_LOOK: Record<ReceivedStatus, { kind: "paid" | "late" | "wa
   REJECTED: { kind: "late", icon: "xMark" },
   ARCHIVED: { kind: "sent", icon: "archive" },
 };
-
-function filled(text: string | null | undefined): text is string {
-  return text !== null && text !== undefined && text !== "";
-}
-
-/** The list's document number: the supplier's own, else series-number, else the number, else the download id. */
-export function listNumber(inv: Pick<ReceivedInvoice, "documentNumber" | "series" | "number" | "anafDownloadId">): string {
-  if (filled(inv.documentNumber)) return inv.documentNumber;
-  if (filled(inv.series) && filled(inv.number)) return `${inv.series}-${inv.number}`;
-  if (filled(inv.number)) return inv.number;
-  return inv.anafDownloadId;
-}
 
 /** The detail page's document number: the supplier's own, else series-number, else the download id. */
 export function detailNumber(inv: Pick<ReceivedInvoice, "documentNumber" | "series" | "number" | "anafDownloadId">): string {

@@ -12,7 +12,8 @@ import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore } from "../../lib/store";
 import { Switch, Tabs, dimText, tableClass, tdClass, thClass } from "../../components/parts";
-import { filterTemplates, updateArgs, type RecurringInvoice, type Tab } from "./recurringRules";
+import { filterTemplates, updateArgs, type Tab } from "./recurringRules";
+import { type RecurringInvoice } from "../../lib/api/recurringTypes";
 import { TemplateDialog } from "./TemplateDialog";
 import { call } from "./recurringApi";
 

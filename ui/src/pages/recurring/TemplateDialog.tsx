@@ -14,7 +14,8 @@ import { unreadableLine, type LineMark } from "../../lib/lines/lineProblems";
 import { newRowId, type EditorLine } from "../../lib/lines/lineRules";
 import { localDay } from "../../lib/days";
 import { Dialog, dimText } from "../../components/parts";
-import { FREQUENCIES, linesFromJson, linesToJson, proposedNextDate, type RecurringInvoice } from "./recurringRules";
+import { FREQUENCIES, linesFromJson, linesToJson, proposedNextDate } from "./recurringRules";
+import { type RecurringInvoice } from "../../lib/api/recurringTypes";
 import { call } from "./recurringApi";
 
 export function startLine(): EditorLine {

@@ -2,7 +2,7 @@
 
 import { api } from "../../lib/api";
 import type { Contact } from "../../lib/api/types";
-import { type RecurringInvoice } from "./recurringRules";
+import { type RecurringInvoice } from "../../lib/api/recurringTypes";
 
 export const call = api as unknown as {
   recurring: {

@@ -3,23 +3,7 @@
 
 import { newRowId, type EditorLine } from "../../lib/lines/lineRules";
 import { searchKey } from "../../lib/searchText";
-
-export type RecurringInvoice = {
-  id: string;
-  companyId: string;
-  templateName: string;
-  clientId: string;
-  frequency: string;
-  nextIssueDate: string;
-  dayOfMonth: number;
-  autoSubmitAnaf: boolean;
-  active: boolean;
-  series: string;
-  linesJson: string;
-  notes: string | null;
-  createdAt: number;
-  updatedAt: number;
-};
+import { RecurringInvoice } from "../../lib/api/recurringTypes";
 
 export type Frequency = "monthly" | "quarterly" | "annual";
 export const FREQUENCIES: readonly Frequency[] = ["monthly", "quarterly", "annual"];

@@ -9,7 +9,7 @@ import { Icon } from "../../components/Icon";
 import type { Invoice } from "../../lib/api/types";
 import { notify } from "../../lib/invoke";
 import { useAppStore } from "../../lib/store";
-import { runAccountingExport, type AccountingProgram } from "./accountingExport";
+import { runAccountingExport, type AccountingProgram } from "../../lib/exports/accountingExport";
 
 type Props = { periodInvoices: Invoice[]; dateFrom: string; dateTo: string; loading: boolean };
 

@@ -13,12 +13,12 @@ import { notify } from "../../lib/invoke";
 import { available, laterHint, type LaterCommand } from "../../lib/later";
 import { MONTH_KEYS } from "../../lib/months";
 import { queryKeys } from "../../lib/queryKeys";
-import { runAccountingExport, type AccountingProgram } from "./accountingExport";
+import { runAccountingExport, type AccountingProgram } from "../../lib/exports/accountingExport";
 import type { ReportTabProps } from "./frame";
 import { fetchMonthInvoices, monthInvoicesKey } from "./monthInvoices";
 import { ArchiveIntegrityCard } from "./ArchiveIntegrityCard";
 import { TvaGroups, TvaInvoices } from "./TvaTables";
-import { runInvoicesXlsxExport, runInvoicesZipExport, runVatCsvExport } from "./reportExports";
+import { runInvoicesXlsxExport, runInvoicesZipExport, runVatCsvExport } from "../../lib/exports/reportExports";
 
 type Props = Pick<ReportTabProps, "companyId" | "year" | "month" | "dateFrom" | "dateTo" | "contactNames" | "selectView">;
 

@@ -3,7 +3,7 @@ import { escapeHtml } from "../../lib/html";
 import { ordinPlataHtml } from "../payments/ordinPlata";
 import { agingFileName, bucketText } from "./AgingTab";
 import i18n from "../../i18n";
-import { integrityNotice, vatReportFileName } from "./reportExports";
+import { integrityNotice, vatReportFileName } from "../../lib/exports/reportExports";
 import { barWidth, categoryKey, shortDate } from "./tvaRules";
 
 describe("the VAT summary tab", () => {

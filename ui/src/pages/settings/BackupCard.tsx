@@ -7,7 +7,7 @@ import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { confirmAction, openDialog, openPath, processInstance, saveDialog } from "../../lib/shell";
-import { runArchiveIntegrityCheck } from "../reports/reportExports";
+import { runArchiveIntegrityCheck } from "../../lib/exports/reportExports";
 import { backupFileName, formatArchiveSize, waitForRestart } from "./archiveLogic";
 
 const ZIP = [{ name: "ZIP", extensions: ["zip"] }];

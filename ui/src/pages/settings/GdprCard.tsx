@@ -5,7 +5,7 @@ import { Card, Dialog, SettingsRow } from "../../components/parts";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { confirmAction, openUrl, saveDialog } from "../../lib/shell";
-import { PRIVACY_POLICY_URL } from "../help/helpLogic";
+import { PRIVACY_POLICY_URL } from "../../lib/links";
 import { WIPE_WORD, backupFileName, personalDataFileName, runWipe, wipeConfirmReady } from "./archiveLogic";
 
 const ZIP = [{ name: "ZIP", extensions: ["zip"] }];

@@ -12,7 +12,8 @@ import { errorText, notify } from "../../lib/invoke";
 import { useAppStore } from "../../lib/store";
 import { useCompanyName } from "../invoices/hooks";
 import { Chip, Dialog, dimText, tableClass, tdClass, thClass } from "../../components/parts";
-import { emptyGestiuneForm, formOfGestiune, gestiuneInput, initials, type Gestiune, type GestiuneForm } from "./stockRules";
+import { emptyGestiuneForm, formOfGestiune, gestiuneInput, initials, type GestiuneForm } from "./stockRules";
+import { type Gestiune } from "../../lib/api/stockTypes";
 
 export const call = api as unknown as {
   gestiuni: {

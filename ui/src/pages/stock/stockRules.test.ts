@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { cardDate, emptyGestiuneForm, gestiuneInput, initials, isPlainQuantity, localToday } from "./stockRules";
+import { emptyGestiuneForm, gestiuneInput, initials, localToday } from "./stockRules";
+import { cardDate, isPlainQuantity } from "../../lib/stockText";
 
 describe("stock rules", () => {
   it("accepts only plain decimal quantities", () => {

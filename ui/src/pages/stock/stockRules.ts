@@ -1,36 +1,5 @@
-// The pure rules of the stock screens: what quantity the panel sends, how a card line
-// shows its date, and the initials of a location's avatar.
 
-export type Gestiune = {
-  id: string;
-  companyId: string;
-  cod: string;
-  denumire: string;
-  tip: string;
-  metodaEvaluare: string;
-  contStoc: string;
-  adresa: string | null;
-  dispersataTeritorial: number;
-  isDefault: number;
-  activ: number;
-  createdAt: number;
-};
-
-export type StockLedgerRow = {
-  id: string;
-  entryDate: string;
-  direction: string;
-  qty: string;
-  unitCost: string;
-  value: string;
-  runQty: string;
-  runValue: string;
-  docType: string | null;
-  docRef: string | null;
-  gestiuneId: string | null;
-  /** The movement's document as the card names it ("NIR 12 din 11.03.2026"); never an internal id. */
-  document?: string;
-};
+import { Gestiune } from "../../lib/api/stockTypes";
 
 export type GestiuneForm = {
   cod: string;
@@ -83,19 +52,5 @@ export function initials(name: string): string {
     .toUpperCase();
 }
 
-/** Digits, optionally a point and more digits: no sign, no comma, no grouping. */
-export function isPlainQuantity(text: string): boolean {
-  return /^\d+(\.\d+)?$/.test(text.trim());
-}
-
-const MONTHS = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"];
-
-/** "2025-03-07" → "07 mar 2025"; any other text stays as it is. */
-export function cardDate(date: string): string {
-  const m = /^(\d{4})-(\d{2})-(\d{2})/.exec(date);
-  if (!m) return date;
-  const month = MONTHS[Number(m[2]) - 1];
-  return month ? `${m[3]} ${month} ${m[1]}` : date;
-}
 
 export { localToday } from "../../lib/format";

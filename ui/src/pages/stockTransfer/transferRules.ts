@@ -3,7 +3,7 @@
 
 import { formatDateDots, formatNumber, parseAmount, shortId } from "../../lib/format";
 
-export { localToday } from "../nir/nirRules";
+export { localToday } from "../../lib/format";
 
 export type StockTransfer = {
   id: string;

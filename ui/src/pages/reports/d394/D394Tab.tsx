@@ -18,7 +18,7 @@ import { confirmAction, openPath, saveDialog } from "../../../lib/shell";
 import { showXmlText } from "../../../lib/xmlViewer";
 import type { ReportTabProps } from "../frame";
 import { DukIssues, PreflightIssues } from "../declarationIssues";
-import { dukVerdict, openPeriodQuestion } from "../../declarations/declarationRules";
+import { dukVerdict, openPeriodQuestion } from "../../../lib/declarationRules";
 import { D394Dialog } from "./D394Dialog";
 import { declaredPeriod, extractFileName, initialForm, officialFileName, previewFileName, toSubmission, type D394Form } from "./d394Rules";
 import { GroupTable } from "./D394Groups";

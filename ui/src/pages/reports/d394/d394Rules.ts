@@ -3,7 +3,7 @@
 // the plural form of the unparsed-invoices warning.
 
 import type { D394CashRow, D394Submission } from "../../../lib/api/declarations";
-import { declaredRange } from "../../declarations/declarationRules";
+import { declaredRange } from "../../../lib/declarationRules";
 
 export type D394Type = D394Submission["tipD394"];
 

@@ -13,7 +13,7 @@ import { available } from "../../../lib/later";
 import { MONTH_KEYS } from "../../../lib/months";
 import { openPath, saveDialog, writeTextFile } from "../../../lib/shell";
 import { showXmlText } from "../../../lib/xmlViewer";
-import { dukVerdict } from "../../declarations/declarationRules";
+import { dukVerdict } from "../../../lib/declarationRules";
 import { DukIssues, PreflightIssues } from "../declarationIssues";
 import type { ReportTabProps } from "../frame";
 import { extractFileName, officialFileName, quarterOf, saftBounds, saftParams, viewFileName, type SaftCadence } from "./saftRules";

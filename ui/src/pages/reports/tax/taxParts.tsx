@@ -10,7 +10,7 @@ import type { Company } from "../../../lib/api/companies";
 import { errorText, notify } from "../../../lib/invoke";
 import { queryKeys } from "../../../lib/queryKeys";
 import { openPath, saveDialog } from "../../../lib/shell";
-import { dukVerdict } from "../../declarations/declarationRules";
+import { dukVerdict } from "../../../lib/declarationRules";
 
 export type CompanyRecord = Company & {
   legalRepLastName?: string | null;

@@ -13,7 +13,7 @@ import { formatMoney } from "../../../lib/format";
 import { errorText, notify } from "../../../lib/invoke";
 import { confirmAction, openPath, saveDialog } from "../../../lib/shell";
 import { showXmlText } from "../../../lib/xmlViewer";
-import { dukVerdict, openPeriodQuestion } from "../../declarations/declarationRules";
+import { dukVerdict, openPeriodQuestion } from "../../../lib/declarationRules";
 import type { ReportTabProps } from "../frame";
 import { D301_SECTIONS, amountText, d301Totals } from "./d301Rules";
 

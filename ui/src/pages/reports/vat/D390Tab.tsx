@@ -15,7 +15,7 @@ import { formatWholeLei, localToday } from "../../../lib/format";
 import { errorText, notify } from "../../../lib/invoke";
 import { confirmAction, openPath, saveDialog } from "../../../lib/shell";
 import { showXmlText } from "../../../lib/xmlViewer";
-import { periodNotOver } from "../../declarations/declarationRules";
+import { periodNotOver } from "../../../lib/declarationRules";
 import type { ReportTabProps } from "../frame";
 
 const k = "vatTabs.d390";

@@ -1,7 +1,7 @@
 // The Declarations page's arithmetic: the reporting month's range, the period a return of a
 // given type declares, the due dates, the balance and the adjustment figures as sent.
 
-import { add, decToText, parseDec } from "../../lib/decimal";
+import { add, decToText, parseDec } from "./decimal";
 
 export type ReturnType = "L" | "T" | "S" | "A";
 export type Range = { from: string; to: string };

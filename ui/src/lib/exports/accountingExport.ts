@@ -2,9 +2,9 @@
 // command, the notice and the saved file opened in its program. The accounting-export tab
 // and the invoice list's menu run the same steps.
 
-import { api } from "../../lib/api";
-import { errorText, notify } from "../../lib/invoke";
-import { openPath, saveDialog } from "../../lib/shell";
+import { api } from "../api";
+import { errorText, notify } from "../invoke";
+import { openPath, saveDialog } from "../shell";
 
 export type AccountingProgram = "saga" | "winmentor";
 

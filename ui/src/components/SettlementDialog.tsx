@@ -4,8 +4,8 @@
 
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { CancelButton, Modal } from "../../components/kit";
-import { readBaseField, roMoney } from "./advanceAmounts";
+import { CancelButton, Modal } from "./kit";
+import { readBaseField, roMoney } from "../lib/advanceAmounts";
 
 export type SettlementCandidate = { id: string; number: string; base: string; total: string };
 

@@ -2,8 +2,8 @@
 // Romanian form "1.234,56" or the plain "1234.56"), the advance's own VAT rate, and the VAT
 // of that base at that rate, all as exact decimals with two places.
 
-import { readNumberText } from "../../lib/numberText";
-import { compare, decToText, mul, parseDec, percentOf, round, ZERO, type Dec } from "../../lib/decimal";
+import { readNumberText } from "./numberText";
+import { compare, decToText, mul, parseDec, percentOf, round, ZERO, type Dec } from "./decimal";
 
 export type SettlementAmounts = { advanceBase: string; advanceVat: string; advanceVatRate: string };
 

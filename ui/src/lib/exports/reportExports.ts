@@ -2,10 +2,10 @@
 // workbook. Each runs the save dialog, the command, the notice and opens the saved file in its
 // program; the invoice list's "Export XLSX" runs the same register export.
 
-import { api } from "../../lib/api";
-import type { ArchiveIntegrity } from "../../lib/api/system";
-import { errorText, notify } from "../../lib/invoke";
-import { openPath, saveDialog } from "../../lib/shell";
+import { api } from "../api";
+import type { ArchiveIntegrity } from "../api/system";
+import { errorText, notify } from "../invoke";
+import { openPath, saveDialog } from "../shell";
 
 type T = (key: string, values?: Record<string, unknown>) => string;
 

@@ -1,4 +1,5 @@
-// The cards of the settings page below the company: VAT rates, activity, appearance, notifications, system.
+// The cards of the settings page below the company: VAT rates, activity, appearance, notifications,
+// system.
 
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { Link } from "@tanstack/react-router";
@@ -11,7 +12,7 @@ import { formatDateTime } from "../../lib/format";
 import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore, type Density, type Theme } from "../../lib/store";
 import { Card, Chip, SettingsRow, Switch, Tabs, dimText, tableClass, tdClass, thClass } from "../../components/parts";
-import { notificationPreferenceKinds, preferenceOf, PREFERENCE_VALUES, toggledQuietHours } from "../settings/settingsLogic";
+import { notificationPreferenceKinds, preferenceOf, PREFERENCE_VALUES, toggledQuietHours } from "./settingsLogic";
 import { useSetting, useWriteSetting } from "./useSettings";
 
 export function VatRatesCard() {

@@ -1,9 +1,9 @@
 import { useQuery } from "@tanstack/react-query";
 import { TriangleAlert } from "lucide-react";
 import { useTranslation } from "react-i18next";
-import { api } from "../lib/api";
-import { errorDetail } from "../lib/errorDetail";
-import { queryKeys } from "../lib/queryKeys";
+import { api } from "../../lib/api";
+import { errorDetail } from "../../lib/errorDetail";
+import { queryKeys } from "../../lib/queryKeys";
 
 /** The application card of the settings page. */
 export function AppInfoCard() {

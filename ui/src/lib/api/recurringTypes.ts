@@ -1,0 +1,20 @@
+// A recurring invoice template as the backend answers it.
+
+
+
+export type RecurringInvoice = {
+  id: string;
+  companyId: string;
+  templateName: string;
+  clientId: string;
+  frequency: string;
+  nextIssueDate: string;
+  dayOfMonth: number;
+  autoSubmitAnaf: boolean;
+  active: boolean;
+  series: string;
+  linesJson: string;
+  notes: string | null;
+  createdAt: number;
+  updatedAt: number;
+};

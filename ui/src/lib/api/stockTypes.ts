@@ -1,0 +1,37 @@
+// The stock locations (gestiuni) and a product's stock card rows as the backend answers them.
+
+
+
+// The pure rules of the stock screens: what quantity the panel sends, how a card line
+// shows its date, and the initials of a location's avatar.
+
+export type Gestiune = {
+  id: string;
+  companyId: string;
+  cod: string;
+  denumire: string;
+  tip: string;
+  metodaEvaluare: string;
+  contStoc: string;
+  adresa: string | null;
+  dispersataTeritorial: number;
+  isDefault: number;
+  activ: number;
+  createdAt: number;
+};
+
+export type StockLedgerRow = {
+  id: string;
+  entryDate: string;
+  direction: string;
+  qty: string;
+  unitCost: string;
+  value: string;
+  runQty: string;
+  runValue: string;
+  docType: string | null;
+  docRef: string | null;
+  gestiuneId: string | null;
+  /** The movement's document as the card names it ("NIR 12 din 11.03.2026"); never an internal id. */
+  document?: string;
+};

@@ -1,0 +1,256 @@
+import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useState } from "react";
+import { useTranslation } from "react-i18next";
+import { api } from "../../lib/api";
+import { errorText, notify } from "../../lib/invoke";
+import { queryKeys } from "../../lib/queryKeys";
+import { useAuthStore } from "../../lib/store";
+import { Dialog, TextInput, dimText, tableClass, tdClass, thClass, useFormMutation } from "../../components/parts";
+import { lastLoginDate, ROLE_COLOURS, ROLES, userStatus } from "./userRows";
+import type { User } from "../../lib/api/types";
+
+// Fixed texts that stay the same in every language.
+const CANCEL = "Anulare";
+const OWN_MARK = "(tu)";
+
+function useRoleLabel() {
+  const { t } = useTranslation();
+  return (role: string) => t(`auth.roles.${role}`, { defaultValue: role });
+}
+
+export function RoleBadge({ role }: { role: string }) {
+  const label = useRoleLabel();
+  const colour = ROLE_COLOURS[role] ?? "var(--text-dim)";
+  return (
+    <span
+      data-testid="role-badge"
+      className="px-2 py-[1px] inline-block rounded-[999px] text-[11px] font-semibold" style={{ color: colour, background: `color-mix(in srgb, ${colour} 10%, transparent)`, border: `1px solid color-mix(in srgb, ${colour} 35%, transparent)` }}
+    >
+      {label(role)}
+    </span>
+  );
+}
+
+export function UsersPage() {
+  const { t } = useTranslation();
+  const queryClient = useQueryClient();
+  const roleLabel = useRoleLabel();
+  const me = useAuthStore((s) => s.currentUser);
+  const [createOpen, setCreateOpen] = useState(false);
+  const [resetFor, setResetFor] = useState<string | null>(null);
+  const users = useQuery({ queryKey: queryKeys.auth.users, queryFn: () => api.auth.listUsers() });
+  const refresh = () => void queryClient.invalidateQueries({ queryKey: queryKeys.auth.users });
+
+  const changeRole = useMutation({
+    mutationFn: ({ id, role }: { id: string; role: string }) => api.auth.updateUser(id, { role }),
+    onSuccess: refresh,
+    onError: (error) => notify.error(errorText(error)),
+  });
+  const toggleActive = useMutation({
+    mutationFn: (user: User) => api.auth.updateUser(user.id, { isActive: !user.isActive }),
+    onSuccess: refresh,
+    onError: (error) => notify.error(errorText(error)),
+  });
+
+  function onToggle(user: User) {
+    if (me?.id === user.id) {
+      notify.error(t("auth.users.adminCannotDeactivateSelf"));
+      return;
+    }
+    toggleActive.mutate(user);
+  }
+
+  const list = users.data ?? [];
+  const now = Math.floor(Date.now() / 1000);
+  return (
+    <section className="page" data-testid="users-page">
+      <div className="gap-3 flex items-start">
+        <div className="flex-1">
+          <h2 className="page-title">{t("auth.users.title")}</h2>
+          <p className={dimText}>{t("auth.users.sub")}</p>
+        </div>
+        <button type="button" className="btn primary" onClick={() => setCreateOpen(true)}>
+          {"+ "}
+          {t("auth.users.addUser")}
+        </button>
+      </div>
+      {users.isPending ? (
+        <p className={dimText}>{t("shared.common.loading")}</p>
+      ) : list.length === 0 ? (
+        <p className={dimText}>{t("auth.users.noUsers")}</p>
+      ) : (
+        <div className="card p-0 overflow-auto">
+          <table className={tableClass}>
+            <thead>
+              <tr>
+                <th className={thClass}>{t("auth.users.username")}</th>
+                <th className={thClass}>{t("auth.users.role")}</th>
+                <th className={thClass}>{t("auth.users.status")}</th>
+                <th className={thClass}>{t("auth.users.lastLogin")}</th>
+                <th className={thClass}>{t("auth.users.actions")}</th>
+              </tr>
+            </thead>
+            <tbody>
+              {list.map((user) => {
+                const own = me?.id === user.id;
+                const status = userStatus(user, now);
+                const last = lastLoginDate(user.lastLogin);
+                return (
+                  <tr key={user.id} data-testid="user-row" data-username={user.username}>
+                    <td className={tdClass}>
+                      <strong>{user.username}</strong>
+                      {own && <span className="ml-1.5 text-(--accent)">{OWN_MARK}</span>}
+                    </td>
+                    <td className={tdClass}>
+                      <span className="gap-2 inline-flex items-center">
+                        <RoleBadge role={user.role} />
+                        {!own && (
+                          <select
+                            className="input w-auto h-[26px] text-[12px]"
+                            aria-label={t("auth.users.role")}
+                            value={user.role}
+                            onChange={(e) => changeRole.mutate({ id: user.id, role: e.target.value })}
+                          >
+                            {ROLES.map((role) => (
+                              <option key={role} value={role}>
+                                {roleLabel(role)}
+                              </option>
+                            ))}
+                          </select>
+                        )}
+                      </span>
+                    </td>
+                    <td className={tdClass} data-testid="user-status">
+                      {status === "locked" ? (
+                        <span className="text-(--danger)">{t("auth.users.locked")}</span>
+                      ) : status === "active" ? (
+                        <span className="text-[#4caf50]">{t("auth.users.active")}</span>
+                      ) : (
+                        <span className="text-(--text-dim)">{t("auth.users.inactive")}</span>
+                      )}
+                    </td>
+                    <td className={`mono ${tdClass}`}>
+                      {last ?? t("auth.users.never")}
+                    </td>
+                    <td className={tdClass}>
+                      <span className="gap-1.5 inline-flex">
+                        <button type="button" className="btn" disabled={toggleActive.isPending} onClick={() => setResetFor(user.id)}>
+                          {t("auth.users.resetPwd")}
+                        </button>
+                        {!own && (
+                          <button
+                            type="button"
+                            className={`btn ${user.isActive ? "text-(--danger)" : "text-[#4caf50]"}`}
+                            disabled={toggleActive.isPending}
+                            onClick={() => onToggle(user)}
+                          >
+                            {user.isActive ? t("auth.users.deactivate") : t("auth.users.activate")}
+                          </button>
+                        )}
+                      </span>
+                    </td>
+                  </tr>
+                );
+              })}
+            </tbody>
+          </table>
+        </div>
+      )}
+      {createOpen && <CreateUserDialog onClose={() => setCreateOpen(false)} onCreated={refresh} />}
+      {resetFor !== null && <ResetPasswordDialog userId={resetFor} onClose={() => setResetFor(null)} />}
+    </section>
+  );
+}
+
+function CreateUserDialog({ onClose, onCreated }: { onClose: () => void; onCreated: () => void }) {
+  const { t } = useTranslation();
+  const roleLabel = useRoleLabel();
+  const [username, setUsername] = useState("");
+  const [password, setPassword] = useState("");
+  const [role, setRole] = useState<string>("operator");
+  const create = useFormMutation(
+    () => api.auth.createUser({ username: username.trim(), password, role }),
+    () => {
+      onCreated();
+      notify.success(t("auth.users.createBtn"));
+      onClose();
+    },
+  );
+
+  return (
+    <Dialog width={360} label={t("auth.users.createTitle")} onClose={onClose}>
+      <form onSubmit={(e) => create.submit(e)} className="gap-2.5 flex flex-col">
+        <h3 className="m-0 text-[16px]">{t("auth.users.createTitle")}</h3>
+        <TextInput label={t("auth.login.usernamePlaceholder")} value={username} onChange={setUsername} autoFocus />
+        <TextInput
+          label={t("auth.setup.passwordPlaceholder")}
+          value={password}
+          onChange={setPassword}
+          type="password"
+          autoComplete="new-password"
+        />
+        <select className="input" aria-label={t("auth.users.role")} value={role} onChange={(e) => setRole(e.target.value)}>
+          {ROLES.map((r) => (
+            <option key={r} value={r}>
+              {roleLabel(r)}
+            </option>
+          ))}
+        </select>
+        {create.failure !== "" && (
+          <p data-testid="dialog-error" className="m-0 text-(--danger) text-[12px]">
+            {create.failure}
+          </p>
+        )}
+        <div className="gap-2 flex justify-end">
+          <button type="button" className="btn" onClick={onClose}>
+            {CANCEL}
+          </button>
+          <button type="submit" className="btn primary" disabled={create.pending}>
+            {create.pending ? t("auth.users.creating") : t("auth.users.createBtn")}
+          </button>
+        </div>
+      </form>
+    </Dialog>
+  );
+}
+
+function ResetPasswordDialog({ userId, onClose }: { userId: string; onClose: () => void }) {
+  const { t } = useTranslation();
+  const [password, setPassword] = useState("");
+  const reset = useFormMutation(
+    () => api.auth.resetPassword(userId, password),
+    () => {
+      notify.success(t("auth.users.resetBtn"));
+      onClose();
+    },
+  );
+
+  return (
+    <Dialog width={340} label={t("auth.users.newPassword")} onClose={onClose}>
+      <form onSubmit={(e) => reset.submit(e)} className="gap-2.5 flex flex-col">
+        <h3 className="m-0 text-[16px]">{t("auth.users.newPassword")}</h3>
+        <TextInput
+          label={t("auth.users.newPasswordPlaceholder")}
+          value={password}
+          onChange={setPassword}
+          type="password"
+          autoComplete="new-password"
+          autoFocus
+        />
+        {reset.failure !== "" && (
+          <p data-testid="dialog-error" className="m-0 text-(--danger) text-[12px]">
+            {reset.failure}
+          </p>
+        )}
+        <div className="gap-2 flex justify-end">
+          <button type="button" className="btn" onClick={onClose}>
+            {CANCEL}
+          </button>
+          <button type="submit" className="btn primary" disabled={reset.pending}>
+            {reset.pending ? t("auth.users.resetting") : t("auth.users.resetBtn")}
+          </button>
+        </div>
+      </form>
+    </Dialog>
+  );
+}
