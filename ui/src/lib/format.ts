@@ -235,3 +235,30 @@ export function initials(name: string | null | undefined): string {
   if (words.length === 1) return words[0].slice(0, 2).toUpperCase();
   return (words[0][0] + words[1][0]).toUpperCase();
 }
+
+/** A calendar day as every screen writes it (05.03.2025); an empty or unreadable day gives "—". */
+export function formatDay(value: string | null | undefined): string {
+  return formatDate(value) || "—";
+}
+
+/** Unix seconds as the local day and time: "05.03.2025, 14:07"; missing or 0 gives "—". */
+export function formatUnix(seconds: number | null | undefined): string {
+  return formatDateTime(seconds ?? null) || "—";
+}
+
+const SHORT_MONTHS = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"];
+
+/** "2026-01-05" as "05 ian 2026" (in every language); "—" for no date. */
+export function shortDate(date: string | null | undefined): string {
+  if (!date) return "—";
+  const [y, m, d] = date.split("-");
+  const month = SHORT_MONTHS[Number(m) - 1];
+  if (!y || !d || month === undefined) return date;
+  return `${d} ${month} ${y}`;
+}
+
+/** The total with the Romanian locale and two decimals, the currency after it unless RON. */
+export function totalText(total: string, currency: string): string {
+  const amount = formatMoney(total);
+  return currency === "RON" ? amount : `${amount} ${currency}`;
+}

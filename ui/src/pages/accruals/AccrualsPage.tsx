@@ -14,8 +14,8 @@ import { accrualsApi } from "../../lib/api";
 import { formatMoney } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { useAppStore } from "../../lib/store";
-import { currentMonth, fieldLabel, Required } from "../periodDocs/parts";
-import { HeadMonth, RecordDialog, RegisterPage, RegisterTable, useConfirmedDelete, useDialogSave } from "../periodDocs/register";
+import { currentMonth, fieldLabel, Required } from "../../components/register/parts";
+import { HeadMonth, RecordDialog, RegisterPage, RegisterTable, useConfirmedDelete, useDialogSave } from "../../components/register/register";
 
 export type Accrual = {
   id: string;

@@ -4,8 +4,7 @@
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { Modal } from "../../components/kit";
-import { formatMoney } from "../../lib/format";
-import { shortDate } from "../orders/documentRules";
+import { formatMoney, shortDate } from "../../lib/format";
 import { displayNumber, type AvizWithLines } from "./avizRules";
 
 export function AvizPrint(props: { detail: AvizWithLines; companyName: string; clientName: string; onClose: () => void }) {

@@ -14,13 +14,12 @@ import { EmptyState, ListScreen, RowMenu, useRowMenu, type Column } from "../../
 import { Chip, Dialog } from "../../components/parts";
 import { api } from "../../lib/api";
 import type { Invoice } from "../../lib/api/invoices";
-import { formatDate, formatMoney } from "../../lib/format";
+import { formatDate, formatMoney, shortDate, totalText } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { fetchAviz, useAvize, useAvizeRefresh } from "../../lib/queries/avize";
 import { useCompanyName } from "../../lib/queries/companies";
 import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore } from "../../lib/store";
-import { shortDate, totalText } from "../orders/documentRules";
 import { AvizForm } from "./AvizForm";
 import { AvizPrint } from "./AvizPrint";
 import {

@@ -8,7 +8,7 @@ import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
 import { queryKeys } from "../../lib/queryKeys";
 import { available } from "./available";
-import { Pill, type Tone } from "./bits";
+import { Pill, type Tone } from "../../components/DirectoryParts";
 import { cashVatCard, formatLei, formatPct, formatRate, microCard, toNumber, vatCard, type CardLevel, type CeilingCard } from "./companyRules";
 import { resolveCeilingRate } from "../../lib/eurRate";
 import type { Company } from "../../lib/api/types";

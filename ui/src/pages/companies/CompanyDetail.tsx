@@ -8,7 +8,7 @@ import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
 import { queryKeys } from "../../lib/queryKeys";
-import { CompanyNotFound, Crumb, LoadingPage, PageHead, Pill, RegimeChip } from "./bits";
+import { CompanyNotFound, Crumb, LoadingPage, PageHead, Pill, RegimeChip } from "../../components/DirectoryParts";
 import { padNumber } from "./companyRules";
 import { SpvCard, CertificatesCard } from "./CompanyCards";
 

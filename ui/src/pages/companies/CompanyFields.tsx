@@ -2,7 +2,7 @@
 
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
-import { FormCard, FormField } from "./bits";
+import { FormCard, FormField } from "../../components/DirectoryParts";
 import { LIMITS } from "../../lib/codeLists";
 import { useCompanyForm } from "./useCompanyForm";
 

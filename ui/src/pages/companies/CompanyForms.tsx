@@ -10,7 +10,7 @@ import { notify } from "../../lib/invoke";
 import { registerFailureText, useFailureText } from "../../lib/failureText";
 import { queryKeys } from "../../lib/queryKeys";
 import { confirmAction } from "../../lib/shell";
-import { CompanyNotFound, Crumb, FieldMessage, FormButtons, FormCard, FormField, LoadingPage, PageHead } from "./bits";
+import { CompanyNotFound, Crumb, FieldMessage, FormButtons, FormCard, FormField, LoadingPage, PageHead } from "../../components/DirectoryParts";
 import { createCompanyInput, emptyCompanyForm, formFromCompany, padNumber, seriesChangeNeedsConfirm, updateCompanyInput } from "./companyRules";
 import type { Company } from "../../lib/api/types";
 import { filled, useCompanyForm } from "./useCompanyForm";

@@ -4,7 +4,7 @@
 import { charCount, countyOf, LIMITS } from "../../lib/codeLists";
 import { formatDate } from "../../lib/format";
 import type { Company, CreateCompanyInput, TaxRegimeStatus, UpdateCompanyInput, VatRegistrationStatus } from "../../lib/api/types";
-import { storedFiscalCode } from "../contacts/contactRules";
+import { storedFiscalCode } from "../../lib/fiscalCode";
 import { searchKey } from "../../lib/searchText";
 
 export type CompanyForm = {

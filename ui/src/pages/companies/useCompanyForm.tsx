@@ -2,7 +2,7 @@
 
 import { useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import { FieldMessage, FormField } from "./bits";
+import { FieldMessage, FormField } from "../../components/DirectoryParts";
 import { companyFormProblems, type CompanyField, type CompanyForm } from "./companyRules";
 import { charCount, countyOf, RO_COUNTIES } from "../../lib/codeLists";
 

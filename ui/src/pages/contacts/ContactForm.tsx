@@ -9,7 +9,7 @@ import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
 import { notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
-import { FormField } from "../companies/bits";
+import { FormField } from "../../components/DirectoryParts";
 import { registerFailureText, useFailureText } from "../../lib/failureText";
 import {
   anafLookupCode,

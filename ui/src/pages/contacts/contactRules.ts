@@ -4,6 +4,7 @@
 import type { Contact, ContactFields, ContactType, CreateContactInput } from "../../lib/api/types";
 import { charCount, COUNTRY_CODES, countyOf, CURRENCY_CODES, LIMITS } from "../../lib/codeLists";
 import { searchKey } from "../../lib/searchText";
+import { storedFiscalCode } from "../../lib/fiscalCode";
 
 export type ContactTab = "all" | ContactType;
 
@@ -205,11 +206,6 @@ function commonPayload(form: ContactForm, previous: Contact | null): ContactFiel
   const term = termDays(form.paymentTermDays);
   if (term !== undefined) payload.paymentTermDays = term;
   return payload;
-}
-
-/** A fiscal or VAT code as it is stored and written on invoices: upper case, no blanks. */
-export function storedFiscalCode(text: string): string {
-  return text.replace(/[\s\u00a0]+/g, "").toUpperCase();
 }
 
 function hasText(value: unknown): boolean {

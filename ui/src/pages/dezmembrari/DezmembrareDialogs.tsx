@@ -11,10 +11,9 @@ import { Icon } from "../../components/Icon";
 import { NumberInput } from "../../components/NumberInput";
 import { Dialog } from "../../components/parts";
 import { api } from "../../lib/api";
-import { formatMoney, localToday } from "../../lib/format";
+import { formatMoney, localToday, shortDate } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { useDezmembrariRefresh } from "../../lib/queries/avize";
-import { shortDate } from "../orders/documentRules";
 import { componentsTotal, glPreview, keptComponents, newComponent, rowTotal, stockAccountOf, stockExpenseAccount, type ComponentRow, type DezmembrareWithLines, type ProductRow } from "./dezmembrareRules";
 import { ron } from "./dezmembrareRules";
 

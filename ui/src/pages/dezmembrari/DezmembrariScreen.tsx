@@ -16,7 +16,7 @@ import { fetchDezmembrare, useDezmembrari, useDezmembrariRefresh } from "../../l
 import { useCompanyName } from "../../lib/queries/companies";
 import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore } from "../../lib/store";
-import { shortDate } from "../orders/documentRules";
+import { shortDate } from "../../lib/format";
 import { ron, tabCounts, TABS, visibleRows, type Dezmembrare, type DezmembrareWithLines, type ProductRow, type Tab } from "./dezmembrareRules";
 import { CreateDialog, DetailDialog } from "./DezmembrareDialogs";
 

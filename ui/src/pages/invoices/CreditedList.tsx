@@ -5,8 +5,7 @@ import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { ListBody, ListSubtitle, MessagePage } from "../../components/ListParts";
 import { useAppStore } from "../../lib/store";
-import { formatDay, initials } from "./formatting";
-import { formatMoney } from "../../lib/format";
+import { formatMoney, formatDay, initials } from "../../lib/format";
 import { useCompanyName, useContactsMap, useInvoiceList } from "./hooks";
 import { Avatar, numCell, StatusChip } from "../../components/DocumentParts";
 

@@ -23,8 +23,7 @@ import { ClientCard, DetailsCard } from "./detail/SideCards";
 import { SettledAdvancesCard } from "./AdvanceSettlements";
 import { InvoicePaymentsCard, outstanding, usePaymentSummary } from "../payments/InvoicePayments";
 import { useInvoiceActions, type DetailDialog } from "./detail/useInvoiceActions";
-import { formatUnix } from "./formatting";
-import { formatMoney } from "../../lib/format";
+import { formatMoney, formatUnix } from "../../lib/format";
 import { detailActions, displayNotes, efacturaDeadline, progressStep } from "./listLogic";
 
 export function InvoiceDetail() {

@@ -9,7 +9,7 @@ import { formatMoney, parseAmount } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { available, laterHint } from "../../lib/later";
 import { confirmAction } from "../../lib/shell";
-import { LaterHint } from "../companies/bits";
+import { LaterHint } from "../../components/Badges";
 import { Chip, dimText } from "../../components/parts";
 import { CardRow, CodeTag, Dash, GlCard, WithCodes, type TabProps } from "./bits";
 import { signedMoney } from "../../lib/format";

@@ -3,7 +3,6 @@
 // form and the line editor's.
 
 import type { DocumentLineInput, Order, OrderLine, Quote, QuoteLine } from "../../lib/api/orderTypes";
-import { formatMoney } from "../../lib/format";
 import { newRowId, type EditorLine } from "../../lib/lines/lineRules";
 import { searchKey } from "../../lib/searchText";
 
@@ -56,22 +55,7 @@ export function displayNumber(kind: DocKind, row: DocRow): string {
   return kind === "quotes" ? `${row.series ?? "OFR"}-${pad4(row.number)}` : `CMD-${pad4(row.number)}`;
 }
 
-const MONTHS = ["ian", "feb", "mar", "apr", "mai", "iun", "iul", "aug", "sep", "oct", "nov", "dec"];
-
-/** "2026-01-05" as "05 ian 2026" (in every language); "—" for no date. */
-export function shortDate(date: string | null | undefined): string {
-  if (!date) return "—";
-  const [y, m, d] = date.split("-");
-  const month = MONTHS[Number(m) - 1];
-  if (!y || !d || month === undefined) return date;
-  return `${d} ${month} ${y}`;
-}
-
-/** The total with the Romanian locale and two decimals, the currency after it unless RON. */
-export function totalText(total: string, currency: string): string {
-  const amount = formatMoney(total);
-  return currency === "RON" ? amount : `${amount} ${currency}`;
-}
+export { shortDate, totalText } from "../../lib/format";
 
 export type MenuAction = "edit" | "markSent" | "markAccepted" | "convert" | "markExpired" | "cancel" | "delete";
 

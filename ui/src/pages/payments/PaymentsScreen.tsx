@@ -11,12 +11,11 @@ import { ListHead, ListSubtitle, MessagePage, SearchInput, Toolbar } from "../..
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
 import type { Invoice } from "../../lib/api/invoices";
-import { formatDate, formatMoney } from "../../lib/format";
+import { formatDate, formatMoney, initials } from "../../lib/format";
 import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore } from "../../lib/store";
 import { useDebounced } from "../../lib/useDebounced";
 import { Chip, Tabs } from "../../components/parts";
-import { initials } from "../invoices/formatting";
 import { Avatar, CountLabel, listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
 import { useCompanyName, useContactsMap } from "../invoices/hooks";
 import { PaymentDialog } from "./PaymentDialog";

@@ -5,7 +5,7 @@ import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { IconButton, PageButtons } from "../../components/ListParts";
 import { formatPrice } from "../../lib/format";
-import { InitialsBadge } from "../companies/bits";
+import { InitialsBadge } from "../../components/Badges";
 import { Chip, tdClass } from "../../components/parts";
 import { formatQty, hasStock, initials, isNegativeStock, methodOf, pageView, stockAccountOf } from "./productRules";
 import type { Product } from "../../lib/api/types";

@@ -15,8 +15,8 @@ import { formatMoney } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
-import { currentMonth, fieldLabel, Required } from "../periodDocs/parts";
-import { HeadMonth, RecordDialog, RegisterPage, RegisterTable, useConfirmedDelete, useDialogSave } from "../periodDocs/register";
+import { currentMonth, fieldLabel, Required } from "../../components/register/parts";
+import { HeadMonth, RecordDialog, RegisterPage, RegisterTable, useConfirmedDelete, useDialogSave } from "../../components/register/register";
 
 export type Provision = {
   id: string;

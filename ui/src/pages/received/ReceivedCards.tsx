@@ -6,7 +6,7 @@ import { useTranslation } from "react-i18next";
 import { DetailCard, KV } from "../../components/DocumentParts";
 import { Icon } from "../../components/Icon";
 import type { ReceivedInvoice } from "../../lib/api/received";
-import { formatDay, formatUnix } from "../invoices/formatting";
+import { formatDay, formatUnix } from "../../lib/format";
 
 /** One figure of the breakdown: its label over the amount. */
 export function Figure({ label, value }: { label: string; value: string }) {

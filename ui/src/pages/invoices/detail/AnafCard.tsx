@@ -9,10 +9,10 @@ import { available } from "../../../lib/later";
 import { queryKeys } from "../../../lib/queryKeys";
 import { Icon } from "../../../components/Icon";
 import type { Invoice, InvoiceEvent } from "../../../lib/api/types";
-import { formatUnix } from "../formatting";
 import type { detailActions } from "../listLogic";
 import { useAnafInvoiceActions } from "../anafActions";
 import { DetailCard } from "../../../components/DocumentParts";
+import { formatUnix } from "../../../lib/format";
 
 type Props = { invoice: Invoice; events: InvoiceEvent[]; actions: ReturnType<typeof detailActions> };
 

@@ -7,12 +7,12 @@ import { SaveAsTemplate } from "../../recurring/SaveAsTemplate";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../../components/Icon";
 import type { Contact, Invoice } from "../../../lib/api/types";
-import { formatDay } from "../formatting";
 import type { detailActions } from "../listLogic";
 import { DetailCrumb, MenuHeading, MenuItem, MenuPanel, StatusChip } from "../../../components/DocumentParts";
 import type { InvoiceActions } from "./useInvoiceActions";
 import { RecordPaymentButton } from "../../payments/InvoicePayments";
 import { RegularizeAdvanceButton } from "../AdvanceSettlements";
+import { formatDay } from "../../../lib/format";
 
 type Props = {
   id: string;

@@ -3,9 +3,9 @@
 
 import { useTranslation } from "react-i18next";
 import type { DraftValidation } from "../../../lib/api/types";
-import { formatDay } from "../formatting";
 import type { FormState } from "./formState";
 import { Card, CheckRow } from "./parts";
+import { formatDay } from "../../../lib/format";
 
 type Props = {
   form: FormState;

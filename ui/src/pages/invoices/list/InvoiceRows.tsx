@@ -8,8 +8,7 @@ import { useTranslation } from "react-i18next";
 import { Icon } from "../../../components/Icon";
 import { IconButton, ScrollTable } from "../../../components/ListParts";
 import type { Invoice } from "../../../lib/api/types";
-import { formatDay } from "../formatting";
-import { formatMoney } from "../../../lib/format";
+import { formatMoney, formatDay } from "../../../lib/format";
 import type { ContactInfo } from "../listLogic";
 import { HeadCheck, listTd as td, listTh as th, listThNum as thNum, numCell, PaymentChip, RowCheck, StatusChip } from "../../../components/DocumentParts";
 

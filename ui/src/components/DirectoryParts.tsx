@@ -1,13 +1,13 @@
-// Small pieces shared by the company screens: the crumb, the not-found view, the chips
+// Small pieces shared by the company and partner screens: the crumb, the not-found view, the chips
 // and the labelled form field.
 
 import { Link } from "@tanstack/react-router";
 import { Trash2 } from "lucide-react";
 import type { ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import { Icon } from "../../components/Icon";
-import { IconButton, ListBody, ScrollTable, type ListQuery } from "../../components/ListParts";
-import { tableClass, thClass } from "../../components/parts";
+import { Icon } from "./Icon";
+import { IconButton, ListBody, ScrollTable, type ListQuery } from "./ListParts";
+import { tableClass, thClass } from "./parts";
 
 export function Crumb({ items }: { items: { label: ReactNode; to?: string; params?: Record<string, string> }[] }) {
   return (
@@ -153,16 +153,6 @@ export function FormCard({ title, children }: { title: string; children: ReactNo
   );
 }
 
-/** A control of a later part of the program: shown, disabled, with the reason beside it. */
-export function LaterHint({ children }: { children: ReactNode }) {
-  return (
-    <span data-testid="later-hint" className="gap-[5px] inline-flex items-center text-[11.5px] text-(--text-dim)">
-      <Icon name="clock" size={12} />
-      {children}
-    </span>
-  );
-}
-
 export function TabLabel({ text, count }: { text: string; count: number }) {
   return (
     <>
@@ -239,18 +229,6 @@ export function DirectoryTable(props: {
       </ScrollTable>
       {props.after}
     </ListBody>
-  );
-}
-
-/** The square or round badge with a name's initials at the start of a table row. */
-export function InitialsBadge(props: { text: string; radius: number; fontSize: number; background: string; color: string }) {
-  return (
-    <span
-      aria-hidden="true"
-      className="w-[28px] h-[28px] inline-flex items-center justify-center font-bold shrink-0" style={{ borderRadius: props.radius, fontSize: props.fontSize, background: props.background, color: props.color }}
-    >
-      {props.text}
-    </span>
   );
 }
 

@@ -4,9 +4,9 @@
 
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import type { ComponentProps, ReactNode } from "react";
-import { Icon } from "../../components/Icon";
-import { ListHead, ScrollTable } from "../../components/ListParts";
-import { QueryErrorPanel } from "../../components/QueryErrorPanel";
+import { Icon } from "../Icon";
+import { ListHead, ScrollTable } from "../ListParts";
+import { QueryErrorPanel } from "../QueryErrorPanel";
 import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
 import { ModalShell } from "./parts";

@@ -2,7 +2,7 @@
 // the required mark, the current month and the colour of a signed amount.
 
 import type { ReactNode } from "react";
-import { Modal } from "../../components/kit";
+import { Modal } from "../kit";
 import { localToday } from "../../lib/format";
 
 export const fieldLabel = "gap-1 flex flex-col text-[12.5px] text-(--text-muted)";
