@@ -11,7 +11,7 @@ import type { BankStatement } from "../../lib/api/treasury";
 import { formatMoney } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { useAppStore } from "../../lib/store";
-import { useCompanyName } from "../invoices/hooks";
+import { useCompanyName } from "../../lib/queries/invoices";
 import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
 import { Chip } from "../../components/parts";
 import { MAX_STATEMENT_BYTES } from "./bankRules";

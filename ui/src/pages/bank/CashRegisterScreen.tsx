@@ -10,7 +10,7 @@ import type { AccountLedger } from "../../lib/api/accounting";
 import { formatMoney, romaniaDay } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { useAppStore } from "../../lib/store";
-import { useCompanyName } from "../invoices/hooks";
+import { useCompanyName } from "../../lib/queries/invoices";
 import { Tabs } from "../../components/parts";
 import { monthBounds, MONTH_KEYS, printDocument, printFileName, tiles, type Month } from "./bankRules";
 import { CashRegisterTable } from "./CashRegisterTable";

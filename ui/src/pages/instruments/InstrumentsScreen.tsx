@@ -14,7 +14,7 @@ import { errorText, notify } from "../../lib/invoke";
 import { formatDate } from "../../lib/format";
 import { useAppStore } from "../../lib/store";
 import { Chip, Tabs } from "../../components/parts";
-import { useCompanyName } from "../invoices/hooks";
+import { useCompanyName } from "../../lib/queries/invoices";
 import { CountLabel, listTd as td, listTh as th, listThNum as thNum } from "../../components/DocumentParts";
 import { DiscountDialog, EventDialog, InstrumentForm, type EventKind } from "./InstrumentDialogs";
 import { chipStyle, filterInstruments, rowActions, tabCounts, TABS, type RowAction, type Tab } from "./instrumentRules";

@@ -6,7 +6,7 @@ import { Icon } from "../../components/Icon";
 import { ListBody, ListSubtitle, MessagePage } from "../../components/ListParts";
 import { useAppStore } from "../../lib/store";
 import { formatMoney, formatDay, initials } from "../../lib/format";
-import { useCompanyName, useContactsMap, useInvoiceList } from "./hooks";
+import { useCompanyName, useContactsMap, useInvoiceList } from "../../lib/queries/invoices";
 import { Avatar, numCell, StatusChip } from "../../components/DocumentParts";
 
 const th = "px-3 py-2 border-b border-b-(--border) text-left font-semibold text-[12px] text-(--text-dim)";

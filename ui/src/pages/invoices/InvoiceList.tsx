@@ -20,7 +20,7 @@ import { useXmlImport } from "../../components/XmlImport";
 import { runAccountingExport } from "../../lib/exports/accountingExport";
 import { runInvoicesXlsxExport } from "../../lib/exports/reportExports";
 import { activeFilterCount, filterInvoices, footerSums, monthsOf, NO_FILTERS, tabCounts, type ListFilters } from "./listLogic";
-import { useCompanyName, useContactsMap, useInvoiceList } from "./hooks";
+import { useCompanyName, useContactsMap, useInvoiceList } from "../../lib/queries/invoices";
 import { InvoiceRows } from "./list/InvoiceRows";
 import { ListToolbar, type ListPopup } from "./list/ListToolbar";
 import { useAnafInvoiceActions } from "./anafActions";

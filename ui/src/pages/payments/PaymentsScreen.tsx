@@ -17,7 +17,7 @@ import { useAppStore } from "../../lib/store";
 import { useDebounced } from "../../lib/useDebounced";
 import { Chip, Tabs } from "../../components/parts";
 import { Avatar, CountLabel, listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
-import { useCompanyName, useContactsMap } from "../invoices/hooks";
+import { useCompanyName, useContactsMap } from "../../lib/queries/invoices";
 import { PaymentDialog } from "./PaymentDialog";
 import { type DialogTarget } from "./paymentParts";
 import { buildRows, chipOf, currencySuffix, filterRows, localToday, summaryMap, tabCounts, totals, type Tab } from "./paymentRules";

@@ -14,7 +14,7 @@ import { saveTextFile } from "../../lib/shell";
 import { useAppStore } from "../../lib/store";
 import { useDebounced } from "../../lib/useDebounced";
 import { formatMoney } from "../../lib/format";
-import { useCompanyName } from "../invoices/hooks";
+import { useCompanyName } from "../../lib/queries/invoices";
 import { CappedNote, CountLabel, HeadCheck, ListFooter, listTh as th, listThNum as thNum, SelectionBar } from "../../components/DocumentParts";
 import { Tabs } from "../../components/parts";
 import { filterReceived, incomplete, RECEIVED_TABS, receivedFooter, receivedTabCounts, toApprove, toggleAll, type ReceivedStatus, type ReceivedTab } from "./receivedLogic";

@@ -10,7 +10,7 @@ import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { useAppStore } from "../../lib/store";
-import { useCompanyName } from "../invoices/hooks";
+import { useCompanyName } from "../../lib/queries/invoices";
 import { Chip, Dialog, dimText, tableClass, tdClass, thClass } from "../../components/parts";
 import { emptyGestiuneForm, formOfGestiune, gestiuneInput, initials, type GestiuneForm } from "./stockRules";
 import { type Gestiune } from "../../lib/api/stockTypes";

@@ -1,10 +1,10 @@
-// Reads shared by the invoice lists: the invoices themselves, the company's contacts by id
-// and its legal name.
+// Reads shared by the invoice lists and the screens beside them: the invoices themselves, the
+// company's contacts by id and its legal name.
 
 import { useQuery } from "@tanstack/react-query";
 import { useMemo } from "react";
-import { api } from "../../lib/api";
-import { queryKeys } from "../../lib/queryKeys";
+import { api } from "../api";
+import { queryKeys } from "../queryKeys";
 
 /** The company's invoices as the backend pages them; nothing is asked before a company is chosen. */
 export function useInvoiceList(filter: { companyId: string | null; page?: { offset: number; limit: number } }) {
