@@ -1,4 +1,5 @@
-// Two small marks of the lists: a command that comes in a later version, and a name's initials in a coloured square.
+// Two small marks of the lists: a command that comes in a later version, and a name's initials in a
+// coloured square.
 
 import type { ReactNode } from "react";
 import { Icon } from "./Icon";

@@ -1,4 +1,5 @@
-// Pieces of the payment screens: the method's label, a field's label, the exchange-difference banner and the refresh of the payment summaries.
+// Pieces of the payment screens: the method's label, a field's label, the exchange-difference
+// banner and the refresh of the payment summaries.
 
 import { useQueryClient } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
