@@ -14,24 +14,7 @@ const sources = import.meta.glob<string>(["/src/pages/**/*.tsx", "/src/component
 const OWN_SHELL = /(?<![[\w-])role=\{?["'](alert)?dialog["']/;
 
 // Dialogs not yet on the kit, each to move: the list only shrinks.
-const NOT_YET = new Set<string>([
-  "pages/instruments/InstrumentDialogs.tsx",
-  "pages/inventory/SessionList.tsx",
-  "pages/ledger/BilantTab.tsx",
-  "pages/ledger/LedgerScreen.tsx",
-  "pages/ledger/ManualJournalDialog.tsx",
-  "pages/nir/NirCreateModal.tsx",
-  "pages/orders/DocumentForm.tsx",
-  "pages/payments/InvoicePayments.tsx",
-  "pages/payments/PaymentDialog.tsx",
-  "pages/payments/SupplierPayments.tsx",
-  "pages/payroll/D112Dialog.tsx",
-  "pages/payroll/DialogFrame.tsx",
-  "pages/products/ProductForm.tsx",
-  "pages/receipts/NewReceiptModal.tsx",
-  "pages/stockTransfer/TransferModal.tsx",
-  "pages/vatRates/VatRatesPage.tsx",
-]);
+const NOT_YET = new Set<string>([]);
 
 function ownShells(): string[] {
   return Object.entries(sources)

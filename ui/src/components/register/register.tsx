@@ -3,13 +3,13 @@
 // delete of a row after a confirmation, the save of a dialog and the dialog's form.
 
 import { useMutation, useQueryClient } from "@tanstack/react-query";
-import type { ComponentProps, ReactNode } from "react";
+import type { ReactNode } from "react";
 import { Icon } from "../Icon";
 import { ListHead, ScrollTable } from "../ListParts";
 import { QueryErrorPanel } from "../QueryErrorPanel";
 import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
-import { ModalShell } from "./parts";
+import { CancelButton, Modal } from "../kit";
 
 /** The register's page: its title, the count line under it, the head's tools and the rest. */
 export function RegisterPage(props: { testId: string; title: string; sub: string; tools: ReactNode; children: ReactNode }) {
@@ -127,38 +127,40 @@ export function useDialogSave(opts: {
   });
 }
 
-/** A dialog holding a record's form, with its cancel and submit buttons at the foot. */
-export function RecordDialog(
-  props: Omit<ComponentProps<typeof ModalShell>, "children"> & {
-    onSubmit: () => void;
-    pending: boolean;
-    submitDisabled: boolean;
-    cancelLabel: string;
-    submitLabel: string;
-    busyLabel: string;
-    children: ReactNode;
-  },
-) {
+/** A dialog holding a record's form, with its cancel and submit buttons at the foot (the kit's dialog). */
+export function RecordDialog(props: {
+  testId: string;
+  title: string;
+  subtitle: string;
+  closeLabel: string;
+  width?: number;
+  onClose: () => void;
+  onSubmit: () => void;
+  pending: boolean;
+  submitDisabled: boolean;
+  cancelLabel: string;
+  submitLabel: string;
+  busyLabel: string;
+  children: ReactNode;
+}) {
   return (
-    <ModalShell testId={props.testId} title={props.title} subtitle={props.subtitle} closeLabel={props.closeLabel} width={props.width} onClose={props.onClose}>
-      <form
-        noValidate
-        className="modal-body pt-3.5 gap-3.5 flex flex-col"
-        onSubmit={(e) => {
-          e.preventDefault();
-          props.onSubmit();
-        }}
-      >
-        {props.children}
-        <div className="gap-2 flex justify-end">
-          <button type="button" className="btn" disabled={props.pending} onClick={props.onClose}>
-            {props.cancelLabel}
-          </button>
-          <button type="submit" className="btn primary" disabled={props.submitDisabled}>
-            {props.pending ? props.busyLabel : props.submitLabel}
-          </button>
-        </div>
-      </form>
-    </ModalShell>
+    <Modal
+      testId={props.testId}
+      title={props.title}
+      subtitle={props.subtitle}
+      closeLabel={props.closeLabel}
+      width={props.width ?? 600}
+      busy={props.pending}
+      onClose={props.onClose}
+      onSubmit={() => props.onSubmit()}
+    >
+      {props.children}
+      <div className="gap-2 flex justify-end">
+        <CancelButton>{props.cancelLabel}</CancelButton>
+        <button type="submit" className="btn primary" disabled={props.submitDisabled}>
+          {props.pending ? props.busyLabel : props.submitLabel}
+        </button>
+      </div>
+    </Modal>
   );
 }

@@ -4,42 +4,22 @@
 
 import { useMutation } from "@tanstack/react-query";
 import { useState, type ReactNode } from "react";
-import { createPortal } from "react-dom";
 import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
-import { Icon } from "../../components/Icon";
 import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
 import type { PaymentInstrument } from "../../lib/api/treasury";
 import { errorText, notify } from "../../lib/invoke";
-import { useClosingAnimation } from "../../lib/useClosingAnimation";
+import { Modal } from "../../components/kit";
 import { localToday } from "../../lib/format";
 import { createArgs, discountArgs, discountReady, formErrors, initialForm, updateArgs, type FormErrors, type FormValues } from "./instrumentRules";
 
-function Shell(props: { title: string; sub?: string; width: number; testId: string; onClose: () => void; closing: boolean; children: ReactNode; closeLabel?: string }) {
-  return createPortal(
-    <div
-      className={`modal-backdrop ${props.closing ? "closing" : "show"}`}
-      onMouseDown={(e) => {
-        if (e.target === e.currentTarget) props.onClose();
-      }}
-    >
-      <div className="modal max-w-[calc(100vw_-_32px)] max-h-[92vh]" style={{ width: props.width }} role="dialog" aria-modal="true" aria-label={props.title} data-testid={props.testId}>
-        <div className="modal-head">
-          <div className="flex-1 min-w-0">
-            <h2>{props.title}</h2>
-            {props.sub && <p className="dim m-0 text-[12.5px]">{props.sub}</p>}
-          </div>
-          {props.closeLabel && (
-            <button type="button" className="icon-btn" aria-label={props.closeLabel} title={props.closeLabel} onClick={props.onClose}>
-              <Icon name="xMark" />
-            </button>
-          )}
-        </div>
-        <div className="modal-body pt-3.5 gap-3.5 flex flex-col">{props.children}</div>
-      </div>
-    </div>,
-    document.body,
+/** The screen's dialogs on the kit's one: the focus inside, Tab kept there, Escape closes. */
+function Shell(props: { title: string; sub?: string; width: number; testId: string; onClose: () => void; children: ReactNode; closeLabel?: string }) {
+  return (
+    <Modal title={props.title} subtitle={props.sub} width={props.width} testId={props.testId} closeLabel={props.closeLabel} onClose={props.onClose}>
+      {props.children}
+    </Modal>
   );
 }
 
@@ -66,7 +46,7 @@ const required = (text: string) => (
 
 export function InstrumentForm(props: { companyId: string; instrument: PaymentInstrument | null; onClose: () => void; onDone: () => void }) {
   const { t } = useTranslation();
-  const { close, closing } = useClosingAnimation(props.onClose);
+  const close = props.onClose;
   const editing = props.instrument !== null;
   const [values, setValues] = useState<FormValues>(() => initialForm(props.instrument, localToday()));
   const [errors, setErrors] = useState<FormErrors>({});
@@ -97,7 +77,6 @@ export function InstrumentForm(props: { companyId: string; instrument: PaymentIn
       width={600}
       testId="instrument-form"
       onClose={close}
-      closing={closing}
       closeLabel={t("shared.common.close")}
     >
       <div className="gap-3 grid grid-cols-[1fr_1fr]">
@@ -183,7 +162,7 @@ const EVENT_TEXTS: Record<EventKind, { title: string; done: string; error: strin
 
 export function EventDialog(props: { companyId: string; type: EventKind; instrument: PaymentInstrument; onClose: () => void; onDone: () => void }) {
   const { t } = useTranslation();
-  const { close, closing } = useClosingAnimation(props.onClose);
+  const close = props.onClose;
   const [date, setDate] = useState(localToday());
   const texts = EVENT_TEXTS[props.type];
   const move = useMutation({
@@ -196,7 +175,7 @@ export function EventDialog(props: { companyId: string; type: EventKind; instrum
     onError: (error) => notify.error(errorText(error, t(texts.error))),
   });
   return (
-    <Shell title={t(texts.title)} width={400} testId="event-dialog" onClose={close} closing={closing}>
+    <Shell title={t(texts.title)} width={400} testId="event-dialog" onClose={close}>
       <Field label={t("pi.eventModal.date")}>
         <DateField className="input w-full" value={date} onChange={setDate} />
       </Field>
@@ -214,7 +193,7 @@ export function EventDialog(props: { companyId: string; type: EventKind; instrum
 
 export function DiscountDialog(props: { companyId: string; instrument: PaymentInstrument; onClose: () => void; onDone: () => void }) {
   const { t } = useTranslation();
-  const { close, closing } = useClosingAnimation(props.onClose);
+  const close = props.onClose;
   const [date, setDate] = useState(localToday());
   const [discount, setDiscount] = useState("");
   const [commission, setCommission] = useState("");
@@ -228,7 +207,7 @@ export function DiscountDialog(props: { companyId: string; instrument: PaymentIn
     onError: (error) => notify.error(errorText(error, t("pi.notify.discountError"))),
   });
   return (
-    <Shell title={t("pi.discountModal.title")} sub={t("pi.discountModal.sub")} width={480} testId="discount-dialog" onClose={close} closing={closing}>
+    <Shell title={t("pi.discountModal.title")} sub={t("pi.discountModal.sub")} width={480} testId="discount-dialog" onClose={close}>
       <div className="gap-3 grid grid-cols-[1fr_1fr]">
         <Field label={t("pi.discountModal.date")} wide>
           <DateField className="input w-full" value={date} onChange={setDate} />

@@ -2,7 +2,6 @@
 
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
-import { createPortal } from "react-dom";
 import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
 import { Icon } from "../../components/Icon";
@@ -12,7 +11,7 @@ import type { InventorySession } from "../../lib/api/inventoryTypes";
 import { localToday, romaniaDay } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
-import { useEscapeClose } from "../../lib/useEscapeClose";
+import { Modal } from "../../components/kit";
 import { listTd as td, listTh as th } from "../../components/DocumentParts";
 import { membersJson, nextYear, SESSION_TYPES } from "./inventoryRules";
 import { sessionsKey, StatusPill } from "./inventoryParts";
@@ -114,7 +113,6 @@ export function SessionList(props: { companyId: string; companyName: string; onO
 export function NewSessionDialog(props: { companyId: string; onClose: () => void; onCreated: (s: InventorySession) => void }) {
   const { t } = useTranslation();
   const qc = useQueryClient();
-  useEscapeClose(props.onClose);
   const [referenceDate, setDate] = useState(localToday());
   const [fiscalYear, setYear] = useState(String(romaniaDay().year));
   const [type, setType] = useState<string>("ANUAL");
@@ -148,14 +146,8 @@ export function NewSessionDialog(props: { companyId: string; onClose: () => void
     },
     onError: (e) => notify.error(errorText(e)),
   });
-  return createPortal(
-    <div
-      className="modal-backdrop"
-      onMouseDown={(e) => {
-        if (e.target === e.currentTarget) props.onClose();
-      }}
-    >
-      <div role="dialog" aria-modal="true" aria-label={t("inventory.newSession")} data-testid="inventory-new-dialog" className="modal w-[560px] max-w-[calc(100vw_-_32px)] max-h-[92vh]">
+  return (
+    <Modal head={false} label={t("inventory.newSession")} testId="inventory-new-dialog" width={560} onClose={props.onClose} bodyClassName="min-h-0 flex flex-col">
         <div className="modal-head items-center">
           <h2 className="flex-1">{t("inventory.newSession")}</h2>
           <IconButton label={t("inventory.close")} onClick={props.onClose}>
@@ -220,8 +212,6 @@ export function NewSessionDialog(props: { companyId: string; onClose: () => void
             </button>
           </div>
         </form>
-      </div>
-    </div>,
-    document.body,
+    </Modal>
   );
 }

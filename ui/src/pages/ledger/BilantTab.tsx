@@ -3,7 +3,6 @@
 // year's statement XML in the viewer or exports it to a file picked in the save dialog.
 
 import { useState } from "react";
-import { createPortal } from "react-dom";
 import { Trans, useTranslation } from "react-i18next";
 import { Banner } from "../../components/Banner";
 import { Icon } from "../../components/Icon";
@@ -13,7 +12,7 @@ import type { BilantForm, BilantSummary } from "../../lib/api/accounting";
 import { formatMoney, parseAmount, signedMoney } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { saveDialog } from "../../lib/shell";
-import { useEscapeClose } from "../../lib/useEscapeClose";
+import { Modal } from "../../components/kit";
 import { useProposedCaen } from "../../lib/companyDefaults";
 import { showXmlText } from "../../lib/xmlViewer";
 import { Chip, dimText } from "../../components/parts";
@@ -206,7 +205,6 @@ function BilantDialog({ companyId, year, onClose }: { companyId: string; year: n
   const tryClose = () => {
     if (!exporting) onClose();
   };
-  useEscapeClose(tryClose);
 
   // The values both commands take, or null (and the toast) when the CAEN is not four digits.
   const values = () => {
@@ -248,14 +246,8 @@ function BilantDialog({ companyId, year, onClose }: { companyId: string; year: n
     }
   };
 
-  return createPortal(
-    <div
-      className="modal-backdrop show"
-      onMouseDown={(e) => {
-        if (e.target === e.currentTarget) tryClose();
-      }}
-    >
-      <div className="modal w-[620px] max-w-[calc(100vw_-_32px)] max-h-[90vh]" role="dialog" aria-modal="true" aria-labelledby="bilant-dialog-title" data-testid="bilant-dialog">
+  return (
+    <Modal head={false} label={t("gl.modal.title", { year })} testId="bilant-dialog" width={620} className="max-h-[90vh]" busy={exporting} onClose={tryClose} bodyClassName="min-h-0 flex flex-col">
         <div className="modal-head">
           <div className="flex-1 min-w-0">
             <h2 id="bilant-dialog-title">{t("gl.modal.title", { year })}</h2>
@@ -326,8 +318,6 @@ function BilantDialog({ companyId, year, onClose }: { companyId: string; year: n
             <Icon name="dl" size={14} /> {exporting ? t("gl.modal.exporting") : t("gl.modal.generate")}
           </button>
         </div>
-      </div>
-    </div>,
-    document.body,
+    </Modal>
   );
 }

@@ -11,6 +11,7 @@ import { available, laterHint } from "../../lib/later";
 import type { VatCloseResult } from "../../lib/api/types";
 import { useAppStore } from "../../lib/store";
 import { useEscapeClose } from "../../lib/useEscapeClose";
+import { Popover } from "../../components/kit";
 import { dimText } from "../../components/parts";
 import { GL_KEY, type LedgerView } from "./bits";
 import { ClosingsTab } from "./ClosingsTab";
@@ -161,7 +162,7 @@ function MonthPicker({ month, label, onPick }: { month: Month; label: string; on
         <Icon name="calendar" size={14} /> {label} <Icon name="chevD" size={14} />
       </button>
       {open && (
-        <div role="dialog" aria-label={label} className="top-full right-0 z-30 absolute mt-1 p-3 w-[260px] card [box-shadow:var(--shadow-pop)]" data-testid="month-picker">
+        <Popover label={label} className="top-full right-0 z-30 absolute mt-1 p-3 w-[260px] card [box-shadow:var(--shadow-pop)]" testId="month-picker">
           <div className="mb-2 flex items-center">
             <button type="button" className="icon-btn small" aria-label={t("gl.head.prevYear")} title={t("gl.head.prevYear")} onClick={() => setYear((y) => y - 1)}>
               <Icon name="chevL" size={14} />
@@ -192,7 +193,7 @@ function MonthPicker({ month, label, onPick }: { month: Month; label: string; on
               );
             })}
           </div>
-        </div>
+        </Popover>
       )}
     </div>
   );

@@ -2,7 +2,6 @@
 
 import { useMutation } from "@tanstack/react-query";
 import { useState } from "react";
-import { createPortal } from "react-dom";
 import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
 import { Icon } from "../../components/Icon";
@@ -12,7 +11,7 @@ import { api } from "../../lib/api";
 import type { Account } from "../../lib/api/types";
 import { formatNumber, localToday } from "../../lib/format";
 import { errorText } from "../../lib/invoke";
-import { useClosingAnimation } from "../../lib/useClosingAnimation";
+import { Modal } from "../../components/kit";
 import { table, th, thNum } from "./bits";
 import { EmptyChartBanner } from "./EmptyChartBanner";
 import { canSave, dialogAmount, dialogProblem, dialogSums, linesToSend, typeSide, type DialogLine } from "./ledgerRules";
@@ -38,7 +37,7 @@ export function ManualJournalDialog(props: { companyId: string; accounts: readon
     onError: (error) => setFailure(errorText(error)),
   });
   const saving = save.isPending;
-  const { close, closing } = useClosingAnimation(props.onClose, 140, !saving);
+  const close = props.onClose;
   const tryClose = () => {
     if (!saving) close();
   };
@@ -68,14 +67,8 @@ export function ManualJournalDialog(props: { companyId: string; accounts: readon
     save.mutate();
   };
 
-  return createPortal(
-    <div
-      className={`modal-backdrop ${closing ? "closing" : "show"}`}
-      onMouseDown={(e) => {
-        if (e.target === e.currentTarget) tryClose();
-      }}
-    >
-      <div className="modal w-[760px] max-w-[calc(100vw_-_32px)] max-h-[90vh]" role="dialog" aria-modal="true" aria-labelledby="nc-dialog-title" data-testid="nc-dialog">
+  return (
+    <Modal head={false} label={t("gl.nc.modal.title")} testId="nc-dialog" width={760} className="max-h-[90vh]" busy={saving} onClose={props.onClose} bodyClassName="min-h-0 flex flex-col">
         <div className="modal-head">
           <h2 id="nc-dialog-title" className="flex-1">
             {t("gl.nc.modal.title")}
@@ -219,8 +212,6 @@ export function ManualJournalDialog(props: { companyId: string; accounts: readon
             </button>
           </div>
         </form>
-      </div>
-    </div>,
-    document.body,
+    </Modal>
   );
 }

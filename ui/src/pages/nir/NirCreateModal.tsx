@@ -2,7 +2,6 @@
 
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
-import { createPortal } from "react-dom";
 import { useNavigate } from "@tanstack/react-router";
 import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
@@ -12,7 +11,7 @@ import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { formatDate, formatMoney } from "../../lib/format";
 import { listNumber } from "../../lib/receivedNumber";
-import { useClosingAnimation } from "../../lib/useClosingAnimation";
+import { Modal } from "../../components/kit";
 import { listTd as td, listTh as th, listThNum as thNum } from "../../components/DocumentParts";
 import { Chip } from "../../components/parts";
 import { CompactProductPicker } from "../../components/ProductPicker";
@@ -24,7 +23,7 @@ export function NirCreateModal(props: { companyId: string; locations: Gestiune[]
   const qc = useQueryClient();
   const [form, setForm] = useState<NirForm>(() => emptyForm(localToday()));
   const [invoiceId, setInvoiceId] = useState("");
-  const { close, closing } = useClosingAnimation(props.onClose, 140, true);
+  const close = props.onClose;
   const navigate = useNavigate();
   // The fields whose typed text is refused or reads two ways, as "line:field"; any stops the save.
   const [refused, setRefused] = useState<ReadonlySet<string>>(new Set());
@@ -83,14 +82,8 @@ export function NirCreateModal(props: { companyId: string; locations: Gestiune[]
     onError: (e) => notify.error(errorText(e, t("nir.prefillError"))),
   });
 
-  return createPortal(
-    <div
-      className={`modal-backdrop ${closing ? "closing" : "show"}`}
-      onMouseDown={(e) => {
-        if (e.target === e.currentTarget) close();
-      }}
-    >
-      <div className="modal w-[1100px] max-w-[calc(100vw_-_32px)] max-h-[92vh]" role="dialog" aria-modal="true" aria-labelledby="nir-form-title" data-testid="nir-form">
+  return (
+    <Modal head={false} label={t("nir.new")} testId="nir-form" width={1100} onClose={props.onClose} bodyClassName="min-h-0 flex flex-col">
         <div className="modal-head">
           <h2 id="nir-form-title" className="flex-1">
             {t("nir.new")}
@@ -275,8 +268,6 @@ export function NirCreateModal(props: { companyId: string; locations: Gestiune[]
             </button>
           </div>
         </form>
-      </div>
-    </div>,
-    document.body,
+    </Modal>
   );
 }

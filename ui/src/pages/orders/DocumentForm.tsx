@@ -4,7 +4,6 @@
 
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useEffect, useRef, useState } from "react";
-import { createPortal } from "react-dom";
 import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
 import { Icon } from "../../components/Icon";
@@ -13,7 +12,7 @@ import type { Contact } from "../../lib/api/contacts";
 import type { Order, OrderLine, Quote, QuoteLine } from "../../lib/api/orderTypes";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
-import { useClosingAnimation } from "../../lib/useClosingAnimation";
+import { Modal } from "../../components/kit";
 import { LineItemsEditor } from "../../components/lines/LineItemsEditor";
 import { unreadableLine, type LineMark } from "../../lib/lines/lineProblems";
 import type { EditorLine } from "../../lib/lines/lineRules";
@@ -88,7 +87,7 @@ export function DocumentForm(props: { kind: DocKind; companyId: string; editing:
     onError: (e) => notify.error(`${t(`${kind}.notify.${editing ? "updateError" : "createError"}`)} ${errorText(e)}`),
   });
   const saving = save.isPending;
-  const { close, closing } = useClosingAnimation(props.onClose, 140, !save.isPending);
+  const close = props.onClose;
 
   const submit = () => {
     if (saving) return;
@@ -114,20 +113,8 @@ export function DocumentForm(props: { kind: DocKind; companyId: string; editing:
     ? t(`quotes.form.title.${editing ? "edit" : "new"}.${docKind === "deviz" ? "deviz" : "quote"}`)
     : t(`orders.form.title.${editing ? "edit" : "new"}`);
 
-  return createPortal(
-    <div
-      className={`modal-backdrop ${closing ? "closing" : "show"}`}
-      onMouseDown={(e) => {
-        if (e.target === e.currentTarget) close();
-      }}
-    >
-      <div
-        className="modal w-[1100px] max-w-[calc(100vw_-_32px)] max-h-[92vh]"
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby={`${kind}-form-title`}
-        data-testid={`${kind}-form`}
-      >
+  return (
+    <Modal head={false} label={title} testId={`${kind}-form`} width={1100} busy={save.isPending} onClose={props.onClose} bodyClassName="min-h-0 flex flex-col">
         <div className="modal-head">
           <h2 id={`${kind}-form-title`} className="flex-1">
             {title}
@@ -223,8 +210,6 @@ export function DocumentForm(props: { kind: DocKind; companyId: string; editing:
             </button>
           </div>
         </form>
-      </div>
-    </div>,
-    document.body,
+    </Modal>
   );
 }

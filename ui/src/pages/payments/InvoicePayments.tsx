@@ -4,7 +4,6 @@
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { Trash2 } from "lucide-react";
 import { useState } from "react";
-import { createPortal } from "react-dom";
 import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
 import { Icon } from "../../components/Icon";
@@ -16,7 +15,7 @@ import { confirmAction } from "../../lib/shell";
 import { errorText, notify } from "../../lib/invoke";
 import { formatDate, formatMoney } from "../../lib/format";
 import { queryKeys } from "../../lib/queryKeys";
-import { useClosingAnimation } from "../../lib/useClosingAnimation";
+import { Modal } from "../../components/kit";
 import { DetailCard, PaymentChip } from "../../components/DocumentParts";
 import { MethodLabel, refreshSummaries } from "./paymentParts";
 import { freshForm, METHODS, paymentArgs, prefillAmount, restBani, scaled, settlesInFull, localToday, type PaymentForm } from "./paymentRules";
@@ -125,7 +124,7 @@ function RecordPaymentDialog(props: { invoice: Invoice; companyId: string; custo
   const { t } = useTranslation();
   const queryClient = useQueryClient();
   const { invoice, companyId } = props;
-  const { close, closing } = useClosingAnimation(props.onClose);
+  const close = props.onClose;
   const summary = useSummary(invoice, companyId);
   const rest = restBani(invoice.totalAmount, summary.data?.paidAmount ?? "0");
   const [form, setForm] = useState<PaymentForm>(() => freshForm(localToday(), prefillAmount(rest)));
@@ -154,14 +153,8 @@ function RecordPaymentDialog(props: { invoice: Invoice; companyId: string; custo
   const [tried, setTried] = useState(false);
   const canSave = !save.isPending && (amount !== "" || refused.amount === true) && form.paidAt !== "";
 
-  return createPortal(
-    <div
-      className={`modal-backdrop ${closing ? "closing" : "show"}`}
-      onMouseDown={(e) => {
-        if (e.target === e.currentTarget) close();
-      }}
-    >
-      <div className="modal w-[560px] max-w-[calc(100vw_-_32px)]" role="dialog" aria-modal="true" aria-label={t("payments.panel.dialogTitle")} data-testid="record-payment-dialog">
+  return (
+    <Modal head={false} label={t("payments.panel.dialogTitle")} testId="record-payment-dialog" width={560} onClose={props.onClose} bodyClassName="min-h-0 flex flex-col">
         <div className="modal-head">
           <div className="flex-1 min-w-0">
             <h2>{t("payments.panel.dialogTitle")}</h2>
@@ -219,8 +212,6 @@ function RecordPaymentDialog(props: { invoice: Invoice; companyId: string; custo
             </button>
           </div>
         </div>
-      </div>
-    </div>,
-    document.body,
+    </Modal>
   );
 }

@@ -6,7 +6,6 @@
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { Trash2 } from "lucide-react";
 import { useState } from "react";
-import { createPortal } from "react-dom";
 import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
 import { Icon } from "../../components/Icon";
@@ -18,7 +17,7 @@ import { errorText, notify } from "../../lib/invoke";
 import { formatDate, formatMoney } from "../../lib/format";
 import { formatNumberText } from "../../lib/numberText";
 import { available, laterHint } from "../../lib/later";
-import { useClosingAnimation } from "../../lib/useClosingAnimation";
+import { Modal } from "../../components/kit";
 import { InvoicePicker } from "../../components/InvoicePicker";
 import { currencySuffix, freshForm, fxDifference, METHODS, paymentArgs, prefillAmount, restBani, ronEquivalent, scaled, settlesInFull, summaryOf, localToday, type PaymentForm, type Summary } from "./paymentRules";
 import { DialogTarget, refreshSummaries, MethodLabel, Label, FxBanner } from "./paymentParts";
@@ -33,7 +32,7 @@ export function PaymentDialog(props: {
 }) {
   const { t } = useTranslation();
   const queryClient = useQueryClient();
-  const { close, closing } = useClosingAnimation(props.onClose);
+  const close = props.onClose;
   const fromRow = props.target.invoiceId !== "";
   const [picked, setPicked] = useState<Invoice | null>(null);
   const invoice = fromRow ? (props.invoices.find((i) => i.id === props.target.invoiceId) ?? null) : picked;
@@ -80,14 +79,8 @@ export function PaymentDialog(props: {
   const canSave = !save.isPending && (form.amount !== "" || refused.amount === true) && form.paidAt !== "" && invoice !== null;
   const bnrReady = available("fetch_bnr_rate");
 
-  return createPortal(
-    <div
-      className={`modal-backdrop ${closing ? "closing" : "show"}`}
-      onMouseDown={(e) => {
-        if (e.target === e.currentTarget) close();
-      }}
-    >
-      <div className="modal w-[620px] max-w-[calc(100vw_-_32px)] max-h-[92vh]" role="dialog" aria-modal="true" aria-labelledby="payment-dialog-title" data-testid="payment-dialog">
+  return (
+    <Modal head={false} label={foreign ? t("payments.modal.titleFx") : t("payments.head.addPayment")} testId="payment-dialog" width={620} onClose={props.onClose} bodyClassName="min-h-0 flex flex-col">
         <div className="modal-head">
           <div className="flex-1 min-w-0">
             <h2 id="payment-dialog-title">{foreign ? t("payments.modal.titleFx") : t("payments.head.addPayment")}</h2>
@@ -233,8 +226,6 @@ export function PaymentDialog(props: {
             </button>
           </div>
         </div>
-      </div>
-    </div>,
-    document.body,
+    </Modal>
   );
 }

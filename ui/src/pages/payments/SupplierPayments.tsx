@@ -5,7 +5,6 @@
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { Trash2 } from "lucide-react";
 import { useRef, useState } from "react";
-import { createPortal } from "react-dom";
 import { useTranslation } from "react-i18next";
 import { DateField } from "../../components/DateField";
 import { Icon } from "../../components/Icon";
@@ -16,7 +15,7 @@ import type { OrdinPlataData } from "../../lib/api/treasury";
 import { confirmAction } from "../../lib/shell";
 import { errorText, notify } from "../../lib/invoke";
 import { formatDate, formatMoney } from "../../lib/format";
-import { useClosingAnimation } from "../../lib/useClosingAnimation";
+import { Modal } from "../../components/kit";
 import { DetailCard } from "../../components/DocumentParts";
 import { Chip } from "../../components/parts";
 import { refreshSummaries } from "./paymentParts";
@@ -179,16 +178,10 @@ export function SupplierPaymentsCard({ invoice, companyId }: { invoice: Received
 /** The payment order as it will print, in a frame of its own so that only the order prints. */
 function OrderPreview({ data, onClose }: { data: OrdinPlataData; onClose: () => void }) {
   const { t } = useTranslation();
-  const { close, closing } = useClosingAnimation(onClose);
+  const close = onClose;
   const frame = useRef<HTMLIFrameElement>(null);
-  return createPortal(
-    <div
-      className={`modal-backdrop ${closing ? "closing" : "show"}`}
-      onMouseDown={(e) => {
-        if (e.target === e.currentTarget) close();
-      }}
-    >
-      <div className="modal w-[820px] max-w-[calc(100vw_-_32px)] h-[88vh]" role="dialog" aria-modal="true" aria-label={t("payments.supplier.orderTitle")} data-testid="order-preview">
+  return (
+    <Modal head={false} label={t("payments.supplier.orderTitle")} testId="order-preview" width={820} className="h-[88vh]" onClose={onClose} bodyClassName="min-h-0 flex flex-col">
         <div className="modal-head">
           <div className="flex-1 min-w-0">
             <h2>{t("payments.supplier.orderTitle")}</h2>
@@ -208,8 +201,6 @@ function OrderPreview({ data, onClose }: { data: OrdinPlataData; onClose: () => 
           </button>
         </div>
         <iframe ref={frame} title={t("payments.supplier.orderTitle")} className="w-full flex-1 border-0 bg-white h-[calc(88vh_-_80px)]" srcDoc={ordinPlataHtml(data)} data-testid="order-frame" />
-      </div>
-    </div>,
-    document.body,
+    </Modal>
   );
 }

@@ -1,14 +1,13 @@
 // The D112 export dialog of a month: its preview, the rectifying flag and the file.
 
 import { useState } from "react";
-import { createPortal } from "react-dom";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
+import { CancelButton, Modal } from "../../components/kit";
 import { api } from "../../lib/api";
 import type { PreflightIssue } from "../../lib/api/payroll";
 import { errorText, notify } from "../../lib/invoke";
 import { saveDialog } from "../../lib/shell";
-import { useClosingAnimation } from "../../lib/useClosingAnimation";
 import { useProposedCaen } from "../../lib/companyDefaults";
 import { showXmlText } from "../../lib/xmlViewer";
 import { d112FileName, isCaen } from "./payrollRules";
@@ -31,8 +30,6 @@ export function D112Dialog(props: {
   const [busy, setBusy] = useState<"" | "preview" | "export">("");
   const [issues, setIssues] = useState<PreflightIssue[]>([]);
   const newModel = props.year > 2026 || (props.year === 2026 && props.month > 6);
-  // Escape closes the dialog like its Cancel button, except while a file is being made.
-  const { close, closing } = useClosingAnimation(props.onClose, 140, busy === "");
 
   const checkCaen = () => {
     if (isCaen(caen)) return true;
@@ -72,77 +69,28 @@ export function D112Dialog(props: {
       notify.success(
         t("payroll.notify.exported", { insured: t("payroll.d112.insured", { count: props.activeCount }) }),
       );
-      close();
+      props.onClose();
     } catch (e) {
       notify.error(errorText(e, t("payroll.notify.exportError")));
     } finally {
       setBusy("");
     }
   };
-  return createPortal(
-    <div
-      className={`modal-backdrop ${closing ? "closing" : "show"}`}
-      role="presentation"
-      onMouseDown={(e) => {
-        if (e.target === e.currentTarget) close();
-      }}
-    >
-      <div className="modal max-w-[calc(100vw_-_32px)] max-h-[92vh]" style={{ width: 560 }} role="dialog" aria-modal="true" aria-labelledby="d112-title" data-testid="d112-dialog">
-        <div className="modal-head">
-          <div>
-            <h2 id="d112-title">{t("payroll.actions.exportD112")}</h2>
-            <p className="m-0 text-[12.5px] text-(--text-dim)">
-              {props.monthLabel} · {newModel ? t("payroll.d112.subNew") : t("payroll.d112.subOld")}
-            </p>
-          </div>
-          <button type="button" className="icon-btn" aria-label={t("payroll.common.close")} title={t("payroll.common.close")} onClick={close}>
-            <Icon name="xMark" />
-          </button>
-        </div>
-        <div className="modal-body pt-3.5 gap-3 grid grid-cols-2">
-          <label className="field flex flex-col gap-1 text-[13px]">
-            <span>{t("payroll.d112.caen")} *</span>
-            <input className="input" autoFocus value={caen} placeholder="6201" onChange={(e) => setCaen(e.target.value)} data-testid="d112-caen" />
-            <small className="text-(--text-dim)">{t("payroll.d112.caenHint")}</small>
-          </label>
-          <label className="field flex flex-col gap-1 text-[13px]">
-            <span>{t("payroll.d112.reportMonth")}</span>
-            <input className="input" value={props.monthLabel} disabled />
-          </label>
-          <label className="col-span-2 gap-2 flex items-start text-[13px]">
-            <input type="checkbox" checked={props.rectificative} onChange={(e) => props.onRectificative(e.target.checked)} />
-            <span>
-              {t("payroll.d112.rectificative")}
-              <small className="block text-(--text-dim)">{t("payroll.d112.rectificativeHint")}</small>
-            </span>
-          </label>
-          {issues.length > 0 && (
-            <div className="col-span-2" data-testid="d112-issues">
-              <h4 className="m-0 mb-2 text-[13px] font-semibold">{t("payroll.d112.issuesTitle")}</h4>
-              {issues.map((i, n) => (
-                <div key={n} role="alert" className={`banner ${i.severity === "error" ? "danger" : "warn"} mb-2`}>
-                  <span className="banner-body text-[12.5px]">
-                    <b>{i.message}</b>
-                    {i.hint && <span className="block">{i.hint}</span>}
-                  </span>
-                </div>
-              ))}
-              <button
-                type="button"
-                className="btn border-(--danger,#b91c1c) text-(--danger,#b91c1c)"
-                disabled={busy !== ""}
-                onClick={() => void exportXml(true)}
-              >
-                {t("payroll.d112.exportAnyway")}
-              </button>
-            </div>
-          )}
-        </div>
-        <div className="modal-body pt-1 gap-2 flex items-center">
-          <span className="flex-1 text-[12px] text-(--text-dim)">{t("payroll.d112.foot")}</span>
-          <button type="button" className="btn" disabled={busy !== ""} onClick={close}>
-            {t("payroll.common.cancel")}
-          </button>
+  // The kit's dialog: Escape closes it like its Cancel button, except while a file is being made.
+  return (
+    <Modal
+      testId="d112-dialog"
+      title={t("payroll.actions.exportD112")}
+      subtitle={`${props.monthLabel} · ${newModel ? t("payroll.d112.subNew") : t("payroll.d112.subOld")}`}
+      closeLabel={t("payroll.common.close")}
+      width={560}
+      busy={busy !== ""}
+      onClose={props.onClose}
+      bodyClassName="modal-body pt-3.5 gap-3 grid grid-cols-2"
+      footer={
+        <>
+          <span className="flex-1 self-center text-[12px] text-(--text-dim)">{t("payroll.d112.foot")}</span>
+          <CancelButton>{t("payroll.common.cancel")}</CancelButton>
           <button type="button" className="btn" disabled={busy !== ""} onClick={() => void preview()}>
             <Icon name="eye" />
             {busy === "preview" ? t("payroll.d112.previewing") : t("payroll.d112.previewXml")}
@@ -151,9 +99,46 @@ export function D112Dialog(props: {
             <Icon name="code" />
             {busy === "export" ? t("payroll.d112.exporting") : t("payroll.d112.generate")}
           </button>
-        </div>
-      </div>
-    </div>,
-    document.body,
+        </>
+      }
+    >
+        <label className="field flex flex-col gap-1 text-[13px]">
+          <span>{t("payroll.d112.caen")} *</span>
+          <input className="input" autoFocus value={caen} placeholder="6201" onChange={(e) => setCaen(e.target.value)} data-testid="d112-caen" />
+          <small className="text-(--text-dim)">{t("payroll.d112.caenHint")}</small>
+        </label>
+        <label className="field flex flex-col gap-1 text-[13px]">
+          <span>{t("payroll.d112.reportMonth")}</span>
+          <input className="input" value={props.monthLabel} disabled />
+        </label>
+        <label className="col-span-2 gap-2 flex items-start text-[13px]">
+          <input type="checkbox" checked={props.rectificative} onChange={(e) => props.onRectificative(e.target.checked)} />
+          <span>
+            {t("payroll.d112.rectificative")}
+            <small className="block text-(--text-dim)">{t("payroll.d112.rectificativeHint")}</small>
+          </span>
+        </label>
+        {issues.length > 0 && (
+          <div className="col-span-2" data-testid="d112-issues">
+            <h4 className="m-0 mb-2 text-[13px] font-semibold">{t("payroll.d112.issuesTitle")}</h4>
+            {issues.map((i, n) => (
+              <div key={n} role="alert" className={`banner ${i.severity === "error" ? "danger" : "warn"} mb-2`}>
+                <span className="banner-body text-[12.5px]">
+                  <b>{i.message}</b>
+                  {i.hint && <span className="block">{i.hint}</span>}
+                </span>
+              </div>
+            ))}
+            <button
+              type="button"
+              className="btn border-(--danger,#b91c1c) text-(--danger,#b91c1c)"
+              disabled={busy !== ""}
+              onClick={() => void exportXml(true)}
+            >
+              {t("payroll.d112.exportAnyway")}
+            </button>
+          </div>
+        )}
+    </Modal>
   );
 }

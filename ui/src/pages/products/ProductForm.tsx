@@ -2,13 +2,12 @@
 
 import { useMutation } from "@tanstack/react-query";
 import { useRef, useState, type FormEvent, type ReactNode } from "react";
-import { createPortal } from "react-dom";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { NumberInput } from "../../components/NumberInput";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
-import { useClosingAnimation } from "../../lib/useClosingAnimation";
+import { Modal } from "../../components/kit";
 import {
   ART331_CODES,
   buildInput,
@@ -46,7 +45,7 @@ export function ProductForm(props: {
   onSaved: () => void;
 }) {
   const { t } = useTranslation();
-  const { close, closing } = useClosingAnimation(props.onClose, 140, true);
+  const close = props.onClose;
   const [values, setValues] = useState<FormValues>(() => initialValues(props.product));
   const [nameError, setNameError] = useState("");
   const [failure, setFailure] = useState("");
@@ -104,14 +103,8 @@ export function ProductForm(props: {
   const title = editing ? t("products.form.titleEdit", { name: props.product?.name ?? "" }) : t("products.form.titleNew");
   const art331Label = (code: string) => t(`products.art331.${code}`, { defaultValue: "" });
 
-  return createPortal(
-    <div
-      className={`modal-backdrop ${closing ? "closing" : "show"}`}
-      onMouseDown={(e) => {
-        if (e.target === e.currentTarget) close();
-      }}
-    >
-      <div className="modal w-[640px] max-w-[calc(100vw_-_32px)] max-h-[90vh]" role="dialog" aria-modal="true" aria-labelledby="product-form-title">
+  return (
+    <Modal head={false} label={title} width={640} className="max-h-[90vh]" onClose={props.onClose} bodyClassName="min-h-0 flex flex-col">
         <div className="modal-head">
           <div className="grow flex-1">
             <h2 id="product-form-title">{title}</h2>
@@ -284,8 +277,6 @@ export function ProductForm(props: {
             </button>
           </div>
         </form>
-      </div>
-    </div>,
-    document.body,
+    </Modal>
   );
 }

@@ -4,7 +4,6 @@
 
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { useEffect, useRef, useState } from "react";
-import { createPortal } from "react-dom";
 import { useTranslation } from "react-i18next";
 import { ContactPicker } from "../../components/ContactPicker";
 import { DateField } from "../../components/DateField";
@@ -18,7 +17,7 @@ import type { ReceiptInput } from "../../lib/api/receiptTypes";
 import { errorText, notify } from "../../lib/invoke";
 import { formatMoney, localToday } from "../../lib/format";
 import { confirmAction } from "../../lib/shell";
-import { useClosingAnimation } from "../../lib/useClosingAnimation";
+import { Modal } from "../../components/kit";
 import { exceedsOpen, openAmount, receiptInput } from "./receiptRules";
 
 const CURRENCIES = ["RON", "EUR", "USD"];
@@ -45,7 +44,7 @@ export function NewReceiptModal(props: { companyId: string; onClose: () => void;
   const [notes, setNotes] = useState("");
   const [error, setError] = useState("");
   const amountBox = useRef<HTMLInputElement>(null);
-  const { close, closing } = useClosingAnimation(props.onClose, 140, true);
+  const close = props.onClose;
 
   useEffect(() => amountBox.current?.focus(), []);
 
@@ -103,20 +102,8 @@ export function NewReceiptModal(props: { companyId: string; onClose: () => void;
     save.mutate(built.input);
   };
 
-  return createPortal(
-    <div
-      className={`modal-backdrop ${closing ? "closing" : "show"}`}
-      onMouseDown={(e) => {
-        if (e.target === e.currentTarget) close();
-      }}
-    >
-      <div
-        className="modal w-[640px] max-w-[calc(100vw_-_32px)] max-h-[92vh]"
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby="receipt-form-title"
-        data-testid="receipt-form"
-      >
+  return (
+    <Modal head={false} label={t("receipts.modal.title")} testId="receipt-form" width={640} onClose={props.onClose} bodyClassName="min-h-0 flex flex-col">
         <div className="modal-head">
           <div className="flex-1 min-w-0">
             <h2 id="receipt-form-title">{t("receipts.modal.title")}</h2>
@@ -227,8 +214,6 @@ export function NewReceiptModal(props: { companyId: string; onClose: () => void;
             </button>
           </div>
         </form>
-      </div>
-    </div>,
-    document.body,
+    </Modal>
   );
 }

@@ -3,14 +3,13 @@
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
 import { NumberInput } from "../../components/NumberInput";
-import { createPortal } from "react-dom";
 import { useTranslation } from "react-i18next";
 import { Banner } from "../../components/Banner";
 import { DateField } from "../../components/DateField";
 import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
-import { useClosingAnimation } from "../../lib/useClosingAnimation";
+import { Modal } from "../../components/kit";
 import { listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
 import { emptyTransferForm, localToday, locationText, qty3, slipNumber, transferInput, type Location, type ProductRow, type StockTransfer, type TransferForm } from "./transferRules";
 import { label } from "./transferParts";
@@ -28,7 +27,7 @@ export function TransferModal(props: {
   // Null while the typed quantity is refused or reads two ways: nothing is sent then.
   const [qtyRead, setQtyRead] = useState<string | null>("");
   const [tried, setTried] = useState(false);
-  const { close, closing } = useClosingAnimation(props.onClose, 140, true);
+  const close = props.onClose;
   const set = <K extends keyof TransferForm>(key: K, value: TransferForm[K]) => setForm((f) => ({ ...f, [key]: value }));
   const onHand = useQuery({
     queryKey: ["stockOnHand", props.companyId, form.productId, form.fromGestiuneId],
@@ -47,14 +46,8 @@ export function TransferModal(props: {
     onError: (e) => notify.error(errorText(e, t("stockTransfer.saveError"))),
   });
   const available = Array.isArray(onHand.data) && onHand.data.length > 0 ? qty3(onHand.data[0]) : null;
-  return createPortal(
-    <div
-      className={`modal-backdrop ${closing ? "closing" : "show"}`}
-      onMouseDown={(e) => {
-        if (e.target === e.currentTarget) close();
-      }}
-    >
-      <div className="modal w-[620px] max-w-[calc(100vw_-_32px)] max-h-[92vh]" role="dialog" aria-modal="true" aria-labelledby="transfer-form-title" data-testid="transfer-form">
+  return (
+    <Modal head={false} label={t("stockTransfer.new")} testId="transfer-form" width={620} onClose={props.onClose} bodyClassName="min-h-0 flex flex-col">
         <div className="modal-head">
           <h2 id="transfer-form-title" className="flex-1">
             {t("stockTransfer.new")}
@@ -150,9 +143,7 @@ export function TransferModal(props: {
             </button>
           </div>
         </form>
-      </div>
-    </div>,
-    document.body,
+    </Modal>
   );
 }
 

@@ -3,7 +3,6 @@
 
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useRef, useState, type FormEvent } from "react";
-import { createPortal } from "react-dom";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { IconButton, ListHead, RefreshButton } from "../../components/ListParts";
@@ -12,7 +11,7 @@ import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { confirmAction } from "../../lib/shell";
-import { useClosingAnimation } from "../../lib/useClosingAnimation";
+import { Modal } from "../../components/kit";
 import { Switch, tableClass, tdClass, thClass } from "../../components/parts";
 import { payload, rateProblem, sortRates, type RateForm, type VatRate } from "./vatRateRules";
 
@@ -129,7 +128,7 @@ export function VatRatesPage() {
 
 function VatRateModal({ row, onClose, onSaved }: { row: VatRate | null; onClose: () => void; onSaved: () => void }) {
   const { t } = useTranslation();
-  const { close, closing } = useClosingAnimation(onClose);
+  const close = onClose;
   const [form, setForm] = useState<RateForm>(() =>
     row ? { rate: row.rate, label: row.label, sortOrder: String(row.sortOrder), active: row.active } : { rate: "", label: "", sortOrder: "0", active: true },
   );
@@ -164,14 +163,8 @@ function VatRateModal({ row, onClose, onSaved }: { row: VatRate | null; onClose:
   };
   const showing = banner !== "";
 
-  return createPortal(
-    <div
-      className={`modal-backdrop ${closing ? "closing" : "show"}`}
-      onMouseDown={(e) => {
-        if (e.target === e.currentTarget) close();
-      }}
-    >
-      <div className="modal w-[440px] max-w-[calc(100vw_-_32px)]" role="dialog" aria-modal="true" aria-label={row ? t("vatRates.modal.editTitle", { label: row.label }) : t("vatRates.modal.newTitle")} data-testid="vat-rate-modal">
+  return (
+    <Modal head={false} label={row ? t("vatRates.modal.editTitle", { label: row.label }) : t("vatRates.modal.newTitle")} testId="vat-rate-modal" width={440} onClose={onClose} bodyClassName="min-h-0 flex flex-col">
         <div className="modal-head">
           <div className="flex-1 min-w-0">
             <h2>{row ? t("vatRates.modal.editTitle", { label: row.label }) : t("vatRates.modal.newTitle")}</h2>
@@ -238,8 +231,6 @@ function VatRateModal({ row, onClose, onSaved }: { row: VatRate | null; onClose:
             </button>
           </div>
         </form>
-      </div>
-    </div>,
-    document.body,
+    </Modal>
   );
 }
