@@ -170,8 +170,8 @@ describe("the accountant's walk", () => {
     await page.getByRole("tab", { name: "Stat de salarii" }).click();
     await page.getByRole("button", { name: "Export D112 (XML)" }).click();
     const d112 = page.getByTestId("d112-dialog");
-    // The dialog proposes the company's own CAEN.
-    assert.equal(await d112.getByTestId("d112-caen").inputValue(), "3109");
+    // The dialog proposes the company's own CAEN once the company is read.
+    await eventually(() => d112.getByTestId("d112-caen").inputValue(), "3109");
     await shot("04-d112-dialog");
     const d112File = path.join(out, "d112.xml");
     await tools.confirmNext(d112File);
