@@ -165,7 +165,8 @@ describe("payments and payment instruments", () => {
     await dialog.getByPlaceholder("Caută factură (număr sau client)…").fill("0003");
     await dialog.getByRole("option", { name: /FACT-0003/ }).click();
     await dialog.getByTestId("picked-invoice").waitFor();
-    assert.equal(await dialog.getByLabel(/^Suma \(/).inputValue(), "200,00");
+    // The amount left to pay is proposed once the invoice's payments are read.
+    await eventually(() => dialog.getByLabel(/^Suma \(/).inputValue(), "200,00");
     assert.equal(await dialog.getByTestId("save-payment").isDisabled(), false);
     // The backend's refusals reach the toast unchanged and the dialog stays open with what was typed.
     await typeNumber(dialog.getByLabel(/^Suma \(/), "0");
