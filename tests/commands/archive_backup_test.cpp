@@ -217,7 +217,7 @@ TEST(ArchiveBackup, BackupThenChangesThenRestoreGivesBackTheSameBooksAndFiles) {
 
   // After the backup: rows go, rows come, files change and appear.
   exec(b.t, "DELETE FROM received_invoices");
-  exec(b.t, "UPDATE contacts SET legal_name = 'Altcineva'");
+  ASSERT_TRUE(b.t.call("update_contact", {{"id", "k1"}, {"companyId", "c1"}, {"input", {{"legalName", "Altcineva"}}}}).ok);
   file(b.dir / "archive/sent/RO1/2026/F-1/invoice.xml", "<changed/>");
   file(b.dir / "archive/sent/RO1/2026/F-9/invoice.xml", "<new/>");
   fs::remove(b.dir / "invoices/c1/i1.pdf");
@@ -728,7 +728,7 @@ TEST(ArchiveBackup, SqliteOwnStatisticsRestoreAndForeignObjectsBesideThemAreStil
   EXPECT_EQ(Json::parse(b.restore(planted))["message"],
             "Backup invalid: baza de date conține obiectul 'planted' (trigger) pe care programul nu îl creează.");
 
-  exec(b.t, "UPDATE contacts SET legal_name = 'Altcineva'");
+  ASSERT_TRUE(b.t.call("update_contact", {{"id", "k1"}, {"companyId", "c1"}, {"input", {{"legalName", "Altcineva"}}}}).ok);
   EXPECT_TRUE(Json::parse(b.restore(zip))["safetyCopy"].is_string());
   b.t.restart();
   b.t.sign_in("admin");
