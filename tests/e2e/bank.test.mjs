@@ -213,10 +213,10 @@ describe("bank statements and the cash register", () => {
     while (!(await picker.innerText()).includes("2025")) await picker.getByRole("button", { name: "Anul precedent" }).click();
     await picker.getByRole("button", { name: "Mar", exact: true }).click();
     assert.match(await page.getByTestId("cash-period").innerText(), /Martie 2025/);
-    await page.getByTestId("cash-table").waitFor();
-    assert.equal(await page.getByTestId("cash-entry").count(), 2);
+    // The month's entries come when its ledger is read, after the table is drawn.
+    await eventually(() => page.getByTestId("cash-entry").count(), 2);
     assert.match(await page.getByTestId("cash-entry").first().innerText(), /^05 mar 2025/);
-    assert.match((await page.getByTestId("cash-closing").innerText()).replace(/\s+/g, " "), /Sold final 380,00/);
+    await eventually(async () => /Sold final 380,00/.test((await page.getByTestId("cash-closing").innerText()).replace(/\s+/g, " ")), true);
     const gl = sent("general_ledger").at(-1);
     assert.deepEqual([gl.periodFrom, gl.periodTo], ["2025-03-01", "2025-03-31"]);
     await shot("register");
