@@ -11,6 +11,7 @@
 
 #include "db/sqlite.h"
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 // after the fixture, which names Json
 #include "stock/stock_write.h"
 #include "stock/valuation.h"
@@ -36,29 +37,22 @@ Json line(const std::string& product, const std::string& qty, const std::string&
 }
 
 struct Books {
-  TestApp t;
-  std::string co, other, gest, goods, raw, service, foreign;
+  books::Books b;
+  TestApp& t = b.t;
+  std::string co = b.co, other, gest, goods, raw, service, foreign;
   Books() {
-    t.sign_in("admin");
-    co = t.add_company("RO12345674", "Firma Mea SRL");
-    other = t.add_company("9999999994", "Alta SRL");
-    gest = "gest-MAG1";
-    exec(t, "INSERT INTO gestiune (id, company_id, cod, denumire) VALUES ('" + gest + "', '" + co +
-                "', 'MAG1', 'Magazin 1')");
+    other = b.company({.cui = "9999999994", .name = "Alta SRL"});
+    gest = b.warehouse();
     goods = product(co, "Marfă", "marfa");
     raw = product(co, "Materie primă", "materie_prima");
-    exec(t, "UPDATE products SET stock_account = '301' WHERE id = '" + raw + "'");
+    ok("set_stock_valuation", {{"companyId", co}, {"productId", raw}, {"method", "CMP"}, {"stockAccount", "301"}});
     service = product(co, "Transport", "serviciu");
     foreign = product(other, "Străin", "marfa");
   }
   std::string product(const std::string& company, const std::string& name, const std::string& type) {
     return ok("create_product", {{"companyId", company}, {"input", {{"name", name}, {"productType", type}}}})["id"];
   }
-  Json ok(const std::string& name, const Json& args) {
-    auto r = t.call(name, args);
-    if (!r.ok) throw std::runtime_error(name + ": " + compact(r.value));
-    return r.value;
-  }
+  Json ok(const std::string& name, const Json& args) { return b.ok(name, args); }
   std::string note(Json lines, const std::string& date, bool retail = false, const std::string& invoice = "") {
     for (std::size_t i = 0; i < lines.size(); ++i) lines[i]["lineNo"] = static_cast<int>(i) + 1;
     Json in = {{"gestiuneId", gest}, {"nirDate", date}, {"retailMode", retail}, {"lines", std::move(lines)}};
@@ -79,11 +73,8 @@ struct Books {
   std::string status(const std::string& nir) {
     return q_text(t, "SELECT status || '|' || COALESCE(finalized_at, '-') FROM nir_documents WHERE id = '" + nir + "'");
   }
-  void received_invoice(const std::string& id) {
-    exec(t, "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, total_amount, "
-            "currency, issue_date, xml_path, status, downloaded_at, created_at) VALUES ('" + id + "', '" + co +
-                "', 'dl-" + id + "', 'RO111', 'Furnizor SRL', '100', 'RON', '2026-11-30', '/x.xml', 'NEW', 1, 1)");
-  }
+  // A supplier's invoice through the SPV inbox: one line of 100.00 matched to no product.
+  std::string received_invoice() { return b.received().date("2026-11-30").line("Marfă diversă", "100.00").make(); }
 };
 
 }  // namespace
@@ -119,12 +110,12 @@ TEST(NirFinalize, RetailNoteWithoutInvoicePostsItsJournal) {
 
 TEST(NirFinalize, LinkedInvoiceMovesOnlyOtherExpenseAccountsOnto607) {
   Books b;
-  b.received_invoice("ri-1");
-  const std::string mixed = b.note(Json::array({line(b.goods, "1", "100"), line(b.raw, "2", "25")}), "2026-12-10", false, "ri-1");
+  const std::string ri = b.received_invoice();
+  const std::string mixed = b.note(Json::array({line(b.goods, "1", "100"), line(b.raw, "2", "25")}), "2026-12-10", false, ri);
   ASSERT_TRUE(b.finalize(mixed).ok);
   EXPECT_EQ(b.journal("NIR", mixed), "C607 50.00 D601 50.00");
   // Goods on 371 only, not retail: the invoice already holds 607, nothing is left to book.
-  const std::string goods = b.note(Json::array({line(b.goods, "1", "100")}), "2026-12-10", false, "ri-1");
+  const std::string goods = b.note(Json::array({line(b.goods, "1", "100")}), "2026-12-10", false, ri);
   ASSERT_TRUE(b.finalize(goods).ok);
   EXPECT_EQ(b.rows_of(goods), 1);
   EXPECT_EQ(b.journal("NIR", goods), "");
@@ -290,7 +281,7 @@ TEST(NirCrash, KilledMidFinalisationLeavesADraftThatOwnsNothing) {
   const char* points[] = {"nir.finalize.before_valuation", "nir.finalize.after_stock", "nir.finalize.before_commit"};
   fixture::TempDir dir;
   const auto data = dir.path() / "data";
-  std::string co, goods, raw;
+  std::string co, goods, raw, gest;
   {
     fixture::Serve s(data, {"--test-hooks"});
     ASSERT_GT(s.port, 0) << s.first_line;
@@ -304,13 +295,14 @@ TEST(NirCrash, KilledMidFinalisationLeavesADraftThatOwnsNothing) {
     };
     goods = product("Marfă");
     raw = product("Materie");
+    auto g = s.post("/ipc/create_gestiune", body({{"companyId", co}, {"input", {{"cod", "MAG1"}, {"denumire", "Magazin 1"}}}}));
+    ASSERT_EQ(g.first, 200) << g.second;
+    gest = Json::parse(g.second)["id"];
+    auto v = s.post("/ipc/set_stock_valuation",
+                    body({{"companyId", co}, {"productId", raw}, {"method", "FIFO"}, {"stockAccount", "301"}}));
+    ASSERT_EQ(v.first, 200) << v.second;
     kill(s.pid, SIGKILL);
     s.wait_exit();
-  }
-  {
-    auto c = db::Connection::open((data / "data.db").string());
-    c.exec("INSERT INTO gestiune (id, company_id, cod, denumire) VALUES ('gest-MAG1', '" + co + "', 'MAG1', 'Magazin 1')");
-    c.exec("UPDATE products SET stock_account = '301', valuation_method = 'FIFO' WHERE id = '" + raw + "'");
   }
   int round = 0;
   for (const char* point : points) {
@@ -325,7 +317,7 @@ TEST(NirCrash, KilledMidFinalisationLeavesADraftThatOwnsNothing) {
       lines[1]["lineNo"] = 2;
       auto made = s.post("/ipc/create_nir", body({{"companyId", co},
                                                   {"input",
-                                                   {{"gestiuneId", "gest-MAG1"},
+                                                   {{"gestiuneId", gest},
                                                     {"nirDate", "2026-12-0" + std::to_string(round)},
                                                     {"lines", lines}}}}));
       ASSERT_EQ(made.first, 200) << made.second;

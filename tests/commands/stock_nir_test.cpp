@@ -9,6 +9,7 @@
 #include "db/migrate.h"
 #include "db/sqlite.h"
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 
 using namespace tavorin;
 using fixture::exec;
@@ -24,20 +25,16 @@ Json line(const std::string& qty = "1", const std::string& cost = "10", const st
 }
 
 struct Notes {
-  TestApp t;
-  std::string co, other, gest, other_gest;
+  books::Books b;
+  TestApp& t = b.t;
+  std::string co = b.co, other, gest, other_gest;
   Notes() {
-    t.sign_in("admin");
-    co = t.add_company("RO12345674", "Firma Mea SRL");
-    other = t.add_company("9999999994", "Alta SRL");
+    other = b.company({.cui = "9999999994", .name = "Alta SRL"});
     gest = location(co, "MAG1");
     other_gest = location(other, "MAG9");
   }
   std::string location(const std::string& company, const std::string& code) {
-    const std::string id = "gest-" + code;
-    exec(t, "INSERT INTO gestiune (id, company_id, cod, denumire) VALUES ('" + id + "', '" + company + "', '" + code +
-                "', 'Magazin " + code + "')");
-    return id;
+    return ok("create_gestiune", {{"companyId", company}, {"input", {{"cod", code}, {"denumire", "Magazin " + code}}}})["id"];
   }
   Json input(Json lines, const std::string& date = "2026-12-10") {
     return {{"gestiuneId", gest}, {"nirDate", date}, {"lines", std::move(lines)}};
@@ -45,23 +42,9 @@ struct Notes {
   cmd::Reply create(const Json& in, const std::string& company = "") {
     return t.call("create_nir", {{"companyId", company.empty() ? co : company}, {"input", in}});
   }
-  Json ok(const std::string& name, const Json& args) {
-    auto r = t.call(name, args);
-    if (!r.ok) throw std::runtime_error(name + ": " + compact(r.value));
-    return r.value;
-  }
+  Json ok(const std::string& name, const Json& args) { return b.ok(name, args); }
   Json lines_of(const std::string& nir_id) {
     return ok("get_nir", {{"companyId", co}, {"nirId", nir_id}})["lines"];
-  }
-  void received_invoice(const std::string& id, const std::string& company, std::vector<std::pair<std::string, std::string>> vat) {
-    exec(t, "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, total_amount, "
-            "currency, issue_date, xml_path, status, downloaded_at, created_at) VALUES ('" + id + "', '" + company +
-                "', 'dl-" + id + "', 'RO111', 'Furnizor SRL', '100', 'RON', '2026-11-30', '/x.xml', 'NEW', 1, 1)");
-    int n = 0;
-    for (const auto& [rate, base] : vat)
-      exec(t, "INSERT INTO received_invoice_vat_lines (id, received_invoice_id, vat_rate, vat_category, base_amount, "
-              "vat_amount) VALUES ('" + id + "-" + std::to_string(++n) + "', '" + id + "', '" + rate + "', 'S', '" +
-                  base + "', '0')");
   }
 };
 
@@ -254,11 +237,19 @@ TEST(NirDrafts, RefusalsStoreNothingAndKeepTheCounter) {
 
 TEST(NirProposal, OneLinePerRateInTheTextOrderOfTheRates) {
   Notes n;
-  n.received_invoice("ri-1", n.co, {{"9", "50.00"}, {"5", "20.00"}, {"19", "100.00"}});
-  const auto args = Json{{"companyId", n.co}, {"receivedInvoiceId", "ri-1"}};
+  // A supplier's file that states its VAT breakdown and no lines.
+  const std::string ri = n.b.received()
+                             .date("2026-11-30")
+                             .line("A", "50.00", "9")
+                             .line("B", "20.00", "5")
+                             .line("C", "100.00", "19")
+                             .totals_only()
+                             .make();
+  const auto args = Json{{"companyId", n.co}, {"receivedInvoiceId", ri}};
   const Json p = n.ok("nir_from_received_invoice", args);
   EXPECT_EQ(compact(p),
-            R"x({"gestiuneId":"","receivedInvoiceId":"ri-1","supplierName":"Furnizor SRL","supplierCui":"RO111",)x"
+            R"x({"gestiuneId":"","receivedInvoiceId":")x" + ri +
+                R"x(","supplierName":"Furnizor SRL","supplierCui":"RO16341004",)x"
             R"x("nirDate":"2026-11-30","retailMode":false,"comisieReceptie":null,"observatii":null,"lines":[)x"
             R"x({"productId":null,"denumire":"Marfă recepție (TVA 19%)","um":"buc","qty":"1.000000","unitCost":"100.00","vatRate":"19","adaosPct":null,"lineNo":1},)x"
             R"x({"productId":null,"denumire":"Marfă recepție (TVA 5%)","um":"buc","qty":"1.000000","unitCost":"20.00","vatRate":"5","adaosPct":null,"lineNo":2},)x"
@@ -271,13 +262,14 @@ TEST(NirProposal, OneLinePerRateInTheTextOrderOfTheRates) {
   in["gestiuneId"] = n.gest;
   in["nirDate"] = "2025-07-15";
   const Json d = n.ok("create_nir", {{"companyId", n.co}, {"input", in}});
-  EXPECT_EQ(d["receivedInvoiceId"], "ri-1");
+  EXPECT_EQ(d["receivedInvoiceId"], ri);
   EXPECT_EQ(n.lines_of(d["id"]).size(), 3u);
 
-  n.received_invoice("ri-empty", n.co, {});
-  EXPECT_EQ(compact(n.t.call("nir_from_received_invoice", {{"companyId", n.co}, {"receivedInvoiceId", "ri-empty"}}).value),
+  // A file of totals alone gives nothing to propose.
+  const std::string empty = n.b.received().no_lines().make();
+  EXPECT_EQ(compact(n.t.call("nir_from_received_invoice", {{"companyId", n.co}, {"receivedInvoiceId", empty}}).value),
             validation("Factura primită nu are linii cu care să se completeze NIR-ul."));
-  EXPECT_EQ(compact(n.t.call("nir_from_received_invoice", {{"companyId", n.other}, {"receivedInvoiceId", "ri-1"}}).value),
+  EXPECT_EQ(compact(n.t.call("nir_from_received_invoice", {{"companyId", n.other}, {"receivedInvoiceId", ri}}).value),
             fixture::kNotFound);
 }
 
@@ -286,40 +278,45 @@ TEST(NirProposal, OneLinePerRateInTheTextOrderOfTheRates) {
 // with case and diacritics ignored; a name two products share stays unmatched.
 TEST(NirProposal, OneLinePerInvoiceLineMatchedToProductsByCodeOrName) {
   Notes n;
-  n.received_invoice("ri-doc", n.co, {{"21", "999.00"}});
-  auto product = [&](const std::string& id, const std::string& company, const std::string& name,
-                     const std::string& code, const std::string& barcode, int active = 1) {
-    exec(n.t, "INSERT INTO products (id, company_id, name, unit, vat_rate, code, barcode, active) VALUES ('" + id +
-                  "', '" + company + "', '" + name + "', 'kg', '21', " + code + ", " + barcode + ", " +
-                  std::to_string(active) + ")");
+  auto product = [&](const std::string& company, const std::string& name, const std::string& code,
+                     const std::string& barcode, bool active = true) {
+    Json in = {{"name", name}, {"unit", "kg"}, {"vatRate", "21"}, {"productType", "marfa"}};
+    if (!code.empty()) in["code"] = code;
+    if (!barcode.empty()) in["barcode"] = barcode;
+    if (!active) in["active"] = false;
+    return n.ok("create_product", {{"companyId", company}, {"input", in}})["id"].get<std::string>();
   };
-  product("p-code", n.co, "Ciment Portland", "'CIM-42'", "NULL");
-  product("p-bar", n.co, "Var hidratat", "NULL", "'5941234567890'");
-  product("p-name", n.co, "Șurub autofiletant 4x40", "NULL", "NULL");
-  product("p-twin-1", n.co, "Diblu", "NULL", "NULL");
-  product("p-twin-2", n.co, "DIBLU", "NULL", "NULL");
-  product("p-old", n.co, "Adeziv", "'ADZ'", "NULL", 0);
-  product("p-other", n.other, "Nisip", "'NIS'", "NULL");
-  struct Row {
-    const char *name, *code, *qty, *unit, *price, *amount, *rate;
+  const std::string p_code = product(n.co, "Ciment Portland", "CIM-42", "");
+  const std::string p_bar = product(n.co, "Var hidratat", "", "5941234567890");
+  const std::string p_name = product(n.co, "Șurub autofiletant 4x40", "", "");
+  product(n.co, "Diblu", "", "");
+  product(n.co, "DIBLU", "", "");
+  product(n.co, "Adeziv", "ADZ", "", false);
+  product(n.other, "Nisip", "NIS", "");
+  auto row = [](const char* name, const char* code, const char* qty, const char* unit, const char* price,
+                const char* amount, const char* rate, const char* category = "S") {
+    books::Line l;
+    l.name = name;
+    l.seller_code = code;
+    l.quantity = qty;
+    l.unit = unit;
+    l.unit_price = price;
+    l.amount = amount;
+    l.vat_rate = rate;
+    l.category = category;
+    return l;
   };
-  const Row rows[] = {
-      {"Ciment CEM II 42,5R sac 40kg", "'cim-42'", "'2.000'", "'H87'", "'25.50'", "51.00", "'21.00'"},
-      {"Var", "'5941234567890'", "'1'", "NULL", "'12'", "12.00", "'21'"},
-      {"  surub  AUTOFILETANT 4x40 ", "NULL", "'100'", "'H87'", "'0.125'", "12.50", "'21'"},
-      {"Diblu", "NULL", "'3'", "'KGM'", "NULL", "10.00", "'9'"},
-      {"Adeziv", "'ADZ'", "'1'", "NULL", "'5'", "5.00", "'21'"},
-      {"Nisip", "'NIS'", "'1'", "'XYZ'", "'7'", "7.00", "NULL"},
-  };
-  int pos = 0;
-  for (const auto& r : rows) {
-    ++pos;
-    exec(n.t, "INSERT INTO received_invoice_lines (id, received_invoice_id, position, name, seller_code, quantity, "
-              "unit_code, unit_price, line_amount, vat_rate) VALUES ('rl-" + std::to_string(pos) + "', 'ri-doc', " +
-                  std::to_string(pos) + ", '" + r.name + "', " + r.code + ", " + r.qty + ", " + r.unit + ", " +
-                  r.price + ", '" + r.amount + "', " + r.rate + ")");
-  }
-  const Json p = n.ok("nir_from_received_invoice", {{"companyId", n.co}, {"receivedInvoiceId", "ri-doc"}});
+  const std::string ri = n.b.received()
+                             .line(row("Ciment CEM II 42,5R sac 40kg", "cim-42", "2.000", "H87", "25.50", "51.00", "21.00"))
+                             .line(row("Var", "5941234567890", "1", "H87", "12", "12.00", "21"))
+                             .line(row("  surub  AUTOFILETANT 4x40 ", "", "100", "H87", "0.125", "12.50", "21"))
+                             // No price: the cost is the line's net over its quantity.
+                             .line(row("Diblu", "", "3", "KGM", "", "10.00", "9"))
+                             .line(row("Adeziv", "ADZ", "1", "H87", "5", "5.00", "21"))
+                             // No rate: a line outside VAT, of a unit the notes do not know.
+                             .line(row("Nisip", "NIS", "1", "XYZ", "7", "7.00", "", "O"))
+                             .make();
+  const Json p = n.ok("nir_from_received_invoice", {{"companyId", n.co}, {"receivedInvoiceId", ri}});
   const Json& lines = p["lines"];
   ASSERT_EQ(lines.size(), 6u) << compact(p);
   struct Expected {
@@ -327,9 +324,9 @@ TEST(NirProposal, OneLinePerInvoiceLineMatchedToProductsByCodeOrName) {
     const char *denumire, *um, *qty, *cost, *rate;
   };
   const Expected want[] = {
-      {"p-code", "Ciment Portland", "kg", "2.000", "25.50", "21"},
-      {"p-bar", "Var hidratat", "kg", "1", "12", "21"},
-      {"p-name", "Șurub autofiletant 4x40", "kg", "100", "0.125", "21"},
+      {p_code, "Ciment Portland", "kg", "2.000", "25.50", "21"},
+      {p_bar, "Var hidratat", "kg", "1", "12", "21"},
+      {p_name, "Șurub autofiletant 4x40", "kg", "100", "0.125", "21"},
       {nullptr, "Diblu", "kg", "3", "3.333333", "9"},
       {nullptr, "Adeziv", "buc", "1", "5", "21"},
       {nullptr, "Nisip", "buc", "1", "7", "0"},
@@ -352,7 +349,7 @@ TEST(NirProposal, OneLinePerInvoiceLineMatchedToProductsByCodeOrName) {
   const Json d = n.ok("create_nir", {{"companyId", n.co}, {"input", in}});
   const Json stored = n.lines_of(d["id"]);
   ASSERT_EQ(stored.size(), 3u);
-  EXPECT_EQ(stored[2]["productId"], "p-name");
+  EXPECT_EQ(stored[2]["productId"], p_name);
   EXPECT_EQ(stored[2]["qty"].get<std::string>().substr(0, 3), "100");
 }
 
@@ -395,9 +392,8 @@ TEST(NirSchema, OneNumberPerSeriesAlsoWithoutASeries) {
   EXPECT_EQ(q_int(n.t, "SELECT COUNT(*) FROM nir_documents"), 1);
   EXPECT_EQ(q_int(n.t, "SELECT last_nir_number FROM companies WHERE id = '" + n.co + "'"), 0);
   // Another company numbers on its own.
-  const std::string g2 = n.location(n.other, "MAG2");
   Json in = n.input(Json::array({line()}));
-  in["gestiuneId"] = g2;
+  in["gestiuneId"] = n.other_gest;
   EXPECT_EQ(n.ok("create_nir", {{"companyId", n.other}, {"input", in}})["nirNumber"], 1);
 }
 

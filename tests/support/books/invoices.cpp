@@ -129,6 +129,9 @@ std::string ReceivedBuilder::xml() const {
   const std::string cur = currency_;
   const std::string root = credit_ ? "CreditNote" : "Invoice";
   const std::string qty_tag = credit_ ? "CreditedQuantity" : "InvoicedQuantity";
+  auto percent = [](const std::string& rate) {
+    return rate.empty() ? std::string() : "<cbc:Percent>" + rate + "</cbc:Percent>";
+  };
   auto money = [&](const Decimal& d, const std::string& c = "") {
     return " currencyID=\"" + (c.empty() ? cur : c) + "\">" + d.to_fixed(2);
   };
@@ -137,16 +140,21 @@ std::string ReceivedBuilder::xml() const {
   std::string body;
   int n = 0;
   for (const auto& l : lines) {
-    const Decimal amount = (dec(l.quantity) * dec(l.unit_price)).round_dp(2);
+    const Decimal amount = l.amount.empty() ? (dec(l.quantity) * dec(l.unit_price)).round_dp(2) : dec(l.amount);
     net += amount;
     bases[{l.category, l.vat_rate}] += amount;
+    if (totals_only_) continue;
     body += "<cac:" + root + "Line><cbc:ID>" + std::to_string(++n) + "</cbc:ID><cbc:" + qty_tag + " unitCode=\"" +
             l.unit + "\">" + l.quantity + "</cbc:" + qty_tag + "><cbc:LineExtensionAmount" + money(amount) +
-            "</cbc:LineExtensionAmount><cac:Item><cbc:Name>" + support::escape_xml_text(l.name) +
-            "</cbc:Name><cac:ClassifiedTaxCategory><cbc:ID>" + l.category + "</cbc:ID><cbc:Percent>" + l.vat_rate +
-            "</cbc:Percent><cac:TaxScheme><cbc:ID>VAT</cbc:ID></cac:TaxScheme></cac:ClassifiedTaxCategory></cac:Item>"
-            "<cac:Price><cbc:PriceAmount currencyID=\"" + cur + "\">" + l.unit_price + "</cbc:PriceAmount></cac:Price></cac:" +
-            root + "Line>";
+            "</cbc:LineExtensionAmount><cac:Item><cbc:Name>" + support::escape_xml_text(l.name) + "</cbc:Name>";
+    if (!l.seller_code.empty())
+      body += "<cac:SellersItemIdentification><cbc:ID>" + support::escape_xml_text(l.seller_code) +
+              "</cbc:ID></cac:SellersItemIdentification>";
+    body += "<cac:ClassifiedTaxCategory><cbc:ID>" + l.category + "</cbc:ID>" + percent(l.vat_rate) +
+            "<cac:TaxScheme><cbc:ID>VAT</cbc:ID></cac:TaxScheme></cac:ClassifiedTaxCategory></cac:Item>";
+    if (!l.unit_price.empty())
+      body += "<cac:Price><cbc:PriceAmount currencyID=\"" + cur + "\">" + l.unit_price + "</cbc:PriceAmount></cac:Price>";
+    body += "</cac:" + root + "Line>";
   }
   Decimal vat;
   std::string subtotals;
@@ -154,8 +162,8 @@ std::string ReceivedBuilder::xml() const {
     const Decimal v = charges_vat(key.first) ? (base * dec(key.second) / Decimal::from_int(100)).round_dp(2) : Decimal();
     vat += v;
     subtotals += "<cac:TaxSubtotal><cbc:TaxableAmount" + money(base) + "</cbc:TaxableAmount><cbc:TaxAmount" + money(v) +
-                 "</cbc:TaxAmount><cac:TaxCategory><cbc:ID>" + key.first + "</cbc:ID><cbc:Percent>" + key.second +
-                 "</cbc:Percent><cac:TaxScheme><cbc:ID>VAT</cbc:ID></cac:TaxScheme></cac:TaxCategory></cac:TaxSubtotal>";
+                 "</cbc:TaxAmount><cac:TaxCategory><cbc:ID>" + key.first + "</cbc:ID>" + percent(key.second) +
+                 "<cac:TaxScheme><cbc:ID>VAT</cbc:ID></cac:TaxScheme></cac:TaxCategory></cac:TaxSubtotal>";
   }
   const Decimal total = net + vat;
   const Decimal payable = payable_ ? dec(*payable_) : total;

@@ -20,6 +20,11 @@ struct Line {
   std::string category = "S";
   std::string unit = "H87";
   std::string revenue_kind = "";  // issued: "goods", "services", "product", ...; "" leaves it out
+  // Received only: the seller's item code ("" leaves it out) and the line's
+  // net when it is not quantity × price. An empty unit_price leaves the price
+  // out, an empty vat_rate the percent (as a supplier's file may).
+  std::string seller_code = "";
+  std::string amount = "";
 };
 
 class InvoiceBuilder {
@@ -78,6 +83,8 @@ class ReceivedBuilder {
   ReceivedBuilder& no_lines() { no_lines_ = true; return *this; }
   // No net amount (TaxExclusiveAmount) either.
   ReceivedBuilder& no_net() { no_net_ = true; return *this; }
+  // The VAT breakdown and the totals of the lines, but no document lines.
+  ReceivedBuilder& totals_only() { totals_only_ = true; return *this; }
   // A credit note (CreditNote, type 381) instead of an invoice.
   ReceivedBuilder& credit_note() { credit_ = true; return *this; }
   // The payable amount as the supplier wrote it, when it is not the sum.
@@ -92,7 +99,7 @@ class ReceivedBuilder {
   std::string cui_ = "RO16341004", name_ = "Furnizor SRL", number_, date_ = "2026-03-05", due_, currency_ = "RON", rate_;
   std::string company_, buyer_cui_, buyer_name_;  // the buyer when it is another company
   std::vector<Line> lines_;
-  bool credit_ = false, no_lines_ = false, no_net_ = false;
+  bool credit_ = false, no_lines_ = false, no_net_ = false, totals_only_ = false;
   std::optional<std::string> payable_;
 };
 
