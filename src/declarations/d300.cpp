@@ -22,6 +22,7 @@
 #include "support/log.h"
 #include "support/text.h"
 #include "support/xml_writer.h"
+#include "support/fiscal_code.h"
 
 namespace tavorin::decl {
 
@@ -559,12 +560,6 @@ void check_vat_corridor(std::string_view row, const Decimal& base, const Decimal
               {{"row", std::string(row)}, {"base", base.to_string()}, {"vat", vat.to_string()}});
 }
 
-std::string clean_cui(std::string_view raw) {
-  std::string s = text::trim(raw);
-  if (s.size() >= 2 && text::ascii_upper(s.substr(0, 2)) == "RO") s = s.substr(2);
-  return text::trim(s);
-}
-
 bool cui_pattern(std::string_view s) {
   if (s.size() < 2 || s.size() > 10) return false;
   if (s[0] < '1' || s[0] > '9') return false;
@@ -592,7 +587,7 @@ D300Rows compute_d300_rows(const D300Data& data, const D300Submission& sub, cons
     throw AppError::validation(
         "D300 pentru perioade anterioare lunii august 2025 nu este disponibil — folosiți formularul oficial ANAF al "
         "perioadei.");
-  const std::string cui = clean_cui(company.cui);
+  const std::string cui = fiscal::without_ro_prefix(company.cui);
   if (!cui_pattern(cui))
     throw AppError::validation("CUI '" + cui + "' nu respectă pattern-ul XSD [1-9]\\d{1,9} după eliminarea prefixului RO.");
 

@@ -6,6 +6,7 @@
 
 #include "etransport/code_lists.h"
 #include "support/text.h"
+#include "support/fiscal_code.h"
 
 namespace tavorin::etransport {
 
@@ -167,7 +168,7 @@ std::vector<std::string> validate_etransport_declaration(const EtransportDeclara
   const bool op_known = contains(operation_codes(), op);
 
   if (blank(d.cod_declarant)) m.push_back("Lipsește codul declarantului (CUI).");
-  else if (const std::string code = clean_declarant_code(d.cod_declarant); !romanian_tax_code(code))
+  else if (const std::string code = fiscal::without_ro_prefix(d.cod_declarant); !romanian_tax_code(code))
     m.push_back("Codul declarantului '" + code + "' nu este un cod fiscal românesc valid (BR-002).");
   if (op.empty()) m.push_back("Lipsește tipul operațiunii (codTipOperatiune).");
   else if (!op_known)

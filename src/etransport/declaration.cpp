@@ -96,12 +96,6 @@ EtransportDeclaration read_etransport_declaration(const Json& v) { return Etrans
 
 bool blank(const std::string& s) { return text::trim(s).empty(); }
 
-std::string clean_declarant_code(const std::string& code) {
-  std::string t = text::trim(code);
-  if (t.starts_with("RO") || t.starts_with("ro")) t = text::trim(std::string_view(t).substr(2));
-  return t;
-}
-
 std::string clean_vehicle_number(const std::string& number) {
   std::string out;
   for (char c : text::trim(number)) {

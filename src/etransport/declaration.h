@@ -93,10 +93,6 @@ EtransportDeclaration read_etransport_declaration(const Json& v);
 // Blank: empty after trimming Unicode white space at both ends.
 bool blank(const std::string& s);
 
-// The declarant's code as it is sent: trimmed, a leading "RO" or "ro" removed,
-// trimmed again ("RO 12345678 " gives "12345678"; "Ro1" stays "Ro1").
-std::string clean_declarant_code(const std::string& code);
-
 // A registration number as the authority takes it: blanks and hyphens
 // removed, ASCII letters in upper case ("b-123 abc" gives "B123ABC").
 std::string clean_vehicle_number(const std::string& number);

@@ -2,6 +2,7 @@
 
 #include "support/log.h"
 #include "support/text.h"
+#include "support/fiscal_code.h"
 
 namespace tavorin::etransport {
 
@@ -28,17 +29,11 @@ anaf::ReplyPolicy read_policy(const char* what) {
 
 }  // namespace
 
-std::string address_code(std::string_view cui) {
-  std::string t = text::trim(cui);
-  if (t.starts_with("RO") || t.starts_with("ro")) t = text::trim(std::string_view(t).substr(2));
-  return t;
-}
-
 UploadOutcome upload_etransport(const anaf::AnafClient& c, const std::string& xml, std::string_view token,
                                 std::string_view cui) {
   anaf::ReplyPolicy p = read_policy("Upload");
   p.retry_5xx = false;  // the first copy may have been filed
-  anaf::HttpRequest req{"POST", c.base_url + "/ETRANSPORT/ws/v1/upload/ETRANSP/" + anaf::url_encode(address_code(cui)) + "/2",
+  anaf::HttpRequest req{"POST", c.base_url + "/ETRANSPORT/ws/v1/upload/ETRANSP/" + anaf::url_encode(fiscal::without_ro_prefix(cui)) + "/2",
                         {{"Content-Type", "application/xml"}}, xml};
   auto ex = anaf::send_with_retries(c, std::move(req), token, p);
   if (!ex.ok()) {
@@ -84,7 +79,7 @@ ListOutcome list_declarations(const anaf::AnafClient& c, std::string_view token,
   ListOutcome out;
   anaf::HttpRequest req{"GET",
                         c.base_url + "/ETRANSPORT/ws/v1/lista/" + std::to_string(days) + "/" +
-                            anaf::url_encode(address_code(cui)),
+                            anaf::url_encode(fiscal::without_ro_prefix(cui)),
                         {},
                         {}};
   auto ex = anaf::send_with_retries(c, std::move(req), token, read_policy("Lista"));

@@ -17,9 +17,6 @@
 
 namespace tavorin::etransport {
 
-// The company code in the address: trimmed, a leading "RO"/"ro" removed, trimmed again.
-std::string address_code(std::string_view cui);
-
 UploadOutcome upload_etransport(const anaf::AnafClient& c, const std::string& xml, std::string_view token,
                                 std::string_view cui);
 // An index outside its form is Failed without a request.

@@ -5,6 +5,7 @@
 #include "support/text.h"
 #include "support/xml_writer.h"
 #include "ubl/primitives.h"
+#include "support/fiscal_code.h"
 
 namespace tavorin::etransport {
 
@@ -63,7 +64,7 @@ std::string sent_reference(const EtransportDeclaration& d) {
 
 std::string write_etransport_xml(const EtransportDeclaration& d) {
   auto w = support::start_xml_document();
-  XmlAttrs root = {{"xmlns", kNamespace}, {"xmlns:xsi", kXsi}, {"codDeclarant", cut(clean_declarant_code(d.cod_declarant), 13)}};
+  XmlAttrs root = {{"xmlns", kNamespace}, {"xmlns:xsi", kXsi}, {"codDeclarant", cut(fiscal::without_ro_prefix(d.cod_declarant), 13)}};
   add_if_not_blank(root, "refDeclarant", d.ref_declarant, 50);
   support::write_xml_start(w, "eTransport", root);
   support::write_xml_start(w, "notificare", {{"codTipOperatiune", cut(operation_code(d), 4)}});

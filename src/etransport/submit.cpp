@@ -76,7 +76,7 @@ UploadReply submit_declaration(App& app, db::Pool& pool, std::mutex& token_lock,
   const db::Company company = db::load_company(pool, company_id);
   // The declaration goes out under this company's token: it declares for
   // this company and for no other.
-  if (const std::string code = clean_declarant_code(d.cod_declarant);
+  if (const std::string code = fiscal::without_ro_prefix(d.cod_declarant);
       fiscal::cui_match_key(code) != fiscal::cui_match_key(company.cui))
     throw AppError::validation("Codul declarantului " + code + " nu este codul fiscal al firmei " + company.legal_name +
                                " (" + company.cui + ") — declarația nu a fost trimisă.");

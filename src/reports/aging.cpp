@@ -14,6 +14,7 @@
 #include "support/dates.h"
 #include "support/decimal.h"
 #include "support/text.h"
+#include "support/fiscal_code.h"
 
 namespace tavorin::reports {
 
@@ -135,7 +136,7 @@ void payables(db::Connection& conn, std::string_view company_id, AgingReport& r)
   if (invoices.empty()) return;
   const auto paid = payments::received_paid_sums_through(conn, company_id, r.as_of);
   std::map<std::string, std::int64_t> terms;
-  for (auto& t : contacts::partner_payment_terms(conn, company_id)) terms[normalize_cui(t.cui)] = t.days;
+  for (auto& t : contacts::partner_payment_terms(conn, company_id)) terms[fiscal::cui_match_key(t.cui)] = t.days;
   const auto as_of_day = day_number(r.as_of);
   std::vector<Line> lines;
   std::unordered_map<std::string, std::size_t> line_of;
@@ -144,7 +145,7 @@ void payables(db::Connection& conn, std::string_view company_id, AgingReport& r)
     const auto open = open_in_ron(inv.total, p == paid.end() ? Decimal() : p->second, "aging.payable.total",
                                   inv.currency, inv.exchange_rate, r.unconverted);
     if (!open) continue;
-    auto term = terms.find(normalize_cui(inv.issuer_cui));
+    auto term = terms.find(fiscal::cui_match_key(inv.issuer_cui));
     const std::int64_t days_term = term == terms.end() ? 0 : term->second;
     std::int64_t days = 0;
     if (const auto issued = day_number(inv.issue_date); issued && as_of_day) {
@@ -159,12 +160,6 @@ void payables(db::Connection& conn, std::string_view company_id, AgingReport& r)
 }
 
 }  // namespace
-
-std::string normalize_cui(std::string_view cui) {
-  std::string s = text::upper(text::trim(cui));
-  if (s.size() >= 2 && s.compare(0, 2, "RO") == 0) s = text::trim(std::string_view(s).substr(2));
-  return s;
-}
 
 int aging_bucket(std::int64_t days) {
   if (days <= 0) return 0;

@@ -31,10 +31,6 @@ struct AgingReport {
   std::int64_t unconverted = 0;  // open foreign documents without a usable rate
 };
 
-// Trimmed, upper case, a leading "RO" dropped and the rest trimmed again:
-// " ro 123" and "RO123" both give "123".
-std::string normalize_cui(std::string_view cui);
-
 // The bucket of a number of days past due: 0 current, 1 for 1-30, 2 for
 // 31-60, 3 for 61-90, 4 for 91 or more.
 int aging_bucket(std::int64_t days_past_due);

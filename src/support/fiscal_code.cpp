@@ -11,6 +11,13 @@ std::string cui_match_key(std::string_view cui) {
   return s;
 }
 
+std::string without_ro_prefix(std::string_view code) {
+  std::string s = text::trim(code);
+  if (s.size() >= 2 && (s[0] == 'R' || s[0] == 'r') && (s[1] == 'O' || s[1] == 'o'))
+    return text::trim(std::string_view(s).substr(2));
+  return s;
+}
+
 std::string stored_fiscal_code(std::string_view code) {
   std::string out;
   const std::string up = text::upper(text::trim(code));

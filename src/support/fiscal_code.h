@@ -9,6 +9,12 @@ namespace tavorin::fiscal {
 // "ro123", "123") have the same key; inner blanks and hyphens stay.
 std::string cui_match_key(std::string_view cui);
 
+// A Romanian code as the authority's forms and addresses carry it: trimmed,
+// one leading "RO" of any case removed, trimmed again; the rest as typed
+// ("RO 123" and "ro123" give "123", "DE123" stays). The one rule every form,
+// upload address and document uses to drop the VAT prefix.
+std::string without_ro_prefix(std::string_view code);
+
 // A fiscal or VAT code as it is stored and written on invoices: trimmed,
 // upper-cased and without blanks ("de 123 456 789" -> "DE123456789",
 // " ro 18547290 " -> "RO18547290"). Hyphens and other marks stay, so a code

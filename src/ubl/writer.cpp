@@ -4,6 +4,7 @@
 
 #include "support/text.h"
 #include "ubl/namespaces.h"
+#include "support/fiscal_code.h"
 
 namespace tavorin::ubl {
 
@@ -27,12 +28,8 @@ void write_tax_scheme(XmlOut& w) {
   w.close("cac:TaxScheme");
 }
 
-// "RO" followed by the trimmed code without its own "RO" prefix (any case).
-std::string supplier_vat_identifier(std::string_view cui) {
-  std::string c = text::trim(cui);
-  if (c.size() >= 2 && text::iequals_ascii(std::string_view(c).substr(0, 2), "RO")) c.erase(0, 2);
-  return "RO" + c;
-}
+// "RO" followed by the code without its own "RO" prefix (any case).
+std::string supplier_vat_identifier(std::string_view cui) { return "RO" + fiscal::without_ro_prefix(cui); }
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 

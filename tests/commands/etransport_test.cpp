@@ -513,6 +513,4 @@ TEST(EtransportApi, TheUploadAnswerIsReadByItsKeys) {
   const auto page = etransport::read_upload_reply(html);
   EXPECT_EQ(page.kind, Kind::Unknown);
   EXPECT_EQ(page.error, "Răspuns e-Transport neașteptat de la ANAF: " + html.substr(0, 300));
-  EXPECT_EQ(etransport::address_code(" ro12345674 "), "12345674");
-  EXPECT_EQ(etransport::address_code("Ro12345674"), "Ro12345674");
 }

@@ -276,9 +276,6 @@ TEST(EtvaArchive, JsonEntriesInArchiveOrder) {
             0u);
   EXPECT_EQ(error_text([] { decl::etva_json_files(fakes::FakeAnaf::corrupt_entry_zip()); }).rfind("Citire decont.json: ", 0),
             0u);
-  EXPECT_EQ(decl::etva_cui(" ro 123 "), "123");
-  EXPECT_EQ(decl::etva_cui("RO12345678"), "12345678");
-  EXPECT_EQ(decl::etva_cui("Ro123"), "Ro123");
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "declarations/d394/d394.h"
+#include "support/fiscal_code.h"
 #include "support/app_fixture.h"
 
 using namespace tavorin;
@@ -43,7 +44,7 @@ TEST(D394Rules, PartnerKindsAndCodes) {
                {"18547290", 1, "18547290"}};
   for (const auto& c : cases) {
     EXPECT_EQ(d394::partner_kind(c.cui), c.kind) << c.cui;
-    EXPECT_EQ(d394::strip_ro_prefix(c.cui), c.stripped) << c.cui;
+    EXPECT_EQ(fiscal::without_ro_prefix(c.cui), c.stripped) << c.cui;
   }
   EXPECT_EQ(d394::masked_code("RO18547290"), "*******290");
   EXPECT_EQ(d394::masked_code("290"), "290");

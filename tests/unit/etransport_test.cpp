@@ -101,7 +101,7 @@ TEST(EtransportXml, ValuesAreCleanedCutAndFormattedAsTheSchemaTakesThem) {
   const std::vector<Case> cases = {
       {"/codDeclarant", " RO12345678 ", R"(codDeclarant="12345678")", ""},
       {"/codDeclarant", "ro12345678", R"(codDeclarant="12345678")", ""},
-      {"/codDeclarant", "Ro12345678", R"(codDeclarant="Ro12345678")", ""},
+      {"/codDeclarant", "Ro12345678", R"(codDeclarant="12345678")", ""},
       {"/codDeclarant", "RO", R"(codDeclarant="")", ""},
       {"/codDeclarant", "12345678901234567", R"(codDeclarant="1234567890123")", "4567\""},
       {"/refDeclarant", "   ", "", "refDeclarant"},

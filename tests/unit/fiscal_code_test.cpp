@@ -69,4 +69,18 @@ TEST(FiscalCode, MatchKeyTable) {
   for (const auto& c : cases) EXPECT_EQ(fiscal::cui_match_key(c.in), c.key) << "in [" << c.in << "]";
 }
 
+// The forms (D300, D390, D394, e-TVA, e-Transport), the upload addresses and
+// the invoice's supplier VAT code all drop the prefix by this one rule.
+TEST(FiscalCode, WithoutRoPrefixTable) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"RO 12345678", "12345678"}, {" ro12345674 ", "12345674"}, {"Ro123", "123"},     {"rO123", "123"},
+      {"RORO123", "RO123"},        {"RO", ""},                   {"   ", ""},           {"R1234", "R1234"},
+      {"DE123456789", "DE123456789"}, {"de1", "de1"},            {"18547290", "18547290"}, {"12 34-5", "12 34-5"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fiscal::without_ro_prefix(c.in), c.out) << "in [" << c.in << "]";
+}
+
 }  // namespace

@@ -91,8 +91,6 @@ std::vector<std::string> declared_months(std::string_view tip, std::string_view 
 
 // 1 Romanian code, 2 unusable code, 3 none, 4 foreign VAT number.
 int partner_kind(std::string_view cui);
-// Trimmed, one leading "RO" (any case) removed, trimmed again.
-std::string strip_ro_prefix(std::string_view cui);
 
 // A rate text as a declared rate: a listed rate, else the period's standard
 // rate (`fell_back` when a number outside the list was read; an unreadable

@@ -131,7 +131,7 @@ Op1Row make_row(const PartnerGroup& g, std::string tip, int kind, std::int64_t c
   r.tip = std::move(tip);
   r.tip_partener = kind;
   r.cota = cota;
-  r.cui_p = cut(strip_ro_prefix(g.partner_cui), 50);
+  r.cui_p = cut(fiscal::without_ro_prefix(g.partner_cui), 50);
   const std::string name = cut(g.partner_name, 200);
   r.den_p = blank(name) ? std::string("NECUNOSCUT") : name;
   r.nr_fact = static_cast<std::int64_t>(g.invoice_count);
@@ -237,19 +237,13 @@ std::string masked_code(std::string_view code) {
   return std::string(n - 3, '*') + std::string(code.substr(text::char_offset(code, n - 3)));
 }
 
-std::string strip_ro_prefix(std::string_view cui) {
-  std::string t = text::trim(cui);
-  if (t.size() >= 2 && text::ascii_upper(t[0]) == 'R' && text::ascii_upper(t[1]) == 'O') t = text::trim(t.substr(2));
-  return t;
-}
-
 int partner_kind(std::string_view cui) {
   const std::string t = text::trim(cui);
   if (t.empty()) return 3;
   if (t.size() > 1 && ascii_letter(t[0]) && ascii_letter(t[1]) &&
       !(text::ascii_upper(t[0]) == 'R' && text::ascii_upper(t[1]) == 'O'))
     return 4;
-  const std::string s = strip_ro_prefix(t);
+  const std::string s = fiscal::without_ro_prefix(t);
   if (s.empty()) return 3;
   if (!std::all_of(s.begin(), s.end(), ascii_digit)) return 2;
   if (s.size() == 1 || s.size() >= 11 || s[0] == '0') return 2;

@@ -2,6 +2,7 @@
 #include "declarations/d394/d394.h"
 #include "support/text.h"
 #include "support/xml_writer.h"
+#include "support/fiscal_code.h"
 
 namespace tavorin::decl::d394 {
 
@@ -43,7 +44,7 @@ std::string write_d394_official_xml(const Sections& s, const Submission& sub, co
       {"tip_D394", sub.tip_d394},
       {"sistemTVA", flag(sub.sistem_tva)},
       {"op_efectuate", flag(sub.op_efectuate || !s.op1.empty())},
-      {"cui", strip_ro_prefix(company.cui)},
+      {"cui", fiscal::without_ro_prefix(company.cui)},
       {"caen", cut(sub.caen, 15)},
       {"den", cut(company.legal_name, 200)},
       {"adresa", adresa},

@@ -12,6 +12,7 @@
 #include "support/log.h"
 #include "support/text.h"
 #include "support/xml_writer.h"
+#include "support/fiscal_code.h"
 
 namespace tavorin::decl {
 
@@ -245,8 +246,7 @@ std::string write_d390_xml(const D390Data& d, const D390Submission& sub, const d
   std::int64_t control = static_cast<std::int64_t>(d.operations.size());
   for (auto b : by_tip) control = field_sum(control, b, "totalPlata_A", kD390Digits);
 
-  std::string cui = text::trim(company.cui);
-  if (text::ascii_upper(cui).rfind("RO", 0) == 0) cui = text::trim(std::string_view(cui).substr(2));
+  const std::string cui = fiscal::without_ro_prefix(company.cui);
   std::string adresa;
   for (const std::string* part : {&company.address, &company.city, &company.county}) {
     if (part->empty()) continue;

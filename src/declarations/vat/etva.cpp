@@ -13,6 +13,7 @@
 #include "support/json_args.h"
 #include "support/log.h"
 #include "support/text.h"
+#include "support/fiscal_code.h"
 
 namespace tavorin::decl {
 
@@ -42,12 +43,6 @@ Decimal read_figure(std::string_view text) { return Decimal::parse(text::trim(te
 
 }  // namespace
 
-std::string etva_cui(std::string_view cui) {
-  std::string s = text::trim(cui);
-  if (s.rfind("RO", 0) == 0 || s.rfind("ro", 0) == 0) s = text::trim(std::string_view(s).substr(2));
-  return s;
-}
-
 std::string etva_base(bool test_mode) {
   return test_mode ? env_or("TAVORIN_ANAF_ETVA_TEST_BASE", "https://api.anaf.ro/test")
                    : env_or("TAVORIN_ANAF_ETVA_BASE", "https://api.anaf.ro");
@@ -60,7 +55,7 @@ std::vector<EtvaJsonFile> fetch_etva_precompletat(db::Pool& pool, std::mutex& to
   client.base_url = etva_base(test_mode);
   client.http = anaf::build_pinned_client(std::chrono::seconds(30), &client.build_error);
   const std::string url = client.base_url + "/decont/ws/v1/info?" +
-                          anaf::form_encode({{"cui", etva_cui(company.cui)},
+                          anaf::form_encode({{"cui", fiscal::without_ro_prefix(company.cui)},
                                              {"an", std::to_string(an)},
                                              {"luna", std::to_string(luna)}});
   anaf::ReplyPolicy policy;

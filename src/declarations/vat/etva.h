@@ -19,10 +19,6 @@ namespace tavorin::decl {
 
 using support::Decimal;
 
-// The code the service takes in `cui`: trimmed, a leading "RO" or "ro"
-// removed, trimmed again (" ro 123 " -> "123"; "Ro123" stays).
-std::string etva_cui(std::string_view cui);
-
 // The service's base: TAVORIN_ANAF_ETVA_BASE (default https://api.anaf.ro)
 // or, for the test environment, TAVORIN_ANAF_ETVA_TEST_BASE (default
 // https://api.anaf.ro/test). No trailing slash.
