@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 
 using namespace tavorin;
 using fixture::exec;
@@ -22,12 +23,10 @@ namespace {
 std::string err(const cmd::Reply& r) { return r.ok ? "ok" : compact(r.value); }
 
 struct StockDocuments : ::testing::Test {
-  TestApp t;
-  std::string co, g, client;
-  int invoices = 0;
+  books::Books b;
+  TestApp& t = b.t;
+  std::string co = b.co, g, client;
   void SetUp() override {
-    t.sign_in("admin");
-    co = t.add_company("RO12345674", "Firma Mea SRL");
     g = t.call("get_default_gestiune_id", {{"companyId", co}}).value.get<std::string>();
     client = contact("Client SRL", "RO1234565");
   }
@@ -36,9 +35,7 @@ struct StockDocuments : ::testing::Test {
     if (!r.ok) throw std::runtime_error(name + ": " + err(r));
     return r.value;
   }
-  std::string contact(const std::string& name, const std::string& cui) {
-    return ok("create_contact", {{"input", {{"companyId", co}, {"contactType", "CUSTOMER"}, {"legalName", name}, {"cui", cui}}}})["id"];
-  }
+  std::string contact(const std::string& name, const std::string& cui) { return b.partner().name(name).cui(cui).make(); }
   std::string product(const std::string& name, const std::string& account) {
     const std::string id = ok("create_product", {{"companyId", co}, {"input", {{"name", name}, {"unit", "buc"}}}})["id"];
     ok("set_stock_valuation", {{"companyId", co}, {"productId", id}, {"method", "CMP"}, {"stockAccount", account}});
@@ -60,32 +57,27 @@ struct StockDocuments : ::testing::Test {
   std::string note(const Json& lines, const std::string& date = "2026-12-10", const Json& extra = Json::object()) {
     return ok("create_aviz", {{"input", note_input(lines, date, extra)}})["aviz"]["id"];
   }
-  // An invoice line: quantity, price, rate, base, VAT.
+  // An invoice line: quantity, price, rate.
   struct InvLine {
     const char* qty;
     const char* price;
     const char* rate;
-    const char* base;
-    const char* vat;
   };
+  // An invoice through the commands: validated by the fake ANAF, or a draft.
   std::string invoice(const std::string& date, const std::string& status = "VALIDATED", const std::string& currency = "RON",
-                      const std::string& contact_id = "", const std::string& storno_of = "",
-                      const std::vector<InvLine>& lines = {{"10", "100.00", "21.00", "1000.00", "210.00"}}) {
-    const std::string id = "inv-" + std::to_string(++invoices);
-    exec(t, "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, currency, "
-            "subtotal_amount, vat_amount, total_amount, status, storno_of_invoice_id) VALUES ('" + id + "', '" + co + "', '" +
-            (contact_id.empty() ? client : contact_id) + "', 'F', " + std::to_string(invoices) + ", 'F-000" +
-            std::to_string(invoices) + "', '" + date + "', '" + date + "', '" + currency + "', '1000.00', '210.00', '1210.00', '" +
-            status + "', " + (storno_of.empty() ? "NULL" : "'" + storno_of + "'") + ")");
-    int position = 0;
+                      const std::string& contact_id = "", const std::vector<InvLine>& lines = {{"10", "100.00", "21"}},
+                      const std::string& series = "FACT") {
+    auto inv = b.invoice().series(series).date(date).due(date).to(contact_id.empty() ? client : contact_id);
+    if (currency != "RON") inv.currency(currency, "4.9747");
     for (const auto& l : lines) {
-      ++position;
-      exec(t, "INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, vat_category, "
-              "subtotal_amount, vat_amount, total_amount) VALUES ('" + id + "-" + std::to_string(position) + "', '" + id + "', " +
-              std::to_string(position) + ", 'Marfă', '" + l.qty + "', 'buc', '" + l.price + "', '" + l.rate + "', 'S', '" + l.base +
-              "', '" + l.vat + "', '0')");
+      books::Line line;
+      line.name = "Marfă";
+      line.quantity = l.qty;
+      line.unit_price = l.price;
+      line.vat_rate = l.rate;
+      inv.line(line);
     }
-    return id;
+    return status == "DRAFT" ? inv.draft() : inv.make();
   }
   // The journal of a source as "account debit credit" lines in order.
   std::string journal(const std::string& source_type, const std::string& source_id) {
@@ -166,12 +158,15 @@ TEST_F(StockDocuments, TheConversionRefusesAnInvoiceThatDoesNotCoverTheNote) {
   const auto draft = note(Json::array({line("Marfă", 10, 100, 21)}), "2026-12-01");
   const auto n = note(Json::array({line("Marfă", 10, 100, 21)}), "2026-12-01");
   ok("issue_aviz", {{"companyId", co}, {"avizId", n}});
-  const auto other_client = contact("Alt Client SRL", "RO1234573");
+  const auto another_client = contact("Alt Client SRL", "RO1234573");
   const auto original = invoice("2026-12-05");
-  const auto other_co = t.add_company("9999999994", "Alta SRL");
-  exec(t, "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, currency, subtotal_amount, "
-          "vat_amount, total_amount, status) VALUES ('foreign', '" + other_co + "', '" + client + "', 'F', 1, 'F-0001', '2026-12-05', "
-          "'2026-12-05', 'RON', '0', '0', '0', 'VALIDATED')");
+  const auto other_co = b.company({.cui = "9999999994", .name = "Alta SRL"});
+  const std::string other_client = b.ok("create_contact", {{"input", {{"companyId", other_co}, {"contactType", "CUSTOMER"},
+                                                                      {"legalName", "Client SRL"}, {"cui", "RO1234565"}}}})["id"];
+  const auto foreign = b.invoice().of(other_co, other_client).date("2026-12-05").line("Marfă", "100.00").marked();
+  // A day no calendar has, as a file of an earlier version may hold it: no command writes one.
+  const auto misdated = invoice("2026-12-05", "VALIDATED", "RON", "", {{"10", "100.00", "21"}}, "VECHI");
+  exec(t, "UPDATE invoices SET issue_date = '2026-12-32' WHERE id = '" + misdated + "'");
   struct Case {
     const char* name;
     std::string aviz, invoice, refusal;
@@ -181,21 +176,21 @@ TEST_F(StockDocuments, TheConversionRefusesAnInvoiceThatDoesNotCoverTheNote) {
       {"a draft note", draft, original, "Avizul are status 'DRAFT'; conversia la factură necesită status ISSUED."},
       {"no invoice id", n, "", "Factura specificată nu există."},
       {"no such invoice", n, "nu-exista", "Factura specificată nu există."},
-      {"another company's invoice", n, "foreign", "Factura specificată nu există."},
-      {"another customer", n, invoice("2026-12-05", "VALIDATED", "RON", other_client), link("alt client")},
+      {"another company's invoice", n, foreign, "Factura specificată nu există."},
+      {"another customer", n, invoice("2026-12-05", "VALIDATED", "RON", another_client), link("alt client")},
       {"another currency", n, invoice("2026-12-05", "VALIDATED", "EUR"), link("altă monedă")},
       {"a draft invoice", n, invoice("2026-12-05", "DRAFT"), link("factura nu este validată")},
-      {"a credit note", n, invoice("2026-12-05", "VALIDATED", "RON", "", original), link("factura este o stornare")},
-      {"an invalid date", n, invoice("2026-12-32"), "Data facturii este invalidă (aștept formatul AAAA-LL-ZZ)."},
+      {"a credit note", n, b.storno(invoice("2026-12-05")), link("factura este o stornare")},
+      {"an invalid date", n, misdated, "Data facturii este invalidă (aștept formatul AAAA-LL-ZZ)."},
       // The invoice books the note's sale in its place: a tenth of it would leave 4111 and 4427 at the note's figures.
-      {"a tenth of the note", n, invoice("2026-12-05", "VALIDATED", "RON", "", "", {{"1", "100.00", "21.00", "100.00", "21.00"}}),
+      {"a tenth of the note", n, invoice("2026-12-05", "VALIDATED", "RON", "", {{"1", "100.00", "21"}}),
        "Factura nu poate fi asociată avizului: nu acoperă liniile lui la S 21% — aviz 1000.00 + TVA 210.00 pentru "
        "cantitatea 10, factură 100.00 + TVA 21.00 pentru cantitatea 1."},
       {"the same value in other quantities", n,
-       invoice("2026-12-05", "VALIDATED", "RON", "", "", {{"1", "1000.00", "21.00", "1000.00", "210.00"}}),
+       invoice("2026-12-05", "VALIDATED", "RON", "", {{"1", "1000.00", "21"}}),
        "Factura nu poate fi asociată avizului: nu acoperă liniile lui la S 21% — aviz 1000.00 + TVA 210.00 pentru "
        "cantitatea 10, factură 1000.00 + TVA 210.00 pentru cantitatea 1."},
-      {"another rate", n, invoice("2026-12-05", "VALIDATED", "RON", "", "", {{"10", "100.00", "11.00", "1000.00", "110.00"}}),
+      {"another rate", n, invoice("2026-12-05", "VALIDATED", "RON", "", {{"10", "100.00", "11"}}),
        "Factura nu poate fi asociată avizului: nu acoperă liniile lui la S 11% — aviz 0.00 + TVA 0.00 pentru "
        "cantitatea 0, factură 1000.00 + TVA 110.00 pentru cantitatea 10."},
   };
@@ -204,8 +199,10 @@ TEST_F(StockDocuments, TheConversionRefusesAnInvoiceThatDoesNotCoverTheNote) {
     EXPECT_EQ(err(t.call("convert_aviz_to_invoice", {{"companyId", co}, {"avizId", c.aviz}, {"invoiceId", c.invoice}})),
               fixture::validation(c.refusal));
   }
+  // An invoice of a month locked after it was issued.
+  const auto november = invoice("2026-11-30", "VALIDATED", "RON", "", {{"10", "100.00", "21"}}, "NOV");
   ok("lock_period", {{"companyId", co}, {"period", "2026-11"}, {"note", nullptr}});
-  EXPECT_EQ(err(t.call("convert_aviz_to_invoice", {{"companyId", co}, {"avizId", n}, {"invoiceId", invoice("2026-11-30")}})),
+  EXPECT_EQ(err(t.call("convert_aviz_to_invoice", {{"companyId", co}, {"avizId", n}, {"invoiceId", november}})),
             fixture::validation("Perioada 2026-11 este blocată — conversia avizului nu poate posta în ea."));
   EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM gl_journal WHERE source_type = 'AVIZ_RECLASS'"), 0);
   EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM invoices WHERE aviz_id IS NOT NULL"), 0);
@@ -224,9 +221,7 @@ TEST_F(StockDocuments, AEuroNoteIsBookedInLeiAndItsConversionReversesExactlyThat
   ok("issue_aviz", {{"companyId", co}, {"avizId", n}});
   // goods 110.00 EUR → 547.22; service 7.77 → 38.65; VAT at 21 % 21.00 + 2.10 → 114.92, at 11 % 0.85 → 4.23.
   EXPECT_EQ(journal("AVIZ", n), "418 705.02 0.00, 707 0.00 547.22, 704 0.00 38.65, 4428 0.00 119.15");
-  const auto inv = invoice("2026-12-15", "VALIDATED", "EUR", "", "",
-                           {{"3", "33.33", "21.00", "99.99", "21.00"}, {"1", "10.01", "21.00", "10.01", "2.10"},
-                            {"1", "7.77", "11.00", "7.77", "0.85"}});
+  const auto inv = invoice("2026-12-15", "VALIDATED", "EUR", "", {{"3", "33.33", "21"}, {"1", "10.01", "21"}, {"1", "7.77", "11"}});
   ok("convert_aviz_to_invoice", {{"companyId", co}, {"avizId", n}, {"invoiceId", inv}});
   EXPECT_EQ(journal("AVIZ_RECLASS", n), "4111 705.02 0.00, 418 0.00 705.02, 4428 119.15 0.00, 4427 0.00 119.15");
   EXPECT_EQ(ledger_balance("418"), "0.00");
@@ -237,15 +232,16 @@ TEST_F(StockDocuments, TheNumberGoesPastFourDigitsAndParallelCreationsTakeOneEac
   note(Json::array({line("A", 1, 1, 21)}));
   exec(t, "UPDATE avize SET number = 9999, full_number = 'AVZ-9999'");
   EXPECT_EQ(ok("create_aviz", {{"input", note_input(Json::array({line("A", 1, 1, 21)}))}})["aviz"]["fullNumber"], "AVZ-10000");
-  exec(t, "DELETE FROM aviz_lines");
-  exec(t, "DELETE FROM avize");
 
   std::vector<std::future<std::string>> runs;
   for (int i = 0; i < 20; ++i)
     runs.push_back(std::async(std::launch::async, [&] { return err(t.call("create_aviz", {{"input", note_input(Json::array({line("A", 1, 1, 21)}))}})); }));
   for (auto& f : runs) EXPECT_EQ(f.get(), "ok");
-  EXPECT_EQ(q_text(t, "SELECT group_concat(number, ',') FROM (SELECT number FROM avize ORDER BY number)"),
-            "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20");
+  std::string numbers;
+  for (int i = 10001; i <= 10020; ++i) numbers += (numbers.empty() ? "" : ",") + std::to_string(i);
+  EXPECT_EQ(q_text(t, "SELECT group_concat(number, ',') FROM (SELECT number FROM avize WHERE number > 10000 "
+                      "ORDER BY number)"),
+            numbers);
 }
 
 TEST_F(StockDocuments, ParallelIssuesAndPostingsOfOneDocumentMoveStockOnce) {
