@@ -6,9 +6,11 @@
 
 #include <future>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 
 using namespace tavorin;
 using fixture::exec;
@@ -23,37 +25,49 @@ namespace {
 std::string err(const cmd::Reply& r) { return r.ok ? "ok" : compact(r.value); }
 
 struct Counting : ::testing::Test {
-  TestApp t;
-  std::string co, other;
+  books::Books bk;
+  TestApp& t = bk.t;
+  std::string co = bk.co, other, main_location;
   void SetUp() override {
-    t.sign_in("admin");
-    co = t.add_company("RO12345674", "Firma Mea SRL");
-    other = t.add_company("9999999994", "Alta SRL");
-    ASSERT_TRUE(t.call("get_default_gestiune_id", {{"companyId", co}}).ok);
+    other = bk.company({.cui = "9999999994", .name = "Alta SRL"});
+    main_location = ok("get_default_gestiune_id", {{"companyId", co}}).get<std::string>();
   }
-  std::string default_location() { return "gest-default-" + co; }
+  Json ok(const std::string& name, const Json& args) { return bk.ok(name, args); }
+  std::string default_location() { return main_location; }
   std::string product(const std::string& name, const std::string& account = "371",
                       const std::string& company = "") {
-    auto r = t.call("create_product", {{"companyId", company.empty() ? co : company},
-                                       {"input", {{"name", name}, {"unit", "buc"}}}});
-    if (!r.ok) throw std::runtime_error(err(r));
-    const std::string id = r.value["id"];
-    exec(t, "UPDATE products SET stock_account = '" + account + "' WHERE id = '" + id + "'");
+    const std::string c = company.empty() ? co : company;
+    const std::string id = ok("create_product", {{"companyId", c}, {"input", {{"name", name}, {"unit", "buc"}}}})["id"];
+    ok("set_stock_valuation", {{"companyId", c}, {"productId", id}, {"method", "CMP"}, {"stockAccount", account}});
     return id;
   }
-  void location(const std::string& id, const std::string& code) {
-    exec(t, "INSERT INTO gestiune (id, company_id, cod, denumire) VALUES ('" + id + "', '" + co + "', '" + code +
-                "', 'Depozit " + code + "')");
+  std::string location(const std::string& code, const std::string& company = "") {
+    return ok("create_gestiune", {{"companyId", company.empty() ? co : company},
+                                  {"input", {{"cod", code}, {"denumire", "Depozit " + code}}}})["id"];
   }
-  // A stock row as the engine leaves it: its running figures after the row.
-  void stock_row(const std::string& product_id, const std::string& location_id, const std::string& date, int seq,
-                 const std::string& run_qty, const std::string& run_value) {
-    static int n = 0;
-    exec(t, "INSERT INTO stock_ledger (id, company_id, product_id, entry_date, seq, direction, qty, run_qty, "
-            "run_value, gestiune_id) VALUES ('row-" +
-                std::to_string(++n) + "', '" + co + "', '" + product_id + "', '" + date + "', " +
-                std::to_string(seq) + ", 'IN', '1.000000', '" + run_qty + "', '" + run_value + "', '" +
-                location_id + "')");
+  // Goods received into or issued from a location on a day, as the user records them.
+  void receive(const std::string& product_id, const std::string& location_id, const std::string& date,
+               const std::string& qty, const std::string& unit_cost) {
+    ok("record_stock_receipt", {{"input", {{"companyId", co}, {"productId", product_id}, {"entryDate", date}, {"qty", qty},
+                                           {"unitCost", unit_cost}, {"gestiuneId", location_id}}}});
+  }
+  void issue(const std::string& product_id, const std::string& location_id, const std::string& date,
+             const std::string& qty) {
+    ok("record_stock_issue", {{"input", {{"companyId", co}, {"productId", product_id}, {"entryDate", date}, {"qty", qty},
+                                         {"gestiuneId", location_id}}}});
+  }
+  // A product of this account with `qty` at `cost` in the main location by the year's end.
+  std::string stocked(const std::string& name, const std::string& account, const std::string& qty,
+                      const std::string& cost, const std::string& location_id = "") {
+    const std::string id = product(name, account);
+    receive(id, location_id.empty() ? main_location : location_id, "2025-06-01", qty, cost);
+    return id;
+  }
+  // The session's line of a product, by name.
+  std::string line_of(const std::string& s, const std::string& name) {
+    for (const auto& l : lines(s))
+      if (l["itemName"] == name) return l["id"];
+    throw std::runtime_error("no line " + name);
   }
   cmd::Reply create(Json input) {
     if (!input.contains("companyId")) input["companyId"] = co;
@@ -87,15 +101,6 @@ struct Counting : ::testing::Test {
   Json register_of(std::int64_t year) {
     return t.call("list_registru_inventar", {{"companyId", co}, {"fiscalYear", year}}).value;
   }
-  // A line written as a count leaves it, for the register's figures.
-  void line(const std::string& s, const std::string& account, const std::string& item, const std::string& book,
-            const std::string& counted, const std::string& diff, const std::string& cause = "") {
-    static int n = 0;
-    exec(t, "INSERT INTO inventory_lines (id, session_id, account_code, item_name, value_contabila, "
-            "value_inventar, diff_value, diff_cause) VALUES ('line-" +
-                std::to_string(++n) + "', '" + s + "', '" + account + "', '" + item + "', '" + book + "', '" +
-                counted + "', '" + diff + "', " + (cause.empty() ? std::string("NULL") : "'" + cause + "'") + ")");
-  }
 };
 
 TEST_F(Counting, ASessionIsCreatedWithItsDefaultsOrRefusedWithTheReason) {
@@ -112,9 +117,9 @@ TEST_F(Counting, ASessionIsCreatedWithItsDefaultsOrRefusedWithTheReason) {
   EXPECT_EQ(keys, (std::vector<std::string>{"id", "companyId", "referenceDate", "fiscalYear", "type", "gestiune",
                                             "status", "comisieMembers", "notes", "createdAt", "updatedAt"}));
 
-  location("gest-d2", "D2");
+  const std::string d2 = location("D2");
   EXPECT_TRUE(create({{"gestiune", "D2"}}).ok);
-  EXPECT_TRUE(create({{"gestiune", "gest-d2"}, {"comisieMembers", "[\"Ana Pop\",\"Ion Rus\"]"}}).ok);
+  EXPECT_TRUE(create({{"gestiune", d2}, {"comisieMembers", "[\"Ana Pop\",\"Ion Rus\"]"}}).ok);
 
   struct Case {
     Json input;
@@ -130,12 +135,13 @@ TEST_F(Counting, ASessionIsCreatedWithItsDefaultsOrRefusedWithTheReason) {
   };
   for (auto& c : cases) EXPECT_EQ(err(create(c.input)), c.reply) << c.input.dump();
   // Another company's location is no location of this one.
-  exec(t, "INSERT INTO gestiune (id, company_id, cod, denumire) VALUES ('gest-o', '" + other + "', 'OTHER', 'X')");
+  location("OTHER", other);
   EXPECT_EQ(err(create({{"gestiune", "OTHER"}})), validation("Gestiunea 'OTHER' nu există în companie."));
   EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM inventory_sessions"), 3);
 }
 
 TEST_F(Counting, SessionsAreListedByYearNewestFirstAndOnlyDraftsAreDeleted) {
+  stocked("A", "371", "1", "1.00");
   const auto a = session({{"referenceDate", "2025-06-30"}});
   t.advance(std::chrono::seconds(5));
   const auto b = session({{"referenceDate", "2025-12-31"}});
@@ -151,11 +157,11 @@ TEST_F(Counting, SessionsAreListedByYearNewestFirstAndOnlyDraftsAreDeleted) {
   EXPECT_EQ(ids(2025), (std::vector<std::string>{c, b, a}));
   EXPECT_EQ(ids(nullptr), (std::vector<std::string>{d, c, b, a}));
 
-  line(b, "371", "A", "1.00", "1.00", "0.00");
+  ASSERT_TRUE(prefill(b).ok);
   ASSERT_TRUE(finalize(b).ok);
   EXPECT_EQ(err(t.call("delete_inventory_session", {{"id", b}, {"companyId", co}})),
             validation("Sesiunea finalizată nu poate fi ștearsă."));
-  line(a, "371", "A", "1.00", "1.00", "0.00");
+  ASSERT_EQ(prefill(a).value.size(), 1u);
   EXPECT_TRUE(t.call("delete_inventory_session", {{"id", a}, {"companyId", co}}).ok);
   EXPECT_EQ(q_int(t, "SELECT COUNT(*) FROM inventory_lines WHERE session_id = '" + a + "'"), 0);
   EXPECT_EQ(err(t.call("delete_inventory_session", {{"id", c}, {"companyId", other}})), kNotFound);
@@ -167,22 +173,22 @@ TEST_F(Counting, ThePrefillTakesTheBookFiguresOfTheCountedLocationAtTheReference
   const auto b = product("Cuie", "301");
   const auto c = product("Scară");
   const auto service = product("Montaj");
-  exec(t, "UPDATE products SET is_service = 1 WHERE id = '" + service + "'");
-  location("gest-d2", "D2");
-  // Ciocan: 3 at 37.02 in the default location by the end of December, then
+  const std::string d2 = location("D2");
+  // Ciocan: 3 at 37.02 in the main location by the end of December, then
   // January's movements; 2 more in D2.
-  stock_row(a, default_location(), "2025-12-10", 0, "2.000000", "24.68");
-  stock_row(a, default_location(), "2025-12-20", 0, "3.000000", "37.02");
-  stock_row(a, default_location(), "2026-01-05", 0, "10.000000", "130.00");
-  stock_row(a, "gest-d2", "2025-11-02", 0, "2.000000", "20.00");
-  // Cuie: two rows on the reference date; the later seq is the book figure.
-  stock_row(b, "gest-d2", "2025-12-31", 1, "0.333333", "3.33");
-  stock_row(b, "gest-d2", "2025-12-31", 0, "9.000000", "90.00");
+  receive(a, default_location(), "2025-12-10", "2", "12.34");
+  receive(a, default_location(), "2025-12-20", "1", "12.34");
+  receive(a, default_location(), "2026-01-05", "7", "13.28");
+  receive(a, d2, "2025-11-02", "2", "10.00");
+  // Cuie: in and out on the reference date; what is left after both is the book figure.
+  receive(b, d2, "2025-12-31", "9", "10.00");
+  issue(b, d2, "2025-12-31", "8.666667");
   // Scară: sold out by the reference date.
-  stock_row(c, default_location(), "2025-12-01", 0, "1.000000", "5.00");
-  stock_row(c, default_location(), "2025-12-02", 0, "0.000000", "0.00");
-  stock_row(service, default_location(), "2025-12-01", 0, "1.000000", "5.00");
-
+  receive(c, default_location(), "2025-12-01", "1", "5.00");
+  issue(c, default_location(), "2025-12-02", "1");
+  // Montaj: stocked, then made a service.
+  receive(service, default_location(), "2025-12-01", "1", "5.00");
+  ok("update_product", {{"companyId", co}, {"id", service}, {"input", {{"isService", true}}}});
   const auto all = session();
   auto filled = prefill(all);
   ASSERT_TRUE(filled.ok) << err(filled);
@@ -216,14 +222,11 @@ TEST_F(Counting, ThePrefillTakesTheBookFiguresOfTheCountedLocationAtTheReference
 }
 
 TEST_F(Counting, CountedQuantitiesGiveTheValuesAndDifferencesOrAreRefused) {
+  stocked("A", "371", "3", "12.34");
+  stocked("B", "371", "1", "10.00");
   const auto s = session();
-  line(s, "371", "A", "37.02", "37.02", "0.00");
-  exec(t, "UPDATE inventory_lines SET qty_scriptic = '3.000000', qty_faptic = '3.000000', unit_price = '12.34' "
-          "WHERE session_id = '" + s + "'");
-  line(s, "371", "B", "0.00", "0.00", "0.00");
-  exec(t, "UPDATE inventory_lines SET unit_price = '10.00' WHERE item_name = 'B'");
-  auto ls = lines(s);
-  const std::string a = ls[0]["id"], b = ls[1]["id"];
+  ASSERT_TRUE(prefill(s).ok);
+  const std::string a = line_of(s, "A"), b = line_of(s, "B");
 
   auto counted = count(s, a, " 2.5 ", "imputabil", true);
   ASSERT_TRUE(counted.ok) << err(counted);
@@ -264,17 +267,29 @@ TEST_F(Counting, CountedQuantitiesGiveTheValuesAndDifferencesOrAreRefused) {
 }
 
 TEST_F(Counting, TheFinalisationWritesOneRegisterRowPerAccountNumberedOnInTheYear) {
-  const auto earlier = session();
-  for (int i = 0; i < 4; ++i) line(earlier, "30" + std::to_string(i), "X", "1.00", "1.00", "0.00");
+  // An earlier count of another location, four accounts.
+  const std::string d0 = location("D0");
+  for (int i = 0; i < 4; ++i) stocked("X" + std::to_string(i), "30" + std::to_string(i), "1", "1.00", d0);
+  const auto earlier = session({{"gestiune", "D0"}});
+  ASSERT_TRUE(prefill(earlier).ok);
   ASSERT_TRUE(finalize(earlier).ok);
 
-  const auto s = session();
-  line(s, "371", "A", "100.00", "90.00", "-10.00", "perisabilitati");
-  line(s, "371", "B", "50.00", "55.00", "5.00");
-  line(s, "301", "C", "20.00", "20.00", "0.00");
-  line(s, "3711", "D", "1.005", "1.004", "-0.001");
-  line(s, "3711", "E", "1.004", "1.004", "0", "altele");
-  line(s, "3711", "F", "junk", "0", "0");
+  stocked("A", "371", "10", "10.00");
+  stocked("B", "371", "5", "10.00");
+  stocked("C", "301", "2", "10.00");
+  stocked("D", "3711", "1", "1.00");
+  stocked("E", "3711", "1", "1.00");
+  stocked("F", "3711", "1", "1.00");
+  const auto s = session({{"gestiune", "PRINCIPALA"}});
+  ASSERT_TRUE(prefill(s).ok);
+  ASSERT_TRUE(count(s, line_of(s, "A"), "9", "perisabilitati").ok);
+  ASSERT_TRUE(count(s, line_of(s, "B"), "5.5").ok);
+  ASSERT_TRUE(count(s, line_of(s, "E"), "1", "altele").ok);
+  // The figures of 3711 as an earlier version stored them: three decimals and a word, read as stored.
+  for (const auto& [item, book, counted, diff] :
+       {std::tuple{"D", "1.005", "1.004", "-0.001"}, {"E", "1.004", "1.004", "0"}, {"F", "junk", "0", "0"}})
+    exec(t, std::string("UPDATE inventory_lines SET value_contabila = '") + book + "', value_inventar = '" + counted +
+                "', diff_value = '" + diff + "' WHERE session_id = '" + s + "' AND item_name = '" + item + "'");
   auto done = finalize(s);
   ASSERT_TRUE(done.ok) << err(done);
   EXPECT_EQ(done.value["status"], "FINALIZED");
@@ -311,13 +326,12 @@ TEST_F(Counting, TheFinalisationWritesOneRegisterRowPerAccountNumberedOnInTheYea
 }
 
 TEST_F(Counting, RacingFinalisationsWriteOneRegisterAndACountRacingOneMatchesIt) {
+  stocked("A", "371", "1", "10.00");
+  stocked("B", "301", "1", "5.00");
   for (int round = 0; round < 5; ++round) {
     const auto s = session();
-    line(s, "371", "A", "10.00", "10.00", "0.00");
-    line(s, "301", "B", "5.00", "5.00", "0.00");
-    exec(t, "UPDATE inventory_lines SET qty_scriptic = '1.000000', qty_faptic = '1.000000', unit_price = '10.00' "
-            "WHERE session_id = '" + s + "' AND item_name = 'A'");
-    const std::string a = lines(s)[1]["id"];
+    ASSERT_TRUE(prefill(s).ok);
+    const std::string a = line_of(s, "A");
     std::vector<std::future<std::string>> runs;
     for (int i = 0; i < 4; ++i) runs.push_back(std::async(std::launch::async, [&] { return err(finalize(s)); }));
     auto racing = std::async(std::launch::async, [&] { return err(count(s, a, "0.5")); });
