@@ -423,6 +423,9 @@ constexpr Reference kReferences[] = {
     {"bom_lines", "component_product_id", " componentă(e) de rețetă"},
     {"dezmembrari", "dismantled_product_id", " dezmembrare(ări)"},
     {"dezmembrare_lines", "product_id", " linie(i) de dezmembrare"},
+    // Every stock row has booked its journal: taking the rows with the product
+    // would leave the ledger holding a stock that is no longer anywhere.
+    {"stock_ledger", "product_id", " mișcare(ări) de stoc"},
 };
 
 constexpr const char* kReferenceTail = " — ștergeți-le mai întâi sau marcați articolul ca inactiv.";

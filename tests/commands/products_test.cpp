@@ -388,35 +388,57 @@ TEST(Products, UpdateTypeAndServiceFlag) {
   }
 }
 
-TEST(Products, DeleteTakesTheStockCardAndRefusesWhileDocumentsNameTheProduct) {
+TEST(Products, DeleteRefusesWhileStockOrDocumentsNameTheProduct) {
   Catalogue c;
   auto kept = c.add({{"name", "Component"}});
   auto plain = c.add({{"name", "Plain"}});
-  exec(c.t, "INSERT INTO stock_ledger (id, company_id, product_id, entry_date, direction) VALUES ('l1', '" + c.co +
-                "', '" + plain + "', '2026-12-01', 'IN')");
-  exec(c.t, "INSERT INTO stock_movements (id, company_id, movement_ref, movement_date, posting_date) VALUES "
-            "('m1', '" + c.co + "', 'R1', '2026-12-01', '2026-12-01')");
-  exec(c.t, "INSERT INTO stock_movement_lines (id, movement_id, product_id, product_code) VALUES ('ml1', 'm1', '" +
-                plain + "', 'P')");
+  auto stocked = c.add({{"name", "Stocked"}});
+  auto ok = [&](const std::string& name, const Json& args) {
+    auto r = c.t.call(name, args);
+    if (!r.ok) throw std::runtime_error(name + ": " + compact(r.value));
+    return r.value;
+  };
+  // A stock movement document names the plain product; the other has a receipt on its stock card.
+  ok("create_stock_movement", {{"companyId", c.co},
+                               {"input", {{"movementRef", "R1"}, {"movementDate", "2026-12-01"}, {"movementType", "10"},
+                                          {"lines", {{{"productId", plain}, {"productCode", "P"}, {"quantity", "1"},
+                                                      {"movementSubtype", "10"}}}}}}});
+  const std::string location = ok("get_default_gestiune_id", {{"companyId", c.co}});
+  ok("record_stock_receipt", {{"input", {{"companyId", c.co}, {"productId", stocked}, {"entryDate", "2026-12-01"},
+                                         {"qty", "1"}, {"unitCost", "10.00"}, {"gestiuneId", location}}}});
+
   auto r = c.t.call("delete_product", {{"id", plain}, {"companyId", c.co}});
   ASSERT_TRUE(r.ok) << compact(r.value);
   EXPECT_TRUE(r.value.is_null());
-  EXPECT_EQ(q_int(c.t, "SELECT COUNT(*) FROM stock_ledger"), 0);
   EXPECT_EQ(q_text(c.t, "SELECT product_id FROM stock_movement_lines"), "NULL");
   EXPECT_EQ(c.err(c.t.call("delete_product", {{"id", plain}, {"companyId", c.co}})), kNotFound);
 
+  // The receipt has booked 371: the product stays with its stock card, the ledger equal to its stock.
+  EXPECT_EQ(c.err(c.t.call("delete_product", {{"id", stocked}, {"companyId", c.co}})),
+            validation("Articolul este folosit în 1 mișcare(ări) de stoc — ștergeți-le mai întâi sau marcați "
+                       "articolul ca inactiv."));
+  EXPECT_EQ(q_int(c.t, "SELECT COUNT(*) FROM stock_ledger WHERE product_id = '" + stocked + "'"), 1);
+  EXPECT_EQ(q_text(c.t, "SELECT group_concat(e.account_code || ' ' || e.debit || ' ' || e.credit, ', ') FROM gl_entry e "
+                        "JOIN gl_journal j ON j.id = e.journal_pk WHERE j.source_type = 'STOCK' ORDER BY e.account_code"),
+            "371 10.00 0.00, 607 0.00 10.00");
+  EXPECT_EQ(c.col(stocked, "stock_value"), "10.00");
+
   auto made = c.add({{"name", "Made"}, {"productType", "produs_finit"}});
-  exec(c.t, "INSERT INTO bom (id, company_id, product_id, name, created_at) VALUES ('b1', '" + c.co + "', '" + made +
-                "', 'Rețeta', 0), ('b2', '" + c.co + "', '" + made + "', 'Alta', 0)");
-  exec(c.t, "INSERT INTO bom_lines (id, bom_id, component_product_id, qty, line_no) VALUES ('bl1', 'b1', '" + kept +
-                "', '2', 1)");
+  auto other = c.add({{"name", "Other component"}});
+  auto bom = [&](const std::string& name, const std::string& component) {
+    ok("create_bom", {{"companyId", c.co},
+                      {"input", {{"productId", made}, {"name", name}, {"outputQty", "1"},
+                                 {"lines", {{{"componentProductId", component}, {"qty", "2"}, {"lineNo", 1}}}}}}});
+  };
+  bom("Rețeta", kept);
+  bom("Alta", other);
   EXPECT_EQ(c.err(c.t.call("delete_product", {{"id", kept}, {"companyId", c.co}})),
             validation("Articolul este folosit în 1 componentă(e) de rețetă — ștergeți-le mai întâi sau marcați "
                        "articolul ca inactiv."));
   EXPECT_EQ(c.err(c.t.call("delete_product", {{"id", made}, {"companyId", c.co}})),
             validation("Articolul este folosit în 2 rețetă(e) de fabricație — ștergeți-le mai întâi sau marcați "
                        "articolul ca inactiv."));
-  EXPECT_EQ(q_int(c.t, "SELECT COUNT(*) FROM products"), 2);
+  EXPECT_EQ(q_int(c.t, "SELECT COUNT(*) FROM products"), 4);
 }
 
 TEST(Products, RolesFollowTheGuard) {
