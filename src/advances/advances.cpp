@@ -69,12 +69,14 @@ std::optional<Decimal> stored(const std::optional<std::string>& text) {
   return Decimal::parse(text::trim(*text));
 }
 
+// The amounts are lei of two decimals whatever text they were stored as (the
+// invoice commands store a subtotal of 500 as "500").
 void check_ceiling(const Decimal& already, const Decimal& add, const Decimal& ceiling, Side side) {
   if (already + add > ceiling)
     throw AppError::validation(std::string("Regularizare peste valoarea avansului") +
                                (side == Side::Received ? " primit" : "") + ": deja regularizat " +
-                               already.to_string() + " + " + add.to_string() + " > baza avans " +
-                               ceiling.to_string() + ".");
+                               already.to_fixed(2) + " + " + add.to_fixed(2) + " > baza avans " +
+                               ceiling.to_fixed(2) + ".");
 }
 
 // The checks of the two invoices; answers the base the advance caps at.

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <thread>
 #include <vector>
 
 #include "ledger/posting.h"
 #include "support/app_fixture.h"
+#include "support/books/books.h"
 #include "support/test_hooks.h"
 
 using namespace tavorin;
@@ -32,31 +34,40 @@ std::string vat_at(const std::string& base, const std::string& rate) {
   return support::Decimal::divide(*b * *r, support::Decimal::from_int(100), 2).to_fixed(2);
 }
 
-// A company with two customers and one supplier; invoices made as rows.
+// A company with two customers; its invoices made through the invoice commands
+// (received ones still written as rows).
 struct Books {
-  TestApp t;
-  std::string co, other;
+  books::Books bk;
+  TestApp& t = bk.t;
+  std::string co = bk.co, other;
+  std::map<std::string, std::string> partners;  // "k-1" → its contact id
   int next = 1;
   Books() {
-    t.sign_in("admin");
-    co = t.add_company("RO12345674", "Firma Mea SRL");
-    other = t.add_company("9999999994", "Alta SRL");
-    exec(t, "INSERT INTO contacts (id, company_id, contact_type, legal_name, cui) VALUES "
-            "('k-1', '" + co + "', 'CUSTOMER', 'Client SRL', 'RO111'), "
-            "('k-2', '" + co + "', 'CUSTOMER', 'Alt Client SRL', 'RO112'), "
-            "('k-3', '" + other + "', 'CUSTOMER', 'Client Alt', 'RO333')");
+    other = bk.company({.cui = "9999999994", .name = "Alta SRL"});
+    partners["k-1"] = bk.partner().name("Client SRL").cui("RO18547290").make();
+    partners["k-2"] = bk.partner().name("Alt Client SRL").cui("RO1234565").make();
+    partners["k-3"] = bk.ok("create_contact", {{"input", {{"companyId", other}, {"contactType", "CUSTOMER"},
+                                                          {"legalName", "Client Alt"}, {"cui", "RO18547290"}}}})["id"];
   }
+  // An invoice of one line of `subtotal` at 21 %, validated unless "DRAFT". A
+  // currency or subtotal the commands do not store (" eur ", none, "abc") is
+  // written over the made invoice, as earlier versions stored them.
   std::string invoice(const std::string& kind, const std::string& subtotal = "500.00",
                       const std::string& contact = "k-1", const std::string& currency = "RON",
                       const std::string& status = "VALIDATED", const std::string& company = "") {
-    const std::string id = "inv-" + std::to_string(next);
-    const std::string c = company.empty() ? co : company;
-    exec(t, "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
-            "currency, subtotal_amount, vat_amount, total_amount, status, invoice_kind) VALUES ('" + id + "', '" + c +
-            "', '" + contact + "', 'F', " + std::to_string(next) + ", 'F-" + std::to_string(next) +
-            "', '2026-03-01', '2026-03-31', " + opt(currency) + ", '" + subtotal + "', '0', '" + subtotal + "', '" +
-            status + "', '" + kind + "')");
-    ++next;
+    const bool stored_form = currency != "RON" && currency != "EUR";
+    const bool readable = support::Decimal::parse(subtotal).has_value();
+    auto inv = bk.invoice()
+                   .of(company.empty() ? co : company, partners.at(contact))
+                   .date("2026-03-01")
+                   .due("2026-03-31")
+                   .line("Lucrări", readable ? subtotal : "1.00");
+    if (kind != "standard") inv.kind(kind);
+    if (currency == "EUR") inv.currency("EUR", "4.9747");
+    const std::string id = status == "DRAFT" ? inv.draft() : inv.marked();
+    if (stored_form)
+      exec(t, "UPDATE invoices SET currency = " + opt(currency) + " WHERE id = '" + id + "'");
+    if (!readable) exec(t, "UPDATE invoices SET subtotal_amount = '" + subtotal + "' WHERE id = '" + id + "'");
     return id;
   }
   std::string received(bool advance, const std::string& net = "1000.00", const std::string& vat = "210.00",
@@ -244,10 +255,10 @@ TEST(AdvanceSettlements, TheBasesOfOneAdvanceNeverExceedItsSubtotal) {
   EXPECT_TRUE(b.settle(b.invoice("standard"), adv, "0").ok);
 
   const std::string fresh = b.invoice("advance", "500.00");
-  EXPECT_EQ(compact(b.settle(b.invoice("standard"), fresh, "500.01").value), over("", "0", "500.01", "500.00"));
+  EXPECT_EQ(compact(b.settle(b.invoice("standard"), fresh, "500.01").value), over("", "0.00", "500.01", "500.00"));
   // A subtotal that cannot be read caps at zero.
   const std::string broken = b.invoice("advance", "abc");
-  EXPECT_EQ(compact(b.settle(b.invoice("standard"), broken, "0.01").value), over("", "0", "0.01", "0"));
+  EXPECT_EQ(compact(b.settle(b.invoice("standard"), broken, "0.01").value), over("", "0.00", "0.01", "0.00"));
   // An earlier base that cannot be read counts as nothing settled.
   exec(b.t, "UPDATE advance_invoice_settlements SET advance_base = 'n/a' WHERE advance_base = '300.00'");
   EXPECT_TRUE(b.settle(b.invoice("standard"), adv, "300.00").ok);
@@ -286,6 +297,8 @@ TEST(AdvanceSettlements, DeleteRemovesTheReversalJournalUnlessItsMonthIsLocked) 
     };
     const std::string plain = make();
     const std::string held = make();
+    const std::string open = make();
+    const std::string mixed = make();
     b.journal(type, held, "2026-03-01");
     ASSERT_EQ(b.lock("2026-03"), "null");
     // No journal yet: no period is looked at.
@@ -295,11 +308,13 @@ TEST(AdvanceSettlements, DeleteRemovesTheReversalJournalUnlessItsMonthIsLocked) 
     // A journal in the locked month keeps both.
     EXPECT_EQ(b.t.call_text(del, {{"id", held}, {"companyId", b.co}}), validation(locked));
     EXPECT_EQ(b.journals(type, held), 1);
-    EXPECT_EQ(b.count(received ? "advance_received_settlements" : "advance_invoice_settlements"), 1);
+    EXPECT_EQ(q_int(b.t, std::string("SELECT COUNT(*) FROM ") +
+                             (received ? "advance_received_settlements" : "advance_invoice_settlements") +
+                             " WHERE id = '" + held + "'"),
+              1);
 
     // In an open month the settlement and its journal go together; another
     // company's call finds nothing and leaves the journal.
-    const std::string open = make();
     b.journal(type, open, "2026-04-10");
     EXPECT_EQ(b.t.call_text(del, {{"id", open}, {"companyId", b.other}}), kNotFound);
     EXPECT_EQ(b.journals(type, open), 1);
@@ -309,7 +324,6 @@ TEST(AdvanceSettlements, DeleteRemovesTheReversalJournalUnlessItsMonthIsLocked) 
                          "j.source_id = '" + open + "'"),
               0);
     // A journal of that id under the other side's source type is not touched.
-    const std::string mixed = make();
     b.journal(received ? "ADVANCE_STORNO" : "ADVANCE_RECV_STORNO", mixed, "2026-04-10");
     EXPECT_EQ(b.t.call_text(del, {{"id", mixed}, {"companyId", b.co}}), "null");
     EXPECT_EQ(b.journals(received ? "ADVANCE_STORNO" : "ADVANCE_RECV_STORNO", mixed), 1);
@@ -365,19 +379,19 @@ TEST(AdvanceReceivedSettlements, TheBaseOfTheAdvanceFallsBackInOrder) {
   };
   const std::vector<Case> cases = {
       {"1000.00", "210.00", "1210.00", {}, "1000.00"},
-      {"NULL", "NULL", "1250.00", {"800", "200"}, "1000"},
-      {" 0 ", "NULL", "1250.00", {" 800 ", "200", "n/a"}, "1000"},
-      {"0", "190", "1190", {}, "1000"},
+      {"NULL", "NULL", "1250.00", {"800", "200"}, "1000.00"},
+      {" 0 ", "NULL", "1250.00", {" 800 ", "200", "n/a"}, "1000.00"},
+      {"0", "190", "1190", {}, "1000.00"},
       {"NULL", "NULL", "1190.00", {}, "1190.00"},
       // Lines that sum to nothing, and a VAT larger than the total, fall through.
       {"NULL", "1300", "1190.00", {"0.00"}, "1190.00"},
-      {"NULL", "NULL", "abc", {}, "0"},
+      {"NULL", "NULL", "abc", {}, "0.00"},
   };
   for (const auto& c : cases) {
     const std::string adv = b.received(true, c.net, c.vat, c.total);
     for (const auto& l : c.lines) b.vat_line(adv, l);
     EXPECT_EQ(compact(b.settle_received(b.received(false), adv, "99999").value),
-              over(" primit", "0", "99999", c.base))
+              over(" primit", "0.00", "99999.00", c.base))
         << c.net << " " << c.total;
   }
 }
@@ -490,15 +504,8 @@ TEST(AdvanceSettlementsConcurrency, OverlappingCreatesOfOnePairAnswerTheOneSettl
 // not while its month is locked.
 TEST(AdvanceSettlementsLedger, TheGeneratedReversalGoesWithItsSettlement) {
   Books b;
-  const auto line = [&](const std::string& invoice, const std::string& base, const std::string& vat) {
-    exec(b.t, "INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, "
-              "vat_category, subtotal_amount, vat_amount, total_amount) VALUES ('" + invoice + "-l', '" + invoice +
-              "', 1, 'Lucrări', '1', 'H87', '" + base + "', '21', 'S', '" + base + "', '" + vat + "', '0')");
-  };
   const std::string adv = b.invoice("advance", "1000.00");
   const std::string fin = b.invoice("standard", "2000.00");
-  line(adv, "1000.00", "210.00");
-  line(fin, "2000.00", "420.00");
   auto s = b.settle(fin, adv, "400.00", "84.00", "21.00");
   ASSERT_TRUE(s.ok) << compact(s.value);
   const std::string sid = s.value["id"];
