@@ -88,12 +88,12 @@ describe("advance settlements and VAT rates", () => {
     await page.getByTestId("regularize-advance").click();
     const dialog = page.getByTestId("regularize-advance-dialog");
     await dialog.waitFor();
-    assert.equal(await dialog.getByRole("heading").innerText(), "Regularizare avans");
-    assert.match(await dialog.innerText(), /FACT-0002 · leagă un avans de această factură finală \(art\. 282 CF\)/);
+    await eventually(() => dialog.getByRole("heading").innerText(), "Regularizare avans");
+    await eventually(() => dialog.innerText(), /FACT-0002 · leagă un avans de această factură finală \(art\. 282 CF\)/);
     const go_ = dialog.getByTestId("regularize-advance-go");
-    assert.equal(await go_.isDisabled(), true);
+    await eventually(() => go_.isDisabled(), true);
     await dialog.getByTestId("advance-select").selectOption({ label: "FACT-0001 · 2.420,15" });
-    assert.equal(await dialog.getByTestId("advance-base").inputValue(), "2000.00");
+    await eventually(() => dialog.getByTestId("advance-base").inputValue(), "2000.00");
 
     // A base that is no number is shown at the field and nothing is sent.
     await dialog.getByTestId("advance-base").fill("12,3,4");
@@ -111,9 +111,9 @@ describe("advance settlements and VAT rates", () => {
     ]);
     const card = page.getByTestId("settled-advances");
     await card.waitFor();
-    assert.match(await card.innerText(), /Avansuri regularizate/);
-    assert.match(await card.getByTestId("settled-advance").innerText(), /Bază 1\.234,56 · TVA 259,26 \(21\.00%\)/);
-    assert.match(await card.getByTestId("settled-advance").innerText(), /\d{2} (ian|feb|mar|apr|mai|iun|iul|aug|sep|oct|nov|dec) \d{4}, \d{2}:\d{2}/);
+    await eventually(() => card.innerText(), /Avansuri regularizate/);
+    await eventually(() => card.getByTestId("settled-advance").innerText(), /Bază 1\.234,56 · TVA 259,26 \(21\.00%\)/);
+    await eventually(() => card.getByTestId("settled-advance").innerText(), /\d{2} (ian|feb|mar|apr|mai|iun|iul|aug|sep|oct|nov|dec) \d{4}, \d{2}:\d{2}/);
     await card.scrollIntoViewIfNeeded();
     await shot("invoice-card");
 
@@ -144,10 +144,10 @@ describe("advance settlements and VAT rates", () => {
     await page.getByTestId("regularize-received-advance").click();
     const dialog = page.getByTestId("regularize-received-dialog");
     await dialog.waitFor();
-    assert.equal(await dialog.getByRole("heading").innerText(), "Regularizare avans furnizor");
-    assert.match(await dialog.innerText(), /AF-12 · leagă un avans primit de această factură finală/);
+    await eventually(() => dialog.getByRole("heading").innerText(), "Regularizare avans furnizor");
+    await eventually(() => dialog.innerText(), /AF-12 · leagă un avans primit de această factură finală/);
     await dialog.getByTestId("received-advance-select").selectOption({ label: "AF-11 · 1.190,00" });
-    assert.equal(await dialog.getByTestId("received-advance-base").inputValue(), "1000.00");
+    await eventually(() => dialog.getByTestId("received-advance-base").inputValue(), "1000.00");
     await dialog.getByTestId("received-advance-base").fill("500,50");
     await dialog.getByTestId("regularize-received-go").click();
     await toast("Avansul a fost regularizat.").waitFor();
@@ -157,7 +157,7 @@ describe("advance settlements and VAT rates", () => {
     ]);
     const card = page.getByTestId("settled-received-advances");
     await card.waitFor();
-    assert.match(await card.getByTestId("settled-advance").innerText(), /Bază 500,50 · TVA 95,10 \(19\.00%\)/);
+    await eventually(() => card.getByTestId("settled-advance").innerText(), /Bază 500,50 · TVA 95,10 \(19\.00%\)/);
     await card.scrollIntoViewIfNeeded();
     await shot("received-card");
 
@@ -180,24 +180,24 @@ describe("advance settlements and VAT rates", () => {
     await go("/vat-rates");
     await page.getByRole("heading", { name: "Cote TVA", level: 2 }).waitFor({ timeout: limit(10_000) });
     await eventually(() => page.getByTestId("vat-rate-row").count(), 6);
-    assert.match(await page.getByTestId("vat-rates-page").innerText(), /Catalog național, comun tuturor companiilor · cotele se aleg pe linia de factură · 6 cote \(4 active\)/);
-    assert.match(await page.getByTestId("vat-law-banner").innerText(), /^Legea 141\/2025: cotele 19% \/ 9% \/ 5% se aplică până la 31 iul 2025; de la 01 aug 2025 cotele standard sunt 21% \/ 11%\. Excepție/);
+    await eventually(() => page.getByTestId("vat-rates-page").innerText(), /Catalog național, comun tuturor companiilor · cotele se aleg pe linia de factură · 6 cote \(4 active\)/);
+    await eventually(() => page.getByTestId("vat-law-banner").innerText(), /^Legea 141\/2025: cotele 19% \/ 9% \/ 5% se aplică până la 31 iul 2025; de la 01 aug 2025 cotele standard sunt 21% \/ 11%\. Excepție/);
     const rates = await page.getByTestId("vat-rate-row").evaluateAll((rows) => rows.map((r) => r.querySelector("td").textContent));
     assert.deepEqual(rates, ["21%", "11%", "9%", "0%", "19%", "5%"]);
 
     await page.getByTestId("vat-rate-new").click();
     const modal = page.getByTestId("vat-rate-modal");
     await modal.waitFor();
-    assert.equal(await modal.getByRole("heading").innerText(), "Cotă TVA nouă");
+    await eventually(() => modal.getByRole("heading").innerText(), "Cotă TVA nouă");
     // The page's checks, in order, before anything is sent.
     await modal.getByTestId("vat-rate-save").click();
-    assert.equal(await modal.getByTestId("vat-rate-error").innerText(), "Cota TVA este obligatorie.");
+    await eventually(() => modal.getByTestId("vat-rate-error").innerText(), "Cota TVA este obligatorie.");
     await modal.getByTestId("vat-rate-rate").fill("150");
     await modal.getByTestId("vat-rate-save").click();
-    assert.equal(await modal.getByTestId("vat-rate-error").innerText(), "Eticheta este obligatorie.");
+    await eventually(() => modal.getByTestId("vat-rate-error").innerText(), "Eticheta este obligatorie.");
     await modal.getByTestId("vat-rate-label").fill("  Redus special 5,5%  ");
     await modal.getByTestId("vat-rate-save").click();
-    assert.equal(await modal.getByTestId("vat-rate-error").innerText(), "Cota TVA trebuie să fie un număr între 0 și 100.");
+    await eventually(() => modal.getByTestId("vat-rate-error").innerText(), "Cota TVA trebuie să fie un număr între 0 și 100.");
     assert.equal(sent("create_vat_rate").length, 0);
     await modal.getByTestId("vat-rate-rate").fill("5.5");
     await shot("vat-modal");

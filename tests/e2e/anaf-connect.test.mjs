@@ -77,8 +77,8 @@ describe("ANAF connection card", () => {
     const card = page.getByTestId("anaf-card");
     await card.getByRole("heading", { name: "Conectare ANAF SPV" }).waitFor({ timeout: limit(10_000) });
     await eventually(() => card.getByTestId("anaf-status").innerText(), "Neconectat");
-    assert.equal(await card.getByTestId("anaf-secret-row").getByText("Lipsește").count(), 1);
-    assert.ok((await card.getByTestId("anaf-certificate-row").innerText()).includes("niciun certificat înregistrat"));
+    await eventually(() => card.getByTestId("anaf-secret-row").getByText("Lipsește").count(), 1);
+    await eventually(async () => (await card.getByTestId("anaf-certificate-row").innerText()).includes("niciun certificat înregistrat"), true);
 
     // Without an OAuth client of its own the sign-in says where to enter one, and opens nothing.
     await card.getByRole("button", { name: "Conectează", exact: true }).click();
@@ -97,8 +97,8 @@ describe("ANAF connection card", () => {
     await panel.getByLabel("Port callback").fill(String(port));
     await panel.getByRole("button", { name: "Salvează configurarea" }).click();
     await panel.getByTestId("anaf-saved").waitFor();
-    assert.equal(await panel.getByLabel("Client Secret").inputValue(), "");
-    assert.equal(await panel.getByLabel("Client Secret").getAttribute("placeholder"), "•••••••• (configurat)");
+    await eventually(() => panel.getByLabel("Client Secret").inputValue(), "");
+    await eventually(() => panel.getByLabel("Client Secret").getAttribute("placeholder"), "•••••••• (configurat)");
     await card.getByTestId("anaf-secret-row").getByText("Configurat").waitFor();
     await eventually(() => ipc("get_setting", { key: "anaf_oauth_client_id" }), "client-tavorin");
     await eventually(() => ipc("get_setting", { key: "anaf_oauth_callback_port" }), String(port));
@@ -123,7 +123,7 @@ describe("ANAF connection card", () => {
     assert.equal(await callback.text(), "<!DOCTYPE html><html><body><h2>Autentificare reușită. Puteți închide această fereastră.</h2></body></html>");
     await eventually(() => card.getByTestId("anaf-status").innerText(), "Conectat", { timeout: limit(20_000) });
     assert.equal(await card.getByTestId("anaf-error").count(), 0);
-    assert.ok((await card.getByTestId("anaf-oauth-row").innerText()).includes("token valabil · reînnoire automată"));
+    await eventually(async () => (await card.getByTestId("anaf-oauth-row").innerText()).includes("token valabil · reînnoire automată"), true);
     await eventually(() => ipc("anaf_is_authenticated", { companyId }), true);
 
     // The authorisation record, written at the sign-in, shows once the page reads it again.
@@ -134,7 +134,7 @@ describe("ANAF connection card", () => {
     await openSettings();
     const row = page.getByTestId("anaf-certificate-row");
     await row.getByText("Valabil", { exact: true }).waitFor({ timeout: limit(10_000) });
-    assert.match(await row.innerText(), /valabil până la \d{2} [a-z]{3} \d{4} · reînnoibil până la \d{2} [a-z]{3} \d{4}/);
+    await eventually(() => row.innerText(), /valabil până la \d{2} [a-z]{3} \d{4} · reînnoibil până la \d{2} [a-z]{3} \d{4}/);
 
     // Disconnection: both tokens revoked at the fake, the company signed out.
     await page.getByTestId("anaf-card").getByRole("button", { name: "Deconectează", exact: true }).click();

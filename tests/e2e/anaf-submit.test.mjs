@@ -155,7 +155,7 @@ describe("sending to e-Factura", () => {
     await card.getByTestId("spv-inbox-load").click();
     const item = card.getByTestId("spv-inbox-item").filter({ hasText: "Factura primita de la Beta SRL" });
     await item.waitFor({ timeout: limit(10_000) });
-    assert.match(await item.innerText(), /Factură/);
+    await eventually(() => item.innerText(), /Factură/);
     assert.deepEqual(realErrors(errors), []);
   });
 });

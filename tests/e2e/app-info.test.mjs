@@ -6,7 +6,7 @@
 import assert from "node:assert/strict";
 import path from "node:path";
 import { describe, test } from "node:test";
-import { fakeCompanies, limit, passSignIn, realErrors, serverAndBrowser, watchErrors } from "./harness.mjs";
+import { eventually, fakeCompanies, limit, passSignIn, realErrors, serverAndBrowser, watchErrors } from "./harness.mjs";
 
 const BAD_TOKEN_DETAIL = "Detalii: Cheia de acces nu mai este valabilă.";
 
@@ -30,10 +30,10 @@ describe("page served by tavorin", () => {
 
   async function expectAppInfo(page, { version = "Versiune", dataDir = "Director date" } = {}) {
     await page.getByTestId("app-version").waitFor({ timeout: limit(10_000) });
-    assert.equal(await page.getByTestId("app-name").textContent(), "Tavorin");
-    assert.equal(await page.getByTestId("app-version").textContent(), "0.7.16");
-    assert.equal(await page.getByTestId("app-data-dir").textContent(), env.server.dataDir);
-    assert.equal(await page.getByTestId("app-db-path").textContent(), path.join(env.server.dataDir, "data.db"));
+    await eventually(() => page.getByTestId("app-name").textContent(), "Tavorin");
+    await eventually(() => page.getByTestId("app-version").textContent(), "0.7.16");
+    await eventually(() => page.getByTestId("app-data-dir").textContent(), env.server.dataDir);
+    await eventually(() => page.getByTestId("app-db-path").textContent(), path.join(env.server.dataDir, "data.db"));
     const labels = await page.locator("dt").allTextContents();
     assert.ok(labels.includes(version), `labels ${labels}`);
     assert.ok(labels.includes(dataDir), `labels ${labels}`);
@@ -60,7 +60,7 @@ describe("page served by tavorin", () => {
       await page.locator(".account-card").click();
       await page.getByRole("menuitem", { name: /Limbă/ }).click();
       await page.getByText("App information").waitFor();
-      assert.equal(await page.getByTestId("language-pill").textContent(), "EN");
+      await eventually(() => page.getByTestId("language-pill").textContent(), "EN");
       assert.equal(await page.evaluate(() => localStorage.getItem("varnesta.lang")), "en");
       await page.reload();
       await passSignIn(page);
@@ -143,7 +143,7 @@ describe("page served by tavorin", () => {
     try {
       await page.goto(env.server.baseUrl);
       await page.getByRole("heading", { name: "Deschideți aplicația nativă" }).waitFor({ timeout: limit(10_000) });
-      assert.ok((await page.locator("body").innerText()).includes("Tavorin este o aplicație desktop și nu poate rula în browser."));
+      await eventually(async () => (await page.locator("body").innerText()).includes("Tavorin este o aplicație desktop și nu poate rula în browser."), true);
       assert.deepEqual(calls, [env.server.baseUrl]);
       assert.deepEqual(errors, []);
     } finally {
@@ -157,8 +157,8 @@ describe("page served by tavorin", () => {
       await page.goto(`${env.server.baseUrl}#token=${"0".repeat(64)}`);
       const alert = page.getByTestId("auth-error");
       await alert.waitFor({ timeout: limit(10_000) });
-      assert.ok((await alert.textContent()).startsWith("Nu s-a putut verifica sesiunea. Reporniți aplicația."));
-      assert.ok((await page.getByTestId("auth-error-detail").textContent()).startsWith(BAD_TOKEN_DETAIL));
+      await eventually(async () => (await alert.textContent()).startsWith("Nu s-a putut verifica sesiunea. Reporniți aplicația."), true);
+      await eventually(async () => (await page.getByTestId("auth-error-detail").textContent()).startsWith(BAD_TOKEN_DETAIL), true);
       assert.equal(page.url(), env.server.baseUrl);
       // The refused request itself is reported by the browser; nothing else may be.
       assert.deepEqual(

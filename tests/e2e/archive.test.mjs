@@ -113,9 +113,9 @@ describe("archive, backup and personal data", () => {
     await card.getByTestId("duk-choose-folder").click();
     await toastOf(page, "Validatorul DUKIntegrator este activ.").waitFor({ timeout: limit(10_000) });
     await eventually(() => card.getByTestId("duk-state").innerText(), "activ");
-    assert.equal(await card.getByTestId("duk-row-folder").innerText().then((t) => t.includes(kitDir)), true);
-    assert.match(await card.getByTestId("duk-row-java").innerText(), /java \(găsit în PATH\)/);
-    assert.match(await card.getByTestId("duk-row-state").innerText(), /versiunea 1\.4\.7 · formulare: D300, D394/);
+    await eventually(() => card.getByTestId("duk-row-folder").innerText().then((t) => t.includes(kitDir)), true);
+    await eventually(() => card.getByTestId("duk-row-java").innerText(), /java \(găsit în PATH\)/);
+    await eventually(() => card.getByTestId("duk-row-state").innerText(), /versiunea 1\.4\.7 · formulare: D300, D394/);
     await card.getByTestId("duk-check").click();
     await toastOf(page, "Validatorul funcționează: versiunea 1.4.7 · formulare: D300, D394.").waitFor({ timeout: limit(10_000) });
     await card.screenshot({ path: path.join(ARTIFACTS, "archive-duk-card.png") });
@@ -127,7 +127,7 @@ describe("archive, backup and personal data", () => {
 
   test("the full backup is written where the save dialog said, with the database and the archive", async () => {
     await settings();
-    assert.match(await page.getByTestId("archive-size").innerText(), /^arhivă: \d+ B$/);
+    await eventually(() => page.getByTestId("archive-size").innerText(), /^arhivă: \d+ B$/);
     backupPath = path.resolve(server.dataDir, "..", "copie-completa.zip");
     await answer(backupPath);
     await page.getByTestId("backup-download").click();
@@ -172,7 +172,7 @@ describe("archive, backup and personal data", () => {
     await docs.getByRole("heading", { level: 2, name: "Documente", exact: true }).waitFor({ timeout: limit(10_000) });
     const row = docs.getByTestId("documents-row");
     await eventually(() => row.count(), 1);
-    assert.match(await row.first().innerText(), /Factură XML \(UBL\)[\s\S]*FCT/);
+    await eventually(() => row.first().innerText(), /Factură XML \(UBL\)[\s\S]*FCT/);
     // The size of the file on disk, in whole KB (at least 1).
     await eventually(async () => (await row.first().innerText()).includes("1 KB"), true);
     await docs.getByTestId("integrity-ok").waitFor({ timeout: limit(10_000) });
@@ -211,11 +211,11 @@ describe("archive, backup and personal data", () => {
     await settings();
     await page.getByTestId("gdpr-wipe").click();
     const confirm = page.getByTestId("wipe-confirm");
-    assert.equal(await confirm.isDisabled(), true);
+    await eventually(() => confirm.isDisabled(), true);
     await page.getByTestId("wipe-confirm-input").fill("sterg");
-    assert.equal(await confirm.isDisabled(), true);
+    await eventually(() => confirm.isDisabled(), true);
     await page.getByTestId("wipe-confirm-input").fill("sterge");
-    assert.equal(await confirm.isDisabled(), false);
+    await eventually(() => confirm.isDisabled(), false);
 
     // The invoice is under the legal retention: the warning is accepted and the backup of the
     // retained documents goes where the second dialog says.
@@ -267,7 +267,7 @@ describe("archive, backup and personal data", () => {
     await settings();
     const kept = page.getByTestId("backup-row-safety-copy");
     await kept.waitFor({ timeout: limit(10_000) });
-    assert.ok((await kept.innerText()).includes(safety));
+    await eventually(async () => (await kept.innerText()).includes(safety), true);
     await kept.scrollIntoViewIfNeeded();
     await shot("restore-safety-copy");
 

@@ -113,7 +113,7 @@ describe("fixed assets", () => {
     await page.getByTestId("asset-menu").getByRole("menuitem", { name: "Reevaluează" }).click();
     const revalue = page.getByTestId("asset-revalue-dialog");
     const confirmRevalue = revalue.getByRole("button", { name: "Reevaluează" });
-    assert.equal(await confirmRevalue.isDisabled(), true);
+    await eventually(() => confirmRevalue.isDisabled(), true);
     await revalue.getByLabel("Valoarea justă (lei)").fill("9500,50");
     await revalue.getByLabel("Data reevaluării").evaluate((el) => el.value).then((v) => assert.equal(v, `${year}-06-30`));
     await confirmRevalue.click();
@@ -137,7 +137,7 @@ describe("fixed assets", () => {
     // A disposed asset offers edit, history and delete; its deletion is refused.
     await rows().first().getByRole("button", { name: "Acțiuni" }).click();
     const menu = page.getByTestId("asset-menu");
-    assert.deepEqual(await menu.getByRole("menuitem").allInnerTexts(), ["Istoric amortizare", "Editează", "Șterge"]);
+    await eventually(() => menu.getByRole("menuitem").allInnerTexts(), ["Istoric amortizare", "Editează", "Șterge"]);
     await confirmNext("Ok");
     await menu.getByRole("menuitem", { name: "Șterge" }).click();
     await toast("Mijlocul fix are înregistrări contabile (amortizări, reevaluări sau casare) — folosiți casarea, nu ștergerea.").waitFor();

@@ -82,7 +82,7 @@ describe("bank statements and the cash register", () => {
     await go("/bank-import");
     await page.getByRole("heading", { name: "Import extras bancar", level: 2 }).waitFor({ timeout: limit(10_000) });
     await page.getByText("Niciun extras importat.").waitFor();
-    assert.match(await page.getByTestId("bank-import-sub").innerText(), /^0 import extras bancar · Ștefan Țesătorie SRL$/);
+    await eventually(() => page.getByTestId("bank-import-sub").innerText(), /^0 import extras bancar · Ștefan Țesătorie SRL$/);
     await shot("empty");
 
     const chooser = page.waitForEvent("filechooser");
@@ -94,21 +94,21 @@ describe("bank statements and the cash register", () => {
     await eventually(() => sql("SELECT source_format FROM bank_statements"), "MT940");
     assert.equal(sent("import_bank_statement")[0].bankAccountId, null);
     await page.getByTestId("bank-statement-card").waitFor();
-    assert.equal(await page.getByTestId("bank-integrity").innerText(), "✓ OK");
-    assert.equal(await page.getByTestId("bank-opening").innerText(), "10.000,00 RON");
-    assert.equal(await page.getByTestId("bank-closing").innerText(), "12.000,00 RON");
+    await eventually(() => page.getByTestId("bank-integrity").innerText(), "✓ OK");
+    await eventually(() => page.getByTestId("bank-opening").innerText(), "10.000,00 RON");
+    await eventually(() => page.getByTestId("bank-closing").innerText(), "12.000,00 RON");
     await eventually(async () => (await page.getByTestId("bank-counters").innerText()).replace(/\s+/g, " "), "0 Potrivite 6 Nepotrivite 0 Ignorate");
 
     const credit = page.getByTestId("bank-line").filter({ hasText: "plata fact 42 GAMA SRL" });
-    assert.match(await credit.innerText(), /2 sugestii/);
-    assert.equal((await credit.getByTestId("bank-line-amount").innerText()).trim(), "+600,00 RON");
+    await eventually(() => credit.innerText(), /2 sugestii/);
+    await eventually(async () => (await credit.getByTestId("bank-line-amount").innerText()).trim(), "+600,00 RON");
     await credit.click();
     const detail = page.getByTestId("bank-line-detail");
     await detail.waitFor();
     // The line names FACT-0042 and pays its open amount: the strongest of the two.
-    assert.equal(await detail.getByTestId("bank-suggestion").first().getAttribute("data-confidence"), "EXACT");
-    assert.match(await detail.getByTestId("bank-suggestion").first().innerText(), /4111\s+FACT-0042\s+Alfa Construcții SA\s+600,00\s+număr și sumă exacte/);
-    assert.equal(await detail.getByTestId("bank-suggestion").nth(1).getAttribute("data-confidence"), "LOW");
+    await eventually(() => detail.getByTestId("bank-suggestion").first().getAttribute("data-confidence"), "EXACT");
+    await eventually(() => detail.getByTestId("bank-suggestion").first().innerText(), /4111\s+FACT-0042\s+Alfa Construcții SA\s+600,00\s+număr și sumă exacte/);
+    await eventually(() => detail.getByTestId("bank-suggestion").nth(1).getAttribute("data-confidence"), "LOW");
     await shot("suggestions");
     await detail.getByTestId("bank-suggestion").first().getByTestId("bank-confirm").click();
     await toast("Potrivire confirmată și plată înregistrată.").waitFor();
@@ -123,7 +123,7 @@ describe("bank statements and the cash register", () => {
     await eventually(() => sql("SELECT COUNT(*) FROM payments"), "0");
 
     const fee = page.getByTestId("bank-line").filter({ hasText: "COMISION ADMINISTRARE CONT" });
-    assert.match((await fee.getByTestId("bank-line-amount").innerText()).trim(), /^-100,00 RON$/);
+    await eventually(async () => (await fee.getByTestId("bank-line-amount").innerText()).trim(), /^-100,00 RON$/);
     await fee.click();
     const feeDetail = page.getByTestId("bank-line-detail").filter({ hasText: "Nicio sugestie de potrivire găsită." });
     await feeDetail.waitFor();
@@ -139,7 +139,7 @@ describe("bank statements and the cash register", () => {
     await (await chooser).setFiles(mt940Path);
     await toast("Extras deja importat (fișier identic).").waitFor();
     await page.getByTestId("bank-warnings").getByText("⚠ Extrasul a fost deja importat (fișier identic).").waitFor();
-    assert.equal(await page.getByTestId("bank-integrity").innerText(), "fără solduri de verificat");
+    await eventually(() => page.getByTestId("bank-integrity").innerText(), "fără solduri de verificat");
 
     await page.getByTestId("bank-back").click();
     await page.getByTestId("bank-format").selectOption("CAMT053");
@@ -155,7 +155,7 @@ describe("bank statements and the cash register", () => {
     await eventually(() => page.getByTestId("bank-line").count(), 12);
     await page.getByTestId("bank-back").click();
     await eventually(() => page.getByTestId("bank-statement-row").count(), 2);
-    assert.match(await page.getByTestId("bank-import-sub").innerText(), /^2 import extras bancar/);
+    await eventually(() => page.getByTestId("bank-import-sub").innerText(), /^2 import extras bancar/);
   });
 
   test("a CSV export with a Sold column and no format chosen: read by its content, its balances shown", async () => {
@@ -173,16 +173,16 @@ describe("bank statements and the cash register", () => {
     await toast("3 tranzacții importate").waitFor();
     assert.equal(sent("import_bank_statement").at(-1).sourceFormat, "AUTO");
     await eventually(() => page.getByTestId("bank-opening").innerText(), "1.500,00 RON");
-    assert.equal(await page.getByTestId("bank-closing").innerText(), "2.140,00 RON");
-    assert.equal(await page.getByTestId("bank-integrity").innerText(), "✓ OK");
+    await eventually(() => page.getByTestId("bank-closing").innerText(), "2.140,00 RON");
+    await eventually(() => page.getByTestId("bank-integrity").innerText(), "✓ OK");
     await eventually(() => sql("SELECT source_format || '|' || opening_balance || '|' || closing_balance FROM bank_statements ORDER BY rowid DESC LIMIT 1"), "CSV|1500.00|2140.00");
     // The bank's description is the line's text.
     const paid = page.getByTestId("bank-line").filter({ hasText: "Plata FACT-0043 Alfa Constructii" });
-    assert.match(await paid.innerText(), /2 sugestii/);
+    await eventually(() => paid.innerText(), /2 sugestii/);
     await paid.click();
     const first = page.getByTestId("bank-line-detail").getByTestId("bank-suggestion").first();
-    assert.equal(await first.getAttribute("data-confidence"), "EXACT");
-    assert.match(await first.innerText(), /FACT-0043/);
+    await eventually(() => first.getAttribute("data-confidence"), "EXACT");
+    await eventually(() => first.innerText(), /FACT-0043/);
     await shot("csv-sold");
     await page.getByTestId("bank-back").click();
   });
@@ -212,10 +212,10 @@ describe("bank statements and the cash register", () => {
     await picker.waitFor();
     while (!(await picker.innerText()).includes("2025")) await picker.getByRole("button", { name: "Anul precedent" }).click();
     await picker.getByRole("button", { name: "Mar", exact: true }).click();
-    assert.match(await page.getByTestId("cash-period").innerText(), /Martie 2025/);
+    await eventually(() => page.getByTestId("cash-period").innerText(), /Martie 2025/);
     // The month's entries come when its ledger is read, after the table is drawn.
     await eventually(() => page.getByTestId("cash-entry").count(), 2);
-    assert.match(await page.getByTestId("cash-entry").first().innerText(), /^05 mar 2025/);
+    await eventually(() => page.getByTestId("cash-entry").first().innerText(), /^05 mar 2025/);
     await eventually(async () => /Sold final 380,00/.test((await page.getByTestId("cash-closing").innerText()).replace(/\s+/g, " ")), true);
     const gl = sent("general_ledger").at(-1);
     assert.deepEqual([gl.periodFrom, gl.periodTo], ["2025-03-01", "2025-03-31"]);
@@ -223,7 +223,7 @@ describe("bank statements and the cash register", () => {
 
     await page.getByRole("tab", { name: "Valută (5314)" }).click();
     await eventually(() => page.getByTestId("cash-entry").count(), 1);
-    assert.match(await page.getByTestId("cash-table").locator("thead").innerText(), /Sumă valută\s+Curs/);
+    await eventually(() => page.getByTestId("cash-table").locator("thead").innerText(), /Sumă valută\s+Curs/);
     await page.getByTestId("cash-print").click();
     await eventually(async () => (await opened()).length, 1);
     const [file] = await opened();

@@ -88,18 +88,15 @@ describe("financial statements tab", () => {
     await tab("Bilanț XML").click();
     const card = page.getByTestId("bilant-entity-card");
     await eventually(() => card.getByTestId("bilant-result").innerText(), "+1.000,00 lei");
-    assert.equal(await card.getByTestId("bilant-result").getAttribute("data-tone"), "positive");
-    assert.equal((await card.getByTestId("bilant-total-assets").innerText()).trim(), "1.000,00 lei");
-    assert.match(
-      await card.getByTestId("bilant-note").innerText(),
-      /^Probabil microîntreprindere \(active ≤ 2\.250\.000 lei\).*Bilanțul se verifică: Active = Capitaluri \+ Datorii \(1\.000,00 lei\)\.$/,
-    );
+    await eventually(() => card.getByTestId("bilant-result").getAttribute("data-tone"), "positive");
+    await eventually(async () => (await card.getByTestId("bilant-total-assets").innerText()).trim(), "1.000,00 lei");
+    await eventually(() => card.getByTestId("bilant-note").innerText(), /^Probabil microîntreprindere \(active ≤ 2\.250\.000 lei\).*Bilanțul se verifică: Active = Capitaluri \+ Datorii \(1\.000,00 lei\)\.$/);
     const synthesis = page.getByTestId("bilant-synthesis");
-    assert.match(await synthesis.innerText(), /Bilanț contabil \(sinteză\) — 31 mar 2025/);
-    assert.match(await synthesis.innerText(), /Active = Capitaluri \+ Datorii/);
+    await eventually(() => synthesis.innerText(), /Bilanț contabil \(sinteză\) — 31 mar 2025/);
+    await eventually(() => synthesis.innerText(), /Active = Capitaluri \+ Datorii/);
     // Details at zero are a muted dash, totals always a number.
-    assert.equal((await synthesis.locator("[data-row=inventory] td").last().innerText()).trim(), "—");
-    assert.equal((await synthesis.locator("[data-row=cashBank] td").last().innerText()).trim(), "1.000,00");
+    await eventually(async () => (await synthesis.locator("[data-row=inventory] td").last().innerText()).trim(), "—");
+    await eventually(async () => (await synthesis.locator("[data-row=cashBank] td").last().innerText()).trim(), "1.000,00");
     assert.deepEqual(callsOf("bilant").map((c) => c.args), [{ companyId, periodFrom: "2025-03-01", periodTo: "2025-03-31" }]);
 
     // Another tab and back: nothing asked again.
@@ -125,10 +122,10 @@ describe("financial statements tab", () => {
     await pickMonth(2025, "Aprilie");
     const result = page.getByTestId("bilant-result");
     await eventually(() => result.innerText(), "-1.500,00 lei");
-    assert.equal(await result.getAttribute("data-tone"), "negative");
+    await eventually(() => result.getAttribute("data-tone"), "negative");
     const synthesis = page.getByTestId("bilant-synthesis");
-    assert.equal((await synthesis.locator("[data-row=prepaidExpenses] td").last().innerText()).trim(), "—");
-    assert.equal((await synthesis.locator("[data-row=totalAssets] td").last().innerText()).trim(), "500,00");
+    await eventually(async () => (await synthesis.locator("[data-row=prepaidExpenses] td").last().innerText()).trim(), "—");
+    await eventually(async () => (await synthesis.locator("[data-row=totalAssets] td").last().innerText()).trim(), "500,00");
     assert.equal(callsOf("bilant").at(-1).args.periodFrom, "2025-04-01");
     await page.unroute("**/ipc/bilant");
     await pickMonth(2025, "Martie");
@@ -139,8 +136,8 @@ describe("financial statements tab", () => {
     await page.getByTestId("bilant-generate").click();
     const dialog = page.getByTestId("bilant-dialog");
     await dialog.waitFor();
-    assert.match(await dialog.innerText(), /Generează bilanț XML — exercițiul 2025/);
-    assert.match(await dialog.innerText(), /Forma depusă pentru anul precedent \(2024\)/);
+    await eventually(() => dialog.innerText(), /Generează bilanț XML — exercițiul 2025/);
+    await eventually(() => dialog.innerText(), /Forma depusă pentru anul precedent \(2024\)/);
     const caen = dialog.getByTestId("bilant-caen");
     assert.equal(await caen.evaluate((el) => el === document.activeElement), true);
 
@@ -156,7 +153,7 @@ describe("financial statements tab", () => {
     await dialog.getByTestId("bilant-preview").click();
     const viewer = page.getByTestId("xml-viewer");
     await viewer.waitFor({ timeout: limit(15_000) });
-    assert.equal(await viewer.getAttribute("aria-label"), "bilant-2025.xml");
+    await eventually(() => viewer.getAttribute("aria-label"), "bilant-2025.xml");
     assert.deepEqual(callsOf("preview_bilant_xml").at(-1).args, {
       companyId, year: 2025, caen: "6201", avgEmployees: null, formOverride: null, priorYearForm: null,
     });
@@ -175,7 +172,7 @@ describe("financial statements tab", () => {
     await bridgePost(server, "/test/dialog", { answers: [refused] });
     await dialog.getByTestId("bilant-export").click();
     await toastOf(page, "Extensie fișier nepermisă: .pdf. Permise: csv, xlsx, xml, txt, zip.").waitFor({ timeout: limit(10_000) });
-    assert.equal(await dialog.isVisible(), true);
+    await eventually(() => dialog.isVisible(), true);
     assert.deepEqual(callsOf("export_bilant_xml").at(-1).args, {
       companyId, year: 2025, caen: "6201", avgEmployees: 8, formOverride: "BL", priorYearForm: null, destPath: refused,
     });

@@ -114,17 +114,17 @@ describe("companies and partners", () => {
     // Nothing typed: every required field says why, nothing is sent.
     await page.getByRole("button", { name: "Salvează compania" }).click();
     await page.getByText("Format: 2-10 cifre, opțional cu RO.").waitFor();
-    assert.ok(await page.getByText("Adresa e obligatorie.").isVisible());
+    await eventually(() => page.getByText("Adresa e obligatorie.").isVisible(), true);
     assert.equal(sent("create_company").length, 0);
 
     await page.getByLabel("CUI", { exact: true }).fill(` ro${NEW_COMPANY} `);
     await page.getByRole("button", { name: "ANAF ↓" }).click();
     await page.getByTestId("anaf-found").waitFor({ timeout: limit(10_000) });
-    assert.equal(await page.getByLabel("Denumire legală").inputValue(), "Tavorin Test Consult SRL");
-    assert.equal(await page.getByLabel("Localitate").inputValue(), "Cluj-Napoca");
+    await eventually(() => page.getByLabel("Denumire legală").inputValue(), "Tavorin Test Consult SRL");
+    await eventually(() => page.getByLabel("Localitate").inputValue(), "Cluj-Napoca");
     // The register's "CJ" shows as its county in the list.
-    assert.equal(await page.getByLabel("Județ").inputValue(), "Cluj");
-    assert.equal(await page.getByLabel("Nr. Reg. Comerțului").inputValue(), "J12/345/2015");
+    await eventually(() => page.getByLabel("Județ").inputValue(), "Cluj");
+    await eventually(() => page.getByLabel("Nr. Reg. Comerțului").inputValue(), "J12/345/2015");
     assert.deepEqual(sent("fetch_anaf_company_data").at(-1), { cui: `ro${NEW_COMPANY}` });
     assert.equal(fake.anafRequests().at(-1).body[0].cui, Number(NEW_COMPANY));
     // The padded code fails the format check (the look-up trimmed it, the save does not).
@@ -162,11 +162,11 @@ describe("companies and partners", () => {
       ["Ionescu", "Maria", "Administrator", "7022", 125],
     );
     await page.getByRole("heading", { name: "Tavorin Test Consult SRL" }).waitFor();
-    assert.match(await page.getByTestId("company-sub").innerText(), /TTC-0124/);
+    await eventually(() => page.getByTestId("company-sub").innerText(), /TTC-0124/);
     await page.getByTestId("card-representative").getByText("Ionescu Maria").waitFor();
     await page.getByTestId("card-representative").getByText("7022").waitFor();
     // The ANAF connection is offered, without the hint of a later version.
-    assert.equal(await page.getByRole("button", { name: "Conectează SPV" }).isDisabled(), false);
+    await eventually(() => page.getByRole("button", { name: "Conectează SPV" }).isDisabled(), false);
     assert.equal(await page.getByText("Conectarea la ANAF (SPV) va fi disponibilă într-o versiune viitoare.").count(), 0);
     await shot("company-detail");
 
@@ -197,10 +197,10 @@ describe("companies and partners", () => {
     await row.getByRole("button", { name: "Editează" }).click();
     await page.getByTestId("company-edit").waitFor({ timeout: limit(10_000) });
     await page.getByRole("heading", { name: "Editează: Tavorin Test Consult SRL" }).waitFor();
-    assert.equal(await page.getByLabel("CUI", { exact: true }).isDisabled(), true);
-    assert.ok(await page.getByText("CUI-ul nu poate fi modificat").isVisible());
-    assert.equal(await page.getByLabel("Cod CAEN principal").inputValue(), "7022");
-    assert.equal(await page.getByLabel("Următorul număr de factură").inputValue(), "125");
+    await eventually(() => page.getByLabel("CUI", { exact: true }).isDisabled(), true);
+    await eventually(() => page.getByText("CUI-ul nu poate fi modificat").isVisible(), true);
+    await eventually(() => page.getByLabel("Cod CAEN principal").inputValue(), "7022");
+    await eventually(() => page.getByLabel("Următorul număr de factură").inputValue(), "125");
     await page.getByLabel("Denumire comercială").fill("TTC Consult");
     await page.getByLabel("IBAN").fill("");
     await page.getByLabel("Județ").selectOption("");
@@ -225,10 +225,10 @@ describe("companies and partners", () => {
     await page.locator('[data-nav="clienti"]').click();
     await page.getByTestId("contacts-page").waitFor({ timeout: limit(10_000) });
     await page.getByText("Niciun contact.", { exact: false }).waitFor();
-    assert.match(await page.getByTestId("contacts-count").innerText(), /Tavorin Test Consult SRL/);
+    await eventually(() => page.getByTestId("contacts-count").innerText(), /Tavorin Test Consult SRL/);
     // Both imports are open: the CSV one and the wizard for other programs' data.
-    assert.equal(await page.getByRole("button", { name: "Import CSV" }).isDisabled(), false);
-    assert.equal(await page.getByRole("button", { name: "Import din alt program" }).isDisabled(), false);
+    await eventually(() => page.getByRole("button", { name: "Import CSV" }).isDisabled(), false);
+    await eventually(() => page.getByRole("button", { name: "Import din alt program" }).isDisabled(), false);
 
     // A Romanian supplier: leaving the code field fills it from the register.
     await page.getByRole("button", { name: "Contact nou" }).click();
@@ -238,10 +238,10 @@ describe("companies and partners", () => {
     await form.getByLabel("CUI / CIF").fill(SUPPLIER);
     await form.getByLabel("CUI / CIF").blur();
     await form.getByTestId("anaf-status").waitFor({ timeout: limit(10_000) });
-    assert.equal(await form.getByTestId("anaf-status").innerText(), "Găsit în ANAF · activ · înregistrat în Registrul RO e-Factura");
-    assert.equal(await form.getByLabel("Denumire", { exact: true }).inputValue(), "Furnizor Încasare SRL");
-    assert.equal(await form.getByLabel("Localitate").inputValue(), "Bragadiru");
-    assert.equal(await form.getByLabel("TVA la încasare").inputValue(), "1");
+    await eventually(() => form.getByTestId("anaf-status").innerText(), "Găsit în ANAF · activ · înregistrat în Registrul RO e-Factura");
+    await eventually(() => form.getByLabel("Denumire", { exact: true }).inputValue(), "Furnizor Încasare SRL");
+    await eventually(() => form.getByLabel("Localitate").inputValue(), "Bragadiru");
+    await eventually(() => form.getByLabel("TVA la încasare").inputValue(), "1");
     await form.getByTestId("cashvat-notice").waitFor();
     // Leaving the field again with the same code asks nothing more.
     await form.getByLabel("CUI / CIF").focus();
@@ -263,7 +263,7 @@ describe("companies and partners", () => {
     await form.getByLabel("CUI / CIF").fill(`RO${INACTIVE}`);
     await form.getByRole("button", { name: "ANAF ↓" }).click();
     await form.getByTestId("inactive-notice").waitFor({ timeout: limit(10_000) });
-    assert.match(await form.getByTestId("anaf-status").innerText(), /INACTIV/);
+    await eventually(() => form.getByTestId("anaf-status").innerText(), /INACTIV/);
     await form.getByRole("button", { name: "Salvează contact" }).click();
     await contactRow("Firmă Inactivă SRL").waitFor();
 
@@ -273,11 +273,11 @@ describe("companies and partners", () => {
     await form.getByLabel("CUI / CIF").fill("DE 123 456 789");
     await form.getByLabel("CUI / CIF").blur();
     await form.getByTestId("vies-status").waitFor({ timeout: limit(10_000) });
-    assert.equal(await form.getByTestId("vies-status").innerText(), "Cod TVA UE VALID în VIES");
+    await eventually(() => form.getByTestId("vies-status").innerText(), "Cod TVA UE VALID în VIES");
     assert.deepEqual(fake.viesRequests().at(-1).body, { countryCode: "DE", vatNumber: "123456789" });
-    assert.equal(await form.getByLabel("Denumire", { exact: true }).inputValue(), "Muster Handels GmbH");
-    assert.equal(await form.getByLabel("Plătitor TVA").inputValue(), "1");
-    assert.equal(await form.getByLabel("Adresă").inputValue(), "Hauptstraße 1, 10115 Berlin");
+    await eventually(() => form.getByLabel("Denumire", { exact: true }).inputValue(), "Muster Handels GmbH");
+    await eventually(() => form.getByLabel("Plătitor TVA").inputValue(), "1");
+    await eventually(() => form.getByLabel("Adresă").inputValue(), "Hauptstraße 1, 10115 Berlin");
     await form.getByLabel("Monedă implicită").selectOption("EUR");
     await shot("contact-form-vies");
     await form.getByRole("button", { name: "Salvează contact" }).click();
@@ -298,7 +298,7 @@ describe("companies and partners", () => {
     await form.getByLabel("Email").fill("ion.popescu@example.ro");
     await form.getByRole("button", { name: "Salvează contact" }).click();
     await contactRow("Ion Popescu").waitFor();
-    assert.ok(await contactRow("Ion Popescu").getByText("Persoană fizică").isVisible());
+    await eventually(() => contactRow("Ion Popescu").getByText("Persoană fizică").isVisible(), true);
 
     // Refusals: a Romanian code with a blank inside never leaves the form; the same code
     // as a stored partner, with the prefix, is refused by the program; nothing typed is lost.
@@ -316,12 +316,9 @@ describe("companies and partners", () => {
     await form.getByLabel("Email").fill("dublura@example.ro");
     await form.getByRole("button", { name: "Salvează contact" }).click();
     await form.getByTestId("contact-form-error").waitFor({ timeout: limit(10_000) });
-    assert.equal(
-      await form.getByTestId("contact-form-error").innerText(),
-      "Există deja un contact cu acest CUI pentru această companie.",
-    );
-    assert.equal(await form.getByLabel("Email").inputValue(), "dublura@example.ro");
-    assert.equal(await form.getByLabel("CUI / CIF").inputValue(), `RO${SUPPLIER}`);
+    await eventually(() => form.getByTestId("contact-form-error").innerText(), "Există deja un contact cu acest CUI pentru această companie.");
+    await eventually(() => form.getByLabel("Email").inputValue(), "dublura@example.ro");
+    await eventually(() => form.getByLabel("CUI / CIF").inputValue(), `RO${SUPPLIER}`);
     await shot("contact-duplicate");
     await page.keyboard.press("Escape");
     await form.waitFor({ state: "detached" });
@@ -344,7 +341,7 @@ describe("companies and partners", () => {
     await picker.fill("mus");
     const option = page.getByRole("option", { name: /Muster Handels GmbH/ });
     await option.waitFor({ timeout: limit(10_000) });
-    assert.match(await option.innerText(), /DE123456789 · DE/);
+    await eventually(() => option.innerText(), /DE123456789 · DE/);
     assert.deepEqual(sent("search_contacts").at(-1), { query: "mus", companyId: sent("list_contacts").at(-1).filter.companyId });
     await picker.fill("zzz");
     await page.getByText("Niciun rezultat pentru „zzz\".").waitFor({ timeout: limit(10_000) });
@@ -355,7 +352,7 @@ describe("companies and partners", () => {
     const edit = dialog("Editează: Furnizor Încasare SRL");
     await edit.waitFor();
     // A VAT-paying Romanian partner's code is kept as invoices write it.
-    assert.equal(await edit.getByLabel("CUI / CIF").inputValue(), `RO${SUPPLIER}`);
+    await eventually(() => edit.getByLabel("CUI / CIF").inputValue(), `RO${SUPPLIER}`);
     // An edit that empties a stored text clears it.
     await edit.getByLabel("Termen de plată (zile)").fill("45");
     await edit.getByLabel("Localitate").fill("");
@@ -365,7 +362,7 @@ describe("companies and partners", () => {
     assert.equal(update.input.paymentTermDays, 45);
     assert.ok(!("companyId" in update.input));
     assert.equal(update.input.city, "");
-    assert.equal(await contactRow("Furnizor Încasare SRL").locator("td").nth(3).innerText(), "—");
+    await eventually(() => contactRow("Furnizor Încasare SRL").locator("td").nth(3).innerText(), "—");
     assert.deepEqual(realErrors(errors), []);
   });
 
@@ -375,13 +372,13 @@ describe("companies and partners", () => {
     await row.getByRole("button", { name: "Șterge" }).click();
     await page.waitForTimeout(300);
     assert.equal(sent("delete_contact").length, 0);
-    assert.equal(await row.count(), 1);
+    await eventually(() => row.count(), 1);
 
     await bridgePost(server, "/test/dialog", { answers: ["Ok"] });
     await row.getByRole("button", { name: "Șterge" }).click();
     await row.waitFor({ state: "detached", timeout: limit(10_000) });
     assert.equal(sent("delete_contact").length, 1);
-    assert.equal(await page.getByTestId("contact-row").count(), 3);
+    await eventually(() => page.getByTestId("contact-row").count(), 3);
     assert.deepEqual(realErrors(errors), []);
   });
 
@@ -422,7 +419,7 @@ describe("companies and partners", () => {
     await page.getByLabel("CUI", { exact: true }).fill("RO18547290");
     await page.getByRole("button", { name: "ANAF ↓" }).click();
     await page.getByTestId("anaf-not-found").waitFor({ timeout: limit(20_000) });
-    assert.equal(await page.getByTestId("anaf-not-found").innerText(), unreachable("ANAF"));
+    await eventually(() => page.getByTestId("anaf-not-found").innerText(), unreachable("ANAF"));
     assert.deepEqual(realErrors(errors), []);
   });
 });

@@ -113,9 +113,9 @@ describe("contracts and recurring templates", () => {
     await page.getByRole("option", { name: /Alfa Construcții SA/ }).first().click();
     // The day proposes the next date against the browser clock.
     await dialog.getByLabel("Ziua lunii (1–28)").fill("20");
-    assert.equal(await dialog.getByLabel("Prima / urm. emitere").inputValue(), "2026-12-20");
+    await eventually(() => dialog.getByLabel("Prima / urm. emitere").inputValue(), "2026-12-20");
     await dialog.getByLabel("Ziua lunii (1–28)").fill("5");
-    assert.equal(await dialog.getByLabel("Prima / urm. emitere").inputValue(), "2027-01-05");
+    await eventually(() => dialog.getByLabel("Prima / urm. emitere").inputValue(), "2027-01-05");
     await dialog.getByRole("button", { name: "Creează șablon" }).click();
     await page.getByTestId("recurring-row").filter({ hasText: "Abonament UE" }).waitFor();
 

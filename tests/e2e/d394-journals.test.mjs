@@ -77,22 +77,22 @@ describe("D394 and the VAT journals", () => {
     await eventually(() => rows.count(), 2);
     // The intra-Community sale is shown for the reconciliation only, dimmed.
     const k = rows.filter({ hasText: "Kunde GmbH" });
-    assert.equal(await k.getAttribute("data-dimmed"), "true");
+    await eventually(() => k.getAttribute("data-dimmed"), "true");
     await k.getByTestId("d394-not-declared").waitFor();
-    assert.equal(await rows.filter({ hasText: "Client SRL" }).getAttribute("data-dimmed"), null);
+    await eventually(() => rows.filter({ hasText: "Client SRL" }).getAttribute("data-dimmed"), null);
 
     // The dialog: the representative proposed; a three-digit CAEN stops both buttons.
     await page.getByTestId("d394-preview").click();
     const dialog = page.getByTestId("d394-dialog");
     await dialog.waitFor();
-    assert.equal(await page.getByTestId("d394-den-r").inputValue(), "Ana Popescu");
-    assert.equal(await page.getByTestId("d394-function").inputValue(), "Administrator");
+    await eventually(() => page.getByTestId("d394-den-r").inputValue(), "Ana Popescu");
+    await eventually(() => page.getByTestId("d394-function").inputValue(), "Administrator");
     await page.getByTestId("d394-caen").fill("620");
     await page.getByTestId("d394-caen-error").getByText("Codul CAEN trebuie să aibă exact 4 cifre.").waitFor();
-    assert.equal(await page.getByTestId("d394-dialog-preview").isDisabled(), true);
-    assert.equal(await page.getByTestId("d394-dialog-export").isDisabled(), true);
+    await eventually(() => page.getByTestId("d394-dialog-preview").isDisabled(), true);
+    await eventually(() => page.getByTestId("d394-dialog-export").isDisabled(), true);
     await page.getByTestId("d394-caen").fill(" 6201");
-    assert.equal(await page.getByTestId("d394-dialog-preview").isDisabled(), false);
+    await eventually(() => page.getByTestId("d394-dialog-preview").isDisabled(), false);
     await page.getByTestId("d394-dialog-preview").click();
 
     // The preview in the viewer, the code sent trimmed; the K sale is one of the notes.
@@ -100,8 +100,8 @@ describe("D394 and the VAT journals", () => {
     await viewer.waitFor({ timeout: limit(10_000) });
     await viewer.getByTestId("xml-doc-d394").waitFor();
     await viewer.getByTestId("xml-view-xml").click();
+    await eventually(() => page.getByTestId("xml-text").innerText(), /caen="6201"/);
     const xml = await page.getByTestId("xml-text").innerText();
-    assert.match(xml, /caen="6201"/);
     assert.match(xml, /denR="Ana Popescu"/);
     assert.match(xml, /<op1 tip="L" tip_partener="1" cota="21" cuiP="18547290"/);
     await page.keyboard.press("Escape");
@@ -114,7 +114,7 @@ describe("D394 and the VAT journals", () => {
     const target = path.join(out, `d394-oficial-${from}-${to}.xml`);
     await page.getByTestId("d394-official").click();
     await dialog.waitFor();
-    assert.equal(await page.getByTestId("d394-caen").inputValue(), " 6201");
+    await eventually(() => page.getByTestId("d394-caen").inputValue(), " 6201");
     // The running month: asked first (yes).
     await confirmNext(target);
     await confirmNext("Ok");

@@ -129,37 +129,37 @@ describe("dashboard", () => {
     if (month > 1) {
       const micro = page.getByTestId("banner-micro");
       await micro.waitFor();
-      assert.equal(await micro.getAttribute("data-level"), "approaching");
-      assert.match((await micro.innerText()).replace(/\s+/g, " "), new RegExp(`Vă apropiați de plafonul de microîntreprindere — Cifra de afaceri ${year}: 450\\.000 lei \\(\\d+% din plafonul ≈ 100\\.000 EUR la cursul 5(,0985)?\\)\\.`));
+      await eventually(() => micro.getAttribute("data-level"), "approaching");
+      await eventually(async () => (await micro.innerText()).replace(/\s+/g, " "), new RegExp(`Vă apropiați de plafonul de microîntreprindere — Cifra de afaceri ${year}: 450\\.000 lei \\(\\d+% din plafonul ≈ 100\\.000 EUR la cursul 5(,0985)?\\)\\.`));
     }
 
     const pnl = await ipc("profit_and_loss", { companyId: company.id, periodFrom: `${ym}-01`, periodTo: lastDay });
     await expectFigure("card-vat", `${lei(42000)} RON`);
-    assert.equal((await card("card-vat").getByTestId("vat-kind").innerText()).trim(), "TVA de plată");
-    assert.equal((await card("card-vat").getByTestId("vat-detail").innerText()).trim(), `Colectată ${lei(63000)} · Deductibilă ${lei(21000)} RON`);
+    await eventually(async () => (await card("card-vat").getByTestId("vat-kind").innerText()).trim(), "TVA de plată");
+    await eventually(async () => (await card("card-vat").getByTestId("vat-detail").innerText()).trim(), `Colectată ${lei(63000)} · Deductibilă ${lei(21000)} RON`);
     await expectFigure("card-turnover", `${lei(Number(pnl.cifraAfaceri))} RON`);
     await expectFigure("card-profit", `${lei(Math.abs(Number(pnl.netResult)))} RON`);
     const margin = Math.round((Number(pnl.netResult) / Number(pnl.totalRevenue)) * 100);
-    assert.match(await card("card-profit").getByTestId("profit-kind").innerText(), new RegExp(`Profit · ${margin}% marjă netă`));
-    assert.match(await card("card-turnover").getByTestId("turnover-change").innerText(), /↑ 100% față de /);
+    await eventually(() => card("card-profit").getByTestId("profit-kind").innerText(), new RegExp(`Profit · ${margin}% marjă netă`));
+    await eventually(() => card("card-turnover").getByTestId("turnover-change").innerText(), /↑ 100% față de /);
     // The cash of the month from the balance summary (50.000 lei in the bank) and its runway
     // against six months of expenses (100.000 lei, all this month): about three months; the
     // ages wait for their part with its hint; no toast.
     await expectFigure("card-cash", `${lei(50000)} RON`);
     assert.equal(await card("card-cash").getByTestId("later-hint").count(), 0);
-    assert.match(await card("card-cash").innerText(), /Autonomie ~3,0 luni \(față de ch\. medii\)/);
+    await eventually(() => card("card-cash").innerText(), /Autonomie ~3,0 luni \(față de ch\. medii\)/);
     assert.doesNotMatch(await card("card-cash").innerText(), /bilanț/i);
     assert.equal(await card("card-receivables").getByTestId("later-hint").count(), 0);
     assert.equal(await page.locator("[data-sonner-toast]").count(), 0);
     // The chart: six columns, this month's highlighted; the activity card without notifications.
-    assert.equal(await page.getByTestId("pnl-column").count(), 6);
-    assert.equal(await page.locator("[data-testid=pnl-column][data-current]").count(), 1);
+    await eventually(() => page.getByTestId("pnl-column").count(), 6);
+    await eventually(() => page.locator("[data-testid=pnl-column][data-current]").count(), 1);
     await page.getByTestId("activity-empty").waitFor();
     // The table: three invoices, newest first, the rejected one's chip.
     const rows = card("recent-invoices").getByTestId("recent-row");
-    assert.equal(await rows.count(), 3);
-    assert.equal((await rows.nth(1).getByTestId("status-chip").innerText()).trim(), "Respinsă");
-    assert.match(await rows.first().innerText(), /Alfa Construcții SA/);
+    await eventually(() => rows.count(), 3);
+    await eventually(async () => (await rows.nth(1).getByTestId("status-chip").innerText()).trim(), "Respinsă");
+    await eventually(() => rows.first().innerText(), /Alfa Construcții SA/);
 
     // The ledger and ageing figures of every card come in one answer: no report of its own.
     const dashboardCalls = calls.filter((c) => !["get_auth_status", "get_session", "auth_status"].includes(c));
@@ -192,23 +192,23 @@ describe("dashboard", () => {
     await page.getByTestId("dashboard-refresh").click();
     await toastOf(page, "Date actualizate").waitFor();
     await expectFigure("card-vat", `${lei(42000)} RON`);
-    assert.equal((await card("card-vat").getByTestId("vat-kind").innerText()).trim(), "TVA de plată");
+    await eventually(async () => (await card("card-vat").getByTestId("vat-kind").innerText()).trim(), "TVA de plată");
     await clearToasts(page);
 
     // Twelve months back: the same month of last year, empty books.
     await page.getByTestId("month-button").click();
     const popup = page.getByTestId("calendar-popup");
     await popup.waitFor();
-    assert.equal(await popup.locator("button[data-day]").count(), 42);
+    await eventually(() => popup.locator("button[data-day]").count(), 42);
     for (let i = 0; i < 12; i++) await popup.getByRole("button", { name: "Luna anterioară" }).click();
-    assert.equal((await popup.getByTestId("calendar-month").innerText()).trim(), `${MONTHS[month - 1]} ${year - 1}`);
+    await eventually(async () => (await popup.getByTestId("calendar-month").innerText()).trim(), `${MONTHS[month - 1]} ${year - 1}`);
     await popup.locator(`button[data-day="${year - 1}-${pad(month)}-15"]`).click();
     await popup.waitFor({ state: "detached" });
-    assert.match(await page.getByTestId("month-button").innerText(), new RegExp(`${MONTHS[month - 1]} ${year - 1}`));
-    assert.match(await page.getByTestId("dashboard-subtitle").innerText(), new RegExp(`15 ${MONTHS[month - 1].toLowerCase()} ${year - 1} · Ștefan Țesătorie SRL`, "i"));
+    await eventually(() => page.getByTestId("month-button").innerText(), new RegExp(`${MONTHS[month - 1]} ${year - 1}`));
+    await eventually(() => page.getByTestId("dashboard-subtitle").innerText(), new RegExp(`15 ${MONTHS[month - 1].toLowerCase()} ${year - 1} · Ștefan Țesătorie SRL`, "i"));
     await eventually(async () => (await figure("card-turnover").innerText()).trim(), "0 RON");
-    assert.equal((await card("card-vat").getByTestId("vat-kind").innerText()).trim(), "Sold zero");
-    assert.match(await card("card-turnover").getByTestId("turnover-change").innerText(), /Fără perioadă anterioară/);
+    await eventually(async () => (await card("card-vat").getByTestId("vat-kind").innerText()).trim(), "Sold zero");
+    await eventually(() => card("card-turnover").getByTestId("turnover-change").innerText(), /Fără perioadă anterioară/);
     // The ceilings follow this year.
     if (month > 1) await page.getByTestId("banner-micro").waitFor();
     // A mouse-down outside closes the popup.
@@ -246,14 +246,14 @@ describe("dashboard", () => {
     await popup.getByRole("switch", { name: "Valoare" }).click();
     await popup.getByRole("switch", { name: "Data" }).click();
     const client = popup.getByRole("switch", { name: "Client" });
-    assert.equal(await client.getAttribute("aria-checked"), "true");
-    assert.equal(await client.getAttribute("aria-disabled"), "true");
+    await eventually(() => client.getAttribute("aria-checked"), "true");
+    await eventually(() => client.getAttribute("aria-disabled"), "true");
     await shot("columns");
     await page.getByTestId("dashboard-subtitle").click();
     await popup.waitFor({ state: "detached" });
     const table = page.getByTestId("recent-table");
-    assert.match(await table.getAttribute("class"), /hide-data/);
-    assert.match(await table.getAttribute("class"), /hide-val/);
+    await eventually(() => table.getAttribute("class"), /hide-data/);
+    await eventually(() => table.getAttribute("class"), /hide-val/);
     const heads = (await table.locator("th").allInnerTexts()).map((s) => s.trim());
     assert.deepEqual(heads, ["Client", "Document", "Scadența", "Status ANAF"]);
     await table.getByTestId("recent-row").first().click();
@@ -261,7 +261,7 @@ describe("dashboard", () => {
     // Coming back shows every column again.
     await go("/");
     await page.getByTestId("recent-table").waitFor();
-    assert.equal(await page.getByTestId("recent-table").locator("th").count(), 6);
+    await eventually(() => page.getByTestId("recent-table").locator("th").count(), 6);
   });
 
   test("a failed invoice list shows its panel; the retry brings the table back", async () => {
@@ -269,7 +269,7 @@ describe("dashboard", () => {
     await page.getByTestId("dashboard-refresh").click();
     const panel = page.getByTestId("dashboard-invoices-error");
     await panel.waitFor({ timeout: limit(15_000) });
-    assert.match(await panel.innerText(), /facturile/);
+    await eventually(() => panel.innerText(), /facturile/);
     await page.unroute("**/ipc/list_invoices");
     await panel.getByRole("button").click();
     await panel.waitFor({ state: "detached", timeout: limit(10_000) });
@@ -306,10 +306,10 @@ describe("dashboard", () => {
     await activateCompany(page, empty.id);
     const emptyRow = page.getByTestId("recent-empty");
     await emptyRow.waitFor({ timeout: limit(15_000) });
-    assert.match(await emptyRow.innerText(), /Fără facturi\./);
+    await eventually(() => emptyRow.innerText(), /Fără facturi\./);
     assert.equal(await page.getByTestId("dashboard-alerts").count(), 0);
     await expectFigure("card-vat", "0 RON");
-    assert.equal((await card("card-vat").getByTestId("vat-kind").innerText()).trim(), "Sold zero");
+    await eventually(async () => (await card("card-vat").getByTestId("vat-kind").innerText()).trim(), "Sold zero");
     await shot("empty");
     await emptyRow.getByText("Creează prima factură →").click();
     await page.getByTestId("invoice-new-page").waitFor({ timeout: limit(10_000) });

@@ -74,17 +74,17 @@ describe("Declarations", () => {
     const collected = page.getByTestId("d300-collected");
     await collected.getByText("21%").waitFor({ timeout: limit(10_000) });
     await eventually(() => page.getByTestId("d300-balance").innerText(), "231,00 RON");
-    assert.match(await collected.innerText(), /1\.100,00/);
+    await eventually(() => collected.innerText(), /1\.100,00/);
 
     // The official dialog proposes the company's legal representative and bank.
     await page.getByTestId("d300-preview").click();
     const dialog = page.getByTestId("d300-dialog");
     await dialog.waitFor();
-    assert.equal(await page.getByTestId("rep-last").inputValue(), "Popescu");
-    assert.equal(await page.getByTestId("rep-first").inputValue(), "Ana");
-    assert.equal(await page.getByTestId("rep-function").inputValue(), "Administrator");
-    assert.equal(await page.getByTestId("bank").inputValue(), "Banca Transilvania");
-    assert.equal(await page.getByTestId("caen").inputValue(), "6201");
+    await eventually(() => page.getByTestId("rep-last").inputValue(), "Popescu");
+    await eventually(() => page.getByTestId("rep-first").inputValue(), "Ana");
+    await eventually(() => page.getByTestId("rep-function").inputValue(), "Administrator");
+    await eventually(() => page.getByTestId("bank").inputValue(), "Banca Transilvania");
+    await eventually(() => page.getByTestId("caen").inputValue(), "6201");
     await page.getByTestId("d300-dialog-submit").click();
 
     // The preview in the viewer, then its tables as a workbook.
@@ -99,8 +99,8 @@ describe("Declarations", () => {
     await viewer.getByTestId("xml-revalidate").click();
     await viewer.getByTestId("xml-validation").waitFor({ timeout: limit(15_000) });
     await viewer.getByTestId("xml-view-xml").click();
+    await eventually(() => page.getByTestId("xml-text").innerText(), /nume_declar="Popescu"/);
     const xml = await page.getByTestId("xml-text").innerText();
-    assert.match(xml, /nume_declar="Popescu"/);
     assert.match(xml, /R9_2="231"/);
     assert.match(xml, /R1_1="5000"/);
     const workbook = path.join(out, `d300-${month}.xlsx`);
@@ -141,7 +141,7 @@ describe("Declarations", () => {
     await go("/declarations");
     const row = page.getByTestId("filing-row");
     await row.first().waitFor({ timeout: limit(10_000) });
-    assert.match(await row.first().innerText(), new RegExp(`D300\\s+${month}`));
+    await eventually(() => row.first().innerText(), new RegExp(`D300\\s+${month}`));
     await answerDialog("Ok");
     await row.first().getByRole("button", { name: "Șterge" }).click();
     await eventually(() => sql(`SELECT COUNT(*) FROM declaration_filings WHERE company_id = '${company.id}'`), "0");
@@ -153,13 +153,13 @@ describe("Declarations", () => {
     await page.getByTestId("intrastat-check").click();
     await toastOf(page, "Praguri Intrastat actualizate.").waitFor({ timeout: limit(10_000) });
     await eventually(() => page.getByTestId("intrastat-dispatches").innerText(), "5.000,00 lei");
-    assert.equal(await page.getByTestId("intrastat-chip").innerText(), "Sub prag");
+    await eventually(() => page.getByTestId("intrastat-chip").innerText(), "Sub prag");
 
     // The returns computed on the reports page: D100 by its quarter, D101 by the income year,
     // and each card leads to its tab there, the month kept as the frame's own.
     const [y, m] = month.split("-").map(Number);
-    assert.equal(await page.getByTestId("d100-quarter").innerText(), `T${Math.ceil(m / 3)} ${y}`);
-    assert.match(await page.getByTestId("card-d101").innerText(), new RegExp(`An ${y - 1}`));
+    await eventually(() => page.getByTestId("d100-quarter").innerText(), `T${Math.ceil(m / 3)} ${y}`);
+    await eventually(() => page.getByTestId("card-d101").innerText(), new RegExp(`An ${y - 1}`));
     await page.getByTestId("card-d390").getByRole("button", { name: "Calculează" }).click();
     await page.getByTestId("reports-tabs").getByRole("tab", { name: "D390", selected: true }).waitFor({ timeout: limit(10_000) });
     await page.getByTestId("reports-tab-d390").waitFor();

@@ -83,7 +83,7 @@ describe("expense reports and treasury advances", () => {
     const row = page.getByTestId("advance-row").first();
     await row.getByText("04 mai 2026").waitFor();
     await row.getByText("Ion Popescu").waitFor();
-    assert.equal(await row.getByText("1.500,00").count(), 2);
+    await eventually(() => row.getByText("1.500,00").count(), 2);
     await row.getByText("Acordat").waitFor();
     await shot("advances");
 
@@ -124,7 +124,7 @@ describe("expense reports and treasury advances", () => {
     await form.getByLabel("De la").fill("2026-03-02");
     await form.getByLabel("Până la").fill("2026-03-04");
     await form.getByTestId("days-span-hint").getByText("Interval calendaristic: 3 zile (inclusiv)").waitFor();
-    assert.equal(await form.getByLabel("Zile delegare").inputValue(), "3");
+    await eventually(() => form.getByLabel("Zile delegare").inputValue(), "3");
     await form.getByLabel("Diurnă acordată (RON)").fill("300");
     await form.getByLabel("Salariu brut bază (RON) — plafonul B").fill("4400");
     await form.getByLabel("Data decont").fill("2026-03-05");
@@ -137,14 +137,14 @@ describe("expense reports and treasury advances", () => {
     await preview.getByText("Atenție:").waitFor();
 
     const submit = form.getByTestId("report-submit");
-    assert.equal(await submit.isDisabled(), true);
+    await eventually(() => submit.isDisabled(), true);
     const first = form.getByTestId("report-line").first();
     await first.getByLabel("Categorie").selectOption({ label: "Transport" });
     await first.getByLabel("Descriere").fill("Tren");
     await first.getByLabel("Sumă (RON)").fill("120,50");
     await first.getByLabel("TVA ded.").fill("10");
     await form.getByRole("button", { name: "+ Linie nouă" }).click();
-    assert.equal(await form.getByTestId("report-line").count(), 2);
+    await eventually(() => form.getByTestId("report-line").count(), 2);
     await shot("report-form");
     await submit.click();
     await toast("Decont creat (ciornă).").waitFor();

@@ -59,7 +59,7 @@ describe("dividends", () => {
 
     const form = page.getByTestId("dividend-create");
     const add = form.getByRole("button", { name: "Adaugă dividend" });
-    assert.equal(await add.isDisabled(), true);
+    await eventually(() => add.isDisabled(), true);
     await form.getByLabel("Data distribuirii").fill("2025-03-10");
     await form.getByLabel("Sumă brută (lei)").fill("1.000,00");
     await form.getByLabel("Beneficiar — nume (opțional)").fill("Ion Popescu");
@@ -85,7 +85,7 @@ describe("dividends", () => {
     await hans.getByRole("button", { name: "Editează beneficiarul" }).click();
     const editor = page.getByTestId("dividend-editor");
     await editor.getByLabel("Țara de rezidență (D207)").fill("de");
-    assert.equal(await editor.getByLabel("Țara de rezidență (D207)").inputValue(), "DE");
+    await eventually(() => editor.getByLabel("Țara de rezidență (D207)").inputValue(), "DE");
     await editor.getByRole("button", { name: "Salvează" }).click();
     await toast("Beneficiar actualizat.").waitFor();
     await editor.waitFor({ state: "detached" });
@@ -97,7 +97,7 @@ describe("dividends", () => {
     await d205.getByRole("button", { name: "Vizualizează / Editează XML" }).click();
     const viewer = page.getByTestId("xml-viewer");
     await viewer.waitFor({ timeout: limit(10_000) });
-    assert.equal(await viewer.getAttribute("aria-label"), "d205-2025.xml");
+    await eventually(() => viewer.getAttribute("aria-label"), "d205-2025.xml");
     // The document is drawn first; its text is the other tab.
     await viewer.getByTestId("xml-view-xml").click();
     await viewer.getByText(`cifR="${CNP}"`).first().waitFor();

@@ -8,7 +8,7 @@ import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const ARTIFACTS = path.join(here, "artifacts");
@@ -82,13 +82,13 @@ describe("entry limits", () => {
     await form.getByLabel("Județ").selectOption("Cluj");
 
     // The limited fields stop at their limit and count what is typed.
-    assert.equal(await form.getByLabel("Denumire", { exact: true }).getAttribute("maxlength"), "200");
-    assert.equal(await form.getByLabel("Adresă").getAttribute("maxlength"), "150");
-    assert.equal(await form.getByLabel("Localitate").getAttribute("maxlength"), "50");
+    await eventually(() => form.getByLabel("Denumire", { exact: true }).getAttribute("maxlength"), "200");
+    await eventually(() => form.getByLabel("Adresă").getAttribute("maxlength"), "150");
+    await eventually(() => form.getByLabel("Localitate").getAttribute("maxlength"), "50");
     await form.getByLabel("Localitate").fill("Cluj-Napoca");
-    assert.equal(await form.getByTestId("contact-city-length").innerText(), "11/50 caractere");
+    await eventually(() => form.getByTestId("contact-city-length").innerText(), "11/50 caractere");
     await form.getByLabel("Localitate").fill("ă".repeat(60));
-    assert.equal((await form.getByLabel("Localitate").inputValue()).length, 50);
+    await eventually(async () => (await form.getByLabel("Localitate").inputValue()).length, 50);
 
     // Abroad the county is free text again.
     await form.getByLabel("Țară").selectOption("DE");
@@ -116,12 +116,9 @@ describe("entry limits", () => {
     await page.getByLabel("Preț unitar 1", { exact: true }).fill("100");
 
     const message = page.getByTestId("line-name-too-long");
-    assert.equal(
-      await message.innerText(),
-      "Denumirea articolului are cel mult 100 de caractere (acum 150). Scurtați-o — e-Factura nu acceptă mai mult.",
-    );
+    await eventually(() => message.innerText(), "Denumirea articolului are cel mult 100 de caractere (acum 150). Scurtați-o — e-Factura nu acceptă mai mult.");
     await page.getByTestId("save-invoice").click();
-    assert.equal((await page.getByTestId("form-error").first().innerText()).trim(), "Linia 1: denumirea articolului are cel mult 100 de caractere.");
+    await eventually(async () => (await page.getByTestId("form-error").first().innerText()).trim(), "Linia 1: denumirea articolului are cel mult 100 de caractere.");
     assert.equal(sent("create_invoice_draft").length, 0);
     await shot("editor-long-name");
 

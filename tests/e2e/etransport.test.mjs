@@ -74,15 +74,15 @@ describe("e-Transport", () => {
     await page.getByTestId("et-partner-name").fill("Alfa Construcții SA");
     await page.getByTestId("et-partner-code").fill("18547290");
     await page.getByTestId("et-vehicle").fill("b123abc");
-    assert.equal(await page.getByTestId("et-vehicle").inputValue(), "B123ABC");
+    await eventually(() => page.getByTestId("et-vehicle").inputValue(), "B123ABC");
     // The transport day typed as an accountant does: DDMMYYYY.
     const day = page.getByTestId("et-date");
     await day.click();
     await page.keyboard.type(localDay(1).split("-").reverse().join(""));
-    assert.equal(await day.inputValue(), localDay(1));
+    await eventually(() => day.inputValue(), localDay(1));
     // The counties picked by name; the declaration carries their codes.
     await page.getByTestId("et-start-county").selectOption({ label: "Brașov" });
-    assert.equal(await page.getByTestId("et-start-county").inputValue(), "8");
+    await eventually(() => page.getByTestId("et-start-county").inputValue(), "8");
     await page.getByTestId("et-start-city").fill("Brașov");
     await page.getByTestId("et-start-street").fill("Str. Lânii");
     await page.getByTestId("et-end-county").selectOption({ label: "Cluj" });
@@ -100,7 +100,7 @@ describe("e-Transport", () => {
     await page.getByRole("button", { name: "Vizualizează / Editează XML" }).click();
     const viewer = page.getByTestId("xml-viewer");
     await viewer.waitFor({ timeout: limit(10_000) });
-    assert.equal(await viewer.getAttribute("aria-label"), "etransport-B123ABC.xml");
+    await eventually(() => viewer.getAttribute("aria-label"), "etransport-B123ABC.xml");
     // The document is drawn first; its text is the other tab.
     await viewer.getByTestId("xml-view-xml").click();
     await viewer.getByText('nrVehicul="B123ABC"').first().waitFor();
@@ -116,7 +116,7 @@ describe("e-Transport", () => {
     const sent = await anaf.control("/et/uploads");
     assert.equal(sent.requests, 1);
     const { uit, index } = sent.uploads[0];
-    assert.match(await banner.innerText(), new RegExp(`UIT:\\s*${uit}\\s*· index încărcare\\s*${index}`));
+    await eventually(() => banner.innerText(), new RegExp(`UIT:\\s*${uit}\\s*· index încărcare\\s*${index}`));
     const row = page.getByTestId("etransport-row").first();
     await row.getByText(uit).waitFor({ timeout: limit(10_000) });
     await eventually(() => row.getByTestId("etransport-chip").innerText(), "În prelucrare");
@@ -149,7 +149,7 @@ describe("e-Transport", () => {
     };
     await at(stored.expiresAt - 3600, "Expiră în 24h");
     await at(stored.expiresAt + 60, "Expirat");
-    assert.equal(await page.getByTestId("etransport-row").first().getAttribute("class"), "opacity-60");
+    await eventually(() => page.getByTestId("etransport-row").first().getAttribute("class"), "opacity-60");
     await at(stored.expiresAt - 2 * 86400, "Valabil");
   });
 });

@@ -68,7 +68,7 @@ describe("exchange rates and the revaluation", () => {
     await currency.waitFor();
     await currency.selectOption("EUR");
     const button = page.getByTestId("fetch-bnr");
-    assert.equal(await button.innerText(), "Preia curs BNR");
+    await eventually(() => button.innerText(), "Preia curs BNR");
     // The overview asked already for last year's 31 December rate of its ceilings.
     const before = (await bnr.control("/requests")).length;
     await button.click();
@@ -118,20 +118,19 @@ describe("exchange rates and the revaluation", () => {
     await picker.getByRole("button", { name: MONTHS[prevMonth - 1], exact: true }).click();
     const card = page.getByTestId("fx-card");
     await eventually(() => card.locator("h3").innerText(), `Reevaluare valutară — ${MONTHS[prevMonth - 1]} ${prevYear}`);
-    assert.equal(await card.getByTestId("fx-chip").innerText(), "Nerulată");
-    assert.equal(await card.getByTestId("fx-favorable").locator(".mono").last().innerText(), "—");
+    await eventually(() => card.getByTestId("fx-chip").innerText(), "Nerulată");
+    await eventually(() => card.getByTestId("fx-favorable").locator(".mono").last().innerText(), "—");
 
     await confirmNext("Ok");
     await card.getByTestId("fx-run").click();
     await eventually(() => card.getByTestId("fx-chip").innerText(), "1 facturi · 1 conturi trezorerie");
     await toast(`Reevaluare ${period}: 1 facturi + 1 conturi trezorerie · favorabil +27,10 RON · nefavorabil −0,00 RON.`).waitFor();
-    assert.equal(await card.getByTestId("fx-favorable").locator(".mono").last().innerText(), "+27,10");
-    assert.equal(await card.getByTestId("fx-treasury-unfavorable").locator(".mono").last().innerText(), "-45,80");
-    const invoiceRow = (await card.getByTestId("fx-invoices").locator("tbody tr").first().innerText()).split("\t").map((s) => s.trim());
-    assert.deepEqual(invoiceRow, ["4111", "EUR", "1.000,00", "4,9500", "4,9771", "4.950,00", "4.977,10", "+27,10"]);
-    const treasuryRow = (await card.getByTestId("fx-treasury").locator("tbody tr").first().innerText()).split("\t").map((s) => s.trim());
-    assert.deepEqual(treasuryRow, ["Bancă (5124)", "5124", "EUR", "2.000,00", "4,9771", "10.000,00", "9.954,20", "-45,80"]);
-    assert.equal(await card.getByTestId("fx-run").innerText(), "Rerulează");
+    await eventually(() => card.getByTestId("fx-favorable").locator(".mono").last().innerText(), "+27,10");
+    await eventually(() => card.getByTestId("fx-treasury-unfavorable").locator(".mono").last().innerText(), "-45,80");
+    const firstRow = (testId) => async () => (await card.getByTestId(testId).locator("tbody tr").first().innerText()).split("\t").map((s) => s.trim());
+    await eventually(firstRow("fx-invoices"), ["4111", "EUR", "1.000,00", "4,9500", "4,9771", "4.950,00", "4.977,10", "+27,10"]);
+    await eventually(firstRow("fx-treasury"), ["Bancă (5124)", "5124", "EUR", "2.000,00", "4,9771", "10.000,00", "9.954,20", "-45,80"]);
+    await eventually(() => card.getByTestId("fx-run").innerText(), "Rerulează");
     assert.equal(sql(`SELECT COUNT(*) FROM gl_journal WHERE source_type = 'FX_REVAL' AND source_id = 'FX_REVAL-${period}'`), "1");
     await shot("card");
 

@@ -213,15 +213,17 @@ export function watchErrors(page) {
 /**
  * Reads `read()` until it deep-equals `expected`, for what the page shows after a refetch or
  * a debounced search: on a loaded machine one read right after the click can still see the
- * previous rows. Fails with the last value read. The default wait is scaled to the machine;
- * a caller's own `timeout` is given as `limit(ms)`.
+ * previous rows. A regular expression as `expected` waits for a text that matches it. Fails
+ * with the last value read. The default wait is scaled to the machine; a caller's own
+ * `timeout` is given as `limit(ms)`.
  */
 export async function eventually(read, expected, { timeout = limit(10_000), message } = {}) {
   const deadline = Date.now() + timeout;
   for (;;) {
     const actual = await read();
     try {
-      assert.deepStrictEqual(actual, expected, message);
+      if (expected instanceof RegExp) assert.match(actual, expected, message);
+      else assert.deepStrictEqual(actual, expected, message);
       return;
     } catch (error) {
       if (Date.now() >= deadline) throw error;

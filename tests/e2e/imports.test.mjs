@@ -189,7 +189,7 @@ describe("import from another accounting program", () => {
     const dialog = wizard();
     await dialog.getByText("Alegeți sursa datelor de importat:").waitFor();
     const next = dialog.getByRole("button", { name: "Înainte →" });
-    assert.equal(await next.isDisabled(), true, "Next waits for a source");
+    await eventually(() => next.isDisabled(), true, { message: "Next waits for a source" });
     await dialog.getByTestId(`import-source-${sourceId}`).click();
     await next.click();
     await dialog.getByRole("heading", { name: label }).waitFor();
@@ -246,21 +246,21 @@ describe("import from another accounting program", () => {
 
     // The columns step lists every column with the first record's value, all at "(skip)".
     await dialog.getByText("SAGA DBF-ul conține coloanele de mai jos.", { exact: false }).waitFor({ timeout: limit(10_000) });
-    const rows = await dialog.locator("table tbody tr").evaluateAll((trs) => trs.map((tr) => [...tr.querySelectorAll("td")].slice(0, 2).map((td) => td.innerText.trim())));
-    assert.deepEqual(rows, [
+    const rows = () => dialog.locator("table tbody tr").evaluateAll((trs) => trs.map((tr) => [...tr.querySelectorAll("td")].slice(0, 2).map((td) => td.innerText.trim())));
+    await eventually(rows, [
       ["COD_FISCAL", "RO18547290"],
       ["DENUMIRE", MATASURI],
       ["ORASUL", BRASOV],
       ["TEL", "0268123456"],
     ]);
-    for (const name of ["COD_FISCAL", "DENUMIRE", "ORASUL", "TEL"]) assert.equal(await dialog.getByLabel(name, { exact: true }).inputValue(), "(skip)");
+    for (const name of ["COD_FISCAL", "DENUMIRE", "ORASUL", "TEL"]) await eventually(() => dialog.getByLabel(name, { exact: true }).inputValue(), "(skip)");
     // ORASUL is no name the reader knows: the user says it is the city.
     await dialog.getByLabel("ORASUL", { exact: true }).selectOption("city");
     await shot("dbf-columns");
     await dialog.getByRole("button", { name: "Înainte →" }).click();
 
     await dialog.getByText("Rezumat rezoluții (după staging + dedup)").waitFor({ timeout: limit(15_000) });
-    assert.deepEqual(await tableOf("import-preview-counts"), {
+    await eventually(() => tableOf("import-preview-counts"), {
       Contacte: [2, 0, 1, 0],
       Produse: [0, 0, 0, 0],
       Conturi: [0, 0, 0, 0],
@@ -281,8 +281,8 @@ describe("import from another accounting program", () => {
     await shot("dbf-preview");
 
     await commit(dialog);
-    assert.equal(await dialog.getByTestId("import-commit-status").innerText(), "Import finalizat cu succes.");
-    assert.deepEqual((await tableOf("import-report")).Contacte, [2, 0, 1, 0]);
+    await eventually(() => dialog.getByTestId("import-commit-status").innerText(), "Import finalizat cu succes.");
+    await eventually(async () => (await tableOf("import-report")).Contacte, [2, 0, 1, 0]);
     await dialog.getByText("Facturile emise importate sunt create ca DRAFT", { exact: false }).waitFor();
     await shot("dbf-report");
     await eventually(
@@ -300,12 +300,12 @@ describe("import from another accounting program", () => {
     await dialog.getByRole("columnheader", { name: "Câmp intern" }).waitFor({ timeout: limit(10_000) });
     await dialog.getByRole("button", { name: "Înainte →" }).click();
     await dialog.getByText("Rezumat rezoluții (după staging + dedup)").waitFor({ timeout: limit(15_000) });
-    assert.deepEqual((await tableOf("import-preview-counts")).Produse, [1, 0, 0, 0]);
+    await eventually(async () => (await tableOf("import-preview-counts")).Produse, [1, 0, 0, 0]);
     await dialog.getByTestId("import-warnings").getByText("SAGA DBF: fișier citit ca articole.", { exact: true }).waitFor();
 
     await commit(dialog);
-    assert.equal(await dialog.getByTestId("import-commit-status").innerText(), "Import finalizat cu succes.");
-    assert.deepEqual((await tableOf("import-report")).Produse, [1, 0, 0, 0]);
+    await eventually(() => dialog.getByTestId("import-commit-status").innerText(), "Import finalizat cu succes.");
+    await eventually(async () => (await tableOf("import-report")).Produse, [1, 0, 0, 0]);
     await dialog
       .getByTestId("import-commit-warnings")
       .getByText("Stocul inițial a fost înregistrat la cost 0,00 pentru: Surub M6. Înregistrați valoarea stocului inițial în contabilitate.", { exact: true })
@@ -320,7 +320,7 @@ describe("import from another accounting program", () => {
   test("WinMentor package: partner, articles and the invoice come in; the invoice is an imported draft", async () => {
     const dialog = await openWith("WINMENTOR_TXT", "WinMentor — export TXT", file("pachet.txt", WINMENTOR));
     await dialog.getByText("Rezumat rezoluții (după staging + dedup)").waitFor({ timeout: limit(15_000) });
-    assert.deepEqual(await tableOf("import-preview-counts"), {
+    await eventually(() => tableOf("import-preview-counts"), {
       Contacte: [1, 0, 0, 0],
       Produse: [2, 0, 0, 0],
       Conturi: [0, 0, 0, 0],
@@ -331,7 +331,7 @@ describe("import from another accounting program", () => {
     await shot("winmentor-preview");
 
     await commit(dialog);
-    assert.equal(await dialog.getByTestId("import-commit-status").innerText(), "Import finalizat cu succes.");
+    await eventually(() => dialog.getByTestId("import-commit-status").innerText(), "Import finalizat cu succes.");
     const report = await tableOf("import-report");
     assert.deepEqual([report.Contacte, report.Produse, report.Facturi], [[1, 0, 0, 0], [2, 0, 0, 0], [1, 0, 0, 0]]);
     await shot("winmentor-report");
@@ -356,15 +356,15 @@ describe("import from another accounting program", () => {
     const xml = file("facturi.xml", SAGA_XML);
     let dialog = await openWith("SAGA_XML", "SAGA C. — export XML", xml);
     await dialog.getByText("Rezumat rezoluții (după staging + dedup)").waitFor({ timeout: limit(15_000) });
-    assert.deepEqual(await tableOf("import-preview-counts"), {
+    await eventually(() => tableOf("import-preview-counts"), {
       Contacte: [1, 0, 0, 0],
       Produse: [0, 0, 0, 0],
       Conturi: [0, 0, 0, 0],
       Facturi: [2, 0, 0, 0],
     });
     await commit(dialog);
-    assert.equal(await dialog.getByTestId("import-commit-status").innerText(), "Import finalizat cu succes.");
-    assert.deepEqual((await tableOf("import-report")).Facturi, [2, 0, 0, 0]);
+    await eventually(() => dialog.getByTestId("import-commit-status").innerText(), "Import finalizat cu succes.");
+    await eventually(async () => (await tableOf("import-report")).Facturi, [2, 0, 0, 0]);
     await shot("xml-report");
     const batch = sql(`SELECT id FROM import_batch WHERE source = 'SAGA_XML'`);
     await eventually(
@@ -391,10 +391,10 @@ describe("import from another accounting program", () => {
     await ipc("lock_period", { companyId, period: "2024-02", note: "D300 depus" });
     const dialog = await openWith("SAGA_XML", "SAGA C. — export XML", file("blocate.xml", LOCKED_XML));
     await dialog.getByText("Rezumat rezoluții (după staging + dedup)").waitFor({ timeout: limit(15_000) });
-    assert.deepEqual((await tableOf("import-preview-counts")).Facturi, [12, 0, 0, 0]);
+    await eventually(async () => (await tableOf("import-preview-counts")).Facturi, [12, 0, 0, 0]);
     await commit(dialog);
-    assert.equal(await dialog.getByTestId("import-commit-status").innerText(), "Import finalizat cu 12 erori.");
-    assert.deepEqual((await tableOf("import-report")).Facturi, [0, 0, 0, 12]);
+    await eventually(() => dialog.getByTestId("import-commit-status").innerText(), "Import finalizat cu 12 erori.");
+    await eventually(async () => (await tableOf("import-report")).Facturi, [0, 0, 0, 12]);
     const list = dialog.getByTestId("import-errors");
     await list.getByText("Erori detaliate:").waitFor();
     const lines = await list.locator(":scope > div").allInnerTexts();
@@ -439,7 +439,7 @@ describe("import from another accounting program", () => {
     dialog = await openWith("SAGA_XML", "SAGA C. — export XML", file("data-buna.xml", xmlOf("28.02.2026")));
     await dialog.getByText("Rezumat rezoluții (după staging + dedup)").waitFor({ timeout: limit(15_000) });
     await commit(dialog);
-    assert.equal(await dialog.getByTestId("import-commit-status").innerText(), "Import finalizat cu succes.");
+    await eventually(() => dialog.getByTestId("import-commit-status").innerText(), "Import finalizat cu succes.");
     await shot("bad-date-corrected");
     await eventually(
       () => sql(`SELECT group_concat(full_number || '|' || issue_date, ',') FROM (SELECT * FROM invoices WHERE company_id = '${companyId}' AND series = 'DT' ORDER BY number)`),

@@ -131,7 +131,7 @@ describe("integrations and exchange", () => {
     await go("/settings");
     await card.waitFor({ timeout: limit(10_000) });
     await eventually(() => card.getByTestId("smartbill-token").inputValue(), "••••••••");
-    assert.equal(await card.getByTestId("smartbill-user").inputValue(), "ana@tesatorie.ro");
+    await eventually(() => card.getByTestId("smartbill-user").inputValue(), "ana@tesatorie.ro");
     await shot("settings-card");
     // Saving again without touching the bullets keeps the stored token.
     await card.getByRole("button", { name: "Salvează credențiale" }).click();
@@ -267,7 +267,7 @@ describe("integrations and exchange", () => {
     const tab = page.getByTestId("accounting-export-tab");
     await tab.waitFor({ timeout: limit(10_000) });
     const button = tab.getByRole("button", { name: "Export SAGA (CSV)" });
-    assert.equal(await button.isDisabled(), true);
+    await eventually(() => button.isDisabled(), true);
     await invoices.release();
     const target = path.join(files, "saga.csv");
     await confirmNext(target);

@@ -130,7 +130,7 @@ describe("stock-taking", () => {
     await shot("register");
     await page.emulateMedia({ media: "print" });
     await page.getByText("REGISTRU-INVENTAR — An fiscal 2026").waitFor();
-    assert.equal(await page.locator(".sidebar").isVisible(), false);
+    await eventually(() => page.locator(".sidebar").isVisible(), false);
     await shot("register-print");
     await page.emulateMedia({ media: "screen" });
     await register.getByLabel("An fiscal").selectOption("2025");

@@ -6,7 +6,7 @@ import { mkdtemp, readdir, readFile, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
-import { bridgePost, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
 
 const ARTIFACTS = path.resolve(path.dirname(new URL(import.meta.url).pathname), "artifacts");
 
@@ -62,7 +62,7 @@ describe("invoice template", () => {
     const mock = page.getByTestId("template-mock");
     await mock.waitFor();
     assert.equal(await page.getByTestId("template-mock-words").count(), 0, "words are off");
-    assert.equal(await page.getByTestId("template-mock-vat").count(), 1);
+    await eventually(() => page.getByTestId("template-mock-vat").count(), 1);
     await mock.getByText("Livada Cireșilor SRL").waitFor();
     await mock.getByText("Capital social: 200 lei").waitFor();
     await page.screenshot({ path: path.join(ARTIFACTS, "invoice-template-mock.png") });

@@ -91,18 +91,18 @@ describe("issued and received invoices", () => {
     await page.getByText("Nicio factură emisă. Creați prima factură cu butonul „Factură nouă”.").waitFor();
     await page.getByRole("button", { name: /Factură nouă/ }).click();
     await page.getByTestId("invoice-new-page").waitFor();
-    assert.equal(await page.getByLabel("Serie", { exact: true }).inputValue(), "FACT");
-    assert.equal(await page.getByLabel("Număr", { exact: true }).inputValue(), "0001");
+    await eventually(() => page.getByLabel("Serie", { exact: true }).inputValue(), "FACT");
+    await eventually(() => page.getByLabel("Număr", { exact: true }).inputValue(), "0001");
 
     // Saving without a buyer and with an empty line is stopped by the page's own checks.
     await page.getByLabel("Cant. 1", { exact: true }).fill("0");
     await page.getByTestId("save-invoice").click();
-    assert.equal(await text("form-error"), "Selectați un client.");
+    await eventually(() => text("form-error"), "Selectați un client.");
 
     await page.getByPlaceholder("Caută client (nume sau CUI)…").fill("Alfa");
     await page.getByRole("option", { name: /Alfa Construcții SA/ }).click();
     await page.getByTestId("save-invoice").click();
-    assert.equal(await text("form-error"), "Linia 1: denumirea este obligatorie\nLinia 1: cantitatea trebuie > 0");
+    await eventually(() => text("form-error"), "Linia 1: denumirea este obligatorie\nLinia 1: cantitatea trebuie > 0");
     assert.equal(sent("create_invoice_draft").length, 0);
 
     await fillLine(1, { name: "Servicii consultanță", quantity: 2, price: 25.5, rate: 21 });
@@ -110,11 +110,11 @@ describe("issued and received invoices", () => {
     await fillLine(2, { name: "Carte tehnică", quantity: 3, price: 10, rate: 11 });
     await page.getByRole("button", { name: "Adaugă linie" }).click();
     await fillLine(3, { name: "Montaj taxare inversă", quantity: 1, price: 100, category: "AE" });
-    assert.equal(await page.getByLabel("TVA % 3", { exact: true }).inputValue(), "0");
-    assert.deepEqual(await page.getByTestId("line-total").allInnerTexts(), ["61,71", "33,30", "100,00"]);
-    assert.equal(await text("total-subtotal"), "181,00 RON");
-    assert.equal(await text("total-vat"), "14,01 RON");
-    assert.equal(await text("total-pay"), "195,01 RON");
+    await eventually(() => page.getByLabel("TVA % 3", { exact: true }).inputValue(), "0");
+    await eventually(() => page.getByTestId("line-total").allInnerTexts(), ["61,71", "33,30", "100,00"]);
+    await eventually(() => text("total-subtotal"), "181,00 RON");
+    await eventually(() => text("total-vat"), "14,01 RON");
+    await eventually(() => text("total-pay"), "195,01 RON");
     await shot("new-draft");
 
     await page.getByTestId("save-invoice").click();
@@ -131,9 +131,9 @@ describe("issued and received invoices", () => {
       ],
     );
     // The stored totals are the backend's and agree with what the form showed.
-    assert.equal(await text("detail-total"), "195,01 RON");
-    assert.equal(await text("detail-vat"), "14,01");
-    assert.deepEqual(await page.getByTestId("detail-line-vat").allInnerTexts(), ["21% · S", "11% · S", "0% · AE"]);
+    await eventually(() => text("detail-total"), "195,01 RON");
+    await eventually(() => text("detail-vat"), "14,01");
+    await eventually(() => page.getByTestId("detail-line-vat").allInnerTexts(), ["21% · S", "11% · S", "0% · AE"]);
     await shot("detail-draft");
   });
 
@@ -141,12 +141,12 @@ describe("issued and received invoices", () => {
     await page.getByRole("button", { name: "Mai multe acțiuni" }).click();
     await page.getByRole("menuitem", { name: "Editează" }).click();
     await page.getByTestId("invoice-edit-page").waitFor({ timeout: limit(10_000) });
-    assert.equal(await page.getByLabel("Număr", { exact: true }).inputValue(), "0001");
-    assert.equal(await page.getByLabel("Categorie 3", { exact: true }).inputValue(), "AE");
-    assert.ok((await page.getByTestId("invoice-edit-page").innerText()).includes("Alfa Construcții SA"));
+    await eventually(() => page.getByLabel("Număr", { exact: true }).inputValue(), "0001");
+    await eventually(() => page.getByLabel("Categorie 3", { exact: true }).inputValue(), "AE");
+    await eventually(async () => (await page.getByTestId("invoice-edit-page").innerText()).includes("Alfa Construcții SA"), true);
 
     await page.getByLabel("Cant. 2", { exact: true }).fill("4");
-    assert.equal(await text("total-pay"), "206,11 RON");
+    await eventually(() => text("total-pay"), "206,11 RON");
     await shot("edit-draft");
     await page.getByTestId("save-invoice").click();
     await page.getByTestId("invoice-detail-page").waitFor({ timeout: limit(10_000) });
@@ -159,8 +159,8 @@ describe("issued and received invoices", () => {
     await page.getByRole("button", { name: "Mai multe acțiuni" }).click();
     await page.getByRole("menuitem", { name: "Duplică" }).click();
     await page.getByTestId("invoice-number").getByText("FACT-0002").waitFor({ timeout: limit(10_000) });
-    assert.equal(await text("detail-notes"), "Duplicat din FACT-0001");
-    assert.equal(await text("detail-total"), "206,11 RON");
+    await eventually(() => text("detail-notes"), "Duplicat din FACT-0001");
+    await eventually(() => text("detail-total"), "206,11 RON");
   });
 
   test("a catalogue product fills a new line of the duplicated draft", async () => {
@@ -175,11 +175,11 @@ describe("issued and received invoices", () => {
     await page.getByTestId("line-row").nth(3).getByRole("button", { name: "Alege din catalog" }).click();
     await page.getByPlaceholder("Caută articol…").fill("Lic");
     await page.getByRole("option", { name: /Licență software anuală/ }).click();
-    assert.equal(await page.getByLabel("Descriere 4", { exact: true }).inputValue(), "Licență software anuală");
-    assert.equal(await page.getByLabel("Preț unitar 4", { exact: true }).inputValue(), "300,00");
-    assert.equal(await page.getByLabel("UM 4", { exact: true }).inputValue(), "an");
-    assert.equal(await page.getByLabel("Cod 4", { exact: true }).inputValue(), "LIC-01");
-    assert.equal(await text("total-pay"), "569,11 RON");
+    await eventually(() => page.getByLabel("Descriere 4", { exact: true }).inputValue(), "Licență software anuală");
+    await eventually(() => page.getByLabel("Preț unitar 4", { exact: true }).inputValue(), "300,00");
+    await eventually(() => page.getByLabel("UM 4", { exact: true }).inputValue(), "an");
+    await eventually(() => page.getByLabel("Cod 4", { exact: true }).inputValue(), "LIC-01");
+    await eventually(() => text("total-pay"), "569,11 RON");
     await page.getByTestId("save-invoice").click();
     await page.getByTestId("detail-total").getByText("569,11 RON").waitFor({ timeout: limit(10_000) });
     const last = sent("update_invoice_draft").pop();
@@ -195,10 +195,10 @@ describe("issued and received invoices", () => {
     await page.getByTestId("invoice-row").filter({ hasText: "FACT-0001" }).click();
     await page.getByTestId("invoice-detail-page").waitFor();
     await page.getByTestId("status-chip").getByText("Validată ANAF").waitFor();
-    assert.equal(await page.getByRole("button", { name: "Devalidează" }).count(), 1);
+    await eventually(() => page.getByRole("button", { name: "Devalidează" }).count(), 1);
     await page.getByRole("button", { name: "Storno", exact: true }).click();
     const dialog = page.getByRole("dialog", { name: "Stornare factură" });
-    assert.equal(await dialog.getByRole("button", { name: "Stornează" }).isDisabled(), true);
+    await eventually(() => dialog.getByRole("button", { name: "Stornează" }).isDisabled(), true);
     await dialog.getByLabel("Motivul stornării").fill("  Retur marfă  ");
     await shot("storno-dialog");
     await dialog.getByRole("button", { name: "Stornează" }).click();
@@ -206,14 +206,14 @@ describe("issued and received invoices", () => {
     await page.getByTestId("invoice-number").getByText("SFACT-0003").waitFor({ timeout: limit(10_000) });
     assert.equal(sent("storno_invoice")[0].reason, "Retur marfă");
     await page.getByTestId("credit-draft-banner").waitFor();
-    assert.equal(await text("detail-notes"), "Storno pentru factura FACT-0001. Motiv: Retur marfă");
-    assert.equal(await text("detail-total"), "-206,11 RON");
+    await eventually(() => text("detail-notes"), "Storno pentru factura FACT-0001. Motiv: Retur marfă");
+    await eventually(() => text("detail-total"), "-206,11 RON");
     await shot("credit-note");
 
     await page.locator("[data-nav=stornate]").click();
     await page.getByTestId("credited-row").first().waitFor({ timeout: limit(10_000) });
-    assert.deepEqual(await page.getByTestId("credited-row").allInnerTexts().then((rows) => rows.map((r) => r.split("\t")[0].trim())), ["FACT-0001"]);
-    assert.ok((await page.getByTestId("credited-row").innerText()).includes("206,11 RON"));
+    await eventually(() => page.getByTestId("credited-row").allInnerTexts().then((rows) => rows.map((r) => r.split("\t")[0].trim())), ["FACT-0001"]);
+    await eventually(async () => (await page.getByTestId("credited-row").innerText()).includes("206,11 RON"), true);
     await shot("credited");
   });
 
@@ -223,11 +223,11 @@ describe("issued and received invoices", () => {
     const numbers = async () => (await page.getByTestId("invoice-row").locator("td:nth-child(2)").allInnerTexts()).map((s) => s.trim()).sort();
     const shows = (expected) => eventually(numbers, expected);
     await shows(["FACT-0001", "FACT-0002", "SFACT-0003"]);
-    assert.match(await text("invoices-subtitle"), /^3 facturi · Ștefan Țesătorie SRL$/);
+    await eventually(() => text("invoices-subtitle"), /^3 facturi · Ștefan Țesătorie SRL$/);
 
     await page.getByRole("tab", { name: /Schițe/ }).click();
     await shows(["FACT-0002", "SFACT-0003"]);
-    assert.match(await text("invoices-subtitle"), /^2 din 3 facturi/);
+    await eventually(() => text("invoices-subtitle"), /^2 din 3 facturi/);
     await page.getByPlaceholder("Caută după număr sau client…").fill("sfact");
     await shows(["SFACT-0003"]);
     await page.getByPlaceholder("Caută după număr sau client…").fill("alfa cons");
@@ -253,11 +253,11 @@ describe("issued and received invoices", () => {
     // submission builds its XML itself), never credited.
     await page.getByRole("button", { name: "Mai multe FACT-0002" }).click();
     const menu = page.getByRole("menu");
-    assert.equal(await menu.getByRole("menuitem", { name: "Editează" }).count(), 1);
+    await eventually(() => menu.getByRole("menuitem", { name: "Editează" }).count(), 1);
     assert.equal(await menu.getByRole("menuitem", { name: "Storno" }).count(), 0);
-    assert.equal(await menu.getByRole("menuitem", { name: "Descarcă PDF" }).isDisabled(), false);
-    assert.equal(await menu.getByRole("menuitem", { name: "Descarcă XML (UBL)" }).isDisabled(), false);
-    assert.equal(await menu.getByRole("menuitem", { name: "Trimite la ANAF" }).isDisabled(), false);
+    await eventually(() => menu.getByRole("menuitem", { name: "Descarcă PDF" }).isDisabled(), false);
+    await eventually(() => menu.getByRole("menuitem", { name: "Descarcă XML (UBL)" }).isDisabled(), false);
+    await eventually(() => menu.getByRole("menuitem", { name: "Trimite la ANAF" }).isDisabled(), false);
     await shot("list");
     await page.mouse.click(5, 5);
   });
@@ -295,7 +295,7 @@ describe("issued and received invoices", () => {
     await page.getByTestId("invoice-xml").click();
     await page.getByText("XML UBL generat.").waitFor({ timeout: limit(15_000) });
     await page.getByText("FACT-0001.xml · UBL 2.1 CIUS-RO").waitFor({ timeout: limit(10_000) });
-    assert.equal(await page.getByTestId("invoice-xml").innerText(), "XML");
+    await eventually(() => page.getByTestId("invoice-xml").innerText(), "XML");
     const stored = sql("SELECT xml_path FROM invoices WHERE full_number = 'FACT-0001'");
     assert.match(execFileSync("head", ["-c", "200", stored], { encoding: "utf8" }), /<Invoice|<CreditNote/);
   });
@@ -305,7 +305,7 @@ describe("issued and received invoices", () => {
     await opener.click();
     const viewer = page.getByTestId("xml-viewer");
     await viewer.waitFor({ timeout: limit(15_000) });
-    assert.equal(await viewer.getAttribute("aria-label"), "FACT-0001.xml");
+    await eventually(() => viewer.getAttribute("aria-label"), "FACT-0001.xml");
     // The invoice drawn as an invoice first; the file's text a click away.
     await viewer.getByTestId("xml-doc-invoice").getByText("Factură electronică (RO e-Factura) · FACT-0001").waitFor();
     await viewer.getByTestId("xml-doc-invoice").getByText("VÂNZĂTOR").waitFor();
@@ -319,12 +319,13 @@ describe("issued and received invoices", () => {
     const search = viewer.getByLabel("Caută în XML");
     assert.equal(await search.evaluate((el) => el === document.activeElement), true);
     await search.fill("stefan tesatorie");
+    await eventually(async () => (await viewer.locator("mark").count()) >= 1, true);
     const count = await viewer.locator("mark").count();
     assert.ok(count >= 1, `marks: ${count}`);
-    assert.equal(await page.getByTestId("xml-matches").innerText(), `1 din ${count}`);
-    assert.equal(await viewer.locator("mark[data-current]").innerText(), "Ștefan Țesătorie");
+    await eventually(() => page.getByTestId("xml-matches").innerText(), `1 din ${count}`);
+    await eventually(() => viewer.locator("mark[data-current]").innerText(), "Ștefan Țesătorie");
     await search.fill("nu-există-așa-ceva");
-    assert.equal(await page.getByTestId("xml-matches").innerText(), "Niciun rezultat");
+    await eventually(() => page.getByTestId("xml-matches").innerText(), "Niciun rezultat");
     // The download is the file as written.
     const [download] = await Promise.all([page.waitForEvent("download"), viewer.getByTestId("xml-download").click()]);
     assert.equal(download.suggestedFilename(), "FACT-0001.xml");
@@ -348,13 +349,13 @@ describe("issued and received invoices", () => {
       if (n > 1) await page.getByRole("button", { name: "Adaugă linie" }).click();
       await fillLine(n, { name: `Șurub ${n}`, quantity: 1, price: 0.07, rate: 21 });
     }
-    assert.deepEqual(await page.getByTestId("line-total").allInnerTexts(), ["0,09", "0,08", "0,08"]);
-    assert.equal(await text("total-vat"), "0,04 RON");
-    assert.equal(await text("total-pay"), "0,25 RON");
+    await eventually(() => page.getByTestId("line-total").allInnerTexts(), ["0,09", "0,08", "0,08"]);
+    await eventually(() => text("total-vat"), "0,04 RON");
+    await eventually(() => text("total-pay"), "0,25 RON");
     await page.getByTestId("save-invoice").click();
     await page.getByTestId("invoice-detail-page").waitFor({ timeout: limit(10_000) });
     await page.getByTestId("detail-total").getByText("0,25 RON").waitFor({ timeout: limit(10_000) });
-    assert.equal(await text("detail-vat"), "0,04");
+    await eventually(() => text("detail-vat"), "0,04");
     await eventually(() => sql("SELECT group_concat(vat_amount, ',') FROM (SELECT vat_amount FROM invoice_line_items WHERE name LIKE 'Șurub %' ORDER BY position)"), "0.02,0.01,0.01");
   });
 
@@ -377,7 +378,7 @@ describe("issued and received invoices", () => {
     const inbox = async () => (await page.getByTestId("received-row").allInnerTexts()).map((r) => r.split("\t").map((c) => c.trim()));
     const listed = await inbox();
     assert.deepEqual(listed.map((r) => r[2]), ["FB-120", "77", "SPV-1003"]);
-    assert.match(await page.getByTestId("incomplete-banner").innerText(), /1 factură cu defalcare TVA incompletă din XML\./);
+    await eventually(() => page.getByTestId("incomplete-banner").innerText(), /1 factură cu defalcare TVA incompletă din XML\./);
     const footer = await text("received-footer");
     assert.ok(footer.includes("net 1.000,00"), footer);
     assert.ok(footer.includes("1 factură în altă monedă exclusă din totaluri"), footer);
@@ -402,7 +403,7 @@ describe("issued and received invoices", () => {
     await page.getByTestId("received-row").filter({ hasText: "Gama Servicii" }).click();
     await page.getByTestId("received-detail-page").waitFor();
     await page.getByRole("button", { name: "Respinge local" }).click();
-    assert.match(await page.getByTestId("status-confirmation").innerText(), /Factura a fost marcată ca respinsă\./);
+    await eventually(() => page.getByTestId("status-confirmation").innerText(), /Factura a fost marcată ca respinsă\./);
     await page.getByRole("button", { name: "Reanalizează" }).click();
     await page.getByRole("button", { name: "Aprobă local" }).click();
     await page.getByRole("button", { name: "Marchează ca avans" }).click();
@@ -443,7 +444,7 @@ describe("issued and received invoices", () => {
     await page.getByTestId("received-open-xml").click();
     const viewer = page.getByTestId("xml-viewer");
     await viewer.waitFor({ timeout: limit(10_000) });
-    assert.equal(await viewer.getAttribute("aria-label"), "G-77.xml");
+    await eventually(() => viewer.getAttribute("aria-label"), "G-77.xml");
     await viewer.getByTestId("xml-doc-invoice").waitFor();
     await viewer.getByTestId("xml-view-xml").click();
     await viewer.getByText("<cbc:ID>G-77</cbc:ID>", { exact: true }).waitFor();
@@ -460,11 +461,11 @@ describe("issued and received invoices", () => {
     await page.getByRole("option", { name: /Alfa Construcții SA/ }).click();
     await fillLine(1, { name: "Plată la livrare", quantity: 1, price: 50, rate: 21 });
     const means = page.getByLabel("Cod plată UBL", { exact: true });
-    assert.equal(await means.inputValue(), "30");
+    await eventually(() => means.inputValue(), "30");
     await page.getByLabel("Metodă de plată", { exact: true }).selectOption("cash");
-    assert.equal(await means.inputValue(), "10");
+    await eventually(() => means.inputValue(), "10");
     await page.getByLabel("Metodă de plată", { exact: true }).selectOption("comp");
-    assert.equal(await means.inputValue(), "10");
+    await eventually(() => means.inputValue(), "10");
 
     const before = sent("create_invoice_draft").length;
     await page.getByTestId("save-invoice").click();

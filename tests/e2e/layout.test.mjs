@@ -9,7 +9,7 @@ import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, launchBrowser, limit, measureCuts, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { activateCompany, bridgePost, eventually, launchBrowser, limit, measureCuts, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const ARTIFACTS = path.join(here, "artifacts");
@@ -151,8 +151,7 @@ describe("layout at laptop and desktop sizes", () => {
         await page.waitForTimeout(250);
 
         // Below 1200 px the sidebar shows only its icons, by itself.
-        const collapsed = await page.locator(".app-grid.sidebar-collapsed").count();
-        assert.equal(collapsed, size.width < 1200 ? 1 : 0, `sidebar collapsed at ${size.width}`);
+        await eventually(() => page.locator(".app-grid.sidebar-collapsed").count(), size.width < 1200 ? 1 : 0, { message: `sidebar collapsed at ${size.width}` });
         if (size.width < 1200) {
           // The button still opens it there, and closes it again.
           const toggle = page.getByRole("button", { name: "Restrânge meniul" });
@@ -185,7 +184,7 @@ describe("layout at laptop and desktop sizes", () => {
         await page.locator('[data-testid="product-picker"] [role="listbox"]').waitFor({ state: "detached" });
         await page.keyboard.press("Escape");
         await page.getByTestId("product-picker").waitFor({ state: "detached" });
-        assert.equal(await page.getByTestId("invoice-edit-page").count(), 1);
+        await eventually(() => page.getByTestId("invoice-edit-page").count(), 1);
 
         // A new invoice has more buttons in its head; saving still stands with them.
         await go("/invoices/new");
@@ -208,7 +207,7 @@ describe("layout at laptop and desktop sizes", () => {
         await shot(`list-${tag}`);
         assert.deepEqual(await cuts(), [], `cut or scrolling boxes in the list at ${tag}`);
         // At the laptop's width the less important columns fold into the row.
-        assert.equal(await page.locator("[data-layout=folded]").count(), size.width < 1440 ? 1 : 0);
+        await eventually(() => page.locator("[data-layout=folded]").count(), size.width < 1440 ? 1 : 0);
 
         const filters = page.getByRole("button", { name: "Filtre", exact: true });
         await filters.click();
@@ -282,7 +281,7 @@ describe("layout at laptop and desktop sizes", () => {
     await page.keyboard.press("Escape");
     await page.getByRole("menu", { name: "Mai multe acțiuni" }).waitFor({ state: "detached" });
     assert.equal(await focused(more), true);
-    assert.equal(await page.getByTestId("invoice-detail-page").count(), 1);
+    await eventually(() => page.getByTestId("invoice-detail-page").count(), 1);
     assert.deepEqual(realErrors(errors), []);
   });
 
@@ -327,7 +326,7 @@ describe("layout at laptop and desktop sizes", () => {
       const box = await page.getByLabel("Data emiterii").or(page.getByLabel("Issue date")).first().evaluate((el) => el.parentElement.querySelector("[aria-hidden=true]").textContent);
       return { list, detailHasDay, box };
     };
-    assert.deepEqual(await days(), { list: "10.12.2026", detailHasDay: true, box: "10.12.2026" });
+    await eventually(() => days(), { list: "10.12.2026", detailHasDay: true, box: "10.12.2026" });
     // An English interface in a browser whose own locale is American: the English form, not the browser's.
     const english = await browser.newContext({ viewport: SIZES[2], locale: "en-US" });
     const previous = page;
@@ -338,7 +337,7 @@ describe("layout at laptop and desktop sizes", () => {
       // The language is taken at start: chosen, then the page starts over (the session stays).
       await page.evaluate(() => localStorage.setItem("varnesta.lang", "en"));
       await activateCompany(page, company.id);
-      assert.deepEqual(await days(), { list: "10/12/2026", detailHasDay: true, box: "10/12/2026" });
+      await eventually(() => days(), { list: "10/12/2026", detailHasDay: true, box: "10/12/2026" });
     } finally {
       page = previous;
       await english.close();

@@ -100,7 +100,7 @@ describe("ledger generation and D300 reconciliation", () => {
     await go("/ledger");
     await page.getByTestId("journal-empty").waitFor({ timeout: limit(15_000) });
     const button = page.getByTestId("generate-button");
-    assert.equal((await button.innerText()).trim(), `Generează notele pe ${monthName.toLowerCase()}`);
+    await eventually(async () => (await button.innerText()).trim(), `Generează notele pe ${monthName.toLowerCase()}`);
     await button.click();
 
     await toast("GL generat:").waitFor();
@@ -111,16 +111,16 @@ describe("ledger generation and D300 reconciliation", () => {
     const refs = reply.skippedReceivedRefs;
     const warning = `7 facturi primite NU au fost înregistrate (fără defalcare TVA): ${refs.slice(0, 5).join(", ")} …. Completați defalcarea TVA, apoi regenerați.`;
     await toast("NU au fost înregistrate").waitFor();
-    assert.equal((await toast("NU au fost înregistrate").innerText()).trim(), warning);
+    await eventually(async () => (await toast("NU au fost înregistrate").innerText()).trim(), warning);
 
     const banner = page.getByTestId("generation-banner");
     await banner.waitFor();
-    assert.match(await banner.getAttribute("class"), /\bwarn\b/);
+    await eventually(() => banner.getAttribute("class"), /\bwarn\b/);
     const text = (await banner.innerText()).replace(/\s+/g, " ").trim();
     assert.ok(text.startsWith(`GL generat pentru ${monthName.toLowerCase()}:`), text);
     assert.ok(text.includes("7 facturi primite sărite (fără defalcare TVA):"), text);
     assert.ok(text.includes(`${refs.slice(0, 5).join(", ")} … — completați defalcarea («Recalculează TVA din XML» în Jurnal cumpărări), apoi regenerați.`), text);
-    assert.equal(await banner.getByTestId("banner-skipped-received").locator("code").count(), 5);
+    await eventually(() => banner.getByTestId("banner-skipped-received").locator("code").count(), 5);
     // The register loaded again and shows the journals written.
     await page.getByTestId("journal-table").waitFor();
     await shot("banner");
@@ -137,19 +137,19 @@ describe("ledger generation and D300 reconciliation", () => {
     await tab("Reconciliere D300");
     const ok = page.getByTestId("reconcile-banner-ok");
     await ok.waitFor();
-    assert.equal((await ok.innerText()).trim(), `Nicio discrepanță. GL balansat și aliniat cu decontul D300 pentru ${monthName.toLowerCase()} ${year}.`);
-    assert.equal(await ok.locator("b").innerText(), "Nicio discrepanță.");
+    await eventually(async () => (await ok.innerText()).trim(), `Nicio discrepanță. GL balansat și aliniat cu decontul D300 pentru ${monthName.toLowerCase()} ${year}.`);
+    await eventually(() => ok.locator("b").innerText(), "Nicio discrepanță.");
     assert.equal(sent("reconcile_gl").length, before + 1);
     assert.deepEqual(sent("reconcile_gl").at(-1), { companyId, periodFrom, periodTo });
     // The automatic check says nothing.
     assert.equal(await toast("Reconciliere completă").count(), 0);
     assert.equal(await toast("GL reconciliat cu succes").count(), 0);
-    assert.equal((await page.getByRole("heading", { name: /Reconciliere GL ↔ D300/ }).innerText()).trim(), `Reconciliere GL ↔ D300 — ${monthName} ${year}`);
+    await eventually(async () => (await page.getByRole("heading", { name: /Reconciliere GL ↔ D300/ }).innerText()).trim(), `Reconciliere GL ↔ D300 — ${monthName} ${year}`);
     const collected = page.getByTestId("reconcile-collected");
-    assert.equal((await collected.innerText()).replace(/\s+/g, " ").trim(), "TVA colectată (4427) — 190,00 190,00 0,00 OK");
-    assert.equal((await page.getByTestId("reconcile-deductible").innerText()).replace(/\s+/g, " ").trim(), "TVA deductibilă (4426) — 38,00 38,00 0,00 OK");
-    assert.match(await page.getByTestId("reconcile-total").innerText(), /^Rulaj total GL — D [\d.]+,\d\d = C [\d.]+,\d\d$/);
-    assert.equal((await page.getByTestId("reconcile-count").innerText()).trim(), "Fără discrepanțe GL ↔ D300");
+    await eventually(async () => (await collected.innerText()).replace(/\s+/g, " ").trim(), "TVA colectată (4427) — 190,00 190,00 0,00 OK");
+    await eventually(async () => (await page.getByTestId("reconcile-deductible").innerText()).replace(/\s+/g, " ").trim(), "TVA deductibilă (4426) — 38,00 38,00 0,00 OK");
+    await eventually(() => page.getByTestId("reconcile-total").innerText(), /^Rulaj total GL — D [\d.]+,\d\d = C [\d.]+,\d\d$/);
+    await eventually(async () => (await page.getByTestId("reconcile-count").innerText()).trim(), "Fără discrepanțe GL ↔ D300");
     // Coming back to the tab does not check again.
     await tab("Registru-jurnal");
     await tab("Reconciliere D300");
@@ -172,12 +172,12 @@ describe("ledger generation and D300 reconciliation", () => {
     const danger = page.getByTestId("reconcile-banner");
     await danger.waitFor();
     // The month's journals (1,190.00 and 238.00 a side) and the note of 1,500.50 against 1,500.00.
-    assert.equal((await danger.innerText()).replace(/\s+/g, " ").trim(), "1 discrepanță GL ↔ D300. Dezechilibru GL: Σdebit=2928.5 ≠ Σcredit=2928 (diferenta 0.5)");
+    await eventually(async () => (await danger.innerText()).replace(/\s+/g, " ").trim(), "1 discrepanță GL ↔ D300. Dezechilibru GL: Σdebit=2928.5 ≠ Σcredit=2928 (diferenta 0.5)");
     assert.equal(await ok.count(), 0);
     const total = page.getByTestId("reconcile-total");
-    assert.match(await total.innerText(), / ≠ C /);
-    assert.match(await total.getAttribute("class"), /text-\(--danger\)/);
-    assert.equal((await page.getByTestId("reconcile-count").innerText()).trim(), "1 discrepanță");
+    await eventually(() => total.innerText(), / ≠ C /);
+    await eventually(() => total.getAttribute("class"), /text-\(--danger\)/);
+    await eventually(async () => (await page.getByTestId("reconcile-count").innerText()).trim(), "1 discrepanță");
     await shot("reconcile-unbalanced");
 
     // A foreign invoice without a rate: the check refuses it by name.
@@ -189,7 +189,7 @@ describe("ledger generation and D300 reconciliation", () => {
     );
     await page.getByTestId("reconcile-rerun").click();
     await toast("FCT-0009").waitFor();
-    assert.match(await toast("FCT-0009").innerText(), /Documente în valută fără curs de schimb utilizabil: FCT-0009/);
+    await eventually(() => toast("FCT-0009").innerText(), /Documente în valută fără curs de schimb utilizabil: FCT-0009/);
     await page.getByTestId("reconcile-empty").waitFor();
     sql("DELETE FROM invoices WHERE id = 'inv-9'; DELETE FROM gl_journal WHERE id = 'j-bad';");
     assert.deepEqual(realErrors(errors), []);
@@ -205,14 +205,14 @@ describe("ledger generation and D300 reconciliation", () => {
     assert.deepEqual(sent("reconcile_gl").at(-1).periodFrom, `${year}-${String(other).padStart(2, "0")}-01`);
     const ok = page.getByTestId("reconcile-banner-ok");
     await ok.waitFor();
-    assert.match(await ok.innerText(), new RegExp(`pentru ${MONTHS[other - 1].toLowerCase()} ${year}\\.$`));
-    assert.equal((await page.getByTestId("generate-button").innerText()).trim(), `Generează notele pe ${MONTHS[other - 1].toLowerCase()}`);
+    await eventually(() => ok.innerText(), new RegExp(`pentru ${MONTHS[other - 1].toLowerCase()} ${year}\\.$`));
+    await eventually(async () => (await page.getByTestId("generate-button").innerText()).trim(), `Generează notele pe ${MONTHS[other - 1].toLowerCase()}`);
 
     // Back: its automatic check was made already; only the re-run button checks it again.
     await pickMonth(month);
     const hint = page.getByTestId("reconcile-empty");
     await hint.waitFor();
-    assert.equal((await hint.innerText()).trim(), "Apăsați «Rerulează verificarea» pentru a compara balanța GL cu decontul D300.");
+    await eventually(async () => (await hint.innerText()).trim(), "Apăsați «Rerulează verificarea» pentru a compara balanța GL cu decontul D300.");
     await page.waitForTimeout(300);
     assert.equal(sent("reconcile_gl").length, before + 2);
     // The generation banner went with the month as well.

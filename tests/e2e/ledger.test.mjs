@@ -117,20 +117,23 @@ describe("ledger", () => {
     const told = /^(\d+) (?:de )?conturi standard încărcate\.$/.exec(await toast("conturi standard încărcate.").innerText());
     assert.ok(told && [105, seeded.length].includes(Number(told[1])), told?.[0]);
     await eventually(() => page.getByTestId("accounts-sub").innerText(), `Plan de conturi propriu companiei · ${seeded.length} ${seeded.length % 100 >= 20 || seeded.length % 100 === 0 ? "de conturi" : "conturi"} · soldurile se consultă în Balanță (Jurnal contabil)`);
-    assert.equal(await page.getByTestId("account-row").count(), 50);
+    await eventually(() => page.getByTestId("account-row").count(), 50);
     await shot("accounts");
 
     const search = page.getByPlaceholder("Cod sau denumire…");
     await search.fill("CLIEN");
-    const codes = await page.getByTestId("account-row").evaluateAll((rows) => rows.map((r) => r.getAttribute("data-code")));
-    for (const code of ["411", "4111", "419"]) assert.ok(codes.includes(code), `${code} in ${codes}`);
+    // The accounts of the search, none missing.
+    await eventually(async () => {
+      const codes = await page.getByTestId("account-row").evaluateAll((rows) => rows.map((r) => r.getAttribute("data-code")));
+      return ["411", "4111", "419"].filter((code) => !codes.includes(code));
+    }, []);
     await search.fill("");
 
     await page.getByRole("button", { name: "Cont nou" }).click();
     const dialog = page.getByTestId("account-dialog");
     await dialog.getByRole("button", { name: "Adaugă" }).click();
-    assert.equal(await dialog.getByTestId("code-error").innerText(), "Codul de cont este obligatoriu.");
-    assert.equal(await dialog.getByTestId("name-error").innerText(), "Denumirea este obligatorie.");
+    await eventually(() => dialog.getByTestId("code-error").innerText(), "Codul de cont este obligatoriu.");
+    await eventually(() => dialog.getByTestId("name-error").innerText(), "Denumirea este obligatorie.");
     await dialog.getByPlaceholder("ex. 4111").fill(" 4119 ");
     await dialog.getByPlaceholder("ex. Clienți").fill(" Clienți de probă ");
     await dialog.locator("select").selectOption("4");
@@ -147,7 +150,7 @@ describe("ledger", () => {
     await dialog.getByPlaceholder("ex. 4111").fill("4119");
     await dialog.getByPlaceholder("ex. Clienți").fill("Altul");
     await dialog.getByRole("button", { name: "Adaugă" }).click();
-    assert.match(await dialog.getByTestId("account-error").innerText(), /Contul cu codul '4119' există deja pentru această companie\./);
+    await eventually(() => dialog.getByTestId("account-error").innerText(), /Contul cu codul '4119' există deja pentru această companie\./);
     await dialog.getByRole("button", { name: "Anulează" }).click();
     await dialog.waitFor({ state: "detached" });
 
@@ -182,7 +185,7 @@ describe("ledger", () => {
   test("a manual journal from its dialog shows in the register, the trial balance and the ledger", async () => {
     await openNav("Jurnal contabil");
     await page.getByTestId("ledger-sub").waitFor();
-    assert.match(await page.getByTestId("ledger-sub").innerText(), new RegExp(`^${monthName} ${year} · note generate automat din documente`));
+    await eventually(() => page.getByTestId("ledger-sub").innerText(), new RegExp(`^${monthName} ${year} · note generate automat din documente`));
     await page.getByTestId("journal-empty").waitFor({ timeout: limit(10_000) });
     await tab("Note contabile");
     await page.getByTestId("nc-empty").waitFor();
@@ -194,50 +197,50 @@ describe("ledger", () => {
     // A third decimal is refused at the field rather than rounded into the totals.
     await dialog.getByLabel("Debit 1", { exact: true }).fill("12,345");
     await dialog.getByLabel("Debit 1", { exact: true }).blur();
-    assert.equal(await dialog.getByTestId("number-error").innerText(), "Cel mult 2 zecimale.");
+    await eventually(() => dialog.getByTestId("number-error").innerText(), "Cel mult 2 zecimale.");
     await dialog.getByLabel("Debit 1", { exact: true }).fill("1.234,56");
     await dialog.getByLabel("Cont 2", { exact: true }).selectOption("5311");
     await dialog.getByLabel("Credit 2", { exact: true }).fill("1234");
     await dialog.getByTestId("nc-unbalanced").waitFor();
-    assert.match(await dialog.getByTestId("nc-unbalanced").innerText(), /^Diferență: 0,56 — Dezechilibrat$/);
-    assert.equal(await dialog.getByRole("button", { name: "Înregistrează nota" }).isDisabled(), true);
+    await eventually(() => dialog.getByTestId("nc-unbalanced").innerText(), /^Diferență: 0,56 — Dezechilibrat$/);
+    await eventually(() => dialog.getByRole("button", { name: "Înregistrează nota" }).isDisabled(), true);
     // A side holding an amount turns the other side off.
-    assert.equal(await dialog.getByLabel("Credit 1", { exact: true }).isDisabled(), true);
+    await eventually(() => dialog.getByLabel("Credit 1", { exact: true }).isDisabled(), true);
     await dialog.getByLabel("Credit 2", { exact: true }).fill("1234.56");
     await dialog.getByTestId("nc-balanced").waitFor();
     await shot("nc-dialog");
     await dialog.getByRole("button", { name: "Înregistrează nota" }).click();
     await toast("Notă contabilă înregistrată").waitFor();
     // The note's record id stays off the screen.
-    assert.match(await toast("Notă contabilă înregistrată").innerText(), /^Notă contabilă înregistrată\.$/);
+    await eventually(() => toast("Notă contabilă înregistrată").innerText(), /^Notă contabilă înregistrată\.$/);
     await dialog.waitFor({ state: "detached" });
     await page.getByTestId("nc-row").waitFor();
     const [note] = await ipc("list_manual_journals", { companyId, periodFrom, periodTo });
     assert.deepEqual([note.totalDebit, note.totalCredit, note.description], ["1234.56", "1234.56", "Depunere numerar la bancă"]);
-    assert.match(await page.getByTestId("nc-row").innerText(), /5121.*Conturi la bănci în lei.*5311/s);
+    await eventually(() => page.getByTestId("nc-row").innerText(), /5121.*Conturi la bănci în lei.*5311/s);
 
     await tab("Registru-jurnal");
     await page.getByTestId("journal-table").waitFor();
+    await eventually(() => page.getByTestId("journal-row").count(), 2);
     const register = await page.getByTestId("journal-row").allInnerTexts();
-    assert.equal(register.length, 2);
     // The note by its kind, its record id kept off the screen.
     assert.match(register[0], /\tNC\t/);
     assert.ok(!register[0].includes(note.sourceId));
     assert.match(register[0], /Depunere numerar la bancă\s+5121\s+—\s+1\.234,56\s+—/);
     assert.match(register[1], /—\s+5311\s+—\s+1\.234,56$/);
-    assert.match(await page.getByTestId("journal-total").innerText(), /Total rulaj — echilibrat \(D = C\)\s+1\.234,56\s+1\.234,56/);
+    await eventually(() => page.getByTestId("journal-total").innerText(), /Total rulaj — echilibrat \(D = C\)\s+1\.234,56\s+1\.234,56/);
 
     await tab("Balanță");
     await page.getByTestId("balance-table").waitFor();
-    assert.deepEqual(await page.getByTestId("balance-row").evaluateAll((rows) => rows.map((r) => r.getAttribute("data-code"))), ["5121", "5311"]);
-    assert.deepEqual(await page.locator("[data-testid^=eq]").evaluateAll((chips) => chips.map((c) => c.getAttribute("data-ok"))), ["true", "true", "true", "true"]);
+    await eventually(() => page.getByTestId("balance-row").evaluateAll((rows) => rows.map((r) => r.getAttribute("data-code"))), ["5121", "5311"]);
+    await eventually(() => page.locator("[data-testid^=eq]").evaluateAll((chips) => chips.map((c) => c.getAttribute("data-ok"))), ["true", "true", "true", "true"]);
 
     await tab("Cartea mare");
     const bank = page.locator('[data-testid="ledger-card"][data-code="5121"]');
     await bank.waitFor();
-    assert.equal(await bank.getByTestId("opening").innerText(), "0");
-    assert.match(await bank.getByTestId("ledger-entry").innerText(), /Depunere numerar la bancă\s+5311\s+1\.234,56\s+—\s+1\.234,56 D/);
-    assert.equal(await bank.getByTestId("closing").innerText(), "1.234,56 D");
+    await eventually(() => bank.getByTestId("opening").innerText(), "0");
+    await eventually(() => bank.getByTestId("ledger-entry").innerText(), /Depunere numerar la bancă\s+5311\s+1\.234,56\s+—\s+1\.234,56 D/);
+    await eventually(() => bank.getByTestId("closing").innerText(), "1.234,56 D");
     assert.deepEqual(realErrors(errors), []);
   });
 
@@ -262,16 +265,16 @@ describe("ledger", () => {
     await tab("Registru-jurnal");
     await page.getByTestId("journal-table").waitFor();
     const pager = page.getByTestId("journal-pager");
-    assert.match(await pager.innerText(), new RegExp(`^Afișezi 1–100 din 250 note · ${monthName.toLowerCase()} ${year}`));
+    await eventually(() => pager.innerText(), new RegExp(`^Afișezi 1–100 din 250 note · ${monthName.toLowerCase()} ${year}`));
     await pager.getByRole("button", { name: "3", exact: true }).click();
-    assert.match(await pager.innerText(), new RegExp(`^Afișezi 201–250 din 250 note · ${monthName.toLowerCase()} ${year}`));
-    assert.deepEqual(await pager.locator("button.btn").allInnerTexts(), ["1", "2", "3"]);
-    assert.equal(await page.getByTestId("journal-row").count(), 50);
-    assert.equal(await pager.getByRole("button", { name: "Pagina următoare" }).isDisabled(), true);
+    await eventually(() => pager.innerText(), new RegExp(`^Afișezi 201–250 din 250 note · ${monthName.toLowerCase()} ${year}`));
+    await eventually(() => pager.locator("button.btn").allInnerTexts(), ["1", "2", "3"]);
+    await eventually(() => page.getByTestId("journal-row").count(), 50);
+    await eventually(() => pager.getByRole("button", { name: "Pagina următoare" }).isDisabled(), true);
     await shot("register-page3");
     // A search shows its rows without the total line.
     await page.getByPlaceholder("Caută nota…").fill("casierie 12");
-    assert.ok((await page.getByTestId("journal-row").count()) >= 2);
+    await eventually(async () => (await page.getByTestId("journal-row").count()) >= 2, true);
     assert.equal(await page.getByTestId("journal-total").count(), 0);
     await page.getByPlaceholder("Caută nota…").fill("");
   });
@@ -302,7 +305,7 @@ describe("ledger", () => {
     const vat = page.getByTestId("vat-card");
     await vat.waitFor();
     await page.getByTestId("result-chip").getByText("Profit").waitFor({ timeout: limit(10_000) });
-    assert.equal(await page.getByTestId("vat-chip").innerText(), "Nerulată");
+    await eventually(() => page.getByTestId("vat-chip").innerText(), "Nerulată");
     await shot("closings");
 
     // The VAT settlement runs without a confirmation.
@@ -310,7 +313,7 @@ describe("ledger", () => {
     await toast("Închidere TVA: de plată 95,00 lei (4423).").waitFor();
     await eventually(() => page.getByTestId("vat-chip").innerText(), "Rulată");
     await vat.getByRole("button", { name: "Rulează din nou" }).waitFor();
-    assert.match(await page.getByTestId("vat-due").innerText(), /TVA de plată\s*4423 · scadență \d\d\.\d\d\.\d{4}\s+95,00/);
+    await eventually(() => page.getByTestId("vat-due").innerText(), /TVA de plată\s*4423 · scadență \d\d\.\d\d\.\d{4}\s+95,00/);
 
     // Cancelled: nothing is posted.
     const tax = page.getByTestId("tax-card");
@@ -322,17 +325,17 @@ describe("ledger", () => {
     await confirmNext("Ok");
     await tax.getByRole("button", { name: "Postează impozitul" }).click();
     await toast("Impozit postat:").waitFor();
-    assert.match(await toast("Impozit postat:").innerText(), /^Impozit postat: [\d.,]+ lei \((698 → 4418|691 → 4411)\) — estimat\.$/);
+    await eventually(() => toast("Impozit postat:").innerText(), /^Impozit postat: [\d.,]+ lei \((698 → 4418|691 → 4411)\) — estimat\.$/);
 
     await confirmNext("Ok");
     await page.getByTestId("result-card").getByRole("button", { name: "Închide perioada" }).click();
     await toast("Închidere postată:").waitFor();
-    assert.match(await toast("Închidere postată:").innerText(), /^Închidere postată: rezultat [\d.,-]+ lei \(\d+ note\)\.$/);
+    await eventually(() => toast("Închidere postată:").innerText(), /^Închidere postată: rezultat [\d.,-]+ lei \(\d+ note\)\.$/);
 
     await confirmNext("Ok");
     await page.getByTestId("result-card").getByRole("button", { name: "Rulează închiderea anuală" }).click();
     await toast(`Închidere anuală ${year}:`).waitFor();
-    assert.match(await toast(`Închidere anuală ${year}:`).innerText(), new RegExp(`^Închidere anuală ${year}: (profit|pierdere) [\\d.,-]+ lei → 117\\.$`));
+    await eventually(() => toast(`Închidere anuală ${year}:`).innerText(), new RegExp(`^Închidere anuală ${year}: (profit|pierdere) [\\d.,-]+ lei → 117\\.$`));
     const after = await ipc("journal_register", { companyId, periodFrom, periodTo });
     for (const prefix of ["REGTVA-", "IMPOZIT-", "INCHID-"]) assert.ok(after.rows.some((r) => r.document.includes(prefix)), prefix);
     await shot("closings-run");
@@ -350,7 +353,7 @@ describe("ledger", () => {
     await dialog.getByLabel("Credit 2", { exact: true }).fill("5");
     await dialog.getByRole("button", { name: "Înregistrează nota" }).click();
     await dialog.getByTestId("nc-error").waitFor();
-    assert.match(await dialog.getByTestId("nc-error").innerText(), new RegExp(`Perioada ${ym} este blocată \\(declarație depusă\\) — nota contabilă nu poate fi postată\\.`));
+    await eventually(() => dialog.getByTestId("nc-error").innerText(), new RegExp(`Perioada ${ym} este blocată \\(declarație depusă\\) — nota contabilă nu poate fi postată\\.`));
     await dialog.getByRole("button", { name: "Anulează" }).click();
     await dialog.waitFor({ state: "detached" });
 
@@ -359,7 +362,7 @@ describe("ledger", () => {
     const card = page.getByTestId("period-locks-card");
     const row = card.getByTestId("period-lock-row").filter({ hasText: ym });
     await row.waitFor({ timeout: limit(10_000) });
-    assert.match(await row.innerText(), /Manual \(contabil\) \(D300 depusă\)\s+\d\d\.\d\d\.\d{4}/);
+    await eventually(() => row.innerText(), /Manual \(contabil\) \(D300 depusă\)\s+\d\d\.\d\d\.\d{4}/);
     await card.scrollIntoViewIfNeeded();
     await shot("period-locks");
     await confirmNext("Ok");
@@ -378,7 +381,7 @@ describe("ledger", () => {
     await page.getByTestId("partner-none").waitFor({ timeout: limit(10_000) });
     const select = page.getByTestId("partner-select");
     await select.locator("option", { hasText: "Alfa Distribuție SRL (RO987654)" }).waitFor({ state: "attached" });
-    assert.deepEqual(await select.locator("option").allInnerTexts(), ["Selectați un partener (furnizor / client)…", "Alfa Distribuție SRL (RO987654)"]);
+    await eventually(() => select.locator("option").allInnerTexts(), ["Selectați un partener (furnizor / client)…", "Alfa Distribuție SRL (RO987654)"]);
     await select.selectOption("RO987654");
     // Manual notes carry no partner code, so the partner has no lines.
     await page.getByTestId("partner-empty").waitFor();
@@ -424,7 +427,7 @@ describe("ledger", () => {
     await page.getByRole("button", { name: "Notă contabilă nouă" }).click();
     const dialog = page.getByTestId("nc-dialog");
     const account = dialog.getByLabel("Cont 1", { exact: true });
-    assert.equal(await account.locator("option").count(), 1);
+    await eventually(() => account.locator("option").count(), 1);
     await dialog.getByTestId("empty-chart").getByRole("button", { name: "Populează planul standard (PCG)" }).click();
     await toast("conturi standard încărcate.").waitFor();
     await dialog.getByTestId("empty-chart").waitFor({ state: "detached" });

@@ -108,7 +108,7 @@ describe("reception notes and transfers", () => {
     const form = page.getByTestId("nir-form");
     await form.getByRole("heading", { name: "NIR nou" }).waitFor();
     // Saving waits for a location.
-    assert.equal(await form.getByRole("button", { name: "Salvează" }).isDisabled(), true);
+    await eventually(() => form.getByRole("button", { name: "Salvează" }).isDisabled(), true);
     await form.getByLabel("Gestiune", { exact: true }).selectOption(mag1);
     await form.locator('input[name="supplierName"]').fill("Beta Unelte SRL");
     await form.locator('input[name="supplierCui"]').fill("RO998877");
@@ -126,8 +126,8 @@ describe("reception notes and transfers", () => {
     await toast("NIR salvat.").waitFor();
     const detail = page.getByTestId("nir-detail");
     await detail.getByTestId("nir-print-title").getByText("NOTĂ DE INTRARE-RECEPȚIE nr. 1").waitFor();
-    assert.equal(await detail.getByTestId("nir-total-cost").innerText(), "123,45");
-    assert.equal(await detail.getByTestId("nir-total-retail").innerText(), "194,19");
+    await eventually(() => detail.getByTestId("nir-total-cost").innerText(), "123,45");
+    await eventually(() => detail.getByTestId("nir-total-retail").innerText(), "194,19");
 
     await confirmNext("Ok");
     await detail.getByRole("button", { name: "Finalizează" }).click();
@@ -158,13 +158,13 @@ describe("reception notes and transfers", () => {
     // One note line per invoice line; the first is the catalogue's product.
     await eventually(() => form.getByTestId("nir-line").count(), 2);
     const row = form.getByTestId("nir-line").first();
-    assert.equal(await row.getByLabel("Denumire").inputValue(), "Ciocan de tâmplărie");
+    await eventually(() => row.getByLabel("Denumire").inputValue(), "Ciocan de tâmplărie");
     assert.equal(await row.getByTestId("nir-no-product").count(), 0);
-    assert.equal(await row.getByLabel("Cantitate recepționată").inputValue(), "20");
-    assert.equal(await row.getByLabel("Preț unitar").inputValue(), "9,50");
+    await eventually(() => row.getByLabel("Cantitate recepționată").inputValue(), "20");
+    await eventually(() => row.getByLabel("Preț unitar").inputValue(), "9,50");
     const second = form.getByTestId("nir-line").nth(1);
-    assert.equal(await second.getByLabel("Denumire").inputValue(), "Cuie 50 mm");
-    assert.equal(await second.getByLabel("U.M.").inputValue(), "kg");
+    await eventually(() => second.getByLabel("Denumire").inputValue(), "Cuie 50 mm");
+    await eventually(() => second.getByLabel("U.M.").inputValue(), "kg");
     await second.getByTestId("nir-no-product").waitFor();
     await second.getByRole("button", { name: "Șterge" }).click();
     await eventually(() => form.getByTestId("nir-line").count(), 1);
@@ -198,7 +198,7 @@ describe("reception notes and transfers", () => {
     await form.locator('select[name="fromGestiuneId"]').selectOption(mag1);
     await eventually(() => form.getByTestId("transfer-available").innerText(), "Stoc disponibil: 30,000");
     // The source is not offered as destination.
-    assert.equal(await form.locator(`select[name="toGestiuneId"] option[value="${mag1}"]`).count(), 0);
+    await eventually(() => form.locator(`select[name="toGestiuneId"] option[value="${mag1}"]`).count(), 0);
     await form.locator('select[name="toGestiuneId"]').selectOption(dep2);
     await form.locator('input[name="qty"]').fill("4");
     await shot("transfer-form");

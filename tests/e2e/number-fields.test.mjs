@@ -65,15 +65,12 @@ describe("number fields in an English and a Romanian browser", () => {
       }
       await page.evaluate(() => window.scrollTo(0, 0));
       await page.getByTestId("save-invoice").click();
-      assert.equal(await page.getByTestId("form-error").innerText(), "Linia 4: cantitatea trebuie > 0");
+      await eventually(() => page.getByTestId("form-error").innerText(), "Linia 4: cantitatea trebuie > 0");
 
       const quantity = page.getByLabel("Cant. 4", { exact: true });
       await page.waitForFunction(() => document.activeElement?.getAttribute("aria-label") === "Cant. 4");
-      assert.equal(await quantity.getAttribute("aria-invalid"), "true");
-      assert.deepEqual(
-        await page.locator("[data-testid=line-row][data-invalid]").evaluateAll((rows) => rows.map((r) => r.getAttribute("data-line"))),
-        ["4"],
-      );
+      await eventually(() => quantity.getAttribute("aria-invalid"), "true");
+      await eventually(() => page.locator("[data-testid=line-row][data-invalid]").evaluateAll((rows) => rows.map((r) => r.getAttribute("data-line"))), ["4"]);
       const box = await quantity.boundingBox();
       assert.ok(box && box.y >= 0 && box.y + box.height <= 640, `the box is in view: ${JSON.stringify(box)}`);
 
@@ -125,17 +122,17 @@ describe("number fields in an English and a Romanian browser", () => {
         await page.getByLabel("Descriere 1", { exact: true }).focus();
 
         // What was typed is shown back in the Romanian form once the field is left.
-        assert.equal(await rate.inputValue(), "4,9752");
-        assert.equal(await page.getByLabel("Preț unitar 1", { exact: true }).inputValue(), "4.250,50");
-        assert.equal(await page.getByLabel("Preț unitar 2", { exact: true }).inputValue(), "1.234,56");
+        await eventually(() => rate.inputValue(), "4,9752");
+        await eventually(() => page.getByLabel("Preț unitar 1", { exact: true }).inputValue(), "4.250,50");
+        await eventually(() => page.getByLabel("Preț unitar 2", { exact: true }).inputValue(), "1.234,56");
 
         // "1.234" is one thousand two hundred and thirty-four or 1,234: the field says so and keeps the text.
         const ambiguous = page.getByLabel("Cant. 3", { exact: true });
-        assert.equal(await ambiguous.inputValue(), "1.234");
-        assert.equal(await ambiguous.getAttribute("aria-invalid"), "true");
+        await eventually(() => ambiguous.inputValue(), "1.234");
+        await eventually(() => ambiguous.getAttribute("aria-invalid"), "true");
         const message = page.getByTestId("number-error");
-        assert.equal(await message.count(), 1);
-        assert.equal(await message.innerText(), "„1.234” se poate citi 1234 sau 1,234. Scrieți „1234” ori „1,234”.");
+        await eventually(() => message.count(), 1);
+        await eventually(() => message.innerText(), "„1.234” se poate citi 1234 sau 1,234. Scrieți „1234” ori „1,234”.");
         await page.screenshot({ path: path.join(ARTIFACTS, `number-fields-${locale}.png`), fullPage: true });
         await page.getByTestId("save-invoice").click();
         await page.getByTestId("form-error").getByText("Linia 3: cantitatea scrisă nu poate fi citită").waitFor();
@@ -143,7 +140,7 @@ describe("number fields in an English and a Romanian browser", () => {
 
         await ambiguous.fill("1234,5");
         await page.getByLabel("Descriere 1", { exact: true }).focus();
-        assert.equal(await ambiguous.inputValue(), "1.234,5");
+        await eventually(() => ambiguous.inputValue(), "1.234,5");
         assert.equal(await message.count(), 0);
         await page.getByTestId("save-invoice").click();
         await page.getByTestId("invoice-detail-page").waitFor({ timeout: limit(10_000) });

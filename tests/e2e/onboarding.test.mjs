@@ -8,7 +8,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
 import { startFakeRegisters } from "./fake-anaf.mjs";
-import { launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
 
 const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
@@ -63,7 +63,7 @@ describe("first-run wizard", () => {
     await page.getByPlaceholder("ex. RO12345678").fill("RO12345674");
     await page.getByRole("button", { name: "Caută la ANAF" }).click();
     await page.getByText("Date preluate din registrul ANAF").waitFor({ timeout: limit(10_000) });
-    assert.equal(await page.getByPlaceholder("S.C. Exemplu S.R.L.").inputValue(), "Ștefan Țesătorie SRL");
+    await eventually(() => page.getByPlaceholder("S.C. Exemplu S.R.L.").inputValue(), "Ștefan Țesătorie SRL");
 
     // Who signs the declarations and the main activity, typed here: D112 and D406 need them.
     await page.getByLabel("Nume", { exact: true }).fill("Ionescu");
@@ -79,7 +79,7 @@ describe("first-run wizard", () => {
     await page.getByRole("button", { name: "Continuă" }).click();
     await page.getByRole("heading", { name: "Conectare ANAF SPV" }).waitFor({ timeout: limit(10_000) });
     // The authorisation is offered, without the hint of a later version.
-    assert.equal(await page.getByRole("button", { name: /Conectează-te la ANAF/ }).isDisabled(), false);
+    await eventually(() => page.getByRole("button", { name: /Conectează-te la ANAF/ }).isDisabled(), false);
     assert.equal(await page.getByTestId("later-hint").count(), 0);
 
     const [sent] = calls.filter((c) => c.command === "create_company").map((c) => JSON.parse(c.body).input);

@@ -82,13 +82,13 @@ describe("orders and quotes", () => {
     assert.deepEqual([stored.fullNumber, stored.contactId, stored.subtotalAmount, stored.vatAmount], ["CMD-0001", clientId, "250", "42"]);
     const row = page.getByTestId("orders-row").filter({ hasText: "CMD-0001" });
     await row.getByText("Client Ăsta SRL").waitFor();
-    assert.equal(await badge("orders", "CMD-0001").innerText(), "Schiță");
+    await eventually(() => badge("orders", "CMD-0001").innerText(), "Schiță");
 
     // The stored AE line opens as AE with rate 0; the edit keeps it.
     await menuItem("orders", "CMD-0001", "Editează");
     await form.getByRole("heading", { name: "Editează comanda" }).waitFor();
     await eventually(() => form.getByLabel("Categorie 2").inputValue(), "AE");
-    assert.equal(await form.getByLabel("TVA % 2").inputValue(), "0");
+    await eventually(() => form.getByLabel("TVA % 2").inputValue(), "0");
     await form.getByLabel("Notițe (opțional)").fill("Livrare la sediu");
     await form.getByRole("button", { name: "Salvează modificările" }).click();
     await toast("Comandă actualizată").waitFor();
@@ -134,11 +134,11 @@ describe("orders and quotes", () => {
     await passSignIn(page);
     await openNav("Comenzi", "orders-page");
     await eventually(() => page.getByTestId("orders-row").count(), 3);
-    assert.equal(await badge("orders", "CMD-0001").innerText(), "Facturată");
+    await eventually(() => badge("orders", "CMD-0001").innerText(), "Facturată");
     const tab = (name) => page.getByRole("tab", { name: new RegExp(`^${name} `) });
-    assert.equal(await tab("Toate").innerText(), "Toate 3");
-    assert.equal(await tab("Active").innerText(), "Active 1");
-    assert.equal(await tab("Facturate").innerText(), "Facturate 1");
+    await eventually(() => tab("Toate").innerText(), "Toate 3");
+    await eventually(() => tab("Active").innerText(), "Active 1");
+    await eventually(() => tab("Facturate").innerText(), "Facturate 1");
     await page.getByTestId("orders-row").filter({ hasText: "CMD-0003" }).getByText("12,10 EUR").waitFor();
 
     // An invoiced order offers nothing.
@@ -148,7 +148,7 @@ describe("orders and quotes", () => {
 
     await page.getByPlaceholder("Caută comandă…").fill("cmd-00");
     await eventually(() => page.getByTestId("orders-row").count(), 2);
-    assert.equal(await tab("Toate").innerText(), "Toate 3");
+    await eventually(() => tab("Toate").innerText(), "Toate 3");
     await page.getByPlaceholder("Caută comandă…").fill("");
 
     await menuItem("orders", "CMD-0003", "Șterge");
@@ -172,18 +172,17 @@ describe("orders and quotes", () => {
     await form.getByRole("button", { name: "Creează oferta" }).click();
     await toast("Ofertă creată cu succes").waitFor();
     const row = page.getByTestId("quotes-row").filter({ hasText: "DEV-0001" });
-    assert.equal(await row.getByTestId("quote-kind").innerText(), "Deviz");
+    await eventually(() => row.getByTestId("quote-kind").innerText(), "Deviz");
 
     await menuItem("quotes", "DEV-0001", "Marchează trimisă");
     await eventually(() => badge("quotes", "DEV-0001").innerText(), "Trimisă");
     await row.getByRole("button", { name: "Acțiuni" }).click();
-    const items = await page.getByTestId("quotes-menu").getByRole("menuitem").allInnerTexts();
-    assert.deepEqual(items, ["Marchează acceptată", "Marchează expirată", "Anulează"]);
+    await eventually(() => page.getByTestId("quotes-menu").getByRole("menuitem").allInnerTexts(), ["Marchează acceptată", "Marchează expirată", "Anulează"]);
     await page.getByTestId("quotes-menu").getByRole("menuitem", { name: "Marchează expirată" }).click();
     await eventually(() => badge("quotes", "DEV-0001").innerText(), "Expirată");
     const tab = (name) => page.getByRole("tab", { name: new RegExp(`^${name} `) });
-    assert.equal(await tab("Active").innerText(), "Active 0");
-    assert.equal(await tab("Convertite").innerText(), "Convertite 0");
+    await eventually(() => tab("Active").innerText(), "Active 0");
+    await eventually(() => tab("Convertite").innerText(), "Convertite 0");
     assert.deepEqual(realErrors(errors), []);
   });
 });

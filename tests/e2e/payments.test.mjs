@@ -91,28 +91,28 @@ describe("payments and payment instruments", () => {
     await go("/payments");
     await page.getByRole("heading", { name: "Urmărire Plăți", level: 2 }).waitFor({ timeout: limit(10_000) });
     await row("FACT-0003").waitFor();
-    assert.equal(await chip("FACT-0001"), "Neplătită");
-    assert.equal(await chip("FACT-0003"), "Restanță");
-    assert.equal(await cell("FACT-0002", "row-rest"), "1.000,00 EUR");
+    await eventually(() => chip("FACT-0001"), "Neplătită");
+    await eventually(() => chip("FACT-0003"), "Restanță");
+    await eventually(() => cell("FACT-0002", "row-rest"), "1.000,00 EUR");
 
     // A partial payment from the row: the dialog proposes the whole rest.
     await row("FACT-0001").getByRole("button", { name: "Adaugă plată" }).click();
     const dialog = page.getByTestId("payment-dialog");
     await dialog.waitFor();
-    assert.equal(await dialog.getByRole("heading").innerText(), "Adaugă plată");
-    assert.equal(await dialog.getByTestId("payment-dialog-sub").innerText(), "FACT-0001 · Alfa Construcții SA · rest 1.190,00 RON");
+    await eventually(() => dialog.getByRole("heading").innerText(), "Adaugă plată");
+    await eventually(() => dialog.getByTestId("payment-dialog-sub").innerText(), "FACT-0001 · Alfa Construcții SA · rest 1.190,00 RON");
     const amount = dialog.getByLabel(/^Suma \(/);
-    assert.equal(await amount.inputValue(), "1.190,00");
-    assert.equal(await dialog.getByTestId("payment-foot").innerText(), "Plata stinge integral restul facturii");
+    await eventually(() => amount.inputValue(), "1.190,00");
+    await eventually(() => dialog.getByTestId("payment-foot").innerText(), "Plata stinge integral restul facturii");
     await typeNumber(amount, "500");
-    assert.equal(await dialog.getByTestId("payment-foot").innerText(), "Plată parțială — rest după plată: 690,00");
+    await eventually(() => dialog.getByTestId("payment-foot").innerText(), "Plată parțială — rest după plată: 690,00");
     await dialog.getByLabel("Referință / nr. chitanță").fill("OP 2248");
     await dialog.getByTestId("save-payment").click();
     await toast("Plată adăugată cu succes").waitFor();
     await dialog.waitFor({ state: "detached" });
     await eventually(() => chip("FACT-0001"), "Parțial");
-    assert.equal(await cell("FACT-0001", "row-paid"), "500,00");
-    assert.equal(await cell("FACT-0001", "row-rest"), "690,00");
+    await eventually(() => cell("FACT-0001", "row-paid"), "500,00");
+    await eventually(() => cell("FACT-0001", "row-rest"), "690,00");
     assert.deepEqual(
       sent("add_payment").map((b) => b.args),
       [{ invoiceId: ids.partial, companyId: company.id, amount: "500", paidAt: day(0), method: "transfer", reference: "OP 2248" }],
@@ -121,19 +121,19 @@ describe("payments and payment instruments", () => {
     // A payment in euros at the day's rate against the rate the invoice was issued at.
     await row("FACT-0002").getByRole("button", { name: "Adaugă plată" }).click();
     await dialog.waitFor();
-    assert.equal(await dialog.getByRole("heading").innerText(), "Adaugă plată în valută");
-    assert.match(await dialog.getByTestId("payment-dialog-sub").innerText(), /rest 1\.000,00 EUR \(emisă la curs 4,8500\)$/);
+    await eventually(() => dialog.getByRole("heading").innerText(), "Adaugă plată în valută");
+    await eventually(() => dialog.getByTestId("payment-dialog-sub").innerText(), /rest 1\.000,00 EUR \(emisă la curs 4,8500\)$/);
     // The rate of the payment date can be fetched from BNR (the fx walk follows it); here it is typed.
-    assert.equal(await dialog.getByRole("button", { name: "preia automat" }).isEnabled(), true);
+    await eventually(() => dialog.getByRole("button", { name: "preia automat" }).isEnabled(), true);
     await typeNumber(dialog.getByLabel(/^Suma \(EUR\)/), "100");
     await typeNumber(dialog.getByLabel(/^Curs BNR la data plății/), "4,9750");
-    assert.equal(await dialog.getByTestId("ron-equivalent").inputValue(), "497,50");
+    await eventually(() => dialog.getByTestId("ron-equivalent").inputValue(), "497,50");
     const banner = dialog.getByTestId("fx-banner");
-    assert.equal(await banner.getByTestId("fx-difference").innerText(), "Diferență de curs favorabilă: +12,50 RON");
-    assert.match(await banner.innerText(), /· 100 × \(4,9750 − 4,8500\)\. Se înregistrează automat ca venit financiar în contul 765 \(nefavorabilă → cheltuială 665\)\.$/);
+    await eventually(() => banner.getByTestId("fx-difference").innerText(), "Diferență de curs favorabilă: +12,50 RON");
+    await eventually(() => banner.innerText(), /· 100 × \(4,9750 − 4,8500\)\. Se înregistrează automat ca venit financiar în contul 765 \(nefavorabilă → cheltuială 665\)\.$/);
     await typeNumber(dialog.getByLabel(/^Curs BNR la data plății/), "4,8000");
-    assert.equal(await banner.getByTestId("fx-difference").innerText(), "Diferență de curs nefavorabilă: −5,00 RON");
-    assert.match(await banner.innerText(), /cheltuială financiară în contul 665 \(favorabilă → venit 765\)\.$/);
+    await eventually(() => banner.getByTestId("fx-difference").innerText(), "Diferență de curs nefavorabilă: −5,00 RON");
+    await eventually(() => banner.innerText(), /cheltuială financiară în contul 665 \(favorabilă → venit 765\)\.$/);
     await typeNumber(dialog.getByLabel(/^Curs BNR la data plății/), "4,9750");
     await shot("foreign-dialog");
     await dialog.getByTestId("save-payment").click();
@@ -147,7 +147,7 @@ describe("payments and payment instruments", () => {
     // The dialog lists what was recorded; a deletion takes effect at once and the dialog stays.
     await row("FACT-0002").getByRole("button", { name: "Adaugă plată" }).click();
     await dialog.getByTestId("existing-payment").waitFor();
-    assert.match(await dialog.getByTestId("existing-payment").innerText(), /Transfer bancar\s+100,00 EUR/);
+    await eventually(() => dialog.getByTestId("existing-payment").innerText(), /Transfer bancar\s+100,00 EUR/);
     // Deleting a payment asks first.
     await confirmNext("Ok");
     await dialog.getByRole("button", { name: "Șterge plata" }).click();
@@ -160,14 +160,14 @@ describe("payments and payment instruments", () => {
     // Opened from the head, the dialog saves nothing until an invoice is chosen.
     await page.getByRole("button", { name: "Adaugă plată" }).first().click();
     await dialog.waitFor();
-    assert.equal(await dialog.getByTestId("payment-dialog-sub").innerText(), "Selectați factura pentru care înregistrați plata");
-    assert.equal(await dialog.getByTestId("save-payment").isDisabled(), true);
+    await eventually(() => dialog.getByTestId("payment-dialog-sub").innerText(), "Selectați factura pentru care înregistrați plata");
+    await eventually(() => dialog.getByTestId("save-payment").isDisabled(), true);
     await dialog.getByPlaceholder("Caută factură (număr sau client)…").fill("0003");
     await dialog.getByRole("option", { name: /FACT-0003/ }).click();
     await dialog.getByTestId("picked-invoice").waitFor();
     // The amount left to pay is proposed once the invoice's payments are read.
     await eventually(() => dialog.getByLabel(/^Suma \(/).inputValue(), "200,00");
-    assert.equal(await dialog.getByTestId("save-payment").isDisabled(), false);
+    await eventually(() => dialog.getByTestId("save-payment").isDisabled(), false);
     // The backend's refusals reach the toast unchanged and the dialog stays open with what was typed.
     await typeNumber(dialog.getByLabel(/^Suma \(/), "0");
     await dialog.getByTestId("save-payment").click();
@@ -177,14 +177,13 @@ describe("payments and payment instruments", () => {
     await dialog.getByLabel("Data plății").fill("2025-03-10");
     await dialog.getByTestId("save-payment").click();
     await toast("Perioada 2025-03 este blocată (declarație depusă) — plata nu poate fi înregistrată.").waitFor();
-    assert.equal(await dialog.getByLabel(/^Suma \(/).inputValue(), "50,00");
+    await eventually(() => dialog.getByLabel(/^Suma \(/).inputValue(), "50,00");
     assert.equal(sql(`SELECT count(*) FROM payments WHERE invoice_id = '${ids.late}'`), "0");
     await dialog.getByRole("button", { name: "Renunță" }).click();
     await dialog.waitFor({ state: "detached" });
 
     // Counts, tabs and the search (250 ms after the typing stops).
-    const tabs = await page.getByRole("tab").allInnerTexts();
-    assert.deepEqual(tabs.map((t) => t.replace(/\s+/g, " ").trim()), ["Toate 3", "Neplătite 2", "Parțiale 1", "Plătite 0", "Restanțe 1"]);
+    await eventually(async () => (await page.getByRole("tab").allInnerTexts()).map((t) => t.replace(/\s+/g, " ").trim()), ["Toate 3", "Neplătite 2", "Parțiale 1", "Plătite 0", "Restanțe 1"]);
     await page.getByRole("tab", { name: /^Restanțe/ }).click();
     await eventually(() => page.getByTestId("payment-row").evaluateAll((rows) => rows.map((r) => r.dataset.number)), ["FACT-0003"]);
     await page.getByRole("tab", { name: /^Toate/ }).click();
@@ -196,8 +195,8 @@ describe("payments and payment instruments", () => {
     await eventually(() => page.getByTestId("payment-row").count(), 3);
     // 690 lei on FACT-0001, 1000 € at 4.85 on FACT-0002, 200 lei late on FACT-0003.
     await eventually(() => page.getByTestId("kpi-due-value").innerText(), "5.740,00 RON");
-    assert.equal(await page.getByTestId("kpi-overdue-value").innerText(), "200,00 RON");
-    assert.equal(await page.getByTestId("kpi-collected-value").innerText(), "500,00 RON");
+    await eventually(() => page.getByTestId("kpi-overdue-value").innerText(), "200,00 RON");
+    await eventually(() => page.getByTestId("kpi-collected-value").innerText(), "500,00 RON");
     await shot("list");
   });
 
@@ -205,21 +204,21 @@ describe("payments and payment instruments", () => {
     await go(`/invoices/${ids.partial}`);
     const card = page.getByTestId("invoice-payments");
     await card.getByTestId("invoice-payment").waitFor({ timeout: limit(10_000) });
-    assert.match(await card.getByTestId("invoice-payment").innerText(), /Transfer bancar\n.*ref\. OP 2248\n500,00/);
-    assert.equal(await card.getByTestId("invoice-balance").innerText(), "690,00 RON");
-    assert.match(await card.innerText(), /Parțial/);
-    assert.match(await page.getByTestId("progress-strip").innerText(), /sold rămas 690,00 RON/);
+    await eventually(() => card.getByTestId("invoice-payment").innerText(), /Transfer bancar\n.*ref\. OP 2248\n500,00/);
+    await eventually(() => card.getByTestId("invoice-balance").innerText(), "690,00 RON");
+    await eventually(() => card.innerText(), /Parțial/);
+    await eventually(() => page.getByTestId("progress-strip").innerText(), /sold rămas 690,00 RON/);
 
     await page.getByTestId("record-payment").click();
     const dialog = page.getByTestId("record-payment-dialog");
     await dialog.waitFor();
-    assert.match(await dialog.innerText(), /FACT-0001 · Alfa Construcții SA · sold 690,00 RON/);
+    await eventually(() => dialog.innerText(), /FACT-0001 · Alfa Construcții SA · sold 690,00 RON/);
     await eventually(() => dialog.getByLabel(/^Suma încasată/).inputValue(), "690,00");
     await dialog.getByTestId("record-payment-save").click();
     await toast("Plată înregistrată.").waitFor();
     await eventually(() => card.getByTestId("invoice-balance").innerText(), "0,00 RON");
-    assert.match(await card.innerText(), /Încasată/);
-    assert.equal(await card.getByTestId("invoice-payment").count(), 2);
+    await eventually(() => card.innerText(), /Încasată/);
+    await eventually(() => card.getByTestId("invoice-payment").count(), 2);
     await eventually(async () => /încasată integral/.test(await page.getByTestId("progress-strip").innerText()), true);
     await shot("invoice-card");
 
@@ -237,13 +236,13 @@ describe("payments and payment instruments", () => {
     await go("/received/r1");
     const card = page.getByTestId("supplier-payments");
     await card.waitFor({ timeout: limit(10_000) });
-    assert.match(await card.innerText(), /Neplătită/);
+    await eventually(() => card.innerText(), /Neplătită/);
     await typeNumber(card.getByLabel(/^Sumă \(RON\)/), "1234,56");
     await card.getByTestId("supplier-add").click();
     await toast("Plată furnizor înregistrată.").waitFor();
     await card.getByTestId("supplier-payment").waitFor();
-    assert.match(await card.innerText(), /Parțial plătită/);
-    assert.match(await card.getByTestId("supplier-totals").innerText(), /Plătit 1\.234,56 din 2\.000,00\s*Rest 765,44 RON/);
+    await eventually(() => card.innerText(), /Parțial plătită/);
+    await eventually(() => card.getByTestId("supplier-totals").innerText(), /Plătit 1\.234,56 din 2\.000,00\s*Rest 765,44 RON/);
     const [payment] = await ipc("list_received_payments", { receivedInvoiceId: "r1", companyId: company.id });
     assert.equal(payment.amount, "1234.56");
 
@@ -292,10 +291,10 @@ describe("payments and payment instruments", () => {
     // A received cheque: the maturity does not apply, lei is the only currency.
     await page.getByRole("button", { name: "Instrument nou" }).click();
     await form.waitFor();
-    assert.equal(await form.getByLabel("Scadență (doar BO)").isDisabled(), true);
-    assert.deepEqual(await form.getByLabel("Monedă").locator("option").allInnerTexts(), ["RON"]);
+    await eventually(() => form.getByLabel("Scadență (doar BO)").isDisabled(), true);
+    await eventually(() => form.getByLabel("Monedă").locator("option").allInnerTexts(), ["RON"]);
     await form.getByTestId("instrument-submit").click();
-    assert.deepEqual(await form.getByTestId("field-error").allInnerTexts(), ["Introduceți o sumă pozitivă."]);
+    await eventually(() => form.getByTestId("field-error").allInnerTexts(), ["Introduceți o sumă pozitivă."]);
     await form.getByLabel("Număr document").fill("CEC-001");
     await form.getByLabel("CUI partener").fill("RO12345678");
     await typeNumber(form.getByLabel(/^Sumă/), "250");
@@ -304,19 +303,19 @@ describe("payments and payment instruments", () => {
     await form.waitFor({ state: "detached" });
     const cec = page.locator("[data-testid=instrument-row][data-number=CEC-001]");
     await eventually(() => cec.getByTestId("instrument-status").innerText(), "Înregistrat");
-    assert.deepEqual(await cec.getByRole("button").allInnerTexts(), ["Depune la bancă", "Editează", "Șterge"]);
+    await eventually(() => cec.getByRole("button").allInnerTexts(), ["Depune la bancă", "Editează", "Șterge"]);
 
     await cec.getByRole("button", { name: "Depune la bancă" }).click();
     await page.getByTestId("event-dialog").getByRole("heading", { name: "Depunere la bancă" }).waitFor();
     await page.getByTestId("event-dialog").getByRole("button", { name: "Confirmă" }).click();
     await toast("Depus la bancă — GL înregistrat").waitFor();
     await eventually(() => cec.getByTestId("instrument-status").innerText(), "Depus la bancă");
-    assert.deepEqual(await cec.getByRole("button").allInnerTexts(), ["Marchează încasat", "Marchează refuzat", "Șterge"]);
+    await eventually(() => cec.getByRole("button").allInnerTexts(), ["Marchează încasat", "Marchează refuzat", "Șterge"]);
     await cec.getByRole("button", { name: "Marchează încasat" }).click();
     await page.getByTestId("event-dialog").getByRole("button", { name: "Confirmă" }).click();
     await toast("Încasat — GL înregistrat").waitFor();
     await eventually(() => cec.getByTestId("instrument-status").innerText(), "Încasat");
-    assert.deepEqual(await cec.getByRole("button").allInnerTexts(), ["Șterge"]);
+    await eventually(() => cec.getByRole("button").allInnerTexts(), ["Șterge"]);
 
     // A received promissory note, discounted at the bank.
     await page.getByRole("button", { name: "Instrument nou" }).click();
@@ -326,7 +325,7 @@ describe("payments and payment instruments", () => {
     await form.getByLabel("CUI partener").fill("RO99887760");
     await typeNumber(form.getByLabel(/^Sumă/), "10000");
     await form.getByTestId("instrument-submit").click();
-    assert.deepEqual(await form.getByTestId("field-error").allInnerTexts(), ["Biletul la ordin necesită scadentă (Legea 59/1934)."]);
+    await eventually(() => form.getByTestId("field-error").allInnerTexts(), ["Biletul la ordin necesită scadentă (Legea 59/1934)."]);
     await form.getByLabel("Scadență (doar BO)").fill(day(60));
     await form.getByTestId("instrument-submit").click();
     await toast("Instrument înregistrat cu succes").waitFor();
@@ -337,10 +336,10 @@ describe("payments and payment instruments", () => {
     await discount.waitFor();
     const confirm = discount.getByRole("button", { name: "Confirmă scontarea" });
     await typeNumber(discount.getByLabel("Scont (667)"), "0");
-    assert.equal(await confirm.isDisabled(), true);
+    await eventually(() => confirm.isDisabled(), true);
     await typeNumber(discount.getByLabel("Scont (667)"), "150");
     await typeNumber(discount.getByLabel("Comision bancar (627, opțional)"), "25");
-    assert.equal(await confirm.isDisabled(), false);
+    await eventually(() => confirm.isDisabled(), false);
     await confirm.click();
     await toast("Scontat — GL înregistrat").waitFor();
     await eventually(() => bo.getByTestId("instrument-status").innerText(), "Scontat");
@@ -357,7 +356,7 @@ describe("payments and payment instruments", () => {
     assert.equal(sql(`SELECT e.debit FROM gl_entry e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.source_id = '${note.id}_collect' AND e.account_code = '5121'`), "9825.00");
 
     // Tabs and the search on the partner's tax code, the kind's label and the number.
-    assert.equal(await page.getByTestId("instruments-sub").innerText(), "2 toate · Ștefan Țesătorie SRL");
+    await eventually(() => page.getByTestId("instruments-sub").innerText(), "2 toate · Ștefan Țesătorie SRL");
     const numbers = () => page.getByTestId("instrument-row").evaluateAll((rows) => rows.map((r) => r.dataset.number));
     const search = page.getByPlaceholder("Caută după număr sau partener…");
     await search.fill("ro12");
@@ -391,10 +390,10 @@ describe("payments and payment instruments", () => {
     await activateCompany(page, other.id);
     await go("/payments");
     await page.getByTestId("payments-truncated").waitFor({ timeout: limit(15_000) });
-    assert.equal(await page.getByTestId("payments-truncated").innerText(), "Afișate primele 1.001 din 1.500 facturi.");
-    assert.equal(await page.getByTestId("payment-row").count(), 1000);
-    assert.equal(await page.getByTestId("payments-shown-first").innerText(), "afișate primele 1.000 din 1.001");
-    assert.match(await page.getByTestId("payments-footer").innerText(), /Total: 1\.001 facturi/);
+    await eventually(() => page.getByTestId("payments-truncated").innerText(), "Afișate primele 1.001 din 1.500 facturi.");
+    await eventually(() => page.getByTestId("payment-row").count(), 1000);
+    await eventually(() => page.getByTestId("payments-shown-first").innerText(), "afișate primele 1.000 din 1.001");
+    await eventually(() => page.getByTestId("payments-footer").innerText(), /Total: 1\.001 facturi/);
     // A search that leaves fewer rows than are drawn hides the shown-first note.
     const first = await page.getByTestId("payment-row").first().getAttribute("data-number");
     await page.getByPlaceholder("Caută client sau factură…").fill(first);

@@ -91,7 +91,7 @@ describe("payroll records", () => {
     await rows().first().getByText("Maria Popescu").waitFor();
     await rows().first().getByText("4.500,50").waitFor();
     assert.equal(sql("SELECT gross_salary || '|' || contract_end_date FROM employees"), "4500.50|2026-12-31");
-    assert.match(await page.getByTestId("payroll-subtitle").innerText(), /1 angajat activ · fond brut 4\.500,50 RON/);
+    await eventually(() => page.getByTestId("payroll-subtitle").innerText(), /1 angajat activ · fond brut 4\.500,50 RON/);
 
     // Edit: the end date cleared, two dependants.
     await rows().first().getByRole("button", { name: "Editează" }).click();
@@ -115,7 +115,7 @@ describe("payroll records", () => {
     await line.getByRole("button", { name: "Editează" }).click();
     await line.getByLabel("Zile lucrate").fill("21,5");
     await line.getByLabel("Ore suplimentare").click();
-    assert.equal(await line.getByRole("button", { name: "Salvează pontaj" }).isDisabled(), true);
+    await eventually(() => line.getByRole("button", { name: "Salvează pontaj" }).isDisabled(), true);
     await line.getByLabel("Zile lucrate").fill("21");
     await line.getByLabel("Ore suplimentare").fill("1.5");
     await line.getByRole("button", { name: "Salvează pontaj" }).click();
@@ -124,7 +124,7 @@ describe("payroll records", () => {
 
     // A secondary office: the badge counts it beside the main office.
     await page.getByRole("tab", { name: /Sedii secundare/ }).click();
-    assert.equal(await page.getByTestId("tab-count-3").innerText(), "1");
+    await eventually(() => page.getByTestId("tab-count-3").innerText(), "1");
     await page.getByRole("button", { name: "Adaugă sediu" }).click();
     dialog = page.getByTestId("office-dialog");
     await dialog.getByLabel("CIF sediu").fill("0123");
@@ -148,7 +148,7 @@ describe("payroll records", () => {
     await dialog.getByLabel("Număr certificat").fill("8841220");
     await dialog.getByLabel("Cod boală (D_23)").fill("a09");
     await dialog.getByLabel("Cod indemnizație (D_9)").selectOption("15");
-    assert.equal(await dialog.getByLabel("Cod boală (D_23)").inputValue(), "RM");
+    await eventually(() => dialog.getByLabel("Cod boală (D_23)").inputValue(), "RM");
     await dialog.getByLabel("Data început").fill(`${month}-02`);
     await dialog.getByLabel("Data sfârșit").fill(`${month}-06`);
     await dialog.getByLabel("Zile angajator").fill("5");
@@ -160,7 +160,7 @@ describe("payroll records", () => {
     await leave.getByText("CM seria CCMAH nr. 8841220").waitFor();
     await leave.getByText("250,50").waitFor();
     assert.equal(sql("SELECT cod_boala || '|' || cod_indemnizatie || '|' || procent || '|' || suma_angajator FROM medical_leaves"), "RM|15|75|250.50");
-    assert.equal(await page.getByTestId("tab-count-2").innerText(), "1");
+    await eventually(() => page.getByTestId("tab-count-2").innerText(), "1");
     await confirmNext("Ok");
     await leave.getByRole("button", { name: "Șterge" }).click();
     await eventually(() => sql("SELECT COUNT(*) FROM medical_leaves"), "0");
@@ -188,8 +188,8 @@ describe("payroll records", () => {
     assert.equal(sql("SELECT (SELECT COUNT(*) FROM employees) || '|' || (SELECT COUNT(*) FROM pontaje)"), "0|0");
 
     // The month's exports are there to use.
-    assert.equal(await page.getByRole("button", { name: "Export D112 (XML)" }).isDisabled(), false);
-    assert.equal(await page.getByRole("button", { name: "Export Registru Salariați (REGES)" }).isDisabled(), false);
+    await eventually(() => page.getByRole("button", { name: "Export D112 (XML)" }).isDisabled(), false);
+    await eventually(() => page.getByRole("button", { name: "Export Registru Salariați (REGES)" }).isDisabled(), false);
 
     for (const width of [1024, 1440]) {
       await page.setViewportSize({ width, height: 860 });
@@ -220,7 +220,7 @@ describe("payroll records", () => {
     await card.getByRole("button", { name: "Resetează la implicit" }).click();
     await toastOf(page, "Configurație resetată la valorile implicite.").waitFor();
     await card.getByTestId("payroll-config-override").waitFor({ state: "detached" });
-    assert.equal(await card.getByLabel("CAS reținut (angajat)").inputValue(), "4315");
+    await eventually(() => card.getByLabel("CAS reținut (angajat)").inputValue(), "4315");
     assert.equal(sql("SELECT COUNT(*) FROM payroll_config"), "0");
     assert.deepEqual(realErrors(errors), []);
   });
@@ -269,7 +269,7 @@ describe("payroll records", () => {
     // The first Escape closes the viewer only; the dialog stays for the export.
     await page.keyboard.press("Escape");
     await page.getByTestId("xml-viewer").waitFor({ state: "detached" });
-    assert.equal(await d112.isVisible(), true);
+    await eventually(() => d112.isVisible(), true);
 
     // The stand-in refuses: the issues and the override; nothing written, nothing locked.
     // The program writes no export into its own data folder: the files go beside it.
@@ -318,7 +318,7 @@ describe("payroll records", () => {
     const problem = sim.getByTestId("sim-error");
     const calc = () => sim.getByRole("button", { name: "Calculează" }).click();
     // The months by their names.
-    assert.deepEqual(await sim.getByTestId("sim-month").locator("option").allInnerTexts(), [
+    await eventually(() => sim.getByTestId("sim-month").locator("option").allInnerTexts(), [
       "Ianuarie", "Februarie", "Martie", "Aprilie", "Mai", "Iunie", "Iulie", "August", "Septembrie", "Octombrie", "Noiembrie", "Decembrie",
     ]);
     await sim.getByTestId("sim-year").fill("2026");
@@ -328,7 +328,7 @@ describe("payroll records", () => {
     await calc();
     await problem.getByText("Introduceți un salariu.").waitFor();
     await amount.fill("5000 lei");
-    assert.equal(await problem.count(), 0);
+    await eventually(() => problem.count(), 0);
     await calc();
     await problem.getByText("Valoare invalidă — ex. 5000 sau 4050.50").waitFor();
     await shot("simulator-refused");
@@ -352,7 +352,7 @@ describe("payroll records", () => {
       await result.getByText("4.050,50 RON").first().waitFor({ timeout: limit(10_000) });
       assert.equal(asked.at(-1).grossStr, "4050.5");
     }
-    assert.equal(await amount.inputValue(), "4.050,50");
+    await eventually(() => amount.inputValue(), "4.050,50");
     // The month, the dependants, the box and the mode each drop the result.
     await sim.getByTestId("sim-month").selectOption({ label: "Aprilie" });
     await result.waitFor({ state: "detached" });
@@ -399,10 +399,10 @@ describe("payroll records", () => {
     // 6500: CAS 1625, CASS 650, tax round(422.5) = 423, net 3802, CAM round(146.25) = 146.
     await eventually(() => tab.getByTestId("salary-gross").inputValue(), "6500");
     await eventually(() => tab.getByTestId("salary-result-net").innerText(), "3.802,00");
-    assert.equal(await tab.getByTestId("salary-result-cas").innerText(), "1.625,00");
-    assert.equal(await tab.getByTestId("salary-result-incomeTax").innerText(), "423,00");
-    assert.equal(await tab.getByTestId("salary-result-cam").innerText(), "146,00");
-    assert.equal(await tab.getByTestId("salary-result-totalEmployerCost").innerText(), "6.646,00");
+    await eventually(() => tab.getByTestId("salary-result-cas").innerText(), "1.625,00");
+    await eventually(() => tab.getByTestId("salary-result-incomeTax").innerText(), "423,00");
+    await eventually(() => tab.getByTestId("salary-result-cam").innerText(), "146,00");
+    await eventually(() => tab.getByTestId("salary-result-totalEmployerCost").innerText(), "6.646,00");
     assert.deepEqual(asked.at(-1), { command: "compute_payroll", input: { gross: "6500", personalDeduction: "0" } });
     await tab.getByTestId("salary-gross").fill("5000");
     await tab.getByTestId("salary-deduction").fill("425,00");

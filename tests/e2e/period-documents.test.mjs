@@ -107,12 +107,12 @@ describe("capital goods, provisions and accruals", () => {
     await form.getByLabel("Descriere").fill("Impozit contestat");
     await form.getByLabel("Luna constituirii").fill("2025-03");
     const submit = form.getByRole("button", { name: "Constituie" });
-    assert.equal(await submit.isDisabled(), true);
+    await eventually(() => submit.isDisabled(), true);
     await form.getByLabel("Obligație actuală dintr-un eveniment trecut").check();
     await form.getByLabel("Ieșire probabilă de resurse").check();
-    assert.equal(await submit.isDisabled(), true);
+    await eventually(() => submit.isDisabled(), true);
     await form.getByLabel("Estimare credibilă a valorii").check();
-    assert.equal(await submit.isDisabled(), false);
+    await eventually(() => submit.isDisabled(), false);
     await shot("provision-form");
     await submit.click();
     await toast("Provizion constituit (D 6812 / C 15x).").waitFor();

@@ -47,7 +47,7 @@ describe("locked periods", () => {
     await page.getByRole("menuitem", { name: "Setări" }).click();
     const card = page.getByTestId("period-locks-card");
     await card.getByText("Perioade fiscale blocate").waitFor({ timeout: limit(10_000) });
-    await rows().first().waitFor();
+    await eventually(() => rows().count(), 2);
     const texts = await rows().evaluateAll((all) => all.map((r) => r.innerText.replace(/\s+/g, " ").trim()));
     assert.equal(texts.length, 2);
     assert.match(texts[0], /^2025-03 Manual \(contabil\) \(D300 depus\) \d\d\.\d\d\.\d{4} Deblochează$/);

@@ -113,7 +113,7 @@ describe("production", () => {
     // A line without its component is said in Romanian, not by the browser.
     await form.getByRole("button", { name: "Salvează rețeta" }).click();
     await toast("Alegeți componenta de pe linia 2.").waitFor();
-    assert.equal(await form.getByTestId("bom-line-product").nth(1).locator("option", { hasText: "Balama" }).count(), 1);
+    await eventually(() => form.getByTestId("bom-line-product").nth(1).locator("option", { hasText: "Balama" }).count(), 1);
     await form.getByTestId("bom-line-product").nth(1).selectOption({ label: "Cuie" });
     await form.getByTestId("bom-line-qty").nth(1).fill("12");
     await shot("bom-form");
@@ -172,10 +172,10 @@ describe("production", () => {
     const detail = page.getByTestId("order-view");
     // 200 kg × 25.00 + 240 × 0.50 = 5 120.00; + labour 100 + 60 % of the fixed 100.
     await eventually(() => detail.getByTestId("detail-full-cost").innerText(), "5.280,00 RON");
-    assert.equal(await detail.getByTestId("detail-material").innerText(), "5.120,00 RON");
-    assert.equal(await detail.getByTestId("detail-full-unit-cost").innerText(), "88,00 RON");
+    await eventually(() => detail.getByTestId("detail-material").innerText(), "5.120,00 RON");
+    await eventually(() => detail.getByTestId("detail-full-unit-cost").innerText(), "88,00 RON");
     await detail.getByTestId("detail-unabsorbed").getByText("40,00 RON", { exact: false }).waitFor();
-    assert.equal(await detail.getByTestId("consumed-row").count(), 2);
+    await eventually(() => detail.getByTestId("consumed-row").count(), 2);
     const orders = await ipc("list_productie_by_status", { companyId, status: "finalized" });
     const direct = orders.find((o) => o.qtyProduced === "60.000000");
     assert.equal(direct.overheadUnabsorbed, "40.00");

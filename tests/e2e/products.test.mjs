@@ -69,19 +69,19 @@ describe("products", () => {
   test("an empty catalogue, then a new product through the form", async () => {
     await openNav("Articole & stocuri");
     await page.getByTestId("products-empty").waitFor({ timeout: limit(10_000) });
-    assert.match(await page.getByTestId("products-sub").innerText(), /^0 articole · evaluare stoc FIFO\/CMP per articol · Ștefan Țesătorie SRL/);
+    await eventually(() => page.getByTestId("products-sub").innerText(), /^0 articole · evaluare stoc FIFO\/CMP per articol · Ștefan Țesătorie SRL/);
 
     await page.getByRole("button", { name: "Articol nou" }).click();
     const dialog = page.getByRole("dialog");
     await dialog.getByRole("heading", { name: "Articol nou" }).waitFor();
     await dialog.getByRole("button", { name: "Adaugă" }).click();
-    assert.equal(await page.getByTestId("name-error").innerText(), "Denumirea este obligatorie.");
+    await eventually(() => page.getByTestId("name-error").innerText(), "Denumirea este obligatorie.");
 
     await dialog.getByPlaceholder("ex. Servicii consultanță").fill("  Servicii consultanță IT ");
     await dialog.getByPlaceholder("ex. SVC-001").fill(" SVC-001 ");
     await dialog.getByPlaceholder("0.00").fill("250.5");
     await dialog.locator("select").nth(2).selectOption("serviciu");
-    assert.equal(await dialog.getByPlaceholder("—").count(), 0, "a service has no stock field");
+    await eventually(() => dialog.getByPlaceholder("—").count(), 0, { message: "a service has no stock field" });
     await shot("form");
     await dialog.getByRole("button", { name: "Adaugă" }).click();
     await page.getByText("Articol adăugat.").waitFor();
@@ -103,10 +103,7 @@ describe("products", () => {
     await dialog.getByPlaceholder("ex. Servicii consultanță").fill("Altul");
     await dialog.getByPlaceholder("ex. SVC-001").fill("SVC-001");
     await dialog.getByRole("button", { name: "Adaugă" }).click();
-    assert.equal(
-      await page.getByTestId("form-error").innerText(),
-      "Există deja un produs cu codul 'SVC-001' pentru această companie.",
-    );
+    await eventually(() => page.getByTestId("form-error").innerText(), "Există deja un produs cu codul 'SVC-001' pentru această companie.");
     await dialog.getByRole("button", { name: "Anulează" }).click();
     await dialog.waitFor({ state: "detached" });
   });
@@ -122,16 +119,16 @@ describe("products", () => {
     await ipc("create_product", { companyId, input: { name: "Fier vechi", vatCategory: "AE", art331Code: "22", active: false } });
     await page.getByRole("button", { name: "Reîmprospătează" }).click();
     await page.getByTestId("negative-stock").waitFor();
-    assert.match(await page.getByTestId("negative-stock").innerText(), /^Stoc negativ: Ceai verde \(-2 cutie\)\. Ieșirile depășesc/);
-    assert.deepEqual(await rowNames(), ["Cafea boabe", "Ceai verde", "Fier vechi", "Servicii consultanță IT"]);
+    await eventually(() => page.getByTestId("negative-stock").innerText(), /^Stoc negativ: Ceai verde \(-2 cutie\)\. Ieșirile depășesc/);
+    await eventually(() => rowNames(), ["Cafea boabe", "Ceai verde", "Fier vechi", "Servicii consultanță IT"]);
     await page.getByTestId("stock-card").waitFor();
-    assert.match(await page.getByTestId("stock-card").innerText(), /Fișa de magazie \(gestiune\) — Cafea boabe/);
+    await eventually(() => page.getByTestId("stock-card").innerText(), /Fișa de magazie \(gestiune\) — Cafea boabe/);
     await shot("list");
 
     // The search and the tabs are answered by the backend, a page at a time.
     await page.getByPlaceholder("Caută articol sau cod…").fill("caf");
     await eventually(rowNames, ["Cafea boabe"]);
-    assert.match(await page.getByTestId("products-sub").innerText(), /^1 din 4 articole/);
+    await eventually(() => page.getByTestId("products-sub").innerText(), /^1 din 4 articole/);
     await page.getByPlaceholder("Caută articol sau cod…").fill("svc");
     await eventually(rowNames, ["Servicii consultanță IT"]);
     await page.getByPlaceholder("Caută articol sau cod…").fill("nimic");
@@ -147,7 +144,7 @@ describe("products", () => {
     const dialog = page.getByRole("dialog");
     await dialog.getByRole("heading", { name: "Editează: Cafea boabe" }).waitFor();
     const name = dialog.getByPlaceholder("ex. Servicii consultanță");
-    assert.equal(await name.inputValue(), "Cafea boabe");
+    await eventually(() => name.inputValue(), "Cafea boabe");
     await name.fill("Cafea boabe Arabica");
     // A cleared code is left out of the input, so the stored code stays.
     await dialog.getByPlaceholder("ex. SVC-001").fill("");
@@ -198,7 +195,7 @@ describe("products", () => {
     await panel.getByRole("button", { name: "Suprascrie" }).click();
     await page.getByText("Mapare cont salvată.").waitFor();
     await marfa.getByTestId("override-chip").waitFor();
-    assert.match(await marfa.innerText(), /371\s+—\s+7071/);
+    await eventually(() => marfa.innerText(), /371\s+—\s+7071/);
     assert.deepEqual(await ipc("resolve_accounts", { companyId, productType: "marfa" }), {
       stockAccount: "371",
       expenseAccount: null,
@@ -211,7 +208,7 @@ describe("products", () => {
     await groups.getByText("Nicio grupă definită.").waitFor();
     const add = groups.getByRole("button", { name: "Grupă nouă" });
     await groups.getByPlaceholder("ex. Electronice, Alimente…").fill("   ");
-    assert.equal(await add.isDisabled(), true);
+    await eventually(() => add.isDisabled(), true);
     await groups.getByPlaceholder("ex. Electronice, Alimente…").fill("  Băuturi ");
     await add.click();
     await page.getByText("Grupă adăugată.").waitFor();
@@ -223,7 +220,7 @@ describe("products", () => {
     await marfa.getByRole("button", { name: "Resetează la implicit" }).click();
     await page.getByText("Mapare cont resetată la valorile implicite.").waitFor();
     await marfa.getByTestId("override-chip").waitFor({ state: "detached" });
-    assert.match(await marfa.innerText(), /371\s+607\s+707/);
+    await eventually(() => marfa.innerText(), /371\s+607\s+707/);
 
     await groups.getByRole("button", { name: 'Șterge grupa "Băuturi"?' }).click();
     await page.getByText("Grupă ștearsă.").waitFor();

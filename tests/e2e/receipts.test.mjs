@@ -64,7 +64,7 @@ describe("cash receipts", () => {
     await page.locator(".sidebar").getByText("Chitanțe", { exact: true }).first().click();
     await page.getByTestId("receipts").waitFor({ timeout: limit(10_000) });
     await page.getByTestId("receipts-empty").waitFor();
-    assert.match(await page.getByTestId("receipts-subtitle").innerText(), /^0 chitanțe emise · Ștefan Țesătorie SRL$/);
+    await eventually(() => page.getByTestId("receipts-subtitle").innerText(), /^0 chitanțe emise · Ștefan Țesătorie SRL$/);
 
     await page.getByRole("button", { name: "Chitanță nouă" }).click();
     const form = page.getByTestId("receipt-form");
@@ -84,11 +84,11 @@ describe("cash receipts", () => {
     await form.locator("#receipt-invoice").fill("FACT");
     const option = form.getByRole("option", { name: new RegExp(fullNumber) });
     await option.waitFor();
-    assert.match(await option.innerText(), /121,00 RON/);
+    await eventually(() => option.innerText(), /121,00 RON/);
     // Escape closes the list and leaves the dialog open.
     await form.locator("#receipt-invoice").press("Escape");
     await option.waitFor({ state: "detached" });
-    assert.equal(await form.isVisible(), true);
+    await eventually(() => form.isVisible(), true);
     await form.locator("#receipt-invoice").press("ArrowDown");
     await form.locator("#receipt-invoice").press("Enter");
     await form.getByTestId("invoice-picker-card").getByText(fullNumber).waitFor();
@@ -137,19 +137,19 @@ describe("cash receipts", () => {
     await page.getByRole("button", { name: "Reîmprospătează" }).click();
     await eventually(() => rows().count(), 25);
     const pager = page.getByTestId("receipts-pager");
-    assert.match(await pager.innerText(), /Afișezi 1–25 din 26 chitanțe/);
-    assert.match(await page.getByTestId("receipts-subtitle").innerText(), /^26 chitanțe emise · seria CH · Ștefan Țesătorie SRL$/);
+    await eventually(() => pager.innerText(), /Afișezi 1–25 din 26 chitanțe/);
+    await eventually(() => page.getByTestId("receipts-subtitle").innerText(), /^26 chitanțe emise · seria CH · Ștefan Țesătorie SRL$/);
     await rows().first().getByText("(text liber)").waitFor();
     await shot("list");
     await pager.getByRole("button", { name: "2", exact: true }).click();
     await eventually(() => rows().count(), 1);
-    assert.match(await pager.innerText(), /Afișezi 26–26 din 26 chitanțe/);
+    await eventually(() => pager.innerText(), /Afișezi 26–26 din 26 chitanțe/);
     // Deleting the only receipt of page 2 goes back to page 1.
     await confirmNext("Ok");
     await rows().first().getByRole("button", { name: "Șterge" }).click();
     await toast("Chitanță ștearsă.").waitFor();
     await eventually(() => rows().count(), 25);
-    assert.match(await pager.innerText(), /Afișezi 1–25 din 25 chitanțe/);
+    await eventually(() => pager.innerText(), /Afișezi 1–25 din 25 chitanțe/);
     assert.deepEqual(realErrors(errors), []);
   });
 });

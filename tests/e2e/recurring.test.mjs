@@ -61,7 +61,7 @@ describe("recurring invoices", () => {
     await page.getByRole("heading", { name: "Facturi emise", level: 2 }).waitFor({ timeout: limit(10_000) });
     const row = page.getByTestId("invoice-row").filter({ hasText: "AB-0001" });
     await row.waitFor();
-    assert.match(await row.innerText(), /Alfa Construcții SA/);
+    await eventually(() => row.innerText(), /Alfa Construcții SA/);
     await row.click();
     await page.getByTestId("invoice-detail-page").waitFor();
     await page.getByTestId("invoice-number").getByText("AB-0001").waitFor();

@@ -84,10 +84,10 @@ describe("reports page", () => {
     // Two validated invoices of 100 and 200 lei at 21 % (stored without decimals, written so): one
     // group; the draft is listed but not counted.
     await eventually(() => page.getByTestId("tva-group").count(), 1);
-    assert.match(await page.getByTestId("tva-group").innerText(), /21%\s+S — Standard\s+300,00\s+63,00\s+363,00/);
+    await eventually(() => page.getByTestId("tva-group").innerText(), /21%\s+S — Standard\s+300,00\s+63,00\s+363,00/);
     await eventually(() => page.getByTestId("tva-figure-invoices").getByTestId("figure-value").innerText(), "2");
     await eventually(() => page.getByTestId("tva-invoice").count(), 3);
-    assert.match(await page.getByTestId("tva-invoices").innerText(), /29 feb 2028/);
+    await eventually(() => page.getByTestId("tva-invoices").innerText(), /29 feb 2028/);
 
     const target = path.join(files, "raport-tva.csv");
     await confirmNext(target);
@@ -118,7 +118,7 @@ describe("reports page", () => {
     // The check as its four rows: archived, (missing,) missing within the retention term, the term.
     const table = page.getByTestId("archive-integrity-table");
     await table.waitFor({ timeout: limit(10_000) });
-    assert.match(await table.getByTestId("integrity-archived").innerText(), /\d+ \/ \d+/);
+    await eventually(() => table.getByTestId("integrity-archived").innerText(), /\d+ \/ \d+/);
     await table.getByTestId("integrity-under-retention").getByText("Lipsă sub termenul de păstrare").waitFor();
     await table.getByTestId("integrity-retention").getByText("de la sfârșitul exercițiului financiar (L82/1991)").waitFor();
     await page.getByTestId("tva-archive-check").screenshot({ path: path.join(ARTIFACTS, "reports-archive-integrity.png") });
@@ -130,9 +130,9 @@ describe("reports page", () => {
     await tab.waitFor({ timeout: limit(10_000) });
     await eventually(() => tab.getByTestId("aging-row").count(), 1);
     const row = tab.getByTestId("aging-row").first();
-    assert.equal(await row.getByTestId("aging-d3160").innerText(), "60,50");
-    assert.equal(await row.getByTestId("aging-current").innerText(), "—");
-    assert.match(await row.innerText(), /=HYPERLINK\("http:\/\/x"\)/);
+    await eventually(() => row.getByTestId("aging-d3160").innerText(), "60,50");
+    await eventually(() => row.getByTestId("aging-current").innerText(), "—");
+    await eventually(() => row.innerText(), /=HYPERLINK\("http:\/\/x"\)/);
 
     const target = path.join(files, "balanta.csv");
     await confirmNext(target);
@@ -145,7 +145,7 @@ describe("reports page", () => {
 
     await tab.getByTestId("aging-payable").click();
     await eventually(async () => /Furnizor <b>Nord<\/b> SRL/.test(await tab.getByTestId("aging-row").first().innerText()), true);
-    assert.equal(await tab.getByTestId("aging-row").first().getByTestId("aging-d3160").innerText(), "80,00");
+    await eventually(() => tab.getByTestId("aging-row").first().getByTestId("aging-d3160").innerText(), "80,00");
   });
 
   test("the last tab built, D406, opens on the monthly file with its three cadences", async () => {

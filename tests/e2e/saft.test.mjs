@@ -59,11 +59,11 @@ describe("D406 SAF-T", () => {
       await page.getByTestId(`saft-cadence-${cadence}`).check();
       await page.getByTestId("saft-view").click();
       await viewer.waitFor({ timeout: limit(15_000) });
-      assert.equal(await viewer.getAttribute("aria-label"), `d406-${year}-${tag}.xml`);
+      await eventually(() => viewer.getAttribute("aria-label"), `d406-${year}-${tag}.xml`);
       await viewer.getByTestId("saft-verdict").waitFor();
       await viewer.getByTestId("xml-view-xml").click();
+      await eventually(() => page.getByTestId("xml-text").innerText(), new RegExp(`<HeaderComment>${comment}</HeaderComment>`));
       const xml = await page.getByTestId("xml-text").innerText();
-      assert.match(xml, new RegExp(`<HeaderComment>${comment}</HeaderComment>`));
       assert.match(xml, /<LastName>Popescu<\/LastName>/);
       if (cadence !== "annual") assert.match(xml, /<InvoiceNo>FACT-0007<\/InvoiceNo>/);
       await page.keyboard.press("Escape");

@@ -166,7 +166,7 @@ describe("the screens of payments to stock in an English browser", () => {
       const day = form.getByLabel("Data recepției");
       await day.click();
       await page.keyboard.type("01122026");
-      assert.equal(await day.inputValue(), "2026-12-01");
+      await eventually(() => day.inputValue(), "2026-12-01");
     };
     // A note by hand: its location, day and line named; from the list when a note is shown.
     const open = async () => {
@@ -198,10 +198,10 @@ describe("the screens of payments to stock in an English browser", () => {
     await toast("Liniile au fost completate din factură.").waitFor();
     await eventually(() => form.getByTestId("nir-line").count(), 2);
     const first = form.getByTestId("nir-line").first();
-    assert.equal(await first.getByLabel("Denumire").inputValue(), "Ciment Portland");
-    assert.equal(await first.getByLabel("U.M.").inputValue(), "sac");
-    assert.equal(await first.getByLabel("Preț unitar").inputValue(), "25,00");
-    assert.equal(await form.getByTestId("nir-line").nth(1).getByLabel("Denumire").inputValue(), "Transport");
+    await eventually(() => first.getByLabel("Denumire").inputValue(), "Ciment Portland");
+    await eventually(() => first.getByLabel("U.M.").inputValue(), "sac");
+    await eventually(() => first.getByLabel("Preț unitar").inputValue(), "25,00");
+    await eventually(() => form.getByTestId("nir-line").nth(1).getByLabel("Denumire").inputValue(), "Transport");
     assert.deepEqual(await forbiddenText("reception note form"), []);
 
     // The day typed day first, whatever the browser's own order.
@@ -255,7 +255,7 @@ describe("the screens of payments to stock in an English browser", () => {
       const day = form.getByLabel("Data emiterii");
       await day.click();
       await page.keyboard.type("01122026");
-      assert.equal(await day.inputValue(), "2026-12-01");
+      await eventually(() => day.inputValue(), "2026-12-01");
     };
     // Two decimals at most: 0,125 lei is refused at the field.
     const cases = TYPED.map(([typed, expected]) => [typed, typed === "0,125" ? null : expected]);
@@ -293,7 +293,7 @@ describe("the screens of payments to stock in an English browser", () => {
       const start = form.getByLabel("Data de start");
       await start.click();
       await page.keyboard.type("01122026");
-      assert.equal(await start.inputValue(), "2026-12-01");
+      await eventually(() => start.inputValue(), "2026-12-01");
     };
     await open();
     // After the partner is picked the focus is on the next field.
@@ -331,7 +331,7 @@ describe("the screens of payments to stock in an English browser", () => {
     const next = dialog.getByLabel("Prima / urm. emitere");
     await next.click();
     await page.keyboard.type("01122026");
-    assert.equal(await next.inputValue(), "2026-12-01");
+    await eventually(() => next.inputValue(), "2026-12-01");
     // A quantity that reads two ways ("1.000": one thousand, or one) stops the save; it is never kept as 0.
     await dialog.getByLabel("Descriere 1").fill("Abonament lunar");
     await dialog.getByLabel("Cant. 1").fill("1.000");
@@ -349,7 +349,7 @@ describe("the screens of payments to stock in an English browser", () => {
     // Escape closes the template dialog too.
     await page.getByTestId("recurring-row").filter({ hasText: "Abonament" }).getByRole("button", { name: "Editează" }).click();
     await dialog.waitFor();
-    assert.equal(await dialog.getByText("Alfa Construcții SA").count() > 0, true);
+    await eventually(async () => (await dialog.getByText("Alfa Construcții SA").count()) > 0, true);
     await page.keyboard.press("Escape");
     await dialog.waitFor({ state: "detached" });
   });
@@ -358,7 +358,7 @@ describe("the screens of payments to stock in an English browser", () => {
   async function typeDay(box) {
     await box.click();
     await page.keyboard.type("01122026");
-    assert.equal(await box.inputValue(), "2026-12-01");
+    await eventually(() => box.inputValue(), "2026-12-01");
   }
 
   test("a Z report: its takings and VAT lines as typed, the live total what the fields read, the day typed day first", async () => {
@@ -371,7 +371,7 @@ describe("the screens of payments to stock in an English browser", () => {
       await page.getByRole("button", { name: "Raport Z nou" }).click();
       await form.waitFor();
       // Pre-filled in the Romanian form.
-      assert.equal(await form.getByLabel("Card (RON)").inputValue(), "0,00");
+      await eventually(() => form.getByLabel("Card (RON)").inputValue(), "0,00");
       // One report per register and day: each case on a register of its own.
       await form.getByLabel("Nr. Z").fill(String(++nrZ));
       await form.getByLabel("Serie casă").fill(`ZS${nrZ}`);
@@ -403,7 +403,7 @@ describe("the screens of payments to stock in an English browser", () => {
     await page.getByTestId("fiscal-row").filter({ hasText: "1.839,56" }).click();
     const vat = page.getByTestId("fiscal-drawer").getByTestId("fiscal-vat");
     await vat.getByTitle("Adaugă cotă").click();
-    assert.equal(await vat.getByLabel("Bază").inputValue(), "0,00");
+    await eventually(() => vat.getByLabel("Bază").inputValue(), "0,00");
     await vat.getByLabel("TVA", { exact: true }).fill("319,26");
     await eachTyped({
       cases: [["2.000", null], ["1.520,30", "1520.30"]],
@@ -626,7 +626,7 @@ describe("the screens of payments to stock in an English browser", () => {
       const save = dialog.getByRole("button", { name: "Înregistrează nota" });
       if (expected === null) {
         await debit.locator("xpath=..").getByTestId("number-error").waitFor({ timeout: limit(5_000) });
-        assert.equal(await save.isDisabled(), true, `"${typed}" keeps the note from being saved`);
+        await eventually(() => save.isDisabled(), true, { message: `"${typed}" keeps the note from being saved` });
         assert.deepEqual(sentTo("create_manual_journal", from), []);
         continue;
       }

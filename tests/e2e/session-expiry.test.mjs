@@ -3,7 +3,7 @@
 
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { bridgePost, fakeCompanies, launchBrowser, limit, passSignIn, realErrors, signIn, startTavorin, watchErrors } from "./harness.mjs";
+import { bridgePost, eventually, fakeCompanies, launchBrowser, limit, passSignIn, realErrors, signIn, startTavorin, watchErrors } from "./harness.mjs";
 
 const NOTICE = "Sesiunea a expirat din cauza inactivității. Vă rugăm să vă autentificați din nou.";
 
@@ -61,7 +61,7 @@ describe("session expiry in the page", () => {
       await page.keyboard.press("F5");
       const notice = page.getByRole("alert");
       await notice.waitFor({ timeout: limit(10_000) });
-      assert.equal(await notice.textContent(), NOTICE);
+      await eventually(() => notice.textContent(), NOTICE);
       assert.equal(await page.locator(".sidebar").count(), 0);
       await page.unroute("**/ipc/**");
 

@@ -7,17 +7,7 @@ import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
-import {
-  bridgePost,
-  fakeCompanies,
-  launchBrowser,
-  limit,
-  passSignIn,
-  realErrors,
-  startTavorin,
-  watchErrors,
-  watchHosts,
-} from "./harness.mjs";
+import { bridgePost, eventually, fakeCompanies, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors, watchHosts } from "./harness.mjs";
 
 const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
@@ -51,7 +41,7 @@ describe("application shell", () => {
     const placeholder = page.getByTestId("placeholder-page");
     // The previous page may still be shown for a moment: wait for this one's title.
     await placeholder.getByRole("heading", { level: 2, name: title, exact: true }).waitFor({ timeout: limit(10_000) });
-    assert.ok((await placeholder.textContent()).includes("nu este încă disponibilă"));
+    await eventually(async () => (await placeholder.textContent()).includes("nu este încă disponibilă"), true);
   }
 
   // Routes whose pages are built show their own heading instead of the placeholder.
@@ -66,8 +56,8 @@ describe("application shell", () => {
     const shown = page.locator(`.page-container[data-path="${path}"] > :not(.route-loading)`).first();
     await shown.waitFor({ timeout: limit(10_000) });
     if ((await shown.getAttribute("data-testid")) !== "placeholder-page") return;
-    assert.equal(await shown.getByRole("heading", { level: 2 }).textContent(), title);
-    assert.ok((await shown.textContent()).includes("nu este încă disponibilă"));
+    await eventually(() => shown.getByRole("heading", { level: 2 }).textContent(), title);
+    await eventually(async () => (await shown.textContent()).includes("nu este încă disponibilă"), true);
   }
 
   test("a missing sign-in command leaves a clear error at the gate, in Romanian", async () => {
@@ -80,10 +70,7 @@ describe("application shell", () => {
     try {
       await page.goto(`${server.baseUrl}#token=${server.token}`);
       await page.getByTestId("auth-error").waitFor({ timeout: limit(10_000) });
-      assert.equal(
-        await page.getByTestId("auth-error-detail").textContent(),
-        "Detalii: Funcția nu este disponibilă în această versiune.",
-      );
+      await eventually(() => page.getByTestId("auth-error-detail").textContent(), "Detalii: Funcția nu este disponibilă în această versiune.");
       assert.equal(await page.locator(".sidebar").count(), 0);
       assert.deepEqual(realErrors(errors), []);
     } finally {
@@ -95,8 +82,8 @@ describe("application shell", () => {
     const { context, page, errors, foreign } = await openFrame();
     try {
       await page.getByTestId("start-page").waitFor();
-      assert.equal(await page.locator(".company-name").textContent(), "Ștefan Țesătorie SRL");
-      assert.equal(await page.locator(".nav-item.active").textContent(), "Privire generală");
+      await eventually(() => page.locator(".company-name").textContent(), "Ștefan Țesătorie SRL");
+      await eventually(() => page.locator(".nav-item.active").textContent(), "Privire generală");
 
       // Open every "more" area, then visit each item of the four sections.
       const more = page.getByRole("button", { name: /Mai multe/ });
@@ -110,7 +97,7 @@ describe("application shell", () => {
         await page.locator(`[data-nav="${key}"]`).click();
         if (key === "mesaje-spv") await expectBuiltPage(page, "notifications-page", "Mesaje SPV / Notificări");
         else await expectShown(page, path, label);
-        assert.equal(await page.locator(".nav-item.active").first().getAttribute("data-nav"), key);
+        await eventually(() => page.locator(".nav-item.active").first().getAttribute("data-nav"), key);
       }
 
       // The profile menu reaches the four routes the sidebar does not list.
@@ -130,7 +117,7 @@ describe("application shell", () => {
       await page.getByRole("button", { name: /Nou/ }).click();
       await page.getByRole("menuitem", { name: "Factură nouă" }).click();
       await expectShown(page, "/invoices/new", "Factură nouă");
-      assert.equal(await page.locator(".nav-item.active").getAttribute("data-nav"), "facturi-emise");
+      await eventually(() => page.locator(".nav-item.active").getAttribute("data-nav"), "facturi-emise");
 
       // The company popup leads to the new-company form (last: a started form asks before it is left).
       await page.locator(".company-button").click();
@@ -141,8 +128,8 @@ describe("application shell", () => {
       assert.ok(!(await page.getByTestId("spv-status").textContent()).includes("Conectat"));
       // The SPV sync is offered; without a company it only asks for one.
       const sync = page.locator("[data-spv-sync]");
-      assert.equal(await sync.isDisabled(), false);
-      assert.equal(await sync.getAttribute("title"), "Sincronizează SPV");
+      await eventually(() => sync.isDisabled(), false);
+      await eventually(() => sync.getAttribute("title"), "Sincronizează SPV");
 
       assert.deepEqual(foreign, []);
       assert.deepEqual(realErrors(errors), []);
@@ -160,14 +147,14 @@ describe("application shell", () => {
       await input.waitFor();
       await page.waitForFunction(() => document.activeElement?.getAttribute("placeholder")?.startsWith("Caută comenzi"));
       await input.fill("rapo");
-      assert.deepEqual(await page.locator(".palette-item").allTextContents(), ["Rapoarte"]);
+      await eventually(() => page.locator(".palette-item").allTextContents(), ["Rapoarte"]);
       await page.keyboard.press("Enter");
       await expectBuiltPage(page, "reports-page", "Rapoarte");
       assert.equal(await page.locator(".palette").count(), 0);
 
       await page.keyboard.press("Control+k");
       await input.fill("zzzz");
-      assert.equal(await page.locator(".palette-empty").textContent(), "Niciun rezultat pentru „zzzz”");
+      await eventually(() => page.locator(".palette-empty").textContent(), "Niciun rezultat pentru „zzzz”");
       await page.keyboard.press("Escape");
       assert.equal(await page.locator(".palette").count(), 0);
 
@@ -188,7 +175,7 @@ describe("application shell", () => {
     const { context, page } = await openFrame();
     try {
       await page.getByTestId("start-page").waitFor();
-      assert.equal(await page.getByTestId("palette-keys").textContent(), "Ctrl+K");
+      await eventually(() => page.getByTestId("palette-keys").textContent(), "Ctrl+K");
     } finally {
       await context.close();
     }
@@ -267,11 +254,11 @@ describe("application shell", () => {
       assert.equal(await page.locator(".sidebar").count(), 0);
       await page.getByRole("button", { name: "Începe configurarea" }).click();
       await page.getByRole("button", { name: "Continuă" }).click();
-      assert.equal(await page.locator(".error-line").textContent(), "CUI este obligatoriu.");
+      await eventually(() => page.locator(".error-line").textContent(), "CUI este obligatoriu.");
       await page.getByPlaceholder("ex. RO12345678").fill("RO123");
       await page.getByPlaceholder("S.C. Exemplu S.R.L.").fill("Exemplu SRL");
       await page.getByRole("button", { name: "Continuă" }).click();
-      assert.equal(await page.locator(".error-line").textContent(), "Localitatea este obligatorie.");
+      await eventually(() => page.locator(".error-line").textContent(), "Localitatea este obligatorie.");
       assert.deepEqual(realErrors(errors), []);
     } finally {
       await context.close();

@@ -3,7 +3,7 @@
 
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { activateCompany, bridgePost, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
 
 describe("shortcuts and Escape", () => {
   let server;
@@ -45,7 +45,7 @@ describe("shortcuts and Escape", () => {
     await page.keyboard.press("Control+/");
     const help = page.getByRole("dialog", { name: "Scurtături tastatură" });
     await help.waitFor();
-    assert.deepEqual(await help.locator("kbd").allInnerTexts(), ["Ctrl+K", "Ctrl+N", "Ctrl+/", "F5", "Ctrl+Shift+D", "Ctrl+S", "Ctrl+P", "Esc", "G D", "G F", "G R", "G C"]);
+    await eventually(() => help.locator("kbd").allInnerTexts(), ["Ctrl+K", "Ctrl+N", "Ctrl+/", "F5", "Ctrl+Shift+D", "Ctrl+S", "Ctrl+P", "Esc", "G D", "G F", "G R", "G C"]);
     await page.keyboard.press("Escape");
     await help.waitFor({ state: "detached" });
 
@@ -74,12 +74,9 @@ describe("shortcuts and Escape", () => {
     await page.keyboard.press("Control+k");
     const palette = page.getByPlaceholder("Caută comenzi, facturi, contacte…");
     await palette.waitFor();
-    assert.deepEqual(
-      await page.locator(".palette-item kbd").allInnerTexts(),
-      ["G D", "G F", "G R", "G C", "Ctrl+N", "Ctrl+Shift+D"],
-    );
+    await eventually(() => page.locator(".palette-item kbd").allInnerTexts(), ["G D", "G F", "G R", "G C", "Ctrl+N", "Ctrl+Shift+D"]);
     await palette.pressSequentially("gf");
-    assert.equal(await page.getByTestId("start-page").count(), 1);
+    await eventually(() => page.getByTestId("start-page").count(), 1);
     await page.keyboard.press("Escape");
     await page.locator(".palette").waitFor({ state: "detached" });
 
@@ -109,7 +106,7 @@ describe("shortcuts and Escape", () => {
     });
     await page.keyboard.press("Escape");
     await page.waitForTimeout(300);
-    assert.equal(await page.getByLabel("Descriere 1", { exact: true }).inputValue(), "Ceva de păstrat");
+    await eventually(() => page.getByLabel("Descriere 1", { exact: true }).inputValue(), "Ceva de păstrat");
     // Accepted: back to the list.
     page.once("dialog", (dialog) => void dialog.accept());
     await page.keyboard.press("Escape");
@@ -162,11 +159,11 @@ describe("shortcuts and Escape", () => {
     const input = page.getByPlaceholder("Caută comenzi, facturi, contacte…");
     await input.fill("brut");
     await page.locator(".palette-heading", { hasText: "Parteneri" }).waitFor({ timeout: limit(10_000) });
-    assert.deepEqual(await page.locator(".palette-heading").allTextContents(), ["Parteneri", "Articole"]);
-    assert.deepEqual(await page.locator(".palette-item .grow").allInnerTexts(), ["Brutăria Ștefan SRL", "Pâine brută integrală"]);
+    await eventually(() => page.locator(".palette-heading").allTextContents(), ["Parteneri", "Articole"]);
+    await eventually(() => page.locator(".palette-item .grow").allInnerTexts(), ["Brutăria Ștefan SRL", "Pâine brută integrală"]);
     await page.locator(".palette-item", { hasText: "Brutăria Ștefan SRL" }).click();
     await page.getByTestId("contacts-page").waitFor({ timeout: limit(10_000) });
-    assert.equal(await page.getByPlaceholder("Nume sau CUI…").inputValue(), "Brutăria Ștefan SRL");
+    await eventually(() => page.getByPlaceholder("Nume sau CUI…").inputValue(), "Brutăria Ștefan SRL");
     await page.getByTestId("contacts-page").getByText("Brutăria Ștefan SRL", { exact: true }).first().waitFor();
 
     await page.keyboard.press("Control+k");
@@ -181,7 +178,7 @@ describe("shortcuts and Escape", () => {
     await input.fill("pâine brută");
     await page.locator(".palette-item", { hasText: "Pâine brută integrală" }).click();
     await page.getByTestId("products-page").waitFor({ timeout: limit(10_000) });
-    assert.equal(await page.getByPlaceholder("Caută articol sau cod…").inputValue(), "Pâine brută integrală");
+    await eventually(() => page.getByPlaceholder("Caută articol sau cod…").inputValue(), "Pâine brută integrală");
     assert.deepEqual(realErrors(errors), []);
   });
 });

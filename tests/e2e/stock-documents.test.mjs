@@ -217,8 +217,8 @@ describe("stock documents", () => {
     await form.getByLabel("Valoare justă / buc (RON) 2").fill("10");
     const preview = form.getByTestId("dz-gl-preview");
     await preview.getByText("Diferență valoare").waitFor();
-    assert.deepEqual(
-      await preview.getByTestId("dz-gl-row").evaluateAll((rows) => rows.map((r) => [...r.children].map((c) => c.textContent.trim()).join(" | "))),
+    await eventually(
+      () => preview.getByTestId("dz-gl-row").evaluateAll((rows) => rows.map((r) => [...r.children].map((c) => c.textContent.trim()).join(" | "))),
       [
         "607 | 371 | Aparat (cost de achiziție) | — (calculat la postare)",
         "371 |  | Motor | 80,00 RON",

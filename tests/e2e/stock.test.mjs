@@ -81,9 +81,9 @@ describe("stock locations and the stock card", () => {
     // The default location was made first and leads the list.
     await page.getByTestId("gestiune-PRINCIPALA").waitFor();
     await page.getByTestId("gestiune-DEP").waitFor();
-    assert.match(await page.getByTestId("gestiuni-count").innerText(), /^2 gestiuni · Ștefan Țesătorie SRL$/);
+    await eventually(() => page.getByTestId("gestiuni-count").innerText(), /^2 gestiuni · Ștefan Țesătorie SRL$/);
     assert.equal(await page.getByTestId("gestiune-PRINCIPALA").getByRole("button", { name: "Șterge" }).count(), 0);
-    assert.match(await page.getByTestId("gestiune-PRINCIPALA").innerText(), /Principală/);
+    await eventually(() => page.getByTestId("gestiune-PRINCIPALA").innerText(), /Principală/);
 
     await page.getByTestId("gestiune-DEP").getByRole("button", { name: "Editează" }).click();
     await page.getByRole("heading", { name: "Editează: DEP" }).waitFor();
@@ -112,7 +112,7 @@ describe("stock locations and the stock card", () => {
     await openNav("articole");
     const card = page.getByTestId("stock-card");
     await card.waitFor();
-    assert.match(await card.innerText(), /Fișa de magazie \(gestiune\) — Cafea boabe/);
+    await eventually(() => card.innerText(), /Fișa de magazie \(gestiune\) — Cafea boabe/);
     await card.getByLabel("Metodă de evaluare (OMFP 1802/2014)").selectOption("FIFO");
     await toast("Metodă de evaluare actualizată — stocul a fost reevaluat.");
     await card.getByText("FIFO · cont stoc 371").waitFor();
@@ -138,7 +138,7 @@ describe("stock locations and the stock card", () => {
     await toast("Descărcare gestiune înregistrată.");
     const ledger = card.getByTestId("stock-ledger");
     await ledger.getByText("80,00").waitFor();
-    assert.match(await ledger.innerText(), /15 dec 2026\s+Ieșire · Bon de consum\s+-15\s+5,33 \(FIFO\)\s+80,00\s+5\s+30,00/);
+    await eventually(() => ledger.innerText(), /15 dec 2026\s+Ieșire · Bon de consum\s+-15\s+5,33 \(FIFO\)\s+80,00\s+5\s+30,00/);
 
     await card.getByLabel("Cantitate").fill("7");
     await card.getByRole("button", { name: "Înregistrează" }).click();

@@ -56,7 +56,7 @@ describe("Tax returns", () => {
     await eventually(() => page.getByTestId("d100-to-pay").innerText(), "2483");
     await page.getByTestId("d100-preview").click();
     await eventually(() => opened().includes("d100.xml.html"), true);
-    assert.equal(await page.getByTestId("d100-export").isDisabled(), true);
+    await eventually(() => page.getByTestId("d100-export").isDisabled(), true);
     await page.getByTestId("d100-confirm").check();
     const d100 = path.join(out, `d100_${year}_${quarter}.xml`);
     await answerDialog(d100);
@@ -84,17 +84,17 @@ describe("Tax returns", () => {
     // D700: section A only; an edit clears the tick; section B waits with its hint.
     await go("/reports?view=D700");
     await page.getByTestId("d700-tab").waitFor({ timeout: limit(15_000) });
-    assert.equal(await page.getByTestId("d700-tva").isDisabled(), true);
-    assert.match(await page.getByTestId("d700-later-hint").innerText(), /nu sunt încă scrise în XML/);
+    await eventually(() => page.getByTestId("d700-tva").isDisabled(), true);
+    await eventually(() => page.getByTestId("d700-later-hint").innerText(), /nu sunt încă scrise în XML/);
     await page.getByTestId("d700-confirm").check();
     await page.getByTestId("d700-judet").fill("bv");
-    assert.equal(await page.getByTestId("d700-judet").inputValue(), "BV");
-    assert.equal(await page.getByTestId("d700-confirm").isChecked(), false);
+    await eventually(() => page.getByTestId("d700-judet").inputValue(), "BV");
+    await eventually(() => page.getByTestId("d700-confirm").isChecked(), false);
     await page.getByTestId("d700-preview").click();
     await page.getByTestId("xml-viewer").waitFor({ timeout: limit(10_000) });
     await page.getByTestId("xml-view-xml").click();
+    await eventually(() => page.getByTestId("xml-text").innerText(), /Bifa_A="1"/);
     const xml = await page.getByTestId("xml-text").innerText();
-    assert.match(xml, /Bifa_A="1"/);
     assert.match(xml, /totalPlata_A="1"/);
     await page.keyboard.press("Escape");
     await page.getByTestId("xml-viewer").waitFor({ state: "detached" });
@@ -110,7 +110,7 @@ describe("Tax returns", () => {
     await page.getByTestId("d710-preview").click();
     await page.getByTestId("xml-viewer").waitFor({ timeout: limit(10_000) });
     await page.getByTestId("xml-view-xml").click();
-    assert.match(await page.getByTestId("xml-text").innerText(), /suma_dat_C="2600"/);
+    await eventually(() => page.getByTestId("xml-text").innerText(), /suma_dat_C="2600"/);
     await page.keyboard.press("Escape");
 
     // The salary calculator.
@@ -119,7 +119,7 @@ describe("Tax returns", () => {
     await page.getByTestId("salary-gross").fill("5000");
     await page.getByTestId("salary-compute").click();
     await eventually(() => page.getByTestId("salary-result-net").innerText(), "2.925,00");
-    assert.equal(await page.getByTestId("salary-result-totalEmployerCost").innerText(), "5.113,00");
+    await eventually(() => page.getByTestId("salary-result-totalEmployerCost").innerText(), "5.113,00");
 
     assert.equal(sql(`SELECT COUNT(*) FROM declaration_filings WHERE company_id = '${company.id}'`), "2");
     assert.deepEqual(realErrors(errors), []);

@@ -58,13 +58,13 @@ describe("sign-in, users and settings", () => {
   test("first start: the first-administrator form, a mismatch sends nothing, then straight into the application", async () => {
     await page.goto(`${server.baseUrl}#token=${server.token}`);
     await page.getByRole("heading", { name: "Configurare cont administrator" }).waitFor({ timeout: limit(10_000) });
-    assert.ok((await page.locator("body").innerText()).includes("Creați primul cont de administrator pentru a accesa Tavorin."));
+    await eventually(async () => (await page.locator("body").innerText()).includes("Creați primul cont de administrator pentru a accesa Tavorin."), true);
 
     await page.getByPlaceholder("Nume utilizator (ex: admin)").fill(`  ${ADMIN.username}  `);
     await page.getByPlaceholder("Parolă (minim 8 caractere)").fill(ADMIN.password);
     await page.getByPlaceholder("Confirmare parolă").fill(`${ADMIN.password}x`);
     await page.getByRole("button", { name: "Creați contul", exact: true }).click();
-    assert.equal(await page.getByTestId("auth-form-error").textContent(), "Parolele nu corespund.");
+    await eventually(() => page.getByTestId("auth-form-error").textContent(), "Parolele nu corespund.");
     assert.equal(calls.filter((c) => c.command === "auth_setup_admin").length, 0);
 
     await page.getByPlaceholder("Confirmare parolă").fill(ADMIN.password);
@@ -80,7 +80,7 @@ describe("sign-in, users and settings", () => {
   test("the account card names the signed-in user and their role", async () => {
     const card = page.locator(".account-card");
     await eventually(() => card.getByTestId("account-text").locator("span").allTextContents(), ["admin", "Administrator"]);
-    assert.equal(await card.locator(".avatar").textContent(), "A");
+    await eventually(() => card.locator(".avatar").textContent(), "A");
   });
 
   test("users page: own row, creating an account, refusals shown in the dialog", async () => {
@@ -88,41 +88,41 @@ describe("sign-in, users and settings", () => {
     await page.getByRole("heading", { name: "Utilizatori", level: 2 }).waitFor({ timeout: limit(10_000) });
     const own = page.locator('[data-testid=user-row][data-username="admin"]');
     await own.waitFor();
-    assert.ok((await own.textContent()).includes("(tu)"));
-    assert.equal(await own.getByTestId("role-badge").textContent(), "Administrator");
+    await eventually(async () => (await own.textContent()).includes("(tu)"), true);
+    await eventually(() => own.getByTestId("role-badge").textContent(), "Administrator");
     assert.equal(await own.locator("select").count(), 0);
     assert.equal(await own.getByRole("button", { name: "Dezactivare", exact: true }).count(), 0);
-    assert.equal(await own.getByTestId("user-status").textContent(), "Activ");
-    assert.equal(await own.getByRole("button", { name: "Resetare parolă" }).count(), 1);
+    await eventually(() => own.getByTestId("user-status").textContent(), "Activ");
+    await eventually(() => own.getByRole("button", { name: "Resetare parolă" }).count(), 1);
 
     // A short password reaches the backend and its validation message stays in the dialog.
     await page.getByRole("button", { name: "+ Utilizator nou" }).click();
     const dialog = page.getByRole("dialog", { name: "Cont nou" });
     await dialog.getByPlaceholder("Nume utilizator").fill("  Maria.Pop  ");
     await dialog.getByPlaceholder("Parolă (minim 8 caractere)").fill("scurta");
-    assert.equal(await dialog.getByRole("combobox").inputValue(), "operator");
+    await eventually(() => dialog.getByRole("combobox").inputValue(), "operator");
     await dialog.getByRole("combobox").selectOption("contabil");
     await dialog.getByRole("button", { name: "Creați contul" }).click();
     const inline = dialog.getByTestId("dialog-error");
     await inline.waitFor();
     // The backend's own sentence, without the wire form's prefix.
     assert.doesNotMatch(await inline.textContent(), /^Date invalide: /);
-    assert.match(await inline.textContent(), /\w/);
+    await eventually(() => inline.textContent(), /\w/);
 
     await dialog.getByPlaceholder("Parolă (minim 8 caractere)").fill("Parola-Maria-2026");
     await dialog.getByRole("button", { name: "Creați contul" }).click();
     await dialog.waitFor({ state: "detached" });
     const maria = page.locator('[data-testid=user-row][data-username="maria.pop"]');
     await maria.waitFor({ timeout: limit(10_000) });
-    assert.equal(await maria.getByTestId("role-badge").textContent(), "Contabil");
-    assert.ok((await maria.textContent()).includes("Niciodată"));
+    await eventually(() => maria.getByTestId("role-badge").textContent(), "Contabil");
+    await eventually(async () => (await maria.textContent()).includes("Niciodată"), true);
     const created = calls.filter((c) => c.command === "create_user").map((c) => JSON.parse(c.body).input);
     assert.deepEqual(created.at(-1), { username: "Maria.Pop", password: "Parola-Maria-2026", role: "contabil" });
 
     // Another account's row can be deactivated and demoted at once.
     await maria.getByRole("button", { name: "Dezactivare", exact: true }).click();
     await maria.getByRole("button", { name: "Activare", exact: true }).waitFor({ timeout: limit(10_000) });
-    assert.equal(await maria.getByTestId("user-status").textContent(), "Dezactivat");
+    await eventually(() => maria.getByTestId("user-status").textContent(), "Dezactivat");
     await maria.locator("select").selectOption("viewer");
     await page.waitForFunction(
       () => document.querySelector('[data-username="maria.pop"] [data-testid=role-badge]')?.textContent === "Cititor",
@@ -139,8 +139,8 @@ describe("sign-in, users and settings", () => {
     const line = page.getByTestId("auth-form-error");
     await line.waitFor({ timeout: limit(10_000) });
     // The refusal is a validation error, shown as the sentence it is.
-    assert.equal(await line.textContent(), "Nume de utilizator sau parolă incorectă.");
-    assert.equal(await page.getByPlaceholder("Parolă", { exact: true }).inputValue(), "nu-este-parola");
+    await eventually(() => line.textContent(), "Nume de utilizator sau parolă incorectă.");
+    await eventually(() => page.getByPlaceholder("Parolă", { exact: true }).inputValue(), "nu-este-parola");
     assert.equal(await page.locator(".sidebar").count(), 0);
 
     await signIn(page);
@@ -153,17 +153,11 @@ describe("sign-in, users and settings", () => {
     await page.locator('[data-nav="mesaje-spv"]').click();
     await page.getByRole("heading", { name: "Mesaje SPV / Notificări" }).waitFor({ timeout: limit(10_000) });
     await page.getByTestId("notifications-empty").waitFor({ timeout: limit(10_000) });
-    assert.equal(
-      await page.getByTestId("notifications-empty").textContent(),
-      "Nicio notificare. Sistemul va afișa aici mesajele de la ANAF.",
-    );
-    assert.equal(
-      await page.getByTestId("notifications-sub").textContent(),
-      "0 necitite · recipise, notificări, somații și decizii din SPV",
-    );
-    assert.ok(await page.getByRole("button", { name: "Marchează toate citite" }).isDisabled());
-    assert.ok(await page.getByRole("button", { name: "Șterge citite" }).isDisabled());
-    assert.equal(await page.getByTestId("notifications-pager").textContent(), "Afișezi 0 din 0 mesaje");
+    await eventually(() => page.getByTestId("notifications-empty").textContent(), "Nicio notificare. Sistemul va afișa aici mesajele de la ANAF.");
+    await eventually(() => page.getByTestId("notifications-sub").textContent(), "0 necitite · recipise, notificări, somații și decizii din SPV");
+    await eventually(() => page.getByRole("button", { name: "Marchează toate citite" }).isDisabled(), true);
+    await eventually(() => page.getByRole("button", { name: "Șterge citite" }).isDisabled(), true);
+    await eventually(() => page.getByTestId("notifications-pager").textContent(), "Afișezi 0 din 0 mesaje");
     assert.deepEqual(realErrors(errors), []);
   });
 
@@ -171,31 +165,31 @@ describe("sign-in, users and settings", () => {
     await openMenu("Setări");
     await page.getByRole("heading", { name: "Setări", level: 2 }).waitFor({ timeout: limit(10_000) });
     await page.getByTestId("app-version").waitFor({ timeout: limit(10_000) });
-    assert.equal(await page.getByTestId("settings-sub").textContent(), "Nicio companie activă · versiune 0.7.16");
+    await eventually(() => page.getByTestId("settings-sub").textContent(), "Nicio companie activă · versiune 0.7.16");
 
     await page.getByTestId("pref-rejected").selectOption("inapp");
     await page.waitForFunction(() => document.querySelector("[data-testid=pref-rejected]")?.value === "inapp");
-    assert.equal(await getSetting("notif_pref_rejected"), "inapp");
-    assert.equal(await page.getByTestId("pref-validated").inputValue(), "os");
+    await eventually(() => getSetting("notif_pref_rejected"), "inapp");
+    await eventually(() => page.getByTestId("pref-validated").inputValue(), "os");
 
     const quiet = page.getByRole("switch", { name: "Ore liniștite" });
-    assert.equal(await quiet.getAttribute("aria-checked"), "false");
+    await eventually(() => quiet.getAttribute("aria-checked"), "false");
     await quiet.click();
     await page.waitForFunction(() => document.querySelector('[aria-label="Ore liniștite"]')?.getAttribute("aria-checked") === "true");
-    assert.equal(await getSetting("quiet_hours"), "1");
+    await eventually(() => getSetting("quiet_hours"), "1");
     await quiet.press("Enter");
     await page.waitForFunction(() => document.querySelector('[aria-label="Ore liniștite"]')?.getAttribute("aria-checked") === "false");
-    assert.equal(await getSetting("quiet_hours"), "0");
+    await eventually(() => getSetting("quiet_hours"), "0");
 
     const envRow = page.getByTestId("anaf-env-row");
-    assert.ok((await envRow.textContent()).includes("https://api.anaf.ro/prod/FCTEL/rest/"));
+    await eventually(async () => (await envRow.textContent()).includes("https://api.anaf.ro/prod/FCTEL/rest/"), true);
     await envRow.getByRole("tab", { name: "Test" }).click();
     await page.waitForFunction(() =>
       document.querySelector("[data-testid=anaf-env-row]")?.textContent?.includes("https://api.anaf.ro/test/FCTEL/rest/"),
     );
-    assert.equal(await getSetting("use_anaf_test_env"), "1");
+    await eventually(() => getSetting("use_anaf_test_env"), "1");
 
-    assert.equal(await page.getByTestId("activity-card").getByText("Nicio activitate înregistrată.").count(), 1);
+    await eventually(() => page.getByTestId("activity-card").getByText("Nicio activitate înregistrată.").count(), 1);
     assert.deepEqual(realErrors(errors), []);
   });
 });

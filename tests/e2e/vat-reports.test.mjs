@@ -73,7 +73,7 @@ describe("VAT report tabs", () => {
     await tab.waitFor({ timeout: limit(10_000) });
     await page.getByTestId("d390-dropped").getByText("3 operațiuni intra-UE au fost ignorate").waitFor({ timeout: limit(10_000) });
     await eventually(() => page.getByTestId("d390-total").innerText(), "TOTAL (2 operatori): bază 17.500 lei");
-    assert.equal(await page.getByTestId("d390-operation").count(), 2);
+    await eventually(() => page.getByTestId("d390-operation").count(), 2);
     await page.getByTestId("d390-rectifying").check();
     const dest = path.join(out, "d390.xml");
     // The month is the running one: the export asks first (yes).
@@ -91,12 +91,12 @@ describe("VAT report tabs", () => {
     await page.getByTestId("d301-tab").waitFor({ timeout: limit(10_000) });
     await page.getByTestId("d301-aggregate").click();
     await toastOf(page, "3 rânduri auto-agregate.").waitFor({ timeout: limit(10_000) });
-    assert.equal(await page.getByTestId("d301-row").count(), 3);
+    await eventually(() => page.getByTestId("d301-row").count(), 3);
     await page.getByTestId("d301-confirm").check();
-    assert.equal(await page.getByTestId("d301-export").isEnabled(), true);
+    await eventually(() => page.getByTestId("d301-export").isEnabled(), true);
     await page.getByTestId("d301-section").first().selectOption("3");
-    assert.equal(await page.getByTestId("d301-confirm").isChecked(), false);
-    assert.equal(await page.getByTestId("d301-export").isEnabled(), false);
+    await eventually(() => page.getByTestId("d301-confirm").isChecked(), false);
+    await eventually(() => page.getByTestId("d301-export").isEnabled(), false);
     await page.getByTestId("d301-confirm").check();
     const dest = path.join(out, "d301.xml");
     // The running month: asked first (yes), kept for the export anyway.
@@ -120,7 +120,7 @@ describe("VAT report tabs", () => {
     await page.getByTestId("etva-tab").waitFor({ timeout: limit(10_000) });
     await page.getByTestId("etva-fetch").click();
     await toastOf(page, "2 fișiere e-TVA descărcate din SPV.").waitFor({ timeout: limit(15_000) });
-    assert.equal(await page.getByTestId("etva-file").count(), 2);
+    await eventually(() => page.getByTestId("etva-file").count(), 2);
     await page.getByTestId("etva-collected").fill(" 24000 ");
     await page.getByTestId("etva-reconcile").click();
     await page.getByTestId("etva-result").waitFor({ timeout: limit(10_000) });
@@ -130,7 +130,7 @@ describe("VAT report tabs", () => {
       "Există diferențe semnificative (≥20% și ≥5.000 lei). Investigați (factură lipsă, decalaj de perioadă, taxare inversă) înainte de depunere.",
     );
     // Own collected VAT: the sale's 30000.00 and the reverse-charged purchase's 104.37 lei.
-    assert.match(await page.getByTestId("etva-line").first().innerText(), /30104\.37[\s\S]*24000\.00[\s\S]*6104\.37[\s\S]*25\.4%/);
+    await eventually(() => page.getByTestId("etva-line").first().innerText(), /30104\.37[\s\S]*24000\.00[\s\S]*6104\.37[\s\S]*25\.4%/);
     assert.deepEqual(realErrors(errors), []);
   });
 });
