@@ -1,9 +1,9 @@
 // Tests make their data the way a user does, through the commands (the
 // builders of tests/support/books/), never by writing the program's tables
 // in SQL: rows written by hand can hold what the program never writes and
-// hide a fault of the real road. This scan reads every test source and case
-// file for a statement that inserts, replaces, updates or deletes rows of a
-// table the migrations create. The few that must (migrations, old or
+// hide a fault of the real road. This scan reads every test source, case
+// file and end-to-end walk for a statement that inserts, replaces, updates or
+// deletes rows of a table the migrations create. The few that must (migrations, old or
 // corrupted files, crash fixtures) are listed beside this file in
 // test_data_writes.allow, one "path: reason" a line.
 #include <gtest/gtest.h>
@@ -50,7 +50,8 @@ std::set<std::string> schema_tables(const fs::path& schema) {
   return out;
 }
 
-// A C++ source without its comments; string literals stay as they are.
+// A C++ or JavaScript source without its comments; string literals (and a
+// walk's template literals, over several lines) stay as they are.
 std::string without_comments(const std::string& s) {
   std::string out;
   std::size_t i = 0;
@@ -68,6 +69,11 @@ std::string without_comments(const std::string& s) {
       const std::string close = ")" + s.substr(i + 2, open - i - 2) + "\"";
       const auto end = s.find(close, open + 1);
       const std::size_t stop = end == std::string::npos ? n : end + close.size();
+      out += s.substr(i, stop - i);
+      i = stop;
+    } else if (s[i] == '`') {
+      const auto end = s.find('`', i + 1);
+      const std::size_t stop = end == std::string::npos ? n : end + 1;
       out += s.substr(i, stop - i);
       i = stop;
     } else if (s[i] == '"' || s[i] == '\'') {
@@ -108,12 +114,18 @@ using Found = std::map<std::string, std::vector<Write>>;
 
 Found scan(const fs::path& root, const std::set<std::string>& tables) {
   Found out;
-  for (const char* dir : {"tests/unit", "tests/commands", "tests/support", "tests/cases", "tests/fakes"}) {
+  for (const char* dir : {"tests/unit", "tests/commands", "tests/support", "tests/cases", "tests/fakes", "tests/e2e"}) {
     if (!fs::exists(root / dir)) continue;
-    for (const auto& e : fs::recursive_directory_iterator(root / dir)) {
+    for (auto it = fs::recursive_directory_iterator(root / dir), end = fs::recursive_directory_iterator(); it != end; ++it) {
+      const auto& e = *it;
+      // The walks' installed packages and the screenshots they leave are no tests.
+      if (e.is_directory() && (e.path().filename() == "node_modules" || e.path().filename() == "artifacts")) {
+        it.disable_recursion_pending();
+        continue;
+      }
       if (!e.is_regular_file()) continue;
       const auto ext = e.path().extension().string();
-      if (ext != ".cpp" && ext != ".h" && ext != ".inc" && ext != ".case") continue;
+      if (ext != ".cpp" && ext != ".h" && ext != ".inc" && ext != ".case" && ext != ".mjs") continue;
       const std::string rel = fs::relative(e.path(), root).generic_string();
       const std::string text = read(e.path());
       auto w = writes_in(ext == ".case" ? text : without_comments(text), tables);
@@ -152,7 +164,7 @@ std::vector<std::string> problems(const Found& found, const std::map<std::string
     if (!allow.count(path))
       out.push_back(path + " writes " + w.front().table + " directly (\"" + w.front().statement + "\", " +
                     std::to_string(w.size()) + " statement(s)): make the data through the commands "
-                    "(tests/support/books/) or list the file with its reason");
+                    "(tests/support/books/; in a walk, its ipc calls) or list the file with its reason");
   for (const auto& [path, reason] : allow) {
     if (!found.count(path)) out.push_back(path + " is listed but writes no table: take it off the list");
     if (reason.empty()) out.push_back(path + " is listed without a reason");
@@ -187,13 +199,27 @@ TEST(TestDataWrites, TheScanFindsAWriteAddedToATest) {
   for (const auto& w : writes_in(without_comments(added), tables)) got.push_back(w.table);
   EXPECT_EQ(got, (std::vector<std::string>{"invoices", "products", "settings"}));
 
+  // A walk's statement, in a template literal over two lines, is read too; its comments are not.
+  const std::string walk = R"src(
+    // sql("DELETE FROM invoices") in a comment is no write
+    const url = `http://127.0.0.1/${id}`; /* UPDATE contacts SET cui = '' */
+    sql(`UPDATE companies SET legal_rep_last_name = 'Popescu'
+         WHERE id = '${co}'; INSERT INTO gl_journal (id) VALUES ('j')`);
+    const rows = sql("SELECT count(*) FROM invoices");)src";
+  got.clear();
+  for (const auto& w : writes_in(without_comments(walk), tables)) got.push_back(w.table);
+  EXPECT_EQ(got, (std::vector<std::string>{"companies", "gl_journal"}));
+
   // Added to a file of the tree, it fails the check until the file is listed with a reason.
   auto found = scan(kRoot, tables);
   auto allow = read_allow_list(read(kRoot / "tests/unit/test_data_writes.allow"));
   found["tests/commands/new_test.cpp"] = writes_in(without_comments(added), tables);
-  const auto p = problems(found, allow);
-  ASSERT_EQ(p.size(), 1u);
+  found["tests/e2e/new.test.mjs"] = writes_in(without_comments(walk), tables);
+  auto p = problems(found, allow);
+  ASSERT_EQ(p.size(), 2u);
   EXPECT_EQ(p[0].rfind("tests/commands/new_test.cpp writes invoices directly", 0), 0u) << p[0];
+  EXPECT_EQ(p[1].rfind("tests/e2e/new.test.mjs writes companies directly", 0), 0u) << p[1];
+  found.erase("tests/e2e/new.test.mjs");
   allow["tests/commands/new_test.cpp"] = "";
   EXPECT_EQ(problems(found, allow), (std::vector<std::string>{"tests/commands/new_test.cpp is listed without a reason"}));
   allow["tests/commands/gone_test.cpp"] = "a file moved away";
