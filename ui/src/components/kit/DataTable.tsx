@@ -19,6 +19,8 @@
 //   stands in the first column when that has no total of its own.
 // - With `onRowOpen` the rows take the focus: the arrow keys, Home, End, Page Up/Down move
 //   between them, Enter (or a click) opens one.
+// - `foot` adds rows of their own to the table's foot (a footer spanning columns); `noHead`
+//   hides the head row of a short list whose cells say what they are.
 
 import { useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
 import { Icon } from "../Icon";
@@ -38,14 +40,15 @@ export type Column<R> = {
   headClassName?: string;
   /** The header's accessible name when it shows only an icon or nothing. */
   headLabel?: string;
-  /** A test id on each of this column's cells. */
-  cellTestId?: string;
+  /** A test id on each of this column's cells, or one of the row's. */
+  cellTestId?: string | ((row: R) => string | undefined);
 };
 
 export type DataTableProps<R> = {
   rows: readonly R[];
   columns: readonly Column<R>[];
-  rowKey: (row: R) => string;
+  /** A row's key; `index` is its place among `rows` as given (not as sorted). */
+  rowKey: (row: R, index: number) => string;
   query?: ListQuery;
   loading?: string;
   errorLabel?: string;
@@ -61,11 +64,17 @@ export type DataTableProps<R> = {
   /** Classes of a row (a selected or cancelled one). */
   rowClassName?: (row: R) => string | undefined;
   rowTestId?: (row: R) => string | undefined;
+  /** A row's data attributes: `{ state: "x" }` gives `data-state="x"`. */
+  rowData?: (row: R) => Record<string, string | undefined>;
   /** Classes of the table element; the lists' plain table when not given. */
   className?: string;
   testId?: string;
   /** A line under the rows inside the table's box (a pager, a note). */
   after?: ReactNode;
+  /** Rows of the table's foot of their own (spanning columns), under the totals row. */
+  foot?: ReactNode;
+  /** A table without a head row: a short list whose cells say what they are. */
+  noHead?: boolean;
 };
 
 const TABLE = "w-full border-collapse text-[13px]";
@@ -80,6 +89,7 @@ export function DataTable<R>(props: DataTableProps<R>) {
     const column = sort ? props.columns.find((c) => c.key === sort.key) : undefined;
     return sort && column?.sortValue ? sortRows(props.rows, column.sortValue, sort.dir) : props.rows;
   }, [props.rows, props.columns, sort]);
+  const place = useMemo(() => new Map(props.rows.map((row, index) => [row, index])), [props.rows]);
   const hasTotals = props.columns.some((c) => c.total);
   const open = props.onRowOpen;
 
@@ -101,65 +111,75 @@ export function DataTable<R>(props: DataTableProps<R>) {
   const table = (
     <div className="overflow-x-auto">
       <table className={props.className ?? TABLE} data-testid={props.testId}>
-        <thead>
-          <tr>
-            {props.columns.map((column) => {
-              const align = ALIGN[column.align ?? "left"];
-              const active = sort?.key === column.key ? sort.dir : null;
-              return (
-                <th
-                  key={column.key}
-                  scope="col"
-                  aria-label={column.headLabel}
-                  aria-sort={column.sortValue ? (active === "asc" ? "ascending" : active === "desc" ? "descending" : "none") : undefined}
-                  className={`${TH} ${align} ${column.headClassName ?? ""}`}
-                >
-                  {column.sortValue ? (
-                    <button
-                      type="button"
-                      className="p-0 border-none bg-transparent [font:inherit] text-inherit cursor-pointer inline-flex gap-1 items-center"
-                      onClick={() => setSort((s) => nextSort(s, column.key))}
-                    >
-                      {column.header}
-                      <span aria-hidden="true" className="text-[10px] w-2">
-                        {active === "asc" ? "▲" : active === "desc" ? "▼" : ""}
-                      </span>
-                    </button>
-                  ) : (
-                    column.header
-                  )}
-                </th>
-              );
-            })}
-          </tr>
-        </thead>
+        {!props.noHead && (
+          <thead>
+            <tr>
+              {props.columns.map((column) => {
+                const align = ALIGN[column.align ?? "left"];
+                const active = sort?.key === column.key ? sort.dir : null;
+                return (
+                  <th
+                    key={column.key}
+                    scope="col"
+                    aria-label={column.headLabel}
+                    aria-sort={column.sortValue ? (active === "asc" ? "ascending" : active === "desc" ? "descending" : "none") : undefined}
+                    className={`${TH} ${align} ${column.headClassName ?? ""}`}
+                  >
+                    {column.sortValue ? (
+                      <button
+                        type="button"
+                        className="p-0 border-none bg-transparent [font:inherit] text-inherit cursor-pointer inline-flex gap-1 items-center"
+                        onClick={() => setSort((s) => nextSort(s, column.key))}
+                      >
+                        {column.header}
+                        <span aria-hidden="true" className="text-[10px] w-2">
+                          {active === "asc" ? "▲" : active === "desc" ? "▼" : ""}
+                        </span>
+                      </button>
+                    ) : (
+                      column.header
+                    )}
+                  </th>
+                );
+              })}
+            </tr>
+          </thead>
+        )}
         <tbody ref={body} onKeyDown={onKey}>
           {sorted.map((row, index) => (
             <tr
-              key={props.rowKey(row)}
+              key={props.rowKey(row, place.get(row) ?? index)}
               data-row=""
               data-testid={props.rowTestId?.(row)}
+              {...dataAttributes(props.rowData?.(row))}
               tabIndex={open ? 0 : undefined}
               onClick={open ? () => open(row) : undefined}
-              className={`${open ? "cursor-pointer hover:bg-(--hover) focus-visible:outline-2 focus-visible:outline-(--accent) focus-visible:-outline-offset-2" : ""} ${props.rowClassName?.(row) ?? ""}`}
+              className={classes(open ? OPENABLE : undefined, props.rowClassName?.(row))}
             >
               {props.columns.map((column) => (
-                <td key={column.key} className={`${TD} ${ALIGN[column.align ?? "left"]} ${column.className ?? ""}`} data-testid={column.cellTestId}>
+                <td
+                  key={column.key}
+                  className={`${TD} ${ALIGN[column.align ?? "left"]} ${column.className ?? ""}`}
+                  data-testid={typeof column.cellTestId === "function" ? column.cellTestId(row) : column.cellTestId}
+                >
                   {column.cell(row, index)}
                 </td>
               ))}
             </tr>
           ))}
         </tbody>
-        {hasTotals && sorted.length > 0 && (
+        {((hasTotals && sorted.length > 0) || props.foot) && (
           <tfoot>
-            <tr data-testid={props.testId ? `${props.testId}-totals` : undefined} className="font-semibold">
-              {props.columns.map((column, index) => (
-                <td key={column.key} className={`${TD} ${ALIGN[column.align ?? "left"]} ${column.className ?? ""}`}>
-                  {column.total ? column.total(sorted) : index === 0 ? props.totalsLabel : null}
-                </td>
-              ))}
-            </tr>
+            {hasTotals && sorted.length > 0 && (
+              <tr data-testid={props.testId ? `${props.testId}-totals` : undefined} className="font-semibold">
+                {props.columns.map((column, index) => (
+                  <td key={column.key} className={`${TD} ${ALIGN[column.align ?? "left"]} ${column.className ?? ""}`}>
+                    {column.total ? column.total(sorted) : index === 0 ? props.totalsLabel : null}
+                  </td>
+                ))}
+              </tr>
+            )}
+            {props.foot}
           </tfoot>
         )}
       </table>
@@ -183,6 +203,20 @@ export function DataTable<R>(props: DataTableProps<R>) {
       {shown}
     </ListBody>
   );
+}
+
+const OPENABLE = "cursor-pointer hover:bg-(--hover) focus-visible:outline-2 focus-visible:outline-(--accent) focus-visible:-outline-offset-2";
+
+/** The classes given, without empty ones; no attribute at all when none is left. */
+function classes(...names: (string | undefined)[]): string | undefined {
+  const joined = names.filter(Boolean).join(" ");
+  return joined === "" ? undefined : joined;
+}
+
+function dataAttributes(values: Record<string, string | undefined> | undefined): Record<string, string> {
+  const out: Record<string, string> = {};
+  for (const [name, value] of Object.entries(values ?? {})) if (value !== undefined) out[`data-${name}`] = value;
+  return out;
 }
 
 const SETTLED: ListQuery = { isPending: false, isError: false, error: null, refetch: () => {} };

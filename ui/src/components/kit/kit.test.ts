@@ -185,4 +185,19 @@ describe("the table", () => {
     expect(render({ onRowOpen: () => {} })).toContain('tabindex="0"');
     expect(render({})).not.toContain("tabindex");
   });
+
+  it("a row carries its own class, data and cell ids, and the foot its own rows", () => {
+    const html = render({
+      columns: [{ ...columns[0], cellTestId: (r) => `name-${r.id}` }, columns[1]],
+      rowClassName: (r) => (r.id === "2" ? "opacity-60" : undefined),
+      rowData: (r) => ({ state: r.id === "1" ? "SENT" : undefined }),
+      foot: h("tr", { "data-testid": "own-foot" }),
+    });
+    // The class is exactly the row's (a check reads it whole); a row without one has none.
+    expect(html).toMatch(/<tr data-row=""[^>]*data-state="SENT"(?![^>]*class=)[^>]*>/);
+    expect(html).toMatch(/<tr data-row=""[^>]*class="opacity-60">/);
+    expect(html).toContain('data-testid="name-2"');
+    expect(html).toMatch(/t-totals.*own-foot/);
+    expect(render({ noHead: true })).not.toContain("<thead");
+  });
 });

@@ -2,6 +2,7 @@
 // and the error list's cut.
 
 import { useTranslation } from "react-i18next";
+import { DataTable, type Column } from "../../components/kit";
 import { columnKey, sampleCell, sampleColumns } from "./importSample";
 import type { ImportSample, ImportSource } from "../../lib/api/integrations";
 
@@ -49,41 +50,21 @@ export function SampleTable(props: { title: string; rows: ImportSample[] }) {
     const cell = sampleCell(key, value);
     return cell.startsWith("t:") ? t(cell.slice(2), { defaultValue: value ?? "—" }) : cell;
   };
+  const table: Column<ImportSample>[] = columns.map((c) => ({
+    key: c,
+    header: t(columnKey(c), { defaultValue: c }),
+    align: c === "total_amount" ? "right" : undefined,
+    className: c === "total_amount" ? "mono" : undefined,
+    cell: (row) => {
+      const v = row[c];
+      const res = c === "resolution" && v ? v.toLowerCase() : null;
+      return res ? <span style={{ fontWeight: 600, color: COUNT_COLOURS[res] ?? "var(--muted)" }}>{shown(c, v)}</span> : shown(c, v);
+    },
+  }));
   return (
     <div className="flex flex-col gap-1" data-testid="import-sample">
       <h4 className="m-0 text-[13px] font-semibold">{props.title}</h4>
-      <div className="overflow-x-auto">
-        <table className="table text-[12px]">
-          <thead>
-            <tr>
-              {columns.map((c) => (
-                <th key={c} className={c === "total_amount" ? "text-right" : undefined}>
-                  {t(columnKey(c), { defaultValue: c })}
-                </th>
-              ))}
-            </tr>
-          </thead>
-          <tbody>
-            {props.rows.map((row, i) => (
-              <tr key={i}>
-                {columns.map((c) => {
-                  const v = row[c];
-                  const res = c === "resolution" && v ? v.toLowerCase() : null;
-                  return (
-                    <td
-                      key={c}
-                      className={c === "total_amount" ? "text-right mono" : undefined}
-                      style={res ? { fontWeight: 600, color: COUNT_COLOURS[res] ?? "var(--muted)" } : undefined}
-                    >
-                      {shown(c, v)}
-                    </td>
-                  );
-                })}
-              </tr>
-            ))}
-          </tbody>
-        </table>
-      </div>
+      <DataTable rows={props.rows} columns={table} rowKey={(_row, i) => String(i)} className="table text-[12px]" />
     </div>
   );
 }

@@ -5,7 +5,7 @@ import { useCallback, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Avatar } from "../../components/DocumentParts";
 import { Icon } from "../../components/Icon";
-import { Popover } from "../../components/kit";
+import { DataTable, Popover, type Column } from "../../components/kit";
 import { Chip, Switch } from "../../components/parts";
 import { formatDate, formatWholeLei } from "../../lib/format";
 import { clientInitials, statusChip } from "./dashboardRules";
@@ -31,9 +31,44 @@ export function RecentInvoices({ data }: { data: DashboardData }) {
   const names = new Map((data.contacts.data ?? []).map((c) => [c.id, c.legalName]));
   const shown = (id: Hideable) => !hidden.includes(id);
   const toggle = (id: Hideable) => setHidden((h) => (h.includes(id) ? h.filter((x) => x !== id) : [...h, id]));
-  const tableClass = ["w-full border-collapse text-[13px]", ...hidden.map((id) => `hide-${id}`)].join(" ");
-  const th = "px-3 py-2 text-left text-[11.5px] font-semibold text-(--text-dim) border-b border-b-(--border) whitespace-nowrap";
-  const td = "px-3 py-2.5 border-b border-b-(--border-soft) whitespace-nowrap";
+  type Row = (typeof rows)[number];
+  const columns: Column<Row>[] = [
+    {
+      key: "client",
+      header: t("dashboard.table.client"),
+      className: "max-w-[280px] whitespace-nowrap",
+      cell: (row) => (
+        <span className="gap-2 flex items-center min-w-0">
+          <Avatar text={clientInitials(names.get(row.contactId))} />
+          <span className="truncate">{names.get(row.contactId) ?? "—"}</span>
+        </span>
+      ),
+    },
+    { key: "doc", header: t("dashboard.table.document"), className: "mono whitespace-nowrap", cell: (row) => row.fullNumber },
+    { key: "data", header: t("dashboard.table.date"), className: "whitespace-nowrap", cell: (row) => formatDate(row.issueDate) || "—" },
+    { key: "scad", header: t("dashboard.table.due"), className: "whitespace-nowrap", cell: (row) => formatDate(row.dueDate) || "—" },
+    {
+      key: "val",
+      header: t("dashboard.table.amount"),
+      align: "right",
+      className: "whitespace-nowrap",
+      cell: (row) => `${formatWholeLei(row.totalAmount)} ${row.currency || "RON"}`,
+    },
+    {
+      key: "status",
+      header: t("dashboard.table.statusAnaf"),
+      className: "whitespace-nowrap",
+      cell: (row) => {
+        const chip = statusChip(row.status);
+        return (
+          <Chip kind={chip.kind}>
+            <Icon name={chip.icon} size={12} />
+            <span data-testid="status-chip">{t(chip.key)}</span>
+          </Chip>
+        );
+      },
+    },
+  ];
 
   return (
     <div className="card p-0 min-w-0" data-testid="recent-invoices">
@@ -64,61 +99,25 @@ export function RecentInvoices({ data }: { data: DashboardData }) {
           )}
         </div>
       </div>
-      <div className="overflow-x-auto">
-        <table className={tableClass} data-testid="recent-table">
-          <thead>
-            <tr>
-              <th className={th}>{t("dashboard.table.client")}</th>
-              {shown("doc") && <th className={th}>{t("dashboard.table.document")}</th>}
-              {shown("data") && <th className={th}>{t("dashboard.table.date")}</th>}
-              {shown("scad") && <th className={th}>{t("dashboard.table.due")}</th>}
-              {shown("val") && <th className={`${th} text-right`}>{t("dashboard.table.amount")}</th>}
-              <th className={th}>{t("dashboard.table.statusAnaf")}</th>
-            </tr>
-          </thead>
-          <tbody>
-            {data.invoices.isSuccess && rows.length === 0 && (
-              <tr>
-                <td colSpan={6} className="px-3 py-8 text-center" data-testid="recent-empty">
-                  <div className="dim">{t("dashboard.table.empty")}</div>
-                  <Link to="/invoices/new" className="link mt-1 inline-block">
-                    {t("dashboard.table.createFirst")}
-                  </Link>
-                </td>
-              </tr>
-            )}
-            {rows.map((row) => {
-              const name = names.get(row.contactId);
-              const chip = statusChip(row.status);
-              return (
-                <tr
-                  key={row.id}
-                  className="cursor-pointer hover:bg-(--bg-row-hover)"
-                  data-testid="recent-row"
-                  onClick={() => void navigate({ to: "/invoices/$id", params: { id: row.id } })}
-                >
-                  <td className={`${td} max-w-[280px]`}>
-                    <span className="gap-2 flex items-center min-w-0">
-                      <Avatar text={clientInitials(name)} />
-                      <span className="truncate">{name ?? "—"}</span>
-                    </span>
-                  </td>
-                  {shown("doc") && <td className={`${td} mono`}>{row.fullNumber}</td>}
-                  {shown("data") && <td className={td}>{formatDate(row.issueDate) || "—"}</td>}
-                  {shown("scad") && <td className={td}>{formatDate(row.dueDate) || "—"}</td>}
-                  {shown("val") && <td className={`${td} text-right tabular-nums`}>{formatWholeLei(row.totalAmount)} {row.currency || "RON"}</td>}
-                  <td className={td}>
-                    <Chip kind={chip.kind}>
-                      <Icon name={chip.icon} size={12} />
-                      <span data-testid="status-chip">{t(chip.key)}</span>
-                    </Chip>
-                  </td>
-                </tr>
-              );
-            })}
-          </tbody>
-        </table>
-      </div>
+      <DataTable
+        rows={rows}
+        columns={columns.filter((c) => c.key === "client" || c.key === "status" || shown(c.key as Hideable))}
+        rowKey={(row) => row.id}
+        rowTestId={() => "recent-row"}
+        onRowOpen={(row) => void navigate({ to: "/invoices/$id", params: { id: row.id } })}
+        empty={
+          data.invoices.isSuccess ? (
+            <div className="px-3 py-8 text-center" data-testid="recent-empty">
+              <div className="dim">{t("dashboard.table.empty")}</div>
+              <Link to="/invoices/new" className="link mt-1 inline-block">
+                {t("dashboard.table.createFirst")}
+              </Link>
+            </div>
+          ) : undefined
+        }
+        className={["w-full border-collapse text-[13px]", ...hidden.map((id) => `hide-${id}`)].join(" ")}
+        testId="recent-table"
+      />
     </div>
   );
 }

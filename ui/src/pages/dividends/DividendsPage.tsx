@@ -9,7 +9,8 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { IconButton, MessagePage } from "../../components/ListParts";
-import { Card, tableClass, tdClass, thClass } from "../../components/parts";
+import { DataTable, type Column } from "../../components/kit";
+import { Card } from "../../components/parts";
 import { api } from "../../lib/api";
 import type { Dividend } from "../../lib/api/payroll";
 import { formatDate, formatMoney } from "../../lib/format";
@@ -66,59 +67,64 @@ function ListCard({ companyId, rows, onEdit }: { companyId: string; rows: Divide
   const askDelete = async (d: Dividend) => {
     if (await confirmAction(t("dividends.confirmDelete"))) remove.mutate(d.id);
   };
-  const num = `${tdClass} text-right tabular-nums`;
+  const money = (key: string, header: string, amount: (d: Dividend) => string): Column<Dividend> => ({
+    key,
+    header,
+    align: "right",
+    cell: (d) => formatMoney(amount(d)),
+  });
+  const columns: Column<Dividend>[] = [
+    {
+      key: "shareholder",
+      header: t("dividends.col.shareholder"),
+      cell: (d) => (
+        <>
+          {d.shareholder || "—"}
+          {!d.beneficiaryResident && (
+            <span className="ml-2 chip text-(--danger)" title={t("dividends.col.nonResidentTitle")}>
+              {t("dividends.col.nonResident")}
+            </span>
+          )}
+        </>
+      ),
+    },
+    { key: "distribution", header: t("dividends.col.distribution"), headClassName: "w-[150px]", cell: (d) => formatDate(d.distributionDate) },
+    money("gross", t("dividends.col.gross"), (d) => d.grossAmount),
+    money("tax", t("dividends.col.tax"), (d) => d.taxAmount),
+    money("net", t("dividends.col.net"), (d) => d.netAmount),
+    { key: "rate", header: t("dividends.col.rate"), headClassName: "w-[70px]", cell: (d) => `${d.taxRate}%` },
+    { key: "deadline", header: t("dividends.col.deadline"), headClassName: "w-[120px]", cell: (d) => formatDate(d.taxDeadline) },
+    {
+      key: "actions",
+      header: "",
+      align: "right",
+      className: "whitespace-nowrap",
+      cell: (d) => (
+        <>
+          <IconButton small label={t("dividends.edit")} onClick={() => onEdit(d)}>
+            <Icon name="pen" size={14} />
+          </IconButton>
+          <IconButton small className="text-(--danger)" label={t("dividends.delete")} disabled={remove.isPending} onClick={() => void askDelete(d)}>
+            <Icon name="trash" size={14} />
+          </IconButton>
+        </>
+      ),
+    },
+  ];
   return (
     <Card title="Distribuiri" testId="dividends-list">
-      <table className={tableClass}>
-        <thead>
-          <tr>
-            <th className={thClass}>{t("dividends.col.shareholder")}</th>
-            <th className={`${thClass} w-[150px]`}>{t("dividends.col.distribution")}</th>
-            <th className={`${thClass} text-right`}>{t("dividends.col.gross")}</th>
-            <th className={`${thClass} text-right`}>{t("dividends.col.tax")}</th>
-            <th className={`${thClass} text-right`}>{t("dividends.col.net")}</th>
-            <th className={`${thClass} w-[70px]`}>{t("dividends.col.rate")}</th>
-            <th className={`${thClass} w-[120px]`}>{t("dividends.col.deadline")}</th>
-            <th className={thClass} />
-          </tr>
-        </thead>
-        <tbody>
-          {rows.length === 0 && (
-            <tr>
-              <td className={`${tdClass} text-center`} colSpan={8} data-testid="dividends-empty">
-                <b>Nicio distribuire de dividende.</b>
-                <div className="text-(--text-dim) text-[12px]">Completați formularul pentru a repartiza dividende.</div>
-              </td>
-            </tr>
-          )}
-          {rows.map((d) => (
-            <tr key={d.id} data-testid="dividend-row">
-              <td className={tdClass}>
-                {d.shareholder || "—"}
-                {!d.beneficiaryResident && (
-                  <span className="ml-2 chip text-(--danger)" title={t("dividends.col.nonResidentTitle")}>
-                    {t("dividends.col.nonResident")}
-                  </span>
-                )}
-              </td>
-              <td className={tdClass}>{formatDate(d.distributionDate)}</td>
-              <td className={num}>{formatMoney(d.grossAmount)}</td>
-              <td className={num}>{formatMoney(d.taxAmount)}</td>
-              <td className={num}>{formatMoney(d.netAmount)}</td>
-              <td className={tdClass}>{d.taxRate}%</td>
-              <td className={tdClass}>{formatDate(d.taxDeadline)}</td>
-              <td className={`${tdClass} text-right whitespace-nowrap`}>
-                <IconButton small label={t("dividends.edit")} onClick={() => onEdit(d)}>
-                  <Icon name="pen" size={14} />
-                </IconButton>
-                <IconButton small className="text-(--danger)" label={t("dividends.delete")} disabled={remove.isPending} onClick={() => void askDelete(d)}>
-                  <Icon name="trash" size={14} />
-                </IconButton>
-              </td>
-            </tr>
-          ))}
-        </tbody>
-      </table>
+      <DataTable
+        rows={rows}
+        columns={columns}
+        rowKey={(d) => d.id}
+        rowTestId={() => "dividend-row"}
+        empty={
+          <div className="p-2.5 text-center" data-testid="dividends-empty">
+            <b>Nicio distribuire de dividende.</b>
+            <div className="text-(--text-dim) text-[12px]">Completați formularul pentru a repartiza dividende.</div>
+          </div>
+        }
+      />
     </Card>
   );
 }

@@ -3,6 +3,7 @@
 
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
+import { DataTable, type Column } from "../../components/kit";
 import type { EtransportDeclarationRow } from "../../lib/api/anaf";
 import { ETR_COUNTIES, ETRANSPORT_OPERATION_CODES, formatUnixDate, partnerInitials, rowChip, type Chip } from "./etransportRules";
 
@@ -29,8 +30,54 @@ export const CHIP_ICON: Record<Chip, string> = {
 export function Register({ rows }: { rows: EtransportDeclarationRow[] }) {
   const { t } = useTranslation();
   const now = Math.floor(Date.now() / 1000);
-  const th = "text-left px-2 py-1.5 text-[12px] text-(--text-dim) font-semibold border-b border-(--border)";
-  const td = "px-2 py-1.5 text-[13px] border-b border-(--border)";
+  const columns: Column<EtransportDeclarationRow>[] = [
+    {
+      key: "uit",
+      header: t("etransport.registry.table.uit"),
+      className: "font-bold",
+      cell: (r) => `${r.uit ?? "—"}${r.testMode ? ` ${t("etransport.registry.test")}` : ""}`,
+    },
+    {
+      key: "operation",
+      header: t("etransport.registry.table.operation"),
+      cell: (r) =>
+        (ETRANSPORT_OPERATION_CODES as readonly string[]).includes(r.codTipOperatiune) ? t(`etransport.op.${r.codTipOperatiune}`) : r.codTipOperatiune,
+    },
+    {
+      key: "partner",
+      header: t("etransport.registry.table.partner"),
+      cell: (r) =>
+        r.partnerName ? (
+          <span className="gap-2 inline-flex items-center">
+            <span
+              aria-hidden="true"
+              className="w-[24px] h-[24px] inline-flex items-center justify-center rounded-full shrink-0 text-[10.5px] font-bold bg-(--accent-soft) text-(--accent)"
+            >
+              {partnerInitials(r.partnerName)}
+            </span>
+            {r.partnerName}
+          </span>
+        ) : (
+          "—"
+        ),
+    },
+    { key: "vehicle", header: t("etransport.registry.table.vehicle"), cell: (r) => r.vehicle || "—" },
+    { key: "submitted", header: t("etransport.registry.table.submitted"), cell: (r) => formatUnixDate(r.submittedAt) },
+    { key: "expires", header: t("etransport.registry.table.expires"), cell: (r) => formatUnixDate(r.expiresAt) },
+    {
+      key: "status",
+      header: t("etransport.registry.table.status"),
+      cell: (r) => {
+        const chip = rowChip(r, now);
+        return (
+          <span className="chip gap-1 inline-flex items-center" data-testid="etransport-chip" data-chip={chip} title={r.anafErrors ?? undefined}>
+            <Icon name={CHIP_ICON[chip]} size={12} />
+            {t(CHIP_TEXT[chip])}
+          </span>
+        );
+      },
+    },
+  ];
   return (
     <div className="card" data-testid="etransport-register">
       <h3 className="m-0 text-[15px]">{t("etransport.registry.title")}</h3>
@@ -40,58 +87,15 @@ export function Register({ rows }: { rows: EtransportDeclarationRow[] }) {
           {t("etransport.registry.empty")}
         </p>
       ) : (
-        <table className="w-full border-collapse">
-          <thead>
-            <tr>
-              <th className={th}>{t("etransport.registry.table.uit")}</th>
-              <th className={th}>{t("etransport.registry.table.operation")}</th>
-              <th className={th}>{t("etransport.registry.table.partner")}</th>
-              <th className={th}>{t("etransport.registry.table.vehicle")}</th>
-              <th className={th}>{t("etransport.registry.table.submitted")}</th>
-              <th className={th}>{t("etransport.registry.table.expires")}</th>
-              <th className={th}>{t("etransport.registry.table.status")}</th>
-            </tr>
-          </thead>
-          <tbody>
-            {rows.map((r) => {
-              const chip = rowChip(r, now);
-              const op = (ETRANSPORT_OPERATION_CODES as readonly string[]).includes(r.codTipOperatiune)
-                ? t(`etransport.op.${r.codTipOperatiune}`)
-                : r.codTipOperatiune;
-              return (
-                <tr key={r.id} data-testid="etransport-row" data-state={r.state} className={chip === "expired" ? "opacity-60" : ""}>
-                  <td className={`${td} font-bold`}>
-                    {r.uit ?? "—"}
-                    {r.testMode ? ` ${t("etransport.registry.test")}` : ""}
-                  </td>
-                  <td className={td}>{op}</td>
-                  <td className={td}>
-                    {r.partnerName ? (
-                      <span className="gap-2 inline-flex items-center">
-                        <span aria-hidden="true"
-                          className="w-[24px] h-[24px] inline-flex items-center justify-center rounded-full shrink-0 text-[10.5px] font-bold bg-(--accent-soft) text-(--accent)">
-                          {partnerInitials(r.partnerName)}
-                        </span>
-                        {r.partnerName}
-                      </span>
-                    ) : (
-                      "—"
-                    )}
-                  </td>
-                  <td className={td}>{r.vehicle || "—"}</td>
-                  <td className={td}>{formatUnixDate(r.submittedAt)}</td>
-                  <td className={td}>{formatUnixDate(r.expiresAt)}</td>
-                  <td className={td} title={r.anafErrors ?? undefined}>
-                    <span className="chip gap-1 inline-flex items-center" data-testid="etransport-chip" data-chip={chip}>
-                      <Icon name={CHIP_ICON[chip]} size={12} />
-                      {t(CHIP_TEXT[chip])}
-                    </span>
-                  </td>
-                </tr>
-              );
-            })}
-          </tbody>
-        </table>
+        <DataTable
+          rows={rows}
+          columns={columns}
+          rowKey={(r) => r.id}
+          rowTestId={() => "etransport-row"}
+          rowData={(r) => ({ state: r.state })}
+          rowClassName={(r) => (rowChip(r, now) === "expired" ? "opacity-60" : undefined)}
+          className="w-full border-collapse"
+        />
       )}
     </div>
   );

@@ -3,14 +3,12 @@
 import { useNavigate } from "@tanstack/react-router";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
-import { ListBody, ListSubtitle, MessagePage } from "../../components/ListParts";
+import { DataTable, type Column } from "../../components/kit";
+import { ListSubtitle, MessagePage } from "../../components/ListParts";
 import { useAppStore } from "../../lib/store";
 import { formatMoney, formatDay, initials } from "../../lib/format";
 import { useCompanyName, useContactsMap, useInvoiceList } from "../../lib/queries/invoices";
-import { Avatar, numCell, StatusChip } from "../../components/DocumentParts";
-
-const th = "px-3 py-2 border-b border-b-(--border) text-left font-semibold text-[12px] text-(--text-dim)";
-const td = "px-3 py-2 border-b border-b-(--border) text-[13px] align-middle";
+import { Avatar, StatusChip } from "../../components/DocumentParts";
 
 export function CreditedList() {
   const { t } = useTranslation();
@@ -31,6 +29,29 @@ export function CreditedList() {
     return <MessagePage testId="credited-page" head={head} text={t("invoices.credited.noCompany")} />;
   }
   const rows = (list.data?.items ?? []).filter((r) => r.status === "STORNED");
+  const name = (row: (typeof rows)[number]) => contacts.get(row.contactId)?.legalName ?? "—";
+  const columns: Column<(typeof rows)[number]>[] = [
+    { key: "number", header: t("invoices.list.col.number"), className: "mono font-semibold", cell: (row) => row.fullNumber },
+    { key: "date", header: t("invoices.list.col.date"), cell: (row) => formatDay(row.issueDate) },
+    {
+      key: "client",
+      header: t("invoices.list.col.client"),
+      cell: (row) => (
+        <span className="gap-2 inline-flex items-center">
+          <Avatar text={initials(name(row) === "—" ? "" : name(row))} />
+          {name(row)}
+        </span>
+      ),
+    },
+    {
+      key: "total",
+      header: t("invoices.credited.colTotal"),
+      align: "right",
+      className: "whitespace-nowrap font-semibold",
+      cell: (row) => `${formatMoney(row.totalAmount)} ${row.currency}`,
+    },
+    { key: "status", header: t("invoices.list.col.status"), cell: () => <StatusChip status="STORNED" /> },
+  ];
   return (
     <section className="page" data-testid="credited-page">
       <div>
@@ -48,49 +69,19 @@ export function CreditedList() {
         </div>
       </div>
       <div className="card p-0">
-        <ListBody
+        <DataTable
+          rows={rows}
+          columns={columns}
+          rowKey={(row) => row.id}
+          rowTestId={() => "credited-row"}
+          onRowOpen={(row) => void navigate({ to: "/invoices/$id", params: { id: row.id } })}
           query={list}
           loading={t("invoices.common.loading")}
           errorLabel={t("invoices.credited.loadLabel")}
-          empty={rows.length === 0 ? t("invoices.credited.empty") : null}
-        >
-          <table className="w-full border-collapse" data-testid="credited-table">
-            <thead>
-              <tr>
-                <th className={th}>{t("invoices.list.col.number")}</th>
-                <th className={th}>{t("invoices.list.col.date")}</th>
-                <th className={th}>{t("invoices.list.col.client")}</th>
-                <th className="px-3 py-2 border-b border-b-(--border) text-right font-semibold text-[12px] text-(--text-dim)">{t("invoices.credited.colTotal")}</th>
-                <th className={th}>{t("invoices.list.col.status")}</th>
-              </tr>
-            </thead>
-            <tbody>
-              {rows.map((row) => {
-                const name = contacts.get(row.contactId)?.legalName ?? "—";
-                return (
-                  <tr key={row.id} data-testid="credited-row" className="cursor-pointer" onClick={() => void navigate({ to: "/invoices/$id", params: { id: row.id } })}>
-                    <td className={`mono ${td} font-semibold`}>
-                      {row.fullNumber}
-                    </td>
-                    <td className={td}>{formatDay(row.issueDate)}</td>
-                    <td className={td}>
-                      <span className="gap-2 inline-flex items-center">
-                        <Avatar text={initials(name === "—" ? "" : name)} />
-                        {name}
-                      </span>
-                    </td>
-                    <td className={`${td} ${numCell} font-semibold`}>
-                      {formatMoney(row.totalAmount)} {row.currency}
-                    </td>
-                    <td className={td}>
-                      <StatusChip status="STORNED" />
-                    </td>
-                  </tr>
-                );
-              })}
-            </tbody>
-          </table>
-        </ListBody>
+          empty={t("invoices.credited.empty")}
+          className="w-full border-collapse"
+          testId="credited-table"
+        />
       </div>
     </section>
   );

@@ -6,6 +6,8 @@ import { Trash2 } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
+import { numCell } from "../../components/DocumentParts";
+import { DataTable, type Column } from "../../components/kit";
 import { IconButton } from "../../components/ListParts";
 import { api } from "../../lib/api";
 import type { ManualJournal } from "../../lib/api/types";
@@ -14,7 +16,7 @@ import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { confirmAction } from "../../lib/shell";
 import { dimText } from "../../components/parts";
-import { Dash, GL_KEY, table, td, tdNum, th, thNum, useTabQuery, type TabProps } from "./bits";
+import { Dash, GL_KEY, table, useTabQuery, type TabProps } from "./bits";
 import { glDate } from "./ledgerRules";
 import { ManualJournalDialog } from "./ManualJournalDialog";
 
@@ -51,6 +53,41 @@ export function ManualJournalsTab(props: TabProps) {
   }
 
   const list = journals.data ?? [];
+  const columns: Column<ManualJournal>[] = [
+    { key: "date", header: t("gl.nc.th.date"), className: "whitespace-nowrap", cell: (j) => glDate(j.date) },
+    { key: "description", header: t("gl.nc.th.description"), className: "min-w-[120px]", cell: (j) => j.description || <Dash /> },
+    {
+      key: "accounts",
+      header: t("gl.nc.th.accounts"),
+      cell: (j) =>
+        j.lines.map((l, i) => (
+          <span key={i}>
+            {i > 0 && " · "}
+            <span className="mono">{l.accountCode}</span>
+            {l.accountName && <span className="ml-1 text-[11.5px] text-(--text-dim)">{l.accountName}</span>}
+          </span>
+        )),
+    },
+    { key: "debit", header: t("gl.nc.th.debit"), align: "right", className: numCell, cell: (j) => formatMoney(j.totalDebit) },
+    { key: "credit", header: t("gl.nc.th.credit"), align: "right", className: numCell, cell: (j) => formatMoney(j.totalCredit) },
+    {
+      key: "actions",
+      header: "",
+      headLabel: t("gl.nc.th.actions"),
+      headClassName: "w-[1px]",
+      cell: (j) => (
+        <IconButton
+          small
+          label={t("gl.nc.deleteConfirm", { date: glDate(j.date) })}
+          disabled={remove.isPending}
+          className="text-(--danger)"
+          onClick={() => void askDelete(j)}
+        >
+          <Trash2 size={14} strokeWidth={1.75} aria-hidden="true" />
+        </IconButton>
+      ),
+    },
+  ];
   return (
     <div className="gap-3 flex flex-col" data-testid="tab-nc">
       <div className="gap-2 flex items-center flex-wrap">
@@ -76,48 +113,7 @@ export function ManualJournalsTab(props: TabProps) {
         </div>
       ) : (
         <div className="card p-0 overflow-x-auto">
-          <table className={table} data-testid="nc-table">
-            <thead>
-              <tr>
-                <th className={th}>{t("gl.nc.th.date")}</th>
-                <th className={th}>{t("gl.nc.th.description")}</th>
-                <th className={th}>{t("gl.nc.th.accounts")}</th>
-                <th className={thNum}>{t("gl.nc.th.debit")}</th>
-                <th className={thNum}>{t("gl.nc.th.credit")}</th>
-                <th className={`${th} w-[1px]`} aria-label={t("gl.nc.th.actions")} />
-              </tr>
-            </thead>
-            <tbody>
-              {list.map((j) => (
-                <tr key={j.sourceId} data-testid="nc-row">
-                  <td className={`${td} whitespace-nowrap`}>{glDate(j.date)}</td>
-                  <td className={`${td} min-w-[120px]`}>{j.description || <Dash />}</td>
-                  <td className={td}>
-                    {j.lines.map((l, i) => (
-                      <span key={i}>
-                        {i > 0 && " · "}
-                        <span className="mono">{l.accountCode}</span>
-                        {l.accountName && <span className="ml-1 text-[11.5px] text-(--text-dim)">{l.accountName}</span>}
-                      </span>
-                    ))}
-                  </td>
-                  <td className={tdNum}>{formatMoney(j.totalDebit)}</td>
-                  <td className={tdNum}>{formatMoney(j.totalCredit)}</td>
-                  <td className={td}>
-                    <IconButton
-                      small
-                      label={t("gl.nc.deleteConfirm", { date: glDate(j.date) })}
-                      disabled={remove.isPending}
-                      className="text-(--danger)"
-                      onClick={() => void askDelete(j)}
-                    >
-                      <Trash2 size={14} strokeWidth={1.75} aria-hidden="true" />
-                    </IconButton>
-                  </td>
-                </tr>
-              ))}
-            </tbody>
-          </table>
+          <DataTable rows={list} columns={columns} rowKey={(j) => j.sourceId} rowTestId={() => "nc-row"} className={table} testId="nc-table" />
         </div>
       )}
       {dialog && (

@@ -2,14 +2,15 @@
 
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { Avatar } from "../../components/DocumentParts";
+import { Avatar, numCell } from "../../components/DocumentParts";
+import { DataTable, type Column } from "../../components/kit";
 import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
-import type { PayrollRunResult } from "../../lib/api/payroll";
+import type { PayrollRunResult, PayrollStatementRow } from "../../lib/api/payroll";
 import { formatMoney } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { initials, shortDate } from "./payrollRules";
-import { td, tdNum, th, thNum } from "./tableStyles";
+import { td, tdNum } from "./tableStyles";
 
 
 // ---- the payroll register ------------------------------------------------------------
@@ -38,6 +39,31 @@ export function RegisterTab(props: {
     }
   };
   const r = props.result;
+  const money = (key: string, header: string, amount: (s: PayrollStatementRow) => string, className?: string): Column<PayrollStatementRow> => ({
+    key,
+    header,
+    align: "right",
+    className: className ? `${numCell} ${className}` : numCell,
+    cell: (s) => formatMoney(amount(s)),
+  });
+  const columns: Column<PayrollStatementRow>[] = [
+    {
+      key: "employee",
+      header: t("payroll.stat.th.employee"),
+      cell: (s) => (
+        <span className="gap-2 inline-flex items-center">
+          <Avatar text={initials(s.fullName)} />
+          {s.fullName}
+        </span>
+      ),
+    },
+    money("gross", t("payroll.emp.th.gross"), (s) => s.gross),
+    money("cas", t("payroll.stat.th.cas"), (s) => s.cas),
+    money("cass", t("payroll.stat.th.cass"), (s) => s.cass),
+    money("tax", t("payroll.stat.th.tax"), (s) => s.incomeTax),
+    money("net", t("payroll.stat.th.net"), (s) => s.net, "font-semibold"),
+    money("cam", t("payroll.stat.th.cam"), (s) => s.cam),
+  ];
   return (
     <div className="card p-0" data-testid="payroll-register">
       <div className="px-4 py-3 gap-2 flex items-center flex-wrap border-b border-b-(--border)">
@@ -62,48 +88,24 @@ export function RegisterTab(props: {
         <p className="m-0 py-10 text-center text-(--text-dim) text-[13px]">{t("payroll.stat.noActive")}</p>
       ) : (
         <>
-          <div className="overflow-x-auto">
-            <table className="w-full border-collapse" data-testid="payroll-register-table">
-              <thead>
-                <tr>
-                  <th className={th}>{t("payroll.stat.th.employee")}</th>
-                  <th className={thNum}>{t("payroll.emp.th.gross")}</th>
-                  <th className={thNum}>{t("payroll.stat.th.cas")}</th>
-                  <th className={thNum}>{t("payroll.stat.th.cass")}</th>
-                  <th className={thNum}>{t("payroll.stat.th.tax")}</th>
-                  <th className={thNum}>{t("payroll.stat.th.net")}</th>
-                  <th className={thNum}>{t("payroll.stat.th.cam")}</th>
-                </tr>
-              </thead>
-              <tbody>
-                {r.states.map((s) => (
-                  <tr key={s.employeeId}>
-                    <td className={td}>
-                      <span className="gap-2 inline-flex items-center">
-                        <Avatar text={initials(s.fullName)} />
-                        {s.fullName}
-                      </span>
-                    </td>
-                    <td className={tdNum}>{formatMoney(s.gross)}</td>
-                    <td className={tdNum}>{formatMoney(s.cas)}</td>
-                    <td className={tdNum}>{formatMoney(s.cass)}</td>
-                    <td className={tdNum}>{formatMoney(s.incomeTax)}</td>
-                    <td className={`${tdNum} font-semibold`}>{formatMoney(s.net)}</td>
-                    <td className={tdNum}>{formatMoney(s.cam)}</td>
-                  </tr>
-                ))}
-                <tr className="font-semibold" data-testid="payroll-register-total">
-                  <td className={td}>{t("payroll.stat.total")}</td>
-                  <td className={tdNum}>{formatMoney(r.totalGross)}</td>
-                  <td className={tdNum}>{formatMoney(r.totalCas)}</td>
-                  <td className={tdNum}>{formatMoney(r.totalCass)}</td>
-                  <td className={tdNum}>{formatMoney(r.totalIncomeTax)}</td>
-                  <td className={tdNum}>{formatMoney(r.totalNet)}</td>
-                  <td className={tdNum}>{formatMoney(r.totalCam)}</td>
-                </tr>
-              </tbody>
-            </table>
-          </div>
+          <DataTable
+            rows={r.states}
+            columns={columns}
+            rowKey={(s) => s.employeeId}
+            className="w-full border-collapse"
+            testId="payroll-register-table"
+            foot={
+              <tr className="font-semibold" data-testid="payroll-register-total">
+                <td className={td}>{t("payroll.stat.total")}</td>
+                <td className={tdNum}>{formatMoney(r.totalGross)}</td>
+                <td className={tdNum}>{formatMoney(r.totalCas)}</td>
+                <td className={tdNum}>{formatMoney(r.totalCass)}</td>
+                <td className={tdNum}>{formatMoney(r.totalIncomeTax)}</td>
+                <td className={tdNum}>{formatMoney(r.totalNet)}</td>
+                <td className={tdNum}>{formatMoney(r.totalCam)}</td>
+              </tr>
+            }
+          />
           <p className="m-0 px-4 py-3 text-[12px] text-(--text-dim)" data-testid="payroll-register-note">
             {t("payroll.stat.footnote")}
             {r.posted && (

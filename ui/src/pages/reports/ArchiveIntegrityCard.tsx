@@ -3,16 +3,18 @@
 // retention period, the retention term), run when the tab opens and again on demand.
 
 import { useQuery } from "@tanstack/react-query";
+import type { ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
+import { DataTable, type Column } from "../../components/kit";
 import { Chip } from "../../components/parts";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
 import type { ArchiveIntegrity } from "../../lib/api/system";
 import { notify } from "../../lib/invoke";
 
-const th = "p-2 text-left text-[12px] font-semibold text-(--text-dim) border-b border-(--border)";
-const td = "p-2 text-[13px] border-b border-(--border) align-top";
+/** One check of the card: its name, what it looks at, its figure and its verdict. */
+type CheckRow = { id: string; check: string; detail: ReactNode; result: ReactNode; status: ReactNode; alarm?: boolean };
 
 /** The first four missing names, and how many more there are. */
 export function missingNames(missing: readonly string[]): { shown: string[]; more: number } {
@@ -33,6 +35,69 @@ export function ArchiveIntegrityCard({ companyId }: { companyId: string }) {
   const ok = d ? d.ok !== false : true;
   const under = d?.missingUnderRetention ?? 0;
   const names = missingNames(missing);
+  const rows: CheckRow[] = [
+    {
+      id: "archived",
+      check: k("archivedDocs"),
+      detail: k("archivedDesc"),
+      result: `${(d?.checked ?? 0) - missing.length} / ${d?.checked ?? 0}`,
+      status: ok ? <Chip kind="paid">{k("complete")}</Chip> : <Chip kind="late">{k("missingCount", { n: missing.length })}</Chip>,
+    },
+    ...(missing.length > 0
+      ? [
+          {
+            id: "missing",
+            check: k("missingFilesRow"),
+            detail: (
+              <>
+                {names.shown.map((n, i) => (
+                  <span key={n}>
+                    {i > 0 && " · "}
+                    <span className="mono text-(--text)">{n}</span>
+                  </span>
+                ))}
+                {names.more > 0 && ` … (+${names.more})`} — {k("missingHint")}
+              </>
+            ),
+            result: missing.length,
+            status: (
+              <button type="button" className="btn h-7 px-2 text-[12px] whitespace-nowrap" onClick={() => notify.info(t("declarations.common.comingSoon"))}>
+                {k("redownload")}
+              </button>
+            ),
+          },
+        ]
+      : []),
+    {
+      id: "under-retention",
+      check: k("underRetention"),
+      detail: (
+        <>
+          {k("underRetentionDesc1")} <b>{k("years5")}</b> {k("underRetentionDesc2")}
+        </>
+      ),
+      result: under,
+      alarm: under > 0,
+      status: under > 0 ? <Chip kind="late">{k("actionNeeded")}</Chip> : <Chip kind="paid">{k("compliant")}</Chip>,
+    },
+    {
+      id: "retention",
+      check: k("retentionTerm"),
+      detail: (
+        <>
+          {k("retentionDesc1")} <b>{k("years5")}</b> {k("retentionDesc2")}
+        </>
+      ),
+      result: "—",
+      status: <Chip kind="paid">{k("compliant")}</Chip>,
+    },
+  ];
+  const columns: Column<CheckRow>[] = [
+    { key: "check", header: k("headers.check"), cell: (row) => row.check },
+    { key: "detail", header: k("headers.detail"), className: "text-(--text-dim)", cell: (row) => row.detail },
+    { key: "result", header: k("headers.result"), align: "right", cell: (row) => (row.alarm ? <span className="text-(--danger)">{row.result}</span> : row.result) },
+    { key: "status", header: k("headers.status"), align: "right", cell: (row) => row.status },
+  ];
   return (
     <section className="card p-4 gap-2 flex flex-col" data-testid="tva-archive-check">
       <div className="gap-2 flex items-center">
@@ -48,64 +113,14 @@ export function ArchiveIntegrityCard({ companyId }: { companyId: string }) {
       ) : check.isError ? (
         <QueryErrorPanel error={check.error} label={t("reports.errorLabels.archiveIntegrity")} onRetry={() => void check.refetch()} />
       ) : (
-        <table className="w-full border-collapse" data-testid="archive-integrity-table">
-          <thead>
-            <tr>
-              <th className={th}>{k("headers.check")}</th>
-              <th className={th}>{k("headers.detail")}</th>
-              <th className={`${th} text-right`}>{k("headers.result")}</th>
-              <th className={`${th} text-right`}>{k("headers.status")}</th>
-            </tr>
-          </thead>
-          <tbody>
-            <tr data-testid="integrity-archived">
-              <td className={td}>{k("archivedDocs")}</td>
-              <td className={`${td} text-(--text-dim)`}>{k("archivedDesc")}</td>
-              <td className={`${td} text-right tabular-nums`}>
-                {(d?.checked ?? 0) - missing.length} / {d?.checked ?? 0}
-              </td>
-              <td className={`${td} text-right`}>{ok ? <Chip kind="paid">{k("complete")}</Chip> : <Chip kind="late">{k("missingCount", { n: missing.length })}</Chip>}</td>
-            </tr>
-            {missing.length > 0 && (
-              <tr data-testid="integrity-missing">
-                <td className={td}>{k("missingFilesRow")}</td>
-                <td className={`${td} text-(--text-dim)`}>
-                  {names.shown.map((n, i) => (
-                    <span key={n}>
-                      {i > 0 && " · "}
-                      <span className="mono text-(--text)">{n}</span>
-                    </span>
-                  ))}
-                  {names.more > 0 && ` … (+${names.more})`} — {k("missingHint")}
-                </td>
-                <td className={`${td} text-right tabular-nums`}>{missing.length}</td>
-                <td className={`${td} text-right`}>
-                  <button type="button" className="btn h-7 px-2 text-[12px] whitespace-nowrap" onClick={() => notify.info(t("declarations.common.comingSoon"))}>
-                    {k("redownload")}
-                  </button>
-                </td>
-              </tr>
-            )}
-            <tr data-testid="integrity-under-retention">
-              <td className={td}>{k("underRetention")}</td>
-              <td className={`${td} text-(--text-dim)`}>
-                {k("underRetentionDesc1")} <b>{k("years5")}</b> {k("underRetentionDesc2")}
-              </td>
-              <td className={`${td} text-right tabular-nums ${under > 0 ? "text-(--danger)" : ""}`}>{under}</td>
-              <td className={`${td} text-right`}>{under > 0 ? <Chip kind="late">{k("actionNeeded")}</Chip> : <Chip kind="paid">{k("compliant")}</Chip>}</td>
-            </tr>
-            <tr data-testid="integrity-retention">
-              <td className={td}>{k("retentionTerm")}</td>
-              <td className={`${td} text-(--text-dim)`}>
-                {k("retentionDesc1")} <b>{k("years5")}</b> {k("retentionDesc2")}
-              </td>
-              <td className={`${td} text-right`}>—</td>
-              <td className={`${td} text-right`}>
-                <Chip kind="paid">{k("compliant")}</Chip>
-              </td>
-            </tr>
-          </tbody>
-        </table>
+        <DataTable
+          rows={rows}
+          columns={columns}
+          rowKey={(row) => row.id}
+          rowTestId={(row) => `integrity-${row.id}`}
+          className="w-full border-collapse"
+          testId="archive-integrity-table"
+        />
       )}
     </section>
   );

@@ -8,7 +8,8 @@ import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { confirmAction } from "../../lib/shell";
-import { Card, dimText, tableClass, tdClass, thClass } from "../../components/parts";
+import { DataTable, type Column } from "../../components/kit";
+import { Card, dimText } from "../../components/parts";
 import { lockedOn, lockSource, type PeriodLock } from "./periodLockLogic";
 
 export function PeriodLocksCard({ companyId }: { companyId: string }) {
@@ -42,6 +43,40 @@ export function PeriodLocksCard({ companyId }: { companyId: string }) {
   };
 
   const rows = locks.data ?? [];
+  const columns: Column<PeriodLock>[] = [
+    { key: "period", header: t("settings.periodLocks.table.period"), className: "font-semibold tabular-nums whitespace-nowrap", cell: (lock) => lock.period },
+    {
+      key: "source",
+      header: t("settings.periodLocks.table.source"),
+      cell: (lock) => {
+        const source = lockSource(lock.source);
+        return (
+          <>
+            {source.kind === "declaration"
+              ? t("settings.periodLocks.source.declaration", { code: source.code })
+              : source.kind === "manual"
+                ? t("settings.periodLocks.source.manual")
+                : source.text}
+            {lock.note && <span className={dimText}> ({lock.note})</span>}
+          </>
+        );
+      },
+    },
+    { key: "lockedAt", header: t("settings.periodLocks.table.lockedAt"), className: "tabular-nums whitespace-nowrap", cell: (lock) => lockedOn(lock.lockedAt) },
+    {
+      key: "actions",
+      header: t("settings.periodLocks.table.actions"),
+      align: "right",
+      cell: (lock) => {
+        const busy = unlock.isPending && unlock.variables === lock.period;
+        return (
+          <button type="button" className="btn small" disabled={busy} onClick={() => void ask(lock.period)}>
+            {busy ? t("settings.periodLocks.unlocking") : t("settings.periodLocks.unlock")}
+          </button>
+        );
+      },
+    },
+  ];
   return (
     <Card title={t("settings.periodLocks.title")} testId="period-locks-card">
       <p className={`${dimText} mb-2`}>{t("settings.periodLocks.desc")}</p>
@@ -50,41 +85,7 @@ export function PeriodLocksCard({ companyId }: { companyId: string }) {
       ) : rows.length === 0 ? (
         <p className={dimText}>{t("settings.periodLocks.empty")}</p>
       ) : (
-        <table className={tableClass}>
-          <thead>
-            <tr>
-              <th className={thClass}>{t("settings.periodLocks.table.period")}</th>
-              <th className={thClass}>{t("settings.periodLocks.table.source")}</th>
-              <th className={thClass}>{t("settings.periodLocks.table.lockedAt")}</th>
-              <th className={`${thClass} text-right`}>{t("settings.periodLocks.table.actions")}</th>
-            </tr>
-          </thead>
-          <tbody>
-            {rows.map((lock) => {
-              const source = lockSource(lock.source);
-              const busy = unlock.isPending && unlock.variables === lock.period;
-              return (
-                <tr key={lock.id} data-testid="period-lock-row">
-                  <td className={`${tdClass} font-semibold tabular-nums whitespace-nowrap`}>{lock.period}</td>
-                  <td className={tdClass}>
-                    {source.kind === "declaration"
-                      ? t("settings.periodLocks.source.declaration", { code: source.code })
-                      : source.kind === "manual"
-                        ? t("settings.periodLocks.source.manual")
-                        : source.text}
-                    {lock.note && <span className={dimText}> ({lock.note})</span>}
-                  </td>
-                  <td className={`${tdClass} tabular-nums whitespace-nowrap`}>{lockedOn(lock.lockedAt)}</td>
-                  <td className={`${tdClass} text-right`}>
-                    <button type="button" className="btn small" disabled={busy} onClick={() => void ask(lock.period)}>
-                      {busy ? t("settings.periodLocks.unlocking") : t("settings.periodLocks.unlock")}
-                    </button>
-                  </td>
-                </tr>
-              );
-            })}
-          </tbody>
-        </table>
+        <DataTable rows={rows} columns={columns} rowKey={(lock) => lock.id} rowTestId={() => "period-lock-row"} />
       )}
     </Card>
   );

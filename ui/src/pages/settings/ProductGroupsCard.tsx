@@ -7,7 +7,8 @@ import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
-import { Card, dimText, tableClass, tdClass } from "../../components/parts";
+import { DataTable, type Column } from "../../components/kit";
+import { Card, dimText } from "../../components/parts";
 
 export function ProductGroupsCard({ companyId }: { companyId: string }) {
   const { t } = useTranslation();
@@ -41,6 +42,26 @@ export function ProductGroupsCard({ companyId }: { companyId: string }) {
     if (trimmed !== "" && !create.isPending) create.mutate(trimmed);
   };
   const list = groups.data ?? [];
+  const columns: Column<(typeof list)[number]>[] = [
+    { key: "name", header: t("products.groups.title"), cell: (g) => g.name },
+    {
+      key: "delete",
+      header: "",
+      className: "w-[1px]",
+      cell: (g) => (
+        <button
+          type="button"
+          className="icon-btn small text-(--danger)"
+          title={t("products.groups.deleteConfirm", { name: g.name })}
+          aria-label={t("products.groups.deleteConfirm", { name: g.name })}
+          disabled={remove.isPending}
+          onClick={() => remove.mutate(g.id)}
+        >
+          <Trash2 size={14} strokeWidth={1.75} aria-hidden="true" />
+        </button>
+      ),
+    },
+  ];
 
   return (
     <Card title={t("products.groups.title")} testId="product-groups-card">
@@ -49,27 +70,7 @@ export function ProductGroupsCard({ companyId }: { companyId: string }) {
       ) : list.length === 0 ? (
         <p className={`${dimText} px-0 py-2`}>{t("products.groups.empty")}</p>
       ) : (
-        <table className={tableClass}>
-          <tbody>
-            {list.map((g) => (
-              <tr key={g.id} data-testid="group-row">
-                <td className={tdClass}>{g.name}</td>
-                <td className={`${tdClass} w-[1px]`}>
-                  <button
-                    type="button"
-                    className="icon-btn small text-(--danger)"
-                    title={t("products.groups.deleteConfirm", { name: g.name })}
-                    aria-label={t("products.groups.deleteConfirm", { name: g.name })}
-                    disabled={remove.isPending}
-                    onClick={() => remove.mutate(g.id)}
-                  >
-                    <Trash2 size={14} strokeWidth={1.75} aria-hidden="true" />
-                  </button>
-                </td>
-              </tr>
-            ))}
-          </tbody>
-        </table>
+        <DataTable rows={list} columns={columns} rowKey={(g) => g.id} rowTestId={() => "group-row"} noHead />
       )}
       <div className="mt-2.5 gap-2 flex">
         <input

@@ -6,6 +6,7 @@
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Banner } from "../../../components/Banner";
+import { DataTable } from "../../../components/kit";
 import { NumberInput } from "../../../components/NumberInput";
 import { api } from "../../../lib/api";
 import type { SalaryBreakdown } from "../../../lib/api/declarations";
@@ -89,18 +90,18 @@ export function SalaryTab() {
         </button>
       </div>
       {result ? (
-        <table className="w-full max-w-[520px] text-[13px]" data-testid="salary-result">
-          <tbody>
-            {ROWS.map(([row, key]) => (
-              <tr key={row} className={BOLD.has(row) ? "font-semibold" : undefined}>
-                <td className="py-1">{t(`reports.salary.rows.${row}`)}</td>
-                <td className="py-1 text-right tabular-nums" data-testid={`salary-result-${key}`}>
-                  {formatMoney(result[key])}
-                </td>
-              </tr>
-            ))}
-          </tbody>
-        </table>
+        <DataTable
+          rows={ROWS}
+          noHead
+          columns={[
+            { key: "label", header: "", cell: ([row]) => t(`reports.salary.rows.${row}`) },
+            { key: "value", header: "", align: "right", cellTestId: ([, key]) => `salary-result-${key}`, cell: ([, key]) => formatMoney(result[key]) },
+          ]}
+          rowKey={([row]) => row}
+          rowClassName={([row]) => (BOLD.has(row) ? "font-semibold" : undefined)}
+          className="w-full max-w-[520px] text-[13px]"
+          testId="salary-result"
+        />
       ) : null}
     </div>
   );
