@@ -270,15 +270,19 @@ void BM_FloorGeneralLedgerMonth(benchmark::State& st) {
 LEDGER_BENCH(BM_FloorGeneralLedgerMonth);
 
 // The floor of the aged receivables: the open invoices and the payments up to
-// the day, as the report reads them, without its work. /sorted:1 in the
-// report's order (by partner, due date), /sorted:0 as they come.
+// the day, as the report reads them (from the index holding the columns it
+// reads), without its work. /sorted:1 the invoices' own rows in the report's
+// order (by partner, due date), as it read them before.
 void BM_FloorAgingReceivables(benchmark::State& st) {
   const std::string co = books().company_id;
   const std::string invoices =
-      std::string("SELECT id, full_number, contact_id, due_date, CAST(total_amount AS TEXT), currency, exchange_rate "
-                  "FROM invoices WHERE company_id = ?1 AND status IN ('VALIDATED','SUBMITTED','QUEUED') AND "
-                  "issue_date <= ?2") +
-      (st.range(0) != 0 ? " ORDER BY contact_id, due_date, id" : "");
+      st.range(0) != 0
+          ? "SELECT id, full_number, contact_id, due_date, CAST(total_amount AS TEXT), currency, exchange_rate "
+            "FROM invoices WHERE company_id = ?1 AND status IN ('VALIDATED','SUBMITTED','QUEUED') AND "
+            "issue_date <= ?2 ORDER BY contact_id, due_date, id"
+          : "SELECT id, contact_id, due_date, CAST(total_amount AS TEXT), currency, exchange_rate FROM invoices "
+            "INDEXED BY idx_invoices_aging WHERE company_id = ?1 AND status IN ('VALIDATED','SUBMITTED','QUEUED') "
+            "AND issue_date <= ?2";
   floor_read(st, {{invoices.c_str(), {co, "2025-03-31"}},
                   {"SELECT invoice_id, CAST(amount AS TEXT) FROM payments WHERE company_id = ?1 AND "
                    "substr(paid_at,1,10) <= ?2",

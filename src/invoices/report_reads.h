@@ -21,20 +21,22 @@ namespace tavorin::invoicing {
 // ---- the ageing ---------------------------------------------------------------
 
 // An issued invoice that may still be owed: VALIDATED, SUBMITTED or QUEUED.
+// The texts point into the statement's row and hold only during the call.
 struct AgingIssuedInvoice {
-  std::string id;
-  std::string ref;  // the full number; the id when empty
-  std::optional<std::string> contact_id;
-  std::optional<std::string> due_date;
-  std::optional<std::string> total;  // the stored total text
-  std::string currency;              // "RON" when unset
+  std::string_view id;
+  std::optional<std::string_view> contact_id;
+  std::optional<std::string_view> due_date;
+  std::optional<std::string_view> total;  // the stored total text
+  std::string_view currency;              // "RON" when unset
   std::optional<double> exchange_rate;
 };
-// The company's invoices of those statuses issued on or before `as_of` (text
-// comparison), in no particular order (the ageing sums them per partner, and
-// a sort of every invoice of ten years cost it as much as the reading).
-std::vector<AgingIssuedInvoice> aging_issued_invoices(db::Connection& conn, std::string_view company_id,
-                                                      std::string_view as_of);
+// Each of the company's invoices of those statuses issued on or before `as_of`
+// (text comparison), in no particular order (the ageing sums them per partner,
+// and a sort of every invoice of ten years cost it as much as the reading).
+// Ten years hold some hundred thousand of them: they are handed over one by
+// one from an index that holds every column read, never copied.
+void each_aging_issued_invoice(db::Connection& conn, std::string_view company_id, std::string_view as_of,
+                               const std::function<void(const AgingIssuedInvoice&)>& each);
 
 // A received invoice, whatever its review status.
 struct AgingReceivedInvoice {

@@ -18,25 +18,24 @@ std::string ref_or_id(std::string ref, const std::string& id) { return ref.empty
 
 }  // namespace
 
-std::vector<AgingIssuedInvoice> aging_issued_invoices(db::Connection& conn, std::string_view company_id,
-                                                      std::string_view as_of) {
+void each_aging_issued_invoice(db::Connection& conn, std::string_view company_id, std::string_view as_of,
+                               const std::function<void(const AgingIssuedInvoice&)>& each) {
   auto st = conn.cached(
-      "SELECT id, full_number, contact_id, due_date, CAST(total_amount AS TEXT), currency, exchange_rate "
-      "FROM invoices WHERE company_id = ?1 AND status IN ('VALIDATED','SUBMITTED','QUEUED') AND issue_date <= ?2");
+      "SELECT CAST(id AS TEXT), CAST(contact_id AS TEXT), CAST(due_date AS TEXT), CAST(total_amount AS TEXT), "
+      "CAST(currency AS TEXT), exchange_rate FROM invoices INDEXED BY idx_invoices_aging "
+      "WHERE company_id = ?1 AND status IN ('VALIDATED','SUBMITTED','QUEUED') AND issue_date <= ?2");
   st.bind(1, company_id).bind(2, as_of);
-  std::vector<AgingIssuedInvoice> out;
+  auto text_at = [&st](int col) { return st.opt_text_view(col); };
+  AgingIssuedInvoice r;
   while (st.step()) {
-    AgingIssuedInvoice r;
-    r.id = text_or_empty(st, 0);
-    r.ref = ref_or_id(text_or_empty(st, 1), r.id);
-    r.contact_id = text_or_none(st, 2);
-    r.due_date = text_or_none(st, 3);
-    r.total = text_or_none(st, 4);
-    r.currency = currency_or_ron(st, 5);
-    r.exchange_rate = real_or_none(st, 6);
-    out.push_back(std::move(r));
+    r.id = text_at(0).value_or(std::string_view());
+    r.contact_id = text_at(1);
+    r.due_date = text_at(2);
+    r.total = text_at(3);
+    r.currency = text_at(4).value_or(std::string_view("RON"));
+    r.exchange_rate = real_or_none(st, 5);
+    each(r);
   }
-  return out;
 }
 
 std::vector<AgingReceivedInvoice> aging_received_invoices(db::Connection& conn, std::string_view company_id,

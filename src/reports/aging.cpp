@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -90,48 +91,79 @@ void finish(AgingReport& r, std::vector<Line> lines) {
   r.totals = AgingRow{"", "", two(t[0]), two(t[1]), two(t[2]), two(t[3]), two(t[4]), two(t[5])};
 }
 
-void receivables(db::Connection& conn, std::string_view company_id, AgingReport& r) {
-  const auto invoices = invoicing::aging_issued_invoices(conn, company_id, r.as_of);
-  if (invoices.empty()) return;
+// The open amount in lei of an issued invoice at the report's day, or none
+// (see open_in_ron).
+std::optional<Decimal> issued_open(const invoicing::AgingIssuedInvoice& inv, const std::map<std::string, Decimal>& paid,
+                                   std::int64_t& unconverted) {
+  auto p = paid.empty() ? paid.end() : paid.find(std::string(inv.id));
+  std::optional<std::string> total;
+  if (inv.total) total.emplace(*inv.total);
+  return open_in_ron(total, p == paid.end() ? Decimal() : p->second, "aging.receivable.total",
+                     std::string(inv.currency), inv.exchange_rate, unconverted);
+}
+
+// Ten years of invoices fall on a few thousand due dates: each is read once.
+struct DueDays {
+  std::optional<std::int64_t> as_of_day;
+  std::unordered_map<std::string, std::optional<std::int64_t>> days;
+
+  std::int64_t overdue(const std::optional<std::string_view>& due) {
+    if (!due || !as_of_day) return 0;
+    auto it = days.find(std::string(*due));
+    if (it == days.end()) it = days.emplace(std::string(*due), day_number(*due)).first;
+    return it->second ? *as_of_day - *it->second : 0;
+  }
+};
+
+// Every open amount summed once, without the partners' lines: what the
+// report's totals row holds, since each amount is whole bani and a line's
+// figures are their exact sums.
+void totals_only(AgingReport& r, const Sums& s) {
+  r.totals = row_of("", "", s);
+}
+
+void receivables(db::Connection& conn, std::string_view company_id, AgingReport& r, bool with_rows) {
   const auto paid = payments::issued_paid_sums_through(conn, company_id, r.as_of);
-  const auto as_of_day = day_number(r.as_of);
-  // Ten years of invoices fall on a few thousand due dates.
-  std::unordered_map<std::string_view, std::optional<std::int64_t>> due_days;
+  DueDays due{day_number(r.as_of), {}};
   struct Partner {
-    std::string_view key;
+    std::string key;
     Sums sums;
   };
-  std::vector<Partner> partners;
+  // A deque keeps each partner's key where the map's view of it points.
+  std::deque<Partner> partners;
   std::unordered_map<std::string_view, std::size_t> partner_of;
-  for (const auto& inv : invoices) {
-    auto p = paid.find(inv.id);
-    const auto open = open_in_ron(inv.total, p == paid.end() ? Decimal() : p->second, "aging.receivable.total",
-                                  inv.currency, inv.exchange_rate, r.unconverted);
-    if (!open) continue;
-    std::int64_t days = 0;
-    if (inv.due_date) {
-      auto [d, fresh] = due_days.try_emplace(*inv.due_date);
-      if (fresh) d->second = day_number(*inv.due_date);
-      if (d->second && as_of_day) days = *as_of_day - *d->second;
+  Sums all;
+  bool any = false;
+  invoicing::each_aging_issued_invoice(conn, company_id, r.as_of, [&](const invoicing::AgingIssuedInvoice& inv) {
+    const auto open = issued_open(inv, paid, r.unconverted);
+    if (!open) return;
+    const std::int64_t days = due.overdue(inv.due_date);
+    any = true;
+    if (!with_rows) return add(all, *open, days);
+    const std::string_view key = inv.contact_id.value_or(std::string_view());
+    auto it = partner_of.find(key);
+    if (it == partner_of.end()) {
+      partners.push_back(Partner{std::string(key), {}});
+      it = partner_of.emplace(partners.back().key, partners.size() - 1).first;
     }
-    const std::string_view key = inv.contact_id ? std::string_view(*inv.contact_id) : std::string_view();
-    auto [it, fresh] = partner_of.try_emplace(key, partners.size());
-    if (fresh) partners.push_back(Partner{key, {}});
     add(partners[it->second].sums, *open, days);
-  }
+  });
+  if (!any) return;
+  if (!with_rows) return totals_only(r, all);
+  partner_of.clear();
   // By partner id, then (stably) by name: ties of name keep the id order.
   std::sort(partners.begin(), partners.end(), [](const Partner& a, const Partner& b) { return a.key < b.key; });
   std::vector<Line> lines;
   lines.reserve(partners.size());
   for (auto& p : partners) {
     contacts::PartnerNameCode partner;
-    if (!p.key.empty()) partner = contacts::partner_name_code(conn, std::string(p.key));
+    if (!p.key.empty()) partner = contacts::partner_name_code(conn, p.key);
     lines.push_back(Line{std::move(partner.cui), std::move(partner.legal_name), std::move(p.sums)});
   }
   finish(r, std::move(lines));
 }
 
-void payables(db::Connection& conn, std::string_view company_id, AgingReport& r) {
+void payables(db::Connection& conn, std::string_view company_id, AgingReport& r, bool with_rows) {
   const auto invoices = invoicing::aging_received_invoices(conn, company_id, r.as_of);
   if (invoices.empty()) return;
   const auto paid = payments::received_paid_sums_through(conn, company_id, r.as_of);
@@ -140,6 +172,8 @@ void payables(db::Connection& conn, std::string_view company_id, AgingReport& r)
   const auto as_of_day = day_number(r.as_of);
   std::vector<Line> lines;
   std::unordered_map<std::string, std::size_t> line_of;
+  Sums all;
+  bool any = false;
   for (const auto& inv : invoices) {
     auto p = paid.find(inv.id);
     const auto open = open_in_ron(inv.total, p == paid.end() ? Decimal() : p->second, "aging.payable.total",
@@ -152,9 +186,18 @@ void payables(db::Connection& conn, std::string_view company_id, AgingReport& r)
       const std::int64_t limit = kMaxDay - *issued, floor = kMinDay - *issued;
       if (days_term <= limit && days_term >= floor) days = *as_of_day - (*issued + days_term);
     }
+    any = true;
+    if (!with_rows) {
+      add(all, *open, days);
+      continue;
+    }
     auto [it, fresh] = line_of.emplace(inv.issuer_cui, lines.size());
     if (fresh) lines.push_back(Line{inv.issuer_cui, inv.issuer_name, {}});
     add(lines[it->second].sums, *open, days);
+  }
+  if (!with_rows) {
+    if (any) totals_only(r, all);
+    return;
   }
   finish(r, std::move(lines));
 }
@@ -175,17 +218,31 @@ AgingDirection read_aging_direction(std::string_view text) {
   throw AppError::validation("Direcție invalidă: " + std::string(text));
 }
 
-AgingReport compute_aging(db::Connection& conn, std::string_view company_id, std::string_view as_of,
-                          AgingDirection direction) {
+namespace {
+
+AgingReport aging(db::Connection& conn, std::string_view company_id, std::string_view as_of,
+                  AgingDirection direction, bool with_rows) {
   AgingReport r;
   r.as_of = std::string(as_of);
   r.direction = direction;
   if (direction == AgingDirection::Receivable)
-    receivables(conn, company_id, r);
+    receivables(conn, company_id, r, with_rows);
   else
-    payables(conn, company_id, r);
-  if (r.rows.empty()) r.totals = AgingRow{"", "", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00"};
+    payables(conn, company_id, r, with_rows);
+  if (r.rows.empty() && r.totals.total.empty()) r.totals = AgingRow{"", "", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00"};
   return r;
+}
+
+}  // namespace
+
+AgingReport compute_aging(db::Connection& conn, std::string_view company_id, std::string_view as_of,
+                          AgingDirection direction) {
+  return aging(conn, company_id, as_of, direction, true);
+}
+
+AgingReport compute_aging_totals(db::Connection& conn, std::string_view company_id, std::string_view as_of,
+                                 AgingDirection direction) {
+  return aging(conn, company_id, as_of, direction, false);
 }
 
 namespace {

@@ -40,6 +40,11 @@ int aging_bucket(std::int64_t days_past_due);
 AgingReport compute_aging(db::Connection& conn, std::string_view company_id, std::string_view as_of,
                           AgingDirection direction);
 
+// The same report's totals row and unconverted count alone, without the
+// partners' lines (rows stays empty): for the cards that show only the sums.
+AgingReport compute_aging_totals(db::Connection& conn, std::string_view company_id, std::string_view as_of,
+                                 AgingDirection direction);
+
 // "RECEIVABLE" / "PAYABLE" exactly, else Validation "Direcție invalidă: {text}".
 AgingDirection read_aging_direction(std::string_view text);
 

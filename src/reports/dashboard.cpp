@@ -33,7 +33,7 @@ Json pnl(db::Connection& conn, const DashboardRequest& req, const MonthRange& m)
 }
 
 Json aging_totals(db::Connection& conn, const std::string& company_id, const std::string& as_of, AgingDirection d) {
-  const auto report = compute_aging(conn, company_id, as_of, d);
+  const auto report = compute_aging_totals(conn, company_id, as_of, d);
   Json j = aging_json(report);
   Json out = Json::object();
   out["asOf"] = j["asOf"];
