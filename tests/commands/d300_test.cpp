@@ -1,5 +1,6 @@
-// The VAT return D300 along the whole road: documents stored as the books
-// hold them, the figures and the form's rows through the commands, the file
+// The VAT return D300 along the whole road: documents made through the
+// commands and the SPV inbox (and a few old rows as earlier versions stored
+// them), the figures and the form's rows through the commands, the file
 // written, filed and locked, and what a locked month refuses afterwards.
 // Also the pre-filing checks, the Intrastat position and the tables workbook.
 #include <gtest/gtest.h>
@@ -16,7 +17,10 @@
 #include "declarations/d300.h"
 #include "declarations/decl_xlsx.h"
 #include "declarations/preflight.h"
+#include "fakes/anaf_fake.h"
 #include "support/app_fixture.h"
+#include "support/books/books.h"
+#include "support/books/declarations.h"
 #include "support/clock.h"
 #include "support/log.h"
 #include "support/pending_file.h"
@@ -29,72 +33,27 @@ namespace fs = std::filesystem;
 namespace {
 
 
-struct Line {
-  const char* category;
-  const char* rate;
-  const char* base;
-  const char* vat;
-  const char* kind = "goods";
-};
+// A company with its legal representative, its documents made through the
+// commands and the SPV inbox, and a folder for the files the exports write.
+struct Books : books::Books {
+  books::OutDir out{t, "d300-out"};
 
-// A company with its legal representative and a client and a supplier, and
-// documents written as the stores write them.
-struct Books {
-  TestApp t;
-  std::string co;
-  fs::path out;
-  int n = 0;
-
-  Books() {
-    t.sign_in("admin");
-    co = t.add_company("RO19", "Alfa & Fiii \"Nord\" SRL");
-    exec(t, "UPDATE companies SET legal_rep_last_name = 'Popescu', legal_rep_first_name = 'Ana', "
-            "legal_rep_function = 'Administrator' WHERE id = '" + co + "'");
-    exec(t, "INSERT INTO contacts (id, company_id, contact_type, legal_name, cui, country) VALUES ('k-" + co +
-                "', '" + co + "', 'CUSTOMER', 'Client SRL', 'RO18547290', 'RO')");
-    out = t.dir().parent_path() / ("d300-out-" + co.substr(co.size() - 8));
-    fs::create_directories(out);
+  static books::CompanyOptions alfa() {
+    books::CompanyOptions o;
+    o.cui = "RO19";
+    o.name = "Alfa & Fiii \"Nord\" SRL";
+    return o;
   }
-  ~Books() {
-    std::error_code ec;
-    fs::remove_all(out, ec);
-  }
+  Books() : books::Books(alfa()) {}
 
-  std::string invoice(const std::string& date, const std::vector<Line>& lines, const std::string& status = "VALIDATED",
-                      const std::string& currency = "RON", const std::string& rate = "NULL") {
-    const std::string id = "inv-" + std::to_string(++n);
-    double total = 0;
-    for (const auto& l : lines) total += std::atof(l.base) + std::atof(l.vat);
-    exec(t, "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
-            "currency, exchange_rate, subtotal_amount, vat_amount, total_amount, status) VALUES ('" + id + "', '" +
-                co + "', 'k-" + co + "', 'F', " + std::to_string(n) + ", 'F-" + std::to_string(n) + "', '" + date +
-                "', '" + date + "', '" + currency + "', " + rate + ", '0', '0', '" + std::to_string(total) + "', '" +
-                status + "')");
-    int pos = 0;
-    for (const auto& l : lines)
-      exec(t, "INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, "
-              "vat_category, subtotal_amount, vat_amount, total_amount, revenue_kind) VALUES ('" + id + "-" +
-                  std::to_string(pos) + "', '" + id + "', " + std::to_string(pos) + ", 'A', '1', 'H87', '0', '" + l.rate +
-                  "', '" + l.category + "', '" + l.base + "', '" + l.vat + "', '0', '" + l.kind + "')"),
-          ++pos;
-    return id;
-  }
-
-  std::string received(const std::string& date, const std::vector<Line>& lines, const std::string& vat_stated = "NULL",
-                       const std::string& status = "NEW") {
-    const std::string id = "ri-" + std::to_string(++n);
-    double total = 0;
-    for (const auto& l : lines) total += std::atof(l.base) + std::atof(l.vat);
-    exec(t, "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, number, "
-            "total_amount, currency, issue_date, xml_path, net_amount, vat_amount, status) VALUES ('" + id + "', '" +
-                co + "', 'dl-" + id + "', 'RO18547290', 'Furnizor', 'R', '" + std::to_string(n) + "', '" + std::to_string(total) + "', 'RON', '" +
-                date + "', 'x', '1', " + vat_stated + ", '" + status + "')");
-    int pos = 0;
-    for (const auto& l : lines)
-      exec(t, "INSERT INTO received_invoice_vat_lines (id, received_invoice_id, vat_category, vat_rate, base_amount, "
-              "vat_amount) VALUES ('" + id + "-" + std::to_string(pos++) + "', '" + id + "', '" + l.category +
-                  "', '" + l.rate + "', '" + l.base + "', '" + l.vat + "')");
-    return id;
+  // One unit at `base`, its VAT as the invoice computes it.
+  static books::Line line(const char* category, const char* rate, const char* base, const char* kind = "") {
+    books::Line l;
+    l.category = category;
+    l.vat_rate = rate;
+    l.unit_price = base;
+    l.revenue_kind = kind;
+    return l;
   }
 
   Json compute(const std::string& from, const std::string& to) {
@@ -123,6 +82,41 @@ struct Books {
   }
 };
 
+// Invoices as earlier versions stored them, in forms no command writes
+// (a rate as "19" beside "19.00", a category with a blank, a revenue kind
+// spelled three ways, a foreign invoice without its rate): the return must
+// read them as they are.
+struct OldRows {
+  struct Line {
+    const char* category;
+    const char* rate;
+    const char* base;
+    const char* vat;
+    const char* kind = "goods";
+  };
+  TestApp& t;
+  std::string co, contact;
+  int n = 0;
+
+  explicit OldRows(Books& b) : t(b.t), co(b.co), contact(b.customer()) {}
+
+  void invoice(const std::string& date, const std::vector<Line>& lines, const std::string& currency = "RON",
+               const std::string& rate = "NULL") {
+    const std::string id = "old-" + std::to_string(++n);
+    exec(t, "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
+            "currency, exchange_rate, subtotal_amount, vat_amount, total_amount, status) VALUES ('" + id + "', '" +
+                co + "', '" + contact + "', 'V', " + std::to_string(n) + ", 'V-" + std::to_string(n) + "', '" + date +
+                "', '" + date + "', '" + currency + "', " + rate + ", '0', '0', '0', 'VALIDATED')");
+    int pos = 0;
+    for (const auto& l : lines)
+      exec(t, "INSERT INTO invoice_line_items (id, invoice_id, position, name, quantity, unit, unit_price, vat_rate, "
+              "vat_category, subtotal_amount, vat_amount, total_amount, revenue_kind) VALUES ('" + id + "-" +
+                  std::to_string(pos) + "', '" + id + "', " + std::to_string(pos) + ", 'A', '1', 'H87', '0', '" + l.rate +
+                  "', '" + l.category + "', '" + l.base + "', '" + l.vat + "', '0', '" + l.kind + "')"),
+          ++pos;
+  }
+};
+
 std::string attr(const std::string& xml, const std::string& name) {
   const std::string key = " " + name + "=\"";
   const auto at = xml.find(key);
@@ -135,56 +129,96 @@ std::string attr(const std::string& xml, const std::string& name) {
 
 TEST(D300Figures, GroupsByRateCategoryAndKindAsThePostingRuleConverts) {
   Books b;
-  // Stored rates 19 and 19.00 share a group; "S " is "S"; a foreign document
-  // is converted per group once: 2 × 21.00 EUR at 4.9765 is 209.01, not 2 × 104.51.
-  b.invoice("2026-03-05", {{"S", "21", "100.00", "21.00"}, {"S ", "21.00", "100.00", "21.00"}}, "VALIDATED", "EUR",
-            "4.9765");
-  b.invoice("2026-03-06", {{"S", "19", "10.00", "1.90"}, {"S", "19.00", "10.00", "1.90"}});
-  b.invoice("2026-03-07", {{"K", "0", "50.00", "0", "service"}, {"K", "0", "70.00", "0", " service "},
-                           {"K", "0", "30.00", "0", "services"}});
-  b.invoice("2026-03-08", {{"S", "21", "999.00", "209.79"}}, "DRAFT");
-  b.invoice("2026-04-01", {{"S", "21", "999.00", "209.79"}});
-  b.received("2026-03-10", {{"Z", "0", "40.00", "0"}, {"S", "9", "100.00", "9.00"}});
-  b.received("2026-03-11", {{"S", "21", "500.00", "105.00"}}, "NULL", "REJECTED");
+  // A foreign document is converted per group once: 2 × 21.00 EUR at 4.9765
+  // is 209.01, not 2 × 104.51.
+  b.invoice().line(Books::line("S", "21", "100.00")).line(Books::line("S", "21", "100.00"))
+      .currency("EUR", "4.9765").date("2026-03-05").make();
+  // Intra-Community deliveries: the services apart from the goods.
+  b.invoice().to(books::eu_customer(b)).line(Books::line("K", "0", "50.00", "service"))
+      .line(Books::line("K", "0", "70.00", "service")).line(Books::line("K", "0", "30.00", "goods"))
+      .date("2026-03-07").make();
+  b.invoice().line("Ciornă", "999.00", "21").date("2026-03-08").draft();  // not declared
+  b.invoice().line("Aprilie", "999.00", "21").date("2026-04-01").make();  // next month
+  b.received().line("Export", "40.00", "0", "Z").line("Cărți", "100.00", "11").date("2026-03-10").make();
+  const std::string rejected = b.received().line("Materiale", "500.00", "21").date("2026-03-11").make();
+  b.ok("update_received_status", {{"id", rejected}, {"companyId", b.co}, {"status", "REJECTED"}});
   const Json d = b.compute("2026-03-01", "2026-03-31");
-  EXPECT_EQ(d["invoiceCount"], 3);
+  EXPECT_EQ(d["invoiceCount"], 2);
   EXPECT_EQ(d["purchaseInvoiceCount"], 1);
-  ASSERT_EQ(d["groups"].size(), 4u) << d.dump();
-  // A group's amounts carry two decimals, a VAT stored as "0" too.
+  ASSERT_EQ(d["groups"].size(), 3u) << d.dump();
+  // A group's amounts carry two decimals, a VAT of none too.
   EXPECT_EQ(d["groups"][0].dump(), R"({"vatRate":"0","vatCategory":"K","base":"30.00","vat":"0.00","intraEuKind":"goods"})");
   EXPECT_EQ(d["groups"][1].dump(),
             R"({"vatRate":"0","vatCategory":"K","base":"120.00","vat":"0.00","intraEuKind":"services"})");
-  EXPECT_EQ(d["groups"][2].dump(), R"({"vatRate":"19","vatCategory":"S","base":"20.00","vat":"3.80","intraEuKind":null})");
-  EXPECT_EQ(d["groups"][3]["base"], "995.30");
-  EXPECT_EQ(d["groups"][3]["vat"], "209.01");
-  EXPECT_EQ(d["totalVat"], "212.81");
-  EXPECT_EQ(d["regColectataBaza"], "20.00");
-  EXPECT_EQ(d["regColectataTva"], "3.80");
-  EXPECT_EQ(d["regDedusaBaza"], "100.00");
-  EXPECT_EQ(d["regDedusaTva"], "9.00");
-  EXPECT_EQ(d["purchaseGroups"][0]["vatCategory"], "Z");
-  EXPECT_EQ(d["purchaseGroups"][0]["intraEuKind"], nullptr);
-  EXPECT_EQ(d["netVat"], "203.81");
+  EXPECT_EQ(d["groups"][2]["base"], "995.30");
+  EXPECT_EQ(d["groups"][2]["vat"], "209.01");
+  EXPECT_EQ(d["totalVat"], "209.01");
+  ASSERT_EQ(d["purchaseGroups"].size(), 2u) << d.dump();
+  EXPECT_EQ(d["purchaseGroups"][0].dump(),
+            R"({"vatRate":"0","vatCategory":"Z","base":"40.00","vat":"0.00","intraEuKind":null})");
+  EXPECT_EQ(d["purchaseGroups"][1].dump(),
+            R"({"vatRate":"11","vatCategory":"S","base":"100.00","vat":"11.00","intraEuKind":null})");
+  EXPECT_EQ(d["netVat"], "198.01");
 
-  // The ledger books the same lei: the return's VAT is the journals' 4427.
+  // The ledger books the same lei: the return's VAT is the journals' 4427 and 4426.
   auto g = b.t.call("generate_gl_entries", {{"companyId", b.co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}});
   ASSERT_TRUE(g.ok) << g.value;
   EXPECT_EQ(q_text(b.t, "SELECT printf('%.2f', SUM(CAST(e.credit AS REAL)) - SUM(CAST(e.debit AS REAL))) FROM gl_entry "
                         "e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.company_id = '" + b.co +
                         "' AND e.account_code = '4427' AND j.transaction_date <= '2026-03-31'"),
-            "212.81");
+            "209.01");
   EXPECT_EQ(q_text(b.t, "SELECT printf('%.2f', SUM(CAST(e.debit AS REAL)) - SUM(CAST(e.credit AS REAL))) FROM gl_entry "
                         "e JOIN gl_journal j ON j.id = e.journal_pk WHERE j.company_id = '" + b.co +
                         "' AND e.account_code = '4426' AND j.transaction_date <= '2026-03-31'"),
-            "9.00");
+            "11.00");
 }
 
-TEST(D300Figures, RefusesForeignDocumentsWithoutARateAndBadDates) {
+// A credit note of an invoice of the former 19 % rate, issued after the
+// change: its lines keep the rate and go to the return's regularisations.
+TEST(D300Figures, AFormerRateCreditNoteIsARegularisation) {
   Books b;
-  b.invoice("2026-03-05", {{"S", "21", "100.00", "21.00"}}, "VALIDATED", "EUR", "NULL");
+  const std::string july = b.invoice().line("Servicii", "10.00", "19").line("Servicii", "10.00", "19")
+                               .date("2025-07-10").make();
+  b.invoice().line("Servicii", "100.00", "21").date("2026-03-05").make();
+  b.on("2026-03-12");
+  b.storno(july);
+  const Json d = b.compute("2026-03-01", "2026-03-31");
+  EXPECT_EQ(d["invoiceCount"], 2);
+  EXPECT_EQ(d["regColectataBaza"], "-20.00");
+  EXPECT_EQ(d["regColectataTva"], "-3.80");
+  EXPECT_EQ(d["totalVat"], "17.2") << d.dump();  // the totals as plain numbers, the groups with two decimals
+}
+
+// Stored forms no command writes: rates 19 and 19.00 share a group, "S " is
+// "S", the kinds " service " and "service" are services and any other goods;
+// a foreign invoice without its rate is refused, not read at 1.
+TEST(D300Figures, OldRowsAreReadAsTheyAreStored) {
+  Books b;
+  OldRows old(b);
+  old.invoice("2026-03-06", {{"S", "19", "10.00", "1.90"}, {"S ", "19.00", "10.00", "1.90"}});
+  old.invoice("2026-03-07", {{"K", "0", "50.00", "0", "service"}, {"K", "0", "70.00", "0", " service "},
+                             {"K", "0", "30.00", "0", "services"}});
+  const Json d = b.compute("2026-03-01", "2026-03-31");
+  ASSERT_EQ(d["groups"].size(), 3u) << d.dump();
+  EXPECT_EQ(d["groups"][0].dump(), R"({"vatRate":"0","vatCategory":"K","base":"30.00","vat":"0.00","intraEuKind":"goods"})");
+  EXPECT_EQ(d["groups"][1].dump(),
+            R"({"vatRate":"0","vatCategory":"K","base":"120.00","vat":"0.00","intraEuKind":"services"})");
+  EXPECT_EQ(d["groups"][2].dump(), R"({"vatRate":"19","vatCategory":"S","base":"20.00","vat":"3.80","intraEuKind":null})");
+  EXPECT_EQ(d["regColectataBaza"], "20.00");
+  EXPECT_EQ(d["regColectataTva"], "3.80");
+
+  old.invoice("2026-03-08", {{"K", "0", "100.00", "0", "goods"}}, "EUR");
   EXPECT_EQ(b.t.call_text("compute_d300", {{"companyId", b.co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}}),
-            validation("Documente în valută fără curs de schimb utilizabil: F-1 — completați cursul de schimb al "
+            validation("Documente în valută fără curs de schimb utilizabil: V-3 — completați cursul de schimb al "
                        "documentului, apoi reluați calculul TVA."));
+  // The Intrastat position leaves it out and says so.
+  auto r = b.t.call("intrastat_status", {{"companyId", b.co}, {"asOf", "2026-06-30"}});
+  ASSERT_TRUE(r.ok) << r.value;
+  EXPECT_EQ(r.value["skippedNoRate"], 1);
+}
+
+TEST(D300Figures, RefusesBadDates) {
+  Books b;
   EXPECT_EQ(b.t.call_text("compute_d300", {{"companyId", b.co}, {"periodFrom", "2026-02-30"}, {"periodTo", "2026-03-31"}}),
             validation("Data de început invalidă: '2026-02-30' — folosiți o dată calendaristică reală (AAAA-LL-ZZ)."));
   EXPECT_EQ(b.t.call_text("compute_d300", {{"companyId", "nope"}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}}),
@@ -300,7 +334,7 @@ TEST(D300Rows, ProRataCorridorAndRegularisations) {
 
 TEST(D300Xml, GoldenFileAndSchemaByPeriod) {
   Books b;
-  b.invoice("2026-03-05", {{"S", "21.00", "1000.00", "210.00"}});
+  b.invoice().line("Servicii", "1000.00", "21").date("2026-03-05").make();
   auto p = b.preview("2026-03-01", "2026-03-31");
   ASSERT_TRUE(p.ok) << p.value;
   const std::string xml = p.value.get<std::string>();
@@ -310,7 +344,7 @@ TEST(D300Xml, GoldenFileAndSchemaByPeriod) {
   EXPECT_EQ(attr(xml, "den"), "Alfa &amp; Fiii &quot;Nord&quot; SRL");
   EXPECT_EQ(attr(xml, "nume_declar"), "Popescu");  // the representative proposed by the company
   EXPECT_EQ(attr(xml, "xmlns"), "mfp:anaf:dgti:d300:declaratie:v12");
-  b.invoice("2025-12-05", {{"S", "21.00", "1000.00", "210.00"}});
+  b.invoice().series("DEC").line("Servicii", "1000.00", "21").date("2025-12-05").make();
   auto v11 = b.preview("2025-12-01", "2025-12-31");
   ASSERT_TRUE(v11.ok) << v11.value;
   EXPECT_EQ(attr(v11.value.get<std::string>(), "xmlns"), "mfp:anaf:dgti:d300:declaratie:v11");
@@ -335,9 +369,13 @@ TEST(D300Xml, GoldenFileAndSchemaByPeriod) {
 TEST(D300Conformance, WritesReturnsOfBothSchemas) {
   const char* dir = std::getenv("TAVORIN_D300_CONFORMANCE_DIR");
   Books b;
-  b.invoice("2025-11-05", {{"S", "21", "1000.00", "210.00"}, {"K", "0", "50.00", "0", "service"}});
-  b.invoice("2026-02-05", {{"S", "11", "100.00", "11.00"}, {"E", "0", "10.00", "0"}, {"AE", "0", "70.00", "0"}});
-  b.received("2026-02-06", {{"S", "21", "300.00", "63.00"}, {"K", "0", "90.00", "18.90"}, {"AE", "21", "40.00", "8.40"}});
+  b.invoice().line("Servicii", "1000.00", "21").date("2025-11-05").make();
+  b.invoice().to(books::eu_customer(b)).line(Books::line("K", "0", "50.00", "service")).date("2025-11-05").make();
+  b.invoice().line(Books::line("S", "11", "100.00")).line(Books::line("E", "0", "10.00"))
+      .line(Books::line("AE", "0", "70.00")).date("2026-02-05").make();
+  // The buyer's own VAT on the reverse-charge lines is the intake's (18.90 and 8.40).
+  b.received().line("Materiale", "300.00", "21").line("Piese", "90.00", "0", "K").line("Deșeuri", "40.00", "0", "AE")
+      .date("2026-02-06").make();
   struct Doc {
     const char* name;
     const char* from;
@@ -357,7 +395,7 @@ TEST(D300Conformance, WritesReturnsOfBothSchemas) {
 
 TEST(D300Export, FilesLocksAndTheLockedMonthRefusesChanges) {
   Books b;
-  b.invoice("2026-03-05", {{"S", "21", "1000.00", "210.00"}});
+  b.invoice().line("Servicii", "1000.00", "21").date("2026-03-05").make();
   // Without the validator kit: written, not validated.
   auto r = b.export_official("2026-03-01", "2026-03-31", "d300.xml");
   ASSERT_TRUE(r.ok) << r.value;
@@ -372,8 +410,9 @@ TEST(D300Export, FilesLocksAndTheLockedMonthRefusesChanges) {
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM period_locks"), 1);
 
   // A quarter: filed under April, its three months locked.
-  const std::string april = b.invoice("2026-04-10", {{"S", "21", "100.00", "21.00"}}, "SUBMITTED");
-  const std::string draft = b.invoice("2026-04-11", {{"S", "21", "100.00", "21.00"}}, "DRAFT");
+  const std::string april = b.invoice().line("Servicii", "100.00", "21").date("2026-04-10").draft();
+  books::submit(b, april);  // still at ANAF
+  const std::string draft = b.invoice().line("Servicii", "100.00", "21").date("2026-04-11").draft();
   r = b.export_official("2026-04-01", "2026-06-30", "t2.xml", Books::submission("T"));
   ASSERT_TRUE(r.ok) << r.value;
   EXPECT_EQ(attr(slurp(b.out / "t2.xml"), "luna"), "6");
@@ -388,9 +427,8 @@ TEST(D300Export, FilesLocksAndTheLockedMonthRefusesChanges) {
   EXPECT_EQ(q_text(b.t, "SELECT status FROM invoices WHERE id = '" + april + "'"), "SUBMITTED");
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM invoices WHERE id = '" + draft + "'"), 1);
   // A credit note dated in a locked month (the clock's December) is refused.
-  exec(b.t, "INSERT INTO period_locks (id, company_id, period, locked_at, source) VALUES ('l12', '" + b.co +
-                "', '2026-12', 1, 'manual')");
-  const std::string dec = b.invoice("2026-03-20", {{"S", "21", "100.00", "21.00"}});
+  b.ok("lock_period", {{"companyId", b.co}, {"period", "2026-12"}, {"note", nullptr}});
+  const std::string dec = b.invoice().line("Servicii", "100.00", "21").date("2026-07-20").make();
   auto st = b.t.call("storno_invoice", {{"invoiceId", dec}, {"companyId", b.co}, {"reason", "retur"}});
   EXPECT_FALSE(st.ok);
   EXPECT_EQ(q_text(b.t, "SELECT status FROM invoices WHERE id = '" + dec + "'"), "VALIDATED");
@@ -437,7 +475,7 @@ TEST(D300Export, DestinationIsCheckedBeforeTheCompany) {
 
 TEST(D300Export, ParallelExportsOfOneMonth) {
   Books b;
-  b.invoice("2026-03-05", {{"S", "21", "1000.00", "210.00"}});
+  b.invoice().line("Servicii", "1000.00", "21").date("2026-03-05").make();
   std::vector<std::thread> threads;
   std::atomic<int> ok{0};
   for (int i = 0; i < 10; ++i)
@@ -449,15 +487,20 @@ TEST(D300Export, ParallelExportsOfOneMonth) {
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM declaration_filings"), 10);
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM period_locks"), 1);
   int files = 0;
-  for (const auto& e : fs::directory_iterator(b.out)) files += e.path().extension() == ".xml";
+  for (const auto& e : fs::directory_iterator(b.out.path())) files += e.path().extension() == ".xml";
   EXPECT_EQ(files, 10);
 }
 
 TEST(D300Export, WarningsOfTheOfficialExportAndTheInformativeExtract) {
   Books b;
-  b.invoice("2026-03-05", {{"S", "21", "9523.84", "2000.00"}});
-  b.received("2026-03-10", {{"S", "21", "476.19", "100.00"}}, "'190.00'");
-  b.received("2026-03-11", {{"S", "21", "100.00", "20.00"}}, "'21.00'");  // exactly 1.00 apart
+  b.invoice().line("Servicii", "9523.81", "21").date("2026-03-05").make();  // 2,000.00 collected
+  // Suppliers' documents whose VAT breakdown falls short of the VAT they state:
+  // 90.00 short, and exactly 1.00 (not counted).
+  const std::string tax = "<cac:TaxTotal><cbc:TaxAmount currencyID=\"RON\">";
+  books::received_as(b, books::replaced(b.received().number("R-1").line("Materiale", "476.19", "21").date("2026-03-10").xml(),
+                                        tax + "100.00", tax + "190.00"));
+  books::received_as(b, books::replaced(b.received().number("R-2").line("Materiale", "95.24", "21").date("2026-03-11").xml(),
+                                        tax + "20.00", tax + "21.00"));
   auto r = b.export_official("2026-03-01", "2026-03-31", "d300.xml");
   ASSERT_TRUE(r.ok) << r.value;
   ASSERT_EQ(r.value["issues"].size(), 1u);
@@ -480,17 +523,27 @@ TEST(D300Export, WarningsOfTheOfficialExportAndTheInformativeExtract) {
 
 TEST(Preflight, ChecksInOrderWithTheTwoAnafWarnings) {
   Books b;
+  // A credit note of the former 19 % rate, issued in the month.
+  const std::string july = b.invoice().series("VECHI").line("Servicii", "100.00", "19").date("2025-07-10").make();
+  b.on("2026-03-02");
+  b.storno(july);
+  const std::string pending = b.invoice().line("Servicii", "100.00", "21").date("2026-03-03").draft();
+  const std::string late = b.invoice().line("Servicii", "100.00", "21").date("2026-03-04").draft();
+  const std::string rejected = b.invoice().line("Servicii", "100.00", "21").date("2026-03-05").draft();
+  for (const auto& id : {pending, late, rejected}) books::submit(b, id);
+  // The month filed while the three are at ANAF; later ANAF validates one
+  // (it counted from its issue, nothing to say) and rejects one (the filed
+  // return holds it).
+  b.on("2026-04-02");
+  b.t.sign_in("admin");  // a month later: signed in again
+  auto filed = b.export_official("2026-03-01", "2026-03-31", "d300.xml");
+  ASSERT_EQ(filed.value["written"], true) << filed.value;
+  b.t.clock().advance(std::chrono::minutes(5));
+  b.ok("anaf_check_invoice_status", {{"companyId", b.co}, {"invoiceId", late}, {"testMode", false}});
+  b.anaf().set_default_state("nok");
+  b.ok("anaf_check_invoice_status", {{"companyId", b.co}, {"invoiceId", rejected}, {"testMode", false}});
+  // A fiscal code stored before the program checked it, which no command writes now.
   exec(b.t, "UPDATE companies SET cui = 'RO18' WHERE id = '" + b.co + "'");
-  b.invoice("2026-03-02", {{"S", "19", "100.00", "19.00"}});
-  b.invoice("2026-03-03", {{"S", "21", "100.00", "21.00"}}, "SUBMITTED");
-  // Validated after the month was filed: it counted from its issue, nothing to say.
-  const std::string late = b.invoice("2026-03-04", {{"S", "21", "100.00", "21.00"}});
-  // Rejected after the month was filed: the filed return holds it.
-  const std::string rejected = b.invoice("2026-03-05", {{"S", "21", "100.00", "21.00"}}, "REJECTED");
-  exec(b.t, "INSERT INTO period_locks (id, company_id, period, locked_at, source) VALUES ('l3', '" + b.co +
-                "', '2026-03', 1000, 'declaration:D300')");
-  exec(b.t, "UPDATE invoices SET anaf_validated_at = 2000 WHERE id = '" + late + "'");
-  exec(b.t, "UPDATE invoices SET anaf_rejected_at = 2000 WHERE id = '" + rejected + "'");
   auto r = b.t.call("preflight_declaration",
                     {{"companyId", b.co}, {"kind", "D300"}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}});
   ASSERT_TRUE(r.ok) << r.value;
@@ -525,14 +578,17 @@ TEST(Intrastat, FlowsAgainstTheThreshold) {
     EXPECT_EQ(s.level, c.level) << c.value;
   }
   Books b;
-  b.invoice("2026-02-05", {{"K", "0", "795000.00", "0", "goods"}, {"K", "0", "5000.00", "0", "service"}});
-  b.invoice("2025-12-31", {{"K", "0", "500000.00", "0", "goods"}});
-  b.invoice("2026-03-05", {{"K", "0", "100.00", "0", "goods"}}, "VALIDATED", "EUR", "NULL");
+  const std::string eu = books::eu_customer(b);
+  b.invoice().to(eu).line(Books::line("K", "0", "500000.00", "goods")).date("2025-12-31").make();  // last year
+  b.invoice().to(eu).line(Books::line("K", "0", "795000.00", "goods")).line(Books::line("K", "0", "5000.00", "service"))
+      .date("2026-02-05").make();
+  // A foreign invoice counts at its rate: 100 EUR at 5.0000.
+  b.invoice().to(eu).line(Books::line("K", "0", "100.00", "goods")).currency("EUR", "5.0000").date("2026-03-05").make();
   auto r = b.t.call("intrastat_status", {{"companyId", b.co}, {"asOf", "2026-06-30"}});
   ASSERT_TRUE(r.ok) << r.value;
   EXPECT_EQ(r.value.dump(),
-            R"({"thresholdRon":"1000000.00","dispatches":{"ytdRon":"795000.00","pct":80,"level":"approaching"},)"
-            R"("arrivals":{"ytdRon":"0.00","pct":0,"level":"ok"},"skippedNoRate":1})");
+            R"({"thresholdRon":"1000000.00","dispatches":{"ytdRon":"795500.00","pct":80,"level":"approaching"},)"
+            R"("arrivals":{"ytdRon":"0.00","pct":0,"level":"ok"},"skippedNoRate":0})");
 }
 
 TEST(DeclarationXlsx, NumbersAndTextsAndTheEmptyList) {
@@ -560,7 +616,7 @@ TEST(DeclarationXlsx, NumbersAndTextsAndTheEmptyList) {
   ASSERT_GT(bytes.size(), 100u);
   EXPECT_EQ(bytes.substr(0, 2), "PK");
   int files = 0;
-  for (const auto& e : fs::directory_iterator(b.out)) files += e.is_regular_file();
+  for (const auto& e : fs::directory_iterator(b.out.path())) files += e.is_regular_file();
   EXPECT_EQ(files, 1);  // no temporary left beside it
 }
 
