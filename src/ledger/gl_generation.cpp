@@ -1,5 +1,6 @@
 #include "ledger/gl_generation.h"
 
+#include <memory>
 #include <optional>
 
 #include "error/app_error.h"
@@ -13,6 +14,31 @@ namespace tavorin::ledger {
 const char* const kGenerationBusyText =
     "O altă generare a notelor contabile este în curs — reîncercați peste câteva secunde.";
 
+namespace {
+
+std::string month_of_text(const std::string& date) { return date.substr(0, 7); }
+
+// Asks every source on `read` (a snapshot) and answers the planned run.
+std::unique_ptr<JournalRun> plan_run(db::Connection& read, std::string_view company_id, const std::string& from,
+                                     const std::string& to, const std::vector<JournalSource>& sources) {
+  const auto locked_in_range = locked_periods_between(read, company_id, from, to);
+  if (!locked_in_range.empty()) throw AppError::validation(generation_locked_text(locked_in_range.front()));
+  auto run = std::make_unique<JournalRun>(read, std::string(company_id), from, to,
+                                          glstore::locked_months(read, company_id));
+  for (const auto& source : sources) {
+    source.build(*run);
+    // A crash test stops a run here, this source's journals planned, nothing written.
+    test_hooks::pause_point("ledger.generate.after_" + source.name);
+  }
+  // Journals of the range whose document is gone, no longer selected, or
+  // skipped and reported.
+  for (const auto& source : sources)
+    for (const auto& type : source.covers) run->remove_stale(type);
+  return run;
+}
+
+}  // namespace
+
 GlGenerationSummary generate_gl_journals(db::Pool& pool, std::string_view company_id, std::string_view from_text,
                                          std::string_view to_text) {
   const std::string from = validate_iso_date("Data de început", from_text);
@@ -23,6 +49,20 @@ GlGenerationSummary generate_gl_journals(db::Pool& pool, std::string_view compan
   // pool for nothing more, so writers waiting on the lock cannot starve it.
   auto tx_conn = pool.acquire();
   auto read_conn = pool.acquire();
+
+  // The reading and building on a snapshot, without the write lock: other
+  // writers go on meanwhile. With the plan, the count of writes to the
+  // journals it rests on (the range's months, the months of the journals it
+  // removes, and the removals that found none).
+  std::unique_ptr<JournalRun> run;
+  std::string changes;
+  {
+    db::Transaction snapshot(*read_conn, db::Transaction::Mode::Deferred);
+    run = plan_run(*read_conn, company_id, from, to, sources);
+    changes = journal_changes(*read_conn, company_id, month_of_text(from), month_of_text(to), run->months_outside());
+    snapshot.commit();
+  }
+
   std::optional<db::Transaction> tx;
   try {
     tx.emplace(*tx_conn);
@@ -31,30 +71,20 @@ GlGenerationSummary generate_gl_journals(db::Pool& pool, std::string_view compan
       throw AppError::conflict(kGenerationBusyText);
     throw;
   }
-  // On the write transaction: a lock committed before it stops the run.
+  // On the write transaction: a lock committed meanwhile stops the run.
   const auto locked_in_range = locked_periods_between(*tx_conn, company_id, from, to);
   if (!locked_in_range.empty()) throw AppError::validation(generation_locked_text(locked_in_range.front()));
-
-  // One snapshot for every read of the run: with the write lock held, the
-  // books as committed before it.
-  db::Transaction snapshot(*read_conn, db::Transaction::Mode::Deferred);
-
-  JournalRun run(*tx_conn, *read_conn, std::string(company_id), from, to,
-                 glstore::locked_months(*tx_conn, company_id));
-  for (const auto& source : sources) {
-    source.build(run);
-    // A crash test stops a run here, this source's journals written, nothing committed.
-    test_hooks::pause_point("ledger.generate.after_" + source.name);
+  if (journal_changes(*tx_conn, company_id, month_of_text(from), month_of_text(to), run->months_outside()) != changes) {
+    // A writer posted or removed journals the plan rests on (a document of the
+    // range changed, or another run): the plan is made again with the write
+    // lock held, on the books as they now are.
+    db::Transaction snapshot(*read_conn, db::Transaction::Mode::Deferred);
+    run = plan_run(*read_conn, company_id, from, to, sources);
+    snapshot.commit();
   }
-  // Journals of the range whose document is gone, no longer selected, or
-  // skipped and reported.
-  for (const auto& source : sources)
-    for (const auto& type : source.covers) run.remove_stale(type);
-
-  run.finish();
-  snapshot.commit();
+  run->apply(*tx_conn);
   tx->commit();
-  return std::move(run.summary());
+  return std::move(run->summary());
 }
 
 }  // namespace tavorin::ledger

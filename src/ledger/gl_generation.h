@@ -6,12 +6,15 @@
 // issued invoices, settlements of issued advances, received invoices,
 // settlements of received advances, payments of both sides, Z reports.
 //
-// The run takes the write lock first and checks the locked months on it, so a
-// lock committed before the run always stops it and one committed meanwhile
-// waits for its end. Its reads go through another pooled connection, taken
-// with the first before the lock: with the write lock held they see exactly
-// the books committed before the run, and the run asks the pool for nothing
-// more, so writers waiting on the lock cannot starve it.
+// The run reads and builds everything on one snapshot without the write
+// lock, so other writers go on meanwhile, and then writes its plan in one
+// short BEGIN IMMEDIATE transaction. On that transaction it checks the locked
+// months again (a lock committed before the write always stops the run) and
+// whether any writer touched the journals the plan rests on since the
+// snapshot; if one did, the plan is made again with the write lock held. Its
+// reads go through another pooled connection, taken with the first: with the
+// write lock held the run asks the pool for nothing more, so writers waiting
+// on the lock cannot starve it.
 //
 // A document in a currency other than RON without a usable rate is never
 // booked: it is skipped with its payments and settlements and reported. The

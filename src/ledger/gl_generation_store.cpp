@@ -119,6 +119,16 @@ std::optional<std::string> journal_pk(db::Connection& tx, std::string_view compa
   return std::nullopt;
 }
 
+std::optional<std::pair<std::string, std::string>> journal_of(db::Connection& c, std::string_view company_id,
+                                                              std::string_view source_type,
+                                                              std::string_view source_id) {
+  auto st = c.cached(
+      "SELECT id, transaction_date FROM gl_journal WHERE company_id = ?1 AND source_type = ?2 AND source_id = ?3");
+  st.bind(1, company_id).bind(2, source_type).bind(3, source_id);
+  if (st.step() && st.column_type(0) == SQLITE_TEXT) return std::make_pair(st.get_text(0), db::text_or_empty(st, 1));
+  return std::nullopt;
+}
+
 std::map<std::pair<std::string, std::string>, StoredJournal> stored_journals(db::Connection& tx,
                                                                             std::string_view company_id,
                                                                             std::string_view from,

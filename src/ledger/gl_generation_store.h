@@ -27,6 +27,11 @@ std::optional<std::string> delete_journal(db::Connection& tx, std::string_view c
 std::vector<std::string> journals_in_range(db::Connection& tx, std::string_view company_id,
                                            std::string_view source_type, std::string_view from, std::string_view to);
 
+// The id and the date of the source's journal; none when it has none.
+std::optional<std::pair<std::string, std::string>> journal_of(db::Connection& c, std::string_view company_id,
+                                                              std::string_view source_type,
+                                                              std::string_view source_id);
+
 // The id of the source's journal; none when it has none.
 std::optional<std::string> journal_pk(db::Connection& tx, std::string_view company_id, std::string_view source_type,
                                       std::string_view source_id);

@@ -50,37 +50,49 @@ std::vector<JournalSource> journal_sources() {
   return r.sources;
 }
 
-JournalRun::JournalRun(db::Connection& tx, db::Connection& read, std::string company, std::string from,
-                       std::string to, std::set<std::string> locked_months)
-    : tx_(tx),
-      read_(read),
+JournalRun::JournalRun(db::Connection& read, std::string company, std::string from, std::string to,
+                       std::set<std::string> locked_months)
+    : read_(read),
       company_(std::move(company)),
       from_(std::move(from)),
       to_(std::move(to)),
       locked_(std::move(locked_months)) {
-  batch_ = std::make_unique<balances::Batch>(tx_);
-  stored_ = glstore::stored_journals(tx_, company_, from_, to_);
+  stored_ = glstore::stored_journals(read_, company_, from_, to_);
 }
 
 JournalRun::~JournalRun() = default;
 
-void JournalRun::refuse_locked(const std::optional<std::string>& date) const {
+void JournalRun::refuse_locked(const std::optional<std::string>& date, const std::set<std::string>& locked) const {
   if (!date || date->size() < 7) return;
   const std::string month = date->substr(0, 7);
-  if (locked_.count(month)) throw AppError::validation(generation_locked_text(month));
+  if (locked.count(month)) throw AppError::validation(generation_locked_text(month));
 }
 
 std::optional<std::string> JournalRun::drop(std::string_view source_type, const std::string& source_id) {
-  std::optional<std::string> pk;
+  // A journal this run planned already (a source posting one document
+  // twice) is no longer written.
+  if (auto p = planned_.find({std::string(source_type), source_id}); p != planned_.end()) {
+    Step& earlier = plan_[p->second];
+    earlier.kind = Step::Kind::Nothing;
+    planned_.erase(p);
+    return earlier.built.journal.transaction_date;
+  }
+  Step step{Step::Kind::Remove, std::string(source_type), source_id, {}, std::nullopt, {}};
   auto it = stored_.find({std::string(source_type), source_id});
   if (it != stored_.end()) {
-    pk = it->second.id;
+    step.pk = it->second.id;
+    step.date = it->second.date;
     stored_.erase(it);
-  } else {
-    pk = glstore::journal_pk(tx_, company_, source_type, source_id);
+  } else if (auto found = glstore::journal_of(read_, company_, source_type, source_id)) {
+    step.pk = found->first;
+    step.date = found->second;
   }
-  if (pk) batch_->remove(*pk);
-  return glstore::delete_journal(tx_, company_, source_type, source_id);
+  if (!step.date) return std::nullopt;
+  const std::string month = step.date->substr(0, 7);
+  if (month < from_.substr(0, 7) || month > to_.substr(0, 7)) months_outside_.insert(month);
+  auto date = step.date;
+  plan_.push_back(std::move(step));
+  return date;
 }
 
 bool JournalRun::write(BuiltJournal b) {
@@ -90,22 +102,23 @@ bool JournalRun::write(BuiltJournal b) {
   // deleting and writing it again (counted as replaced all the same).
   if (auto it = stored_.find({j.source_type, j.source_id});
       it != stored_.end() && it->second.text == glstore::journal_text(b)) {
-    add_program_accounts(tx_, it->second.id, b.entries);
+    const std::string pk = it->second.id;
     stored_.erase(it);
     keep(j.source_type, j.source_id);
+    plan_.push_back({Step::Kind::KeepAccounts, j.source_type, j.source_id, pk, std::nullopt, std::move(b)});
     return true;
   }
   // The journal being replaced may stand in a month outside the range (the
   // document's date moved): that month must be open as well.
   bool replaced = false;
   if (auto old = drop(j.source_type, j.source_id)) {
-    refuse_locked(old);
+    refuse_locked(old, locked_);
     replaced = true;
   }
-  insert_gl_journal(tx_, j);
-  for (const auto& e : b.entries) insert_gl_entry(tx_, j.id, e);
-  batch_->add(j, b.entries);
   keep(j.source_type, j.source_id);
+  planned_[{j.source_type, j.source_id}] = plan_.size();
+  std::string type = j.source_type, id = j.source_id;
+  plan_.push_back({Step::Kind::Insert, std::move(type), std::move(id), {}, std::nullopt, std::move(b)});
   return replaced;
 }
 
@@ -130,13 +143,39 @@ void JournalRun::remove_stale(std::string_view source_type) {
   static const std::set<std::string> none;
   const auto it = kept_.find(source_type);
   const auto& keep_set = it == kept_.end() ? none : it->second;
-  for (const auto& id : glstore::journals_in_range(tx_, company_, source_type, from_, to_)) {
+  for (const auto& id : glstore::journals_in_range(read_, company_, source_type, from_, to_)) {
     if (keep_set.count(id)) continue;
     if (drop(source_type, id)) ++sum_.journals_removed;
   }
 }
 
-void JournalRun::finish() { batch_->finish(); }
+void JournalRun::apply(db::Connection& tx) {
+  db::require_transaction(tx, "JournalRun::apply");
+  const std::set<std::string> locked = glstore::locked_months(tx, company_);
+  balances::Batch batch(tx);
+  for (const auto& step : plan_) {
+    switch (step.kind) {
+      case Step::Kind::Remove:
+        refuse_locked(step.date, locked);
+        if (!step.pk.empty()) batch.remove(step.pk);
+        glstore::delete_journal(tx, company_, step.source_type, step.source_id);
+        break;
+      case Step::Kind::Insert: {
+        const auto& j = step.built.journal;
+        insert_gl_journal(tx, j);
+        for (const auto& e : step.built.entries) insert_gl_entry(tx, j.id, e);
+        batch.add(j, step.built.entries);
+        break;
+      }
+      case Step::Kind::KeepAccounts:
+        add_program_accounts(tx, step.pk, step.built.entries);
+        break;
+      case Step::Kind::Nothing:
+        break;
+    }
+  }
+  batch.finish();
+}
 
 std::optional<std::optional<Decimal>> booking_rate(std::string_view currency, std::optional<double> stored) {
   if (is_ron_currency(currency)) return std::optional<Decimal>{};

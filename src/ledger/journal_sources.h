@@ -9,8 +9,9 @@
 //
 // The ledger owns accounts, journals, locks and balances and never reads a
 // domain's tables: `generate_gl_journals` asks the registered sources in
-// ascending order, all inside the run's one transaction, then removes the
-// journals of the covered types dated in the range that no source kept.
+// ascending order, all on the run's one snapshot, plans the removal of the
+// journals of the covered types dated in the range that no source kept, and
+// writes the whole plan in one short transaction.
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,10 +28,6 @@
 
 namespace tavorin::ledger {
 
-namespace balances {
-class Batch;
-}
-
 // A journal as stored: its id, its date and the text of every column it was
 // written with (its lines by number), to be compared with a journal built anew.
 struct StoredJournal {
@@ -38,11 +35,12 @@ struct StoredJournal {
 };
 
 // What a source sees of one generation run. Reads go through `read()`, a
-// snapshot of the books as committed before the run; journals are written
-// only through `post` and `write`, on the run's transaction.
+// snapshot of the books; journals are given only through `post` and `write`,
+// which plan them: nothing is written until `apply` writes the whole plan on
+// the run's short write transaction.
 class JournalRun {
  public:
-  JournalRun(db::Connection& tx, db::Connection& read, std::string company, std::string from, std::string to,
+  JournalRun(db::Connection& read, std::string company, std::string from, std::string to,
              std::set<std::string> locked_months);
 
   const std::string& company() const { return company_; }
@@ -64,16 +62,26 @@ class JournalRun {
   // The run's end: the journals of `source_type` dated in the range that no
   // source kept are removed.
   void remove_stale(std::string_view source_type);
-  // Writes what the run changed in the stored monthly sums; before the commit.
-  void finish();
+  // The months outside the range whose journals the plan removes.
+  const std::set<std::string>& months_outside() const { return months_outside_; }
+  // Writes the plan on `tx` (a write transaction) with the stored monthly
+  // sums it changes; before the commit. The months of every journal it
+  // removes are checked open again on `tx`.
+  void apply(db::Connection& tx);
   ~JournalRun();
 
  private:
-  void refuse_locked(const std::optional<std::string>& date) const;
-  // Deletes the source's journal (its sums taken out); the date it had.
+  void refuse_locked(const std::optional<std::string>& date, const std::set<std::string>& locked) const;
+  // Plans the removal of the source's journal; the date it had.
   std::optional<std::string> drop(std::string_view source_type, const std::string& source_id);
 
-  db::Connection& tx_;
+  struct Step {
+    enum class Kind { Remove, Insert, KeepAccounts, Nothing } kind;
+    std::string source_type, source_id, pk;
+    std::optional<std::string> date;  // of the journal removed
+    BuiltJournal built;               // Insert; KeepAccounts uses its lines
+  };
+
   db::Connection& read_;
   std::string company_, from_, to_;
   std::set<std::string> locked_;
@@ -84,7 +92,10 @@ class JournalRun {
   // of every column it was written with: a journal built the same is left as
   // it is instead of being deleted and written again.
   std::map<std::pair<std::string, std::string>, StoredJournal> stored_;  // by source type and id
-  std::unique_ptr<balances::Batch> batch_;
+  std::vector<Step> plan_;
+  // The step of each journal planned for insertion, by source type and id.
+  std::map<std::pair<std::string, std::string>, std::size_t> planned_;
+  std::set<std::string> months_outside_;
 };
 
 struct JournalSource {

@@ -120,12 +120,39 @@ std::optional<std::string> delete_source_journal(db::Connection& conn, std::stri
                                                  std::string_view source_type, std::string_view source_id) {
   db::require_transaction(conn, "delete_source_journal");
   auto date = source_journal_date(conn, company_id, source_type, source_id);
-  if (!date) return std::nullopt;
+  if (!date) {
+    // Nothing to remove, yet the document is gone: a long reader that saw it
+    // must not book it after this.
+    auto st = conn.cached(
+        "INSERT INTO gl_journal_changes (company_id, period, changes) VALUES (?1, '', 1) "
+        "ON CONFLICT (company_id, period) DO UPDATE SET changes = changes + 1");
+    st.bind(1, company_id);
+    st.run();
+    return std::nullopt;
+  }
   ensure_period_unlocked(conn, company_id, *date, "nota contabilă nu poate fi ștearsă");
   auto st = conn.cached("DELETE FROM gl_journal WHERE company_id=?1 AND source_type=?2 AND source_id=?3");
   st.bind(1, company_id).bind(2, source_type).bind(3, source_id);
   st.run();
   return date;
+}
+
+std::string journal_changes(db::Connection& conn, std::string_view company_id, std::string_view first_month,
+                            std::string_view last_month, const std::set<std::string>& extra_months) {
+  std::string out;
+  auto st = conn.cached(
+      "SELECT period, changes FROM gl_journal_changes WHERE company_id = ?1 AND "
+      "(period = '' OR (period >= ?2 AND period <= ?3)) ORDER BY period");
+  st.bind(1, company_id).bind(2, first_month).bind(3, last_month);
+  while (st.step()) out += db::text_or_empty(st, 0) + "=" + std::to_string(st.get_int(1)) + ";";
+  auto one = conn.cached("SELECT changes FROM gl_journal_changes WHERE company_id = ?1 AND period = ?2");
+  for (const auto& m : extra_months) {
+    if (m.empty() || (m >= first_month && m <= last_month)) continue;
+    one.bind(1, company_id).bind(2, m);
+    out += m + "=" + (one.step() ? std::to_string(one.get_int(0)) : std::string("0")) + ";";
+    one.reset();
+  }
+  return out;
 }
 
 // ---- period locks --------------------------------------------------------------

@@ -34,6 +34,7 @@
 // for failures of the database.
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -193,6 +194,14 @@ void add_program_accounts(db::Connection& conn, std::string_view journal_pk, con
 // had, none when there was none. No lock check: callers check the month first.
 std::optional<std::string> delete_source_journal(db::Connection& conn, std::string_view company_id,
                                                  std::string_view source_type, std::string_view source_id);
+// The count of writes to the company's journals of the months from
+// `first_month` to `last_month` ("YYYY-MM", both included) and of the removals
+// that found no journal, as one text: a long reader takes it in its snapshot
+// and again in its write transaction, and another text means some writer
+// touched those journals meanwhile. `extra_months` are counted as well.
+std::string journal_changes(db::Connection& conn, std::string_view company_id, std::string_view first_month,
+                            std::string_view last_month, const std::set<std::string>& extra_months = {});
+
 // The date of the source's journal, none when it has none.
 std::optional<std::string> source_journal_date(db::Connection& conn, std::string_view company_id,
                                                std::string_view source_type, std::string_view source_id);

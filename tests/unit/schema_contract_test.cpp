@@ -388,6 +388,10 @@ TEST_F(SchemaContract, EveryTableHasItsDeclaredColumnsIndexesAndForeignKeys) {
       {"trigger", "gl_balance_journal_move_out"},
       {"trigger", "gl_balance_journal_move_in"},
       {"trigger", "gl_balance_company_delete"},
+      {"trigger", "gl_journal_changes_insert"},
+      {"trigger", "gl_journal_changes_delete"},
+      {"trigger", "gl_journal_changes_move"},
+      {"trigger", "gl_journal_changes_company_delete"},
   };
   std::set<std::pair<std::string, std::string>> have_others;
   auto st = c.prepare("SELECT type, name FROM sqlite_master WHERE type NOT IN ('table', 'index')");
