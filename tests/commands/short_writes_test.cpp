@@ -1,0 +1,136 @@
+// The long writers of the books (the month's generation, the audit file's
+// export, the import's commit) read and compute without the write lock and
+// hold it only for their short write: another client saving a partner every
+// 250 ms meanwhile is never refused and never waits for them. Each writer is
+// held inside its reading (a pause point) longer than a save may wait, so a
+// writer that still read under the lock shows at once.
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/app_fixture.h"
+#include "support/books/books.h"
+#include "support/crash_reads.h"
+#include "support/decimal.h"
+#include "support/test_hooks.h"
+
+using namespace tavorin;
+using namespace tavorin::fixture;
+namespace fs = std::filesystem;
+using support::Decimal;
+
+namespace {
+
+// Another client: saves the partner every 250 ms through the commands, on a
+// thread of its own, as a second window would through the bridge.
+class PartnerSaves {
+ public:
+  PartnerSaves(books::Books& b, std::string partner) : b_(b), partner_(std::move(partner)) {
+    thread_ = std::thread([this] { loop(); });
+  }
+  ~PartnerSaves() { stop(); }
+  void stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  int saves() const { return saves_; }
+  double longest_ms() const { return longest_ms_; }
+  std::vector<std::string> refused() {
+    std::lock_guard lk(mu_);
+    return refused_;
+  }
+
+ private:
+  void loop() {
+    for (int i = 0; !stop_; ++i) {
+      const auto t0 = std::chrono::steady_clock::now();
+      auto r = b_.t.call("update_contact", {{"id", partner_},
+                                            {"companyId", b_.co},
+                                            {"input", {{"legalName", "Client " + std::to_string(i) + " SRL"}}}});
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      if (ms > longest_ms_) longest_ms_ = ms;
+      ++saves_;
+      if (!r.ok) {
+        std::lock_guard lk(mu_);
+        refused_.push_back(compact(r.value));
+      }
+      std::this_thread::sleep_until(t0 + std::chrono::milliseconds(250));
+    }
+  }
+  books::Books& b_;
+  std::string partner_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> saves_{0};
+  std::atomic<double> longest_ms_{0};
+  std::mutex mu_;
+  std::vector<std::string> refused_;
+  std::thread thread_;
+};
+
+// Runs `writer` on a thread of its own, held at `pause` for `hold` while the
+// partner is saved every 250 ms; answers the writer's reply. Every save
+// succeeds and none waits anywhere near the hold.
+cmd::Reply run_held(books::Books& b, const std::string& pause, const std::function<cmd::Reply()>& writer,
+                    std::chrono::milliseconds hold = std::chrono::milliseconds(1500)) {
+  test_hooks::arm(pause);
+  cmd::Reply reply;
+  std::thread w([&] { reply = writer(); });
+  const bool reached = test_hooks::wait_reached(pause, std::chrono::seconds(30));
+  EXPECT_TRUE(reached) << pause;
+  PartnerSaves saves(b, b.customer());
+  std::this_thread::sleep_for(hold);
+  saves.stop();
+  test_hooks::release(pause);
+  w.join();
+  EXPECT_GE(saves.saves(), static_cast<int>(hold.count() / 250) - 1);
+  EXPECT_TRUE(saves.refused().empty()) << saves.refused().front();
+  EXPECT_LT(saves.longest_ms(), 750.0) << "a partner save waited for the writer";
+  return reply;
+}
+
+struct Month : books::Books {
+  Month() {
+    for (int i = 1; i <= 12; ++i) invoice().line("A", "100.00", "21").date("2026-03-05").marked();
+  }
+  cmd::Reply generate() {
+    return t.call("generate_gl_entries", {{"companyId", co}, {"periodFrom", "2026-03-01"}, {"periodTo", "2026-03-31"}});
+  }
+};
+
+}  // namespace
+
+TEST(ShortWrites, TheMonthsGenerationReadsWithoutTheWriteLock) {
+  Month m;
+  const auto r = run_held(m, "ledger.generate.after_sales", [&] { return m.generate(); });
+  ASSERT_TRUE(r.ok) << compact(r.value);
+  EXPECT_EQ(r.value["journalsInserted"], 12);
+  EXPECT_EQ(q_int(m.t, "SELECT COUNT(*) FROM gl_journal WHERE source_type = 'INVOICE'"), 12);
+}
+
+// A document whose journal changes while the run reads (here: a payment
+// deleted) is booked as the books are at the run's write, never as the run
+// read them.
+TEST(ShortWrites, AJournalChangedWhileTheGenerationReadsIsTakenAsItIsAtTheWrite) {
+  Month m;
+  const std::string inv = m.invoice().line("B", "50.00", "21").date("2026-03-09").marked();
+  const std::string pay = m.payment(inv, "60.50").date("2026-03-10").make();
+  test_hooks::arm("ledger.generate.after_sales");
+  cmd::Reply reply;
+  std::thread w([&] { reply = m.generate(); });
+  ASSERT_TRUE(test_hooks::wait_reached("ledger.generate.after_sales", std::chrono::seconds(30)));
+  const auto del = m.t.call("delete_payment", {{"paymentId", pay}, {"companyId", m.co}});
+  test_hooks::release("ledger.generate.after_sales");
+  w.join();
+  ASSERT_TRUE(del.ok) << compact(del.value);
+  ASSERT_TRUE(reply.ok) << compact(reply.value);
+  EXPECT_EQ(q_int(m.t, "SELECT COUNT(*) FROM gl_journal WHERE source_type = 'PAYMENT'"), 0);
+  EXPECT_EQ(q_int(m.t, "SELECT COUNT(*) FROM gl_journal WHERE source_type = 'INVOICE'"), 13);
+}
