@@ -56,9 +56,10 @@ DeclExportResult export_official_declaration(db::Pool& pool, const DukSetup& duk
 
 // The same road for a file too large to hold as text (the D406 audit file):
 // `write` streams it from the books as `conn` sees them (in a read
-// transaction) into the temporary file beside the destination and answers a
-// digest of the figures it stated; the validator reads that file; inside the
-// write transaction `digest` counts the books again, and a digest other than
+// transaction) into the temporary file beside the destination and answers,
+// from the same snapshot, a fingerprint of what the file rests on; the
+// validator reads that file; inside the write transaction `digest` reads the
+// fingerprint again (cheaply: the write stays short), and another one than
 // the written one is Conflict kChangedAfterValidation. The filing, its locks
 // and the rename are one commit, as above.
 struct StreamedExport {

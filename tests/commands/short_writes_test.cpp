@@ -134,3 +134,78 @@ TEST(ShortWrites, AJournalChangedWhileTheGenerationReadsIsTakenAsItIsAtTheWrite)
   EXPECT_EQ(q_int(m.t, "SELECT COUNT(*) FROM gl_journal WHERE source_type = 'PAYMENT'"), 0);
   EXPECT_EQ(q_int(m.t, "SELECT COUNT(*) FROM gl_journal WHERE source_type = 'INVOICE'"), 13);
 }
+
+namespace {
+
+// The ledger section's statements agree with its elements, and the file ends.
+void expect_whole(const std::string& xml) {
+  pugi::xml_document d;
+  ASSERT_TRUE(d.load_string(xml.c_str())) << "the file does not read to its end";
+  const auto gl = d.select_node("//GeneralLedgerEntries").node();
+  ASSERT_TRUE(gl);
+  Decimal debit, credit;
+  std::size_t lines = 0;
+  for (const auto& x : d.select_nodes("//GeneralLedgerEntries/Journal/Transaction/TransactionLine")) {
+    ++lines;
+    debit += Decimal::parse_or_zero(x.node().child("DebitAmount").child("Amount").text().get());
+    credit += Decimal::parse_or_zero(x.node().child("CreditAmount").child("Amount").text().get());
+  }
+  EXPECT_GT(lines, 0u);
+  EXPECT_EQ(std::to_string(lines), gl.child("NumberOfEntries").text().get());
+  EXPECT_EQ(debit, Decimal::parse_or_zero(gl.child("TotalDebit").text().get()));
+  EXPECT_EQ(credit, Decimal::parse_or_zero(gl.child("TotalCredit").text().get()));
+}
+
+struct Export : Month {
+  fs::path out;
+  Export() {
+    out = t.dir().parent_path() / ("short-writes-" + co.substr(co.size() - 8));
+    fs::create_directories(out);
+  }
+  ~Export() {
+    std::error_code ec;
+    fs::remove_all(out, ec);
+  }
+  cmd::Reply export_to(const fs::path& dest) {
+    return t.call("export_saft_official", {{"params", {{"companyId", co}, {"year", 2026}, {"month", 3},
+                                                        {"quarter", nullptr}, {"destPath", dest.string()}}},
+                                           {"skipDukOverride", false}});
+  }
+};
+
+}  // namespace
+
+// Held in its regeneration of the month and again while it streams the file,
+// the export lets every save through, and a partner added meanwhile neither
+// refuses it nor leaves it partly written.
+TEST(ShortWrites, TheAuditFileReadsOneSnapshotWithoutTheWriteLock) {
+  Export e;
+  for (const char* pause : {"ledger.generate.after_sales", "saft.export.streaming"}) {
+    SCOPED_TRACE(pause);
+    const fs::path dest = e.out / (std::string(pause) + ".xml");
+    const auto r = run_held(e, pause, [&] {
+      return e.export_to(dest);
+    });
+    ASSERT_TRUE(r.ok) << compact(r.value);
+    ASSERT_EQ(r.value["written"], true) << r.value;
+    expect_whole(slurp(dest));
+    // The next export of the month meets its lock: one filing each time.
+    EXPECT_EQ(e.t.call("unlock_period", {{"companyId", e.co}, {"period", "2026-03"}}).ok, true);
+  }
+  // A partner added while the file streams: the file stays the books of its
+  // snapshot and is filed.
+  test_hooks::arm("saft.export.streaming");
+  cmd::Reply reply;
+  const fs::path dest = e.out / "with-partner.xml";
+  std::thread w([&] { reply = e.export_to(dest); });
+  const bool reached = test_hooks::wait_reached("saft.export.streaming", std::chrono::seconds(30));
+  const auto added = e.t.call(
+      "create_contact", {{"input", {{"companyId", e.co}, {"contactType", "CUSTOMER"}, {"legalName", "Nou SRL"}}}});
+  test_hooks::release("saft.export.streaming");
+  w.join();
+  ASSERT_TRUE(reached);
+  ASSERT_TRUE(added.ok) << compact(added.value);
+  ASSERT_TRUE(reply.ok) << compact(reply.value);
+  EXPECT_EQ(reply.value["written"], true) << reply.value;
+  expect_whole(slurp(dest));
+}

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "commands/families.h"
 #include "declarations/export_road.h"
@@ -39,18 +38,14 @@ class FileSink : public saft::Sink {
   support::PendingFile& f_;
 };
 
-std::string digest(const saft::SaftFigures& f) {
-  std::ostringstream o;
-  auto sec = [&](const saft::SectionFigures& s) { o << s.count << ':' << s.debit.to_string() << ':' << s.credit.to_string() << ';'; };
-  o << f.accounts << ';' << f.customers << ';' << f.suppliers << ';' << f.tax_entries << ';' << f.products << ';'
-    << f.assets << ';';
-  sec(f.ledger);
-  sec(f.sales);
-  sec(f.purchases);
-  sec(f.payments);
-  o << f.movement_lines << ':' << f.quantity_received.to_string() << ':' << f.quantity_issued.to_string() << ';'
-    << f.asset_transactions;
-  return o.str();
+// What the file rests on, cheap to read again at the filing: the count of
+// writes to the company's journals of every month up to the period's last
+// (the period's entries and every opening balance). The file is streamed
+// from one snapshot, so it is always one moment of the books; the filing
+// refuses it only when a journal it rests on changed since that moment,
+// never for a partner or a product saved meanwhile.
+std::string journals_fingerprint(db::Connection& c, const saft::SaftRequest& r) {
+  return ledger::journal_changes(c, r.company.id, "0000-00", r.last.substr(0, 7));
 }
 
 // The ledger of every unlocked month of the period posted again from its
@@ -129,9 +124,10 @@ Json export_saft_official(Ctx& cx, AppState& state, saft::SaftOfficialParams par
   ex.filing.lock_months = p.lock_months;
   ex.write = [&](db::Connection& c, support::PendingFile& file) {
     FileSink sink(file);
-    return digest(saft::write_saft_document(c, r, sink));
+    saft::write_saft_document(c, r, sink);
+    return journals_fingerprint(c, r);
   };
-  ex.digest = [&](db::Connection& c) { return digest(saft::saft_figures(c, r)); };
+  ex.digest = [&](db::Connection& c) { return journals_fingerprint(c, r); };
   return decl::serialize_decl_export_result(decl::export_streamed_declaration(*state.pool, duk, ex));
 }
 
