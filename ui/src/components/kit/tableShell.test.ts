@@ -25,8 +25,6 @@ const RAW = new Map<string, string>([
 // Files still on their own <table>, each to move: the list only shrinks.
 const NOT_YET = new Set<string>([
   "components/lines/LineItemsEditor.tsx",
-  "pages/companies/CompanyCards.tsx",
-  "pages/users/UsersScreen.tsx",
   "pages/orders/DocumentsScreen.tsx",
   "pages/productie/OrderDetail.tsx",
   "pages/productie/ProductieList.tsx",
@@ -40,7 +38,6 @@ const NOT_YET = new Set<string>([
   "pages/bank/BankImportScreen.tsx",
   "pages/bank/CashRegisterScreen.tsx",
   "pages/bank/StatementPanel.tsx",
-  "pages/vatRates/VatRatesPage.tsx",
   "pages/dezmembrari/DezmembrareDialogs.tsx",
   "pages/contacts/ImportWizard.tsx",
   "pages/declarations/DeclarationsPage.tsx",
@@ -49,23 +46,14 @@ const NOT_YET = new Set<string>([
   "pages/ledger/FxCard.tsx",
   "pages/ledger/StatementTabs.tsx",
   "pages/ledger/BilantTab.tsx",
-  "pages/ledger/ReconcileTab.tsx",
   "pages/ledger/ReportTabs.tsx",
   "pages/settings/PayrollConfigCard.tsx",
-  "pages/settings/AccountMappingCard.tsx",
-  "pages/settings/SettingsCards.tsx",
   "pages/instruments/InstrumentsScreen.tsx",
-  "pages/recurring/RecurringScreen.tsx",
-  "pages/received/ReceivedVatCards.tsx",
-  "pages/received/ReceivedLinesCard.tsx",
   "pages/deconturi/deconturiParts.tsx",
   "pages/products/StockCard.tsx",
   "pages/products/ProductsScreen.tsx",
-  "pages/payments/PaymentsScreen.tsx",
-  "pages/help/HelpScreen.tsx",
   "pages/reports/AgingTab.tsx",
   "pages/reports/vat/D301Tab.tsx",
-  "pages/reports/vat/EtvaTab.tsx",
   "pages/reports/vat/D390Tab.tsx",
   "pages/reports/journals/JournalTabs.tsx",
   "pages/reports/tax/D100Tab.tsx",
@@ -76,7 +64,6 @@ const NOT_YET = new Set<string>([
   "pages/stockTransfer/TransferModal.tsx",
   "pages/accounts/AccountsScreen.tsx",
   "pages/fiscalReceipts/ReceiptVat.tsx",
-  "pages/stock/GestiuniPage.tsx",
 ]);
 
 function ownTables(): string[] {

@@ -8,7 +8,7 @@ import { api } from "../../lib/api";
 import { notify } from "../../lib/invoke";
 import { useFailureText } from "../../lib/failureText";
 import { queryKeys } from "../../lib/queryKeys";
-import { tableClass, tdClass, thClass } from "../../components/parts";
+import { DataTable, type Column } from "../../components/kit";
 import { available, laterHint } from "../../lib/later";
 import { Pill } from "../../components/DirectoryParts";
 import { LaterHint } from "../../components/Badges";
@@ -98,6 +98,32 @@ export function CertificatesCard({ companyId }: { companyId: string }) {
     onError: (error) => notify.error(failureText(error, t("companies.detail.certs.notifyRevokeError"))),
   });
 
+  const columns: Column<NonNullable<typeof certificates.data>[number]>[] = [
+    { key: "issued", header: t("companies.detail.certs.issued"), className: "mono", cell: (cert) => certificateDate(cert.issuedAt) },
+    { key: "expires", header: t("companies.detail.certs.expires"), className: "mono", cell: (cert) => certificateDate(cert.expiresAt) },
+    {
+      key: "status",
+      header: t("companies.detail.certs.status"),
+      cell: (cert) =>
+        cert.isActive ? (
+          <Pill tone="ok" icon="check">
+            {t("companies.detail.certs.active")}
+          </Pill>
+        ) : (
+          <Pill tone="neutral">{t("companies.detail.certs.inactive")}</Pill>
+        ),
+    },
+    {
+      key: "revoke",
+      header: "",
+      align: "right",
+      cell: () => (
+        <button type="button" className="btn" disabled={!canRevoke || revoke.isPending} onClick={() => revoke.mutate()}>
+          {t("companies.detail.certs.revoke")}
+        </button>
+      ),
+    },
+  ];
   const list = certificates.data ?? [];
   let body: ReactNode;
   if (!listed) body = <LaterHint>{t("companies.later.certs")}</LaterHint>;
@@ -105,42 +131,7 @@ export function CertificatesCard({ companyId }: { companyId: string }) {
   else if (certificates.isError || list.length === 0) body = <p className="dim text-[13px]">{t("companies.detail.certs.empty")}</p>;
   else
     body = (
-      <table className={tableClass}>
-        <thead>
-          <tr>
-            <th className={thClass}>{t("companies.detail.certs.issued")}</th>
-            <th className={thClass}>{t("companies.detail.certs.expires")}</th>
-            <th className={thClass}>{t("companies.detail.certs.status")}</th>
-            <th className={thClass} />
-          </tr>
-        </thead>
-        <tbody>
-          {list.map((cert) => (
-            <tr key={cert.id}>
-              <td className={`mono ${tdClass}`}>
-                {certificateDate(cert.issuedAt)}
-              </td>
-              <td className={`mono ${tdClass}`}>
-                {certificateDate(cert.expiresAt)}
-              </td>
-              <td className={tdClass}>
-                {cert.isActive ? (
-                  <Pill tone="ok" icon="check">
-                    {t("companies.detail.certs.active")}
-                  </Pill>
-                ) : (
-                  <Pill tone="neutral">{t("companies.detail.certs.inactive")}</Pill>
-                )}
-              </td>
-              <td className={`${tdClass} text-right`}>
-                <button type="button" className="btn" disabled={!canRevoke || revoke.isPending} onClick={() => revoke.mutate()}>
-                  {t("companies.detail.certs.revoke")}
-                </button>
-              </td>
-            </tr>
-          ))}
-        </tbody>
-      </table>
+      <DataTable rows={list} columns={columns} rowKey={(cert) => cert.id} />
     );
 
   return (

@@ -3,6 +3,7 @@ import { useNavigate } from "@tanstack/react-router";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
+import { DataTable } from "../../components/kit";
 import { dimText } from "../../components/parts";
 import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
@@ -157,18 +158,16 @@ export function HelpPage() {
         <div className="gap-4 flex flex-col min-w-0">
           <section className="card p-4 gap-2 flex flex-col" data-testid="help-shortcuts">
             <h3 className="m-0 text-[14px] font-semibold">{k("shortcuts.title")}</h3>
-            <table className="w-full text-[13px]">
-              <tbody>
-                {SHORTCUTS.map(([key, keys]) => (
-                  <tr key={key}>
-                    <td className="py-1">{k(`shortcuts.${key}`)}</td>
-                    <td className="py-1 text-right">
-                      <kbd className="mono text-[12px]">{shortcutKeys(keys, mac)}</kbd>
-                    </td>
-                  </tr>
-                ))}
-              </tbody>
-            </table>
+            <DataTable
+              rows={SHORTCUTS}
+              noHead
+              columns={[
+                { key: "action", header: k("shortcuts.title"), cell: ([key]) => k(`shortcuts.${key}`) },
+                { key: "keys", header: "", align: "right", cell: ([, keys]) => <kbd className="mono text-[12px]">{shortcutKeys(keys, mac)}</kbd> },
+              ]}
+              rowKey={([key]) => key}
+              className="w-full text-[13px]"
+            />
           </section>
 
           <section className="card p-4 gap-1 flex flex-col" data-testid="help-contact">

@@ -11,7 +11,9 @@ import type { ReconcileGlReport } from "../../lib/api/accounting";
 import { formatMoney, parseAmount } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { Chip, dimText } from "../../components/parts";
-import { CodeTag, table, td, tdNum, th, thNum } from "./bits";
+import { numCell } from "../../components/DocumentParts";
+import { DataTable, type Column } from "../../components/kit";
+import { CodeTag, table } from "./bits";
 
 /** The screen's own threshold: below half a ban GL and D300 agree. */
 export const SCREEN_TOLERANCE = 0.005;
@@ -123,45 +125,32 @@ function ReportTable({ report }: { report: ReconcileGlReport }) {
     { label: t("glPosting.reconcile.vatCollected"), gl: report.vatCollectedGl, d300: report.vatCollectedD300, testId: "reconcile-collected" },
     { label: t("glPosting.reconcile.vatDeductible"), gl: report.vatDeductibleGl, d300: report.vatDeductibleD300, testId: "reconcile-deductible" },
   ];
+  const agrees = (row: (typeof rows)[number]) => rowDifference(row.gl, row.d300) < SCREEN_TOLERANCE;
+  const columns: Column<(typeof rows)[number]>[] = [
+    { key: "indicator", header: t("glPosting.reconcile.th.indicator"), cell: (row) => row.label },
+    { key: "d300Row", header: t("glPosting.reconcile.th.d300Row"), cell: () => <CodeTag>—</CodeTag> },
+    { key: "gl", header: t("glPosting.reconcile.th.gl"), align: "right", className: numCell, cell: (row) => formatMoney(row.gl) },
+    { key: "d300", header: t("glPosting.reconcile.th.d300"), align: "right", className: numCell, cell: (row) => formatMoney(row.d300) },
+    {
+      key: "diff",
+      header: t("glPosting.reconcile.th.diff"),
+      align: "right",
+      className: numCell,
+      cellTestId: "reconcile-diff",
+      cell: (row) => (agrees(row) ? formatMoney(rowDifference(row.gl, row.d300)) : <span className="text-(--danger)">{formatMoney(rowDifference(row.gl, row.d300))}</span>),
+    },
+    {
+      key: "status",
+      header: t("glPosting.reconcile.th.status"),
+      cell: (row) => (agrees(row) ? <Chip kind="paid">{t("glPosting.chip.ok")}</Chip> : <Chip kind="late">{t("glPosting.chip.discrepancy")}</Chip>),
+    },
+  ];
   const count = report.discrepancies.length;
   const bad = "text-(--danger) font-semibold";
   return (
     <>
       <div className="overflow-x-auto">
-        <table className={table} data-testid="reconcile-table">
-          <thead>
-            <tr>
-              <th className={th}>{t("glPosting.reconcile.th.indicator")}</th>
-              <th className={th}>{t("glPosting.reconcile.th.d300Row")}</th>
-              <th className={thNum}>{t("glPosting.reconcile.th.gl")}</th>
-              <th className={thNum}>{t("glPosting.reconcile.th.d300")}</th>
-              <th className={thNum}>{t("glPosting.reconcile.th.diff")}</th>
-              <th className={th}>{t("glPosting.reconcile.th.status")}</th>
-            </tr>
-          </thead>
-          <tbody>
-            {rows.map((row) => {
-              const diff = rowDifference(row.gl, row.d300);
-              const agrees = diff < SCREEN_TOLERANCE;
-              return (
-                <tr key={row.testId} data-testid={row.testId}>
-                  <td className={td}>{row.label}</td>
-                  <td className={td}>
-                    <CodeTag>—</CodeTag>
-                  </td>
-                  <td className={tdNum}>{formatMoney(row.gl)}</td>
-                  <td className={tdNum}>{formatMoney(row.d300)}</td>
-                  <td className={`${tdNum} ${agrees ? "" : "text-(--danger)"}`} data-testid="reconcile-diff">
-                    {formatMoney(diff)}
-                  </td>
-                  <td className={td}>
-                    {agrees ? <Chip kind="paid">{t("glPosting.chip.ok")}</Chip> : <Chip kind="late">{t("glPosting.chip.discrepancy")}</Chip>}
-                  </td>
-                </tr>
-              );
-            })}
-          </tbody>
-        </table>
+        <DataTable rows={rows} columns={columns} rowKey={(row) => row.testId} rowTestId={(row) => row.testId} className={table} testId="reconcile-table" />
       </div>
       <div className="gap-x-5 gap-y-1 flex flex-wrap items-center text-[13px]" data-testid="reconcile-summary">
         <span className={`gap-1.5 inline-flex items-center ${report.balanced ? "" : bad}`} data-testid="reconcile-total">

@@ -16,7 +16,8 @@ import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore } from "../../lib/store";
 import { useDebounced } from "../../lib/useDebounced";
 import { Chip, Tabs } from "../../components/parts";
-import { Avatar, CountLabel, listTd as td, listTh as th, listThNum as thNum, numCell } from "../../components/DocumentParts";
+import { Avatar, CountLabel, numCell } from "../../components/DocumentParts";
+import { DataTable, type Column } from "../../components/kit";
 import { useCompanyName, useContactsMap } from "../../lib/queries/invoices";
 import { PaymentDialog } from "./PaymentDialog";
 import { type DialogTarget } from "./paymentParts";
@@ -90,6 +91,65 @@ function Tracking({ companyId }: { companyId: string }) {
 
   const open = (invoice: Invoice | null) => setTarget({ invoiceId: invoice?.id ?? "", seq: Date.now() });
 
+  const columns: Column<(typeof drawn)[number]>[] = [
+    {
+      key: "number",
+      header: t("payments.table.number"),
+      cell: (row) => (
+        <Link to="/invoices/$id" params={{ id: row.invoice.id }} className="mono link">
+          {row.invoice.fullNumber}
+        </Link>
+      ),
+    },
+    {
+      key: "client",
+      header: t("payments.table.client"),
+      cell: (row) => (
+        <span className="gap-2 flex items-center min-w-0">
+          <Avatar text={initials(row.clientName)} />
+          <span className="wrap-anywhere">{row.clientName || "—"}</span>
+        </span>
+      ),
+    },
+    { key: "issueDate", header: t("payments.table.issueDate"), className: "whitespace-nowrap", cell: (row) => formatDate(row.invoice.issueDate) || "—" },
+    { key: "dueDate", header: t("payments.table.dueDate"), className: "whitespace-nowrap", cell: (row) => formatDate(row.invoice.dueDate) || "—" },
+    {
+      key: "total",
+      header: t("payments.table.total"),
+      align: "right",
+      className: numCell,
+      cell: (row) => `${formatMoney(row.invoice.totalAmount)}${currencySuffix(row.invoice.currency)}`,
+    },
+    { key: "paid", header: t("payments.table.paid"), align: "right", className: numCell, cellTestId: "row-paid", cell: (row) => formatMoney(row.paid) },
+    {
+      key: "rest",
+      header: t("payments.table.rest"),
+      align: "right",
+      className: `${numCell} font-semibold`,
+      cellTestId: "row-rest",
+      cell: (row) => `${formatMoney(row.rest / 100)}${currencySuffix(row.invoice.currency)}`,
+    },
+    { key: "status", header: t("payments.table.status"), cell: (row) => <StatusChip status={row.status} overdue={row.overdue} /> },
+    {
+      key: "open",
+      header: "",
+      headClassName: "w-[44px]",
+      cell: (row) => {
+        const paid = row.status === "PAID";
+        return (
+          <button
+            type="button"
+            className="icon-btn small"
+            title={paid ? t("payments.row.viewPayments") : t("payments.head.addPayment")}
+            aria-label={paid ? t("payments.row.viewPayments") : t("payments.head.addPayment")}
+            onClick={() => open(row.invoice)}
+          >
+            <Icon name={paid ? "eye" : "plus"} size={14} />
+          </button>
+        );
+      },
+    },
+  ];
   let body: ReactNode;
   if (list.isPending) body = <p className="p-4 m-0 text-(--text-dim)">{t("payments.states.loading")}</p>;
   else if (list.isError)
@@ -113,71 +173,15 @@ function Tracking({ companyId }: { companyId: string }) {
   else
     body = (
       <>
-        <div className="overflow-x-auto">
-          <table className="w-full border-collapse min-w-[840px]" data-testid="payments-table">
-            <thead>
-              <tr>
-                <th className={th}>{t("payments.table.number")}</th>
-                <th className={th}>{t("payments.table.client")}</th>
-                <th className={th}>{t("payments.table.issueDate")}</th>
-                <th className={th}>{t("payments.table.dueDate")}</th>
-                <th className={thNum}>{t("payments.table.total")}</th>
-                <th className={thNum}>{t("payments.table.paid")}</th>
-                <th className={thNum}>{t("payments.table.rest")}</th>
-                <th className={th}>{t("payments.table.status")}</th>
-                <th className={`${th} w-[44px]`} />
-              </tr>
-            </thead>
-            <tbody>
-              {drawn.map((row) => {
-                const inv = row.invoice;
-                const paid = row.status === "PAID";
-                return (
-                  <tr key={inv.id} data-testid="payment-row" data-number={inv.fullNumber}>
-                    <td className={td}>
-                      <Link to="/invoices/$id" params={{ id: inv.id }} className="mono link">
-                        {inv.fullNumber}
-                      </Link>
-                    </td>
-                    <td className={td}>
-                      <span className="gap-2 flex items-center min-w-0">
-                        <Avatar text={initials(row.clientName)} />
-                        <span className="wrap-anywhere">{row.clientName || "—"}</span>
-                      </span>
-                    </td>
-                    <td className={`${td} whitespace-nowrap`}>{formatDate(inv.issueDate) || "—"}</td>
-                    <td className={`${td} whitespace-nowrap`}>{formatDate(inv.dueDate) || "—"}</td>
-                    <td className={`${td} ${numCell}`}>
-                      {formatMoney(inv.totalAmount)}
-                      {currencySuffix(inv.currency)}
-                    </td>
-                    <td className={`${td} ${numCell}`} data-testid="row-paid">
-                      {formatMoney(row.paid)}
-                    </td>
-                    <td className={`${td} ${numCell} font-semibold`} data-testid="row-rest">
-                      {formatMoney(row.rest / 100)}
-                      {currencySuffix(inv.currency)}
-                    </td>
-                    <td className={td}>
-                      <StatusChip status={row.status} overdue={row.overdue} />
-                    </td>
-                    <td className={td}>
-                      <button
-                        type="button"
-                        className="icon-btn small"
-                        title={paid ? t("payments.row.viewPayments") : t("payments.head.addPayment")}
-                        aria-label={paid ? t("payments.row.viewPayments") : t("payments.head.addPayment")}
-                        onClick={() => open(inv)}
-                      >
-                        <Icon name={paid ? "eye" : "plus"} size={14} />
-                      </button>
-                    </td>
-                  </tr>
-                );
-              })}
-            </tbody>
-          </table>
-        </div>
+        <DataTable
+          rows={drawn}
+          columns={columns}
+          rowKey={(row) => row.invoice.id}
+          rowTestId={() => "payment-row"}
+          rowData={(row) => ({ number: row.invoice.fullNumber })}
+          className="w-full border-collapse min-w-[840px]"
+          testId="payments-table"
+        />
         <div className="px-3 py-2.5 gap-4 flex flex-wrap text-[12.5px] text-(--text-muted)" data-testid="payments-footer">
           <span>
             {t("payments.foot.total")} <b>{ro(filtered.length)}</b> {t("payments.foot.invoices")}

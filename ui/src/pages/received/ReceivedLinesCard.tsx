@@ -11,6 +11,7 @@ import { formatMoney, formatPrice, formatQuantity } from "../../lib/format";
 import type { ReceivedLine } from "../../lib/api/received";
 import type { Account } from "../../lib/api/accounting";
 import { DetailCard } from "../../components/DocumentParts";
+import { DataTable, type Column } from "../../components/kit";
 
 /** A quantity as the supplier wrote it, in the Romanian form: "3,5", "1.250", "0,125". */
 const quantityText = (value: string) => formatQuantity(value);
@@ -70,6 +71,76 @@ export function ReceivedLinesCard({ id, companyId, currency }: { id: string; com
     },
     onError: (error: unknown) => notify.error(errorText(error, t("received.detail.accountSaveError"))),
   });
+  const columns: Column<ReceivedLine>[] = [
+    {
+      key: "name",
+      header: t("received.detail.lineName"),
+      className: "wrap-anywhere",
+      cell: (l) => (
+        <>
+          {l.name || "—"}
+          {l.sellerCode && <div className="mono text-[11px] text-(--text-dim)">{t("received.detail.lineCode", { code: l.sellerCode })}</div>}
+        </>
+      ),
+    },
+    { key: "quantity", header: t("received.detail.lineQuantity"), align: "right", className: "whitespace-nowrap", cell: (l) => `${quantityText(l.quantity)} ${l.unitCode ?? ""}` },
+    { key: "price", header: t("received.detail.linePrice"), align: "right", className: "whitespace-nowrap", cell: (l) => (l.unitPrice === null ? "—" : formatPrice(l.unitPrice)) },
+    { key: "vat", header: t("received.detail.lineVat"), align: "right", className: "whitespace-nowrap", cell: (l) => (l.vatRate === null ? "—" : `${l.vatRate}%`) },
+    { key: "amount", header: t("received.detail.lineAmount"), align: "right", className: "whitespace-nowrap", cell: (l) => `${formatMoney(l.lineAmount)} ${currency}` },
+    {
+      key: "product",
+      header: t("received.detail.lineProduct"),
+      className: "whitespace-nowrap",
+      cellTestId: (l) => `line-product-${l.position}`,
+      cell: (l) => (
+        <select
+          className="input h-7 max-w-[200px] text-[12px]"
+          aria-label={t("received.detail.lineProduct")}
+          value={l.productId ?? ""}
+          disabled={match.isPending}
+          onChange={(e) => match.mutate({ position: l.position, productId: e.target.value || null })}
+        >
+          <option value="">
+            {!l.productId && l.matchedProductId ? t("received.detail.productMatched", { name: productName(l.matchedProductId) }) : t("received.detail.productNone")}
+          </option>
+          {(products.data ?? []).map((p) => (
+            <option key={p.id} value={p.id}>
+              {p.code ? `${p.code} · ${p.name}` : p.name}
+            </option>
+          ))}
+        </select>
+      ),
+    },
+    {
+      key: "account",
+      header: t("received.detail.lineAccount"),
+      className: "whitespace-nowrap",
+      cellTestId: (l) => `line-account-${l.position}`,
+      cell: (l) => (
+        <>
+          {l.accountSource === "product" || l.accountSource === "supplier" ? (
+            <span className="mono">{l.account}</span>
+          ) : (
+            <select
+              className="input h-7 text-[12px]"
+              aria-label={t("received.detail.lineAccount")}
+              value={l.accountSource === "chosen" ? (l.account ?? "") : ""}
+              disabled={choose.isPending}
+              onChange={(e) => choose.mutate({ position: l.position, account: e.target.value || null })}
+            >
+              <option value="">{t("received.detail.accountDefault")}</option>
+              {withCurrent(purchaseAccounts, l.accountSource === "chosen" ? l.account : undefined).map((a) => (
+                <option key={a.accountCode} value={a.accountCode}>
+                  {a.accountCode} {a.accountName}
+                </option>
+              ))}
+            </select>
+          )}
+          <div className="text-[11px] text-(--text-dim)">{t(`received.detail.accountFrom.${l.accountSource ?? "default"}`)}</div>
+        </>
+      ),
+    },
+  ];
   return (
     <DetailCard title={t("received.detail.lines")} testId="received-lines">
       {lines.isError ? (
@@ -77,78 +148,7 @@ export function ReceivedLinesCard({ id, companyId, currency }: { id: string; com
       ) : rows.length === 0 ? (
         <div className="text-[12.5px] text-(--text-dim)">{lines.isPending ? t("invoices.common.loading") : t("received.detail.noLines")}</div>
       ) : (
-        <table className="tbl w-full text-[12.5px]">
-          <thead>
-            <tr>
-              <th className="text-left">{t("received.detail.lineName")}</th>
-              <th className="text-right">{t("received.detail.lineQuantity")}</th>
-              <th className="text-right">{t("received.detail.linePrice")}</th>
-              <th className="text-right">{t("received.detail.lineVat")}</th>
-              <th className="text-right">{t("received.detail.lineAmount")}</th>
-              <th className="text-left">{t("received.detail.lineProduct")}</th>
-              <th className="text-left">{t("received.detail.lineAccount")}</th>
-            </tr>
-          </thead>
-          <tbody>
-            {rows.map((l) => (
-              <tr key={l.position}>
-                <td className="wrap-anywhere">
-                  {l.name || "—"}
-                  {l.sellerCode && <div className="mono text-[11px] text-(--text-dim)">{t("received.detail.lineCode", { code: l.sellerCode })}</div>}
-                </td>
-                <td className="text-right tabular-nums whitespace-nowrap">
-                  {quantityText(l.quantity)} {l.unitCode ?? ""}
-                </td>
-                <td className="text-right tabular-nums whitespace-nowrap">{l.unitPrice === null ? "—" : formatPrice(l.unitPrice)}</td>
-                <td className="text-right tabular-nums whitespace-nowrap">{l.vatRate === null ? "—" : `${l.vatRate}%`}</td>
-                <td className="text-right tabular-nums whitespace-nowrap">
-                  {formatMoney(l.lineAmount)} {currency}
-                </td>
-                <td className="whitespace-nowrap" data-testid={`line-product-${l.position}`}>
-                  <select
-                    className="input h-7 max-w-[200px] text-[12px]"
-                    aria-label={t("received.detail.lineProduct")}
-                    value={l.productId ?? ""}
-                    disabled={match.isPending}
-                    onChange={(e) => match.mutate({ position: l.position, productId: e.target.value || null })}
-                  >
-                    <option value="">
-                      {!l.productId && l.matchedProductId
-                        ? t("received.detail.productMatched", { name: productName(l.matchedProductId) })
-                        : t("received.detail.productNone")}
-                    </option>
-                    {(products.data ?? []).map((p) => (
-                      <option key={p.id} value={p.id}>
-                        {p.code ? `${p.code} · ${p.name}` : p.name}
-                      </option>
-                    ))}
-                  </select>
-                </td>
-                <td className="whitespace-nowrap" data-testid={`line-account-${l.position}`}>
-                  {l.accountSource === "product" || l.accountSource === "supplier" ? (
-                    <span className="mono">{l.account}</span>
-                  ) : (
-                    <select
-                      className="input h-7 text-[12px]"
-                      aria-label={t("received.detail.lineAccount")}
-                      value={l.accountSource === "chosen" ? (l.account ?? "") : ""}
-                      disabled={choose.isPending}
-                      onChange={(e) => choose.mutate({ position: l.position, account: e.target.value || null })}
-                    >
-                      <option value="">{t("received.detail.accountDefault")}</option>
-                      {withCurrent(purchaseAccounts, l.accountSource === "chosen" ? l.account : undefined).map((a) => (
-                        <option key={a.accountCode} value={a.accountCode}>
-                          {a.accountCode} {a.accountName}
-                        </option>
-                      ))}
-                    </select>
-                  )}
-                  <div className="text-[11px] text-(--text-dim)">{t(`received.detail.accountFrom.${l.accountSource ?? "default"}`)}</div>
-                </td>
-              </tr>
-            ))}
-          </tbody>
-        </table>
+        <DataTable rows={rows} columns={columns} rowKey={(l) => String(l.position)} className="tbl w-full text-[12.5px]" />
       )}
     </DetailCard>
   );

@@ -7,6 +7,7 @@ import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { DetailCard } from "../../components/DocumentParts";
+import { DataTable, type Column } from "../../components/kit";
 import { Icon } from "../../components/Icon";
 import { QueryErrorPanel } from "../../components/QueryErrorPanel";
 import { api } from "../../lib/api";
@@ -93,6 +94,43 @@ export function VatLinesCard({ invoice }: { invoice: ReceivedInvoice }) {
     onError: (error) => notify.error(errorText(error, t("received.vatLines.rateFailed"))),
   });
   const rows = lines.data ?? [];
+  const amount = (value: string) => `${formatMoney(value)} ${invoice.currency}`;
+  const columns: Column<ReceivedVatLine>[] = [
+    {
+      key: "category",
+      header: t("received.vatLines.category"),
+      cell: (l) => (
+        <>
+          {l.vatCategory}
+          {l.selfAssessed ? <div className="text-[11px] text-(--text-dim)">{t("received.vatLines.selfAssessed")}</div> : null}
+        </>
+      ),
+    },
+    {
+      key: "rate",
+      header: t("received.vatLines.rate"),
+      align: "right",
+      className: "whitespace-nowrap",
+      cell: (l) =>
+        l.vatCategory === "AE" || l.vatCategory === "K" ? (
+          <select
+            className="input"
+            aria-label={t("received.vatLines.chooseRate")}
+            value={l.vatRate}
+            disabled={choose.isPending}
+            onChange={(e) => choose.mutate({ line: l, rate: Number(e.target.value) })}
+          >
+            {[...new Set([l.vatRate, ...REVERSE_CHARGE_RATES.map(String)])].map((r) => (
+              <option key={r} value={r}>{`${r}%`}</option>
+            ))}
+          </select>
+        ) : (
+          `${l.vatRate}%`
+        ),
+    },
+    { key: "base", header: t("received.vatLines.base"), align: "right", className: "whitespace-nowrap", cell: (l) => amount(l.baseAmount) },
+    { key: "vat", header: t("received.vatLines.vat"), align: "right", className: "whitespace-nowrap", cell: (l) => amount(l.vatAmount) },
+  ];
   if (!lines.isError && rows.length === 0) return null;
   return (
     <DetailCard title={t("received.vatLines.title")} testId="received-vat-lines">
@@ -100,49 +138,7 @@ export function VatLinesCard({ invoice }: { invoice: ReceivedInvoice }) {
         <QueryErrorPanel error={lines.error} label={t("received.vatLines.title")} onRetry={() => void lines.refetch()} />
       ) : (
         <>
-          <table className="tbl w-full text-[12.5px]">
-            <thead>
-              <tr>
-                <th className="text-left">{t("received.vatLines.category")}</th>
-                <th className="text-right">{t("received.vatLines.rate")}</th>
-                <th className="text-right">{t("received.vatLines.base")}</th>
-                <th className="text-right">{t("received.vatLines.vat")}</th>
-              </tr>
-            </thead>
-            <tbody>
-              {rows.map((l) => (
-                <tr key={l.id} data-testid={`vat-line-${l.vatCategory}`}>
-                  <td>
-                    {l.vatCategory}
-                    {l.selfAssessed ? <div className="text-[11px] text-(--text-dim)">{t("received.vatLines.selfAssessed")}</div> : null}
-                  </td>
-                  <td className="text-right tabular-nums whitespace-nowrap">
-                    {l.vatCategory === "AE" || l.vatCategory === "K" ? (
-                      <select
-                        className="input"
-                        aria-label={t("received.vatLines.chooseRate")}
-                        value={l.vatRate}
-                        disabled={choose.isPending}
-                        onChange={(e) => choose.mutate({ line: l, rate: Number(e.target.value) })}
-                      >
-                        {[...new Set([l.vatRate, ...REVERSE_CHARGE_RATES.map(String)])].map((r) => (
-                          <option key={r} value={r}>{`${r}%`}</option>
-                        ))}
-                      </select>
-                    ) : (
-                      `${l.vatRate}%`
-                    )}
-                  </td>
-                  <td className="text-right tabular-nums whitespace-nowrap">
-                    {formatMoney(l.baseAmount)} {invoice.currency}
-                  </td>
-                  <td className="text-right tabular-nums whitespace-nowrap">
-                    {formatMoney(l.vatAmount)} {invoice.currency}
-                  </td>
-                </tr>
-              ))}
-            </tbody>
-          </table>
+          <DataTable rows={rows} columns={columns} rowKey={(l) => l.id} rowTestId={(l) => `vat-line-${l.vatCategory}`} className="tbl w-full text-[12.5px]" />
           {rows.some((l) => l.selfAssessed) ? <div className="mt-2 text-[11.5px] text-(--text-dim)">{t("received.vatLines.note")}</div> : null}
         </>
       )}

@@ -11,7 +11,8 @@ import { formatDate } from "../../lib/format";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore } from "../../lib/store";
-import { Switch, Tabs, dimText, tableClass, tdClass, thClass } from "../../components/parts";
+import { DataTable, type Column } from "../../components/kit";
+import { Switch, Tabs, dimText } from "../../components/parts";
 import { filterTemplates, updateArgs, type Tab } from "./recurringRules";
 import { type RecurringInvoice } from "../../lib/api/recurringTypes";
 import { TemplateDialog } from "./TemplateDialog";
@@ -60,6 +61,68 @@ function Templates({ companyId }: { companyId: string }) {
   const active = all.filter((r) => r.active).length;
   const next = all.filter((r) => r.active && r.nextIssueDate).map((r) => r.nextIssueDate).sort()[0];
   const subtitle = [t("recurring.sub.templates", { count: all.length }), t("recurring.sub.active", { n: active }), ...(next ? [t("recurring.sub.next", { date: formatDate(next) || next })] : [])].join(" · ");
+  const columns: Column<(typeof shown)[number]>[] = [
+    {
+      key: "name",
+      header: t("recurring.table.name"),
+      cell: (r) => (
+        <>
+          <strong>{r.templateName}</strong>
+          {r.notes && <div className={dimText}>{r.notes}</div>}
+        </>
+      ),
+    },
+    { key: "client", header: t("recurring.table.client"), cell: (r) => clientName(r.clientId) },
+    {
+      key: "frequency",
+      header: t("recurring.table.frequency"),
+      cell: (r) =>
+        r.frequency === "monthly"
+          ? t("recurring.freq.monthlyDay", { n: r.dayOfMonth })
+          : r.frequency === "quarterly" || r.frequency === "annual"
+            ? t(`recurring.freq.${r.frequency}`)
+            : r.frequency,
+    },
+    {
+      key: "next",
+      header: t("recurring.table.nextIssue"),
+      cell: (r) => (r.active ? formatDate(r.nextIssueDate) || r.nextIssueDate || "—" : t("recurring.table.inactive")),
+    },
+    { key: "series", header: t("recurring.table.series"), cell: (r) => r.series },
+    {
+      key: "anaf",
+      header: t("recurring.table.autoAnaf"),
+      className: anaf.isPending ? "opacity-50" : undefined,
+      cell: (r) => <Switch on={r.autoSubmitAnaf} label={t("recurring.row.autoAnafAria")} disabled={anaf.isPending} onToggle={() => anaf.mutate(r)} />,
+    },
+    {
+      key: "active",
+      header: t("recurring.table.active"),
+      className: toggle.isPending ? "opacity-50" : undefined,
+      cell: (r) => (
+        <Switch on={r.active} label={r.active ? t("recurring.row.deactivate") : t("recurring.row.activate")} disabled={toggle.isPending} onToggle={() => toggle.mutate(r)} />
+      ),
+    },
+    {
+      key: "actions",
+      header: "",
+      headClassName: "w-[120px]",
+      className: "whitespace-nowrap",
+      cell: (r) =>
+        armed === r.id ? (
+          <>
+            <span>{t("recurring.row.deleteQ")}</span>{" "}
+            <button type="button" className="btn btn-sm btn-danger" onClick={() => remove.mutate(r.id)}>{t("recurring.row.confirmDelete")}</button>
+            <button type="button" className="btn btn-sm" onClick={() => setArmed(null)}>{t("recurring.cancel")}</button>
+          </>
+        ) : (
+          <>
+            <button type="button" className="btn btn-sm" onClick={() => setDialog({ template: r })}>{t("recurring.row.edit")}</button>
+            <button type="button" className="btn btn-sm" onClick={() => setArmed(r.id)}>{t("recurring.row.delete")}</button>
+          </>
+        ),
+    },
+  ];
   return (
     <section className="page page-recurring" data-testid="recurring-page">
       <ListHead title={t("recurring.title")} subtitle={<p className={dimText}>{subtitle}</p>}>
@@ -82,54 +145,7 @@ function Templates({ companyId }: { companyId: string }) {
       ) : shown.length === 0 ? (
         <p className={dimText}>{all.length === 0 ? t("recurring.states.emptyNone") : t("recurring.states.emptyFiltered")}</p>
       ) : (
-        <table className={tableClass}>
-          <thead>
-            <tr>
-              <th className={thClass}>{t("recurring.table.name")}</th>
-              <th className={thClass}>{t("recurring.table.client")}</th>
-              <th className={thClass}>{t("recurring.table.frequency")}</th>
-              <th className={thClass}>{t("recurring.table.nextIssue")}</th>
-              <th className={thClass}>{t("recurring.table.series")}</th>
-              <th className={thClass}>{t("recurring.table.autoAnaf")}</th>
-              <th className={thClass}>{t("recurring.table.active")}</th>
-              <th className={thClass} style={{ width: 120 }} />
-            </tr>
-          </thead>
-          <tbody>
-            {shown.map((r) => (
-              <tr key={r.id} data-testid="recurring-row" data-id={r.id}>
-                <td className={tdClass}>
-                  <strong>{r.templateName}</strong>
-                  {r.notes && <div className={dimText}>{r.notes}</div>}
-                </td>
-                <td className={tdClass}>{clientName(r.clientId)}</td>
-                <td className={tdClass}>{r.frequency === "monthly" ? t("recurring.freq.monthlyDay", { n: r.dayOfMonth }) : r.frequency === "quarterly" || r.frequency === "annual" ? t(`recurring.freq.${r.frequency}`) : r.frequency}</td>
-                <td className={tdClass}>{r.active ? formatDate(r.nextIssueDate) || r.nextIssueDate || "—" : t("recurring.table.inactive")}</td>
-                <td className={tdClass}>{r.series}</td>
-                <td className={tdClass} style={{ opacity: anaf.isPending ? 0.5 : 1 }}>
-                  <Switch on={r.autoSubmitAnaf} label={t("recurring.row.autoAnafAria")} disabled={anaf.isPending} onToggle={() => anaf.mutate(r)} />
-                </td>
-                <td className={tdClass} style={{ opacity: toggle.isPending ? 0.5 : 1 }}>
-                  <Switch on={r.active} label={r.active ? t("recurring.row.deactivate") : t("recurring.row.activate")} disabled={toggle.isPending} onToggle={() => toggle.mutate(r)} />
-                </td>
-                <td className={`${tdClass} whitespace-nowrap`}>
-                  {armed === r.id ? (
-                    <>
-                      <span>{t("recurring.row.deleteQ")}</span>{" "}
-                      <button type="button" className="btn btn-sm btn-danger" onClick={() => remove.mutate(r.id)}>{t("recurring.row.confirmDelete")}</button>
-                      <button type="button" className="btn btn-sm" onClick={() => setArmed(null)}>{t("recurring.cancel")}</button>
-                    </>
-                  ) : (
-                    <>
-                      <button type="button" className="btn btn-sm" onClick={() => setDialog({ template: r })}>{t("recurring.row.edit")}</button>
-                      <button type="button" className="btn btn-sm" onClick={() => setArmed(r.id)}>{t("recurring.row.delete")}</button>
-                    </>
-                  )}
-                </td>
-              </tr>
-            ))}
-          </tbody>
-        </table>
+        <DataTable rows={shown} columns={columns} rowKey={(r) => r.id} rowTestId={() => "recurring-row"} rowData={(r) => ({ id: r.id })} />
       )}
       <p className={dimText}>
         {t("recurring.banner.part1")} <strong>{t("recurring.banner.drafts")}</strong> {t("recurring.banner.part2")} <strong>{t("recurring.banner.autoAnaf")}</strong> {t("recurring.banner.part3")}

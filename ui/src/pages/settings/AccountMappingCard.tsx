@@ -8,7 +8,8 @@ import { api } from "../../lib/api";
 import type { AccountMappingInput, AccountMappingView } from "../../lib/api/types";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
-import { Card, dimText, tableClass, tdClass, thClass } from "../../components/parts";
+import { DataTable, type Column } from "../../components/kit";
+import { Card, dimText } from "../../components/parts";
 
 // Text buttons, so that the five account columns keep their room in a narrow card.
 const actionClass = "px-0 py-0.5 border-none bg-none bg-transparent [font-style:inherit] [font-variant:inherit] font-semibold [font-stretch:inherit] text-[12px] [line-height:inherit] [font-family:inherit] text-right cursor-pointer max-w-[96px]";
@@ -62,6 +63,51 @@ export function AccountMappingCard({ companyId }: { companyId: string }) {
   const typeLabel = (type: string) => t(`products.productTypes.${type}`, { defaultValue: type });
   const account = (code: string | null) => (code === null ? "—" : code);
 
+  const columns: Column<AccountMappingView>[] = [
+    {
+      key: "type",
+      header: t("products.accountMapping.colType"),
+      cell: (row) => (
+        <span className="gap-1.5 inline-flex items-center flex-wrap">
+          {typeLabel(row.productType)}
+          {row.isOverride && (
+            <span
+              data-testid="override-chip"
+              className="px-1.5 py-0 text-[10.5px] font-semibold rounded-[999px] leading-[17px] text-(--accent) [background-color:color-mix(in_srgb,var(--accent)_12%,transparent)]"
+            >
+              {t("products.accountMapping.overrideLabel")}
+            </span>
+          )}
+        </span>
+      ),
+    },
+    { key: "stock", header: t("products.accountMapping.colStock"), className: "mono", cell: (row) => account(row.stockAccount) },
+    { key: "expense", header: t("products.accountMapping.colExpense"), className: "mono", cell: (row) => account(row.expenseAccount) },
+    { key: "income", header: t("products.accountMapping.colIncome"), className: "mono", cell: (row) => account(row.incomeAccount) },
+    {
+      key: "usesStock",
+      header: t("products.accountMapping.colUsesStock"),
+      cell: (row) => (row.usesStock ? t("products.accountMapping.yes") : t("products.accountMapping.no")),
+    },
+    {
+      key: "actions",
+      header: "",
+      align: "right",
+      cell: (row) => (
+        <span className="gap-1 inline-flex flex-col items-end">
+          <button type="button" className={`${actionClass} text-(--accent)`} onClick={() => open(row)}>
+            {t("products.accountMapping.override")}
+          </button>
+          {row.isOverride && (
+            <button type="button" className={`${actionClass} text-(--danger)`} disabled={reset.isPending} onClick={() => reset.mutate(row.productType)}>
+              {t("products.accountMapping.reset")}
+            </button>
+          )}
+        </span>
+      ),
+    },
+  ];
+
   return (
     <Card title={t("products.accountMapping.title")} testId="account-mapping-card">
       <p className="mx-0 mt-0 mb-2.5 text-(--text-dim) text-[12px]">{t("products.accountMapping.subtitle")}</p>
@@ -69,64 +115,13 @@ export function AccountMappingCard({ companyId }: { companyId: string }) {
         <p className={dimText}>…</p>
       ) : (
         <div className="overflow-x-auto">
-          <table className={tableClass}>
-            <thead>
-              <tr>
-                <th className={thClass}>{t("products.accountMapping.colType")}</th>
-                <th className={thClass}>{t("products.accountMapping.colStock")}</th>
-                <th className={thClass}>{t("products.accountMapping.colExpense")}</th>
-                <th className={thClass}>{t("products.accountMapping.colIncome")}</th>
-                <th className={thClass}>{t("products.accountMapping.colUsesStock")}</th>
-                <th className={thClass} />
-              </tr>
-            </thead>
-            <tbody>
-              {(list.data ?? []).map((row) => (
-                <tr key={row.productType} data-testid="mapping-row" data-type={row.productType}>
-                  <td className={tdClass}>
-                    <span className="gap-1.5 inline-flex items-center flex-wrap">
-                      {typeLabel(row.productType)}
-                      {row.isOverride && (
-                        <span
-                          data-testid="override-chip"
-                          className="px-1.5 py-0 text-[10.5px] font-semibold rounded-[999px] leading-[17px] text-(--accent) [background-color:color-mix(in_srgb,var(--accent)_12%,transparent)]"
-                        >
-                          {t("products.accountMapping.overrideLabel")}
-                        </span>
-                      )}
-                    </span>
-                  </td>
-                  <td className={`mono ${tdClass}`}>
-                    {account(row.stockAccount)}
-                  </td>
-                  <td className={`mono ${tdClass}`}>
-                    {account(row.expenseAccount)}
-                  </td>
-                  <td className={`mono ${tdClass}`}>
-                    {account(row.incomeAccount)}
-                  </td>
-                  <td className={tdClass}>{row.usesStock ? t("products.accountMapping.yes") : t("products.accountMapping.no")}</td>
-                  <td className={`${tdClass} text-right`}>
-                    <span className="gap-1 inline-flex flex-col items-end">
-                      <button type="button" className={`${actionClass} text-(--accent)`} onClick={() => open(row)}>
-                        {t("products.accountMapping.override")}
-                      </button>
-                      {row.isOverride && (
-                        <button
-                          type="button"
-                          className={`${actionClass} text-(--danger)`}
-                          disabled={reset.isPending}
-                          onClick={() => reset.mutate(row.productType)}
-                        >
-                          {t("products.accountMapping.reset")}
-                        </button>
-                      )}
-                    </span>
-                  </td>
-                </tr>
-              ))}
-            </tbody>
-          </table>
+          <DataTable
+            rows={list.data ?? []}
+            columns={columns}
+            rowKey={(row) => row.productType}
+            rowTestId={() => "mapping-row"}
+            rowData={(row) => ({ type: row.productType })}
+          />
         </div>
       )}
       {editing && (

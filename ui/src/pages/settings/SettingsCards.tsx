@@ -3,6 +3,7 @@
 
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { Link } from "@tanstack/react-router";
+import type { ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../components/Icon";
 import { api } from "../../lib/api";
@@ -11,7 +12,8 @@ import { saveTextFile } from "../../lib/shell";
 import { formatDateTime } from "../../lib/format";
 import { queryKeys } from "../../lib/queryKeys";
 import { useAppStore, type Density, type Theme } from "../../lib/store";
-import { Card, Chip, SettingsRow, Switch, Tabs, dimText, tableClass, tdClass, thClass } from "../../components/parts";
+import { DataTable } from "../../components/kit";
+import { Card, Chip, SettingsRow, Switch, Tabs, dimText } from "../../components/parts";
 import { notificationPreferenceKinds, preferenceOf, PREFERENCE_VALUES, toggledQuietHours } from "./settingsLogic";
 import { useSetting, useWriteSetting } from "./useSettings";
 
@@ -27,43 +29,29 @@ export function VatRatesCard() {
         </Link>
       }
     >
-      <table className={tableClass}>
-        <thead>
-          <tr>
-            {["period", "standard", "reduced", "reduced2", "status"].map((key) => (
-              <th key={key} className={thClass}>
-                {t(`settingsPage.vat.${key}`)}
-              </th>
-            ))}
-          </tr>
-        </thead>
-        <tbody className="mono">
-          <tr>
-            <td className={tdClass}>{t("settingsPage.vat.until")}</td>
-            <td className={tdClass}>19%</td>
-            <td className={tdClass}>9%</td>
-            <td className={tdClass}>5%</td>
-            <td className={tdClass}>
-              <Chip kind="sent">{t("settingsPage.vat.historic")}</Chip>
-            </td>
-          </tr>
-          <tr>
-            <td className={tdClass}>{t("settingsPage.vat.from")}</td>
-            <td className={tdClass}>
-              <strong>21%</strong>
-            </td>
-            <td className={tdClass}>
-              <strong>11%</strong>
-            </td>
-            <td className={tdClass}>—</td>
-            <td className={tdClass}>
+      <DataTable
+        rows={[
+          { period: t("settingsPage.vat.until"), standard: "19%", reduced: "9%", reduced2: "5%", status: <Chip kind="sent">{t("settingsPage.vat.historic")}</Chip> },
+          {
+            period: t("settingsPage.vat.from"),
+            standard: <strong>21%</strong>,
+            reduced: <strong>11%</strong>,
+            reduced2: "—",
+            status: (
               <Chip kind="paid">
                 <Icon name="check" size={12} /> {t("settingsPage.vat.inForce")}
               </Chip>
-            </td>
-          </tr>
-        </tbody>
-      </table>
+            ),
+          },
+        ]}
+        columns={(["period", "standard", "reduced", "reduced2", "status"] as const).map((key) => ({
+          key,
+          header: t(`settingsPage.vat.${key}`),
+          className: "mono",
+          cell: (row: Record<typeof key, ReactNode>) => row[key],
+        }))}
+        rowKey={(_row, i) => String(i)}
+      />
       <p className="mx-0 mt-2 mb-0 text-(--text-dim) text-[12px]">{t("settingsPage.vat.note")}</p>
     </Card>
   );
@@ -104,26 +92,15 @@ export function ActivityCard({ companyId }: { companyId: string | null }) {
       {entries.length === 0 ? (
         <p className={`${dimText} p-4 text-center`}>{t("settingsPage.activity.empty")}</p>
       ) : (
-        <table className={tableClass}>
-          <thead>
-            <tr>
-              <th className={`${thClass} w-[150px]`}>{t("settingsPage.activity.time")}</th>
-              <th className={thClass}>{t("settingsPage.activity.task")}</th>
-              <th className={thClass}>{t("settingsPage.activity.result")}</th>
-            </tr>
-          </thead>
-          <tbody>
-            {entries.slice(0, 20).map((entry) => (
-              <tr key={entry.id}>
-                <td className={`mono ${tdClass}`}>
-                  {formatDateTime(entry.createdAt)}
-                </td>
-                <td className={tdClass}>{entry.task || "—"}</td>
-                <td className={tdClass}>{entry.result || "—"}</td>
-              </tr>
-            ))}
-          </tbody>
-        </table>
+        <DataTable
+          rows={entries.slice(0, 20)}
+          columns={[
+            { key: "time", header: t("settingsPage.activity.time"), headClassName: "w-[150px]", className: "mono", cell: (entry) => formatDateTime(entry.createdAt) },
+            { key: "task", header: t("settingsPage.activity.task"), cell: (entry) => entry.task || "—" },
+            { key: "result", header: t("settingsPage.activity.result"), cell: (entry) => entry.result || "—" },
+          ]}
+          rowKey={(entry) => entry.id}
+        />
       )}
     </Card>
   );

@@ -11,7 +11,8 @@ import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { useAppStore } from "../../lib/store";
 import { useCompanyName } from "../../lib/queries/invoices";
-import { Chip, Dialog, dimText, tableClass, tdClass, thClass } from "../../components/parts";
+import { DataTable, type Column } from "../../components/kit";
+import { Chip, Dialog, dimText } from "../../components/parts";
 import { emptyGestiuneForm, formOfGestiune, gestiuneInput, initials, type GestiuneForm } from "./stockRules";
 import { type Gestiune } from "../../lib/api/stockTypes";
 
@@ -54,6 +55,47 @@ function Gestiuni({ companyId }: { companyId: string }) {
     onError: (e) => notify.error(errorText(e, t("gestiuni.deleteError"))),
   });
   const rows = list.data ?? [];
+  const columns: Column<Gestiune>[] = [
+    { key: "cod", header: t("gestiuni.colCod"), className: "font-semibold mono", cell: (g) => g.cod },
+    {
+      key: "denumire",
+      header: t("gestiuni.colDenumire"),
+      cell: (g) => (
+        <span className="gap-2 inline-flex items-center">
+          <span className="avatar small">{initials(g.denumire)}</span>
+          {g.denumire}
+          {g.isDefault === 1 && <Chip kind="sent">{t("gestiuni.default")}</Chip>}
+        </span>
+      ),
+    },
+    { key: "tip", header: t("gestiuni.colTip"), cell: (g) => <Chip kind="wait">{g.tip === "cantitativ_valorica" ? t("gestiuni.tipCV") : t("gestiuni.tipGV")}</Chip> },
+    { key: "metoda", header: t("gestiuni.colMetoda"), cell: (g) => g.metodaEvaluare },
+    { key: "cont", header: t("gestiuni.colCont"), className: "mono", cell: (g) => g.contStoc },
+    {
+      key: "status",
+      header: t("gestiuni.colStatus"),
+      cell: (g) => <Chip kind={g.activ === 1 ? "paid" : "late"}>{g.activ === 1 ? t("gestiuni.active") : t("gestiuni.inactive")}</Chip>,
+    },
+    {
+      key: "actions",
+      header: "",
+      headLabel: t("gestiuni.colActions"),
+      headClassName: "w-[1px]",
+      className: "whitespace-nowrap",
+      cell: (g) => (
+        <span className="gap-1.5 inline-flex">
+          <button type="button" className="btn h-7 px-2.5 text-[12px]" onClick={() => setEditing({ gestiune: g })}>
+            {t("gestiuni.edit")}
+          </button>
+          {g.isDefault !== 1 && (
+            <button type="button" className="btn h-7 px-2.5 text-[12px]" disabled={remove.isPending} onClick={() => remove.mutate(g.id)}>
+              <Icon name="trash" size={13} /> {t("gestiuni.delete")}
+            </button>
+          )}
+        </span>
+      ),
+    },
+  ];
   return (
     <section className="page" data-testid="gestiuni-page">
       <ListHead
@@ -70,69 +112,23 @@ function Gestiuni({ companyId }: { companyId: string }) {
         </div>
       ) : (
         <div className="card p-0 mt-3 overflow-auto">
-          <table className={tableClass} data-testid="gestiuni-table">
-            <thead>
-              <tr>
-                <th className={thClass}>{t("gestiuni.colCod")}</th>
-                <th className={thClass}>{t("gestiuni.colDenumire")}</th>
-                <th className={thClass}>{t("gestiuni.colTip")}</th>
-                <th className={thClass}>{t("gestiuni.colMetoda")}</th>
-                <th className={thClass}>{t("gestiuni.colCont")}</th>
-                <th className={thClass}>{t("gestiuni.colStatus")}</th>
-                <th className={`${thClass} w-[1px]`} aria-label={t("gestiuni.colActions")} />
-              </tr>
-            </thead>
-            <tbody>
-              {list.isPending ? (
-                <tr>
-                  <td colSpan={7} className={`${tdClass} text-center text-(--text-dim)`}>
-                    {t("gestiuni.loading")}
-                  </td>
-                </tr>
-              ) : rows.length === 0 ? (
-                <tr>
-                  <td colSpan={7} className="p-8 text-center" data-testid="gestiuni-empty">
-                    <Icon name="archive" size={28} />
-                    <p className="mx-0 mt-2 mb-0 font-semibold text-[13px]">{t("gestiuni.emptyTitle")}</p>
-                    <p className="mx-0 mt-1 mb-0 text-(--text-dim) text-[12.5px]">{t("gestiuni.emptyHint")}</p>
-                  </td>
-                </tr>
-              ) : (
-                rows.map((g) => (
-                  <tr key={g.id} data-testid={`gestiune-${g.cod}`}>
-                    <td className={`${tdClass} font-semibold mono`}>{g.cod}</td>
-                    <td className={tdClass}>
-                      <span className="gap-2 inline-flex items-center">
-                        <span className="avatar small">{initials(g.denumire)}</span>
-                        {g.denumire}
-                        {g.isDefault === 1 && <Chip kind="sent">{t("gestiuni.default")}</Chip>}
-                      </span>
-                    </td>
-                    <td className={tdClass}>
-                      <Chip kind="wait">{g.tip === "cantitativ_valorica" ? t("gestiuni.tipCV") : t("gestiuni.tipGV")}</Chip>
-                    </td>
-                    <td className={tdClass}>{g.metodaEvaluare}</td>
-                    <td className={`${tdClass} mono`}>{g.contStoc}</td>
-                    <td className={tdClass}>
-                      <Chip kind={g.activ === 1 ? "paid" : "late"}>{g.activ === 1 ? t("gestiuni.active") : t("gestiuni.inactive")}</Chip>
-                    </td>
-                    <td className={`${tdClass} whitespace-nowrap`}>
-                      <span className="gap-1.5 inline-flex">
-                        <button type="button" className="btn h-7 px-2.5 text-[12px]" onClick={() => setEditing({ gestiune: g })}>
-                          {t("gestiuni.edit")}
-                        </button>
-                        {g.isDefault !== 1 && (
-                          <button type="button" className="btn h-7 px-2.5 text-[12px]" disabled={remove.isPending} onClick={() => remove.mutate(g.id)}>
-                            <Icon name="trash" size={13} /> {t("gestiuni.delete")}
-                          </button>
-                        )}
-                      </span>
-                    </td>
-                  </tr>
-                ))
-              )}
-            </tbody>
-          </table>
+          <DataTable
+            rows={rows}
+            columns={columns}
+            rowKey={(g) => g.id}
+            rowTestId={(g) => `gestiune-${g.cod}`}
+            query={list}
+            loading={t("gestiuni.loading")}
+            errorLabel={t("gestiuni.errorLabel")}
+            empty={
+              <div className="p-8 text-center" data-testid="gestiuni-empty">
+                <Icon name="archive" size={28} />
+                <p className="mx-0 mt-2 mb-0 font-semibold text-[13px]">{t("gestiuni.emptyTitle")}</p>
+                <p className="mx-0 mt-1 mb-0 text-(--text-dim) text-[12.5px]">{t("gestiuni.emptyHint")}</p>
+              </div>
+            }
+            testId="gestiuni-table"
+          />
         </div>
       )}
       {editing && (

@@ -5,7 +5,8 @@ import { api } from "../../lib/api";
 import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { useAuthStore } from "../../lib/store";
-import { Dialog, TextInput, dimText, tableClass, tdClass, thClass, useFormMutation } from "../../components/parts";
+import { DataTable, type Column } from "../../components/kit";
+import { Dialog, TextInput, dimText, useFormMutation } from "../../components/parts";
 import { lastLoginDate, ROLE_COLOURS, ROLES, userStatus } from "./userRows";
 import type { User } from "../../lib/api/types";
 
@@ -62,6 +63,78 @@ export function UsersPage() {
 
   const list = users.data ?? [];
   const now = Math.floor(Date.now() / 1000);
+  const columns: Column<(typeof list)[number]>[] = [
+    {
+      key: "username",
+      header: t("auth.users.username"),
+      cell: (user) => (
+        <>
+          <strong>{user.username}</strong>
+          {me?.id === user.id && <span className="ml-1.5 text-(--accent)">{OWN_MARK}</span>}
+        </>
+      ),
+    },
+    {
+      key: "role",
+      header: t("auth.users.role"),
+      cell: (user) => (
+        <span className="gap-2 inline-flex items-center">
+          <RoleBadge role={user.role} />
+          {me?.id !== user.id && (
+            <select
+              className="input w-auto h-[26px] text-[12px]"
+              aria-label={t("auth.users.role")}
+              value={user.role}
+              onChange={(e) => changeRole.mutate({ id: user.id, role: e.target.value })}
+            >
+              {ROLES.map((role) => (
+                <option key={role} value={role}>
+                  {roleLabel(role)}
+                </option>
+              ))}
+            </select>
+          )}
+        </span>
+      ),
+    },
+    {
+      key: "status",
+      header: t("auth.users.status"),
+      cellTestId: "user-status",
+      cell: (user) => {
+        const status = userStatus(user, now);
+        return status === "locked" ? (
+          <span className="text-(--danger)">{t("auth.users.locked")}</span>
+        ) : status === "active" ? (
+          <span className="text-[#4caf50]">{t("auth.users.active")}</span>
+        ) : (
+          <span className="text-(--text-dim)">{t("auth.users.inactive")}</span>
+        );
+      },
+    },
+    { key: "lastLogin", header: t("auth.users.lastLogin"), className: "mono", cell: (user) => lastLoginDate(user.lastLogin) ?? t("auth.users.never") },
+    {
+      key: "actions",
+      header: t("auth.users.actions"),
+      cell: (user) => (
+        <span className="gap-1.5 inline-flex">
+          <button type="button" className="btn" disabled={toggleActive.isPending} onClick={() => setResetFor(user.id)}>
+            {t("auth.users.resetPwd")}
+          </button>
+          {me?.id !== user.id && (
+            <button
+              type="button"
+              className={`btn ${user.isActive ? "text-(--danger)" : "text-[#4caf50]"}`}
+              disabled={toggleActive.isPending}
+              onClick={() => onToggle(user)}
+            >
+              {user.isActive ? t("auth.users.deactivate") : t("auth.users.activate")}
+            </button>
+          )}
+        </span>
+      ),
+    },
+  ];
   return (
     <section className="page" data-testid="users-page">
       <div className="gap-3 flex items-start">
@@ -80,80 +153,7 @@ export function UsersPage() {
         <p className={dimText}>{t("auth.users.noUsers")}</p>
       ) : (
         <div className="card p-0 overflow-auto">
-          <table className={tableClass}>
-            <thead>
-              <tr>
-                <th className={thClass}>{t("auth.users.username")}</th>
-                <th className={thClass}>{t("auth.users.role")}</th>
-                <th className={thClass}>{t("auth.users.status")}</th>
-                <th className={thClass}>{t("auth.users.lastLogin")}</th>
-                <th className={thClass}>{t("auth.users.actions")}</th>
-              </tr>
-            </thead>
-            <tbody>
-              {list.map((user) => {
-                const own = me?.id === user.id;
-                const status = userStatus(user, now);
-                const last = lastLoginDate(user.lastLogin);
-                return (
-                  <tr key={user.id} data-testid="user-row" data-username={user.username}>
-                    <td className={tdClass}>
-                      <strong>{user.username}</strong>
-                      {own && <span className="ml-1.5 text-(--accent)">{OWN_MARK}</span>}
-                    </td>
-                    <td className={tdClass}>
-                      <span className="gap-2 inline-flex items-center">
-                        <RoleBadge role={user.role} />
-                        {!own && (
-                          <select
-                            className="input w-auto h-[26px] text-[12px]"
-                            aria-label={t("auth.users.role")}
-                            value={user.role}
-                            onChange={(e) => changeRole.mutate({ id: user.id, role: e.target.value })}
-                          >
-                            {ROLES.map((role) => (
-                              <option key={role} value={role}>
-                                {roleLabel(role)}
-                              </option>
-                            ))}
-                          </select>
-                        )}
-                      </span>
-                    </td>
-                    <td className={tdClass} data-testid="user-status">
-                      {status === "locked" ? (
-                        <span className="text-(--danger)">{t("auth.users.locked")}</span>
-                      ) : status === "active" ? (
-                        <span className="text-[#4caf50]">{t("auth.users.active")}</span>
-                      ) : (
-                        <span className="text-(--text-dim)">{t("auth.users.inactive")}</span>
-                      )}
-                    </td>
-                    <td className={`mono ${tdClass}`}>
-                      {last ?? t("auth.users.never")}
-                    </td>
-                    <td className={tdClass}>
-                      <span className="gap-1.5 inline-flex">
-                        <button type="button" className="btn" disabled={toggleActive.isPending} onClick={() => setResetFor(user.id)}>
-                          {t("auth.users.resetPwd")}
-                        </button>
-                        {!own && (
-                          <button
-                            type="button"
-                            className={`btn ${user.isActive ? "text-(--danger)" : "text-[#4caf50]"}`}
-                            disabled={toggleActive.isPending}
-                            onClick={() => onToggle(user)}
-                          >
-                            {user.isActive ? t("auth.users.deactivate") : t("auth.users.activate")}
-                          </button>
-                        )}
-                      </span>
-                    </td>
-                  </tr>
-                );
-              })}
-            </tbody>
-          </table>
+          <DataTable rows={list} columns={columns} rowKey={(user) => user.id} rowTestId={() => "user-row"} rowData={(user) => ({ username: user.username })} />
         </div>
       )}
       {createOpen && <CreateUserDialog onClose={() => setCreateOpen(false)} onCreated={refresh} />}

@@ -12,7 +12,8 @@ import { errorText, notify } from "../../lib/invoke";
 import { queryKeys } from "../../lib/queryKeys";
 import { confirmAction } from "../../lib/shell";
 import { Modal } from "../../components/kit";
-import { Switch, tableClass, tdClass, thClass } from "../../components/parts";
+import { DataTable, type Column } from "../../components/kit";
+import { Switch } from "../../components/parts";
 import { payload, rateProblem, sortRates, type RateForm, type VatRate } from "./vatRateRules";
 
 type Editing = { row: VatRate | null } | null;
@@ -44,6 +45,48 @@ export function VatRatesPage() {
     if (ok) remove.mutate(row.id);
   };
 
+  const columns: Column<VatRate>[] = [
+    {
+      key: "rate",
+      header: t("vatRates.table.rate"),
+      align: "right",
+      headClassName: "w-[90px]",
+      cell: (row) => <span className={row.active ? "font-semibold" : undefined}>{row.rate}%</span>,
+    },
+    { key: "label", header: t("vatRates.table.label"), cell: (row) => row.label },
+    {
+      key: "active",
+      header: t("vatRates.table.active"),
+      align: "center",
+      headClassName: "w-[90px]",
+      cell: (row) => (
+        <Switch
+          on={row.active}
+          label={row.active ? t("vatRates.row.deactivate") : t("vatRates.row.activate")}
+          onToggle={() => {
+            if (!toggle.isPending) toggle.mutate(row);
+          }}
+        />
+      ),
+    },
+    {
+      key: "actions",
+      header: "",
+      align: "right",
+      headClassName: "w-[90px]",
+      className: "whitespace-nowrap",
+      cell: (row) => (
+        <>
+          <IconButton small label={t("vatRates.row.edit")} onClick={() => setEditing({ row })}>
+            <Icon name="pen" size={14} />
+          </IconButton>
+          <IconButton small className="text-(--danger)" label={t("vatRates.row.delete")} onClick={() => void askDelete(row)}>
+            <Icon name="xMark" size={14} />
+          </IconButton>
+        </>
+      ),
+    },
+  ];
   return (
     <section className="page" data-testid="vat-rates-page">
       <ListHead
@@ -83,41 +126,14 @@ export function VatRatesPage() {
         ) : rows.length === 0 ? (
           <p className="m-0 p-8 text-center text-[13px] text-(--text-dim)">{t("vatRates.states.empty")}</p>
         ) : (
-          <table className={tableClass} data-testid="vat-rates-table">
-            <thead>
-              <tr>
-                <th className={`${thClass} text-right w-[90px]`}>{t("vatRates.table.rate")}</th>
-                <th className={thClass}>{t("vatRates.table.label")}</th>
-                <th className={`${thClass} text-center w-[90px]`}>{t("vatRates.table.active")}</th>
-                <th className={`${thClass} w-[90px]`} />
-              </tr>
-            </thead>
-            <tbody>
-              {rows.map((row) => (
-                <tr key={row.id} className={row.active ? "" : "opacity-65"} data-testid="vat-rate-row">
-                  <td className={`${tdClass} text-right tabular-nums ${row.active ? "font-semibold" : ""}`}>{row.rate}%</td>
-                  <td className={tdClass}>{row.label}</td>
-                  <td className={`${tdClass} text-center`}>
-                    <Switch
-                      on={row.active}
-                      label={row.active ? t("vatRates.row.deactivate") : t("vatRates.row.activate")}
-                      onToggle={() => {
-                        if (!toggle.isPending) toggle.mutate(row);
-                      }}
-                    />
-                  </td>
-                  <td className={`${tdClass} text-right whitespace-nowrap`}>
-                    <IconButton small label={t("vatRates.row.edit")} onClick={() => setEditing({ row })}>
-                      <Icon name="pen" size={14} />
-                    </IconButton>
-                    <IconButton small className="text-(--danger)" label={t("vatRates.row.delete")} onClick={() => void askDelete(row)}>
-                      <Icon name="xMark" size={14} />
-                    </IconButton>
-                  </td>
-                </tr>
-              ))}
-            </tbody>
-          </table>
+          <DataTable
+            rows={rows}
+            columns={columns}
+            rowKey={(row) => row.id}
+            rowTestId={() => "vat-rate-row"}
+            rowClassName={(row) => (row.active ? undefined : "opacity-65")}
+            testId="vat-rates-table"
+          />
         )}
       </div>
 

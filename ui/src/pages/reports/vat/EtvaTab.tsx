@@ -6,7 +6,8 @@ import { useQuery } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Icon } from "../../../components/Icon";
-import { Chip, tableClass, tdClass, thClass } from "../../../components/parts";
+import { DataTable } from "../../../components/kit";
+import { Chip } from "../../../components/parts";
 import { api } from "../../../lib/api";
 import type { EtvaJsonFile, EtvaReconciliation } from "../../../lib/api/declarations";
 import { errorText, notify } from "../../../lib/invoke";
@@ -140,36 +141,24 @@ export function EtvaTab({ companyId, dateFrom, dateTo }: ReportTabProps) {
               </p>
             </div>
           )}
-          <table className={tableClass}>
-            <thead>
-              <tr>
-                <th className={thClass}>{t(`${k}.headers.line`)}</th>
-                <th className={`${thClass} text-right`}>{t(`${k}.headers.computed`)}</th>
-                <th className={`${thClass} text-right`}>{t(`${k}.headers.precompletat`)}</th>
-                <th className={`${thClass} text-right`}>{t(`${k}.headers.diff`)}</th>
-                <th className={`${thClass} text-right`}>%</th>
-                <th className={thClass}>{t(`${k}.headers.state`)}</th>
-              </tr>
-            </thead>
-            <tbody>
-              {result.lines.map((l) => (
-                <tr key={l.label} data-testid="etva-line">
-                  <td className={tdClass}>{l.label}</td>
-                  <td className={`${tdClass} text-right tabular-nums`}>{l.d300}</td>
-                  <td className={`${tdClass} text-right tabular-nums`}>{l.precompletat}</td>
-                  <td className={`${tdClass} text-right tabular-nums`}>{l.diff}</td>
-                  <td className={`${tdClass} text-right tabular-nums`}>{l.diffPct}%</td>
-                  <td className={tdClass} data-testid="etva-chip">
-                    {l.significant ? (
-                      <Chip kind="wait">{t(`${k}.chipSignificant`)}</Chip>
-                    ) : (
-                      <Chip kind="paid">{t(`${k}.chipOk`)}</Chip>
-                    )}
-                  </td>
-                </tr>
-              ))}
-            </tbody>
-          </table>
+          <DataTable
+            rows={result.lines}
+            columns={[
+              { key: "line", header: t(`${k}.headers.line`), cell: (l) => l.label },
+              { key: "computed", header: t(`${k}.headers.computed`), align: "right", cell: (l) => l.d300 },
+              { key: "precompletat", header: t(`${k}.headers.precompletat`), align: "right", cell: (l) => l.precompletat },
+              { key: "diff", header: t(`${k}.headers.diff`), align: "right", cell: (l) => l.diff },
+              { key: "pct", header: "%", align: "right", cell: (l) => `${l.diffPct}%` },
+              {
+                key: "state",
+                header: t(`${k}.headers.state`),
+                cellTestId: "etva-chip",
+                cell: (l) => (l.significant ? <Chip kind="wait">{t(`${k}.chipSignificant`)}</Chip> : <Chip kind="paid">{t(`${k}.chipOk`)}</Chip>),
+              },
+            ]}
+            rowKey={(l) => l.label}
+            rowTestId={() => "etva-line"}
+          />
           <p className="m-0 text-[13px]" data-testid="etva-foot">
             {result.anySignificant ? t(`${k}.footSignificant`) : t(`${k}.footOk`)}
           </p>
