@@ -1,14 +1,15 @@
 // The issued-invoice screens (editor, list, detail, credited list) and the received-invoice
-// inbox, in the page served by the real program. Rows the screens cannot make themselves
-// (a validated invoice, received invoices) are written straight into the database file.
+// inbox, in the page served by the real program. The received invoices arrive through the
+// fake ANAF's SPV inbox, as a supplier's e-Factura reaches the company.
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdir, writeFile } from "node:fs/promises";
+import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
 import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, watchErrors } from "./harness.mjs";
+import { spvInbox, startSpv, supplierInvoice } from "./spv-inbox.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const ARTIFACTS = path.join(here, "artifacts");
@@ -21,6 +22,8 @@ describe("issued and received invoices", () => {
   let errors;
   let company;
   let customer;
+  let anaf;
+  let spv;
   const calls = [];
 
   function sql(statement) {
@@ -41,7 +44,9 @@ describe("issued and received invoices", () => {
 
   before(async () => {
     await mkdir(ARTIFACTS, { recursive: true });
-    server = await startTavorin();
+    const fake = await startSpv();
+    anaf = fake.anaf;
+    server = await startTavorin({ extraArgs: ["--test-hooks"], env: fake.env });
     browser = await launchBrowser();
     context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
     page = await context.newPage();
@@ -60,6 +65,7 @@ describe("issued and received invoices", () => {
       input: { companyId: company.id, contactType: "CUSTOMER", legalName: "Alfa Construcții SA", cui: "RO99887760", country: "RO", city: "Cluj-Napoca", email: "office@alfa.example", paymentTermDays: 15 },
     });
     await command("create_contact", { input: { companyId: company.id, contactType: "SUPPLIER", legalName: "Alfa Furnizor SRL", cui: "RO44556610", country: "RO" } });
+    spv = await spvInbox(server, anaf, company);
 
     // The company becomes the active one the way the sidebar keeps it, then the page starts over.
     await activateCompany(page, company.id);
@@ -69,6 +75,7 @@ describe("issued and received invoices", () => {
     await context?.close();
     await browser?.close();
     await server?.stop();
+    anaf?.stop();
   });
 
   async function openIssued() {
@@ -359,25 +366,26 @@ describe("issued and received invoices", () => {
     await eventually(() => sql("SELECT group_concat(vat_amount, ',') FROM (SELECT vat_amount FROM invoice_line_items WHERE name LIKE 'Șurub %' ORDER BY position)"), "0.02,0.01,0.01");
   });
 
-  test("the received list shows the fixture rows and their review statuses change", async () => {
-    const rows = [
-      ["r1", "SPV-1001", "RO445566", "Beta Distribuție SRL", "FB", "120", "1190.00", "1000.00", "190.00", "RON", "2026-03-05", "NEW"],
-      ["r2", "SPV-1002", "RO778899", "Gama Servicii SRL", null, "77", "500.00", "420.17", "79.83", "EUR", "2026-03-04", "REVIEWED"],
-      ["r3", "SPV-1003", "RO121212", "Delta Trade SRL", null, null, "238.00", null, null, "RON", "2026-02-20", "NEW"],
-    ];
-    const value = (v) => (v === null ? "NULL" : `'${v}'`);
-    for (const r of rows) {
-      sql(
-        "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, number, total_amount, net_amount, vat_amount, currency, issue_date, xml_path, status) VALUES (" +
-          [r[0], company.id, ...r.slice(1, 11)].map(value).join(", ") +
-          `, '/nowhere/${r[0]}.xml', '${r[11]}')`,
-      );
-    }
+  test("the received list shows the invoices from the SPV and their review statuses change", async () => {
+    const buyer = { cui: company.cui, name: company.legalName };
+    // Beta's FB-120 of 1,000.00 + 190.00; Gama's 77 of 420.17 + 79.83 EUR, already reviewed;
+    // Delta's document of 238.00 with neither a number nor a VAT breakdown.
+    const r1 = await spv.receive(
+      supplierInvoice({ id: "FB-120", issueDate: "2026-03-05", supplier: { cui: "RO445566", name: "Beta Distribuție SRL" }, buyer, lines: [{ name: "Marfă", net: "1000.00", rate: 19 }] }),
+    );
+    const r2 = await spv.receive(
+      supplierInvoice({ id: "77", issueDate: "2026-03-04", currency: "EUR", supplier: { cui: "RO778899", name: "Gama Servicii SRL" }, buyer, lines: [{ name: "Servicii", net: "420.17", rate: 19 }] }),
+    );
+    await command("update_received_status", { id: r2.id, companyId: company.id, status: "REVIEWED" });
+    const r3 = await spv.receive(supplierInvoice({ issueDate: "2026-02-20", supplier: { cui: "RO121212", name: "Delta Trade SRL" }, buyer, total: "238.00" }));
+    assert.deepEqual(
+      [r1, r2, r3].map((r) => [r.series, r.number, r.totalAmount, r.netAmount, r.vatAmount]),
+      [["FB", "120", "1190.00", "1000.00", "190.00"], [null, "77", "500.00", "420.17", "79.83"], [null, null, "238.00", null, null]],
+    );
     await page.locator("[data-nav=facturi-primite]").click();
-    await page.getByTestId("received-row").first().waitFor({ timeout: limit(10_000) });
     const inbox = async () => (await page.getByTestId("received-row").allInnerTexts()).map((r) => r.split("\t").map((c) => c.trim()));
-    const listed = await inbox();
-    assert.deepEqual(listed.map((r) => r[2]), ["FB-120", "77", "SPV-1003"]);
+    // A document without a number is listed by its SPV message.
+    await eventually(async () => (await inbox()).map((r) => r[2]), ["FB-120", "77", r3.anafDownloadId]);
     await eventually(() => page.getByTestId("incomplete-banner").innerText(), /1 factură cu defalcare TVA incompletă din XML\./);
     const footer = await text("received-footer");
     assert.ok(footer.includes("net 1.000,00"), footer);
@@ -386,7 +394,7 @@ describe("issued and received invoices", () => {
 
     await page.getByTestId("received-row").filter({ hasText: "Beta Distribuție" }).getByRole("button", { name: "Aprobă" }).click();
     await page.getByTestId("received-row").filter({ hasText: "Beta Distribuție" }).getByTestId("received-status").getByText("Aprobată").waitFor({ timeout: limit(10_000) });
-    await eventually(() => sql("SELECT status FROM received_invoices WHERE id = 'r1'"), "APPROVED");
+    await eventually(() => sql(`SELECT status FROM received_invoices WHERE id = '${r1.id}'`), "APPROVED");
 
     await page.getByRole("tab", { name: /De revizuit/ }).click();
     await eventually(async () => (await inbox()).map((r) => r[1].split("\n").slice(-2)[0]), ["Gama Servicii SRL"]);
@@ -394,10 +402,10 @@ describe("issued and received invoices", () => {
 
     // Bulk: archive two selected rows whatever their status.
     await page.getByLabel("Selectează FB-120").check();
-    await page.getByLabel("Selectează SPV-1003").check();
+    await page.getByLabel(`Selectează ${r3.anafDownloadId}`).check();
     await page.getByTestId("received-bulk").getByRole("button", { name: "Arhivează" }).click();
     await page.waitForFunction(() => document.querySelectorAll("[data-testid=received-status]").length === 3 && [...document.querySelectorAll("[data-testid=received-status]")].filter((e) => e.textContent === "Arhivată").length === 2);
-    await eventually(() => sql("SELECT group_concat(status, ',') FROM (SELECT status FROM received_invoices ORDER BY id)"), "ARCHIVED,REVIEWED,ARCHIVED");
+    await eventually(() => sql("SELECT group_concat(status, ',') FROM (SELECT status FROM received_invoices ORDER BY issue_date DESC)"), "ARCHIVED,REVIEWED,ARCHIVED");
 
     // The detail page: reject locally, analyse again, approve, mark as advance, set services.
     await page.getByTestId("received-row").filter({ hasText: "Gama Servicii" }).click();
@@ -410,17 +418,17 @@ describe("issued and received invoices", () => {
     await page.getByTestId("advance-chip").waitFor({ timeout: limit(10_000) });
     await page.getByRole("tab", { name: "Servicii" }).click();
     await page.getByRole("tab", { name: "Servicii", selected: true }).waitFor({ timeout: limit(10_000) });
-    await eventually(() => sql("SELECT status || ',' || is_advance || ',' || intra_eu_kind FROM received_invoices WHERE id = 'r2'"), "APPROVED,1,services");
+    await eventually(() => sql(`SELECT status || ',' || is_advance || ',' || intra_eu_kind FROM received_invoices WHERE id = '${r2.id}'`), "APPROVED,1,services");
     // A euro invoice without a rate says so, and takes the one typed (a comma for the point).
     const rateCard = page.getByTestId("received-exchange-rate");
     await rateCard.getByTestId("received-rate-missing").waitFor({ timeout: limit(10_000) });
     await rateCard.getByTestId("received-rate-input").fill("4,9750");
     await rateCard.getByTestId("received-rate-save").click();
-    await eventually(() => sql("SELECT exchange_rate FROM received_invoices WHERE id = 'r2'"), "4.975");
+    await eventually(() => sql(`SELECT exchange_rate FROM received_invoices WHERE id = '${r2.id}'`), "4.975");
     await rateCard.getByTestId("received-rate-missing").waitFor({ state: "detached", timeout: limit(10_000) });
     assert.deepEqual(sent("set_received_exchange_rate").map((b) => b.exchangeRate), [4.975]);
     assert.deepEqual(
-      sent("update_received_status").filter((b) => b.id === "r2").map((b) => b.status),
+      sent("update_received_status").filter((b) => b.id === r2.id).map((b) => b.status),
       ["REJECTED", "REVIEWED", "APPROVED"],
     );
     await shot("received-detail");
@@ -428,14 +436,10 @@ describe("issued and received invoices", () => {
   });
 
   test("a received invoice's XML opens in the page's viewer", async () => {
-    const file = path.join(server.dataDir, "received", "r4.xml");
-    await mkdir(path.dirname(file), { recursive: true });
-    await writeFile(file, '<?xml version="1.0"?><Invoice><cbc:ID>G-77</cbc:ID></Invoice>');
-    sql(
-      "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, number, total_amount, net_amount, vat_amount, currency, issue_date, xml_path, status) VALUES " +
-        `('r4', '${company.id}', 'SPV-1004', 'RO343434', 'Epsilon Vest SRL', 'G', '77', '119.00', '100.00', '19.00', 'RON', '2026-03-06', '${file}', 'NEW')`,
+    await spv.receive(
+      supplierInvoice({ id: "G-77", issueDate: "2026-03-06", supplier: { cui: "RO343434", name: "Epsilon Vest SRL" }, buyer: { cui: company.cui, name: company.legalName }, lines: [{ name: "Servicii", net: "100.00", rate: 19 }] }),
     );
-    // The row was written behind the page's back: the page starts over to read it.
+    // The invoice came in behind the page's back: the page starts over to read it.
     await page.reload();
     await passSignIn(page);
     await page.locator("[data-nav=facturi-primite]").click();

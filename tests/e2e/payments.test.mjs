@@ -3,7 +3,8 @@
 // difference, a deletion, the tabs and the search, and the notice of a company with more
 // invoices than the page loads; on "/payment-instruments" a cheque deposited and collected,
 // a promissory note discounted, the search; an invoice's payment card; a supplier payment's
-// printed order. Invoices the screens cannot make themselves are written into the database.
+// printed order. The supplier's invoice arrives through the fake ANAF's SPV inbox; the
+// others are issued through the commands.
 
 import assert from "node:assert/strict";
 import { mkdir } from "node:fs/promises";
@@ -11,6 +12,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
 import { activateCompany, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+import { spvInbox, startSpv, supplierInvoice } from "./spv-inbox.mjs";
 
 const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
@@ -23,6 +25,8 @@ describe("payments and payment instruments", () => {
   let company;
   let alfa;
   let beta;
+  let anaf;
+  let spv;
   const { ipc, sql, go, confirmNext } = walkTools(() => server);
   const ids = {};
   const calls = [];
@@ -55,7 +59,9 @@ describe("payments and payment instruments", () => {
 
   before(async () => {
     // The test hooks answer the confirmation a payment deletion asks.
-    server = await startTavorin({ extraArgs: ["--test-hooks"] });
+    const fake = await startSpv();
+    anaf = fake.anaf;
+    server = await startTavorin({ extraArgs: ["--test-hooks"], env: fake.env });
     browser = await launchBrowser();
     context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
     page = await context.newPage();
@@ -78,6 +84,7 @@ describe("payments and payment instruments", () => {
     ids.partial = await issueInvoice({ companyId: company.id, contactId: alfa.id, net: 983.47 });
     ids.foreign = await issueInvoice({ companyId: company.id, contactId: beta.id, net: 826.45, currency: "EUR", rate: 4.85 });
     ids.late = await issueInvoice({ companyId: company.id, contactId: alfa.id, net: 165.29, due: day(-5) });
+    spv = await spvInbox(server, anaf, company);
     await activateCompany(page, company.id);
   });
 
@@ -85,6 +92,7 @@ describe("payments and payment instruments", () => {
     await context?.close();
     await browser?.close();
     await server?.stop();
+    anaf?.stop();
   });
 
   test("a partial payment, a foreign one with its exchange difference, a deletion; tabs and search", async () => {
@@ -229,11 +237,19 @@ describe("payments and payment instruments", () => {
   });
 
   test("a supplier payment and its printed payment order", async () => {
-    sql(
-      "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, number, total_amount, net_amount, vat_amount, currency, issue_date, xml_path, status) VALUES " +
-        `('r1', '${company.id}', 'SPV-1', 'RO44556610', 'Alfa Furnizor SRL', 'FB', '120', '2000.00', '1680.67', '319.33', 'RON', '${day(-3)}', '/nu/exista.xml', 'APPROVED')`,
+    // Alfa Furnizor's invoice FB 120 of 2,000.00 (1,652.89 + 347.11 VAT), taken in from the SPV and approved.
+    const received = await spv.receive(
+      supplierInvoice({
+        id: "FB-120",
+        issueDate: day(-3),
+        supplier: { cui: "RO44556610", name: "Alfa Furnizor SRL" },
+        buyer: { cui: company.cui, name: company.legalName },
+        lines: [{ name: "Materiale", net: "1652.89", rate: 21 }],
+      }),
     );
-    await go("/received/r1");
+    assert.deepEqual([received.series, received.number, received.totalAmount], ["FB", "120", "2000.00"]);
+    await ipc("update_received_status", { id: received.id, companyId: company.id, status: "APPROVED" });
+    await go(`/received/${received.id}`);
     const card = page.getByTestId("supplier-payments");
     await card.waitFor({ timeout: limit(10_000) });
     await eventually(() => card.innerText(), /Neplătită/);
@@ -243,7 +259,7 @@ describe("payments and payment instruments", () => {
     await card.getByTestId("supplier-payment").waitFor();
     await eventually(() => card.innerText(), /Parțial plătită/);
     await eventually(() => card.getByTestId("supplier-totals").innerText(), /Plătit 1\.234,56 din 2\.000,00\s*Rest 765,44 RON/);
-    const [payment] = await ipc("list_received_payments", { receivedInvoiceId: "r1", companyId: company.id });
+    const [payment] = await ipc("list_received_payments", { receivedInvoiceId: received.id, companyId: company.id });
     assert.equal(payment.amount, "1234.56");
 
     await card.getByRole("button", { name: "Tipărește Ordin de Plată" }).click();
@@ -264,7 +280,7 @@ describe("payments and payment instruments", () => {
       "RO66BACX0000001234567890",
       "UniCredit",
       "1234,56 RON",
-      "Referință / Motivul plății Plată factură FB 120",
+      "Referință / Motivul plății Plată factură FB-120",
       "Semnătură autorizată plătitor",
     ]) {
       assert.ok(text.includes(expected), `${expected} in\n${text}`);

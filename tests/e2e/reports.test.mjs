@@ -10,6 +10,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
 import { activateCompany, bridgePost, eventually, launchBrowser, limit, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+import { spvInbox, startSpv, supplierInvoice } from "./spv-inbox.mjs";
 
 const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 mkdirSync(ARTIFACTS, { recursive: true });
@@ -20,9 +21,10 @@ describe("reports page", () => {
   let page;
   let errors;
   let companyId;
+  let anaf;
   const proposed = [];
   const files = mkdtempSync(path.join(tmpdir(), "tavorin-reports-"));
-  const { ipc, sql, confirmNext, go } = walkTools(() => server);
+  const { ipc, confirmNext, go } = walkTools(() => server);
 
   const invoice = async (contactId, issueDate, dueDate, unitPrice, status) => {
     const id = (
@@ -36,7 +38,9 @@ describe("reports page", () => {
   };
 
   before(async () => {
-    server = await startTavorin({ extraArgs: ["--test-hooks"] });
+    const fake = await startSpv();
+    anaf = fake.anaf;
+    server = await startTavorin({ extraArgs: ["--test-hooks"], env: fake.env });
     await bridgePost(server, "/test/opener", { record: true });
     browser = await launchBrowser();
     const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
@@ -59,16 +63,16 @@ describe("reports page", () => {
     await invoice(client, "2028-02-15", "2028-03-15", 999, "DRAFT");
     await invoice(client, "2028-02-29", "2028-03-29", 200, "VALIDATED");
     const supplier = "Furnizor <b>Nord</b> SRL";
-    sql(
-      `INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, number, total_amount, currency, issue_date, xml_path) ` +
-        `VALUES ('ri-1', '${companyId}', 'dl-1', 'RO18547290', '${supplier}', 'R', '7', '80.00', 'RON', '${day}', 'x')`,
-    );
+    // The supplier's R-7 of 80.00 to pay, from the SPV, as open as the first invoice.
+    const spv = await spvInbox(server, anaf, { id: companyId, cui: "RO12345674" });
+    await spv.receive(supplierInvoice({ id: "R-7", issueDate: day, supplier: { cui: "RO18547290", name: supplier }, total: "80.00" }));
     await activateCompany(page, companyId);
   });
 
   after(async () => {
     await browser?.close();
     await server?.stop();
+    anaf?.stop();
   });
 
   test("the month popover moves the VAT summary to February 2028 and its CSV is that month's", async () => {

@@ -11,6 +11,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
 import { activateCompany, eventually, launchBrowser, limit, measureCuts, passSignIn, realErrors, startTavorin, toastOf, walkTools, watchErrors } from "./harness.mjs";
+import { spvInbox, startSpv, supplierInvoice } from "./spv-inbox.mjs";
 
 const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "artifacts");
 
@@ -54,6 +55,7 @@ describe("the screens of payments to stock in an English browser", () => {
   let page;
   let errors;
   let companyId;
+  let anaf;
   let cement;
   let mag1;
   let scr1;
@@ -89,7 +91,9 @@ describe("the screens of payments to stock in an English browser", () => {
 
   before(async () => {
     mkdirSync(ARTIFACTS, { recursive: true });
-    server = await startTavorin({ extraArgs: ["--test-hooks"] });
+    const fake = await startSpv();
+    anaf = fake.anaf;
+    server = await startTavorin({ extraArgs: ["--test-hooks"], env: fake.env });
     browser = await launchBrowser({ args: ["--lang=en-US"] });
     context = await browser.newContext({ locale: "en-US", viewport: { width: 1280, height: 800 } });
     page = await context.newPage();
@@ -114,17 +118,23 @@ describe("the screens of payments to stock in an English browser", () => {
     await ipc("create_contact", { input: { companyId, contactType: "CUSTOMER", legalName: "Alfa Construcții SA", cui: "RO99887760", country: "RO", city: "Cluj-Napoca" } });
     cement = (await ipc("create_product", { companyId, input: { name: "Ciment Portland", unit: "sac", vatRate: "21", code: "CIM-42" } })).id;
     mag1 = (await ipc("create_gestiune", { companyId, input: { cod: "MAG1", denumire: "Magazin central" } })).id;
-    // A received invoice as the intake stores it: an id of the program's own form, the supplier's number, its lines.
-    const ri = "01a27e2e-5b1c-7d2e-9f3a-4b5c6d7e8f90";
-    sql(
-      "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, number, total_amount, net_amount, vat_amount, currency, issue_date, due_date, xml_path, status) VALUES " +
-        `('${ri}', '${companyId}', '4100000001', 'RO44556610', 'Beta Materiale SRL', 'BM', '2041', '145.20', '120.00', '25.20', 'RON', '2026-12-02', '2027-01-01', '/nu/exista.xml', 'APPROVED')`,
+    // Beta Materiale's BM-2041 of 120.00 + 25.20 from the SPV, approved: the cement by the
+    // seller's code of the catalogue, and its transport.
+    const spv = await spvInbox(server, anaf, company);
+    const received = await spv.receive(
+      supplierInvoice({
+        id: "BM-2041",
+        issueDate: "2026-12-02",
+        dueDate: "2027-01-01",
+        supplier: { cui: "RO44556610", name: "Beta Materiale SRL" },
+        buyer: { cui: company.cui, name: company.legalName },
+        lines: [
+          { name: "Ciment CEM II 40kg", sellerCode: "CIM-42", quantity: 4, unit: "H87", price: "25", net: "100.00", rate: 21 },
+          { name: "Transport", quantity: 1, unit: "C62", price: "20", net: "20.00", rate: 21 },
+        ],
+      }),
     );
-    sql(`INSERT INTO received_invoice_vat_lines (id, received_invoice_id, vat_rate, vat_category, base_amount, vat_amount) VALUES ('rv-1', '${ri}', '21', 'S', '120.00', '25.20')`);
-    sql(
-      "INSERT INTO received_invoice_lines (id, received_invoice_id, position, name, seller_code, quantity, unit_code, unit_price, line_amount, vat_rate) VALUES " +
-        `('rl-1', '${ri}', 1, 'Ciment CEM II 40kg', 'CIM-42', '4', 'H87', '25', '100.00', '21'), ('rl-2', '${ri}', 2, 'Transport', NULL, '1', 'C62', '20', '20.00', '21')`,
-    );
+    await ipc("update_received_status", { id: received.id, companyId, status: "APPROVED" });
     await activateCompany(page, companyId);
   });
 
@@ -132,6 +142,7 @@ describe("the screens of payments to stock in an English browser", () => {
     await context?.close();
     await browser?.close();
     await server?.stop();
+    anaf?.stop();
   });
 
   /** Types each case into the field and saves: a read value is what the command got, a refused one sends nothing. */
