@@ -25,7 +25,6 @@ CalendarDate from_ymd(const year_month_day& d) {
 
 std::string first_day_text(std::int32_t year, std::uint32_t month) { return period_text(year, month) + "-01"; }
 
-std::string two_dp(const Decimal& d) { return d.to_fixed(2); }
 
 // The daily cap of one month: A, B over the month's working days, the smaller.
 struct MonthLimits {
@@ -192,7 +191,7 @@ StoredSplit settle_breakdown(const Decimal& total, const std::vector<DiurnaMonth
     n = r2(n + r);
   }
   for (std::size_t i = 0; i < months.size(); ++i)
-    s.segments.push_back({months[i].period, two_dp(nontax[i]), two_dp(excess[i])});
+    s.segments.push_back({months[i].period, support::two_decimals(nontax[i]), support::two_decimals(excess[i])});
   s.non_taxable = r2(n);
   s.taxable = r2(x);
   return s;
@@ -226,14 +225,14 @@ std::optional<std::vector<BreakdownSegment>> parse_diurna_breakdown(std::string_
 
 Json diurna_calc_json(const DiurnaCalc& c) {
   Json j = Json::object();
-  j["diurnaAcordata"] = two_dp(c.granted);
-  j["diurnaNeimpozabila"] = two_dp(c.non_taxable);
-  j["diurnaImpozabila"] = two_dp(c.taxable);
-  j["limitAZi"] = two_dp(c.limit_a);
-  j["limitBZi"] = two_dp(c.limit_b);
-  j["capZi"] = two_dp(c.cap);
+  j["diurnaAcordata"] = support::two_decimals(c.granted);
+  j["diurnaNeimpozabila"] = support::two_decimals(c.non_taxable);
+  j["diurnaImpozabila"] = support::two_decimals(c.taxable);
+  j["limitAZi"] = support::two_decimals(c.limit_a);
+  j["limitBZi"] = support::two_decimals(c.limit_b);
+  j["capZi"] = support::two_decimals(c.cap);
   j["workingDaysUsed"] = c.working_days;
-  j["diurnaInterna"] = two_dp(c.allowance);
+  j["diurnaInterna"] = support::two_decimals(c.allowance);
   return j;
 }
 

@@ -35,7 +35,6 @@ constexpr const char* kNoEmployee = "Angajatul nu există în companie.";
 const char* const kCategories[] = {"diurna", "transport", "cazare", "combustibil", "alte"};
 
 Decimal r2(const Decimal& d) { return d.round_dp(2); }
-std::string two_dp(const Decimal& d) { return d.to_fixed(2); }
 Decimal stored_amount(const std::optional<std::string>& text) { return text ? money_or_zero(*text) : Decimal{}; }
 
 // A value the form may leave blank: trimmed, none when nothing is left.
@@ -189,7 +188,7 @@ TreasuryAdvance create_treasury_advance(db::Pool& pool, const CreateAdvanceInput
   a.id = new_id();
   a.company_id = in.company_id;
   a.employee_id = given(in.employee_id);
-  a.amount = two_dp(amount);
+  a.amount = support::two_decimals(amount);
   a.currency = currency;
   a.granted_date = date;
   a.method = method;
@@ -350,8 +349,8 @@ ExpenseReportDetail create_expense_report(db::Pool& pool, const CreateReportInpu
             diurna_breakdown_by_month(*r.delegation_from, *r.delegation_to, per_day, *r.salariu_baza, rate, ceiling);
         if (!months.empty()) {
           const auto split = settle_breakdown(total, months);
-          r.diurna_neimpozabila = two_dp(split.non_taxable);
-          r.diurna_impozabila = two_dp(split.taxable);
+          r.diurna_neimpozabila = support::two_decimals(split.non_taxable);
+          r.diurna_impozabila = support::two_decimals(split.taxable);
           r.diurna_breakdown_json = breakdown_json_text(split.segments);
           done = true;
         }
@@ -359,8 +358,8 @@ ExpenseReportDetail create_expense_report(db::Pool& pool, const CreateReportInpu
       if (!done) {
         const auto calc =
             compute_diurna_split(*r.diurna_acordata, *r.days, *r.salariu_baza, from->year, from->month, rate, ceiling);
-        r.diurna_neimpozabila = two_dp(calc.non_taxable);
-        r.diurna_impozabila = two_dp(calc.taxable);
+        r.diurna_neimpozabila = support::two_decimals(calc.non_taxable);
+        r.diurna_impozabila = support::two_decimals(calc.taxable);
       }
       r.diurna_interna = rate;
     }

@@ -3,6 +3,7 @@
 #include <array>
 #include <initializer_list>
 
+#include "ledger/posting.h"
 #include "ledger/reports.h"
 #include "support/code_lists.h"
 #include "support/fiscal_constants.h"
@@ -496,20 +497,20 @@ BilantSummary summarize_bilant(const std::vector<TrialBalanceRow>& rows, std::st
 Json BilantSummary::to_json() const {
   Json j = Json::object();
   j["periodTo"] = period_to;
-  j["immobilizedAssets"] = ledger::amount_text(immobilized_assets);
-  j["inventory"] = ledger::amount_text(inventory);
-  j["receivables"] = ledger::amount_text(receivables);
-  j["shortInvestments"] = ledger::amount_text(short_investments);
-  j["cashBank"] = ledger::amount_text(cash_bank);
-  j["prepaidExpenses"] = ledger::amount_text(prepaid_expenses);
-  j["totalAssets"] = ledger::amount_text(total_assets);
-  j["equity"] = ledger::amount_text(equity);
-  j["currentResult"] = ledger::amount_text(current_result);
-  j["provisions"] = ledger::amount_text(provisions);
-  j["longTermDebt"] = ledger::amount_text(long_term_debt);
-  j["currentLiabilities"] = ledger::amount_text(current_liabilities);
-  j["deferredRevenue"] = ledger::amount_text(deferred_revenue);
-  j["totalEquityLiabilities"] = ledger::amount_text(total_equity_liabilities);
+  j["immobilizedAssets"] = ledger::gl_amount_text(immobilized_assets);
+  j["inventory"] = ledger::gl_amount_text(inventory);
+  j["receivables"] = ledger::gl_amount_text(receivables);
+  j["shortInvestments"] = ledger::gl_amount_text(short_investments);
+  j["cashBank"] = ledger::gl_amount_text(cash_bank);
+  j["prepaidExpenses"] = ledger::gl_amount_text(prepaid_expenses);
+  j["totalAssets"] = ledger::gl_amount_text(total_assets);
+  j["equity"] = ledger::gl_amount_text(equity);
+  j["currentResult"] = ledger::gl_amount_text(current_result);
+  j["provisions"] = ledger::gl_amount_text(provisions);
+  j["longTermDebt"] = ledger::gl_amount_text(long_term_debt);
+  j["currentLiabilities"] = ledger::gl_amount_text(current_liabilities);
+  j["deferredRevenue"] = ledger::gl_amount_text(deferred_revenue);
+  j["totalEquityLiabilities"] = ledger::gl_amount_text(total_equity_liabilities);
   j["balanced"] = balanced;
   j["entitySizeNote"] = entity_size_note;
   return j;

@@ -184,7 +184,7 @@ std::vector<std::string> differing_lines(const IssuedLines& in, const invoicing:
       const Decimal diff = *vat > computed ? *vat - computed : computed - *vat;
       if (diff > Decimal::parse("0.01").value_or(Decimal{}))
         out.push_back(fill("linia {} („{}”): TVA din fișier {}, calculat {}",
-                           {pos, in.lines[i].name, money_text(*vat), amount_text(computed)}));
+                           {pos, in.lines[i].name, money_text(*vat), support::two_decimals(computed)}));
     }
   }
   return out;

@@ -114,7 +114,6 @@ bool parse_source_flag(std::string_view s) {
   return t == "D" || t == "1" || t == "DA" || t == "YES" || t == "TRUE";
 }
 
-std::string amount_text(const Decimal& d) { return d.round_dp(2).to_fixed(2); }
 
 std::string import_download_id(std::string_view company_id, std::string_view raw_json) {
   std::string msg(company_id);

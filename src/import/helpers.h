@@ -57,8 +57,6 @@ std::string money_text(const Decimal& d);
 // "D", "1", "DA", "YES", "TRUE" (trimmed, any case) are true.
 bool parse_source_flag(std::string_view text);
 
-// Rounded half away from zero to two decimals when it has more; plain text.
-std::string amount_text(const Decimal& d);
 
 // "import-" and 32 hex digits of SHA-256 over the company id, a line feed and
 // the staged invoice's raw JSON: the mark of a received invoice the import

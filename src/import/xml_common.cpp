@@ -397,7 +397,7 @@ StagedInvoice build_staged_invoice(const XmlInvoiceRecord& inv, std::string_view
         net = value;
         if (auto diff = abs_diff(*value, *product); diff && *diff > one_cent())
           warnings.push_back(fill("Linie {}: Valoare sursă ({}) diferă de Cantitate*Pret ({}) cu {}",
-                                  {pos, amount_text(*value), amount_text(*product), amount_text(*diff)}));
+                                  {pos, support::two_decimals(*value), support::two_decimals(*product), support::two_decimals(*diff)}));
       } else {
         net = product;
       }
@@ -416,7 +416,7 @@ StagedInvoice build_staged_invoice(const XmlInvoiceRecord& inv, std::string_view
       if (computed)
         if (auto diff = abs_diff(*vat_src, *computed); diff && *diff > one_cent())
           warnings.push_back(fill("Linie {}: TVA sursă ({}) diferă de calculat ({}) cu {}",
-                                  {pos, amount_text(*vat_src), amount_text(*computed), amount_text(*diff)}));
+                                  {pos, support::two_decimals(*vat_src), support::two_decimals(*computed), support::two_decimals(*diff)}));
       vat = *vat_src;
     }
     const Decimal total = plus(*net, vat).value_or(Decimal{});
@@ -439,16 +439,16 @@ StagedInvoice build_staged_invoice(const XmlInvoiceRecord& inv, std::string_view
     else sl.unit_price = opt(get(l, "Pret"));
     if (rate) sl.vat_rate = rate->to_string();
     sl.unit = opt(get(l, "UM"));
-    sl.subtotal_amount = amount_text(*net);
-    sl.vat_amount = amount_text(vat);
-    sl.total_amount = amount_text(total);
+    sl.subtotal_amount = support::two_decimals(*net);
+    sl.vat_amount = support::two_decimals(vat);
+    sl.total_amount = support::two_decimals(total);
     sl.account_code = opt(get(l, "Cont"));
     sl.warehouse = opt(get(l, "Gestiune"));
     s.lines.push_back(std::move(sl));
   }
-  s.subtotal_amount = amount_text(net_sum);
-  s.vat_amount = amount_text(vat_sum);
-  s.total_amount = amount_text(plus(net_sum, vat_sum).value_or(Decimal{}));
+  s.subtotal_amount = support::two_decimals(net_sum);
+  s.vat_amount = support::two_decimals(vat_sum);
+  s.total_amount = support::two_decimals(plus(net_sum, vat_sum).value_or(Decimal{}));
   if (s.full_number && s.issue_date && !s.issue_date->empty()) s.dedup_key = *s.full_number + "|" + *s.issue_date;
   Sorted j = Sorted::object();
   j["furnizor_cif"] = get(h, "FurnizorCIF");

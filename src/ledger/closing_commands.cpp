@@ -85,7 +85,6 @@ void refuse_overlap(db::Connection& c, const std::string& company_id, const char
   if (other) throw AppError::validation(ledger::overlap_refusal(r.from, r.to, *other));
 }
 
-std::string amount_text(const Decimal& d) { return ledger::gl_amount_text(d); }
 
 // ---- income tax -----------------------------------------------------------
 
@@ -130,7 +129,7 @@ Json post_income_tax(Ctx&, AppState& state, std::string company_id, std::string 
   out["taxRegime"] = company.tax_regime;
   out["expenseAccount"] = accounts.expense_account;
   out["payableAccount"] = accounts.payable_account;
-  out["amount"] = amount_text(tax);
+  out["amount"] = ledger::gl_amount_text(tax);
   out["estimated"] = !given.has_value();
   out["posted"] = !lines.empty();
   out["entryDate"] = r.to;
@@ -161,9 +160,9 @@ Json close_period(Ctx&, AppState& state, std::string company_id, std::string per
                   closing.lines);
   tx.commit();
   Json out;
-  out["totalRevenue"] = amount_text(closing.revenue);
-  out["totalExpense"] = amount_text(closing.expense);
-  out["result"] = amount_text(closing.result());
+  out["totalRevenue"] = ledger::gl_amount_text(closing.revenue);
+  out["totalExpense"] = ledger::gl_amount_text(closing.expense);
+  out["result"] = ledger::gl_amount_text(closing.result());
   out["entriesCount"] = closing.lines.size();
   out["posted"] = !closing.lines.empty();
   out["entryDate"] = r.to;
@@ -196,7 +195,7 @@ Json post_annual_close(Ctx&, AppState& state, std::string company_id, int year) 
   tx.commit();
   Json out;
   out["year"] = year;
-  out["result121"] = amount_text(forward.result);
+  out["result121"] = ledger::gl_amount_text(forward.result);
   out["kind"] = forward.kind;
   out["posted"] = !forward.lines.empty();
   out["entryDate"] = entry_date;
@@ -226,11 +225,11 @@ Json close_vat_period(Ctx&, AppState& state, std::string company_id, std::string
                   s.lines);
   tx.commit();
   Json out;
-  out["collected"] = amount_text(s.collected);
-  out["deductible"] = amount_text(s.deductible);
-  out["netVat"] = amount_text(s.net);
-  out["dePlata"] = amount_text(s.payable);
-  out["deRecuperat"] = amount_text(s.recoverable);
+  out["collected"] = ledger::gl_amount_text(s.collected);
+  out["deductible"] = ledger::gl_amount_text(s.deductible);
+  out["netVat"] = ledger::gl_amount_text(s.net);
+  out["dePlata"] = ledger::gl_amount_text(s.payable);
+  out["deRecuperat"] = ledger::gl_amount_text(s.recoverable);
   out["entryDate"] = r.to;
   out["posted"] = !s.lines.empty();
   return out;

@@ -16,7 +16,7 @@ namespace tavorin::ledger {
 
 using support::Rounding;
 
-std::string gl_amount_text(const Decimal& amount) { return amount.to_fixed(2, Rounding::TowardZero); }
+std::string gl_amount_text(const Decimal& amount) { return support::two_decimals(amount, Rounding::TowardZero); }
 
 Decimal gl_stored_amount(const Decimal& amount) { return amount.truncate_dp(2); }
 

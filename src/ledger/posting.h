@@ -102,7 +102,9 @@ struct GlPostingLine {
 
 // ---- amounts -------------------------------------------------------------------
 
-// The stored text form of an amount (see the invariants): "1234.50", "-12.30", "0.00".
+// The stored text form of an amount (see the invariants), also the form of the
+// ledger's answers: two decimals, further digits cut off, "0.00" for any zero
+// ("1234.50", "-12.30"; 12.345 -> "12.34", -0.001 -> "0.00").
 std::string gl_amount_text(const Decimal& amount);
 // The amount as it will be stored: cut to two decimals.
 Decimal gl_stored_amount(const Decimal& amount);

@@ -84,12 +84,6 @@ bool plain_gl_cents(std::string_view stored, std::int64_t& cents) { return plain
 
 Decimal read_gl_amount(std::string_view stored) { return parse_gl_amount(stored); }
 
-std::string amount_text(const Decimal& v) {
-  const Decimal cut = v.truncate_dp(2);
-  if (cut.is_zero()) return "0.00";
-  return cut.to_fixed(2, support::Rounding::TowardZero);
-}
-
 void AmountSum::add(std::string_view stored) {
   std::int64_t c;
   if (plain_cents(stored, c))
@@ -146,14 +140,14 @@ Json TrialBalanceRow::to_json() const {
   Json j = Json::object();
   j["accountCode"] = account_code;
   j["accountName"] = account_name;
-  j["openingDebit"] = amount_text(opening_debit);
-  j["openingCredit"] = amount_text(opening_credit);
-  j["periodDebit"] = amount_text(period_debit);
-  j["periodCredit"] = amount_text(period_credit);
-  j["totalDebit"] = amount_text(total_debit);
-  j["totalCredit"] = amount_text(total_credit);
-  j["closingDebit"] = amount_text(closing_debit);
-  j["closingCredit"] = amount_text(closing_credit);
+  j["openingDebit"] = gl_amount_text(opening_debit);
+  j["openingCredit"] = gl_amount_text(opening_credit);
+  j["periodDebit"] = gl_amount_text(period_debit);
+  j["periodCredit"] = gl_amount_text(period_credit);
+  j["totalDebit"] = gl_amount_text(total_debit);
+  j["totalCredit"] = gl_amount_text(total_credit);
+  j["closingDebit"] = gl_amount_text(closing_debit);
+  j["closingCredit"] = gl_amount_text(closing_credit);
   return j;
 }
 
@@ -162,14 +156,14 @@ Json TrialBalance::to_json() const {
   Json list = Json::array();
   for (const auto& r : rows) list.push_back(r.to_json());
   j["rows"] = std::move(list);
-  j["totalOpeningDebit"] = amount_text(total_opening_debit);
-  j["totalOpeningCredit"] = amount_text(total_opening_credit);
-  j["totalPeriodDebit"] = amount_text(total_period_debit);
-  j["totalPeriodCredit"] = amount_text(total_period_credit);
-  j["totalTotalDebit"] = amount_text(total_total_debit);
-  j["totalTotalCredit"] = amount_text(total_total_credit);
-  j["totalClosingDebit"] = amount_text(total_closing_debit);
-  j["totalClosingCredit"] = amount_text(total_closing_credit);
+  j["totalOpeningDebit"] = gl_amount_text(total_opening_debit);
+  j["totalOpeningCredit"] = gl_amount_text(total_opening_credit);
+  j["totalPeriodDebit"] = gl_amount_text(total_period_debit);
+  j["totalPeriodCredit"] = gl_amount_text(total_period_credit);
+  j["totalTotalDebit"] = gl_amount_text(total_total_debit);
+  j["totalTotalCredit"] = gl_amount_text(total_total_credit);
+  j["totalClosingDebit"] = gl_amount_text(total_closing_debit);
+  j["totalClosingCredit"] = gl_amount_text(total_closing_credit);
   j["balanced"] = balanced;
   return j;
 }
@@ -246,7 +240,7 @@ struct LineAmount {
     if (!plain) exact = read_gl_amount(stored);
   }
   bool positive() const { return plain ? cents > 0 : (!exact.is_zero() && !exact.is_negative()); }
-  std::string text() const { return plain ? cents_text(cents) : amount_text(exact); }
+  std::string text() const { return plain ? cents_text(cents) : gl_amount_text(exact); }
   void add_to(AmountSum& s) const {
     if (plain)
       s.add(cents_decimal(cents));
@@ -328,9 +322,9 @@ std::string journal_register_json(db::Pool& pool, std::string_view company_id, s
   const Decimal total_credit = cents_decimal(credit_cents) + credit_rest.value();
   static const Decimal cent = *Decimal::parse("0.01");
   w.key("totalDebit");
-  w.string(amount_text(total_debit));
+  w.string(gl_amount_text(total_debit));
   w.key("totalCredit");
-  w.string(amount_text(total_credit));
+  w.string(gl_amount_text(total_credit));
   w.key("balanced");
   w.boolean((total_debit - total_credit).abs() < cent);
   w.end_object();
@@ -368,7 +362,7 @@ struct Ledger {
 
 void write_amount_key(support::JsonText& w, const char* key, const Decimal& v) {
   w.key(key);
-  w.string(amount_text(v));
+  w.string(gl_amount_text(v));
 }
 
 }  // namespace
@@ -483,26 +477,26 @@ Json ProfitAndLoss::to_json() const {
   j["taxRegime"] = tax_regime;
   auto lines_json = [](const std::vector<PnlLine>& v) {
     Json a = Json::array();
-    for (const auto& l : v) a.push_back(Json{{"code", l.code}, {"name", l.name}, {"amount", amount_text(l.amount)}});
+    for (const auto& l : v) a.push_back(Json{{"code", l.code}, {"name", l.name}, {"amount", gl_amount_text(l.amount)}});
     return a;
   };
   j["revenueLines"] = lines_json(revenue_lines);
   j["expenseLines"] = lines_json(expense_lines);
-  j["operatingRevenue"] = amount_text(operating_revenue);
-  j["cifraAfaceri"] = amount_text(cifra_afaceri);
-  j["financialRevenue"] = amount_text(financial_revenue);
-  j["totalRevenue"] = amount_text(total_revenue);
-  j["operatingExpense"] = amount_text(operating_expense);
-  j["financialExpense"] = amount_text(financial_expense);
-  j["totalExpense"] = amount_text(total_expense);
-  j["grossResult"] = amount_text(gross_result);
-  j["incomeTax"] = amount_text(income_tax);
+  j["operatingRevenue"] = gl_amount_text(operating_revenue);
+  j["cifraAfaceri"] = gl_amount_text(cifra_afaceri);
+  j["financialRevenue"] = gl_amount_text(financial_revenue);
+  j["totalRevenue"] = gl_amount_text(total_revenue);
+  j["operatingExpense"] = gl_amount_text(operating_expense);
+  j["financialExpense"] = gl_amount_text(financial_expense);
+  j["totalExpense"] = gl_amount_text(total_expense);
+  j["grossResult"] = gl_amount_text(gross_result);
+  j["incomeTax"] = gl_amount_text(income_tax);
   j["incomeTaxEstimated"] = income_tax_estimated;
-  j["netResult"] = amount_text(net_result);
+  j["netResult"] = gl_amount_text(net_result);
   Json closing = Json::array();
   for (const auto& e : closing_entries)
     closing.push_back(
-        Json{{"debitAccount", e.debit_account}, {"creditAccount", e.credit_account}, {"amount", amount_text(e.amount)}});
+        Json{{"debitAccount", e.debit_account}, {"creditAccount", e.credit_account}, {"amount", gl_amount_text(e.amount)}});
   j["closingEntries"] = std::move(closing);
   return j;
 }

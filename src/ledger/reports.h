@@ -33,10 +33,6 @@ using support::Decimal;
 // that is not a decimal is 0 with a warning in the log.
 Decimal read_gl_amount(std::string_view stored);
 
-// The amount text form of the ledger's answers: exactly two decimals, further
-// digits cut off, "0.00" for any zero (12.345 -> "12.34", -0.001 -> "0.00").
-std::string amount_text(const Decimal& v);
-
 // A stored amount in the form the posting writes ("-12.30", "0.00", also
 // "12", "12.5"): an optional minus, 1 to 16 digits, optionally a point and one
 // or two digits, as whole bani; false for any other spelling.

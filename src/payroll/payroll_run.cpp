@@ -122,33 +122,33 @@ Json payroll_run_json(const PayrollMonth& pm, bool posted, std::string_view entr
     // its expense report) is in the gross, its contributions and tax are in
     // the withholdings, and the net is what is left to pay.
     if (e.has_medical_leave) {
-      r["gross"] = amount_text(e.leave_salary_worked + e.indemnity_total + e.extra_income);
-      r["cas"] = amount_text(e.leave_cas_total + (e.cas_due - e.cas));
-      r["cass"] = amount_text(e.leave_cass_total + (e.cass_due - e.cass));
-      r["incomeTax"] = amount_text(e.leave_tax_total + (e.income_tax_due - e.income_tax));
+      r["gross"] = support::two_decimals(e.leave_salary_worked + e.indemnity_total + e.extra_income);
+      r["cas"] = support::two_decimals(e.leave_cas_total + (e.cas_due - e.cas));
+      r["cass"] = support::two_decimals(e.leave_cass_total + (e.cass_due - e.cass));
+      r["incomeTax"] = support::two_decimals(e.leave_tax_total + (e.income_tax_due - e.income_tax));
     } else {
-      r["gross"] = amount_text(e.gross + e.extra_income);
-      r["cas"] = amount_text(e.cas_due);
-      r["cass"] = amount_text(e.cass_due);
-      r["incomeTax"] = amount_text(e.income_tax_due);
+      r["gross"] = support::two_decimals(e.gross + e.extra_income);
+      r["cas"] = support::two_decimals(e.cas_due);
+      r["cass"] = support::two_decimals(e.cass_due);
+      r["incomeTax"] = support::two_decimals(e.income_tax_due);
     }
-    r["net"] = amount_text(e.net);
-    r["cam"] = amount_text(e.cam);
-    r["spor"] = amount_text(e.spor);
-    r["totalRetinut"] = amount_text(e.total_retinut);
-    r["netEmployee"] = amount_text(e.net_employee);
+    r["net"] = support::two_decimals(e.net);
+    r["cam"] = support::two_decimals(e.cam);
+    r["spor"] = support::two_decimals(e.spor);
+    r["totalRetinut"] = support::two_decimals(e.total_retinut);
+    r["netEmployee"] = support::two_decimals(e.net_employee);
     states.push_back(std::move(r));
   }
   Json j = Json::object();
   j["states"] = std::move(states);
   j["totalGross"] =
-      amount_text(pm.total_gross + pm.total_extra_income + pm.total_indemnity_employer + pm.total_indemnity_fnuass);
-  j["totalCas"] = amount_text(pm.total_cas + pm.total_leave_cas);
-  j["totalCass"] = amount_text(pm.total_cass + pm.total_leave_cass);
-  j["totalIncomeTax"] = amount_text(pm.total_income_tax + pm.total_leave_tax);
-  j["totalNet"] = amount_text(pm.total_net);
-  j["totalCam"] = amount_text(pm.total_cam);
-  j["totalRetinut"] = amount_text(pm.total_retinut);
+      support::two_decimals(pm.total_gross + pm.total_extra_income + pm.total_indemnity_employer + pm.total_indemnity_fnuass);
+  j["totalCas"] = support::two_decimals(pm.total_cas + pm.total_leave_cas);
+  j["totalCass"] = support::two_decimals(pm.total_cass + pm.total_leave_cass);
+  j["totalIncomeTax"] = support::two_decimals(pm.total_income_tax + pm.total_leave_tax);
+  j["totalNet"] = support::two_decimals(pm.total_net);
+  j["totalCam"] = support::two_decimals(pm.total_cam);
+  j["totalRetinut"] = support::two_decimals(pm.total_retinut);
   j["posted"] = posted;
   j["entryDate"] = std::string(entry_date);
   return j;

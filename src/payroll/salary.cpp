@@ -72,12 +72,6 @@ std::string missing_constants_text(int year, unsigned month) {
          " nu sunt definite — statul de salarii și D112 nu pot fi calculate.";
 }
 
-std::string amount_text(const Decimal& d) {
-  std::string s = d.round_dp(2).to_fixed(2);
-  if (s == "-0.00") s = "0.00";
-  return s;
-}
-
 SalaryBreakdown compute_salary_breakdown(const PayrollInput& in, const SalaryConstants& k) {
   SalaryBreakdown b;
   const Decimal g = max0(in.gross);
@@ -100,16 +94,16 @@ SalaryBreakdown compute_salary_breakdown(const PayrollInput& in, const SalaryCon
 
 SalaryJson salary_breakdown_json(const SalaryBreakdown& b) {
   SalaryJson j = SalaryJson::object();
-  j["gross"] = amount_text(b.gross);
-  j["cas"] = amount_text(b.cas);
-  j["cass"] = amount_text(b.cass);
-  j["personalDeduction"] = amount_text(b.personal_deduction);
-  j["taxableBase"] = amount_text(b.taxable_base);
-  j["incomeTax"] = amount_text(b.income_tax);
-  j["net"] = amount_text(b.net);
-  j["cam"] = amount_text(b.cam);
-  j["totalEmployerCost"] = amount_text(b.total_employer_cost);
-  j["nonTaxable"] = amount_text(b.non_taxable);
+  j["gross"] = support::two_decimals(b.gross);
+  j["cas"] = support::two_decimals(b.cas);
+  j["cass"] = support::two_decimals(b.cass);
+  j["personalDeduction"] = support::two_decimals(b.personal_deduction);
+  j["taxableBase"] = support::two_decimals(b.taxable_base);
+  j["incomeTax"] = support::two_decimals(b.income_tax);
+  j["net"] = support::two_decimals(b.net);
+  j["cam"] = support::two_decimals(b.cam);
+  j["totalEmployerCost"] = support::two_decimals(b.total_employer_cost);
+  j["nonTaxable"] = support::two_decimals(b.non_taxable);
   return j;
 }
 
@@ -205,18 +199,18 @@ SimResult simulate(const Decimal& gross, const SimContext& c) {
 SalaryJson simulation_json(const SimResult& r) {
   const auto& b = r.bd;
   SalaryJson j = SalaryJson::object();
-  j["gross"] = amount_text(b.gross);
-  j["cas"] = amount_text(b.cas);
-  j["cass"] = amount_text(b.cass);
-  j["nonTaxable"] = amount_text(b.non_taxable);
-  j["deducerePersonala"] = amount_text(b.personal_deduction);
-  j["impozitBase"] = amount_text(b.taxable_base);
-  j["impozit"] = amount_text(b.income_tax);
-  j["net"] = amount_text(b.net);
-  j["cam"] = amount_text(b.cam);
-  j["totalEmployerCost"] = amount_text(b.total_employer_cost);
-  j["deducereTabel"] = amount_text(r.table);
-  j["deducereEfectiva"] = amount_text(b.personal_deduction);
+  j["gross"] = support::two_decimals(b.gross);
+  j["cas"] = support::two_decimals(b.cas);
+  j["cass"] = support::two_decimals(b.cass);
+  j["nonTaxable"] = support::two_decimals(b.non_taxable);
+  j["deducerePersonala"] = support::two_decimals(b.personal_deduction);
+  j["impozitBase"] = support::two_decimals(b.taxable_base);
+  j["impozit"] = support::two_decimals(b.income_tax);
+  j["net"] = support::two_decimals(b.net);
+  j["cam"] = support::two_decimals(b.cam);
+  j["totalEmployerCost"] = support::two_decimals(b.total_employer_cost);
+  j["deducereTabel"] = support::two_decimals(r.table);
+  j["deducereEfectiva"] = support::two_decimals(b.personal_deduction);
   j["carveoutApplied"] = r.nt > Decimal();
   return j;
 }

@@ -44,9 +44,6 @@ SalaryConstants latest_salary_constants();
 // și D112 nu pot fi calculate."
 std::string missing_constants_text(int year, unsigned month);
 
-// An amount as the payroll replies write it: two decimals, half away from
-// zero, a point, no grouping, "0.00" for any zero.
-std::string amount_text(const Decimal& d);
 // round0: whole lei, half away from zero.
 inline Decimal round0(const Decimal& d) { return d.round_dp(0); }
 

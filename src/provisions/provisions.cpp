@@ -29,7 +29,6 @@ std::optional<std::string> trimmed(const std::optional<std::string>& v) {
 }
 
 // Stored with exactly two decimals, further digits cut.
-std::string amount_text(const Decimal& d) { return d.to_fixed(2, support::Rounding::TowardZero); }
 
 }  // namespace
 
@@ -81,7 +80,7 @@ Provision create_provision(db::Pool& pool, const CreateProvisionInput& in) {
   p.company_id = in.company_id;
   p.account_15x = account;
   p.description = description;
-  p.amount = amount_text(stored);
+  p.amount = ledger::gl_amount_text(stored);
   p.probability = trimmed(in.probability);
   p.expected_settlement = trimmed(in.expected_settlement);
   p.deductible = in.deductible;

@@ -46,7 +46,6 @@ std::optional<std::int64_t> day_number(std::string_view text) {
 // payment term) is taken as not yet due rather than failing the report.
 constexpr std::int64_t kMinDay = -11'000'000, kMaxDay = 11'000'000;
 
-std::string two(const Decimal& d) { return d.to_fixed(2); }
 
 // The open amount in lei of a document still open by more than one ban, or
 // none when it adds nothing: paid off (or a credit), or foreign without a
@@ -71,8 +70,8 @@ void add(Sums& s, const Decimal& open, std::int64_t days) {
 }
 
 AgingRow row_of(std::string cui, std::string name, const Sums& s) {
-  return AgingRow{std::move(cui),       std::move(name),      two(s.total),         two(s.bucket[0]),
-                  two(s.bucket[1]),     two(s.bucket[2]),     two(s.bucket[3]),     two(s.bucket[4])};
+  return AgingRow{std::move(cui),       std::move(name),      support::two_decimals(s.total),         support::two_decimals(s.bucket[0]),
+                  support::two_decimals(s.bucket[1]),     support::two_decimals(s.bucket[2]),     support::two_decimals(s.bucket[3]),     support::two_decimals(s.bucket[4])};
 }
 
 const char* kTotalsContexts[6] = {"aging.totals.total",  "aging.totals.current", "aging.totals.d1_30",
@@ -88,7 +87,7 @@ void finish(AgingReport& r, std::vector<Line> lines) {
     const std::string* cells[6] = {&row.total, &row.current, &row.d1_30, &row.d31_60, &row.d61_90, &row.over_90};
     for (int i = 0; i < 6; ++i) t[i] += support::parse_money_or_zero(kTotalsContexts[i], *cells[i]);
   }
-  r.totals = AgingRow{"", "", two(t[0]), two(t[1]), two(t[2]), two(t[3]), two(t[4]), two(t[5])};
+  r.totals = AgingRow{"", "", support::two_decimals(t[0]), support::two_decimals(t[1]), support::two_decimals(t[2]), support::two_decimals(t[3]), support::two_decimals(t[4]), support::two_decimals(t[5])};
 }
 
 // The open amount in lei of an issued invoice at the report's day, or none

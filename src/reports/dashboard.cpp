@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "financial_statements/bilant_rows.h"
+#include "ledger/posting.h"
 #include "ledger/reports.h"
 #include "reports/aging.h"
 #include "support/dates.h"
@@ -25,7 +26,7 @@ MonthRange range_of(const dates::Month& m) {
 // from the stored monthly sums.
 Json cash_at(db::Connection& conn, const std::string& company_id, const MonthRange& m) {
   const auto tb = ledger::trial_balance_rows(conn, company_id, m.first, m.last);
-  return ledger::amount_text(bilant::summarize_bilant(tb.rows, m.last).cash_bank);
+  return ledger::gl_amount_text(bilant::summarize_bilant(tb.rows, m.last).cash_bank);
 }
 
 Json pnl(db::Connection& conn, const DashboardRequest& req, const MonthRange& m) {

@@ -165,7 +165,6 @@ void add_cover(CoverMap& m, std::string_view category, std::string_view rate, st
   c.vat += support::parse_decimal_or_zero(vat);
 }
 
-std::string lei(const Decimal& d) { return d.round_dp(2).to_fixed(2); }
 
 // The invoice books the note's sale in its place (the note's revenue and VAT
 // move to 4111/4427): so it must say what the note says, group by group, or
@@ -184,9 +183,9 @@ void ensure_invoice_covers(const std::vector<AvizLine>& note, const std::vector<
         x.qty.round_dp(6) == y.qty.round_dp(6))
       continue;
     throw AppError::validation("Factura nu poate fi asociată avizului: nu acoperă liniile lui la " + k.first + " " +
-                               Decimal::from_int(k.second).div100().normalized().to_string() + "% — aviz " + lei(x.base) +
-                               " + TVA " + lei(x.vat) + " pentru cantitatea " + x.qty.normalized().to_string() +
-                               ", factură " + lei(y.base) + " + TVA " + lei(y.vat) + " pentru cantitatea " +
+                               Decimal::from_int(k.second).div100().normalized().to_string() + "% — aviz " + support::two_decimals(x.base) +
+                               " + TVA " + support::two_decimals(x.vat) + " pentru cantitatea " + x.qty.normalized().to_string() +
+                               ", factură " + support::two_decimals(y.base) + " + TVA " + support::two_decimals(y.vat) + " pentru cantitatea " +
                                y.qty.normalized().to_string() + ".");
   }
 }

@@ -568,6 +568,12 @@ Decimal parse_money_or_zero(std::string_view context, std::string_view text) {
   return Decimal{};
 }
 
+std::string two_decimals(const Decimal& amount, Rounding mode) {
+  const Decimal r = amount.round_dp(2, mode);
+  if (r.is_zero()) return "0.00";
+  return r.to_fixed(2);
+}
+
 Decimal parse_decimal_or_zero(std::string_view text) {
   if (auto d = Decimal::parse(text)) return *d;  // the common case: nothing to trim
   if (auto d = Decimal::parse(text::trim(text))) return *d;

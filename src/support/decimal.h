@@ -146,4 +146,10 @@ Decimal parse_money_or_zero(std::string_view context, std::string_view text);
 // logs nothing.
 Decimal parse_decimal_or_zero(std::string_view text);
 
+// An amount as the program writes it in its answers, files and rows: exactly
+// two decimals (half away from zero, or cut with Rounding::TowardZero as the
+// ledger stores them), a point, no grouping, "0.00" for any zero, never
+// "-0.00" (12.345 -> "12.35", or "12.34" cut; -0.001 -> "0.00").
+std::string two_decimals(const Decimal& amount, Rounding mode = Rounding::HalfAwayFromZero);
+
 }  // namespace tavorin::support

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "financial_statements/bilant_rows.h"
+#include "ledger/posting.h"
 
 using namespace tavorin;
 using bilant::BilantRowMap;
@@ -339,16 +340,16 @@ TEST(BilantSummary, GroupsAndSizeNote) {
        acc("628", "0", "0", "400", "0"), acc("1012", "0", "0", "0", "100"), acc("151", "0", "0", "0", "8"),
        acc("162", "0", "0", "0", "12"), acc("5081", "0", "0", "4", "0"), acc("", "0", "0", "77", "0")},
       "text");
-  EXPECT_EQ(ledger::amount_text(s.current_liabilities), "325.00");
-  EXPECT_EQ(ledger::amount_text(s.receivables), "57.00");
-  EXPECT_EQ(ledger::amount_text(s.deferred_revenue), "9.00");
-  EXPECT_EQ(ledger::amount_text(s.prepaid_expenses), "3.00");
-  EXPECT_EQ(ledger::amount_text(s.current_result), "600.00");
-  EXPECT_EQ(ledger::amount_text(s.equity), "700.00");
-  EXPECT_EQ(ledger::amount_text(s.provisions), "8.00");
-  EXPECT_EQ(ledger::amount_text(s.long_term_debt), "12.00");
-  EXPECT_EQ(ledger::amount_text(s.short_investments), "4.00");
-  EXPECT_EQ(ledger::amount_text(s.total_assets), "64.00");
+  EXPECT_EQ(ledger::gl_amount_text(s.current_liabilities), "325.00");
+  EXPECT_EQ(ledger::gl_amount_text(s.receivables), "57.00");
+  EXPECT_EQ(ledger::gl_amount_text(s.deferred_revenue), "9.00");
+  EXPECT_EQ(ledger::gl_amount_text(s.prepaid_expenses), "3.00");
+  EXPECT_EQ(ledger::gl_amount_text(s.current_result), "600.00");
+  EXPECT_EQ(ledger::gl_amount_text(s.equity), "700.00");
+  EXPECT_EQ(ledger::gl_amount_text(s.provisions), "8.00");
+  EXPECT_EQ(ledger::gl_amount_text(s.long_term_debt), "12.00");
+  EXPECT_EQ(ledger::gl_amount_text(s.short_investments), "4.00");
+  EXPECT_EQ(ledger::gl_amount_text(s.total_assets), "64.00");
   EXPECT_EQ(s.period_to, "text");
   EXPECT_FALSE(s.balanced);
 

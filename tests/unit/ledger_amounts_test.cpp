@@ -1,18 +1,27 @@
 // How the reports read, sum and write ledger amounts.
 #include <gtest/gtest.h>
 
+#include "ledger/posting.h"
 #include "ledger/reports.h"
 
 using namespace tavorin::ledger;
 using tavorin::support::Decimal;
 
-TEST(LedgerAmounts, TextHasTwoDecimalsCutAndNoNegativeZero) {
+// The ledger cuts further digits; every other answer and file rounds half
+// away from zero. Neither writes "-0.00".
+TEST(LedgerAmounts, TextHasTwoDecimalsCutOrRoundedAndNoNegativeZero) {
   struct Case {
     const char* value;
-    const char* text;
-  } cases[] = {{"12.345", "12.34"}, {"-12.349", "-12.34"}, {"-0.001", "0.00"}, {"-0", "0.00"},
-               {"5", "5.00"},       {"0.5", "0.50"},       {"1234.50", "1234.50"}};
-  for (const auto& c : cases) EXPECT_EQ(amount_text(*Decimal::parse(c.value)), c.text) << c.value;
+    const char* cut;
+    const char* rounded;
+  } cases[] = {{"12.345", "12.34", "12.35"}, {"-12.349", "-12.34", "-12.35"}, {"-0.001", "0.00", "0.00"},
+               {"-0.004", "0.00", "0.00"},   {"-0", "0.00", "0.00"},          {"-0.00", "0.00", "0.00"},
+               {"5", "5.00", "5.00"},        {"0.5", "0.50", "0.50"},         {"1234.50", "1234.50", "1234.50"},
+               {"0.005", "0.00", "0.01"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(gl_amount_text(*Decimal::parse(c.value)), c.cut) << c.value;
+    EXPECT_EQ(tavorin::support::two_decimals(*Decimal::parse(c.value)), c.rounded) << c.value;
+  }
 }
 
 TEST(LedgerAmounts, SumsAreExactWhateverTheSpelling) {

@@ -366,7 +366,7 @@ TEST(PayrollNote, TheFiveThousandExampleAndTheDeductionAccounts) {
   std::vector<std::string> got;
   for (const auto& l : lines)
     got.push_back(std::to_string(l.record_id) + " " + l.account_code + " " +
-                  (l.debit.is_zero() ? "C " + amount_text(l.credit) : "D " + amount_text(l.debit)));
+                  (l.debit.is_zero() ? "C " + support::two_decimals(l.credit) : "D " + support::two_decimals(l.debit)));
   EXPECT_EQ(got, (std::vector<std::string>{"1 641 D 5000.00", "2 421 C 5000.00", "3 421 D 2033.00",
                                            "4 4315 C 1250.00", "5 4316 C 500.00", "6 444 C 283.00",
                                            "7 646 D 113.00", "8 436 C 113.00"}));

@@ -20,11 +20,7 @@ namespace {
 
 constexpr const char* kBom = "\xEF\xBB\xBF";
 
-std::string amount_cell(const Decimal& d) {
-  std::string s = d.to_fixed(2);
-  if (s == "-0.00") s = "0.00";
-  return csv::csv_quote_field(s);
-}
+std::string amount_cell(const Decimal& d) { return csv::csv_quote_field(support::two_decimals(d)); }
 
 Decimal amount(std::string_view text) { return support::parse_decimal_or_zero(text); }
 

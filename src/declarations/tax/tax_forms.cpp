@@ -71,7 +71,6 @@ std::optional<std::uint32_t> read_u32(std::string_view s) {
 }
 
 
-std::string two_dp(const Decimal& d) { return d.to_fixed(2); }
 
 Decimal max0(const Decimal& d) { return d.is_negative() ? Decimal() : d; }
 
@@ -357,22 +356,22 @@ Json compute_d101_sheet(const D101Input& in, const D101Caps& caps) {
     const Decimal after = tax - credit;
     const Decimal difference = after - in.anticipated_payments;
     Json j = Json::object();
-    j["accountingResult"] = two_dp(in.accounting_result);
-    j["nonTaxableRevenue"] = two_dp(in.non_taxable_revenue);
-    j["fiscalDeductions"] = two_dp(in.fiscal_deductions);
-    j["nonDeductibleExpenses"] = two_dp(in.non_deductible_expenses);
-    j["fiscalResult"] = two_dp(fiscal);
-    j["priorLoss"] = two_dp(in.prior_loss);
-    j["lossUsed"] = two_dp(loss_used);
-    j["lossRemaining"] = two_dp(loss_remaining);
-    j["taxableProfit"] = two_dp(taxable);
-    j["tax16"] = two_dp(tax);
-    j["sponsorshipCap"] = two_dp(cap);
-    j["sponsorshipCredit"] = two_dp(credit);
-    j["taxAfterCredits"] = two_dp(after);
-    j["anticipatedPayments"] = two_dp(in.anticipated_payments);
-    j["balanceDue"] = two_dp(max0(difference));
-    j["balanceRecoverable"] = two_dp(max0(-difference));
+    j["accountingResult"] = support::two_decimals(in.accounting_result);
+    j["nonTaxableRevenue"] = support::two_decimals(in.non_taxable_revenue);
+    j["fiscalDeductions"] = support::two_decimals(in.fiscal_deductions);
+    j["nonDeductibleExpenses"] = support::two_decimals(in.non_deductible_expenses);
+    j["fiscalResult"] = support::two_decimals(fiscal);
+    j["priorLoss"] = support::two_decimals(in.prior_loss);
+    j["lossUsed"] = support::two_decimals(loss_used);
+    j["lossRemaining"] = support::two_decimals(loss_remaining);
+    j["taxableProfit"] = support::two_decimals(taxable);
+    j["tax16"] = support::two_decimals(tax);
+    j["sponsorshipCap"] = support::two_decimals(cap);
+    j["sponsorshipCredit"] = support::two_decimals(credit);
+    j["taxAfterCredits"] = support::two_decimals(after);
+    j["anticipatedPayments"] = support::two_decimals(in.anticipated_payments);
+    j["balanceDue"] = support::two_decimals(max0(difference));
+    j["balanceRecoverable"] = support::two_decimals(max0(-difference));
     return j;
   } catch (const support::DecimalOverflow&) {
     throw AppError::validation(kD101TooLarge);
