@@ -11,6 +11,7 @@
 #include <random>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "fakes/bnr_fake.h"
 #include "fx/bnr.h"
@@ -454,55 +455,89 @@ TEST(FxRevaluation, NoteLinesFollowTheSidesOfTheDifferences) {
             "765 0/20.36 - -\n");
 }
 
-// A company with one customer (fiscal code 123456), one supplier and the
-// BNR fake; documents as rows, treasury as ledger lines carrying their currency.
+// A company with its customers (the first of fiscal code 1234565) and the BNR fake; its invoices and payments made
+// through the commands (issued ones marked validated, received ones through the
+// SPV inbox), treasury as ledger lines carrying their currency.
 struct Books : CommandFeed {
-  std::string co;
+  books::Books bk{t};
+  std::string co = bk.co;
+  std::map<std::string, std::string> partners;  // "k-1" → its contact id
+  std::map<std::string, std::string> issue_dates;
+  std::vector<std::string> manual;  // the treasury journals' ids
   int next = 1;
-  Books() {
-    co = t.add_company("RO12345674", "Firma Mea SRL");
-    exec(t, "INSERT INTO contacts (id, company_id, contact_type, legal_name, cui) VALUES ('k-1', '" + co +
-                "', 'CUSTOMER', 'Client SRL', '123456')");
+  Books() { partners["k-1"] = bk.partner().name("Client SRL").cui("1234565").make(); }
+  const std::string& partner(const std::string& label) {
+    if (!partners.count(label)) partners[label] = bk.partner().name("Beta SRL").cui("RO18547290").make();
+    return partners.at(label);
   }
+  // A series of its own for each invoice ("FA", "FB", ...): a series dates its invoices in the order of their numbers.
+  std::string series() {
+    std::string out;
+    for (int n = next++; n > 0; n = (n - 1) / 26) out.insert(out.begin(), static_cast<char>('A' + (n - 1) % 26));
+    return "F" + out;
+  }
+  // An invoice of `total` without VAT (an export) at its own rate; a credit
+  // note of `storno_of` when given, which credits it whole. A rate of "NULL"
+  // is written over the made invoice, as an earlier version stored one.
   std::string issued(const std::string& total, const std::string& currency, const std::string& rate,
                      const std::string& date, const std::string& storno_of = "", const std::string& status = "VALIDATED",
                      const std::string& contact = "k-1") {
-    const std::string id = "inv-" + std::to_string(next++);
-    exec(t, "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
-            "currency, exchange_rate, subtotal_amount, vat_amount, total_amount, status, storno_of_invoice_id) VALUES ('" +
-                id + "', '" + co + "', '" + contact + "', 'F', " + std::to_string(next) + ", 'F-" + id + "', '" + date + "', '" +
-                date + "', '" + currency + "', " + rate + ", '" + total + "', '0', '" + total + "', '" + status +
-                "', " + (storno_of.empty() ? "NULL" : "'" + storno_of + "'") + ")");
+    if (!storno_of.empty()) {
+      const auto now = t.clock().now();
+      bk.on(date);
+      const std::string note = bk.storno(storno_of, "Retur", false);
+      // Back to the test's day, signed in afresh (the session idled out over the months).
+      t.clock().set(now);
+      t.sign_in("admin");
+      return note;
+    }
+    books::Line l;
+    l.name = "Servicii";
+    l.unit_price = total;
+    l.vat_rate = "0";
+    l.category = "G";
+    auto inv = bk.invoice().to(partner(contact)).series(series()).date(date).due(date).line(l);
+    const bool no_rate = rate == "NULL" && currency != "RON";
+    inv.currency(currency, rate == "NULL" ? (no_rate ? "1" : "") : rate);
+    const std::string id = status == "DRAFT" ? inv.draft() : inv.marked();
+    if (no_rate) exec(t, "UPDATE invoices SET exchange_rate = NULL WHERE id = '" + id + "'");
+    issue_dates[id] = date;
     return id;
   }
   std::string received(const std::string& total, const std::string& currency, const std::string& rate,
                        const std::string& date, const std::string& status = "APPROVED",
                        const std::string& issuer = "RO222") {
-    const std::string id = "ri-" + std::to_string(next++);
-    exec(t, "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, "
-            "number, net_amount, vat_amount, total_amount, currency, exchange_rate, issue_date, xml_path, status) "
-            "VALUES ('" + id + "', '" + co + "', 'dl-" + id + "', '" + issuer + "', 'Furnizor SRL', 'A', '" + id + "', '" +
-                total + "', '0', '" + total + "', '" + currency + "', " + rate + ", '" + date + "', 'x.xml', '" +
-                status + "')");
+    const std::string id = bk.received()
+                               .from(issuer, "Furnizor SRL")
+                               .date(date)
+                               .currency(currency, rate == "NULL" ? "" : rate)
+                               .line("Marfă", total, "0", "G")
+                               .make();
+    bk.ok("update_received_status", {{"id", id}, {"companyId", co}, {"status", status}});
+    issue_dates[id] = date;
     return id;
   }
+  // A payment in the invoice's currency at its own rate, never before the invoice.
   void pay(const std::string& invoice, const std::string& amount, const std::string& date,
            const std::string& currency = "EUR") {
-    exec(t, "INSERT INTO payments (id, invoice_id, company_id, amount, currency, paid_at) VALUES ('p-" +
-                std::to_string(next++) + "', '" + invoice + "', '" + co + "', '" + amount + "', '" + currency + "', '" +
-                date + "')");
+    const Json inv = bk.ok("get_invoice", {{"id", invoice}, {"companyId", co}})["invoice"];
+    auto p = bk.payment(invoice, amount).bank().date(std::max(date, issue_dates.at(invoice)));
+    if (currency != "RON") p.currency(currency, inv["exchangeRate"].dump());
+    p.make();
   }
   void pay_received(const std::string& invoice, const std::string& amount, const std::string& date,
                     const std::string& currency = "EUR") {
-    exec(t, "INSERT INTO received_invoice_payments (id, received_invoice_id, company_id, amount, currency, paid_at) "
-            "VALUES ('rp-" + std::to_string(next++) + "', '" + invoice + "', '" + co + "', '" + amount + "', '" +
-                currency + "', '" + date + "')");
+    const Json ri = bk.ok("get_received_invoice", {{"id", invoice}, {"companyId", co}});
+    auto p = bk.supplier_payment(invoice, amount).bank().date(std::max(date, issue_dates.at(invoice)));
+    if (currency != "RON") p.currency(currency, ri["exchangeRate"].dump());
+    p.make();
   }
   // A two-line journal: `account` against 4111, with the currency on the treasury line when given.
   void treasury(const std::string& account, const std::string& debit, const std::string& credit,
                 const std::string& currency, const std::string& foreign, const std::string& date,
                 const std::string& journal = "BANCA") {
     const std::string j = "j-" + std::to_string(next++);
+    manual.push_back(j);
     exec(t, "INSERT INTO gl_journal (id, company_id, journal_id, journal_type, transaction_id, transaction_date, "
             "source_type, source_id) VALUES ('" + j + "', '" + co + "', '" + journal + "', 'MANUAL', 'T" + j + "', '" +
                 date + "', 'MANUAL', '" + j + "')");
@@ -547,7 +582,7 @@ TEST(FxRevaluation, AMonthRevaluesOpenInvoicesAndBankAndTheNextStartsWhereItEnde
             R"("glSourceId":"FX_REVAL-2026-01","monthEndDate":"2026-01-30","treasuryRowsPosted":1,)"
             R"("treasuryFavorable":"0","treasuryUnfavorable":"45.80","skippedNoRate":[],"treasuryNoCurrency":[]})");
   EXPECT_EQ(b.note("2026-01"),
-            "1 4111 16.26/0.00 123456 - - | 2 5124 0.00/45.80 - EUR 0.00 | 3 665 45.80/0.00 - - - | "
+            "1 4111 16.26/0.00 1234565 - - | 2 5124 0.00/45.80 - EUR 0.00 | 3 665 45.80/0.00 - - - | "
             "4 765 0.00/16.26 - - -");
   EXPECT_EQ(q_text(b.t, "SELECT journal_id || ' ' || journal_type || ' ' || transaction_id || ' ' || transaction_date "
                         "FROM gl_journal WHERE source_type = 'FX_REVAL'"),
@@ -593,7 +628,7 @@ TEST(FxRevaluation, SignsSumsAndTheItemsLeftOut) {
   b.issued("100.00", "EUR", "5.00", "2026-03-02");
   b.received("60.00", "EUR", "5.00", "2026-03-03");
   b.received("70.00", "EUR", "5.00", "2026-03-03", "REJECTED");  // never booked
-  b.issued("50.00", "XYZ", "1.5", "2026-03-04");                    // a currency BNR does not publish
+  b.issued("50.00", "CHF", "1.5", "2026-03-04");                    // a currency the feed does not publish
   b.issued("80.00", "EUR", "NULL", "2026-03-04");                   // no rate of its own: never booked
   b.treasury("5124", "500.00", "0.00", "", "", "2026-03-05", "NC");  // a manual line without a currency
   auto r = b.run("2026-03");
@@ -602,7 +637,7 @@ TEST(FxRevaluation, SignsSumsAndTheItemsLeftOut) {
   EXPECT_EQ(r.value["totalUnfavorable"], "5.00");
   EXPECT_EQ(r.value["netDiff"], "-2.00");
   EXPECT_EQ(r.value["rowsPosted"], 2);
-  EXPECT_EQ(compact(r.value["skippedNoRate"]), R"j(["F-inv-4 (XYZ)"])j");
+  EXPECT_EQ(compact(r.value["skippedNoRate"]), R"j(["FB-0002 (CHF)"])j");
   EXPECT_EQ(r.value["treasuryNoCurrency"].size(), 1u);
   EXPECT_EQ(r.value["treasuryRowsPosted"], 0);
   EXPECT_EQ(b.registers("2026-03"),
@@ -622,7 +657,8 @@ TEST(FxRevaluation, CashAndCreditNotesAndARunFindingNothingClearsTheMonth) {
   EXPECT_EQ(b.registers("2026-01"), "CASH 5314 USD 0.00 0.10>0.00 -0.10");
   EXPECT_EQ(q_int(b.t, "SELECT COUNT(*) FROM gl_journal WHERE source_type = 'FX_REVAL'"), 1);
   // The cash went: nothing to revalue, the register and the note go.
-  exec(b.t, "DELETE FROM gl_journal WHERE source_type = 'MANUAL'");
+  for (const auto& j : b.manual)
+    ASSERT_TRUE(b.t.call("delete_manual_journal", {{"companyId", b.co}, {"sourceId", j}}).ok) << j;
   r = b.run("2026-01");
   ASSERT_TRUE(r.ok) << compact(r.value);
   EXPECT_EQ(r.value["treasuryRowsPosted"], 0);
@@ -633,8 +669,7 @@ TEST(FxRevaluation, CashAndCreditNotesAndARunFindingNothingClearsTheMonth) {
 TEST(FxRevaluation, LockedUnpublishedAndBadMonthsStoreNothing) {
   Books b;
   b.issued("1000.00", "EUR", "4.95", "2026-01-10");
-  exec(b.t, "INSERT INTO period_locks (id, company_id, period, locked_at, source) VALUES ('l1', '" + b.co +
-                "', '2026-01', 0, 'manual')");
+  ASSERT_TRUE(b.t.call("lock_period", {{"companyId", b.co}, {"period", "2026-01"}, {"note", nullptr}}).ok);
   struct Case {
     const char* period;
     const char* want;
@@ -832,8 +867,6 @@ TEST(FxRevaluation, RandomBooksKeepTheTreasuryAtTheRateAndThePartnersAtTheirDiff
   for (unsigned seed : {11u, 29u, 47u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     Books b;
-    exec(b.t, "INSERT INTO contacts (id, company_id, contact_type, legal_name, cui) VALUES ('k-2', '" + b.co +
-                  "', 'CUSTOMER', 'Beta SRL', 'RO18547290')");
     std::mt19937 rng(seed);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     auto money = [&](int max_lei) { return std::to_string(1 + pick(max_lei)) + "." + std::to_string(10 + pick(90)); };
@@ -1021,13 +1054,24 @@ TEST(FxRevaluationCrash, AKillBetweenTheNoteAndTheRegistersLeavesTheMonthAsItWas
                        R"({"input":{"cui":"RO12345674","legalName":"Firma Mea SRL","address":"Str. 1","city":"Cluj","county":"Cluj"}})");
       ASSERT_EQ(co.first, 200) << co.second;
       company = Json::parse(co.second)["id"];
-      auto c = db::Connection::open((data / "data.db").string());
-      c.exec("INSERT INTO contacts (id, company_id, contact_type, legal_name, cui) VALUES ('k-1', '" + company +
-             "', 'CUSTOMER', 'Client SRL', '123456');"
-             "INSERT INTO invoices (id, company_id, contact_id, series, number, full_number, issue_date, due_date, "
-             "currency, exchange_rate, subtotal_amount, vat_amount, total_amount, status) VALUES ('inv-1', '" +
-             company + "', 'k-1', 'F', 1, 'F-1', '2026-01-10', '2026-01-10', 'EUR', 4.95, '1000.00', '0', '1000.00', "
-             "'VALIDATED');");
+      // One export invoice of 1000.00 EUR at 4.95, made and marked validated through the commands.
+      auto ok = [&](const std::string& command, const Json& args) {
+        auto r = s.post("/ipc/" + command, args.dump());
+        if (r.first != 200) throw std::runtime_error(command + ": " + r.second);
+        return Json::parse(r.second);
+      };
+      const std::string contact =
+          ok("create_contact", {{"input", {{"companyId", company}, {"contactType", "CUSTOMER"}, {"legalName", "Client SRL"},
+                                           {"cui", "1234565"}, {"address", "Bd. Independenței 12"}, {"city", "Iași"},
+                                           {"county", "Iași"}, {"country", "RO"}}}})["id"];
+      const std::string inv =
+          ok("create_invoice_draft",
+             {{"input", {{"companyId", company}, {"contactId", contact}, {"series", "F"}, {"issueDate", "2026-01-10"},
+                         {"dueDate", "2026-01-10"}, {"currency", "EUR"}, {"exchangeRate", 4.95},
+                         {"lines", {{{"name", "Servicii"}, {"quantity", 1}, {"unit", "H87"}, {"unitPrice", 1000.0},
+                                     {"vatRate", 0}, {"vatCategory", "G"}}}}}}})["id"];
+      for (const char* status : {"QUEUED", "VALIDATED"})
+        ok("set_invoice_status", {{"id", inv}, {"companyId", company}, {"status", status}, {"message", nullptr}});
     }
     ASSERT_EQ(s.post("/test/pause", R"({"name":"fx.revaluation.after_note"})").first, 200);
     std::thread run([&] {
