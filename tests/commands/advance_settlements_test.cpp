@@ -35,7 +35,7 @@ std::string vat_at(const std::string& base, const std::string& rate) {
 }
 
 // A company with two customers; its invoices made through the invoice commands
-// (received ones still written as rows).
+// and the SPV inbox.
 struct Books {
   books::Books bk;
   TestApp& t = bk.t;
@@ -70,9 +70,31 @@ struct Books {
     if (!readable) exec(t, "UPDATE invoices SET subtotal_amount = '" + subtotal + "' WHERE id = '" + id + "'");
     return id;
   }
+  // A supplier's invoice of `net` and `vat` through the SPV inbox (one line, at
+  // 21 % or, without VAT, exempt), marked an advance when `advance`. A currency
+  // the intake does not store (" Ron ", "") is written over it, as earlier
+  // versions stored one.
   std::string received(bool advance, const std::string& net = "1000.00", const std::string& vat = "210.00",
-                       const std::string& total = "1210.00", const std::string& cui = "RO222",
-                       const std::string& currency = "RON") {
+                       const std::string& cui = "RO222", const std::string& currency = "RON",
+                       const std::string& category = "") {
+    const bool vat_free = support::Decimal::parse(vat).value_or(support::Decimal{}).is_zero();
+    const bool stored_form = currency != "RON" && currency != "EUR";
+    const std::string id = bk.received()
+                               .from(cui, "Furnizor SRL")
+                               .date("2026-03-01")
+                               .currency(stored_form ? "RON" : currency)
+                               .line("Marfă", net, vat_free ? "0" : "21", !category.empty() ? category : vat_free ? "E" : "S")
+                               .make();
+    if (stored_form)
+      exec(t, "UPDATE received_invoices SET currency = " + opt(currency) + " WHERE id = '" + id + "'");
+    if (advance) bk.ok("set_received_advance_flag", {{"receivedInvoiceId", id}, {"companyId", co}, {"isAdvance", true}});
+    return id;
+  }
+  // A received invoice as an earlier version stored it: its net, VAT and total
+  // as texts of any form (NULL for none), and VAT lines added by vat_line.
+  std::string stored_received(bool advance, const std::string& net, const std::string& vat,
+                              const std::string& total) {
+    const std::string cui = "RO222", currency = "RON";
     const std::string id = "ri-" + std::to_string(next++);
     exec(t, "INSERT INTO received_invoices (id, company_id, anaf_download_id, issuer_cui, issuer_name, series, "
             "number, net_amount, vat_amount, total_amount, currency, issue_date, xml_path, status, is_advance) "
@@ -388,7 +410,7 @@ TEST(AdvanceReceivedSettlements, TheBaseOfTheAdvanceFallsBackInOrder) {
       {"NULL", "NULL", "abc", {}, "0.00"},
   };
   for (const auto& c : cases) {
-    const std::string adv = b.received(true, c.net, c.vat, c.total);
+    const std::string adv = b.stored_received(true, c.net, c.vat, c.total);
     for (const auto& l : c.lines) b.vat_line(adv, l);
     EXPECT_EQ(compact(b.settle_received(b.received(false), adv, "99999").value),
               over(" primit", "0.00", "99999.00", c.base))
@@ -400,8 +422,7 @@ TEST(AdvanceReceivedSettlements, ChecksCeilingAndRepeatedPair) {
   Books b;
   const std::string adv = b.received(true);
   const std::string fin = b.received(false);
-  const std::string ae = b.received(true);
-  b.vat_line(ae, "1000.00", "AE");
+  const std::string ae = b.received(true, "1000.00", "0", "RO222", "RON", "AE");
   struct Case {
     std::string fin, adv, base, want;
   };
@@ -417,12 +438,12 @@ TEST(AdvanceReceivedSettlements, ChecksCeilingAndRepeatedPair) {
       {"nope", adv, "1", kNotFound},
       {adv, adv, "1", kFinalIsAdvance},
       {b.received(true), adv, "1", kFinalIsAdvance},
-      {b.received(false, "1", "0", "1", "123"), b.received(true, "1", "0", "1", "RO123"), "1",
+      {b.received(false, "1.00", "0", "123"), b.received(true, "1.00", "0", "RO123"), "1",
        validation("Avansul și factura finală primită trebuie să fie de la același furnizor.")},
-      {b.received(false, "1", "0", "1", "RO222", "EUR"), adv, "1",
+      {b.received(false, "1.00", "0", "RO222", "EUR"), adv, "1",
        validation("Avansul și factura finală trebuie să fie în aceeași monedă.")},
-      {b.received(false, "1", "0", "1", "RO222", " Ron "), adv, "600.00", "ok"},
-      {b.received(false, "1", "0", "1", "RO222", ""), adv, "400.00", "ok"},
+      {b.received(false, "1.00", "0", "RO222", " Ron "), adv, "600.00", "ok"},
+      {b.received(false, "1.00", "0", "RO222", ""), adv, "400.00", "ok"},
       {fin, adv, "0.01", over(" primit", "1000.00", "0.01", "1000.00")},
   };
   for (const auto& c : cases) {
@@ -457,7 +478,7 @@ TEST(AdvanceSettlementsConcurrency, OverlappingCreatesNeverSettleMoreThanTheBase
   for (const bool received : {false, true}) {
     SCOPED_TRACE(received ? "received" : "issued");
     Books b;
-    const std::string adv = received ? b.received(true, "500.00") : b.invoice("advance", "500.00");
+    const std::string adv = received ? b.received(true, "500.00", "105.00") : b.invoice("advance", "500.00");
     const std::string f1 = received ? b.received(false) : b.invoice("standard");
     const std::string f2 = received ? b.received(false) : b.invoice("standard");
     auto go = [&](const std::string& fin) {
@@ -510,12 +531,8 @@ TEST(AdvanceSettlementsLedger, TheGeneratedReversalGoesWithItsSettlement) {
   ASSERT_TRUE(s.ok) << compact(s.value);
   const std::string sid = s.value["id"];
 
-  const std::string radv = b.received(true, "500.00", "105.00", "605.00");
-  const std::string rfin = b.received(false, "900.00", "189.00", "1089.00");
-  b.vat_line(radv, "500.00");
-  b.vat_line(rfin, "900.00");
-  exec(b.t, "UPDATE received_invoice_vat_lines SET vat_amount = CASE received_invoice_id WHEN '" + radv +
-                "' THEN '105.00' ELSE '189.00' END");
+  const std::string radv = b.received(true, "500.00", "105.00");
+  const std::string rfin = b.received(false, "900.00", "189.00");
   auto rs = b.settle_received(rfin, radv, "500.00", "105.00", "21.00");
   ASSERT_TRUE(rs.ok) << compact(rs.value);
   const std::string rsid = rs.value["id"];
