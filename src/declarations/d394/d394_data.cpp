@@ -20,12 +20,13 @@ using support::Decimal;
 
 namespace {
 
-// A sum as the data shows it: rounded to two decimals, the decimals it then
-// has, never "-0".
+// A sum as the data shows it: two decimals whatever the stored amounts
+// carried (the invoice commands store "100", the intake "100.00"); nothing
+// is "0", as it always was, never "-0".
 std::string dec_text(const Decimal& d) {
-  Decimal r = d.round_dp(2);
-  if (r.is_zero() && r.is_negative()) r = -r;
-  return r.to_string();
+  const Decimal r = d.round_dp(2);
+  if (r.is_zero()) return "0";
+  return r.to_fixed(2);
 }
 
 // Sales: partner code, category, rate key, art. 331 key. Purchases leave the
